@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace platform {
+
+enum class Backend { SQLite, PostgreSQL };
+
+// Where the one business database lives. Built from the connection settings
+// file (or its absence), never from a literal in code.
+struct DbTarget {
+    Backend backend = Backend::SQLite;
+    QString sqlitePath;      // SQLite: the database file
+    QString databaseName;    // PostgreSQL
+    QString user;
+    QString password;
+    QString host;
+    int port = 5432;
+};
+
+// A failed statement. Stores let it travel up to the window, which shows it;
+// the transaction that was open rolls back on the way.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()), text_(message) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// A result read completely, front to back, as a snapshot. Column lookup by
+// name ignores case: PostgreSQL folds unquoted ASCII names to lower case.
+class Rows {
+public:
+    Rows() = default;
+    Rows(QStringList columns, std::vector<QVariantList> rows)
+        : columns_(std::move(columns)), rows_(std::move(rows)) {}
+
+    int size() const { return int(rows_.size()); }
+    bool isEmpty() const { return rows_.empty(); }
+    int columnCount() const { return int(columns_.size()); }
+    const QStringList& columns() const { return columns_; }
+    int columnIndex(const QString& name) const;
+
+    const QVariant& at(int row, int column) const { return rows_.at(size_t(row)).at(column); }
+    QVariant value(int row, const QString& column) const;
+    const QVariantList& row(int row) const { return rows_.at(size_t(row)); }
+
+private:
+    QStringList columns_;
+    std::vector<QVariantList> rows_;
+};
+
+class Transaction;
+
+// The one connection to the business database. Injected into every store;
+// every outside value is bound, never spliced.
+class Db {
+public:
+    explicit Db(DbTarget target);
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    // Opens the connection; on failure returns false and lastError() says why.
+    bool open();
+    void close();
+    bool isOpen() const;
+    QString lastError() const { return lastError_; }
+
+    Backend backend() const { return target_.backend; }
+    const DbTarget& target() const { return target_; }
+
+    // Runs one statement with its bound values; throws DbError on failure.
+    QSqlQuery exec(const QString& sql, const QVariantList& params = {});
+    // Runs a query and reads every row.
+    Rows query(const QString& sql, const QVariantList& params = {});
+    // First column of the first row, or an invalid QVariant when no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Runs a script of statements separated by ';' (schema files).
+    void execScript(const QString& script);
+
+    // Keep-alive: a cheap probe; when it fails outside a transaction the
+    // connection is reopened. Returns true when the probe ran. Inside an open
+    // transaction it never reopens: the rest of a save would autocommit.
+    bool ensureConnection();
+    // Who reopens a dropped connection. The program installs a handler that
+    // asks for new settings; the default reopens with the same target.
+    void setReopenHandler(std::function<bool(Db&)> handler) { reopenHandler_ = std::move(handler); }
+    bool reopen();
+
+    // The database server's clock, kept as an offset to the local clock.
+    void syncServerClock();
+    QDateTime serverNow() const;
+    QDate serverToday() const { return serverNow().date(); }
+    qint64 serverOffsetSeconds() const { return serverOffsetMs_ / 1000; }
+
+    // Locks one row for the rest of the transaction (PostgreSQL). On SQLite
+    // the write lock taken at BEGIN IMMEDIATE already serialises writers.
+    void lockRow(const QString& table, const QString& keyColumn, const QVariant& key);
+
+    bool inTransaction() const { return transactionDepth_ > 0; }
+    bool tableExists(const QString& table);
+    // Identifiers that must be spliced (work tables) come from code; this
+    // refuses anything but letters, digits and '_'.
+    static QString checkedIdentifier(const QString& name);
+
+    QSqlDatabase& connection() { return db_; }
+
+private:
+    friend class Transaction;
+    void begin();
+    void commit();
+    void rollback();
+    QString probeStatement() const;
+
+    DbTarget target_;
+    QString connectionName_;
+    QSqlDatabase db_;
+    QString lastError_;
+    int transactionDepth_ = 0;
+    bool transactionBroken_ = false;
+    qint64 serverOffsetMs_ = 0;
+    std::function<bool(Db&)> reopenHandler_;
+};
+
+// One unit of work. BEGIN IMMEDIATE on SQLite (the one writer is fixed at the
+// start, so no later statement waits on a lock), a plain transaction on
+// PostgreSQL, a SAVEPOINT when nested. Rolls back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Db& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Db& db_;
+    int depth_;
+    bool done_ = false;
+};
+
+// Escapes a user's keyword for `LIKE ? ESCAPE '!'`: %, _ and ! become literal.
+QString likeContains(const QString& keyword);
+
+} // namespace platform

@@ -1,0 +1,68 @@
+#include "platform/db/schema.h"
+
+#include "platform/db/db.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace platform {
+
+namespace {
+
+const QString kSchemaFolder = QStringLiteral(":/db/schema");
+
+// Workstations starting at once on a new PostgreSQL database would race to
+// create the same tables; one transaction-scoped lock lets one of them build.
+void lockSchema(Db& db)
+{
+    if (db.backend() == Backend::PostgreSQL)
+        db.query(QStringLiteral("SELECT pg_advisory_xact_lock(727001)"));
+}
+
+QString readSchemaFile(const QString& name)
+{
+    QFile file(kSchemaFolder + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("无法读取数据库结构文件 %1").arg(name));
+    return QString::fromUtf8(file.readAll());
+}
+
+bool alreadyApplied(Db& db, const QString& name)
+{
+    return !db.query(QStringLiteral("SELECT 文件 FROM SchemaMigrations WHERE 文件 = ?"), {name}).isEmpty();
+}
+
+} // namespace
+
+QStringList schemaFiles()
+{
+    QStringList files = QDir(kSchemaFolder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    files.sort();
+    return files;
+}
+
+QStringList migrateSchema(Db& db)
+{
+    {
+        Transaction tx(db);
+        lockSchema(db);
+        db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SchemaMigrations ("
+                               "文件 VARCHAR(100) PRIMARY KEY, 执行时间 TIMESTAMP)"));
+        tx.commit();
+    }
+    QStringList ran;
+    for (const QString& name : schemaFiles()) {
+        Transaction tx(db);
+        lockSchema(db);
+        if (alreadyApplied(db, name))
+            continue;
+        db.execScript(readSchemaFile(name));
+        db.exec(QStringLiteral("INSERT INTO SchemaMigrations(文件, 执行时间) VALUES (?, ?)"),
+                {name, db.serverNow()});
+        tx.commit();
+        ran << name;
+    }
+    return ran;
+}
+
+} // namespace platform

@@ -1,0 +1,78 @@
+#include "platform/prompter.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+
+QMessageBox::Icon boxIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Critical: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int showBox(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
+            QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(boxIcon(icon), title, text, buttons, parent);
+    return box.exec();
+}
+
+} // namespace
+
+void WidgetPrompter::inform(const QString& title, const QString& text, MessageIcon icon)
+{
+    showBox(parent_, title, text, icon, QMessageBox::Ok);
+}
+
+bool WidgetPrompter::ask(const QString& title, const QString& text, MessageIcon icon)
+{
+    return showBox(parent_, title, text, icon, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+Answer WidgetPrompter::askYesNoCancel(const QString& title, const QString& text)
+{
+    switch (showBox(parent_, title, text, MessageIcon::Question,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
+    }
+}
+
+int WidgetPrompter::runDialog(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+QString WidgetPrompter::chooseOpenFile(const QString& caption, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent_, caption, folder, filter);
+}
+
+QString WidgetPrompter::chooseSaveFile(const QString& caption, const QString& path, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent_, caption, path, filter);
+}
+
+QString WidgetPrompter::chooseFolder(const QString& caption, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(parent_, caption, folder);
+}
+
+bool WidgetPrompter::openUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace platform {
+
+// Login and operation passwords are kept only as libsodium password hashes.
+QString hashPassword(const QString& password);
+// False also for anything that is not a hash (a stored plain text never
+// passes: there is no way back from a hash to compare against).
+bool verifyPassword(const QString& hash, const QString& password);
+
+// Secrets that must be read back (the database password of the settings
+// file) are sealed with a key that belongs to this installation: a random
+// key file, readable by its owner only, made on first use.
+QString protectSecret(const QString& plain, const QString& keyFile);
+// The plain text, or nothing when the text was not sealed with this key.
+std::optional<QString> unprotectSecret(const QString& sealed, const QString& keyFile);
+
+} // namespace platform

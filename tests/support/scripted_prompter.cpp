@@ -1,0 +1,163 @@
+#include "scripted_prompter.h"
+
+#include <QDialog>
+#include <QTest>
+
+namespace {
+
+const char* kindName(ScriptedPrompter::Kind kind)
+{
+    switch (kind) {
+    case ScriptedPrompter::Kind::Inform: return "message";
+    case ScriptedPrompter::Kind::Ask: return "question";
+    case ScriptedPrompter::Kind::YesNoCancel: return "yes/no/cancel question";
+    case ScriptedPrompter::Kind::Dialog: return "dialog";
+    case ScriptedPrompter::Kind::OpenFile: return "open-file chooser";
+    case ScriptedPrompter::Kind::SaveFile: return "save-file chooser";
+    case ScriptedPrompter::Kind::Folder: return "folder chooser";
+    case ScriptedPrompter::Kind::OpenUrl: return "open address";
+    }
+    return "?";
+}
+
+} // namespace
+
+ScriptedPrompter& ScriptedPrompter::expectInform(const QString& textPart, const QString& title)
+{
+    steps_.push_back({Kind::Inform, textPart, title});
+    return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::expectAsk(const QString& textPart, bool yes)
+{
+    Step step{Kind::Ask, textPart, {}};
+    step.yes = yes;
+    steps_.push_back(step);
+    return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::expectYesNoCancel(const QString& textPart, platform::Answer answer)
+{
+    Step step{Kind::YesNoCancel, textPart, {}};
+    step.answer = answer;
+    steps_.push_back(step);
+    return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::expectDialog(const QString& objectName, std::function<int(QDialog&)> handler)
+{
+    Step step{Kind::Dialog, objectName, {}};
+    step.dialog = std::move(handler);
+    steps_.push_back(step);
+    return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::expectOpenFile(const QString& path)
+{
+    steps_.push_back({Kind::OpenFile, path, {}});
+    return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::expectSaveFile(const QString& path)
+{
+    steps_.push_back({Kind::SaveFile, path, {}});
+    return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::expectFolder(const QString& path)
+{
+    steps_.push_back({Kind::Folder, path, {}});
+    return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::expectOpenUrl(const QString& urlPart)
+{
+    steps_.push_back({Kind::OpenUrl, urlPart, {}});
+    return *this;
+}
+
+QString ScriptedPrompter::pending() const
+{
+    QStringList out = unexpected_;
+    for (const Step& step : steps_)
+        out << QStringLiteral("still expected %1: %2").arg(QLatin1String(kindName(step.kind)), step.text);
+    return out.join(u'\n');
+}
+
+bool ScriptedPrompter::take(Kind kind, const QString& text, const QString& title, Step& out)
+{
+    transcript_ << title + u'|' + text;
+    const bool matchesPath = kind == Kind::OpenFile || kind == Kind::SaveFile || kind == Kind::Folder;
+    if (!steps_.empty()) {
+        const Step& next = steps_.front();
+        const bool textMatches = matchesPath || next.text.isEmpty() || text.contains(next.text)
+            || (kind == Kind::Dialog && text == next.text);
+        const bool titleMatches = next.title.isEmpty() || next.title == title;
+        if (next.kind == kind && textMatches && titleMatches) {
+            out = next;
+            steps_.pop_front();
+            return true;
+        }
+    }
+    const QString failure = QStringLiteral("unexpected %1: [%2] %3%4")
+                                .arg(QLatin1String(kindName(kind)), title, text,
+                                     steps_.empty() ? QString()
+                                                    : QStringLiteral(" (expected %1: %2)")
+                                                          .arg(QLatin1String(kindName(steps_.front().kind)),
+                                                               steps_.front().text));
+    unexpected_ << failure;
+    QTest::qFail(failure.toUtf8().constData(), __FILE__, __LINE__);
+    return false;
+}
+
+void ScriptedPrompter::inform(const QString& title, const QString& text, platform::MessageIcon)
+{
+    Step step;
+    take(Kind::Inform, text, title, step);
+}
+
+bool ScriptedPrompter::ask(const QString& title, const QString& text, platform::MessageIcon)
+{
+    Step step;
+    return take(Kind::Ask, text, title, step) && step.yes;
+}
+
+platform::Answer ScriptedPrompter::askYesNoCancel(const QString& title, const QString& text)
+{
+    Step step;
+    return take(Kind::YesNoCancel, text, title, step) ? step.answer : platform::Answer::Cancel;
+}
+
+int ScriptedPrompter::runDialog(QDialog& dialog)
+{
+    Step step;
+    if (!take(Kind::Dialog, dialog.objectName(), dialog.windowTitle(), step))
+        return QDialog::Rejected;
+    const int result = step.dialog ? step.dialog(dialog) : QDialog::Rejected;
+    dialog.setResult(result);
+    return result;
+}
+
+QString ScriptedPrompter::chooseOpenFile(const QString& caption, const QString&, const QString&)
+{
+    Step step;
+    return take(Kind::OpenFile, caption, caption, step) ? step.text : QString();
+}
+
+QString ScriptedPrompter::chooseSaveFile(const QString& caption, const QString&, const QString&)
+{
+    Step step;
+    return take(Kind::SaveFile, caption, caption, step) ? step.text : QString();
+}
+
+QString ScriptedPrompter::chooseFolder(const QString& caption, const QString&)
+{
+    Step step;
+    return take(Kind::Folder, caption, caption, step) ? step.text : QString();
+}
+
+bool ScriptedPrompter::openUrl(const QUrl& url)
+{
+    Step step;
+    return take(Kind::OpenUrl, url.toString(), QString(), step);
+}

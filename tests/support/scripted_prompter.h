@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/prompter.h"
+
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+// Answers a window's questions from a script written by the test. Each call
+// must match the next expected step (its text contains the expected part);
+// anything else fails the running test.
+class ScriptedPrompter : public platform::Prompter {
+public:
+    enum class Kind { Inform, Ask, YesNoCancel, Dialog, OpenFile, SaveFile, Folder, OpenUrl };
+
+    ScriptedPrompter& expectInform(const QString& textPart, const QString& title = {});
+    ScriptedPrompter& expectAsk(const QString& textPart, bool yes);
+    ScriptedPrompter& expectYesNoCancel(const QString& textPart, platform::Answer answer);
+    // The handler fills the dialog and returns its result code.
+    ScriptedPrompter& expectDialog(const QString& objectName, std::function<int(QDialog&)> handler);
+    ScriptedPrompter& expectOpenFile(const QString& path);
+    ScriptedPrompter& expectSaveFile(const QString& path);
+    ScriptedPrompter& expectFolder(const QString& path);
+    ScriptedPrompter& expectOpenUrl(const QString& urlPart);
+
+    // True when every expected step was used and nothing unexpected came.
+    bool done() const { return steps_.empty() && unexpected_.isEmpty(); }
+    QString pending() const;
+    // Everything the program said, as "title|text", in order.
+    const QStringList& transcript() const { return transcript_; }
+
+    void inform(const QString& title, const QString& text, platform::MessageIcon icon) override;
+    bool ask(const QString& title, const QString& text, platform::MessageIcon icon) override;
+    platform::Answer askYesNoCancel(const QString& title, const QString& text) override;
+    int runDialog(QDialog& dialog) override;
+    QString chooseOpenFile(const QString& caption, const QString& folder, const QString& filter) override;
+    QString chooseSaveFile(const QString& caption, const QString& path, const QString& filter) override;
+    QString chooseFolder(const QString& caption, const QString& folder) override;
+    bool openUrl(const QUrl& url) override;
+
+private:
+    struct Step {
+        Kind kind = Kind::Inform;
+        QString text = {};   // text part, object name, path or address part
+        QString title = {};
+        bool yes = false;
+        platform::Answer answer = platform::Answer::Cancel;
+        std::function<int(QDialog&)> dialog = {};
+    };
+    // Takes the next step when it is of this kind and matches; else fails.
+    bool take(Kind kind, const QString& text, const QString& title, Step& out);
+
+    std::deque<Step> steps_;
+    QStringList transcript_;
+    QStringList unexpected_;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/db/db.h"
+
+#include <memory>
+
+// A fresh, migrated database for one test: a copy of a migrated SQLite
+// template file, or a PostgreSQL database created from a migrated template.
+// QUARROW_TEST_BACKEND=pg selects PostgreSQL (PGHOST, PGPORT, PGUSER name the
+// cluster); without a reachable server the test fails.
+class TestDb {
+public:
+    enum class Content { Empty, Seeded };
+    explicit TestDb(Content content = Content::Empty);
+    ~TestDb();
+
+    platform::Db& db() { return *db_; }
+    platform::Db* operator->() { return db_.get(); }
+    // Another connection to the same database (one per thread).
+    std::unique_ptr<platform::Db> connect() const;
+    const platform::DbTarget& target() const { return target_; }
+
+    static platform::Backend backend();
+    static const char* backendName();
+    static platform::DbTarget serverTarget(const QString& databaseName);
+    static void dropTemplates();
+
+private:
+    platform::DbTarget target_;
+    std::unique_ptr<platform::Db> db_;
+};
