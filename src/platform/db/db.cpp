@@ -83,8 +83,13 @@ QVariant Rows::value(int row, const QString& column) const
 
 Db::Db(DbTarget target)
     : target_(std::move(target))
-    , connectionName_(QStringLiteral("quarrow-db-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
 {
+    configure();
+}
+
+void Db::configure()
+{
+    connectionName_ = QStringLiteral("quarrow-db-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
     db_ = QSqlDatabase::addDatabase(target_.backend == Backend::SQLite ? QStringLiteral("QSQLITE")
                                                                        : QStringLiteral("QPSQL"),
                                     connectionName_);
@@ -107,6 +112,15 @@ Db::~Db()
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName_);
+}
+
+void Db::retarget(const DbTarget& target)
+{
+    close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName_);
+    target_ = target;
+    configure();
 }
 
 bool Db::open()
@@ -348,7 +362,9 @@ void Transaction::commit()
     done_ = true;
 }
 
-QString likeContains(const QString& keyword)
+namespace {
+
+QString escapeLike(const QString& keyword)
 {
     QString escaped;
     for (const QChar c : keyword) {
@@ -356,7 +372,19 @@ QString likeContains(const QString& keyword)
             escaped += u'!';
         escaped += c;
     }
-    return u'%' + escaped + u'%';
+    return escaped;
+}
+
+} // namespace
+
+QString likeContains(const QString& keyword)
+{
+    return u'%' + escapeLike(keyword) + u'%';
+}
+
+QString likeStartsWith(const QString& keyword)
+{
+    return escapeLike(keyword) + u'%';
 }
 
 } // namespace platform

@@ -72,6 +72,9 @@ public:
 
     // Opens the connection; on failure returns false and lastError() says why.
     bool open();
+    // Points a closed connection at another database (new settings after a
+    // failed attempt); the next open() uses it.
+    void retarget(const DbTarget& target);
     void close();
     bool isOpen() const;
     QString lastError() const { return lastError_; }
@@ -117,6 +120,7 @@ public:
 
 private:
     friend class Transaction;
+    void configure();
     void begin();
     void commit();
     void rollback();
@@ -151,5 +155,7 @@ private:
 
 // Escapes a user's keyword for `LIKE ? ESCAPE '!'`: %, _ and ! become literal.
 QString likeContains(const QString& keyword);
+// The same for `LIKE ? ESCAPE '!'` on a text that starts with the keyword.
+QString likeStartsWith(const QString& keyword);
 
 } // namespace platform

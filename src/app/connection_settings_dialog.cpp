@@ -1,0 +1,180 @@
+#include "app/connection_settings_dialog.h"
+
+#include "common/enter_walk.h"
+#include "platform/prompter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+QComboBox* editableField(const QString& name)
+{
+    auto* box = new QComboBox;
+    box->setEditable(true);
+    box->setObjectName(name);
+    return box;
+}
+
+} // namespace
+
+ConnectionSettingsDialog::ConnectionSettingsDialog(const ServerSettings& current, QString settingsPath,
+                                                   QString keyFile, platform::Prompter& prompter, QWidget* parent)
+    : QDialog(parent)
+    , settings_(current)
+    , settingsPath_(std::move(settingsPath))
+    , keyFile_(std::move(keyFile))
+    , prompter_(prompter)
+{
+    setObjectName(QStringLiteral("数据库参数设置"));
+    setWindowTitle(QStringLiteral("服务器数据库参数设置"));
+
+    optServer_ = new QRadioButton(QStringLiteral("数据库服务器(PostgreSQL)"));
+    optServer_->setObjectName(QStringLiteral("OptServer"));
+    optSqlite_ = new QRadioButton(QStringLiteral("本机数据库文件(SQLite)"));
+    optSqlite_->setObjectName(QStringLiteral("OptSqlite"));
+    databaseName_ = editableField(QStringLiteral("cmb1"));
+    login_ = editableField(QStringLiteral("cmb2"));
+    password_ = new QLineEdit;
+    password_->setObjectName(QStringLiteral("TxtPassword"));
+    password_->setEchoMode(QLineEdit::Password);
+    server_ = editableField(QStringLiteral("cmb4"));
+    forcePort_ = new QCheckBox(QStringLiteral("强制端口号"));
+    forcePort_->setObjectName(QStringLiteral("Check1"));
+    port_ = new QLineEdit;
+    port_->setObjectName(QStringLiteral("TxtDKH"));
+    port_->installEventFilter(this);
+    sqliteFile_ = new QLineEdit;
+    sqliteFile_->setObjectName(QStringLiteral("TxtFile"));
+
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(forcePort_);
+    portRow->addWidget(port_);
+    auto* form = new QFormLayout;
+    form->addRow(optServer_);
+    form->addRow(QStringLiteral("服务器数据库名称"), databaseName_);
+    form->addRow(QStringLiteral("服务器数据库用户名称"), login_);
+    form->addRow(QStringLiteral("服务器数据库登陆密码"), password_);
+    form->addRow(QStringLiteral("服务器的IP地址或域名"), server_);
+    form->addRow(portRow);
+    form->addRow(optSqlite_);
+    form->addRow(QStringLiteral("数据库文件"), sqliteFile_);
+
+    auto* ok = new QPushButton(QStringLiteral("确定"));
+    ok->setObjectName(QStringLiteral("Command1"));
+    ok->setAutoDefault(false);
+    auto* cancel = new QPushButton(QStringLiteral("取消"));
+    cancel->setObjectName(QStringLiteral("Command2"));
+    cancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    connect(forcePort_, &QCheckBox::toggled, this, &ConnectionSettingsDialog::portToggled);
+    connect(optServer_, &QRadioButton::toggled, this, &ConnectionSettingsDialog::backendToggled);
+    connect(ok, &QPushButton::clicked, this, &ConnectionSettingsDialog::confirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    common::installEnterWalk(this);
+    load(current);
+}
+
+void ConnectionSettingsDialog::load(const ServerSettings& current)
+{
+    databaseName_->setEditText(current.dbName);
+    login_->setEditText(current.dbUser);
+    password_->setText(current.dbPassword);
+    forcePort_->setChecked(true);
+    if (current.usesSqliteFile()) {
+        optSqlite_->setChecked(true);
+        sqliteFile_->setText(current.dbServer.mid(ServerSettings::kSqlitePrefix.size()));
+        portToggled(true);
+    } else {
+        optServer_->setChecked(true);
+        const ServerAddress address = splitServerAddress(current.dbServer);
+        server_->setEditText(address.host);
+        forcePort_->setChecked(address.hasPort);
+        portToggled(address.hasPort);
+        if (address.hasPort)
+            port_->setText(address.port >= 0 ? QString::number(address.port) : QString());
+    }
+    backendToggled();
+}
+
+void ConnectionSettingsDialog::portToggled(bool forced)
+{
+    port_->setEnabled(forced && optServer_->isChecked());
+    port_->setText(forced ? QString::number(kDefaultPort) : QString());
+}
+
+void ConnectionSettingsDialog::backendToggled()
+{
+    const bool server = optServer_->isChecked();
+    for (QWidget* field : {static_cast<QWidget*>(databaseName_), static_cast<QWidget*>(login_),
+                           static_cast<QWidget*>(password_), static_cast<QWidget*>(server_),
+                           static_cast<QWidget*>(forcePort_)})
+        field->setEnabled(server);
+    port_->setEnabled(server && forcePort_->isChecked());
+    sqliteFile_->setEnabled(!server);
+}
+
+bool ConnectionSettingsDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == port_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool passes = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return
+            || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Delete
+            || key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || text.isEmpty()
+            || (text.size() == 1 && (text.at(0).isDigit() || text.at(0) == u'.'));
+        if (!passes) {
+            prompter_.tell(QStringLiteral("必须为数字!"));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString ConnectionSettingsDialog::enteredServer() const
+{
+    if (optSqlite_->isChecked())
+        return ServerSettings::kSqlitePrefix + sqliteFile_->text().trimmed();
+    QString server = server_->currentText();
+    if (forcePort_->isChecked())
+        server += u',' + port_->text().trimmed();
+    return server;
+}
+
+void ConnectionSettingsDialog::confirm()
+{
+    if (optServer_->isChecked() && forcePort_->isChecked() && port_->text().trimmed().isEmpty()) {
+        prompter_.tell(QStringLiteral("您选择强制端口号，请输入服务器数据库端口号！"));
+        return;
+    }
+    if (optSqlite_->isChecked() && sqliteFile_->text().trimmed().isEmpty()) {
+        prompter_.tell(QStringLiteral("数据库文件不能为空！"));
+        return;
+    }
+    const ServerSettings entered{databaseName_->currentText(), login_->currentText(), password_->text(),
+                                 enteredServer()};
+    if (!writeServerSettings(settingsPath_, keyFile_, entered)) {
+        prompter_.tell(QStringLiteral("无法写入数据库参数文件 %1").arg(settingsPath_), platform::MessageIcon::Warning);
+        return;
+    }
+    settings_ = {entered.dbName.trimmed(), entered.dbUser.trimmed(), entered.dbPassword.trimmed(), entered.dbServer};
+    accept();
+}
+
+} // namespace app

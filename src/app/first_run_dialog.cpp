@@ -1,0 +1,88 @@
+#include "app/first_run_dialog.h"
+
+#include "admin/user_records.h"
+#include "common/enter_walk.h"
+#include "common/session.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+FirstRunDialog::FirstRunDialog(platform::Db& db, platform::Prompter& prompter, QWidget* parent)
+    : QDialog(parent)
+    , db_(db)
+    , prompter_(prompter)
+{
+    setObjectName(QStringLiteral("首次运行"));
+    setWindowTitle(QStringLiteral("创建系统管理员"));
+    password_ = new QLineEdit;
+    password_->setObjectName(QStringLiteral("TxtPassword"));
+    password_->setEchoMode(QLineEdit::Password);
+    repeat_ = new QLineEdit;
+    repeat_->setObjectName(QStringLiteral("TxtRepeat"));
+    repeat_->setEchoMode(QLineEdit::Password);
+
+    auto* form = new QFormLayout;
+    form->addRow(new QLabel(QStringLiteral("数据库中还没有用户。请为系统管理员 %1（部门：%2）设置登录密码。")
+                                .arg(common::Session::kSuperuserName, admin::kAdminDepartment)));
+    form->addRow(QStringLiteral("密码"), password_);
+    form->addRow(QStringLiteral("再次输入密码"), repeat_);
+    auto* ok = new QPushButton(QStringLiteral("确定"));
+    ok->setObjectName(QStringLiteral("CmdOk"));
+    ok->setAutoDefault(false);
+    auto* cancel = new QPushButton(QStringLiteral("退出"));
+    cancel->setObjectName(QStringLiteral("CmdCancel"));
+    cancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &FirstRunDialog::create);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    common::installEnterWalk(this);
+}
+
+void FirstRunDialog::create()
+{
+    const QString password = password_->text().trimmed();
+    if (password.isEmpty()) {
+        prompter_.tell(QStringLiteral("密码不能为空！"));
+        password_->setFocus();
+        return;
+    }
+    if (password != repeat_->text().trimmed()) {
+        prompter_.tell(QStringLiteral("两次输入的密码不一致，请重新输入！"));
+        repeat_->clear();
+        repeat_->setFocus();
+        return;
+    }
+    try {
+        createdPersonId_ = admin::createFirstSuperuser(db_, password);
+    } catch (const platform::DbError& e) {
+        prompter_.tell(QStringLiteral("创建系统管理员失败：%1").arg(e.text()), platform::MessageIcon::Warning);
+        return;
+    }
+    prompter_.tell(QStringLiteral("已创建系统管理员 %1，用户编号 %2。请用此编号登录。")
+                       .arg(common::Session::kSuperuserName, createdPersonId_));
+    accept();
+}
+
+bool ensureFirstUser(platform::Db& db, platform::Prompter& prompter)
+{
+    if (admin::hasUsers(db))
+        return true;
+    FirstRunDialog dialog(db, prompter);
+    return prompter.runDialog(dialog) == QDialog::Accepted;
+}
+
+} // namespace app

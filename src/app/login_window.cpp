@@ -1,0 +1,219 @@
+#include "app/login_window.h"
+
+#include "common/enter_walk.h"
+#include "common/lookups.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+QComboBox* editableCombo(const QString& name)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    return box;
+}
+
+QPushButton* button(const QString& name, const QString& text)
+{
+    auto* b = new QPushButton(text);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+LoginWindow::LoginWindow(platform::Db& db, platform::Prompter& prompter, const QString& editionText, QWidget* parent)
+    : QDialog(parent)
+    , db_(db)
+    , prompter_(prompter)
+{
+    setObjectName(QStringLiteral("登陆"));
+    setWindowTitle(QStringLiteral("登陆"));
+
+    department_ = editableCombo(QStringLiteral("Cmbz"));
+    user_ = editableCombo(QStringLiteral("Cmb"));
+    password_ = new QLineEdit;
+    password_->setObjectName(QStringLiteral("Text2"));
+    password_->setEchoMode(QLineEdit::Password);
+    password_->installEventFilter(this);
+    sites_ = new QListWidget;
+    sites_->setObjectName(QStringLiteral("ListGd"));
+    tickAll_ = new QRadioButton(QStringLiteral("全选"));
+    tickAll_->setObjectName(QStringLiteral("Opt0"));
+    untickAll_ = new QRadioButton(QStringLiteral("清除"));
+    untickAll_->setObjectName(QStringLiteral("Opt1"));
+    auto* edition = new QLabel(editionText);
+    edition->setObjectName(QStringLiteral("VLab"));
+    auto* enter = button(QStringLiteral("Command1"), QStringLiteral("进入"));
+    auto* change = button(QStringLiteral("Command3"), QStringLiteral("修改"));
+    auto* quit = button(QStringLiteral("Command2"), QStringLiteral("退出"));
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("用户组"), department_);
+    form->addRow(QStringLiteral("用户名"), user_);
+    form->addRow(QStringLiteral("密码"), password_);
+    form->addRow(new QLabel(QStringLiteral("请从下拉列表中选择您的用户名")));
+    auto* tickRow = new QHBoxLayout;
+    tickRow->addWidget(tickAll_);
+    tickRow->addWidget(untickAll_);
+    tickRow->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(edition);
+    buttons->addStretch();
+    buttons->addWidget(enter);
+    buttons->addWidget(change);
+    buttons->addWidget(quit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(QStringLiteral("请选择管理的项目工地")));
+    layout->addWidget(sites_);
+    layout->addLayout(tickRow);
+    layout->addLayout(buttons);
+
+    connect(department_, &QComboBox::textActivated, this, &LoginWindow::departmentChosen);
+    connect(user_, &QComboBox::currentTextChanged, this, &LoginWindow::userChanged);
+    connect(tickAll_, &QRadioButton::clicked, this, [this] { tickAllSites(true); });
+    connect(untickAll_, &QRadioButton::clicked, this, [this] { tickAllSites(false); });
+    connect(enter, &QPushButton::clicked, this, &LoginWindow::logIn);
+    connect(change, &QPushButton::clicked, this, &LoginWindow::passwordChangeRequested);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    common::installEnterWalk(this);
+
+    loadLists();
+    if (QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        adjustSize();
+        move(area.left() + int(0.98 * (area.width() - width())), area.top() + int(0.98 * (area.height() - height())));
+    }
+}
+
+QString LoginWindow::personIdOf(const QString& entry)
+{
+    return entry.trimmed().left(6);
+}
+
+void LoginWindow::loadLists()
+{
+    const QSignalBlocker block(user_);
+    user_->clear();
+    user_->addItems(admin::userComboEntries(db_));
+    user_->setEditText(QString());
+    department_->clear();
+    department_->addItems(admin::departmentNames(db_));
+    department_->setEditText(QString());
+}
+
+void LoginWindow::departmentChosen(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return;
+    const QSignalBlocker block(user_);
+    user_->clear();
+    user_->addItems(admin::userComboEntriesOfDepartment(db_, name));
+    user_->setEditText(QString());
+}
+
+void LoginWindow::pickUser(const QString& entry)
+{
+    user_->setEditText(entry);
+    userChanged(entry);
+}
+
+void LoginWindow::userChanged(const QString& entry)
+{
+    if (std::optional<admin::UserRow> row = admin::GetUserRow(db_, personIdOf(entry)))
+        picked_ = std::move(row);
+    sites_->clear();
+    if (picked_ && !picked_->gdList.isEmpty())
+        fillSiteList(picked_->gdList);
+}
+
+void LoginWindow::fillSiteList(const QString& gdList)
+{
+    try {
+        for (const QString& site : common::splitStoredList(gdList)) {
+            if (common::SiteClosed(db_, site))
+                continue;
+            auto* item = new QListWidgetItem(site, sites_);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    } catch (const platform::DbError&) {
+        // The list keeps the sites read before the failure.
+    }
+}
+
+void LoginWindow::tickAllSites(bool ticked)
+{
+    for (int i = 0; i < sites_->count(); ++i)
+        sites_->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+QStringList LoginWindow::offeredSites() const
+{
+    QStringList out;
+    for (int i = 0; i < sites_->count(); ++i)
+        out << sites_->item(i)->text();
+    return out;
+}
+
+QStringList LoginWindow::tickedSites() const
+{
+    QStringList out;
+    for (int i = 0; i < sites_->count(); ++i)
+        if (sites_->item(i)->checkState() == Qt::Checked)
+            out << sites_->item(i)->text();
+    return out;
+}
+
+bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == password_ && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, password_, &QLineEdit::selectAll);
+    return QDialog::eventFilter(watched, event);
+}
+
+void LoginWindow::logIn()
+{
+    const QString personId = personIdOf(user_->currentText());
+    const std::optional<admin::LoginPermissions> granted =
+        admin::CheckLogin(db_, personId, password_->text().trimmed());
+    const std::optional<admin::UserRow> row = granted ? admin::GetUserRow(db_, personId) : std::nullopt;
+    if (!granted || !row) {
+        prompter_.tell(QStringLiteral("用户名或密码不正确，请重新输入！"));
+        password_->setFocus();
+        password_->selectAll();
+        return;
+    }
+    common::Session session;
+    session.personId = row->personId;
+    session.personName = row->personName;
+    session.groupId = row->groupId;
+    session.functionList = granted->functionList;
+    session.queryList = granted->queryList;
+    session.sites = tickedSites();
+    session.stores = common::storeNumbers(row->kfList);
+    session_ = std::move(session);
+    accept();
+}
+
+} // namespace app

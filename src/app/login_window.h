@@ -1,0 +1,66 @@
+#pragma once
+
+#include "admin/user_records.h"
+#include "common/session.h"
+
+#include <QDialog>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+
+namespace platform {
+class Db;
+class Prompter;
+}
+
+namespace app {
+
+// 登陆: who works, with which of his sites. A successful "进入" builds a new
+// Session; the window is also the unlock dialog of the main window.
+class LoginWindow : public QDialog {
+    Q_OBJECT
+public:
+    LoginWindow(platform::Db& db, platform::Prompter& prompter, const QString& editionText,
+                QWidget* parent = nullptr);
+
+    // The session built by the last successful "进入".
+    const common::Session& session() const { return session_; }
+    // Puts a user into the user field (the unlock screen names the user).
+    void pickUser(const QString& entry);
+    QStringList offeredSites() const;
+
+    // The user id is the first six characters of the chosen entry.
+    static QString personIdOf(const QString& entry);
+
+Q_SIGNALS:
+    void passwordChangeRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void loadLists();
+    void departmentChosen(const QString& name);
+    void userChanged(const QString& entry);
+    void fillSiteList(const QString& gdList);
+    void tickAllSites(bool ticked);
+    QStringList tickedSites() const;
+    void logIn();
+
+    platform::Db& db_;
+    platform::Prompter& prompter_;
+    QComboBox* department_;
+    QComboBox* user_;
+    QLineEdit* password_;
+    QListWidget* sites_;
+    QRadioButton* tickAll_;
+    QRadioButton* untickAll_;
+    std::optional<admin::UserRow> picked_;
+    common::Session session_;
+};
+
+} // namespace app

@@ -1,0 +1,90 @@
+#include "app/splash_windows.h"
+
+#include "platform/paths.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+QPixmap builtInCover(const QSize& size)
+{
+    QPixmap picture(size);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, 0, size.height());
+    gradient.setColorAt(0, QColor(32, 74, 135));
+    gradient.setColorAt(1, QColor(12, 30, 60));
+    painter.fillRect(picture.rect(), gradient);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPointSize(36);
+    painter.setFont(font);
+    painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("Quarrow管理系统"));
+    return picture;
+}
+
+} // namespace
+
+CoverWindow::CoverWindow(QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("封面"));
+    const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1024, 768);
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Picture1"));
+    picture->setScaledContents(true);
+    QPixmap image(platform::AppPaths::shareFile(QStringLiteral("背景.jpg")));
+    picture->setPixmap(image.isNull() ? builtInCover(screen) : image);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(picture);
+    resize(screen);
+}
+
+LoadingWindow::LoadingWindow(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("加载"));
+    setWindowTitle(QStringLiteral("系统初始化.........."));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("正在进行系统初始化，请稍候......")));
+    bar_ = new QProgressBar;
+    bar_->setRange(0, kSteps);
+    layout->addWidget(bar_);
+    if (QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        adjustSize();
+        move(area.left() + int(0.5 * (area.width() - width())), area.top() + int(0.38 * (area.height() - height())));
+    }
+}
+
+void LoadingWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    QTimer::singleShot(0, this, &LoadingWindow::runProgress);
+}
+
+void LoadingWindow::runProgress()
+{
+    if (ran_)
+        return;
+    ran_ = true;
+    bar_->setVisible(true);
+    for (int value = 0; value <= kSteps; ++value) {
+        bar_->setValue(value);
+        QCoreApplication::processEvents();
+    }
+    bar_->setVisible(false);
+    bar_->setValue(0);
+    accept();
+}
+
+} // namespace app

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/connection_opener.h"
+#include "common/ftp_settings.h"
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+class Db;
+class Prompter;
+}
+
+namespace app {
+
+// What start-up hands on to the login and the main window.
+struct StartupOutcome {
+    std::unique_ptr<platform::Db> db;
+    common::FtpSettings ftp;
+};
+
+// Start-up up to the login: working folders, the local copy file, the
+// connection, the schema, the build number, FTP settings, reference data,
+// the server clock. Nothing of it asks the user unless something is missing.
+class Startup {
+public:
+    Startup(platform::Prompter& prompter, std::function<void()> endProgram);
+
+    // Null db when the program must end (its message was shown).
+    StartupOutcome run();
+    ConnectionOpener& opener() { return opener_; }
+
+    static QStringList workingFolders();
+
+private:
+    platform::Prompter& prompter_;
+    ConnectionOpener opener_;
+};
+
+// Writes the build number into MyVersion when the database holds none.
+void recordBuildNumber(platform::Db& db, int buildNumber);
+
+} // namespace app

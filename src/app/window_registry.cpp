@@ -1,0 +1,50 @@
+#include "app/window_registry.h"
+
+#include "common/session.h"
+#include "platform/prompter.h"
+
+#include <QDialog>
+#include <QWidget>
+
+namespace app {
+
+void WindowRegistry::add(const QString& name, WindowFactory factory)
+{
+    factories_[name] = std::move(factory);
+}
+
+QStringList WindowRegistry::names() const
+{
+    QStringList out;
+    for (const auto& entry : factories_)
+        out << entry.first;
+    return out;
+}
+
+WindowRegistry::OpenResult WindowRegistry::open(const QString& name, WindowContext& context,
+                                                const WindowProfile& profile) const
+{
+    if (profile.functionId > 0 && !context.session.hasFunction(profile.functionId)) {
+        context.prompter.tell(kNotPermitted, platform::MessageIcon::Warning);
+        return OpenResult::NotPermitted;
+    }
+    const auto found = factories_.find(name);
+    if (found == factories_.end()) {
+        context.prompter.tell(kNotAvailable + QStringLiteral("（") + name + QStringLiteral("）"));
+        return OpenResult::NotAvailable;
+    }
+    QWidget* window = found->second(context, profile);
+    if (!profile.caption.isEmpty())
+        window->setWindowTitle(profile.caption);
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (dialog && !profile.modeless) {
+        context.prompter.runDialog(*dialog);
+        delete dialog;
+    } else {
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+    }
+    return OpenResult::Shown;
+}
+
+} // namespace app

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+
+class QWidget;
+
+namespace common { class Session; }
+namespace platform {
+class Db;
+class Prompter;
+}
+
+namespace app {
+
+// How one menu command shows its window: the same class may serve several
+// commands with another caption, page or caller code.
+struct WindowProfile {
+    QString caption;            // empty: the window's own
+    QStringList hiddenButtons;  // object names
+    QList<int> visiblePages;    // empty: the pages the user's functions grant
+    int callerCode = 0;
+    bool modeless = false;
+    bool readOnly = false;
+    int functionId = 0;         // the permission that opens it; 0: none needed
+};
+
+// What a window is built with.
+struct WindowContext {
+    common::Session& session;
+    platform::Db& db;
+    platform::Prompter& prompter;
+    QWidget* parent = nullptr;
+};
+
+using WindowFactory = std::function<QWidget*(WindowContext&, const WindowProfile&)>;
+
+// Business windows by their own names. Each folder registers its windows in
+// a registerXxxWindows(WindowRegistry&) that start-up calls.
+class WindowRegistry {
+public:
+    void add(const QString& name, WindowFactory factory);
+    bool has(const QString& name) const { return factories_.count(name) != 0; }
+    QStringList names() const;
+
+    enum class OpenResult { Shown, NotAvailable, NotPermitted };
+    // Builds and shows the window: modally unless the profile says
+    // otherwise. A command the user's functions do not grant is refused here
+    // too, not only hidden; a window not built yet says so.
+    OpenResult open(const QString& name, WindowContext& context, const WindowProfile& profile = {}) const;
+
+    static inline const QString kNotAvailable = QStringLiteral("该功能窗口尚未提供。");
+    static inline const QString kNotPermitted = QStringLiteral("您没有使用该功能的权限！");
+
+private:
+    std::map<QString, WindowFactory> factories_;
+};
+
+} // namespace app

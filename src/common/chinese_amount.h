@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+class Prompter;
+}
+
+namespace common {
+
+struct CapitalsResult {
+    QString text;
+    // The integer part has a non-zero digit beyond the highest place word.
+    bool tooLong = false;
+};
+
+// Reads an amount as typed, digit by digit, in Chinese capital numerals:
+// "12345678" → "壹仟贰佰叁拾肆万伍仟陆佰柒拾捌", "-12.5" → "负壹拾贰点伍".
+// Callers append "元整" themselves. Any character other than a digit (after
+// one leading sign, around the first ".") gives the empty text; so does an
+// integer part with a non-zero digit beyond 19 places, with tooLong set.
+// The input is not trimmed: callers pass the trimmed field text.
+CapitalsResult chineseCapitals(const QString& numberText);
+
+// chineseCapitals for the amount fields: a too-long integer part is told to
+// the user; every failure ends in the empty text.
+QString AmountInChineseCapitals(const QString& numberText, platform::Prompter& prompter);
+
+} // namespace common

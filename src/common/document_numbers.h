@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+class Db;
+}
+
+namespace common {
+
+enum class NumberKind {
+    Dated,    // prefix + yyMMdd + three-digit serial, one serial per table and day
+    Master,   // prefix + three-digit serial, one serial per table
+};
+
+// Where a kind of number lives and how it reads. A dated number's date
+// starts right after the prefix (2 to 4 letters), its serial right after the
+// date. Prefixes are case-sensitive text: "GzJ" is not "GZJ".
+struct NumberSeries {
+    QString table;
+    QString prefix;
+    QString column = QStringLiteral("编号");
+    NumberKind kind = NumberKind::Dated;
+};
+
+// The series the document windows name: a dated number in 编号 (any prefix
+// length), a dated number in 工资编号 (wage slips, supplier payments), an
+// undated master number in 编号 (employees, fixed assets, bank accounts,
+// subcontractors, claim items).
+NumberSeries NewDocumentNumber(const QString& table, const QString& prefix);
+NumberSeries NewWageNumber(const QString& table, const QString& prefix);
+NumberSeries NewMasterNumber(const QString& table, const QString& prefix);
+
+// The number a new document would get on `day` (the server's date), shown
+// when the user starts one. It follows the highest number already stored that
+// day and every serial already drawn, but reserves nothing: the save draws
+// its own. Empty when the day's (or the master table's) 999 serials are used
+// up, when a master prefix cannot be read back, or on any database error.
+// Call it outside a save's transaction.
+QString previewNumber(platform::Db& db, const NumberSeries& series, const QDate& day);
+
+// Draws `count` consecutive numbers for a save. Must run inside the save's
+// open Transaction: the counter row stays locked until it ends, so no other
+// workstation draws the same serial, and a rolled-back save gives its
+// serials back. Starts after the highest number already stored that day (also
+// numbers typed or imported). Throws DbError when the serials would pass 999
+// or a master prefix cannot be read back.
+QStringList drawNumbers(platform::Db& db, const NumberSeries& series, const QDate& day, int count = 1);
+
+// The number after `number` (two-letter prefix, date, serial) on the same
+// day, for windows that go on adding from the last number of their list.
+// Reads no table; serial 999 is followed by 1000. A number too short for a
+// serial gets 001 after what there is of its first 8 characters.
+QString NextSequenceNumber(const QString& number);
+
+} // namespace common

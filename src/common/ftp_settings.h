@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace platform { class Db; }
+
+namespace common {
+
+// The FTP host that holds contract texts (first row of table Ftp).
+struct FtpSettings {
+    QString host;
+    QString url;
+    QString name;
+    QString password;
+    QString port;
+};
+
+// Reads the first row; a missing row, a NULL column or an error stops the
+// reading there, keeping what was read before it.
+FtpSettings ReadFtpSettings(platform::Db& db, FtpSettings settings = {});
+
+} // namespace common

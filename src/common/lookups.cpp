@@ -1,0 +1,155 @@
+#include "common/lookups.h"
+
+#include "common/db_routines.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+
+using platform::Db;
+using platform::DbError;
+using platform::Rows;
+
+namespace common {
+
+namespace {
+
+const QString kStoreKind = QStringLiteral("库房信息表");
+
+struct IdLookup {
+    QString sql;
+    bool trimName;
+};
+
+IdLookup idLookupFor(const QString& tableKind)
+{
+    if (tableKind == QStringLiteral("分包商"))
+        return {QStringLiteral("SELECT 编号 FROM 分包商 WHERE 分包商名称 = ? ORDER BY 编号 LIMIT 1"), false};
+    if (tableKind == kStoreKind)
+        return {QStringLiteral("SELECT 编号 FROM 库房信息表 WHERE 名称 = ? ORDER BY 编号 LIMIT 1"), false};
+    // These kinds name the record a supplier's number is wanted for; all of
+    // them read the supplier register.
+    static const QStringList supplierKinds = {QStringLiteral("原材料供应商"), QStringLiteral("运输工具表"),
+                                              QStringLiteral("供应商帐目明细"), QStringLiteral("材料价格表")};
+    if (supplierKinds.contains(tableKind))
+        return {QStringLiteral("SELECT 编号 FROM 原材料供应商 WHERE 供应商名称 = ? ORDER BY 编号 LIMIT 1"), true};
+    throw DbError(QStringLiteral("未知的查找类别：%1").arg(tableKind));
+}
+
+// The leading digits of a typed store number (after blanks and a sign), as
+// the store lists pass "12" or "12 一号库"; text without digits reads as 0.
+// Nothing when the digits are too many to be any store's number.
+std::optional<qint64> leadingNumber(const QString& text)
+{
+    const QString s = text.trimmed();
+    qsizetype i = 0;
+    const bool negative = i < s.size() && s.at(i) == u'-';
+    if (i < s.size() && (s.at(i) == u'-' || s.at(i) == u'+'))
+        ++i;
+    const qsizetype start = i;
+    while (i < s.size() && s.at(i) >= u'0' && s.at(i) <= u'9')
+        ++i;
+    if (i == start)
+        return 0;
+    bool ok = false;
+    const qint64 n = s.mid(start, i - start).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return negative ? -n : n;
+}
+
+// The first field of the first row, or an invalid QVariant when no row.
+QVariant firstValue(Db& db, const QString& sql, const QString& value)
+{
+    const Rows rows = db.query(sql, {value});
+    return rows.isEmpty() ? QVariant() : rows.at(0, 0);
+}
+
+// A flag read as a truth value: non-zero is set; NULL or anything that is
+// not a number is not.
+bool flagSet(const QVariant& flag)
+{
+    if (flag.isNull())
+        return false;
+    bool ok = false;
+    const double value = flag.toDouble(&ok);
+    return ok && value != 0;
+}
+
+bool flagSetQuietly(Db& db, const QString& sql, const QString& number)
+{
+    try {
+        return flagSet(firstValue(db, sql, number.trimmed()));
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+QString LookupIdByName(Db& db, platform::Prompter& prompter, const QString& tableKind, const QString& name)
+{
+    const IdLookup lookup = idLookupFor(tableKind);
+    const QVariant id = firstValue(db, lookup.sql, lookup.trimName ? name.trimmed() : name);
+    if (!id.isValid()) {
+        prompter.tell(QStringLiteral("数据库中不存在信息，请核实！"));
+        return {};
+    }
+    return id.toString();
+}
+
+QString LookupNameById(Db& db, const QString& tableKind, const QString& number)
+{
+    if (tableKind != kStoreKind)
+        throw DbError(QStringLiteral("未知的查找类别：%1").arg(tableKind));
+    const std::optional<qint64> id = leadingNumber(number);
+    if (!id)
+        return {};
+    const Rows rows = db.query(QStringLiteral("SELECT 名称 FROM 库房信息表 WHERE 编号 = ?"), {*id});
+    return rows.isEmpty() ? QString() : rows.at(0, 0).toString();
+}
+
+bool contractOpen(Db& db, const QString& contractNumber)
+{
+    // 结算标志 here is non-zero while no settlement exists (-1 registered, 0
+    // settled, 1 settlement deleted), so "set" means open.
+    return flagSetQuietly(db, QStringLiteral("SELECT 结算标志 FROM 合同表 WHERE 编号 = ?"), contractNumber);
+}
+
+bool PurchaseContractSettled(Db& db, const QString& contractNumber)
+{
+    return flagSetQuietly(db, QStringLiteral("SELECT 结算标志 FROM 供销合同表 WHERE 编号 = ?"), contractNumber);
+}
+
+bool SupplierAccountSettled(Db& db, const QString& paymentNumber)
+{
+    return flagSetQuietly(db, QStringLiteral("SELECT 结算标志 FROM 供应商帐目明细 WHERE 工资编号 = ?"),
+                          paymentNumber);
+}
+
+bool SiteClosed(Db& db, const QString& siteName)
+{
+    const QVariant flag = firstValue(
+        db, QStringLiteral("SELECT 完结标志 FROM 工地名称 WHERE 工地名称 = ? ORDER BY 工地编号 LIMIT 1"),
+        siteName.trimmed());
+    if (!flag.isValid() || flag.isNull())
+        return false;
+    bool ok = false;
+    const double value = flag.toDouble(&ok);
+    return ok && value == 0;
+}
+
+std::optional<QString> LoadSiteFlowSetting(Db& db, const QString& siteName)
+{
+    try {
+        EnsureConnection(db);
+        const QVariant setting = firstValue(
+            db, QStringLiteral("SELECT 材料入库流程 FROM 工地名称 WHERE 工地名称 = ? ORDER BY 工地编号 LIMIT 1"),
+            siteName);
+        if (!setting.isValid() || setting.isNull())
+            return std::nullopt;
+        return setting.toString().trimmed();
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace common

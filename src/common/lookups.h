@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace platform {
+class Db;
+class Prompter;
+}
+
+// Small lookups several windows share: a name to its record number, a store
+// number to its name, and whether a contract, purchase contract, supplier
+// payment or site is settled or finished. Values are always bound.
+namespace common {
+
+// The number of the record named `name`, as text. `tableKind` is 分包商 (by
+// 分包商名称), 库房信息表 (by 名称, exact), or one of 原材料供应商, 运输工具表,
+// 供应商帐目明细, 材料价格表: those four all want a supplier's number and read
+// 原材料供应商 by the trimmed 供应商名称. When nothing matches the user is told
+// so and the result is empty. A failing query, or a kind not listed, throws
+// platform::DbError.
+QString LookupIdByName(platform::Db& db, platform::Prompter& prompter, const QString& tableKind,
+                       const QString& name);
+
+// The name of the store whose 编号 is `number` read as a number (its leading
+// digits; none reads as 0); empty when there is no such store. Only the kind
+// 库房信息表 is known; anything else, or a failing query, throws.
+QString LookupNameById(platform::Db& db, const QString& tableKind, const QString& number);
+
+// True while the contract has no settlement. 合同表.结算标志 is inverted: it
+// is -1 when the contract is registered, 0 once its settlement is saved and
+// 1 again after that settlement is deleted. This is the one place that reads
+// it; a missing contract, a NULL flag or a failing query gives false.
+bool contractOpen(platform::Db& db, const QString& contractNumber);
+
+// True once the purchase contract is settled (供销合同表.结算标志 non-zero).
+// 0, NULL, a missing contract or a failing query give false.
+bool PurchaseContractSettled(platform::Db& db, const QString& contractNumber);
+
+// True once a settlement covers the supplier payment (供应商帐目明细 by
+// 工资编号). 0, NULL, a missing payment or a failing query give false.
+bool SupplierAccountSettled(platform::Db& db, const QString& paymentNumber);
+
+// True only when the site's 完结标志 is 0 (finished). Any other value, NULL or
+// a missing site give false; a failing query throws to the caller.
+bool SiteClosed(platform::Db& db, const QString& siteName);
+
+// The site's material receipt setting (材料入库流程), trimmed, for the site
+// named exactly `siteName`. Nothing when the site has no row, its setting is
+// NULL or the query fails: the caller then keeps the setting it had.
+std::optional<QString> LoadSiteFlowSetting(platform::Db& db, const QString& siteName);
+
+} // namespace common

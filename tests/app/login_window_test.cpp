@@ -1,0 +1,206 @@
+#include "app/first_run_dialog.h"
+#include "app/login_window.h"
+#include "scripted_prompter.h"
+#include "platform/secret.h"
+#include "test_db.h"
+#include "test_registry.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using app::LoginWindow;
+
+namespace {
+
+// Two departments, a superuser and a storekeeper with three sites (one of
+// them finished, one without a site row) and two stores plus a bad entry.
+void addUsers(platform::Db& db)
+{
+    db.exec("INSERT INTO 部门表(GroupID, GroupName) VALUES ('01', '管理员'), ('02', '材料部')");
+    const QString insert = "INSERT INTO 用户表(PersonID, PersonName, PersonPassword, GroupID, FunctionList, GdList, "
+                           "KfList, Findlist) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+    db.exec(insert, {"010001", "Velkan", platform::hashPassword("root pw"), "01", "111", "", "", "11"});
+    db.exec(insert, {"020001", "张三", platform::hashPassword("pw"), "02", QVariant(QMetaType(QMetaType::QString)),
+                     "一号工地,已完工地,O'Neil工地,", "3,abc,5,", QVariant(QMetaType(QMetaType::QString))});
+    db.exec("INSERT INTO 工地名称(工地编号, 工地名称, 完结标志) VALUES (1, '一号工地', 1), (2, '已完工地', 0)");
+}
+
+template <typename T>
+T* child(QWidget& window, const char* name)
+{
+    T* widget = window.findChild<T*>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no child %s", name);
+    return widget;
+}
+
+void tick(LoginWindow& window, const QString& site)
+{
+    auto* list = child<QListWidget>(window, "ListGd");
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == site)
+            list->item(i)->setCheckState(Qt::Checked);
+}
+
+void enter(LoginWindow& window, const QString& user, const QString& password)
+{
+    child<QComboBox>(window, "Cmb")->setEditText(user);
+    child<QLineEdit>(window, "Text2")->setText(password);
+}
+
+} // namespace
+
+class LoginWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void listsUsersAndDepartments();
+    void offersOpenSitesOfThePickedUser();
+    void wrongPasswordIsRefusedAndKeepsTicks();
+    void rightPasswordBuildsTheSession();
+    void noTickedSiteFallsBackToTestSite();
+    void firstRunCreatesTheSuperuser();
+    void firstRunRefusesEmptyOrMismatchedPasswords();
+};
+
+void LoginWindowTest::listsUsersAndDepartments()
+{
+    TestDb t(TestDb::Content::Seeded);
+    addUsers(t.db());
+    ScriptedPrompter prompter;
+    LoginWindow window(t.db(), prompter, "企业版V2016.02.01");
+    auto* users = child<QComboBox>(window, "Cmb");
+    QCOMPARE(users->count(), 2);
+    QCOMPARE(users->itemText(1), QString("020001  张三"));
+    auto* departments = child<QComboBox>(window, "Cmbz");
+    QCOMPARE(departments->count(), 2);
+    departments->setCurrentIndex(1);
+    Q_EMIT departments->textActivated(departments->currentText());
+    QCOMPARE(users->count(), 1);
+    QCOMPARE(users->itemText(0), QString("020001  张三"));
+    QVERIFY(prompter.done());
+}
+
+void LoginWindowTest::offersOpenSitesOfThePickedUser()
+{
+    TestDb t(TestDb::Content::Seeded);
+    addUsers(t.db());
+    ScriptedPrompter prompter;
+    LoginWindow window(t.db(), prompter, {});
+    // Typing the id is enough: its first six characters pick the user.
+    child<QComboBox>(window, "Cmb")->setEditText("020001");
+    QCOMPARE(window.offeredSites(), QStringList({"一号工地", "O'Neil工地"}));
+}
+
+void LoginWindowTest::wrongPasswordIsRefusedAndKeepsTicks()
+{
+    TestDb t(TestDb::Content::Seeded);
+    addUsers(t.db());
+    ScriptedPrompter prompter;
+    prompter.expectInform("用户名或密码不正确，请重新输入！", "Velkan提示");
+    LoginWindow window(t.db(), prompter, {});
+    enter(window, "020001  张三", "wrong");
+    tick(window, "一号工地");
+    child<QPushButton>(window, "Command1")->click();
+    QCOMPARE(window.result(), int(QDialog::Rejected));
+    QVERIFY(!window.session().isLoggedIn());
+    QCOMPARE(child<QListWidget>(window, "ListGd")->item(0)->checkState(), Qt::Checked);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void LoginWindowTest::rightPasswordBuildsTheSession()
+{
+    TestDb t(TestDb::Content::Seeded);
+    addUsers(t.db());
+    ScriptedPrompter prompter;
+    LoginWindow window(t.db(), prompter, {});
+    enter(window, "020001  张三", "  pw ");
+    child<QRadioButton>(window, "Opt0")->click();
+    child<QPushButton>(window, "Command1")->click();
+    QCOMPARE(window.result(), int(QDialog::Accepted));
+
+    const common::Session& session = window.session();
+    QCOMPARE(session.personId, QString("020001"));
+    QCOMPARE(session.personName, QString("张三"));
+    QCOMPARE(session.groupId, QString("02"));
+    QCOMPARE(session.functionList, QString("No"));
+    QCOMPARE(session.queryList, QString("No"));
+    QVERIFY(!session.hasFunction(1));
+    QCOMPARE(session.userTempTable(), QString("find020001"));
+    QCOMPARE(session.sites, QStringList({"一号工地", "O'Neil工地"}));
+    QCOMPARE(session.stores, QList<int>({3, 5}));
+
+    // The scope reaches a real query with the apostrophe as data.
+    t->exec("INSERT INTO 工地名称(工地编号, 工地名称, 完结标志) VALUES (3, 'O''Neil工地', 1)");
+    const common::SqlFragment scope = session.siteScope();
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工地名称 WHERE" + scope.sql, scope.params).toInt(), 2);
+    QVERIFY(prompter.done());
+}
+
+void LoginWindowTest::noTickedSiteFallsBackToTestSite()
+{
+    TestDb t(TestDb::Content::Seeded);
+    addUsers(t.db());
+    ScriptedPrompter prompter;
+    LoginWindow window(t.db(), prompter, {});
+    enter(window, "010001  Velkan", "root pw");
+    child<QPushButton>(window, "Command1")->click();
+    QCOMPARE(window.result(), int(QDialog::Accepted));
+    QVERIFY(window.session().isSuperuser());
+    QCOMPARE(window.session().scopeSites(), QStringList({"测试工地"}));
+    QCOMPARE(window.session().storeScope().sql, QString(" 1 = 0"));
+}
+
+void LoginWindowTest::firstRunCreatesTheSuperuser()
+{
+    TestDb t(TestDb::Content::Seeded);
+    ScriptedPrompter prompter;
+    prompter.expectDialog("首次运行", [](QDialog& dialog) {
+        child<QLineEdit>(dialog, "TxtPassword")->setText("secret");
+        child<QLineEdit>(dialog, "TxtRepeat")->setText("secret");
+        child<QPushButton>(dialog, "CmdOk")->click();
+        return dialog.result();
+    });
+    prompter.expectInform("010001");
+    QVERIFY(app::ensureFirstUser(t.db(), prompter));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    // From now on the login lets him in, and only with that password.
+    ScriptedPrompter loginPrompter;
+    loginPrompter.expectInform("用户名或密码不正确");
+    LoginWindow window(t.db(), loginPrompter, {});
+    enter(window, "010001  Velkan", "Secret");
+    child<QPushButton>(window, "Command1")->click();
+    QCOMPARE(window.result(), int(QDialog::Rejected));
+    enter(window, "010001  Velkan", "secret");
+    child<QPushButton>(window, "Command1")->click();
+    QCOMPARE(window.result(), int(QDialog::Accepted));
+    QVERIFY(window.session().hasFunction(166));
+    QVERIFY(window.session().hasQuery(27));
+    QVERIFY(app::ensureFirstUser(t.db(), loginPrompter));
+}
+
+void LoginWindowTest::firstRunRefusesEmptyOrMismatchedPasswords()
+{
+    TestDb t(TestDb::Content::Seeded);
+    ScriptedPrompter prompter;
+    prompter.expectDialog("首次运行", [](QDialog& dialog) {
+        child<QPushButton>(dialog, "CmdOk")->click();
+        child<QLineEdit>(dialog, "TxtPassword")->setText("one");
+        child<QLineEdit>(dialog, "TxtRepeat")->setText("two");
+        child<QPushButton>(dialog, "CmdOk")->click();
+        child<QPushButton>(dialog, "CmdCancel")->click();
+        return dialog.result();
+    });
+    prompter.expectInform("密码不能为空！");
+    prompter.expectInform("两次输入的密码不一致");
+    QVERIFY(!app::ensureFirstUser(t.db(), prompter));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 用户表").toInt(), 0);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+QUARROW_TEST(LoginWindowTest)
+#include "login_window_test.moc"
