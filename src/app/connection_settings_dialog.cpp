@@ -71,7 +71,7 @@ ConnectionSettingsDialog::ConnectionSettingsDialog(const ServerSettings& current
 
     auto* ok = new QPushButton(QStringLiteral("确定"));
     ok->setObjectName(QStringLiteral("Command1"));
-    ok->setAutoDefault(false);
+    ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("取消"));
     cancel->setObjectName(QStringLiteral("Command2"));
     cancel->setAutoDefault(false);

@@ -36,7 +36,7 @@ FirstRunDialog::FirstRunDialog(platform::Db& db, platform::Prompter& prompter, Q
     form->addRow(QStringLiteral("再次输入密码"), repeat_);
     auto* ok = new QPushButton(QStringLiteral("确定"));
     ok->setObjectName(QStringLiteral("CmdOk"));
-    ok->setAutoDefault(false);
+    ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("退出"));
     cancel->setObjectName(QStringLiteral("CmdCancel"));
     cancel->setAutoDefault(false);

@@ -64,6 +64,7 @@ LoginWindow::LoginWindow(platform::Db& db, platform::Prompter& prompter, const Q
     auto* edition = new QLabel(editionText);
     edition->setObjectName(QStringLiteral("VLab"));
     auto* enter = button(QStringLiteral("Command1"), QStringLiteral("进入"));
+    enter->setDefault(true);
     auto* change = button(QStringLiteral("Command3"), QStringLiteral("修改"));
     auto* quit = button(QStringLiteral("Command2"), QStringLiteral("退出"));
 

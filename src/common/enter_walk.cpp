@@ -51,9 +51,13 @@ bool isInputField(QWidget* widget)
 
 void installEnterWalk(QWidget* root)
 {
-    auto* filter = root->findChild<EnterWalkFilter*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!filter)
+    // One filter per window, found again by name when fields are added later.
+    static const QString kName = QStringLiteral("enterWalkFilter");
+    QObject* filter = root->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly);
+    if (!filter) {
         filter = new EnterWalkFilter(root);
+        filter->setObjectName(kName);
+    }
     for (QWidget* child : root->findChildren<QWidget*>()) {
         if (!isInputField(child))
             continue;

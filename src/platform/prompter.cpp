@@ -1,5 +1,6 @@
 #include "platform/prompter.h"
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -25,6 +26,12 @@ int showBox(QWidget* parent, const QString& title, const QString& text, MessageI
             QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(boxIcon(icon), title, text, buttons, parent);
+    // The program speaks Chinese whatever translations the machine has.
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+        {QMessageBox::Ok, "确定"}, {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}, {QMessageBox::Cancel, "取消"}};
+    for (const auto& [which, caption] : captions)
+        if (QAbstractButton* button = box.button(which))
+            button->setText(QString::fromUtf8(caption));
     return box.exec();
 }
 
