@@ -1,16 +1,74 @@
 #include "test_db.h"
 #include "test_registry.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <thread>
 
+using platform::Backend;
 using platform::Db;
 using platform::DbError;
 using platform::Transaction;
+
+namespace {
+
+void addDepartment(Db& db, const QString& id, const QString& name)
+{
+    db.exec("INSERT INTO 部门表(GroupID, GroupName) VALUES (?, ?)", {id, name});
+}
+
+int departmentCount(Db& db)
+{
+    return db.scalar("SELECT COUNT(*) FROM 部门表").toInt();
+}
+
+QStringList departmentIds(Db& db)
+{
+    QStringList ids;
+    const platform::Rows rows = db.query("SELECT GroupID FROM 部门表 ORDER BY GroupID");
+    for (int i = 0; i < rows.size(); ++i)
+        ids << rows.at(i, 0).toString();
+    return ids;
+}
+
+// Cuts the program's connection from outside, as a network drop or a server
+// restart would: the server ends the backend on PostgreSQL; on SQLite the
+// handle itself is closed.
+void dropConnection(TestDb& t)
+{
+    if (TestDb::backend() == Backend::PostgreSQL) {
+        const QVariant pid = t->scalar("SELECT pg_backend_pid()");
+        auto other = t.connect();
+        other->query("SELECT pg_terminate_backend(CAST(? AS INTEGER))", {pid});
+    } else {
+        t->connection().close();
+    }
+}
+
+} // namespace
 
 class DbTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void bindsValuesLiterally();
+    void transactionCommitsOrRollsBack();
+    void nestedTransactionIsSavepoint();
+    void failedStatementFailsCommit_data();
+    void failedStatementFailsCommit();
+    void keepAliveNeverReopensInsideTransaction();
+    void likeKeywordIsLiteral_data();
+    void likeKeywordIsLiteral();
+    void checkedIdentifier_data();
+    void checkedIdentifier();
+    void tableExists();
+    void lockRowSerialisesWriters();
+    void columnLookupIgnoresCase();
+    void periodIncludesWholeLastDay();
+    void retargetOpensAnotherDatabase();
 };
 
 void DbTest::bindsValuesLiterally()
@@ -19,6 +77,332 @@ void DbTest::bindsValuesLiterally()
     t->exec("INSERT INTO 部门表(GroupID, GroupName) VALUES (?, ?)", {"01", "O'Brien; DROP TABLE 部门表"});
     QCOMPARE(t->scalar("SELECT GroupName FROM 部门表 WHERE GroupID = ?", {"01"}).toString(),
              QString("O'Brien; DROP TABLE 部门表"));
+}
+
+void DbTest::transactionCommitsOrRollsBack()
+{
+    TestDb t;
+    auto other = t.connect();
+    {
+        Transaction tx(t.db());
+        QVERIFY(t->inTransaction());
+        addDepartment(t.db(), "01", "工程部");
+        tx.commit();
+    }
+    QVERIFY(!t->inTransaction());
+    QCOMPARE(departmentIds(*other), QStringList{"01"});
+
+    {
+        Transaction tx(t.db());
+        addDepartment(t.db(), "02", "财务部");
+        // Left without commit, as when a store throws half-way.
+    }
+    QVERIFY(!t->inTransaction());
+    QCOMPARE(departmentIds(t.db()), QStringList{"01"});
+    QCOMPARE(departmentIds(*other), QStringList{"01"});
+}
+
+void DbTest::nestedTransactionIsSavepoint()
+{
+    TestDb t;
+    {
+        Transaction outer(t.db());
+        addDepartment(t.db(), "01", "工程部");
+        {
+            Transaction inner(t.db());
+            addDepartment(t.db(), "02", "财务部");
+        }
+        QVERIFY(t->inTransaction());
+        {
+            Transaction inner(t.db());
+            addDepartment(t.db(), "03", "材料部");
+            inner.commit();
+        }
+        addDepartment(t.db(), "04", "办公室");
+        outer.commit();
+    }
+    QCOMPARE(departmentIds(t.db()), (QStringList{"01", "03", "04"}));
+
+    // A committed inner unit is still undone with its outer one.
+    {
+        Transaction outer(t.db());
+        addDepartment(t.db(), "05", "安全部");
+        {
+            Transaction inner(t.db());
+            addDepartment(t.db(), "06", "质检部");
+            inner.commit();
+        }
+    }
+    QCOMPARE(departmentIds(t.db()), (QStringList{"01", "03", "04"}));
+    QVERIFY(!t->inTransaction());
+}
+
+void DbTest::failedStatementFailsCommit_data()
+{
+    QTest::addColumn<bool>("insideSavepoint");
+    QTest::newRow("in the transaction") << false;
+    QTest::newRow("in a nested unit") << true;
+}
+
+void DbTest::failedStatementFailsCommit()
+{
+    QFETCH(bool, insideSavepoint);
+    TestDb t;
+    addDepartment(t.db(), "01", "工程部");
+    {
+        Transaction tx(t.db());
+        addDepartment(t.db(), "02", "财务部");
+        {
+            std::optional<Transaction> inner;
+            if (insideSavepoint)
+                inner.emplace(t.db());
+            // A duplicate key: the caller swallows the error and carries on.
+            QVERIFY_THROWS_EXCEPTION(DbError, addDepartment(t.db(), "01", "重复"));
+            if (inner)
+                QVERIFY_THROWS_EXCEPTION(DbError, inner->commit());
+        }
+        try {
+            addDepartment(t.db(), "03", "材料部");
+        } catch (const DbError&) {
+            // PostgreSQL refuses every statement after a failure; SQLite runs it.
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
+    }
+    QVERIFY(!t->inTransaction());
+    auto other = t.connect();
+    QCOMPARE(departmentIds(*other), QStringList{"01"});
+
+    // The connection is usable for the next unit of work.
+    Transaction tx(t.db());
+    addDepartment(t.db(), "04", "办公室");
+    tx.commit();
+    QCOMPARE(departmentIds(*other), (QStringList{"01", "04"}));
+}
+
+void DbTest::keepAliveNeverReopensInsideTransaction()
+{
+    TestDb t;
+    {
+        Transaction tx(t.db());
+        addDepartment(t.db(), "01", "工程部");
+        dropConnection(t);
+        QVERIFY(!t->ensureConnection());
+        QVERIFY(t->inTransaction());
+        // Had it reopened, this statement would autocommit on its own.
+        QVERIFY_THROWS_EXCEPTION(DbError, addDepartment(t.db(), "02", "财务部"));
+        QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
+    }
+    QVERIFY(!t->inTransaction());
+
+    // Outside a transaction the keep-alive brings the connection back.
+    t->ensureConnection();
+    QVERIFY(t->ensureConnection());
+    QCOMPARE(departmentCount(t.db()), 0);
+    auto other = t.connect();
+    QCOMPARE(departmentCount(*other), 0);
+}
+
+void DbTest::likeKeywordIsLiteral_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<bool>("startsWith");
+    QTest::addColumn<QStringList>("matches");
+
+    QTest::newRow("percent") << "0%" << false << QStringList{"100%", "50% off"};
+    QTest::newRow("percent at start") << "50%" << true << QStringList{"50% off"};
+    QTest::newRow("underscore") << "_" << false << QStringList{"a_b"};
+    QTest::newRow("underscore at start") << "a_" << true << QStringList{"a_b"};
+    QTest::newRow("escape char") << "!" << false << QStringList{"x!y", "x!!y"};
+    QTest::newRow("escape char twice") << "!!" << false << QStringList{"x!!y"};
+    QTest::newRow("quote") << "'" << false << QStringList{"O'Brien"};
+    QTest::newRow("chinese") << "钢" << false << QStringList{"圆钢", "钢管"};
+    QTest::newRow("chinese at start") << "钢" << true << QStringList{"钢管"};
+}
+
+void DbTest::likeKeywordIsLiteral()
+{
+    QFETCH(QString, keyword);
+    QFETCH(bool, startsWith);
+    QFETCH(QStringList, matches);
+
+    TestDb t;
+    const QStringList names{"100%", "1000", "50% off", "a_b", "axb", "x!y", "xy", "x!!y",
+                            "O'Brien", "OBrien", "圆钢", "钢管"};
+    for (int i = 0; i < names.size(); ++i)
+        addDepartment(t.db(), QString::number(10 + i), names.at(i));
+
+    const platform::Rows rows =
+        t->query("SELECT GroupName FROM 部门表 WHERE GroupName LIKE ? ESCAPE '!' ORDER BY GroupID",
+                 {startsWith ? platform::likeStartsWith(keyword) : platform::likeContains(keyword)});
+    QStringList found;
+    for (int i = 0; i < rows.size(); ++i)
+        found << rows.at(i, 0).toString();
+    QStringList expected = matches;
+    std::sort(expected.begin(), expected.end(),
+              [&](const QString& a, const QString& b) { return names.indexOf(a) < names.indexOf(b); });
+    QCOMPARE(found, expected);
+}
+
+void DbTest::checkedIdentifier_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("statement separator") << "a;b" << false;
+    QTest::newRow("blank") << "a b" << false;
+    QTest::newRow("quote and comment") << "x'--" << false;
+    QTest::newRow("double quote") << "a\"b" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("chinese") << "材料规格表" << true;
+    QTest::newRow("work table") << "find010001" << true;
+    QTest::newRow("underscore") << "临时_表1" << true;
+}
+
+void DbTest::checkedIdentifier()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, accepted);
+    if (accepted)
+        QCOMPARE(Db::checkedIdentifier(name), name);
+    else
+        QVERIFY_THROWS_EXCEPTION(DbError, Db::checkedIdentifier(name));
+}
+
+void DbTest::tableExists()
+{
+    TestDb t;
+    QVERIFY(t->tableExists("用户表"));
+    QVERIFY(t->tableExists("MyVersion"));
+    QVERIFY(!t->tableExists("find010001"));
+    QVERIFY(!t->tableExists("不存在的表"));
+
+    // Print work tables are TEMP tables of the program's own connection.
+    t->exec("CREATE TEMP TABLE find010001 (名称 VARCHAR(20))");
+    QVERIFY(t->tableExists("find010001"));
+    auto other = t.connect();
+    QVERIFY(!other->tableExists("find010001"));
+}
+
+void DbTest::lockRowSerialisesWriters()
+{
+    if (TestDb::backend() == Backend::SQLite)
+        QSKIP("SQLite has no row locks: BEGIN IMMEDIATE already admits one writer at a time");
+
+    TestDb t;
+    addDepartment(t.db(), "01", "工程部");
+    auto watcher = t.connect();
+
+    Transaction tx(t.db());
+    t->lockRow("部门表", "GroupID", "01");
+
+    std::atomic<int> secondPid{0};
+    QString seenBySecond;
+    QString secondError;
+    std::thread second([&] {
+        try {
+            auto db = t.connect();
+            secondPid = db->scalar("SELECT pg_backend_pid()").toInt();
+            Transaction tx2(*db);
+            db->lockRow("部门表", "GroupID", "01");
+            seenBySecond = db->scalar("SELECT GroupName FROM 部门表 WHERE GroupID = ?", {"01"}).toString();
+            tx2.commit();
+        } catch (const DbError& e) {
+            secondError = e.text();
+        }
+    });
+
+    // Waits until the second writer is queued behind our lock (the server
+    // says so), rather than guessing with a sleep.
+    bool waiting = false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!waiting && timer.elapsed() < 10000) {
+        if (secondPid != 0)
+            waiting = watcher->scalar("SELECT wait_event_type FROM pg_stat_activity WHERE pid = ?",
+                                      {secondPid.load()})
+                          .toString()
+                      == "Lock";
+        if (!waiting)
+            QThread::msleep(10);
+    }
+    t->exec("UPDATE 部门表 SET GroupName = ? WHERE GroupID = ?", {"工程一部", "01"});
+    tx.commit();
+    second.join();
+
+    QVERIFY2(waiting, "the second writer was never blocked by the row lock");
+    QCOMPARE(secondError, QString());
+    QCOMPARE(seenBySecond, QString("工程一部"));
+}
+
+void DbTest::columnLookupIgnoresCase()
+{
+    TestDb t;
+    addDepartment(t.db(), "01", "工程部");
+    t->exec("INSERT INTO 用户表(PersonID, PersonName, GroupID) VALUES (?, ?, ?)", {"010001", "张三", "01"});
+    const platform::Rows rows = t->query("SELECT PersonID, PersonName FROM 用户表");
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.value(0, "PersonID").toString(), QString("010001"));
+    QCOMPARE(rows.value(0, "personid").toString(), QString("010001"));
+    QCOMPARE(rows.value(0, "PERSONNAME").toString(), QString("张三"));
+    QCOMPARE(rows.columnIndex("personName"), 1);
+    QCOMPARE(rows.columnIndex("GroupID"), -1);
+    QVERIFY_THROWS_EXCEPTION(DbError, rows.value(0, "GroupID"));
+}
+
+void DbTest::periodIncludesWholeLastDay()
+{
+    TestDb t;
+    t->exec("CREATE TEMP TABLE 时段 (编号 INTEGER, 日期 DATE, 时间 TIMESTAMP)");
+    const struct {
+        int id;
+        QDateTime stamp;
+    } rows[] = {
+        {1, QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59))},
+        {2, QDateTime(QDate(2024, 3, 1), QTime(0, 0, 0))},
+        {3, QDateTime(QDate(2024, 3, 15), QTime(9, 30, 0))},
+        {4, QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59))},
+        {5, QDateTime(QDate(2024, 4, 1), QTime(0, 0, 0))},
+    };
+    for (const auto& row : rows)
+        t->exec("INSERT INTO 时段(编号, 日期, 时间) VALUES (?, ?, ?)", {row.id, row.stamp.date(), row.stamp});
+
+    const QDate start(2024, 3, 1);
+    const QDate end(2024, 3, 31);
+    auto ids = [&](const QString& column) {
+        const platform::Rows found =
+            t->query(QString("SELECT 编号 FROM 时段 WHERE %1 >= ? AND %1 < ? ORDER BY 编号").arg(column),
+                     {start, end.addDays(1)});
+        QList<int> list;
+        for (int i = 0; i < found.size(); ++i)
+            list << found.at(i, 0).toInt();
+        return list;
+    };
+    QCOMPARE(ids("时间"), (QList<int>{2, 3, 4}));
+    QCOMPARE(ids("日期"), (QList<int>{2, 3, 4}));
+
+    // Read back, a value compares equal to what was bound.
+    const platform::Rows back = t->query("SELECT 日期, 时间 FROM 时段 WHERE 编号 = ?", {4});
+    QCOMPARE(back.at(0, 0).toDate(), QDate(2024, 3, 31));
+    QCOMPARE(back.at(0, 1).toDateTime(), rows[3].stamp);
+    QCOMPARE(t->scalar("SELECT 编号 FROM 时段 WHERE 日期 = ?", {QDate(2024, 3, 15)}).toInt(), 3);
+}
+
+void DbTest::retargetOpensAnotherDatabase()
+{
+    TestDb first;
+    TestDb second;
+    addDepartment(second.db(), "01", "第二个库");
+
+    first->close();
+    first->retarget(second.target());
+    QVERIFY2(first->open(), qPrintable(first->lastError()));
+    QCOMPARE(first->scalar("SELECT GroupName FROM 部门表 WHERE GroupID = ?", {"01"}).toString(),
+             QString("第二个库"));
+
+    addDepartment(first.db(), "02", "经由新目标");
+    QCOMPARE(departmentIds(second.db()), (QStringList{"01", "02"}));
+    auto original = first.connect();
+    QCOMPARE(departmentCount(*original), 0);
+    first->close();
 }
 
 QUARROW_TEST(DbTest)
