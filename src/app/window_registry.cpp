@@ -34,6 +34,8 @@ WindowRegistry::OpenResult WindowRegistry::open(const QString& name, WindowConte
         return OpenResult::NotAvailable;
     }
     QWidget* window = found->second(context, profile);
+    if (!window)
+        return OpenResult::NotPermitted;  // the factory refused and said why
     if (!profile.caption.isEmpty())
         window->setWindowTitle(profile.caption);
     auto* dialog = qobject_cast<QDialog*>(window);

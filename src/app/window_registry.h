@@ -36,6 +36,8 @@ struct WindowContext {
     QWidget* parent = nullptr;
 };
 
+// Builds the window, or returns null after telling the user why it may not
+// open (a check that needs more than the profile's function id).
 using WindowFactory = std::function<QWidget*(WindowContext&, const WindowProfile&)>;
 
 // Business windows by their own names. Each folder registers its windows in

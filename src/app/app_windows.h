@@ -1,0 +1,6 @@
+#pragma once
+
+namespace app {
+class WindowRegistry;
+void registerAppWindows(WindowRegistry& registry);
+} // namespace app

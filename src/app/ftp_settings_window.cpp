@@ -1,0 +1,111 @@
+#include "app/ftp_settings_window.h"
+
+#include "app/ftp_settings_store.h"
+#include "common/enter_walk.h"
+#include "common/session.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace app {
+
+FtpSettingsWindow::FtpSettingsWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                                     QWidget* parent)
+    : QDialog(parent)
+    , db_(db)
+    , prompter_(prompter)
+    , session_(session)
+{
+    setObjectName(QStringLiteral("FrmFTP"));
+    setWindowTitle(QStringLiteral("FTP主机参数设置"));
+
+    const QString labels[] = {QStringLiteral("FTP主机地址："), QStringLiteral("FTP主机用户名："),
+                              QStringLiteral("FTP主机密码："), QStringLiteral("FTP主机端口号：")};
+    auto* form = new QFormLayout;
+    for (int i = 0; i < 4; ++i) {
+        fields_[i] = new QLineEdit;
+        fields_[i]->setObjectName(QStringLiteral("Txt%1").arg(i + 1));
+        form->addRow(labels[i], fields_[i]);
+    }
+    // Masked, and with it copying and dragging the text out are off.
+    field(3)->setEchoMode(QLineEdit::Password);
+
+    ok_ = new QPushButton(QStringLiteral("确定"));
+    ok_->setObjectName(QStringLiteral("Command1"));
+    ok_->setAutoDefault(false);
+    auto* quit = new QPushButton(QStringLiteral("退出"));
+    quit->setObjectName(QStringLiteral("Command2"));
+    quit->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(quit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    connect(ok_, &QPushButton::clicked, this, &FtpSettingsWindow::save);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    common::installEnterWalk(this);
+
+    FtpSettingsStore store(db_, session_);
+    if (!store.mayEdit()) {
+        // Nothing of the host's account is loaded for anyone else.
+        for (QLineEdit* f : fields_)
+            f->setEnabled(false);
+        ok_->setEnabled(false);
+        return;
+    }
+    const common::FtpSettings stored = store.current();
+    field(1)->setText(stored.host);
+    field(2)->setText(stored.name);
+    field(3)->setText(stored.password);
+    field(4)->setText(stored.port.trimmed().isEmpty() ? FtpSettingsStore::kDefaultPort : stored.port);
+}
+
+QLineEdit* FtpSettingsWindow::field(int index) const
+{
+    return fields_[index - 1];
+}
+
+void FtpSettingsWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    centre();
+}
+
+void FtpSettingsWindow::centre()
+{
+    if (QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    }
+}
+
+void FtpSettingsWindow::save()
+{
+    const common::FtpSettings entered{field(1)->text(), {}, field(2)->text(), field(3)->text(), field(4)->text()};
+    FtpSaveResult result;
+    try {
+        result = FtpSettingsStore(db_, session_).save(entered);
+    } catch (const platform::DbError&) {
+        // The former row stays and so do the settings in use.
+        return;
+    }
+    if (result.error) {
+        prompter_.tell(result.error->message, platform::MessageIcon::None);
+        if (result.error->field > 0)
+            field(result.error->field)->setFocus();
+        return;
+    }
+    prompter_.tell(FtpSettingsStore::kSaved, platform::MessageIcon::None);
+    Q_EMIT settingsSaved(result.stored);
+}
+
+} // namespace app

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "common/ftp_settings.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace common { class Session; }
+namespace platform {
+class Db;
+class Prompter;
+}
+
+namespace app {
+
+// FrmFTP: shows and replaces the installation's FTP host. Only the
+// superuser gets the stored values and a working "确定"; the password is
+// always masked.
+class FtpSettingsWindow : public QDialog {
+    Q_OBJECT
+public:
+    FtpSettingsWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                      QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    // The settings now stored; whoever keeps them for the run replaces his copy.
+    void settingsSaved(const common::FtpSettings& settings);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void save();
+    void centre();
+    QLineEdit* field(int index) const;
+
+    platform::Db& db_;
+    platform::Prompter& prompter_;
+    const common::Session& session_;
+    QLineEdit* fields_[4];
+    QPushButton* ok_;
+};
+
+} // namespace app

@@ -1,0 +1,137 @@
+#include "app/version_check.h"
+
+#include "platform/db/db.h"
+#include "platform/paths.h"
+#include "platform/prompter.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+#include <QTimer>
+#include <memory>
+
+namespace app {
+
+namespace {
+
+const QString kMismatch = QStringLiteral("系统检测到您的软件版本与服务器版本不一致,请通知管理员！");
+const QString kAskAdmin = QStringLiteral("未连接到Internet,请向管理员索取最新的升级包");
+const QString kInstallByHand = QStringLiteral("下载完成后，请退出软件，手工安装您下载的升级包！");
+const QString kNewerOffered = QStringLiteral(
+    "系统检测到有最新版本，系统将下载最新的升级包(请确保您的电脑连接到互联网)您确定要下载吗？");
+
+// A version file holds one number; anything longer is not one.
+constexpr qint64 kMaxVersionFileBytes = 64;
+
+QUrl urlSetting(const QSettings& settings, const QString& key)
+{
+    const QString text = settings.value(key).toString().trimmed();
+    return text.isEmpty() ? QUrl() : QUrl(text, QUrl::StrictMode);
+}
+
+bool usable(const QUrl& url)
+{
+    return url.isValid() && !url.isEmpty() && !url.scheme().isEmpty();
+}
+
+// Only a web page is handed to the desktop: anything else (a local file, an
+// installer) could be started by it.
+bool webPage(const QUrl& url)
+{
+    return usable(url) && (url.scheme() == u"https" || url.scheme() == u"http");
+}
+
+// The version the maker announces, or 0 when it cannot be read in time.
+int publishedVersion(const UpdateSettings& settings)
+{
+    if (!usable(settings.versionFileUrl))
+        return 0;
+    QNetworkAccessManager network;
+    QNetworkRequest request(settings.versionFileUrl);
+    request.setTransferTimeout(settings.timeoutMs);
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [&reply](qint64 received, qint64) {
+        if (received > kMaxVersionFileBytes)
+            reply->abort();
+    });
+    // A guard besides the transfer time-out: a reply that never starts.
+    QTimer::singleShot(settings.timeoutMs, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!reply->isFinished()) {
+        reply->abort();
+        return 0;
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        return 0;
+    const QByteArray body = reply->read(kMaxVersionFileBytes + 1);
+    if (body.size() > kMaxVersionFileBytes)
+        return 0;
+    bool ok = false;
+    const int version = QString::fromUtf8(body).trimmed().toInt(&ok);
+    return ok ? version : 0;
+}
+
+// Version of the build the database belongs to; 0 when there is none.
+int databaseVersion(platform::Db& db)
+{
+    try {
+        db.ensureConnection();
+        return db.scalar(QStringLiteral("SELECT Version FROM MyVersion ORDER BY Version DESC LIMIT 1")).toInt();
+    } catch (const platform::DbError&) {
+        return 0;
+    }
+}
+
+QString whereToGetIt(const QUrl& downloadUrl)
+{
+    return QStringLiteral("最新的升级包请从以下地址下载：\n%1\n").arg(downloadUrl.toString()) + kInstallByHand;
+}
+
+} // namespace
+
+UpdateSettings UpdateSettings::load()
+{
+    const QSettings file(platform::AppPaths::dataFile(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    UpdateSettings settings;
+    settings.versionFileUrl = urlSetting(file, QStringLiteral("update/versionFileUrl"));
+    settings.downloadUrl = urlSetting(file, QStringLiteral("update/downloadUrl"));
+    bool ok = false;
+    const int timeout = file.value(QStringLiteral("update/timeoutMs")).toInt(&ok);
+    if (ok && timeout > 0)
+        settings.timeoutMs = qMin(timeout, 60000);
+    return settings;
+}
+
+VersionVerdict CheckClientVersion(platform::Db& db, platform::Prompter& prompter, const UpdateSettings& settings,
+                                  int buildNumber)
+{
+    const int recorded = databaseVersion(db);
+    if (recorded != buildNumber) {
+        prompter.inform(platform::kPromptTitle, kMismatch, platform::MessageIcon::None);
+        // Nothing is downloaded or started: the user is told where the
+        // update is, and the administrator installs it.
+        prompter.inform(platform::kPromptTitle,
+                        usable(settings.downloadUrl) ? whereToGetIt(settings.downloadUrl) : kAskAdmin,
+                        platform::MessageIcon::None);
+        return VersionVerdict::EndProgram;
+    }
+    if (publishedVersion(settings) <= recorded)
+        return VersionVerdict::Continue;
+    if (!prompter.ask(platform::kPromptTitle, kNewerOffered, platform::MessageIcon::None))
+        return VersionVerdict::Continue;
+    if (!usable(settings.downloadUrl)) {
+        prompter.inform(platform::kPromptTitle, kAskAdmin + QStringLiteral("！"), platform::MessageIcon::None);
+        return VersionVerdict::Continue;
+    }
+    prompter.inform(platform::kPromptTitle, whereToGetIt(settings.downloadUrl), platform::MessageIcon::None);
+    if (webPage(settings.downloadUrl))
+        prompter.openUrl(settings.downloadUrl);
+    return VersionVerdict::Continue;
+}
+
+} // namespace app

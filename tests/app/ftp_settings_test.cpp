@@ -1,0 +1,203 @@
+#include "app/app_windows.h"
+#include "app/ftp_settings_store.h"
+#include "app/ftp_settings_window.h"
+#include "app/window_registry.h"
+#include "common/ftp_settings.h"
+#include "common/session.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using app::FtpSettingsStore;
+using common::FtpSettings;
+
+namespace {
+
+common::Session superuser()
+{
+    common::Session session;
+    session.personId = "010001";
+    session.personName = common::Session::kSuperuserName;
+    return session;
+}
+
+common::Session clerk()
+{
+    common::Session session;
+    session.personId = "020001";
+    session.personName = "张三";
+    session.functionList = QString(200, u'1');
+    return session;
+}
+
+FtpSettings entered(const QString& host, const QString& name, const QString& password, const QString& port)
+{
+    return {host, {}, name, password, port};
+}
+
+void storeRow(platform::Db& db, const FtpSettings& s)
+{
+    db.exec("INSERT INTO Ftp(FtpHost, FtpUrl, FtpName, FtpPassword, FtpPort) VALUES (?, ?, ?, ?, ?)",
+            {s.host, s.url, s.name, s.password, s.port});
+}
+
+const FtpSettings kStored{"old.host", "Ftp://old.host", "olduser", "old secret", "2121"};
+
+template <typename T>
+T* child(QWidget& window, const QString& name)
+{
+    T* widget = window.findChild<T*>(name);
+    if (!widget)
+        qFatal("no child %s", qPrintable(name));
+    return widget;
+}
+
+} // namespace
+
+class FtpSettingsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void savesOneTrimmedRowAndReadsItBack();
+    void refusesAFieldAndKeepsTheOldRow_data();
+    void refusesAFieldAndKeepsTheOldRow();
+    void onlyTheSuperuserReadsOrSaves();
+    void windowShowsThePasswordMaskedAndSaves();
+    void windowOffersPort21OnAnEmptyTable();
+    void registryRefusesTheClerkWithoutLoadingTheAccount();
+};
+
+void FtpSettingsTest::savesOneTrimmedRowAndReadsItBack()
+{
+    TestDb t;
+    storeRow(t.db(), kStored);
+    const common::Session session = superuser();
+    FtpSettingsStore store(t.db(), session);
+
+    QVERIFY(!store.save(entered(" first.host ", "u", "p", "21")).error);
+    const app::FtpSaveResult result = store.save(entered("  ftp.example.com ", " O'Neil ", " p\"w'd ", " abc "));
+    QVERIFY(!result.error);
+
+    const FtpSettings expected{"ftp.example.com", "Ftp://ftp.example.com", "O'Neil", "p\"w'd", "abc"};
+    for (const FtpSettings& got : {result.stored, common::ReadFtpSettings(t.db())}) {
+        QCOMPARE(got.host, expected.host);
+        QCOMPARE(got.url, expected.url);
+        QCOMPARE(got.name, expected.name);
+        QCOMPARE(got.password, expected.password);
+        QCOMPARE(got.port, expected.port);
+    }
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM Ftp").toInt(), 1);
+}
+
+void FtpSettingsTest::refusesAFieldAndKeepsTheOldRow_data()
+{
+    QTest::addColumn<FtpSettings>("input");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty host") << entered("", "u", "p", "21") << 1 << "FTP主机地址不能为空！";
+    QTest::newRow("blank user") << entered("h", "  ", "p", "21") << 2 << "FTP主机用户名不能为空！";
+    QTest::newRow("blank password") << entered("h", "u", "   ", "21") << 3 << "FTP主机密码不能为空！";
+    QTest::newRow("empty port") << entered("h", "u", "p", "") << 4 << "FTP主机端口号不能为空！";
+    QTest::newRow("first empty field wins") << entered("h", "", "", "") << 2 << "FTP主机用户名不能为空！";
+    QTest::newRow("port wider than its column") << entered("h", "u", "p", "12345678901") << 4
+                                                << "FTP主机端口号不能超过10个字符！";
+    QTest::newRow("host wider than its column") << entered(QString(101, u'h'), "u", "p", "21") << 1
+                                                << "FTP主机地址不能超过100个字符！";
+}
+
+void FtpSettingsTest::refusesAFieldAndKeepsTheOldRow()
+{
+    QFETCH(FtpSettings, input);
+    QFETCH(int, field);
+    QFETCH(QString, message);
+    TestDb t;
+    storeRow(t.db(), kStored);
+    const common::Session session = superuser();
+
+    const app::FtpSaveResult result = FtpSettingsStore(t.db(), session).save(input);
+    QVERIFY(result.error);
+    QCOMPARE(result.error->field, field);
+    QCOMPARE(result.error->message, message);
+    QCOMPARE(common::ReadFtpSettings(t.db()).password, kStored.password);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM Ftp").toInt(), 1);
+}
+
+void FtpSettingsTest::onlyTheSuperuserReadsOrSaves()
+{
+    TestDb t;
+    storeRow(t.db(), kStored);
+    // Every function granted is not enough: the account is the superuser's.
+    const common::Session session = clerk();
+    FtpSettingsStore store(t.db(), session);
+    QVERIFY(!store.mayEdit());
+    QVERIFY(store.current().password.isEmpty());
+
+    const app::FtpSaveResult result = store.save(entered("evil.host", "u", "p", "21"));
+    QVERIFY(result.error);
+    QCOMPARE(result.error->message, app::WindowRegistry::kNotPermitted);
+    QCOMPARE(common::ReadFtpSettings(t.db()).host, kStored.host);
+}
+
+void FtpSettingsTest::windowShowsThePasswordMaskedAndSaves()
+{
+    TestDb t;
+    storeRow(t.db(), kStored);
+    const common::Session session = superuser();
+    ScriptedPrompter prompter;
+    prompter.expectInform("FTP主机用户名不能为空！", platform::kPromptTitle)
+        .expectInform(FtpSettingsStore::kSaved, platform::kPromptTitle);
+    app::FtpSettingsWindow window(t.db(), prompter, session);
+    QSignalSpy saved(&window, &app::FtpSettingsWindow::settingsSaved);
+    auto* password = child<QLineEdit>(window, "Txt3");
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QCOMPARE(password->text(), kStored.password);
+    QCOMPARE(child<QLineEdit>(window, "Txt1")->text(), kStored.host);
+    QCOMPARE(child<QLineEdit>(window, "Txt4")->text(), kStored.port);
+
+    auto* user = child<QLineEdit>(window, "Txt2");
+    user->setText(" ");
+    child<QPushButton>(window, "Command1")->click();
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(common::ReadFtpSettings(t.db()).name, kStored.name);
+
+    user->setText("newuser");
+    child<QPushButton>(window, "Command1")->click();
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(saved.at(0).at(0).value<FtpSettings>().name, QString("newuser"));
+    QCOMPARE(common::ReadFtpSettings(t.db()).name, QString("newuser"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void FtpSettingsTest::windowOffersPort21OnAnEmptyTable()
+{
+    TestDb t;
+    const common::Session session = superuser();
+    ScriptedPrompter prompter;
+    app::FtpSettingsWindow window(t.db(), prompter, session);
+    for (const char* name : {"Txt1", "Txt2", "Txt3"})
+        QVERIFY(child<QLineEdit>(window, name)->text().isEmpty());
+    QCOMPARE(child<QLineEdit>(window, "Txt4")->text(), QString("21"));
+}
+
+void FtpSettingsTest::registryRefusesTheClerkWithoutLoadingTheAccount()
+{
+    TestDb t;
+    storeRow(t.db(), kStored);
+    common::Session session = clerk();
+    ScriptedPrompter prompter;
+    prompter.expectInform(app::WindowRegistry::kNotPermitted);
+    app::WindowRegistry registry;
+    app::registerAppWindows(registry);
+    app::WindowContext context{session, t.db(), prompter};
+    // The window is never built, so the stored account is never loaded.
+    QCOMPARE(registry.open("FrmFTP", context), app::WindowRegistry::OpenResult::NotPermitted);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+QUARROW_TEST(FtpSettingsTest)
+#include "ftp_settings_test.moc"
