@@ -1,0 +1,119 @@
+#include "common/import_store.h"
+
+#include "platform/db/db.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QVariant>
+
+namespace common {
+
+namespace {
+
+bool fromBudget(ImportMode mode)
+{
+    return mode != ImportMode::PlanToContract;
+}
+
+// Text form of a stored value: numbers with at most 15 significant digits
+// (0.1 + 0.2 shows as 0.3), dates as ISO text, NULL as empty.
+QString fieldText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace
+
+QString importCaption(ImportMode mode)
+{
+    return fromBudget(mode) ? QStringLiteral("预算导入") : QStringLiteral("计划导入");
+}
+
+QString importSourceProblem(ImportMode mode, const QString& site, const QString& category)
+{
+    if (site.isEmpty())
+        return QStringLiteral("请选择工地名称！");
+    if (mode == ImportMode::BudgetCategoryToPlan && category.isEmpty())
+        return QStringLiteral("请选择材料类别！");
+    return {};
+}
+
+QList<ImportCell> importCells(ImportMode mode, const ImportLine& line)
+{
+    if (mode == ImportMode::BudgetCategoryToPlan) {
+        // The plan grid: 品名, 规格, 单位, quantity, price, amount, 二级类别;
+        // the plan's category is chosen in the plan window itself.
+        return {{1, line.name}, {2, line.specification}, {3, line.unit}, {4, line.quantity},
+                {5, line.unitPrice}, {6, line.amount}, {7, line.subCategory}};
+    }
+    return {{1, line.category}, {2, line.subCategory}, {3, line.name}, {4, line.specification},
+            {5, line.unit}, {6, line.quantity}, {7, line.unitPrice}, {8, line.amount}};
+}
+
+QStringList ImportStore::sourceNumbers(ImportMode mode, const QString& site, const QString& category) const
+{
+    QString sql;
+    QVariantList params{site};
+    switch (mode) {
+    case ImportMode::BudgetCategoryToPlan:
+        sql = QStringLiteral("SELECT DISTINCT 编号 FROM 材料预算表 WHERE 工地名称 = ? AND 类别 = ? ORDER BY 编号");
+        params << category;
+        break;
+    case ImportMode::BudgetToContract:
+        sql = QStringLiteral("SELECT DISTINCT 编号 FROM 材料预算表 WHERE 工地名称 = ? ORDER BY 编号");
+        break;
+    case ImportMode::PlanToContract:
+        sql = QStringLiteral("SELECT DISTINCT 编号 FROM 采购计划表 WHERE 工地名称 = ? ORDER BY 编号");
+        break;
+    }
+    const platform::Rows rows = db_.query(sql, params);
+    QStringList numbers;
+    for (int r = 0; r < rows.size(); ++r)
+        numbers << fieldText(rows.at(r, 0));
+    return numbers;
+}
+
+std::vector<ImportLine> ImportStore::sourceLines(ImportMode mode, const QString& site, const QString& number,
+                                                 const QString& category) const
+{
+    QString sql;
+    QVariantList params{site, number};
+    switch (mode) {
+    case ImportMode::BudgetCategoryToPlan:
+        sql = QStringLiteral("SELECT 类别, 类别2, 品名, 规格, 单位, 预算数量, 预算单价, 预算金额 FROM 材料预算表 "
+                             "WHERE 工地名称 = ? AND 编号 = ? AND 类别 = ? ORDER BY 行ID");
+        params << category;
+        break;
+    case ImportMode::BudgetToContract:
+        sql = QStringLiteral("SELECT 类别, 类别2, 品名, 规格, 单位, 预算数量, 预算单价, 预算金额 FROM 材料预算表 "
+                             "WHERE 工地名称 = ? AND 编号 = ? ORDER BY 行ID");
+        break;
+    case ImportMode::PlanToContract:
+        sql = QStringLiteral("SELECT 物资类别, 类别2, 品名, 规格, 单位, 数量, 计划单价, 计划金额 FROM 采购计划表 "
+                             "WHERE 工地名称 = ? AND 编号 = ? ORDER BY 行ID");
+        break;
+    }
+    const platform::Rows rows = db_.query(sql, params);
+    std::vector<ImportLine> lines;
+    lines.reserve(size_t(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        lines.push_back({fieldText(rows.at(r, 0)), fieldText(rows.at(r, 1)), fieldText(rows.at(r, 2)),
+                         fieldText(rows.at(r, 3)), fieldText(rows.at(r, 4)), fieldText(rows.at(r, 5)),
+                         fieldText(rows.at(r, 6)), fieldText(rows.at(r, 7))});
+    }
+    return lines;
+}
+
+} // namespace common

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace platform {
+class Db;
+}
+
+namespace common {
+
+// What the import dialog copies, and into which grid.
+enum class ImportMode {
+    BudgetCategoryToPlan = 1,   // lines of one category of a material budget into a purchase plan
+    BudgetToContract = 2,       // all lines of a material budget into a purchase contract
+    PlanToContract = 3,         // all lines of a purchase plan into a purchase contract
+};
+
+// One source line, every field in its text form (a NULL as empty text).
+struct ImportLine {
+    QString category;       // 类别 of a budget, 物资类别 of a plan
+    QString subCategory;    // 类别2
+    QString name;           // 品名
+    QString specification;  // 规格
+    QString unit;           // 单位
+    QString quantity;       // 预算数量 / 数量
+    QString unitPrice;      // 预算单价 / 计划单价
+    QString amount;         // 预算金额 / 计划金额
+    bool operator==(const ImportLine&) const = default;
+};
+
+// One cell of the destination grid: its column (0 is the line number, which
+// is never written) and its text.
+struct ImportCell {
+    int column;
+    QString text;
+    bool operator==(const ImportCell&) const = default;
+};
+
+// The opening window's entry grid. It decides which line row is free (the
+// first one whose 品名/类别 column is empty) and writes the cells there.
+class ImportDestination {
+public:
+    virtual ~ImportDestination() = default;
+    // Writes the line into the first free line row; false when the grid has
+    // none left (the line is then dropped without a word).
+    virtual bool appendLine(const ImportLine& line) = 0;
+};
+
+// The caption the opening window gives the dialog.
+QString importCaption(ImportMode mode);
+// The opening window's own check before it opens the dialog: the message to
+// show, or empty when the site (and, for a plan, the category) are given.
+QString importSourceProblem(ImportMode mode, const QString& site, const QString& category);
+// The copy map: where each field of a line goes in the mode's destination
+// grid (the plan grid has no category column; the contract grid has all).
+QList<ImportCell> importCells(ImportMode mode, const ImportLine& line);
+
+// Reads the source documents of the import dialog; it never writes.
+// Failures throw platform::DbError.
+class ImportStore {
+public:
+    explicit ImportStore(platform::Db& db) : db_(db) {}
+
+    // The numbers of the source documents of a site (and, in mode 1, of a
+    // category), whatever their review state.
+    QStringList sourceNumbers(ImportMode mode, const QString& site, const QString& category) const;
+    // The lines of one source document, in line order. Values are matched as
+    // they stand, not trimmed; in mode 1 only the lines of the category.
+    std::vector<ImportLine> sourceLines(ImportMode mode, const QString& site, const QString& number,
+                                        const QString& category) const;
+
+private:
+    platform::Db& db_;
+};
+
+} // namespace common
