@@ -12,7 +12,10 @@ setup:
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja
 
+# Qt's moc step misses sources added since its last run; clearing its stamps
+# makes it look at every file again (cheap: unchanged files are not re-run).
 build: setup $(BUILD)/build.ninja
+	@find $(BUILD) -path '*_autogen/timestamp' -delete
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build

@@ -1,0 +1,94 @@
+#include "admin/operation_password.h"
+
+#include "common/enter_walk.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+#include "platform/secret.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace admin {
+
+QStringList guardedActions()
+{
+    return {guarded::kClearStore,     guarded::kDeleteProject,           guarded::kDeleteSite,
+            guarded::kDeleteSupplierSettlement, guarded::kDeleteStore, guarded::kDeleteCashOpening,
+            guarded::kSetReviewLevels};
+}
+
+bool operationPasswordMatches(platform::Db& db, const QString& action, const QString& password)
+{
+    db.ensureConnection();
+    try {
+        const QVariant hash =
+            db.scalar(QStringLiteral("SELECT 操作密码 FROM 功能操作密码表 WHERE 操作类型 = ?"), {action});
+        return hash.isValid() && platform::verifyPassword(hash.toString(), password.trimmed());
+    } catch (const platform::DbError&) {
+        return false;
+    }
+}
+
+void setOperationPassword(platform::Db& db, const QString& action, const QString& password)
+{
+    const QString hash = platform::hashPassword(password.trimmed());
+    platform::Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM 功能操作密码表 WHERE 操作类型 = ?"), {action});
+    db.exec(QStringLiteral("INSERT INTO 功能操作密码表(操作类型, 操作密码) VALUES (?, ?)"), {action, hash});
+    tx.commit();
+}
+
+OperationPasswordPrompt::OperationPasswordPrompt(platform::Db& db, platform::Prompter& prompter, QString action,
+                                                 QWidget* parent)
+    : QDialog(parent)
+    , db_(db)
+    , prompter_(prompter)
+    , action_(std::move(action))
+{
+    setObjectName(QStringLiteral("FrmCzmm"));
+    setWindowTitle(QStringLiteral("操作密码"));
+    password_ = new QLineEdit;
+    password_->setObjectName(QStringLiteral("TxtPassword"));
+    password_->setEchoMode(QLineEdit::Password);
+    auto* ok = new QPushButton(QStringLiteral("确定"));
+    ok->setObjectName(QStringLiteral("Command1"));
+    ok->setDefault(true);
+    auto* quit = new QPushButton(QStringLiteral("退出"));
+    quit->setObjectName(QStringLiteral("Command2"));
+    quit->setAutoDefault(false);
+
+    auto* entry = new QHBoxLayout;
+    entry->addWidget(new QLabel(QStringLiteral("操作密码：")));
+    entry->addWidget(password_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(quit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(entry);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &OperationPasswordPrompt::tryPassword);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void OperationPasswordPrompt::tryPassword()
+{
+    if (operationPasswordMatches(db_, action_, password_->text())) {
+        accept();
+        return;
+    }
+    prompter_.tell(QStringLiteral("操作密码不正确,请检查！"));
+    password_->selectAll();
+    password_->setFocus();
+}
+
+bool askOperationPassword(platform::Db& db, platform::Prompter& prompter, const QString& action, QWidget* parent)
+{
+    OperationPasswordPrompt prompt(db, prompter, action, parent);
+    return prompter.runDialog(prompt) == QDialog::Accepted;
+}
+
+} // namespace admin

@@ -1,0 +1,84 @@
+#include "admin/operation_password.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// One try per typed password; the dialog's result says whether it closed granted.
+std::function<int(QDialog&)> typeInTurn(const QStringList& passwords, bool quitAfter)
+{
+    return [=](QDialog& dialog) {
+        auto* entry = dialog.findChild<QLineEdit*>("TxtPassword");
+        for (const QString& password : passwords) {
+            entry->setText(password);
+            dialog.findChild<QPushButton*>("Command1")->click();
+        }
+        if (quitAfter)
+            dialog.findChild<QPushButton*>("Command2")->click();
+        return dialog.result();
+    };
+}
+
+} // namespace
+
+class OperationPasswordTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void promptGrantsOnlyTheRightPassword_data();
+    void promptGrantsOnlyTheRightPassword();
+    void passwordIsStoredAsAHash();
+};
+
+void OperationPasswordTest::promptGrantsOnlyTheRightPassword_data()
+{
+    QTest::addColumn<bool>("passwordSet");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<bool>("quitAfter");
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<bool>("granted");
+    QTest::newRow("right") << true << QStringList{"删站 123"} << false << 0 << true;
+    QTest::newRow("blanks around are ignored") << true << QStringList{"  删站 123 "} << false << 0 << true;
+    QTest::newRow("wrong then right") << true << QStringList{"x", "删站 123"} << false << 1 << true;
+    QTest::newRow("wrong then quit") << true << QStringList{"x"} << true << 1 << false;
+    QTest::newRow("cancelled at once") << true << QStringList{} << true << 0 << false;
+    QTest::newRow("no password set") << false << QStringList{"", "删站 123"} << true << 2 << false;
+}
+
+void OperationPasswordTest::promptGrantsOnlyTheRightPassword()
+{
+    QFETCH(bool, passwordSet);
+    QFETCH(QStringList, typed);
+    QFETCH(bool, quitAfter);
+    QFETCH(int, refusals);
+    TestDb t;
+    if (passwordSet)
+        admin::setOperationPassword(t.db(), admin::guarded::kDeleteSite, "删站 123");
+    // Another action's password never opens this one.
+    admin::setOperationPassword(t.db(), admin::guarded::kDeleteProject, "x");
+    ScriptedPrompter prompter;
+    prompter.expectDialog("FrmCzmm", typeInTurn(typed, quitAfter));
+    for (int i = 0; i < refusals; ++i)
+        prompter.expectInform("操作密码不正确,请检查！", "Velkan提示");
+    QTEST(admin::askOperationPassword(t.db(), prompter, admin::guarded::kDeleteSite), "granted");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void OperationPasswordTest::passwordIsStoredAsAHash()
+{
+    TestDb t;
+    admin::setOperationPassword(t.db(), admin::guarded::kDeleteStore, "secret");
+    admin::setOperationPassword(t.db(), admin::guarded::kDeleteStore, "newer");
+    const platform::Rows rows = t->query("SELECT 操作密码 FROM 功能操作密码表 WHERE 操作类型 = ?", {"删除库房"});
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(!rows.at(0, 0).toString().contains("newer"));
+    QVERIFY(admin::operationPasswordMatches(t.db(), admin::guarded::kDeleteStore, "newer"));
+    QVERIFY(!admin::operationPasswordMatches(t.db(), admin::guarded::kDeleteStore, "secret"));
+}
+
+QUARROW_TEST(OperationPasswordTest)
+#include "operation_password_test.moc"
