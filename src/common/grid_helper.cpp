@@ -1,0 +1,458 @@
+#include "common/grid_helper.h"
+
+#include "common/number_format.h"
+#include "platform/prompter.h"
+#include "platform/xlsx.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+#include <vector>
+
+namespace common {
+
+namespace {
+
+const QString kAscendingMark = QStringLiteral("↓");
+const QString kDescendingMark = QStringLiteral("↑");
+const QString kExportSheet = QStringLiteral("结果");
+// One notch of an ordinary mouse wheel.
+constexpr int kWheelStep = 120;
+
+// The text a cell shows, whatever type its model keeps.
+QString cellText(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return plainNumber(value.toDouble());
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default:
+        return value.toString();
+    }
+}
+
+QString cellText(const QAbstractItemModel& model, int row, int column)
+{
+    return cellText(model.data(model.index(row, column), Qt::DisplayRole));
+}
+
+// ---------------------------------------------------------------- colours
+
+QColor buttonFace()
+{
+    return QApplication::palette().color(QPalette::Active, QPalette::Button);
+}
+
+// The view paints its second, fourth, ... rows in AlternateBase and the
+// others in Base.
+void useStripes(QTableView* grid, bool whiteRows)
+{
+    QPalette palette = grid->palette();
+    if (whiteRows)
+        palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::AlternateBase, buttonFace());
+    grid->setPalette(palette);
+    grid->setAlternatingRowColors(true);
+}
+
+// A colour set on a cell paints over the stripes: take it off the rows the
+// stripes are meant to colour.
+template <typename RowFilter>
+void clearCellColours(QTableView* grid, RowFilter rowWanted)
+{
+    QAbstractItemModel* model = grid->model();
+    if (!model)
+        return;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (!rowWanted(r))
+            continue;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex index = model->index(r, c);
+            if (model->data(index, Qt::BackgroundRole).isValid())
+                model->setData(index, QVariant(), Qt::BackgroundRole);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- sorting
+
+// Empty cells first, then numbers, dates and texts, as one total order (a
+// mixed column must never compare inconsistently).
+enum class KeyKind { Empty, Number, Date, Text };
+
+struct SortKey {
+    KeyKind kind = KeyKind::Empty;
+    double value = 0;  // number, or seconds for a date
+    QString text;
+};
+
+std::optional<double> numberIn(QString text)
+{
+    double scale = 1;
+    if (text.endsWith(u'%')) {
+        text.chop(1);
+        scale = 0.01;
+    }
+    static const QRegularExpression groupedDigits(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
+    if (groupedDigits.match(text).hasMatch())
+        text.remove(u',');
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value * scale;
+}
+
+std::optional<double> dateIn(const QString& text)
+{
+    static const QRegularExpression datePattern(QStringLiteral(
+        "^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T](\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?$"));
+    const QRegularExpressionMatch m = datePattern.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time = m.capturedLength(4) ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt())
+                                           : QTime(0, 0);
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    return static_cast<double>(day.toJulianDay()) * 86400.0 + time.msecsSinceStartOfDay() / 1000.0;
+}
+
+SortKey sortKey(const QString& cell)
+{
+    const QString text = cell.trimmed();
+    if (text.isEmpty())
+        return {};
+    if (const auto number = numberIn(text))
+        return {KeyKind::Number, *number, {}};
+    if (const auto seconds = dateIn(text))
+        return {KeyKind::Date, *seconds, {}};
+    return {KeyKind::Text, 0, text};
+}
+
+QCollator gridCollator()
+{
+    // The users read Chinese: names sort by their pinyin, as they did in the
+    // Chinese code page.
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+bool keyLess(const SortKey& a, const SortKey& b, const QCollator& collator)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind;
+    switch (a.kind) {
+    case KeyKind::Empty:
+        return false;
+    case KeyKind::Number:
+    case KeyKind::Date:
+        return a.value < b.value;
+    case KeyKind::Text:
+        return collator.compare(a.text, b.text) < 0;
+    }
+    return false;
+}
+
+// The rows in their new order: entry i is the old row that goes to row i.
+std::vector<int> sortedRows(const QAbstractItemModel& model, int column, Qt::SortOrder order)
+{
+    const int rows = model.rowCount();
+    std::vector<SortKey> keys;
+    keys.reserve(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+        keys.push_back(sortKey(cellText(model, r, column)));
+    std::vector<int> permutation(static_cast<size_t>(rows));
+    std::iota(permutation.begin(), permutation.end(), 0);
+    const QCollator collator = gridCollator();
+    std::stable_sort(permutation.begin(), permutation.end(), [&](int a, int b) {
+        return order == Qt::AscendingOrder ? keyLess(keys[a], keys[b], collator) : keyLess(keys[b], keys[a], collator);
+    });
+    return permutation;
+}
+
+void sortTableWidget(QTableWidget* table, int column, Qt::SortOrder order)
+{
+    const std::vector<int> permutation = sortedRows(*table->model(), column, order);
+    // A sort is no edit: handlers of itemChanged must not see one.
+    const QSignalBlocker blocker(table);
+    const int rows = table->rowCount();
+    const int columns = table->columnCount();
+    std::vector<std::vector<QTableWidgetItem*>> items(static_cast<size_t>(rows));
+    std::vector<QTableWidgetItem*> rowHeaders(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        rowHeaders[r] = table->takeVerticalHeaderItem(r);
+        for (int c = 0; c < columns; ++c)
+            items[r].push_back(table->takeItem(r, c));
+    }
+    for (int i = 0; i < rows; ++i) {
+        const int from = permutation[i];
+        if (rowHeaders[from])
+            table->setVerticalHeaderItem(i, rowHeaders[from]);
+        for (int c = 0; c < columns; ++c) {
+            if (items[from][c])
+                table->setItem(i, c, items[from][c]);
+        }
+    }
+}
+
+void sortStandardModel(QStandardItemModel* model, int column, Qt::SortOrder order)
+{
+    const std::vector<int> permutation = sortedRows(*model, column, order);
+    const int rows = model->rowCount();
+    std::vector<QList<QStandardItem*>> items;
+    std::vector<QStandardItem*> rowHeaders;
+    for (int r = 0; r < rows; ++r)
+        rowHeaders.push_back(model->takeVerticalHeaderItem(r));
+    for (int r = 0; r < rows; ++r)
+        items.push_back(model->takeRow(0));
+    for (int i = 0; i < rows; ++i) {
+        model->appendRow(items[permutation[i]]);
+        if (rowHeaders[permutation[i]])
+            model->setVerticalHeaderItem(i, rowHeaders[permutation[i]]);
+    }
+}
+
+void sortRows(QTableView* grid, int column, Qt::SortOrder order)
+{
+    if (auto* table = qobject_cast<QTableWidget*>(grid))
+        sortTableWidget(table, column, order);
+    else if (auto* standard = qobject_cast<QStandardItemModel*>(grid->model()))
+        sortStandardModel(standard, column, order);
+    else
+        grid->model()->sort(column, order);
+}
+
+QString headerText(QTableView* grid, int column)
+{
+    return cellText(grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole));
+}
+
+void setHeaderText(QTableView* grid, int column, const QString& text)
+{
+    // A QTableWidget without header items shows numbers and has nowhere to
+    // keep a text until it gets an item.
+    if (auto* table = qobject_cast<QTableWidget*>(grid); table && !table->horizontalHeaderItem(column)) {
+        table->setHorizontalHeaderItem(column, new QTableWidgetItem(text));
+        return;
+    }
+    grid->model()->setHeaderData(column, Qt::Horizontal, text, Qt::DisplayRole);
+}
+
+// An open editor would write its text into whatever row lands under it:
+// let it commit and close first (it does so when it loses the focus).
+// An editor is a child of the viewport holding the focus.
+bool editorHasFocus(const QTableView* grid)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && focus != grid->viewport() && grid->viewport()->isAncestorOf(focus);
+}
+
+bool closeOpenEditor(QTableView* grid)
+{
+    if (!editorHasFocus(grid))
+        return true;
+    grid->setFocus();
+    return !editorHasFocus(grid);
+}
+
+// ---------------------------------------------------------------- wheel
+
+bool hasFocusWithin(const QTableView* grid)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == grid || grid->isAncestorOf(focus));
+}
+
+void scrollByRows(QTableView* grid, int rows)
+{
+    QScrollBar* bar = grid->verticalScrollBar();
+    if (grid->verticalScrollMode() == QAbstractItemView::ScrollPerItem) {
+        bar->setValue(bar->value() + rows);
+        return;
+    }
+    const int top = std::max(grid->rowAt(0), 0);
+    bar->setValue(bar->value() + rows * grid->rowHeight(top));
+}
+
+// Scrolls the grid one row per wheel notch, and only while the grid (or its
+// editor) has the focus: the grid the user works in is the one that moves.
+class WheelByRowFilter : public QObject {
+public:
+    explicit WheelByRowFilter(QTableView* grid) : QObject(grid), grid_(grid) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (delta == 0)
+            return false;  // sideways: the view's own horizontal scrolling
+        if (!hasFocusWithin(grid_))
+            return true;
+        // Fine-grained wheels send parts of a notch; a row moves per whole one.
+        pending_ += delta;
+        const int notches = pending_ / kWheelStep;
+        pending_ %= kWheelStep;
+        if (notches != 0)
+            scrollByRows(grid_, -notches);  // toward the user (negative) moves down
+        return true;
+    }
+
+private:
+    QTableView* grid_;
+    int pending_ = 0;
+};
+
+// Marks a behaviour as attached, so a second attach does not add it twice.
+bool markAttached(QTableView* grid, const QString& name)
+{
+    if (grid->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return false;
+    auto* marker = new QObject(grid);
+    marker->setObjectName(name);
+    return true;
+}
+
+void attachHeaderSort(QTableView* grid)
+{
+    if (!markAttached(grid, QStringLiteral("gridHeaderSort")))
+        return;
+    // The view's own sorting would sort a second time, by its own order.
+    grid->setSortingEnabled(false);
+    QHeaderView* header = grid->horizontalHeader();
+    header->setSortIndicatorShown(false);
+    header->setSectionsClickable(true);
+    QObject::connect(header, &QHeaderView::sectionClicked, grid,
+                     [grid](int column) { SortGridByHeaderClick(grid, column); });
+}
+
+void attachWheel(QTableView* grid)
+{
+    static const QString kName = QStringLiteral("gridWheelByRow");
+    if (grid->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly))
+        return;
+    auto* filter = new WheelByRowFilter(grid);
+    filter->setObjectName(kName);
+    grid->viewport()->installEventFilter(filter);
+}
+
+} // namespace
+
+void attachGridBehaviour(QTableView* grid, GridBehaviours behaviours)
+{
+    if (!grid)
+        return;
+    if (behaviours.testFlag(GridBehaviour::SortOnHeaderClick))
+        attachHeaderSort(grid);
+    if (behaviours.testFlag(GridBehaviour::WheelByRow))
+        attachWheel(grid);
+    if (behaviours.testFlag(GridBehaviour::Stripes))
+        StripeGridRows(grid);
+}
+
+void StripeGridRows(QTableView* grid)
+{
+    if (!grid)
+        return;
+    useStripes(grid, true);
+    clearCellColours(grid, [](int) { return true; });
+}
+
+void ShadeEvenGridRows(QTableView* grid)
+{
+    if (!grid)
+        return;
+    useStripes(grid, false);
+    clearCellColours(grid, [](int row) { return row % 2 == 1; });
+}
+
+bool HighlightGridRow(int row, QTableView* grid)
+{
+    QAbstractItemModel* model = grid ? grid->model() : nullptr;
+    if (!model || row < 0 || row >= model->rowCount())
+        return false;
+    const QBrush red(QColor(255, 0, 0));
+    bool coloured = true;
+    // A QTableWidget makes the items of empty cells as it goes.
+    for (int c = 0; c < model->columnCount(); ++c)
+        coloured = model->setData(model->index(row, c), red, Qt::BackgroundRole) && coloured;
+    return coloured;
+}
+
+void SortGridByHeaderClick(QTableView* grid, int column)
+{
+    if (!grid || !grid->model() || column < 0 || column >= grid->model()->columnCount())
+        return;
+    if (!closeOpenEditor(grid))
+        return;
+    const bool wasAscending = headerText(grid, column).startsWith(kAscendingMark);
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString text = headerText(grid, c);
+        if (text.startsWith(kAscendingMark) || text.startsWith(kDescendingMark))
+            setHeaderText(grid, c, text.mid(1));
+    }
+    const Qt::SortOrder order = wasAscending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    sortRows(grid, column, order);
+    const QString mark = order == Qt::DescendingOrder ? kDescendingMark : kAscendingMark;
+    setHeaderText(grid, column, mark + headerText(grid, column));
+}
+
+bool GridSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    static const QCollator collator = gridCollator();
+    return keyLess(sortKey(cellText(left.data(Qt::DisplayRole))), sortKey(cellText(right.data(Qt::DisplayRole))),
+                   collator);
+}
+
+bool ExportGridToExcel(QTableView* grid, const QString& path)
+{
+    QAbstractItemModel* model = grid ? grid->model() : nullptr;
+    if (!model || path.isEmpty())
+        return false;
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    const int columns = model->columnCount();
+    std::vector<QVariantList> rows;
+    if (!grid->horizontalHeader()->isHidden()) {
+        QVariantList header;
+        for (int c = 0; c < columns; ++c)
+            header.append(headerText(grid, c));
+        rows.push_back(header);
+    }
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QVariantList cells;
+        for (int c = 0; c < columns; ++c)
+            cells.append(cellText(*model, r, c));
+        rows.push_back(cells);
+    }
+    return platform::xlsx::writeWorkbook(path, kExportSheet, rows);
+}
+
+bool OpenWorkbookInExcel(const QString& path, platform::Prompter& prompter)
+{
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable())
+        return false;
+    return prompter.openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+}
+
+} // namespace common

@@ -1,0 +1,309 @@
+#include "common/number_format.h"
+
+#include <QList>
+
+#include <cmath>
+
+namespace common {
+
+namespace {
+
+// A non-negative number as decimal digits: the value is 0.digits × 10^point,
+// so point is the count of whole-part digits (0 or less below 1). An empty
+// digits text is zero.
+struct Decimal {
+    QString digits;
+    int point = 0;
+};
+
+// The number to 15 significant digits, the precision the program reads its
+// doubles at.
+Decimal toDecimal(double magnitude)
+{
+    Decimal d;
+    if (magnitude == 0)
+        return d;
+    const QString scientific = QString::number(magnitude, 'e', 14);  // d.dddddddddddddde±XX
+    const qsizetype e = scientific.indexOf(u'e');
+    d.digits = scientific.left(e).remove(u'.');
+    d.point = scientific.mid(e + 1).toInt() + 1;
+    while (d.digits.endsWith(u'0'))
+        d.digits.chop(1);
+    return d;
+}
+
+// Rounds half away from zero to the given number of decimals.
+void roundTo(Decimal& d, int decimals)
+{
+    const int keep = d.point + decimals;
+    if (keep >= d.digits.size())
+        return;
+    if (keep < 0) {
+        d.digits.clear();
+        return;
+    }
+    const bool up = d.digits.at(keep) >= u'5';
+    d.digits.truncate(keep);
+    if (up) {
+        int i = static_cast<int>(d.digits.size()) - 1;
+        while (i >= 0 && d.digits.at(i) == u'9') {
+            d.digits[i] = u'0';
+            --i;
+        }
+        if (i >= 0) {
+            d.digits[i] = QChar(d.digits.at(i).unicode() + 1);
+        } else {
+            d.digits.prepend(u'1');
+            ++d.point;
+        }
+    }
+    while (d.digits.endsWith(u'0'))
+        d.digits.chop(1);
+    if (d.digits.isEmpty())
+        d.point = 0;
+}
+
+QChar digitAt(const Decimal& d, int position)
+{
+    return position >= 0 && position < d.digits.size() ? d.digits.at(position) : QChar(u'0');
+}
+
+QString wholeDigits(const Decimal& d)
+{
+    QString whole;
+    for (int i = 0; i < d.point; ++i)
+        whole += digitAt(d, i);
+    return whole;
+}
+
+QString fractionDigits(const Decimal& d, int decimals)
+{
+    QString fraction;
+    for (int i = 0; i < decimals; ++i)
+        fraction += digitAt(d, d.point + i);
+    return fraction;
+}
+
+QString grouped(const QString& whole)
+{
+    QString result;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            result += u',';
+        result += whole.at(i);
+    }
+    return result;
+}
+
+bool isPlaceholder(QChar c)
+{
+    return c == u'#' || c == u'0';
+}
+
+struct Mask {
+    QString prefix;
+    QString suffix;
+    bool hasPoint = false;
+    bool grouping = false;
+    bool percent = false;
+    int minimumWholeDigits = 0;
+    int decimals = 0;
+    int requiredDecimals = 0;
+};
+
+Mask parseMask(const QString& text)
+{
+    Mask mask;
+    mask.percent = text.contains(u'%');
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (isPlaceholder(c) || c == u'.' || c == u',') {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0) {
+        mask.prefix = text;
+        return mask;
+    }
+    mask.prefix = text.left(first);
+    mask.suffix = text.mid(last + 1);
+    const QString body = text.mid(first, last - first + 1);
+    const qsizetype point = body.indexOf(u'.');
+    mask.hasPoint = point >= 0;
+    const QString whole = mask.hasPoint ? body.left(point) : body;
+    const QString fraction = mask.hasPoint ? body.mid(point + 1) : QString();
+
+    QString wholePlaceholders;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (isPlaceholder(whole.at(i)))
+            wholePlaceholders += whole.at(i);
+        else if (whole.at(i) == u',' && i + 1 < whole.size())
+            mask.grouping = true;
+    }
+    const qsizetype firstZero = wholePlaceholders.indexOf(u'0');
+    mask.minimumWholeDigits = firstZero < 0 ? 0 : static_cast<int>(wholePlaceholders.size() - firstZero);
+
+    for (const QChar c : fraction) {
+        if (!isPlaceholder(c))
+            continue;
+        ++mask.decimals;
+        if (c == u'0')
+            mask.requiredDecimals = mask.decimals;
+    }
+    return mask;
+}
+
+bool hasPlaceholder(const QString& mask)
+{
+    for (const QChar c : mask) {
+        if (isPlaceholder(c))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString formatNumber(double value, const QString& maskText)
+{
+    if (!std::isfinite(value))
+        return {};
+    if (!hasPlaceholder(maskText) && !maskText.contains(u'.'))
+        return maskText.isEmpty() ? plainNumber(value) : maskText;
+    const Mask mask = parseMask(maskText);
+
+    Decimal d = toDecimal(std::fabs(value));
+    if (mask.percent && !d.digits.isEmpty())
+        d.point += 2;
+    roundTo(d, mask.decimals);
+
+    QString whole = wholeDigits(d);
+    while (whole.size() < mask.minimumWholeDigits)
+        whole.prepend(u'0');
+    if (mask.grouping)
+        whole = grouped(whole);
+
+    QString fraction = fractionDigits(d, mask.decimals);
+    while (fraction.size() > mask.requiredDecimals && fraction.endsWith(u'0'))
+        fraction.chop(1);
+
+    const bool negative = value < 0 && !d.digits.isEmpty();
+    QString text = negative ? QStringLiteral("-") : QString();
+    text += mask.prefix + whole;
+    if (mask.hasPoint)
+        text += u'.' + fraction;
+    return text + mask.suffix;
+}
+
+QString plainNumber(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    const Decimal d = toDecimal(std::fabs(value));
+    if (d.digits.isEmpty())
+        return QStringLiteral("0");
+    QString text = value < 0 ? QStringLiteral("-") : QString();
+    if (d.point <= 0)
+        return text + QStringLiteral("0.") + QString(-d.point, u'0') + d.digits;
+    text += wholeDigits(d);
+    if (d.point < d.digits.size())
+        text += u'.' + d.digits.mid(d.point);
+    return text;
+}
+
+namespace {
+
+struct DateToken {
+    QChar letter;  // lower case y, m, d, h, n, s; null for a literal
+    int length = 0;
+    QString literal;
+};
+
+QList<DateToken> dateTokens(const QString& mask)
+{
+    static const QString letters = QStringLiteral("ymdhns");
+    QList<DateToken> tokens;
+    for (qsizetype i = 0; i < mask.size();) {
+        const QChar letter = mask.at(i).toLower();
+        if (letters.contains(letter)) {
+            qsizetype end = i;
+            while (end < mask.size() && mask.at(end).toLower() == letter)
+                ++end;
+            tokens.append({letter, static_cast<int>(end - i), {}});
+            i = end;
+        } else {
+            if (tokens.isEmpty() || !tokens.last().letter.isNull())
+                tokens.append({QChar(), 0, {}});
+            tokens.last().literal += mask.at(i);
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+// The letter of the nearest field token before or after position i.
+QChar neighbourField(const QList<DateToken>& tokens, qsizetype i, int step)
+{
+    for (qsizetype j = i + step; j >= 0 && j < tokens.size(); j += step) {
+        if (!tokens.at(j).letter.isNull())
+            return tokens.at(j).letter;
+    }
+    return {};
+}
+
+QString padded(int value, int length)
+{
+    return QString::number(value).rightJustified(length >= 2 ? 2 : 1, u'0');
+}
+
+} // namespace
+
+QString formatDate(const QDateTime& moment, const QString& mask)
+{
+    if (!moment.isValid())
+        return {};
+    const QDate day = moment.date();
+    const QTime time = moment.time();
+    const QList<DateToken> tokens = dateTokens(mask);
+    const QLocale c = QLocale::c();
+    QString text;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const DateToken& t = tokens.at(i);
+        if (t.letter.isNull()) {
+            text += t.literal;
+        } else if (t.letter == u'y') {
+            text += t.length <= 2 ? padded(day.year() % 100, 2) : QString::number(day.year()).rightJustified(4, u'0');
+        } else if (t.letter == u'm') {
+            const bool minutes = neighbourField(tokens, i, -1) == u'h' || neighbourField(tokens, i, 1) == u's';
+            if (minutes)
+                text += padded(time.minute(), t.length);
+            else if (t.length <= 2)
+                text += padded(day.month(), t.length);
+            else
+                text += c.monthName(day.month(), t.length == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+        } else if (t.letter == u'd') {
+            if (t.length <= 2)
+                text += padded(day.day(), t.length);
+            else
+                text += c.dayName(day.dayOfWeek(), t.length == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+        } else if (t.letter == u'h') {
+            text += padded(time.hour(), t.length);
+        } else if (t.letter == u'n') {
+            text += padded(time.minute(), t.length);
+        } else {
+            text += padded(time.second(), t.length);
+        }
+    }
+    return text;
+}
+
+QString formatDate(const QDate& day, const QString& mask)
+{
+    return day.isValid() ? formatDate(QDateTime(day, QTime(0, 0)), mask) : QString();
+}
+
+} // namespace common

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// The display masks of the windows and reports, in one place.
+namespace common {
+
+// A number through a picture mask:
+// - "0" is a digit always shown, "#" a digit shown only where the number has
+//   one: "###.000" shows 0.5 as ".500" and 0 as ".000", "##0.000" shows 0 as
+//   "0.000", "000" shows 7 as "007", "#" shows 0 as "";
+// - the decimals after "." are all shown and rounded half away from zero
+//   ("#" decimals drop their trailing zeros); the whole part always shows
+//   all its digits;
+// - "," between whole-part digits groups thousands ("#,##0.00" shows 1234.5
+//   as "1,234.50"); without it nothing is grouped;
+// - "%" multiplies by 100 and is written where it stands ("##.00%" shows
+//   0.125 as "12.50%");
+// - a negative number gets a leading "-", unless it shows as zero;
+// - other characters are written as they stand; an empty mask gives
+//   plainNumber.
+// The number is first taken to 15 significant digits, so 1.005 rounds to
+// 1.01 as the user reads it, not to its binary neighbour's 1.00.
+QString formatNumber(double value, const QString& mask);
+
+// The plain text of a number: at most 15 significant digits, no grouping,
+// no exponent, no trailing zeros, "0" for zero (0.1 + 0.2 gives "0.3").
+QString plainNumber(double value);
+
+// A date or time through a mask of the form "yyyy-mm-dd", "yymmdd",
+// "yyyy-mm-dd hh:mm:ss": y, m, d, h, n (minutes) and s in either case;
+// "m" means minutes right after an hour or right before seconds, the month
+// everywhere else. Other characters are written as they stand. An invalid
+// date gives "".
+QString formatDate(const QDateTime& moment, const QString& mask);
+QString formatDate(const QDate& day, const QString& mask);
+
+} // namespace common

@@ -1,0 +1,795 @@
+#include "platform/xlsx.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace platform::xlsx {
+
+namespace {
+
+// Excel's own limits.
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+constexpr int kMaxTextLength = 32767;
+constexpr int kMaxSheetNameLength = 31;
+// No part of a workbook we import comes near this; a bigger one is broken or
+// hostile, and reading it would exhaust memory.
+constexpr zip_uint64_t kMaxPartSize = 512ull * 1024 * 1024;
+
+void setError(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+}
+
+QString columnName(int column)
+{
+    QString name;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        name.prepend(QChar(u'A' + (n - 1) % 26));
+    return name;
+}
+
+QString cellName(int row, int column)
+{
+    return columnName(column) + QString::number(row + 1);
+}
+
+// ---------------------------------------------------------------- writing
+
+QString sheetNameProblem(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("工作表名称不能为空");
+    if (name.size() > kMaxSheetNameLength)
+        return QStringLiteral("工作表名称“%1”超过31个字符").arg(name);
+    static const QRegularExpression forbidden(QStringLiteral("[\\[\\]:*?/\\\\]"));
+    if (name.contains(forbidden))
+        return QStringLiteral("工作表名称“%1”含有不允许的字符 [ ] : * ? / \\").arg(name);
+    if (name.startsWith(u'\'') || name.endsWith(u'\''))
+        return QStringLiteral("工作表名称“%1”不能以单引号开头或结尾").arg(name);
+    return {};
+}
+
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString textOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(Qt::ISODate);
+    return value.toString();
+}
+
+// Excel reads _xHHHH_ in a text as an escaped character; a text that holds
+// such a sequence literally must escape its underscore (as _x005F_).
+// libxlsxwriter escapes control characters itself, but not this.
+QString escapeText(const QString& text)
+{
+    if (!text.contains(QStringLiteral("_x")))
+        return text;
+    static const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    QString escaped = text;
+    return escaped.replace(escapeLike, QStringLiteral("_x005F_"));
+}
+
+class WorkbookWriter {
+public:
+    explicit WorkbookWriter(const QString& file)
+        : workbook_(workbook_new(QFile::encodeName(file).constData()))
+    {
+        if (workbook_) {
+            dateFormat_ = workbook_add_format(workbook_);
+            format_set_num_format(dateFormat_, "yyyy-mm-dd");
+        }
+    }
+    ~WorkbookWriter()
+    {
+        if (workbook_)
+            workbook_close(workbook_);
+    }
+    WorkbookWriter(const WorkbookWriter&) = delete;
+    WorkbookWriter& operator=(const WorkbookWriter&) = delete;
+
+    bool opened() const { return workbook_ != nullptr; }
+
+    QString addSheet(const Sheet& sheet)
+    {
+        lxw_worksheet* worksheet = workbook_add_worksheet(workbook_, sheet.name.toUtf8().constData());
+        if (!worksheet)
+            return QStringLiteral("无法添加工作表“%1”").arg(sheet.name);
+        if (sheet.rows.size() > static_cast<size_t>(kMaxRows))
+            return QStringLiteral("工作表“%1”超过Excel的%2行").arg(sheet.name).arg(kMaxRows);
+        for (size_t r = 0; r < sheet.rows.size(); ++r) {
+            const QVariantList& row = sheet.rows[r];
+            if (row.size() > kMaxColumns)
+                return QStringLiteral("工作表“%1”第%2行超过Excel的%3列").arg(sheet.name).arg(r + 1).arg(kMaxColumns);
+            for (int c = 0; c < row.size(); ++c) {
+                const QString problem = writeCell(worksheet, static_cast<int>(r), c, row.at(c));
+                if (!problem.isEmpty())
+                    return QStringLiteral("工作表“%1”单元格%2：%3").arg(sheet.name, cellName(static_cast<int>(r), c), problem);
+            }
+        }
+        return {};
+    }
+
+    // Writes the file; the workbook is gone afterwards whatever the result.
+    QString close()
+    {
+        const lxw_error result = workbook_close(workbook_);
+        workbook_ = nullptr;
+        if (result != LXW_NO_ERROR)
+            return QString::fromUtf8(lxw_strerror(result));
+        return {};
+    }
+
+private:
+    QString writeCell(lxw_worksheet* worksheet, int row, int column, const QVariant& value)
+    {
+        const auto r = static_cast<lxw_row_t>(row);
+        const auto c = static_cast<lxw_col_t>(column);
+        lxw_error result = LXW_NO_ERROR;
+        if (!value.isValid() || value.isNull())
+            return {};
+        if (value.typeId() == QMetaType::Bool) {
+            result = worksheet_write_boolean(worksheet, r, c, value.toBool(), nullptr);
+        } else if (isNumber(value) && std::isfinite(value.toDouble())) {
+            result = worksheet_write_number(worksheet, r, c, value.toDouble(), nullptr);
+        } else if (value.typeId() == QMetaType::QDate && value.toDate() >= QDate(1900, 3, 1)) {
+            const QDate date = value.toDate();
+            lxw_datetime day = {date.year(), date.month(), date.day(), 0, 0, 0.0};
+            result = worksheet_write_datetime(worksheet, r, c, &day, dateFormat_);
+        } else {
+            const QString text = textOf(value);
+            if (text.isEmpty())
+                return {};
+            if (text.size() > kMaxTextLength)
+                return QStringLiteral("文字超过Excel允许的%1个字符").arg(kMaxTextLength);
+            result = worksheet_write_string(worksheet, r, c, escapeText(text).toUtf8().constData(), nullptr);
+        }
+        if (result != LXW_NO_ERROR)
+            return QString::fromUtf8(lxw_strerror(result));
+        return {};
+    }
+
+    lxw_workbook* workbook_;
+    lxw_format* dateFormat_ = nullptr;
+};
+
+// ---------------------------------------------------------------- reading
+
+class ZipArchive {
+public:
+    ~ZipArchive()
+    {
+        if (archive_)
+            zip_discard(archive_);
+    }
+
+    QString open(const QString& path)
+    {
+        int code = 0;
+        archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+        if (archive_)
+            return {};
+        zip_error_t zipError;
+        zip_error_init_with_code(&zipError, code);
+        const QString reason = QString::fromUtf8(zip_error_strerror(&zipError));
+        zip_error_fini(&zipError);
+        return reason;
+    }
+
+    bool contains(const QString& name) const { return locate(name) >= 0; }
+
+    // The part's bytes; std::nullopt with the reason in problem when it is
+    // missing or unreadable.
+    std::optional<QByteArray> read(const QString& name, QString& problem) const
+    {
+        const zip_int64_t index = locate(name);
+        if (index < 0) {
+            problem = QStringLiteral("缺少 %1").arg(name);
+            return std::nullopt;
+        }
+        zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+        if (!file) {
+            problem = QStringLiteral("无法打开 %1：%2").arg(name, QString::fromUtf8(zip_strerror(archive_)));
+            return std::nullopt;
+        }
+        QByteArray bytes;
+        char buffer[64 * 1024];
+        zip_int64_t got = 0;
+        while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) {
+            if (static_cast<zip_uint64_t>(bytes.size()) + static_cast<zip_uint64_t>(got) > kMaxPartSize) {
+                zip_fclose(file);
+                problem = QStringLiteral("%1 过大").arg(name);
+                return std::nullopt;
+            }
+            bytes.append(buffer, static_cast<qsizetype>(got));
+        }
+        if (got < 0) {
+            problem = QStringLiteral("%1 已损坏：%2").arg(name, QString::fromUtf8(zip_file_strerror(file)));
+            zip_fclose(file);
+            return std::nullopt;
+        }
+        zip_fclose(file);
+        return bytes;
+    }
+
+private:
+    zip_int64_t locate(const QString& name) const
+    {
+        const QByteArray utf8 = name.toUtf8();
+        const zip_int64_t exact = zip_name_locate(archive_, utf8.constData(), 0);
+        // Some writers differ from their own relationships in letter case.
+        return exact >= 0 ? exact : zip_name_locate(archive_, utf8.constData(), ZIP_FL_NOCASE);
+    }
+
+    zip_t* archive_ = nullptr;
+};
+
+struct Relationship {
+    QString target;  // the part's name inside the package
+    QString type;
+};
+
+QString partFolder(const QString& part)
+{
+    const int slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash);
+}
+
+// The relationships part that belongs to a part: xl/workbook.xml has
+// xl/_rels/workbook.xml.rels.
+QString relationshipsPartOf(const QString& part)
+{
+    const QString folder = partFolder(part);
+    const QString file = part.mid(part.lastIndexOf(u'/') + 1);
+    return (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/") + file + QStringLiteral(".rels");
+}
+
+QString resolveTarget(const QString& sourceFolder, const QString& target)
+{
+    const QString decoded = QUrl::fromPercentEncoding(target.toUtf8());
+    if (decoded.startsWith(u'/'))
+        return QDir::cleanPath(decoded.mid(1));
+    return QDir::cleanPath(sourceFolder.isEmpty() ? decoded : sourceFolder + u'/' + decoded);
+}
+
+QString xmlProblem(const QString& part, const QXmlStreamReader& xml)
+{
+    return QStringLiteral("%1 的内容有误（第%2行）：%3").arg(part).arg(xml.lineNumber()).arg(xml.errorString());
+}
+
+// Attribute by local name, whatever its namespace prefix.
+QString attribute(const QXmlStreamReader& xml, QStringView localName)
+{
+    for (const QXmlStreamAttribute& a : xml.attributes()) {
+        if (a.name() == localName)
+            return a.value().toString();
+    }
+    return {};
+}
+
+// The relationship id of a <sheet>: r:id, in the transitional or the strict
+// relationships namespace.
+QString relationshipId(const QXmlStreamReader& xml)
+{
+    for (const QXmlStreamAttribute& a : xml.attributes()) {
+        if (a.name() == u"id" && a.namespaceUri().endsWith(u"relationships"))
+            return a.value().toString();
+    }
+    return {};
+}
+
+std::optional<QHash<QString, Relationship>> parseRelationships(const QByteArray& bytes, const QString& part,
+                                                                const QString& sourceFolder, QString& problem)
+{
+    QHash<QString, Relationship> relationships;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != u"Relationship")
+            continue;
+        if (attribute(xml, u"TargetMode").compare(u"External", Qt::CaseInsensitive) == 0)
+            continue;
+        relationships.insert(attribute(xml, u"Id"),
+                             {resolveTarget(sourceFolder, attribute(xml, u"Target")), attribute(xml, u"Type")});
+    }
+    if (xml.hasError()) {
+        problem = xmlProblem(part, xml);
+        return std::nullopt;
+    }
+    return relationships;
+}
+
+// Excel writes characters XML cannot carry as _xHHHH_, and a literal
+// "_x" sequence as _x005F_x.
+QString unescapeText(const QString& text)
+{
+    if (!text.contains(QStringLiteral("_x")))
+        return text;
+    static const QRegularExpression escaped(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString result;
+    qsizetype last = 0;
+    for (auto it = escaped.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        result += QStringView(text).mid(last, match.capturedStart() - last);
+        result += QChar(static_cast<char16_t>(match.captured(1).toUInt(nullptr, 16)));
+        last = match.capturedEnd();
+    }
+    result += QStringView(text).mid(last);
+    return result;
+}
+
+// The text of a <si> or <is> element: its <t>, or the <t> of its runs,
+// leaving out phonetic guides (<rPh>).
+QString readRichText(QXmlStreamReader& xml)
+{
+    const QString element = xml.name().toString();
+    QString text;
+    while (xml.readNext() != QXmlStreamReader::Invalid) {
+        if (xml.isEndElement() && xml.name() == element)
+            break;
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"rPh")
+            xml.skipCurrentElement();
+        else if (xml.name() == u"t")
+            text += xml.readElementText();
+    }
+    return unescapeText(text);
+}
+
+std::optional<QStringList> parseSharedStrings(const QByteArray& bytes, const QString& part, QString& problem)
+{
+    QStringList strings;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"si")
+            strings.append(readRichText(xml));
+    }
+    if (xml.hasError()) {
+        problem = xmlProblem(part, xml);
+        return std::nullopt;
+    }
+    return strings;
+}
+
+struct SheetEntry {
+    QString name;
+    QString relationshipId;
+};
+
+struct WorkbookPart {
+    std::vector<SheetEntry> sheets;
+    bool date1904 = false;
+};
+
+bool isTrue(const QString& flag)
+{
+    return flag == u"1" || flag.compare(u"true", Qt::CaseInsensitive) == 0;
+}
+
+std::optional<WorkbookPart> parseWorkbook(const QByteArray& bytes, const QString& part, QString& problem)
+{
+    WorkbookPart workbook;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"workbookPr")
+            workbook.date1904 = isTrue(attribute(xml, u"date1904"));
+        else if (xml.name() == u"sheet")
+            workbook.sheets.push_back({attribute(xml, u"name"), relationshipId(xml)});
+    }
+    if (xml.hasError()) {
+        problem = xmlProblem(part, xml);
+        return std::nullopt;
+    }
+    return workbook;
+}
+
+// "C5" → row 4, column 2; false when it is not a cell reference.
+bool parseCellReference(const QString& reference, int& row, int& column)
+{
+    qsizetype i = 0;
+    int col = 0;
+    while (i < reference.size() && reference.at(i).isLetter() && reference.at(i).unicode() < 128) {
+        col = col * 26 + (reference.at(i).toUpper().unicode() - u'A' + 1);
+        if (col > kMaxColumns)
+            return false;
+        ++i;
+    }
+    if (i == 0 || i == reference.size())
+        return false;
+    bool ok = false;
+    const int r = reference.mid(i).toInt(&ok);
+    if (!ok || r < 1 || r > kMaxRows || !reference.at(i).isDigit())
+        return false;
+    row = r - 1;
+    column = col - 1;
+    return true;
+}
+
+struct CellRead {
+    QString type;
+    QString value;       // text of <v>
+    QString inlineText;  // text of <is>
+    bool hasInline = false;
+};
+
+// Reads the children of a <c> element up to its end.
+CellRead readCellContent(QXmlStreamReader& xml)
+{
+    CellRead cell;
+    cell.type = attribute(xml, u"t");
+    while (xml.readNext() != QXmlStreamReader::Invalid) {
+        if (xml.isEndElement() && xml.name() == u"c")
+            break;
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"v") {
+            cell.value = xml.readElementText();
+        } else if (xml.name() == u"is") {
+            cell.inlineText = readRichText(xml);
+            cell.hasInline = true;
+        } else {
+            xml.skipCurrentElement();  // formula, extensions
+        }
+    }
+    return cell;
+}
+
+// The value of a cell; an invalid QVariant for a cell without one. problem is
+// set when the cell cannot be understood.
+QVariant cellValue(const CellRead& cell, const QStringList& sharedStrings, QString& problem)
+{
+    const QString& type = cell.type;
+    if (type == u"inlineStr")
+        return cell.hasInline ? QVariant(cell.inlineText) : QVariant();
+    if (cell.value.isEmpty())
+        return {};
+    if (type == u"s") {
+        bool ok = false;
+        const int index = cell.value.trimmed().toInt(&ok);
+        if (!ok || index < 0 || index >= sharedStrings.size()) {
+            problem = QStringLiteral("共享字符串编号“%1”不存在").arg(cell.value);
+            return {};
+        }
+        return sharedStrings.at(index);
+    }
+    if (type == u"str" || type == u"e")
+        return unescapeText(cell.value);
+    if (type == u"b")
+        return isTrue(cell.value.trimmed());
+    if (type == u"d") {
+        const QString text = cell.value.trimmed();
+        const QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
+        if (!text.contains(u'T') || (moment.isValid() && moment.time() == QTime(0, 0))) {
+            const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+            if (day.isValid())
+                return day;
+        }
+        if (moment.isValid())
+            return moment;
+        problem = QStringLiteral("日期“%1”无效").arg(cell.value);
+        return {};
+    }
+    bool ok = false;
+    const double number = cell.value.trimmed().toDouble(&ok);
+    if (!ok) {
+        problem = QStringLiteral("数值“%1”无效").arg(cell.value);
+        return {};
+    }
+    return number;
+}
+
+void putCell(std::vector<QVariantList>& rows, int row, int column, const QVariant& value)
+{
+    if (rows.size() <= static_cast<size_t>(row))
+        rows.resize(static_cast<size_t>(row) + 1);
+    QVariantList& cells = rows[static_cast<size_t>(row)];
+    while (cells.size() <= column)
+        cells.append(QVariant());
+    cells[column] = value;
+}
+
+std::optional<std::vector<QVariantList>> parseWorksheet(const QByteArray& bytes, const QString& sheetName,
+                                                        const QStringList& sharedStrings, QString& problem)
+{
+    std::vector<QVariantList> rows;
+    QXmlStreamReader xml(bytes);
+    int row = -1;
+    int column = -1;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"row") {
+            const QString number = attribute(xml, u"r");
+            bool ok = true;
+            row = number.isEmpty() ? row + 1 : number.toInt(&ok) - 1;
+            if (!ok || row < 0 || row >= kMaxRows) {
+                problem = QStringLiteral("工作表“%1”中的行号“%2”无效").arg(sheetName, number);
+                return std::nullopt;
+            }
+            column = -1;
+        } else if (xml.name() == u"c") {
+            const QString reference = attribute(xml, u"r");
+            int cellRow = row < 0 ? 0 : row;
+            int cellColumn = column + 1;
+            if (!reference.isEmpty() && !parseCellReference(reference, cellRow, cellColumn)) {
+                problem = QStringLiteral("工作表“%1”中的单元格位置“%2”无效").arg(sheetName, reference);
+                return std::nullopt;
+            }
+            if (cellColumn >= kMaxColumns) {
+                problem = QStringLiteral("工作表“%1”第%2行的列超过Excel的%3列").arg(sheetName).arg(cellRow + 1).arg(kMaxColumns);
+                return std::nullopt;
+            }
+            column = cellColumn;
+            const CellRead cell = readCellContent(xml);
+            QString cellProblem;
+            const QVariant value = cellValue(cell, sharedStrings, cellProblem);
+            if (!cellProblem.isEmpty()) {
+                problem = QStringLiteral("工作表“%1”单元格%2：%3").arg(sheetName, cellName(cellRow, cellColumn), cellProblem);
+                return std::nullopt;
+            }
+            if (value.isValid())
+                putCell(rows, cellRow, cellColumn, value);
+        }
+    }
+    if (xml.hasError()) {
+        problem = QStringLiteral("工作表“%1”的内容有误（第%2行）：%3").arg(sheetName).arg(xml.lineNumber()).arg(xml.errorString());
+        return std::nullopt;
+    }
+    return rows;
+}
+
+bool looksLikeOldExcelFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    static const QByteArray compoundFileSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    return file.read(8) == compoundFileSignature;
+}
+
+QString officeDocumentPart(const ZipArchive& archive)
+{
+    const QString fallback = QStringLiteral("xl/workbook.xml");
+    QString ignored;
+    const std::optional<QByteArray> rels = archive.read(QStringLiteral("_rels/.rels"), ignored);
+    if (!rels)
+        return fallback;
+    const auto relationships = parseRelationships(*rels, QStringLiteral("_rels/.rels"), QString(), ignored);
+    if (!relationships)
+        return fallback;
+    for (const Relationship& r : *relationships) {
+        if (r.type.endsWith(u"/officeDocument"))
+            return r.target;
+    }
+    return fallback;
+}
+
+std::optional<std::vector<Sheet>> readPackage(const ZipArchive& archive, QString& problem)
+{
+    const QString workbookName = officeDocumentPart(archive);
+    if (!archive.contains(workbookName)) {
+        problem = QStringLiteral("不是Excel工作簿：缺少 %1").arg(workbookName);
+        return std::nullopt;
+    }
+    const std::optional<QByteArray> workbookBytes = archive.read(workbookName, problem);
+    if (!workbookBytes)
+        return std::nullopt;
+    const std::optional<WorkbookPart> workbook = parseWorkbook(*workbookBytes, workbookName, problem);
+    if (!workbook)
+        return std::nullopt;
+
+    const QString relsName = relationshipsPartOf(workbookName);
+    const std::optional<QByteArray> relsBytes = archive.read(relsName, problem);
+    if (!relsBytes)
+        return std::nullopt;
+    const auto relationships = parseRelationships(*relsBytes, relsName, partFolder(workbookName), problem);
+    if (!relationships)
+        return std::nullopt;
+
+    QStringList sharedStrings;
+    for (const Relationship& r : *relationships) {
+        if (!r.type.endsWith(u"/sharedStrings"))
+            continue;
+        const std::optional<QByteArray> bytes = archive.read(r.target, problem);
+        if (!bytes)
+            return std::nullopt;
+        const std::optional<QStringList> strings = parseSharedStrings(*bytes, r.target, problem);
+        if (!strings)
+            return std::nullopt;
+        sharedStrings = *strings;
+    }
+
+    std::vector<Sheet> sheets;
+    for (const SheetEntry& entry : workbook->sheets) {
+        Sheet sheet{entry.name, {}, workbook->date1904};
+        const auto found = relationships->constFind(entry.relationshipId);
+        if (found == relationships->cend()) {
+            problem = QStringLiteral("工作簿中找不到工作表“%1”的内容").arg(entry.name);
+            return std::nullopt;
+        }
+        // Chart sheets and dialog sheets hold no cells.
+        if (found->type.endsWith(u"/worksheet")) {
+            QString partProblem;
+            const std::optional<QByteArray> bytes = archive.read(found->target, partProblem);
+            if (!bytes) {
+                problem = QStringLiteral("工作表“%1”无法读取：%2").arg(entry.name, partProblem);
+                return std::nullopt;
+            }
+            auto rows = parseWorksheet(*bytes, entry.name, sharedStrings, problem);
+            if (!rows)
+                return std::nullopt;
+            sheet.rows = std::move(*rows);
+        }
+        sheets.push_back(std::move(sheet));
+    }
+    return sheets;
+}
+
+} // namespace
+
+bool writeWorkbook(const QString& path, const std::vector<Sheet>& sheets, QString* error)
+{
+    if (sheets.empty()) {
+        setError(error, QStringLiteral("没有要写入的工作表"));
+        return false;
+    }
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const QString problem = sheetNameProblem(sheets[i].name);
+        if (!problem.isEmpty()) {
+            setError(error, problem);
+            return false;
+        }
+        for (size_t j = 0; j < i; ++j) {
+            if (sheets[j].name.compare(sheets[i].name, Qt::CaseInsensitive) == 0) {
+                setError(error, QStringLiteral("工作表名称“%1”重复").arg(sheets[i].name));
+                return false;
+            }
+        }
+    }
+    const QFileInfo target(path);
+    if (target.isDir()) {
+        setError(error, QStringLiteral("“%1”是文件夹，不是文件").arg(path));
+        return false;
+    }
+    if (!target.absoluteDir().exists()) {
+        setError(error, QStringLiteral("文件夹“%1”不存在").arg(target.absolutePath()));
+        return false;
+    }
+
+    // Written beside the target and renamed over it at the end: a failed
+    // export never leaves a half-written file or destroys the old one.
+    QTemporaryFile scratch(target.absolutePath() + QStringLiteral("/.export-XXXXXX.xlsx"));
+    if (!scratch.open()) {
+        setError(error, QStringLiteral("无法在“%1”中写入文件：%2").arg(target.absolutePath(), scratch.errorString()));
+        return false;
+    }
+    const QString scratchName = scratch.fileName();
+    scratch.close();
+
+    QString problem;
+    {
+        WorkbookWriter writer(scratchName);
+        if (!writer.opened())
+            problem = QStringLiteral("无法创建工作簿");
+        for (size_t i = 0; problem.isEmpty() && i < sheets.size(); ++i)
+            problem = writer.addSheet(sheets[i]);
+        if (problem.isEmpty())
+            problem = writer.close();
+    }
+    if (problem.isEmpty()) {
+        QFile::setPermissions(scratchName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                               | QFileDevice::ReadOther);
+        if (std::rename(QFile::encodeName(scratchName).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+            problem = QStringLiteral("无法写入“%1”").arg(path);
+        else
+            scratch.setAutoRemove(false);
+    }
+    if (!problem.isEmpty()) {
+        setError(error, problem);
+        return false;
+    }
+    return true;
+}
+
+bool writeWorkbook(const QString& path, const QString& sheetName, const std::vector<QVariantList>& rows, QString* error)
+{
+    return writeWorkbook(path, std::vector<Sheet>{Sheet{sheetName, rows}}, error);
+}
+
+std::optional<std::vector<Sheet>> readWorkbook(const QString& path, QString* error)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir()) {
+        setError(error, QStringLiteral("文件“%1”不存在").arg(path));
+        return std::nullopt;
+    }
+    if (looksLikeOldExcelFile(path)) {
+        setError(error, QStringLiteral("“%1”是旧版Excel（.xls）文件或加了密码，请在Excel中另存为.xlsx后再导入").arg(path));
+        return std::nullopt;
+    }
+    ZipArchive archive;
+    const QString reason = archive.open(path);
+    if (!reason.isEmpty()) {
+        setError(error, QStringLiteral("“%1”不是Excel工作簿（.xlsx）：%2").arg(path, reason));
+        return std::nullopt;
+    }
+    QString problem;
+    std::optional<std::vector<Sheet>> sheets = readPackage(archive, problem);
+    if (!sheets)
+        setError(error, QStringLiteral("“%1”无法读取：%2").arg(path, problem));
+    return sheets;
+}
+
+std::optional<Sheet> readSheet(const QString& path, const QString& sheetName, QString* error)
+{
+    std::optional<std::vector<Sheet>> sheets = readWorkbook(path, error);
+    if (!sheets)
+        return std::nullopt;
+    for (Sheet& sheet : *sheets) {
+        if (sheet.name.compare(sheetName, Qt::CaseInsensitive) == 0)
+            return std::move(sheet);
+    }
+    setError(error, QStringLiteral("“%1”中没有工作表“%2”").arg(path, sheetName));
+    return std::nullopt;
+}
+
+QDate dateFromSerial(double serial, bool date1904)
+{
+    // 2958465 is 9999-12-31 in the 1900 system; beyond it no date exists.
+    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466.0)
+        return {};
+    const auto day = static_cast<qint64>(std::floor(serial));
+    QDate date;
+    if (date1904)
+        date = QDate(1904, 1, 1).addDays(day);
+    else if (day < 1 || day == 60)
+        return {};
+    else if (day < 60)
+        date = QDate(1899, 12, 31).addDays(day);
+    else
+        date = QDate(1899, 12, 30).addDays(day);
+    return date <= QDate(9999, 12, 31) ? date : QDate();
+}
+
+} // namespace platform::xlsx

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <optional>
+#include <vector>
+
+// The program's own Excel layer: grids and lists are exported as .xlsx
+// workbooks, and employees, attendance and catalogue lines are imported from
+// .xlsx templates. Writing goes through libxlsxwriter, reading through libzip
+// and QXmlStreamReader.
+namespace platform::xlsx {
+
+// One worksheet. rows[r][c] is the cell in sheet row r + 1, column c + 1.
+struct Sheet {
+    QString name;
+    std::vector<QVariantList> rows;
+    // True when the workbook counts its date serials from 1904 (old Mac files);
+    // pass it on to dateFromSerial.
+    bool date1904 = false;
+};
+
+// Writes a new workbook with the given sheets, in order, replacing any file
+// at path only once the new one is complete. Cell values:
+// - int, long long, double (and the other numeric types): number cells;
+// - QDate: a date cell shown as yyyy-mm-dd (its value is the date serial,
+//   so a reader gets it back as a number; see dateFromSerial); dates before
+//   1900-03-01, which Excel cannot hold, are written as ISO text;
+// - bool: a TRUE/FALSE cell;
+// - an invalid or null QVariant and an empty text: no cell;
+// - everything else: its text (QDateTime as yyyy-MM-dd HH:mm:ss), never
+//   read as a formula.
+// False with a message in error when the workbook cannot be written.
+bool writeWorkbook(const QString& path, const std::vector<Sheet>& sheets, QString* error = nullptr);
+bool writeWorkbook(const QString& path, const QString& sheetName, const std::vector<QVariantList>& rows,
+                   QString* error = nullptr);
+
+// Reads every worksheet of an .xlsx file, in the workbook's order and under
+// its names. Cell values: texts (shared or inline) as QString, numbers as
+// double (dates too: they are numbers with a date style), booleans as bool,
+// error cells as their text ("#DIV/0!"), ISO date cells of newer files as
+// QDate/QDateTime. A missing cell is an invalid QVariant in its place, so
+// column positions hold; each row ends at its last cell with a value and
+// the rows end at the last row with one. Formulas give their saved results.
+// std::nullopt with a message in error (naming the part, sheet or cell at
+// fault) when the file is not a readable workbook.
+std::optional<std::vector<Sheet>> readWorkbook(const QString& path, QString* error = nullptr);
+
+// The sheet of that name (names compare as Excel does, without regard to
+// case); std::nullopt with a message when the file cannot be read or has no
+// such sheet.
+std::optional<Sheet> readSheet(const QString& path, const QString& sheetName, QString* error = nullptr);
+
+// The day of an Excel date serial. The 1900 system counts 1900-01-01 as 1
+// and, like Excel, has a day 60 for the 29 February 1900 that never was:
+// serial 60 gives an invalid date, 61 is 1900-03-01. The 1904 system counts
+// 1904-01-01 as 0. The time of day (the fraction) is dropped. Serials before
+// the first day or after 9999-12-31 give an invalid date.
+QDate dateFromSerial(double serial, bool date1904 = false);
+
+} // namespace platform::xlsx

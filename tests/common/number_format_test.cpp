@@ -1,0 +1,112 @@
+#include "common/number_format.h"
+
+#include "test_registry.h"
+
+#include <QTest>
+
+using common::formatDate;
+using common::formatNumber;
+using common::plainNumber;
+
+class NumberFormatTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void masks_data();
+    void masks();
+    void plainNumbers_data();
+    void plainNumbers();
+    void dates_data();
+    void dates();
+};
+
+void NumberFormatTest::masks_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+
+    // "#" shows no digit where the number has none.
+    QTest::newRow("below 1, no leading zero") << "###.000" << 0.5 << ".500";
+    QTest::newRow("zero under ###.000") << "###.000" << 0.0 << ".000";
+    QTest::newRow("zero under ##0.000") << "##0.000" << 0.0 << "0.000";
+    QTest::newRow("more digits than the mask has") << "###.00" << 1234.5 << "1234.50";
+    QTest::newRow("negative below 1") << "##.00" << -0.25 << "-.25";
+    QTest::newRow("# alone, zero") << "#" << 0.0 << "";
+    QTest::newRow("optional decimals") << "0.##" << 1.5 << "1.5";
+    // Rounding: half away from zero, at the decimal digits the user reads.
+    QTest::newRow("1.005 rounds up") << "###0.00" << 1.005 << "1.01";
+    QTest::newRow("half of a negative") << "0" << -2.5 << "-3";
+    QTest::newRow("carry into a new digit") << "0.00" << 999.995 << "1000.00";
+    QTest::newRow("three decimals") << "#.000" << 1.23456 << "1.235";
+    QTest::newRow("negative that shows as zero") << "0.00" << -0.001 << "0.00";
+    QTest::newRow("tiny") << "0.00" << 1e-20 << "0.00";
+    // Percent, padding, grouping.
+    QTest::newRow("percent") << "##.00%" << 0.125 << "12.50%";
+    QTest::newRow("negative percent") << "##.00%" << -0.4 << "-40.00%";
+    QTest::newRow("zero percent") << "##.00%" << 0.0 << ".00%";
+    QTest::newRow("share of a total") << "0.00%" << 25.0 / 200.0 << "12.50%";
+    QTest::newRow("zero padded") << "000" << 7.0 << "007";
+    QTest::newRow("twelve digits") << "000000000000" << 57.0 << "000000000057";
+    QTest::newRow("grouped") << "#,##0.00" << 1234567.891 << "1,234,567.89";
+    QTest::newRow("grouped, short") << "#,###,###,##0" << 123.0 << "123";
+    QTest::newRow("grouped, integer") << "#,###,###,##0" << 1234567.0 << "1,234,567";
+    QTest::newRow("empty mask is plain") << "" << 0.1 + 0.2 << "0.3";
+}
+
+void NumberFormatTest::masks()
+{
+    QFETCH(QString, mask);
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(formatNumber(value, mask), expected);
+}
+
+void NumberFormatTest::plainNumbers_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("binary noise") << 0.1 + 0.2 << "0.3";
+    QTest::newRow("no trailing zeros") << 1234.5 << "1234.5";
+    QTest::newRow("integer") << 300.0 << "300";
+    QTest::newRow("difference") << 5000 - 1500.5 << "3499.5";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("fifteen digits") << 1.0 / 3 << "0.333333333333333";
+    QTest::newRow("large, no exponent") << 1e20 << "100000000000000000000";
+    QTest::newRow("small, no exponent") << -1.5e-7 << "-0.00000015";
+}
+
+void NumberFormatTest::plainNumbers()
+{
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(plainNumber(value), expected);
+}
+
+void NumberFormatTest::dates_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QDateTime>("moment");
+    QTest::addColumn<QString>("expected");
+
+    const QDateTime moment(QDate(2016, 2, 1), QTime(8, 5, 9));
+    QTest::newRow("iso day") << "yyyy-mm-dd" << moment << "2016-02-01";
+    QTest::newRow("capital month") << "yyyy-MM-dd" << moment << "2016-02-01";
+    QTest::newRow("number date part") << "yymmdd" << moment << "160201";
+    QTest::newRow("upper case") << "YYMMDD" << moment << "160201";
+    QTest::newRow("backup folder") << "yyyymmdd" << moment << "20160201";
+    QTest::newRow("mm after hh is minutes") << "yyyy-mm-dd hh:mm:ss" << moment << "2016-02-01 08:05:09";
+    QTest::newRow("short parts") << "m/d/yyyy h:n" << moment << "2/1/2016 8:5";
+    QTest::newRow("invalid") << "yyyy-mm-dd" << QDateTime() << "";
+}
+
+void NumberFormatTest::dates()
+{
+    QFETCH(QString, mask);
+    QFETCH(QDateTime, moment);
+    QFETCH(QString, expected);
+    QCOMPARE(formatDate(moment, mask), expected);
+}
+
+QUARROW_TEST(NumberFormatTest)
+#include "number_format_test.moc"

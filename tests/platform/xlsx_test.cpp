@@ -1,0 +1,316 @@
+#include "platform/xlsx.h"
+
+#include "test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <zip.h>
+
+using platform::xlsx::dateFromSerial;
+using platform::xlsx::readSheet;
+using platform::xlsx::readWorkbook;
+using platform::xlsx::Sheet;
+using platform::xlsx::writeWorkbook;
+
+namespace {
+
+using Parts = QList<QPair<QString, QByteArray>>;
+
+// A package put together part by part, for shapes our writer never makes.
+void writeZip(const QString& path, const Parts& parts)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    QVERIFY(archive);
+    for (const auto& [name, bytes] : parts) {
+        zip_source_t* source = zip_source_buffer(archive, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
+        QVERIFY(source);
+        QVERIFY(zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) >= 0);
+    }
+    QCOMPARE(zip_close(archive), 0);
+}
+
+const QByteArray kMain = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+const QByteArray kRel = "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+
+QByteArray workbookXml(const QByteArray& sheets, const QByteArray& properties = {})
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook " + kMain + " " + kRel + ">" + properties
+         + "<sheets>" + sheets + "</sheets></workbook>";
+}
+
+QByteArray relationshipsXml(const QByteArray& relationships)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         + relationships + "</Relationships>";
+}
+
+QByteArray relationship(const QByteArray& id, const QByteArray& kind, const QByteArray& target)
+{
+    return "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+         + kind + "\" Target=\"" + target + "\"/>";
+}
+
+QByteArray sheetXml(const QByteArray& rows)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet " + kMain + "><sheetData>" + rows
+         + "</sheetData></worksheet>";
+}
+
+// A one-sheet package "数据" around the given sheet data and shared strings.
+Parts onePackage(const QByteArray& rows, const QByteArray& sharedStrings = {}, const QByteArray& properties = {})
+{
+    QByteArray workbookRels = relationship("rId1", "worksheet", "worksheets/sheet1.xml");
+    Parts parts{
+        {"_rels/.rels", relationshipsXml(relationship("rId1", "officeDocument", "xl/workbook.xml"))},
+        {"xl/workbook.xml", workbookXml("<sheet name=\"数据\" sheetId=\"1\" r:id=\"rId1\"/>", properties)},
+        {"xl/worksheets/sheet1.xml", sheetXml(rows)},
+    };
+    if (!sharedStrings.isEmpty()) {
+        workbookRels += relationship("rId9", "sharedStrings", "sharedStrings.xml");
+        parts.append({"xl/sharedStrings.xml", "<sst " + kMain + ">" + sharedStrings + "</sst>"});
+    }
+    parts.append({"xl/_rels/workbook.xml.rels", relationshipsXml(workbookRels)});
+    return parts;
+}
+
+} // namespace
+
+class XlsxTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void writtenCellsReadBack();
+    void keepsSheetsByNameAndOrder();
+    void readsSparseSharedAndInlineCells();
+    void refusesWhatIsNotAWorkbook_data();
+    void refusesWhatIsNotAWorkbook();
+    void failedWriteKeepsTheOldFile();
+    void dateSerials_data();
+    void dateSerials();
+
+private:
+    QString file(const QString& name) const { return dir_->filePath(name); }
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void XlsxTest::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void XlsxTest::writtenCellsReadBack()
+{
+    const std::vector<QVariantList> rows{
+        {"编号", "名称", "数量", "日期"},
+        {"DR160201001", "水泥 42.5# “特级”", 12.5, QDate(2016, 2, 1)},
+        {QVariant(), "", 0, -1234.5678, true},
+        {},
+        {"=SUM(A1:A2)", "001", QVariant(7), QDateTime(QDate(2016, 2, 1), QTime(8, 30)), " 前后空格 ", "a\tb\nc", "_x0041_\x01"},
+    };
+    const QString path = file("round.xlsx");
+    QString error;
+    QVERIFY2(writeWorkbook(path, "结果", rows, &error), qPrintable(error));
+
+    const std::optional<Sheet> sheet = readSheet(path, "结果", &error);
+    QVERIFY2(sheet, qPrintable(error));
+    QCOMPARE(sheet->rows.size(), size_t(5));
+    QCOMPARE(sheet->rows[0], rows[0]);
+    const QVariantList& line = sheet->rows[1];
+    QCOMPARE(line.at(0).toString(), "DR160201001");
+    QCOMPARE(line.at(1).toString(), "水泥 42.5# “特级”");
+    QCOMPARE(line.at(2).typeId(), QMetaType::Double);
+    QCOMPARE(line.at(2).toDouble(), 12.5);
+    // A date is a number with a date style; the importer turns it back.
+    QCOMPARE(line.at(3).typeId(), QMetaType::Double);
+    QCOMPARE(dateFromSerial(line.at(3).toDouble(), sheet->date1904), QDate(2016, 2, 1));
+
+    // Empty cells hold their places; trailing ones do not make the row longer.
+    const QVariantList& sparse = sheet->rows[2];
+    QCOMPARE(sparse.size(), 5);
+    QVERIFY(!sparse.at(0).isValid());
+    QVERIFY(!sparse.at(1).isValid());
+    QCOMPARE(sparse.at(2).toDouble(), 0.0);
+    QCOMPARE(sparse.at(3).toDouble(), -1234.5678);
+    QCOMPARE(sparse.at(4), QVariant(true));
+    QVERIFY(sheet->rows[3].isEmpty());
+
+    // Texts stay texts: no formula, leading zeros kept, blanks and control
+    // characters untouched.
+    const QVariantList& texts = sheet->rows[4];
+    QCOMPARE(texts.at(0).toString(), "=SUM(A1:A2)");
+    QCOMPARE(texts.at(1).toString(), "001");
+    QCOMPARE(texts.at(2).toDouble(), 7.0);
+    QCOMPARE(texts.at(3).toString(), "2016-02-01 08:30:00");
+    QCOMPARE(texts.at(4).toString(), " 前后空格 ");
+    QCOMPARE(texts.at(5).toString(), "a\tb\nc");
+    QCOMPARE(texts.at(6).toString(), "_x0041_\x01");
+}
+
+void XlsxTest::keepsSheetsByNameAndOrder()
+{
+    const std::vector<Sheet> written{
+        {"员工", {{"姓名", "工种"}, {"张三", "木工"}}},
+        {"考勤", {{"日期"}, {QDate(2016, 2, 29)}}},
+        {"空表", {}},
+    };
+    const QString path = file("sheets.xlsx");
+    QString error;
+    QVERIFY2(writeWorkbook(path, written, &error), qPrintable(error));
+
+    const auto sheets = readWorkbook(path, &error);
+    QVERIFY2(sheets, qPrintable(error));
+    QCOMPARE(sheets->size(), size_t(3));
+    QCOMPARE(sheets->at(0).name, "员工");
+    QCOMPARE(sheets->at(0).rows, written[0].rows);
+    QCOMPARE(sheets->at(1).name, "考勤");
+    QCOMPARE(dateFromSerial(sheets->at(1).rows.at(1).at(0).toDouble()), QDate(2016, 2, 29));
+    QCOMPARE(sheets->at(2).name, "空表");
+    QVERIFY(sheets->at(2).rows.empty());
+
+    QVERIFY(readSheet(path, "考勤"));
+    QVERIFY(!readSheet(path, "工资", &error));
+    QVERIFY2(error.contains("工资"), qPrintable(error));
+
+    // Excel refuses these sheet names; so do we, before touching the file.
+    QVERIFY(!writeWorkbook(file("bad.xlsx"), "a/b", {}, &error));
+    QVERIFY(!writeWorkbook(file("bad.xlsx"), std::vector<Sheet>{{"表", {}}, {"表", {}}}, &error));
+    QVERIFY(!QFile::exists(file("bad.xlsx")));
+}
+
+void XlsxTest::readsSparseSharedAndInlineCells()
+{
+    const QByteArray shared =
+        "<si><t>品名</t></si>"
+        "<si><r><t>水泥</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\"> 42.5</t></r>"
+        "<rPh sb=\"0\" eb=\"1\"><t>shuini</t></rPh></si>"
+        "<si><t>A_x000D_B</t></si>";
+    const QByteArray rows =
+        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"C2\" t=\"s\"><v>1</v></c></row>"
+        // Rows and cells without a position follow the one before.
+        "<row><c t=\"inlineStr\"><is><t>内联</t></is></c><c><v>1.5E3</v></c><c s=\"1\"/><c t=\"b\"><v>0</v></c></row>"
+        "<row r=\"5\"><c r=\"B5\" t=\"str\"><f>A2&amp;C2</f><v>品名水泥</v></c><c r=\"D5\" t=\"e\"><v>#DIV/0!</v></c>"
+        "<c r=\"E5\" t=\"s\"><v>2</v></c><c r=\"F5\" t=\"d\"><v>2016-02-01</v></c></row>";
+    const QString path = file("sparse.xlsx");
+    writeZip(path, onePackage(rows, shared, "<workbookPr date1904=\"1\"/>"));
+
+    QString error;
+    const std::optional<Sheet> sheet = readSheet(path, "数据", &error);
+    QVERIFY2(sheet, qPrintable(error));
+    QVERIFY(sheet->date1904);
+    QCOMPARE(sheet->rows.size(), size_t(5));
+    QVERIFY(sheet->rows[0].isEmpty());
+    QCOMPARE(sheet->rows[1], (QVariantList{"品名", QVariant(), "水泥 42.5"}));
+    QCOMPARE(sheet->rows[2], (QVariantList{"内联", 1500.0, QVariant(), false}));
+    QVERIFY(sheet->rows[3].isEmpty());
+    QCOMPARE(sheet->rows[4], (QVariantList{QVariant(), "品名水泥", QVariant(), "#DIV/0!", "A\rB", QDate(2016, 2, 1)}));
+}
+
+void XlsxTest::refusesWhatIsNotAWorkbook_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("missing file") << "missing" << "不存在";
+    QTest::newRow("plain text") << "text" << "不是Excel工作簿";
+    QTest::newRow("old .xls or encrypted") << "ole" << ".xls";
+    QTest::newRow("zip without a workbook") << "no workbook" << "xl/workbook.xml";
+    QTest::newRow("sheet part missing") << "no sheet" << "工作表“数据”无法读取";
+    QTest::newRow("sheet without relationship") << "no relationship" << "找不到工作表“其它”";
+    QTest::newRow("bad cell position") << "bad reference" << "“1A”";
+    QTest::newRow("shared string out of range") << "bad shared index" << "单元格B1";
+    QTest::newRow("bad number") << "bad number" << "“12,5”";
+    QTest::newRow("broken sheet xml") << "broken xml" << "工作表“数据”的内容有误";
+}
+
+void XlsxTest::refusesWhatIsNotAWorkbook()
+{
+    QFETCH(QString, shape);
+    QFETCH(QString, expected);
+    const QString path = file("bad.xlsx");
+    if (shape == "text" || shape == "ole") {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(shape == "ole" ? QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rest", 13) : QByteArray("编号,名称\n1,水泥\n"));
+    } else if (shape == "no workbook") {
+        writeZip(path, {{"readme.txt", "hello"}});
+    } else if (shape != "missing") {
+        Parts parts = onePackage("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", "<si><t>x</t></si>");
+        for (auto& [name, bytes] : parts) {
+            if (shape == "no sheet" && name == "xl/worksheets/sheet1.xml")
+                name = "xl/worksheets/other.xml";
+            if (shape == "no relationship" && name == "xl/workbook.xml")
+                bytes = workbookXml("<sheet name=\"数据\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                    "<sheet name=\"其它\" sheetId=\"2\" r:id=\"rId7\"/>");
+            if (name != "xl/worksheets/sheet1.xml")
+                continue;
+            if (shape == "bad reference")
+                bytes = sheetXml("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>");
+            else if (shape == "bad shared index")
+                bytes = sheetXml("<row r=\"1\"><c r=\"B1\" t=\"s\"><v>5</v></c></row>");
+            else if (shape == "bad number")
+                bytes = sheetXml("<row r=\"1\"><c r=\"A1\"><v>12,5</v></c></row>");
+            else if (shape == "broken xml")
+                bytes = sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</c></row>");
+        }
+        writeZip(path, parts);
+    }
+
+    QString error;
+    QVERIFY(!readWorkbook(path, &error));
+    QVERIFY2(error.contains(expected), qPrintable(error));
+}
+
+void XlsxTest::failedWriteKeepsTheOldFile()
+{
+    const QString path = file("kept.xlsx");
+    QVERIFY(writeWorkbook(path, "结果", {{"旧内容"}}));
+
+    QString error;
+    QVERIFY(!writeWorkbook(path, "结果", {{"新内容", QString(40000, u'长')}}, &error));
+    QVERIFY2(error.contains("B1"), qPrintable(error));
+    const auto sheet = readSheet(path, "结果");
+    QVERIFY(sheet);
+    QCOMPARE(sheet->rows.at(0).at(0).toString(), "旧内容");
+    // Nothing of the failed attempt is left beside it.
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.xlsx"});
+
+    QVERIFY(!writeWorkbook(file("no/such/folder/x.xlsx"), "结果", {{"a"}}, &error));
+    QVERIFY2(error.contains("不存在"), qPrintable(error));
+}
+
+void XlsxTest::dateSerials_data()
+{
+    QTest::addColumn<double>("serial");
+    QTest::addColumn<bool>("date1904");
+    QTest::addColumn<QDate>("expected");
+
+    QTest::newRow("first day") << 1.0 << false << QDate(1900, 1, 1);
+    QTest::newRow("before the false leap day") << 59.0 << false << QDate(1900, 2, 28);
+    QTest::newRow("29 Feb 1900 never was") << 60.0 << false << QDate();
+    QTest::newRow("after the false leap day") << 61.0 << false << QDate(1900, 3, 1);
+    QTest::newRow("a working day") << 42401.0 << false << QDate(2016, 2, 1);
+    QTest::newRow("time of day dropped") << 42401.75 << false << QDate(2016, 2, 1);
+    QTest::newRow("day zero") << 0.0 << false << QDate();
+    QTest::newRow("negative") << -3.0 << false << QDate();
+    QTest::newRow("last day") << 2958465.0 << false << QDate(9999, 12, 31);
+    QTest::newRow("past the last day") << 2958466.0 << false << QDate();
+    QTest::newRow("1904 day zero") << 0.0 << true << QDate(1904, 1, 1);
+    QTest::newRow("1904 working day") << 40939.0 << true << QDate(2016, 2, 1);
+}
+
+void XlsxTest::dateSerials()
+{
+    QFETCH(double, serial);
+    QFETCH(bool, date1904);
+    QFETCH(QDate, expected);
+    QCOMPARE(dateFromSerial(serial, date1904), expected);
+}
+
+QUARROW_TEST(XlsxTest)
+#include "xlsx_test.moc"
