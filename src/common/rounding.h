@@ -1,0 +1,24 @@
+#pragma once
+
+// The rounding steps of stock and money figures. Quantities, prices and
+// amounts are doubles on both backends; they are rounded here, in one place,
+// before they are bound, and SQL never rounds (PostgreSQL has no
+// round(double, int), and SQLite's round() differs in its halves).
+namespace common {
+
+// A computed quantity or amount as it is stored: the shortest decimal text of
+// at most 15 significant digits, read back. Binary noise goes (0.1 + 0.2 is
+// stored as 0.3); infinities and NaN pass through unchanged for the caller to
+// refuse.
+double roundSignificant15(double value);
+
+// A value shown through a fixed-decimals mask such as "##0.000": rounded at
+// `places` decimals (0 to 15), halves away from zero, on the value's 15-digit
+// decimal form, so 1.0005 gives 1.001 although its binary value lies just
+// below the half.
+double roundDecimals(double value, int places);
+
+// The moving average unit price of a stock row: 3 decimals ("##0.000").
+double roundAveragePrice(double value);
+
+} // namespace common

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/db/db.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// Stock posting: every material document moves the stock rows of
+// 材料规格表 (quantity 数量, value 金额, moving average price 单位平均价格)
+// through this one service, one call per save with all of its lines.
+//
+// How a document store uses it:
+//   1. before its transaction: findMissingStockRows(); the window asks each
+//      question it returns (or, for a document that may not create rows,
+//      shows the notice and stops);
+//   2. inside its transaction: postStockLines() with the lines the user
+//      agreed to create (reverseStockLines() on delete, repostStockLines()
+//      on edit); a StockRefusal or DbError rolls the whole save back;
+//   3. after the commit: the window shows the returned notices.
+namespace common {
+
+// What a line does to its stock row. q is the line's quantity, o its former
+// quantity, a its amount, P the row's average price.
+enum class StockOp {
+    Receive = 1,      // 数量 + q, 金额 + a; average recomputed when the line asks
+    Requantify = 2,   // 数量 − o + q (no document uses it)
+    Issue = 3,        // 数量 − q, 金额 − a; average recomputed
+    ReviseLent = 4,   // 数量 + o − q, 金额 + (o − q) × P without a sub-class
+    Count = 5,        // 数量 = q, 金额 = q × P (stocktaking; never reversed)
+    Lend = 6,         // 数量 − q, 金额 − q × P; nothing with a sub-class
+    ReturnLent = 7,   // 数量 + q, 金额 + q × P; nothing with a sub-class
+};
+
+// One document line as the posting sees it. Class, name and specification
+// are compared exactly as given: pass them as the document stores them.
+struct StockLine {
+    StockOp op = StockOp::Receive;
+    QString category;    // 类别
+    QString name;        // 品名
+    QString spec;        // 规格
+    QString storeName;   // 库房信息表.名称; surrounding blanks are ignored
+    double quantity = 0;
+    double oldQuantity = 0;   // Requantify and ReviseLent only
+    double amount = 0;        // Receive and Issue
+    double price = 0;         // average price of a row this line creates
+    QString unit;             // unit of a row this line creates
+    // Receive: recompute the average price (receipts); returns keep it.
+    bool recalculateAverage = false;
+    // Rented materials: only 数量 moves; 金额 and the average stay.
+    bool quantityOnly = false;
+    // Set when the document names a sub-class (bulk and sundry receipts and
+    // issues): the row must carry it, an empty one matching a missing one.
+    // Unset: the row is found by the rest of its key, and more than one such
+    // row refuses the posting.
+    std::optional<QString> subclass;
+};
+
+// A posting the save must not go on with (unknown store, missing row, ...).
+// The text is for the user; the caller's transaction rolls back.
+class StockRefusal : public platform::DbError {
+public:
+    using DbError::DbError;
+};
+
+// A line whose stock row does not exist yet.
+struct MissingStockRow {
+    int line = 0;       // index of the first line of this material and store
+    QString question;   // Yes/No: create the row? (documents that may create)
+    QString notice;     // shown by documents that may not create rows
+};
+
+// Run before the save's transaction. One entry per missing material and
+// store, in line order. Throws StockRefusal for an unknown store or a key
+// that matches several rows, DbError when the database fails.
+std::vector<MissingStockRow> findMissingStockRows(platform::Db& db, const std::vector<StockLine>& lines);
+
+// The lines whose missing stock row the user agreed to create, by index
+// into the posted lines (as findMissingStockRows named them).
+using StockRowsToCreate = QSet<int>;
+
+// What the window shows after the commit, in posting order: a notice for
+// each row created and a warning for each row left below zero.
+struct StockPostingResult {
+    QStringList notices;
+};
+
+// Posts the lines inside the caller's open transaction (DbError without
+// one). The rows are locked in key order first, so two saves touching the
+// same rows in opposite order wait instead of deadlocking. A missing row is
+// created at zero (with the line's price and unit) only when agreed, then
+// posted like any other; otherwise the posting refuses.
+StockPostingResult postStockLines(platform::Db& db, const std::vector<StockLine>& lines,
+                                  const StockRowsToCreate& create = {});
+
+// Takes back what postStockLines did with these lines (delete of a
+// document): the exact inverse of each line's movement. Refuses when a row
+// is gone or a line is a stocktake count, which cannot be taken back.
+StockPostingResult reverseStockLines(platform::Db& db, const std::vector<StockLine>& lines);
+
+// Edit of a saved document: reverses the stored lines, then posts the new
+// ones, with every row of both locked in key order first.
+StockPostingResult repostStockLines(platform::Db& db, const std::vector<StockLine>& oldLines,
+                                    const std::vector<StockLine>& newLines, const StockRowsToCreate& create = {});
+
+// Shown after the notice of a missing row that the document may not create.
+QString stockCreateFailedText();
+
+} // namespace common
