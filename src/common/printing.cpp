@@ -1,0 +1,116 @@
+#include "common/printing.h"
+
+#include "common/work_table.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+#include "platform/report/report.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPrinterInfo>
+#include <QTimer>
+
+namespace common {
+
+bool systemHasPrinter()
+{
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+bool CheckPrinterInstalled(platform::Prompter& prompter, const PrinterProbe& probe)
+{
+    if (probe())
+        return true;
+    prompter.tell(kNoPrinterMessage, platform::MessageIcon::None);
+    return false;
+}
+
+bool PrinterAvailable(platform::Prompter& prompter, const PrinterProbe& probe)
+{
+    return CheckPrinterInstalled(prompter, probe);
+}
+
+void Delay(int milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+    // A monotonic clock: the wait ends after its time even where a
+    // millisecond counter would wrap or the wall clock is set back.
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    for (qint64 left = milliseconds; left > 0; left = milliseconds - clock.elapsed()) {
+        QTimer::singleShot(int(left), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+QString reportFileFor(const QString& baseName, PaperChoice paper)
+{
+    if (paper == PaperChoice::DotMatrix241)
+        return kDotMatrixFolder + u'/' + baseName + QStringLiteral("(zs).rpt");
+    return baseName + QStringLiteral(".rpt");
+}
+
+QString periodText(const QDate& start, const QDate& end)
+{
+    const auto text = [](const QDate& d) { return d.isValid() ? d.toString(Qt::ISODate) : QString(); };
+    return QStringLiteral("统计日期：") + text(start) + QStringLiteral("至") + text(end);
+}
+
+bool CreateEmptyCopyTable(platform::Db& db, platform::Prompter& prompter, const QString& workTable,
+                          const QString& sourceTable)
+{
+    QString statement;
+    try {
+        WorkTable table(db, workTable);
+        statement = table.emptyCopyStatement(sourceTable);
+        table.createEmptyCopy(sourceTable);
+        return true;
+    } catch (const platform::DbError& e) {
+        qWarning("work table %s: %s", qPrintable(workTable), qPrintable(e.text()));
+        prompter.inform(QGuiApplication::applicationDisplayName(), statement, platform::MessageIcon::None);
+        return false;
+    }
+}
+
+void DropTempTable(platform::Db& db, const QString& workTable)
+{
+    try {
+        db.ensureConnection();
+        WorkTable(db, workTable).drop();
+    } catch (const platform::DbError&) {
+    }
+}
+
+bool PrintDocumentReport(platform::Db& db, platform::Prompter& prompter, const PrintRequest& request,
+                         const PrinterProbe& probe, QWidget* parent)
+{
+    namespace report = platform::report;
+    const bool preview = request.output.kind == ReportOutput::Kind::Preview;
+    if (preview && !PrinterAvailable(prompter, probe))
+        return false;
+    try {
+        report::Template layout = report::Template::load(report::templateFile(request.reportFile));
+        platform::Rows rows = report::readWorkTable(db, request.workTable, layout);
+        const report::Report printout(std::move(layout), std::move(rows), request.formulas);
+        if (!preview) {
+            QString error;
+            if (!report::writePdf(printout, request.output.pdfPath, &error)) {
+                qWarning("%s", qPrintable(error));
+                return false;
+            }
+            return true;
+        }
+        report::showPreview(printout, prompter, parent);
+        return true;
+    } catch (const report::ReportError& e) {
+        qWarning("%s", qPrintable(e.text()));
+    } catch (const platform::DbError& e) {
+        qWarning("%s: %s", qPrintable(request.reportFile), qPrintable(e.text()));
+    }
+    return false;
+}
+
+} // namespace common

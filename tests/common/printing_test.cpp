@@ -1,0 +1,288 @@
+#include "common/paper_choice_dialog.h"
+#include "common/printing.h"
+#include "common/work_table.h"
+#include "platform/report/report.h"
+
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using common::PaperChoice;
+using common::PrintRequest;
+using common::ReportOutput;
+
+namespace {
+
+const QString kWorkTable = QStringLiteral("find010001");
+
+bool printerInstalled()
+{
+    return true;
+}
+
+bool noPrinter()
+{
+    return false;
+}
+
+// Our share folder for one test: a report folder with one template.
+class ShareFolder {
+public:
+    ShareFolder()
+    {
+        previous_ = qgetenv("QUARROW_SHARE_ROOT");
+        qputenv("QUARROW_SHARE_ROOT", dir_.path().toUtf8());
+        QDir(dir_.path()).mkpath("report/" + common::kDotMatrixFolder);
+        write("report/cllb.json", R"({"title": "{title}", "columns": [{"field": "品名"}, {"field": "数量"}]})");
+    }
+    ~ShareFolder() { qputenv("QUARROW_SHARE_ROOT", previous_); }
+
+    void write(const QString& relative, const QByteArray& content) const
+    {
+        QFile file(dir_.filePath(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QString path(const QString& relative) const { return dir_.filePath(relative); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray previous_;
+};
+
+void fillWorkTable(platform::Db& db)
+{
+    common::WorkTable table(db, kWorkTable);
+    table.createWithColumns({{"品名", common::WorkColumnType::Text, 50}, {"数量", common::WorkColumnType::Double}});
+    db.exec("INSERT INTO find010001 (品名, 数量) VALUES ('水泥', 12.5)");
+}
+
+PrintRequest request(const QString& reportFile = "cllb.rpt")
+{
+    PrintRequest r;
+    r.workTable = kWorkTable;
+    r.reportFile = reportFile;
+    r.formulas = {{"Title", "材料清单"}};
+    return r;
+}
+
+QString pdfText(const QString& path)
+{
+    QProcess process;
+    process.start("pdftotext", {"-layout", path, "-"});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QPushButton* setupHelpButton(QDialog& dialog)
+{
+    return dialog.findChild<QPushButton*>("cmdSz");
+}
+
+} // namespace
+
+class PrintingTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void printerCheck_data();
+    void printerCheck();
+    void delayKeepsTheWindowAlive();
+    void reportFileForPaper_data();
+    void reportFileForPaper();
+    void periodText();
+    void previewOpensMaximisedOverTheWorkTable();
+    void noPrinterMeansNoPreviewButPdfStillWorks();
+    void failuresEndSilently_data();
+    void failuresEndSilently();
+    void paperChoice_data();
+    void paperChoice();
+    void paperHelpOpensOurPageWhenThere();
+};
+
+void PrintingTest::printerCheck_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("printer") << true;
+    QTest::newRow("none") << false;
+}
+
+void PrintingTest::printerCheck()
+{
+    QFETCH(bool, installed);
+    ScriptedPrompter prompter;
+    if (!installed)
+        prompter.expectInform(common::kNoPrinterMessage, platform::kPromptTitle);
+    QCOMPARE(common::PrinterAvailable(prompter, [installed] { return installed; }), installed);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void PrintingTest::delayKeepsTheWindowAlive()
+{
+    bool handled = false;
+    QTimer::singleShot(0, this, [&] { handled = true; });
+    common::Delay(0);
+    QVERIFY(!handled);   // returned at once, nothing handled
+    QElapsedTimer clock;
+    clock.start();
+    common::Delay(60);
+    QVERIFY(clock.elapsed() >= 60);
+    QVERIFY(handled);
+}
+
+void PrintingTest::reportFileForPaper_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("A4") << int(PaperChoice::StandardA4) << "rkdBig.rpt";
+    QTest::newRow("dot matrix") << int(PaperChoice::DotMatrix241) << "针式打印机单据模板/rkdBig(zs).rpt";
+}
+
+void PrintingTest::reportFileForPaper()
+{
+    QFETCH(int, paper);
+    QFETCH(QString, file);
+    QCOMPARE(common::reportFileFor("rkdBig", PaperChoice(paper)), file);
+}
+
+void PrintingTest::periodText()
+{
+    QCOMPARE(common::periodText(QDate(2016, 2, 1), QDate(2016, 2, 29)), QString("统计日期：2016-02-01至2016-02-29"));
+    QCOMPARE(common::periodText(QDate(), QDate(2016, 2, 29)), QString("统计日期：至2016-02-29"));
+}
+
+void PrintingTest::previewOpensMaximisedOverTheWorkTable()
+{
+    ShareFolder share;
+    TestDb t;
+    fillWorkTable(t.db());
+    ScriptedPrompter prompter;
+    int pages = 0;
+    prompter.expectDialog(platform::report::kPreviewName, [&](QDialog& dialog) {
+        [&] {
+            QVERIFY(qobject_cast<QPrintPreviewDialog*>(&dialog));
+            QVERIFY(dialog.windowState() & Qt::WindowMaximized);
+        }();
+        auto* view = dialog.findChild<QPrintPreviewWidget*>();
+        view->updatePreview();
+        pages = view->pageCount();
+        return int(QDialog::Rejected);
+    });
+    QVERIFY(common::PrintDocumentReport(t.db(), prompter, request(), printerInstalled));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(pages, 1);
+}
+
+void PrintingTest::noPrinterMeansNoPreviewButPdfStillWorks()
+{
+    ShareFolder share;
+    TestDb t;
+    fillWorkTable(t.db());
+    ScriptedPrompter prompter;
+    prompter.expectInform(common::kNoPrinterMessage);
+    QVERIFY(!common::PrintDocumentReport(t.db(), prompter, request(), noPrinter));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    PrintRequest toFile = request();
+    toFile.output = ReportOutput{ReportOutput::Kind::Pdf, share.path("out.pdf")};
+    QVERIFY(common::PrintDocumentReport(t.db(), prompter, toFile, noPrinter));
+    const QString text = pdfText(share.path("out.pdf"));
+    QVERIFY2(text.contains("材料清单") && text.contains("水泥") && text.contains("12.5"), qPrintable(text));
+    QVERIFY(prompter.done());
+}
+
+void PrintingTest::failuresEndSilently_data()
+{
+    QTest::addColumn<QString>("reportFile");
+    QTest::addColumn<QByteArray>("layout");
+    QTest::newRow("missing template") << "nosuch.rpt" << QByteArray();
+    QTest::newRow("missing twin") << "针式打印机单据模板\\cllb(zs).rpt" << QByteArray();
+    QTest::newRow("field not in the work table") << "bad.rpt" << QByteArray(R"({"columns": [{"field": "单价"}]})");
+}
+
+void PrintingTest::failuresEndSilently()
+{
+    QFETCH(QString, reportFile);
+    QFETCH(QByteArray, layout);
+    ShareFolder share;
+    if (!layout.isEmpty())
+        share.write("report/bad.json", layout);
+    TestDb t;
+    fillWorkTable(t.db());
+    ScriptedPrompter prompter;   // no message, no preview
+    QVERIFY(!common::PrintDocumentReport(t.db(), prompter, request(reportFile), printerInstalled));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void PrintingTest::paperChoice_data()
+{
+    QTest::addColumn<QStringList>("clicks");   // option buttons, in order
+    QTest::addColumn<bool>("confirm");         // 确定, else the close box
+    QTest::addColumn<int>("last");
+    QTest::addColumn<bool>("helpShown");
+    QTest::addColumn<int>("paper");
+
+    const int a4 = int(PaperChoice::StandardA4);
+    const int zs = int(PaperChoice::DotMatrix241);
+    QTest::newRow("confirm at once") << QStringList() << true << zs << false << a4;
+    QTest::newRow("dot matrix") << QStringList{"Opt_1"} << true << a4 << true << zs;
+    QTest::newRow("back to A4") << QStringList{"Opt_1", "Opt_0"} << true << zs << false << a4;
+    QTest::newRow("close box keeps the last") << QStringList{"Opt_0"} << false << zs << false << zs;
+}
+
+void PrintingTest::paperChoice()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(bool, confirm);
+    QFETCH(int, last);
+    QFETCH(bool, helpShown);
+    QFETCH(int, paper);
+    ScriptedPrompter prompter;
+    bool helpSeen = false;
+    prompter.expectDialog(common::PaperChoiceDialog::kName, [&](QDialog& dialog) {
+        [&] {
+            QCOMPARE(dialog.windowTitle(), QString("打印纸张选择"));
+            QVERIFY(dialog.findChild<QRadioButton*>("Opt_0")->isChecked());   // every opening starts on A4
+            QVERIFY(setupHelpButton(dialog)->isHidden());
+        }();
+        for (const QString& option : clicks)
+            dialog.findChild<QRadioButton*>(option)->click();
+        helpSeen = !setupHelpButton(dialog)->isHidden();
+        if (!confirm)
+            return int(QDialog::Rejected);
+        dialog.findChild<QPushButton*>("Cmd")->click();
+        return dialog.result();
+    });
+    QCOMPARE(int(common::ChoosePaper(prompter, PaperChoice(last))), paper);
+    QCOMPARE(helpSeen, helpShown);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void PrintingTest::paperHelpOpensOurPageWhenThere()
+{
+    ShareFolder share;
+    ScriptedPrompter prompter;
+    common::PaperChoiceDialog dialog(prompter);
+    dialog.findChild<QRadioButton*>("Opt_1")->click();
+    setupHelpButton(dialog)->click();   // no page of ours: nothing happens
+    QVERIFY(prompter.done());
+
+    share.write("PrintPage.html", "<p>241</p>");
+    prompter.expectOpenUrl("PrintPage.html");
+    setupHelpButton(dialog)->click();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+QUARROW_TEST(PrintingTest)
+#include "printing_test.moc"
