@@ -23,10 +23,10 @@ PaperChoiceDialog::PaperChoiceDialog(platform::Prompter& prompter, QWidget* pare
     picture->setObjectName(QStringLiteral("Picture1"));
     picture->setFrameShape(QFrame::StyledPanel);
     standard_ = new QRadioButton(QStringLiteral("标准A4纸张"), picture);
-    standard_->setObjectName(QStringLiteral("Opt_0"));
+    standard_->setObjectName(QStringLiteral("Opt0"));
     standard_->setChecked(true);
     dotMatrix_ = new QRadioButton(QStringLiteral("针式241标准系列纸张"), picture);
-    dotMatrix_->setObjectName(QStringLiteral("Opt_1"));
+    dotMatrix_->setObjectName(QStringLiteral("Opt1"));
     auto* options = new QVBoxLayout(picture);
     options->addWidget(standard_);
     options->addWidget(dotMatrix_);

@@ -116,17 +116,17 @@ StaffListDialog::StaffListDialog(platform::Db& db, platform::Prompter& prompter,
 void StaffListDialog::build()
 {
     department_ = new QComboBox;
-    department_->setObjectName(QStringLiteral("Cmb_0"));
+    department_->setObjectName(QStringLiteral("Cmb0"));
     department_->setEditable(true);
     wageType_ = new QComboBox;
-    wageType_->setObjectName(QStringLiteral("Cmb_1"));
+    wageType_->setObjectName(QStringLiteral("Cmb1"));
     wageType_->setEditable(true);
     wageType_->addItems({QStringLiteral("日工资"), QStringLiteral("月工资"), QStringLiteral("年工资")});
     wageType_->setCurrentIndex(-1);
     firstArrival_ = new QLineEdit;
-    firstArrival_->setObjectName(QStringLiteral("Txt_2"));
+    firstArrival_->setObjectName(QStringLiteral("Txt2"));
     lastArrival_ = new QLineEdit;
-    lastArrival_->setObjectName(QStringLiteral("Txt_3"));
+    lastArrival_->setObjectName(QStringLiteral("Txt3"));
 
     auto* grid = new QGridLayout;
     const auto addRow = [grid](int row, const QString& label, QWidget* field, QWidget* button = nullptr) {
@@ -137,7 +137,7 @@ void StaffListDialog::build()
     };
     const auto dateButton = [this](int index, QLineEdit* box) {
         auto* button = new QPushButton(QStringLiteral("…"));
-        button->setObjectName(QStringLiteral("Command1_%1").arg(index));
+        button->setObjectName(QStringLiteral("Command1%1").arg(index));
         button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("……")) + 8);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, box] { pickDate(box); });

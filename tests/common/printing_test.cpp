@@ -236,9 +236,9 @@ void PrintingTest::paperChoice_data()
     const int a4 = int(PaperChoice::StandardA4);
     const int zs = int(PaperChoice::DotMatrix241);
     QTest::newRow("confirm at once") << QStringList() << true << zs << false << a4;
-    QTest::newRow("dot matrix") << QStringList{"Opt_1"} << true << a4 << true << zs;
-    QTest::newRow("back to A4") << QStringList{"Opt_1", "Opt_0"} << true << zs << false << a4;
-    QTest::newRow("close box keeps the last") << QStringList{"Opt_0"} << false << zs << false << zs;
+    QTest::newRow("dot matrix") << QStringList{"Opt1"} << true << a4 << true << zs;
+    QTest::newRow("back to A4") << QStringList{"Opt1", "Opt0"} << true << zs << false << a4;
+    QTest::newRow("close box keeps the last") << QStringList{"Opt0"} << false << zs << false << zs;
 }
 
 void PrintingTest::paperChoice()
@@ -253,7 +253,7 @@ void PrintingTest::paperChoice()
     prompter.expectDialog(common::PaperChoiceDialog::kName, [&](QDialog& dialog) {
         [&] {
             QCOMPARE(dialog.windowTitle(), QString("打印纸张选择"));
-            QVERIFY(dialog.findChild<QRadioButton*>("Opt_0")->isChecked());   // every opening starts on A4
+            QVERIFY(dialog.findChild<QRadioButton*>("Opt0")->isChecked());   // every opening starts on A4
             QVERIFY(setupHelpButton(dialog)->isHidden());
         }();
         for (const QString& option : clicks)
@@ -274,7 +274,7 @@ void PrintingTest::paperHelpOpensOurPageWhenThere()
     ShareFolder share;
     ScriptedPrompter prompter;
     common::PaperChoiceDialog dialog(prompter);
-    dialog.findChild<QRadioButton*>("Opt_1")->click();
+    dialog.findChild<QRadioButton*>("Opt1")->click();
     setupHelpButton(dialog)->click();   // no page of ours: nothing happens
     QVERIFY(prompter.done());
 

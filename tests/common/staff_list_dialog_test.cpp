@@ -59,10 +59,10 @@ T* child(QWidget& window, const QString& name)
 void fill(StaffListDialog& dialog, const QString& department, const QString& wageType, const QString& first,
           const QString& last)
 {
-    child<QComboBox>(dialog, "Cmb_0")->setEditText(department);
-    child<QComboBox>(dialog, "Cmb_1")->setEditText(wageType);
-    child<QLineEdit>(dialog, "Txt_2")->setText(first);
-    child<QLineEdit>(dialog, "Txt_3")->setText(last);
+    child<QComboBox>(dialog, "Cmb0")->setEditText(department);
+    child<QComboBox>(dialog, "Cmb1")->setEditText(wageType);
+    child<QLineEdit>(dialog, "Txt2")->setText(first);
+    child<QLineEdit>(dialog, "Txt3")->setText(last);
 }
 
 bool noPrinter()
@@ -146,9 +146,9 @@ void StaffListDialogTest::badDatesAreRefused_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("last");
     QTest::addColumn<QString>("focused");
-    QTest::newRow("blanks only") << "   " << "" << "Txt_2";
-    QTest::newRow("not a date") << "2016-02-30" << "" << "Txt_2";
-    QTest::newRow("bad end") << "2016-02-01" << "明天" << "Txt_3";
+    QTest::newRow("blanks only") << "   " << "" << "Txt2";
+    QTest::newRow("not a date") << "2016-02-30" << "" << "Txt2";
+    QTest::newRow("bad end") << "2016-02-01" << "明天" << "Txt3";
 }
 
 void StaffListDialogTest::badDatesAreRefused()
@@ -241,10 +241,10 @@ void StaffListDialogTest::calendarButtonWritesTheDate()
     });
     prompter.expectInform(common::kNoPrinterMessage);
     StaffListDialog dialog(t.db(), prompter, kWorkTable, nullptr, noPrinter);
-    child<QPushButton>(dialog, "Command1_1")->click();
-    const QString written = child<QLineEdit>(dialog, "Txt_3")->text();
+    child<QPushButton>(dialog, "Command11")->click();
+    const QString written = child<QLineEdit>(dialog, "Txt3")->text();
     QCOMPARE(written, common::DateDialog::shortDateText(day));
-    QVERIFY(child<QLineEdit>(dialog, "Txt_2")->text().isEmpty());
+    QVERIFY(child<QLineEdit>(dialog, "Txt2")->text().isEmpty());
     // What the calendar writes passes the date test.
     child<QPushButton>(dialog, "Command2")->click();
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
@@ -257,7 +257,7 @@ void StaffListDialogTest::departmentListFollowsTheTrades()
     addEmployees(t.db());
     ScriptedPrompter prompter;
     StaffListDialog dialog(t.db(), prompter, kWorkTable, nullptr, noPrinter);
-    auto* department = child<QComboBox>(dialog, "Cmb_0");
+    auto* department = child<QComboBox>(dialog, "Cmb0");
     department->setEditText("木");
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
     QApplication::sendEvent(department, &focusIn);
