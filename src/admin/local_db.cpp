@@ -30,7 +30,59 @@ CREATE TABLE 库房信息表 (
 );
 )";
 
+// Texts travel as texts, a NULL text as the empty text; numbers stay numbers.
+QVariant textOrEmpty(const QVariant& value)
+{
+    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value.toString());
+}
+
+void copyStock(const platform::Rows& rows, platform::Db& local)
+{
+    local.exec(QStringLiteral("DELETE FROM 材料规格表"));
+    const QString insert = QStringLiteral(
+        "INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 数量, 单位, 库房编号, 单位平均价格, 类别2, 金额) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (int i = 0; i < rows.size(); ++i) {
+        const QVariantList& r = rows.row(i);
+        local.exec(insert, {r.at(0), textOrEmpty(r.at(1)), textOrEmpty(r.at(2)), textOrEmpty(r.at(3)), r.at(4),
+                            textOrEmpty(r.at(5)), r.at(6), r.at(7), textOrEmpty(r.at(8)), r.at(9)});
+    }
+}
+
+void copyStores(const platform::Rows& rows, platform::Db& local)
+{
+    local.exec(QStringLiteral("DELETE FROM 库房信息表"));
+    for (int i = 0; i < rows.size(); ++i)
+        local.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (?, ?)"),
+                   {rows.at(i, 0), textOrEmpty(rows.at(i, 1))});
+}
+
 } // namespace
+
+bool CopyMaterialTablesToLocalDb(platform::Db& server, const QString& localPath)
+{
+    if (!QFile::exists(localPath))
+        return false;
+    try {
+        const platform::Rows stock = server.query(
+            QStringLiteral("SELECT 编号, 类别, 品名, 规格, 数量, 单位, 库房编号, 单位平均价格, 类别2, 金额 "
+                           "FROM 材料规格表 ORDER BY 编号"));
+        const platform::Rows stores =
+            server.query(QStringLiteral("SELECT 编号, 名称 FROM 库房信息表 ORDER BY 编号"));
+        platform::DbTarget target;
+        target.sqlitePath = localPath;
+        platform::Db local(target);
+        if (!local.open())
+            return false;
+        platform::Transaction tx(local);
+        copyStock(stock, local);
+        copyStores(stores, local);
+        tx.commit();
+        return true;
+    } catch (const platform::DbError&) {
+        return false;
+    }
+}
 
 bool CreateLocalDatabase(const QString& path, platform::Prompter& prompter)
 {

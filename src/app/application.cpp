@@ -1,13 +1,18 @@
 #include "app/application.h"
 
+#include "app/app_windows.h"
+#include "app/connection_settings_dialog.h"
 #include "app/first_run_dialog.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
+#include "app/server_settings.h"
 #include "app/splash_windows.h"
 #include "app/startup.h"
 #include "app/version.h"
+#include "app/version_check.h"
 #include "app/window_registry.h"
 #include "platform/db/db.h"
+#include "platform/paths.h"
 #include "platform/prompter.h"
 
 #include <QApplication>
@@ -20,6 +25,20 @@ namespace {
 [[noreturn]] void endProgram()
 {
     std::exit(1);
+}
+
+// 数据库参数设置 from the main window: the report layer reads through the
+// program's own connection, so its data source is the connection settings.
+// A change takes effect at the next start.
+void registerSettingsWindow(WindowRegistry& registry, platform::Prompter& prompter)
+{
+    registry.add(QStringLiteral("数据库参数设置"), [&prompter](WindowContext& context, const WindowProfile&) {
+        using platform::AppPaths;
+        ServerSettings current = embeddedSettings();
+        readServerSettings(AppPaths::settingsFile(), AppPaths::keyFile(), current);
+        return new ConnectionSettingsDialog(current, AppPaths::settingsFile(), AppPaths::keyFile(), prompter,
+                                            context.parent);
+    });
 }
 
 } // namespace
@@ -39,24 +58,32 @@ int runApplication(int argc, char** argv)
     if (!ensureFirstUser(db, prompter))
         return 0;
 
-    MainWindow mainWindow;
     WindowRegistry registry;
+    registerAppWindows(registry);
+    registerSettingsWindow(registry, prompter);
+
+    const LoginWindow::VersionCheck versionCheck = [&db, &prompter] {
+        return CheckClientVersion(db, prompter, UpdateSettings::load(), kBuildDate);
+    };
+    // Created before the login, hidden until a user has logged in.
+    MainWindow mainWindow(db, prompter, registry, [] { QCoreApplication::quit(); });
+    mainWindow.setLoginVersionCheck(versionCheck);
     CoverWindow cover;
     cover.show();
 
     LoginWindow login(db, prompter, kEditionText);
-    common::Session session;
+    login.setVersionCheck(versionCheck);
+    common::Session nobody;
     QObject::connect(&login, &LoginWindow::passwordChangeRequested, &login, [&] {
-        WindowContext context{session, db, prompter, &login};
+        WindowContext context{nobody, db, prompter, &login};
         registry.open(QStringLiteral("密码修改"), context);
     });
     if (prompter.runDialog(login) != QDialog::Accepted)
         return 0;
-    session = login.session();
 
     LoadingWindow loading;
     prompter.runDialog(loading);
-    mainWindow.showOperator(session);
+    mainWindow.logIn(login.session());
     cover.close();
     prompter.setParent(&mainWindow);
     mainWindow.show();

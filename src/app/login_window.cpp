@@ -186,6 +186,22 @@ QStringList LoginWindow::tickedSites() const
     return out;
 }
 
+void LoginWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (versionCheck_ && !versionChecked_) {
+        versionChecked_ = true;
+        // The window paints first; the check may take a moment on the network.
+        QTimer::singleShot(0, this, &LoginWindow::runVersionCheck);
+    }
+}
+
+void LoginWindow::runVersionCheck()
+{
+    if (versionCheck_() == VersionVerdict::EndProgram)
+        reject();
+}
+
 bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == password_ && event->type() == QEvent::FocusIn)

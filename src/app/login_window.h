@@ -1,9 +1,11 @@
 #pragma once
 
 #include "admin/user_records.h"
+#include "app/version_check.h"
 #include "common/session.h"
 
 #include <QDialog>
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -36,11 +38,18 @@ public:
     // The user id is the first six characters of the chosen entry.
     static QString personIdOf(const QString& entry);
 
+    // The client version check, run once the window has loaded and shown;
+    // a database of another version closes the window rejected, which ends
+    // the program.
+    using VersionCheck = std::function<VersionVerdict()>;
+    void setVersionCheck(VersionCheck check) { versionCheck_ = std::move(check); }
+
 Q_SIGNALS:
     void passwordChangeRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void loadLists();
@@ -50,6 +59,7 @@ private:
     void tickAllSites(bool ticked);
     QStringList tickedSites() const;
     void logIn();
+    void runVersionCheck();
 
     platform::Db& db_;
     platform::Prompter& prompter_;
@@ -61,6 +71,8 @@ private:
     QRadioButton* untickAll_;
     std::optional<admin::UserRow> picked_;
     common::Session session_;
+    VersionCheck versionCheck_;
+    bool versionChecked_ = false;
 };
 
 } // namespace app

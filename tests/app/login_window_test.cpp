@@ -62,6 +62,7 @@ private Q_SLOTS:
     void wrongPasswordIsRefusedAndKeepsTicks();
     void rightPasswordBuildsTheSession();
     void noTickedSiteFallsBackToTestSite();
+    void anotherVersionClosesTheLoginOnceShown();
     void firstRunCreatesTheSuperuser();
     void firstRunRefusesEmptyOrMismatchedPasswords();
 };
@@ -152,6 +153,23 @@ void LoginWindowTest::noTickedSiteFallsBackToTestSite()
     QVERIFY(window.session().isSuperuser());
     QCOMPARE(window.session().scopeSites(), QStringList({"测试工地"}));
     QCOMPARE(window.session().storeScope().sql, QString(" 1 = 0"));
+}
+
+void LoginWindowTest::anotherVersionClosesTheLoginOnceShown()
+{
+    TestDb t(TestDb::Content::Seeded);
+    ScriptedPrompter prompter;
+    LoginWindow window(t.db(), prompter, {});
+    int checks = 0;
+    window.setVersionCheck([&checks] {
+        ++checks;
+        return app::VersionVerdict::EndProgram;
+    });
+    QCOMPARE(checks, 0);
+    window.show();
+    QTRY_COMPARE(checks, 1);
+    QTRY_VERIFY(!window.isVisible());
+    QCOMPARE(window.result(), int(QDialog::Rejected));
 }
 
 void LoginWindowTest::firstRunCreatesTheSuperuser()

@@ -85,7 +85,10 @@ void WindowRegistryTest::saysWhenAWindowIsNotBuiltYet()
 
 void WindowRegistryTest::mainWindowShowsCaptionAndOperator()
 {
-    app::MainWindow window;
+    TestDb t;
+    ScriptedPrompter prompter;
+    WindowRegistry registry;
+    app::MainWindow window(t.db(), prompter, registry, {});
     QCOMPARE(window.windowTitle(), QString("VelkanQuarrow管理系统企业版V2016.02.01"));
     common::Session session;
     session.personName = "张三";

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/permissions.h"
+
+#include <QString>
+#include <vector>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace platform { class Db; }
+
+namespace app {
+
+// One node of the main window's query tree. Group nodes have no parent key;
+// a query node's key is its group's key and its item number. The query panel
+// finds a query by the node's text alone.
+struct QueryNode {
+    QString key;
+    QString text;
+    QString parentKey;
+};
+
+// Only positions 1..27 of the query permission string mean anything: item
+// 1100 + M, in its group by position.
+inline constexpr int kQueryItemCount = 27;
+inline constexpr int kFirstQueryItemId = 1100;
+
+// The nodes the user may see, in tree order: the four groups, then the
+// catalogued items his query permission string grants (their names read from
+// the function catalogue; a missing name gives an empty text), then the fixed
+// items his function permissions grant. When the catalogue cannot be read the
+// catalogued items are left out and the fixed ones still come.
+std::vector<QueryNode> queryTreeNodes(platform::Db& db, const QString& queryList, const FixedQueryItems& fixedItems);
+
+// Replaces the tree's nodes and expands them all. A node keeps its key in
+// Qt::UserRole of column 0.
+void fillQueryTree(QTreeWidget& tree, const std::vector<QueryNode>& nodes);
+QString queryNodeKey(const QTreeWidgetItem& item);
+
+} // namespace app
