@@ -6,7 +6,6 @@
 #include "app/query_tree.h"
 #include "app/splash_windows.h"
 #include "app/version.h"
-#include "common/db_routines.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
@@ -464,16 +463,19 @@ void MainWindow::openCommandWindow(const MainCommand& command)
         profile.visiblePages = offered;
         switch (command.selection) {
         case PageSelection::Fixed:
-            profile.callerCode = command.selectedPage;
+            profile.selectedPage = command.selectedPage;
             break;
         case PageSelection::LastOffered:
-            profile.callerCode = lastGrantedPage_;
+            profile.selectedPage = lastGrantedPage_;
             break;
         case PageSelection::None:
-            profile.callerCode = caller::kNoPage;
             break;
         }
     }
+    if (command.state == WindowState::Normal)
+        profile.windowState = Qt::WindowNoState;
+    else if (command.state == WindowState::Maximised)
+        profile.windowState = Qt::WindowMaximized;
     // A modal window has closed when open() returns: the notice count
     // starts afresh from then.
     if (openWindow(command.window, profile) && command.resetsNoticeTicks && !profile.modeless)
@@ -637,15 +639,14 @@ bool MainWindow::event(QEvent* event)
 
 void MainWindow::checkUnreadNotices()
 {
-    // Not before a login, not twice at once (the keep-alive may show the
-    // settings window while a tick comes), and never inside a save's
+    // Not before a login, not twice at once, and never inside a save's
     // transaction: a failed statement there would spoil the save.
     if (checking_ || !session_.isLoggedIn() || db_.inTransaction())
         return;
     checking_ = true;
     bool found = false;
     try {
-        common::EnsureConnection(db_);
+        db_.ensureConnection(platform::Db::Reopen::Quietly);
         found = hasUnreadNotices(db_, session_.personId);
     } catch (const platform::DbError&) {
         // The connection is gone; the next periodic check tries again.

@@ -19,9 +19,7 @@ inline constexpr int kReceipts = 2;           // the same windows for receipts: 
 inline constexpr int kWagePayments = 1;       // 付款记录报表 on employees' wages (员工)
 inline constexpr int kSupplierPayments = 2;   // 付款记录报表 on suppliers (供应商)
 // 合同报表 takes the report kind itself: 1 changes, 2 payments, 3 claims,
-// 4 rewards, 5 settlements. A multi-page window takes the index of the page
-// to select, or kNoPage.
-inline constexpr int kNoPage = -1;
+// 4 rewards, 5 settlements.
 } // namespace caller
 
 enum class CommandAction {
@@ -56,8 +54,7 @@ struct MainCommand {
     int lastPageEntry = 0;
     PageSelection selection = PageSelection::None;
     int selectedPage = 0;
-    // The state the window is brought up in; the registry's profile does not
-    // carry it yet, and each opening builds a new window in the normal state.
+    // The state the window is brought up in.
     WindowState state = WindowState::Keep;
     QString question = {};          // asked first; "No" ends the command
     QString link = {};              // Link: key of the address in the settings

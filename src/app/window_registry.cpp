@@ -38,6 +38,8 @@ WindowRegistry::OpenResult WindowRegistry::open(const QString& name, WindowConte
         return OpenResult::NotPermitted;  // the factory refused and said why
     if (!profile.caption.isEmpty())
         window->setWindowTitle(profile.caption);
+    if (profile.windowState != Qt::WindowNoState)
+        window->setWindowState(profile.windowState);
     auto* dialog = qobject_cast<QDialog*>(window);
     if (dialog && !profile.modeless) {
         context.prompter.runDialog(*dialog);

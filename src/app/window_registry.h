@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <Qt>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -22,6 +23,8 @@ struct WindowProfile {
     QString caption;            // empty: the window's own
     QStringList hiddenButtons;  // object names
     QList<int> visiblePages;    // empty: the pages the user's functions grant
+    int selectedPage = -1;      // a multi-page window's page to show first; -1: its own
+    Qt::WindowStates windowState = Qt::WindowNoState;  // e.g. maximised; none: as built
     int callerCode = 0;
     bool modeless = false;
     bool readOnly = false;
@@ -50,7 +53,8 @@ public:
 
     enum class OpenResult { Shown, NotAvailable, NotPermitted };
     // Builds and shows the window: modally unless the profile says
-    // otherwise. A command the user's functions do not grant is refused here
+    // otherwise (a modal window is a QDialog; any other widget shows
+    // without waiting). A command the user's functions do not grant is refused here
     // too, not only hidden; a window not built yet says so.
     OpenResult open(const QString& name, WindowContext& context, const WindowProfile& profile = {}) const;
 

@@ -302,14 +302,17 @@ void MainWindowTest::pageCommandsOfferTheGrantedPages_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QList<int>>("pages");
     QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("maximised");
 
-    QTest::newRow("supplier tools alone") << "GYSGJ" << granting({23}) << "供应商管理" << QList<int>{1} << 1;
-    QTest::newRow("all supplier pages") << "GYSDJ" << granting({22, 23, 24}) << "供应商管理" << QList<int>{0, 1, 2} << 0;
+    QTest::newRow("supplier tools alone") << "GYSGJ" << granting({23}) << "供应商管理" << QList<int>{1} << 1 << false;
+    QTest::newRow("all supplier pages") << "GYSDJ" << granting({22, 23, 24}) << "供应商管理" << QList<int>{0, 1, 2} << 0
+                                        << false;
     QTest::newRow("toolbar selects the last offered") << "Toolbar1_13" << granting({22, 24}) << "供应商管理"
-                                                      << QList<int>{0, 2} << 2;
-    QTest::newRow("loan query has one page only") << "mnu_JkHkFind" << ones(166) << "借款还款管理" << QList<int>{2} << 2;
+                                                      << QList<int>{0, 2} << 2 << true;
+    QTest::newRow("loan query has one page only") << "mnu_JkHkFind" << ones(166) << "借款还款管理" << QList<int>{2} << 2
+                                                  << false;
     QTest::newRow("attendance toolbar selects none") << "Toolbar1_6" << granting({13}) << "员工考勤管理"
-                                                     << QList<int>{2} << app::caller::kNoPage;
+                                                     << QList<int>{2} << -1 << false;
 }
 
 void MainWindowTest::pageCommandsOfferTheGrantedPages()
@@ -331,7 +334,9 @@ void MainWindowTest::pageCommandsOfferTheGrantedPages()
     main.runCommand(command);
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().profile.visiblePages, pages);
-    QCOMPARE(opened.first().profile.callerCode, selected);
+    QCOMPARE(opened.first().profile.selectedPage, selected);
+    QFETCH(bool, maximised);
+    QCOMPARE(opened.first().profile.windowState == Qt::WindowMaximized, maximised);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
@@ -614,9 +619,15 @@ void MainWindowTest::noticeCheckSurvivesALostConnection()
     main.logIn(sessionWith("No"));
     QSignalSpy ran(&main, &MainWindow::noticeCheckRan);
 
-    // The server is gone and stays gone.
-    t->close();
-    t->setReopenHandler([](platform::Db&) { return false; });
+    // The server is gone and stays gone: the quiet reopen fails too, and the
+    // user is never asked for new settings by a timer.
+    platform::DbTarget gone;
+    gone.sqlitePath = "/nonexistent/folder/gone.db";
+    t->retarget(gone);
+    t->setReopenHandler([](platform::Db&) {
+        QTest::qFail("a background check asked for new settings", __FILE__, __LINE__);
+        return false;
+    });
     main.checkUnreadNotices();
     QCOMPARE(ran.size(), 1);
     QVERIFY(!ran.last().first().toBool());
@@ -625,7 +636,8 @@ void MainWindowTest::noticeCheckSurvivesALostConnection()
 
     // Inside a save's transaction the check waits for a later tick.
     t->setReopenHandler({});
-    QVERIFY(t->reopen());
+    t->retarget(t.target());
+    QVERIFY(t->open());
     {
         platform::Transaction tx(t.db());
         main.checkUnreadNotices();

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void columnLookupIgnoresCase();
     void periodIncludesWholeLastDay();
     void retargetOpensAnotherDatabase();
+    void backgroundKeepAliveReopensWithoutAsking();
 };
 
 void DbTest::bindsValuesLiterally()
@@ -403,6 +404,25 @@ void DbTest::retargetOpensAnotherDatabase()
     auto original = first.connect();
     QCOMPARE(departmentCount(*original), 0);
     first->close();
+}
+
+// A timer's check must never put the settings window (or the end of the
+// program) in front of a user who is typing a document.
+void DbTest::backgroundKeepAliveReopensWithoutAsking()
+{
+    TestDb t;
+    int asked = 0;
+    t->setReopenHandler([&](Db& db) {
+        ++asked;
+        return db.open();
+    });
+    t->connection().close();
+    QVERIFY(!t->ensureConnection(Db::Reopen::Quietly));
+    QCOMPARE(asked, 0);
+    QVERIFY(t->ensureConnection(Db::Reopen::Quietly));
+    t->connection().close();
+    QVERIFY(!t->ensureConnection());
+    QCOMPARE(asked, 1);
 }
 
 QUARROW_TEST(DbTest)

@@ -226,15 +226,21 @@ QString Db::probeStatement() const
                                               : QStringLiteral("SELECT version()");
 }
 
-bool Db::ensureConnection()
+bool Db::ensureConnection(Reopen how)
 {
     try {
         QSqlQuery q = exec(probeStatement());
         q.finish();
         return true;
     } catch (const DbError&) {
-        if (!inTransaction())
+        if (inTransaction())
+            return false;
+        if (how == Reopen::Interactive) {
             reopen();
+        } else {
+            db_.close();
+            open();
+        }
         return false;
     }
 }

@@ -94,7 +94,10 @@ public:
     // Keep-alive: a cheap probe; when it fails outside a transaction the
     // connection is reopened. Returns true when the probe ran. Inside an open
     // transaction it never reopens: the rest of a save would autocommit.
-    bool ensureConnection();
+    // A background check (a timer) reopens quietly: it tries the same target
+    // once and never asks the user, who may be in the middle of a document.
+    enum class Reopen { Interactive, Quietly };
+    bool ensureConnection(Reopen how = Reopen::Interactive);
     // Who reopens a dropped connection. The program installs a handler that
     // asks for new settings; the default reopens with the same target.
     void setReopenHandler(std::function<bool(Db&)> handler) { reopenHandler_ = std::move(handler); }
