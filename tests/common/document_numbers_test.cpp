@@ -2,11 +2,10 @@
 
 #include "test_db.h"
 #include "test_registry.h"
+#include "workstations.h"
 
 #include <QTest>
 #include <QThread>
-#include <latch>
-#include <thread>
 
 using common::drawNumbers;
 using common::NewDocumentNumber;
@@ -259,29 +258,16 @@ void DocumentNumbersTest::concurrentSavesNeverShareANumber()
     createDocumentTable(t.db());
     const NumberSeries series = NewDocumentNumber(kTable, QStringLiteral("DR"));
     constexpr int kSaves = 20;
-    QString failures[2];
-    std::latch start(2);
-    auto workstation = [&](int index) {
-        try {
-            std::unique_ptr<Db> db = t.connect();
-            start.arrive_and_wait();
-            for (int i = 0; i < kSaves; ++i) {
-                Transaction save(*db);
-                const QStringList numbers = drawNumbers(*db, series, kDay);
-                QThread::msleep(1);   // widen the gap between drawing and storing
-                db->exec(QStringLiteral("INSERT INTO 测试单据表(编号) VALUES (?)"), {numbers.value(0)});
-                save.commit();
-            }
-        } catch (const DbError& e) {
-            failures[index] = e.text();
+    const QStringList failures = runWorkstations(t, 2, [&](Db& db, int) {
+        for (int i = 0; i < kSaves; ++i) {
+            Transaction save(db);
+            const QStringList numbers = drawNumbers(db, series, kDay);
+            QThread::msleep(1);   // widen the gap between drawing and storing
+            db.exec(QStringLiteral("INSERT INTO 测试单据表(编号) VALUES (?)"), {numbers.value(0)});
+            save.commit();
         }
-    };
-    std::thread first(workstation, 0);
-    std::thread second(workstation, 1);
-    first.join();
-    second.join();
-    QCOMPARE(failures[0], QString());
-    QCOMPARE(failures[1], QString());
+    });
+    QCOMPARE(failures, QStringList({"", ""}));
 
     const platform::Rows rows = t->query(QStringLiteral("SELECT 编号 FROM 测试单据表 ORDER BY 编号"));
     QStringList stored;

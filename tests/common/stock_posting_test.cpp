@@ -3,10 +3,9 @@
 
 #include "test_db.h"
 #include "test_registry.h"
+#include "workstations.h"
 
 #include <QTest>
-#include <latch>
-#include <thread>
 
 using common::findMissingStockRows;
 using common::MissingStockRow;
@@ -457,30 +456,17 @@ void StockPostingTest::concurrentReceiptsOnOneRow()
     TestDb t;
     addStores(t.db());
     constexpr int kSaves = 100;
-    QString failures[2];
-    std::latch start(2);
-    auto workstation = [&](int index) {
-        try {
-            std::unique_ptr<Db> db = t.connect();
-            start.arrive_and_wait();
-            StockLine receipt = line(StockOp::Receive, 1.5, 3.75);
-            receipt.recalculateAverage = true;
-            receipt.price = 2.5;
-            for (int i = 0; i < kSaves; ++i) {
-                Transaction save(*db);
-                postStockLines(*db, {receipt}, {0});
-                save.commit();
-            }
-        } catch (const DbError& e) {
-            failures[index] = e.text();
+    StockLine receipt = line(StockOp::Receive, 1.5, 3.75);
+    receipt.recalculateAverage = true;
+    receipt.price = 2.5;
+    const QStringList failures = runWorkstations(t, 2, [&](Db& db, int) {
+        for (int i = 0; i < kSaves; ++i) {
+            Transaction save(db);
+            postStockLines(db, {receipt}, {0});
+            save.commit();
         }
-    };
-    std::thread first(workstation, 0);
-    std::thread second(workstation, 1);
-    first.join();
-    second.join();
-    QCOMPARE(failures[0], QString());
-    QCOMPARE(failures[1], QString());
+    });
+    QCOMPARE(failures, QStringList({"", ""}));
 
     const platform::Rows rows = t->query(QStringLiteral("SELECT 数量, 金额, 单位平均价格 FROM 材料规格表"));
     QCOMPARE(rows.size(), 1);
@@ -498,32 +484,19 @@ void StockPostingTest::oppositeTransfersDoNotDeadlock()
     addRow(t.db(), 1, 100.0, 1000.0, 10.0);
     addRow(t.db(), 2, 100.0, 1000.0, 10.0, QVariant(QMetaType(QMetaType::QString)), 2);
     constexpr int kSaves = 50;
-    QString failures[2];
-    std::latch start(2);
-    auto workstation = [&](int index) {
-        try {
-            std::unique_ptr<Db> db = t.connect();
-            const QString from = index == 0 ? kStore : kOtherStore;
-            const QString to = index == 0 ? kOtherStore : kStore;
-            StockLine out = line(StockOp::Issue, 1.0, 10.0, from);
-            StockLine in = line(StockOp::Receive, 1.0, 10.0, to);
-            in.recalculateAverage = true;
-            start.arrive_and_wait();
-            for (int i = 0; i < kSaves; ++i) {
-                Transaction save(*db);
-                postStockLines(*db, {out, in});
-                save.commit();
-            }
-        } catch (const DbError& e) {
-            failures[index] = e.text();
+    const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
+        const QString from = index == 0 ? kStore : kOtherStore;
+        const QString to = index == 0 ? kOtherStore : kStore;
+        StockLine out = line(StockOp::Issue, 1.0, 10.0, from);
+        StockLine in = line(StockOp::Receive, 1.0, 10.0, to);
+        in.recalculateAverage = true;
+        for (int i = 0; i < kSaves; ++i) {
+            Transaction save(db);
+            postStockLines(db, {out, in});
+            save.commit();
         }
-    };
-    std::thread first(workstation, 0);
-    std::thread second(workstation, 1);
-    first.join();
-    second.join();
-    QCOMPARE(failures[0], QString());
-    QCOMPARE(failures[1], QString());
+    });
+    QCOMPARE(failures, QStringList({"", ""}));
     QCOMPARE(rowStock(t.db(), 1), stock(100.0, 1000.0, 10.0));
     QCOMPARE(rowStock(t.db(), 2), stock(100.0, 1000.0, 10.0));
 }
