@@ -1,0 +1,129 @@
+#include "dialogs/caller_window.h"
+
+#include "common/number_format.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QTextEdit>
+
+namespace dialogs {
+
+QString WidgetCallerWindow::windowName() const
+{
+    return window_.objectName();
+}
+
+QWidget* WidgetCallerWindow::control(const QString& name) const
+{
+    return window_.findChild<QWidget*>(name);
+}
+
+bool WidgetCallerWindow::setText(const QString& name, const QString& text)
+{
+    QWidget* target = control(name);
+    if (auto* box = qobject_cast<QLineEdit*>(target)) {
+        box->setText(text);
+        return true;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(target)) {
+        if (combo->isEditable())
+            combo->setEditText(text);
+        else
+            combo->setCurrentIndex(combo->findText(text));
+        return true;
+    }
+    if (auto* edit = qobject_cast<QTextEdit*>(target)) {
+        edit->setPlainText(text);
+        return true;
+    }
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(target)) {
+        plain->setPlainText(text);
+        return true;
+    }
+    if (auto* label = qobject_cast<QLabel*>(target)) {
+        label->setText(text);
+        return true;
+    }
+    return false;
+}
+
+bool WidgetCallerWindow::clearGrid(const QString& name)
+{
+    QWidget* target = control(name);
+    if (auto* table = qobject_cast<QTableWidget*>(target)) {
+        table->setRowCount(0);
+        return true;
+    }
+    if (auto* view = qobject_cast<QTableView*>(target)) {
+        QAbstractItemModel* model = view->model();
+        return model && (model->rowCount() == 0 || model->removeRows(0, model->rowCount()));
+    }
+    return false;
+}
+
+bool WidgetCallerWindow::appendGridRow(const QString& name, const QStringList& cells)
+{
+    QWidget* target = control(name);
+    if (auto* table = qobject_cast<QTableWidget*>(target)) {
+        const int row = table->rowCount();
+        if (table->columnCount() < cells.size())
+            table->setColumnCount(int(cells.size()));
+        table->insertRow(row);
+        for (int c = 0; c < cells.size(); ++c)
+            table->setItem(row, c, new QTableWidgetItem(cells.at(c)));
+        return true;
+    }
+    auto* view = qobject_cast<QTableView*>(target);
+    auto* model = view ? qobject_cast<QStandardItemModel*>(view->model()) : nullptr;
+    if (!model)
+        return false;
+    QList<QStandardItem*> items;
+    for (const QString& cell : cells)
+        items << new QStandardItem(cell);
+    model->appendRow(items);
+    return true;
+}
+
+bool WidgetCallerWindow::showControl(const QString& name)
+{
+    QWidget* target = control(name);
+    if (!target)
+        return false;
+    target->setVisible(true);
+    return true;
+}
+
+QWidget* findOpenWindow(const QString& name)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == name && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+QString fieldText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return common::plainNumber(value.toDouble());
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace dialogs
