@@ -117,13 +117,172 @@ QString nextPersonId(Db& db, const QString& groupId)
                   {platform::likeStartsWith(groupId)})
             .toString();
     const int serial = highest.isEmpty() ? 1 : highest.right(4).toInt() + 1;
+    if (serial > 9999)
+        return {};
     return groupId + QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0'));
 }
 
 QString nextGroupId(Db& db)
 {
     const int highest = db.scalar(QStringLiteral("SELECT MAX(GroupID) FROM 部门表")).toString().toInt();
+    if (highest + 1 > 99)
+        return {};
     return QStringLiteral("%1").arg(highest + 1, 2, 10, QLatin1Char('0'));
+}
+
+QList<DepartmentNode> departmentTree(Db& db)
+{
+    db.ensureConnection();
+    QList<DepartmentNode> tree;
+    const Rows departments = db.query(QStringLiteral("SELECT GroupID, GroupName FROM 部门表 ORDER BY GroupID"));
+    for (int i = 0; i < departments.size(); ++i)
+        tree.append({departments.at(i, 0).toString(), departments.at(i, 1).toString(), {}});
+    // One query for all users, sorted into their departments in memory.
+    const Rows users = db.query(QStringLiteral("SELECT u.PersonID, u.PersonName, u.GroupID FROM 用户表 u "
+                                               "JOIN 部门表 d ON d.GroupID = u.GroupID ORDER BY u.PersonID"));
+    for (int i = 0; i < users.size(); ++i) {
+        const QString groupId = users.at(i, 2).toString();
+        for (DepartmentNode& department : tree) {
+            if (department.groupId == groupId) {
+                department.users.append({users.at(i, 0).toString(), users.at(i, 1).toString()});
+                break;
+            }
+        }
+    }
+    return tree;
+}
+
+CatalogueChoices LoadFunctionChoices(Db& db)
+{
+    CatalogueChoices choices;
+    const Rows rows = db.query(QStringLiteral("SELECT FunctionID, FunctionName FROM 系统功能表 ORDER BY FunctionID"));
+    for (int i = 0; i < rows.size(); ++i) {
+        QStringList& list = rows.at(i, 0).toInt() >= 1101 ? choices.queries : choices.functions;
+        list << rows.at(i, 1).toString();
+    }
+    return choices;
+}
+
+QStringList LoadSiteChoices(Db& db)
+{
+    QStringList sites;
+    const Rows rows = db.query(QStringLiteral("SELECT 工地名称 FROM 工地名称 WHERE 完结标志 = 1 ORDER BY 工地编号"));
+    for (int i = 0; i < rows.size(); ++i)
+        sites << rows.at(i, 0).toString();
+    return sites;
+}
+
+QStringList LoadWarehouseChoices(Db& db)
+{
+    QStringList stores;
+    const Rows rows = db.query(QStringLiteral("SELECT 名称 FROM 库房信息表 ORDER BY 编号"));
+    for (int i = 0; i < rows.size(); ++i)
+        stores << rows.at(i, 0).toString();
+    return stores;
+}
+
+std::optional<int> WarehouseIdByName(Db& db, const QString& name)
+{
+    const QVariant id =
+        db.scalar(QStringLiteral("SELECT 编号 FROM 库房信息表 WHERE 名称 = ? ORDER BY 编号 LIMIT 1"), {name});
+    if (!id.isValid() || id.isNull())
+        return std::nullopt;
+    return id.toInt();
+}
+
+QString WarehouseNameById(Db& db, int id)
+{
+    return db.scalar(QStringLiteral("SELECT 名称 FROM 库房信息表 WHERE 编号 = ?"), {id}).toString();
+}
+
+QString permissionString(const QList<bool>& ticks)
+{
+    QString text;
+    text.reserve(ticks.size());
+    for (bool ticked : ticks)
+        text += ticked ? u'1' : u'0';
+    return text;
+}
+
+QList<bool> ticksFromPermissionString(const QString& permissions, int count)
+{
+    QList<bool> ticks(count, false);
+    for (int i = 0; i < count && i < permissions.size(); ++i)
+        ticks[i] = permissions.at(i) == u'1';
+    return ticks;
+}
+
+QString commaList(const QStringList& items)
+{
+    QString text;
+    for (const QString& item : items)
+        text += item + u',';
+    return text;
+}
+
+QList<bool> ticksFromCommaList(const QString& list, const QStringList& entries)
+{
+    QList<bool> ticks(entries.size(), false);
+    QStringList items = list.split(u',');
+    items.removeLast();  // the text after the last comma is no item
+    for (const QString& item : items) {
+        const qsizetype at = entries.indexOf(item);
+        if (at >= 0)
+            ticks[at] = true;
+    }
+    return ticks;
+}
+
+UserPermissionTicks LoadUserTicks(Db& db, const QString& personId, const CatalogueChoices& catalogue,
+                                  const QStringList& sites, const QStringList& stores)
+{
+    db.ensureConnection();
+    UserPermissionTicks ticks{QList<bool>(catalogue.functions.size(), false),
+                              QList<bool>(catalogue.queries.size(), false), QList<bool>(sites.size(), false),
+                              QList<bool>(stores.size(), false)};
+    const Rows rows = db.query(
+        QStringLiteral("SELECT FunctionList, GdList, KfList, Findlist FROM 用户表 WHERE PersonID = ?"), {personId});
+    if (rows.isEmpty())
+        return ticks;
+    ticks.functions = ticksFromPermissionString(rows.at(0, 0).toString(), int(catalogue.functions.size()));
+    ticks.sites = ticksFromCommaList(rows.at(0, 1).toString(), sites);
+    // Stores are kept by number: an entry is ticked by the name its number
+    // has now; a number whose store is gone ticks nothing.
+    QStringList storedNames;
+    QStringList items = rows.at(0, 2).toString().split(u',');
+    items.removeLast();  // the text after the last comma is no item
+    for (const QString& item : items) {
+        bool isNumber = false;
+        const int number = item.toInt(&isNumber);
+        const QString name = isNumber ? WarehouseNameById(db, number) : QString();
+        if (!name.isEmpty())
+            storedNames << name;
+    }
+    ticks.stores = ticksFromCommaList(commaList(storedNames), stores);
+    ticks.queries = ticksFromPermissionString(rows.at(0, 3).toString(), int(catalogue.queries.size()));
+    return ticks;
+}
+
+bool UserNameExists(Db& db, const QString& name, const QString& exceptPersonId)
+{
+    const Rows rows = db.query(QStringLiteral("SELECT PersonID FROM 用户表 WHERE PersonName = ? ORDER BY PersonID"),
+                               {name});
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i, 0).toString() != exceptPersonId)
+            return true;
+    }
+    return false;
+}
+
+bool DepartmentExists(Db& db, const QString& name, const QString& exceptGroupId)
+{
+    const Rows rows = db.query(QStringLiteral("SELECT GroupID FROM 部门表 WHERE GroupName = ? ORDER BY GroupID"),
+                               {name});
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i, 0).toString() != exceptGroupId)
+            return true;
+    }
+    return false;
 }
 
 QString createFirstSuperuser(Db& db, const QString& password)

@@ -11,6 +11,7 @@
 #include "app/version.h"
 #include "app/version_check.h"
 #include "app/window_registry.h"
+#include "admin/admin_windows.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
@@ -60,6 +61,7 @@ int runApplication(int argc, char** argv)
 
     WindowRegistry registry;
     registerAppWindows(registry);
+    admin::registerAdminWindows(registry);
     registerSettingsWindow(registry, prompter);
 
     const LoginWindow::VersionCheck versionCheck = [&db, &prompter] {

@@ -107,6 +107,7 @@ void UserRecordsTest::nextPersonId_data()
     // issued it, not for his present one.
     QTest::newRow("moved user counts for origin") << QStringList{"020001:02", "020005:01"} << "02" << "020006";
     QTest::newRow("moved user not in new department") << QStringList{"020005:01"} << "01" << "010001";
+    QTest::newRow("serials used up") << QStringList{"019999:01"} << "01" << "";
 }
 
 void UserRecordsTest::nextPersonId()
@@ -131,6 +132,7 @@ void UserRecordsTest::nextGroupId_data()
     QTest::newRow("after 01 and 02") << QStringList{"01", "02"} << "03";
     QTest::newRow("gap not reused") << QStringList{"01", "05"} << "06";
     QTest::newRow("after 09 comes 10") << QStringList{"09"} << "10";
+    QTest::newRow("ids used up") << QStringList{"01", "99"} << "";
 }
 
 void UserRecordsTest::nextGroupId()

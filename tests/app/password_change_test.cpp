@@ -17,8 +17,8 @@ using app::PasswordChangeStore;
 
 namespace {
 
-// Two 张三 in different departments with different passwords, two 王五 who
-// share one, and a name with a quote in it.
+// Users of several departments, one whose name is another user's id (with
+// the same password), and a name with a quote in it. Names are unique.
 struct Account {
     const char* id;
     const char* name;
@@ -26,9 +26,10 @@ struct Account {
 };
 const Account kAccounts[] = {
     {"010002", "张三", "a pw"},
-    {"020001", "张三", "b pw"},
+    {"020001", "张三丰", "b pw"},
     {"030001", "王五", "same"},
-    {"030002", "王五", "same"},
+    {"030002", "王六", "shared"},
+    {"050001", "030002", "shared"},
     {"040001", "O'Neil", "it's \"q\""},
 };
 
@@ -81,8 +82,8 @@ void PasswordChangeTest::changesOnlyTheAccountWhosePasswordWasTyped_data()
     QTest::addColumn<QString>("changedId");
 
     const auto ok = PasswordChangeOutcome::Changed;
-    QTest::newRow("namesake picked by his password") << " 张三 " << "" << " b pw " << "new" << "new" << ok << "020001";
-    QTest::newRow("user id typed") << "030002" << "" << "same" << "new" << "new" << ok << "030002";
+    QTest::newRow("another department's user") << " 张三丰 " << "" << " b pw " << "new" << "new" << ok << "020001";
+    QTest::newRow("user id typed") << "030001" << "" << "same" << "new" << "new" << ok << "030001";
     QTest::newRow("quotes are data") << "O'Neil" << "" << "it's \"q\"" << "n'\"" << "n'\"" << ok << "040001";
     QTest::newRow("blanks around the new one are dropped") << "张三" << "" << "a pw" << " new " << " new " << ok
                                                            << "010002";
@@ -98,8 +99,8 @@ void PasswordChangeTest::changesOnlyTheAccountWhosePasswordWasTyped_data()
     QTest::newRow("empty new") << "张三" << "" << "a pw" << "" << "" << PasswordChangeOutcome::NewPasswordEmpty << "";
     QTest::newRow("blank new") << "张三" << "" << "a pw" << "  " << "  " << PasswordChangeOutcome::NewPasswordEmpty
                                << "";
-    QTest::newRow("namesakes sharing the password") << "王五" << "" << "same" << "new" << "new"
-                                                    << PasswordChangeOutcome::AmbiguousUser << "";
+    QTest::newRow("an id that is also a name, same password") << "030002" << "" << "shared" << "new" << "new"
+                                                              << PasswordChangeOutcome::AmbiguousUser << "";
 }
 
 void PasswordChangeTest::changesOnlyTheAccountWhosePasswordWasTyped()

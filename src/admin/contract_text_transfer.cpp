@@ -1,0 +1,154 @@
+#include "admin/contract_text_transfer.h"
+
+#include "common/ftp_settings.h"
+#include "platform/paths.h"
+#include "platform/prompter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace admin {
+
+namespace {
+
+QString rootOr(const QString& dataRoot)
+{
+    return dataRoot.isEmpty() ? platform::AppPaths::dataRoot() : dataRoot;
+}
+
+// Transfers run on the interface thread; the window stays alive meanwhile.
+bool keepInterfaceAlive()
+{
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool namesAFileInItsFolder(const QString& number)
+{
+    if (number.isEmpty() || number == u"." || number == u"..")
+        return false;
+    for (QChar c : number) {
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+// The file path inside the folder, or empty when it would lie elsewhere.
+QString fileInside(const QString& folder, const QString& name)
+{
+    const QString path = QDir::cleanPath(folder + u'/' + name);
+    return QFileInfo(path).absolutePath() == QFileInfo(QDir::cleanPath(folder) + u'/').absolutePath() ? path
+                                                                                                       : QString();
+}
+
+} // namespace
+
+std::optional<ContractTextPaths> contractTextPaths(ContractKind kind, const QString& contractNumber,
+                                                   const QString& dataRoot)
+{
+    const QString number = contractNumber.trimmed();
+    if (!namesAFileInItsFolder(number))
+        return std::nullopt;
+    const QString root = rootOr(dataRoot);
+    const QString folder = kind == ContractKind::Purchase ? QStringLiteral("CGContract") : QStringLiteral("Contract");
+    const QString name = number + QStringLiteral(".docx");
+    ContractTextPaths paths{fileInside(root + u'/' + folder, name),
+                            fileInside(root + u'/' + folder + QStringLiteral("Down"), name), folder,
+                            folder + u'/' + name};
+    if (paths.uploadFile.isEmpty() || paths.downloadFile.isEmpty())
+        return std::nullopt;
+    return paths;
+}
+
+std::optional<platform::FtpTarget> ftpTarget(const common::FtpSettings& settings, const QString& dataRoot,
+                                             QString* reason)
+{
+    platform::FtpTarget target;
+    target.host = settings.host.trimmed();
+    if (target.host.isEmpty()) {
+        if (reason)
+            *reason = kFtpNoHost;
+        return std::nullopt;
+    }
+    bool isNumber = false;
+    const uint port = settings.port.trimmed().toUInt(&isNumber);
+    if (!isNumber || port < 1 || port > 65535) {
+        if (reason)
+            *reason = kFtpBadPort;
+        return std::nullopt;
+    }
+    target.port = int(port);
+    target.user = settings.name.trimmed();
+    target.password = settings.password.trimmed();
+    const QString caFile = rootOr(dataRoot) + u'/' + kFtpCaFile;
+    if (QFileInfo::exists(caFile))
+        target.caFile = caFile;
+    return target;
+}
+
+bool FtpUpload(const common::FtpSettings& settings, platform::Prompter& prompter, const QString& localFile,
+               const QString& remoteFolder, const QString& remoteFile, const QString& dataRoot)
+{
+    QString reason;
+    const std::optional<platform::FtpTarget> target = ftpTarget(settings, dataRoot, &reason);
+    if (!target) {
+        prompter.tell(reason, platform::MessageIcon::Warning);
+        return false;
+    }
+    platform::FtpClient client(*target);
+    client.setProgressHandler(keepInterfaceAlive);
+    // A folder that cannot be made shows in the upload's own result.
+    client.makeDirectory(remoteFolder);
+    const platform::FtpResult result = client.upload(localFile, remoteFile);
+    if (!result.ok)
+        prompter.tell(kUploadFailed.arg(result.error), platform::MessageIcon::Warning);
+    return result.ok;
+}
+
+bool FtpDownload(const common::FtpSettings& settings, platform::Prompter& prompter, const QString& localFile,
+                 const QString& remoteFile, const QString& dataRoot)
+{
+    QString reason;
+    const std::optional<platform::FtpTarget> target = ftpTarget(settings, dataRoot, &reason);
+    if (!target) {
+        prompter.tell(reason, platform::MessageIcon::Warning);
+        return false;
+    }
+    QDir().mkpath(QFileInfo(localFile).absolutePath());
+    platform::FtpClient client(*target);
+    client.setProgressHandler(keepInterfaceAlive);
+    const platform::FtpResult result = client.download(remoteFile, localFile);
+    if (!result.ok) {
+        prompter.tell(kDownloadFailed.arg(result.error), platform::MessageIcon::Warning);
+        return false;
+    }
+    prompter.openUrl(QUrl::fromLocalFile(localFile));
+    return true;
+}
+
+bool uploadContractText(const common::FtpSettings& settings, platform::Prompter& prompter, ContractKind kind,
+                        const QString& contractNumber, const QString& dataRoot)
+{
+    const std::optional<ContractTextPaths> paths = contractTextPaths(kind, contractNumber, dataRoot);
+    if (!paths) {
+        prompter.tell(kBadContractNumber.arg(contractNumber), platform::MessageIcon::Warning);
+        return false;
+    }
+    return FtpUpload(settings, prompter, paths->uploadFile, paths->remoteFolder, paths->remoteFile, dataRoot);
+}
+
+bool downloadContractText(const common::FtpSettings& settings, platform::Prompter& prompter, ContractKind kind,
+                          const QString& contractNumber, const QString& dataRoot)
+{
+    const std::optional<ContractTextPaths> paths = contractTextPaths(kind, contractNumber, dataRoot);
+    if (!paths) {
+        prompter.tell(kBadContractNumber.arg(contractNumber), platform::MessageIcon::Warning);
+        return false;
+    }
+    return FtpDownload(settings, prompter, paths->downloadFile, paths->remoteFile, dataRoot);
+}
+
+} // namespace admin

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/ftp.h"
+
+#include <QString>
+#include <optional>
+
+namespace common { struct FtpSettings; }
+namespace platform { class Prompter; }
+
+namespace admin {
+
+// Contract texts are Word files named after their contract number: purchase
+// contracts under "CGContract", main and sub-contracts under "Contract",
+// both on the FTP host and in the data root; fetched copies go to
+// "CGContractDown" and "ContractDown".
+enum class ContractKind { Purchase, Main };
+
+struct ContractTextPaths {
+    QString uploadFile;    // the local file that is sent
+    QString downloadFile;  // where a fetched copy goes
+    QString remoteFolder;
+    QString remoteFile;    // folder/name on the host
+};
+
+// The paths of one contract's text, or nothing when the number cannot name
+// a file inside those folders (a separator, "..", a control character).
+// An empty data root stands for the program's own (AppPaths::dataRoot()).
+std::optional<ContractTextPaths> contractTextPaths(ContractKind kind, const QString& contractNumber,
+                                                   const QString& dataRoot = {});
+
+// The FTP host of the settings, each value trimmed; nothing, with the
+// reason, when the host is empty or the port no number from 1 to 65535.
+// The host's certificate is checked against the CA file "ftp-ca.pem" in the
+// data root when there is one, else against the system's CAs.
+std::optional<platform::FtpTarget> ftpTarget(const common::FtpSettings& settings, const QString& dataRoot = {},
+                                             QString* reason = nullptr);
+
+// Makes the remote folder and sends the file. A failure is told to the user;
+// true only when the file arrived.
+bool FtpUpload(const common::FtpSettings& settings, platform::Prompter& prompter, const QString& localFile,
+               const QString& remoteFolder, const QString& remoteFile, const QString& dataRoot = {});
+// Fetches the file and opens it with the desktop's program for it. A
+// failure is told to the user and nothing is opened.
+bool FtpDownload(const common::FtpSettings& settings, platform::Prompter& prompter, const QString& localFile,
+                 const QString& remoteFile, const QString& dataRoot = {});
+
+// The same for one contract's text, by its number.
+bool uploadContractText(const common::FtpSettings& settings, platform::Prompter& prompter, ContractKind kind,
+                        const QString& contractNumber, const QString& dataRoot = {});
+bool downloadContractText(const common::FtpSettings& settings, platform::Prompter& prompter, ContractKind kind,
+                          const QString& contractNumber, const QString& dataRoot = {});
+
+inline const QString kFtpNoHost = QStringLiteral("FTP主机地址为空，请先设置FTP主机参数！");
+inline const QString kFtpBadPort = QStringLiteral("FTP主机端口号不正确，请检查FTP主机参数！");
+inline const QString kBadContractNumber = QStringLiteral("合同编号不能用作文件名：%1");
+inline const QString kUploadFailed = QStringLiteral("合同文本上传失败：%1");
+inline const QString kDownloadFailed = QStringLiteral("合同文本下载失败：%1");
+inline const QString kFtpCaFile = QStringLiteral("ftp-ca.pem");
+
+} // namespace admin

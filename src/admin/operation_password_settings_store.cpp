@@ -1,0 +1,88 @@
+#include "admin/operation_password_settings_store.h"
+
+#include "admin/operation_password.h"
+#include "app/window_registry.h"
+#include "common/session.h"
+#include "platform/db/db.h"
+#include "platform/secret.h"
+
+namespace admin {
+
+namespace {
+
+Refusal refuse(const QString& message, OperationPasswordField field = OperationPasswordField::None)
+{
+    return Refusal{message, int(field)};
+}
+
+} // namespace
+
+std::optional<Refusal> OperationPasswordSettingsStore::permitted() const
+{
+    if (session_.hasFunction(kOperationPasswordFunction))
+        return std::nullopt;
+    return refuse(app::WindowRegistry::kNotPermitted);
+}
+
+QStringList OperationPasswordSettingsStore::setActions()
+{
+    db_.ensureConnection();
+    const platform::Rows rows = db_.query(QStringLiteral("SELECT 操作类型 FROM 功能操作密码表 ORDER BY 操作类型"));
+    QStringList set;
+    for (int i = 0; i < rows.size(); ++i)
+        set << rows.at(i, 0).toString();
+    QStringList ordered;
+    for (const QString& action : guardedActions()) {
+        if (set.removeAll(action) > 0)
+            ordered << action;
+    }
+    return ordered + set;
+}
+
+std::optional<Refusal> OperationPasswordSettingsStore::checkInput(const QString& action, const QString& password)
+{
+    // A password of blanks alone would be an empty one: refused like it.
+    if (password.trimmed().isEmpty())
+        return refuse(kNoPassword, OperationPasswordField::Password);
+    if (action.trimmed().isEmpty())
+        return refuse(kNoAction, OperationPasswordField::Action);
+    if (!guardedActions().contains(action.trimmed()))
+        return refuse(kUnknownAction, OperationPasswordField::Action);
+    return std::nullopt;
+}
+
+std::optional<Refusal> OperationPasswordSettingsStore::save(const QString& actionShown, const QString& password,
+                                                            bool adding)
+{
+    if (std::optional<Refusal> refusal = permitted())
+        return refusal;
+    if (std::optional<Refusal> refusal = checkInput(actionShown, password))
+        return refusal;
+    const QString action = actionShown.trimmed();
+    const QString hash = platform::hashPassword(password.trimmed());
+    db_.ensureConnection();
+    platform::Transaction tx(db_);
+    const bool exists =
+        !db_.query(QStringLiteral("SELECT 1 FROM 功能操作密码表 WHERE 操作类型 = ?"), {action}).isEmpty();
+    if (adding && exists)
+        return refuse(kAlreadySet, OperationPasswordField::Action);
+    if (exists)
+        db_.exec(QStringLiteral("UPDATE 功能操作密码表 SET 操作密码 = ? WHERE 操作类型 = ?"), {hash, action});
+    else
+        db_.exec(QStringLiteral("INSERT INTO 功能操作密码表(操作类型, 操作密码) VALUES (?, ?)"), {action, hash});
+    tx.commit();
+    return std::nullopt;
+}
+
+std::optional<Refusal> OperationPasswordSettingsStore::remove(const QString& action)
+{
+    if (std::optional<Refusal> refusal = permitted())
+        return refusal;
+    db_.ensureConnection();
+    platform::Transaction tx(db_);
+    db_.exec(QStringLiteral("DELETE FROM 功能操作密码表 WHERE 操作类型 = ?"), {action.trimmed()});
+    tx.commit();
+    return std::nullopt;
+}
+
+} // namespace admin

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "admin/refusal.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace common { class Session; }
+namespace platform { class Db; }
+
+namespace admin {
+
+// The permission that opens 重要功能操作密码设置; asked again at every write.
+inline constexpr int kOperationPasswordFunction = 5;
+
+enum class OperationPasswordField { None = 0, Password, Action };
+
+// The operation passwords as 重要功能操作密码设置 keeps them: one row per
+// guarded action, the password only as its hash. Database failures throw
+// DbError and change nothing.
+class OperationPasswordSettingsStore {
+public:
+    OperationPasswordSettingsStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
+
+    // The actions that have a password, in the order the window offers them.
+    QStringList setActions();
+
+    // The checks before a save, in the window's order.
+    static std::optional<Refusal> checkInput(const QString& action, const QString& password);
+    // Sets the password of a new action (adding) or replaces that of the
+    // chosen one.
+    std::optional<Refusal> save(const QString& action, const QString& password, bool adding);
+    // Removes the action's password: the action cannot be performed until
+    // one is set again.
+    std::optional<Refusal> remove(const QString& action);
+
+    // What the grid shows in place of a password.
+    static inline const QString kMask = QStringLiteral("******");
+    static inline const QString kNoPassword = QStringLiteral("操作密码不能为空！");
+    static inline const QString kNoAction = QStringLiteral("操作功能名称不能为空！");
+    static inline const QString kUnknownAction = QStringLiteral("操作功能名称只能在下拉框中选择！");
+    static inline const QString kAlreadySet = QStringLiteral("该操作功能已经设置请检查！");
+
+private:
+    std::optional<Refusal> permitted() const;
+
+    platform::Db& db_;
+    const common::Session& session_;
+};
+
+} // namespace admin

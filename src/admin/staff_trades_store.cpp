@@ -1,0 +1,109 @@
+#include "admin/staff_trades_store.h"
+
+#include "app/window_registry.h"
+#include "common/session.h"
+#include "platform/db/db.h"
+
+namespace admin {
+
+namespace {
+
+constexpr int kNameWidth = 30;
+
+Refusal refuse(const QString& message, TradeField field = TradeField::None)
+{
+    return Refusal{message, int(field)};
+}
+
+bool numberTaken(platform::Db& db, int number)
+{
+    return !db.query(QStringLiteral("SELECT 1 FROM 工种 WHERE 编号 = ?"), {number}).isEmpty();
+}
+
+} // namespace
+
+int StaffTradesStore::leadingNumber(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    qsizetype digits = 0;
+    while (digits < trimmed.size() && trimmed.at(digits).isDigit() && trimmed.at(digits).unicode() < 128)
+        ++digits;
+    bool ok = false;
+    const int number = trimmed.left(digits).toInt(&ok);
+    return ok ? number : 0;
+}
+
+std::optional<Refusal> StaffTradesStore::permitted() const
+{
+    if (session_.hasFunction(kStaffTradesFunction))
+        return std::nullopt;
+    return refuse(app::WindowRegistry::kNotPermitted);
+}
+
+QList<Trade> StaffTradesStore::trades()
+{
+    db_.ensureConnection();
+    const platform::Rows rows = db_.query(QStringLiteral("SELECT 编号, 名称 FROM 工种 ORDER BY 编号"));
+    QList<Trade> out;
+    for (int i = 0; i < rows.size(); ++i)
+        out.append({rows.at(i, 0).toInt(), rows.at(i, 1).toString()});
+    return out;
+}
+
+int StaffTradesStore::proposedNumber()
+{
+    db_.ensureConnection();
+    return db_.scalar(QStringLiteral("SELECT MAX(编号) FROM 工种")).toInt() + 1;
+}
+
+std::optional<Refusal> StaffTradesStore::save(const QString& numberText, const QString& nameShown, bool adding)
+{
+    if (std::optional<Refusal> refusal = permitted())
+        return refusal;
+    const QString name = nameShown.trimmed();
+    if (name.isEmpty())
+        return refuse(kNoName, TradeField::Name);
+    if (name.size() > kNameWidth)
+        return refuse(kNameTooLong, TradeField::Name);
+    const int number = leadingNumber(numberText);
+    if (number <= 0)
+        return refuse(kBadNumber, TradeField::Number);
+
+    db_.ensureConnection();
+    platform::Transaction tx(db_);
+    if (!db_.query(QStringLiteral("SELECT 1 FROM 工种 WHERE 名称 = ?"), {name}).isEmpty())
+        return refuse(kNameExists, TradeField::Name);
+    if (adding) {
+        // Two workstations adding at once are offered the same number.
+        if (numberTaken(db_, number))
+            return refuse(kNumberExists, TradeField::Number);
+        db_.exec(QStringLiteral("INSERT INTO 工种(编号, 名称) VALUES (?, ?)"), {number, name});
+    } else {
+        if (!numberTaken(db_, number))
+            return refuse(kTradeGone);
+        db_.exec(QStringLiteral("UPDATE 工种 SET 名称 = ? WHERE 编号 = ?"), {name, number});
+    }
+    tx.commit();
+    return std::nullopt;
+}
+
+bool StaffTradesStore::nameTaken(const QString& name)
+{
+    db_.ensureConnection();
+    return !db_.query(QStringLiteral("SELECT 1 FROM 工种 WHERE 名称 = ?"), {name.trimmed()}).isEmpty();
+}
+
+std::optional<Refusal> StaffTradesStore::remove(const QString& numberText)
+{
+    if (std::optional<Refusal> refusal = permitted())
+        return refusal;
+    if (numberText.isEmpty())
+        return refuse(kNothingChosen);
+    db_.ensureConnection();
+    platform::Transaction tx(db_);
+    db_.exec(QStringLiteral("DELETE FROM 工种 WHERE 编号 = ?"), {leadingNumber(numberText)});
+    tx.commit();
+    return std::nullopt;
+}
+
+} // namespace admin

@@ -1,0 +1,535 @@
+#include "admin/user_management_window.h"
+
+#include "admin/user_management_store.h"
+#include "common/enter_walk.h"
+#include "common/session.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace admin {
+
+namespace {
+
+const QString kRootKey = QStringLiteral("Bh");
+const QString kNodePrefix = QStringLiteral("bh");
+const QString kSaveFailed = QStringLiteral("网络中断，请稍后在试！");
+const QString kDeleteFailed = QStringLiteral("操作数据库失败或网络中断,请稍后再试！");
+const QString kGroupDeleteFailed = QStringLiteral("删除失败!");
+const QString kChooseGroupFirst = QStringLiteral("请先选择所在组!");
+const QString kGoOnAdding = QStringLiteral("保存成功，是否继续添加下一条记录?");
+const QString kDeleteGroupQuestion = QStringLiteral("删除该用户组将删除该用户下面的所有用户,您确定要删除吗?");
+
+QString appTitle()
+{
+    return QApplication::applicationDisplayName();
+}
+
+QTreeWidgetItem* node(const QString& key, const QString& text)
+{
+    auto* item = new QTreeWidgetItem(QStringList{text});
+    item->setData(0, Qt::UserRole, key);
+    return item;
+}
+
+QString keyOf(const QTreeWidgetItem* item)
+{
+    return item->data(0, Qt::UserRole).toString();
+}
+
+} // namespace
+
+UserManagementWindow::UserManagementWindow(platform::Db& db, platform::Prompter& prompter,
+                                           const common::Session& session, QWidget* parent)
+    : QDialog(parent)
+    , db_(db)
+    , prompter_(prompter)
+    , session_(session)
+{
+    setObjectName(QStringLiteral("用户管理"));
+    setWindowTitle(QStringLiteral("用户及权限设置"));
+    buildLayout();
+    common::installEnterWalk(this);
+    load();
+}
+
+QToolBar* UserManagementWindow::makeToolbar(const QString& name, QAction* (&buttons)[4])
+{
+    auto* bar = new QToolBar;
+    bar->setObjectName(name);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const QString captions[] = {QStringLiteral("添加"), QStringLiteral("删除"), QStringLiteral("保存"),
+                                QStringLiteral("刷新")};
+    for (int i = 0; i < 4; ++i) {
+        buttons[i] = bar->addAction(captions[i]);
+        buttons[i]->setObjectName(QStringLiteral("%1_%2").arg(name).arg(i + 1));
+    }
+    return bar;
+}
+
+QWidget* UserManagementWindow::makeListPanel(List list, const QString& title, const QString& hint)
+{
+    static const char* const kNames[] = {"List", "ListFind", "ListGd", "ListKf"};
+    auto* box = new QGroupBox(title);
+    auto* layout = new QVBoxLayout(box);
+    auto* options = new QHBoxLayout;
+    auto* group = new QButtonGroup(box);
+    const QString captions[] = {QStringLiteral("全选"), QStringLiteral("清除")};
+    for (int i = 0; i < 2; ++i) {
+        auto* option = new QRadioButton(captions[i]);
+        option->setObjectName(QStringLiteral("Opt_%1").arg(int(list) * 2 + i));
+        group->addButton(option);
+        options->addWidget(option);
+        const bool tickAllEntries = i == 0;
+        connect(option, &QRadioButton::toggled, this, [this, list, tickAllEntries](bool selected) {
+            if (selected)
+                tickAll(list, tickAllEntries);
+        });
+    }
+    options->addStretch();
+    layout->addLayout(options);
+    lists_[list] = new QListWidget;
+    lists_[list]->setObjectName(QString::fromLatin1(kNames[list]));
+    layout->addWidget(lists_[list]);
+    if (!hint.isEmpty())
+        layout->addWidget(new QLabel(hint));
+    return box;
+}
+
+void UserManagementWindow::buildLayout()
+{
+    auto* exitBar = new QToolBar;
+    exitBar->setObjectName(QStringLiteral("Toolbar1"));
+    QAction* quit = exitBar->addAction(QStringLiteral("退出"));
+    quit->setObjectName(QStringLiteral("Toolbar1_1"));
+    connect(quit, &QAction::triggered, this, &QDialog::reject);
+
+    tree_ = new QTreeWidget;
+    tree_->setObjectName(QStringLiteral("Tree"));
+    tree_->setHeaderLabel(QStringLiteral("用户列表"));
+    connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { nodeClicked(item); });
+
+    // Page "用户组设置".
+    groupId_ = new QLineEdit;
+    groupId_->setObjectName(QStringLiteral("Txt1_0"));
+    groupId_->setReadOnly(true);
+    groupName_ = new QLineEdit;
+    groupName_->setObjectName(QStringLiteral("Txt1_1"));
+    auto* groupPage = new QWidget;
+    auto* groupForm = new QFormLayout;
+    groupForm->addRow(QStringLiteral("组编号"), groupId_);
+    groupForm->addRow(QStringLiteral("组名称"), groupName_);
+    auto* groupLayout = new QVBoxLayout(groupPage);
+    groupLayout->addLayout(groupForm);
+    groupLayout->addWidget(makeToolbar(QStringLiteral("TolbarYHZ"), groupButtons_));
+    groupLayout->addStretch();
+
+    // Page "用户设置".
+    personId_ = new QLineEdit;
+    personId_->setObjectName(QStringLiteral("Txt2_0"));
+    personId_->setReadOnly(true);
+    personName_ = new QLineEdit;
+    personName_->setObjectName(QStringLiteral("Txt2_1"));
+    password_ = new QLineEdit;
+    password_->setObjectName(QStringLiteral("Txt2_2"));
+    password_->setEchoMode(QLineEdit::Password);
+    password_->setPlaceholderText(QStringLiteral("不修改密码请留空"));
+    auto* userPage = new QWidget;
+    auto* userForm = new QFormLayout;
+    userForm->addRow(QStringLiteral("用户编号"), personId_);
+    userForm->addRow(QStringLiteral("用户姓名"), personName_);
+    userForm->addRow(QStringLiteral("用户密码"), password_);
+    auto* userLayout = new QVBoxLayout(userPage);
+    userLayout->addLayout(userForm);
+    userLayout->addWidget(new QLabel(QStringLiteral("注：除特殊用户外,用户请采用实名制")));
+    userLayout->addWidget(makeToolbar(QStringLiteral("TolbarYH"), userButtons_));
+    userLayout->addStretch();
+
+    tabs_ = new QTabWidget;
+    tabs_->setObjectName(QStringLiteral("STab"));
+    tabs_->addTab(groupPage, QStringLiteral("用户组设置"));
+    tabs_->addTab(userPage, QStringLiteral("用户设置"));
+
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(makeListPanel(Functions, QStringLiteral("权限列表"), {}));
+    lists->addWidget(makeListPanel(Queries, QStringLiteral("综合查询明细"), {}));
+    lists->addWidget(makeListPanel(Sites, QStringLiteral("该用户可以管理的工地"),
+                                   QStringLiteral("如果这里显示为空，则请在工地参数中设置")));
+    lists->addWidget(makeListPanel(Stores, QStringLiteral("该用户可以管理的库房物资"),
+                                   QStringLiteral("如果这里显示为空，则请在材料参数中设置")));
+
+    auto* right = new QWidget;
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->addWidget(tabs_);
+    rightLayout->addLayout(lists, 1);
+
+    auto* splitter = new QSplitter;
+    splitter->addWidget(tree_);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(exitBar);
+    layout->addWidget(splitter, 1);
+    setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFFF; } QLineEdit:focus { background: #EFEFEF; }"));
+    resize(1000, 640);
+
+    connect(userButtons_[Add], &QAction::triggered, this, &UserManagementWindow::addUser);
+    connect(userButtons_[Delete], &QAction::triggered, this, &UserManagementWindow::deleteUser);
+    connect(userButtons_[Save], &QAction::triggered, this, &UserManagementWindow::saveUser);
+    connect(userButtons_[Refresh], &QAction::triggered, this, &UserManagementWindow::load);
+    connect(groupButtons_[Add], &QAction::triggered, this, &UserManagementWindow::addGroup);
+    connect(groupButtons_[Delete], &QAction::triggered, this, &UserManagementWindow::deleteGroup);
+    connect(groupButtons_[Save], &QAction::triggered, this, &UserManagementWindow::saveGroup);
+    connect(groupButtons_[Refresh], &QAction::triggered, this, &UserManagementWindow::load);
+}
+
+void UserManagementWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    centre();
+}
+
+void UserManagementWindow::centre()
+{
+    if (QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    }
+}
+
+// ------------------------------------------------------------- lists, tree
+
+void UserManagementWindow::load()
+{
+    resetToolbars();
+    refreshTree();
+}
+
+void UserManagementWindow::resetToolbars()
+{
+    for (QAction** buttons : {userButtons_, groupButtons_}) {
+        buttons[Add]->setEnabled(true);
+        buttons[Refresh]->setEnabled(true);
+        buttons[Delete]->setEnabled(false);
+        buttons[Save]->setEnabled(false);
+    }
+    editMode_ = 0;
+}
+
+void UserManagementWindow::refreshTree()
+{
+    tree_->clear();
+    QTreeWidgetItem* root = node(kRootKey, QStringLiteral("所有用户组"));
+    tree_->addTopLevelItem(root);
+    try {
+        for (const DepartmentNode& department : departmentTree(db_)) {
+            QTreeWidgetItem* group = node(kNodePrefix + department.groupId, department.groupName);
+            root->addChild(group);
+            for (const UserNode& user : department.users)
+                group->addChild(node(kNodePrefix + user.personId, user.personName));
+        }
+    } catch (const platform::DbError&) {
+        // The tree keeps the departments read so far.
+    }
+    tree_->expandAll();
+}
+
+void UserManagementWindow::refillLists()
+{
+    try {
+        catalogue_ = LoadFunctionChoices(db_);
+        fillList(Functions, catalogue_.functions);
+        fillList(Queries, catalogue_.queries);
+        fillList(Sites, LoadSiteChoices(db_));
+        fillList(Stores, LoadWarehouseChoices(db_));
+    } catch (const platform::DbError&) {
+    }
+}
+
+void UserManagementWindow::fillList(List list, const QStringList& entries)
+{
+    lists_[list]->clear();
+    for (const QString& text : entries) {
+        auto* item = new QListWidgetItem(text, lists_[list]);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+void UserManagementWindow::tickList(List list, const QList<bool>& ticks)
+{
+    for (int i = 0; i < ticks.size() && i < lists_[list]->count(); ++i) {
+        if (ticks.at(i))
+            lists_[list]->item(i)->setCheckState(Qt::Checked);
+    }
+}
+
+void UserManagementWindow::tickAll(List list, bool ticked)
+{
+    for (int i = 0; i < lists_[list]->count(); ++i)
+        lists_[list]->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+QList<bool> UserManagementWindow::ticks(List list) const
+{
+    QList<bool> out;
+    for (int i = 0; i < lists_[list]->count(); ++i)
+        out << (lists_[list]->item(i)->checkState() == Qt::Checked);
+    return out;
+}
+
+QStringList UserManagementWindow::tickedTexts(List list) const
+{
+    QStringList out;
+    for (int i = 0; i < lists_[list]->count(); ++i) {
+        if (lists_[list]->item(i)->checkState() == Qt::Checked)
+            out << lists_[list]->item(i)->text();
+    }
+    return out;
+}
+
+void UserManagementWindow::setListsEnabled(bool enabled)
+{
+    for (QListWidget* list : lists_)
+        list->setEnabled(enabled);
+}
+
+UserEntry UserManagementWindow::userEntry() const
+{
+    return UserEntry{personId_->text(),    personName_->text(),   password_->text(),
+                     groupId_->text(),     groupName_->text(),    ticks(Functions),
+                     ticks(Queries),       tickedTexts(Sites),    tickedTexts(Stores)};
+}
+
+void UserManagementWindow::tell(const Refusal& refusal)
+{
+    // This one message carries the application's own title.
+    if (refusal.message == UserManagementStore::kNoNameToDelete)
+        prompter_.inform(appTitle(), refusal.message);
+    else
+        prompter_.tell(refusal.message);
+    switch (UserField(refusal.field)) {
+    case UserField::GroupName: groupName_->setFocus(); break;
+    case UserField::UserName: personName_->setFocus(); break;
+    case UserField::Password: password_->setFocus(); break;
+    case UserField::None: break;
+    }
+}
+
+void UserManagementWindow::nodeClicked(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    for (QLineEdit* field : {groupId_, groupName_, personId_, personName_, password_})
+        field->clear();
+    selectedKey_ = keyOf(item).mid(2);
+    if (selectedKey_.size() == 2) {
+        setListsEnabled(false);
+        groupId_->setText(selectedKey_);
+        groupName_->setText(item->text(0));
+        groupName_->setFocus();
+        if (item->childCount() > 0) {
+            personId_->setText(keyOf(item->child(0)).mid(2));
+            personName_->setText(item->child(0)->text(0));
+        }
+        tabs_->setCurrentIndex(0);
+    } else if (selectedKey_.size() == 6) {
+        setListsEnabled(true);
+        personId_->setText(selectedKey_);
+        personName_->setText(item->text(0));
+        if (QTreeWidgetItem* parent = item->parent()) {
+            groupId_->setText(keyOf(parent).mid(2));
+            groupName_->setText(parent->text(0));
+        }
+        personName_->setFocus();
+        tabs_->setCurrentIndex(1);
+    } else {
+        tabs_->setCurrentIndex(0);
+    }
+
+    refillLists();
+    try {
+        const UserPermissionTicks stored = LoadUserTicks(db_, selectedKey_, catalogue_,
+                                                         LoadSiteChoices(db_), LoadWarehouseChoices(db_));
+        tickList(Functions, stored.functions);
+        tickList(Sites, stored.sites);
+        tickList(Stores, stored.stores);
+        tickList(Queries, stored.queries);
+    } catch (const platform::DbError&) {
+        return;
+    }
+    for (QAction** buttons : {userButtons_, groupButtons_}) {
+        for (int i = 0; i < 4; ++i)
+            buttons[i]->setEnabled(true);
+    }
+    editMode_ = 2;
+}
+
+// ------------------------------------------------------------------- users
+
+void UserManagementWindow::addUser()
+{
+    editMode_ = 1;
+    setListsEnabled(true);
+    password_->clear();
+    personName_->setFocus();
+    if (groupId_->text().trimmed().isEmpty()) {
+        prompter_.tell(kChooseGroupFirst);
+        return;
+    }
+    userButtons_[Add]->setEnabled(false);
+    userButtons_[Delete]->setEnabled(false);
+    userButtons_[Save]->setEnabled(true);
+    userButtons_[Refresh]->setEnabled(true);
+    refillLists();
+    try {
+        personId_->setText(nextPersonId(db_, groupId_->text().trimmed()));
+    } catch (const platform::DbError&) {
+        personId_->clear();
+    }
+    personName_->clear();
+    personName_->setFocus();
+}
+
+void UserManagementWindow::deleteUser()
+{
+    UserManagementStore store(db_, session_);
+    try {
+        if (const std::optional<Refusal> refusal = store.deleteUser(userEntry())) {
+            tell(*refusal);
+            return;
+        }
+    } catch (const platform::DbError&) {
+        prompter_.tell(kDeleteFailed);
+        load();
+    }
+    editMode_ = 3;
+    resetToolbars();
+    for (QLineEdit* field : {personId_, personName_, password_})
+        field->clear();
+    refreshTree();
+}
+
+void UserManagementWindow::saveUser()
+{
+    if (editMode_ != 1 && editMode_ != 2)
+        return;
+    SaveResult result;
+    try {
+        result = UserManagementStore(db_, session_).saveUser(userEntry(), editMode_ == 1);
+    } catch (const platform::DbError&) {
+        prompter_.tell(kSaveFailed);
+        load();
+        return;
+    }
+    if (result.refusal) {
+        tell(*result.refusal);
+        return;
+    }
+    personId_->setText(result.id);
+    password_->clear();
+    if (prompter_.ask(appTitle(), kGoOnAdding)) {
+        addUser();
+        return;
+    }
+    resetToolbars();
+    refreshTree();
+}
+
+// ------------------------------------------------------------------ groups
+
+void UserManagementWindow::addGroup()
+{
+    setListsEnabled(false);
+    groupButtons_[Add]->setEnabled(false);
+    groupButtons_[Delete]->setEnabled(false);
+    groupButtons_[Save]->setEnabled(true);
+    groupButtons_[Refresh]->setEnabled(true);
+    try {
+        groupId_->setText(nextGroupId(db_));
+    } catch (const platform::DbError&) {
+        groupId_->clear();
+    }
+    groupName_->clear();
+    groupName_->setFocus();
+    refillLists();
+    editMode_ = 1;
+}
+
+void UserManagementWindow::deleteGroup()
+{
+    UserManagementStore store(db_, session_);
+    const QString groupId = groupId_->text();
+    const QString groupName = groupName_->text();
+    std::optional<Refusal> refusal;
+    try {
+        refusal = store.checkDepartmentDeletion(groupId, groupName);
+    } catch (const platform::DbError&) {
+        prompter_.tell(kGroupDeleteFailed);
+        return;
+    }
+    if (refusal) {
+        tell(*refusal);
+        if (refusal->message == UserManagementStore::kOwnGroup) {
+            refreshTree();
+            editMode_ = 3;
+            groupButtons_[Save]->setEnabled(false);
+        }
+        return;
+    }
+    if (!prompter_.confirm(kDeleteGroupQuestion))
+        return;
+    try {
+        refusal = store.deleteDepartment(groupId, groupName);
+        if (refusal)
+            tell(*refusal);
+    } catch (const platform::DbError&) {
+        // One transaction: the group and its users are all still there.
+        prompter_.tell(kGroupDeleteFailed);
+    }
+    refreshTree();
+    editMode_ = 3;
+    // A deleted group has nothing left to save.
+    groupButtons_[Save]->setEnabled(false);
+}
+
+void UserManagementWindow::saveGroup()
+{
+    if (editMode_ != 1 && editMode_ != 2)
+        return;
+    SaveResult result;
+    try {
+        result = UserManagementStore(db_, session_).saveDepartment(groupId_->text(), groupName_->text(),
+                                                                   editMode_ == 1);
+    } catch (const platform::DbError&) {
+        prompter_.tell(kSaveFailed);
+        load();
+        return;
+    }
+    if (result.refusal) {
+        tell(*result.refusal);
+        return;
+    }
+    groupId_->setText(result.id);
+    resetToolbars();
+    refreshTree();
+}
+
+} // namespace admin

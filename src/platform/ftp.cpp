@@ -1,0 +1,227 @@
+#include "platform/ftp.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+#include <QUrl>
+#include <curl/curl.h>
+
+namespace platform {
+
+namespace {
+
+CURL* newHandle()
+{
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready ? curl_easy_init() : nullptr;
+}
+
+// A remote path as the URL carries it, or empty when it is no plain
+// relative path: ".." or an empty segment would leave the folder meant, and
+// a line break would smuggle a command of its own onto the connection.
+QString encodedPath(const QString& path)
+{
+    if (path.isEmpty() || path.startsWith(u'/'))
+        return {};
+    QStringList segments;
+    for (const QString& segment : path.split(u'/')) {
+        if (segment.isEmpty() || segment == u"." || segment == u"..")
+            return {};
+        for (QChar c : segment) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                return {};
+        }
+        segments << QString::fromLatin1(QUrl::toPercentEncoding(segment));
+    }
+    return segments.join(u'/');
+}
+
+QString failure(CURLcode code, const char* detail)
+{
+    QString reason;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        reason = QStringLiteral("无法连接FTP主机");
+        break;
+    case CURLE_LOGIN_DENIED:
+        reason = QStringLiteral("FTP主机拒绝登录，请检查用户名和密码");
+        break;
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        reason = QStringLiteral("FTP主机上没有该文件");
+        break;
+    case CURLE_REMOTE_ACCESS_DENIED:
+        reason = QStringLiteral("FTP主机上没有该文件夹，或不允许访问");
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        reason = QStringLiteral("FTP主机长时间没有响应");
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        reason = QStringLiteral("FTP主机的证书未通过验证");
+        break;
+    case CURLE_USE_SSL_FAILED:
+        reason = QStringLiteral("FTP主机不支持加密连接");
+        break;
+    case CURLE_ABORTED_BY_CALLBACK:
+        reason = QStringLiteral("传输已取消");
+        break;
+    default:
+        reason = QStringLiteral("FTP传输失败");
+        break;
+    }
+    const QString text = detail && *detail ? QString::fromUtf8(detail) : QString::fromUtf8(curl_easy_strerror(code));
+    return reason + QStringLiteral("（") + text.trimmed() + QStringLiteral("）");
+}
+
+int onProgress(void* handler, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* progress = static_cast<const std::function<bool()>*>(handler);
+    return (*progress && !(*progress)()) ? 1 : 0;
+}
+
+size_t readFile(char* buffer, size_t size, size_t count, void* file)
+{
+    const qint64 read = static_cast<QFile*>(file)->read(buffer, qint64(size * count));
+    return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
+}
+
+size_t writeFile(char* buffer, size_t size, size_t count, void* file)
+{
+    const qint64 written = static_cast<QSaveFile*>(file)->write(buffer, qint64(size * count));
+    return written < 0 ? 0 : size_t(written);
+}
+
+// One easy handle set up for the target; the command is added by the caller.
+class Request {
+public:
+    Request(const FtpTarget& target, const QString& path, const std::function<bool()>* progress)
+        : curl_(newHandle())
+    {
+        if (!curl_)
+            return;
+        const QByteArray url = QStringLiteral("ftp://%1:%2/%3").arg(target.host).arg(target.port).arg(path).toUtf8();
+        const QByteArray user = target.user.toUtf8();
+        const QByteArray password = target.password.toUtf8();
+        const QByteArray caFile = target.caFile.toLocal8Bit();
+        set(CURLOPT_URL, url.constData());
+        set(CURLOPT_USERNAME, user.constData());
+        set(CURLOPT_PASSWORD, password.constData());
+        set(CURLOPT_ERRORBUFFER, error_);
+        set(CURLOPT_NOSIGNAL, 1L);
+        set(CURLOPT_CONNECTTIMEOUT, long(target.connectTimeoutSeconds));
+        set(CURLOPT_SERVER_RESPONSE_TIMEOUT, long(target.stallTimeoutSeconds));
+        set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+        set(CURLOPT_LOW_SPEED_TIME, long(target.stallTimeoutSeconds));
+        set(CURLOPT_FTP_USE_EPSV, 1L);
+        const long tls = target.tls == FtpTarget::Tls::Off   ? long(CURLUSESSL_NONE)
+                         : target.tls == FtpTarget::Tls::Try ? long(CURLUSESSL_TRY)
+                                                             : long(CURLUSESSL_ALL);
+        set(CURLOPT_USE_SSL, tls);
+        set(CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+        set(CURLOPT_SSL_VERIFYPEER, target.verifyPeer ? 1L : 0L);
+        set(CURLOPT_SSL_VERIFYHOST, target.verifyPeer ? 2L : 0L);
+        if (!caFile.isEmpty())
+            set(CURLOPT_CAINFO, caFile.constData());
+        if (progress && *progress) {
+            set(CURLOPT_NOPROGRESS, 0L);
+            set(CURLOPT_XFERINFOFUNCTION, &onProgress);
+            set(CURLOPT_XFERINFODATA, const_cast<std::function<bool()>*>(progress));
+        }
+    }
+    ~Request()
+    {
+        if (quote_)
+            curl_slist_free_all(quote_);
+        curl_easy_cleanup(curl_);
+    }
+    Request(const Request&) = delete;
+    Request& operator=(const Request&) = delete;
+
+    template <typename T>
+    void set(CURLoption option, T value)
+    {
+        curl_easy_setopt(curl_, option, value);
+    }
+    void quote(const QByteArray& command)
+    {
+        quote_ = curl_slist_append(quote_, command.constData());
+        set(CURLOPT_QUOTE, quote_);
+    }
+    FtpResult perform()
+    {
+        if (!curl_)
+            return {false, QStringLiteral("FTP传输失败（无法初始化）")};
+        const CURLcode code = curl_easy_perform(curl_);
+        if (code != CURLE_OK)
+            return {false, failure(code, error_)};
+        return {true, {}};
+    }
+
+private:
+    CURL* curl_;
+    curl_slist* quote_ = nullptr;
+    char error_[CURL_ERROR_SIZE] = {};
+};
+
+FtpResult badPath(const QString& path)
+{
+    return {false, QStringLiteral("FTP主机上的路径不正确：") + path};
+}
+
+} // namespace
+
+FtpClient::FtpClient(FtpTarget target) : target_(std::move(target)) {}
+
+FtpResult FtpClient::makeDirectory(const QString& folder)
+{
+    const QString path = encodedPath(folder);
+    if (path.isEmpty() || folder.contains(u'/'))
+        return badPath(folder);
+    // MKD may be refused because the folder is there already ('*': go on);
+    // the change into it afterwards tells whether it exists now.
+    Request request(target_, path + u'/', &progress_);
+    request.quote("*MKD " + folder.toUtf8());
+    request.set(CURLOPT_NOBODY, 1L);
+    return request.perform();
+}
+
+FtpResult FtpClient::upload(const QString& localFile, const QString& remotePath)
+{
+    const QString path = encodedPath(remotePath);
+    if (path.isEmpty())
+        return badPath(remotePath);
+    QFile file(localFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {false, QStringLiteral("无法读取文件：") + localFile};
+    Request request(target_, path, &progress_);
+    request.set(CURLOPT_UPLOAD, 1L);
+    request.set(CURLOPT_READFUNCTION, &readFile);
+    request.set(CURLOPT_READDATA, &file);
+    request.set(CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+    request.set(CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_RETRY));
+    return request.perform();
+}
+
+FtpResult FtpClient::download(const QString& remotePath, const QString& localFile)
+{
+    const QString path = encodedPath(remotePath);
+    if (path.isEmpty())
+        return badPath(remotePath);
+    QSaveFile file(localFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, QStringLiteral("无法写入文件：") + localFile};
+    Request request(target_, path, &progress_);
+    request.set(CURLOPT_WRITEFUNCTION, &writeFile);
+    request.set(CURLOPT_WRITEDATA, &file);
+    const FtpResult result = request.perform();
+    if (!result.ok) {
+        file.cancelWriting();
+        return result;
+    }
+    if (!file.commit())
+        return {false, QStringLiteral("无法写入文件：") + localFile};
+    return result;
+}
+
+} // namespace platform

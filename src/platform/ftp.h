@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+// The FTP host and how to reach it.
+struct FtpTarget {
+    QString host;
+    int port = 21;
+    QString user;
+    QString password;
+
+    // FTPS: Try uses TLS (AUTH TLS) whenever the host offers it and falls
+    // back to plain FTP only for a host that offers none; Required refuses
+    // such a host.
+    enum class Tls { Off, Try, Required };
+    Tls tls = Tls::Try;
+    // The host's certificate is verified: against this CA file when one is
+    // given, else against the system's CAs. Turning verification off is an
+    // explicit choice of whoever builds the target.
+    QString caFile;
+    bool verifyPeer = true;
+
+    int connectTimeoutSeconds = 15;
+    // A host that sends no answer, or a transfer that moves no byte, for
+    // this long is given up.
+    int stallTimeoutSeconds = 30;
+};
+
+struct FtpResult {
+    bool ok = false;
+    QString error;  // what went wrong, for the user; never holds the password
+};
+
+// One command at a time over libcurl, each on a connection of its own that
+// ends with the command. Remote paths are relative to the login folder and
+// use '/'.
+class FtpClient {
+public:
+    explicit FtpClient(FtpTarget target);
+
+    // Called while a command runs, so that the interface keeps handling its
+    // events; returning false cancels the command.
+    void setProgressHandler(std::function<bool()> handler) { progress_ = std::move(handler); }
+
+    // Makes the folder; one that is already there is no failure.
+    FtpResult makeDirectory(const QString& folder);
+    // Sends the local file; missing folders of the remote path are made.
+    FtpResult upload(const QString& localFile, const QString& remotePath);
+    // Fetches the remote file. The local file is replaced only when the
+    // whole file has arrived; a failed download leaves it as it was.
+    FtpResult download(const QString& remotePath, const QString& localFile);
+
+private:
+    FtpTarget target_;
+    std::function<bool()> progress_;
+};
+
+} // namespace platform

@@ -1,0 +1,109 @@
+#include "admin/contract_text_transfer.h"
+#include "common/ftp_settings.h"
+#include "scripted_prompter.h"
+#include "test_registry.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using admin::ContractKind;
+
+class ContractTextTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void numberNamesAFileInsideItsFolder_data();
+    void numberNamesAFileInsideItsFolder();
+    void hostSettingsAreChecked_data();
+    void hostSettingsAreChecked();
+    void refusedNumberReachesNoHost();
+};
+
+void ContractTextTest::numberNamesAFileInsideItsFolder_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("remote");  // empty: refused
+
+    QTest::newRow("main contract") << int(ContractKind::Main) << " HT240506001 " << "Contract/HT240506001.docx";
+    QTest::newRow("purchase contract") << int(ContractKind::Purchase) << "CG-2024 甲" << "CGContract/CG-2024 甲.docx";
+    QTest::newRow("dots inside") << int(ContractKind::Main) << "HT..1" << "Contract/HT..1.docx";
+    QTest::newRow("parent folder") << int(ContractKind::Main) << "../../etc/x" << "";
+    QTest::newRow("slash") << int(ContractKind::Main) << "HT/1" << "";
+    QTest::newRow("backslash") << int(ContractKind::Purchase) << "..\\HT1" << "";
+    QTest::newRow("two dots") << int(ContractKind::Main) << ".." << "";
+    QTest::newRow("line break") << int(ContractKind::Main) << "HT1\r\nDELE x" << "";
+    QTest::newRow("empty") << int(ContractKind::Main) << "  " << "";
+}
+
+void ContractTextTest::numberNamesAFileInsideItsFolder()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, number);
+    QFETCH(QString, remote);
+    const QString root = "/data/root";
+    const auto paths = admin::contractTextPaths(ContractKind(kind), number, root);
+    QCOMPARE(paths.has_value(), !remote.isEmpty());
+    if (!paths)
+        return;
+    QCOMPARE(paths->remoteFile, remote);
+    QCOMPARE(paths->uploadFile, root + "/" + remote);
+    const QString folder = remote.section('/', 0, 0);
+    QCOMPARE(paths->remoteFolder, folder);
+    QCOMPARE(paths->downloadFile, root + "/" + folder + "Down/" + remote.section('/', 1));
+}
+
+void ContractTextTest::hostSettingsAreChecked_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("expectedPort");  // 0: refused
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("blanks around") << " ftp.example.com " << " 2121 " << 2121 << "";
+    QTest::newRow("no host") << "  " << "21" << 0 << admin::kFtpNoHost;
+    QTest::newRow("port no number") << "h" << "2l" << 0 << admin::kFtpBadPort;
+    QTest::newRow("empty port") << "h" << "" << 0 << admin::kFtpBadPort;
+    QTest::newRow("port past 65535") << "h" << "70000" << 0 << admin::kFtpBadPort;
+}
+
+void ContractTextTest::hostSettingsAreChecked()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(int, expectedPort);
+    QFETCH(QString, reason);
+    QTemporaryDir root;
+    const common::FtpSettings settings{host, "", " u ", " p w ", port};
+    QString why;
+    const auto target = admin::ftpTarget(settings, root.path(), &why);
+    QCOMPARE(target.has_value(), expectedPort != 0);
+    QCOMPARE(why, reason);
+    if (!target)
+        return;
+    QCOMPARE(target->host, host.trimmed());
+    QCOMPARE(target->port, expectedPort);
+    QCOMPARE(target->user, QString("u"));
+    QCOMPARE(target->password, QString("p w"));
+    QVERIFY(target->verifyPeer);
+    QVERIFY(target->caFile.isEmpty());
+
+    // An administrator's CA file in the data root is the one checked against.
+    QFile ca(root.path() + "/" + admin::kFtpCaFile);
+    QVERIFY(ca.open(QIODevice::WriteOnly));
+    ca.close();
+    QCOMPARE(admin::ftpTarget(settings, root.path())->caFile, ca.fileName());
+}
+
+void ContractTextTest::refusedNumberReachesNoHost()
+{
+    ScriptedPrompter prompter;
+    const common::FtpSettings settings{"127.0.0.1", "", "u", "p", "1"};
+    prompter.expectInform("合同编号不能用作文件名：../x");
+    QVERIFY(!admin::uploadContractText(settings, prompter, ContractKind::Main, "../x", "/tmp"));
+    prompter.expectInform(admin::kFtpNoHost);
+    QVERIFY(!admin::downloadContractText({}, prompter, ContractKind::Main, "HT1", "/tmp"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+QUARROW_TEST(ContractTextTest)
+#include "contract_text_test.moc"
