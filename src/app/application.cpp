@@ -12,6 +12,7 @@
 #include "app/version_check.h"
 #include "app/window_registry.h"
 #include "admin/admin_windows.h"
+#include "masterdata/catalogue_windows.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
@@ -62,6 +63,7 @@ int runApplication(int argc, char** argv)
     WindowRegistry registry;
     registerAppWindows(registry);
     admin::registerAdminWindows(registry);
+    masterdata::registerCatalogueWindows(registry);
     registerSettingsWindow(registry, prompter);
 
     const LoginWindow::VersionCheck versionCheck = [&db, &prompter] {

@@ -1,0 +1,655 @@
+#include "masterdata/catalogue_store.h"
+
+#include "common/db_routines.h"
+#include "common/number_format.h"
+#include "common/row_ids.h"
+#include "common/session.h"
+#include "platform/db/db.h"
+#include "platform/xlsx.h"
+
+#include <QLocale>
+#include <cmath>
+
+using platform::Db;
+using platform::Rows;
+using platform::Transaction;
+
+namespace masterdata {
+
+namespace {
+
+QString cellText(const Rows& rows, int row, int column)
+{
+    const QVariant value = rows.at(row, column);
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return shownNumber(value);
+    default:
+        return value.toString();
+    }
+}
+
+// A text longer than its column: PostgreSQL would refuse it, SQLite keep it.
+CatalogueOutcome tooLong(const QString& caption, const QString& text, int width, const QString& field)
+{
+    if (text.size() <= width)
+        return std::nullopt;
+    return CatalogueProblem{{QStringLiteral("%1不能超过%2个字符！").arg(caption).arg(width)}, field};
+}
+
+CatalogueOutcome problem(const QString& message, const QString& field = {})
+{
+    return CatalogueProblem{{message}, field};
+}
+
+bool exists(Db& db, const QString& sql, const QVariantList& params)
+{
+    return db.scalar(sql, params).isValid();
+}
+
+int highestPlusOne(Db& db, const QString& table)
+{
+    return int(common::QueryScalar(db, QStringLiteral("SELECT MAX(编号) FROM ") + Db::checkedIdentifier(table))) + 1;
+}
+
+QStringList firstColumn(const Rows& rows)
+{
+    QStringList list;
+    for (int i = 0; i < rows.size(); ++i)
+        if (!rows.at(i, 0).isNull())
+            list << rows.at(i, 0).toString();
+    return list;
+}
+
+// ------------------------------------------------------------ import
+
+struct ImportColumn {
+    const char* caption;
+    int width;   // texts only
+};
+
+// The sheet's columns by position.
+const ImportColumn kImportColumns[] = {
+    {"编号", 0},   {"类别", 30}, {"类别2", 50},        {"品名", 80}, {"规格", 80},
+    {"单位", 30},  {"数量", 0},  {"库房编号", 0}, {"单位平均价格", 0}, {"金额", 0},
+};
+
+class ImportRefusal {
+public:
+    ImportRefusal(int sheetRow, int column, const QString& what) : sheetRow_(sheetRow), column_(column), what_(what) {}
+    QString text() const
+    {
+        return QStringLiteral("第%1行第%2列（%3）%4，本文件的数据均未导入！")
+            .arg(sheetRow_)
+            .arg(QChar(u'A' + column_))
+            .arg(QString::fromUtf8(kImportColumns[column_].caption), what_);
+    }
+
+private:
+    int sheetRow_;
+    int column_;
+    QString what_;
+};
+
+// One line of the sheet; cells past the row's end are empty.
+class SheetLine {
+public:
+    SheetLine(const QVariantList& cells, int sheetRow) : cells_(cells), sheetRow_(sheetRow) {}
+
+    bool isEmpty() const
+    {
+        for (const QVariant& cell : cells_)
+            if (cell.isValid() && !cell.toString().trimmed().isEmpty())
+                return false;
+        return true;
+    }
+
+    QString text(int column) const
+    {
+        const QVariant cell = at(column);
+        QString value;
+        if (cell.typeId() == QMetaType::Double)
+            value = common::plainNumber(cell.toDouble());
+        else if (cell.isValid())
+            value = cell.toString().trimmed();
+        const int width = kImportColumns[column].width;
+        if (value.size() > width)
+            throw ImportRefusal(sheetRow_, column, QStringLiteral("超过%1个字符").arg(width));
+        return value;
+    }
+
+    double number(int column) const
+    {
+        const QVariant cell = at(column);
+        if (cell.typeId() == QMetaType::Double && std::isfinite(cell.toDouble()))
+            return cell.toDouble();
+        if (cell.typeId() == QMetaType::QString || !cell.isValid()) {
+            if (const auto typed = typedNumber(cell.toString()))
+                return *typed;
+        }
+        throw ImportRefusal(sheetRow_, column, QStringLiteral("不是数字"));
+    }
+
+    int wholeNumber(int column) const
+    {
+        const double value = number(column);
+        if (value < 1 || value > 2147483647.0 || value != std::floor(value))
+            throw ImportRefusal(sheetRow_, column, QStringLiteral("不是大于0的整数"));
+        return int(value);
+    }
+
+    int sheetRow() const { return sheetRow_; }
+
+private:
+    QVariant at(int column) const { return column < cells_.size() ? cells_.at(column) : QVariant(); }
+
+    QVariantList cells_;
+    int sheetRow_;
+};
+
+} // namespace
+
+// ------------------------------------------------------------ values
+
+QString shownNumber(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? common::plainNumber(number) : value.toString();
+}
+
+std::optional<double> typedNumber(const QString& text, double emptyValue)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return emptyValue;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> typedRecordNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < 1)
+        return std::nullopt;
+    return value;
+}
+
+bool storeInScope(const common::Session& session, int storeNumber)
+{
+    return session.stores.contains(storeNumber);
+}
+
+std::optional<int> storeNumberByName(Db& db, const QString& name)
+{
+    const QVariant number =
+        db.scalar(QStringLiteral("SELECT 编号 FROM 库房信息表 WHERE 名称 = ? ORDER BY 编号 LIMIT 1"), {name.trimmed()});
+    if (!number.isValid() || number.isNull())
+        return std::nullopt;
+    return number.toInt();
+}
+
+void EnsureMaterialName(Db& db, const QString& category, const QString& subclass, const QString& name)
+{
+    if (exists(db, QStringLiteral("SELECT 1 FROM 材料品名表 WHERE 类别 = ? AND 类别2 = ? AND 品名 = ? LIMIT 1"),
+               {category, subclass, name}))
+        return;
+    db.exec(QStringLiteral("INSERT INTO 材料品名表(编号, 类别, 品名, 类别2) VALUES (?, ?, ?, ?)"),
+            {common::nextIntegerId(db, QStringLiteral("材料品名表"), QStringLiteral("编号")), category, name, subclass});
+}
+
+// ------------------------------------------------------------ lists
+
+std::vector<NameRow> CatalogueStore::names()
+{
+    const Rows rows = db_.query(QStringLiteral("SELECT 编号, 类别, 类别2, 品名 FROM 材料品名表 ORDER BY 编号"));
+    std::vector<NameRow> list;
+    for (int i = 0; i < rows.size(); ++i)
+        list.push_back({cellText(rows, i, 0), cellText(rows, i, 1), cellText(rows, i, 2), cellText(rows, i, 3)});
+    return list;
+}
+
+std::vector<StoreRow> CatalogueStore::stores()
+{
+    const common::SqlFragment scope = session_.storeScope();
+    const Rows rows =
+        db_.query(QStringLiteral("SELECT 编号, 名称 FROM 库房信息表 WHERE") + scope.sql + QStringLiteral(" ORDER BY 编号"),
+                  scope.params);
+    std::vector<StoreRow> list;
+    for (int i = 0; i < rows.size(); ++i)
+        list.push_back({cellText(rows, i, 0), cellText(rows, i, 1)});
+    return list;
+}
+
+QStringList CatalogueStore::storeNames()
+{
+    QStringList list;
+    for (const StoreRow& store : stores())
+        if (!store.name.isEmpty() && !list.contains(store.name))
+            list << store.name;
+    return list;
+}
+
+std::vector<TreeStore> CatalogueStore::storeTree()
+{
+    std::vector<TreeStore> tree;
+    for (const QString& name : storeNames())
+        tree.push_back({name, {}});
+    if (tree.empty())
+        return tree;
+
+    // One query for the classes of every store, merged in memory.
+    const common::SqlFragment scope = session_.storeNoScope();
+    const Rows rows = db_.query(
+        QStringLiteral("SELECT DISTINCT k.名称, s.类别, s.类别2 FROM 材料规格表 s JOIN 库房信息表 k ON k.编号 = s.库房编号 "
+                       "WHERE s.类别 IS NOT NULL AND") +
+            scope.sql + QStringLiteral(" ORDER BY k.名称, s.类别, s.类别2"),
+        scope.params);
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString storeName = cellText(rows, i, 0);
+        const QString category = cellText(rows, i, 1);
+        const QString subclass = cellText(rows, i, 2);
+        auto store = std::find_if(tree.begin(), tree.end(), [&](const TreeStore& t) { return t.name == storeName; });
+        if (store == tree.end())
+            continue;
+        auto node = std::find_if(store->classes.begin(), store->classes.end(),
+                                 [&](const TreeClass& c) { return c.category == category; });
+        if (node == store->classes.end()) {
+            store->classes.push_back({category, {}});
+            node = store->classes.end() - 1;
+        }
+        if (!subclass.isEmpty() && !node->subclasses.contains(subclass))
+            node->subclasses << subclass;
+    }
+    return tree;
+}
+
+std::vector<StockItemRow> CatalogueStore::stockItems(const StockSelection& selection)
+{
+    const common::SqlFragment scope = session_.storeScope();
+    QString sql = QStringLiteral(
+        "SELECT s.编号, s.类别, s.类别2, s.品名, s.规格, s.数量, s.单位, k.名称, s.单位平均价格, s.金额 "
+        "FROM 材料规格表 s LEFT JOIN 库房信息表 k ON k.编号 = s.库房编号 "
+        "WHERE s.库房编号 IN (SELECT 编号 FROM 库房信息表 WHERE 名称 = ? AND") + scope.sql + u')';
+    QVariantList params{selection.storeName};
+    params += scope.params;
+    if (selection.category) {
+        sql += QStringLiteral(" AND s.类别 = ?");
+        params << *selection.category;
+    }
+    if (selection.subclass) {
+        sql += QStringLiteral(" AND s.类别2 = ?");
+        params << *selection.subclass;
+    }
+    const Rows rows = db_.query(sql + QStringLiteral(" ORDER BY s.编号"), params);
+    std::vector<StockItemRow> list;
+    for (int i = 0; i < rows.size(); ++i) {
+        StockItemRow row{cellText(rows, i, 0), cellText(rows, i, 1), cellText(rows, i, 2), cellText(rows, i, 3),
+                         cellText(rows, i, 4), cellText(rows, i, 5), cellText(rows, i, 6), cellText(rows, i, 7),
+                         cellText(rows, i, 8), cellText(rows, i, 9)};
+        if (row.quantity.isEmpty())
+            row.quantity = QStringLiteral("0");
+        list.push_back(row);
+    }
+    return list;
+}
+
+QStringList CatalogueStore::namesOf(const QString& category, const QString& subclass)
+{
+    QString sql = QStringLiteral("SELECT 品名 FROM 材料品名表 WHERE 类别 = ?");
+    QVariantList params{category.trimmed()};
+    if (!subclass.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 类别2 = ?");
+        params << subclass.trimmed();
+    }
+    return firstColumn(db_.query(sql + QStringLiteral(" ORDER BY 编号"), params));
+}
+
+QStringList CatalogueStore::subclassesOf(const QString& category)
+{
+    return firstColumn(db_.query(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = ? AND 类别2 IS NOT NULL "
+                                                "AND 类别2 <> '' ORDER BY 类别2"),
+                                 {category.trimmed()}));
+}
+
+int CatalogueStore::proposedNameNumber()
+{
+    return highestPlusOne(db_, QStringLiteral("材料品名表"));
+}
+
+int CatalogueStore::proposedStoreNumber()
+{
+    return highestPlusOne(db_, QStringLiteral("库房信息表"));
+}
+
+int CatalogueStore::proposedStockNumber()
+{
+    return highestPlusOne(db_, QStringLiteral("材料规格表"));
+}
+
+// ------------------------------------------------------------ names page
+
+CatalogueOutcome CatalogueStore::saveName(const NameFields& fields, CatalogueEditMode mode)
+{
+    const QString category = fields.category.trimmed();
+    const QString subclass = fields.subclass.trimmed();
+    const QString name = fields.name.trimmed();
+    if (category.isEmpty())
+        return problem(kCategoryMissing, QStringLiteral("CmbPM0"));
+    if (name.isEmpty())
+        return problem(kNameMissing, QStringLiteral("TxtPm1"));
+    if (auto p = tooLong(QStringLiteral("类别"), category, 30, QStringLiteral("CmbPM0")))
+        return p;
+    if (auto p = tooLong(QStringLiteral("二级类别"), subclass, 50, QStringLiteral("CmbPM1")))
+        return p;
+    if (auto p = tooLong(QStringLiteral("品名"), name, 80, QStringLiteral("TxtPm1")))
+        return p;
+    const std::optional<int> number = typedRecordNumber(fields.number);
+    if (!number)
+        return problem(kNumberInvalid, QStringLiteral("TxtPm0"));
+
+    Transaction transaction(db_);
+    if (mode == CatalogueEditMode::Add) {
+        // A changed row keeps its name, so only a new one is tested.
+        if (exists(db_, QStringLiteral("SELECT 1 FROM 材料品名表 WHERE 品名 = ? LIMIT 1"), {name}))
+            return problem(kNameDuplicate, QStringLiteral("TxtPm1"));
+        if (exists(db_, QStringLiteral("SELECT 1 FROM 材料品名表 WHERE 编号 = ?"), {*number}))
+            return problem(kNumberTaken, QStringLiteral("TxtPm0"));
+        db_.exec(QStringLiteral("INSERT INTO 材料品名表(编号, 类别, 品名, 类别2) VALUES (?, ?, ?, ?)"),
+                 {*number, category, name, subclass});
+    } else if (mode == CatalogueEditMode::Change) {
+        const int changed = db_.exec(QStringLiteral("UPDATE 材料品名表 SET 类别 = ?, 类别2 = ?, 品名 = ? WHERE 编号 = ?"),
+                                     {category, subclass, name, *number})
+                                .numRowsAffected();
+        if (changed == 0)
+            return problem(kRowGone);
+    } else {
+        return problem(kRowGone);
+    }
+    transaction.commit();
+    return std::nullopt;
+}
+
+void CatalogueStore::deleteName(const QString& number)
+{
+    Transaction transaction(db_);
+    db_.exec(QStringLiteral("DELETE FROM 材料品名表 WHERE 编号 = ?"), {typedRecordNumber(number).value_or(0)});
+    transaction.commit();
+}
+
+// ------------------------------------------------------------ stores page
+
+CatalogueOutcome CatalogueStore::checkStore(const StoreFields& fields, CatalogueEditMode mode)
+{
+    const QString name = fields.name.trimmed();
+    if (name.isEmpty())
+        return problem(kStoreNameMissing, QStringLiteral("TxtKF1"));
+    if (auto p = tooLong(QStringLiteral("库房名称"), name, 50, QStringLiteral("TxtKF1")))
+        return p;
+    const std::optional<int> number = typedRecordNumber(fields.number);
+    if (!number)
+        return problem(kNumberInvalid, QStringLiteral("TxtKF0"));
+    // Store names are unique: the documents name their store by it. A
+    // chosen store saved under its own name is refused as well.
+    if (exists(db_, QStringLiteral("SELECT 1 FROM 库房信息表 WHERE 名称 = ? LIMIT 1"), {name}))
+        return problem(kStoreDuplicate, QStringLiteral("TxtKF1"));
+    if (mode == CatalogueEditMode::Add) {
+        if (exists(db_, QStringLiteral("SELECT 1 FROM 库房信息表 WHERE 编号 = ?"), {*number}))
+            return problem(kNumberTaken, QStringLiteral("TxtKF0"));
+        return std::nullopt;
+    }
+    if (!exists(db_, QStringLiteral("SELECT 1 FROM 库房信息表 WHERE 编号 = ?"), {*number}))
+        return problem(kRowGone);
+    if (!storeInScope(session_, *number))
+        return problem(kStoreOutOfScope);
+    return std::nullopt;
+}
+
+CatalogueOutcome CatalogueStore::saveStore(const StoreFields& fields, CatalogueEditMode mode, bool manage)
+{
+    if (mode != CatalogueEditMode::Add && mode != CatalogueEditMode::Change)
+        return problem(kRowGone);
+    Transaction transaction(db_);
+    if (auto p = checkStore(fields, mode))
+        return p;
+    const int number = *typedRecordNumber(fields.number);
+    const QString name = fields.name.trimmed();
+    if (mode == CatalogueEditMode::Add) {
+        db_.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (?, ?)"), {number, name});
+        if (manage) {
+            // Appended where it stands: another workstation may be adding
+            // a store to the same user's list.
+            db_.exec(QStringLiteral("UPDATE 用户表 SET KfList = COALESCE(KfList, '') || ? WHERE PersonID = ?"),
+                     {QString::number(number) + u',', session_.personId});
+        }
+    } else {
+        db_.exec(QStringLiteral("UPDATE 库房信息表 SET 名称 = ? WHERE 编号 = ?"), {name, number});
+    }
+    transaction.commit();
+    // The running scope follows only what was committed.
+    if (mode == CatalogueEditMode::Add && manage)
+        session_.addStore(number);
+    return std::nullopt;
+}
+
+CatalogueOutcome CatalogueStore::checkStoreDeletion(const QString& number)
+{
+    const std::optional<int> store = typedRecordNumber(number);
+    if (!store || !exists(db_, QStringLiteral("SELECT 1 FROM 库房信息表 WHERE 编号 = ?"), {*store}))
+        return problem(kRowGone);
+    if (!storeInScope(session_, *store))
+        return problem(kStoreOutOfScope);
+    return std::nullopt;
+}
+
+CatalogueOutcome CatalogueStore::deleteStore(const QString& number)
+{
+    Transaction transaction(db_);
+    if (auto p = checkStoreDeletion(number))
+        return p;
+    const int store = *typedRecordNumber(number);
+    db_.exec(QStringLiteral("DELETE FROM 材料规格表 WHERE 库房编号 = ?"), {store});
+    db_.exec(QStringLiteral("DELETE FROM 库房信息表 WHERE 编号 = ?"), {store});
+    transaction.commit();
+    return std::nullopt;
+}
+
+// ------------------------------------------------------------ stock page
+
+CatalogueOutcome CatalogueStore::storeOfStockItem(const QString& storeText, int& storeNumber)
+{
+    const std::optional<int> store = storeNumberByName(db_, storeText);
+    if (!store)
+        return CatalogueProblem{{kNoSuchRecord, kStoreNotRegistered}, QStringLiteral("CmbSL2")};
+    if (!storeInScope(session_, *store))
+        return problem(kStoreOutOfScope, QStringLiteral("CmbSL2"));
+    storeNumber = *store;
+    return std::nullopt;
+}
+
+bool CatalogueStore::stockItemExists(const QString& name, const QString& spec, int store, std::optional<int> except)
+{
+    QString sql = QStringLiteral("SELECT 1 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND 库房编号 = ?");
+    QVariantList params{name, spec, store};
+    if (except) {
+        sql += QStringLiteral(" AND 编号 <> ?");
+        params << *except;
+    }
+    return exists(db_, sql + QStringLiteral(" LIMIT 1"), params);
+}
+
+CatalogueOutcome CatalogueStore::checkStockItem(const StockItemFields& f, CatalogueEditMode mode, int& storeNumber)
+{
+    // The focus goes to the first empty field of the upper row, then of
+    // the lower one.
+    const std::pair<const QString*, const char*> required[] = {
+        {&f.number, "TxtSL0"}, {&f.spec, "TxtSL1"}, {&f.quantity, "TxtSL2"},
+        {&f.category, "CmbSL0"}, {&f.name, "CmbSL1"}, {&f.store, "CmbSL2"},
+    };
+    for (const auto& [text, field] : required)
+        if (text->trimmed().isEmpty())
+            return problem(kIncomplete, QString::fromLatin1(field));
+    if (f.unit.trimmed().isEmpty())
+        return problem(kUnitMissing, QStringLiteral("CmbSL4"));
+
+    const std::optional<int> number = typedRecordNumber(f.number);
+    if (!number)
+        return problem(kNumberInvalid, QStringLiteral("TxtSL0"));
+    if (!typedNumber(f.quantity))
+        return problem(QStringLiteral("初始数量必须是数字！"), QStringLiteral("TxtSL2"));
+    if (!typedNumber(f.price))
+        return problem(QStringLiteral("平均单价必须是数字！"), QStringLiteral("TxtSL4"));
+    if (!typedNumber(f.amount))
+        return problem(QStringLiteral("金额必须是数字！"), QStringLiteral("TxtSL3"));
+    const std::tuple<QString, QString, int, const char*> widths[] = {
+        {QStringLiteral("类别"), f.category.trimmed(), 30, "CmbSL0"},
+        {QStringLiteral("二级类"), f.subclass.trimmed(), 50, "CmbSL3"},
+        {QStringLiteral("品名"), f.name.trimmed(), 80, "CmbSL1"},
+        {QStringLiteral("规格"), f.spec.trimmed(), 80, "TxtSL1"},
+        {QStringLiteral("单位"), f.unit.trimmed(), 30, "CmbSL4"},
+    };
+    for (const auto& [caption, text, width, field] : widths)
+        if (auto p = tooLong(caption, text, width, QString::fromLatin1(field)))
+            return p;
+
+    if (auto p = storeOfStockItem(f.store, storeNumber))
+        return p;
+    const std::optional<int> except = mode == CatalogueEditMode::Add ? std::nullopt : number;
+    if (stockItemExists(f.name.trimmed(), f.spec.trimmed(), storeNumber, except))
+        return problem(mode == CatalogueEditMode::Add ? kStockDuplicateOnAdd : kStockDuplicateOnChange);
+
+    const QVariant current = db_.scalar(QStringLiteral("SELECT COALESCE(库房编号, 0) FROM 材料规格表 WHERE 编号 = ?"),
+                                        {*number});
+    if (mode == CatalogueEditMode::Add)
+        return current.isValid() ? problem(kNumberTaken, QStringLiteral("TxtSL0")) : std::nullopt;
+    if (!current.isValid())
+        return problem(kRowGone);
+    // A row may move between the user's stores, never out of another's.
+    if (current.toInt() != 0 && !storeInScope(session_, current.toInt()))
+        return problem(kStoreOutOfScope);
+    return std::nullopt;
+}
+
+CatalogueOutcome CatalogueStore::saveStockItem(const StockItemFields& f, CatalogueEditMode mode)
+{
+    if (mode != CatalogueEditMode::Add && mode != CatalogueEditMode::Change)
+        return problem(kRowGone);
+    Transaction transaction(db_);
+    int store = 0;
+    if (auto p = checkStockItem(f, mode, store))
+        return p;
+    const QString category = f.category.trimmed();
+    const QString subclass = f.subclass.trimmed();
+    const QString name = f.name.trimmed();
+    const QVariantList values{category,
+                              name,
+                              f.spec.trimmed(),
+                              *typedNumber(f.quantity),
+                              f.unit.trimmed(),
+                              store,
+                              *typedNumber(f.price),
+                              subclass,
+                              *typedNumber(f.amount),
+                              *typedRecordNumber(f.number)};
+    if (mode == CatalogueEditMode::Add) {
+        ensureMaterialName(category, subclass, name);
+        db_.exec(QStringLiteral("INSERT INTO 材料规格表(类别, 品名, 规格, 数量, 单位, 库房编号, 单位平均价格, 类别2, 金额, 编号) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 values);
+    } else {
+        db_.exec(QStringLiteral("UPDATE 材料规格表 SET 类别 = ?, 品名 = ?, 规格 = ?, 数量 = ?, 单位 = ?, 库房编号 = ?, "
+                                "单位平均价格 = ?, 类别2 = ?, 金额 = ? WHERE 编号 = ?"),
+                 values);
+        ensureMaterialName(category, subclass, name);
+    }
+    transaction.commit();
+    return std::nullopt;
+}
+
+CatalogueOutcome CatalogueStore::deleteStockItem(const QString& number, const QString& storeText)
+{
+    Transaction transaction(db_);
+    if (!storeText.trimmed().isEmpty()) {
+        int store = 0;
+        if (auto p = storeOfStockItem(storeText, store))
+            return p;
+    }
+    const QVariant current = db_.scalar(QStringLiteral("SELECT COALESCE(库房编号, 0) FROM 材料规格表 WHERE 编号 = ?"),
+                                        {typedRecordNumber(number).value_or(0)});
+    if (!current.isValid())
+        return problem(kRowGone);
+    if (current.toInt() != 0 && !storeInScope(session_, current.toInt()))
+        return problem(kStoreOutOfScope);
+    db_.exec(QStringLiteral("DELETE FROM 材料规格表 WHERE 编号 = ?"), {*typedRecordNumber(number)});
+    transaction.commit();
+    return std::nullopt;
+}
+
+void CatalogueStore::ensureMaterialName(const QString& category, const QString& subclass, const QString& name)
+{
+    EnsureMaterialName(db_, category, subclass, name);
+}
+
+// ------------------------------------------------------------ import
+
+std::variant<ImportOutcome, CatalogueProblem> CatalogueStore::importStockItems(const QString& path)
+{
+    QString error;
+    const std::optional<platform::xlsx::Sheet> sheet = platform::xlsx::readSheet(path, kImportSheet, &error);
+    if (!sheet)
+        return CatalogueProblem{{QStringLiteral("导入失败：") + error}, {}};
+
+    ImportOutcome outcome;
+    Transaction transaction(db_);
+    try {
+        // Row 1 is the heading.
+        for (size_t r = 1; r < sheet->rows.size(); ++r) {
+            const SheetLine line(sheet->rows[r], int(r) + 1);
+            if (line.isEmpty())
+                continue;
+            const int number = line.wholeNumber(0);
+            const QString category = line.text(1);
+            const QString subclass = line.text(2);
+            const QString name = line.text(3);
+            const QString spec = line.text(4);
+            const QString unit = line.text(5);
+            const double quantity = line.number(6);
+            const int store = line.wholeNumber(7);
+            const double price = line.number(8);
+            const double amount = line.number(9);
+            if (name.isEmpty())
+                throw ImportRefusal(line.sheetRow(), 3, QStringLiteral("为空"));
+            if (!storeInScope(session_, store) ||
+                !exists(db_, QStringLiteral("SELECT 1 FROM 库房信息表 WHERE 编号 = ?"), {store}))
+                throw ImportRefusal(line.sheetRow(), 7, QStringLiteral("不是您管理的库房的编号"));
+            if (stockItemExists(name, spec, store, std::nullopt)) {
+                ++outcome.skipped;
+                continue;
+            }
+            if (exists(db_, QStringLiteral("SELECT 1 FROM 材料规格表 WHERE 编号 = ?"), {number}))
+                throw ImportRefusal(line.sheetRow(), 0, QStringLiteral("已经被使用"));
+            db_.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 数量, 库房编号, 单位平均价格, 金额) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {number, category, subclass, name, spec, unit, quantity, store, price, amount});
+            EnsureMaterialName(db_, category, subclass, name);
+            ++outcome.imported;
+        }
+    } catch (const ImportRefusal& refusal) {
+        return CatalogueProblem{{refusal.text()}, {}};
+    }
+    transaction.commit();
+    return outcome;
+}
+
+} // namespace masterdata

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "common/printing.h"
+#include "masterdata/stocktake_store.h"
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QToolBar;
+
+namespace common {
+class Session;
+}
+namespace platform {
+class Db;
+class Prompter;
+}
+
+namespace masterdata {
+
+// The dialogs the stocktake window opens. Each writes what the user chose
+// straight into this window's controls, found by their object names. An
+// empty function means the dialog is not available in this program, and
+// the window says so.
+struct StocktakeLinks {
+    // 批量选取Person over the user's stores, into CmbPD2.
+    std::function<void(QWidget& window)> pickStore;
+    // 原材料单据查询 for stocktakes: fills the list grid MSF (序号, 编号, 类别,
+    // 日期, 盘点人, 备注, 制单人, 库房名称) and shows Picture2 and Toolbar2.
+    std::function<void(QWidget& window)> findStocktakes;
+    // 批量选取 over the store's stock rows of the class: writes each chosen
+    // row into the first line of MSH without a name.
+    std::function<void(QWidget& window, const QString& category, const QString& subclass, const QString& storeName)>
+        pickMaterials;
+};
+
+// 库存盘点管理: a new stocktake of one store and one class of materials, or
+// a saved one found through the document finder, shown and printed. Saving
+// sets each counted stock row to the counted quantity; a saved stocktake is
+// never saved again.
+class StocktakeWindow : public QDialog {
+    Q_OBJECT
+public:
+    StocktakeWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                    StocktakeLinks links = {}, QWidget* parent = nullptr,
+                    common::PrinterProbe printerProbe = common::systemHasPrinter);
+
+    static inline const QString kName = QStringLiteral("库存盘点管理");
+    static inline const QString kUpdateFailed = QStringLiteral("更新库存失败，请稍后再试！");
+    static inline const QString kAskPrint = QStringLiteral("是否打印盘点单");
+    static inline const QString kNothingToPrint = QStringLiteral("没有查询的数据系统无法打印！");
+    static inline const QString kStartNew = QStringLiteral("请先点击“添加”新建盘点单！");
+    static inline const QString kChooseStore = QStringLiteral("请选择库房名称！");
+    static inline const QString kChooseCategory = QStringLiteral("请选择材料类别名称！");
+    static inline const QString kChooseFirstCategory = QStringLiteral("请选择一级类别！");
+    static inline const QString kChooseName = QStringLiteral("请选择品名");
+    static inline const QString kFirstLine = QStringLiteral("已经到了第一条！");
+    static inline const QString kLastLine = QStringLiteral("已经到了最后一条！");
+    static inline const QString kNoCalculator = QStringLiteral("没有找到计算器程序！");
+    static constexpr int kInitialLines = 25;
+
+    // Where 打印 sends the stocktake: the preview, or a PDF file.
+    void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
+
+    // The toolbar buttons, by caption.
+    void command(const QString& caption);
+    // A double-click on a line of the list MSF.
+    void openListLine(int row);
+    // The options 自定义 (0) and 所有所选类别 (1).
+    void chooseOption(int option);
+    // The line buttons.
+    void zeroCounts();
+    void addLine();
+    void deleteLine();
+    // The line editors' commits, as the grid receives them.
+    void lineCellChanged(int row, int column);
+
+    // The editor lists of a line (used by the grid's editors).
+    QStringList namesForLines();
+    QStringList specsForLine(int row);
+    QStringList unitsForLine(int row);
+
+    void LoadMsh();
+    bool LoadAll();
+    void ClearStocktake();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildDocumentPanel();
+    QWidget* buildListPanel();
+    void setButtons(const QList<int>& on, const QList<int>& off);
+    void resetWindow();
+    void addStocktake();
+    void saveStocktake();
+    void printStocktake(const QString& number);
+    void findStocktakes();
+    void pickStore();
+    void pickMaterials();
+    void openCalculator();
+    void page(int step);
+    bool ShowStocktake(int row);
+    StocktakeDraft draft() const;
+    std::optional<int> storeNumber();
+    void setLineCells(int row, const StocktakeLine& line, bool numbered);
+    void appendLine(const QString& number);
+    void focusProblem(const StocktakeProblem& problem);
+
+    platform::Db& db_;
+    platform::Prompter& prompter_;
+    const common::Session& session_;
+    StocktakeLinks links_;
+    common::PrinterProbe printerProbe_;
+    common::ReportOutput printOutput_;
+    StocktakeStore store_;
+
+    bool isNew_ = false;
+    QString shownNumber_;    // the saved stocktake on show
+    QString printNumber_;    // what 打印 prints: the one shown or saved last
+    int listRow_ = -1;
+    bool filling_ = false;
+
+    QToolBar* toolbar1_ = nullptr;
+    QToolBar* toolbar2_ = nullptr;
+    QPushButton* previous_ = nullptr;
+    QPushButton* next_ = nullptr;
+    QWidget* document_ = nullptr;
+    QWidget* list_ = nullptr;
+    QComboBox* cmbPD_[3] = {};
+    QComboBox* subclass_ = nullptr;
+    QLineEdit* txt_[3] = {};
+    QLineEdit* date_ = nullptr;
+    QDateEdit* picker_ = nullptr;
+    QRadioButton* options_[2] = {};
+    QPushButton* batch_ = nullptr;
+    QPushButton* storeButton_ = nullptr;
+    QTableWidget* lines_ = nullptr;
+    QTableWidget* found_ = nullptr;
+};
+
+} // namespace masterdata

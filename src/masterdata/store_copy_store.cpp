@@ -1,0 +1,105 @@
+#include "masterdata/store_copy_store.h"
+
+#include "admin/operation_password.h"
+#include "common/row_ids.h"
+#include "common/session.h"
+#include "masterdata/catalogue_store.h"
+#include "platform/db/db.h"
+
+using platform::Db;
+using platform::Rows;
+using platform::Transaction;
+
+namespace masterdata {
+
+namespace {
+
+QString text(const QVariant& value)
+{
+    return value.isNull() ? QStringLiteral("") : value.toString();
+}
+
+} // namespace
+
+QStringList StoreCopyStore::storeNames()
+{
+    const common::SqlFragment scope = session_.storeScope();
+    const Rows rows =
+        db_.query(QStringLiteral("SELECT 名称 FROM 库房信息表 WHERE 名称 IS NOT NULL AND") + scope.sql +
+                      QStringLiteral(" ORDER BY 编号"),
+                  scope.params);
+    QStringList names;
+    for (int i = 0; i < rows.size(); ++i)
+        if (!names.contains(rows.at(i, 0).toString()))
+            names << rows.at(i, 0).toString();
+    return names;
+}
+
+// The number of the user's store of that name; 0 when it names none of them.
+int StoreCopyStore::scopedStore(const QString& name)
+{
+    const std::optional<int> number = storeNumberByName(db_, name);
+    return number && storeInScope(session_, *number) ? *number : 0;
+}
+
+StoreCopyStore::CopyOutcome StoreCopyStore::copy(const QString& sourceText, const QString& targetText)
+{
+    const QString source = sourceText.trimmed();
+    const QString target = targetText.trimmed();
+    if (source.isEmpty())
+        return {0, kSourceMissing};
+    if (target.isEmpty())
+        return {0, kTargetMissing};
+    if (source == target)
+        return {0, kSameStore};
+
+    Transaction transaction(db_);
+    const int sourceStore = scopedStore(source);
+    if (sourceStore == 0)
+        return {0, kSourceUnknown};
+    const int targetStore = scopedStore(target);
+    if (targetStore == 0)
+        return {0, kTargetUnknown};
+
+    const Rows lines = db_.query(QStringLiteral("SELECT 品名, 规格, 单位, 类别, 类别2 FROM 材料规格表 WHERE 库房编号 = ? "
+                                                "ORDER BY 编号"),
+                                 {sourceStore});
+    int copied = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString name = text(lines.at(i, 0));
+        const QString spec = text(lines.at(i, 1));
+        // Lines added earlier in this copy count as present too.
+        if (db_.scalar(QStringLiteral("SELECT 1 FROM 材料规格表 WHERE 库房编号 = ? AND 品名 = ? AND 规格 = ? LIMIT 1"),
+                       {targetStore, name, spec})
+                .isValid())
+            continue;
+        const int number = common::nextIntegerId(db_, QStringLiteral("材料规格表"), QStringLiteral("编号"));
+        db_.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 数量, 单位, 库房编号, 单位平均价格, 金额, 类别2) "
+                                "VALUES (?, ?, ?, ?, 0, ?, ?, 0, 0, ?)"),
+                 {number, text(lines.at(i, 3)), name, spec, text(lines.at(i, 2)), targetStore, text(lines.at(i, 4))});
+        ++copied;
+    }
+    transaction.commit();
+    return {copied, copied > 0 ? kCopied : kNothingToCopy};
+}
+
+QStringList StoreCopyStore::clear(const QString& store, const QString& password)
+{
+    // Checked before the transaction: hashing is slow on purpose, and no
+    // write lock should wait on it.
+    if (!admin::operationPasswordMatches(db_, admin::guarded::kClearStore, password))
+        return {kWrongPassword};
+    if (store.trimmed().isEmpty())
+        return {kClearStoreMissing};
+    Transaction transaction(db_);
+    const std::optional<int> number = storeNumberByName(db_, store);
+    if (!number)
+        return {kNoSuchRecord, kStoreNotRegistered};
+    if (!storeInScope(session_, *number))
+        return {kStoreNotRegistered};
+    db_.exec(QStringLiteral("DELETE FROM 材料规格表 WHERE 库房编号 = ?"), {*number});
+    transaction.commit();
+    return {kCleared};
+}
+
+} // namespace masterdata

@@ -1,0 +1,146 @@
+#include "masterdata/store_copy_window.h"
+
+#include "masterdata/store_copy_store.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedLayout>
+
+namespace masterdata {
+
+namespace {
+
+QComboBox* storeBox(const QString& name, const QStringList& stores)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->addItems(stores);
+    box->setEditText(QString());
+    return box;
+}
+
+QPushButton* button(const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+StoreCopyWindow::StoreCopyWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                                 QWidget* parent)
+    : QDialog(parent)
+    , db_(db)
+    , prompter_(prompter)
+    , session_(session)
+{
+    setObjectName(kName);
+    setWindowTitle(QStringLiteral("库房物资复制"));
+    QStringList stores;
+    try {
+        stores = StoreCopyStore(db_, session_).storeNames();
+    } catch (const platform::DbError&) {
+        // The boxes stay empty; names can still be typed.
+    }
+    cmb_[0] = storeBox(QStringLiteral("Cmb0"), stores);
+    cmb_[1] = storeBox(QStringLiteral("Cmb1"), stores);
+    cmb_[3] = storeBox(QStringLiteral("Cmb3"), stores);
+    panels_ = new QStackedLayout(this);
+    panels_->addWidget(buildCopyPanel());
+    panels_->addWidget(buildClearPanel());
+}
+
+QWidget* StoreCopyWindow::buildCopyPanel()
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("Picture10"));
+    auto* ok = button(QStringLiteral("Cmd"), QStringLiteral("确定"));
+    auto* quit = button(QStringLiteral("Button1"), QStringLiteral("退出"));
+    connect(ok, &QPushButton::clicked, this, &StoreCopyWindow::CopyStoreItems);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    auto* layout = new QGridLayout(panel);
+    layout->addWidget(new QLabel(QStringLiteral("复制源库房：")), 0, 0);
+    layout->addWidget(cmb_[0], 0, 1);
+    layout->addWidget(new QLabel(QStringLiteral("复制目的库房：")), 1, 0);
+    layout->addWidget(cmb_[1], 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(quit);
+    layout->addLayout(buttons, 2, 0, 1, 2);
+    return panel;
+}
+
+QWidget* StoreCopyWindow::buildClearPanel()
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("Picture11"));
+    password_ = new QLineEdit;
+    password_->setObjectName(QStringLiteral("TxtPassword"));
+    password_->setEchoMode(QLineEdit::Password);
+    auto* ok = button(QStringLiteral("Cmd21"), QStringLiteral("确定"));
+    auto* quit = button(QStringLiteral("Cmd22"), QStringLiteral("退出"));
+    connect(ok, &QPushButton::clicked, this, &StoreCopyWindow::ClearStoreItems);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    auto* layout = new QGridLayout(panel);
+    layout->addWidget(new QLabel(QStringLiteral("要清除的库房名称：")), 0, 0);
+    layout->addWidget(cmb_[3], 0, 1);
+    layout->addWidget(new QLabel(QStringLiteral("清除密码：")), 1, 0);
+    layout->addWidget(password_, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(quit);
+    layout->addLayout(buttons, 2, 0, 1, 2);
+    return panel;
+}
+
+void StoreCopyWindow::showClearPanel()
+{
+    panels_->setCurrentIndex(1);
+}
+
+void StoreCopyWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    }
+}
+
+void StoreCopyWindow::CopyStoreItems()
+{
+    try {
+        const StoreCopyStore::CopyOutcome outcome =
+            StoreCopyStore(db_, session_).copy(cmb_[0]->currentText(), cmb_[1]->currentText());
+        prompter_.tell(outcome.message);
+    } catch (const platform::DbError& e) {
+        // Nothing of this copy stays: it ran in one transaction.
+        prompter_.tell(QStringLiteral("复制失败：") + e.text(), platform::MessageIcon::Warning);
+    }
+}
+
+void StoreCopyWindow::ClearStoreItems()
+{
+    if (!prompter_.ask(platform::kPromptTitle, StoreCopyStore::kClearQuestion, platform::MessageIcon::Critical))
+        return;
+    try {
+        for (const QString& message : StoreCopyStore(db_, session_).clear(cmb_[3]->currentText(), password_->text()))
+            prompter_.tell(message);
+    } catch (const platform::DbError& e) {
+        prompter_.tell(QStringLiteral("清空失败：") + e.text(), platform::MessageIcon::Warning);
+    }
+}
+
+} // namespace masterdata

@@ -1,0 +1,406 @@
+#include "common/session.h"
+#include "masterdata/catalogue_store.h"
+#include "platform/xlsx.h"
+#include "test_db.h"
+#include "test_registry.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using masterdata::CatalogueProblem;
+using masterdata::CatalogueStore;
+using masterdata::CatalogueEditMode;
+using masterdata::ImportOutcome;
+
+namespace {
+
+// Stores 1 and 2 are the user's, store 3 another keeper's. Store 1 holds
+// 钢筋 Φ12 (大材) and 钉子 2寸 (零星材料), store 2 钢筋 Φ12, store 3 水泥.
+void addCatalogue(platform::Db& db)
+{
+    db.exec("INSERT INTO 用户表(PersonID, PersonName, KfList) VALUES ('000001', '李四', '1,2,')");
+    for (const auto& [number, name] : {std::pair{1, "一号库"}, {2, "二号库"}, {3, "外库"}})
+        db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (?, ?)", {number, QString::fromUtf8(name)});
+    db.exec("INSERT INTO 材料品名表(编号, 类别, 品名, 类别2) VALUES (1, '大材', '钢筋', '')");
+    const char* rows[][7] = {
+        {"1", "大材", "", "钢筋", "Φ12", "吨", "1"},
+        {"2", "零星材料", "五金", "钉子", "2寸", "斤", "1"},
+        {"3", "大材", "", "钢筋", "Φ12", "吨", "2"},
+        {"4", "大材", "", "水泥", "P42.5", "吨", "3"},
+    };
+    for (const auto& r : rows)
+        db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, 10, 2, 20)",
+                {QString(r[0]).toInt(), QString::fromUtf8(r[1]), QString::fromUtf8(r[2]), QString::fromUtf8(r[3]),
+                 QString::fromUtf8(r[4]), QString::fromUtf8(r[5]), QString(r[6]).toInt()});
+}
+
+common::Session keeper()
+{
+    common::Session session;
+    session.personId = "000001";
+    session.personName = "李四";
+    session.stores = {1, 2};
+    return session;
+}
+
+QString snapshot(platform::Db& db, const QString& sql)
+{
+    const platform::Rows rows = db.query(sql);
+    QStringList lines;
+    for (int r = 0; r < rows.size(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < rows.columnCount(); ++c)
+            cells << masterdata::shownNumber(rows.at(r, c));
+        lines << cells.join(u'|');
+    }
+    return lines.join(u';');
+}
+
+// Writes an import workbook: a heading row, then the given rows.
+QString workbook(const QString& folder, const std::vector<QVariantList>& rows, const QString& sheet = "材料库表")
+{
+    std::vector<QVariantList> all{{"编号", "类别", "类别2", "品名", "规格", "单位", "数量", "库房编号", "单位平均价格", "金额"}};
+    all.insert(all.end(), rows.begin(), rows.end());
+    const QString path = folder + "/材料库.xlsx";
+    QString error;
+    if (!platform::xlsx::writeWorkbook(path, sheet, all, &error))
+        qFatal("%s", qPrintable(error));
+    return path;
+}
+
+using Outcome = masterdata::CatalogueOutcome;
+
+QString describe(const Outcome& outcome)
+{
+    return outcome ? outcome->messages.join(u'/') + u'@' + outcome->field : QStringLiteral("saved");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(CatalogueEditMode)
+
+class CatalogueStoreTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void stockItemSaves_data();
+    void stockItemSaves();
+    void nameSaves_data();
+    void nameSaves();
+    void storeSaves_data();
+    void storeSaves();
+    void newStoreJoinsTheUsersStores();
+    void deletingAStoreTakesItsStockRows();
+    void storesOfOthersAreRefused();
+    void treeAndListsShowOnlyTheUsersStores();
+    void goodWorkbookImportsEveryNewRow();
+    void badCellImportsNothing_data();
+    void badCellImportsNothing();
+    void workbookWithoutTheSheetIsRefused();
+};
+
+void CatalogueStoreTest::stockItemSaves_data()
+{
+    QTest::addColumn<CatalogueEditMode>("mode");
+    QTest::addColumn<QStringList>("fields");   // number, spec, qty, amount, price, class, name, store, sub, unit
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("expected");
+
+    const QString row5 = "SELECT 类别, 类别2, 品名, 规格, 数量, 单位, 库房编号, 单位平均价格, 金额 FROM 材料规格表 WHERE 编号 = 5";
+    const QString names = "SELECT 编号, 类别, 类别2, 品名 FROM 材料品名表 ORDER BY 编号";
+    const auto add = CatalogueEditMode::Add;
+    const auto change = CatalogueEditMode::Change;
+    QTest::newRow("add with a new name adds the name row")
+        << add << QStringList{"5", " 2寸 ", "3", "7.5", "2.5", "零星材料", " 铁丝 ", "一号库", "五金", "斤"} << "saved"
+        << row5 + ";" + names << "零星材料|五金|铁丝|2寸|3|斤|1|2.5|7.5;1|大材||钢筋;2|零星材料|五金|铁丝";
+    QTest::newRow("add with a known name adds none")
+        << add << QStringList{"5", "Φ16", "0", "0", "0", "大材", "钢筋", "一号库", "", "吨"} << "saved" << names
+        << "1|大材||钢筋";
+    QTest::newRow("same name and spec in another store")
+        << add << QStringList{"5", "2寸", "1", "0", "0", "零星材料", "钉子", "二号库", "五金", "斤"} << "saved"
+        << "SELECT COUNT(*) FROM 材料规格表 WHERE 品名 = '钉子'" << "2";
+    QTest::newRow("same name and spec in the store, other class")
+        << add << QStringList{"5", "Φ12", "1", "0", "0", "租赁材料", "钢筋", "一号库", "", "根"}
+        << CatalogueStore::kStockDuplicateOnAdd + "@" << "SELECT COUNT(*) FROM 材料规格表" << "4";
+    QTest::newRow("number taken") << add << QStringList{"4", "Φ20", "1", "0", "0", "大材", "钢筋", "一号库", "", "吨"}
+                                  << CatalogueStore::kNumberTaken + "@TxtSL0" << "SELECT COUNT(*) FROM 材料规格表"
+                                  << "4";
+    QTest::newRow("store not registered")
+        << add << QStringList{"5", "Φ20", "1", "0", "0", "大材", "钢筋", "三号库", "", "吨"}
+        << CatalogueStore::kNoSuchRecord + "/" + CatalogueStore::kStoreNotRegistered + "@CmbSL2"
+        << "SELECT COUNT(*) FROM 材料规格表" << "4";
+    QTest::newRow("another keeper's store")
+        << add << QStringList{"5", "Φ20", "1", "0", "0", "大材", "钢筋", "外库", "", "吨"}
+        << CatalogueStore::kStoreOutOfScope + "@CmbSL2" << "SELECT COUNT(*) FROM 材料规格表" << "4";
+    QTest::newRow("quantity of letters") << add
+                                         << QStringList{"5", "Φ20", "abc", "0", "0", "大材", "钢筋", "一号库", "", "吨"}
+                                         << "初始数量必须是数字！@TxtSL2" << "SELECT COUNT(*) FROM 材料规格表" << "4";
+    QTest::newRow("first empty field gets the focus")
+        << add << QStringList{"5", "Φ20", "1", "0", "0", "大材", "", "", "", "吨"} << CatalogueStore::kIncomplete + "@CmbSL1"
+        << "SELECT COUNT(*) FROM 材料规格表" << "4";
+    QTest::newRow("unit missing") << add << QStringList{"5", "Φ20", "1", "0", "0", "大材", "钢筋", "一号库", "", " "}
+                                  << CatalogueStore::kUnitMissing + "@CmbSL4" << "SELECT COUNT(*) FROM 材料规格表"
+                                  << "4";
+    QTest::newRow("change keeping name, spec and store")
+        << change << QStringList{"1", "Φ12", "8", "24", "3", "大材", "钢筋", "一号库", "", "吨"} << "saved"
+        << "SELECT 数量, 单位平均价格, 金额 FROM 材料规格表 WHERE 编号 = 1" << "8|3|24";
+    QTest::newRow("change onto another row's name and spec")
+        << change << QStringList{"2", "Φ12", "8", "0", "0", "零星材料", "钢筋", "一号库", "五金", "斤"}
+        << CatalogueStore::kStockDuplicateOnChange + "@" << "SELECT 品名 FROM 材料规格表 WHERE 编号 = 2" << "钉子";
+    QTest::newRow("change moves the row to the user's other store")
+        << change << QStringList{"2", "2寸", "10", "20", "2", "零星材料", "钉子", "二号库", "五金", "斤"} << "saved"
+        << "SELECT 库房编号 FROM 材料规格表 WHERE 编号 = 2" << "2";
+    QTest::newRow("change of another keeper's row")
+        << change << QStringList{"4", "P42.5", "1", "0", "0", "大材", "水泥", "一号库", "", "吨"}
+        << CatalogueStore::kStoreOutOfScope + "@" << "SELECT 库房编号, 数量 FROM 材料规格表 WHERE 编号 = 4" << "3|10";
+    QTest::newRow("change of a row gone meanwhile")
+        << change << QStringList{"9", "Φ30", "1", "0", "0", "大材", "钢筋", "一号库", "", "吨"}
+        << CatalogueStore::kRowGone + "@" << "SELECT COUNT(*) FROM 材料规格表" << "4";
+}
+
+void CatalogueStoreTest::stockItemSaves()
+{
+    QFETCH(CatalogueEditMode, mode);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, outcome);
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
+    TestDb t;
+    addCatalogue(t.db());
+    common::Session session = keeper();
+    const masterdata::StockItemFields f{fields[0], fields[1], fields[2], fields[3], fields[4],
+                                        fields[5], fields[6], fields[7], fields[8], fields[9]};
+    QCOMPARE(describe(CatalogueStore(t.db(), session).saveStockItem(f, mode)), outcome);
+    QStringList got;
+    for (const QString& sql : check.split(';'))
+        got << snapshot(t.db(), sql);
+    QCOMPARE(got.join(';'), expected);
+}
+
+void CatalogueStoreTest::nameSaves_data()
+{
+    QTest::addColumn<CatalogueEditMode>("mode");
+    QTest::addColumn<QStringList>("fields");   // number, name, class, sub-class
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("names");
+
+    QTest::newRow("add") << CatalogueEditMode::Add << QStringList{"2", " 水泥 ", "大材", ""} << "saved"
+                         << "1|大材||钢筋;2|大材||水泥";
+    QTest::newRow("name known in another class")
+        << CatalogueEditMode::Add << QStringList{"2", "钢筋", "租赁材料", ""} << CatalogueStore::kNameDuplicate + "@TxtPm1"
+        << "1|大材||钢筋";
+    QTest::newRow("class changed, name kept")
+        << CatalogueEditMode::Change << QStringList{"1", "钢筋", "租赁材料", "周转"} << "saved" << "1|租赁材料|周转|钢筋";
+    QTest::newRow("class missing") << CatalogueEditMode::Add << QStringList{"2", "水泥", " ", ""}
+                                   << CatalogueStore::kCategoryMissing + "@CmbPM0" << "1|大材||钢筋";
+    QTest::newRow("name missing") << CatalogueEditMode::Add << QStringList{"2", "", "大材", ""}
+                                  << CatalogueStore::kNameMissing + "@TxtPm1" << "1|大材||钢筋";
+    QTest::newRow("number taken") << CatalogueEditMode::Add << QStringList{"1", "水泥", "大材", ""}
+                                  << CatalogueStore::kNumberTaken + "@TxtPm0" << "1|大材||钢筋";
+}
+
+void CatalogueStoreTest::nameSaves()
+{
+    QFETCH(CatalogueEditMode, mode);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, outcome);
+    QFETCH(QString, names);
+    TestDb t;
+    addCatalogue(t.db());
+    common::Session session = keeper();
+    CatalogueStore store(t.db(), session);
+    QCOMPARE(describe(store.saveName({fields[0], fields[1], fields[2], fields[3]}, mode)), outcome);
+    QCOMPARE(snapshot(t.db(), "SELECT 编号, 类别, 类别2, 品名 FROM 材料品名表 ORDER BY 编号"), names);
+    // Stock rows never follow their name row.
+    QCOMPARE(snapshot(t.db(), "SELECT COUNT(*) FROM 材料规格表 WHERE 品名 = '钢筋' AND 类别 = '大材'"), QString("2"));
+}
+
+void CatalogueStoreTest::storeSaves_data()
+{
+    QTest::addColumn<CatalogueEditMode>("mode");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("stores");
+
+    const QString before = "1|一号库;2|二号库;3|外库";
+    QTest::newRow("add") << CatalogueEditMode::Add << "4" << " 四号库 " << "saved" << before + ";4|四号库";
+    QTest::newRow("rename keeps the stock rows") << CatalogueEditMode::Change << "1" << "东库" << "saved"
+                                                 << "1|东库;2|二号库;3|外库";
+    QTest::newRow("rename to its own name") << CatalogueEditMode::Change << "1" << "一号库"
+                                            << CatalogueStore::kStoreDuplicate + "@TxtKF1" << before;
+    QTest::newRow("add under a name in use elsewhere") << CatalogueEditMode::Add << "4" << "外库"
+                                                       << CatalogueStore::kStoreDuplicate + "@TxtKF1" << before;
+    QTest::newRow("name missing") << CatalogueEditMode::Add << "4" << "  " << CatalogueStore::kStoreNameMissing + "@TxtKF1"
+                                  << before;
+    QTest::newRow("number not a number") << CatalogueEditMode::Add << "四" << "四号库" << CatalogueStore::kNumberInvalid + "@TxtKF0"
+                                         << before;
+    QTest::newRow("rename another keeper's store") << CatalogueEditMode::Change << "3" << "西库"
+                                                   << CatalogueStore::kStoreOutOfScope + "@" << before;
+}
+
+void CatalogueStoreTest::storeSaves()
+{
+    QFETCH(CatalogueEditMode, mode);
+    QFETCH(QString, number);
+    QFETCH(QString, name);
+    QFETCH(QString, outcome);
+    QFETCH(QString, stores);
+    TestDb t;
+    addCatalogue(t.db());
+    common::Session session = keeper();
+    QCOMPARE(describe(CatalogueStore(t.db(), session).saveStore({number, name}, mode, false)), outcome);
+    QCOMPARE(snapshot(t.db(), "SELECT 编号, 名称 FROM 库房信息表 ORDER BY 编号"), stores);
+    QCOMPARE(snapshot(t.db(), "SELECT COUNT(*) FROM 材料规格表 WHERE 库房编号 = 1"), QString("2"));
+    QCOMPARE(session.stores, QList<int>({1, 2}));
+}
+
+void CatalogueStoreTest::newStoreJoinsTheUsersStores()
+{
+    TestDb t;
+    addCatalogue(t.db());
+    t->exec("INSERT INTO 用户表(PersonID, PersonName) VALUES ('000002', '王五')");
+    common::Session newcomer;
+    newcomer.personId = "000002";
+    CatalogueStore store(t.db(), newcomer);
+    QVERIFY(store.stores().empty());
+
+    QVERIFY(!store.saveStore({"4", "四号库"}, CatalogueEditMode::Add, true));
+    QVERIFY(!store.saveStore({"5", "五号库"}, CatalogueEditMode::Add, false));
+    QVERIFY(!store.saveStore({"6", "六号库"}, CatalogueEditMode::Add, true));
+    QCOMPARE(snapshot(t.db(), "SELECT KfList FROM 用户表 WHERE PersonID = '000002'"), QString("4,6,"));
+    QCOMPARE(newcomer.stores, QList<int>({4, 6}));
+    QCOMPARE(store.storeNames(), QStringList({"四号库", "六号库"}));
+    QCOMPARE(snapshot(t.db(), "SELECT KfList FROM 用户表 WHERE PersonID = '000001'"), QString("1,2,"));
+}
+
+void CatalogueStoreTest::deletingAStoreTakesItsStockRows()
+{
+    TestDb t;
+    addCatalogue(t.db());
+    common::Session session = keeper();
+    QVERIFY(!CatalogueStore(t.db(), session).deleteStore("1"));
+    QCOMPARE(snapshot(t.db(), "SELECT 编号 FROM 库房信息表 ORDER BY 编号"), QString("2;3"));
+    QCOMPARE(snapshot(t.db(), "SELECT 编号 FROM 材料规格表 ORDER BY 编号"), QString("3;4"));
+    // The name rows stay for the other stores and documents.
+    QCOMPARE(snapshot(t.db(), "SELECT COUNT(*) FROM 材料品名表"), QString("1"));
+}
+
+void CatalogueStoreTest::storesOfOthersAreRefused()
+{
+    TestDb t;
+    addCatalogue(t.db());
+    common::Session session = keeper();
+    CatalogueStore store(t.db(), session);
+    QCOMPARE(describe(store.checkStoreDeletion("3")), CatalogueStore::kStoreOutOfScope + "@");
+    QCOMPARE(describe(store.deleteStore("3")), CatalogueStore::kStoreOutOfScope + "@");
+    QCOMPARE(describe(store.deleteStockItem("4", "")), CatalogueStore::kStoreOutOfScope + "@");
+    QCOMPARE(snapshot(t.db(), "SELECT COUNT(*) FROM 材料规格表 WHERE 库房编号 = 3"), QString("1"));
+    QCOMPARE(describe(store.deleteStockItem("2", "一号库")), QString("saved"));
+    QCOMPARE(snapshot(t.db(), "SELECT 编号 FROM 材料规格表 ORDER BY 编号"), QString("1;3;4"));
+}
+
+void CatalogueStoreTest::treeAndListsShowOnlyTheUsersStores()
+{
+    TestDb t;
+    addCatalogue(t.db());
+    t->exec("INSERT INTO 库房信息表(编号, 名称) VALUES (5, '空库')");
+    common::Session session = keeper();
+    session.stores << 5;
+    CatalogueStore store(t.db(), session);
+
+    QStringList tree;
+    for (const masterdata::TreeStore& s : store.storeTree()) {
+        QStringList classes;
+        for (const masterdata::TreeClass& c : s.classes)
+            classes << c.category + "(" + c.subclasses.join(',') + ")";
+        tree << s.name + ":" + classes.join(',');
+    }
+    QCOMPARE(tree, QStringList({"一号库:大材(),零星材料(五金)", "二号库:大材()", "空库:"}));
+
+    const auto numbers = [&](const masterdata::StockSelection& selection) {
+        QStringList list;
+        for (const masterdata::StockItemRow& row : store.stockItems(selection))
+            list << row.number + ":" + row.storeName;
+        return list.join(',');
+    };
+    QCOMPARE(numbers({"一号库", std::nullopt, std::nullopt}), QString("1:一号库,2:一号库"));
+    QCOMPARE(numbers({"一号库", QString("零星材料"), std::nullopt}), QString("2:一号库"));
+    QCOMPARE(numbers({"一号库", QString("零星材料"), QString("五金")}), QString("2:一号库"));
+    QCOMPARE(numbers({"外库", std::nullopt, std::nullopt}), QString());
+}
+
+void CatalogueStoreTest::goodWorkbookImportsEveryNewRow()
+{
+    TestDb t;
+    addCatalogue(t.db());
+    common::Session session = keeper();
+    QTemporaryDir folder;
+    const QString path = workbook(folder.path(), {
+        {10, "大材", QVariant(), "角钢", "L50", "吨", 2, 1, 3000, 6000},
+        {11, "零星材料", "五金", "钉子", "2寸", "斤", 1, 1, 1, 1},   // already in store 1: skipped
+        {},                                                          // an empty line is no row
+        {12, " 零星材料 ", "五金", "螺丝", 8, "个", "100", 2, QVariant(), QVariant()},
+    });
+    const auto result = CatalogueStore(t.db(), session).importStockItems(path);
+    QVERIFY(std::holds_alternative<ImportOutcome>(result));
+    QCOMPARE(std::get<ImportOutcome>(result).imported, 2);
+    QCOMPARE(std::get<ImportOutcome>(result).skipped, 1);
+    QCOMPARE(snapshot(t.db(), "SELECT 编号, 类别, 类别2, 品名, 规格, 单位, 数量, 库房编号, 单位平均价格, 金额 FROM 材料规格表 "
+                              "WHERE 编号 >= 10 ORDER BY 编号"),
+             QString("10|大材||角钢|L50|吨|2|1|3000|6000;12|零星材料|五金|螺丝|8|个|100|2|0|0"));
+    QCOMPARE(snapshot(t.db(), "SELECT 类别, 类别2, 品名 FROM 材料品名表 WHERE 编号 > 1 ORDER BY 编号"),
+             QString("大材||角钢;零星材料|五金|螺丝"));
+}
+
+void CatalogueStoreTest::badCellImportsNothing_data()
+{
+    QTest::addColumn<QVariantList>("badRow");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("text quantity") << QVariantList{21, "大材", "", "圆钢", "Φ8", "吨", "两吨", 1, 0, 0}
+                                   << "第3行第G列（数量）不是数字";
+    QTest::newRow("number taken") << QVariantList{4, "大材", "", "圆钢", "Φ8", "吨", 1, 1, 0, 0}
+                                  << "第3行第A列（编号）已经被使用";
+    QTest::newRow("another keeper's store") << QVariantList{21, "大材", "", "圆钢", "Φ8", "吨", 1, 3, 0, 0}
+                                            << "第3行第H列（库房编号）不是您管理的库房的编号";
+    QTest::newRow("fractional number") << QVariantList{21.5, "大材", "", "圆钢", "Φ8", "吨", 1, 1, 0, 0}
+                                       << "第3行第A列（编号）不是大于0的整数";
+    QTest::newRow("name missing") << QVariantList{21, "大材", "", "", "Φ8", "吨", 1, 1, 0, 0} << "第3行第D列（品名）为空";
+    QTest::newRow("unit too long") << QVariantList{21, "大材", "", "圆钢", "Φ8", QString(31, 'x'), 1, 1, 0, 0}
+                                   << "第3行第F列（单位）超过30个字符";
+}
+
+void CatalogueStoreTest::badCellImportsNothing()
+{
+    QFETCH(QVariantList, badRow);
+    QFETCH(QString, message);
+    TestDb t;
+    addCatalogue(t.db());
+    common::Session session = keeper();
+    QTemporaryDir folder;
+    const QString path = workbook(folder.path(), {{20, "大材", "", "角钢", "L50", "吨", 2, 1, 3000, 6000}, badRow});
+    const auto result = CatalogueStore(t.db(), session).importStockItems(path);
+    QVERIFY(std::holds_alternative<CatalogueProblem>(result));
+    QCOMPARE(std::get<CatalogueProblem>(result).messages.join('/'), message + "，本文件的数据均未导入！");
+    QCOMPARE(snapshot(t.db(), "SELECT COUNT(*) FROM 材料规格表"), QString("4"));
+    QCOMPARE(snapshot(t.db(), "SELECT COUNT(*) FROM 材料品名表"), QString("1"));
+}
+
+void CatalogueStoreTest::workbookWithoutTheSheetIsRefused()
+{
+    TestDb t;
+    addCatalogue(t.db());
+    common::Session session = keeper();
+    QTemporaryDir folder;
+    const QString path = workbook(folder.path(), {{20, "大材", "", "角钢", "L50", "吨", 2, 1, 3000, 6000}}, "Sheet1");
+    const auto result = CatalogueStore(t.db(), session).importStockItems(path);
+    QVERIFY(std::holds_alternative<CatalogueProblem>(result));
+    const QString message = std::get<CatalogueProblem>(result).messages.join('/');
+    QVERIFY2(message.startsWith("导入失败：") && message.contains(CatalogueStore::kImportSheet), qPrintable(message));
+    QCOMPARE(snapshot(t.db(), "SELECT COUNT(*) FROM 材料规格表"), QString("4"));
+}
+
+QUARROW_TEST(CatalogueStoreTest)
+#include "catalogue_store_test.moc"

@@ -1,0 +1,374 @@
+#include "common/session.h"
+#include "common/stock_posting.h"
+#include "masterdata/stocktake_store.h"
+#include "masterdata/stocktake_window.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+using masterdata::StocktakeDraft;
+using masterdata::StocktakeLine;
+using masterdata::StocktakeStore;
+using masterdata::StocktakeWindow;
+
+namespace {
+
+// Store 1 (the user's) holds 钢筋 Φ12 at 2.5 and 钢筋 Φ16 without an
+// average price, both 大材, and 钉子 2寸 (零星材料); store 2 is another
+// keeper's.
+void addStock(platform::Db& db)
+{
+    db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '外库')");
+    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
+            "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 10, 2.5, 25), "
+            "(2, '大材', '', '钢筋', 'Φ16', '吨', 1, 5, NULL, NULL), "
+            "(3, '零星材料', '五金', '钉子', '2寸', '斤', 1, 3, 1, 3), "
+            "(4, '大材', '', '钢筋', 'Φ12', '吨', 2, 7, 2, 14)");
+}
+
+common::Session keeper()
+{
+    common::Session session;
+    session.personId = "000001";
+    session.personName = "李四";
+    session.stores = {1};
+    return session;
+}
+
+StocktakeDraft draft(std::vector<StocktakeLine> lines)
+{
+    return {"大材", "王五", "一号库", "月底盘点", "2024-05-31", std::move(lines)};
+}
+
+QStringList table(platform::Db& db, const QString& sql)
+{
+    const platform::Rows rows = db.query(sql);
+    QStringList lines;
+    for (int r = 0; r < rows.size(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < rows.columnCount(); ++c) {
+            const QVariant v = rows.at(r, c);
+            cells << (v.isNull() ? "null" : v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString());
+        }
+        lines << cells.join('|');
+    }
+    return lines;
+}
+
+QStringList stock(platform::Db& db)
+{
+    return table(db, "SELECT 编号, 数量, 单位平均价格, 金额 FROM 材料规格表 ORDER BY 编号");
+}
+
+// Report templates are read from the program's share folder: the sources.
+class ProgramShare {
+public:
+    ProgramShare() : previous_(qgetenv("QUARROW_SHARE_ROOT"))
+    {
+        QDir root = QFileInfo(QFINDTESTDATA("../../report/PDD.json")).dir();
+        root.cdUp();
+        qputenv("QUARROW_SHARE_ROOT", root.absolutePath().toUtf8());
+    }
+    ~ProgramShare() { qputenv("QUARROW_SHARE_ROOT", previous_); }
+
+private:
+    QByteArray previous_;
+};
+
+template <typename T>
+T* child(QWidget& window, const QString& name)
+{
+    T* widget = window.findChild<T*>(name);
+    if (!widget)
+        qFatal("no child %s", qPrintable(name));
+    return widget;
+}
+
+QAction* button(QWidget& window, const char* caption)
+{
+    return child<QToolBar>(window, "Toolbar1")->findChild<QAction*>(QString::fromUtf8(caption));
+}
+
+void setCell(QTableWidget* grid, int row, int column, const QString& text)
+{
+    grid->item(row, column)->setText(text);
+}
+
+QStringList line(QTableWidget* grid, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        cells << grid->item(row, c)->text();
+    return cells;
+}
+
+} // namespace
+
+class StocktakeTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void countsReplaceBookQuantities();
+    void checksRefuseAndWriteNothing_data();
+    void checksRefuseAndWriteNothing();
+    void missingRowIsCreatedOnlyWhenAgreed();
+    void windowSavesOncePrintsAndNeverPostsAgain();
+    void lineEditorsReadTheStore();
+    void shownStocktakesPageAndNeedTheirStore();
+};
+
+void StocktakeTest::countsReplaceBookQuantities()
+{
+    TestDb t;
+    addStock(t.db());
+    const common::Session session = keeper();
+    StocktakeStore store(t.db(), session);
+    const masterdata::SavedStocktake saved = store.save(draft({{" 钢筋 ", "Φ12", "吨", "10", "8.5"},
+                                                               {"钢筋", "Φ16", "吨", "5吨", "5"},
+                                                               {"", "", "", "", ""}}));
+    const QString number = "PD" + t->serverToday().toString("yyMMdd") + "001";
+    QCOMPARE(saved.number, number);
+    QVERIFY(saved.notices.isEmpty());
+    QCOMPARE(table(t.db(), "SELECT 编号, 日期, 类别, 品名, 规格, 单位, 原数量, 现数量, 盘点人, 制单人, 备注, 库房名称 "
+                           "FROM 盘点表 ORDER BY 行ID"),
+             QStringList({number + "|2024-05-31|大材|钢筋|Φ12|吨|10|8.5|王五|李四|月底盘点|一号库",
+                          number + "|2024-05-31|大材|钢筋|Φ16|吨|5|5|王五|李四|月底盘点|一号库"}));
+    // 数量 is the count, 金额 the count at the average price; the average
+    // stays, and a row without one keeps no amount. Other stores are untouched.
+    QCOMPARE(stock(t.db()), QStringList({"1|8.5|2.5|21.25", "2|5|null|null", "3|3|1|3", "4|7|2|14"}));
+
+    QCOMPARE(store.save(draft({{"钢筋", "Φ12", "吨", "8.5", "9"}})).number,
+             "PD" + t->serverToday().toString("yyMMdd") + "002");
+    QCOMPARE(stock(t.db()).first(), QString("1|9|2.5|22.5"));
+}
+
+void StocktakeTest::checksRefuseAndWriteNothing_data()
+{
+    QTest::addColumn<QStringList>("header");   // class, counter, store, date
+    QTest::addColumn<int>("gapAt");            // a line left empty, -1 for none
+    QTest::addColumn<int>("duplicateAt");      // a line repeating line 1, -1 for none
+    QTest::addColumn<QString>("count2");       // the count of line 2
+    QTest::addColumn<QString>("message");
+
+    const QStringList ok{"大材", "王五", "一号库", "2024-05-31"};
+    QTest::newRow("class") << QStringList{" ", "王五", "一号库", "2024-05-31"} << -1 << -1 << "1"
+                           << StocktakeStore::kCategoryMissing;
+    QTest::newRow("counter") << QStringList{"大材", "", "一号库", "2024-05-31"} << -1 << -1 << "1"
+                             << StocktakeStore::kCounterMissing;
+    QTest::newRow("date") << QStringList{"大材", "王五", "一号库", ""} << -1 << -1 << "1" << StocktakeStore::kDateMissing;
+    QTest::newRow("bad date") << QStringList{"大材", "王五", "一号库", "2024-13-01"} << -1 << -1 << "1"
+                              << StocktakeStore::kDateInvalid;
+    QTest::newRow("first line empty") << ok << 0 << -1 << "1" << StocktakeStore::kLinesInOrder;
+    QTest::newRow("a gap would drop the lines after it") << ok << 1 << -1 << "1" << StocktakeStore::kLinesInOrder;
+    QTest::newRow("repeated line far down") << ok << -1 << 29 << "1" << "材料‘钢筋Φ12’重复,请检查!";
+    QTest::newRow("empty count is no zero") << ok << -1 << -1 << " " << "第2行的盘点数量不能为空！";
+    QTest::newRow("count of letters") << ok << -1 << -1 << "abc" << "第2行的盘点数量必须是不小于0的数字！";
+    QTest::newRow("unknown store") << QStringList{"大材", "王五", "二号库", "2024-05-31"} << -1 << -1 << "1"
+                                   << StocktakeStore::kStoreUnknown;
+    QTest::newRow("another keeper's store") << QStringList{"大材", "王五", "外库", "2024-05-31"} << -1 << -1 << "1"
+                                            << StocktakeStore::kStoreOutOfScope;
+}
+
+void StocktakeTest::checksRefuseAndWriteNothing()
+{
+    QFETCH(QStringList, header);
+    QFETCH(int, gapAt);
+    QFETCH(int, duplicateAt);
+    QFETCH(QString, count2);
+    QFETCH(QString, message);
+    TestDb t;
+    addStock(t.db());
+    const common::Session session = keeper();
+    StocktakeDraft d{header[0], header[1], header[2], "", header[3], {}};
+    d.lines.resize(30);
+    d.lines[0] = {"钢筋", "Φ12", "吨", "10", "1"};
+    d.lines[1] = {"钢筋", "Φ16", "吨", "5", count2};
+    d.lines[2] = {"钉子", "2寸", "斤", "3", "1"};
+    if (gapAt >= 0)
+        d.lines[size_t(gapAt)] = {};
+    if (duplicateAt >= 0) {
+        for (int i = 3; i < duplicateAt; ++i)
+            d.lines[size_t(i)] = {QStringLiteral("砂%1").arg(i), "", "方", "0", "1"};
+        d.lines[size_t(duplicateAt)] = {"钢筋", "Φ12", "吨", "10", "2"};
+    }
+    StocktakeStore store(t.db(), session);
+    const auto problem = store.check(d);
+    QVERIFY(problem);
+    QCOMPARE(problem->message, message);
+    QVERIFY_THROWS_EXCEPTION(common::StockRefusal, store.save(d));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 盘点表").toInt(), 0);
+    QCOMPARE(stock(t.db()).first(), QString("1|10|2.5|25"));
+}
+
+void StocktakeTest::missingRowIsCreatedOnlyWhenAgreed()
+{
+    TestDb t;
+    addStock(t.db());
+    const common::Session session = keeper();
+    StocktakeStore store(t.db(), session);
+    const StocktakeDraft d = draft({{"钢筋", "Φ12", "吨", "10", "10"}, {"角钢", "L50", "根", "0", "4"}});
+    const auto missing = store.missingStockRows(d);
+    QCOMPARE(missing.size(), size_t(1));
+    QCOMPARE(missing[0].line, 1);
+    QVERIFY(missing[0].question.contains("角钢,L50"));
+
+    // Declined: the save does not go on with a count it cannot post.
+    QVERIFY_THROWS_EXCEPTION(common::StockRefusal, store.save(d));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 盘点表").toInt(), 0);
+
+    const masterdata::SavedStocktake saved = store.save(d, {1});
+    QCOMPARE(saved.notices, QStringList({"在物资库中新建该种物资成功！"}));
+    QCOMPARE(table(t.db(), "SELECT 类别, 品名, 规格, 单位, 数量, 单位平均价格, 金额 FROM 材料规格表 WHERE 品名 = '角钢'"),
+             QStringList({"大材|角钢|L50|根|4|0|0"}));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 盘点表").toInt(), 2);
+}
+
+void StocktakeTest::windowSavesOncePrintsAndNeverPostsAgain()
+{
+    ProgramShare share;
+    TestDb t;
+    addStock(t.db());
+    const common::Session session = keeper();
+    QTemporaryDir folder;
+    const QString number = "PD" + t->serverToday().toString("yyMMdd") + "001";
+    ScriptedPrompter prompter;
+    prompter.expectInform("第2行的盘点数量不能为空！")
+        .expectAsk(StocktakeWindow::kAskPrint, true)
+        .expectInform(StocktakeWindow::kStartNew)
+        .expectInform(StocktakeStore::kAlreadySaved);
+    StocktakeWindow window(t.db(), prompter, session, {}, nullptr, [] { return false; });
+    window.setPrintOutput({common::ReportOutput::Kind::Pdf, folder.filePath("pd.pdf")});
+    auto* lines = child<QTableWidget>(window, "MSH");
+    QCOMPARE(lines->rowCount(), StocktakeWindow::kInitialLines);
+    QVERIFY(!child<QWidget>(window, "Picture10")->isEnabled());
+    QVERIFY(!button(window, "保存")->isEnabled());
+
+    button(window, "添加")->trigger();
+    QCOMPARE(child<QLineEdit>(window, "Txt0")->text(), number);
+    QCOMPARE(child<QLineEdit>(window, "Txt2")->text(), QString("李四"));
+    QCOMPARE(child<QLineEdit>(window, "TxtRq")->text(), t->serverToday().toString("yyyy-MM-dd"));
+    child<QComboBox>(window, "CmbPD2")->setEditText("一号库");
+    child<QComboBox>(window, "CmbPD0")->setEditText("大材");
+    child<QComboBox>(window, "CmbPD1")->setEditText("王五");
+    child<QRadioButton>(window, "Opt1")->click();   // every material of the class
+    QCOMPARE(lines->rowCount(), 2);
+    QCOMPARE(line(lines, 1), QStringList({"2", "钢筋", "Φ16", "吨", "5", ""}));
+    setCell(lines, 0, 5, "8.5");
+    button(window, "保存")->trigger();   // line 2 has no count
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 盘点表").toInt(), 0);
+
+    setCell(lines, 1, 5, "4");
+    button(window, "保存")->trigger();
+    QCOMPARE(stock(t.db()).mid(0, 2), QStringList({"1|8.5|2.5|21.25", "2|4|null|null"}));
+    QVERIFY(QFileInfo(folder.filePath("pd.pdf")).size() > 0);
+    QVERIFY(line(lines, 0).mid(1).join("").isEmpty());   // the document is emptied
+
+    // Filled again without 添加: nothing is posted.
+    child<QComboBox>(window, "CmbPD2")->setEditText("一号库");
+    child<QComboBox>(window, "CmbPD0")->setEditText("大材");
+    setCell(lines, 0, 1, "钢筋");
+    button(window, "保存")->trigger();
+
+    // Found and shown: 保存 is offered to its maker but posts nothing.
+    auto* found = child<QTableWidget>(window, "MSF");
+    found->setRowCount(1);
+    const QStringList header{"1", number, "大材", "2024-06-01", "王五", "", "李四", "一号库"};
+    for (int c = 0; c < header.size(); ++c)
+        found->setItem(0, c, new QTableWidgetItem(header[c]));
+    window.openListLine(0);
+    QCOMPARE(line(lines, 0), QStringList({"1", "钢筋", "Φ12", "吨", "10", "8.5"}));
+    QVERIFY(!child<QLineEdit>(window, "Txt0")->isEnabled());
+    QVERIFY(button(window, "保存")->isEnabled());
+    button(window, "保存")->trigger();
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 盘点表").toInt(), 2);
+    QCOMPARE(stock(t.db()).mid(0, 2), QStringList({"1|8.5|2.5|21.25", "2|4|null|null"}));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void StocktakeTest::lineEditorsReadTheStore()
+{
+    TestDb t;
+    addStock(t.db());
+    const common::Session session = keeper();
+    ScriptedPrompter prompter;
+    prompter.expectInform(StocktakeWindow::kChooseName);
+    StocktakeWindow window(t.db(), prompter, session);
+    window.show();
+    button(window, "添加")->trigger();
+    child<QComboBox>(window, "CmbPD2")->setEditText("一号库");
+    child<QComboBox>(window, "CmbPD0")->setEditText("大材");
+    auto* lines = child<QTableWidget>(window, "MSH");
+
+    lines->editItem(lines->item(0, 2));   // no name on the line yet
+    QCOMPARE(window.namesForLines(), QStringList({"钢筋"}));
+    setCell(lines, 0, 1, "钢筋");
+    QCOMPARE(window.specsForLine(0), QStringList({"Φ12", "Φ16"}));
+    setCell(lines, 0, 2, "Φ16");
+    QCOMPARE(line(lines, 0), QStringList({"1", "钢筋", "Φ16", "吨", "5", ""}));
+
+    // The count takes decimals; Enter on a line whose next has no name stays.
+    lines->setCurrentCell(0, 5);
+    lines->editItem(lines->item(0, 5));
+    auto* count = lines->findChild<QLineEdit*>("TxtIn");
+    QVERIFY(count);
+    QTest::keyClicks(count, "12.75x");
+    QTest::keyClick(count, Qt::Key_Return);
+    QCOMPARE(lines->item(0, 5)->text(), QString("12.75"));
+
+    // Emptying the name empties the line.
+    setCell(lines, 0, 1, "");
+    QCOMPARE(line(lines, 0), QStringList({"1", "", "", "", "", ""}));
+
+    window.addLine();
+    QCOMPARE(lines->item(25, 0)->text(), QString("26"));
+    lines->setCurrentCell(2, 0);
+    window.deleteLine();
+    QCOMPARE(lines->item(2, 0)->text(), QString("4"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void StocktakeTest::shownStocktakesPageAndNeedTheirStore()
+{
+    TestDb t;
+    addStock(t.db());
+    const common::Session session = keeper();
+    StocktakeStore(t.db(), session).save(draft({{"钢筋", "Φ12", "吨", "10", "9"}}));
+    t->exec("UPDATE 库房信息表 SET 名称 = '东库' WHERE 编号 = 1");
+    ScriptedPrompter prompter;
+    prompter.expectInform(StocktakeWindow::kLastLine).expectInform(StocktakeStore::kStoreUnknown);
+    StocktakeWindow window(t.db(), prompter, session);
+    auto* found = child<QTableWidget>(window, "MSF");
+    const QString number = "PD" + t->serverToday().toString("yyMMdd") + "001";
+    found->setRowCount(2);
+    const QStringList rows[] = {{"1", number, "大材", "2024-05-31", "王五", "", "张三", "一号库"},
+                                {"2", number, "大材", "2024-05-31", "王五", "", "张三", "东库"}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            found->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+    window.openListLine(1);
+    QVERIFY(child<QPushButton>(window, "Command22")->isVisibleTo(&window));
+    QVERIFY(!button(window, "保存")->isEnabled());   // another maker's
+    QVERIFY(button(window, "打印")->isEnabled());
+    QCOMPARE(child<QTableWidget>(window, "MSH")->item(0, 5)->text(), QString("9"));
+    child<QPushButton>(window, "Command22")->click();
+
+    // The first one names the store by its old name: its header shows, no line.
+    child<QPushButton>(window, "Command21")->click();
+    QCOMPARE(child<QComboBox>(window, "CmbPD2")->currentText(), QString("一号库"));
+    QVERIFY(child<QTableWidget>(window, "MSH")->item(0, 1)->text().isEmpty());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+QUARROW_TEST(StocktakeTest)
+#include "stocktake_test.moc"
