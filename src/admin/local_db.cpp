@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 namespace admin {
 
@@ -109,6 +110,39 @@ bool CreateLocalDatabase(const QString& path, platform::Prompter& prompter)
         prompter.tell(QStringLiteral("创建本地数据库不成功！！"), platform::MessageIcon::Critical);
     }
     return created;
+}
+
+LocalCopyRefresher::LocalCopyRefresher(QObject* parent)
+    : QObject(parent)
+{
+}
+
+LocalCopyRefresher::~LocalCopyRefresher()
+{
+    if (thread_) {
+        thread_->wait();
+        delete thread_;
+    }
+}
+
+bool LocalCopyRefresher::start(const platform::DbTarget& server, const QString& localPath)
+{
+    if (thread_)
+        return false;
+    ok_ = false;
+    // The worker's connections are made, used and closed on its own thread.
+    thread_ = QThread::create([this, server, localPath] {
+        platform::Db connection(server);
+        ok_ = connection.open() && CopyMaterialTablesToLocalDb(connection, localPath);
+    });
+    connect(thread_, &QThread::finished, this, [this] {
+        thread_->wait();
+        delete thread_;
+        thread_ = nullptr;
+        Q_EMIT finished(ok_);
+    });
+    thread_->start();
+    return true;
 }
 
 } // namespace admin

@@ -13,6 +13,8 @@
 #include "app/window_registry.h"
 #include "admin/admin_windows.h"
 #include "masterdata/catalogue_windows.h"
+#include "masterdata/site_windows.h"
+#include "admin/maintenance_windows.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
@@ -64,6 +66,8 @@ int runApplication(int argc, char** argv)
     registerAppWindows(registry);
     admin::registerAdminWindows(registry);
     masterdata::registerCatalogueWindows(registry);
+    masterdata::registerSiteWindows(registry);
+    admin::registerMaintenanceWindows(registry);
     registerSettingsWindow(registry, prompter);
 
     const LoginWindow::VersionCheck versionCheck = [&db, &prompter] {

@@ -657,7 +657,9 @@ void MainWindow::checkUnreadNotices()
         playWavFile(AppPaths::shareFile(QStringLiteral("Sound/Sent.wav")), 2, 800);
     }
     noticeCheckPending_ = false;
-    admin::CopyMaterialTablesToLocalDb(db_, localCopyPath_);
+    // The copy reads every stock row: it runs beside the window, on a
+    // connection of its own, and skips a tick while the last one still runs.
+    localCopy_.start(db_.target(), localCopyPath_);
     checking_ = false;
     Q_EMIT noticeCheckRan(found);
 }

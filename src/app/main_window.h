@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/local_db.h"
+
 #include "app/login_window.h"
 #include "app/permissions.h"
 #include "app/window_registry.h"
@@ -157,6 +159,7 @@ private:
     bool locked_ = false;
     bool unloading_ = false;
     QString localCopyPath_;
+    admin::LocalCopyRefresher localCopy_;
     SoundPlayer soundPlayer_;
     LoginWindow::VersionCheck loginVersionCheck_;
     QPointer<LoginWindow> unlockPrompt_;

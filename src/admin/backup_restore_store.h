@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/db/db.h"
+
+#include <QString>
+#include <functional>
+
+// Whole-database backup and restore. SQLite: VACUUM INTO a new file; a
+// restore checks a copy of the chosen file and swaps it in for the live
+// file. PostgreSQL: pg_dump -Fc and pg_restore, run as argument lists with
+// the password in their environment only.
+namespace admin {
+
+struct MaintenanceOutcome {
+    bool ok = false;
+    QString reason;   // why not, for the user; empty when ok
+};
+
+// Writes a full backup of the database into `file`. The file is written
+// under a temporary name beside it and put in place only once complete, so
+// an earlier backup of that name survives a failed one. Runs on any thread:
+// it opens connections and processes of its own.
+MaintenanceOutcome backupDatabase(const platform::DbTarget& target, const QString& file);
+
+// A backup file that passed its checks and may replace the live database.
+struct PreparedRestore {
+    bool ok = false;
+    QString reason;
+    platform::Backend backend = platform::Backend::SQLite;
+    QString file;       // SQLite: a checked copy beside the live file; PostgreSQL: the dump
+    QStringList tables; // PostgreSQL: the tables the dump holds
+};
+
+// Checks the chosen file without touching the live database: it must be a
+// backup of this system (SchemaMigrations present, integrity intact) made by
+// this program or an older one, never by a newer one. Runs on any thread.
+PreparedRestore prepareRestore(const platform::DbTarget& live, const QString& file);
+// Removes what prepareRestore left behind when the restore does not go on.
+void discardPreparedRestore(const PreparedRestore& prepared);
+
+// Runs a long step (a server process) off the interface thread; by default
+// it runs where it is called.
+using OffThread = std::function<void(const std::function<void()>&)>;
+
+// Replaces the live database by the prepared backup, then reopens the
+// program's connection. Interface thread: it closes and reopens `db`. On
+// failure the live database stays as it was and `db` is open on it again.
+MaintenanceOutcome restoreDatabase(platform::Db& db, const PreparedRestore& prepared, const OffThread& offThread = {});
+
+// The pg_dump / pg_restore that fits a server of this major version: the
+// installed client of that version, else the closest newer one, else the
+// one on the PATH.
+QString postgresTool(const QString& tool, int serverMajor);
+
+} // namespace admin

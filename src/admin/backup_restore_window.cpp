@@ -1,0 +1,259 @@
+#include "admin/backup_restore_window.h"
+
+#include "admin/backup_restore_store.h"
+#include "admin/file_chooser_dialog.h"
+#include "common/enter_walk.h"
+#include "platform/db/db.h"
+#include "platform/paths.h"
+#include "platform/prompter.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace admin {
+
+namespace {
+
+const QString kWorking = QStringLiteral("系统正在调用数据库备份或恢复程序请稍后......");
+const QString kBackupDone = QStringLiteral("备份完成！");
+const QString kBackupFailed = QStringLiteral("备份失败，请稍后重试！");
+const QString kRestoreDone = QStringLiteral("数据库恢复完成,系统将重启，请稍后！");
+const QString kRestoreFailed = QStringLiteral("数据库恢复失败，请稍后重试！");
+const QString kRestoreQuestion = QStringLiteral(
+    "恢复数据库将用所选备份文件中的数据替换当前数据库中的全部数据，恢复后不能撤销，系统将重新启动。您确定要恢复吗？");
+
+QPushButton* button(const QString& name, const QString& text)
+{
+    auto* b = new QPushButton(text);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+BackupRestoreWindow::BackupRestoreWindow(platform::Db& db, platform::Prompter& prompter, int mode,
+                                         std::function<void()> afterRestore, QWidget* parent)
+    : QDialog(parent)
+    , db_(db)
+    , prompter_(prompter)
+    , mode_(mode)
+    , afterRestore_(std::move(afterRestore))
+{
+    setObjectName(QStringLiteral("数据库备份与恢复"));
+    setWindowTitle(QStringLiteral("数据库备份与恢复"));
+
+    static const char* const labels[] = {"服务器名称：", "数据库名称：", "用户名：", "密  码：", "备份路径："};
+    auto* form = new QFormLayout;
+    for (int i = 0; i < 5; ++i) {
+        txt_[i] = new QLineEdit;
+        txt_[i]->setObjectName(QStringLiteral("Txt%1").arg(i));
+        txt_[i]->installEventFilter(this);
+    }
+    txt_[3]->setEchoMode(QLineEdit::Password);
+    cmdDir_ = button(QStringLiteral("CmdDir"), QStringLiteral("..."));
+    for (int i = 0; i < 4; ++i)
+        form->addRow(QString::fromUtf8(labels[i]), txt_[i]);
+    auto* path = new QHBoxLayout;
+    path->addWidget(txt_[4], 1);
+    path->addWidget(cmdDir_);
+    form->addRow(QString::fromUtf8(labels[4]), path);
+
+    bar_ = button(QStringLiteral("Cmd"), kWorking);
+    bar_->setFlat(true);
+    bar_->setFocusPolicy(Qt::NoFocus);
+    bar_->hide();
+    progress_ = new QProgressBar;
+    progress_->setObjectName(QStringLiteral("Progress"));
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->hide();
+
+    cmdBackUp_ = button(QStringLiteral("CmdBackUp"), QStringLiteral("数据库备份"));
+    cmdResume_ = button(QStringLiteral("CmdResume"), QStringLiteral("数据库恢复"));
+    cmdExit_ = button(QStringLiteral("CmdExit"), QStringLiteral("退出"));
+    cmdBackUp_->setVisible(mode_ != Restore);
+    cmdResume_->setVisible(mode_ != Backup);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdBackUp_);
+    buttons->addWidget(cmdResume_);
+    buttons->addWidget(cmdExit_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(bar_);
+    layout->addWidget(progress_);
+    layout->addLayout(buttons);
+
+    connect(cmdDir_, &QPushButton::clicked, this, &BackupRestoreWindow::chooseTarget);
+    connect(cmdBackUp_, &QPushButton::clicked, this, &BackupRestoreWindow::backUp);
+    connect(cmdResume_, &QPushButton::clicked, this, &BackupRestoreWindow::restore);
+    connect(cmdExit_, &QPushButton::clicked, this, &BackupRestoreWindow::reject);
+
+    // The fields show the connection settings. The jobs always act on the
+    // program's own database; the password is never shown, not even masked.
+    const platform::DbTarget& target = db_.target();
+    if (target.backend == platform::Backend::SQLite) {
+        txt_[0]->setText(QStringLiteral("本机"));
+        txt_[1]->setText(QFileInfo(target.sqlitePath).fileName());
+    } else {
+        txt_[0]->setText(target.host);
+        txt_[1]->setText(target.databaseName);
+        txt_[2]->setText(target.user);
+    }
+    common::installEnterWalk(this);
+}
+
+bool BackupRestoreWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // A field entered selects its whole text.
+    if (event->type() == QEvent::FocusIn)
+        if (auto* field = qobject_cast<QLineEdit*>(watched))
+            QTimer::singleShot(0, field, &QLineEdit::selectAll);
+    return QDialog::eventFilter(watched, event);
+}
+
+void BackupRestoreWindow::reject()
+{
+    if (!busy_)
+        QDialog::reject();
+}
+
+void BackupRestoreWindow::closeEvent(QCloseEvent* event)
+{
+    // The job runs on; the window waits for it.
+    if (busy_)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+void BackupRestoreWindow::chooseTarget()
+{
+    const QString backups = platform::AppPaths::dataFile(QStringLiteral("BackUpDb"));
+    if (mode_ == Backup) {
+        QDir().mkpath(backups);
+        const QString folder = prompter_.chooseFolder(QString(), backups);
+        // A cancelled choice keeps the path as it was.
+        if (!folder.isEmpty())
+            txt_[4]->setText(QDir(folder).filePath(QStringLiteral("Quarrow管理系统")
+                                                   + db_.serverToday().toString(QStringLiteral("yyyyMMdd"))));
+    } else if (mode_ == Restore) {
+        const QString file = FileChooserDialog::chooseBackupFile(prompter_, backups, this);
+        if (!file.isEmpty())
+            txt_[4]->setText(file);
+    }
+}
+
+bool BackupRestoreWindow::checkBackupFields()
+{
+    if (txt_[0]->text().trimmed().isEmpty()) {
+        prompter_.inform(QString(), QStringLiteral("请输入服务器名称!"), platform::MessageIcon::None);
+        txt_[0]->setFocus();
+        return false;
+    }
+    if (txt_[1]->text().trimmed().isEmpty()) {
+        prompter_.inform(QString(), QStringLiteral("请输入数据库名称!"), platform::MessageIcon::None);
+        txt_[1]->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void BackupRestoreWindow::showBar(const QString& caption)
+{
+    bar_->setText(caption);
+    bar_->show();
+}
+
+void BackupRestoreWindow::pause()
+{
+    if (pauseMs_ <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(pauseMs_, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void BackupRestoreWindow::finish(const QString& caption, bool closeAfter)
+{
+    bar_->setText(caption);
+    pause();
+    if (closeAfter)
+        accept();
+    else
+        bar_->hide();
+}
+
+void BackupRestoreWindow::runOffThread(const std::function<void()>& work)
+{
+    busy_ = true;
+    for (QPushButton* b : {cmdDir_, cmdBackUp_, cmdResume_, cmdExit_})
+        b->setEnabled(false);
+    progress_->show();
+    QEventLoop loop;
+    QThread* thread = QThread::create(work);
+    connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    delete thread;
+    progress_->hide();
+    for (QPushButton* b : {cmdDir_, cmdBackUp_, cmdResume_, cmdExit_})
+        b->setEnabled(true);
+    busy_ = false;
+}
+
+void BackupRestoreWindow::backUp()
+{
+    if (!checkBackupFields())
+        return;
+    showBar(kWorking);
+    const platform::DbTarget target = db_.target();
+    const QString file = txt_[4]->text().trimmed();
+    MaintenanceOutcome outcome;
+    runOffThread([&] { outcome = backupDatabase(target, file); });
+    finish(outcome.ok ? kBackupDone : kBackupFailed, outcome.ok);
+}
+
+void BackupRestoreWindow::restore()
+{
+    if (!checkBackupFields())
+        return;
+    showBar(kWorking);
+    const platform::DbTarget target = db_.target();
+    const QString file = txt_[4]->text().trimmed();
+    PreparedRestore prepared;
+    runOffThread([&] { prepared = prepareRestore(target, file); });
+    if (!prepared.ok) {
+        prompter_.tell(prepared.reason, platform::MessageIcon::Warning);
+        finish(kRestoreFailed, false);
+        return;
+    }
+    if (!prompter_.confirm(kRestoreQuestion)) {
+        discardPreparedRestore(prepared);
+        bar_->hide();
+        return;
+    }
+    busy_ = true;
+    const MaintenanceOutcome outcome =
+        restoreDatabase(db_, prepared, [this](const std::function<void()>& step) { runOffThread(step); });
+    busy_ = false;
+    discardPreparedRestore(prepared);
+    finish(outcome.ok ? kRestoreDone : kRestoreFailed, outcome.ok);
+    if (outcome.ok && afterRestore_)
+        afterRestore_();
+}
+
+} // namespace admin

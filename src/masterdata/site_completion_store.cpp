@@ -1,0 +1,58 @@
+#include "masterdata/site_completion_store.h"
+
+#include "platform/db/db.h"
+
+namespace masterdata {
+
+namespace {
+
+std::vector<CompletionRow> completionRows(const platform::Rows& rows)
+{
+    std::vector<CompletionRow> out;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QVariant flag = rows.at(i, 1);
+        out.push_back({rows.at(i, 0).toString().trimmed(), !flag.isNull() && flag.toDouble() == 1.0});
+    }
+    return out;
+}
+
+void writeFlags(platform::Db& db, const QString& update, const std::vector<CompletionRow>& rows)
+{
+    for (const CompletionRow& row : rows)
+        if (!row.name.trimmed().isEmpty())
+            db.exec(update, {row.inProgress ? 1 : 0, row.name.trimmed()});
+}
+
+} // namespace
+
+SiteCompletionStore::SiteCompletionStore(platform::Db& db)
+    : db_(db)
+{
+}
+
+std::vector<CompletionRow> SiteCompletionStore::projects()
+{
+    db_.ensureConnection();
+    return completionRows(
+        db_.query(QStringLiteral("SELECT 工程项目名称, 完结标志 FROM 工程项目表 ORDER BY 工程项目编号")));
+}
+
+std::vector<CompletionRow> SiteCompletionStore::sitesOfProject(const QString& projectName)
+{
+    db_.ensureConnection();
+    return completionRows(db_.query(
+        QStringLiteral("SELECT 工地名称, 完结标志 FROM 工地名称 WHERE 工程项目编号 IN "
+                       "(SELECT 工程项目编号 FROM 工程项目表 WHERE 工程项目名称 = ?) ORDER BY 工地编号"),
+        {projectName.trimmed()}));
+}
+
+void SiteCompletionStore::save(const std::vector<CompletionRow>& sites, const std::vector<CompletionRow>& projects)
+{
+    db_.ensureConnection();
+    platform::Transaction tx(db_);
+    writeFlags(db_, QStringLiteral("UPDATE 工地名称 SET 完结标志 = ? WHERE 工地名称 = ?"), sites);
+    writeFlags(db_, QStringLiteral("UPDATE 工程项目表 SET 完结标志 = ? WHERE 工程项目名称 = ?"), projects);
+    tx.commit();
+}
+
+} // namespace masterdata

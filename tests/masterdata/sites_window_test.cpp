@@ -1,0 +1,303 @@
+#include "admin/operation_password.h"
+#include "app/window_registry.h"
+#include "common/session.h"
+#include "masterdata/site_completion_window.h"
+#include "masterdata/site_windows.h"
+#include "masterdata/sites_window.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+using masterdata::SitesWindow;
+
+namespace {
+
+const QString kSite = QStringLiteral("张三's \"工地\"");
+const QString kProject = QStringLiteral("一期");
+
+template <typename T>
+T* child(QWidget& window, const QString& name)
+{
+    T* widget = window.findChild<T*>(name);
+    if (!widget)
+        qFatal("no child %s", qPrintable(name));
+    return widget;
+}
+
+void click(QWidget& window, const QString& button)
+{
+    child<QPushButton>(window, button)->click();
+}
+
+common::Session clerk(const QString& functions = QString(166, u'1'))
+{
+    common::Session session;
+    session.personId = "010001";
+    session.personName = "张三";
+    session.functionList = functions;
+    return session;
+}
+
+void addClerk(platform::Db& db)
+{
+    db.exec("INSERT INTO 用户表(PersonID, PersonName, GdList) VALUES ('010001', '张三', '')");
+}
+
+// The tree's nodes as "parent/child" paths below the root.
+QStringList treePaths(QWidget& window)
+{
+    QStringList paths;
+    const QTreeWidgetItem* root = child<QTreeWidget>(window, "Tree")->topLevelItem(0);
+    for (int p = 0; p < root->childCount(); ++p) {
+        paths << root->child(p)->text(0);
+        for (int s = 0; s < root->child(p)->childCount(); ++s)
+            paths << root->child(p)->text(0) + u'/' + root->child(p)->child(s)->text(0);
+    }
+    return paths;
+}
+
+void clickNode(QWidget& window, const QStringList& path)
+{
+    auto* tree = child<QTreeWidget>(window, "Tree");
+    QTreeWidgetItem* item = tree->topLevelItem(0);
+    for (const QString& step : path) {
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < item->childCount() && !next; ++i)
+            if (item->child(i)->text(0) == step)
+                next = item->child(i);
+        QVERIFY2(next, qPrintable(step));
+        item = next;
+    }
+    Q_EMIT tree->itemClicked(item, 0);
+}
+
+QTreeWidgetItem* listRow(QWidget& window, const QString& list, const QString& name)
+{
+    auto* widget = child<QTreeWidget>(window, list);
+    for (int i = 0; i < widget->topLevelItemCount(); ++i)
+        if (widget->topLevelItem(i)->text(1) == name)
+            return widget->topLevelItem(i);
+    return nullptr;
+}
+
+std::function<int(QDialog&)> typePassword(const QString& password)
+{
+    return [password](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>("TxtPassword")->setText(password);
+        dialog.findChild<QPushButton*>("Command1")->click();
+        return dialog.result();
+    };
+}
+
+} // namespace
+
+class SitesWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void quotedSiteIsCreatedListedPickedCompletedAndDeleted();
+    void saveWithNothingPendingSaysSo();
+    void numberBoxesRefuseOtherKeys();
+    void reviewLevelsNeedTheirFunction();
+    void unitAndPickerPanelsWork();
+    void windowsNeedTheSiteSettingsFunction();
+};
+
+void SitesWindowTest::quotedSiteIsCreatedListedPickedCompletedAndDeleted()
+{
+    TestDb t;
+    addClerk(t.db());
+    t->exec("INSERT INTO 工程项目表(工程项目编号, 工程项目名称, 完结标志) VALUES ('XM01', ?, 1)", {kProject});
+    admin::setOperationPassword(t.db(), admin::guarded::kDeleteSite, "del");
+    common::Session session = clerk();
+    ScriptedPrompter prompter;
+    SitesWindow window(t.db(), prompter, session, {});
+    QCOMPARE(treePaths(window), QStringList{kProject});
+
+    // Created: the user takes it into his care, then adds nothing more.
+    click(window, "Command10");
+    QCOMPARE(child<QLineEdit>(window, "Text10")->text(), QStringLiteral("1"));
+    child<QLineEdit>(window, "Text11")->setText(kSite);
+    child<QLineEdit>(window, "TxtRq1")->setText("2025-12-31");
+    child<QComboBox>(window, "CmbRkLc")->setCurrentIndex(0);
+    child<QComboBox>(window, "CmbSsXm")->setEditText(kProject);
+    QCOMPARE(child<QLineEdit>(window, "TxtssXM")->text(), kProject);
+    prompter.expectAsk("是否让当前用户管理该工地？", true).expectAsk("保存成功，是否继续添加下一条记录?", false);
+    click(window, "Command11");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar("SELECT 工地名称 FROM 工地名称 WHERE 工地编号 = 1").toString(), kSite);
+    QCOMPARE(t->scalar("SELECT GdList FROM 用户表").toString(), kSite + ",");
+
+    // Listed at once, since it joined the running scope; picked in the tree.
+    QCOMPARE(treePaths(window), (QStringList{kProject, kProject + "/" + kSite}));
+    clickNode(window, {kProject, kSite});
+    QCOMPARE(child<QTabWidget>(window, "STab")->currentIndex(), 1);
+    QCOMPARE(child<QLineEdit>(window, "Text10")->text(), QStringLiteral("1"));
+    QCOMPARE(child<QLineEdit>(window, "Text11")->text(), kSite);
+    QVERIFY(!child<QLineEdit>(window, "Text11")->isEnabled());
+    QCOMPARE(child<QLineEdit>(window, "TxtssXM")->text(), kProject);
+    QCOMPARE(window.editMode(), masterdata::EditMode::Edit);
+
+    // Completed: unticked in the completion window, it leaves the tree.
+    {
+        masterdata::SiteCompletionWindow completion(t.db(), prompter);
+        QTreeWidgetItem* project = listRow(completion, "ListXm", kProject);
+        QVERIFY(project && project->checkState(0) == Qt::Checked);
+        Q_EMIT child<QTreeWidget>(completion, "ListXm")->itemClicked(project, 1);
+        QTreeWidgetItem* site = listRow(completion, "List", kSite);
+        QVERIFY(site && site->checkState(0) == Qt::Checked);
+        site->setCheckState(0, Qt::Unchecked);
+        click(completion, "Cmd0");
+        QCOMPARE(t->scalar("SELECT 完结标志 FROM 工地名称 WHERE 工地编号 = 1").toInt(), 0);
+        QCOMPARE(t->scalar("SELECT 完结标志 FROM 工程项目表").toInt(), 1);
+        click(window, "Command114");
+        QCOMPARE(treePaths(window), QStringList{kProject});
+        site->setCheckState(0, Qt::Checked);
+        click(completion, "Cmd0");
+        click(window, "Command114");
+    }
+
+    // Deleted behind the operation password and the confirmation.
+    clickNode(window, {kProject, kSite});
+    prompter.expectDialog("FrmCzmm", typePassword("del"))
+        .expectAsk("您将删除该工地在本软件上的所有信息", true)
+        .expectInform("您已经成功删除" + kSite + "工地所有信息！", "Velkan提示");
+    click(window, "Command19");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工地名称").toInt(), 0);
+    QCOMPARE(t->scalar("SELECT GdList FROM 用户表").toString(), QString());
+    QCOMPARE(treePaths(window), QStringList{kProject});
+    QCOMPARE(child<QLineEdit>(window, "Text11")->text(), QString());
+}
+
+void SitesWindowTest::saveWithNothingPendingSaysSo()
+{
+    TestDb t;
+    t->exec("INSERT INTO 工程项目表(工程项目编号, 工程项目名称, 完结标志) VALUES ('XM01', ?, 1)", {kProject});
+    common::Session session = clerk();
+    ScriptedPrompter prompter;
+    SitesWindow window(t.db(), prompter, session, {});
+    child<QLineEdit>(window, "Txtxm0")->setText("XM02");
+    child<QLineEdit>(window, "Txtxm1")->setText("二期");
+    prompter.expectInform(masterdata::kNothingToSave).expectInform(masterdata::kNothingToSave);
+    click(window, "Command15");
+    click(window, "Command11");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工程项目表").toInt(), 1);
+
+    // A project chosen and saved is an update, reported as saved.
+    clickNode(window, {kProject});
+    child<QLineEdit>(window, "Txtxm8")->setText("三建");
+    prompter.expectInform("项目保存成功！");
+    click(window, "Command15");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar("SELECT 承建单位 FROM 工程项目表").toString(), QStringLiteral("三建"));
+}
+
+void SitesWindowTest::numberBoxesRefuseOtherKeys()
+{
+    TestDb t;
+    common::Session session = clerk();
+    ScriptedPrompter prompter;
+    SitesWindow window(t.db(), prompter, session, {});
+    prompter.expectInform("必须为数字").expectInform("必须为数字");
+    QTest::keyClicks(child<QLineEdit>(window, "Text18"), "1a.5");
+    QTest::keyClicks(child<QLineEdit>(window, "Txtxm9"), "2x");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(child<QLineEdit>(window, "Text18")->text(), QStringLiteral("1.5"));
+    QCOMPARE(child<QLineEdit>(window, "Txtxm9")->text(), QStringLiteral("2"));
+    // Names take any key.
+    QTest::keyClicks(child<QLineEdit>(window, "Text11"), "A-1");
+    QCOMPARE(child<QLineEdit>(window, "Text11")->text(), QStringLiteral("A-1"));
+}
+
+void SitesWindowTest::reviewLevelsNeedTheirFunction()
+{
+    TestDb t;
+    QString functions(166, u'1');
+    functions[3] = u'0';
+    common::Session without = clerk(functions);
+    ScriptedPrompter prompter;
+    QStringList opened;
+    SitesWindow refused(t.db(), prompter, without, [&](const QString& name) { opened << name; });
+    prompter.expectInform("您没有该功能设置权限！如果疑问请咨询软件负责人！");
+    click(refused, "CmdSh");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(opened.isEmpty());
+
+    common::Session with = clerk();
+    SitesWindow granted(t.db(), prompter, with, [&](const QString& name) { opened << name; });
+    click(granted, "CmdSh");
+    QCOMPARE(opened, QStringList{"FrmShJb"});
+}
+
+void SitesWindowTest::unitAndPickerPanelsWork()
+{
+    TestDb t;
+    t->exec("INSERT INTO 工程项目表(工程项目编号, 工程项目名称, 完结标志) VALUES ('XM01', ?, 1)", {kProject});
+    t->exec("INSERT INTO 工地名称(工地编号, 工地名称, 工程项目编号, 开始日期, 竣工日期, 材料入库流程) "
+            "VALUES (4, ?, 'XM01', ?, ?, '根据采购计划入库')",
+            {kSite, QDate(2024, 1, 1), QDate(2024, 12, 31)});
+    common::Session session = clerk();
+    session.sites = {kSite};
+    ScriptedPrompter prompter;
+    SitesWindow window(t.db(), prompter, session, {});
+    clickNode(window, {kProject, kSite});
+
+    // 添加 picker before a unit is chosen.
+    prompter.expectInform("请选择对应的领料单位或部门！");
+    click(window, "Command16");
+
+    click(window, "Command13");
+    QCOMPARE(child<QLineEdit>(window, "Text12")->text(), QStringLiteral("1"));
+    child<QLineEdit>(window, "Text13")->setText(" 木工班 ");
+    prompter.expectAsk("保存成功，是否继续添加下一条记录?", false);
+    click(window, "Command14");
+    auto* units = child<QTableWidget>(window, "Fgd11");
+    QCOMPARE(units->rowCount(), 1);
+    QCOMPARE(units->item(0, 1)->text(), QStringLiteral("木工班"));
+    QVERIFY(!child<QPushButton>(window, "Command110")->isEnabled());
+
+    units->setCurrentCell(0, 0);
+    Q_EMIT units->cellClicked(0, 0);
+    QCOMPARE(child<QLineEdit>(window, "Text13")->text(), QStringLiteral("木工班"));
+    click(window, "Command16");
+    QCOMPARE(child<QLineEdit>(window, "Text16")->text(), QStringLiteral("1"));
+    child<QLineEdit>(window, "Text14")->setText("李四");
+    prompter.expectAsk("保存成功，是否继续添加下一条记录?", false);
+    click(window, "Command17");
+    QCOMPARE(child<QTableWidget>(window, "Fgd12")->rowCount(), 1);
+
+    // A second unit; the pickers stay with the first.
+    click(window, "Command13");
+    prompter.expectAsk("保存成功，是否继续添加下一条记录?", false);
+    child<QLineEdit>(window, "Text13")->setText("瓦工班");
+    click(window, "Command14");
+    QCOMPARE(units->rowCount(), 2);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 提货人 WHERE 工地编号 = 4 AND 承包商编号 = 1").toInt(), 1);
+}
+
+void SitesWindowTest::windowsNeedTheSiteSettingsFunction()
+{
+    TestDb t;
+    app::WindowRegistry registry;
+    masterdata::registerSiteWindows(registry);
+    common::Session session = clerk(QString(166, u'0'));
+    ScriptedPrompter prompter;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    prompter.expectInform(app::WindowRegistry::kNotPermitted).expectInform(app::WindowRegistry::kNotPermitted);
+    QCOMPARE(registry.open("gdcs", context), app::WindowRegistry::OpenResult::NotPermitted);
+    QCOMPARE(registry.open("FrmShowGd", context), app::WindowRegistry::OpenResult::NotPermitted);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+QUARROW_TEST(SitesWindowTest)
+#include "sites_window_test.moc"
