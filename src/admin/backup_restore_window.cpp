@@ -1,4 +1,5 @@
 #include "admin/backup_restore_window.h"
+#include "common/widgets.h"
 
 #include "admin/backup_restore_store.h"
 #include "admin/file_chooser_dialog.h"
@@ -32,14 +33,6 @@ const QString kRestoreFailed = QStringLiteral("数据库恢复失败，请稍后
 const QString kRestoreQuestion = QStringLiteral(
     "恢复数据库将用所选备份文件中的数据替换当前数据库中的全部数据，恢复后不能撤销，系统将重新启动。您确定要恢复吗？");
 
-QPushButton* button(const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 BackupRestoreWindow::BackupRestoreWindow(platform::Db& db, platform::Prompter& prompter, int mode,
@@ -61,7 +54,7 @@ BackupRestoreWindow::BackupRestoreWindow(platform::Db& db, platform::Prompter& p
         txt_[i]->installEventFilter(this);
     }
     txt_[3]->setEchoMode(QLineEdit::Password);
-    cmdDir_ = button(QStringLiteral("CmdDir"), QStringLiteral("..."));
+    cmdDir_ = common::makeButton(QStringLiteral("CmdDir"), QStringLiteral("..."));
     for (int i = 0; i < 4; ++i)
         form->addRow(QString::fromUtf8(labels[i]), txt_[i]);
     auto* path = new QHBoxLayout;
@@ -69,7 +62,7 @@ BackupRestoreWindow::BackupRestoreWindow(platform::Db& db, platform::Prompter& p
     path->addWidget(cmdDir_);
     form->addRow(QString::fromUtf8(labels[4]), path);
 
-    bar_ = button(QStringLiteral("Cmd"), kWorking);
+    bar_ = common::makeButton(QStringLiteral("Cmd"), kWorking);
     bar_->setFlat(true);
     bar_->setFocusPolicy(Qt::NoFocus);
     bar_->hide();
@@ -79,9 +72,9 @@ BackupRestoreWindow::BackupRestoreWindow(platform::Db& db, platform::Prompter& p
     progress_->setTextVisible(false);
     progress_->hide();
 
-    cmdBackUp_ = button(QStringLiteral("CmdBackUp"), QStringLiteral("数据库备份"));
-    cmdResume_ = button(QStringLiteral("CmdResume"), QStringLiteral("数据库恢复"));
-    cmdExit_ = button(QStringLiteral("CmdExit"), QStringLiteral("退出"));
+    cmdBackUp_ = common::makeButton(QStringLiteral("CmdBackUp"), QStringLiteral("数据库备份"));
+    cmdResume_ = common::makeButton(QStringLiteral("CmdResume"), QStringLiteral("数据库恢复"));
+    cmdExit_ = common::makeButton(QStringLiteral("CmdExit"), QStringLiteral("退出"));
     cmdBackUp_->setVisible(mode_ != Restore);
     cmdResume_->setVisible(mode_ != Backup);
     auto* buttons = new QHBoxLayout;

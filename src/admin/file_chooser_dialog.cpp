@@ -1,4 +1,5 @@
 #include "admin/file_chooser_dialog.h"
+#include "common/widgets.h"
 
 #include "common/grid_helper.h"
 #include "platform/paths.h"
@@ -23,14 +24,6 @@ namespace {
 
 const QStringList kEverything = {QStringLiteral("*")};
 const QStringList kExcelFiles = {QStringLiteral("*.xls"), QStringLiteral("*.xlsx")};
-
-QPushButton* button(const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -57,8 +50,8 @@ FileChooserDialog::FileChooserDialog(platform::Prompter& prompter, Role role, QW
     status_->setObjectName(QStringLiteral("Text1"));
     status_->setReadOnly(true);
     status_->setMaximumHeight(70);
-    auto* ok = button(QStringLiteral("cmdok"), QStringLiteral("确定"));
-    folderButton_ = button(QStringLiteral("Command1"), QStringLiteral("打开文件目录"));
+    auto* ok = common::makeButton(QStringLiteral("cmdok"), QStringLiteral("确定"));
+    folderButton_ = common::makeButton(QStringLiteral("Command1"), QStringLiteral("打开文件目录"));
 
     const bool restore = role == Role::Restore;
     setWindowTitle(restore ? QStringLiteral("请选择要备份的数据库") : QStringLiteral("请选择要导入的数据文件"));

@@ -1,4 +1,5 @@
 #include "admin/notice_reading_windows.h"
+#include "common/widgets.h"
 
 #include "common/grid_helper.h"
 #include "common/session.h"
@@ -30,14 +31,6 @@ const QString kIndent = QStringLiteral("    ");
 const QString kPrintFailed = QStringLiteral("打印失败！");
 
 enum Column { RowNumber, Number, Title, Publisher, Date };
-
-QPushButton* button(const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -96,8 +89,8 @@ NoticeViewer::NoticeViewer(platform::Db& db, platform::Prompter& prompter, const
     bottom->addRow(QStringLiteral("发布日期："), boxes_[4]);
     panelLayout->addLayout(bottom);
     panelButtons_ = new QHBoxLayout;
-    QPushButton* previous = button(QStringLiteral("Cmd_0"), QStringLiteral("上一条"));
-    QPushButton* next = button(QStringLiteral("Cmd_1"), QStringLiteral("下一条"));
+    QPushButton* previous = common::makeButton(QStringLiteral("Cmd_0"), QStringLiteral("上一条"));
+    QPushButton* next = common::makeButton(QStringLiteral("Cmd_1"), QStringLiteral("下一条"));
     panelButtons_->addStretch();
     panelButtons_->addWidget(previous);
     panelButtons_->addWidget(next);
@@ -241,12 +234,12 @@ MyMessagesWindow::MyMessagesWindow(platform::Db& db, platform::Prompter& prompte
         row->addWidget(pickers_[i]);
         search->addRow(labels[i], row);
     }
-    QPushButton* find = button(QStringLiteral("Button1"), QStringLiteral("查询"));
+    QPushButton* find = common::makeButton(QStringLiteral("Button1"), QStringLiteral("查询"));
     connect(find, &QPushButton::clicked, this, &MyMessagesWindow::search);
     leftColumn_->insertLayout(0, search);
     leftColumn_->insertWidget(1, find, 0, Qt::AlignRight);
 
-    QPushButton* printButton = button(QStringLiteral("Cmd_2"), QString());
+    QPushButton* printButton = common::makeButton(QStringLiteral("Cmd_2"), QString());
     printButton->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     printButton->setToolTip(QStringLiteral("打印"));
     panelButtons_->insertWidget(0, printButton);

@@ -1,4 +1,5 @@
 #include "admin/operation_password.h"
+#include "common/widgets.h"
 
 #include "common/enter_walk.h"
 #include "platform/db/db.h"
@@ -53,12 +54,9 @@ OperationPasswordPrompt::OperationPasswordPrompt(platform::Db& db, platform::Pro
     password_ = new QLineEdit;
     password_->setObjectName(QStringLiteral("TxtPassword"));
     password_->setEchoMode(QLineEdit::Password);
-    auto* ok = new QPushButton(QStringLiteral("确定"));
-    ok->setObjectName(QStringLiteral("Command1"));
+    auto* ok = common::makeButton(QStringLiteral("Command1"), QStringLiteral("确定"));
     ok->setDefault(true);
-    auto* quit = new QPushButton(QStringLiteral("退出"));
-    quit->setObjectName(QStringLiteral("Command2"));
-    quit->setAutoDefault(false);
+    auto* quit = common::makeButton(QStringLiteral("Command2"), QStringLiteral("退出"));
 
     auto* entry = new QHBoxLayout;
     entry->addWidget(new QLabel(QStringLiteral("操作密码：")));

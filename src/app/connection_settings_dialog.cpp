@@ -1,4 +1,5 @@
 #include "app/connection_settings_dialog.h"
+#include "common/widgets.h"
 
 #include "common/enter_walk.h"
 #include "platform/prompter.h"
@@ -69,12 +70,9 @@ ConnectionSettingsDialog::ConnectionSettingsDialog(const ServerSettings& current
     form->addRow(optSqlite_);
     form->addRow(QStringLiteral("数据库文件"), sqliteFile_);
 
-    auto* ok = new QPushButton(QStringLiteral("确定"));
-    ok->setObjectName(QStringLiteral("Command1"));
+    auto* ok = common::makeButton(QStringLiteral("Command1"), QStringLiteral("确定"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"));
-    cancel->setObjectName(QStringLiteral("Command2"));
-    cancel->setAutoDefault(false);
+    auto* cancel = common::makeButton(QStringLiteral("Command2"), QStringLiteral("取消"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

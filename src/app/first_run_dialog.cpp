@@ -1,4 +1,5 @@
 #include "app/first_run_dialog.h"
+#include "common/widgets.h"
 
 #include "admin/user_records.h"
 #include "common/enter_walk.h"
@@ -34,12 +35,9 @@ FirstRunDialog::FirstRunDialog(platform::Db& db, platform::Prompter& prompter, Q
                                 .arg(common::Session::kSuperuserName, admin::kAdminDepartment)));
     form->addRow(QStringLiteral("密码"), password_);
     form->addRow(QStringLiteral("再次输入密码"), repeat_);
-    auto* ok = new QPushButton(QStringLiteral("确定"));
-    ok->setObjectName(QStringLiteral("CmdOk"));
+    auto* ok = common::makeButton(QStringLiteral("CmdOk"), QStringLiteral("确定"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("退出"));
-    cancel->setObjectName(QStringLiteral("CmdCancel"));
-    cancel->setAutoDefault(false);
+    auto* cancel = common::makeButton(QStringLiteral("CmdCancel"), QStringLiteral("退出"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

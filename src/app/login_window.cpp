@@ -1,4 +1,5 @@
 #include "app/login_window.h"
+#include "common/widgets.h"
 
 #include "common/enter_walk.h"
 #include "common/lookups.h"
@@ -31,14 +32,6 @@ QComboBox* editableCombo(const QString& name)
     return box;
 }
 
-QPushButton* button(const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 LoginWindow::LoginWindow(platform::Db& db, platform::Prompter& prompter, const QString& editionText, QWidget* parent)
@@ -63,10 +56,10 @@ LoginWindow::LoginWindow(platform::Db& db, platform::Prompter& prompter, const Q
     untickAll_->setObjectName(QStringLiteral("Opt1"));
     auto* edition = new QLabel(editionText);
     edition->setObjectName(QStringLiteral("VLab"));
-    auto* enter = button(QStringLiteral("Command1"), QStringLiteral("进入"));
+    auto* enter = common::makeButton(QStringLiteral("Command1"), QStringLiteral("进入"));
     enter->setDefault(true);
-    auto* change = button(QStringLiteral("Command3"), QStringLiteral("修改"));
-    auto* quit = button(QStringLiteral("Command2"), QStringLiteral("退出"));
+    auto* change = common::makeButton(QStringLiteral("Command3"), QStringLiteral("修改"));
+    auto* quit = common::makeButton(QStringLiteral("Command2"), QStringLiteral("退出"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("用户组"), department_);

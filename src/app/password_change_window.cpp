@@ -1,4 +1,5 @@
 #include "app/password_change_window.h"
+#include "common/widgets.h"
 
 #include "app/password_change_store.h"
 #include "common/enter_walk.h"
@@ -17,18 +18,6 @@
 #include <QVBoxLayout>
 
 namespace app {
-
-namespace {
-
-QPushButton* button(const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 PasswordChangeWindow::PasswordChangeWindow(platform::Db& db, platform::Prompter& prompter,
                                            const common::Session& session, QWidget* parent)
@@ -54,9 +43,9 @@ PasswordChangeWindow::PasswordChangeWindow(platform::Db& db, platform::Prompter&
     form->addRow(QStringLiteral("原 密 码"), oldPassword_);
     form->addRow(QStringLiteral("更改密码"), newPassword_);
     form->addRow(QStringLiteral("再输一遍"), repeated_);
-    auto* ok = button(QStringLiteral("Command1"), QStringLiteral("确定"));
-    auto* back = button(QStringLiteral("Command2"), QStringLiteral("返回"));
-    auto* quit = button(QStringLiteral("Command3"), QStringLiteral("退出"));
+    auto* ok = common::makeButton(QStringLiteral("Command1"), QStringLiteral("确定"));
+    auto* back = common::makeButton(QStringLiteral("Command2"), QStringLiteral("返回"));
+    auto* quit = common::makeButton(QStringLiteral("Command3"), QStringLiteral("退出"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

@@ -1,4 +1,5 @@
 #include "dialogs/query_conditions_dialog.h"
+#include "common/widgets.h"
 
 #include "app/window_registry.h"
 #include "common/date_dialog.h"
@@ -39,18 +40,9 @@ void setBackground(QWidget* widget, const QColor& colour)
     widget->setPalette(palette);
 }
 
-QPushButton* button(const QString& name, const QString& text)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(name);
-    // Enter means nothing in this dialog: no button takes it.
-    b->setAutoDefault(false);
-    return b;
-}
-
 QPushButton* smallButton(const QString& name)
 {
-    QPushButton* b = button(name, QStringLiteral("…"));
+    QPushButton* b = common::makeButton(name, QStringLiteral("…"));
     b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("……")) + 8);
     return b;
 }
@@ -145,9 +137,9 @@ QWidget* QueryConditionsDialog::buttonRow(int query, int reset, int quit)
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    QPushButton* run = button(QStringLiteral("cmd1%1").arg(query), QStringLiteral("查询"));
-    QPushButton* clear = button(QStringLiteral("cmd1%1").arg(reset), QStringLiteral("重置"));
-    QPushButton* leave = button(QStringLiteral("cmd1%1").arg(quit), QStringLiteral("退出"));
+    QPushButton* run = common::makeButton(QStringLiteral("cmd1%1").arg(query), QStringLiteral("查询"));
+    QPushButton* clear = common::makeButton(QStringLiteral("cmd1%1").arg(reset), QStringLiteral("重置"));
+    QPushButton* leave = common::makeButton(QStringLiteral("cmd1%1").arg(quit), QStringLiteral("退出"));
     connect(run, &QPushButton::clicked, this, &QueryConditionsDialog::runQuery);
     connect(clear, &QPushButton::clicked, this, &QueryConditionsDialog::resetPage);
     connect(leave, &QPushButton::clicked, this, &QDialog::reject);

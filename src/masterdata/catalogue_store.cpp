@@ -57,15 +57,6 @@ int highestPlusOne(Db& db, const QString& table)
     return int(common::QueryScalar(db, QStringLiteral("SELECT MAX(编号) FROM ") + Db::checkedIdentifier(table))) + 1;
 }
 
-QStringList firstColumn(const Rows& rows)
-{
-    QStringList list;
-    for (int i = 0; i < rows.size(); ++i)
-        if (!rows.at(i, 0).isNull())
-            list << rows.at(i, 0).toString();
-    return list;
-}
-
 // ------------------------------------------------------------ import
 
 struct ImportColumn {
@@ -313,14 +304,14 @@ QStringList CatalogueStore::namesOf(const QString& category, const QString& subc
         sql += QStringLiteral(" AND 类别2 = ?");
         params << subclass.trimmed();
     }
-    return firstColumn(db_.query(sql + QStringLiteral(" ORDER BY 编号"), params));
+    return db_.query(sql + QStringLiteral(" ORDER BY 编号"), params).texts();
 }
 
 QStringList CatalogueStore::subclassesOf(const QString& category)
 {
-    return firstColumn(db_.query(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = ? AND 类别2 IS NOT NULL "
+    return db_.query(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = ? AND 类别2 IS NOT NULL "
                                                 "AND 类别2 <> '' ORDER BY 类别2"),
-                                 {category.trimmed()}));
+                                 {category.trimmed()}).texts();
 }
 
 int CatalogueStore::proposedNameNumber()

@@ -8,24 +8,11 @@
 
 using platform::Db;
 using platform::Rows;
+using platform::textOf;
 
 namespace masterdata {
 
 namespace {
-
-QStringList firstColumn(const Rows& rows)
-{
-    QStringList list;
-    for (int i = 0; i < rows.size(); ++i)
-        if (!rows.at(i, 0).isNull())
-            list << rows.at(i, 0).toString();
-    return list;
-}
-
-QString textOf(const QVariant& value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
 
 double numberOr0(const QVariant& value)
 {
@@ -83,9 +70,9 @@ StockQueryResult StockQueryStore::query(const StockQueryFilters& f)
 
 QStringList StockQueryStore::subclasses(const QString& category)
 {
-    return firstColumn(db_.query(
+    return db_.query(
         QStringLiteral("SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = ? AND 类别2 IS NOT NULL ORDER BY 类别2"),
-        {category}));
+        {category}).texts();
 }
 
 QStringList StockQueryStore::names(const QString& category, const QString& subclass)
@@ -96,7 +83,7 @@ QStringList StockQueryStore::names(const QString& category, const QString& subcl
         sql += QStringLiteral(" AND 类别2 = ?");
         params << subclass;
     }
-    return firstColumn(db_.query(sql + QStringLiteral(" ORDER BY 编号"), params));
+    return db_.query(sql + QStringLiteral(" ORDER BY 编号"), params).texts();
 }
 
 QStringList StockQueryStore::specs(const QString& category, const QString& name, const QString& subclass)
@@ -107,14 +94,14 @@ QStringList StockQueryStore::specs(const QString& category, const QString& name,
         sql += QStringLiteral(" AND 类别2 = ?");
         params << subclass;
     }
-    return firstColumn(db_.query(sql + QStringLiteral(" ORDER BY 编号"), params));
+    return db_.query(sql + QStringLiteral(" ORDER BY 编号"), params).texts();
 }
 
 QStringList StockQueryStore::storeNames()
 {
     const common::SqlFragment scope = session_.storeScope();
-    return firstColumn(db_.query(
-        QStringLiteral("SELECT 名称 FROM 库房信息表 WHERE") + scope.sql + QStringLiteral(" ORDER BY 编号"), scope.params));
+    return db_.query(
+        QStringLiteral("SELECT 名称 FROM 库房信息表 WHERE") + scope.sql + QStringLiteral(" ORDER BY 编号"), scope.params).texts();
 }
 
 void StockQueryStore::fillPrintTable(const QString& workTable, const std::vector<QStringList>& gridRows)

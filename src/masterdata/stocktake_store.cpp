@@ -12,6 +12,7 @@
 
 using platform::Db;
 using platform::Rows;
+using platform::textOf;
 using platform::Transaction;
 
 namespace masterdata {
@@ -29,20 +30,6 @@ double leadingQuantity(const QString& text)
     static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
     const QRegularExpressionMatch match = number.match(text);
     return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0;
-}
-
-QStringList firstColumn(const Rows& rows)
-{
-    QStringList list;
-    for (int i = 0; i < rows.size(); ++i)
-        if (!rows.at(i, 0).isNull())
-            list << rows.at(i, 0).toString();
-    return list;
-}
-
-QString textOf(const QVariant& value)
-{
-    return value.isNull() ? QString() : value.toString();
 }
 
 std::optional<StocktakeProblem> tooLong(const QString& caption, const QString& text, int width, const QString& field,
@@ -184,35 +171,35 @@ SavedStocktake StocktakeStore::save(const StocktakeDraft& d, const common::Stock
 
 QStringList StocktakeStore::subclasses(const QString& category)
 {
-    return firstColumn(db_.query(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料规格表 WHERE 类别 = ? AND 类别2 IS NOT NULL "
+    return db_.query(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料规格表 WHERE 类别 = ? AND 类别2 IS NOT NULL "
                                                 "ORDER BY 类别2"),
-                                 {category.trimmed()}));
+                                 {category.trimmed()}).texts();
 }
 
 QStringList StocktakeStore::counters()
 {
-    return firstColumn(db_.query(QStringLiteral("SELECT 姓名 FROM 员工表 ORDER BY 编号")));
+    return db_.query(QStringLiteral("SELECT 姓名 FROM 员工表 ORDER BY 编号")).texts();
 }
 
 QStringList StocktakeStore::lineNames(const QString& category, int store)
 {
-    return firstColumn(db_.query(
+    return db_.query(
         QStringLiteral("SELECT DISTINCT 品名 FROM 材料规格表 WHERE 类别 = ? AND 库房编号 = ? ORDER BY 品名"),
-        {category.trimmed(), store}));
+        {category.trimmed(), store}).texts();
 }
 
 QStringList StocktakeStore::lineSpecs(const QString& name, const QString& category, int store)
 {
-    return firstColumn(db_.query(
+    return db_.query(
         QStringLiteral("SELECT 规格 FROM 材料规格表 WHERE 品名 = ? AND 类别 = ? AND 库房编号 = ? ORDER BY 规格"),
-        {name.trimmed(), category.trimmed(), store}));
+        {name.trimmed(), category.trimmed(), store}).texts();
 }
 
 QStringList StocktakeStore::lineUnits(const QString& name, const QString& spec, const QString& category, int store)
 {
-    return firstColumn(db_.query(QStringLiteral("SELECT 单位 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND 类别 = ? "
+    return db_.query(QStringLiteral("SELECT 单位 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND 类别 = ? "
                                                 "AND 库房编号 = ? ORDER BY 编号"),
-                                 {name.trimmed(), spec.trimmed(), category.trimmed(), store}));
+                                 {name.trimmed(), spec.trimmed(), category.trimmed(), store}).texts();
 }
 
 double StocktakeStore::bookQuantity(const QString& name, const QString& spec, const QString& category, int store)

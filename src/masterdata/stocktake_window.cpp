@@ -1,4 +1,5 @@
 #include "masterdata/stocktake_window.h"
+#include "common/widgets.h"
 
 #include "app/window_registry.h"
 #include "common/enter_walk.h"
@@ -81,14 +82,6 @@ QLineEdit* field(const QString& name)
     auto* edit = new QLineEdit;
     edit->setObjectName(name);
     return edit;
-}
-
-QPushButton* button(const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 void fillCombo(QComboBox* combo, const QStringList& items)
@@ -242,8 +235,8 @@ StocktakeWindow::StocktakeWindow(platform::Db& db, platform::Prompter& prompter,
     QAction* showList = toolbar2_->addAction(QStringLiteral("查看查询结果"));
     showList->setObjectName(QStringLiteral("查看查询结果"));
     connect(showList, &QAction::triggered, this, [this] { list_->setVisible(true); });
-    previous_ = button(QStringLiteral("Command21"), QStringLiteral("上一条"));
-    next_ = button(QStringLiteral("Command22"), QStringLiteral("下一条"));
+    previous_ = common::makeButton(QStringLiteral("Command21"), QStringLiteral("上一条"));
+    next_ = common::makeButton(QStringLiteral("Command22"), QStringLiteral("下一条"));
     connect(previous_, &QPushButton::clicked, this, [this] { page(-1); });
     connect(next_, &QPushButton::clicked, this, [this] { page(1); });
 
@@ -285,7 +278,7 @@ QWidget* StocktakeWindow::buildDocumentPanel()
     picker_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     connect(picker_, &QDateEdit::dateChanged, this,
             [this](const QDate& day) { date_->setText(day.toString(QStringLiteral("yyyy-MM-dd"))); });
-    storeButton_ = button(QStringLiteral("Cmdkf"), QStringLiteral("…"));
+    storeButton_ = common::makeButton(QStringLiteral("Cmdkf"), QStringLiteral("…"));
     connect(storeButton_, &QPushButton::clicked, this, &StocktakeWindow::pickStore);
     storeButton_->installEventFilter(this);
     for (QWidget* w : std::initializer_list<QWidget*>{cmbPD_[0], cmbPD_[1], cmbPD_[2], subclass_, txt_[0], txt_[1], txt_[2]})
@@ -295,13 +288,13 @@ QWidget* StocktakeWindow::buildDocumentPanel()
         options_[i]->setObjectName(QStringLiteral("Opt%1").arg(i));
         connect(options_[i], &QRadioButton::clicked, this, [this, i] { chooseOption(i); });
     }
-    batch_ = button(QStringLiteral("CmdPl"), QStringLiteral("批量选取"));
+    batch_ = common::makeButton(QStringLiteral("CmdPl"), QStringLiteral("批量选取"));
     connect(batch_, &QPushButton::clicked, this, &StocktakeWindow::pickMaterials);
-    auto* zero = button(QStringLiteral("CmdQL"), QStringLiteral("清0"));
+    auto* zero = common::makeButton(QStringLiteral("CmdQL"), QStringLiteral("清0"));
     connect(zero, &QPushButton::clicked, this, &StocktakeWindow::zeroCounts);
-    auto* add = button(QStringLiteral("CmdAddRow"), QStringLiteral("增加行"));
+    auto* add = common::makeButton(QStringLiteral("CmdAddRow"), QStringLiteral("增加行"));
     connect(add, &QPushButton::clicked, this, &StocktakeWindow::addLine);
-    auto* remove = button(QStringLiteral("CmbDeleteRow"), QStringLiteral("删除行"));
+    auto* remove = common::makeButton(QStringLiteral("CmbDeleteRow"), QStringLiteral("删除行"));
     connect(remove, &QPushButton::clicked, this, &StocktakeWindow::deleteLine);
 
     lines_ = grid(QStringLiteral("MSH"), kLineHeaders, kLineWidths);

@@ -1,4 +1,5 @@
 #include "masterdata/store_copy_window.h"
+#include "common/widgets.h"
 
 #include "masterdata/store_copy_store.h"
 #include "platform/db/db.h"
@@ -27,14 +28,6 @@ QComboBox* storeBox(const QString& name, const QStringList& stores)
     box->addItems(stores);
     box->setEditText(QString());
     return box;
-}
-
-QPushButton* button(const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -66,8 +59,8 @@ QWidget* StoreCopyWindow::buildCopyPanel()
 {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("Picture10"));
-    auto* ok = button(QStringLiteral("Cmd"), QStringLiteral("确定"));
-    auto* quit = button(QStringLiteral("Button1"), QStringLiteral("退出"));
+    auto* ok = common::makeButton(QStringLiteral("Cmd"), QStringLiteral("确定"));
+    auto* quit = common::makeButton(QStringLiteral("Button1"), QStringLiteral("退出"));
     connect(ok, &QPushButton::clicked, this, &StoreCopyWindow::CopyStoreItems);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     auto* layout = new QGridLayout(panel);
@@ -89,8 +82,8 @@ QWidget* StoreCopyWindow::buildClearPanel()
     password_ = new QLineEdit;
     password_->setObjectName(QStringLiteral("TxtPassword"));
     password_->setEchoMode(QLineEdit::Password);
-    auto* ok = button(QStringLiteral("Cmd21"), QStringLiteral("确定"));
-    auto* quit = button(QStringLiteral("Cmd22"), QStringLiteral("退出"));
+    auto* ok = common::makeButton(QStringLiteral("Cmd21"), QStringLiteral("确定"));
+    auto* quit = common::makeButton(QStringLiteral("Cmd22"), QStringLiteral("退出"));
     connect(ok, &QPushButton::clicked, this, &StoreCopyWindow::ClearStoreItems);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     auto* layout = new QGridLayout(panel);

@@ -81,6 +81,15 @@ QVariant Rows::value(int row, const QString& column) const
     return at(row, index);
 }
 
+QStringList Rows::texts(int column) const
+{
+    QStringList out;
+    for (const QVariantList& row : rows_)
+        if (!row.at(column).isNull())
+            out << row.at(column).toString();
+    return out;
+}
+
 Db::Db(DbTarget target)
     : target_(std::move(target))
 {

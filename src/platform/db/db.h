@@ -53,6 +53,8 @@ public:
     const QVariant& at(int row, int column) const { return rows_.at(size_t(row)).at(column); }
     QVariant value(int row, const QString& column) const;
     const QVariantList& row(int row) const { return rows_.at(size_t(row)); }
+    // The non-NULL values of one column as texts, in row order (list fillers).
+    QStringList texts(int column = 0) const;
 
 private:
     QStringList columns_;
@@ -155,6 +157,12 @@ private:
     int depth_;
     bool done_ = false;
 };
+
+// A value as text for a field; NULL (of any type) is the empty text.
+inline QString textOf(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
 
 // Escapes a user's keyword for `LIKE ? ESCAPE '!'`: %, _ and ! become literal.
 QString likeContains(const QString& keyword);
