@@ -171,6 +171,7 @@ const std::vector<CascadeStep>& siteCascadeSteps()
         {QStringLiteral("供应商结算表"), kName, M::SiteName},
         {QStringLiteral("供销合同明细表"), QStringLiteral("合同编号"), M::PurchaseContractOfSite},
         {QStringLiteral("供销合同表"), kName, M::SiteName},
+        {QStringLiteral("功能审核级别表"), kName, M::SiteName},
         {QStringLiteral("员工考勤表"), kName, M::SiteName},
         {QStringLiteral("班组考勤表"), kName, M::SiteName},
         {QStringLiteral("施工日志表"), kName, M::SiteName},

@@ -18,6 +18,7 @@
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "review/review_windows.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -68,6 +69,7 @@ int runApplication(int argc, char** argv)
     masterdata::registerCatalogueWindows(registry);
     masterdata::registerSiteWindows(registry);
     admin::registerMaintenanceWindows(registry);
+    review::registerReviewWindows(registry);
     registerSettingsWindow(registry, prompter);
 
     const LoginWindow::VersionCheck versionCheck = [&db, &prompter] {

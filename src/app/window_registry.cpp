@@ -21,6 +21,21 @@ QStringList WindowRegistry::names() const
     return out;
 }
 
+QWidget* WindowRegistry::create(const QString& name, WindowContext& context, const WindowProfile& profile) const
+{
+    const auto found = factories_.find(name);
+    if (found == factories_.end())
+        return nullptr;
+    QWidget* window = found->second(context, profile);
+    if (!window)
+        return nullptr;
+    if (!profile.caption.isEmpty())
+        window->setWindowTitle(profile.caption);
+    if (profile.windowState != Qt::WindowNoState)
+        window->setWindowState(profile.windowState);
+    return window;
+}
+
 WindowRegistry::OpenResult WindowRegistry::open(const QString& name, WindowContext& context,
                                                 const WindowProfile& profile) const
 {
@@ -28,18 +43,13 @@ WindowRegistry::OpenResult WindowRegistry::open(const QString& name, WindowConte
         context.prompter.tell(kNotPermitted, platform::MessageIcon::Warning);
         return OpenResult::NotPermitted;
     }
-    const auto found = factories_.find(name);
-    if (found == factories_.end()) {
+    if (!has(name)) {
         context.prompter.tell(kNotAvailable + QStringLiteral("（") + name + QStringLiteral("）"));
         return OpenResult::NotAvailable;
     }
-    QWidget* window = found->second(context, profile);
+    QWidget* window = create(name, context, profile);
     if (!window)
         return OpenResult::NotPermitted;  // the factory refused and said why
-    if (!profile.caption.isEmpty())
-        window->setWindowTitle(profile.caption);
-    if (profile.windowState != Qt::WindowNoState)
-        window->setWindowState(profile.windowState);
     auto* dialog = qobject_cast<QDialog*>(window);
     if (dialog && !profile.modeless) {
         context.prompter.runDialog(*dialog);

@@ -58,6 +58,11 @@ public:
     // too, not only hidden; a window not built yet says so.
     OpenResult open(const QString& name, WindowContext& context, const WindowProfile& profile = {}) const;
 
+    // Builds the window without showing it, for a caller that fills it first
+    // (the review centre reopening a rejected document). Null when the name
+    // is not registered or the factory refused.
+    QWidget* create(const QString& name, WindowContext& context, const WindowProfile& profile = {}) const;
+
     static inline const QString kNotAvailable = QStringLiteral("该功能窗口尚未提供。");
     static inline const QString kNotPermitted = QStringLiteral("您没有使用该功能的权限！");
 

@@ -17,6 +17,7 @@ private Q_SLOTS:
     void opensByNameWithItsProfile();
     void refusesWhatThePermissionsDoNotGrant();
     void saysWhenAWindowIsNotBuiltYet();
+    void createsWithoutShowingForACallerThatFillsFirst();
     void mainWindowShowsCaptionAndOperator();
 };
 
@@ -94,6 +95,24 @@ void WindowRegistryTest::mainWindowShowsCaptionAndOperator()
     session.personName = "张三";
     window.showOperator(session);
     QCOMPARE(window.operatorText(), QString("操作员：张三"));
+}
+
+void WindowRegistryTest::createsWithoutShowingForACallerThatFillsFirst()
+{
+    TestDb t;
+    common::Session session;
+    ScriptedPrompter prompter;  // nothing is asked or shown
+    WindowRegistry registry;
+    registry.add("测试窗口", [](app::WindowContext&, const app::WindowProfile&) { return new QDialog; });
+    app::WindowContext context{session, t.db(), prompter};
+    app::WindowProfile profile;
+    profile.caption = "重新打开";
+    std::unique_ptr<QWidget> window(registry.create("测试窗口", context, profile));
+    QVERIFY(window);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->windowTitle(), QString("重新打开"));
+    QVERIFY(!registry.create("没有的窗口", context));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 QUARROW_TEST(WindowRegistryTest)

@@ -1,0 +1,240 @@
+#include "review/reopen_handlers.h"
+
+#include "dialogs/caller_window.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+
+namespace review {
+
+namespace {
+
+using S = ReopenSpec::Serial;
+
+const QStringList kPanelAndToolbar = {QStringLiteral("Picture2"), QStringLiteral("Toolbar2")};
+const QStringList kToolbarAndPanel = {QStringLiteral("Toolbar2"), QStringLiteral("Picture2")};
+
+QStringList searchBoxes(int combos, int firstCombo = 0)
+{
+    QStringList names;
+    for (int i = firstCombo; i < firstCombo + combos; ++i)
+        names << QStringLiteral("Cmbfind%1").arg(i);
+    names << QStringLiteral("Txtfind0") << QStringLiteral("Txtfind1");
+    return names;
+}
+
+ReopenSpec spec(const char* label, const char* window, const char* sql, QStringList keys, QString notFound)
+{
+    ReopenSpec s;
+    s.label = QString::fromUtf8(label);
+    s.window = QString::fromUtf8(window);
+    s.sql = QString::fromUtf8(sql);
+    s.keyColumns = std::move(keys);
+    s.notFound = std::move(notFound);
+    s.shownControls = kPanelAndToolbar;
+    return s;
+}
+
+ReopenSpec contractPart(const char* label, const char* window, const char* sql, int searchCombos)
+{
+    ReopenSpec s = spec(label, window, sql, {QStringLiteral("合同编号"), QStringLiteral("机器编号")}, kNoRecord);
+    s.serial = S::Number;
+    s.clearedControls = searchBoxes(searchCombos);
+    s.shownControls = kToolbarAndPanel;
+    return s;
+}
+
+ReopenSpec materialDocument(const char* label, const char* window, const char* sql)
+{
+    ReopenSpec s = spec(label, window, sql, {QStringLiteral("编号")}, kNoResult);
+    s.presets = {{QStringLiteral("Txt2"), QStringLiteral("0")}};
+    s.runningNumber = true;
+    return s;
+}
+
+ReopenSpec numbered(ReopenSpec s)
+{
+    s.runningNumber = true;
+    return s;
+}
+
+ReopenSpec cleared(ReopenSpec s)
+{
+    s.clearListFirst = true;
+    return s;
+}
+
+std::vector<ReopenSpec> buildSpecs()
+{
+    const QStringList number = {QStringLiteral("编号")};
+    const QStringList wageNumber = {QStringLiteral("工资编号")};
+    const QStringList contract = {QStringLiteral("合同编号")};
+
+    ReopenSpec mainContract = spec("总(分)包合同审核未通过", "工程合同", "select * from 合同表", number, {});
+    mainContract.windowFillsList = true;   // LoadMsh1 of the contract window
+    mainContract.shownControls = {QStringLiteral("Picture2")};
+    mainContract.keepFirstCentreRow = true;
+
+    ReopenSpec payment = cleared(numbered(spec("总(分)包合同付款审核未通过", "工程合同付款管理", "select * from 合同付款表",
+                                               {QStringLiteral("合同编号"), QStringLiteral("机器编号")}, kNoRecord)));
+    payment.serial = S::Text;
+
+    ReopenSpec supplierSettlement = spec("供应商(无合同)结算审核未通过", "结算查询", "select *  from 供应商结算表", number, {});
+    supplierSettlement.windowFillsList = true;   // the settlement query in its mode 6
+    ReopenSpec contractSettlementOfSupplies =
+        spec("供销(采购)合同结算审核未通过", "供销合同结算管理", "select *  from 供应商结算表", number, {});
+    contractSettlementOfSupplies.windowFillsList = true;
+
+    ReopenSpec purchasePayment = spec("供销(采购)合同付款审核未通过", "供销合同付款管理", "select * from 供应商帐目明细",
+                                      wageNumber, kNoRecord);
+    purchasePayment.clearedControls = searchBoxes(4, 1);
+
+    ReopenSpec otherExpense = numbered(spec(
+        "其它支出审核未通过", "其它支出登记",
+        "select 编号,日期,费用,事由,工地名称,项目,付款方式,银行,银行帐号,经办人,制单人,审核状态 ,审核人,审核日期,审核意见,"
+        "审核状态2,审核人2,审核日期2,审核意见2,状态,级别 from 其它支出表",
+        number, kNoResult));
+    otherExpense.list = QStringLiteral("MSH");
+    ReopenSpec receipt = numbered(spec(
+        "收款审核未通过", "入帐登记",
+        "select 编号,日期,金额,备注,工地名称,项目,收款方式,银行,银行帐号,经办人,制单人,审核状态,审核人,审核日期,审核意见,"
+        "审核状态2,审核人2,审核日期2,审核意见2,状态,级别 from 入帐表",
+        number, kNoResult));
+    receipt.list = QStringLiteral("MSH");
+    receipt.shownControls = {QStringLiteral("Pic11"), QStringLiteral("Toolbar2")};
+    ReopenSpec wage = numbered(spec(
+        "员工工资审核未通过", "工资表登记",
+        "select 工资编号,日期,姓名,类别,付款方式,支取金额,备注,大写,银行,银行帐号,票据号码,工地名称,应付年份,应付月份,"
+        "借款归还,基本工资,奖金,扣款,天数,经办人,审核状态,审核人,审核日期,审核意见,审核状态2,审核人2,审核日期2,审核意见2,"
+        "状态,级别 from 工资表",
+        wageNumber, kNoResult));
+    wage.list = QStringLiteral("MSH");
+    ReopenSpec wageSettlement = numbered(spec(
+        "员工工资结算审核未通过", "工资结算",
+        "select 编号,工地名称,部门,姓名,基本工资,欠款金额,出勤天数,应付金额,已付金额,结算扣款,结算奖励,结算金额,大写,"
+        "付款方式,银行,银行帐号,票据号码,备注,结算日期,经办人,审核状态,审核人,审核日期,审核意见,审核状态2,审核人2,"
+        "审核日期2,审核意见2,状态,级别 from 员工工资结算表",
+        number, kNoResult));
+    wageSettlement.list = QStringLiteral("MSH");
+
+    return {
+        mainContract,
+        contractPart("总(分)包合同变更审核未通过", "工程合同变更管理",
+                     "select 合同编号,机器编号,变更性质,变更内容,数量,单位,单价,金额,备注,项目经理,登记日期,工地名称,审核状态,"
+                     "审核人,审核日期 ,审核意见,状态 from 合同变更表",
+                     4),
+        // The claim list carries 项目经理 before 登记日期 and 备注.
+        contractPart("总(分)包合同索赔审核未通过", "工程合同索赔管理",
+                     "select 合同编号,机器编号,项目名称,计量单位,成本单价,数量,金额,项目经理,登记日期,备注,工地名称,审核状态,"
+                     "审核人,审核日期,审核意见 from 合同索赔表",
+                     4),
+        contractPart("总(分)包合同奖励审核未通过", "工程合同奖励管理",
+                     "select 合同编号,机器编号,金额,奖励原因,备注,项目经理,登记日期,工地名称,审核状态,审核人,审核日期,审核意见 "
+                     "from 合同奖励表",
+                     3),
+        payment,
+        cleared(spec("总(分)包合同结算审核未通过", "工程合同结算管理",
+                     "select 合同编号,工地名称,姓名,合同金额,合同变更增项金额,合同变更减项金额,合同索赔金额,合同奖励金额,"
+                     "合同付款金额,质保金,合同结算金额,大写,结算状态,付款状态,银行,银行帐号,备注,制单人,结算日期,审核状态,审核人,"
+                     "审核日期,审核意见,审核状态2,审核人2,审核日期2,审核意见2,状态,级别 from 合同结算表",
+                     contract, kNoRecord)),
+        cleared(spec("供销(采购)合同审核未通过", "供销合同", "select * from 供销合同表", number, kNoResult)),
+        spec("供应商(无合同)付款审核未通过", "FrmGysfk", "select * from 供应商帐目明细", wageNumber, kNoRecord),
+        supplierSettlement,
+        purchasePayment,
+        contractSettlementOfSupplies,
+        numbered(spec("材料预算审核未通过", "材料预算管理",
+             "select distinct(编号), 预算名称,日期,工地名称,备注,预算人 from 材料预算表", number, kNoResult)),
+        numbered(spec("采购计划审核未通过", "采购计划管理",
+             "select distinct(编号), 计划名称,日期,工地名称,物资类别,备注,计划人 from 采购计划表", number, kNoResult)),
+        materialDocument("大材入库审核未通过", "建材入库登记",
+                         "select distinct(编号), 姓名,日期,备注,付款标志,工地名称,采购人,制单人,计划编号,付款方式,银行,银行帐号 ,"
+                         "合同编号,结算标志,原始单号 from 材料入库表"),
+        materialDocument("零星材料入库审核未通过", "零星材料入库管理",
+                         "select distinct(编号), 姓名,日期,发票号码,备注,付款标志,工地名称,经手人,制单人,计划编号,付款方式,银行,"
+                         "银行帐号,合同编号,结算标志 from 零星材料入库表"),
+        materialDocument("大材直进直出审核未通过", "大材直进直出管理",
+                         "select distinct(编号), 姓名,日期,备注,付款标志,工地名称,采购人,制单人,计划编号,付款方式,银行,银行帐号,"
+                         "施工单位,领料人,进度标志,合同编号,结算标志,原始单号 from 大材直进直出表"),
+        materialDocument("零星材料直进直出审核未通过", "零星材料直进直出管理",
+                         "select distinct(编号), 姓名,日期,发票号码,备注,付款标志,工地名称,经手人,制单人,计划编号,付款方式,银行,"
+                         "银行帐号,施工单位,领料人,进度标志,合同编号,结算标志 from 零星材料直进直出表"),
+        otherExpense,
+        receipt,
+        wage,
+        wageSettlement,
+        numbered(spec("借款审核未通过", "FrmJk", "select * from 借款表", number, kNoRecord)),
+        numbered(spec("还款审核未通过", "FrmHk", "select * from 还款表", number, kNoRecord)),
+    };
+}
+
+QString cellText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(Qt::ISODate);
+    return value.toString();
+}
+
+} // namespace
+
+const std::vector<ReopenSpec>& reopenSpecs()
+{
+    static const std::vector<ReopenSpec> specs = buildSpecs();
+    return specs;
+}
+
+const ReopenSpec* findReopen(const QString& label)
+{
+    for (const ReopenSpec& s : reopenSpecs())
+        if (s.label == label)
+            return &s;
+    return nullptr;
+}
+
+void prepareReopen(const ReopenSpec& spec, const QString& number, const QString& serial, platform::Db& db,
+                   platform::Prompter& prompter, dialogs::CallerWindow& window)
+{
+    for (const auto& preset : spec.presets)
+        window.setText(preset.first, preset.second);
+    if (spec.clearListFirst)
+        window.clearGrid(spec.list);
+
+    QVariantList key = {number.trimmed()};
+    bool keyUsable = true;
+    if (spec.serial == ReopenSpec::Serial::Number) {
+        const int value = serial.trimmed().toInt(&keyUsable);
+        key << value;
+    } else if (spec.serial == ReopenSpec::Serial::Text) {
+        key << serial.trimmed();
+    }
+    QStringList conditions;
+    for (const QString& column : spec.keyColumns)
+        conditions << platform::Db::checkedIdentifier(column) + QStringLiteral(" = ?");
+    platform::Rows rows;
+    if (keyUsable) {
+        try {
+            rows = db.query(spec.sql + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))
+                                + QStringLiteral(" ORDER BY 1"),
+                            key);
+        } catch (const platform::DbError&) {
+            rows = {};   // treated as not found: no half-filled list
+        }
+    }
+    if (rows.isEmpty() && !spec.notFound.isEmpty())
+        prompter.tell(spec.notFound);
+    for (int i = 0; i < rows.size(); ++i) {
+        QStringList cells;
+        if (spec.runningNumber)
+            cells << QString::number(i + 1);
+        for (int c = 0; c < rows.columnCount(); ++c)
+            cells << cellText(rows.at(i, c));
+        window.appendGridRow(spec.list, cells);
+    }
+    for (const QString& control : spec.clearedControls)
+        window.setText(control, QString());
+    for (const QString& control : spec.shownControls)
+        window.showControl(control);
+}
+
+} // namespace review

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace dialogs { class CallerWindow; }
+namespace platform {
+class Db;
+class Prompter;
+}
+
+namespace review {
+
+// How a rejected document goes back to its maker: the registration window
+// that corrects it, and how that window's document list is filled with it
+// (cells in the order the window's own search writes them).
+struct ReopenSpec {
+    enum class Serial { None, Number, Text };   // 机器编号 from the 备注 cell
+
+    QString label;                   // the rejected queue
+    QString window;
+    QString sql = {};                // fixed part; the key condition is appended
+    QStringList keyColumns = {};     // number column[, serial column]
+    Serial serial = Serial::None;
+    QString list = QStringLiteral("MSF");
+    bool clearListFirst = false;
+    bool runningNumber = false;      // the list's running number in cell 0
+    QList<QPair<QString, QString>> presets = {};   // controls set before the list is filled
+    QStringList clearedControls = {};              // search conditions emptied afterwards
+    QStringList shownControls = {};                // list panel and toolbar, in this order
+    QString notFound = {};           // empty: nothing is said
+    bool keepFirstCentreRow = false; // the contract queue leaves centre row 1 in place
+    bool windowFillsList = false;    // the window's own loader fills the list (its issue provides it)
+};
+
+const std::vector<ReopenSpec>& reopenSpecs();
+const ReopenSpec* findReopen(const QString& label);
+
+// Fills the window's list with the document (number and, where the kind has
+// one, serial, both trimmed) and brings the list to the front. A document
+// not found, or a query that cannot run, leaves the list empty after the
+// kind's message; the window opens all the same.
+void prepareReopen(const ReopenSpec& spec, const QString& number, const QString& serial, platform::Db& db,
+                   platform::Prompter& prompter, dialogs::CallerWindow& window);
+
+inline const QString kNoRecord = QStringLiteral("系统没有查询到记录！");
+inline const QString kNoResult = QStringLiteral("对不起，没有您要查询的结果！");
+
+} // namespace review

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace review {
+
+// Where a kind keeps its review state: columns on the document's own rows,
+// or one row per document number in 采购计划审核表 (plans and budgets).
+enum class ReviewStorage { DocumentColumns, PlanReviewTable };
+
+// How "settled" is read for a kind; a settled document is neither changed
+// nor reviewed back.
+enum class SettledBy {
+    Nothing,                 // the kind is never settled
+    OwnFlag,                 // the document's 结算标志 is non-zero
+    Contract,                // its main/sub-contract (key column 1) is settled
+    PurchaseContract,        // the purchase contract itself is settled
+    SupplierAccount,         // a settlement covers the supplier payment
+};
+
+// One document kind as the review service sees it. Kinds differ as data
+// only; their effects (ledger rows, stock, debt) come from the document's
+// store as hooks (review_service.h).
+struct ReviewKind {
+    QString name;              // 功能名称 in 功能审核级别表; empty: no review
+    QString table;             // the document table
+    QStringList keyColumns;    // what identifies one document (flat tables: its number)
+    QString siteColumn;        // whose level applies
+    int maxLevel = 0;          // highest level offered; 0: takes effect at save
+    ReviewStorage storage = ReviewStorage::DocumentColumns;
+    bool twoColumnSets = true; // 审核状态2/审核人2/... exist
+    bool effectiveFlag = true; // a 状态 column marks the effective document
+    SettledBy settled = SettledBy::Nothing;
+};
+
+// The 24 reviewable kinds in the order of the review-level window.
+const std::vector<ReviewKind>& reviewKinds();
+// The kind of that 功能名称, or null.
+const ReviewKind* findKind(const QString& name);
+QStringList reviewKindNames();
+
+// Review states as stored.
+inline const QString kNotReviewed = QStringLiteral("未审核");
+inline const QString kPassed = QStringLiteral("通过");
+inline const QString kRejected = QStringLiteral("未通过");
+
+} // namespace review

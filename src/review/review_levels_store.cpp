@@ -1,0 +1,55 @@
+#include "review/review_levels_store.h"
+
+#include "platform/db/db.h"
+#include "review/review_kinds.h"
+
+namespace review {
+
+QList<int> ReviewLevelsStore::load(const QString& site)
+{
+    const QStringList names = reviewKindNames();
+    QList<int> levels(names.size(), kNoLevel);
+    const platform::Rows rows = db_.query(
+        QStringLiteral("SELECT 功能名称, 审核级别 FROM 功能审核级别表 WHERE 工地名称 = ? ORDER BY 功能名称"),
+        {site.trimmed()});
+    for (int i = 0; i < rows.size(); ++i) {
+        const int index = names.indexOf(rows.at(i, 0).toString());
+        if (index >= 0)
+            levels[index] = rows.at(i, 1).isNull() ? kNoLevel : rows.at(i, 1).toInt();
+    }
+    return levels;
+}
+
+QString ReviewLevelsStore::check(const QString& site, const QList<int>& levels)
+{
+    const std::vector<ReviewKind>& kinds = reviewKinds();
+    if (levels.size() != int(kinds.size()))
+        return kLevelMissing;
+    for (int i = 0; i < levels.size(); ++i) {
+        if (levels.at(i) == kNoLevel)
+            return kLevelMissing;
+        if (levels.at(i) < 0 || levels.at(i) > kinds.at(size_t(i)).maxLevel)
+            return QStringLiteral("%1的审核级别只能是0到%2级！").arg(kinds.at(size_t(i)).name).arg(kinds.at(size_t(i)).maxLevel);
+    }
+    // Levels under an empty site name would apply to no document.
+    if (site.trimmed().isEmpty())
+        return kSiteMissing;
+    return {};
+}
+
+void ReviewLevelsStore::save(const QString& site, const QList<int>& levels)
+{
+    const QString problem = check(site, levels);
+    if (!problem.isEmpty())
+        throw platform::DbError(problem);
+    const QString name = site.trimmed();
+    const QStringList kinds = reviewKindNames();
+    platform::Transaction transaction(db_);
+    db_.exec(QStringLiteral("DELETE FROM 功能审核级别表 WHERE 工地名称 = ?"), {name});
+    for (int i = 0; i < kinds.size(); ++i)
+        db_.exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, ?, ?)"),
+                 {name, kinds.at(i), levels.at(i)});
+    transaction.commit();
+}
+
+} // namespace review

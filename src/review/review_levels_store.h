@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace platform { class Db; }
+
+namespace review {
+
+// The review levels of one site (功能审核级别表), the 24 kinds in the order
+// of reviewKinds().
+class ReviewLevelsStore {
+public:
+    explicit ReviewLevelsStore(platform::Db& db) : db_(db) {}
+
+    static constexpr int kNoLevel = -1;
+    // The stored level of each kind; kNoLevel where the site has no row.
+    // A row whose kind name is not one of the 24 exactly is ignored.
+    QList<int> load(const QString& site);
+
+    // Why these levels may not be saved (empty: they may).
+    static QString check(const QString& site, const QList<int>& levels);
+    // Replaces the site's rows by exactly the 24 given levels in one
+    // transaction: a failure leaves the old levels. Throws DbError.
+    void save(const QString& site, const QList<int>& levels);
+
+    static inline const QString kSiteMissing = QStringLiteral("请选择工地名称！");
+    static inline const QString kLevelMissing = QStringLiteral("审核级别不能为空，请检查！");
+
+private:
+    platform::Db& db_;
+};
+
+} // namespace review

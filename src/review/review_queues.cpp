@@ -1,0 +1,232 @@
+#include "review/review_queues.h"
+
+#include "common/session.h"
+#include "platform/db/db.h"
+
+namespace review {
+
+namespace {
+
+const QString kNumber = QStringLiteral("编号");
+const QString kContractNumber = QStringLiteral("合同编号");
+const QString kWageNumber = QStringLiteral("工资编号");
+const QString kSerial = QStringLiteral("机器编号");
+const QString kWithContract = QStringLiteral("合同编号 <> ''");
+const QString kWithoutContract = QStringLiteral("(合同编号 IS NULL OR 合同编号 = '')");
+
+ReviewQueue rejected(int position, const char* label, const char* table, const QString& number,
+                     const char* second, const char* maker, bool bothSets, QString further = {})
+{
+    ReviewQueue q;
+    q.position = position;
+    q.label = QString::fromUtf8(label);
+    q.type = QueueType::Rejected;
+    q.table = QString::fromUtf8(table);
+    q.numberColumn = number;
+    q.secondColumn = QString::fromUtf8(second);
+    q.makerColumn = QString::fromUtf8(maker);
+    q.bothSets = bothSets;
+    q.further = std::move(further);
+    return q;
+}
+
+ReviewQueue level(int position, QueueType type, const char* label, const char* table, const QString& number,
+                  QString further = {})
+{
+    ReviewQueue q;
+    q.position = position;
+    q.label = QString::fromUtf8(label);
+    q.type = type;
+    q.table = QString::fromUtf8(table);
+    q.numberColumn = number;
+    q.further = std::move(further);
+    return q;
+}
+
+ReviewQueue archive(int position, const char* label, const char* table)
+{
+    ReviewQueue q = level(position, QueueType::Archive, label, table, kNumber);
+    return q;
+}
+
+ReviewQueue planReview(ReviewQueue q)
+{
+    q.planReview = true;
+    q.lineTable = true;
+    return q;
+}
+
+ReviewQueue lines(ReviewQueue q)
+{
+    q.lineTable = true;
+    return q;
+}
+
+ReviewQueue opens(ReviewQueue q, const char* window)
+{
+    q.window = QString::fromUtf8(window);
+    return q;
+}
+
+ReviewQueue projectScope(ReviewQueue q)
+{
+    q.projectScope = true;
+    return q;
+}
+
+std::vector<ReviewQueue> buildQueues()
+{
+    using T = QueueType;
+    const QueueType L1 = T::Level1;
+    const QueueType L2 = T::Level2;
+    return {
+        projectScope(rejected(17, "总(分)包合同审核未通过", "合同表", kNumber, "制单人", "制单人", true)),
+        rejected(18, "总(分)包合同变更审核未通过", "合同变更表", kContractNumber, "机器编号", "项目经理", false),
+        rejected(19, "总(分)包合同索赔审核未通过", "合同索赔表", kContractNumber, "机器编号", "项目经理", false),
+        rejected(20, "总(分)包合同奖励审核未通过", "合同奖励表", kContractNumber, "机器编号", "项目经理", false),
+        rejected(25, "供销(采购)合同审核未通过", "供销合同表", kNumber, "制单人", "制单人", true),
+        // Plans and budgets are gated by their registration functions.
+        planReview(rejected(27, "采购计划审核未通过", "采购计划表", kNumber, "计划人", "计划人", true)),
+        planReview(rejected(30, "材料预算审核未通过", "材料预算表", kNumber, "预算人", "预算人", true)),
+        lines(rejected(32, "大材入库审核未通过", "材料入库表", kNumber, "制单人", "制单人", false)),
+        lines(rejected(35, "零星材料入库审核未通过", "零星材料入库表", kNumber, "制单人", "制单人", false)),
+        lines(rejected(38, "大材直进直出审核未通过", "大材直进直出表", kNumber, "制单人", "制单人", false)),
+        lines(rejected(39, "零星材料直进直出审核未通过", "零星材料直进直出表", kNumber, "制单人", "制单人", false)),
+        rejected(56, "收款审核未通过", "入帐表", kNumber, "制单人", "制单人", true),
+        rejected(57, "员工工资审核未通过", "工资表", kWageNumber, "经办人", "经办人", true),
+        rejected(58, "员工工资结算审核未通过", "员工工资结算表", kNumber, "经办人", "经办人", true),
+        rejected(59, "供应商(无合同)付款审核未通过", "供应商帐目明细", kWageNumber, "经办人", "经办人", true, kWithoutContract),
+        rejected(60, "供应商(无合同)结算审核未通过", "供应商结算表", kNumber, "经办人", "经办人", true, kWithoutContract),
+        rejected(61, "供销(采购)合同付款审核未通过", "供应商帐目明细", kWageNumber, "经办人", "经办人", true, kWithContract),
+        rejected(62, "供销(采购)合同结算审核未通过", "供应商结算表", kNumber, "经办人", "经办人", true, kWithContract),
+        rejected(63, "总(分)包合同付款审核未通过", "合同付款表", kContractNumber, "机器编号", "制单人", true, kWithContract),
+        rejected(64, "总(分)包合同结算审核未通过", "合同结算表", kContractNumber, "制单人", "制单人", true, kWithContract),
+        rejected(66, "借款审核未通过", "借款表", kNumber, "经办人", "经办人", true),
+        rejected(67, "还款审核未通过", "还款表", kNumber, "经办人", "经办人", true),
+        rejected(71, "其它支出审核未通过", "其它支出表", kNumber, "制单人", "制单人", true),
+        opens(planReview(level(120, L1, "采购计划一级审核管理", "采购计划表", kNumber)), "采购计划审核管理"),
+        opens(planReview(level(121, L2, "采购计划二级审核管理", "采购计划表", kNumber)), "Frmjhsh2"),
+        opens(planReview(level(122, L1, "预算一级审核管理", "材料预算表", kNumber)), "材料预算审核管理"),
+        opens(planReview(level(123, L2, "预算二级审核管理", "材料预算表", kNumber)), "FrmYssh2"),
+        opens(projectScope(level(124, L1, "总分包合同一级审核", "合同表", kNumber)), "工程合同审核管理"),
+        opens(projectScope(level(125, L2, "总分包合同二级审核", "合同表", kNumber)), "FrmFbHtSh2"),
+        opens(level(126, L1, "总分包合同变更一级审核", "合同变更表", kContractNumber), "工程合同变更审核管理"),
+        opens(level(127, L1, "总分包合同奖励审核", "合同奖励表", kContractNumber), "工程合同奖励审核管理"),
+        opens(level(128, L1, "总分包合同索赔审核", "合同索赔表", kContractNumber), "工程合同索赔审核管理"),
+        opens(level(129, L1, "总分包合同付款一级审核", "合同付款表", kContractNumber), "工程合同付款审核管理"),
+        opens(level(130, L2, "总分包合同付二级审核", "合同付款表", kContractNumber), "FrmFbhtFkSh2"),
+        opens(level(131, L1, "总分包合同结算一级审核", "合同结算表", kContractNumber), "工程合同结算审核管理"),
+        opens(level(132, L2, "总分包合同结算二级审核", "合同结算表", kContractNumber), "FrmFbHtJsSh2"),
+        opens(level(133, L1, "供销采购合同一级审核", "供销合同表", kNumber), "供销合同审核管理"),
+        opens(level(134, L2, "供销采购合同二级审核", "供销合同表", kNumber), "FrmGxHtSh2"),
+        opens(level(135, L1, "供销采购合同付款一级审核", "供应商帐目明细", kWageNumber, kWithContract), "供销合同付款审核管理"),
+        opens(level(136, L2, "供销采购合同付款二级审核", "供应商帐目明细", kWageNumber, kWithContract), "FrmGxHtFkSh2"),
+        opens(level(137, L1, "供销采购合同结算一级审核", "供应商结算表", kNumber, kWithContract), "供销合同结算审核管理"),
+        opens(level(138, L2, "供销采购合同结算二级审核", "供应商结算表", kNumber, kWithContract), "FrmGxHtJsSh2"),
+        opens(level(139, L1, "供应商付款一级审核", "供应商帐目明细", kWageNumber, kWithoutContract), "FrmGysFkSh1"),
+        opens(level(140, L2, "供应商付款二级审核", "供应商帐目明细", kWageNumber, kWithoutContract), "FrmGysFkSh2"),
+        opens(level(141, L1, "供应商结算一级审核", "供应商结算表", kNumber, kWithoutContract), "FrmGysJsSh1"),
+        opens(level(142, L2, "供应商结算二级审核", "供应商结算表", kNumber, kWithoutContract), "FrmGysJsSh2"),
+        opens(level(143, L1, "材料入库审核", "材料入库表", kNumber), "FrmDcRkSh"),
+        opens(level(144, L1, "大材直进直出审核", "大材直进直出表", kNumber), "FrmDcZjZcSh"),
+        opens(level(145, L1, "零星材料入库审核", "零星材料入库表", kNumber), "FrmLxRkSh"),
+        opens(level(146, L1, "零星材料直进直出审核", "零星材料直进直出表", kNumber), "FrmLxZjZcSh"),
+        opens(level(147, L1, "其他支出一级审核", "其它支出表", kNumber), "其它支出审核管理"),
+        opens(level(148, L2, "其他支出二级审核", "其它支出表", kNumber), "FrmQtZcSh2"),
+        opens(level(149, L1, "员工工资一级审核", "工资表", kWageNumber), "FrmGzSh1"),
+        opens(level(150, L2, "员工工资二级审核", "工资表", kWageNumber), "FrmGzSh2"),
+        opens(level(151, L1, "员工工资结算一级审核", "员工工资结算表", kNumber), "FrmGzJsSh1"),
+        opens(level(152, L2, "员工工资结算二级审核", "员工工资结算表", kNumber), "FrmGzJsSh2"),
+        opens(level(153, L1, "借款一级审核", "借款表", kNumber), "FrmJkSh1"),
+        opens(level(154, L2, "借款二级审核", "借款表", kNumber), "FrmJkSh2"),
+        opens(level(155, L1, "还款一级审核", "还款表", kNumber), "FrmHkSh1"),
+        opens(level(156, L2, "还款二级审核", "还款表", kNumber), "FrmHkSh2"),
+        opens(level(157, L1, "罚款一级审核", "罚款表", kNumber), "FrmFkSh1"),
+        opens(level(158, L2, "罚款二级审核", "罚款表", kNumber), "FrmFkSh2"),
+        opens(level(159, L1, "收款一级审核", "入帐表", kNumber), "收款审核与反审核"),
+        opens(level(160, L2, "收款二级审核", "入帐表", kNumber), "FrmSkSh2"),
+        opens(archive(162, "安全检查记录归档", "安全检查记录表"), "FrmAqGd"),
+        opens(archive(164, "质量检查记录归档", "质量检查记录表"), "FrmZLGd"),
+        opens(archive(166, "会议纪要归档", "会议纪要"), "FrmAZHyGd"),
+    };
+}
+
+QString stateCondition(const ReviewQueue& queue)
+{
+    switch (queue.type) {
+    case QueueType::Rejected:
+        return queue.bothSets ? QStringLiteral("(审核状态 = '未通过' OR 审核状态2 = '未通过') AND 级别 > 0")
+                              : QStringLiteral("审核状态 = '未通过' AND 级别 > 0");
+    case QueueType::Level1:
+        return QStringLiteral("审核状态 = '未审核' AND 级别 > 0");
+    case QueueType::Level2:
+        return QStringLiteral("审核状态 = '通过' AND 审核状态2 = '未审核' AND 级别 > 1");
+    case QueueType::Archive:
+        return QStringLiteral("归档状态 = '未归档'");
+    }
+    return {};
+}
+
+} // namespace
+
+const std::vector<ReviewQueue>& reviewQueues()
+{
+    static const std::vector<ReviewQueue> queues = buildQueues();
+    return queues;
+}
+
+QueueStatement queueStatement(const ReviewQueue& queue, const common::Session& session)
+{
+    using platform::Db;
+    const bool isRejected = queue.type == QueueType::Rejected;
+    QStringList columns = {Db::checkedIdentifier(queue.numberColumn)};
+    if (isRejected)
+        columns << Db::checkedIdentifier(queue.secondColumn);
+    QStringList conditions;
+    QVariantList params;
+    if (queue.planReview)
+        conditions << QStringLiteral("编号 IN (SELECT 计划编号 FROM 采购计划审核表 WHERE %1)").arg(stateCondition(queue));
+    else
+        conditions << stateCondition(queue);
+    if (!queue.further.isEmpty())
+        conditions << queue.further;
+    if (isRejected) {
+        conditions << Db::checkedIdentifier(queue.makerColumn) + QStringLiteral(" = ?");
+        params << session.personName;
+    }
+    const common::SqlFragment scope = queue.projectScope ? session.projectScope() : session.siteScope();
+    conditions << scope.sql.trimmed();
+    params << scope.params;
+
+    QString sql = QStringLiteral("SELECT %1%2 FROM %3 WHERE %4 ORDER BY %2")
+                      .arg(queue.lineTable || queue.planReview ? QStringLiteral("DISTINCT ") : QString(),
+                           columns.join(QStringLiteral(", ")), Db::checkedIdentifier(queue.table),
+                           conditions.join(QStringLiteral(" AND ")));
+    // A level or archive queue needs only to know that work waits.
+    if (!isRejected)
+        sql += QStringLiteral(" LIMIT 1");
+    return {sql, params};
+}
+
+std::vector<QueueRow> collectReviewQueues(platform::Db& db, const common::Session& session)
+{
+    std::vector<QueueRow> rows;
+    for (const ReviewQueue& queue : reviewQueues()) {
+        if (!session.hasFunction(queue.position))
+            continue;
+        const QueueStatement statement = queueStatement(queue, session);
+        platform::Rows found;
+        try {
+            found = db.query(statement.sql, statement.params);
+        } catch (const platform::DbError&) {
+            continue;   // a table not built yet, or a lost connection: this queue shows nothing
+        }
+        for (int i = 0; i < found.size(); ++i) {
+            rows.push_back({found.at(i, 0).toString(), queue.label,
+                            queue.type == QueueType::Rejected ? found.at(i, 1).toString() : QString()});
+        }
+    }
+    return rows;
+}
+
+} // namespace review

@@ -1,0 +1,251 @@
+#include "review/review_service.h"
+
+#include "common/lookups.h"
+#include "common/session.h"
+#include "platform/db/db.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace review {
+
+using platform::Db;
+using platform::Transaction;
+
+namespace {
+
+const QString kPlanReviewTable = QStringLiteral("采购计划审核表");
+const QString kPlanNumber = QStringLiteral("计划编号");
+
+bool decided(const QString& state)
+{
+    return state == kPassed || state == kRejected;
+}
+
+QVariant nullText()
+{
+    return QVariant(QMetaType(QMetaType::QString));
+}
+
+} // namespace
+
+ReviewService::ReviewService(Db& db, const common::Session& session) : db_(db), session_(session) {}
+
+int ReviewService::levelAtSave(const ReviewKind& kind, const QString& site)
+{
+    if (kind.name.isEmpty() || kind.maxLevel == 0)
+        return 0;
+    const QVariant level = db_.scalar(
+        QStringLiteral("SELECT 审核级别 FROM 功能审核级别表 WHERE 工地名称 = ? AND 功能名称 = ?"),
+        {site.trimmed(), kind.name});
+    return std::clamp(level.isNull() ? 0 : level.toInt(), 0, kind.maxLevel);
+}
+
+ReviewColumns ReviewService::columnsAtSave(const ReviewKind& kind, int level)
+{
+    ReviewColumns columns;
+    columns.level = std::clamp(level, 0, kind.maxLevel);
+    columns.state1 = columns.level > 0 ? QVariant(kNotReviewed) : nullText();
+    columns.state2 = columns.level > 1 ? QVariant(kNotReviewed) : nullText();
+    columns.effective = columns.level == 0 ? 1 : 0;
+    return columns;
+}
+
+QString ReviewService::stateTable(const ReviewKind& kind) const
+{
+    return kind.storage == ReviewStorage::PlanReviewTable ? kPlanReviewTable : kind.table;
+}
+
+QString ReviewService::keyCondition(const ReviewKind& kind) const
+{
+    if (kind.storage == ReviewStorage::PlanReviewTable)
+        return kPlanNumber + QStringLiteral(" = ?");
+    QStringList parts;
+    for (const QString& column : kind.keyColumns)
+        parts << Db::checkedIdentifier(column) + QStringLiteral(" = ?");
+    return parts.join(QStringLiteral(" AND "));
+}
+
+QVariantList ReviewService::stateKey(const ReviewKind& kind, const DocumentKey& key) const
+{
+    if (key.size() != (kind.storage == ReviewStorage::PlanReviewTable ? 1 : kind.keyColumns.size()))
+        throw ReviewRefused(kNotFoundRefusal);
+    return key;
+}
+
+ReviewState ReviewService::readState(const ReviewKind& kind, const DocumentKey& key)
+{
+    const QString table = Db::checkedIdentifier(stateTable(kind));
+    const QString firstKey = kind.storage == ReviewStorage::PlanReviewTable ? kPlanNumber : kind.keyColumns.first();
+    const QString sql = QStringLiteral("SELECT 级别, 审核状态, %1, %2 FROM %3 WHERE %4 ORDER BY %5 LIMIT 1")
+                            .arg(kind.twoColumnSets ? QStringLiteral("审核状态2") : QStringLiteral("NULL"),
+                                 kind.effectiveFlag ? QStringLiteral("状态") : QStringLiteral("NULL"), table,
+                                 keyCondition(kind), Db::checkedIdentifier(firstKey));
+    const platform::Rows rows = db_.query(sql, stateKey(kind, key));
+    ReviewState state;
+    if (rows.isEmpty())
+        return state;
+    state.found = true;
+    state.level = rows.at(0, 0).isNull() ? 0 : rows.at(0, 0).toInt();
+    state.state1 = rows.at(0, 1).toString().trimmed();
+    state.state2 = rows.at(0, 2).toString().trimmed();
+    if (kind.effectiveFlag)
+        state.effective = !rows.at(0, 3).isNull() && rows.at(0, 3).toInt() != 0;
+    else
+        state.effective = state.level == 0 || (state.level == 1 ? state.state1 : state.state2) == kPassed;
+    state.settled = readSettled(kind, key);
+    return state;
+}
+
+bool ReviewService::readSettled(const ReviewKind& kind, const DocumentKey& key)
+{
+    const QString number = key.value(0).toString();
+    switch (kind.settled) {
+    case SettledBy::Nothing:
+        return false;
+    case SettledBy::OwnFlag:
+        return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 AND COALESCE(结算标志, 0) <> 0")
+                              .arg(Db::checkedIdentifier(kind.table), keyCondition(kind)),
+                          key)
+                   .toInt() > 0;
+    case SettledBy::Contract:
+        return !common::contractOpen(db_, number);
+    case SettledBy::PurchaseContract:
+        return common::PurchaseContractSettled(db_, number);
+    case SettledBy::SupplierAccount:
+        return common::SupplierAccountSettled(db_, number);
+    }
+    return false;
+}
+
+ReviewState ReviewService::state(const ReviewKind& kind, const DocumentKey& key)
+{
+    return readState(kind, key);
+}
+
+int ReviewService::update(const ReviewKind& kind, const DocumentKey& key, const QString& set, QVariantList setValues,
+                          const QString& condition, const QVariantList& conditionValues)
+{
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4")
+                            .arg(Db::checkedIdentifier(stateTable(kind)), set, keyCondition(kind), condition);
+    setValues << stateKey(kind, key) << conditionValues;
+    return db_.exec(sql, setValues).numRowsAffected();
+}
+
+void ReviewService::decide(const ReviewKind& kind, const DocumentKey& key, int step, Decision decision,
+                           const QString& opinion, const ReviewEffects& effects)
+{
+    Transaction transaction(db_);
+    db_.lockRow(stateTable(kind), kind.storage == ReviewStorage::PlanReviewTable ? kPlanNumber : kind.keyColumns.first(),
+                key.value(0));
+    const ReviewState read = readState(kind, key);
+    if (!read.found)
+        throw ReviewRefused(kNotFoundRefusal);
+    const bool allowed = step == 1 ? read.level >= 1 && read.state1 == kNotReviewed
+                                   : step == 2 && kind.twoColumnSets && read.level >= 2
+                                         && read.state1 == kPassed && read.state2 == kNotReviewed;
+    if (!allowed)
+        throw ReviewRefused(kStateChangedRefusal);
+
+    const bool becomesEffective = decision == Decision::Pass && step == read.level;
+    const QString suffix = step == 2 ? QStringLiteral("2") : QString();
+    QString set = QStringLiteral("审核状态%1 = ?, 审核人%1 = ?, 审核日期%1 = ?, 审核意见%1 = ?").arg(suffix);
+    QVariantList values = {decision == Decision::Pass ? kPassed : kRejected, session_.personName,
+                           db_.serverToday(), opinion.trimmed()};
+    if (kind.effectiveFlag) {
+        set += QStringLiteral(", 状态 = ?");
+        values << (becomesEffective ? 1 : 0);
+    }
+    // Only from the state read: a second reviewer who read the same state
+    // finds nothing left to update.
+    QString condition = QStringLiteral("审核状态 = ? AND 级别 = ?");
+    QVariantList conditionValues = {read.state1, read.level};
+    if (step == 2) {
+        condition += QStringLiteral(" AND 审核状态2 = ?");
+        conditionValues << read.state2;
+    }
+    if (update(kind, key, set, values, condition, conditionValues) == 0)
+        throw ReviewRefused(kStateChangedRefusal);
+    if (becomesEffective && effects.apply)
+        effects.apply(db_, key);
+    transaction.commit();
+}
+
+void ReviewService::pass(const ReviewKind& kind, const DocumentKey& key, int step, const QString& opinion,
+                         const ReviewEffects& effects)
+{
+    decide(kind, key, step, Decision::Pass, opinion, effects);
+}
+
+void ReviewService::reject(const ReviewKind& kind, const DocumentKey& key, int step, const QString& opinion)
+{
+    decide(kind, key, step, Decision::Reject, opinion, {});
+}
+
+void ReviewService::undo(const ReviewKind& kind, const DocumentKey& key, int step, const ReviewEffects& effects)
+{
+    Transaction transaction(db_);
+    db_.lockRow(stateTable(kind), kind.storage == ReviewStorage::PlanReviewTable ? kPlanNumber : kind.keyColumns.first(),
+                key.value(0));
+    const ReviewState read = readState(kind, key);
+    if (!read.found)
+        throw ReviewRefused(kNotFoundRefusal);
+    // The second level goes back first; the first only while the second is open.
+    const bool allowed = step == 1 ? decided(read.state1) && !(kind.twoColumnSets && decided(read.state2))
+                                   : step == 2 && kind.twoColumnSets && decided(read.state2);
+    if (!allowed)
+        throw ReviewRefused(kStateChangedRefusal);
+    if (read.settled)
+        throw ReviewRefused(kSettledRefusal);
+
+    const QString suffix = step == 2 ? QStringLiteral("2") : QString();
+    QString set = QStringLiteral("审核状态%1 = ?, 审核人%1 = '', 审核日期%1 = NULL, 审核意见%1 = ''").arg(suffix);
+    QVariantList values = {kNotReviewed};
+    if (kind.effectiveFlag)
+        set += QStringLiteral(", 状态 = 0");
+    QString condition = QStringLiteral("审核状态 = ?");
+    QVariantList conditionValues = {read.state1};
+    if (kind.twoColumnSets) {
+        condition += QStringLiteral(" AND COALESCE(审核状态2, '') = ?");
+        conditionValues << read.state2;
+    }
+    if (update(kind, key, set, values, condition, conditionValues) == 0)
+        throw ReviewRefused(kStateChangedRefusal);
+    if (read.effective && effects.reverse)
+        effects.reverse(db_, key);
+    transaction.commit();
+}
+
+void ReviewService::ensureChangeable(const ReviewKind& kind, const DocumentKey& key)
+{
+    const ReviewState read = readState(kind, key);
+    if (read.found && (read.passedSomewhere() || read.settled))
+        throw ReviewRefused(read.settled ? kSettledRefusal : kFrozenRefusal);
+}
+
+void ReviewService::beforeResave(const ReviewKind& kind, const DocumentKey& key, const ReviewEffects& effects)
+{
+    db_.lockRow(stateTable(kind), kind.storage == ReviewStorage::PlanReviewTable ? kPlanNumber : kind.keyColumns.first(),
+                key.value(0));
+    const ReviewState read = readState(kind, key);
+    if (!read.found)
+        return;
+    if (read.passedSomewhere() || read.settled)
+        throw ReviewRefused(read.settled ? kSettledRefusal : kFrozenRefusal);
+    if (read.effective && effects.reverse)
+        effects.reverse(db_, key);
+}
+
+void ReviewService::afterSave(const ReviewKind& kind, const DocumentKey& key, int level, const ReviewEffects& effects)
+{
+    const ReviewColumns columns = columnsAtSave(kind, level);
+    if (kind.storage == ReviewStorage::PlanReviewTable) {
+        db_.exec(QStringLiteral("DELETE FROM 采购计划审核表 WHERE 计划编号 = ?"), stateKey(kind, key));
+        db_.exec(QStringLiteral("INSERT INTO 采购计划审核表(计划编号, 审核状态, 审核状态2, 状态, 级别) VALUES (?, ?, ?, ?, ?)"),
+                 {key.value(0), columns.state1, columns.state2, columns.effective, columns.level});
+    }
+    if (columns.level == 0 && effects.apply)
+        effects.apply(db_, key);
+}
+
+} // namespace review

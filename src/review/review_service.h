@@ -1,0 +1,118 @@
+#pragma once
+
+// The review workflow every reviewable document uses. A document store calls
+// it inside its own transaction:
+//
+//   save:    const int level = reviews.levelAtSave(kind, site);      // before the txn
+//            Transaction t(db);
+//            reviews.beforeResave(kind, key, effects);   // re-save only: refuses a passed or
+//                                                        // settled document, reverses stored effects
+//            ... write the rows with reviews.columnsAtSave(kind, level) ...
+//            reviews.afterSave(kind, key, level, effects);  // level 0: applies effects now
+//            t.commit();
+//   review:  reviews.pass(kind, key, step, opinion, effects);   // step 1 or 2; own transaction
+//            reviews.reject(kind, key, step, opinion);
+//            reviews.undo(kind, key, step, effects);
+//   edit:    reviews.ensureChangeable(kind, key);               // before a change or delete
+//
+// The reviewer is always the logged-in user. Each decision is a conditional
+// update from the state that allows it, so two reviewers at once cannot pass a
+// document twice; the effects run from the stored rows in the same
+// transaction. Refusals throw ReviewRefused with the message to show.
+
+#include "review/review_kinds.h"
+
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <stdexcept>
+
+namespace common { class Session; }
+namespace platform { class Db; }
+
+namespace review {
+
+// The values of a kind's key columns, in the kind's order.
+using DocumentKey = QVariantList;
+
+// What becoming effective does for a document (ledger row, stock, debt,
+// settlement marks) and its exact inverse. Either may be empty.
+struct ReviewEffects {
+    std::function<void(platform::Db&, const DocumentKey&)> apply;
+    std::function<void(platform::Db&, const DocumentKey&)> reverse;
+};
+
+class ReviewRefused : public std::runtime_error {
+public:
+    explicit ReviewRefused(const QString& message) : std::runtime_error(message.toStdString()), text_(message) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+inline const QString kSettledRefusal = QStringLiteral("该单据已经结算过，无法删除！");
+inline const QString kFrozenRefusal = QStringLiteral("审核通过或结算的单据不能修改！");
+inline const QString kNotFoundRefusal = QStringLiteral("系统没有查询到记录！");
+inline const QString kStateChangedRefusal = QStringLiteral("该单据的审核状态已经改变，请重新查询后再操作！");
+
+// A document's review state as stored.
+struct ReviewState {
+    bool found = false;
+    int level = 0;         // the level copied at save; NULL reads 0
+    QString state1;
+    QString state2;
+    bool effective = false;
+    bool settled = false;
+    bool passedSomewhere() const { return state1 == kPassed || state2 == kPassed; }
+};
+
+// The review values a save writes on the document's rows (or, for plans and
+// budgets, on their 采购计划审核表 row, which afterSave writes itself).
+struct ReviewColumns {
+    QVariant state1;       // "未审核", or NULL at level 0
+    QVariant state2;       // "未审核" when a second level waits, else NULL
+    int effective = 0;     // 状态
+    int level = 0;         // 级别
+};
+
+class ReviewService {
+public:
+    ReviewService(platform::Db& db, const common::Session& session);
+
+    // The level in force for (site, kind): 0 without a row, never above the
+    // kind's highest level.
+    int levelAtSave(const ReviewKind& kind, const QString& site);
+    static ReviewColumns columnsAtSave(const ReviewKind& kind, int level);
+
+    ReviewState state(const ReviewKind& kind, const DocumentKey& key);
+
+    // Inside the save's transaction, before the old rows go.
+    void beforeResave(const ReviewKind& kind, const DocumentKey& key, const ReviewEffects& effects);
+    // Inside the save's transaction, after the new rows are written.
+    void afterSave(const ReviewKind& kind, const DocumentKey& key, int level, const ReviewEffects& effects);
+    // A passed or settled document may not be changed or deleted.
+    void ensureChangeable(const ReviewKind& kind, const DocumentKey& key);
+
+    void pass(const ReviewKind& kind, const DocumentKey& key, int step, const QString& opinion,
+              const ReviewEffects& effects = {});
+    void reject(const ReviewKind& kind, const DocumentKey& key, int step, const QString& opinion);
+    void undo(const ReviewKind& kind, const DocumentKey& key, int step, const ReviewEffects& effects = {});
+
+private:
+    enum class Decision { Pass, Reject };
+    void decide(const ReviewKind& kind, const DocumentKey& key, int step, Decision decision,
+                const QString& opinion, const ReviewEffects& effects);
+    ReviewState readState(const ReviewKind& kind, const DocumentKey& key);
+    bool readSettled(const ReviewKind& kind, const DocumentKey& key);
+    QString stateTable(const ReviewKind& kind) const;
+    QString keyCondition(const ReviewKind& kind) const;
+    QVariantList stateKey(const ReviewKind& kind, const DocumentKey& key) const;
+    int update(const ReviewKind& kind, const DocumentKey& key, const QString& set, QVariantList setValues,
+               const QString& condition, const QVariantList& conditionValues);
+
+    platform::Db& db_;
+    const common::Session& session_;
+};
+
+} // namespace review

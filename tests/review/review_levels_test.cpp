@@ -1,0 +1,243 @@
+#include "review/review_levels_store.h"
+#include "review/review_levels_window.h"
+
+#include "admin/operation_password.h"
+#include "common/session.h"
+#include "dialogs/check_list_dialog.h"
+#include "review/review_kinds.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using platform::Db;
+using review::ReviewLevelsStore;
+using review::ReviewLevelsWindow;
+
+namespace {
+
+const QString kSite = QStringLiteral("一号工地");
+const QString kPassword = QStringLiteral("审核 123");
+
+QList<int> levelsOf(Db& db, const QString& site)
+{
+    QList<int> levels;
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT 功能名称, 审核级别 FROM 功能审核级别表 WHERE 工地名称 = ? ORDER BY 功能名称"), {site});
+    for (const QString& name : review::reviewKindNames()) {
+        int level = ReviewLevelsStore::kNoLevel;
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows.at(i, 0).toString() == name)
+                level = rows.at(i, 1).toInt();
+        levels << level;
+    }
+    return levels;
+}
+
+QList<int> mixedLevels()
+{
+    QList<int> levels;
+    for (const review::ReviewKind& kind : review::reviewKinds())
+        levels << (levels.size() % 3 == 0 ? 0 : kind.maxLevel);
+    return levels;
+}
+
+QStringList boxTexts(ReviewLevelsWindow& window)
+{
+    QStringList texts;
+    for (int i = 0; i < 24; ++i)
+        texts << window.findChild<QLineEdit*>(QStringLiteral("Txt%1").arg(i))->text();
+    return texts;
+}
+
+common::Session userOfTheSite()
+{
+    common::Session session;
+    session.personId = QStringLiteral("3");
+    session.personName = QStringLiteral("张三");
+    session.sites = {kSite};
+    return session;
+}
+
+std::function<int(QDialog&)> typePassword(const QString& password)
+{
+    return [password](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("TxtPassword"))->setText(password);
+        dialog.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+        if (dialog.result() != QDialog::Accepted)
+            dialog.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+        return dialog.result();
+    };
+}
+
+std::function<int(QDialog&)> tickFirstSite()
+{
+    return [](QDialog& dialog) {
+        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
+        QAbstractItemModel* model = list.list()->model();
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        list.handBackTickedRows();
+        return int(QDialog::Accepted);
+    };
+}
+
+} // namespace
+
+class ReviewLevelsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void saveWritesExactlyTheTwentyFourKinds();
+    void failureHalfWayKeepsTheOldLevels();
+    void refusedLevels_data();
+    void refusedLevels();
+    void batchSettingRespectsSingleLevelKinds();
+    void pickedSiteIsLoadedAndSavedBehindThePassword();
+    void wrongPasswordWritesNothing();
+};
+
+void ReviewLevelsTest::saveWritesExactlyTheTwentyFourKinds()
+{
+    TestDb t;
+    // A stray kind and one that differs only by a trailing blank are not ours.
+    t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '旧功能', 1)"), {kSite});
+    t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '借款 ', 2)"), {kSite});
+    t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES ('二号工地', '借款', 2)"));
+    ReviewLevelsStore store(t.db());
+    QList<int> unset(24, ReviewLevelsStore::kNoLevel);
+    QCOMPARE(store.load(kSite), unset);
+
+    store.save(QStringLiteral(" 一号工地 "), mixedLevels());
+    QCOMPARE(store.load(kSite), mixedLevels());
+    QCOMPARE(levelsOf(t.db(), kSite), mixedLevels());
+    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 功能审核级别表 WHERE 工地名称 = ?"), {kSite}).toInt(), 24);
+    // Another site keeps its own.
+    QCOMPARE(t->scalar(QStringLiteral("SELECT 审核级别 FROM 功能审核级别表 WHERE 工地名称 = '二号工地'")).toInt(), 2);
+}
+
+void ReviewLevelsTest::failureHalfWayKeepsTheOldLevels()
+{
+    TestDb t;
+    ReviewLevelsStore store(t.db());
+    const QList<int> old(24, 1);
+    store.save(kSite, old);
+    // A table that refuses the 14th kind's row makes the save fail half-way.
+    t->execScript(QStringLiteral(
+        "CREATE TABLE 旧级别 AS SELECT * FROM 功能审核级别表;"
+        "DROP TABLE 功能审核级别表;"
+        "CREATE TABLE 功能审核级别表 (工地名称 VARCHAR(50) NOT NULL,"
+        " 功能名称 VARCHAR(30) NOT NULL CHECK (功能名称 <> '大材入库'), 审核级别 INTEGER NOT NULL);"
+        "INSERT INTO 功能审核级别表 SELECT * FROM 旧级别 WHERE 功能名称 <> '大材入库'"));
+    QList<int> expected = old;
+    expected[13] = ReviewLevelsStore::kNoLevel;
+    QVERIFY_THROWS_EXCEPTION(platform::DbError, store.save(kSite, QList<int>(24, 0)));
+    QCOMPARE(store.load(kSite), expected);
+}
+
+void ReviewLevelsTest::refusedLevels_data()
+{
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty box") << kSite << 5 << int(ReviewLevelsStore::kNoLevel) << ReviewLevelsStore::kLevelMissing;
+    QTest::newRow("second level of a single-level kind") << kSite << 3 << 2 << "总(分)包合同变更的审核级别只能是0到1级！";
+    QTest::newRow("empty site") << "  " << 0 << 0 << ReviewLevelsStore::kSiteMissing;
+}
+
+void ReviewLevelsTest::refusedLevels()
+{
+    QFETCH(QString, site);
+    QFETCH(int, index);
+    QFETCH(int, level);
+    QFETCH(QString, message);
+    TestDb t;
+    QList<int> levels(24, 1);
+    levels[index] = level;
+    QCOMPARE(ReviewLevelsStore::check(site, levels), message);
+    QVERIFY_THROWS_EXCEPTION(platform::DbError, ReviewLevelsStore(t.db()).save(site, levels));
+    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 功能审核级别表")).toInt(), 0);
+}
+
+void ReviewLevelsTest::batchSettingRespectsSingleLevelKinds()
+{
+    TestDb t;
+    common::Session session = userOfTheSite();
+    ScriptedPrompter prompter;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    ReviewLevelsWindow window(context);
+    window.applyBatch(2);
+    QStringList expected;
+    for (int i = 0; i < 24; ++i)
+        expected << (QList<int>{3, 4, 5, 13, 14, 15, 16}.contains(i) ? "1" : "2");
+    QCOMPARE(boxTexts(window), expected);
+
+    // 重置 empties the boxes; a save then stops at the first empty one.
+    window.findChild<QPushButton*>(QStringLiteral("Cmd1"))->click();
+    QCOMPARE(boxTexts(window), QStringList(24, QString()));
+    prompter.expectInform(ReviewLevelsStore::kLevelMissing, platform::kPromptTitle);
+    window.findChild<QPushButton*>(QStringLiteral("Cmd0"))->click();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void ReviewLevelsTest::pickedSiteIsLoadedAndSavedBehindThePassword()
+{
+    TestDb t;
+    t->exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?)"), {kSite});
+    t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '还款', 2)"), {kSite});
+    admin::setOperationPassword(t.db(), admin::guarded::kSetReviewLevels, kPassword);
+    common::Session session = userOfTheSite();
+    ScriptedPrompter prompter;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    ReviewLevelsWindow window(context);
+    QVERIFY(window.site().isEmpty());
+
+    prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstSite());
+    window.chooseSite();
+    QCOMPARE(window.site(), kSite);
+    QStringList loaded(24, QString());
+    loaded[18] = "2";
+    QCOMPARE(boxTexts(window), loaded);
+
+    // A combo choice reaches its box.
+    auto* choice = window.findChild<QComboBox*>(QStringLiteral("Cmb0"));
+    choice->setCurrentIndex(1);
+    Q_EMIT choice->activated(1);
+    window.applyBatch(0);
+    window.findChild<QComboBox*>(QStringLiteral("Cmb7"))->setCurrentIndex(2);
+    Q_EMIT window.findChild<QComboBox*>(QStringLiteral("Cmb7"))->activated(2);
+    prompter.expectDialog(QStringLiteral("FrmCzmm"), typePassword(kPassword));
+    prompter.expectInform(QStringLiteral("设置成功！"), platform::kPromptTitle);
+    window.save();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QList<int> expected(24, 0);
+    expected[7] = 2;
+    QCOMPARE(levelsOf(t.db(), kSite), expected);
+}
+
+void ReviewLevelsTest::wrongPasswordWritesNothing()
+{
+    TestDb t;
+    admin::setOperationPassword(t.db(), admin::guarded::kSetReviewLevels, kPassword);
+    common::Session session = userOfTheSite();
+    ScriptedPrompter prompter;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    ReviewLevelsWindow window(context);
+    window.findChild<QComboBox*>(QStringLiteral("Cmbgd"))->setEditText(kSite);
+    window.applyBatch(1);
+    prompter.expectDialog(QStringLiteral("FrmCzmm"), typePassword(QStringLiteral("错")));
+    prompter.expectInform(QStringLiteral("操作密码不正确"));
+    prompter.expectInform(QStringLiteral("操作密码错误！"), platform::kPromptTitle);
+    window.save();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 功能审核级别表")).toInt(), 0);
+}
+
+QUARROW_TEST(ReviewLevelsTest)
+#include "review_levels_test.moc"
