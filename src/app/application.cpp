@@ -14,6 +14,7 @@
 #include "admin/admin_windows.h"
 #include "masterdata/catalogue_windows.h"
 #include "masterdata/site_windows.h"
+#include "materials/material_windows.h"
 #include "admin/maintenance_windows.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
@@ -70,6 +71,7 @@ int runApplication(int argc, char** argv)
     masterdata::registerSiteWindows(registry);
     admin::registerMaintenanceWindows(registry);
     review::registerReviewWindows(registry);
+    materials::registerMaterialWindows(registry);
     registerSettingsWindow(registry, prompter);
 
     const LoginWindow::VersionCheck versionCheck = [&db, &prompter] {

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "common/printing.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace app {
+class WindowRegistry;
+}
+namespace common {
+class Session;
+}
+namespace platform {
+class Db;
+class Prompter;
+}
+
+namespace materials {
+
+// The printouts of the bulk-material receipts: the detail and statistics
+// reports over the effective receipt lines, and the receipt voucher. Each
+// fills the user's work table from 材料入库表 (values bound, the user's sites
+// only) and lays a template of the report folder over it.
+
+enum class PaidState { All, Paid, Unpaid };
+
+// The report filters as the user typed them; the store decides which ones
+// count.
+struct ReceiptReportFilter {
+    QString site;       // 工地名称
+    QString supplier;   // 姓名
+    QString subclass;   // 类别2
+    QString material;   // 品名
+    QString buyer;      // 采购人
+    PaidState paid = PaidState::All;
+    QString start;      // date box texts
+    QString end;
+};
+
+enum class DetailLayout { ByDate, BySupplierAndMaterial };
+enum class StatisticsLayout { BySupplier, AllSuppliers };
+
+class BulkReceiptReportStore {
+public:
+    BulkReceiptReportStore(platform::Db& db, const common::Session& session);
+
+    enum class Outcome { Built, BadStart, BadEnd, NothingFound, Failed };
+    struct Build {
+        Outcome outcome = Outcome::Failed;
+        // The period the lines were taken from; an open end is invalid.
+        QDate start;
+        QDate end;
+        // The table the report reads.
+        QString table;
+    };
+
+    // The matching effective lines, one row each, into the work table
+    // (姓名, 日期, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称, 采购人).
+    // An empty result is still Built: the report previews empty.
+    Build buildDetailTable(const ReceiptReportFilter& filter);
+    // The matching effective lines into the work table, then their sums
+    // per material (and supplier) into the summary table, the work table's
+    // name followed by "01". NothingFound leaves the summary table as the
+    // previous query left it.
+    Build buildStatisticsTables(const ReceiptReportFilter& filter, StatisticsLayout layout);
+
+    QString workTable() const;
+    QString summaryTable() const;
+
+    static QString detailReport(DetailLayout layout);
+    static QString statisticsReport(StatisticsLayout layout);
+
+    // The lists of the filter boxes.
+    static inline const QString kBuyersSql = QStringLiteral("SELECT 姓名 FROM 员工表 ORDER BY 编号");
+    static inline const QString kSubclassesSql =
+        QStringLiteral("SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = '大材' ORDER BY 类别2");
+    static inline const QString kMaterialsSql =
+        QStringLiteral("SELECT 品名 FROM 材料品名表 WHERE 类别 = '大材' ORDER BY 编号");
+    static inline const QString kSuppliersSql =
+        QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 WHERE 类别 LIKE '1____' ORDER BY 编号");
+    static inline const QString kDistinctSuppliersSql =
+        QStringLiteral("SELECT DISTINCT 供应商名称 FROM 原材料供应商 WHERE 类别 LIKE '1____' ORDER BY 供应商名称");
+    QStringList siteNames();
+
+    // The voucher: the stored receipt's lines (by number, in entry order) in
+    // the work table, an empty copy of 材料入库表. Only an effective receipt
+    // of the user's sites is copied; otherwise the table is left empty.
+    enum class Voucher { Filled, NoLines, NotEffective, Failed };
+    Voucher fillVoucherTable(const QString& number);
+    static inline const QString kVoucherReport = QStringLiteral("rkdBig");
+
+private:
+    struct Conditions {
+        QString sql;
+        QVariantList params;
+        Build failure;   // outcome Built when the dates passed
+    };
+    Conditions conditions(const ReceiptReportFilter& filter, bool untrimmedTextBoxes) const;
+
+    platform::Db& db_;
+    const common::Session& session_;
+};
+
+inline const QString kNoPrintDataMessage = QStringLiteral("没有查询的数据系统无法打印！");
+inline const QString kNotEffectiveMessage = QStringLiteral("审核通过后方可打印！");
+inline const QString kPrintDataErrorMessage = QStringLiteral("打印数据出错！");
+
+// Prints the stored receipt's voucher on the chosen paper ("rkdBig" or its
+// dot-matrix twin): fills the work table from the database, never from what
+// a window shows, and refuses a receipt that is not effective, with a
+// message. True when the report was shown or written.
+bool PrintReceiptVoucher(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                         const QString& number, common::PaperChoice paper, const common::ReportOutput& output = {},
+                         const common::PrinterProbe& probe = common::systemHasPrinter, QWidget* parent = nullptr);
+
+// The dialogs the report windows open. The site and material pickers write
+// the chosen name into this window's Cmbgd or Combo1 themselves; the
+// supplier picker returns the chosen name, nothing when closed without one.
+// An empty function: the dialog is not in this program, and the window says
+// so.
+struct ReceiptReportLinks {
+    std::function<void(QWidget& window)> pickSite;
+    std::function<std::optional<QString>(QWidget& window)> pickSupplier;
+    std::function<void(QWidget& window)> pickMaterial;
+};
+
+enum class ReceiptReportKind { Detail, Statistics };
+
+// 建材入库明细报表 and 建材入库统计报表: the filters, 确定 to build the
+// table and preview the report, 退出.
+class BulkReceiptReportWindow : public QDialog {
+    Q_OBJECT
+public:
+    BulkReceiptReportWindow(ReceiptReportKind kind, platform::Db& db, platform::Prompter& prompter,
+                            const common::Session& session, ReceiptReportLinks links = {},
+                            QWidget* parent = nullptr, common::PrinterProbe printerProbe = common::systemHasPrinter);
+
+    static inline const QString kDetailName = QStringLiteral("建材入库明细报表");
+    static inline const QString kStatisticsName = QStringLiteral("建材入库统计报表");
+    static inline const QString kDateFormatMessage =
+        QStringLiteral("日期格式输入不正确，正确格式\n应为( ####-##-##)。");
+    static inline const QString kNothingFoundMessage = QStringLiteral("对不起，没有您要查询的结果！");
+
+    // Where 确定 sends the report: the preview, or a PDF file.
+    void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
+
+    // 确定: true when the table was built and the report was shown.
+    bool BuildReportTable();
+    void ShowReport();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    QComboBox* comboBox(const QString& name);
+    void pickDate(QLineEdit* box);
+    void pickSite();
+    void pickSupplier();
+    void pickMaterial();
+    void refillOnFocus(QComboBox* box);
+    ReceiptReportFilter filter() const;
+
+    ReceiptReportKind kind_;
+    platform::Db& db_;
+    platform::Prompter& prompter_;
+    const common::Session& session_;
+    ReceiptReportLinks links_;
+    common::PrinterProbe printerProbe_;
+    common::ReportOutput printOutput_;
+    BulkReceiptReportStore store_;
+    BulkReceiptReportStore::Build last_;
+    QComboBox* site_ = nullptr;
+    QComboBox* supplier_ = nullptr;
+    QComboBox* buyer_ = nullptr;
+    QComboBox* subclass_ = nullptr;
+    QComboBox* material_ = nullptr;
+    QLineEdit* start_ = nullptr;
+    QLineEdit* end_ = nullptr;
+    QRadioButton* paid_[3] = {};
+    QRadioButton* layout_[2] = {};
+};
+
+// Registers both report windows by their names.
+void registerBulkReceiptReportWindows(app::WindowRegistry& registry);
+
+} // namespace materials

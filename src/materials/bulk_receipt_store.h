@@ -1,0 +1,238 @@
+#pragma once
+
+// Bulk-material receipts (大材入库): one receipt is the set of 材料入库表 rows
+// sharing one 编号 (DR + yymmdd + serial), its header repeated on each line.
+//
+// How the register window uses the store:
+//   添加:  previewNumber() shows the number a new receipt would get;
+//   保存:  checkEntry() for the field messages (save() runs it again), then
+//          save(receipt, {}); when it returns NeedsAnswers the window asks each
+//          question (Yes/No) and calls save() again with the lines agreed to;
+//          a "No" to any question refuses the save. After Saved it shows the
+//          notices, then "审核通过后方可打印！" (level > 0) or the print offer;
+//   查找:  list(filter); a row double-clicked: load(number) + rightsFor();
+//   删除:  remove(number).
+// The review window: pendingList(), reviewedList(), load(), pass/reject/undo.
+//
+// Rights are checked here at the moment of writing, not only by greyed
+// buttons: only the maker or the superuser changes or deletes a receipt, and
+// never once it passed review or was settled. Every write is one transaction.
+// Stock moves at save whatever the review level; the fund-flow ledger row of
+// a paid receipt exists only while the receipt is effective.
+
+#include "common/stock_posting.h"
+
+#include <QDate>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+namespace common { class Session; }
+namespace platform { class Db; }
+
+namespace materials {
+
+inline const QString kReceiptTable = QStringLiteral("材料入库表");
+inline const QString kReceiptPrefix = QStringLiteral("DR");
+inline const QString kReceiptCategory = QStringLiteral("大材");
+inline const QString kReceiptReviewKind = QStringLiteral("大材入库");
+inline const QString kPaid = QStringLiteral("已付");
+inline const QString kUnpaid = QStringLiteral("未付");
+inline const QString kPlanFlow = QStringLiteral("根据采购计划入库");
+// Function that grants the review of receipts (FrmDcRkSh).
+inline constexpr int kReceiptReviewFunction = 143;
+
+// One line of the grid MSH / one row of 材料入库表.
+struct BulkReceiptLine {
+    QString name;            // 品名
+    QString spec;            // 规格
+    double loads = 0;        // 数量 (车数)
+    QString plate;           // 车牌号
+    double loadWeight = 0;   // 吨位 (车载量)
+    QString unit;            // 单位
+    double quantity = 0;     // 总量: what enters stock
+    double price = 0;        // 单价
+    double amount = 0;       // 金额
+    QString subclass;        // 类别2
+    QString storeName;       // 库房名称
+};
+
+// The stored review and settlement state (read by load(); ignored by save()).
+struct BulkReceiptState {
+    QString reviewState;     // 审核状态: "" (level 0), 未审核, 通过, 未通过
+    QString reviewer;        // 审核人
+    QDate reviewDate;        // 审核日期
+    QString opinion;         // 审核意见
+    bool effective = false;  // 状态 <> 0
+    int level = 0;           // 级别, NULL reads 0
+    bool settled = false;    // 结算标志 <> 0, NULL reads not settled
+};
+
+struct BulkReceipt {
+    QString number;          // 编号; empty for a new receipt (save draws one)
+    QDate date;              // 日期 (入库日期)
+    QString site;            // 工地名称
+    QString supplier;        // 姓名 (供应商名称)
+    QString paidFlag;        // 付款标志: 已付 / 未付
+    QString buyer;           // 采购人 (采购经办人)
+    QString remark;          // 备注, at most 100 characters
+    QString maker;           // 制单人; a new receipt takes the logged-in user
+    QString planNumber;      // 计划编号
+    QString paymentWay;      // 付款方式: 现金 / 支票 / 汇票 / 网银
+    QString bank;            // 银行
+    QString bankAccount;     // 银行帐号
+    QString contractNumber;  // 合同编号
+    QString sourceNumber;    // 原始单号
+    // The grid's lines up to the first one without 品名; save() ignores any
+    // line after a line whose 品名 is empty.
+    std::vector<BulkReceiptLine> lines;
+    BulkReceiptState state;  // as stored; filled by load()
+
+    bool isNew() const { return number.trimmed().isEmpty(); }
+    // Sum of 金额 over the saved lines (the 金额合计 box).
+    double total() const;
+};
+
+// A refused entry: the message to show and the field to focus.
+struct EntryProblem {
+    enum class Field { None, Supplier, PaidFlag, PaymentWay, Buyer, Date, Lines, Remark, Site };
+    QString message;
+    Field field = Field::None;
+    int line = 0;            // 1-based grid row for the line checks, else 0
+    bool informationIcon = true;
+};
+
+// What the window answers to the questions of a first save() call.
+struct BulkReceiptAnswers {
+    bool answered = false;                 // false on the first call
+    common::StockRowsToCreate createRows;  // indexes of the questions' lines agreed to
+};
+
+struct BulkReceiptSaveResult {
+    enum class Status {
+        Saved,           // committed: number, level, notices
+        NeedsAnswers,    // ask `questions` (Yes/No each), then save again
+        Refused,         // a check, a right or the stock refused: show `message`
+        Failed,          // the database failed; nothing was stored: show `message`
+    };
+    Status status = Status::Failed;
+    QString message;
+    EntryProblem::Field focus = EntryProblem::Field::None;
+    std::vector<common::MissingStockRow> questions;
+    QString number;          // the stored number
+    int level = 0;           // review level read at this save: 0 effective, 1 waiting
+    QStringList notices;     // stock notices and below-zero warnings, shown after the commit
+};
+
+struct BulkReceiptResult {
+    bool ok = false;
+    QString message;         // why not, for the user
+};
+
+// Finder conditions of the receipt list; empty fields do not filter. Without
+// a site the list keeps to the user's sites.
+struct BulkReceiptFilter {
+    QString number;          // part of 编号
+    QString site;
+    QString supplier;        // part of the supplier's name
+    QString buyer;
+    QString maker;
+    QString paidFlag;
+    QString planNumber;
+    QString contractNumber;
+    QDate from;              // 日期 >= from
+    QDate to;                // 日期 < to + 1 day
+};
+
+// One receipt of the list MSF (its header).
+struct BulkReceiptListRow {
+    QString number;
+    QString supplier;
+    QDate date;
+    QString paidFlag;
+    QString site;
+    QString buyer;
+    QString maker;
+    QString remark;
+    QString planNumber;
+    QString paymentWay;
+    QString bank;
+    QString bankAccount;
+    QString contractNumber;
+    QVariant settledFlag;    // 结算标志 as stored (NULL shows empty)
+    QString sourceNumber;
+};
+
+// What the display of a receipt allows (the register's 删除/保存/打印 and label).
+struct BulkReceiptRights {
+    bool canChange = false;  // 删除 and 保存
+    bool canPrint = false;   // 打印: only an effective receipt
+    QString stateLabel;      // "已结算", "未结算", "已通过审核" or empty (hidden)
+};
+
+// One row of the review window's lists.
+struct ReviewListRow {
+    QString number;
+    QString site;
+};
+
+class BulkReceiptStore {
+public:
+    BulkReceiptStore(platform::Db& db, const common::Session& session);
+
+    // The number 添加 shows; empty when the day's serials are used up.
+    QString previewNumber();
+
+    // The register's entry checks in the order of its messages; nullopt when
+    // the receipt may be saved. No database access.
+    static std::optional<EntryProblem> checkEntry(const BulkReceipt& receipt);
+
+    // Saves a new receipt (empty number) or the shown saved one: one
+    // transaction that reverses the stored lines and ledger row, writes the
+    // lines at the site's current level, posts them to stock and, at level 0
+    // and paid, writes the ledger row.
+    BulkReceiptSaveResult save(const BulkReceipt& receipt, const BulkReceiptAnswers& answers = {});
+
+    // The stored receipt with its lines in entry order; nullopt when gone.
+    std::optional<BulkReceipt> load(const QString& number);
+    std::vector<BulkReceiptListRow> list(const BulkReceiptFilter& filter);
+    BulkReceiptRights rightsFor(const BulkReceipt& receipt) const;
+
+    // Deletes the receipt, takes its lines back out of stock and removes its
+    // ledger rows, in one transaction; refused for another maker, a passed
+    // or a settled receipt, or a stock row that is gone.
+    BulkReceiptResult remove(const QString& number);
+
+    // Review (single level). The reviewer is the logged-in user, who needs
+    // the review function (or is the superuser).
+    std::vector<ReviewListRow> pendingList();   // 未审核, level > 0, the user's sites
+    std::vector<ReviewListRow> reviewedList();  // passed by this user (the superuser: all)
+    BulkReceiptResult pass(const QString& number, const QString& opinion);
+    BulkReceiptResult reject(const QString& number, const QString& opinion);
+    BulkReceiptResult undo(const QString& number);
+
+    // Header pickers (plans and contracts).
+    QString siteReceiptFlow(const QString& site);      // 工地名称.材料入库流程
+    int reviewLevel(const QString& site);               // level of 大材入库 at the site
+    // The site's bulk plans; only approved ones where receipts are reviewed.
+    QStringList planNumbers(const QString& site);
+    // Lines of a plan still to receive (quantity = planned − received by
+    // receipts and direct deliveries); the plan's site in `site` when found.
+    std::vector<BulkReceiptLine> planLines(const QString& planNumber, QString* site = nullptr);
+    // The supplier's effective, unsettled purchase contracts.
+    QStringList openContracts(const QString& supplier);
+    std::vector<BulkReceiptLine> contractLines(const QString& contractNumber);
+    // Keeps the lines the contract names, priced at the contract's price
+    // (amount = quantity × price); drops the others.
+    std::vector<BulkReceiptLine> linesOnContract(const QString& contractNumber,
+                                                 const std::vector<BulkReceiptLine>& lines);
+
+private:
+    platform::Db& db_;
+    const common::Session& session_;
+};
+
+} // namespace materials

@@ -1,0 +1,229 @@
+#pragma once
+
+#include "common/printing.h"
+#include "materials/bulk_receipt_store.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QToolBar;
+
+namespace common {
+class Session;
+}
+namespace platform {
+class Db;
+class Prompter;
+}
+
+namespace materials {
+
+// The dialogs the register opens. An empty function means the dialog is not
+// in this program yet, and the window says so (or, for the finder, lists the
+// receipts of the user's sites as the finder does without conditions).
+struct BulkReceiptLinks {
+    // 批量选取Person for a site: writes the ticked site into this window's Cmb0.
+    std::function<void(QWidget& window)> pickSite;
+    // 银行帐号查询 in the supplier mode: the chosen supplier, nothing when closed.
+    std::function<std::optional<QString>(QWidget& window)> pickSupplier;
+    // 银行帐号查询 in the account mode: (bank, account), nothing when closed.
+    std::function<std::optional<std::pair<QString, QString>>(QWidget& window)> pickBankAccount;
+    // 原材料单据查询 for receipts: fills this window's list through
+    // showFoundReceipts().
+    std::function<void(QWidget& window)> findReceipts;
+    // 批量选取New over the bulk stock rows of the user's stores: hands the
+    // ticked rows to addPickedMaterials().
+    std::function<void(QWidget& window)> pickMaterials;
+};
+
+// One material ticked in the batch picker.
+struct PickedMaterial {
+    QString subclass;   // 类别2
+    QString name;       // 品名
+    QString spec;       // 规格
+    QString unit;       // 单位
+    double price = 0;   // 单位平均价格
+};
+
+// 建材入库登记 (caption 大材入库登记): registers bulk-material receipts, finds,
+// shows, changes and deletes them and prints their vouchers. The store does
+// every check that matters (rights at the moment of writing, stock, numbers);
+// this window binds the fields, walks the line grid and asks the user.
+class BulkReceiptRegister : public QDialog {
+    Q_OBJECT
+public:
+    BulkReceiptRegister(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                        BulkReceiptLinks links = {}, QWidget* parent = nullptr,
+                        common::PrinterProbe printerProbe = common::systemHasPrinter);
+
+    static inline const QString kName = QStringLiteral("建材入库登记");
+    static inline const QString kCaption = QStringLiteral("大材入库登记");
+    static inline const QString kAskDelete = QStringLiteral("您确认要删除该条记录吗！");
+    static inline const QString kAskPrint = QStringLiteral("是否打印入库单");
+    static inline const QString kPrintAfterReview = QStringLiteral("审核通过后方可打印！");
+    static inline const QString kChoosePaidFlag = QStringLiteral("请选择付款标志！");
+    static inline const QString kChooseNameOrSubclass = QStringLiteral("请选择品名或二级类别！");
+    static inline const QString kChooseName = QStringLiteral("请选择品名");
+    static inline const QString kChooseSupplier = QStringLiteral("请选择供应商！");
+    static inline const QString kDigitsOnly = QStringLiteral("必须为数字!");
+    static inline const QString kStoreRequired = QStringLiteral("库房名称不能为空，请选择库房名称！");
+    static inline const QString kChooseSite = QStringLiteral("请选择工地名称！");
+    static inline const QString kChoosePlan = QStringLiteral("请选择采购计划！");
+    static inline const QString kNoPlans =
+        QStringLiteral("该工地没有采购计划或者采购计划未审核通过，请检查或重新选择工地名称！");
+    static inline const QString kPlanReceived = QStringLiteral("该采购计划已经入库完毕，请重新选择采购计划！");
+    static inline const QString kContractMissesPlan =
+        QStringLiteral("该供应商的该供销合同中的材料不在该采购计划中，请检查！");
+    static inline const QString kNothingFound = QStringLiteral("对不起，没有您要查询的结果！");
+    static inline const QString kFirstReceipt = QStringLiteral("已经到了第一条！");
+    static inline const QString kLastReceipt = QStringLiteral("已经到了最后一条！");
+    static inline const QString kNoCalculator = QStringLiteral("没有找到计算器程序！");
+    static inline const QString kDateRequired = QStringLiteral("入库日期不能为空！");
+    static inline const QString kDateFormat = QStringLiteral("日期格式输入不正确，正确格式\r\n应为( ####-##-##)。");
+
+    // Line grid columns.
+    enum Column {
+        kColName = 0, kColSpec, kColLoads, kColPlate, kColLoadWeight, kColUnit, kColQuantity, kColPrice, kColAmount, kColSubclass, kColStore,
+        kColumnCount
+    };
+    static constexpr int kLineRows = 100;
+
+    // Where 打印 sends the voucher: the preview, or a PDF file.
+    void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
+
+    // The toolbar buttons, by caption.
+    void command(const QString& caption);
+
+    // The finder's hand-back: the receipts found, shown in the list panel.
+    void showFoundReceipts(const std::vector<BulkReceiptListRow>& rows);
+    // The batch picker's hand-back: each material into the first line whose
+    // 品名 is empty; a material without such a line is skipped.
+    void addPickedMaterials(const std::vector<PickedMaterial>& materials);
+    // A double-click on a row of the list (0 is the first receipt).
+    void openListedReceipt(int row);
+
+    // The cell-click procedure: the checks, then the editor over the cell.
+    void placeEditor(int row, int column);
+    // The editor now over the line grid, if any (TxtIn or CmbIn).
+    QWidget* lineEditor() const { return editor_; }
+    void editorOpened(QWidget* editor) { editor_ = editor; }
+
+    // Called by the line editors.
+    void lineTextChanged(const QString& text);
+    void enterInLine();
+    void lineItemChosen(const QString& text);
+    void leaveListEditor(const QString& text);
+    QStringList lineList(int row, int column);
+    bool lineKeyAccepted(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildEntryPanel();
+    QWidget* buildListPanel();
+    void resetWindow();
+    void setButtons(const QList<int>& on, const QList<int>& off);
+    void clearReceiptFields();
+    void clearLines();
+    void closeLineEditor();
+
+    void startReceipt();
+    void findReceipts();
+    void deleteShownReceipt();
+    void saveReceipt();
+    bool answerQuestions(const BulkReceipt& receipt, BulkReceiptSaveResult& result);
+    void afterSave(const BulkReceiptSaveResult& result);
+    void printVoucher();
+    void openCalculator();
+    void walkList(int step);
+
+    BulkReceipt receiptOnScreen() const;
+    std::vector<BulkReceiptLine> linesOnScreen() const;
+    void showLines(const std::vector<BulkReceiptLine>& lines, int firstRow = 0);
+    void writeLine(int row, const BulkReceiptLine& line);
+    void writeSourceLine(int row, const BulkReceiptLine& line);
+    void startNewReceipt();
+    QStringList texts(const QString& sql, const QVariantList& params = {});
+    QString firstText(const QString& sql, const QVariantList& params = {});
+    void showReceipt(const BulkReceipt& receipt);
+    void focusField(EntryProblem::Field field);
+    double amountTotalOfGrid() const;
+
+    void pickSite();
+    void pickSupplier();
+    void pickBankAccount();
+    void pickMaterials();
+    void planChosen();
+    void contractChosen();
+    void contractLeft();
+    void paidFlagChanged();
+    void paymentWayChanged();
+    void fillBuyers();
+    void deleteLine();
+
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString& text);
+    double number(int row, int column) const;
+    void lookUpMaterial(int row);
+    void lookUpLoadWeight(int row, bool lastOfSupplier);
+
+    platform::Db& db_;
+    platform::Prompter& prompter_;
+    const common::Session& session_;
+    BulkReceiptLinks links_;
+    common::PrinterProbe printerProbe_;
+    common::ReportOutput printOutput_;
+    BulkReceiptStore store_;
+    common::PaperChoice paper_ = common::PaperChoice::StandardA4;
+
+    QToolBar* toolbar1_ = nullptr;
+    QToolBar* toolbar2_ = nullptr;
+    QPushButton* previous_ = nullptr;
+    QPushButton* next_ = nullptr;
+    QWidget* entry_ = nullptr;
+    QWidget* listPanel_ = nullptr;
+    QLineEdit* txt_[6] = {};
+    QComboBox* cmb_[5] = {};
+    QComboBox* plan_ = nullptr;
+    QLabel* planLabel_ = nullptr;
+    QComboBox* paymentWay_ = nullptr;
+    QLineEdit* bank_ = nullptr;
+    QLineEdit* bankAccount_ = nullptr;
+    QDateEdit* picker_ = nullptr;
+    QPushButton* siteButton_ = nullptr;
+    QPushButton* supplierButton_ = nullptr;
+    QPushButton* bankButton_ = nullptr;
+    QPushButton* batchButton_ = nullptr;
+    QPushButton* deleteRowButton_ = nullptr;
+    QTableWidget* lines_ = nullptr;
+    QTableWidget* list_ = nullptr;
+    QGroupBox* reviewFrame_ = nullptr;
+    QLineEdit* reviewBox_[4] = {};
+    QLabel* stateLabel_ = nullptr;
+    QPointer<QWidget> editor_;
+
+    bool isNew_ = false;
+    QString shownNumber_;      // the saved receipt on screen
+    QString printNumber_;      // what 打印 prints: shown or just saved
+    QString siteFlow_;
+    int entryRow_ = 0;
+    int entryColumn_ = 0;
+    int listRow_ = -1;
+    bool filling_ = false;
+};
+
+} // namespace materials

@@ -1,0 +1,401 @@
+#include "common/session.h"
+#include "materials/bulk_receipt_reports.h"
+#include "platform/db/db.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using materials::BulkReceiptReportStore;
+using materials::BulkReceiptReportWindow;
+using materials::PaidState;
+using materials::ReceiptReportFilter;
+using materials::ReceiptReportKind;
+using materials::StatisticsLayout;
+using Outcome = BulkReceiptReportStore::Outcome;
+
+Q_DECLARE_METATYPE(ReceiptReportFilter)
+Q_DECLARE_METATYPE(BulkReceiptReportStore::Outcome)
+Q_DECLARE_METATYPE(common::PaperChoice)
+Q_DECLARE_METATYPE(materials::ReceiptReportKind)
+
+namespace {
+
+struct Line {
+    const char* number;
+    QDate date;
+    const char* supplier;
+    const char* name;
+    double quantity;
+    double price;
+    const char* paid;
+    const char* site;
+    int effective;
+};
+
+// The user works on 甲工地. Amounts tell the lines apart: 50, 210 and 120
+// count; 999 waits for review and 777 lies on another user's site.
+void addReceipts(platform::Db& db)
+{
+    const Line lines[] = {
+        {"DR240301001", QDate(2024, 3, 1), "宏达建材", "水泥", 10, 5, "已付", "甲工地", 1},
+        {"DR240302001", QDate(2024, 3, 2), "宏达建材", "水泥", 30, 7, "未付", "甲工地", 1},
+        {"DR240302002", QDate(2024, 3, 2), "远方砂石", "水泥", 20, 6, "已付", "甲工地", 1},
+        {"DR240303001", QDate(2024, 3, 3), "宏达建材", "砂", 111, 9, "未付", "甲工地", 0},
+        {"DR240303002", QDate(2024, 3, 3), "宏达建材", "砂", 111, 7, "已付", "乙工地", 1},
+    };
+    for (const Line& l : lines)
+        db.exec("INSERT INTO 材料入库表 (编号, 日期, 姓名, 品名, 规格, 单位, 数量, 吨位, 总量, 单价, 金额, 付款标志, 工地名称, "
+                "采购人, 类别2, 库房名称, 制单人, 状态, 级别, 审核状态) "
+                "VALUES (?, ?, ?, ?, 'P42.5', '吨', 1, ?, ?, ?, ?, ?, ?, '张三', '胶凝材料', '一号库', '李四', ?, ?, ?)",
+                {l.number, l.date, l.supplier, l.name, l.quantity, l.quantity, l.price, l.quantity * l.price, l.paid,
+                 l.site, l.effective, 1 - l.effective, l.effective ? QVariant() : QVariant("未审核")});
+}
+
+common::Session clerk()
+{
+    common::Session session;
+    session.personId = "000001";
+    session.personName = "李四";
+    session.sites = {"甲工地"};
+    return session;
+}
+
+ReceiptReportFilter undated()
+{
+    return ReceiptReportFilter{};
+}
+
+QList<double> amounts(platform::Db& db, const QString& table)
+{
+    const platform::Rows rows = db.query(QStringLiteral("SELECT 金额 FROM %1 ORDER BY 日期, 金额").arg(table));
+    QList<double> result;
+    for (int r = 0; r < rows.size(); ++r)
+        result << rows.at(r, 0).toDouble();
+    return result;
+}
+
+// Report templates are read from the program's share folder: the sources.
+class ProgramShare {
+public:
+    ProgramShare() : previous_(qgetenv("QUARROW_SHARE_ROOT"))
+    {
+        QDir root = QFileInfo(QFINDTESTDATA("../../report/rkdBig.json")).dir();
+        root.cdUp();
+        qputenv("QUARROW_SHARE_ROOT", root.absolutePath().toUtf8());
+    }
+    ~ProgramShare() { qputenv("QUARROW_SHARE_ROOT", previous_); }
+
+private:
+    QByteArray previous_;
+};
+
+// The PDF's text without blanks: pdftotext drops the narrow ones between
+// Chinese and digits.
+QString pdfText(const QString& path)
+{
+    QProcess process;
+    process.start("pdftotext", {"-layout", path, "-"});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        qFatal("pdftotext failed on %s", qPrintable(path));
+    return QString::fromUtf8(process.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+}
+
+} // namespace
+
+class BulkReceiptReportsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void detailLines_data();
+    void detailLines();
+    void badDateLeavesTheLastTable();
+    void statisticsSums();
+    void statisticsBlankBoxes();
+    void reportsRender_data();
+    void reportsRender();
+    void voucher_data();
+    void voucher();
+    void windowPrintsThePeriodItQueried();
+};
+
+void BulkReceiptReportsTest::detailLines_data()
+{
+    QTest::addColumn<ReceiptReportFilter>("filter");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QList<double>>("lines");
+
+    const auto with = [](auto change) {
+        ReceiptReportFilter f = undated();
+        change(f);
+        return f;
+    };
+    QTest::newRow("nothing set: the effective lines of the user's sites")
+        << undated() << Outcome::Built << QList<double>{50, 120, 210};
+    QTest::newRow("a site outside the scope") << with([](auto& f) { f.site = "乙工地"; }) << Outcome::Built
+                                              << QList<double>{};
+    QTest::newRow("supplier, trimmed") << with([](auto& f) { f.supplier = " 宏达建材 "; }) << Outcome::Built
+                                       << QList<double>{50, 210};
+    QTest::newRow("blank boxes set nothing")
+        << with([](auto& f) { f.supplier = f.subclass = f.material = f.buyer = f.site = "  "; }) << Outcome::Built
+        << QList<double>{50, 120, 210};
+    QTest::newRow("paid, no dates") << with([](auto& f) { f.paid = PaidState::Paid; }) << Outcome::Built
+                                    << QList<double>{50, 120};
+    QTest::newRow("unpaid") << with([](auto& f) { f.paid = PaidState::Unpaid; }) << Outcome::Built
+                            << QList<double>{210};
+    QTest::newRow("buyer, sub-class and material")
+        << with([](auto& f) { f.buyer = "张三"; f.subclass = "胶凝材料"; f.material = "水泥"; }) << Outcome::Built
+        << QList<double>{50, 120, 210};
+    QTest::newRow("start typed short") << with([](auto& f) { f.start = "2024-3-2"; }) << Outcome::Built
+                                       << QList<double>{120, 210};
+    QTest::newRow("end day included") << with([](auto& f) { f.end = "2024-03-01"; }) << Outcome::Built
+                                      << QList<double>{50};
+    QTest::newRow("bad start") << with([](auto& f) { f.start = "2024-02-30"; f.end = "x"; }) << Outcome::BadStart
+                               << QList<double>{};
+    QTest::newRow("bad end") << with([](auto& f) { f.end = "2024-13-01"; }) << Outcome::BadEnd << QList<double>{};
+}
+
+void BulkReceiptReportsTest::detailLines()
+{
+    QFETCH(ReceiptReportFilter, filter);
+    QFETCH(Outcome, outcome);
+    QFETCH(QList<double>, lines);
+    TestDb t;
+    addReceipts(t.db());
+    const common::Session session = clerk();
+    BulkReceiptReportStore store(t.db(), session);
+    const BulkReceiptReportStore::Build built = store.buildDetailTable(filter);
+    QCOMPARE(built.outcome, outcome);
+    if (outcome == Outcome::Built)
+        QCOMPARE(amounts(t.db(), built.table), lines);
+}
+
+void BulkReceiptReportsTest::badDateLeavesTheLastTable()
+{
+    TestDb t;
+    addReceipts(t.db());
+    const common::Session session = clerk();
+    BulkReceiptReportStore store(t.db(), session);
+    ReceiptReportFilter filter;
+    filter.paid = PaidState::Unpaid;
+    QCOMPARE(store.buildDetailTable(filter).outcome, Outcome::Built);
+    filter.paid = PaidState::All;
+    filter.end = "2024-13-01";
+    QCOMPARE(store.buildDetailTable(filter).outcome, Outcome::BadEnd);
+    QCOMPARE(amounts(t.db(), store.workTable()), QList<double>{210});
+}
+
+void BulkReceiptReportsTest::statisticsSums()
+{
+    TestDb t;
+    addReceipts(t.db());
+    // A group whose quantities cancel out has no price and no row.
+    t->exec("INSERT INTO 材料入库表 (编号, 日期, 姓名, 品名, 规格, 单位, 总量, 单价, 金额, 工地名称, 状态) VALUES "
+            "('DR240304001', '2024-03-04', '宏达建材', '石子', '1-2', '吨', 5, 2, 10, '甲工地', 1), "
+            "('DR240304002', '2024-03-04', '宏达建材', '石子', '1-2', '吨', -5, 2, -10, '甲工地', 1)");
+    const common::Session session = clerk();
+    BulkReceiptReportStore store(t.db(), session);
+    const auto sums = [&](StatisticsLayout layout) {
+        const BulkReceiptReportStore::Build built = store.buildStatisticsTables(undated(), layout);
+        if (built.outcome != Outcome::Built || built.table != store.summaryTable())
+            qFatal("statistics not built");
+        const bool bySupplier = layout == StatisticsLayout::BySupplier;
+        const platform::Rows rows = t->query(
+            QStringLiteral("SELECT %1 品名, 总量, 金额, 单价 FROM %2 ORDER BY %1 品名")
+                .arg(bySupplier ? "姓名," : "", store.summaryTable()));
+        QStringList result;
+        for (int r = 0; r < rows.size(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < rows.columnCount(); ++c) {
+                bool number = false;
+                const double value = rows.at(r, c).toDouble(&number);
+                cells << (number ? QString::number(value, 'g', 15) : rows.at(r, c).toString());
+            }
+            result << cells.join('|');
+        }
+        return result;
+    };
+    // 10 at 5 and 30 at 7: 40 for 260, at 6.5.
+    QCOMPARE(sums(StatisticsLayout::BySupplier), QStringList({"宏达建材|水泥|40|260|6.5", "远方砂石|水泥|20|120|6"}));
+    QCOMPARE(sums(StatisticsLayout::AllSuppliers), QStringList({"水泥|60|380|6.33333333333333"}));
+}
+
+void BulkReceiptReportsTest::statisticsBlankBoxes()
+{
+    TestDb t;
+    addReceipts(t.db());
+    const common::Session session = clerk();
+    BulkReceiptReportStore store(t.db(), session);
+    QCOMPARE(store.buildStatisticsTables(undated(), StatisticsLayout::AllSuppliers).outcome, Outcome::Built);
+
+    // Blanks in the site or buyer box set nothing; in the supplier box they
+    // ask for an empty supplier, which finds nothing and keeps the last sums.
+    ReceiptReportFilter filter;
+    filter.site = filter.buyer = "  ";
+    QCOMPARE(store.buildStatisticsTables(filter, StatisticsLayout::AllSuppliers).outcome, Outcome::Built);
+    filter.supplier = " ";
+    QCOMPARE(store.buildStatisticsTables(filter, StatisticsLayout::BySupplier).outcome, Outcome::NothingFound);
+    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(store.workTable())).toInt(), 0);
+    QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(金额) FROM %1").arg(store.summaryTable())).toDouble(), 380.0);
+}
+
+void BulkReceiptReportsTest::reportsRender_data()
+{
+    QTest::addColumn<ReceiptReportKind>("kind");
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("detail by date") << ReceiptReportKind::Detail << int(materials::DetailLayout::ByDate)
+                                    << QStringList{"大材入库明细报表", "统计日期：2024-03-01至", "2024-03-02远方砂石",
+                                                   "合计380.00"};
+    QTest::newRow("detail by supplier")
+        << ReceiptReportKind::Detail << int(materials::DetailLayout::BySupplierAndMaterial)
+        << QStringList{"供应商名称：宏达建材", "小计260.00", "供应商名称：远方砂石", "合计380.00"};
+    QTest::newRow("statistics by supplier")
+        << ReceiptReportKind::Statistics << int(StatisticsLayout::BySupplier)
+        << QStringList{"大材入库统计报表", "供应商名称：宏达建材", "6.500", "合计380.00"};
+    QTest::newRow("statistics over all suppliers")
+        << ReceiptReportKind::Statistics << int(StatisticsLayout::AllSuppliers)
+        << QStringList{"水泥P42.5吨", "6.333", "合计380.00"};
+}
+
+void BulkReceiptReportsTest::reportsRender()
+{
+    QFETCH(ReceiptReportKind, kind);
+    QFETCH(int, layout);
+    QFETCH(QStringList, texts);
+    ProgramShare share;
+    TestDb t;
+    addReceipts(t.db());
+    const common::Session session = clerk();
+    BulkReceiptReportStore store(t.db(), session);
+    ReceiptReportFilter filter;
+    filter.start = "2024-03-01";
+    const bool detail = kind == ReceiptReportKind::Detail;
+    const BulkReceiptReportStore::Build built =
+        detail ? store.buildDetailTable(filter) : store.buildStatisticsTables(filter, StatisticsLayout(layout));
+    QCOMPARE(built.outcome, Outcome::Built);
+
+    QTemporaryDir folder;
+    common::PrintRequest request;
+    request.workTable = built.table;
+    request.reportFile = detail ? BulkReceiptReportStore::detailReport(materials::DetailLayout(layout))
+                                : BulkReceiptReportStore::statisticsReport(StatisticsLayout(layout));
+    request.formulas.insert("tjrq", common::periodText(built.start, built.end));
+    request.output = {common::ReportOutput::Kind::Pdf, folder.filePath("report.pdf")};
+    ScriptedPrompter prompter;
+    QVERIFY(common::PrintDocumentReport(t.db(), prompter, request, [] { return false; }));
+    const QString text = pdfText(request.output.pdfPath);
+    for (const QString& part : texts)
+        QVERIFY2(text.contains(part), qPrintable(part + " not in " + text));
+}
+
+void BulkReceiptReportsTest::voucher_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<common::PaperChoice>("paper");
+    QTest::addColumn<QString>("message");   // empty: printed
+
+    QTest::newRow("effective, A4") << "DR240301001" << common::PaperChoice::StandardA4 << "";
+    QTest::newRow("effective, dot-matrix") << "DR240302002" << common::PaperChoice::DotMatrix241 << "";
+    QTest::newRow("waiting for review") << "DR240303001" << common::PaperChoice::StandardA4
+                                        << materials::kNotEffectiveMessage;
+    QTest::newRow("another user's site") << "DR240303002" << common::PaperChoice::StandardA4
+                                         << materials::kNoPrintDataMessage;
+    QTest::newRow("deleted meanwhile") << "DR240309009" << common::PaperChoice::StandardA4
+                                       << materials::kNoPrintDataMessage;
+}
+
+void BulkReceiptReportsTest::voucher()
+{
+    QFETCH(QString, number);
+    QFETCH(common::PaperChoice, paper);
+    QFETCH(QString, message);
+    ProgramShare share;
+    TestDb t;
+    addReceipts(t.db());
+    // A second line, so the voucher keeps the entry order of the stored lines.
+    t->exec("INSERT INTO 材料入库表 (编号, 日期, 姓名, 品名, 规格, 总量, 单价, 金额, 工地名称, 状态, 制单人) "
+            "SELECT 编号, 日期, 姓名, '砂', '中砂', 2, 3, 6, 工地名称, 状态, 制单人 FROM 材料入库表 WHERE 编号 = ?",
+            {number});
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    if (!message.isEmpty())
+        prompter.expectInform(message);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("voucher.pdf");
+    const bool printed = materials::PrintReceiptVoucher(t.db(), prompter, session, number, paper,
+                                                        {common::ReportOutput::Kind::Pdf, pdf});
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(printed, message.isEmpty());
+    QCOMPARE(QFileInfo::exists(pdf), message.isEmpty());
+    const platform::Rows lines = t->query("SELECT 编号, 品名, 金额, 制单人, 审核状态 FROM find000001 ORDER BY 行ID");
+    if (!message.isEmpty()) {
+        QCOMPARE(lines.size(), 0);
+        return;
+    }
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.value(1, "品名").toString(), QString("砂"));
+    QCOMPARE(lines.value(0, "制单人").toString(), QString("李四"));
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains("材料入库单") && text.contains(number) && text.contains("中砂"), qPrintable(text));
+}
+
+void BulkReceiptReportsTest::windowPrintsThePeriodItQueried()
+{
+    ProgramShare share;
+    TestDb t;
+    addReceipts(t.db());
+    t->exec("INSERT INTO 工地名称 (工地编号, 工地名称) VALUES (1, '甲工地'), (2, '乙工地')");
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    prompter.expectInform(BulkReceiptReportWindow::kDateFormatMessage)
+        .expectInform(BulkReceiptReportWindow::kNothingFoundMessage);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("detail.pdf");
+
+    BulkReceiptReportWindow detail(ReceiptReportKind::Detail, t.db(), prompter, session, {}, nullptr,
+                                   [] { return false; });
+    detail.setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+    auto* start = detail.findChild<QLineEdit*>("Txt2");
+    auto* end = detail.findChild<QLineEdit*>("Txt3");
+    QCOMPARE(start->text(), end->text());   // today, at load
+    auto* site = detail.findChild<QComboBox*>("Cmbgd");
+    QCOMPARE(site->count(), 1);   // the user's sites only
+    QCOMPARE(site->itemText(0), QString("甲工地"));
+    QCOMPARE(detail.findChild<QComboBox*>("Combo2")->currentText(), QString());
+
+    start->setText("2024-03-01");
+    end->setText("2024-3-32");
+    detail.findChild<QPushButton*>("Command2")->click();
+    QVERIFY(!QFileInfo::exists(pdf));
+
+    // The heading names the period the lines came from, not a value of an
+    // earlier query: the end box is empty, so is its part.
+    end->clear();
+    detail.findChild<QRadioButton*>("Opt2")->setChecked(true);
+    detail.findChild<QPushButton*>("Command2")->click();
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains("统计日期：2024-03-01至"), qPrintable(text));
+    QVERIFY2(!text.contains("2024-3-32") && text.contains("合计210.00"), qPrintable(text));
+
+    BulkReceiptReportWindow statistics(ReceiptReportKind::Statistics, t.db(), prompter, session, {}, nullptr,
+                                       [] { return false; });
+    QCOMPARE(statistics.objectName(), BulkReceiptReportWindow::kStatisticsName);
+    statistics.findChild<QLineEdit*>("Txt2")->setText("2030-01-01");
+    statistics.findChild<QLineEdit*>("Txt3")->clear();
+    statistics.findChild<QPushButton*>("Command2")->click();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+QUARROW_TEST(BulkReceiptReportsTest)
+#include "bulk_receipt_reports_test.moc"

@@ -1,0 +1,278 @@
+#include "common/session.h"
+#include "masterdata/stock_query_window.h"
+#include "materials/bulk_receipt_window.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+
+using materials::BulkReceiptRegister;
+using R = materials::BulkReceiptRegister;
+
+namespace {
+
+// One site that receives without plans, one store with two bulk materials
+// already in stock.
+void addSiteAndStock(platform::Db& db)
+{
+    db.exec("INSERT INTO 工地名称(工地编号, 工地名称, 材料入库流程) VALUES (1, '一号工地', '不根据采购计划入库')");
+    db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库')");
+    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
+            "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 10, 2.5, 25), "
+            "(2, '大材', '', '水泥', 'P42.5', '吨', 1, 0, 300, 0)");
+}
+
+common::Session clerk()
+{
+    common::Session session;
+    session.personId = "000001";
+    session.personName = "张三";
+    session.sites = {"一号工地"};
+    session.stores = {1};
+    return session;
+}
+
+materials::BulkReceiptLinks pickers()
+{
+    materials::BulkReceiptLinks links;
+    links.pickSite = [](QWidget& window) { window.findChild<QComboBox*>("Cmb0")->setEditText("一号工地"); };
+    links.pickSupplier = [](QWidget&) { return std::optional<QString>("宏达建材"); };
+    return links;
+}
+
+void press(QWidget& window, const char* caption)
+{
+    window.findChild<QToolBar*>("Toolbar1")->findChild<QAction*>(QString::fromUtf8(caption))->trigger();
+}
+
+// Chooses an entry of the list editor as a click in its drop-down does.
+void choose(BulkReceiptRegister& window, int row, int column, const QString& text)
+{
+    window.placeEditor(row, column);
+    auto* list = qobject_cast<QComboBox*>(window.lineEditor());
+    QVERIFY2(list, qPrintable(QString("no list editor on %1,%2").arg(row).arg(column)));
+    QVERIFY2(list->findText(text) >= 0, qPrintable(text));
+    list->setCurrentIndex(list->findText(text));
+    Q_EMIT list->textActivated(text);
+}
+
+QLineEdit* numberEditor(BulkReceiptRegister& window)
+{
+    return qobject_cast<QLineEdit*>(window.lineEditor());
+}
+
+// Types into the number editor, then Enter, which moves the editor on.
+void typeAndEnter(BulkReceiptRegister& window, const QString& keys)
+{
+    QLineEdit* edit = numberEditor(window);
+    QVERIFY(edit);
+    if (!keys.isEmpty())
+        QTest::keyClicks(edit, keys);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+// A line typed as a storekeeper does: name, spec and store from the lists,
+// then 总量 and Enter, 单价 and Enter, Enter on 金额.
+void typeLine(BulkReceiptRegister& window, int row, const QString& name, const QString& spec, const QString& quantity,
+              const QString& price)
+{
+    choose(window, row, R::kColName, name);
+    choose(window, row, R::kColSpec, spec);
+    choose(window, row, R::kColStore, "一号库");
+    window.placeEditor(row, R::kColQuantity);
+    typeAndEnter(window, quantity);
+    QCOMPARE(window.lineEditor() ? window.lineEditor()->objectName() : QString(), QString("TxtIn"));
+    typeAndEnter(window, price);   // 单价: the catalogue price is selected, typing replaces it
+    typeAndEnter(window, {});      // 金额 follows; the next line has no name: entry ends
+    QVERIFY(!window.lineEditor());
+}
+
+QString cell(QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+class BulkReceiptWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void typedReceiptIsSavedFoundAndInStock();
+    void lineRules_data();
+    void lineRules();
+    void cellsNeedPaidFlagAndName();
+    void pickedMaterialsFillEmptyLines();
+};
+
+void BulkReceiptWindowTest::typedReceiptIsSavedFoundAndInStock()
+{
+    TestDb t;
+    addSiteAndStock(t.db());
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    BulkReceiptRegister window(t.db(), prompter, session, pickers());
+    window.show();
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+
+    press(window, "添加");
+    QVERIFY(window.findChild<QLineEdit*>("Txt0")->text().startsWith("DR"));
+    QCOMPARE(window.findChild<QComboBox*>("Cmb0")->currentText(), QString("一号工地"));
+    QCOMPARE(window.findChild<QLineEdit*>("Txt4")->text(), QString("张三"));
+    window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);   // 未付
+    window.findChild<QPushButton*>("CmdGys")->click();
+    window.findChild<QComboBox*>("Cmb3")->setEditText("李四");
+
+    typeLine(window, 0, "钢筋", "Φ12", "4", "3");
+    QCOMPARE(QStringList({cell(lines, 0, R::kColUnit), cell(lines, 0, R::kColQuantity), cell(lines, 0, R::kColPrice),
+                          cell(lines, 0, R::kColAmount)}),
+             QStringList({"吨", "4", "3", "12"}));
+    typeLine(window, 1, "水泥", "P42.5", "10", "300");
+    QCOMPARE(cell(lines, 1, R::kColAmount), QString("3000"));
+
+    prompter.expectAsk(BulkReceiptRegister::kAskPrint, false);
+    press(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    QVERIFY(cell(lines, 0, R::kColName).isEmpty());   // emptied for the next receipt
+
+    press(window, "查找");
+    auto* list = window.findChild<QTableWidget*>("MSF");
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(cell(list, 0, 2), QString("宏达建材"));
+    QCOMPARE(cell(list, 0, 7), QString("张三"));
+    window.openListedReceipt(0);
+    QCOMPARE(QStringList({cell(lines, 0, R::kColName), cell(lines, 1, R::kColName), cell(lines, 1, R::kColStore)}),
+             QStringList({"钢筋", "水泥", "一号库"}));
+    QCOMPARE(window.findChild<QLineEdit*>("Txt2")->text(), QString("3012"));
+    auto* toolbar = window.findChild<QToolBar*>("Toolbar1");
+    QVERIFY(toolbar->findChild<QAction*>("保存")->isEnabled());   // the maker's own, effective receipt
+    QVERIFY(toolbar->findChild<QAction*>("打印")->isEnabled());
+
+    masterdata::StockQueryWindow stock(t.db(), prompter, session);
+    stock.findChild<QComboBox*>("Cmb0")->setEditText("大材");
+    stock.command("查询");
+    auto* stockGrid = stock.findChild<QTableWidget*>("MSF");
+    QStringList quantities;
+    for (int r = 0; r < stockGrid->rowCount(); ++r)
+        quantities << cell(stockGrid, r, 3) + ":" + cell(stockGrid, r, 5);
+    quantities.sort();
+    QCOMPARE(quantities, QStringList({"水泥:10", "钢筋:14"}));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void BulkReceiptWindowTest::lineRules_data()
+{
+    QTest::addColumn<int>("column");      // where the text is typed
+    QTest::addColumn<QStringList>("before");  // 车数, 车载量, 总量, 单价, 金额
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("loads times load") << int(R::kColLoads) << QStringList{"", "2.5", "", "", ""} << "4"
+                                      << QStringList{"4", "2.5", "10", "", ""};
+    QTest::newRow("loads without load gives 0") << int(R::kColLoads) << QStringList{"", "", "7", "", ""} << "4"
+                                                << QStringList{"4", "", "0", "", ""};
+    QTest::newRow("load without loads leaves the total") << int(R::kColLoadWeight) << QStringList{"", "", "7", "", ""}
+                                                         << "3" << QStringList{"", "3", "7", "", ""};
+    QTest::newRow("quantity times price") << int(R::kColQuantity) << QStringList{"", "", "", "2.5", ""} << "12"
+                                          << QStringList{"", "", "12", "2.5", "30"};
+    QTest::newRow("quantity without price keeps the amount") << int(R::kColQuantity) << QStringList{"", "", "", "", "9"}
+                                                             << "12" << QStringList{"", "", "12", "", "9"};
+    QTest::newRow("typed amount follows quantity and price")
+        << int(R::kColAmount) << QStringList{"", "", "12", "2.5", "30"} << "99" << QStringList{"", "", "12", "2.5", "30"};
+    QTest::newRow("letters are refused") << int(R::kColQuantity) << QStringList{"", "", "", "2", ""} << "1x2"
+                                         << QStringList{"", "", "12", "2", "24"};
+}
+
+void BulkReceiptWindowTest::lineRules()
+{
+    QFETCH(int, column);
+    QFETCH(QStringList, before);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, after);
+    TestDb t;
+    addSiteAndStock(t.db());
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    if (typed.contains('x'))
+        prompter.expectInform(BulkReceiptRegister::kDigitsOnly);
+    BulkReceiptRegister window(t.db(), prompter, session, pickers());
+    window.show();
+    press(window, "添加");
+    window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(1);   // 已付
+    window.findChild<QPushButton*>("CmdGys")->click();
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+    const int columns[] = {R::kColLoads, R::kColLoadWeight, R::kColQuantity, R::kColPrice, R::kColAmount};
+    lines->item(0, R::kColName)->setText("钢筋");
+    for (int i = 0; i < 5; ++i)
+        lines->item(0, columns[i])->setText(before[i]);
+
+    window.placeEditor(0, column);
+    QLineEdit* edit = numberEditor(window);
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QStringList got;
+    for (int c : columns)
+        got << cell(lines, 0, c);
+    QCOMPARE(got, after);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void BulkReceiptWindowTest::cellsNeedPaidFlagAndName()
+{
+    TestDb t;
+    addSiteAndStock(t.db());
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    BulkReceiptRegister window(t.db(), prompter, session, pickers());
+    press(window, "添加");
+
+    prompter.expectInform(BulkReceiptRegister::kChoosePaidFlag);
+    window.placeEditor(0, R::kColName);
+    QVERIFY(!window.lineEditor());
+
+    window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);
+    prompter.expectInform(BulkReceiptRegister::kChooseNameOrSubclass);
+    window.placeEditor(0, R::kColLoads);
+    QVERIFY(!window.lineEditor());
+
+    // With no supplier the price can still be typed, after the reminder.
+    window.findChild<QTableWidget*>("MSH")->item(0, R::kColName)->setText("钢筋");
+    prompter.expectInform(BulkReceiptRegister::kChooseSupplier);
+    window.placeEditor(0, R::kColPrice);
+    QVERIFY(numberEditor(window));
+
+    // The entry checks run before anything is stored.
+    prompter.expectInform("供应商名称不能为空");
+    press(window, "保存");
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 材料入库表").toInt(), 0);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void BulkReceiptWindowTest::pickedMaterialsFillEmptyLines()
+{
+    TestDb t;
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    BulkReceiptRegister window(t.db(), prompter, session);
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+    lines->item(1, R::kColName)->setText("已有");
+    window.addPickedMaterials({{"", "钢筋", "Φ12", "吨", 2.5}, {"线材", "盘条", "Φ6", "吨", 0}, {"", "砂", "中", "方", 80}});
+    QCOMPARE(QStringList({cell(lines, 0, R::kColName), cell(lines, 1, R::kColName), cell(lines, 2, R::kColName),
+                          cell(lines, 3, R::kColName)}),
+             QStringList({"钢筋", "已有", "盘条", "砂"}));
+    QCOMPARE(QStringList({cell(lines, 2, R::kColSubclass), cell(lines, 2, R::kColPrice), cell(lines, 3, R::kColUnit)}),
+             QStringList({"线材", "0", "方"}));
+}
+
+QUARROW_TEST(BulkReceiptWindowTest)
+#include "bulk_receipt_window_test.moc"
