@@ -118,6 +118,7 @@ void Db::configure()
 
 Db::~Db()
 {
+    prepared_.clear();
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName_);
@@ -156,6 +157,7 @@ bool Db::open()
 
 void Db::close()
 {
+    prepared_.clear();
     db_.close();
     transactionDepth_ = 0;
     transactionBroken_ = false;
@@ -166,19 +168,50 @@ bool Db::isOpen() const
     return db_.isOpen();
 }
 
+// The cache hands out shared handles of one prepared statement; Qt 6 frowns
+// on copying a query, but sharing it is exactly what is meant here.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+QSqlQuery Db::preparedFor(const QString& sql)
+{
+    auto found = prepared_.find(sql);
+    if (found != prepared_.end()) {
+        found->finish();
+        return *found;
+    }
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return q;  // exec() below reports the error
+    prepared_.insert(sql, q);
+    return q;
+}
+QT_WARNING_POP
+
+// A statement still open on SQLite keeps its read lock and can make COMMIT
+// fail; every reused statement is closed before a transaction ends.
+void Db::finishPrepared()
+{
+    for (QSqlQuery& q : prepared_)
+        q.finish();
+}
+
 QSqlQuery Db::exec(const QString& sql, const QVariantList& params)
 {
     QSqlQuery q(db_);
-    q.setForwardOnly(true);
     bool ok = false;
     if (params.isEmpty()) {
         // Statements without values run directly: PostgreSQL cannot prepare
         // utility statements (BEGIN, SET, SAVEPOINT).
+        q.setForwardOnly(true);
         ok = q.exec(sql);
-    } else if (q.prepare(sql)) {
-        for (const QVariant& p : params)
-            q.addBindValue(boundValue(p));
+    } else {
+        q = preparedFor(sql);
+        for (qsizetype i = 0; i < params.size(); ++i)
+            q.bindValue(int(i), boundValue(params.at(i)));
         ok = q.exec();
+        if (!ok)
+            prepared_.remove(sql);
     }
     if (!ok) {
         if (inTransaction())
@@ -247,7 +280,7 @@ bool Db::ensureConnection(Reopen how)
         if (how == Reopen::Interactive) {
             reopen();
         } else {
-            db_.close();
+            close();
             open();
         }
         return false;
@@ -260,7 +293,7 @@ bool Db::reopen()
         return false;
     if (reopenHandler_)
         return reopenHandler_(*this);
-    db_.close();
+    close();
     return open();
 }
 
@@ -326,6 +359,7 @@ void Db::begin()
 
 void Db::commit()
 {
+    finishPrepared();
     if (transactionBroken_)
         throw DbError(QStringLiteral("事务中有语句失败，已回滚"));
     if (transactionDepth_ == 1) {
@@ -338,6 +372,7 @@ void Db::commit()
 
 void Db::rollback()
 {
+    finishPrepared();
     const int depth = transactionDepth_;
     transactionDepth_ = depth - 1;
     QSqlQuery q(db_);

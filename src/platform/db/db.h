@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
+#include <QSqlQuery>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -131,9 +133,15 @@ private:
     void rollback();
     QString probeStatement() const;
 
+    QSqlQuery preparedFor(const QString& sql);
+    void finishPrepared();
+
     DbTarget target_;
     QString connectionName_;
     QSqlDatabase db_;
+    // Statements with values are prepared once per connection and reused: a
+    // save of a hundred lines runs the same few statements a hundred times.
+    QHash<QString, QSqlQuery> prepared_;
     QString lastError_;
     int transactionDepth_ = 0;
     bool transactionBroken_ = false;
