@@ -91,25 +91,60 @@ QString materialText(const StockLine& line)
 
 // The rows of the key, lowest number first. Without a sub-class the key may
 // match rows of several sub-classes; that is refused rather than guessed.
+QString ambiguousRowText(const StockLine& line, int count)
+{
+    return QStringLiteral("%1在库房%2中有%3条库存记录（二级类别不同），无法确定记入哪一条，"
+                          "请在原材料参数设置中核实！")
+        .arg(materialText(line), line.storeName.trimmed())
+        .arg(count);
+}
+
+QVariantList idsMatching(const Rows& rows, const StockKey& key)
+{
+    QVariantList ids;
+    for (int i = 0; i < rows.size(); ++i) {
+        const bool sameMaterial = rows.at(i, 1).toInt() == key.store && rows.at(i, 2).toString() == key.category
+            && rows.at(i, 3).toString() == key.name && rows.at(i, 4).toString() == key.spec;
+        if (sameMaterial && (!key.bySubclass || rows.at(i, 5).toString() == key.subclass))
+            ids << rows.at(i, 0);
+    }
+    return ids;
+}
+
+// The stock rows of every key of a save, read in one statement and matched
+// here (one query per line made a long receipt slow), lowest number first.
+// Without a sub-class a key may match rows of several sub-classes; that is
+// refused rather than guessed.
+std::vector<QVariantList> rowsOf(Db& db, const std::vector<StockKey>& keys, const std::vector<const StockLine*>& lines)
+{
+    // Keys go in batches: a stocktake of thousands of lines must stay under
+    // the backends' limits on bound values.
+    constexpr size_t kKeysPerQuery = 200;
+    std::vector<QVariantList> found(keys.size());
+    for (size_t first = 0; first < keys.size(); first += kKeysPerQuery) {
+        const size_t last = std::min(keys.size(), first + kKeysPerQuery);
+        QStringList marks;
+        QVariantList params;
+        for (size_t i = first; i < last; ++i) {
+            marks << QStringLiteral("(库房编号 = ? AND 品名 = ? AND 规格 = ?)");
+            params << keys[i].store << keys[i].name << keys[i].spec;
+        }
+        const Rows rows = db.query(QStringLiteral("SELECT 编号, 库房编号, 类别, 品名, 规格, COALESCE(类别2, '') "
+                                                  "FROM 材料规格表 WHERE ")
+                                       + marks.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY 编号"),
+                                   params);
+        for (size_t i = first; i < last; ++i) {
+            found[i] = idsMatching(rows, keys[i]);
+            if (found[i].size() > 1)
+                throw StockRefusal(ambiguousRowText(*lines[i], int(found[i].size())));
+        }
+    }
+    return found;
+}
+
 QVariantList rowsOf(Db& db, const StockKey& key, const StockLine& line)
 {
-    QString sql = QStringLiteral("SELECT 编号 FROM 材料规格表 WHERE 库房编号 = ? AND 类别 = ? AND 品名 = ? AND 规格 = ?");
-    QVariantList params{key.store, key.category, key.name, key.spec};
-    if (key.bySubclass) {
-        sql += QStringLiteral(" AND COALESCE(类别2, '') = ?");
-        params << key.subclass;
-    }
-    const Rows rows = db.query(sql + QStringLiteral(" ORDER BY 编号"), params);
-    if (rows.size() > 1) {
-        throw StockRefusal(QStringLiteral("%1在库房%2中有%3条库存记录（二级类别不同），无法确定记入哪一条，"
-                                          "请在原材料参数设置中核实！")
-                               .arg(materialText(line), line.storeName.trimmed())
-                               .arg(rows.size()));
-    }
-    QVariantList ids;
-    for (int i = 0; i < rows.size(); ++i)
-        ids << rows.at(i, 0);
-    return ids;
+    return rowsOf(db, std::vector<StockKey>{key}, std::vector<const StockLine*>{&line}).front();
 }
 
 QString createQuestion(const StockLine& line)
@@ -380,9 +415,16 @@ StockPostingResult run(Db& db, const std::vector<StockLine>& oldLines, const std
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rows[a].key < rows[b].key; });
+    std::vector<StockKey> keys;
+    std::vector<const StockLine*> firstLines;
     for (const size_t index : order) {
-        PreparedRow& row = rows[index];
-        QVariantList ids = rowsOf(db, row.key, *row.firstLine);
+        keys.push_back(rows[index].key);
+        firstLines.push_back(rows[index].firstLine);
+    }
+    const std::vector<QVariantList> existing = rowsOf(db, keys, firstLines);
+    for (size_t k = 0; k < order.size(); ++k) {
+        PreparedRow& row = rows[order[k]];
+        QVariantList ids = existing[k];
         if (ids.isEmpty() && row.neededAsIs)
             throw StockRefusal(rowGoneText(*row.firstLine));
         if (ids.isEmpty() && !row.mayCreate)
@@ -420,16 +462,22 @@ StockPostingResult run(Db& db, const std::vector<StockLine>& oldLines, const std
 std::vector<MissingStockRow> findMissingStockRows(Db& db, const std::vector<StockLine>& lines)
 {
     StoreNumbers stores(db);
-    std::vector<StockKey> seen;
-    std::vector<MissingStockRow> missing;
+    std::vector<StockKey> keys;
+    std::vector<const StockLine*> firstLines;
+    std::vector<int> firstIndex;
     for (size_t i = 0; i < lines.size(); ++i) {
         const StockKey key = keyOf(lines[i], stores);
-        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+        if (std::find(keys.begin(), keys.end(), key) != keys.end())
             continue;
-        seen.push_back(key);
-        if (rowsOf(db, key, lines[i]).isEmpty())
-            missing.push_back({int(i), createQuestion(lines[i]), missingNotice(lines[i])});
+        keys.push_back(key);
+        firstLines.push_back(&lines[i]);
+        firstIndex.push_back(int(i));
     }
+    const std::vector<QVariantList> found = rowsOf(db, keys, firstLines);
+    std::vector<MissingStockRow> missing;
+    for (size_t k = 0; k < keys.size(); ++k)
+        if (found[k].isEmpty())
+            missing.push_back({firstIndex[k], createQuestion(*firstLines[k]), missingNotice(*firstLines[k])});
     return missing;
 }
 

@@ -119,6 +119,7 @@ Q_DECLARE_METATYPE(Stock)
 class StockPostingTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void longDocumentsPostEveryLine();
     void postsOneLine_data();
     void postsOneLine();
     void reversalIsTheExactInverse_data();
@@ -499,6 +500,31 @@ void StockPostingTest::oppositeTransfersDoNotDeadlock()
     QCOMPARE(failures, QStringList({"", ""}));
     QCOMPARE(rowStock(t.db(), 1), stock(100.0, 1000.0, 10.0));
     QCOMPARE(rowStock(t.db(), 2), stock(100.0, 1000.0, 10.0));
+}
+
+// Rows are looked up in batches; a stocktake of hundreds of materials must
+// reach every one of them, and a missing one among them is still found.
+void StockPostingTest::longDocumentsPostEveryLine()
+{
+    TestDb t;
+    addStores(t.db());
+    constexpr int kMaterials = 450;
+    std::vector<StockLine> lines;
+    for (int i = 1; i <= kMaterials; ++i) {
+        const QString name = QStringLiteral("材料%1").arg(i);
+        if (i != 333)
+            addRow(t.db(), i, 1.0, 10.0, 10.0, QVariant(QMetaType(QMetaType::QString)), 1, name);
+        StockLine receipt = line(StockOp::Receive, 2.0, 20.0);
+        receipt.name = name;
+        lines.push_back(receipt);
+    }
+    const std::vector<MissingStockRow> missing = findMissingStockRows(t.db(), lines);
+    QCOMPARE(missing.size(), size_t(1));
+    QCOMPARE(missing.front().line, 332);
+    postCommitted(t.db(), lines, {332});
+    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料规格表 WHERE 数量 = 3")).toInt(), kMaterials - 1);
+    QCOMPARE(t->scalar(QStringLiteral("SELECT 数量 FROM 材料规格表 WHERE 品名 = ?"), {QStringLiteral("材料333")}).toDouble(),
+             2.0);
 }
 
 QUARROW_TEST(StockPostingTest)
