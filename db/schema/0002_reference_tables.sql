@@ -19,7 +19,7 @@ CREATE TABLE 材料品名表 (
 
 CREATE INDEX ix_材料品名表_品名类别 ON 材料品名表 (品名, 类别);
 
--- One stock row: a material (class, sub-class, name, specification) in one store,
+-- One stock row: a material (class, sub-class, name, spec) in one store,
 -- with the quantity on hand, its moving average unit price and its value.
 -- Seeded rows carry no store and no quantity.
 CREATE TABLE 材料规格表 (

@@ -1,5 +1,5 @@
 -- One stock row per material and store. The key is the store, class, name,
--- specification and sub-class, a missing sub-class counting as the empty one
+-- spec and sub-class, a missing sub-class counting as the empty one
 -- (NULL and '' are the same sub-class to the posting). Two workstations that
 -- create the same missing row at once meet here: the posting inserts with
 -- ON CONFLICT DO NOTHING on this index and posts to the one row that stays.

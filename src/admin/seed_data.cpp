@@ -2,7 +2,7 @@
 
 // The reference rows a new database receives: the system function catalogue
 // (whose ids are the positions in the permission strings, so they must stay
-// dense and in this order), the starter material names and specifications,
+// dense and in this order), the starter material names and specs,
 // and the receipt and expense subjects. Names are kept exactly as the
 // installed base knows them, odd spellings included, because permissions,
 // reports and documents match them by text.
@@ -379,7 +379,7 @@ constexpr SubjectRow kSubjects[] = {
 
 static_assert(std::size(kFunctions) == 193, "166 functions and 27 query items");
 static_assert(std::size(kMaterialNames) == 123, "starter material names");
-static_assert(std::size(kStockItems) == 22, "starter specifications");
+static_assert(std::size(kStockItems) == 22, "starter specs");
 static_assert(std::size(kSubjects) == 14, "receipt and expense subjects");
 
 } // namespace

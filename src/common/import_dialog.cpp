@@ -151,7 +151,7 @@ void ImportDialog::showLines()
     for (int r = 0; r < int(lines_.size()); ++r) {
         const ImportLine& line = lines_[size_t(r)];
         const QString texts[] = {QString::number(r + 1), line.category, line.subCategory, line.name,
-                                 line.specification, line.unit, line.quantity, line.unitPrice, line.amount};
+                                 line.spec, line.unit, line.quantity, line.unitPrice, line.amount};
         for (int c = 0; c < int(std::size(texts)); ++c)
             grid_->setItem(r, c, cell(texts[c]));
     }

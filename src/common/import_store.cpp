@@ -55,10 +55,10 @@ QList<ImportCell> importCells(ImportMode mode, const ImportLine& line)
     if (mode == ImportMode::BudgetCategoryToPlan) {
         // The plan grid: 品名, 规格, 单位, quantity, price, amount, 二级类别;
         // the plan's category is chosen in the plan window itself.
-        return {{1, line.name}, {2, line.specification}, {3, line.unit}, {4, line.quantity},
+        return {{1, line.name}, {2, line.spec}, {3, line.unit}, {4, line.quantity},
                 {5, line.unitPrice}, {6, line.amount}, {7, line.subCategory}};
     }
-    return {{1, line.category}, {2, line.subCategory}, {3, line.name}, {4, line.specification},
+    return {{1, line.category}, {2, line.subCategory}, {3, line.name}, {4, line.spec},
             {5, line.unit}, {6, line.quantity}, {7, line.unitPrice}, {8, line.amount}};
 }
 

@@ -23,7 +23,7 @@ struct ImportLine {
     QString category;       // 类别 of a budget, 物资类别 of a plan
     QString subCategory;    // 类别2
     QString name;           // 品名
-    QString specification;  // 规格
+    QString spec;  // 规格
     QString unit;           // 单位
     QString quantity;       // 预算数量 / 数量
     QString unitPrice;      // 预算单价 / 计划单价

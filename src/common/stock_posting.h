@@ -34,7 +34,7 @@ enum class StockOp {
     ReturnLent = 7,   // 数量 + q, 金额 + q × P; nothing with a sub-class
 };
 
-// One document line as the posting sees it. Class, name and specification
+// One document line as the posting sees it. Class, name and spec
 // are compared exactly as given: pass them as the document stores them.
 struct StockLine {
     StockOp op = StockOp::Receive;

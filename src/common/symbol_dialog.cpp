@@ -69,7 +69,7 @@ SymbolDialog::SymbolDialog(QWidget* parent)
     }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(panel);
-    // Beside the catalogue window's specification box (10025, 3675 twips).
+    // Beside the catalogue window's spec box (10025, 3675 twips).
     move(10025 / 15, 3675 / 15);
 }
 

@@ -8,7 +8,7 @@ class QLineEdit;
 namespace common {
 
 // 特殊符号: a panel of 100 symbol buttons for texts that the keyboard cannot
-// type (specifications such as "Φ12", "㎡"). Every click reports its symbol;
+// type (specs such as "Φ12", "㎡"). Every click reports its symbol;
 // the panel stays open for more until it is closed.
 class SymbolDialog : public QDialog {
     Q_OBJECT

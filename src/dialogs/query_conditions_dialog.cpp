@@ -366,7 +366,7 @@ QueryFields QueryConditionsDialog::fields() const
     f.end = boxes_[2]->text();
     f.category = combos_[5]->currentText();
     f.name = combos_[6]->currentText();
-    f.specification = combos_[7]->currentText();
+    f.spec = combos_[7]->currentText();
     f.store = combos_[8]->currentText();
     f.itemNumber = boxes_[3]->text();
     f.itemName = combos_[4]->currentText();

@@ -248,14 +248,14 @@ QueryResult QueryConditionsStore::run(int code, const QueryFields& fields)
         break;
     }
     case QueryPage::Stock: {
-        if (fields.category.isEmpty() && fields.name.isEmpty() && fields.specification.isEmpty() &&
+        if (fields.category.isEmpty() && fields.name.isEmpty() && fields.spec.isEmpty() &&
             fields.store.isEmpty()) {
             result.status = QueryResult::Status::NoCondition;
             return result;
         }
         where.equal(QStringLiteral("类别"), fields.category);
         where.equal(QStringLiteral("品名"), fields.name);
-        where.equal(QStringLiteral("规格"), fields.specification);
+        where.equal(QStringLiteral("规格"), fields.spec);
         if (!fields.store.isEmpty()) {
             const std::optional<int> number = storeNumber(db_, fields.store);
             result.unknownStore = !number;

@@ -16,7 +16,7 @@ namespace dialogs {
 // The four pages of the query-conditions dialog.
 enum class QueryPage {
     General,     // PictQt: number, two lists, site, period
-    Stock,       // PicKf: category, name, specification, store
+    Stock,       // PicKf: category, name, spec, store
     ClaimItem,   // PictSpXm: item number and name
     Party,       // PicFbs: party number, name, legal representative
 };
@@ -56,7 +56,7 @@ const QueryCallerSpec* queryCallerSpec(int code);
 // is not empty (blanks included); it is compared trimmed.
 struct QueryFields {
     QString number, first, second, site, start, end;   // general page
-    QString category, name, specification, store;      // stock page
+    QString category, name, spec, store;      // stock page
     QString itemNumber, itemName;                       // claim-item page
     QString partyNumber, partyName, legalRepresentative;  // party page
 };

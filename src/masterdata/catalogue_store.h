@@ -124,7 +124,7 @@ struct StockItemFields {
 
 struct ImportOutcome {
     int imported = 0;
-    int skipped = 0;   // already in their store by name and specification
+    int skipped = 0;   // already in their store by name and spec
 };
 
 class CatalogueStore {
@@ -185,7 +185,7 @@ public:
     CatalogueOutcome deleteStockItem(const QString& number, const QString& storeText);
 
     // Adds every row of the workbook's sheet 材料库表 whose name and
-    // specification its store does not hold yet, all in one transaction: a
+    // spec its store does not hold yet, all in one transaction: a
     // bad cell refuses the whole file with a message naming the cell.
     std::variant<ImportOutcome, CatalogueProblem> importStockItems(const QString& path);
 

@@ -14,7 +14,7 @@ class Db;
 namespace masterdata {
 
 // The filters of the stock query as typed: class, sub-class, name and
-// specification match exactly (a box of blanks asks for the empty text);
+// spec match exactly (a box of blanks asks for the empty text);
 // the store counts only when its trimmed name names a store; the stock
 // state is "仅显示有库存", "仅显示无库存" or anything else for all rows.
 struct StockQueryFilters {
@@ -61,7 +61,7 @@ public:
     // Lists of the filter boxes.
     QStringList subclasses(const QString& category);
     QStringList names(const QString& category, const QString& subclass);
-    // One entry per stock row of every store, so a specification held in
+    // One entry per stock row of every store, so a spec held in
     // several stores is listed several times.
     QStringList specs(const QString& category, const QString& name, const QString& subclass);
     QStringList storeNames();

@@ -16,7 +16,7 @@ class Db;
 
 namespace masterdata {
 
-// One line of the stocktake grid as typed: name, specification, unit, the
+// One line of the stocktake grid as typed: name, spec, unit, the
 // book quantity it showed when it was entered, and the counted quantity.
 struct StocktakeLine {
     QString name;

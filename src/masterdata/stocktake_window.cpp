@@ -92,7 +92,7 @@ void fillCombo(QComboBox* combo, const QStringList& items)
 }
 
 // The editors over the line grid: lists of the store's stock rows for name,
-// specification and unit, and a number box for the count that takes
+// spec and unit, and a number box for the count that takes
 // decimals. Enter in the count moves down to the next named line.
 class LineEditors : public QStyledItemDelegate {
 public:

@@ -43,7 +43,7 @@ public:
         QString message;   // what to tell the user
     };
     // A source line counts as present in the target when the target has a
-    // row of the same name and specification, whatever its class.
+    // row of the same name and spec, whatever its class.
     CopyOutcome copy(const QString& source, const QString& target);
 
     // After the user has confirmed: checks the clearing password (blanks

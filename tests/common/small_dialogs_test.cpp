@@ -93,18 +93,18 @@ void SmallDialogsTest::panelHoldsTheHundredSymbols()
 void SmallDialogsTest::symbolsAreAddedAtTheEnd()
 {
     SymbolDialog dialog;
-    QLineEdit specification("Φ12");
-    specification.setCursorPosition(0);
-    connect(&dialog, &SymbolDialog::symbolClicked, &specification,
-            [&specification](const QString& symbol) { SymbolDialog::appendSymbol(specification, symbol); });
+    QLineEdit spec("Φ12");
+    spec.setCursorPosition(0);
+    connect(&dialog, &SymbolDialog::symbolClicked, &spec,
+            [&spec](const QString& symbol) { SymbolDialog::appendSymbol(spec, symbol); });
     auto* squareMetre = dialog.findChild<QToolButton*>("Cmd67");
     squareMetre->click();
     squareMetre->click();
-    QCOMPARE(specification.text(), QString("Φ12㎡㎡"));
+    QCOMPARE(spec.text(), QString("Φ12㎡㎡"));
 
-    specification.clear();
+    spec.clear();
     dialog.findChild<QToolButton*>("Cmd10")->click();
-    QCOMPARE(specification.text(), QString("①"));
+    QCOMPARE(spec.text(), QString("①"));
 }
 
 QUARROW_TEST(SmallDialogsTest)

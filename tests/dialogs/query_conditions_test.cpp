@@ -478,7 +478,7 @@ void QueryConditionsTest::focusReloadsLists()
     QCOMPARE(comboItems(child<QComboBox>(stock, "Cmb6")), (QStringList{"钢筋", "水泥"}));
     child<QComboBox>(stock, "Cmb6")->setEditText("钢筋");
     focusInto(child<QComboBox>(stock, "Cmb7"));
-    // One specification per store that holds it, the other user's store too.
+    // One spec per store that holds it, the other user's store too.
     QCOMPARE(comboItems(child<QComboBox>(stock, "Cmb7")), (QStringList{"Φ12", "Φ14"}));
     focusInto(child<QComboBox>(stock, "Cmb8"));
     QCOMPARE(comboItems(child<QComboBox>(stock, "Cmb8")), (QStringList{"一号库房", "二号库房"}));

@@ -140,14 +140,14 @@ void CatalogueWindowTest::stockRowsAreAddedOneAfterAnother()
     QCOMPARE(t->query("SELECT 品名, 数量, 单位平均价格, 金额 FROM 材料规格表 WHERE 编号 = 4").row(0),
              QVariantList({"角钢", 3.0, 2.5, 8.0}));
 
-    // Yes: the next number, the material kept for its next specification.
+    // Yes: the next number, the material kept for its next spec.
     QCOMPARE(text(window, "TxtSL0"), QString("5"));
     QCOMPARE(text(window, "CmbSL1"), QString("角钢"));
     QCOMPARE(text(window, "CmbSL2"), QString("一号库"));
     QVERIFY(text(window, "TxtSL1").isEmpty());
     type(window, "TxtSL1", "L50");
     type(window, "CmbSL4", "吨");
-    press(window, "TobarSL", "保存");   // the same specification again
+    press(window, "TobarSL", "保存");   // the same spec again
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 材料规格表").toInt(), 4);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
