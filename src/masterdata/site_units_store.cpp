@@ -81,23 +81,36 @@ bool SiteUnitsStore::siteExists(int site)
 
 ListSave SiteUnitsStore::saveUnit(EditMode mode, int site, int number, const QString& name)
 {
-    const QString unitName = name.trimmed();
-    if (unitName.isEmpty())
-        return refused(QStringLiteral("施工单位名称不能为空！"));
-    if (tooLong(unitName, 50))
-        return refused(tooLongMessage(QStringLiteral("领料单位"), 50));
+    return saveSiteListRow({"承包商", "承包商编号", "承包商名称", "施工单位名称不能为空！", "领料单位", 50}, mode, site,
+                           number, name);
+}
+
+ListSave SiteUnitsStore::saveSiteListRow(const SiteList& list, EditMode mode, int site, int number,
+                                         const QString& name)
+{
+    const QString rowName = name.trimmed();
+    if (rowName.isEmpty())
+        return refused(QString::fromUtf8(list.emptyMessage));
+    if (tooLong(rowName, list.width))
+        return refused(tooLongMessage(QString::fromUtf8(list.fieldLabel), list.width));
     if (mode == EditMode::None)
         return refused(kNothingToSave, -1);
+    const QString table = QString::fromUtf8(list.table);
+    const QString numberColumn = QString::fromUtf8(list.numberColumn);
+    const QString nameColumn = QString::fromUtf8(list.nameColumn);
     db_.ensureConnection();
     platform::Transaction tx(db_);
     if (!siteExists(site))
         return refused(kNoSite, -1);
     if (mode == EditMode::New) {
-        number = db_.scalar(QStringLiteral("SELECT MAX(承包商编号) FROM 承包商 WHERE 工地编号 = ?"), {site}).toInt() + 1;
-        db_.exec(QStringLiteral("INSERT INTO 承包商(工地编号, 承包商编号, 承包商名称) VALUES (?, ?, ?)"),
-                 {site, number, unitName});
-    } else if (db_.exec(QStringLiteral("UPDATE 承包商 SET 承包商名称 = ? WHERE 工地编号 = ? AND 承包商编号 = ?"),
-                        {unitName, site, number})
+        number = db_.scalar(QStringLiteral("SELECT MAX(%2) FROM %1 WHERE 工地编号 = ?").arg(table, numberColumn), {site})
+                     .toInt()
+            + 1;
+        db_.exec(QStringLiteral("INSERT INTO %1(工地编号, %2, %3) VALUES (?, ?, ?)").arg(table, numberColumn, nameColumn),
+                 {site, number, rowName});
+    } else if (db_.exec(QStringLiteral("UPDATE %1 SET %3 = ? WHERE 工地编号 = ? AND %2 = ?")
+                            .arg(table, numberColumn, nameColumn),
+                        {rowName, site, number})
                    .numRowsAffected()
                == 0) {
         return refused(kGone, -1);
@@ -151,29 +164,8 @@ ListSave SiteUnitsStore::savePicker(EditMode mode, int site, int unit, int numbe
 
 ListSave SiteUnitsStore::saveStage(EditMode mode, int site, int number, const QString& name)
 {
-    const QString stageName = name.trimmed();
-    if (stageName.isEmpty())
-        return refused(QStringLiteral("进度名称不能为空！"));
-    if (tooLong(stageName, 30))
-        return refused(tooLongMessage(QStringLiteral("进度名称"), 30));
-    if (mode == EditMode::None)
-        return refused(kNothingToSave, -1);
-    db_.ensureConnection();
-    platform::Transaction tx(db_);
-    if (!siteExists(site))
-        return refused(kNoSite, -1);
-    if (mode == EditMode::New) {
-        number = db_.scalar(QStringLiteral("SELECT MAX(进度编号) FROM 工程进度表 WHERE 工地编号 = ?"), {site}).toInt() + 1;
-        db_.exec(QStringLiteral("INSERT INTO 工程进度表(工地编号, 进度编号, 进度标志) VALUES (?, ?, ?)"),
-                 {site, number, stageName});
-    } else if (db_.exec(QStringLiteral("UPDATE 工程进度表 SET 进度标志 = ? WHERE 工地编号 = ? AND 进度编号 = ?"),
-                        {stageName, site, number})
-                   .numRowsAffected()
-               == 0) {
-        return refused(kGone, -1);
-    }
-    tx.commit();
-    return {true, {}, number};
+    return saveSiteListRow({"工程进度表", "进度编号", "进度标志", "进度名称不能为空！", "进度名称", 30}, mode, site, number,
+                           name);
 }
 
 void SiteUnitsStore::deleteUnit(int site, int unit)

@@ -54,6 +54,16 @@ public:
     void deleteStage(int site, int number);
 
 private:
+    // A table of named rows numbered within their site (units, stages).
+    struct SiteList {
+        const char* table;
+        const char* numberColumn;
+        const char* nameColumn;
+        const char* emptyMessage;
+        const char* fieldLabel;
+        int width;
+    };
+    ListSave saveSiteListRow(const SiteList& list, EditMode mode, int site, int number, const QString& name);
     bool siteExists(int site);
 
     platform::Db& db_;
