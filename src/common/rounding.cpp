@@ -1,6 +1,7 @@
 #include "common/rounding.h"
 
 #include <QString>
+#include <charconv>
 #include <cmath>
 
 namespace common {
@@ -17,7 +18,14 @@ double roundSignificant15(double value)
 {
     if (!std::isfinite(value))
         return value;
-    return QString::number(value, 'g', kSignificantDigits).toDouble();
+    // Through text, as a reader sees the value; to_chars rounds exactly and
+    // costs a fraction of a QString round trip (stock posting calls this
+    // for every number of every line).
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, kSignificantDigits);
+    double rounded = value;
+    std::from_chars(text, written.ptr, rounded);
+    return rounded;
 }
 
 double roundDecimals(double value, int places)

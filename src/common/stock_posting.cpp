@@ -6,6 +6,8 @@
 #include <QMap>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <tuple>
 
 using platform::Db;
@@ -39,7 +41,6 @@ struct StockKey {
 
     auto tied() const { return std::tie(store, category, name, spec, bySubclass, subclass); }
     bool operator<(const StockKey& other) const { return tied() < other.tied(); }
-    bool operator==(const StockKey& other) const { return tied() == other.tied(); }
 };
 
 QString unknownStoreText(const StockLine& line)
@@ -99,28 +100,56 @@ QString ambiguousRowText(const StockLine& line, int count)
         .arg(count);
 }
 
-QVariantList idsMatching(const Rows& rows, const StockKey& key)
+// A stock row as the save found it: its number, its sub-class and what it
+// holds.
+struct FoundRow {
+    QVariant id;
+    QString subclass;
+    QVariant quantity;
+    QVariant amount;
+    QVariant price;
+};
+using Material = std::tuple<int, QString, QString, QString>;   // store, category, name, spec
+using FoundRows = std::map<Material, std::vector<FoundRow>>;
+
+FoundRows byMaterial(const Rows& rows)
 {
-    QVariantList ids;
+    FoundRows found;
     for (int i = 0; i < rows.size(); ++i) {
-        const bool sameMaterial = rows.at(i, 1).toInt() == key.store && rows.at(i, 2).toString() == key.category
-            && rows.at(i, 3).toString() == key.name && rows.at(i, 4).toString() == key.spec;
-        if (sameMaterial && (!key.bySubclass || rows.at(i, 5).toString() == key.subclass))
-            ids << rows.at(i, 0);
+        const Material material{rows.at(i, 1).toInt(), rows.at(i, 2).toString(), rows.at(i, 3).toString(),
+                                rows.at(i, 4).toString()};
+        found[material].push_back({rows.at(i, 0), rows.at(i, 5).toString(), rows.at(i, 6), rows.at(i, 7),
+                                   rows.at(i, 8)});
     }
-    return ids;
+    return found;
 }
+
+std::vector<FoundRow> rowsMatching(const FoundRows& found, const StockKey& key)
+{
+    std::vector<FoundRow> matching;
+    const auto rows = found.find(Material{key.store, key.category, key.name, key.spec});
+    if (rows == found.end())
+        return matching;
+    for (const FoundRow& row : rows->second)
+        if (!key.bySubclass || row.subclass == key.subclass)
+            matching.push_back(row);
+    return matching;
+}
+
+enum class Lock { No, ForUpdate };
 
 // The stock rows of every key of a save, read in one statement and matched
 // here (one query per line made a long receipt slow), lowest number first.
-// Without a sub-class a key may match rows of several sub-classes; that is
-// refused rather than guessed.
-std::vector<QVariantList> rowsOf(Db& db, const std::vector<StockKey>& keys, const std::vector<const StockLine*>& lines)
+// Inside the save they are read locked, so what they hold stays theirs
+// until the commit. Without a sub-class a key may match rows of several
+// sub-classes; that is refused rather than guessed.
+std::vector<std::vector<FoundRow>> rowsOf(Db& db, const std::vector<StockKey>& keys,
+                                          const std::vector<const StockLine*>& lines, Lock lock)
 {
     // Keys go in batches: a stocktake of thousands of lines must stay under
     // the backends' limits on bound values.
     constexpr size_t kKeysPerQuery = 200;
-    std::vector<QVariantList> found(keys.size());
+    std::vector<std::vector<FoundRow>> found(keys.size());
     for (size_t first = 0; first < keys.size(); first += kKeysPerQuery) {
         const size_t last = std::min(keys.size(), first + kKeysPerQuery);
         QStringList marks;
@@ -129,12 +158,14 @@ std::vector<QVariantList> rowsOf(Db& db, const std::vector<StockKey>& keys, cons
             marks << QStringLiteral("(库房编号 = ? AND 品名 = ? AND 规格 = ?)");
             params << keys[i].store << keys[i].name << keys[i].spec;
         }
-        const Rows rows = db.query(QStringLiteral("SELECT 编号, 库房编号, 类别, 品名, 规格, COALESCE(类别2, '') "
-                                                  "FROM 材料规格表 WHERE ")
-                                       + marks.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY 编号"),
-                                   params);
+        const FoundRows rows = byMaterial(db.query(
+            QStringLiteral("SELECT 编号, 库房编号, 类别, 品名, 规格, COALESCE(类别2, ''), 数量, 金额, 单位平均价格 "
+                           "FROM 材料规格表 WHERE ")
+                + marks.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY 编号")
+                + (lock == Lock::ForUpdate ? db.lockingClause() : QString()),
+            params));
         for (size_t i = first; i < last; ++i) {
-            found[i] = idsMatching(rows, keys[i]);
+            found[i] = rowsMatching(rows, keys[i]);
             if (found[i].size() > 1)
                 throw StockRefusal(ambiguousRowText(*lines[i], int(found[i].size())));
         }
@@ -142,9 +173,9 @@ std::vector<QVariantList> rowsOf(Db& db, const std::vector<StockKey>& keys, cons
     return found;
 }
 
-QVariantList rowsOf(Db& db, const StockKey& key, const StockLine& line)
+std::vector<FoundRow> lockedRowsOf(Db& db, const StockKey& key, const StockLine& line)
 {
-    return rowsOf(db, std::vector<StockKey>{key}, std::vector<const StockLine*>{&line}).front();
+    return rowsOf(db, std::vector<StockKey>{key}, std::vector<const StockLine*>{&line}, Lock::ForUpdate).front();
 }
 
 QString createQuestion(const StockLine& line)
@@ -268,73 +299,64 @@ QString rowGoneText(const StockLine& line)
            QStringLiteral("中的库存记录已不存在，无法更新库存，请核实！");
 }
 
-// Moves the row by one statement relative to what it holds, so nothing
-// read earlier is written back; then rounds what came back (15 significant
-// digits, the average to 3 decimals) and stores that, still under the lock
-// the update holds. Returns the negative-stock warning, if any.
-QString applyMovement(Db& db, const QVariant& rowId, const Movement& m, const StockLine& line)
+// What a stock row holds; NULL stays NULL where the arithmetic allows.
+struct StockValues {
+    QVariant quantity;
+    QVariant amount;
+    QVariant price;
+};
+
+// The values a move gives, computed as the row's own SQL would (each
+// quantity move in order, NULL average gives NULL amount), then rounded
+// (15 significant digits, the average to 3 decimals). The row is locked
+// and written once at the end of the posting, so a document's moves on one
+// row see each other. Returns the negative-stock warning, if any.
+QString applyMovement(StockValues& row, const Movement& m, const StockLine& line)
 {
-    const QString number = QStringLiteral("CAST(? AS DOUBLE PRECISION)");
-    QString set;
-    QVariantList params;
-    if (m.none) {
-        set = QStringLiteral("数量 = 数量");
-    } else if (m.count) {
-        set = QStringLiteral("数量 = ") + number;
-        params << m.first;
-    } else {
-        set = QStringLiteral("数量 = COALESCE(数量, 0) + %1 + %1").arg(number);
-        params << m.first << m.second;
-    }
-    if (m.amount == AmountMove::ByLine) {
-        set += QStringLiteral(", 金额 = COALESCE(金额, 0) + ") + number;
-        params << m.lineAmount;
-    } else if (m.amount == AmountMove::AtAverage && m.count) {
-        set += QStringLiteral(", 金额 = %1 * 单位平均价格").arg(number);
-        params << m.first;
-    } else if (m.amount == AmountMove::AtAverage) {
-        set += QStringLiteral(", 金额 = COALESCE(金额, 0) + %1 * 单位平均价格 + %1 * 单位平均价格").arg(number);
-        params << m.first << m.second;
-    }
-    // A move valued at the average needs an average: without one the row
-    // is left alone and the posting refused below.
-    const bool needsAverage = m.amount == AmountMove::AtAverage && !m.count;
-    params << rowId;
-    const Rows moved = db.query(QStringLiteral("UPDATE 材料规格表 SET %1 WHERE 编号 = ?%2 RETURNING 数量, 金额, 单位平均价格")
-                                    .arg(set, needsAverage ? QStringLiteral(" AND 单位平均价格 IS NOT NULL") : QString()),
-                                params);
-    if (moved.isEmpty()) {
-        if (needsAverage && db.scalar(QStringLiteral("SELECT 1 FROM 材料规格表 WHERE 编号 = ?"), {rowId}).isValid())
-            throw StockRefusal(materialText(line) + QStringLiteral("没有单位平均价格，无法计算金额，请核实！"));
-        throw StockRefusal(rowGoneText(line));
-    }
+    // A move valued at the average needs an average.
+    if (m.amount == AmountMove::AtAverage && !m.count && row.price.isNull())
+        throw StockRefusal(materialText(line) + QStringLiteral("没有单位平均价格，无法计算金额，请核实！"));
+    const double average = row.price.toDouble();
 
-    const QVariant storedQuantity = moved.at(0, 0);
-    const QVariant storedAmount = moved.at(0, 1);
-    const QVariant storedPrice = moved.at(0, 2);
-    const double quantity = m.none ? numberOr(storedQuantity, 0) : roundSignificant15(numberOr(storedQuantity, 0));
-    QVariant amount = storedAmount;
-    // A count's amount is stored as computed (NULL without an average).
-    if (m.amount != AmountMove::Unchanged && !m.count)
-        amount = roundSignificant15(numberOr(storedAmount, 0));
-    QVariant price = storedPrice;
-    if (m.recompute && quantity != 0)
-        price = roundAveragePrice(amount.toDouble() / quantity);
+    QVariant quantity = row.quantity;
+    if (m.count)
+        quantity = roundSignificant15(m.first);
+    else if (!m.none)
+        quantity = roundSignificant15(numberOr(row.quantity, 0) + m.first + m.second);
 
-    const bool finite = std::isfinite(quantity) && (amount.isNull() || std::isfinite(amount.toDouble())) &&
+    QVariant amount = row.amount;
+    if (m.amount == AmountMove::ByLine)
+        amount = roundSignificant15(numberOr(row.amount, 0) + m.lineAmount);
+    else if (m.amount == AmountMove::AtAverage && m.count)
+        amount = row.price.isNull() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(m.first * average);
+    else if (m.amount == AmountMove::AtAverage)
+        amount = roundSignificant15(numberOr(row.amount, 0) + m.first * average + m.second * average);
+
+    const double held = numberOr(quantity, 0);
+    QVariant price = row.price;
+    if (m.recompute && held != 0)
+        price = roundAveragePrice(amount.toDouble() / held);
+
+    const bool finite = std::isfinite(held) && (amount.isNull() || std::isfinite(amount.toDouble())) &&
                         (price.isNull() || std::isfinite(price.toDouble()));
     if (!finite)
         throw StockRefusal(updateFailedText(line));
-
-    const bool changed = (!m.none && !sameNumber(quantity, storedQuantity)) || !sameNumber(amount, storedAmount) ||
-                         !sameNumber(price, storedPrice);
-    if (changed) {
-        db.exec(QStringLiteral("UPDATE 材料规格表 SET 数量 = ?, 金额 = ?, 单位平均价格 = ? WHERE 编号 = ?"),
-                {m.none ? storedQuantity : QVariant(quantity), amount, price, rowId});
-    }
-    if (quantity < 0)
+    row = {quantity, amount, price};
+    if (held < 0)
         return materialText(line) + QStringLiteral("数量超过库存,请核实;库存将为负数！");
     return {};
+}
+
+// Bit-for-bit: a value that rounding moved by its last digit must be written.
+bool sameValues(const StockValues& a, const StockValues& b)
+{
+    return sameNumber(a.quantity, b.quantity) && sameNumber(a.amount, b.amount) && sameNumber(a.price, b.price);
+}
+
+void writeRow(Db& db, const QVariant& rowId, const StockValues& values)
+{
+    db.exec(QStringLiteral("UPDATE 材料规格表 SET 数量 = ?, 金额 = ?, 单位平均价格 = ? WHERE 编号 = ?"),
+            {values.quantity, values.amount, values.price, rowId});
 }
 
 // ---------------------------------------------------------------- rows
@@ -369,8 +391,7 @@ void createRow(Db& db, const StockKey& key, const StockLine& line)
 struct Posting {
     const StockLine* line = nullptr;
     bool reverse = false;
-    bool mayCreate = false;
-    int key = 0;
+    StockKey key;
 };
 
 struct PreparedRow {
@@ -378,82 +399,114 @@ struct PreparedRow {
     const StockLine* firstLine = nullptr;   // names the row in messages
     bool mayCreate = false;
     bool neededAsIs = false;   // a reversal needs the row as it was
-    QVariant id;
     bool created = false;
+    const StockLine* firstNewLine = nullptr;   // asks about a missing row
+    int firstNewIndex = -1;
+    QVariant id;
+    StockValues stored;   // as read under the lock
+    StockValues now;      // after the document's moves so far
 };
 
+// The row of each key, locked, created where the user agreed. Without
+// answers yet, the missing rows are collected and thrown as questions.
+void findRows(Db& db, std::vector<PreparedRow>& rows, bool answered)
+{
+    // Every save takes its rows in the same order, whatever its lines' order.
+    std::sort(rows.begin(), rows.end(), [](const PreparedRow& a, const PreparedRow& b) { return a.key < b.key; });
+    std::vector<StockKey> keys;
+    std::vector<const StockLine*> firstLines;
+    for (const PreparedRow& row : rows) {
+        keys.push_back(row.key);
+        firstLines.push_back(row.firstLine);
+    }
+    const std::vector<std::vector<FoundRow>> existing = rowsOf(db, keys, firstLines, Lock::ForUpdate);
+    std::vector<MissingStockRow> questions;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        PreparedRow& row = rows[k];
+        std::vector<FoundRow> found = existing[k];
+        if (found.empty() && row.neededAsIs)
+            throw StockRefusal(rowGoneText(*row.firstLine));
+        if (found.empty() && !answered) {
+            const StockLine& line = *row.firstNewLine;
+            questions.push_back({row.firstNewIndex, createQuestion(line), missingNotice(line)});
+            continue;
+        }
+        if (found.empty() && !row.mayCreate)
+            throw StockRefusal(missingNotice(*row.firstLine) + u'\n' + stockCreateFailedText());
+        if (found.empty()) {
+            createRow(db, row.key, *row.firstLine);
+            found = lockedRowsOf(db, row.key, *row.firstLine);
+            if (found.empty())
+                throw StockRefusal(rowGoneText(*row.firstLine));
+            row.created = true;
+        }
+        const FoundRow& first = found.front();
+        row.id = first.id;
+        row.stored = {first.quantity, first.amount, first.price};
+        row.now = row.stored;
+    }
+    if (!questions.empty()) {
+        std::sort(questions.begin(), questions.end(),
+                  [](const MissingStockRow& a, const MissingStockRow& b) { return a.line < b.line; });
+        throw StockRowsMissing(std::move(questions));
+    }
+}
+
 StockPostingResult run(Db& db, const std::vector<StockLine>& oldLines, const std::vector<StockLine>& newLines,
-                       const StockRowsToCreate& create)
+                       const StockAnswers& create)
 {
     if (!db.inTransaction())
         throw DbError(QStringLiteral("库存只能在保存的事务中更新"));
 
     StoreNumbers stores(db);
     std::vector<PreparedRow> rows;
+    std::map<StockKey, size_t> rowOfKey;
     std::vector<Posting> postings;
-    auto add = [&](const StockLine& line, bool reverse, bool mayCreate) {
+    auto add = [&](const StockLine& line, bool reverse, int newIndex) {
         const StockKey key = keyOf(line, stores);
-        auto found = std::find_if(rows.begin(), rows.end(), [&](const PreparedRow& row) { return row.key == key; });
-        if (found == rows.end()) {
+        const auto [at, isNew] = rowOfKey.try_emplace(key, rows.size());
+        if (isNew) {
             PreparedRow row;
             row.key = key;
             row.firstLine = &line;
             rows.push_back(row);
-            found = rows.end() - 1;
         }
-        found->mayCreate = found->mayCreate || mayCreate;
-        found->neededAsIs = found->neededAsIs || reverse;
-        postings.push_back({&line, reverse, mayCreate, int(found - rows.begin())});
+        PreparedRow& row = rows[at->second];
+        row.mayCreate = row.mayCreate || (create && create->contains(newIndex));
+        row.neededAsIs = row.neededAsIs || reverse;
+        if (!reverse && !row.firstNewLine) {
+            row.firstNewLine = &line;
+            row.firstNewIndex = newIndex;
+        }
+        postings.push_back({&line, reverse, key});
     };
     for (const StockLine& line : oldLines)
-        add(line, true, false);
+        add(line, true, -1);
     for (size_t i = 0; i < newLines.size(); ++i)
-        add(newLines[i], false, create.contains(int(i)));
+        add(newLines[i], false, int(i));
 
-    // Every save takes its rows in the same order, whatever its lines' order.
-    std::vector<size_t> order(rows.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rows[a].key < rows[b].key; });
-    std::vector<StockKey> keys;
-    std::vector<const StockLine*> firstLines;
-    for (const size_t index : order) {
-        keys.push_back(rows[index].key);
-        firstLines.push_back(rows[index].firstLine);
-    }
-    const std::vector<QVariantList> existing = rowsOf(db, keys, firstLines);
-    for (size_t k = 0; k < order.size(); ++k) {
-        PreparedRow& row = rows[order[k]];
-        QVariantList ids = existing[k];
-        if (ids.isEmpty() && row.neededAsIs)
-            throw StockRefusal(rowGoneText(*row.firstLine));
-        if (ids.isEmpty() && !row.mayCreate)
-            throw StockRefusal(missingNotice(*row.firstLine) + u'\n' + stockCreateFailedText());
-        if (ids.isEmpty()) {
-            createRow(db, row.key, *row.firstLine);
-            ids = rowsOf(db, row.key, *row.firstLine);
-            if (ids.isEmpty())
-                throw StockRefusal(rowGoneText(*row.firstLine));
-            row.created = true;
-        }
-        row.id = ids.first();
-        db.lockRow(kStockTable, kIdColumn, row.id);
-    }
+    findRows(db, rows, create.has_value());
+    for (size_t i = 0; i < rows.size(); ++i)
+        rowOfKey[rows[i].key] = i;
 
     StockPostingResult result;
     std::vector<bool> announced(rows.size(), false);
     for (const Posting& posting : postings) {
-        PreparedRow& row = rows[size_t(posting.key)];
-        if (row.created && !announced[size_t(posting.key)]) {
+        const size_t index = rowOfKey.at(posting.key);
+        PreparedRow& row = rows[index];
+        if (row.created && !announced[index]) {
             result.notices << QStringLiteral("在物资库中新建该种物资成功！");
-            announced[size_t(posting.key)] = true;
+            announced[index] = true;
         }
         const Movement forward = movementOf(*posting.line);
         const Movement movement = posting.reverse ? reversed(forward, *posting.line) : forward;
-        const QString warning = applyMovement(db, row.id, movement, *posting.line);
+        const QString warning = applyMovement(row.now, movement, *posting.line);
         if (!warning.isEmpty())
             result.notices << warning;
     }
+    for (const PreparedRow& row : rows)
+        if (!sameValues(row.now, row.stored))
+            writeRow(db, row.id, row.now);
     return result;
 }
 
@@ -465,34 +518,35 @@ std::vector<MissingStockRow> findMissingStockRows(Db& db, const std::vector<Stoc
     std::vector<StockKey> keys;
     std::vector<const StockLine*> firstLines;
     std::vector<int> firstIndex;
+    std::set<StockKey> seen;
     for (size_t i = 0; i < lines.size(); ++i) {
         const StockKey key = keyOf(lines[i], stores);
-        if (std::find(keys.begin(), keys.end(), key) != keys.end())
+        if (!seen.insert(key).second)
             continue;
         keys.push_back(key);
         firstLines.push_back(&lines[i]);
         firstIndex.push_back(int(i));
     }
-    const std::vector<QVariantList> found = rowsOf(db, keys, firstLines);
+    const std::vector<std::vector<FoundRow>> found = rowsOf(db, keys, firstLines, Lock::No);
     std::vector<MissingStockRow> missing;
     for (size_t k = 0; k < keys.size(); ++k)
-        if (found[k].isEmpty())
+        if (found[k].empty())
             missing.push_back({firstIndex[k], createQuestion(*firstLines[k]), missingNotice(*firstLines[k])});
     return missing;
 }
 
-StockPostingResult postStockLines(Db& db, const std::vector<StockLine>& lines, const StockRowsToCreate& create)
+StockPostingResult postStockLines(Db& db, const std::vector<StockLine>& lines, const StockAnswers& create)
 {
     return run(db, {}, lines, create);
 }
 
 StockPostingResult reverseStockLines(Db& db, const std::vector<StockLine>& lines)
 {
-    return run(db, lines, {}, {});
+    return run(db, lines, {}, StockRowsToCreate{});
 }
 
 StockPostingResult repostStockLines(Db& db, const std::vector<StockLine>& oldLines,
-                                    const std::vector<StockLine>& newLines, const StockRowsToCreate& create)
+                                    const std::vector<StockLine>& newLines, const StockAnswers& create)
 {
     return run(db, oldLines, newLines, create);
 }

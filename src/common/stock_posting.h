@@ -13,13 +13,16 @@
 // through this one service, one call per save with all of its lines.
 //
 // How a document store uses it:
-//   1. before its transaction: findMissingStockRows(); the window asks each
-//      question it returns (or, for a document that may not create rows,
-//      shows the notice and stops);
-//   2. inside its transaction: postStockLines() with the lines the user
-//      agreed to create (reverseStockLines() on delete, repostStockLines()
-//      on edit); a StockRefusal or DbError rolls the whole save back;
+//   1. inside its transaction: postStockLines() (reverseStockLines() on
+//      delete, repostStockLines() on edit); a StockRefusal or DbError rolls
+//      the whole save back. On the first try it passes no answers: a line
+//      without a stock row throws StockRowsMissing, the save rolls back and
+//      the window asks each question (or, for a document that may not
+//      create rows, shows the notice and stops);
+//   2. the second try passes the lines the user agreed to create;
 //   3. after the commit: the window shows the returned notices.
+// findMissingStockRows() asks the same before any transaction, for a window
+// that must know before it saves.
 namespace common {
 
 // What a line does to its stock row. q is the line's quantity, o its former
@@ -72,14 +75,29 @@ struct MissingStockRow {
     QString notice;     // shown by documents that may not create rows
 };
 
-// Run before the save's transaction. One entry per missing material and
-// store, in line order. Throws StockRefusal for an unknown store or a key
+// One entry per missing material and store, in line order. Throws StockRefusal for an unknown store or a key
 // that matches several rows, DbError when the database fails.
 std::vector<MissingStockRow> findMissingStockRows(platform::Db& db, const std::vector<StockLine>& lines);
 
 // The lines whose missing stock row the user agreed to create, by index
 // into the posted lines (as findMissingStockRows named them).
 using StockRowsToCreate = QSet<int>;
+
+// Thrown by a posting given no answers that meets lines without a stock
+// row: nothing is decided, the caller rolls back and asks about each.
+class StockRowsMissing : public std::exception {
+public:
+    explicit StockRowsMissing(std::vector<MissingStockRow> rows) : rows_(std::move(rows)) {}
+    const std::vector<MissingStockRow>& rows() const { return rows_; }
+    const char* what() const noexcept override { return "stock rows missing"; }
+
+private:
+    std::vector<MissingStockRow> rows_;
+};
+
+// What the user answered about missing rows; none yet (std::nullopt) makes
+// a missing row throw StockRowsMissing.
+using StockAnswers = std::optional<StockRowsToCreate>;
 
 // What the window shows after the commit, in posting order: a notice for
 // each row created and a warning for each row left below zero.
@@ -88,12 +106,13 @@ struct StockPostingResult {
 };
 
 // Posts the lines inside the caller's open transaction (DbError without
-// one). The rows are locked in key order first, so two saves touching the
-// same rows in opposite order wait instead of deadlocking. A missing row is
-// created at zero (with the line's price and unit) only when agreed, then
-// posted like any other; otherwise the posting refuses.
+// one). The rows are read and locked in one statement first, so two saves
+// touching the same rows in opposite order wait instead of deadlocking, and
+// each row is written once. A missing row is created at zero (with the
+// line's price and unit) only when agreed, then posted like any other;
+// otherwise the posting refuses.
 StockPostingResult postStockLines(platform::Db& db, const std::vector<StockLine>& lines,
-                                  const StockRowsToCreate& create = {});
+                                  const StockAnswers& create = StockRowsToCreate{});
 
 // Takes back what postStockLines did with these lines (delete of a
 // document): the exact inverse of each line's movement. Refuses when a row
@@ -101,9 +120,10 @@ StockPostingResult postStockLines(platform::Db& db, const std::vector<StockLine>
 StockPostingResult reverseStockLines(platform::Db& db, const std::vector<StockLine>& lines);
 
 // Edit of a saved document: reverses the stored lines, then posts the new
-// ones, with every row of both locked in key order first.
+// ones, with every row of both locked first.
 StockPostingResult repostStockLines(platform::Db& db, const std::vector<StockLine>& oldLines,
-                                    const std::vector<StockLine>& newLines, const StockRowsToCreate& create = {});
+                                    const std::vector<StockLine>& newLines,
+                                    const StockAnswers& create = StockRowsToCreate{});
 
 // Shown after the notice of a missing row that the document may not create.
 QString stockCreateFailedText();

@@ -307,18 +307,10 @@ BulkReceiptSaveResult BulkReceiptStore::save(const BulkReceipt& entered, const B
     const std::vector<common::StockLine> newStock = stockLines(r.lines);
     try {
         db_.ensureConnection();
-        // Questions first, outside the transaction: nobody is asked while
-        // rows are locked.
-        const std::vector<common::MissingStockRow> missing = common::findMissingStockRows(db_, newStock);
-        if (!missing.empty() && !answers.answered) {
-            result.status = BulkReceiptSaveResult::Status::NeedsAnswers;
-            result.questions = missing;
-            return result;
-        }
-        for (const common::MissingStockRow& row : missing)
-            if (!answers.createRows.contains(row.line))
-                throw Refusal(kStockFailed);
-
+        // Unanswered, a missing stock row rolls the save back with its
+        // question: nobody is asked while rows are locked.
+        const common::StockAnswers stockAnswers =
+            answers.answered ? common::StockAnswers(answers.createRows) : std::nullopt;
         review::ReviewService reviews(db_, session_);
         const review::ReviewKind& kind = receiptKind();
         const int level = reviews.levelAtSave(kind, r.site);
@@ -335,7 +327,7 @@ BulkReceiptSaveResult BulkReceiptStore::save(const BulkReceipt& entered, const B
                          .value(0);
             if (number.isEmpty())
                 throw Refusal(QStringLiteral("今天的入库单号已经用完，无法保存！"));
-            posting = common::postStockLines(db_, newStock, answers.createRows);
+            posting = common::postStockLines(db_, newStock, stockAnswers);
         } else {
             db_.lockRow(kReceiptTable, QStringLiteral("编号"), number);
             const Rows stored = storedRows(db_, number);
@@ -348,7 +340,7 @@ BulkReceiptSaveResult BulkReceiptStore::save(const BulkReceipt& entered, const B
             // too: the ledger holds a row only while the receipt is effective.
             removeLedgerRows(db_, number);
             db_.exec(QStringLiteral("DELETE FROM 材料入库表 WHERE 编号 = ?"), {number});
-            posting = common::repostStockLines(db_, stockLines(linesOf(stored)), newStock, answers.createRows);
+            posting = common::repostStockLines(db_, stockLines(linesOf(stored)), newStock, stockAnswers);
         }
         const QString sql = QStringLiteral("INSERT INTO 材料入库表(%1) VALUES (%2)")
                                 .arg(kColumns, QStringList(28, QStringLiteral("?")).join(u','));
@@ -367,6 +359,9 @@ BulkReceiptSaveResult BulkReceiptStore::save(const BulkReceipt& entered, const B
         result.number = number;
         result.level = columns.level;
         result.notices = posting.notices;
+    } catch (const common::StockRowsMissing& e) {
+        result.status = BulkReceiptSaveResult::Status::NeedsAnswers;
+        result.questions = e.rows();
     } catch (const Refusal& e) {
         result.status = BulkReceiptSaveResult::Status::Refused;
         result.message = e.text();

@@ -349,6 +349,22 @@ void StockPostingTest::missingRowWithoutAgreementRefusesTheSave()
     QCOMPARE(refusal, QStringLiteral("材料库中没有角钢,Φ12该种物资请核实！\n"
                                      "在物资库中新建该种物资失败！，请手工在原材料参数设置中设置后再操作！"));
     QCOMPARE(rowStock(t.db(), 1), stock(10.0, 50.0, 5.0));
+
+    // Not asked yet: the posting hands back the questions, in line order,
+    // and writes nothing.
+    StockLine alsoUnknown = unknown;
+    alsoUnknown.name = QStringLiteral("槽钢");
+    try {
+        Transaction save(t.db());
+        postStockLines(t.db(), {known, alsoUnknown, unknown, known}, std::nullopt);
+        QFAIL("the missing rows were not reported");
+    } catch (const common::StockRowsMissing& missing) {
+        QCOMPARE(missing.rows().size(), size_t(2));
+        QCOMPARE(missing.rows()[0].line, 1);
+        QCOMPARE(missing.rows()[1].line, 2);
+        QCOMPARE(missing.rows()[1].notice, QStringLiteral("材料库中没有角钢,Φ12该种物资请核实！"));
+    }
+    QCOMPARE(rowStock(t.db(), 1), stock(10.0, 50.0, 5.0));
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料规格表 WHERE 品名 = '角钢'")), 0);
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料品名表")), 0);
 }
@@ -398,7 +414,7 @@ void StockPostingTest::refusals()
     auto postInSave = [&](const StockLine& l) {
         return refusalOf([&] {
             Transaction save(t.db());
-            postStockLines(t.db(), {l}, {0});
+            postStockLines(t.db(), {l}, StockRowsToCreate{0});
         });
     };
     QCOMPARE(postInSave(unknownStore), QStringLiteral("三号库系统不存在此库房，请检查！"));
@@ -463,7 +479,7 @@ void StockPostingTest::concurrentReceiptsOnOneRow()
     const QStringList failures = runWorkstations(t, 2, [&](Db& db, int) {
         for (int i = 0; i < kSaves; ++i) {
             Transaction save(db);
-            postStockLines(db, {receipt}, {0});
+            postStockLines(db, {receipt}, StockRowsToCreate{0});
             save.commit();
         }
     });

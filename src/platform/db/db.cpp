@@ -324,6 +324,11 @@ void Db::lockRow(const QString& table, const QString& keyColumn, const QVariant&
           {key});
 }
 
+QString Db::lockingClause() const
+{
+    return target_.backend == Backend::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
 bool Db::tableExists(const QString& table)
 {
     if (target_.backend == Backend::SQLite) {

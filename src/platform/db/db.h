@@ -116,6 +116,9 @@ public:
     // Locks one row for the rest of the transaction (PostgreSQL). On SQLite
     // the write lock taken at BEGIN IMMEDIATE already serialises writers.
     void lockRow(const QString& table, const QString& keyColumn, const QVariant& key);
+    // The clause that makes a SELECT lock the rows it reads, for the same
+    // reason: " FOR UPDATE" on PostgreSQL, nothing on SQLite.
+    QString lockingClause() const;
 
     bool inTransaction() const { return transactionDepth_ > 0; }
     bool tableExists(const QString& table);
