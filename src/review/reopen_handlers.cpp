@@ -146,8 +146,9 @@ std::vector<ReopenSpec> buildSpecs()
              "select distinct(编号), 预算名称,日期,工地名称,备注,预算人 from 材料预算表", number, kNoResult)),
         numbered(spec("采购计划审核未通过", "采购计划管理",
              "select distinct(编号), 计划名称,日期,工地名称,物资类别,备注,计划人 from 采购计划表", number, kNoResult)),
+        // In the register's list order: 备注 follows 制单人 there.
         materialDocument("大材入库审核未通过", "建材入库登记",
-                         "select distinct(编号), 姓名,日期,备注,付款标志,工地名称,采购人,制单人,计划编号,付款方式,银行,银行帐号 ,"
+                         "select distinct(编号), 姓名,日期,付款标志,工地名称,采购人,制单人,备注,计划编号,付款方式,银行,银行帐号 ,"
                          "合同编号,结算标志,原始单号 from 材料入库表"),
         materialDocument("零星材料入库审核未通过", "零星材料入库管理",
                          "select distinct(编号), 姓名,日期,发票号码,备注,付款标志,工地名称,经手人,制单人,计划编号,付款方式,银行,"

@@ -1,6 +1,9 @@
 #include "common/session.h"
 #include "materials/bulk_receipt_review_window.h"
 #include "materials/bulk_receipt_store.h"
+#include "materials/bulk_receipt_window.h"
+#include "dialogs/caller_window.h"
+#include "review/reopen_handlers.h"
 #include "review/review_queues.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -51,6 +54,7 @@ QString savePaidReceipt(platform::Db& db, const common::Session& maker)
     receipt.paidFlag = materials::kPaid;
     receipt.paymentWay = "现金";
     receipt.buyer = "李四";
+    receipt.remark = "三月钢筋";
     receipt.maker = maker.personName;
     receipt.lines = {{"钢筋", "Φ12", 0, "", 0, "吨", 40, 2.5, 100, "", "一号库"},
                      {"钢筋", "Φ12", 0, "", 0, "吨", 100, 2.5, 250, "", "一号库"}};
@@ -82,6 +86,7 @@ private Q_SLOTS:
     void decisions();
     void undoReturnsToPending();
     void reviewNeedsAShownReceiptAndADecision();
+    void rejectedReceiptReopensInTheRegister();
 };
 
 void BulkReceiptReviewTest::decisions_data()
@@ -204,6 +209,48 @@ void BulkReceiptReviewTest::reviewNeedsAShownReceiptAndADecision()
     prompter.expectInform(BulkReceiptReview::kDecisionRequired);
     press(window, "审核");
     QCOMPARE(window.findChild<QTableWidget*>("MSF0")->rowCount(), 1);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// The maker's rejected queue opens the register with the receipt listed,
+// each cell under its own heading.
+void BulkReceiptReviewTest::rejectedReceiptReopensInTheRegister()
+{
+    TestDb t;
+    addReviewedSite(t.db());
+    const common::Session maker = user("000001", "张三", {32});
+    const common::Session reviewer = user("000002", "王五", {materials::kReceiptReviewFunction});
+    const QString number = savePaidReceipt(t.db(), maker);
+    ScriptedPrompter prompter;
+    {
+        BulkReceiptReview review(t.db(), prompter, reviewer);
+        review.showListedReceipt(0, 0);
+        review.findChild<QComboBox*>("CmbSh")->setEditText("未通过");
+        press(review, "审核");
+    }
+
+    materials::BulkReceiptRegister reg(t.db(), prompter, maker);
+    dialogs::WidgetCallerWindow caller(reg);
+    const review::ReopenSpec* spec = review::findReopen("大材入库审核未通过");
+    QVERIFY(spec);
+    QCOMPARE(spec->window, materials::BulkReceiptRegister::kName);
+    review::prepareReopen(*spec, number, {}, t.db(), prompter, caller);
+
+    auto* list = reg.findChild<QTableWidget*>("MSF");
+    QCOMPARE(list->rowCount(), 1);
+    auto cell = [&](const QString& heading) {
+        for (int c = 0; c < list->columnCount(); ++c)
+            if (list->horizontalHeaderItem(c)->text() == heading)
+                return list->item(0, c) ? list->item(0, c)->text() : QString();
+        return QStringLiteral("<no column %1>").arg(heading);
+    };
+    QCOMPARE(cell("入库单号"), number);
+    QCOMPARE(cell("供应商名称"), QString("宏达建材"));
+    QCOMPARE(cell("入库日期"), QString("2024-03-15"));
+    QCOMPARE(cell("付款标志"), QString(materials::kPaid));
+    QCOMPARE(cell("制单人"), QString("张三"));
+    QCOMPARE(cell("备注"), QString("三月钢筋"));
+    QCOMPARE(cell("付款方式"), QString("现金"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
