@@ -649,7 +649,7 @@ void BulkReceiptRegister::placeEditor(int row, int column)
     if (!edit)
         return;
     if (column == kColLoadWeight && !cell(row, kColPlate).trimmed().isEmpty()) {
-        const QString load = firstText(QStringLiteral("SELECT 标准货载 FROM 运输工具表 WHERE 车牌号 = ? ORDER BY 1"),
+        const QString load = firstText(QStringLiteral("SELECT 标准货载 FROM 运输工具表 WHERE 车牌号 = ? ORDER BY 编号, 供应商编号"),
                                        {cell(row, kColPlate).trimmed()});
         if (!load.isEmpty())
             edit->setText(load);
@@ -859,7 +859,7 @@ void BulkReceiptRegister::lookUpMaterial(int row)
             firstText(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? ORDER BY 类别2"),
                       {name, spec}));
     QString price = firstText(QStringLiteral("SELECT 单位平均价格 FROM 材料价格表 WHERE 品名 = ? AND 规格 = ? AND 供应商编号 = "
-                                             "(SELECT MIN(编号) FROM 原材料供应商 WHERE 供应商名称 = ?) ORDER BY 1"),
+                                             "(SELECT MIN(编号) FROM 原材料供应商 WHERE 供应商名称 = ?) ORDER BY 编号"),
                               {name, spec, cmb_[1]->currentText().trimmed()});
     if (price.isEmpty()) {
         const common::SqlFragment stores = session_.storeNoScope();
@@ -879,7 +879,7 @@ void BulkReceiptRegister::lookUpLoadWeight(int row, bool lastOfSupplier)
     const QVariant load = common::QueryLastRowText(
         db_,
         QStringLiteral("SELECT 标准货载 FROM 运输工具表 WHERE 车牌号 = ? AND 供应商编号 = "
-                       "(SELECT MIN(编号) FROM 原材料供应商 WHERE 供应商名称 = ?) ORDER BY 1"),
+                       "(SELECT MIN(编号) FROM 原材料供应商 WHERE 供应商名称 = ?) ORDER BY 编号"),
         {cell(row, kColPlate).trimmed(), cmb_[1]->currentText().trimmed()});
     setCell(row, kColLoadWeight, dialogs::fieldText(load));
 }

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void lineRules();
     void cellsNeedPaidFlagAndName();
     void pickedMaterialsFillEmptyLines();
+    void supplierVehiclesAndPricesFillTheLine();
 };
 
 void BulkReceiptWindowTest::typedReceiptIsSavedFoundAndInStock()
@@ -272,6 +273,51 @@ void BulkReceiptWindowTest::pickedMaterialsFillEmptyLines()
              QStringList({"钢筋", "已有", "盘条", "砂"}));
     QCOMPARE(QStringList({cell(lines, 2, R::kColSubclass), cell(lines, 2, R::kColPrice), cell(lines, 3, R::kColUnit)}),
              QStringList({"线材", "0", "方"}));
+}
+
+// The chosen supplier's plates, the plate's standard load (the last of the
+// supplier's rows with it) and the supplier's agreed price before the stock
+// average.
+void BulkReceiptWindowTest::supplierVehiclesAndPricesFillTheLine()
+{
+    TestDb t;
+    addSiteAndStock(t.db());
+    t->exec("INSERT INTO 原材料供应商(编号, 类别, 供应商名称) VALUES (7, '10000', '宏达建材'), (8, '10000', '远方运输')");
+    t->exec("INSERT INTO 运输工具表(编号, 供应商编号, 运输工具, 车牌号, 标准货载) VALUES "
+            "(1, 7, '货车', '鲁A123', 12.5), (2, 7, '货车', '鲁A456', 20), (3, 7, '挂车', '鲁A123', 15), "
+            "(1, 8, '货车', '鲁B999', 30)");
+    t->exec("INSERT INTO 材料价格表(编号, 供应商编号, 品名, 规格, 单位平均价格, 单位) VALUES "
+            "(1, 7, '钢筋', 'Φ12', 2.8, '吨'), (1, 8, '水泥', 'P42.5', 280, '吨')");
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    BulkReceiptRegister window(t.db(), prompter, session, pickers());
+    window.show();
+    press(window, "添加");
+    window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);
+    window.findChild<QPushButton*>("CmdGys")->click();
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+
+    choose(window, 0, R::kColName, "钢筋");
+    choose(window, 0, R::kColSpec, "Φ12");
+    QCOMPARE(cell(lines, 0, R::kColPrice), QString("2.8"));
+    lines->item(0, R::kColLoads)->setText("2");
+    window.placeEditor(0, R::kColPlate);
+    auto* plates = qobject_cast<QComboBox*>(window.lineEditor());
+    QVERIFY(plates);
+    QStringList listed;
+    for (int i = 0; i < plates->count(); ++i)
+        listed << plates->itemText(i);
+    QVERIFY(!listed.contains("鲁B999"));
+    QVERIFY(listed.contains("鲁A456"));
+    choose(window, 0, R::kColPlate, "鲁A123");
+    QCOMPARE(cell(lines, 0, R::kColLoadWeight), QString("15"));
+    QCOMPARE(cell(lines, 0, R::kColQuantity), QString("30"));
+
+    // Another supplier's price is not this one's: the stock average stands.
+    choose(window, 1, R::kColName, "水泥");
+    choose(window, 1, R::kColSpec, "P42.5");
+    QCOMPARE(cell(lines, 1, R::kColPrice), QString("300"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 QUARROW_TEST(BulkReceiptWindowTest)
