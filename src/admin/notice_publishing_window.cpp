@@ -4,11 +4,11 @@
 #include "common/enter_walk.h"
 #include "common/grid_helper.h"
 #include "common/session.h"
+#include "common/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -117,10 +116,7 @@ void NoticePublishingWindow::buildLayout()
     publisher_ = field(QStringLiteral("TxtNews_3"));
     publisher_->setReadOnly(true);
     date_ = field(QStringLiteral("TxtNews_4"));
-    picker_ = new QDateEdit;
-    picker_->setObjectName(QStringLiteral("DTP_2"));
-    picker_->setCalendarPopup(true);
-    picker_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker_ = common::makeDatePicker(QStringLiteral("DTP_2"));
     auto* dateRow = new QHBoxLayout;
     dateRow->setContentsMargins(0, 0, 0, 0);
     dateRow->addWidget(date_, 1);
@@ -148,16 +144,9 @@ void NoticePublishingWindow::buildLayout()
 void NoticePublishingWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    centre();
+    common::centreOnScreen(*this);
 }
 
-void NoticePublishingWindow::centre()
-{
-    if (QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
-}
 
 void NoticePublishingWindow::setButtons(bool add, bool save, bool remove)
 {

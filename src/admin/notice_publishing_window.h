@@ -39,7 +39,6 @@ private:
 
     void buildLayout();
     QTableWidget* makeGrid(int index);
-    void centre();
     void setButtons(bool add, bool save, bool remove);
     void clearFields();
     void fillRecipients();

@@ -6,7 +6,6 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -17,7 +16,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -125,10 +123,7 @@ void NoticeViewer::centre()
     // A minimised or maximised window stays where the desktop put it.
     if (isMinimized() || isMaximized())
         return;
-    if (QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
+    common::centreOnScreen(*this);
 }
 
 void NoticeViewer::clearBoxes()

@@ -4,17 +4,16 @@
 #include "admin/operation_password_settings_store.h"
 #include "common/enter_walk.h"
 #include "common/grid_helper.h"
+#include "common/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -106,16 +105,9 @@ void OperationPasswordWindow::buildLayout()
 void OperationPasswordWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    centre();
+    common::centreOnScreen(*this);
 }
 
-void OperationPasswordWindow::centre()
-{
-    if (QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
-}
 
 void OperationPasswordWindow::setButtons(bool add, bool remove, bool save)
 {

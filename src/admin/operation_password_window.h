@@ -32,7 +32,6 @@ private:
     enum Button { Add, Delete, Save, Refresh, Quit };
 
     void buildLayout();
-    void centre();
     void setButtons(bool add, bool remove, bool save);
     void resetWindow();
     void loadGrid();

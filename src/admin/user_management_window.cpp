@@ -3,6 +3,7 @@
 #include "admin/user_management_store.h"
 #include "common/enter_walk.h"
 #include "common/session.h"
+#include "common/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -203,16 +203,9 @@ void UserManagementWindow::buildLayout()
 void UserManagementWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    centre();
+    common::centreOnScreen(*this);
 }
 
-void UserManagementWindow::centre()
-{
-    if (QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
-}
 
 // ------------------------------------------------------------- lists, tree
 

@@ -44,7 +44,6 @@ private:
     void buildLayout();
     QToolBar* makeToolbar(const QString& name, QAction* (&buttons)[4]);
     QWidget* makeListPanel(List list, const QString& title, const QString& hint);
-    void centre();
 
     void load();
     void resetToolbars();

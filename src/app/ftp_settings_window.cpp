@@ -3,15 +3,14 @@
 #include "app/ftp_settings_store.h"
 #include "common/enter_walk.h"
 #include "common/session.h"
+#include "common/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
-#include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace app {
@@ -77,16 +76,9 @@ QLineEdit* FtpSettingsWindow::field(int index) const
 void FtpSettingsWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    centre();
+    common::centreOnScreen(*this);
 }
 
-void FtpSettingsWindow::centre()
-{
-    if (QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
-}
 
 void FtpSettingsWindow::save()
 {

@@ -33,7 +33,6 @@ protected:
 
 private:
     void save();
-    void centre();
     QLineEdit* field(int index) const;
 
     platform::Db& db_;

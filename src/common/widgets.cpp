@@ -1,6 +1,13 @@
 #include "common/widgets.h"
 
+#include <QAction>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QToolBar>
 
 namespace common {
 
@@ -10,6 +17,65 @@ QPushButton* makeButton(const QString& objectName, const QString& text)
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     return button;
+}
+
+QToolBar* makeToolbar(const QString& objectName, const QStringList& captions,
+                      const std::function<void(const QString&)>& onTriggered)
+{
+    auto* bar = new QToolBar;
+    bar->setObjectName(objectName);
+    for (const QString& caption : captions) {
+        QAction* action = bar->addAction(caption);
+        action->setObjectName(caption);
+        QObject::connect(action, &QAction::triggered, bar, [onTriggered, caption] { onTriggered(caption); });
+    }
+    return bar;
+}
+
+void enableActions(QToolBar* bar, const QList<int>& on, const QList<int>& off)
+{
+    const QList<QAction*> actions = bar->actions();
+    for (int index : on)
+        actions.at(index - 1)->setEnabled(true);
+    for (int index : off)
+        actions.at(index - 1)->setEnabled(false);
+}
+
+QTableWidget* makeGrid(const QString& objectName, const QStringList& headers, const QList<int>& twipWidths)
+{
+    auto* table = new QTableWidget(0, int(headers.size()));
+    table->setObjectName(objectName);
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->hide();
+    for (qsizetype c = 0; c < twipWidths.size() && c < headers.size(); ++c)
+        table->setColumnWidth(int(c), twipWidths[c] / 15);
+    return table;
+}
+
+QTableWidget* makeListGrid(const QString& objectName, const QStringList& headers, const QList<int>& twipWidths)
+{
+    QTableWidget* table = makeGrid(objectName, headers, twipWidths);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return table;
+}
+
+QDateEdit* makeDatePicker(const QString& objectName)
+{
+    auto* picker = new QDateEdit;
+    picker->setObjectName(objectName);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return picker;
+}
+
+void centreOnScreen(QWidget& window)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        window.move(area.left() + (area.width() - window.width()) / 2,
+                    area.top() + (area.height() - window.height()) / 2);
+    }
 }
 
 } // namespace common

@@ -1,14 +1,43 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
+class QDateEdit;
 class QPushButton;
+class QTableWidget;
+class QToolBar;
+class QWidget;
 
+// The parts every entry and list window is built from, made one way.
 namespace common {
 
 // A command button of an entry window: named for the window's code and tests,
 // and never taking Enter by itself (Enter walks on through the fields; the
 // window's one default button, if any, is set where it is made).
 QPushButton* makeButton(const QString& objectName, const QString& text);
+
+// A window toolbar: one action per caption, each named by its caption (the
+// windows' code and tests find them so) and reporting its caption when
+// triggered.
+QToolBar* makeToolbar(const QString& objectName, const QStringList& captions,
+                      const std::function<void(const QString&)>& onTriggered);
+
+// Enables and disables toolbar buttons by their 1-based position.
+void enableActions(QToolBar* bar, const QList<int>& on, const QList<int>& off);
+
+// A grid with its headers and column widths given in twips (15 to a pixel),
+// no row numbers.
+QTableWidget* makeGrid(const QString& objectName, const QStringList& headers, const QList<int>& twipWidths);
+// The same for a list of records: read-only, a click selects the whole row.
+QTableWidget* makeListGrid(const QString& objectName, const QStringList& headers, const QList<int>& twipWidths);
+
+// The drop-down calendar beside a date field, showing yyyy-MM-dd.
+QDateEdit* makeDatePicker(const QString& objectName);
+
+// Moves a top-level window to the middle of the primary screen.
+void centreOnScreen(QWidget& window);
 
 } // namespace common

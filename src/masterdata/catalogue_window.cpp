@@ -7,19 +7,18 @@
 #include "common/number_format.h"
 #include "common/session.h"
 #include "common/symbol_dialog.h"
+#include "common/widgets.h"
 #include "masterdata/store_copy_window.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,15 +58,8 @@ double leadingValue(const QString& text)
 
 QTableWidget* grid(const QString& name, const QStringList& headers, const QList<int>& twips)
 {
-    auto* table = new QTableWidget(0, int(headers.size()));
-    table->setObjectName(name);
-    table->setHorizontalHeaderLabels(headers);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QTableWidget* table = common::makeListGrid(name, headers, twips);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->verticalHeader()->hide();
-    for (int c = 0; c < twips.size(); ++c)
-        table->setColumnWidth(c, twips[c] / 15);
     return table;
 }
 
@@ -400,14 +392,6 @@ void CatalogueWindow::enteredField(QWidget* field)
     }
 }
 
-void CatalogueWindow::setButtons(QToolBar* bar, const QList<int>& on, const QList<int>& off)
-{
-    const QList<QAction*> actions = bar->actions();
-    for (int index : on)
-        actions.at(index - 1)->setEnabled(true);
-    for (int index : off)
-        actions.at(index - 1)->setEnabled(false);
-}
 
 void CatalogueWindow::focusField(const QString& name)
 {
@@ -437,9 +421,9 @@ void CatalogueWindow::InitCatalogueWindow()
         fillTree();
     } catch (const platform::DbError&) {
     }
-    setButtons(storesBar_, {1, 4}, {2, 3});
-    setButtons(namesBar_, {1, 4}, {2, 3});
-    setButtons(stockBar_, {1, 2, 5, 6, 7}, {3, 4});
+    common::enableActions(storesBar_, {1, 4}, {2, 3});
+    common::enableActions(namesBar_, {1, 4}, {2, 3});
+    common::enableActions(stockBar_, {1, 2, 5, 6, 7}, {3, 4});
     try {
         fillNamesGrid();
     } catch (const platform::DbError&) {
@@ -588,7 +572,7 @@ void CatalogueWindow::loadStockRow()
     txtSL_[4]->setText(cell(stockGrid_, row, 8));
     // Last: the amount field shows what is stored, not quantity × price.
     txtSL_[3]->setText(cell(stockGrid_, row, 9));
-    setButtons(stockBar_, {1, 2, 3, 4, 5, 6}, {});
+    common::enableActions(stockBar_, {1, 2, 3, 4, 5, 6}, {});
     txtSL_[0]->setReadOnly(true);
     stockMode_ = CatalogueEditMode::Change;
 }
@@ -605,7 +589,7 @@ void CatalogueWindow::addStockItem()
     } catch (const platform::DbError&) {
         txtSL_[0]->clear();
     }
-    setButtons(stockBar_, {4, 5, 6}, {1, 2, 3});
+    common::enableActions(stockBar_, {4, 5, 6}, {1, 2, 3});
     txtSL_[0]->setFocus(Qt::OtherFocusReason);
 }
 
@@ -634,7 +618,7 @@ void CatalogueWindow::saveStockItem()
         txtSL_[i]->clear();
     cmbSL_[4]->setEditText(QString());
     cmbSL_[2]->setEditText(QString());
-    setButtons(stockBar_, {1, 4, 5, 6}, {2, 3});
+    common::enableActions(stockBar_, {1, 4, 5, 6}, {2, 3});
 }
 
 void CatalogueWindow::deleteStockItem()
@@ -664,7 +648,7 @@ void CatalogueWindow::deleteStockItem()
     } else {
         clearStockFields();
         stockMode_ = CatalogueEditMode::None;
-        setButtons(stockBar_, {1, 2, 5, 6}, {3, 4});
+        common::enableActions(stockBar_, {1, 2, 5, 6}, {3, 4});
     }
 }
 
@@ -696,7 +680,7 @@ void CatalogueWindow::queryStockItems()
         return;
     }
     links_.queryStockItems(*this);
-    setButtons(stockBar_, {4, 5, 6}, {1, 2, 3});
+    common::enableActions(stockBar_, {4, 5, 6}, {1, 2, 3});
 }
 
 void CatalogueWindow::openStoreCopy(bool clearing)
@@ -770,7 +754,7 @@ void CatalogueWindow::loadNameRow()
     cmbPM_[1]->setEditText(cell(namesGrid_, row, 2));
     txtPm_[1]->setText(cell(namesGrid_, row, 3));
     txtPm_[0]->setReadOnly(true);
-    setButtons(namesBar_, {1, 2, 3, 4}, {});
+    common::enableActions(namesBar_, {1, 2, 3, 4}, {});
     namesMode_ = CatalogueEditMode::Change;
 }
 
@@ -784,7 +768,7 @@ void CatalogueWindow::addName()
     } catch (const platform::DbError&) {
         txtPm_[0]->clear();
     }
-    setButtons(namesBar_, {3, 4}, {1, 2});
+    common::enableActions(namesBar_, {3, 4}, {1, 2});
     txtPm_[1]->setFocus(Qt::OtherFocusReason);
 }
 
@@ -815,7 +799,7 @@ void CatalogueWindow::refreshNamesPage()
         namesGrid_->setRowCount(0);
     }
     loading_ = false;
-    setButtons(namesBar_, {1, 4}, {2, 3});
+    common::enableActions(namesBar_, {1, 4}, {2, 3});
     namesMode_ = CatalogueEditMode::None;
 }
 
@@ -846,7 +830,7 @@ void CatalogueWindow::loadStoreRow()
     txtKF_[0]->setText(cell(storesGrid_, row, 0));
     txtKF_[1]->setText(cell(storesGrid_, row, 1));
     txtKF_[0]->setReadOnly(true);
-    setButtons(storesBar_, {1, 2, 3, 4}, {});
+    common::enableActions(storesBar_, {1, 2, 3, 4}, {});
     storesMode_ = CatalogueEditMode::Change;
 }
 
@@ -860,7 +844,7 @@ void CatalogueWindow::addStore()
     } catch (const platform::DbError&) {
         txtKF_[0]->clear();
     }
-    setButtons(storesBar_, {3, 4}, {1, 2});
+    common::enableActions(storesBar_, {3, 4}, {1, 2});
     txtKF_[1]->setFocus(Qt::OtherFocusReason);
 }
 

@@ -86,7 +86,6 @@ private:
                           void (CatalogueWindow::*handler)(const QString&));
     QLineEdit* lineEdit(const QString& name);
     QComboBox* comboBox(const QString& name, const QStringList& items = {});
-    void setButtons(QToolBar* bar, const QList<int>& on, const QList<int>& off);
     void showProblem(const CatalogueProblem& problem);
     void focusField(const QString& name);
 

@@ -5,6 +5,7 @@
 #include "common/grid_helper.h"
 #include "common/number_format.h"
 #include "common/session.h"
+#include "common/widgets.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -63,14 +63,8 @@ StockQueryWindow::StockQueryWindow(platform::Db& db, platform::Prompter& prompte
     setWindowTitle(QStringLiteral("原材料查询"));
     resize(1100, 650);
 
-    auto* toolbar = new QToolBar(this);
-    toolbar->setObjectName(QStringLiteral("Toolbar1"));
-    for (const char* caption : {"查询", "清空", "数据导出", "明细", "打印", "退出"}) {
-        const QString text = QString::fromUtf8(caption);
-        QAction* action = toolbar->addAction(text);
-        action->setObjectName(text);
-        connect(action, &QAction::triggered, this, [this, text] { command(text); });
-    }
+    auto* toolbar = common::makeToolbar(QStringLiteral("Toolbar1"), {"查询", "清空", "数据导出", "明细", "打印", "退出"},
+                                      [this](const QString& caption) { command(caption); });
 
     cmb_[0] = filterBox(0, {QStringLiteral("大材"), QStringLiteral("零星材料"), QStringLiteral("租赁材料")});
     for (int i : {1, 2, 3, 4})
@@ -153,10 +147,7 @@ QComboBox* StockQueryWindow::filterBox(int index, const QStringList& items)
 void StockQueryWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
+    common::centreOnScreen(*this);
 }
 
 bool StockQueryWindow::eventFilter(QObject* watched, QEvent* event)

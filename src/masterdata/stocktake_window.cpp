@@ -18,7 +18,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +25,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -42,11 +40,11 @@ enum LineColumn { kColNumber = 0, kColName = 1, kColSpec = 2, kColUnit = 3, kCol
 
 const QStringList kLineHeaders = {QStringLiteral("序号"), QStringLiteral("品名"),   QStringLiteral("规格"),
                                   QStringLiteral("单位"), QStringLiteral("原数量"), QStringLiteral("盘点数量")};
-const int kLineWidths[] = {1500, 2000, 2000, 1500, 2000, 2000};
+const QList<int> kLineWidths = {1500, 2000, 2000, 1500, 2000, 2000};
 const QStringList kListHeaders = {QStringLiteral("序号"),   QStringLiteral("盘点编号"), QStringLiteral("材料类别"),
                                   QStringLiteral("盘点日期"), QStringLiteral("盘点人"),  QStringLiteral("备注"),
                                   QStringLiteral("制单人"),   QStringLiteral("库房名称")};
-const int kListWidths[] = {1000, 1800, 2500, 2000, 1000, 1800, 1800, 1500};
+const QList<int> kListWidths = {1000, 1800, 2500, 2000, 1000, 1800, 1800, 1500};
 
 QString cellText(const QTableWidget* grid, int row, int column)
 {
@@ -195,16 +193,6 @@ private:
     QWidget* afterLastRow_;
 };
 
-QTableWidget* grid(const QString& name, const QStringList& headers, const int* twips)
-{
-    auto* table = new QTableWidget(0, int(headers.size()));
-    table->setObjectName(name);
-    table->setHorizontalHeaderLabels(headers);
-    table->verticalHeader()->hide();
-    for (int c = 0; c < headers.size(); ++c)
-        table->setColumnWidth(c, twips[c] / 15);
-    return table;
-}
 
 } // namespace
 
@@ -222,14 +210,8 @@ StocktakeWindow::StocktakeWindow(platform::Db& db, platform::Prompter& prompter,
     setWindowTitle(kName);
     resize(1000, 700);
 
-    toolbar1_ = new QToolBar;
-    toolbar1_->setObjectName(QStringLiteral("Toolbar1"));
-    for (const char* caption : {"查找", "添加", "保存", "打印", "重置", "计算器", "退出"}) {
-        const QString text = QString::fromUtf8(caption);
-        QAction* action = toolbar1_->addAction(text);
-        action->setObjectName(text);
-        connect(action, &QAction::triggered, this, [this, text] { command(text); });
-    }
+    toolbar1_ = common::makeToolbar(QStringLiteral("Toolbar1"), {"查找", "添加", "保存", "打印", "重置", "计算器", "退出"},
+                                      [this](const QString& caption) { command(caption); });
     toolbar2_ = new QToolBar;
     toolbar2_->setObjectName(QStringLiteral("Toolbar2"));
     QAction* showList = toolbar2_->addAction(QStringLiteral("查看查询结果"));
@@ -272,10 +254,7 @@ QWidget* StocktakeWindow::buildDocumentPanel()
     for (int i = 0; i < 3; ++i)
         txt_[i] = field(QStringLiteral("Txt%1").arg(i));
     date_ = field(QStringLiteral("TxtRq"));
-    picker_ = new QDateEdit;
-    picker_->setObjectName(QStringLiteral("DTP"));
-    picker_->setCalendarPopup(true);
-    picker_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker_ = common::makeDatePicker(QStringLiteral("DTP"));
     connect(picker_, &QDateEdit::dateChanged, this,
             [this](const QDate& day) { date_->setText(day.toString(QStringLiteral("yyyy-MM-dd"))); });
     storeButton_ = common::makeButton(QStringLiteral("Cmdkf"), QStringLiteral("…"));
@@ -297,7 +276,7 @@ QWidget* StocktakeWindow::buildDocumentPanel()
     auto* remove = common::makeButton(QStringLiteral("CmbDeleteRow"), QStringLiteral("删除行"));
     connect(remove, &QPushButton::clicked, this, &StocktakeWindow::deleteLine);
 
-    lines_ = grid(QStringLiteral("MSH"), kLineHeaders, kLineWidths);
+    lines_ = common::makeGrid(QStringLiteral("MSH"), kLineHeaders, kLineWidths);
     lines_->setItemDelegate(new LineEditors(*this, prompter_, lines_, cmbPD_[1]));
     lines_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
@@ -355,9 +334,7 @@ QWidget* StocktakeWindow::buildListPanel()
 {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("Picture2"));
-    found_ = grid(QStringLiteral("MSF"), kListHeaders, kListWidths);
-    found_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    found_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    found_ = common::makeListGrid(QStringLiteral("MSF"), kListHeaders, kListWidths);
     common::attachGridBehaviour(found_, common::GridBehaviours(common::GridBehaviour::SortOnHeaderClick) |
                                             common::GridBehaviour::WheelByRow);
     connect(found_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { openListLine(row); });
@@ -373,10 +350,7 @@ QWidget* StocktakeWindow::buildListPanel()
 void StocktakeWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
+    common::centreOnScreen(*this);
 }
 
 bool StocktakeWindow::eventFilter(QObject* watched, QEvent* event)
@@ -418,11 +392,7 @@ bool StocktakeWindow::eventFilter(QObject* watched, QEvent* event)
 
 void StocktakeWindow::setButtons(const QList<int>& on, const QList<int>& off)
 {
-    const QList<QAction*> actions = toolbar1_->actions();
-    for (int index : on)
-        actions.at(index - 1)->setEnabled(true);
-    for (int index : off)
-        actions.at(index - 1)->setEnabled(false);
+    common::enableActions(toolbar1_, on, off);
 }
 
 void StocktakeWindow::resetWindow()

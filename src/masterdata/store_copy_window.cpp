@@ -7,12 +7,10 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedLayout>
 
 namespace masterdata {
@@ -106,10 +104,7 @@ void StoreCopyWindow::showClearPanel()
 void StoreCopyWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
+    common::centreOnScreen(*this);
 }
 
 void StoreCopyWindow::CopyStoreItems()

@@ -6,6 +6,7 @@
 #include "common/enter_walk.h"
 #include "common/session.h"
 #include "common/staff_list_dialog.h"
+#include "common/widgets.h"
 #include "common/work_table.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/check_list_dialog.h"
@@ -18,13 +19,11 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -522,10 +521,7 @@ bool BulkReceiptReportWindow::eventFilter(QObject* watched, QEvent* event)
 void BulkReceiptReportWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    if (const QScreen* screen = this->screen()) {
-        const QRect area = screen->geometry();
-        move((area.width() - width()) / 2, (area.height() - height()) / 2);
-    }
+    common::centreOnScreen(*this);
 }
 
 void registerBulkReceiptReportWindows(app::WindowRegistry& registry)

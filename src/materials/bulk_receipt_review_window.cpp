@@ -4,6 +4,7 @@
 #include "common/number_format.h"
 #include "common/paper_choice_dialog.h"
 #include "common/session.h"
+#include "common/widgets.h"
 #include "materials/bulk_receipt_reports.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -14,13 +15,10 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -33,9 +31,9 @@ namespace materials {
 namespace {
 
 const QStringList kListHeaders = {"序号", "编号", "工地名称"};
-const int kListWidths[] = {300, 1400, 2000};
+const QList<int> kListWidths = {300, 1400, 2000};
 const QStringList kLineHeaders = {"序号", "二级类别", "品名", "规格", "单位", "数量", "单价(元)", "金额(元)", "库房"};
-const int kLineWidths[] = {600, 1400, 1500, 600, 1000, 1200, 1400, 1000, 1000};
+const QList<int> kLineWidths = {600, 1400, 1500, 600, 1000, 1200, 1400, 1000, 1000};
 
 // The receipt's boxes: index and label (13 to 15 do not exist; 16 is the
 // remark, several lines).
@@ -44,18 +42,6 @@ const std::pair<int, const char*> kBoxes[] = {
     {5, "供应商名称："}, {6, "供销合同："}, {7, "付款标志："},   {8, "银行："},         {9, "银行帐号："},
     {10, "付款方式："}, {11, "采购经办人："}, {12, "金额合计："}, {17, "制单人"}};
 
-QTableWidget* grid(const QString& name, const QStringList& headers, const int* twips)
-{
-    auto* table = new QTableWidget(0, int(headers.size()));
-    table->setObjectName(name);
-    table->setHorizontalHeaderLabels(headers);
-    table->verticalHeader()->hide();
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (int c = 0; c < headers.size(); ++c)
-        table->setColumnWidth(c, twips[c] / 15);
-    return table;
-}
 
 } // namespace
 
@@ -79,14 +65,8 @@ BulkReceiptReview::BulkReceiptReview(platform::Db& db, platform::Prompter& promp
 
 void BulkReceiptReview::build()
 {
-    toolbar1_ = new QToolBar;
-    toolbar1_->setObjectName(QStringLiteral("Toolbar1"));
-    for (const char* caption : {"审核", "反审核", "打印", "重置", "退出"}) {
-        const QString text = QString::fromUtf8(caption);
-        QAction* action = toolbar1_->addAction(text);
-        action->setObjectName(text);
-        connect(action, &QAction::triggered, this, [this, text] { command(text); });
-    }
+    toolbar1_ = common::makeToolbar(QStringLiteral("Toolbar1"), {"审核", "反审核", "打印", "重置", "退出"},
+                                      [this](const QString& caption) { command(caption); });
     auto* toolbar2 = new QToolBar;
     toolbar2->setObjectName(QStringLiteral("Toolbar2"));
     toolbar2->addAction(QStringLiteral("查询结果"))->setEnabled(false);
@@ -96,7 +76,7 @@ void BulkReceiptReview::build()
     const char* notes[] = {"注：待审核显示本用户有权限审核的单据", "注：已审核显示由本用户所审核的的单据"};
     const char* titles[] = {"待审核", "已审核"};
     for (int i = 0; i < 2; ++i) {
-        lists_[i] = grid(QStringLiteral("MSF%1").arg(i), kListHeaders, kListWidths);
+        lists_[i] = common::makeListGrid(QStringLiteral("MSF%1").arg(i), kListHeaders, kListWidths);
         common::attachGridBehaviour(lists_[i], common::GridBehaviours(common::GridBehaviour::SortOnHeaderClick) |
                                                    common::GridBehaviour::WheelByRow);
         connect(lists_[i], &QTableWidget::cellClicked, this, [this, i](int row, int) { showListedReceipt(i, row); });
@@ -130,7 +110,7 @@ void BulkReceiptReview::build()
     receipt->addWidget(new QLabel(QStringLiteral("备注：")), remarkRow, 0);
     receipt->addWidget(remark_, remarkRow, 1, 1, 5);
 
-    lines_ = grid(QStringLiteral("MSH"), kLineHeaders, kLineWidths);
+    lines_ = common::makeListGrid(QStringLiteral("MSH"), kLineHeaders, kLineWidths);
     common::attachGridBehaviour(lines_, common::GridBehaviours(common::GridBehaviour::WheelByRow) |
                                             common::GridBehaviour::Stripes);
 
@@ -185,10 +165,7 @@ void BulkReceiptReview::build()
 void BulkReceiptReview::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
+    common::centreOnScreen(*this);
 }
 
 void BulkReceiptReview::command(const QString& caption)

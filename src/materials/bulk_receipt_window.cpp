@@ -19,9 +19,7 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,11 +43,11 @@ using R = BulkReceiptRegister;
 
 const QStringList kLineHeaders = {"品名", "规格", "车数", "车牌号", "车载量", "单位",
                                   "总量", "单价(元)", "金额(元)", "二级类别", "入库库房"};
-const int kLineWidths[] = {1600, 1400, 600, 1400, 700, 700, 1400, 1400, 1600, 1000, 1600};
+const QList<int> kLineWidths = {1600, 1400, 600, 1400, 700, 700, 1400, 1400, 1600, 1000, 1600};
 const QStringList kListHeaders = {"序号",     "入库单号", "供应商名称", "入库日期", "付款标志", "工地名称",
                                   "采购人",   "制单人",   "备注",       "计划编号", "付款方式", "银行",
                                   "银行帐号", "合同编号", "结算标志",   "原始单号"};
-const int kListWidths[] = {1000, 1800, 2500, 2000, 1000, 1800, 1800, 1500, 2000, 2000, 1200, 2000, 2000, 2000, 800, 1800};
+const QList<int> kListWidths = {1000, 1800, 2500, 2000, 1000, 1800, 1800, 1500, 2000, 2000, 1200, 2000, 2000, 2000, 800, 1800};
 const QStringList kUnits = {"吨", "公斤", "千克", "块", "平方米", "千块", "㎡", "米", "立方米", "m3",
                             "Kg", "桶", "只", "个", "把", "樘", "扇", "台", "本", "瓶"};
 const QStringList kPaymentWays = {"现金", "支票", "汇票", "网银"};
@@ -108,16 +106,6 @@ QLineEdit* textBox(const QString& name)
     return edit;
 }
 
-QTableWidget* grid(const QString& name, const QStringList& headers, const int* twips)
-{
-    auto* table = new QTableWidget(0, int(headers.size()));
-    table->setObjectName(name);
-    table->setHorizontalHeaderLabels(headers);
-    table->verticalHeader()->hide();
-    for (int c = 0; c < headers.size(); ++c)
-        table->setColumnWidth(c, twips[c] / 15);
-    return table;
-}
 
 void replaceItems(QComboBox* combo, const QStringList& items)
 {
@@ -228,14 +216,8 @@ BulkReceiptRegister::BulkReceiptRegister(platform::Db& db, platform::Prompter& p
     setWindowTitle(kCaption);
     resize(1100, 720);
 
-    toolbar1_ = new QToolBar;
-    toolbar1_->setObjectName(QStringLiteral("Toolbar1"));
-    for (const char* caption : {"查找", "添加", "删除", "保存", "打印", "重置", "计算器", "退出"}) {
-        const QString text = QString::fromUtf8(caption);
-        QAction* action = toolbar1_->addAction(text);
-        action->setObjectName(text);
-        connect(action, &QAction::triggered, this, [this, text] { command(text); });
-    }
+    toolbar1_ = common::makeToolbar(QStringLiteral("Toolbar1"), {"查找", "添加", "删除", "保存", "打印", "重置", "计算器", "退出"},
+                                      [this](const QString& caption) { command(caption); });
     toolbar2_ = new QToolBar;
     toolbar2_->setObjectName(QStringLiteral("Toolbar2"));
     QAction* showList = toolbar2_->addAction(QStringLiteral("查询结果"));
@@ -280,10 +262,7 @@ QWidget* BulkReceiptRegister::buildEntryPanel()
     paymentWay_ = comboBox(QStringLiteral("CmbFkFs"), kPaymentWays);
     bank_ = textBox(QStringLiteral("TxtBank"));
     bankAccount_ = textBox(QStringLiteral("TxtBankNo"));
-    picker_ = new QDateEdit;
-    picker_->setObjectName(QStringLiteral("DTP"));
-    picker_->setCalendarPopup(true);
-    picker_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker_ = common::makeDatePicker(QStringLiteral("DTP"));
     connect(picker_, &QDateEdit::dateChanged, this,
             [this](const QDate& day) { txt_[1]->setText(day.toString(Qt::ISODate)); });
     // Number, site and maker come from the program, never from typing.
@@ -313,7 +292,7 @@ QWidget* BulkReceiptRegister::buildEntryPanel()
     for (QLineEdit* t : txt_)
         t->installEventFilter(this);
 
-    lines_ = grid(QStringLiteral("MSH"), kLineHeaders, kLineWidths);
+    lines_ = common::makeGrid(QStringLiteral("MSH"), kLineHeaders, kLineWidths);
     lines_->setItemDelegate(new LineEditors(*this, lines_));
     lines_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lines_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -406,9 +385,7 @@ QWidget* BulkReceiptRegister::buildListPanel()
 {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("Picture2"));
-    list_ = grid(QStringLiteral("MSF"), kListHeaders, kListWidths);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_ = common::makeListGrid(QStringLiteral("MSF"), kListHeaders, kListWidths);
     common::attachGridBehaviour(list_, common::GridBehaviours(common::GridBehaviour::SortOnHeaderClick) |
                                            common::GridBehaviour::WheelByRow);
     connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { openListedReceipt(row); });
@@ -426,10 +403,7 @@ QWidget* BulkReceiptRegister::buildListPanel()
 void BulkReceiptRegister::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
+    common::centreOnScreen(*this);
 }
 
 bool BulkReceiptRegister::eventFilter(QObject* watched, QEvent* event)
@@ -488,11 +462,7 @@ bool BulkReceiptRegister::eventFilter(QObject* watched, QEvent* event)
 
 void BulkReceiptRegister::setButtons(const QList<int>& on, const QList<int>& off)
 {
-    const QList<QAction*> actions = toolbar1_->actions();
-    for (int index : on)
-        actions.at(index - 1)->setEnabled(true);
-    for (int index : off)
-        actions.at(index - 1)->setEnabled(false);
+    common::enableActions(toolbar1_, on, off);
 }
 
 void BulkReceiptRegister::resetWindow()
@@ -1453,7 +1423,6 @@ void BulkReceiptRegister::showReceipt(const BulkReceipt& receipt)
     const BulkReceiptRights rights = store_.rightsFor(receipt);
     stateLabel_->setText(rights.stateLabel);
     stateLabel_->setVisible(!rights.stateLabel.isEmpty());
-    setButtons({}, {});
     const QList<QAction*> actions = toolbar1_->actions();
     actions.at(2)->setEnabled(rights.canChange);
     actions.at(3)->setEnabled(rights.canChange);

@@ -1,16 +1,15 @@
 #include "review/review_centre_window.h"
 
+#include "common/widgets.h"
 #include "dialogs/caller_window.h"
 #include "platform/prompter.h"
 #include "review/reopen_handlers.h"
 #include "review/review_queues.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <memory>
@@ -38,7 +37,7 @@ ReviewCentreWindow::ReviewCentreWindow(app::WindowContext& context, WindowOpener
     setObjectName(kName);
     setWindowTitle(QStringLiteral("我的工作单"));
     this->build();
-    centre();
+    common::centreOnScreen(*this);
     loadQueues();
 }
 
@@ -138,15 +137,8 @@ void ReviewCentreWindow::removeRow(int row, bool keepFirst)
 void ReviewCentreWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    centre();
+    common::centreOnScreen(*this);
 }
 
-void ReviewCentreWindow::centre()
-{
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
-}
 
 } // namespace review

@@ -36,7 +36,6 @@ protected:
 
 private:
     void build();
-    void centre();
     void reopen(int row, const QString& label);
     void removeRow(int row, bool keepFirst);
 

@@ -1,6 +1,7 @@
 #include "review/review_levels_window.h"
 
 #include "admin/operation_password.h"
+#include "common/widgets.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/check_list_dialog.h"
 #include "platform/db/db.h"
@@ -11,12 +12,10 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,7 +32,7 @@ ReviewLevelsWindow::ReviewLevelsWindow(app::WindowContext& context)
     setObjectName(kName);
     setWindowTitle(QStringLiteral("系统功能审核级别设置"));
     build();
-    centre();
+    common::centreOnScreen(*this);
 }
 
 void ReviewLevelsWindow::build()
@@ -204,15 +203,8 @@ bool ReviewLevelsWindow::eventFilter(QObject* watched, QEvent* event)
 void ReviewLevelsWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    centre();
+    common::centreOnScreen(*this);
 }
 
-void ReviewLevelsWindow::centre()
-{
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
-}
 
 } // namespace review

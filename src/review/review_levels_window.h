@@ -33,7 +33,6 @@ protected:
 
 private:
     void build();
-    void centre();
 
     app::WindowContext context_;
     QComboBox* siteBox_ = nullptr;
