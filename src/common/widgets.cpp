@@ -1,9 +1,11 @@
 #include "common/widgets.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -17,6 +19,31 @@ QPushButton* makeButton(const QString& objectName, const QString& text)
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     return button;
+}
+
+QComboBox* makeComboBox(const QString& objectName, const QStringList& items)
+{
+    auto* combo = new QComboBox;
+    combo->setObjectName(objectName);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(items);
+    combo->setEditText(QString());
+    return combo;
+}
+
+void replaceItems(QComboBox* combo, const QStringList& items)
+{
+    combo->clear();
+    combo->addItems(items);
+    combo->setEditText(QString());
+}
+
+QLineEdit* makeTextBox(const QString& objectName)
+{
+    auto* edit = new QLineEdit;
+    edit->setObjectName(objectName);
+    return edit;
 }
 
 QToolBar* makeToolbar(const QString& objectName, const QStringList& captions,

@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <functional>
 
+class QComboBox;
 class QDateEdit;
+class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QToolBar;
@@ -18,6 +20,13 @@ namespace common {
 // and never taking Enter by itself (Enter walks on through the fields; the
 // window's one default button, if any, is set where it is made).
 QPushButton* makeButton(const QString& objectName, const QString& text);
+
+// An editable drop-down field that only offers its items (typing adds none),
+// starting empty.
+QComboBox* makeComboBox(const QString& objectName, const QStringList& items = {});
+// Replaces a drop-down field's items and empties its text.
+void replaceItems(QComboBox* combo, const QStringList& items);
+QLineEdit* makeTextBox(const QString& objectName);
 
 // A window toolbar: one action per caption, each named by its caption (the
 // windows' code and tests find them so) and reporting its caption when

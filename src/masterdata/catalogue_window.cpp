@@ -80,22 +80,6 @@ QString cell(const QTableWidget* table, int row, int column)
     return item ? item->text().trimmed() : QString();
 }
 
-void fillCombo(QComboBox* combo, const QStringList& items)
-{
-    combo->clear();
-    combo->addItems(items);
-    combo->setEditText(QString());
-}
-
-void centre(QWidget* window)
-{
-    if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        window->move(area.left() + (area.width() - window->width()) / 2,
-                     area.top() + (area.height() - window->height()) / 2);
-    }
-}
-
 QLabel* label(const QString& text)
 {
     return new QLabel(text);
@@ -157,7 +141,7 @@ CatalogueWindow::CatalogueWindow(platform::Db& db, platform::Prompter& prompter,
 
     InitCatalogueWindow();
     common::installEnterWalk(this);
-    centre(this);
+    common::centreOnScreen(*this);
 }
 
 // ------------------------------------------------------------ building
@@ -345,7 +329,7 @@ QWidget* CatalogueWindow::buildStockPage()
 void CatalogueWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    centre(this);
+    common::centreOnScreen(*this);
 }
 
 bool CatalogueWindow::eventFilter(QObject* watched, QEvent* event)
@@ -377,21 +361,20 @@ void CatalogueWindow::enteredField(QWidget* field)
                 return;
             }
             if (field == cmbSL_[1])
-                fillCombo(cmbSL_[1], store_.namesOf(category, cmbSL_[3]->currentText()));
+                common::replaceItems(cmbSL_[1], store_.namesOf(category, cmbSL_[3]->currentText()));
             else
-                fillCombo(cmbSL_[3], store_.subclassesOf(category));
+                common::replaceItems(cmbSL_[3], store_.subclassesOf(category));
         } else if (field == cmbSL_[2]) {
             fillStoreCombo();
         } else if (field == txtSL_[3]) {
             updateAmount();
         } else if (field == cmbPM_[1]) {
-            fillCombo(cmbPM_[1], store_.subclassesOf(cmbPM_[0]->currentText()));
+            common::replaceItems(cmbPM_[1], store_.subclassesOf(cmbPM_[0]->currentText()));
         }
     } catch (const platform::DbError&) {
         // A list that cannot be read stays as it was.
     }
 }
-
 
 void CatalogueWindow::focusField(const QString& name)
 {
@@ -483,7 +466,7 @@ void CatalogueWindow::fillStoresGrid()
 
 void CatalogueWindow::fillStoreCombo()
 {
-    fillCombo(cmbSL_[2], store_.storeNames());
+    common::replaceItems(cmbSL_[2], store_.storeNames());
 }
 
 void CatalogueWindow::clearStockFields()

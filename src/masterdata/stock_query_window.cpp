@@ -40,13 +40,6 @@ QString appTitle()
     return QGuiApplication::applicationDisplayName();
 }
 
-void fillCombo(QComboBox* combo, const QStringList& items)
-{
-    combo->clear();
-    combo->addItems(items);
-    combo->setEditText(QString());
-}
-
 } // namespace
 
 StockQueryWindow::StockQueryWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
@@ -175,29 +168,29 @@ void StockQueryWindow::enteredFilter(int index)
                 cmb_[0]->setFocus(Qt::OtherFocusReason);
                 return;
             }
-            fillCombo(cmb_[3], store_.subclasses(category));
+            common::replaceItems(cmb_[3], store_.subclasses(category));
             break;
         case 1:
-            fillCombo(cmb_[1], {});
+            common::replaceItems(cmb_[1], {});
             if (category.isEmpty()) {
                 prompter_.tell(kChooseCategory);
                 cmb_[0]->setFocus(Qt::OtherFocusReason);
                 return;
             }
-            fillCombo(cmb_[1], store_.names(category, cmb_[3]->currentText()));
+            common::replaceItems(cmb_[1], store_.names(category, cmb_[3]->currentText()));
             break;
         case 2: {
             const QString name = cmb_[1]->currentText();
-            fillCombo(cmb_[2], {});
+            common::replaceItems(cmb_[2], {});
             if (name.isEmpty() || category.isEmpty()) {
                 prompter_.tell(kChooseCategoryAndName);
                 return;
             }
-            fillCombo(cmb_[2], store_.specs(category, name, cmb_[3]->currentText()));
+            common::replaceItems(cmb_[2], store_.specs(category, name, cmb_[3]->currentText()));
             break;
         }
         case 4:
-            fillCombo(cmb_[4], store_.storeNames());
+            common::replaceItems(cmb_[4], store_.storeNames());
             break;
         default:
             break;

@@ -64,31 +64,6 @@ void setCell(QTableWidget* grid, int row, int column, const QString& text)
     grid->setItem(row, column, item);
 }
 
-QComboBox* box(const QString& name, const QStringList& items = {})
-{
-    auto* combo = new QComboBox;
-    combo->setObjectName(name);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->addItems(items);
-    combo->setEditText(QString());
-    return combo;
-}
-
-QLineEdit* field(const QString& name)
-{
-    auto* edit = new QLineEdit;
-    edit->setObjectName(name);
-    return edit;
-}
-
-void fillCombo(QComboBox* combo, const QStringList& items)
-{
-    combo->clear();
-    combo->addItems(items);
-    combo->setEditText(QString());
-}
-
 // The editors over the line grid: lists of the store's stock rows for name,
 // spec and unit, and a number box for the count that takes
 // decimals. Enter in the count moves down to the next named line.
@@ -193,7 +168,6 @@ private:
     QWidget* afterLastRow_;
 };
 
-
 } // namespace
 
 StocktakeWindow::StocktakeWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
@@ -247,13 +221,13 @@ QWidget* StocktakeWindow::buildDocumentPanel()
 {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("Picture10"));
-    cmbPD_[0] = box(QStringLiteral("CmbPD0"), {QStringLiteral("大材"), QStringLiteral("零星材料"), QStringLiteral("租赁材料")});
-    cmbPD_[1] = box(QStringLiteral("CmbPD1"));
-    cmbPD_[2] = box(QStringLiteral("CmbPD2"));
-    subclass_ = box(QStringLiteral("CmbLb"));
+    cmbPD_[0] = common::makeComboBox(QStringLiteral("CmbPD0"), {QStringLiteral("大材"), QStringLiteral("零星材料"), QStringLiteral("租赁材料")});
+    cmbPD_[1] = common::makeComboBox(QStringLiteral("CmbPD1"));
+    cmbPD_[2] = common::makeComboBox(QStringLiteral("CmbPD2"));
+    subclass_ = common::makeComboBox(QStringLiteral("CmbLb"));
     for (int i = 0; i < 3; ++i)
-        txt_[i] = field(QStringLiteral("Txt%1").arg(i));
-    date_ = field(QStringLiteral("TxtRq"));
+        txt_[i] = common::makeTextBox(QStringLiteral("Txt%1").arg(i));
+    date_ = common::makeTextBox(QStringLiteral("TxtRq"));
     picker_ = common::makeDatePicker(QStringLiteral("DTP"));
     connect(picker_, &QDateEdit::dateChanged, this,
             [this](const QDate& day) { date_->setText(day.toString(QStringLiteral("yyyy-MM-dd"))); });
@@ -376,10 +350,10 @@ bool StocktakeWindow::eventFilter(QObject* watched, QEvent* event)
                 prompter_.tell(kChooseFirstCategory);
                 cmbPD_[0]->setFocus(Qt::OtherFocusReason);
             } else {
-                fillCombo(subclass_, store_.subclasses(cmbPD_[0]->currentText()));
+                common::replaceItems(subclass_, store_.subclasses(cmbPD_[0]->currentText()));
             }
         } else if (focusIn && watched == cmbPD_[1]) {
-            fillCombo(cmbPD_[1], store_.counters());
+            common::replaceItems(cmbPD_[1], store_.counters());
         } else if (focusOut && watched == storeButton_ && document_->isEnabled()) {
             if (const auto problem = store_.storeProblem(cmbPD_[2]->currentText()))
                 prompter_.tell(problem->message);

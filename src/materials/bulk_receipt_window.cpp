@@ -88,32 +88,6 @@ QDate dateOf(const QString& text)
     return {};
 }
 
-QComboBox* comboBox(const QString& name, const QStringList& items = {})
-{
-    auto* combo = new QComboBox;
-    combo->setObjectName(name);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->addItems(items);
-    combo->setEditText(QString());
-    return combo;
-}
-
-QLineEdit* textBox(const QString& name)
-{
-    auto* edit = new QLineEdit;
-    edit->setObjectName(name);
-    return edit;
-}
-
-
-void replaceItems(QComboBox* combo, const QStringList& items)
-{
-    combo->clear();
-    combo->addItems(items);
-    combo->setEditText(QString());
-}
-
 // The two floating editors of the line grid: TxtIn for the numbers, CmbIn
 // for the columns chosen from lists. The window decides what each key,
 // change and choice does; the delegate only hands them over.
@@ -252,16 +226,16 @@ QWidget* BulkReceiptRegister::buildEntryPanel()
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("Picture10"));
     for (int i = 0; i < 6; ++i)
-        txt_[i] = textBox(QStringLiteral("Txt%1").arg(i));
-    cmb_[0] = comboBox(QStringLiteral("Cmb0"));
-    cmb_[1] = comboBox(QStringLiteral("Cmb1"));
-    cmb_[2] = comboBox(QStringLiteral("Cmb2"), {kUnpaid, kPaid});
-    cmb_[3] = comboBox(QStringLiteral("Cmb3"));
-    cmb_[4] = comboBox(QStringLiteral("Cmb4"));
-    plan_ = comboBox(QStringLiteral("CmbJH"));
-    paymentWay_ = comboBox(QStringLiteral("CmbFkFs"), kPaymentWays);
-    bank_ = textBox(QStringLiteral("TxtBank"));
-    bankAccount_ = textBox(QStringLiteral("TxtBankNo"));
+        txt_[i] = common::makeTextBox(QStringLiteral("Txt%1").arg(i));
+    cmb_[0] = common::makeComboBox(QStringLiteral("Cmb0"));
+    cmb_[1] = common::makeComboBox(QStringLiteral("Cmb1"));
+    cmb_[2] = common::makeComboBox(QStringLiteral("Cmb2"), {kUnpaid, kPaid});
+    cmb_[3] = common::makeComboBox(QStringLiteral("Cmb3"));
+    cmb_[4] = common::makeComboBox(QStringLiteral("Cmb4"));
+    plan_ = common::makeComboBox(QStringLiteral("CmbJH"));
+    paymentWay_ = common::makeComboBox(QStringLiteral("CmbFkFs"), kPaymentWays);
+    bank_ = common::makeTextBox(QStringLiteral("TxtBank"));
+    bankAccount_ = common::makeTextBox(QStringLiteral("TxtBankNo"));
     picker_ = common::makeDatePicker(QStringLiteral("DTP"));
     connect(picker_, &QDateEdit::dateChanged, this,
             [this](const QDate& day) { txt_[1]->setText(day.toString(Qt::ISODate)); });
@@ -307,7 +281,7 @@ QWidget* BulkReceiptRegister::buildEntryPanel()
     auto* review = new QGridLayout(reviewFrame_);
     const char* reviewLabels[] = {"审核状态：", "审核人", "审核日期", "审核意见："};
     for (int i = 0; i < 4; ++i) {
-        reviewBox_[i] = textBox(QStringLiteral("TxtSh%1").arg(i));
+        reviewBox_[i] = common::makeTextBox(QStringLiteral("TxtSh%1").arg(i));
         reviewBox_[i]->setReadOnly(true);
         review->addWidget(new QLabel(QString::fromUtf8(reviewLabels[i])), i / 2, (i % 2) * 2);
         review->addWidget(reviewBox_[i], i / 2, (i % 2) * 2 + 1);
@@ -535,7 +509,7 @@ void BulkReceiptRegister::clearReceiptFields()
         t->clear();
     for (int i = 0; i < 4; ++i)
         cmb_[i]->setEditText(QString());
-    replaceItems(cmb_[4], {});
+    common::replaceItems(cmb_[4], {});
     paymentWay_->setEditText(QString());
     bank_->clear();
     bankAccount_->clear();
@@ -938,7 +912,7 @@ void BulkReceiptRegister::pickSite()
         plan_->show();
         batchButton_->hide();
         const QStringList plans = store_.planNumbers(site);
-        replaceItems(plan_, plans);
+        common::replaceItems(plan_, plans);
         if (plans.isEmpty()) {
             prompter_.inform(QString(), kNoPlans, platform::MessageIcon::Information);
             siteButton_->setFocus(Qt::OtherFocusReason);
@@ -960,9 +934,9 @@ void BulkReceiptRegister::pickSupplier()
     if (name.isEmpty())
         return;
     try {
-        replaceItems(cmb_[4], store_.openContracts(name));
+        common::replaceItems(cmb_[4], store_.openContracts(name));
     } catch (const platform::DbError&) {
-        replaceItems(cmb_[4], {});
+        common::replaceItems(cmb_[4], {});
     }
 }
 
@@ -1003,7 +977,7 @@ void BulkReceiptRegister::startNewReceipt()
     txt_[1]->setText(db_.serverToday().toString(Qt::ISODate));
     for (int i = 0; i < 4; ++i)
         cmb_[i]->setEditText(QString());
-    replaceItems(cmb_[4], {});
+    common::replaceItems(cmb_[4], {});
     paymentWay_->setEditText(QString());
     bank_->clear();
     bankAccount_->clear();
