@@ -3,6 +3,7 @@
 #include "common/date_dialog.h"
 #include "common/db_routines.h"
 #include "common/enter_walk.h"
+#include "common/widgets.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -22,15 +23,6 @@
 namespace common {
 
 namespace {
-
-const QColor kFocusedBackground(0xEF, 0xEF, 0xEF);
-
-void setBackground(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, colour);
-    widget->setPalette(palette);
-}
 
 } // namespace
 
@@ -179,7 +171,7 @@ bool StaffListDialog::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     auto* field = static_cast<QWidget*>(watched);
     const bool focused = event->type() == QEvent::FocusIn;
-    setBackground(field, focused ? kFocusedBackground : QColor(Qt::white));
+    common::shadeForFocus(field, focused);
     if (focused) {
         if (field == department_)
             reloadDepartments();

@@ -6,8 +6,10 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QToolBar>
 
@@ -103,6 +105,23 @@ void centreOnScreen(QWidget& window)
         window.move(area.left() + (area.width() - window.width()) / 2,
                     area.top() + (area.height() - window.height()) / 2);
     }
+}
+
+void shadeForFocus(QWidget* field, bool focused)
+{
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, focused ? QColor(0xEF, 0xEF, 0xEF) : QColor(Qt::white));
+    field->setPalette(palette);
+}
+
+bool openCalculator()
+{
+    for (const char* program : {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk", "xcalc"}) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(program));
+        if (!path.isEmpty() && QProcess::startDetached(path, {}))
+            return true;
+    }
+    return false;
 }
 
 } // namespace common

@@ -49,4 +49,11 @@ QDateEdit* makeDatePicker(const QString& objectName);
 // Moves a top-level window to the middle of the primary screen.
 void centreOnScreen(QWidget& window);
 
+// The field with the focus shows light grey, the others white.
+void shadeForFocus(QWidget* field, bool focused);
+
+// Starts the desktop's calculator; false when none is installed.
+bool openCalculator();
+inline const QString kNoCalculator = QStringLiteral("没有找到计算器程序！");
+
 } // namespace common

@@ -26,19 +26,10 @@ namespace dialogs {
 
 namespace {
 
-const QColor kFocusedBackground(0xEF, 0xEF, 0xEF);
-
 // The codes whose check-list pickers write into this dialog.
 constexpr int kSitePickerCode = 48;
 constexpr int kStorePickerCode = 49;
 constexpr int kPartyPickListMode = 15;
-
-void setBackground(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, colour);
-    widget->setPalette(palette);
-}
 
 QPushButton* smallButton(const QString& name)
 {
@@ -273,7 +264,7 @@ bool QueryConditionsDialog::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     auto* field = static_cast<QWidget*>(watched);
     const bool focused = event->type() == QEvent::FocusIn;
-    setBackground(field, focused ? kFocusedBackground : QColor(Qt::white));
+    common::shadeForFocus(field, focused);
     if (focused) {
         if (auto* box = qobject_cast<QLineEdit*>(field))
             // After the click that gave the focus has placed the cursor.

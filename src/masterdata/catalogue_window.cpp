@@ -37,7 +37,6 @@ namespace masterdata {
 namespace {
 
 const QStringList kCategories = {QStringLiteral("大材"), QStringLiteral("零星材料"), QStringLiteral("租赁材料")};
-const QColor kFocusColour(0xEF, 0xEF, 0xEF);
 constexpr int kNodeRole = Qt::UserRole + 1;
 constexpr int kStockPage = 2;
 
@@ -335,11 +334,8 @@ void CatalogueWindow::resizeEvent(QResizeEvent* event)
 bool CatalogueWindow::eventFilter(QObject* watched, QEvent* event)
 {
     auto* field = qobject_cast<QWidget*>(watched);
-    if (field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        QPalette palette = field->palette();
-        palette.setColor(QPalette::Base, event->type() == QEvent::FocusIn ? kFocusColour : QColor(Qt::white));
-        field->setPalette(palette);
-    }
+    if (field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        common::shadeForFocus(field, event->type() == QEvent::FocusIn);
     if (field && event->type() == QEvent::FocusIn) {
         if (auto* edit = qobject_cast<QLineEdit*>(field))
             QTimer::singleShot(0, edit, &QLineEdit::selectAll);

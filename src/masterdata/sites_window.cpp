@@ -4,6 +4,7 @@
 #include "admin/site_cascade.h"
 #include "common/enter_walk.h"
 #include "common/session.h"
+#include "common/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
@@ -361,12 +362,8 @@ bool SitesWindow::eventFilter(QObject* watched, QEvent* event)
         setComboText(cmbSsXm_, current);
     }
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-        && watched->property("focusShade").toBool()) {
-        auto* widget = static_cast<QWidget*>(watched);
-        QPalette palette = widget->palette();
-        palette.setColor(QPalette::Base, event->type() == QEvent::FocusIn ? QColor(239, 239, 239) : Qt::white);
-        widget->setPalette(palette);
-    }
+        && watched->property("focusShade").toBool())
+        common::shadeForFocus(static_cast<QWidget*>(watched), event->type() == QEvent::FocusIn);
     if (event->type() == QEvent::KeyPress && watched->property("numberFilter").isValid()) {
         const QString typed = static_cast<QKeyEvent*>(event)->text();
         const auto filter = NumberFilter(watched->property("numberFilter").toInt());

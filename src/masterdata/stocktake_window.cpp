@@ -22,10 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -411,7 +409,8 @@ void StocktakeWindow::command(const QString& caption)
     } else if (caption == QStringLiteral("重置")) {
         resetWindow();
     } else if (caption == QStringLiteral("计算器")) {
-        openCalculator();
+        if (!common::openCalculator())
+            prompter_.tell(common::kNoCalculator);
     } else if (caption == QStringLiteral("退出")) {
         reject();
     }
@@ -526,16 +525,6 @@ void StocktakeWindow::printStocktake(const QString& number)
     request.reportFile = StocktakeStore::kReportFile;
     request.output = printOutput_;
     common::PrintDocumentReport(db_, prompter_, request, printerProbe_, this);
-}
-
-void StocktakeWindow::openCalculator()
-{
-    for (const char* program : {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk", "xcalc"}) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(program));
-        if (!path.isEmpty() && QProcess::startDetached(path, {}))
-            return;
-    }
-    prompter_.tell(kNoCalculator);
 }
 
 void StocktakeWindow::pickStore()

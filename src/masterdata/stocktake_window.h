@@ -63,7 +63,6 @@ public:
     static inline const QString kChooseName = QStringLiteral("请选择品名");
     static inline const QString kFirstLine = QStringLiteral("已经到了第一条！");
     static inline const QString kLastLine = QStringLiteral("已经到了最后一条！");
-    static inline const QString kNoCalculator = QStringLiteral("没有找到计算器程序！");
     static constexpr int kInitialLines = 25;
 
     // Where 打印 sends the stocktake: the preview, or a PDF file.
@@ -106,7 +105,6 @@ private:
     void findStocktakes();
     void pickStore();
     void pickMaterials();
-    void openCalculator();
     void page(int step);
     bool ShowStocktake(int row);
     StocktakeDraft draft() const;

@@ -243,15 +243,6 @@ bool PrintReceiptVoucher(platform::Db& db, platform::Prompter& prompter, const c
 
 namespace {
 
-const QColor kFocusedBackground(0xEF, 0xEF, 0xEF);
-
-void setBackground(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, colour);
-    widget->setPalette(palette);
-}
-
 QPushButton* pickerButton(const QString& name)
 {
     auto* button = new QPushButton(QStringLiteral("…"));
@@ -507,7 +498,7 @@ bool BulkReceiptReportWindow::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     auto* field = static_cast<QWidget*>(watched);
     const bool focused = event->type() == QEvent::FocusIn;
-    setBackground(field, focused ? kFocusedBackground : QColor(Qt::white));
+    common::shadeForFocus(field, focused);
     if (focused) {
         if (field == buyer_ || field == subclass_)
             refillOnFocus(static_cast<QComboBox*>(field));

@@ -23,12 +23,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -403,11 +401,8 @@ bool BulkReceiptRegister::eventFilter(QObject* watched, QEvent* event)
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
         return QDialog::eventFilter(watched, event);
-    if (auto* w = qobject_cast<QWidget*>(watched)) {
-        QPalette palette = w->palette();
-        palette.setColor(QPalette::Base, focusIn ? QColor(0xEF, 0xEF, 0xEF) : QColor(Qt::white));
-        w->setPalette(palette);
-    }
+    if (auto* w = qobject_cast<QWidget*>(watched))
+        common::shadeForFocus(w, focusIn);
     try {
         if (focusIn && watched != paymentWay_ && watched != plan_)
             closeLineEditor();
@@ -486,7 +481,8 @@ void BulkReceiptRegister::command(const QString& caption)
     } else if (caption == QStringLiteral("重置")) {
         resetWindow();
     } else if (caption == QStringLiteral("计算器")) {
-        openCalculator();
+        if (!common::openCalculator())
+            prompter_.tell(common::kNoCalculator);
     } else if (caption == QStringLiteral("退出")) {
         reject();
     }
@@ -1417,16 +1413,6 @@ void BulkReceiptRegister::walkList(int step)
     }
     list_->setCurrentCell(target, 0);
     openListedReceipt(target);
-}
-
-void BulkReceiptRegister::openCalculator()
-{
-    for (const char* program : {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk", "xcalc"}) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(program));
-        if (!path.isEmpty() && QProcess::startDetached(path, {}))
-            return;
-    }
-    prompter_.tell(kNoCalculator);
 }
 
 } // namespace materials

@@ -89,7 +89,6 @@ public:
     static inline const QString kNothingFound = QStringLiteral("对不起，没有您要查询的结果！");
     static inline const QString kFirstReceipt = QStringLiteral("已经到了第一条！");
     static inline const QString kLastReceipt = QStringLiteral("已经到了最后一条！");
-    static inline const QString kNoCalculator = QStringLiteral("没有找到计算器程序！");
     static inline const QString kDateRequired = QStringLiteral("入库日期不能为空！");
     static inline const QString kDateFormat = QStringLiteral("日期格式输入不正确，正确格式\r\n应为( ####-##-##)。");
 
@@ -148,7 +147,6 @@ private:
     bool answerQuestions(const BulkReceipt& receipt, BulkReceiptSaveResult& result);
     void afterSave(const BulkReceiptSaveResult& result);
     void printVoucher();
-    void openCalculator();
     void walkList(int step);
 
     BulkReceipt receiptOnScreen() const;
