@@ -411,7 +411,8 @@ struct PreparedRow {
 // answers yet, the missing rows are collected and thrown as questions.
 void findRows(Db& db, std::vector<PreparedRow>& rows, bool answered)
 {
-    // Every save takes its rows in the same order, whatever its lines' order.
+    // Every save reads (and creates) its rows in the same order, whatever its
+    // lines' order; within a read the rows are locked by number.
     std::sort(rows.begin(), rows.end(), [](const PreparedRow& a, const PreparedRow& b) { return a.key < b.key; });
     std::vector<StockKey> keys;
     std::vector<const StockLine*> firstLines;

@@ -106,9 +106,9 @@ struct StockPostingResult {
 };
 
 // Posts the lines inside the caller's open transaction (DbError without
-// one). The rows are read and locked in one statement first, so two saves
-// touching the same rows in opposite order wait instead of deadlocking, and
-// each row is written once. A missing row is created at zero (with the
+// one). The rows are read and locked together first, lowest number first,
+// so two saves touching the same rows in opposite order wait instead of
+// deadlocking; each row is then written once. A missing row is created at zero (with the
 // line's price and unit) only when agreed, then posted like any other;
 // otherwise the posting refuses.
 StockPostingResult postStockLines(platform::Db& db, const std::vector<StockLine>& lines,
