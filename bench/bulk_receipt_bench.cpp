@@ -17,7 +17,9 @@
 #include "platform/report/report.h"
 
 #include <QApplication>
-#include <QPdfWriter>
+#include <QElapsedTimer>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -177,8 +179,9 @@ void SaveReceiptBareSql(benchmark::State& state)
     }
 }
 
-// 100,000 effective lines; the detail report's table built, read and laid
-// out to its pages (the preview shows its first page once they are painted).
+// 100,000 effective lines: the detail report's table built and read, and
+// the preview laid out to its pages. The preview shows its first page once
+// every page is painted, so that is the time the user waits.
 void DetailReportFirstPage(benchmark::State& state)
 {
     BenchDb b;
@@ -195,8 +198,9 @@ void DetailReportFirstPage(benchmark::State& state)
                          double(i % 9 + 1) * 10, kSite});
         t.commit();
     }
-    QTemporaryDir out;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         materials::BulkReceiptReportStore store(db, b.session);
         const auto built = store.buildDetailTable({});
         if (built.outcome != materials::BulkReceiptReportStore::Outcome::Built) {
@@ -206,9 +210,13 @@ void DetailReportFirstPage(benchmark::State& state)
         const auto layout = platform::report::Template::load(platform::report::templateFile(
             materials::BulkReceiptReportStore::detailReport(materials::DetailLayout::ByDate)));
         platform::report::Report report(layout, platform::report::readWorkTable(db, built.table, layout));
-        QPdfWriter writer(out.filePath(QStringLiteral("detail.pdf")));
-        writer.setPageLayout(layout.page.layout());
-        state.counters["pages"] = report.paint(writer);
+        state.counters["table_ms"] = double(clock.elapsed());
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewWidget preview(&printer);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
+                         [&report](QPrinter* target) { platform::report::print(report, *target); });
+        preview.updatePreview();
+        state.counters["pages"] = preview.pageCount();
         state.counters["rows"] = report.rows().size();
     }
 }
