@@ -14,12 +14,12 @@
 #include "materials/bulk_receipt_store.h"
 #include "platform/db/db.h"
 #include "platform/db/schema.h"
+#include "platform/prompter.h"
 #include "platform/report/report.h"
+#include "platform/report/report_preview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -179,9 +179,9 @@ void SaveReceiptBareSql(benchmark::State& state)
     }
 }
 
-// 100,000 effective lines: the detail report's table built and read, and
-// the preview laid out to its pages. The preview shows its first page once
-// every page is painted, so that is the time the user waits.
+// 100,000 effective lines: the detail report's table built and read, the
+// preview laid out to its pages and its first page painted: the time the
+// user waits.
 void DetailReportFirstPage(benchmark::State& state)
 {
     BenchDb b;
@@ -211,11 +211,8 @@ void DetailReportFirstPage(benchmark::State& state)
             materials::BulkReceiptReportStore::detailReport(materials::DetailLayout::ByDate)));
         platform::report::Report report(layout, platform::report::readWorkTable(db, built.table, layout));
         state.counters["table_ms"] = double(clock.elapsed());
-        QPrinter printer(QPrinter::HighResolution);
-        QPrintPreviewWidget preview(&printer);
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
-                         [&report](QPrinter* target) { platform::report::print(report, *target); });
-        preview.updatePreview();
+        platform::WidgetPrompter prompter;
+        const platform::report::ReportPreview preview(report, prompter);
         state.counters["pages"] = preview.pageCount();
         state.counters["rows"] = report.rows().size();
     }

@@ -2,6 +2,7 @@
 #include "common/printing.h"
 #include "common/work_table.h"
 #include "platform/report/report.h"
+#include "platform/report/report_preview.h"
 
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -10,8 +11,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -170,13 +169,12 @@ void PrintingTest::previewOpensMaximisedOverTheWorkTable()
     ScriptedPrompter prompter;
     int pages = 0;
     prompter.expectDialog(platform::report::kPreviewName, [&](QDialog& dialog) {
+        auto* preview = qobject_cast<platform::report::ReportPreview*>(&dialog);
         [&] {
-            QVERIFY(qobject_cast<QPrintPreviewDialog*>(&dialog));
+            QVERIFY(preview);
             QVERIFY(dialog.windowState() & Qt::WindowMaximized);
         }();
-        auto* view = dialog.findChild<QPrintPreviewWidget*>();
-        view->updatePreview();
-        pages = view->pageCount();
+        pages = preview ? preview->pageCount() : 0;
         return int(QDialog::Rejected);
     });
     QVERIFY(common::PrintDocumentReport(t.db(), prompter, request(), printerInstalled));

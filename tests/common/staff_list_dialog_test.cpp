@@ -1,6 +1,7 @@
 #include "common/date_dialog.h"
 #include "common/staff_list_dialog.h"
 #include "platform/report/report.h"
+#include "platform/report/report_preview.h"
 
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QLineEdit>
-#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -178,9 +178,8 @@ void StaffListDialogTest::previewsTheListAndStaysOpen()
     ScriptedPrompter prompter;
     const auto preview = [](int& pages) {
         return [&pages](QDialog& dialog) {
-            auto* view = dialog.findChild<QPrintPreviewWidget*>();
-            view->updatePreview();
-            pages = view->pageCount();
+            auto* preview = qobject_cast<platform::report::ReportPreview*>(&dialog);
+            pages = preview ? preview->pageCount() : 0;
             return int(QDialog::Rejected);
         };
     };

@@ -1,9 +1,15 @@
 #include "platform/report/report.h"
+#include "platform/report/report_preview.h"
 
+#include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
 
+#include <QAction>
 #include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -112,6 +118,7 @@ class ReportTest : public QObject {
 private Q_SLOTS:
     void groupsSubtotalsAndGrandTotal();
     void longListSpillsOntoASecondPage();
+    void previewPaintsThePageItShows();
     void facesAndPages_data();
     void facesAndPages();
     void badTemplatesAreRefused_data();
@@ -176,6 +183,58 @@ void ReportTest::longListSpillsOntoASecondPage()
     QVERIFY(second.contains("序号"));
     QVERIFY(second.contains("材料060"));
     QVERIFY(withoutBlanks(second).contains("第2页共2页"));
+}
+
+// The preview lays the report out as it prints and paints one page at a
+// time; printing goes through the print dialog.
+void ReportTest::previewPaintsThePageItShows()
+{
+    TestDb t;
+    createWorkTable(t.db());
+    for (int i = 1; i <= 60; ++i)
+        addRow(t.db(), i, "一号工地", QStringLiteral("材料%1").arg(i, 3, 10, QChar(u'0')), 1, 1);
+    const Template layout = Template::parse(kListTemplate, "test");
+    const Report report(layout, readWorkTable(t.db(), kWorkTable, layout), {{"title", "材料清单"}});
+    ScriptedPrompter prompter;
+    platform::report::ReportPreview preview(report, prompter);
+    QCOMPARE(preview.objectName(), platform::report::kPreviewName);
+    QVERIFY(preview.windowState() & Qt::WindowMaximized);
+    QCOMPARE(preview.pageCount(), 2);
+
+    auto* pageLabel = preview.findChild<QLabel*>("PageLabel");
+    auto sheet = [&] {
+        for (QLabel* label : preview.findChildren<QLabel*>())
+            if (!label->pixmap().isNull())
+                return label->pixmap().toImage();
+        return QImage();
+    };
+    auto inked = [](const QImage& image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    const QImage first = sheet();
+    QVERIFY(inked(first) > 100);
+    QCOMPARE(pageLabel->text(), QString("第 1 页 共 2 页"));
+
+    auto press = [&](const char* caption) { preview.findChild<QAction*>(QString::fromUtf8(caption))->trigger(); };
+    press("下一页");
+    QCOMPARE(preview.currentPage(), 1);
+    QVERIFY(sheet() != first);
+    press("下一页");
+    QCOMPARE(preview.currentPage(), 1);
+    QCOMPARE(pageLabel->text(), QString("第 2 页 共 2 页"));
+    press("首页");
+    QCOMPARE(sheet(), first);
+    const int width = first.width();
+    press("放大");
+    QVERIFY(sheet().width() > width);
+
+    prompter.expectDialog("打印", [](QDialog&) { return int(QDialog::Rejected); });
+    press("打印");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 void ReportTest::facesAndPages_data()

@@ -2,12 +2,13 @@
 
 #include "platform/paths.h"
 #include "platform/prompter.h"
+#include "platform/report/report_preview.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <cmath>
@@ -91,11 +92,24 @@ struct Page {
     int lineCount = 0;
 };
 
+// A text measured in one font (one of the layout's own) at one width.
+struct HeightKey {
+    const QFont* font = nullptr;
+    double width = 0;
+    QString text;
+    bool operator==(const HeightKey& other) const = default;
+};
+
+size_t qHash(const HeightKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, quintptr(key.font), key.width, key.text);
+}
+
 // Lays a report out for one device and paints it there. All lengths are in
 // device pixels.
-class Layout {
+class PageLayout {
 public:
-    Layout(const Report& report, const Formulas& formulas, QPagedPaintDevice& device)
+    PageLayout(const Report& report, const Formulas& formulas, QPagedPaintDevice& device)
         : report_(report), t_(report.layout()), formulas_(formulas), device_(device)
     {
         mm_ = device.logicalDpiY() / 25.4;
@@ -120,27 +134,44 @@ public:
         for (int i = 0; i < pageCount(); ++i) {
             if (i > 0)
                 device_.newPage();
-            double y = paintPageHeader(painter);
-            const Page& page = pages_.at(size_t(i));
-            for (int l = page.firstLine; l < page.firstLine + page.lineCount; ++l) {
-                paintLine(painter, lines_.at(size_t(l)), y);
-                y += lines_.at(size_t(l)).height;
-            }
-            paintFooter(painter, i + 1);
+            paintPage(painter, i);
         }
+    }
+
+    void paintPage(QPainter& painter, int index) const
+    {
+        double y = paintPageHeader(painter);
+        const Page& page = pages_.at(size_t(index));
+        for (int l = page.firstLine; l < page.firstLine + page.lineCount; ++l) {
+            paintLine(painter, lines_.at(size_t(l)), y);
+            y += lines_.at(size_t(l)).height;
+        }
+        paintFooter(painter, index + 1);
     }
 
 private:
     double pad() const { return kCellPaddingMm * mm_; }
     double vpad() const { return kCellPaddingVMm * mm_; }
 
+    // Remembered per font, width and text: a long report repeats its dates,
+    // names and numbers, and laying out text is what costs.
     double textHeight(const QFont& font, const QString& text, double width) const
     {
+        const HeightKey key{&font, width, text};
+        const auto known = heights_.constFind(key);
+        if (known != heights_.constEnd())
+            return *known;
         const QFontMetricsF metrics(font, &device_);
         const double inner = qMax(1.0, width - 2 * pad());
         const double h = text.isEmpty() ? metrics.height()
                                         : metrics.boundingRect(QRectF(0, 0, inner, 1e9), kTextFlags, text).height();
-        return qMax(h, metrics.height()) + 2 * vpad();
+        const double height = qMax(h, metrics.height()) + 2 * vpad();
+        // Bounded: a report of all-different values must not hold them all.
+        constexpr qsizetype kRemembered = 50000;
+        if (heights_.size() >= kRemembered)
+            heights_.clear();
+        heights_.insert(key, height);
+        return height;
     }
 
     void placeColumns()
@@ -395,6 +426,7 @@ private:
     QList<double> columnX_, columnW_;
     std::vector<Line> lines_;
     std::vector<Page> pages_;
+    mutable QHash<HeightKey, double> heights_;
 };
 
 } // namespace
@@ -474,18 +506,54 @@ QString Report::cellText(const QVariant& value, const Column& column)
     return value.toString();
 }
 
-int Report::paint(QPagedPaintDevice& device) const
+namespace {
+
+// Thin lines, 0.2 mm on any device.
+void setLinePen(QPainter& painter, const QPaintDevice& device)
 {
-    Layout layout(*this, formulas_, device);
-    QPainter painter;
-    if (!painter.begin(&device))
-        throw ReportError(QStringLiteral("报表 %1 不能输出").arg(layout_.name));
     QPen pen(Qt::black);
     pen.setWidthF(0.2 * device.logicalDpiY() / 25.4);
     painter.setPen(pen);
+}
+
+} // namespace
+
+int Report::paint(QPagedPaintDevice& device) const
+{
+    PageLayout layout(*this, formulas_, device);
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw ReportError(QStringLiteral("报表 %1 不能输出").arg(layout_.name));
+    setLinePen(painter, device);
     layout.paint(painter);
     painter.end();
     return layout.pageCount();
+}
+
+struct PagedReport::Layout : PageLayout {
+    using PageLayout::PageLayout;
+    QPagedPaintDevice* device = nullptr;
+};
+
+PagedReport::PagedReport(const Report& report, QPagedPaintDevice& device)
+    : layout_(std::make_unique<Layout>(report, report.formulas(), device))
+{
+    layout_->device = &device;
+}
+
+PagedReport::~PagedReport() = default;
+
+int PagedReport::pageCount() const
+{
+    return layout_->pageCount();
+}
+
+void PagedReport::paintPage(QPainter& painter, int page) const
+{
+    painter.save();
+    setLinePen(painter, *layout_->device);
+    layout_->paintPage(painter, page);
+    painter.restore();
 }
 
 bool writePdf(const Report& report, const QString& path, QString* error)
@@ -515,22 +583,8 @@ void print(const Report& report, QPrinter& printer)
 
 void showPreview(const Report& report, Prompter& prompter, QWidget* parent)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(report.layout().page.layout());
-    printer.setDocName(report.title());
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setObjectName(kPreviewName);
-    dialog.setWindowTitle(report.title().isEmpty() ? kPreviewName : report.title());
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&report](QPrinter* target) {
-                         try {
-                             report.paint(*target);
-                         } catch (const ReportError& e) {
-                             qWarning("%s", qPrintable(e.text()));
-                         }
-                     });
-    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
-    prompter.runDialog(dialog);
+    ReportPreview preview(report, prompter, parent);
+    prompter.runDialog(preview);
 }
 
 } // namespace platform::report

@@ -3,7 +3,10 @@
 #include "platform/db/db.h"
 #include "platform/report/report_template.h"
 
+#include <memory>
+
 class QPagedPaintDevice;
+class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -34,6 +37,7 @@ public:
 
     const Template& layout() const { return layout_; }
     const Rows& rows() const { return rows_; }
+    const Formulas& formulas() const { return formulas_; }
     QString title() const;
 
     // Paints every page on a device set up with layout().page; returns the
@@ -48,6 +52,26 @@ private:
     Template layout_;
     Rows rows_;
     Formulas formulas_;
+};
+
+// A report laid out once for one device, painted a page at a time (the
+// preview paints only the page it shows). The report and the device must
+// outlive it.
+class PagedReport {
+public:
+    PagedReport(const Report& report, QPagedPaintDevice& device);
+    ~PagedReport();
+    PagedReport(const PagedReport&) = delete;
+    PagedReport& operator=(const PagedReport&) = delete;
+
+    int pageCount() const;
+    // Paints page `page` (0-based) in the device's coordinates; the painter
+    // may be scaled onto another device of the same resolution.
+    void paintPage(QPainter& painter, int page) const;
+
+private:
+    struct Layout;
+    std::unique_ptr<Layout> layout_;
 };
 
 // Writes the report as a PDF file; no printer needed. False with a reason

@@ -1,0 +1,126 @@
+#include "platform/report/report_preview.h"
+
+#include "platform/prompter.h"
+
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QScrollArea>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace platform::report {
+
+namespace {
+
+constexpr double kZoomStep = 1.25;
+constexpr double kMinZoom = 0.02;
+constexpr double kMaxZoom = 1.0;
+
+} // namespace
+
+ReportPreview::ReportPreview(const Report& report, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), report_(report), prompter_(prompter), printer_(QPrinter::HighResolution)
+{
+    setObjectName(kPreviewName);
+    setWindowTitle(report.title().isEmpty() ? kPreviewName : report.title());
+    printer_.setPageLayout(report.layout().page.layout());
+    printer_.setDocName(report.title());
+    pages_ = std::make_unique<PagedReport>(report, printer_);
+
+    auto* bar = new QToolBar;
+    bar->setObjectName(QStringLiteral("Toolbar1"));
+    auto add = [&](const QString& caption, auto slot) {
+        QAction* action = bar->addAction(caption);
+        action->setObjectName(caption);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    add(QStringLiteral("打印"), [this] { printAll(); });
+    add(QStringLiteral("首页"), [this] { showPage(0); });
+    add(QStringLiteral("上一页"), [this] { showPage(page_ - 1); });
+    add(QStringLiteral("下一页"), [this] { showPage(page_ + 1); });
+    add(QStringLiteral("末页"), [this] { showPage(pageCount() - 1); });
+    add(QStringLiteral("放大"), [this] { setZoom(zoom_ * kZoomStep); });
+    add(QStringLiteral("缩小"), [this] { setZoom(zoom_ / kZoomStep); });
+    add(QStringLiteral("关闭"), [this] { reject(); });
+    pageLabel_ = new QLabel;
+    pageLabel_->setObjectName(QStringLiteral("PageLabel"));
+    bar->addSeparator();
+    bar->addWidget(pageLabel_);
+
+    sheet_ = new QLabel;
+    sheet_->setAlignment(Qt::AlignCenter);
+    scroll_ = new QScrollArea;
+    scroll_->setAlignment(Qt::AlignHCenter);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    scroll_->setWidget(sheet_);
+    scroll_->setWidgetResizable(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(bar);
+    layout->addWidget(scroll_, 1);
+
+    setWindowState(windowState() | Qt::WindowMaximized);
+    // The whole page width on a usual screen; the user zooms from there.
+    const double paperWidth = printer_.paperRect(QPrinter::DevicePixel).width();
+    zoom_ = paperWidth > 0 ? qBound(kMinZoom, 900.0 / paperWidth, kMaxZoom) : 0.1;
+    render();
+}
+
+ReportPreview::~ReportPreview() = default;
+
+int ReportPreview::pageCount() const
+{
+    return pages_->pageCount();
+}
+
+void ReportPreview::showPage(int page)
+{
+    const int bounded = qBound(0, page, pageCount() - 1);
+    if (bounded == page_)
+        return;
+    page_ = bounded;
+    render();
+}
+
+void ReportPreview::setZoom(double zoom)
+{
+    zoom_ = qBound(kMinZoom, zoom, kMaxZoom);
+    render();
+}
+
+// One sheet of paper at the zoom: the page drawn at the printer's resolution
+// (so every font and line measures as it will print) and scaled down.
+void ReportPreview::render()
+{
+    const QRectF paper = printer_.paperRect(QPrinter::DevicePixel);
+    const QRectF printable = printer_.pageRect(QPrinter::DevicePixel);
+    QImage sheet((paper.size() * zoom_).toSize(), QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(printer_.resolution() / 0.0254);
+    sheet.setDotsPerMeterX(dotsPerMeter);
+    sheet.setDotsPerMeterY(dotsPerMeter);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(zoom_, zoom_);
+    painter.translate(printable.topLeft() - paper.topLeft());
+    pages_->paintPage(painter, page_);
+    painter.end();
+    sheet_->setPixmap(QPixmap::fromImage(sheet));
+    pageLabel_->setText(QStringLiteral("第 %1 页 共 %2 页").arg(page_ + 1).arg(pageCount()));
+}
+
+void ReportPreview::printAll()
+{
+    QPrintDialog dialog(&printer_, this);
+    dialog.setObjectName(QStringLiteral("打印"));
+    if (prompter_.runDialog(dialog) != QDialog::Accepted)
+        return;
+    print(report_, printer_);
+}
+
+} // namespace platform::report

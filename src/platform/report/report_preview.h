@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/report/report.h"
+
+#include <QDialog>
+#include <QPrinter>
+#include <memory>
+
+class QLabel;
+class QScrollArea;
+
+namespace platform {
+class Prompter;
+}
+
+namespace platform::report {
+
+// The print preview: the report laid out once for the printer, and only
+// the page on screen painted, so a report of thousands of pages opens at
+// its first page at once. 打印 prints every page through the print dialog.
+class ReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    ReportPreview(const Report& report, Prompter& prompter, QWidget* parent = nullptr);
+    ~ReportPreview() override;
+
+    int pageCount() const;
+    int currentPage() const { return page_; }   // 0-based
+    void showPage(int page);
+    // Screen pixels per printer pixel; the page fits the window's width at first.
+    double zoom() const { return zoom_; }
+    void setZoom(double zoom);
+
+private:
+    void render();
+    void printAll();
+
+    const Report& report_;
+    Prompter& prompter_;
+    QPrinter printer_;
+    std::unique_ptr<PagedReport> pages_;
+    QScrollArea* scroll_ = nullptr;
+    QLabel* sheet_ = nullptr;
+    QLabel* pageLabel_ = nullptr;
+    int page_ = 0;
+    double zoom_ = 0;
+};
+
+} // namespace platform::report
