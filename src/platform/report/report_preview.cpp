@@ -18,7 +18,9 @@ namespace {
 
 constexpr double kZoomStep = 1.25;
 constexpr double kMinZoom = 0.02;
-constexpr double kMaxZoom = 1.0;
+// 300 dpi of a 1200 dpi printer: sharp enough, and a sheet stays a few
+// tens of megabytes.
+constexpr double kMaxZoom = 0.25;
 
 } // namespace
 
