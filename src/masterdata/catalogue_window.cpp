@@ -168,12 +168,7 @@ QLineEdit* CatalogueWindow::lineEdit(const QString& name)
 
 QComboBox* CatalogueWindow::comboBox(const QString& name, const QStringList& items)
 {
-    auto* combo = new QComboBox;
-    combo->setObjectName(name);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->addItems(items);
-    combo->setEditText(QString());
+    QComboBox* combo = common::makeComboBox(name, items);
     combo->installEventFilter(this);
     return combo;
 }

@@ -15,21 +15,6 @@
 
 namespace masterdata {
 
-namespace {
-
-QComboBox* storeBox(const QString& name, const QStringList& stores)
-{
-    auto* box = new QComboBox;
-    box->setObjectName(name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->addItems(stores);
-    box->setEditText(QString());
-    return box;
-}
-
-} // namespace
-
 StoreCopyWindow::StoreCopyWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                                  QWidget* parent)
     : QDialog(parent)
@@ -45,9 +30,9 @@ StoreCopyWindow::StoreCopyWindow(platform::Db& db, platform::Prompter& prompter,
     } catch (const platform::DbError&) {
         // The boxes stay empty; names can still be typed.
     }
-    cmb_[0] = storeBox(QStringLiteral("Cmb0"), stores);
-    cmb_[1] = storeBox(QStringLiteral("Cmb1"), stores);
-    cmb_[3] = storeBox(QStringLiteral("Cmb3"), stores);
+    cmb_[0] = common::makeComboBox(QStringLiteral("Cmb0"), stores);
+    cmb_[1] = common::makeComboBox(QStringLiteral("Cmb1"), stores);
+    cmb_[3] = common::makeComboBox(QStringLiteral("Cmb3"), stores);
     panels_ = new QStackedLayout(this);
     panels_->addWidget(buildCopyPanel());
     panels_->addWidget(buildClearPanel());
