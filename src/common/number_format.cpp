@@ -1,10 +1,18 @@
 #include "common/number_format.h"
 
 #include <QList>
+#include <QRegularExpression>
 
 #include <cmath>
 
 namespace common {
+
+double leadingNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?))"));
+    const QRegularExpressionMatch match = number.match(text);
+    return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
+}
 
 namespace {
 

@@ -29,6 +29,11 @@ QString formatNumber(double value, const QString& mask);
 // no exponent, no trailing zeros, "0" for zero (0.1 + 0.2 gives "0.3").
 QString plainNumber(double value);
 
+// The number a text begins with, after leading blanks, exponent included;
+// 0 when it does not begin with one ("12吨" reads 12, "-3.5e2x" reads -350,
+// "" and "吨12" read 0). How a typed field or a grid cell is read as a value.
+double leadingNumber(const QString& text);
+
 // A date or time through a mask of the form "yyyy-mm-dd", "yymmdd",
 // "yyyy-mm-dd hh:mm:ss": y, m, d, h, n (minutes) and s in either case;
 // "m" means minutes right after an hour or right before seconds, the month

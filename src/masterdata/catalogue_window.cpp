@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
@@ -43,16 +42,6 @@ constexpr int kStockPage = 2;
 QString appTitle()
 {
     return QGuiApplication::applicationDisplayName();
-}
-
-// A typed number read by its leading numeric part, as the amount field
-// follows quantity × average price while the user types: "3kg" reads 3,
-// text without a number 0.
-double leadingValue(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
-    const QRegularExpressionMatch match = number.match(text);
-    return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0;
 }
 
 QTableWidget* grid(const QString& name, const QStringList& headers, const QList<int>& twips)
@@ -520,7 +509,7 @@ void CatalogueWindow::stockPageCommand(const QString& caption)
 
 void CatalogueWindow::updateAmount()
 {
-    txtSL_[3]->setText(common::plainNumber(leadingValue(txtSL_[2]->text()) * leadingValue(txtSL_[4]->text())));
+    txtSL_[3]->setText(common::plainNumber(common::leadingNumber(txtSL_[2]->text()) * common::leadingNumber(txtSL_[4]->text())));
 }
 
 StockItemFields CatalogueWindow::stockFields() const

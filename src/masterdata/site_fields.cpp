@@ -5,13 +5,6 @@
 
 namespace masterdata {
 
-double leadingNumber(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?))"));
-    const QRegularExpressionMatch match = number.match(text);
-    return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
-}
-
 bool isNumericText(const QString& text)
 {
     static const QRegularExpression number(

@@ -6,10 +6,6 @@
 // How the sites and projects window reads what was typed into its fields.
 namespace masterdata {
 
-// The number a field's text begins with, after leading blanks; 0 when it
-// does not begin with one ("12吨" reads 12, "" and "吨" read 0).
-double leadingNumber(const QString& text);
-
 // True when the whole text, blanks around it aside, is a number: digits
 // with an optional sign, decimal point, thousands separators and exponent.
 // The empty text is not a number. Project numbers must never pass, since

@@ -1,5 +1,6 @@
 #include "masterdata/sites_store.h"
 
+#include "common/number_format.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
@@ -46,7 +47,7 @@ QVariantList projectValues(const ProjectForm& form)
     for (int f = ProjectForm::Number; f <= ProjectForm::Builder; ++f)
         values << form.fields[f].trimmed();
     for (int f = ProjectForm::MaterialBudget; f <= ProjectForm::OtherBudget; ++f)
-        values << leadingNumber(form.fields[f]);
+        values << common::leadingNumber(form.fields[f]);
     return values;
 }
 
@@ -239,20 +240,20 @@ std::optional<Refusal> SitesStore::checkSite(const SiteForm& form)
 QVariantList SitesStore::siteValues(const SiteForm& form, const QString& projectNumber)
 {
     // In the order of the columns that both the insert and the update name.
-    return {int(leadingNumber(form[SiteForm::Floors])),
+    return {int(common::leadingNumber(form[SiteForm::Floors])),
             form[SiteForm::Structure].trimmed(),
-            leadingNumber(form[SiteForm::Quantity]),
+            common::leadingNumber(form[SiteForm::Quantity]),
             form[SiteForm::Address].trimmed(),
             parseDateText(form[SiteForm::Start]),
             parseDateText(form[SiteForm::End]),
-            leadingNumber(form[SiteForm::Budget]),
+            common::leadingNumber(form[SiteForm::Budget]),
             form[SiteForm::ReceiptFlow].trimmed(),
             projectNumber,
             form[SiteForm::PlanReviewFlow].trimmed(),
-            leadingNumber(form[SiteForm::MaterialBudget]),
-            leadingNumber(form[SiteForm::LabourBudget]),
-            leadingNumber(form[SiteForm::MachineryBudget]),
-            leadingNumber(form[SiteForm::OtherBudget]),
+            common::leadingNumber(form[SiteForm::MaterialBudget]),
+            common::leadingNumber(form[SiteForm::LabourBudget]),
+            common::leadingNumber(form[SiteForm::MachineryBudget]),
+            common::leadingNumber(form[SiteForm::OtherBudget]),
             form[SiteForm::Unit].trimmed()};
 }
 
@@ -292,7 +293,7 @@ SaveOutcome SitesStore::saveSite(EditMode mode, const SiteForm& form)
     }
     // The name is locked for a saved site: every other table names the site
     // by it, so it is never rewritten here.
-    const int number = int(leadingNumber(form[SiteForm::Number]));
+    const int number = int(common::leadingNumber(form[SiteForm::Number]));
     QStringList sets;
     for (const QString& column : columns.split(QStringLiteral(", ")))
         sets << column + QStringLiteral(" = ?");

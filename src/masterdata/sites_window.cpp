@@ -3,6 +3,7 @@
 #include "admin/operation_password.h"
 #include "admin/site_cascade.h"
 #include "common/enter_walk.h"
+#include "common/number_format.h"
 #include "common/session.h"
 #include "common/widgets.h"
 #include "platform/db/db.h"
@@ -54,7 +55,7 @@ QString trimmed(const QLineEdit* edit)
 
 int numberIn(const QLineEdit* edit)
 {
-    return int(leadingNumber(edit->text()));
+    return int(common::leadingNumber(edit->text()));
 }
 
 void setComboText(QComboBox* combo, const QString& text)

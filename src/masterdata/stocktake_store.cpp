@@ -8,7 +8,6 @@
 #include "masterdata/catalogue_store.h"
 #include "platform/db/db.h"
 
-#include <QRegularExpression>
 
 using platform::Db;
 using platform::Rows;
@@ -22,14 +21,6 @@ namespace {
 common::NumberSeries series()
 {
     return common::NewDocumentNumber(StocktakeStore::kTable, StocktakeStore::kPrefix);
-}
-
-// The book quantity is what the line showed: its leading number, 0 when none.
-double leadingQuantity(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
-    const QRegularExpressionMatch match = number.match(text);
-    return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0;
 }
 
 std::optional<StocktakeProblem> tooLong(const QString& caption, const QString& text, int width, const QString& field,
@@ -161,7 +152,7 @@ SavedStocktake StocktakeStore::save(const StocktakeDraft& d, const common::Stock
         db_.exec(QStringLiteral("INSERT INTO 盘点表(编号, 日期, 类别, 品名, 规格, 单位, 原数量, 现数量, 盘点人, 制单人, 备注, 库房名称) "
                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {saved.number, date, postings[i].category, postings[i].name, postings[i].spec, postings[i].unit,
-                  leadingQuantity(line.bookQuantity), postings[i].quantity, d.counter.trimmed(),
+                  common::leadingNumber(line.bookQuantity), postings[i].quantity, d.counter.trimmed(),
                   session_.personName.trimmed(), d.remark.trimmed(), postings[i].storeName});
     }
     saved.notices = common::postStockLines(db_, postings, create).notices;

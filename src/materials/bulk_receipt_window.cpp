@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -55,15 +54,6 @@ bool takesList(int column)
 {
     return column == R::kColName || column == R::kColSpec || column == R::kColPlate || column == R::kColUnit
         || column == R::kColSubclass || column == R::kColStore;
-}
-
-// The number a cell starts with, as the grid reads its cells: "12吨" is 12,
-// an empty cell or a text without a leading number is 0.
-double leadingNumber(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+))"));
-    const QRegularExpressionMatch match = number.match(text);
-    return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
 }
 
 // A quantity the save takes only when the whole cell is a number; anything
@@ -543,7 +533,7 @@ void BulkReceiptRegister::setCell(int row, int column, const QString& text)
 
 double BulkReceiptRegister::number(int row, int column) const
 {
-    return leadingNumber(cell(row, column));
+    return common::leadingNumber(cell(row, column));
 }
 
 QStringList BulkReceiptRegister::texts(const QString& sql, const QVariantList& params)
@@ -809,7 +799,7 @@ void BulkReceiptRegister::lookUpMaterial(int row)
                               + QStringLiteral(" ORDER BY 编号"),
                           params);
     }
-    setCell(row, kColPrice, common::plainNumber(leadingNumber(price)));
+    setCell(row, kColPrice, common::plainNumber(common::leadingNumber(price)));
 }
 
 void BulkReceiptRegister::lookUpLoadWeight(int row, bool lastOfSupplier)

@@ -1,4 +1,5 @@
 #include "common/session.h"
+#include "common/number_format.h"
 #include "masterdata/site_completion_store.h"
 #include "masterdata/site_units_store.h"
 #include "masterdata/sites_store.h"
@@ -100,10 +101,10 @@ private Q_SLOTS:
 
 void SitesStoreTest::fieldsReadAsTheWindowReadsThem()
 {
-    QCOMPARE(masterdata::leadingNumber(" 12吨"), 12.0);
-    QCOMPARE(masterdata::leadingNumber("-3.5e2x"), -350.0);
-    QCOMPARE(masterdata::leadingNumber("吨12"), 0.0);
-    QCOMPARE(masterdata::leadingNumber(""), 0.0);
+    QCOMPARE(common::leadingNumber(" 12吨"), 12.0);
+    QCOMPARE(common::leadingNumber("-3.5e2x"), -350.0);
+    QCOMPARE(common::leadingNumber("吨12"), 0.0);
+    QCOMPARE(common::leadingNumber(""), 0.0);
     for (const char* numeric : {"123", " 123 ", "12.5", "-4", "1,234", "1e5", ".5"})
         QVERIFY2(masterdata::isNumericText(numeric), numeric);
     for (const char* word : {"", "XM01", "12a", "e5", ".", "1,23", "- 4"})
