@@ -140,11 +140,8 @@ protected:
 private:
     QComboBox* list(QWidget* parent, const QString& name, const QStringList& items) const
     {
-        auto* combo = new QComboBox(parent);
-        combo->setObjectName(name);
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        combo->addItems(items);
+        QComboBox* combo = common::makeComboBox(name, items);
+        combo->setParent(parent);
         return combo;
     }
 

@@ -87,11 +87,8 @@ public:
     {
         QWidget* editor = nullptr;
         if (takesList(index.column())) {
-            auto* combo = new QComboBox(parent);
-            combo->setObjectName(QStringLiteral("CmbIn"));
-            combo->setEditable(true);
-            combo->setInsertPolicy(QComboBox::NoInsert);
-            combo->addItems(window_.lineList(index.row(), index.column()));
+            QComboBox* combo = common::makeComboBox(QStringLiteral("CmbIn"), window_.lineList(index.row(), index.column()));
+            combo->setParent(parent);
             QObject::connect(combo, &QComboBox::textActivated, &window_,
                              [this](const QString& text) { window_.lineItemChosen(text); });
             editor = combo;
