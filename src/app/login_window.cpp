@@ -21,19 +21,6 @@
 
 namespace app {
 
-namespace {
-
-QComboBox* editableCombo(const QString& name)
-{
-    auto* box = new QComboBox;
-    box->setObjectName(name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    return box;
-}
-
-} // namespace
-
 LoginWindow::LoginWindow(platform::Db& db, platform::Prompter& prompter, const QString& editionText, QWidget* parent)
     : QDialog(parent)
     , db_(db)
@@ -42,8 +29,8 @@ LoginWindow::LoginWindow(platform::Db& db, platform::Prompter& prompter, const Q
     setObjectName(QStringLiteral("登陆"));
     setWindowTitle(QStringLiteral("登陆"));
 
-    department_ = editableCombo(QStringLiteral("Cmbz"));
-    user_ = editableCombo(QStringLiteral("Cmb"));
+    department_ = common::makeComboBox(QStringLiteral("Cmbz"));
+    user_ = common::makeComboBox(QStringLiteral("Cmb"));
     password_ = new QLineEdit;
     password_->setObjectName(QStringLiteral("Text2"));
     password_->setEchoMode(QLineEdit::Password);

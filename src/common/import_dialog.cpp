@@ -1,6 +1,7 @@
 #include "common/import_dialog.h"
 
 #include "common/db_routines.h"
+#include "common/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
@@ -29,13 +30,10 @@ const int kWidths[] = {800, 1500, 1600, 2000, 2000, 1500, 1800, 1800, 1800};
 
 QComboBox* combo(const QString& name, bool enabled)
 {
-    auto* box = new QComboBox;
-    box->setObjectName(name);
     // Editable even where disabled: the opening window and the site picker
     // write texts that need not be in the list.
-    box->setEditable(true);
+    QComboBox* box = makeComboBox(name);
     box->setEnabled(enabled);
-    box->setInsertPolicy(QComboBox::NoInsert);
     box->setMinimumWidth(180);
     return box;
 }

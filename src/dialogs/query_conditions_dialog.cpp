@@ -97,10 +97,7 @@ void QueryConditionsDialog::build()
         boxes_ << box;
     }
     for (int i = 0; i <= 9; ++i) {
-        auto* combo = new QComboBox;
-        combo->setObjectName(QStringLiteral("Cmb%1").arg(i));
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
+        QComboBox* combo = common::makeComboBox(QStringLiteral("Cmb%1").arg(i));
         combo->setMinimumWidth(200);
         combo->installEventFilter(this);
         combos_ << combo;

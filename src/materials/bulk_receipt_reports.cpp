@@ -290,10 +290,7 @@ BulkReceiptReportWindow::BulkReceiptReportWindow(ReceiptReportKind kind, platfor
 
 QComboBox* BulkReceiptReportWindow::comboBox(const QString& name)
 {
-    auto* box = new QComboBox;
-    box->setObjectName(name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
+    QComboBox* box = common::makeComboBox(name);
     box->setMinimumWidth(180);
     box->installEventFilter(this);
     return box;
