@@ -216,10 +216,8 @@ MyMessagesWindow::MyMessagesWindow(platform::Db& db, platform::Prompter& prompte
     for (int i = 0; i < 2; ++i) {
         dates_[i] = new QLineEdit;
         dates_[i]->setObjectName(names[0].arg(i));
-        pickers_[i] = new QDateEdit(db_.serverToday());
-        pickers_[i]->setObjectName(names[1].arg(i));
-        pickers_[i]->setCalendarPopup(true);
-        pickers_[i]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        pickers_[i] = common::makeDatePicker(names[1].arg(i));
+        pickers_[i]->setDate(db_.serverToday());
         // Only a date the user picks fills its box; today set above does not.
         QLineEdit* box = dates_[i];
         connect(pickers_[i], &QDateEdit::userDateChanged, this,

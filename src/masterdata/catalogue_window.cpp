@@ -137,14 +137,7 @@ CatalogueWindow::CatalogueWindow(platform::Db& db, platform::Prompter& prompter,
 QToolBar* CatalogueWindow::pageToolbar(const QString& name, const QStringList& captions,
                                        void (CatalogueWindow::*handler)(const QString&))
 {
-    auto* bar = new QToolBar;
-    bar->setObjectName(name);
-    for (const QString& caption : captions) {
-        QAction* action = bar->addAction(caption);
-        action->setObjectName(caption);
-        connect(action, &QAction::triggered, this, [this, handler, caption] { (this->*handler)(caption); });
-    }
-    return bar;
+    return common::makeToolbar(name, captions, [this, handler](const QString& caption) { (this->*handler)(caption); });
 }
 
 QLineEdit* CatalogueWindow::lineEdit(const QString& name)
