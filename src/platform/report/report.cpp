@@ -138,8 +138,13 @@ public:
         }
     }
 
+    // Lines are thin, 0.2 mm, on whatever device the painter draws.
     void paintPage(QPainter& painter, int index) const
     {
+        painter.save();
+        QPen pen(Qt::black);
+        pen.setWidthF(0.2 * mm_);
+        painter.setPen(pen);
         double y = paintPageHeader(painter);
         const Page& page = pages_.at(size_t(index));
         for (int l = page.firstLine; l < page.firstLine + page.lineCount; ++l) {
@@ -147,6 +152,7 @@ public:
             y += lines_.at(size_t(l)).height;
         }
         paintFooter(painter, index + 1);
+        painter.restore();
     }
 
 private:
@@ -506,25 +512,12 @@ QString Report::cellText(const QVariant& value, const Column& column)
     return value.toString();
 }
 
-namespace {
-
-// Thin lines, 0.2 mm on any device.
-void setLinePen(QPainter& painter, const QPaintDevice& device)
-{
-    QPen pen(Qt::black);
-    pen.setWidthF(0.2 * device.logicalDpiY() / 25.4);
-    painter.setPen(pen);
-}
-
-} // namespace
-
 int Report::paint(QPagedPaintDevice& device) const
 {
     PageLayout layout(*this, formulas_, device);
     QPainter painter;
     if (!painter.begin(&device))
         throw ReportError(QStringLiteral("报表 %1 不能输出").arg(layout_.name));
-    setLinePen(painter, device);
     layout.paint(painter);
     painter.end();
     return layout.pageCount();
@@ -532,13 +525,11 @@ int Report::paint(QPagedPaintDevice& device) const
 
 struct PagedReport::Layout : PageLayout {
     using PageLayout::PageLayout;
-    QPagedPaintDevice* device = nullptr;
 };
 
 PagedReport::PagedReport(const Report& report, QPagedPaintDevice& device)
     : layout_(std::make_unique<Layout>(report, report.formulas(), device))
 {
-    layout_->device = &device;
 }
 
 PagedReport::~PagedReport() = default;
@@ -550,10 +541,7 @@ int PagedReport::pageCount() const
 
 void PagedReport::paintPage(QPainter& painter, int page) const
 {
-    painter.save();
-    setLinePen(painter, *layout_->device);
     layout_->paintPage(painter, page);
-    painter.restore();
 }
 
 bool writePdf(const Report& report, const QString& path, QString* error)
