@@ -1,5 +1,6 @@
 #include "common/import_store.h"
 
+#include "common/number_format.h"
 #include "platform/db/db.h"
 
 #include <QDate>
@@ -13,25 +14,6 @@ namespace {
 bool fromBudget(ImportMode mode)
 {
     return mode != ImportMode::PlanToContract;
-}
-
-// Text form of a stored value: numbers with at most 15 significant digits
-// (0.1 + 0.2 shows as 0.3), dates as ISO text, NULL as empty.
-QString fieldText(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    default:
-        return value.toString();
-    }
 }
 
 } // namespace

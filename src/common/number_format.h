@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 // The display masks of the windows and reports, in one place.
 namespace common {
@@ -28,6 +29,10 @@ QString formatNumber(double value, const QString& mask);
 // The plain text of a number: at most 15 significant digits, no grouping,
 // no exponent, no trailing zeros, "0" for zero (0.1 + 0.2 gives "0.3").
 QString plainNumber(double value);
+
+// The text a list cell or field shows for a stored value: plainNumber for
+// numbers, dates as yyyy-MM-dd, moments as yyyy-MM-dd hh:mm:ss, NULL as empty.
+QString fieldText(const QVariant& value);
 
 // The number a text begins with, after leading blanks, exponent included;
 // 0 when it does not begin with one ("12吨" reads 12, "-3.5e2x" reads -350,

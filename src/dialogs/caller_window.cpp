@@ -1,11 +1,7 @@
 #include "dialogs/caller_window.h"
 
-#include "common/number_format.h"
-
 #include <QApplication>
 #include <QComboBox>
-#include <QDate>
-#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -107,23 +103,6 @@ QWidget* findOpenWindow(const QString& name)
             return window;
     }
     return nullptr;
-}
-
-QString fieldText(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return common::plainNumber(value.toDouble());
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    default:
-        return value.toString();
-    }
 }
 
 } // namespace dialogs

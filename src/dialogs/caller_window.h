@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
 class QWidget;
 
@@ -59,9 +58,5 @@ private:
 
 // An open window of the program by its own name, or null.
 QWidget* findOpenWindow(const QString& name);
-
-// The text a list cell shows for a field: numbers with at most 15
-// significant digits and no grouping, dates as yyyy-MM-dd, NULL as empty.
-QString fieldText(const QVariant& value);
 
 } // namespace dialogs

@@ -1,7 +1,7 @@
 #include "dialogs/check_list_store.h"
 
+#include "common/number_format.h"
 #include "common/session.h"
-#include "dialogs/caller_window.h"
 #include "platform/db/db.h"
 
 namespace dialogs {
@@ -64,9 +64,9 @@ std::vector<QStringList> CheckListStore::read(CheckListLayout layout, const QStr
     std::vector<QStringList> result;
     result.reserve(size_t(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
-        QStringList cells{QStringLiteral(" ") + fieldText(rows.at(r, 0))};
+        QStringList cells{QStringLiteral(" ") + common::fieldText(rows.at(r, 0))};
         for (int c = 1; c < rows.columnCount(); ++c)
-            cells << fieldText(rows.at(r, c));
+            cells << common::fieldText(rows.at(r, c));
         result.push_back(std::move(cells));
     }
     return result;

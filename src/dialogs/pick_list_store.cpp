@@ -1,7 +1,7 @@
 #include "dialogs/pick_list_store.h"
 
+#include "common/number_format.h"
 #include "common/session.h"
-#include "dialogs/caller_window.h"
 #include "dialogs/pick_list_table.h"
 #include "platform/db/db.h"
 
@@ -65,7 +65,7 @@ PickListRows PickListStore::read(int mode, const QString& site, const QString* k
     for (int r = 0; r < rows.size(); ++r) {
         QStringList cells;
         for (int c = 0; c < rows.columnCount(); ++c)
-            cells << fieldText(rows.at(r, c));
+            cells << common::fieldText(rows.at(r, c));
         result.rows.push_back(std::move(cells));
     }
     return result;

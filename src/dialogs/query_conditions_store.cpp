@@ -1,8 +1,8 @@
 #include "dialogs/query_conditions_store.h"
 
+#include "common/number_format.h"
 #include "common/session.h"
 #include "common/staff_list_dialog.h"
-#include "dialogs/caller_window.h"
 #include "platform/db/db.h"
 
 #include <QDate>
@@ -297,7 +297,7 @@ QueryResult QueryConditionsStore::run(int code, const QueryFields& fields)
         if (spec->runningNumber)
             line << QString::number(r + 1);
         for (int c = 0; c < rows.columnCount(); ++c)
-            line << fieldText(rows.at(r, c));
+            line << common::fieldText(rows.at(r, c));
         result.lines.push_back(std::move(line));
     }
     result.status = rows.isEmpty() ? QueryResult::Status::NothingFound : QueryResult::Status::Found;

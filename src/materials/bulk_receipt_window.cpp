@@ -8,7 +8,6 @@
 #include "common/paper_choice_dialog.h"
 #include "common/session.h"
 #include "common/widgets.h"
-#include "dialogs/caller_window.h"
 #include "materials/bulk_receipt_reports.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -808,7 +807,7 @@ void BulkReceiptRegister::lookUpLoadWeight(int row, bool lastOfSupplier)
         QStringLiteral("SELECT 标准货载 FROM 运输工具表 WHERE 车牌号 = ? AND 供应商编号 = "
                        "(SELECT MIN(编号) FROM 原材料供应商 WHERE 供应商名称 = ?) ORDER BY 编号"),
         {cell(row, kColPlate).trimmed(), cmb_[1]->currentText().trimmed()});
-    setCell(row, kColLoadWeight, dialogs::fieldText(load));
+    setCell(row, kColLoadWeight, common::fieldText(load));
 }
 
 double BulkReceiptRegister::amountTotalOfGrid() const
@@ -1282,7 +1281,7 @@ void BulkReceiptRegister::showFoundReceipts(const std::vector<BulkReceiptListRow
                                    row.site,           row.buyer,          row.maker,
                                    row.remark,         row.planNumber,     row.paymentWay,
                                    row.bank,           row.bankAccount,    row.contractNumber,
-                                   dialogs::fieldText(row.settledFlag),    row.sourceNumber};
+                                   common::fieldText(row.settledFlag),    row.sourceNumber};
         for (int c = 0; c < cells.size(); ++c)
             list_->setItem(r, c, new QTableWidgetItem(cells.at(c)));
     }
