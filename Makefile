@@ -1,8 +1,11 @@
 # The two commands: `make run` and `make test`. Both set the machine up first.
+# The program runs from a plain build; the tests run from a build of their
+# own with AddressSanitizer and UndefinedBehaviorSanitizer.
 BUILD ?= build
+TEST_BUILD ?= $(BUILD)-test
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build run test test-sqlite bench clean
+.PHONY: all setup build build-test run test test-sqlite bench clean
 
 all: build
 
@@ -12,26 +15,35 @@ setup:
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja
 
+$(TEST_BUILD)/build.ninja:
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DQUARROW_SANITIZE=ON
+
 # Qt's moc step misses sources added since its last run; clearing its stamps
 # makes it look at every file again (cheap: unchanged files are not re-run).
 build: setup $(BUILD)/build.ninja
 	@find $(BUILD) -path '*_autogen/timestamp' -delete
 	cmake --build $(BUILD) -j $(JOBS)
 
+build-test: setup $(TEST_BUILD)/build.ninja
+	@find $(TEST_BUILD) -path '*_autogen/timestamp' -delete
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+
 run: build
 	$(BUILD)/quarrow
 
-# Every test on SQLite and on PostgreSQL; the script starts a throwaway
-# cluster on 127.0.0.1 and stops it whatever the result.
-test: build
-	tools/with-postgres ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# Every test class on SQLite and on PostgreSQL (those that need no database
+# once); the script starts a throwaway cluster on 127.0.0.1 and stops it
+# whatever the result.
+test: build-test
+	tools/with-postgres ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
 
-test-sqlite: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L sqlite
+test-sqlite: build-test
+	ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS) -L sqlite
 
 bench: setup
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARROW_BENCH=ON
 	cmake --build $(BUILD)-bench -j $(JOBS)
+	@echo "run: $(BUILD)-bench/bench/quarrow_bench"
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(TEST_BUILD) $(BUILD)-bench

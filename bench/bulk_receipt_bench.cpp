@@ -3,11 +3,18 @@
 //
 //   make bench && build-bench/bench/quarrow_bench
 //
-// SaveReceipt/Store saves a 100-line paid receipt through BulkReceiptStore;
-// SaveReceipt/BareSql runs the same statements written by hand on one
-// prepared query each (number draw, review level, a store lookup and a stock
-// update per line, the line inserts, the ledger row), in one transaction.
-// The ratio of the two is printed at the end and should stay under 1.5.
+// Each benchmark runs its path and a bare-SQL baseline in turns, round after
+// round on databases that grow alike, which one goes first changing every
+// round, and reports the median of the rounds' ratios: a busy machine slows
+// both sides of a round, so the ratio holds still where one timing does not.
+//
+// SaveReceipt: a 100-line paid receipt saved through BulkReceiptStore against
+// the same statements written by hand on one prepared query each (number
+// draw, review level, a store lookup and a stock update per line, the line
+// inserts, the ledger row), in one transaction. Its ratio should stay under
+// 1.5.
+// DetailReport: the detail report over 100,000 lines built to its first
+// page against one bare SELECT of the same lines read into memory.
 
 #include "common/session.h"
 #include "materials/bulk_receipt_reports.h"
@@ -19,15 +26,18 @@
 #include "platform/report/report_preview.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -91,20 +101,70 @@ materials::BulkReceipt receipt()
     return r;
 }
 
-// Each iteration draws a number of the day; 999 is the day's limit.
-constexpr int kIterations = 300;
-std::map<std::string, double> g_seconds;
+// Rounds of each comparison, after one round that only warms up. Each save
+// draws a number of the day (999 is the day's limit): 21 rounds of 15 saves
+// stay well below it.
+constexpr int kSaveRounds = 20;
+constexpr int kSavesPerRound = 15;
+constexpr int kReportRounds = 3;
 
-void SaveReceiptStore(benchmark::State& state)
+double median(std::vector<double> values)
 {
-    BenchDb b;
-    materials::BulkReceiptStore store(*b.db, b.session);
-    const materials::BulkReceipt r = receipt();
-    for (auto _ : state) {
-        const auto result = store.save(r);
-        if (result.status != materials::BulkReceiptSaveResult::Status::Saved)
-            state.SkipWithError(qPrintable(result.message));
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    if (n == 0)
+        return 0;
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double seconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Comparison {
+    std::vector<double> measured;  // seconds per round
+    std::vector<double> baseline;
+    std::vector<double> ratios;
+};
+
+Comparison interleave(int rounds, const std::function<void()>& measured, const std::function<void()>& baseline)
+{
+    Comparison c;
+    for (int round = 0; round <= rounds; ++round) {
+        double m = 0;
+        double b = 0;
+        if (round % 2) {
+            b = seconds(baseline);
+            m = seconds(measured);
+        } else {
+            m = seconds(measured);
+            b = seconds(baseline);
+        }
+        if (round == 0)
+            continue;  // warming up
+        c.measured.push_back(m);
+        c.baseline.push_back(b);
+        c.ratios.push_back(b > 0 ? m / b : 0);
     }
+    return c;
+}
+
+struct Summary {
+    std::string name;
+    Comparison comparison;
+    const char* limit;
+};
+std::vector<Summary> g_summaries;
+
+void report(benchmark::State& state, const std::string& name, const Comparison& c, int perRound, const char* limit)
+{
+    state.counters["measured_ms"] = median(c.measured) / perRound * 1000;
+    state.counters["bare_ms"] = median(c.baseline) / perRound * 1000;
+    state.counters["ratio"] = median(c.ratios);
+    g_summaries.push_back({name, c, limit});
 }
 
 QSqlQuery prepared(platform::Db& db, const QString& sql)
@@ -123,66 +183,108 @@ void run(QSqlQuery& q, const QVariantList& values)
         qFatal("%s", qPrintable(q.lastError().text()));
 }
 
-void SaveReceiptBareSql(benchmark::State& state)
-{
-    BenchDb b;
-    platform::Db& db = *b.db;
-    const materials::BulkReceipt r = receipt();
-    QSqlQuery highest = prepared(db, QStringLiteral("SELECT MAX(编号) FROM 材料入库表 WHERE 编号 LIKE ?"));
-    QSqlQuery counter = prepared(db, QStringLiteral(
-        "INSERT INTO 编号计数表(表名, 编号列, 日期, 序号) VALUES ('材料入库表', '编号', ?, 1) "
-        "ON CONFLICT (表名, 编号列, 日期) DO UPDATE SET 序号 = 编号计数表.序号 + 1 RETURNING 序号"));
-    QSqlQuery level = prepared(db, QStringLiteral(
-        "SELECT 审核级别 FROM 功能审核级别表 WHERE 工地名称 = ? AND 功能名称 = '大材入库'"));
-    QSqlQuery storeId = prepared(db, QStringLiteral("SELECT 编号 FROM 库房信息表 WHERE 名称 = ?"));
-    QSqlQuery stock = prepared(db, QStringLiteral(
-        "UPDATE 材料规格表 SET 数量 = 数量 + ?, 金额 = 金额 + ?, 单位平均价格 = (金额 + ?) / NULLIF(数量 + ?, 0) "
-        "WHERE 类别 = '大材' AND COALESCE(类别2, '') = ? AND 品名 = ? AND 规格 = ? AND 库房编号 = ?"));
-    QSqlQuery insert = prepared(db, QStringLiteral(
-        "INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 数量, 吨位, 总量, 备注, 车牌号, 付款标志, 单价, 金额, 单位, "
-        "工地名称, 采购人, 制单人, 计划编号, 付款方式, 银行, 银行帐号, 类别2, 库房名称, 合同编号, 原始单号, 审核状态, 状态, 级别) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    QSqlQuery ledgerDelete = prepared(db, QStringLiteral("DELETE FROM 资金流水表 WHERE 单据编号 = ?"));
-    QSqlQuery ledger = prepared(db, QStringLiteral(
-        "INSERT INTO 资金流水表(日期, 摘要, 借方金额, 贷方金额, 交易方式, 单据编号, 银行帐号, 工地名称) "
-        "VALUES (?, ?, 0, ?, ?, ?, ?, ?)"));
-    const QString day = QDate::currentDate().toString(QStringLiteral("yyMMdd"));
-    const QString date = r.date.toString(Qt::ISODate);
-    for (auto _ : state) {
-        platform::Transaction t(db);
-        run(highest, {QStringLiteral("DR") + day + u'%'});
-        highest.finish();
-        run(counter, {day});
-        counter.next();
-        const QString number = QStringLiteral("DR%1%2").arg(day).arg(counter.value(0).toInt(), 3, 10, QChar(u'0'));
-        counter.finish();
-        run(level, {r.site});
-        level.finish();
+// The statements a receipt save must run anyway, written by hand.
+class BareSqlSave {
+public:
+    explicit BareSqlSave(BenchDb& b)
+        : b_(b), db_(*b.db), r_(receipt()),
+          highest_(prepared(db_, QStringLiteral("SELECT MAX(编号) FROM 材料入库表 WHERE 编号 LIKE ?"))),
+          counter_(prepared(db_, QStringLiteral(
+              "INSERT INTO 编号计数表(表名, 编号列, 日期, 序号) VALUES ('材料入库表', '编号', ?, 1) "
+              "ON CONFLICT (表名, 编号列, 日期) DO UPDATE SET 序号 = 编号计数表.序号 + 1 RETURNING 序号"))),
+          level_(prepared(db_, QStringLiteral(
+              "SELECT 审核级别 FROM 功能审核级别表 WHERE 工地名称 = ? AND 功能名称 = '大材入库'"))),
+          storeId_(prepared(db_, QStringLiteral("SELECT 编号 FROM 库房信息表 WHERE 名称 = ?"))),
+          stock_(prepared(db_, QStringLiteral(
+              "UPDATE 材料规格表 SET 数量 = 数量 + ?, 金额 = 金额 + ?, 单位平均价格 = (金额 + ?) / NULLIF(数量 + ?, 0) "
+              "WHERE 类别 = '大材' AND COALESCE(类别2, '') = ? AND 品名 = ? AND 规格 = ? AND 库房编号 = ?"))),
+          insert_(prepared(db_, QStringLiteral(
+              "INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 数量, 吨位, 总量, 备注, 车牌号, 付款标志, 单价, 金额, 单位, "
+              "工地名称, 采购人, 制单人, 计划编号, 付款方式, 银行, 银行帐号, 类别2, 库房名称, 合同编号, 原始单号, 审核状态, 状态, 级别) "
+              "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"))),
+          ledgerDelete_(prepared(db_, QStringLiteral("DELETE FROM 资金流水表 WHERE 单据编号 = ?"))),
+          ledger_(prepared(db_, QStringLiteral(
+              "INSERT INTO 资金流水表(日期, 摘要, 借方金额, 贷方金额, 交易方式, 单据编号, 银行帐号, 工地名称) "
+              "VALUES (?, ?, 0, ?, ?, ?, ?, ?)")))
+    {
+    }
+
+    void save()
+    {
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+        const QString date = r_.date.toString(Qt::ISODate);
+        platform::Transaction t(db_);
+        run(highest_, {QStringLiteral("DR") + day + u'%'});
+        highest_.finish();
+        run(counter_, {day});
+        counter_.next();
+        const QString number = QStringLiteral("DR%1%2").arg(day).arg(counter_.value(0).toInt(), 3, 10, QChar(u'0'));
+        counter_.finish();
+        run(level_, {r_.site});
+        level_.finish();
         double total = 0;
-        for (const materials::BulkReceiptLine& line : r.lines) {
-            run(storeId, {line.storeName});
-            storeId.next();
-            const QVariant store = storeId.value(0);
-            storeId.finish();
-            run(stock, {line.quantity, line.amount, line.amount, line.quantity, line.subclass, line.name, line.spec,
-                        store});
-            run(insert, {number, date, r.supplier, line.name, line.spec, line.loads, line.loadWeight, line.quantity,
-                         r.remark, line.plate, r.paidFlag, line.price, line.amount, line.unit, r.site, r.buyer,
-                         b.session.personName, r.planNumber, r.paymentWay, r.bank, r.bankAccount, line.subclass,
-                         line.storeName, r.contractNumber, r.sourceNumber, QVariant(QMetaType(QMetaType::QString)),
-                         1, 0});
+        for (const materials::BulkReceiptLine& line : r_.lines) {
+            run(storeId_, {line.storeName});
+            storeId_.next();
+            const QVariant store = storeId_.value(0);
+            storeId_.finish();
+            run(stock_, {line.quantity, line.amount, line.amount, line.quantity, line.subclass, line.name, line.spec,
+                         store});
+            run(insert_, {number, date, r_.supplier, line.name, line.spec, line.loads, line.loadWeight, line.quantity,
+                          r_.remark, line.plate, r_.paidFlag, line.price, line.amount, line.unit, r_.site, r_.buyer,
+                          b_.session.personName, r_.planNumber, r_.paymentWay, r_.bank, r_.bankAccount, line.subclass,
+                          line.storeName, r_.contractNumber, r_.sourceNumber, QVariant(QMetaType(QMetaType::QString)),
+                          1, 0});
             total += line.amount;
         }
-        run(ledgerDelete, {number});
-        run(ledger, {date, QStringLiteral("从宏达建材采购材料(现金)"), total, r.paymentWay, number, r.bankAccount, r.site});
+        run(ledgerDelete_, {number});
+        run(ledger_, {date, QStringLiteral("从宏达建材采购材料(现金)"), total, r_.paymentWay, number, r_.bankAccount, r_.site});
         t.commit();
+    }
+
+private:
+    BenchDb& b_;
+    platform::Db& db_;
+    const materials::BulkReceipt r_;
+    QSqlQuery highest_, counter_, level_, storeId_, stock_, insert_, ledgerDelete_, ledger_;
+};
+
+// The store and the bare statements, each on a database of its own; both
+// start alike and grow by the same lines round after round.
+void SaveReceipt(benchmark::State& state)
+{
+    BenchDb storeDb;
+    BenchDb bareDb;
+    materials::BulkReceiptStore store(*storeDb.db, storeDb.session);
+    BareSqlSave bare(bareDb);
+    const materials::BulkReceipt r = receipt();
+    QString failure;
+    for (auto _ : state) {
+        const Comparison c = interleave(
+            kSaveRounds,
+            [&] {
+                for (int i = 0; i < kSavesPerRound && failure.isEmpty(); ++i) {
+                    const auto result = store.save(r);
+                    if (result.status != materials::BulkReceiptSaveResult::Status::Saved)
+                        failure = result.message.isEmpty() ? QStringLiteral("not saved") : result.message;
+                }
+            },
+            [&] {
+                for (int i = 0; i < kSavesPerRound; ++i)
+                    bare.save();
+            });
+        if (!failure.isEmpty()) {
+            state.SkipWithError(qPrintable(failure));
+            return;
+        }
+        report(state, "Saving a 100-line receipt, store / bare SQL", c, kSavesPerRound, " (limit 1.5)");
     }
 }
 
 // 100,000 effective lines: the detail report's table built and read, the
-// preview laid out to its pages and its first page painted: the time the
-// user waits.
-void DetailReportFirstPage(benchmark::State& state)
+// preview laid out to its pages and its first page painted (the time the
+// user waits), against one SELECT of the same lines read into memory.
+void DetailReport(benchmark::State& state)
 {
     BenchDb b;
     platform::Db& db = *b.db;
@@ -198,56 +300,68 @@ void DetailReportFirstPage(benchmark::State& state)
                          double(i % 9 + 1) * 10, kSite});
         t.commit();
     }
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
+    platform::WidgetPrompter prompter;
+    int pages = 0;
+    int rows = 0;
+    bool built = true;
+    const auto reportToFirstPage = [&] {
         materials::BulkReceiptReportStore store(db, b.session);
-        const auto built = store.buildDetailTable({});
-        if (built.outcome != materials::BulkReceiptReportStore::Outcome::Built) {
-            state.SkipWithError("the detail table was not built");
-            break;
+        const auto table = store.buildDetailTable({});
+        if (table.outcome != materials::BulkReceiptReportStore::Outcome::Built) {
+            built = false;
+            return;
         }
         const auto layout = platform::report::Template::load(platform::report::templateFile(
             materials::BulkReceiptReportStore::detailReport(materials::DetailLayout::ByDate)));
-        platform::report::Report report(layout, platform::report::readWorkTable(db, built.table, layout));
-        state.counters["table_ms"] = double(clock.elapsed());
-        platform::WidgetPrompter prompter;
+        platform::report::Report report(layout, platform::report::readWorkTable(db, table.table, layout));
         const platform::report::ReportPreview preview(report, prompter);
-        state.counters["pages"] = preview.pageCount();
-        state.counters["rows"] = report.rows().size();
+        pages = preview.pageCount();
+        rows = int(report.rows().size());
+    };
+    QSqlQuery select = prepared(db, QStringLiteral(
+        "SELECT 姓名, 日期, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称, 采购人 FROM 材料入库表 "
+        "WHERE 工地名称 = ? ORDER BY 日期, 行ID"));
+    const auto bareSelect = [&] {
+        run(select, {kSite});
+        QList<QVariantList> lines;
+        while (select.next()) {
+            QVariantList line;
+            for (int i = 0; i < 11; ++i)
+                line << select.value(i);
+            lines << line;
+        }
+        select.finish();
+    };
+    for (auto _ : state) {
+        const Comparison c = interleave(kReportRounds, reportToFirstPage, bareSelect);
+        if (!built) {
+            state.SkipWithError("the detail table was not built");
+            return;
+        }
+        state.counters["pages"] = pages;
+        state.counters["rows"] = rows;
+        report(state, "Detail report over 100,000 lines to its first page / bare SELECT", c, 1, "");
     }
 }
 
-// Keeps each benchmark's real time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                g_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-};
-
 } // namespace
 
-BENCHMARK(SaveReceiptStore)->Name("SaveReceipt/Store")->Iterations(kIterations)->Unit(benchmark::kMillisecond);
-BENCHMARK(SaveReceiptBareSql)->Name("SaveReceipt/BareSql")->Iterations(kIterations)->Unit(benchmark::kMillisecond);
-BENCHMARK(DetailReportFirstPage)->Name("DetailReport/100000Lines")->Iterations(1)->Unit(benchmark::kMillisecond);
+// One iteration each: the rounds are inside, interleaved.
+BENCHMARK(SaveReceipt)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(DetailReport)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const auto store = g_seconds.find("SaveReceipt/Store/iterations:300");
-    const auto bare = g_seconds.find("SaveReceipt/BareSql/iterations:300");
-    if (store != g_seconds.end() && bare != g_seconds.end() && bare->second > 0)
-        std::printf("\nSaving a %d-line receipt, store / bare SQL: %.2f (limit 1.5)\n", kLines,
-                    store->second / bare->second);
+    std::printf("\n");
+    for (const Summary& s : g_summaries) {
+        const auto [low, high] = std::minmax_element(s.comparison.ratios.begin(), s.comparison.ratios.end());
+        std::printf("%s: median ratio %.2f over %zu interleaved rounds (%.2f to %.2f)%s\n", s.name.c_str(),
+                    median(s.comparison.ratios), s.comparison.ratios.size(), *low, *high, s.limit);
+    }
     return 0;
 }

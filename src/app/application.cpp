@@ -49,6 +49,18 @@ void registerSettingsWindow(WindowRegistry& registry, platform::Prompter& prompt
 
 } // namespace
 
+void registerAllWindows(WindowRegistry& registry, platform::Prompter& prompter)
+{
+    registerAppWindows(registry);
+    admin::registerAdminWindows(registry);
+    masterdata::registerCatalogueWindows(registry);
+    masterdata::registerSiteWindows(registry);
+    admin::registerMaintenanceWindows(registry);
+    review::registerReviewWindows(registry);
+    materials::registerMaterialWindows(registry);
+    registerSettingsWindow(registry, prompter);
+}
+
 int runApplication(int argc, char** argv)
 {
     QApplication application(argc, argv);
@@ -65,14 +77,7 @@ int runApplication(int argc, char** argv)
         return 0;
 
     WindowRegistry registry;
-    registerAppWindows(registry);
-    admin::registerAdminWindows(registry);
-    masterdata::registerCatalogueWindows(registry);
-    masterdata::registerSiteWindows(registry);
-    admin::registerMaintenanceWindows(registry);
-    review::registerReviewWindows(registry);
-    materials::registerMaterialWindows(registry);
-    registerSettingsWindow(registry, prompter);
+    registerAllWindows(registry, prompter);
 
     const LoginWindow::VersionCheck versionCheck = [&db, &prompter] {
         return CheckClientVersion(db, prompter, UpdateSettings::load(), kBuildDate);

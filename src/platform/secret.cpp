@@ -44,13 +44,27 @@ QByteArray installationKey(const QString& keyFile, bool create)
 
 } // namespace
 
+HashCost passwordHashCost()
+{
+    static const HashCost cost =
+        qgetenv("QUARROW_PASSWORD_HASH_COST") == "minimum" ? HashCost::Minimum : HashCost::Interactive;
+    return cost;
+}
+
 QString hashPassword(const QString& password)
+{
+    return hashPassword(password, passwordHashCost());
+}
+
+QString hashPassword(const QString& password, HashCost cost)
 {
     initSodium();
     const QByteArray utf8 = password.toUtf8();
+    const bool minimum = cost == HashCost::Minimum;
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, utf8.constData(), quint64(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+    if (crypto_pwhash_str(hash, utf8.constData(), quint64(utf8.size()),
+                          minimum ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          minimum ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
         throw std::runtime_error("out of memory while hashing a password");
     return QString::fromLatin1(hash);

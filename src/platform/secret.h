@@ -6,7 +6,13 @@
 namespace platform {
 
 // Login and operation passwords are kept only as libsodium password hashes.
+// The program hashes at the interactive cost. The test runs set
+// QUARROW_PASSWORD_HASH_COST=minimum: they hash hundreds of passwords, and
+// the cost is part of the hash text, so either kind verifies the same way.
+enum class HashCost { Interactive, Minimum };
+HashCost passwordHashCost();
 QString hashPassword(const QString& password);
+QString hashPassword(const QString& password, HashCost cost);
 // False also for anything that is not a hash (a stored plain text never
 // passes: there is no way back from a hash to compare against).
 bool verifyPassword(const QString& hash, const QString& password);

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void unsealedTextIsRefused_data();
     void unsealedTextIsRefused();
     void keyFileIsPrivate();
+    void hashOfEitherCostVerifies();
     void anotherKeyDoesNotOpen();
 
 private:
@@ -152,6 +153,19 @@ void SecretTest::anotherKeyDoesNotOpen()
     QCOMPARE(unprotectSecret(sealedA, keyB), std::nullopt);
     QCOMPARE(unprotectSecret(sealedB, keyA), std::nullopt);
     QCOMPARE(unprotectSecret(sealedA, keyA), std::optional<QString>("数据库密码"));
+}
+
+// The tests hash at the minimum cost, the program at the interactive one; a
+// stored hash names its own cost, so each verifies whichever is in force.
+void SecretTest::hashOfEitherCostVerifies()
+{
+    const QString cheap = platform::hashPassword("口令", platform::HashCost::Minimum);
+    const QString costly = platform::hashPassword("口令", platform::HashCost::Interactive);
+    QVERIFY(cheap.section('$', 3, 3) != costly.section('$', 3, 3));
+    for (const QString& hash : {cheap, costly}) {
+        QVERIFY(verifyPassword(hash, "口令"));
+        QVERIFY(!verifyPassword(hash, "口令 "));
+    }
 }
 
 QUARROW_TEST(SecretTest)

@@ -1,6 +1,8 @@
 #include "scripted_prompter.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -76,6 +78,16 @@ ScriptedPrompter& ScriptedPrompter::expectOpenUrl(const QString& urlPart)
     return *this;
 }
 
+ScriptedPrompter& ScriptedPrompter::answerAnything(quint32 seed, const QString& scratchFolder,
+                                                  std::function<int(QDialog&)> dialogs)
+{
+    permissive_ = true;
+    random_.seed(seed);
+    scratch_ = scratchFolder;
+    dialogs_ = std::move(dialogs);
+    return *this;
+}
+
 QString ScriptedPrompter::pending() const
 {
     QStringList out = unexpected_;
@@ -112,24 +124,43 @@ bool ScriptedPrompter::take(Kind kind, const QString& text, const QString& title
 
 void ScriptedPrompter::inform(const QString& title, const QString& text, platform::MessageIcon)
 {
+    if (permissive_) {
+        transcript_ << title + u'|' + text;
+        return;
+    }
     Step step;
     take(Kind::Inform, text, title, step);
 }
 
 bool ScriptedPrompter::ask(const QString& title, const QString& text, platform::MessageIcon)
 {
+    if (permissive_) {
+        transcript_ << title + u'|' + text;
+        return coin();
+    }
     Step step;
     return take(Kind::Ask, text, title, step) && step.yes;
 }
 
 platform::Answer ScriptedPrompter::askYesNoCancel(const QString& title, const QString& text)
 {
+    if (permissive_) {
+        transcript_ << title + u'|' + text;
+        const platform::Answer answers[] = {platform::Answer::Yes, platform::Answer::No, platform::Answer::Cancel};
+        return answers[random_.bounded(3)];
+    }
     Step step;
     return take(Kind::YesNoCancel, text, title, step) ? step.answer : platform::Answer::Cancel;
 }
 
 int ScriptedPrompter::runDialog(QDialog& dialog)
 {
+    if (permissive_) {
+        transcript_ << dialog.windowTitle() + u'|' + dialog.objectName();
+        const int result = dialogs_ ? dialogs_(dialog) : int(QDialog::Rejected);
+        dialog.setResult(result);
+        return result;
+    }
     Step step;
     if (!take(Kind::Dialog, dialog.objectName(), dialog.windowTitle(), step))
         return QDialog::Rejected;
@@ -140,24 +171,34 @@ int ScriptedPrompter::runDialog(QDialog& dialog)
 
 QString ScriptedPrompter::chooseOpenFile(const QString& caption, const QString&, const QString&)
 {
+    if (permissive_)
+        return {};  // there is no file of ours worth opening
     Step step;
     return take(Kind::OpenFile, caption, caption, step) ? step.text : QString();
 }
 
-QString ScriptedPrompter::chooseSaveFile(const QString& caption, const QString&, const QString&)
+QString ScriptedPrompter::chooseSaveFile(const QString& caption, const QString& path, const QString&)
 {
+    if (permissive_) {
+        const QString name = QFileInfo(path).fileName().isEmpty() ? QStringLiteral("saved") : QFileInfo(path).fileName();
+        return coin() ? QDir(scratch_).filePath(name) : QString();
+    }
     Step step;
     return take(Kind::SaveFile, caption, caption, step) ? step.text : QString();
 }
 
 QString ScriptedPrompter::chooseFolder(const QString& caption, const QString&)
 {
+    if (permissive_)
+        return coin() ? scratch_ : QString();
     Step step;
     return take(Kind::Folder, caption, caption, step) ? step.text : QString();
 }
 
 bool ScriptedPrompter::openUrl(const QUrl& url)
 {
+    if (permissive_)
+        return true;  // nothing is opened
     Step step;
     return take(Kind::OpenUrl, url.toString(), QString(), step);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/prompter.h"
 
+#include <QRandomGenerator>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -22,6 +23,13 @@ public:
     ScriptedPrompter& expectSaveFile(const QString& path);
     ScriptedPrompter& expectFolder(const QString& path);
     ScriptedPrompter& expectOpenUrl(const QString& urlPart);
+
+    // Permissive: no script; every question gets a random answer drawn from
+    // the seed, a file or folder chooser is cancelled or (saving) given a path
+    // in the scratch folder, an address is not opened, and a dialog goes to
+    // the handler (rejected without one). For the random-input test.
+    ScriptedPrompter& answerAnything(quint32 seed, const QString& scratchFolder,
+                                     std::function<int(QDialog&)> dialogs = {});
 
     // True when every expected step was used and nothing unexpected came.
     bool done() const { return steps_.empty() && unexpected_.isEmpty(); }
@@ -50,7 +58,13 @@ private:
     // Takes the next step when it is of this kind and matches; else fails.
     bool take(Kind kind, const QString& text, const QString& title, Step& out);
 
+    bool coin() { return random_.bounded(2) == 1; }
+
     std::deque<Step> steps_;
+    bool permissive_ = false;
+    QRandomGenerator random_;
+    QString scratch_;
+    std::function<int(QDialog&)> dialogs_;
     QStringList transcript_;
     QStringList unexpected_;
 };

@@ -101,7 +101,14 @@ Backend TestDb::backend()
 
 const char* TestDb::backendName()
 {
+    if (withoutDatabase())
+        return "none";
     return backend() == Backend::PostgreSQL ? "postgresql" : "sqlite";
+}
+
+bool TestDb::withoutDatabase()
+{
+    return qgetenv("QUARROW_TEST_BACKEND") == "none";
 }
 
 DbTarget TestDb::serverTarget(const QString& databaseName)
@@ -118,6 +125,9 @@ DbTarget TestDb::serverTarget(const QString& databaseName)
 
 TestDb::TestDb(Content content)
 {
+    if (withoutDatabase())
+        qFatal("this test class runs once, without a database (tests/CMakeLists.txt lists it): "
+               "take it off that list to give it one");
     const int n = ++testCounter;
     if (backend() == Backend::SQLite) {
         target_.backend = Backend::SQLite;

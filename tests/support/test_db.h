@@ -22,6 +22,9 @@ public:
 
     static platform::Backend backend();
     static const char* backendName();
+    // QUARROW_TEST_BACKEND=none: the class was registered to run once,
+    // without a database; a TestDb then stops the run.
+    static bool withoutDatabase();
     static platform::DbTarget serverTarget(const QString& databaseName);
     static void dropTemplates();
 

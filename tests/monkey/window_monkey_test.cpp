@@ -1,0 +1,174 @@
+#include "admin/user_records.h"
+#include "app/application.h"
+#include "app/window_registry.h"
+#include "common/session.h"
+#include "monkey.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+// Every window the program opens by name, built on a seeded database with
+// the superuser logged in, takes a few hundred random clicks and keys. It
+// passes when nothing crashes, the sanitizers say nothing and no dialog
+// came up behind the prompter's back.
+//
+// The seed is printed before each window. To repeat a run:
+//   QUARROW_MONKEY_SEED=<seed> tests_monkey WindowMonkeyTest everyWindowSurvivesRandomInput:<window name>
+// QUARROW_MONKEY_SEED=random draws a new seed; QUARROW_MONKEY_EVENTS sets the
+// number of events per window. QUARROW_MONKEY_SHARD=k/n plays the k-th of n
+// shares of the windows (CTest runs the shares side by side).
+
+namespace {
+
+constexpr int kDefaultEvents = 150;
+constexpr quint32 kDefaultSeed = 20240315;
+
+// 恢复 restores a backup and then starts the program anew: here that would
+// start this test binary again.
+const QStringList kAvoided = {QStringLiteral("CmdResume")};
+
+quint32 baseSeed()
+{
+    static const quint32 seed = [] {
+        const QByteArray given = qgetenv("QUARROW_MONKEY_SEED");
+        if (given == "random")
+            return QRandomGenerator::global()->generate();
+        bool ok = false;
+        const quint32 number = given.toUInt(&ok);
+        return ok ? number : kDefaultSeed;
+    }();
+    return seed;
+}
+
+// Stable across runs and builds (qHash is salted per process).
+quint32 windowSeed(const QString& name)
+{
+    quint32 hash = 2166136261u;
+    for (const char byte : name.toUtf8()) {
+        hash ^= quint8(byte);
+        hash *= 16777619u;
+    }
+    return hash ^ baseSeed();
+}
+
+int eventsPerWindow()
+{
+    const int events = qEnvironmentVariableIntValue("QUARROW_MONKEY_EVENTS");
+    return events > 0 ? events : kDefaultEvents;
+}
+
+// One site that receives without plans, a project, a store with two bulk
+// materials in stock and a supplier; the superuser looks after the store.
+common::Session logInSuperuser(platform::Db& db)
+{
+    db.exec("INSERT INTO 工程项目表(工程项目编号, 工程项目名称, 完结标志) VALUES ('GC001', '一号工程', 0)");
+    db.exec("INSERT INTO 工地名称(工地编号, 工地名称, 材料入库流程, 工程项目编号) "
+            "VALUES (1, '一号工地', '不根据采购计划入库', 'GC001')");
+    db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库')");
+    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
+            "(9001, '大材', '', '钢筋', 'Φ12', '吨', 1, 10, 2.5, 25), "
+            "(9002, '大材', '', '水泥', 'P42.5', '吨', 1, 0, 300, 0)");
+    db.exec("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 付款限额) VALUES (1, '大材', '宏达建材', 100000)");
+    const QString password = QStringLiteral("口令123");
+    const QString personId = admin::createFirstSuperuser(db, password);
+    db.exec("UPDATE 用户表 SET GdList = '一号工地,', KfList = '1,' WHERE PersonID = ?", {personId});
+    const auto granted = admin::CheckLogin(db, personId, password);
+    const auto row = admin::GetUserRow(db, personId);
+    if (!granted || !row)
+        qFatal("the superuser of the fixture cannot log in");
+    common::Session session;
+    session.personId = row->personId;
+    session.personName = row->personName;
+    session.groupId = row->groupId;
+    session.functionList = granted->functionList;
+    session.queryList = granted->queryList;
+    session.sites = {QStringLiteral("一号工地")};
+    session.stores = common::storeNumbers(row->kfList);
+    return session;
+}
+
+// Closes what is left as the user would, then makes sure it is gone.
+void closeWindow(QPointer<QWidget>& window)
+{
+    if (window)
+        window->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete window.data();
+}
+
+} // namespace
+
+class WindowMonkeyTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyWindowSurvivesRandomInput_data();
+    void everyWindowSurvivesRandomInput();
+};
+
+void WindowMonkeyTest::everyWindowSurvivesRandomInput_data()
+{
+    QTest::addColumn<QString>("name");
+    ScriptedPrompter unused;
+    app::WindowRegistry registry;
+    app::registerAllWindows(registry, unused);
+    const QList<QByteArray> shard = qgetenv("QUARROW_MONKEY_SHARD").split('/');
+    const int share = shard.size() == 2 ? shard[0].toInt() : 0;
+    const int shares = shard.size() == 2 ? std::max(1, shard[1].toInt()) : 1;
+    const QStringList names = registry.names();
+    for (int i = 0; i < names.size(); ++i)
+        if (i % shares == share)
+            QTest::newRow(names[i].toUtf8().constData()) << names[i];
+}
+
+void WindowMonkeyTest::everyWindowSurvivesRandomInput()
+{
+    QFETCH(QString, name);
+    const quint32 seed = windowSeed(name);
+    const QString rerun = QStringLiteral("QUARROW_MONKEY_SEED=%1, window %2 (window seed %3)")
+                              .arg(baseSeed()).arg(name).arg(seed);
+    std::printf("monkey: %s\n", qPrintable(rerun));
+    std::fflush(stdout);
+
+    TestDb t(TestDb::Content::Seeded);
+    common::Session session = logInSuperuser(t.db());
+    QTemporaryDir scratch;
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(scratch.path());  // a relative path typed into a field lands here
+
+    Monkey monkey(seed, kAvoided);
+    ScriptedPrompter prompter;
+    prompter.answerAnything(seed, scratch.path(), [&monkey](QDialog& dialog) { return monkey.playDialog(dialog); });
+    app::WindowRegistry registry;
+    app::registerAllWindows(registry, prompter);
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+
+    // A window closed by the input (Esc, 退出) is opened again until the
+    // events are spent.
+    int left = eventsPerWindow();
+    for (int opened = 0; left > 0 && opened < 30; ++opened) {
+        QPointer<QWidget> window = registry.create(name, context);
+        if (!window)
+            break;  // refused, and said why through the prompter
+        window->show();
+        QApplication::setActiveWindow(window);
+        left -= std::max(1, monkey.play(window, left));
+        closeWindow(window);
+    }
+    QDir::setCurrent(oldCurrent);
+    const QStringList said = prompter.transcript().mid(std::max<qsizetype>(0, prompter.transcript().size() - 5));
+    QVERIFY2(monkey.faults().isEmpty(),
+             qPrintable(monkey.faults().join(u'\n') + QStringLiteral("\nrerun: ") + rerun + QStringLiteral("\nlast said: ")
+                        + said.join(QStringLiteral(" / "))));
+}
+
+QUARROW_TEST(WindowMonkeyTest)
+#include "window_monkey_test.moc"
