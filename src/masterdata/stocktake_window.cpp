@@ -6,6 +6,7 @@
 #include "common/grid_helper.h"
 #include "common/number_format.h"
 #include "common/session.h"
+#include "common/store_transaction.h"
 #include "masterdata/catalogue_store.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -50,10 +51,17 @@ QString cellText(const QTableWidget* grid, int row, int column)
     return item ? item->text() : QString();
 }
 
+// A line read from the stock rows keeps its row's sub-class on its name
+// cell; any other writing of its name or spec forgets it.
+constexpr int kSubclassRole = Qt::UserRole + 1;
+
 void setCell(QTableWidget* grid, int row, int column, const QString& text)
 {
     if (QTableWidgetItem* item = grid->item(row, column)) {
         item->setText(text);
+        if (column == kColName || column == kColSpec)
+            if (QTableWidgetItem* name = grid->item(row, kColName))
+                name->setData(kSubclassRole, QVariant());
         return;
     }
     auto* item = new QTableWidgetItem(text);
@@ -449,19 +457,30 @@ StocktakeDraft StocktakeWindow::draft() const
     StocktakeDraft d{cmbPD_[0]->currentText(), cmbPD_[1]->currentText(), cmbPD_[2]->currentText(),
                      txt_[1]->text(), date_->text(), {}};
     for (int r = 0; r < lines_->rowCount(); ++r)
+    {
+        const QTableWidgetItem* name = lines_->item(r, kColName);
+        const QVariant subclass = name ? name->data(kSubclassRole) : QVariant();
         d.lines.push_back({cellText(lines_, r, kColName), cellText(lines_, r, kColSpec), cellText(lines_, r, kColUnit),
-                           cellText(lines_, r, kColBook), cellText(lines_, r, kColCount)});
+                           cellText(lines_, r, kColBook), cellText(lines_, r, kColCount),
+                           subclass.isValid() ? std::optional<QString>(subclass.toString()) : std::nullopt});
+    }
     return d;
 }
 
-void StocktakeWindow::focusProblem(const StocktakeProblem& problem)
+void StocktakeWindow::focusProblem(const common::Refusal& problem)
 {
-    if (problem.line >= 0) {
-        lines_->setCurrentCell(problem.line, kColName);
+    if (problem.line > 0) {
+        lines_->setCurrentCell(problem.line - 1, kColName);
         lines_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (auto* w = findChild<QWidget*>(problem.field))
+    const QHash<QString, QString> controls = {{QStringLiteral("category"), QStringLiteral("CmbPD0")},
+                                              {QStringLiteral("counter"), QStringLiteral("CmbPD1")},
+                                              {QStringLiteral("storeName"), QStringLiteral("CmbPD2")},
+                                              {QStringLiteral("remark"), QStringLiteral("Txt1")},
+                                              {QStringLiteral("date"), QStringLiteral("TxtRq")},
+                                              {QStringLiteral("lines"), QStringLiteral("MSH")}};
+    if (auto* w = findChild<QWidget*>(controls.value(problem.field)))
         w->setFocus(Qt::OtherFocusReason);
 }
 
@@ -473,25 +492,32 @@ void StocktakeWindow::saveStocktake()
         return;
     }
     const StocktakeDraft d = draft();
-    SavedStocktake saved;
     try {
         if (const auto problem = store_.check(d)) {
             prompter_.tell(problem->message);
             focusProblem(*problem);
             return;
         }
-        // Every question before the transaction: nothing waits on the user.
-        common::StockRowsToCreate create;
-        for (const common::MissingStockRow& missing : store_.missingStockRows(d)) {
-            if (!prompter_.confirm(missing.question)) {
-                prompter_.tell(missing.notice + u'\n' + common::stockCreateFailedText());
+    } catch (const platform::DbError& e) {
+        prompter_.tell(common::failureMessage(e));
+        return;
+    }
+    // The questions come back from a first save, asked with no transaction open.
+    common::SaveOutcome saved = store_.save(d);
+    if (saved.status == common::SaveOutcome::Status::NeedsAnswers) {
+        common::Answers answers;
+        answers.answered = true;
+        for (const common::Question& question : saved.questions) {
+            if (!prompter_.confirm(question.text)) {
+                prompter_.tell(question.declinedNotice);
                 return;
             }
-            create.insert(missing.line);
+            answers.yes.insert(question.id);
         }
-        saved = store_.save(d, create);
-    } catch (const platform::DbError& e) {
-        prompter_.tell(e.text());
+        saved = store_.save(d, answers);
+    }
+    if (!saved.saved()) {
+        prompter_.tell(saved.refusal.message);
         prompter_.inform(QGuiApplication::applicationDisplayName(), kUpdateFailed);
         return;
     }
@@ -644,6 +670,8 @@ void StocktakeWindow::setLineCells(int row, const StocktakeLine& line, bool numb
     setCell(lines_, row, kColUnit, line.unit);
     setCell(lines_, row, kColBook, line.bookQuantity);
     setCell(lines_, row, kColCount, line.count);
+    if (line.subclass)
+        lines_->item(row, kColName)->setData(kSubclassRole, *line.subclass);
 }
 
 bool StocktakeWindow::LoadAll()
@@ -776,6 +804,9 @@ void StocktakeWindow::lineCellChanged(int row, int column)
     if (filling_)
         return;
     filling_ = true;
+    if (column == kColName || column == kColSpec)
+        if (QTableWidgetItem* name = lines_->item(row, kColName))
+            name->setData(kSubclassRole, QVariant());   // typed: no longer the row it was read from
     if (column == kColName && cellText(lines_, row, kColName).trimmed().isEmpty()) {
         for (int c = kColName; c <= kColCount; ++c)
             setCell(lines_, row, c, QString());

@@ -111,7 +111,7 @@ private:
     std::optional<int> storeNumber();
     void setLineCells(int row, const StocktakeLine& line, bool numbered);
     void appendLine(const QString& number);
-    void focusProblem(const StocktakeProblem& problem);
+    void focusProblem(const common::Refusal& problem);
 
     platform::Db& db_;
     platform::Prompter& prompter_;

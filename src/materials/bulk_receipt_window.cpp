@@ -1060,6 +1060,7 @@ BulkReceipt BulkReceiptRegister::receiptOnScreen() const
     BulkReceipt receipt;
     // A new receipt shows only a preview: the save draws its number.
     receipt.number = isNew_ ? QString() : shownNumber_;
+    receipt.version = isNew_ ? QString() : shownVersion_;
     receipt.date = dateOf(txt_[1]->text());
     receipt.site = cmb_[0]->currentText().trimmed();
     receipt.supplier = cmb_[1]->currentText().trimmed();
@@ -1139,22 +1140,14 @@ void BulkReceiptRegister::startReceipt()
     pickSite();
 }
 
-void BulkReceiptRegister::focusField(EntryProblem::Field field)
+void BulkReceiptRegister::focusField(const QString& field)
 {
-    using F = EntryProblem::Field;
-    QWidget* target = nullptr;
-    switch (field) {
-    case F::Supplier: target = supplierButton_; break;
-    case F::PaidFlag: target = cmb_[2]; break;
-    case F::PaymentWay: target = paymentWay_; break;
-    case F::Buyer: target = cmb_[3]; break;
-    case F::Date: target = txt_[1]; break;
-    case F::Remark: target = txt_[3]; break;
-    case F::Site: target = siteButton_; break;
-    case F::Lines: target = lines_; break;
-    case F::None: break;
-    }
-    if (target)
+    const QHash<QString, QWidget*> targets = {
+        {QStringLiteral("supplier"), supplierButton_}, {QStringLiteral("paidFlag"), cmb_[2]},
+        {QStringLiteral("paymentWay"), paymentWay_},   {QStringLiteral("buyer"), cmb_[3]},
+        {QStringLiteral("date"), txt_[1]},             {QStringLiteral("remark"), txt_[3]},
+        {QStringLiteral("site"), siteButton_},         {QStringLiteral("lines"), lines_}};
+    if (QWidget* target = targets.value(field))
         target->setFocus(Qt::OtherFocusReason);
 }
 
@@ -1162,27 +1155,21 @@ void BulkReceiptRegister::saveReceipt()
 {
     const BulkReceipt receipt = receiptOnScreen();
     txt_[2]->setText(common::plainNumber(receipt.total()));
-    if (std::optional<EntryProblem> problem = BulkReceiptStore::checkEntry(receipt)) {
-        if (problem->field == EntryProblem::Field::Date)
+    if (std::optional<common::Refusal> problem = BulkReceiptStore::checkEntry(receipt)) {
+        if (problem->field == QStringLiteral("date") && !receipt.date.isValid())
             problem->message = txt_[1]->text().trimmed().isEmpty() ? kDateRequired : kDateFormat;
         prompter_.tell(problem->message,
                        problem->informationIcon ? platform::MessageIcon::Information : platform::MessageIcon::None);
         focusField(problem->field);
         return;
     }
-    BulkReceiptSaveResult result;
-    try {
-        result = store_.save(receipt);
-        if (result.status == BulkReceiptSaveResult::Status::NeedsAnswers && !answerQuestions(receipt, result))
-            return;
-    } catch (const platform::DbError& e) {
-        result.status = BulkReceiptSaveResult::Status::Failed;
-        result.message = e.text();
-    }
-    if (result.status != BulkReceiptSaveResult::Status::Saved) {
-        if (!result.message.isEmpty())
-            prompter_.tell(result.message);
-        focusField(result.focus);
+    common::SaveOutcome result = store_.save(receipt);
+    if (result.status == common::SaveOutcome::Status::NeedsAnswers && !answerQuestions(receipt, result))
+        return;
+    if (!result.saved()) {
+        if (!result.refusal.message.isEmpty())
+            prompter_.tell(result.refusal.message);
+        focusField(result.refusal.field);
         return;
     }
     afterSave(result);
@@ -1190,18 +1177,18 @@ void BulkReceiptRegister::saveReceipt()
 
 // Asks whether to create each missing stock row, then saves with the
 // answers; the store refuses the save when any was declined.
-bool BulkReceiptRegister::answerQuestions(const BulkReceipt& receipt, BulkReceiptSaveResult& result)
+bool BulkReceiptRegister::answerQuestions(const BulkReceipt& receipt, common::SaveOutcome& result)
 {
-    BulkReceiptAnswers answers;
+    common::Answers answers;
     answers.answered = true;
-    for (const common::MissingStockRow& question : result.questions)
-        if (prompter_.confirm(question.question))
-            answers.createRows.insert(question.line);
+    for (const common::Question& question : result.questions)
+        if (prompter_.confirm(question.text))
+            answers.yes.insert(question.id);
     result = store_.save(receipt, answers);
     return true;
 }
 
-void BulkReceiptRegister::afterSave(const BulkReceiptSaveResult& result)
+void BulkReceiptRegister::afterSave(const common::SaveOutcome& result)
 {
     isNew_ = false;
     shownNumber_.clear();
@@ -1230,17 +1217,14 @@ void BulkReceiptRegister::deleteShownReceipt()
 {
     if (!prompter_.confirm(kAskDelete))
         return;
-    BulkReceiptResult result;
-    try {
-        result = store_.remove(shownNumber_);
-    } catch (const platform::DbError& e) {
-        result.message = e.text();
-    }
+    const common::WriteOutcome result = store_.remove(shownNumber_, shownVersion_);
     if (!result.ok) {
-        if (!result.message.isEmpty())
-            prompter_.tell(result.message);
+        if (!result.refusal.message.isEmpty())
+            prompter_.tell(result.refusal.message);
         return;
     }
+    for (const QString& notice : result.notices)
+        prompter_.tell(notice);
     clearReceiptFields();
     shownNumber_.clear();
     printNumber_.clear();   // the voucher of a deleted receipt is gone with it
@@ -1338,6 +1322,7 @@ void BulkReceiptRegister::showReceipt(const BulkReceipt& receipt)
         box->clear();
     isNew_ = false;
     shownNumber_ = receipt.number;
+    shownVersion_ = receipt.version;
     printNumber_ = receipt.number;
     txt_[0]->setText(receipt.number);
     cmb_[0]->setEditText(receipt.site);

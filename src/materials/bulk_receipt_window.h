@@ -144,8 +144,8 @@ private:
     void findReceipts();
     void deleteShownReceipt();
     void saveReceipt();
-    bool answerQuestions(const BulkReceipt& receipt, BulkReceiptSaveResult& result);
-    void afterSave(const BulkReceiptSaveResult& result);
+    bool answerQuestions(const BulkReceipt& receipt, common::SaveOutcome& result);
+    void afterSave(const common::SaveOutcome& result);
     void printVoucher();
     void walkList(int step);
 
@@ -158,7 +158,7 @@ private:
     QStringList texts(const QString& sql, const QVariantList& params = {});
     QString firstText(const QString& sql, const QVariantList& params = {});
     void showReceipt(const BulkReceipt& receipt);
-    void focusField(EntryProblem::Field field);
+    void focusField(const QString& field);
     double amountTotalOfGrid() const;
 
     void pickSite();
@@ -216,6 +216,7 @@ private:
 
     bool isNew_ = false;
     QString shownNumber_;      // the saved receipt on screen
+    QString shownVersion_;     // its stored version as loaded
     QString printNumber_;      // what 打印 prints: shown or just saved
     QString siteFlow_;
     int entryRow_ = 0;

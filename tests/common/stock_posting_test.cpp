@@ -427,15 +427,19 @@ void StockPostingTest::refusals()
              QStringLiteral("钢筋 Φ12没有单位平均价格，无法计算金额，请核实！"));
     QCOMPARE(rowStock(t.db(), 1), stock(10.0, 50.0, kNull));
 
-    // A reversal needs the row it once posted to, and a count cannot be taken back.
+    // A reversal whose row was deleted since (the store cleared) is passed
+    // over and named; a store gone refuses, and a count cannot be taken back.
     auto reverseInSave = [&](const StockLine& l) {
         return refusalOf([&] {
             Transaction deletion(t.db());
-            reverseStockLines(t.db(), {l});
+            const QStringList notices = reverseStockLines(t.db(), {l}).notices;
+            throw StockRefusal(notices.join(u'|'));
         });
     };
     StockLine gone = line(StockOp::Receive, 1.0, 1.0, kOtherStore);
-    QCOMPARE(reverseInSave(gone), QStringLiteral("钢筋 Φ12在库房二号库中的库存记录已不存在，无法更新库存，请核实！"));
+    QCOMPARE(reverseInSave(gone), QStringLiteral("钢筋 Φ12在库房二号库中的库存记录已被删除，该行原入库数量未从库存中冲回，请核实！"));
+    gone.storeName = QStringLiteral("三号库");
+    QCOMPARE(reverseInSave(gone), QStringLiteral("三号库系统不存在此库房，请检查！"));
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料规格表")), 1);
     QCOMPARE(reverseInSave(line(StockOp::Count, 1.0)), QStringLiteral("钢筋 Φ12的盘点数量不能冲回"));
     QCOMPARE(rowStock(t.db(), 1), stock(10.0, 50.0, kNull));
