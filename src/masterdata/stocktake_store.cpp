@@ -25,6 +25,16 @@ common::NumberSeries series()
     return common::NewDocumentNumber(StocktakeStore::kTable, StocktakeStore::kPrefix);
 }
 
+// A stocktake is saved once and never changed: only its number is drawn here.
+common::FlatDocumentTable stocktakeTable()
+{
+    common::FlatDocumentTable table;
+    table.table = StocktakeStore::kTable;
+    table.series = series();
+    table.numbersUsedUp = QStringLiteral("今天的盘点单号已经用完，无法保存！");
+    return table;
+}
+
 std::optional<Refusal> refuse(const QString& message, const char* field, int line = 0)
 {
     return Refusal{message, QString::fromUtf8(field), line, true};
@@ -43,7 +53,7 @@ int countedLines(const StocktakeDraft& draft)
 } // namespace
 
 StocktakeStore::StocktakeStore(Db& db, const common::Session& session)
-    : db_(db), session_(session), documents_(db, session, {kTable, series(), QStringLiteral("今天的盘点单号已经用完，无法保存！"), {}})
+    : db_(db), session_(session), documents_(db, session, stocktakeTable())
 {
 }
 
@@ -235,7 +245,7 @@ std::vector<StocktakeLine> StocktakeStore::lines(const QString& number)
     std::vector<StocktakeLine> lines;
     for (int i = 0; i < rows.size(); ++i)
         lines.push_back({textOf(rows.at(i, 0)), textOf(rows.at(i, 1)), textOf(rows.at(i, 2)),
-                         shownNumber(rows.at(i, 3)), shownNumber(rows.at(i, 4))});
+                         shownNumber(rows.at(i, 3)), shownNumber(rows.at(i, 4)), std::nullopt});
     return lines;
 }
 

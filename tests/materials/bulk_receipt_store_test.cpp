@@ -532,7 +532,7 @@ private Q_SLOTS:
         QTest::newRow("negative price") << "negativePrice" << QStringLiteral("第1行单价不能为负数，请检查！") << "lines" << 1;
         QTest::newRow("absurd tonnage") << "hugeWeight" << QStringLiteral("第1行吨位超出允许的范围，请检查！") << "lines" << 1;
         QTest::newRow("NUL in the supplier") << "nulSupplier" << QStringLiteral("供应商名称") + badText << "supplier" << 0;
-        QTest::newRow("line break in the buyer") << "controlBuyer" << QStringLiteral("采购经办人") + badText << "buyer" << 0;
+        QTest::newRow("escape character in the buyer") << "controlBuyer" << QStringLiteral("采购经办人") + badText << "buyer" << 0;
         QTest::newRow("lone surrogate in a spec") << "brokenSpec" << QStringLiteral("第2行规格") + badText << "lines" << 2;
         QTest::newRow("80 characters outside the basic plane pass") << "wideName" << QString() << QString() << 0;
         QTest::newRow("81 of them do not") << "widerName" << QStringLiteral("第1行品名不能超过80个字符！") << "lines" << 1;
