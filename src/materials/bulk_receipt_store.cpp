@@ -1,6 +1,7 @@
 #include "materials/bulk_receipt_store.h"
 
 #include "common/document_numbers.h"
+#include "common/number_format.h"
 #include "common/rounding.h"
 #include "common/session.h"
 #include "common/store_transaction.h"
@@ -627,6 +628,139 @@ std::vector<BulkReceiptLine> BulkReceiptStore::linesOnContract(const QString& co
         result.push_back(line);
     }
     return result;
+}
+
+// ------------------------------------------------------------ line grid lists
+
+namespace {
+
+const QString kContractLines = QStringLiteral("SELECT %1 FROM 供销合同明细表 WHERE 合同编号 = ? AND 材料类别 = '大材'");
+const QString kSupplierNumber = QStringLiteral("(SELECT MIN(编号) FROM 原材料供应商 WHERE 供应商名称 = ?)");
+
+// The first row's first field as the lists show it; "" when there is no row
+// or it is NULL.
+QString firstField(const Rows& rows)
+{
+    return rows.isEmpty() ? QString() : common::fieldText(rows.at(0, 0));
+}
+
+} // namespace
+
+QStringList BulkReceiptStore::lineNames(const QString& flow, const QString& plan, const QString& contract,
+                                        const QString& subclass)
+{
+    if (flow == kPlanFlow && contract.isEmpty())
+        return db_.query(QStringLiteral("SELECT DISTINCT 品名 FROM 采购计划表 WHERE 编号 = ? ORDER BY 品名"), {plan}).texts();
+    if (flow == kPlanFlow)
+        return db_.query(QStringLiteral("SELECT DISTINCT 品名 FROM 采购计划表 WHERE 编号 = ? AND 品名 IN (")
+                             + kContractLines.arg(QStringLiteral("品名")) + QStringLiteral(") ORDER BY 品名"),
+                         {plan, contract})
+            .texts();
+    if (flow == kNoPlanFlow && !contract.isEmpty())
+        return db_.query(kContractLines.arg(QStringLiteral("DISTINCT 品名")) + QStringLiteral(" ORDER BY 品名"), {contract})
+            .texts();
+    if (flow != kNoPlanFlow)
+        return {};
+    if (subclass.isEmpty())
+        return db_.query(QStringLiteral("SELECT DISTINCT 品名 FROM 材料规格表 WHERE 类别 = '大材' ORDER BY 品名")).texts();
+    return db_.query(QStringLiteral("SELECT DISTINCT 品名 FROM 材料规格表 WHERE 类别 = '大材' AND 类别2 = ? ORDER BY 品名"),
+                     {subclass})
+        .texts();
+}
+
+QStringList BulkReceiptStore::lineSpecs(const QString& flow, const QString& plan, const QString& contract,
+                                        const QString& name)
+{
+    if (flow == kPlanFlow && contract.isEmpty())
+        return db_.query(QStringLiteral("SELECT 规格 FROM 采购计划表 WHERE 编号 = ? AND 品名 = ? ORDER BY 行ID"), {plan, name})
+            .texts();
+    if (flow == kPlanFlow)
+        return db_.query(QStringLiteral("SELECT 规格 FROM 采购计划表 WHERE 编号 = ? AND 品名 = ? AND 规格 IN (")
+                             + kContractLines.arg(QStringLiteral("规格")) + QStringLiteral(" AND 品名 = ?) ORDER BY 行ID"),
+                         {plan, name, contract, name})
+            .texts();
+    if (flow == kNoPlanFlow && !contract.isEmpty())
+        return db_.query(kContractLines.arg(QStringLiteral("DISTINCT 规格")) + QStringLiteral(" AND 品名 = ? ORDER BY 规格"),
+                         {contract, name})
+            .texts();
+    if (flow != kNoPlanFlow)
+        return {};
+    return db_.query(QStringLiteral("SELECT DISTINCT 规格 FROM 材料规格表 WHERE 类别 = '大材' AND 品名 = ? ORDER BY 规格"),
+                     {name})
+        .texts();
+}
+
+QStringList BulkReceiptStore::platesOf(const QString& supplier)
+{
+    if (supplier.trimmed().isEmpty())
+        return {};
+    return db_.query(QStringLiteral("SELECT 车牌号 FROM 运输工具表 WHERE 供应商编号 = ") + kSupplierNumber
+                         + QStringLiteral(" ORDER BY 车牌号"),
+                     {supplier.trimmed()})
+        .texts();
+}
+
+QStringList BulkReceiptStore::lineSubclasses()
+{
+    const common::SqlFragment stores = session_.storeNoScope();
+    return db_.query(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料规格表 WHERE 类别 = '大材' AND") + stores.sql
+                         + QStringLiteral(" ORDER BY 类别2"),
+                     stores.params)
+        .texts();
+}
+
+QStringList BulkReceiptStore::lineStores()
+{
+    const common::SqlFragment stores = session_.storeScope();
+    return db_.query(QStringLiteral("SELECT 名称 FROM 库房信息表 WHERE") + stores.sql + QStringLiteral(" ORDER BY 编号"),
+                     stores.params)
+        .texts();
+}
+
+QString BulkReceiptStore::standardLoad(const QString& plate)
+{
+    return firstField(db_.query(QStringLiteral("SELECT 标准货载 FROM 运输工具表 WHERE 车牌号 = ? ORDER BY 编号, 供应商编号"),
+                                {plate.trimmed()}));
+}
+
+QString BulkReceiptStore::supplierLoad(const QString& plate, const QString& supplier)
+{
+    const Rows rows = db_.query(QStringLiteral("SELECT 标准货载 FROM 运输工具表 WHERE 车牌号 = ? AND 供应商编号 = ")
+                                    + kSupplierNumber + QStringLiteral(" ORDER BY 编号"),
+                                {plate.trimmed(), supplier.trimmed()});
+    return rows.isEmpty() ? QString() : common::fieldText(rows.at(rows.size() - 1, 0));
+}
+
+QString BulkReceiptStore::materialUnit(const QString& name, const QString& spec)
+{
+    return db_.query(QStringLiteral("SELECT DISTINCT 单位 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? ORDER BY 单位"),
+                     {name.trimmed(), spec.trimmed()})
+        .texts()
+        .value(0);
+}
+
+QString BulkReceiptStore::materialSubclass(const QString& name, const QString& spec)
+{
+    return firstField(db_.query(
+        QStringLiteral("SELECT DISTINCT 类别2 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? ORDER BY 类别2"),
+        {name.trimmed(), spec.trimmed()}));
+}
+
+double BulkReceiptStore::priceProposal(const QString& name, const QString& spec, const QString& supplier)
+{
+    QString price = firstField(
+        db_.query(QStringLiteral("SELECT 单位平均价格 FROM 材料价格表 WHERE 品名 = ? AND 规格 = ? AND 供应商编号 = ")
+                      + kSupplierNumber + QStringLiteral(" ORDER BY 编号"),
+                  {name.trimmed(), spec.trimmed(), supplier.trimmed()}));
+    if (price.isEmpty()) {
+        const common::SqlFragment stores = session_.storeNoScope();
+        QVariantList params{name.trimmed(), spec.trimmed()};
+        params += stores.params;
+        price = firstField(db_.query(QStringLiteral("SELECT 单位平均价格 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND")
+                                         + stores.sql + QStringLiteral(" ORDER BY 编号"),
+                                     params));
+    }
+    return common::leadingNumber(price);
 }
 
 } // namespace materials

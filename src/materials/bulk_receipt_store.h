@@ -208,6 +208,30 @@ private:
     platform::Db& db_;
     const common::Session& session_;
     common::FlatDocuments documents_;
+
+public:
+    // The register's line grid: lists and look-ups. 品名 and 规格 come from
+    // the plan (flow kPlanFlow), from the contract, or from the catalogue
+    // (flow kNoPlanFlow), as the site's receipt flow says; another flow
+    // lists nothing.
+    QStringList lineNames(const QString& flow, const QString& plan, const QString& contract, const QString& subclass);
+    QStringList lineSpecs(const QString& flow, const QString& plan, const QString& contract, const QString& name);
+    QStringList platesOf(const QString& supplier);      // the supplier's vehicles
+    QStringList lineSubclasses();                       // 类别2 of bulk materials in the user's stores
+    QStringList lineStores();                           // the user's stores
+    // The standard load of the first vehicle with that plate; "" when none.
+    QString standardLoad(const QString& plate);
+    // The standard load of the supplier's last vehicle with that plate.
+    QString supplierLoad(const QString& plate, const QString& supplier);
+    // Unit and 类别2 of a catalogue material (the first of each); "" when none.
+    QString materialUnit(const QString& name, const QString& spec);
+    QString materialSubclass(const QString& name, const QString& spec);
+    // The supplier's agreed price of the material, else its average price in
+    // the user's stores; 0 when neither is known.
+    double priceProposal(const QString& name, const QString& spec, const QString& supplier);
 };
+
+// The receipt flow of a site that receives without plans.
+inline const QString kNoPlanFlow = QStringLiteral("不根据采购计划入库");
 
 } // namespace materials
