@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -124,6 +126,16 @@ T* child(QWidget& parent, const QString& name)
     return found;
 }
 
+// On its round mark: a button stretched by its row reacts to clicks on its
+// mark and caption only.
+void clickOption(QRadioButton* option)
+{
+    QStyleOptionButton style;
+    style.initFrom(option);
+    const QRect mark = option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &style, option);
+    QTest::mouseClick(option, Qt::LeftButton, {}, mark.center());
+}
+
 void typeInto(QLineEdit* box, const QString& text)
 {
     box->selectAll();
@@ -180,7 +192,7 @@ void ReportFrameTest::printsTheChosenLayoutAndPeriod()
     ScriptedPrompter prompter;
     if (dotMatrix)
         prompter.expectDialog(common::PaperChoiceDialog::kName, [](QDialog& dialog) {
-            QTest::mouseClick(child<QRadioButton>(dialog, "Opt1"), Qt::LeftButton);
+            clickOption(child<QRadioButton>(dialog, "Opt1"));
             QTest::mouseClick(child<QPushButton>(dialog, "Cmd"), Qt::LeftButton);
             return dialog.result();
         });
@@ -192,7 +204,7 @@ void ReportFrameTest::printsTheChosenLayoutAndPeriod()
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     typeInto(child<QLineEdit>(frame, ReportFrame::kStartName), "2024-3-1");
     typeInto(child<QLineEdit>(frame, ReportFrame::kEndName), "2024-03-02");
-    QTest::mouseClick(child<QRadioButton>(frame, layout), Qt::LeftButton);
+    clickOption(child<QRadioButton>(frame, layout));
     QTest::mouseClick(child<QPushButton>(frame, "Command2"), Qt::LeftButton);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     const QString text = pdfText(pdf);

@@ -82,7 +82,11 @@ bool readWhole(const QVariant& value, const Column& column)
     if (isNumberType(value))
         return true;
     bool ok = false;
-    return column.decimals >= 0 && std::isfinite(value.toDouble(&ok)) && ok;
+    if (column.decimals >= 0 && std::isfinite(value.toDouble(&ok)) && ok)
+        return true;
+    // SQLite hands dates back as their text.
+    static const QRegularExpression date(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}(:\d{2})?)?$)"));
+    return value.typeId() == QMetaType::QString && date.match(value.toString()).hasMatch();
 }
 
 QString orderTerm(const QString& field, bool descending)
