@@ -12,7 +12,7 @@
 //          notices, then "审核通过后方可打印！" (level > 0) or the print offer;
 //   查找:  list(filter); a row double-clicked: load(number) + rightsFor();
 //   删除:  remove(number).
-// The review window: pendingList(), reviewedList(), load(), pass/reject/undo.
+// The review window (FrmDcRkSh): pass/reject/undo.
 //
 // Rights are checked here at the moment of writing, not only by greyed
 // buttons: only the maker or the superuser changes or deletes a receipt, and
@@ -173,12 +173,6 @@ struct BulkReceiptRights {
     QString stateLabel;      // "已结算", "未结算", "已通过审核" or empty (hidden)
 };
 
-// One row of the review window's lists.
-struct ReviewListRow {
-    QString number;
-    QString site;
-};
-
 class BulkReceiptStore {
 public:
     BulkReceiptStore(platform::Db& db, const common::Session& session);
@@ -208,8 +202,6 @@ public:
 
     // Review (single level). The reviewer is the logged-in user, who needs
     // the review function (or is the superuser).
-    std::vector<ReviewListRow> pendingList();   // 未审核, level > 0, the user's sites
-    std::vector<ReviewListRow> reviewedList();  // passed by this user (the superuser: all)
     BulkReceiptResult pass(const QString& number, const QString& opinion);
     BulkReceiptResult reject(const QString& number, const QString& opinion);
     BulkReceiptResult undo(const QString& number);
