@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -103,14 +104,17 @@ void clickListed(QWidget& window, int list, int row)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 1)).center());
 }
 
-// Types the decision over what CmbSh shows.
+// Types the decision over what CmbSh shows; Chinese comes through the
+// input method.
 void typeDecision(QWidget& window, const QString& text)
 {
     QLineEdit* edit = window.findChild<QComboBox*>("CmbSh")->lineEdit();
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QApplication::sendEvent(edit, &typed);
 }
 
 QStringList queueLabels(platform::Db& db, const common::Session& session)
