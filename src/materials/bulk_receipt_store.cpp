@@ -454,36 +454,6 @@ common::WriteOutcome BulkReceiptStore::remove(const QString& number, const QStri
     });
 }
 
-std::vector<ReviewListRow> BulkReceiptStore::pendingList()
-{
-    const common::SqlFragment scope = session_.siteScope();
-    QVariantList params = {review::kNotReviewed};
-    params << scope.params;
-    const Rows rows = db_.query(QStringLiteral("SELECT DISTINCT 编号, 工地名称 FROM 材料入库表 "
-                                               "WHERE 审核状态 = ? AND 级别 > 0 AND") +
-                                    scope.sql + QStringLiteral(" ORDER BY 编号"),
-                                params);
-    std::vector<ReviewListRow> result;
-    for (int i = 0; i < rows.size(); ++i)
-        result.push_back({textOf(rows.at(i, 0)), textOf(rows.at(i, 1))});
-    return result;
-}
-
-std::vector<ReviewListRow> BulkReceiptStore::reviewedList()
-{
-    QString sql = QStringLiteral("SELECT DISTINCT 编号, 工地名称 FROM 材料入库表 WHERE 审核状态 = ? AND 级别 > 0");
-    QVariantList params = {review::kPassed};
-    if (!session_.isSuperuser()) {
-        sql += QStringLiteral(" AND 审核人 = ?");
-        params << session_.personName;
-    }
-    const Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 编号"), params);
-    std::vector<ReviewListRow> result;
-    for (int i = 0; i < rows.size(); ++i)
-        result.push_back({textOf(rows.at(i, 0)), textOf(rows.at(i, 1))});
-    return result;
-}
-
 namespace {
 
 common::WriteOutcome reviewAction(Db& db, const common::Session& session,

@@ -15,7 +15,7 @@
 //          remove() check: a receipt changed or deleted since it was shown
 //          is refused with common::kStaleDocument;
 //   删除:  remove(number, version).
-// The review window: pendingList(), reviewedList(), load(), pass/reject/undo.
+// The review window (FrmDcRkSh): load(), pass/reject/undo.
 //
 // Rights are checked here at the moment of writing, not only by greyed
 // buttons: only the maker or the superuser changes or deletes a receipt, and
@@ -143,12 +143,6 @@ struct BulkReceiptRights {
     QString stateLabel;      // "已结算", "未结算", "已通过审核" or empty (hidden)
 };
 
-// One row of the review window's lists.
-struct ReviewListRow {
-    QString number;
-    QString site;
-};
-
 class BulkReceiptStore {
 public:
     BulkReceiptStore(platform::Db& db, const common::Session& session);
@@ -182,8 +176,6 @@ public:
 
     // Review (single level). The reviewer is the logged-in user, who needs
     // the review function (or is the superuser).
-    std::vector<ReviewListRow> pendingList();   // 未审核, level > 0, the user's sites
-    std::vector<ReviewListRow> reviewedList();  // passed by this user (the superuser: all)
     common::WriteOutcome pass(const QString& number, const QString& opinion);
     common::WriteOutcome reject(const QString& number, const QString& opinion);
     common::WriteOutcome undo(const QString& number);

@@ -64,8 +64,10 @@ void registerMaterialWindows(app::WindowRegistry& registry)
             new BulkReceiptRegister(context.db, context.prompter, context.session, registerLinks(context), context.parent),
             profile);
     });
-    registry.add(BulkReceiptReview::kName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-        return withProfile(new BulkReceiptReview(context.db, context.prompter, context.session, context.parent), profile);
+    registry.add(kReceiptReviewName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+        return withProfile(new review::ReviewWindow(bulkReceiptReview(context.db, context.session), context.db,
+                                                    context.prompter, context.session, context.parent),
+                           profile);
     });
     registerBulkReceiptReportWindows(registry);
 }

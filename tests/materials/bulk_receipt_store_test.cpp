@@ -718,7 +718,7 @@ private Q_SLOTS:
         QCOMPARE(materials::ledgerRows(t.db(), number).at(0).moneyOut, 100.0);
     }
 
-    // Pass books the ledger row and leaves the queue; undo takes both back;
+    // Pass books the ledger row; undo takes it back;
     // a rejected receipt saved again waits again.
     void reviewPassRejectUndo()
     {
@@ -732,7 +732,6 @@ private Q_SLOTS:
 
         const common::Session reviewer = user(QStringLiteral("赵六"), true);
         BulkReceiptStore store(t.db(), reviewer);
-        QCOMPARE(int(store.pendingList().size()), 2);
         QVERIFY(!makerStore.pass(first, {}).ok);   // no review right
 
         QVERIFY(store.pass(first, QStringLiteral("同意")).ok);
@@ -741,8 +740,6 @@ private Q_SLOTS:
         QCOMPARE(shown.state.reviewer, QStringLiteral("赵六"));
         QVERIFY(shown.state.effective);
         QCOMPARE(materials::ledgerRows(t.db(), first).at(0).moneyOut, 350.0);
-        QCOMPARE(int(store.pendingList().size()), 1);
-        QCOMPARE(store.reviewedList().at(0).number, first);
         QVERIFY(!store.pass(first, {}).ok);   // already decided
         QVERIFY(store.rightsFor(shown).canPrint);
         QVERIFY(!makerStore.rightsFor(shown).canChange);
@@ -752,7 +749,6 @@ private Q_SLOTS:
         QCOMPARE(shown.state.reviewState, review::kRejected);
         QVERIFY(!shown.state.effective);
         QVERIFY(materials::ledgerRows(t.db(), second).empty());
-        QVERIFY(store.pendingList().empty());
 
         QCOMPARE(int(makerStore.save(shown).status), int(Status::Saved));
         QCOMPARE(makerStore.load(second)->state.reviewState, review::kNotReviewed);
