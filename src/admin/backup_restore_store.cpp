@@ -201,8 +201,14 @@ MaintenanceOutcome restorePostgres(const platform::DbTarget& target, const Prepa
     const ToolRun run = runTool(toolFor(QStringLiteral("pg_restore"), target), args, target);
     if (!run.ok)
         return failed(run.error);
-    dropTablesNotInDump(target, prepared.tables);
-    return {true, {}};
+    // From here on the data is the backup's whatever else happens.
+    try {
+        dropTablesNotInDump(target, prepared.tables);
+    } catch (const platform::DbError& e) {
+        qWarning("restore clean-up failed: %s", qPrintable(e.text()));
+        return {true, {}, kRestoreCleanupFailed};
+    }
+    return {true, {}, {}};
 }
 
 // ---- SQLite -----------------------------------------------------------
