@@ -25,7 +25,7 @@ const QString kMigrationsTable = QStringLiteral("SchemaMigrations");
 
 MaintenanceOutcome failed(const QString& reason)
 {
-    return {false, reason};
+    return {false, reason, {}};
 }
 
 bool samePath(const QString& a, const QString& b)
@@ -300,7 +300,7 @@ MaintenanceOutcome swapSqlite(platform::Db& db, const PreparedRestore& prepared)
         return putBack(kNotABackup);
     }
     removeSqliteFiles(old);
-    return {true, {}};
+    return {true, {}, {}};
 }
 
 } // namespace
@@ -357,7 +357,7 @@ MaintenanceOutcome backupDatabase(const platform::DbTarget& target, const QStrin
         QFile::remove(part);
         return failed(kBadPath);
     }
-    return {true, {}};
+    return {true, {}, {}};
 }
 
 PreparedRestore prepareRestore(const platform::DbTarget& live, const QString& file)
