@@ -1,6 +1,7 @@
 #include "common/grid_helper.h"
 
 #include "common/number_format.h"
+#include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/xlsx.h"
 
@@ -453,6 +454,12 @@ bool OpenWorkbookInExcel(const QString& path, platform::Prompter& prompter)
     if (!file.isFile() || !file.isReadable())
         return false;
     return prompter.openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+}
+
+QString ChooseExportFile(platform::Prompter& prompter, const QString& caption)
+{
+    return prompter.chooseSaveFile(caption, platform::AppPaths::documentsFolder(),
+                                   QStringLiteral("Excel文件 (*.xlsx);;所有文件 (*.*)"));
 }
 
 } // namespace common

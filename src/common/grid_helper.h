@@ -73,6 +73,10 @@ bool ExportGridToExcel(QTableView* grid, const QString& path);
 // is not there or cannot be opened, without a message.
 bool OpenWorkbookInExcel(const QString& path, platform::Prompter& prompter);
 
+// Asks where an export goes, starting in the user's documents folder; empty
+// when the user cancels.
+QString ChooseExportFile(platform::Prompter& prompter, const QString& caption);
+
 } // namespace common
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(common::GridBehaviours)
