@@ -570,9 +570,10 @@ StockPostingResult run(Db& db, const std::vector<StockLine>& oldLines, const std
     // what the row holds at the end is worth a warning.
     for (size_t index : firstSeen) {
         const PreparedRow& row = rows[index];
-        if (row.absent || sameValues(row.now, row.stored))
+        if (row.absent)
             continue;
-        writeRow(db, row.id, row.now);
+        if (!sameValues(row.now, row.stored))
+            writeRow(db, row.id, row.now);
         if (numberOr(row.now.quantity, 0) < 0)
             result.notices << negativeText(*row.firstLine);
     }

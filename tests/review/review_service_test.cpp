@@ -372,6 +372,10 @@ void ReviewServiceTest::everyKindWhoseTableExistsPassesAndUndoes()
                 values << review::kNotReviewed;
             if (kind.table == QStringLiteral("合同表"))
                 values << -1;   // registered, open
+            if (!kind.siteColumn.isEmpty()) {   // a document of the reviewer's site
+                columns << kind.siteColumn;
+                values << kSite;
+            }
             QStringList marks;
             for (int i = 0; i < values.size(); ++i)
                 marks << QStringLiteral("?");
@@ -379,7 +383,8 @@ void ReviewServiceTest::everyKindWhoseTableExistsPassesAndUndoes()
                         .arg(kind.table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                     values);
         } else {
-            t->exec(QStringLiteral("INSERT INTO %1(编号) VALUES (?)").arg(kind.table), key);
+            t->exec(QStringLiteral("INSERT INTO %1(编号, %2) VALUES (?, ?)").arg(kind.table, kind.siteColumn),
+                    {key.value(0), kSite});
             platform::Transaction transaction(t.db());
             reviews.afterSave(kind, key, 2, {});
             transaction.commit();
