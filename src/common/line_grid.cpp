@@ -540,7 +540,9 @@ bool LineGrid::editorKey(QWidget* editor, QEvent* event)
         takeEditor();   // left without committing a list's text
         return true;
     }
-    if (editor == lineEditor_ && setup_.columns[size_t(openColumn_)].editor == CellEditor::Number)
+    // Shortcuts (copy, paste, select all) pass; the validator guards a paste.
+    const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!shortcut && editor == lineEditor_ && setup_.columns[size_t(openColumn_)].editor == CellEditor::Number)
         return keyRefused(lineEditor_, key->text());
     return false;
 }
