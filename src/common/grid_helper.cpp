@@ -1,6 +1,7 @@
 #include "common/grid_helper.h"
 
 #include "common/number_format.h"
+#include "platform/db/collation.h"
 #include "platform/prompter.h"
 #include "platform/xlsx.h"
 
@@ -149,10 +150,8 @@ SortKey sortKey(const QString& cell)
 QCollator gridCollator()
 {
     // The users read Chinese: names sort by their pinyin, as they did in the
-    // Chinese code page.
-    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
+    // Chinese code page, and as the database lists them.
+    return platform::pinyinCollator();
 }
 
 bool keyLess(const SortKey& a, const SortKey& b, const QCollator& collator)

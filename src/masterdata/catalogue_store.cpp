@@ -243,9 +243,11 @@ std::vector<TreeStore> CatalogueStore::storeTree()
     // One query for the classes of every store, merged in memory.
     const common::SqlFragment scope = session_.storeNoScope();
     const Rows rows = db_.query(
-        QStringLiteral("SELECT DISTINCT k.名称, s.类别, s.类别2 FROM 材料规格表 s JOIN 库房信息表 k ON k.编号 = s.库房编号 "
+        QStringLiteral("SELECT k.名称, s.类别, s.类别2 FROM 材料规格表 s JOIN 库房信息表 k ON k.编号 = s.库房编号 "
                        "WHERE s.类别 IS NOT NULL AND") +
-            scope.sql + QStringLiteral(" ORDER BY k.名称, s.类别, s.类别2"),
+            scope.sql +
+            QStringLiteral(" GROUP BY k.名称, s.类别, s.类别2 "
+                           "ORDER BY k.名称 COLLATE pinyin, s.类别 COLLATE pinyin, s.类别2 COLLATE pinyin"),
         scope.params);
     for (int i = 0; i < rows.size(); ++i) {
         const QString storeName = cellText(rows, i, 0);
@@ -309,8 +311,8 @@ QStringList CatalogueStore::namesOf(const QString& category, const QString& subc
 
 QStringList CatalogueStore::subclassesOf(const QString& category)
 {
-    return db_.query(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = ? AND 类别2 IS NOT NULL "
-                                                "AND 类别2 <> '' ORDER BY 类别2"),
+    return db_.query(QStringLiteral("SELECT 类别2 FROM 材料品名表 WHERE 类别 = ? AND 类别2 IS NOT NULL "
+                                                "AND 类别2 <> '' GROUP BY 类别2 ORDER BY 类别2 COLLATE pinyin"),
                                  {category.trimmed()}).texts();
 }
 

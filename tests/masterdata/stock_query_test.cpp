@@ -27,8 +27,8 @@ void addStock(platform::Db& db)
 {
     db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库'), (3, '外库')");
     db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
-            "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 10, 2.5, 99), "
-            "(2, '零星材料', '五金', '钉子', '2寸', '斤', 1, NULL, 1, 5), "
+            "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 10, 2.5, 25), "
+            "(2, '零星材料', '五金', '钉子', '2寸', '斤', 1, NULL, 1, NULL), "
             "(3, '零星材料', '五金', '铁丝', '8#', '斤', 2, -1, 3, -3), "
             "(4, '大材', '', '钢筋', 'Φ12', '吨', 2, 4, NULL, 0), "
             "(5, '大材', '', '水泥', 'P42.5', '吨', 3, 4, 5, 20)");
@@ -128,9 +128,9 @@ void StockQueryTest::linesAndTotal()
     addStock(t.db());
     // Three small values: rounding each running total to three decimals
     // would lose them all.
-    t->exec("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 库房编号, 数量, 单位平均价格) VALUES "
-            "(6, '大材', '砂', 'a', 2, 1, 0.0004), (7, '大材', '砂', 'b', 2, 1, 0.0004), "
-            "(8, '大材', '砂', 'c', 2, 1, 0.0004)");
+    t->exec("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 库房编号, 数量, 单位平均价格, 金额) VALUES "
+            "(6, '大材', '砂', 'a', 2, 1, 0.0004, 0.0004), (7, '大材', '砂', 'b', 2, 1, 0.0004, 0.0004), "
+            "(8, '大材', '砂', 'c', 2, 1, 0.0004, 0.0004)");
     const common::Session session = keeper();
     StockQueryStore store(t.db(), session);
     const masterdata::StockQueryResult sand = store.query({"", "", "砂", "", "", ""});
@@ -140,10 +140,17 @@ void StockQueryTest::linesAndTotal()
     const masterdata::StockQueryResult all = store.query({"", "", "", "", "", ""});
     const masterdata::StockQueryLine& nails = all.lines.at(3);
     QCOMPARE(QStringList({nails.quantity, nails.storeName, nails.price, nails.value}), QStringList({"0", "一号库", "1", "0"}));
-    // The value is quantity × average price; the stored amount plays no part.
     QCOMPARE(all.lines.at(4).value, QString("25"));
     QCOMPARE(all.lines.at(5).price, QString("0"));
     QCOMPARE(QString::number(all.total, 'g', 15), QString("22.0012"));
+
+    // The value is the stored amount: quantity × the rounded average price
+    // would show 17649.996.
+    t->exec("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 库房编号, 数量, 单位平均价格, 金额) VALUES "
+            "(9, '大材', '石子', '5-10', 1, 12, 1470.833, 17650)");
+    const masterdata::StockQueryResult gravel = store.query({"", "", "石子", "", "", ""});
+    QCOMPARE(gravel.lines.at(0).value, QString("17650"));
+    QCOMPARE(QString::number(gravel.total, 'g', 15), QString("17650"));
 }
 
 void StockQueryTest::queryListsAndPrints()

@@ -1,4 +1,5 @@
 #include "platform/db/db.h"
+#include "platform/db/collation.h"
 
 #include <QAtomicInteger>
 #include <QSqlError>
@@ -147,6 +148,7 @@ bool Db::open()
         } else {
             exec(QStringLiteral("SET client_min_messages TO WARNING"));
         }
+        installPinyinCollation(*this);
     } catch (const DbError& e) {
         lastError_ = e.text();
         db_.close();
