@@ -126,6 +126,15 @@ public:
         throw ImportRefusal(sheetRow_, column, QStringLiteral("不是数字"));
     }
 
+    // Opening stock: quantity, price and amount are never below zero.
+    double amountOrQuantity(int column) const
+    {
+        const double value = number(column);
+        if (value < 0)
+            throw ImportRefusal(sheetRow_, column, QStringLiteral("不能为负数"));
+        return value;
+    }
+
     int wholeNumber(int column) const
     {
         const double value = number(column);
@@ -499,12 +508,16 @@ CatalogueOutcome CatalogueStore::checkStockItem(const StockItemFields& f, Catalo
     const std::optional<int> number = typedRecordNumber(f.number);
     if (!number)
         return problem(kNumberInvalid, QStringLiteral("TxtSL0"));
-    if (!typedNumber(f.quantity))
-        return problem(QStringLiteral("初始数量必须是数字！"), QStringLiteral("TxtSL2"));
-    if (!typedNumber(f.price))
-        return problem(QStringLiteral("平均单价必须是数字！"), QStringLiteral("TxtSL4"));
-    if (!typedNumber(f.amount))
-        return problem(QStringLiteral("金额必须是数字！"), QStringLiteral("TxtSL3"));
+    // The opening stock: a negative one would start the average price wrong.
+    const std::tuple<const QString*, const char*, const char*> numbers[] = {
+        {&f.quantity, "初始数量", "TxtSL2"}, {&f.price, "平均单价", "TxtSL4"}, {&f.amount, "金额", "TxtSL3"}};
+    for (const auto& [text, caption, field] : numbers) {
+        const std::optional<double> value = typedNumber(*text);
+        if (!value)
+            return problem(QString::fromUtf8(caption) + QStringLiteral("必须是数字！"), QString::fromLatin1(field));
+        if (*value < 0)
+            return problem(QString::fromUtf8(caption) + QStringLiteral("不能为负数！"), QString::fromLatin1(field));
+    }
     const std::tuple<QString, QString, int, const char*> widths[] = {
         {QStringLiteral("类别"), f.category.trimmed(), 30, "CmbSL0"},
         {QStringLiteral("二级类"), f.subclass.trimmed(), 50, "CmbSL3"},
@@ -617,10 +630,10 @@ std::variant<ImportOutcome, CatalogueProblem> CatalogueStore::importStockItems(c
             const QString name = line.text(3);
             const QString spec = line.text(4);
             const QString unit = line.text(5);
-            const double quantity = line.number(6);
+            const double quantity = line.amountOrQuantity(6);
             const int store = line.wholeNumber(7);
-            const double price = line.number(8);
-            const double amount = line.number(9);
+            const double price = line.amountOrQuantity(8);
+            const double amount = line.amountOrQuantity(9);
             if (name.isEmpty())
                 throw ImportRefusal(line.sheetRow(), 3, QStringLiteral("为空"));
             if (!storeInScope(session_, store) ||
