@@ -10,6 +10,8 @@
 #include "test_registry.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +78,30 @@ std::function<int(QDialog&)> typePassword(const QString& password)
     };
 }
 
+// Opens a drop-down and clicks one of its items, as the user does.
+void pickFromDropDown(QComboBox* combo, const QString& item)
+{
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView* list = combo->view();
+    QTRY_VERIFY(list->isVisible());
+    // The drop-down ignores a release that comes as quick as a double click.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const int row = combo->findText(item);
+    QVERIFY2(row >= 0, qPrintable(item));
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTRY_VERIFY(!list->isVisible());
+}
+
+QStringList comboTexts(ReviewLevelsWindow& window)
+{
+    QStringList texts;
+    for (int i = 0; i < 24; ++i)
+        texts << window.findChild<QComboBox*>(QStringLiteral("Cmb%1").arg(i))->currentText();
+    return texts;
+}
+
 std::function<int(QDialog&)> tickFirstSite()
 {
     return [](QDialog& dialog) {
@@ -99,6 +125,7 @@ private Q_SLOTS:
     void batchSettingRespectsSingleLevelKinds();
     void pickedSiteIsLoadedAndSavedBehindThePassword();
     void wrongPasswordWritesNothing();
+    void savesTheLevelsTheCombosShow();
 };
 
 void ReviewLevelsTest::saveWritesExactlyTheTwentyFourKinds()
@@ -237,6 +264,42 @@ void ReviewLevelsTest::wrongPasswordWritesNothing()
     window.save();
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 功能审核级别表")).toInt(), 0);
+}
+
+void ReviewLevelsTest::savesTheLevelsTheCombosShow()
+{
+    TestDb t;
+    admin::setOperationPassword(t.db(), admin::guarded::kSetReviewLevels, kPassword);
+    common::Session session = userOfTheSite();
+    ScriptedPrompter prompter;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    ReviewLevelsWindow window(context);
+    window.findChild<QComboBox*>(QStringLiteral("Cmbgd"))->setEditText(kSite);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    auto* first = window.findChild<QComboBox*>(QStringLiteral("Cmb0"));
+    pickFromDropDown(first, "2");
+    pickFromDropDown(window.findChild<QComboBox*>(QStringLiteral("CmbPl")), "全部设置为：0级审核");
+    QCOMPARE(comboTexts(window), boxTexts(window));
+    // The level the combo shows, chosen again, stays.
+    pickFromDropDown(first, "0");
+    pickFromDropDown(window.findChild<QComboBox*>(QStringLiteral("Cmb7")), "2");
+    QCOMPARE(comboTexts(window), boxTexts(window));
+
+    prompter.expectDialog(QStringLiteral("FrmCzmm"), typePassword(kPassword));
+    prompter.expectInform(QStringLiteral("设置成功！"), platform::kPromptTitle);
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Cmd0")), Qt::LeftButton);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QList<int> shown;
+    for (const QString& text : comboTexts(window))
+        shown << text.toInt();
+    QCOMPARE(levelsOf(t.db(), kSite), shown);
+    QCOMPARE(shown.at(7), 2);
+
+    // 重置 empties the combos with their boxes.
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Cmd1")), Qt::LeftButton);
+    QCOMPARE(comboTexts(window), QStringList(24, QString()));
 }
 
 QUARROW_TEST(ReviewLevelsTest)
