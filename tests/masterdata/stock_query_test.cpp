@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScrollBar>
 #include <QToolBar>
 
 using masterdata::StockQueryStore;
@@ -64,6 +65,13 @@ void press(QWidget& window, const char* caption)
     window.findChild<QToolBar*>("Toolbar1")->findChild<QAction*>(QString::fromUtf8(caption))->trigger();
 }
 
+void clickTool(QWidget& window, const char* caption)
+{
+    auto* bar = window.findChild<QToolBar*>("Toolbar1");
+    QWidget* button = bar->widgetForAction(bar->findChild<QAction*>(QString::fromUtf8(caption)));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
 QStringList gridLines(QTableWidget* grid)
 {
     QStringList lines;
@@ -86,6 +94,8 @@ private Q_SLOTS:
     void linesAndTotal();
     void queryListsAndPrints();
     void exportWritesTheList();
+    void namesAreListedInPinyinOrder();
+    void columnsGetTheRoomTheirContentNeeds();
 };
 
 void StockQueryTest::filters_data()
@@ -207,6 +217,45 @@ void StockQueryTest::exportWritesTheList()
     QCOMPARE(sheet->rows[0].at(1).toString(), QString("编号"));
     QCOMPARE(sheet->rows[2].at(3).toString(), QString("铁丝"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void StockQueryTest::namesAreListedInPinyinOrder()
+{
+    TestDb t;
+    addStock(t.db());
+    t->exec("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 库房编号, 数量) VALUES "
+            "(6, '大材', '砖', 'a', 1, 1), (7, '大材', '木方', 'a', 1, 1), (8, '大材', '安全网', 'a', 1, 1)");
+    const common::Session session = keeper();
+    QStringList names;
+    for (const masterdata::StockQueryLine& line : StockQueryStore(t.db(), session).query({"大材", "", "", "", "", ""}).lines)
+        names << line.name;
+    // In code-point order 木方 and 砖 would come before 钢筋.
+    QCOMPARE(names, QStringList({"安全网", "钢筋", "钢筋", "木方", "砖"}));
+}
+
+void StockQueryTest::columnsGetTheRoomTheirContentNeeds()
+{
+    TestDb t;
+    addStock(t.db());
+    const common::Session session = keeper();
+    ScriptedPrompter prompter;
+    StockQueryWindow window(t.db(), prompter, session);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // It opens on a 1440 × 900 screen with every column whole.
+    QVERIFY2(window.width() <= 1400, qPrintable(QString::number(window.width())));
+    auto* grid = window.findChild<QTableWidget*>("MSF");
+    clickTool(window, "查询");
+    QCOMPARE(grid->rowCount(), 4);
+    QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+
+    // A long specification widens its column.
+    const QString spec = QStringLiteral("HRB400E Φ12 长度9米 定尺 国标 含运费");
+    t->exec("UPDATE 材料规格表 SET 规格 = ? WHERE 编号 = 1", {spec});
+    clickTool(window, "查询");
+    for (int c = 0; c < grid->columnCount(); ++c)
+        QVERIFY2(grid->columnWidth(c) >= grid->sizeHintForColumn(c), qPrintable(QString::number(c)));
+    QVERIFY(grid->columnWidth(4) >= grid->fontMetrics().horizontalAdvance(spec));
 }
 
 QUARROW_TEST(StockQueryTest)
