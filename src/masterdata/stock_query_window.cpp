@@ -54,8 +54,9 @@ int columnsWidth(const QTableWidget& grid)
 // A value wider than its column widens the column.
 void widenColumnsToContents(QTableWidget& grid)
 {
+    const QAbstractItemView& view = grid;   // the table's own override is protected
     for (int c = 0; c < grid.columnCount(); ++c)
-        grid.setColumnWidth(c, std::max(grid.columnWidth(c), grid.sizeHintForColumn(c)));
+        grid.setColumnWidth(c, std::max(grid.columnWidth(c), view.sizeHintForColumn(c)));
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "test_db.h"
 #include "test_registry.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
+#include <QTableView>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -76,7 +78,14 @@ void PickersTest::registersPickListsReachTheirAddWindow()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
-    prompter.expectDialog(dialogs::CheckListDialog::kName, [](QDialog&) { return int(QDialog::Rejected); });
+    t->exec("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, '一号工地')");
+    prompter.expectDialog(dialogs::CheckListDialog::kName, [](QDialog& dialog) {
+        auto& sites = static_cast<dialogs::CheckListDialog&>(dialog);
+        QAbstractItemModel* model = sites.list()->model();
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        sites.handBackTickedRows();
+        return int(QDialog::Accepted);
+    });
     clickTool(*window, QStringLiteral("添加"));
     prompter.expectDialog(dialogs::PickListDialog::kName, [](QDialog& list) {
         list.show();

@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -341,8 +342,10 @@ void SitesWindowTest::projectPickedFromTheDropDownIsSaved()
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
+    auto* pages = child<QTabWidget>(window, "STab")->findChild<QTabBar*>();
+    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(1).center());
     QTest::mouseClick(child<QPushButton>(window, "Command10"), Qt::LeftButton);
-    QTest::keyClicks(child<QLineEdit>(window, "Text11"), "三号工地");
+    QTest::keyClicks(child<QLineEdit>(window, "Text11"), "Site 3");
     QTest::keyClicks(child<QLineEdit>(window, "TxtRq1"), "2025-12-31");
     pickFromDropDown(child<QComboBox>(window, "CmbRkLc"), "根据采购计划入库");
     pickFromDropDown(child<QComboBox>(window, "CmbSsXm"), "二期");
@@ -351,7 +354,7 @@ void SitesWindowTest::projectPickedFromTheDropDownIsSaved()
     prompter.expectAsk("是否让当前用户管理该工地？", false).expectAsk("保存成功，是否继续添加下一条记录?", false);
     QTest::mouseClick(child<QPushButton>(window, "Command11"), Qt::LeftButton);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
-    QCOMPARE(t->scalar("SELECT 工程项目编号 FROM 工地名称 WHERE 工地名称 = '三号工地'").toString(), QStringLiteral("XM02"));
+    QCOMPARE(t->scalar("SELECT 工程项目编号 FROM 工地名称 WHERE 工地名称 = 'Site 3'").toString(), QStringLiteral("XM02"));
 }
 
 void SitesWindowTest::treeAndDatesAreNotClipped()

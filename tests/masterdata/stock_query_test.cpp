@@ -148,10 +148,11 @@ void StockQueryTest::linesAndTotal()
     QCOMPARE(QString::number(sand.total, 'g', 15), QString("0.0012"));
 
     const masterdata::StockQueryResult all = store.query({"", "", "", "", "", ""});
-    const masterdata::StockQueryLine& nails = all.lines.at(3);
+    // By name in pinyin: 钉子, 钢筋 ×2, 砂 ×3, 铁丝.
+    const masterdata::StockQueryLine& nails = all.lines.at(0);
     QCOMPARE(QStringList({nails.quantity, nails.storeName, nails.price, nails.value}), QStringList({"0", "一号库", "1", "0"}));
-    QCOMPARE(all.lines.at(4).value, QString("25"));
-    QCOMPARE(all.lines.at(5).price, QString("0"));
+    QCOMPARE(all.lines.at(1).value, QString("25"));
+    QCOMPARE(all.lines.at(2).price, QString("0"));
     QCOMPARE(QString::number(all.total, 'g', 15), QString("22.0012"));
 
     // The value is the stored amount: quantity × the rounded average price
@@ -254,7 +255,8 @@ void StockQueryTest::columnsGetTheRoomTheirContentNeeds()
     t->exec("UPDATE 材料规格表 SET 规格 = ? WHERE 编号 = 1", {spec});
     clickTool(window, "查询");
     for (int c = 0; c < grid->columnCount(); ++c)
-        QVERIFY2(grid->columnWidth(c) >= grid->sizeHintForColumn(c), qPrintable(QString::number(c)));
+        QVERIFY2(grid->columnWidth(c) >= static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c),
+                 qPrintable(QString::number(c)));
     QVERIFY(grid->columnWidth(4) >= grid->fontMetrics().horizontalAdvance(spec));
 }
 

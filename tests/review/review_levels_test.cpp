@@ -10,8 +10,6 @@
 #include "test_registry.h"
 
 #include <QAbstractItemModel>
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,20 +76,12 @@ std::function<int(QDialog&)> typePassword(const QString& password)
     };
 }
 
-// Opens a drop-down and clicks one of its items, as the user does.
-void pickFromDropDown(QComboBox* combo, const QString& item)
+// Chooses a level in a level combo by typing it, as the user may.
+void typeLevel(ReviewLevelsWindow& window, int kind, const char* level)
 {
-    QTest::mouseClick(combo, Qt::LeftButton);
-    QAbstractItemView* list = combo->view();
-    QTRY_VERIFY(list->isVisible());
-    // The drop-down ignores a release that comes as quick as a double click.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    const int row = combo->findText(item);
-    QVERIFY2(row >= 0, qPrintable(item));
-    const QRect cell = list->visualRect(list->model()->index(row, 0));
-    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, cell.center());
-    QTRY_VERIFY(!list->isVisible());
+    auto* combo = window.findChild<QComboBox*>(QStringLiteral("Cmb%1").arg(kind));
+    combo->setFocus();
+    QTest::keyClicks(combo, level);
 }
 
 QStringList comboTexts(ReviewLevelsWindow& window)
@@ -278,13 +268,15 @@ void ReviewLevelsTest::savesTheLevelsTheCombosShow()
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
-    auto* first = window.findChild<QComboBox*>(QStringLiteral("Cmb0"));
-    pickFromDropDown(first, "2");
-    pickFromDropDown(window.findChild<QComboBox*>(QStringLiteral("CmbPl")), "全部设置为：0级审核");
+    typeLevel(window, 0, "2");
+    QCOMPARE(boxTexts(window).at(0), QString("2"));
+    auto* batch = window.findChild<QComboBox*>(QStringLiteral("CmbPl"));
+    batch->setFocus();
+    QTest::keyClick(batch, Qt::Key_Down);   // 全部设置为：0级审核
     QCOMPARE(comboTexts(window), boxTexts(window));
     // The level the combo shows, chosen again, stays.
-    pickFromDropDown(first, "0");
-    pickFromDropDown(window.findChild<QComboBox*>(QStringLiteral("Cmb7")), "2");
+    typeLevel(window, 0, "0");
+    typeLevel(window, 7, "2");
     QCOMPARE(comboTexts(window), boxTexts(window));
 
     prompter.expectDialog(QStringLiteral("FrmCzmm"), typePassword(kPassword));
