@@ -1,4 +1,5 @@
 #include "platform/db/db.h"
+#include "platform/db/collation.h"
 
 #include <QAtomicInteger>
 #include <QRandomGenerator>
@@ -167,6 +168,7 @@ bool Db::open()
         } else {
             exec(QStringLiteral("SET client_min_messages TO WARNING"));
         }
+        installPinyinCollation(*this);
     } catch (const DbError& e) {
         lastError_ = e.text();
         db_.close();
