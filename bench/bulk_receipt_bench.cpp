@@ -102,8 +102,8 @@ void SaveReceiptStore(benchmark::State& state)
     const materials::BulkReceipt r = receipt();
     for (auto _ : state) {
         const auto result = store.save(r);
-        if (result.status != materials::BulkReceiptSaveResult::Status::Saved)
-            state.SkipWithError(qPrintable(result.message));
+        if (result.status != common::SaveOutcome::Status::Saved)
+            state.SkipWithError(qPrintable(result.refusal.message));
     }
 }
 

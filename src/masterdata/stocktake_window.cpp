@@ -4,8 +4,10 @@
 #include "app/window_registry.h"
 #include "common/enter_walk.h"
 #include "common/grid_helper.h"
+#include "common/line_grid.h"
 #include "common/number_format.h"
 #include "common/session.h"
+#include "common/store_transaction.h"
 #include "masterdata/catalogue_store.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -13,7 +15,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleValidator>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -21,12 +22,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -36,9 +34,6 @@ namespace {
 
 enum LineColumn { kColNumber = 0, kColName = 1, kColSpec = 2, kColUnit = 3, kColBook = 4, kColCount = 5 };
 
-const QStringList kLineHeaders = {QStringLiteral("序号"), QStringLiteral("品名"),   QStringLiteral("规格"),
-                                  QStringLiteral("单位"), QStringLiteral("原数量"), QStringLiteral("盘点数量")};
-const QList<int> kLineWidths = {1500, 2000, 2000, 1500, 2000, 2000};
 const QStringList kListHeaders = {QStringLiteral("序号"),   QStringLiteral("盘点编号"), QStringLiteral("材料类别"),
                                   QStringLiteral("盘点日期"), QStringLiteral("盘点人"),  QStringLiteral("备注"),
                                   QStringLiteral("制单人"),   QStringLiteral("库房名称")};
@@ -50,118 +45,9 @@ QString cellText(const QTableWidget* grid, int row, int column)
     return item ? item->text() : QString();
 }
 
-void setCell(QTableWidget* grid, int row, int column, const QString& text)
-{
-    if (QTableWidgetItem* item = grid->item(row, column)) {
-        item->setText(text);
-        return;
-    }
-    auto* item = new QTableWidgetItem(text);
-    if (column == kColNumber || column == kColBook)
-        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    grid->setItem(row, column, item);
-}
-
-// The editors over the line grid: lists of the store's stock rows for name,
-// spec and unit, and a number box for the count that takes
-// decimals. Enter in the count moves down to the next named line.
-class LineEditors : public QStyledItemDelegate {
-public:
-    LineEditors(StocktakeWindow& window, platform::Prompter& prompter, QTableWidget* grid, QWidget* afterLastRow)
-        : QStyledItemDelegate(grid), window_(window), prompter_(prompter), grid_(grid), afterLastRow_(afterLastRow)
-    {
-    }
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        const int row = index.row();
-        switch (index.column()) {
-        case kColName:
-            return list(parent, QStringLiteral("CmbIn0"), window_.namesForLines());
-        case kColSpec:
-            if (cellText(grid_, row, kColName).trimmed().isEmpty()) {
-                prompter_.tell(StocktakeWindow::kChooseName);
-                return nullptr;
-            }
-            return list(parent, QStringLiteral("CmbIn1"), window_.specsForLine(row));
-        case kColUnit:
-            return list(parent, QStringLiteral("CmbIn2"), window_.unitsForLine(row));
-        case kColCount: {
-            auto* edit = new QLineEdit(parent);
-            edit->setObjectName(QStringLiteral("TxtIn"));
-            auto* validator = new QDoubleValidator(0, 1e12, 6, edit);
-            validator->setNotation(QDoubleValidator::StandardNotation);
-            validator->setLocale(QLocale::c());
-            edit->setValidator(validator);
-            edit->installEventFilter(const_cast<LineEditors*>(this));
-            return edit;
-        }
-        default:
-            return nullptr;
-        }
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        const QString text = index.data().toString();
-        if (auto* combo = qobject_cast<QComboBox*>(editor))
-            combo->setEditText(text);
-        else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-            edit->setText(text);
-            edit->selectAll();
-        }
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        if (auto* combo = qobject_cast<QComboBox*>(editor))
-            model->setData(index, combo->currentText());
-        else if (auto* edit = qobject_cast<QLineEdit*>(editor))
-            model->setData(index, edit->text());
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* edit = qobject_cast<QLineEdit*>(watched);
-        if (edit && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                const int row = grid_->currentRow();
-                Q_EMIT commitData(edit);
-                Q_EMIT closeEditor(edit, QAbstractItemDelegate::NoHint);
-                QTimer::singleShot(0, grid_, [this, row] { moveOn(row); });
-                return true;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(watched, event);
-    }
-
-private:
-    QComboBox* list(QWidget* parent, const QString& name, const QStringList& items) const
-    {
-        QComboBox* combo = common::makeComboBox(name, items);
-        combo->setParent(parent);
-        return combo;
-    }
-
-    void moveOn(int row) const
-    {
-        if (row == grid_->rowCount() - 1) {
-            afterLastRow_->setFocus(Qt::TabFocusReason);
-            return;
-        }
-        if (!cellText(grid_, row + 1, kColName).trimmed().isEmpty()) {
-            grid_->setCurrentCell(row + 1, kColCount);
-            grid_->editItem(grid_->item(row + 1, kColCount));
-        }
-    }
-
-    StocktakeWindow& window_;
-    platform::Prompter& prompter_;
-    QTableWidget* grid_;
-    QWidget* afterLastRow_;
-};
+// A line read from the stock rows keeps its row's sub-class on its name
+// cell; the user's choosing another name or spec forgets it.
+constexpr int kSubclassRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -245,17 +131,8 @@ QWidget* StocktakeWindow::buildDocumentPanel()
     auto* remove = common::makeButton(QStringLiteral("CmbDeleteRow"), QStringLiteral("删除行"));
     connect(remove, &QPushButton::clicked, this, &StocktakeWindow::deleteLine);
 
-    lines_ = common::makeGrid(QStringLiteral("MSH"), kLineHeaders, kLineWidths);
-    lines_->setItemDelegate(new LineEditors(*this, prompter_, lines_, cmbPD_[1]));
-    lines_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                            QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    connect(lines_, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        if (column != kColNumber && column != kColBook)
-            lines_->editItem(lines_->item(row, column));
-    });
-    connect(lines_, &QTableWidget::cellChanged, this, &StocktakeWindow::lineCellChanged);
-    common::attachGridBehaviour(lines_, common::GridBehaviours(common::GridBehaviour::WheelByRow) |
-                                            common::GridBehaviour::Stripes);
+    grid_ = new common::LineGrid(prompter_, lineGridSetup());
+    lines_ = grid_->table();
 
     auto* header = new QGridLayout;
     auto* title = new QLabel(QStringLiteral("库存盘点单"));
@@ -374,11 +251,7 @@ void StocktakeWindow::resetWindow()
     isNew_ = false;
     shownNumber_.clear();
     printNumber_.clear();
-    filling_ = true;
-    for (int r = 0; r < lines_->rowCount(); ++r)
-        for (int c = kColName; c <= kColCount; ++c)
-            setCell(lines_, r, c, QString());
-    filling_ = false;
+    grid_->clear();
     found_->setRowCount(0);
     picker_->setDate(db_.serverToday());
     date_->clear();
@@ -448,20 +321,30 @@ StocktakeDraft StocktakeWindow::draft() const
 {
     StocktakeDraft d{cmbPD_[0]->currentText(), cmbPD_[1]->currentText(), cmbPD_[2]->currentText(),
                      txt_[1]->text(), date_->text(), {}};
-    for (int r = 0; r < lines_->rowCount(); ++r)
-        d.lines.push_back({cellText(lines_, r, kColName), cellText(lines_, r, kColSpec), cellText(lines_, r, kColUnit),
-                           cellText(lines_, r, kColBook), cellText(lines_, r, kColCount)});
+    for (int r = 0; r < grid_->lineCount(); ++r) {
+        const QTableWidgetItem* name = grid_->table()->item(r, kColName);
+        const QVariant subclass = name ? name->data(kSubclassRole) : QVariant();
+        d.lines.push_back({grid_->text(r, kColName), grid_->text(r, kColSpec), grid_->text(r, kColUnit),
+                           grid_->text(r, kColBook), grid_->text(r, kColCount),
+                           subclass.isValid() ? std::optional<QString>(subclass.toString()) : std::nullopt});
+    }
     return d;
 }
 
-void StocktakeWindow::focusProblem(const StocktakeProblem& problem)
+void StocktakeWindow::focusProblem(const common::Refusal& problem)
 {
-    if (problem.line >= 0) {
-        lines_->setCurrentCell(problem.line, kColName);
+    if (problem.line > 0) {
+        lines_->setCurrentCell(problem.line - 1, kColName);
         lines_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (auto* w = findChild<QWidget*>(problem.field))
+    const QHash<QString, QString> controls = {{QStringLiteral("category"), QStringLiteral("CmbPD0")},
+                                              {QStringLiteral("counter"), QStringLiteral("CmbPD1")},
+                                              {QStringLiteral("storeName"), QStringLiteral("CmbPD2")},
+                                              {QStringLiteral("remark"), QStringLiteral("Txt1")},
+                                              {QStringLiteral("date"), QStringLiteral("TxtRq")},
+                                              {QStringLiteral("lines"), QStringLiteral("MSH")}};
+    if (auto* w = findChild<QWidget*>(controls.value(problem.field)))
         w->setFocus(Qt::OtherFocusReason);
 }
 
@@ -473,25 +356,32 @@ void StocktakeWindow::saveStocktake()
         return;
     }
     const StocktakeDraft d = draft();
-    SavedStocktake saved;
     try {
         if (const auto problem = store_.check(d)) {
             prompter_.tell(problem->message);
             focusProblem(*problem);
             return;
         }
-        // Every question before the transaction: nothing waits on the user.
-        common::StockRowsToCreate create;
-        for (const common::MissingStockRow& missing : store_.missingStockRows(d)) {
-            if (!prompter_.confirm(missing.question)) {
-                prompter_.tell(missing.notice + u'\n' + common::stockCreateFailedText());
+    } catch (const platform::DbError& e) {
+        prompter_.tell(common::failureMessage(e));
+        return;
+    }
+    // The questions come back from a first save, asked with no transaction open.
+    common::SaveOutcome saved = store_.save(d);
+    if (saved.status == common::SaveOutcome::Status::NeedsAnswers) {
+        common::Answers answers;
+        answers.answered = true;
+        for (const common::Question& question : saved.questions) {
+            if (!prompter_.confirm(question.text)) {
+                prompter_.tell(question.declinedNotice);
                 return;
             }
-            create.insert(missing.line);
+            answers.yes.insert(question.id);
         }
-        saved = store_.save(d, create);
-    } catch (const platform::DbError& e) {
-        prompter_.tell(e.text());
+        saved = store_.save(d, answers);
+    }
+    if (!saved.saved()) {
+        prompter_.tell(saved.refusal.message);
         prompter_.inform(QGuiApplication::applicationDisplayName(), kUpdateFailed);
         return;
     }
@@ -544,7 +434,7 @@ void StocktakeWindow::pickMaterials()
         prompter_.tell(app::WindowRegistry::kNotAvailable);
         return;
     }
-    links_.pickMaterials(*this, cmbPD_[0]->currentText().trimmed(), subclass_->currentText().trimmed(),
+    links_.pickMaterials(*this, *grid_, cmbPD_[0]->currentText().trimmed(), subclass_->currentText().trimmed(),
                          cmbPD_[2]->currentText().trimmed());
 }
 
@@ -597,15 +487,12 @@ bool StocktakeWindow::ShowStocktake(int row)
         }
         txt_[0]->setEnabled(false);
         const std::vector<StocktakeLine> lines = store_.lines(number);
-        filling_ = true;
         for (size_t n = 0; n < lines.size(); ++n) {
-            if (int(n) >= lines_->rowCount())
-                appendLine(QString::number(n + 1));
+            if (int(n) >= grid_->lineCount())
+                grid_->addLine();
             setLineCells(int(n), lines[n], true);
         }
-        filling_ = false;
     } catch (const platform::DbError&) {
-        filling_ = false;
         return false;
     }
     setButtons({4}, {});
@@ -618,32 +505,20 @@ bool StocktakeWindow::ShowStocktake(int row)
 
 void StocktakeWindow::LoadMsh()
 {
-    filling_ = true;
-    lines_->setRowCount(0);
-    for (int n = 1; n <= kInitialLines; ++n)
-        appendLine(QString::number(n));
-    filling_ = false;
-    common::StripeGridRows(lines_);
-}
-
-void StocktakeWindow::appendLine(const QString& number)
-{
-    const int row = lines_->rowCount();
-    lines_->insertRow(row);
-    setCell(lines_, row, kColNumber, number);
-    for (int c = kColName; c <= kColCount; ++c)
-        setCell(lines_, row, c, QString());
+    grid_->reset(kInitialLines);
 }
 
 void StocktakeWindow::setLineCells(int row, const StocktakeLine& line, bool numbered)
 {
     if (numbered)
-        setCell(lines_, row, kColNumber, QString::number(row + 1));
-    setCell(lines_, row, kColName, line.name);
-    setCell(lines_, row, kColSpec, line.spec);
-    setCell(lines_, row, kColUnit, line.unit);
-    setCell(lines_, row, kColBook, line.bookQuantity);
-    setCell(lines_, row, kColCount, line.count);
+        grid_->setText(row, kColNumber, QString::number(row + 1));
+    grid_->setText(row, kColName, line.name);
+    grid_->setText(row, kColSpec, line.spec);
+    grid_->setText(row, kColUnit, line.unit);
+    grid_->setText(row, kColBook, line.bookQuantity);
+    grid_->setText(row, kColCount, line.count);
+    if (QTableWidgetItem* name = grid_->table()->item(row, kColName))
+        name->setData(kSubclassRole, line.subclass ? QVariant(*line.subclass) : QVariant());
 }
 
 bool StocktakeWindow::LoadAll()
@@ -654,14 +529,9 @@ bool StocktakeWindow::LoadAll()
     } catch (const platform::DbError&) {
         return false;
     }
-    filling_ = true;
-    lines_->setRowCount(0);
-    for (size_t n = 0; n < lines.size(); ++n) {
-        appendLine(QString::number(n + 1));
+    grid_->reset(int(lines.size()));
+    for (size_t n = 0; n < lines.size(); ++n)
         setLineCells(int(n), lines[n], false);
-    }
-    filling_ = false;
-    common::StripeGridRows(lines_);
     return true;
 }
 
@@ -672,11 +542,7 @@ void StocktakeWindow::ClearStocktake()
     date_->clear();
     for (QComboBox* combo : {cmbPD_[0], cmbPD_[1], cmbPD_[2], subclass_})
         combo->setEditText(QString());
-    filling_ = true;
-    for (int r = 0; r < lines_->rowCount(); ++r)
-        for (int c = kColName; c <= kColCount; ++c)
-            setCell(lines_, r, c, QString());
-    filling_ = false;
+    grid_->clear();
 }
 
 void StocktakeWindow::chooseOption(int option)
@@ -713,19 +579,18 @@ void StocktakeWindow::chooseOption(int option)
 
 void StocktakeWindow::zeroCounts()
 {
-    for (int r = 0; r < lines_->rowCount() && !cellText(lines_, r, kColName).trimmed().isEmpty(); ++r)
-        setCell(lines_, r, kColCount, QStringLiteral("0"));
+    for (int r = 0; r < grid_->filledLines(); ++r)
+        grid_->setText(r, kColCount, QStringLiteral("0"));
 }
 
 void StocktakeWindow::addLine()
 {
-    appendLine(QString::number(lines_->rowCount() + 1));
+    grid_->addLine();
 }
 
 void StocktakeWindow::deleteLine()
 {
-    if (lines_->currentRow() >= 0)
-        lines_->removeRow(lines_->currentRow());
+    grid_->deleteCurrentLine();
 }
 
 std::optional<int> StocktakeWindow::storeNumber()
@@ -753,7 +618,7 @@ QStringList StocktakeWindow::specsForLine(int row)
 {
     const std::optional<int> store = storeNumber();
     try {
-        return store ? store_.lineSpecs(cellText(lines_, row, kColName), cmbPD_[0]->currentText(), *store) : QStringList();
+        return store ? store_.lineSpecs(grid_->text(row, kColName), cmbPD_[0]->currentText(), *store) : QStringList();
     } catch (const platform::DbError&) {
         return {};
     }
@@ -763,7 +628,7 @@ QStringList StocktakeWindow::unitsForLine(int row)
 {
     const std::optional<int> store = storeNumber();
     try {
-        return store ? store_.lineUnits(cellText(lines_, row, kColName), cellText(lines_, row, kColSpec),
+        return store ? store_.lineUnits(grid_->text(row, kColName), grid_->text(row, kColSpec),
                                         cmbPD_[0]->currentText(), *store)
                      : QStringList();
     } catch (const platform::DbError&) {
@@ -771,32 +636,64 @@ QStringList StocktakeWindow::unitsForLine(int row)
     }
 }
 
-void StocktakeWindow::lineCellChanged(int row, int column)
+// ------------------------------------------------------------ line grid
+
+common::LineGridSetup StocktakeWindow::lineGridSetup()
 {
-    if (filling_)
+    using common::CellEditor;
+    const auto list = [](const char* caption, const char* editorName, std::function<QStringList(int)> entries) {
+        return common::LineColumn{.caption = QString::fromUtf8(caption), .width = 2000, .editor = CellEditor::List,
+                                  .list = std::move(entries), .editorName = QString::fromLatin1(editorName)};
+    };
+    common::LineGridSetup setup;
+    setup.objectName = QStringLiteral("MSH");
+    setup.columns.resize(6);
+    setup.columns[kColNumber] = {.caption = QStringLiteral("序号"), .width = 1500, .numbered = true};
+    setup.columns[kColName] = list("品名", "CmbIn0", [this](int) { return namesForLines(); });
+    setup.columns[kColName].key = true;
+    setup.columns[kColName].clearsWhenEmptied = {kColSpec, kColUnit, kColBook, kColCount};
+    setup.columns[kColSpec] = list("规格", "CmbIn1", [this](int row) { return specsForLine(row); });
+    setup.columns[kColUnit] = list("单位", "CmbIn2", [this](int row) { return unitsForLine(row); });
+    setup.columns[kColUnit].width = 1500;
+    setup.columns[kColBook] = {.caption = QStringLiteral("原数量"), .width = 2000, .name = QStringLiteral("原数量")};
+    // Enter in a count moves down to the next line's count; from the last
+    // line on to 盘点人.
+    setup.columns[kColCount] = {.caption = QStringLiteral("盘点数量"), .width = 2000, .editor = CellEditor::Number,
+                                .enter = common::EnterMove::NextLine};
+    setup.lastLine = common::LastLine::Leave;
+    setup.leaveTo = cmbPD_[1];
+    setup.typingEdits = true;
+    setup.hooks.beforeEdit = [this](int row, int column) {
+        if (column == kColSpec && grid_->text(row, kColName).trimmed().isEmpty()) {
+            prompter_.tell(kChooseName);
+            return false;
+        }
+        return true;
+    };
+    setup.hooks.committed = [this](int row, int column) { lineCommitted(row, column); };
+    return setup;
+}
+
+// A chosen spec brings the unit and the book quantity of that material in
+// the store.
+void StocktakeWindow::lineCommitted(int row, int column)
+{
+    if (column == kColName || column == kColSpec)
+        if (QTableWidgetItem* item = grid_->table()->item(row, kColName))
+            item->setData(kSubclassRole, QVariant());   // chosen by hand: no longer the row it was read from
+    const QString name = grid_->text(row, kColName).trimmed();
+    const QString spec = grid_->text(row, kColSpec).trimmed();
+    if (column != kColSpec || name.isEmpty() || spec.isEmpty())
         return;
-    filling_ = true;
-    if (column == kColName && cellText(lines_, row, kColName).trimmed().isEmpty()) {
-        for (int c = kColName; c <= kColCount; ++c)
-            setCell(lines_, row, c, QString());
-    } else if (column == kColSpec) {
-        const QString name = cellText(lines_, row, kColName).trimmed();
-        const QString spec = cellText(lines_, row, kColSpec).trimmed();
-        if (!name.isEmpty() && !spec.isEmpty()) {
-            // The unit and the book quantity of that material in the store.
-            const QStringList units = unitsForLine(row);
-            setCell(lines_, row, kColUnit, units.value(0));
-            double book = 0;
-            if (const std::optional<int> store = storeNumber()) {
-                try {
-                    book = store_.bookQuantity(name, spec, cmbPD_[0]->currentText(), *store);
-                } catch (const platform::DbError&) {
-                }
-            }
-            setCell(lines_, row, kColBook, common::plainNumber(book));
+    grid_->setText(row, kColUnit, unitsForLine(row).value(0));
+    double book = 0;
+    if (const std::optional<int> store = storeNumber()) {
+        try {
+            book = store_.bookQuantity(name, spec, cmbPD_[0]->currentText(), *store);
+        } catch (const platform::DbError&) {
         }
     }
-    filling_ = false;
+    grid_->setText(row, kColBook, common::plainNumber(book));
 }
 
 } // namespace masterdata

@@ -16,6 +16,9 @@ class QTableWidget;
 class QToolBar;
 
 namespace common {
+class LineGrid;
+struct LineGridSetup;
+class LineSink;
 class Session;
 }
 namespace platform {
@@ -35,9 +38,11 @@ struct StocktakeLinks {
     // 原材料单据查询 for stocktakes: fills the list grid MSF (序号, 编号, 类别,
     // 日期, 盘点人, 备注, 制单人, 库房名称) and shows Picture2 and Toolbar2.
     std::function<void(QWidget& window)> findStocktakes;
-    // 批量选取 over the store's stock rows of the class: writes each chosen
-    // row into the first line of MSH without a name.
-    std::function<void(QWidget& window, const QString& category, const QString& subclass, const QString& storeName)>
+    // 批量选取 over the store's stock rows of the class: writes the chosen
+    // rows into the line grid's free lines, by the names 品名, 规格, 单位 and
+    // 原数量.
+    std::function<void(QWidget& window, common::LineSink& lines, const QString& category, const QString& subclass,
+                       const QString& storeName)>
         pickMaterials;
 };
 
@@ -78,9 +83,6 @@ public:
     void zeroCounts();
     void addLine();
     void deleteLine();
-    // The line editors' commits, as the grid receives them.
-    void lineCellChanged(int row, int column);
-
     // The editor lists of a line (used by the grid's editors).
     QStringList namesForLines();
     QStringList specsForLine(int row);
@@ -110,8 +112,9 @@ private:
     StocktakeDraft draft() const;
     std::optional<int> storeNumber();
     void setLineCells(int row, const StocktakeLine& line, bool numbered);
-    void appendLine(const QString& number);
-    void focusProblem(const StocktakeProblem& problem);
+    common::LineGridSetup lineGridSetup();
+    void lineCommitted(int row, int column);
+    void focusProblem(const common::Refusal& problem);
 
     platform::Db& db_;
     platform::Prompter& prompter_;
@@ -125,7 +128,6 @@ private:
     QString shownNumber_;    // the saved stocktake on show
     QString printNumber_;    // what 打印 prints: the one shown or saved last
     int listRow_ = -1;
-    bool filling_ = false;
 
     QToolBar* toolbar1_ = nullptr;
     QToolBar* toolbar2_ = nullptr;
@@ -141,7 +143,8 @@ private:
     QRadioButton* options_[2] = {};
     QPushButton* batch_ = nullptr;
     QPushButton* storeButton_ = nullptr;
-    QTableWidget* lines_ = nullptr;
+    common::LineGrid* grid_ = nullptr;
+    QTableWidget* lines_ = nullptr;   // the grid's table
     QTableWidget* found_ = nullptr;
 };
 

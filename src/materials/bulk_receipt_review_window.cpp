@@ -315,19 +315,15 @@ void BulkReceiptReview::review()
         return;
     const QString decision = decision_->currentText().trimmed();
     const QString opinion = opinion_->toPlainText().trimmed();
-    BulkReceiptResult result{true, {}};
-    try {
-        if (decision == review::kPassed)
-            result = store_.pass(shownNumber_, opinion);
-        else if (decision == review::kRejected)
-            result = store_.reject(shownNumber_, opinion);
-        // Any other decision writes nothing: the receipt stays pending.
-    } catch (const platform::DbError& e) {
-        result = {false, e.text()};
-    }
+    common::WriteOutcome result = common::WriteOutcome::done();
+    if (decision == review::kPassed)
+        result = store_.pass(shownNumber_, opinion);
+    else if (decision == review::kRejected)
+        result = store_.reject(shownNumber_, opinion);
+    // Any other decision writes nothing: the receipt stays pending.
     if (!result.ok) {
-        if (!result.message.isEmpty())
-            prompter_.tell(result.message);
+        if (!result.refusal.message.isEmpty())
+            prompter_.tell(result.refusal.message);
         return;   // the receipt stays shown
     }
     clearReceiptView();
@@ -340,15 +336,10 @@ void BulkReceiptReview::undoReview()
         return;
     if (!prompter_.ask(kUndoTitle, kAskUndo))
         return;
-    BulkReceiptResult result;
-    try {
-        result = store_.undo(shownNumber_);
-    } catch (const platform::DbError& e) {
-        result = {false, e.text()};
-    }
+    const common::WriteOutcome result = store_.undo(shownNumber_);
     if (!result.ok) {
-        if (!result.message.isEmpty())
-            prompter_.tell(result.message);
+        if (!result.refusal.message.isEmpty())
+            prompter_.tell(result.refusal.message);
         return;
     }
     clearReceiptView();

@@ -4,6 +4,7 @@
 #include "common/db_routines.h"
 #include "common/enter_walk.h"
 #include "common/grid_helper.h"
+#include "common/line_grid.h"
 #include "common/number_format.h"
 #include "common/paper_choice_dialog.h"
 #include "common/session.h"
@@ -24,10 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -37,9 +35,6 @@ namespace {
 
 using R = BulkReceiptRegister;
 
-const QStringList kLineHeaders = {"品名", "规格", "车数", "车牌号", "车载量", "单位",
-                                  "总量", "单价(元)", "金额(元)", "二级类别", "入库库房"};
-const QList<int> kLineWidths = {1600, 1400, 600, 1400, 700, 700, 1400, 1400, 1600, 1000, 1600};
 const QStringList kListHeaders = {"序号",     "入库单号", "供应商名称", "入库日期", "付款标志", "工地名称",
                                   "采购人",   "制单人",   "备注",       "计划编号", "付款方式", "银行",
                                   "银行帐号", "合同编号", "结算标志",   "原始单号"};
@@ -47,22 +42,6 @@ const QList<int> kListWidths = {1000, 1800, 2500, 2000, 1000, 1800, 1800, 1500, 
 const QStringList kUnits = {"吨", "公斤", "千克", "块", "平方米", "千块", "㎡", "米", "立方米", "m3",
                             "Kg", "桶", "只", "个", "把", "樘", "扇", "台", "本", "瓶"};
 const QStringList kPaymentWays = {"现金", "支票", "汇票", "网银"};
-const QString kNoPlanFlow = QStringLiteral("不根据采购计划入库");
-
-bool takesList(int column)
-{
-    return column == R::kColName || column == R::kColSpec || column == R::kColPlate || column == R::kColUnit
-        || column == R::kColSubclass || column == R::kColStore;
-}
-
-// A quantity the save takes only when the whole cell is a number; anything
-// else counts as missing, so the entry check names the line.
-double wholeNumber(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? value : 0.0;
-}
 
 QDate dateOf(const QString& text)
 {
@@ -74,88 +53,6 @@ QDate dateOf(const QString& text)
     }
     return {};
 }
-
-// The two floating editors of the line grid: TxtIn for the numbers, CmbIn
-// for the columns chosen from lists. The window decides what each key,
-// change and choice does; the delegate only hands them over.
-class LineEditors : public QStyledItemDelegate {
-public:
-    LineEditors(BulkReceiptRegister& window, QTableWidget* grid) : QStyledItemDelegate(grid), window_(window) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        QWidget* editor = nullptr;
-        if (takesList(index.column())) {
-            QComboBox* combo = common::makeComboBox(QStringLiteral("CmbIn"), window_.lineList(index.row(), index.column()));
-            combo->setParent(parent);
-            QObject::connect(combo, &QComboBox::textActivated, &window_,
-                             [this](const QString& text) { window_.lineItemChosen(text); });
-            editor = combo;
-        } else {
-            auto* edit = new QLineEdit(parent);
-            edit->setObjectName(QStringLiteral("TxtIn"));
-            edit->installEventFilter(const_cast<LineEditors*>(this));
-            QObject::connect(edit, &QLineEdit::textChanged, &window_,
-                             [this](const QString& text) { window_.lineTextChanged(text); });
-            editor = edit;
-        }
-        window_.editorOpened(editor);
-        return editor;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        const QString text = index.data().toString();
-        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            if (combo->property("placed").toBool())
-                return;
-            combo->setProperty("placed", true);
-            combo->setEditText(text);
-        } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-            // Only when placed: the change rules rewrite this very cell as
-            // the user types, and that must not reset what he is typing.
-            if (edit->property("placed").toBool())
-                return;
-            edit->setProperty("placed", true);
-            edit->setText(text);   // runs the change rules, as placing the editor does
-            edit->selectAll();
-        }
-    }
-
-    // The text editor writes its cells as the user types; the list editor
-    // writes when it is left.
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override
-    {
-        if (auto* combo = qobject_cast<QComboBox*>(editor))
-            window_.leaveListEditor(combo->currentText());
-    }
-
-    void close(QWidget* editor, bool commit)
-    {
-        if (commit)
-            Q_EMIT commitData(editor);
-        Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* edit = qobject_cast<QLineEdit*>(watched);
-        if (edit && event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                window_.enterInLine();
-                return true;
-            }
-            if (!window_.lineKeyAccepted(key->text()))
-                return true;
-        }
-        return QStyledItemDelegate::eventFilter(watched, event);
-    }
-
-private:
-    BulkReceiptRegister& window_;
-};
 
 } // namespace
 
@@ -250,15 +147,10 @@ QWidget* BulkReceiptRegister::buildEntryPanel()
     for (QLineEdit* t : txt_)
         t->installEventFilter(this);
 
-    lines_ = common::makeGrid(QStringLiteral("MSH"), kLineHeaders, kLineWidths);
-    lines_->setItemDelegate(new LineEditors(*this, lines_));
-    lines_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lines_->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(lines_, &QTableWidget::cellClicked, this, &BulkReceiptRegister::placeEditor);
-    connect(lines_, &QTableWidget::cellActivated, this, &BulkReceiptRegister::placeEditor);
-    connect(lines_->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { closeLineEditor(); });
-    common::attachGridBehaviour(lines_, common::GridBehaviours(common::GridBehaviour::WheelByRow) |
-                                            common::GridBehaviour::Stripes);
+    grid_ = new common::LineGrid(prompter_, lineGridSetup());
+    lines_ = grid_->table();
+    // 金额合计 follows the lines as they are typed.
+    connect(grid_, &common::LineGrid::edited, this, [this] { txt_[2]->setText(common::plainNumber(amountTotalOfGrid())); });
 
     reviewFrame_ = new QGroupBox;
     reviewFrame_->setObjectName(QStringLiteral("FrmSh"));
@@ -435,16 +327,12 @@ void BulkReceiptRegister::resetWindow()
     for (QComboBox* c : cmb_)
         c->setEditText(QString());
     setButtons({1, 2}, {3, 4, 5});
-    lines_->setRowCount(0);
-    lines_->setRowCount(kLineRows);
-    clearLines();
+    grid_->reset(kLineRows);
     list_->setRowCount(0);
     isNew_ = false;
     shownNumber_.clear();
     printNumber_.clear();
     listRow_ = -1;
-    entryRow_ = 0;
-    entryColumn_ = 0;
     entry_->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{listPanel_, toolbar2_, previous_, next_, batchButton_,
                                                       reviewFrame_, stateLabel_})
@@ -476,12 +364,7 @@ void BulkReceiptRegister::command(const QString& caption)
 
 void BulkReceiptRegister::clearLines()
 {
-    filling_ = true;
-    for (int r = 0; r < lines_->rowCount(); ++r)
-        for (int c = 0; c < kColumnCount; ++c)
-            setCell(r, c, QString());
-    filling_ = false;
-    common::StripeGridRows(lines_);
+    grid_->clear();
 }
 
 void BulkReceiptRegister::clearReceiptFields()
@@ -501,347 +384,177 @@ void BulkReceiptRegister::clearReceiptFields()
 
 void BulkReceiptRegister::closeLineEditor()
 {
-    if (!editor_)
-        return;
-    QWidget* editor = editor_;
-    editor_ = nullptr;
-    // A list editor that is left writes its text, as when the focus leaves it.
-    static_cast<LineEditors*>(lines_->itemDelegate())->close(editor, qobject_cast<QComboBox*>(editor) != nullptr);
+    grid_->closeEditor();
 }
 
-// ------------------------------------------------------------ grid cells
+// ------------------------------------------------------------ line grid
 
-QString BulkReceiptRegister::cell(int row, int column) const
+common::LineGridSetup BulkReceiptRegister::lineGridSetup()
 {
-    const QTableWidgetItem* item = lines_->item(row, column);
-    return item ? item->text() : QString();
-}
+    using common::CellEditor;
+    using common::CellProduct;
+    using common::EnterMove;
+    using When = CellProduct::When;
+    const auto listOf = [this](int column) { return [this, column](int row) { return lineList(row, column); }; };
+    const auto amount = [](When when) { return CellProduct{kColAmount, kColQuantity, kColPrice, when}; };
+    const auto quantity = [](When when) { return CellProduct{kColQuantity, kColLoads, kColLoadWeight, when}; };
+    const auto number = [](const char* caption, int width, EnterMove enter, std::vector<CellProduct> recomputes) {
+        return common::LineColumn{.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::Number,
+                                  .signAllowed = true, .enter = enter, .recomputes = std::move(recomputes)};
+    };
+    const auto list = [&](const char* caption, int width, int column) {
+        return common::LineColumn{.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::List,
+                                  .list = listOf(column)};
+    };
 
-void BulkReceiptRegister::setCell(int row, int column, const QString& text)
-{
-    if (row < 0 || row >= lines_->rowCount())
-        return;   // the entry row may point past a removed last row
-    if (QTableWidgetItem* item = lines_->item(row, column))
-        item->setText(text);
-    else
-        lines_->setItem(row, column, new QTableWidgetItem(text));
-}
+    common::LineGridSetup setup;
+    setup.objectName = QStringLiteral("MSH");
+    setup.keyRefusal = kDigitsOnly;
+    setup.columns.resize(kColumnCount);
+    setup.columns[kColName] = list("品名", 1600, kColName);
+    setup.columns[kColName].key = true;
+    setup.columns[kColName].clearsWhenEmptied = {kColSpec, kColLoads, kColPlate, kColLoadWeight, kColUnit,
+                                                 kColQuantity, kColPrice, kColAmount};
+    setup.columns[kColSpec] = list("规格", 1400, kColSpec);
+    setup.columns[kColLoads] = number("车数", 600, EnterMove::NextCell, {quantity(When::Always)});
+    setup.columns[kColPlate] = list("车牌号", 1400, kColPlate);
+    setup.columns[kColPlate].recomputes = {quantity(When::Always)};
+    setup.columns[kColLoadWeight] = number("车载量", 700, EnterMove::NextCell, {quantity(When::BothNonZero)});
+    setup.columns[kColUnit] = list("单位", 700, kColUnit);
+    setup.columns[kColQuantity] = number("总量", 1400, EnterMove::NextCell, {amount(When::RightFilled)});
+    setup.columns[kColQuantity].name = QStringLiteral("数量");
+    setup.columns[kColPrice] = number("单价(元)", 1400, EnterMove::NextCell, {amount(When::BothNonZero)});
+    setup.columns[kColPrice].name = QStringLiteral("单价");
+    // The amount always follows quantity and price, whatever is typed over it.
+    setup.columns[kColAmount] = number("金额(元)", 1600, EnterMove::NextLine, {amount(When::Always)});
+    setup.columns[kColAmount].name = QStringLiteral("金额");
+    setup.columns[kColAmount].enterColumn = kColQuantity;
+    setup.columns[kColSubclass] = list("二级类别", 1000, kColSubclass);
+    setup.columns[kColSubclass].name = QStringLiteral("类别2");
+    setup.columns[kColStore] = list("入库库房", 1600, kColStore);
+    setup.columns[kColStore].refuseEmpty = kStoreRequired;
 
-double BulkReceiptRegister::number(int row, int column) const
-{
-    return common::leadingNumber(cell(row, column));
-}
-
-QStringList BulkReceiptRegister::texts(const QString& sql, const QVariantList& params)
-{
-    try {
-        return db_.query(sql, params).texts();
-    } catch (const platform::DbError&) {
-        return {};   // a list that cannot be read is an empty list
-    }
-}
-
-QString BulkReceiptRegister::firstText(const QString& sql, const QVariantList& params)
-{
-    return common::QueryText(db_, sql, params).toString();
+    setup.hooks.beforeEdit = [this](int row, int column) { return lineMayBeEdited(row, column); };
+    setup.hooks.proposal = [this](int row, int column) { return proposedLoad(row, column); };
+    setup.hooks.afterChoice = [this](int row, int column, const QString& text) { lineChosen(row, column, text); };
+    return setup;
 }
 
 void BulkReceiptRegister::placeEditor(int row, int column)
 {
-    if (row < 0 || row >= lines_->rowCount() || column < 0 || column >= kColumnCount)
-        return;
-    closeLineEditor();
+    grid_->placeEditor(row, column);
+}
+
+QWidget* BulkReceiptRegister::lineEditor() const
+{
+    return grid_->editor();
+}
+
+bool BulkReceiptRegister::lineMayBeEdited(int row, int column)
+{
     if (cmb_[2]->currentText().trimmed().isEmpty()) {
         prompter_.tell(kChoosePaidFlag);
         cmb_[2]->setFocus(Qt::OtherFocusReason);
-        return;
+        return false;
     }
-    if (column != kColName && column != kColSubclass && cell(row, kColName).trimmed().isEmpty()
-        && cell(row, kColSubclass).trimmed().isEmpty()) {
+    const bool named = !grid_->text(row, kColName).trimmed().isEmpty();
+    if (column != kColName && column != kColSubclass && !named && grid_->text(row, kColSubclass).trimmed().isEmpty()) {
         prompter_.tell(kChooseNameOrSubclass);
-        return;
+        return false;
     }
-    entryRow_ = row;
-    entryColumn_ = column;
-    if (column == kColSpec && cell(row, kColName).trimmed().isEmpty()) {
+    if (column == kColSpec && !named) {
         prompter_.tell(kChooseName);
-        return;
+        return false;
     }
-    if (!lines_->item(row, column))
-        setCell(row, column, QString());
-    lines_->setCurrentCell(row, column);
-    lines_->editItem(lines_->item(row, column));
-    auto* edit = qobject_cast<QLineEdit*>(editor_.data());
-    if (!edit)
-        return;
-    if (column == kColLoadWeight && !cell(row, kColPlate).trimmed().isEmpty()) {
-        const QString load = firstText(QStringLiteral("SELECT 标准货载 FROM 运输工具表 WHERE 车牌号 = ? ORDER BY 编号, 供应商编号"),
-                                       {cell(row, kColPlate).trimmed()});
+    if (column == kColPrice && cmb_[1]->currentText().trimmed().isEmpty())
+        prompter_.tell(kChooseSupplier);   // the price can still be typed
+    return true;
+}
+
+// The plate's standard load, proposed in 车载量.
+std::optional<QString> BulkReceiptRegister::proposedLoad(int row, int column)
+{
+    const QString plate = grid_->text(row, kColPlate).trimmed();
+    if (column != kColLoadWeight || plate.isEmpty())
+        return std::nullopt;
+    try {
+        const QString load = store_.standardLoad(plate);
         if (!load.isEmpty())
-            edit->setText(load);
-    } else if (column == kColPrice && cmb_[1]->currentText().trimmed().isEmpty()) {
-        prompter_.tell(kChooseSupplier);
-        edit->deselect();
-        return;
+            return load;
+    } catch (const platform::DbError&) {
     }
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->selectAll();
-}
-
-bool BulkReceiptRegister::lineKeyAccepted(const QString& text)
-{
-    if (text.size() != 1 || !text.at(0).isPrint())
-        return true;   // editing keys (Backspace, arrows) pass
-    if (text.at(0).isDigit() || text == QStringLiteral(".") || text == QStringLiteral("-"))
-        return true;
-    prompter_.tell(kDigitsOnly);
-    return false;
-}
-
-void BulkReceiptRegister::lineTextChanged(const QString& text)
-{
-    const int r = entryRow_;
-    if (r < 0 || r >= lines_->rowCount())
-        return;
-    const QString value = text.trimmed();
-    auto product = [this, r](int a, int b) { return common::plainNumber(number(r, a) * number(r, b)); };
-    switch (entryColumn_) {
-    case kColLoads:
-        setCell(r, kColLoads, value);
-        setCell(r, kColQuantity, product(kColLoads, kColLoadWeight));
-        break;
-    case kColLoadWeight:
-        setCell(r, kColLoadWeight, value);
-        if (number(r, kColLoadWeight) != 0 && number(r, kColLoads) != 0)
-            setCell(r, kColQuantity, product(kColLoads, kColLoadWeight));
-        break;
-    case kColQuantity:
-        setCell(r, kColQuantity, value);
-        if (!cell(r, kColPrice).trimmed().isEmpty())
-            setCell(r, kColAmount, product(kColQuantity, kColPrice));
-        break;
-    case kColPrice:
-        setCell(r, kColPrice, value);
-        if (number(r, kColQuantity) != 0 && number(r, kColPrice) != 0)
-            setCell(r, kColAmount, product(kColQuantity, kColPrice));
-        break;
-    case kColAmount:
-        // The amount always follows quantity and price.
-        setCell(r, kColAmount, product(kColQuantity, kColPrice));
-        break;
-    default:
-        break;
-    }
-}
-
-void BulkReceiptRegister::enterInLine()
-{
-    const int row = entryRow_;
-    const int column = entryColumn_;
-    closeLineEditor();
-    int nextRow = row;
-    int nextColumn = column + 1;
-    if (column == kColAmount) {
-        nextColumn = kColQuantity;
-        if (row >= lines_->rowCount() - 1)
-            nextRow = 0;
-        else if (cell(row + 1, kColName).trimmed().isEmpty())
-            return;   // the last line: entry ends
-        else
-            nextRow = row + 1;
-    }
-    // After the key event of the editor that is closing.
-    QTimer::singleShot(0, this, [this, nextRow, nextColumn] { placeEditor(nextRow, nextColumn); });
+    return std::nullopt;
 }
 
 QStringList BulkReceiptRegister::lineList(int row, int column)
 {
-    const QString name = cell(row, kColName).trimmed();
     const QString plan = plan_->currentText().trimmed();
     const QString contract = cmb_[4]->currentText().trimmed();
-    const QString contractLines =
-        QStringLiteral("SELECT %1 FROM 供销合同明细表 WHERE 合同编号 = ? AND 材料类别 = '大材'");
     switch (column) {
     case kColName:
-        if (siteFlow_ == kPlanFlow && contract.isEmpty())
-            return texts(QStringLiteral("SELECT DISTINCT 品名 FROM 采购计划表 WHERE 编号 = ? ORDER BY 品名"), {plan});
-        if (siteFlow_ == kPlanFlow)
-            return texts(QStringLiteral("SELECT DISTINCT 品名 FROM 采购计划表 WHERE 编号 = ? AND 品名 IN (")
-                             + contractLines.arg(QStringLiteral("品名")) + QStringLiteral(") ORDER BY 品名"),
-                         {plan, contract});
-        if (siteFlow_ == kNoPlanFlow && !contract.isEmpty())
-            return texts(contractLines.arg(QStringLiteral("DISTINCT 品名")) + QStringLiteral(" ORDER BY 品名"),
-                         {contract});
-        if (siteFlow_ == kNoPlanFlow) {
-            const QString subclass = cell(row, kColSubclass).trimmed();
-            if (subclass.isEmpty())
-                return texts(QStringLiteral("SELECT DISTINCT 品名 FROM 材料规格表 WHERE 类别 = '大材' ORDER BY 品名"));
-            return texts(QStringLiteral("SELECT DISTINCT 品名 FROM 材料规格表 WHERE 类别 = '大材' AND 类别2 = ? "
-                                        "ORDER BY 品名"),
-                         {subclass});
-        }
-        return {};
+        return store_.lineNames(siteFlow_, plan, contract, grid_->text(row, kColSubclass).trimmed());
     case kColSpec:
-        if (siteFlow_ == kPlanFlow && contract.isEmpty())
-            return texts(QStringLiteral("SELECT 规格 FROM 采购计划表 WHERE 编号 = ? AND 品名 = ? ORDER BY 行ID"),
-                         {plan, name});
-        if (siteFlow_ == kPlanFlow)
-            return texts(QStringLiteral("SELECT 规格 FROM 采购计划表 WHERE 编号 = ? AND 品名 = ? AND 规格 IN (")
-                             + contractLines.arg(QStringLiteral("规格")) + QStringLiteral(" AND 品名 = ?) ORDER BY 行ID"),
-                         {plan, name, contract, name});
-        if (siteFlow_ == kNoPlanFlow && !contract.isEmpty())
-            return texts(contractLines.arg(QStringLiteral("DISTINCT 规格")) + QStringLiteral(" AND 品名 = ? ORDER BY 规格"),
-                         {contract, name});
-        if (siteFlow_ == kNoPlanFlow)
-            return texts(QStringLiteral("SELECT DISTINCT 规格 FROM 材料规格表 WHERE 类别 = '大材' AND 品名 = ? "
-                                        "ORDER BY 规格"),
-                         {name});
-        return {};
-    case kColPlate: {
-        const QString supplier = cmb_[1]->currentText().trimmed();
-        if (supplier.isEmpty())
-            return {};
-        return texts(QStringLiteral("SELECT 车牌号 FROM 运输工具表 WHERE 供应商编号 = "
-                                    "(SELECT MIN(编号) FROM 原材料供应商 WHERE 供应商名称 = ?) ORDER BY 车牌号"),
-                     {supplier});
-    }
+        return store_.lineSpecs(siteFlow_, plan, contract, grid_->text(row, kColName).trimmed());
+    case kColPlate:
+        return store_.platesOf(cmb_[1]->currentText());
     case kColUnit:
         return kUnits;
-    case kColSubclass: {
-        const common::SqlFragment stores = session_.storeNoScope();
-        return texts(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料规格表 WHERE 类别 = '大材' AND") + stores.sql
-                         + QStringLiteral(" ORDER BY 类别2"),
-                     stores.params);
-    }
-    case kColStore: {
-        const common::SqlFragment stores = session_.storeScope();
-        return texts(QStringLiteral("SELECT 名称 FROM 库房信息表 WHERE") + stores.sql + QStringLiteral(" ORDER BY 编号"),
-                     stores.params);
-    }
+    case kColSubclass:
+        return store_.lineSubclasses();
+    case kColStore:
+        return store_.lineStores();
     default:
         return {};
     }
 }
 
-void BulkReceiptRegister::lineItemChosen(const QString& text)
+void BulkReceiptRegister::lineChosen(int row, int column, const QString& text)
 {
-    const int r = entryRow_;
-    const int column = entryColumn_;
-    if (column == kColUnit || !takesList(column))
-        return;   // the unit is written when the editor is left
-    // Written here, so not again when the editor closes.
-    QWidget* open = editor_;
-    editor_ = nullptr;
-    setCell(r, column, text);
-    if (open)
-        static_cast<LineEditors*>(lines_->itemDelegate())->close(open, false);
-    if (column == kColSpec && !cell(r, kColName).trimmed().isEmpty() && !cell(r, kColSpec).trimmed().isEmpty()) {
-        lookUpMaterial(r);
-    } else if (column == kColPlate) {
-        lookUpLoadWeight(r, true);
-        setCell(r, kColQuantity, common::plainNumber(number(r, kColLoads) * number(r, kColLoadWeight)));
-    } else if (column == kColStore && isNew_) {
-        for (int later = r + 1; later < lines_->rowCount(); ++later)
-            if (!cell(later, kColName).trimmed().isEmpty())
-                setCell(later, kColStore, text);
-    }
-}
-
-void BulkReceiptRegister::leaveListEditor(const QString& text)
-{
-    const int r = entryRow_;
-    switch (entryColumn_) {
-    case kColName:
-        setCell(r, kColName, text);
-        if (cell(r, kColName).isEmpty())
-            for (int c = kColSpec; c <= kColAmount; ++c)
-                setCell(r, c, QString());
-        break;
-    case kColSpec:
-    case kColPlate:
-    case kColUnit:
-    case kColSubclass:
-        setCell(r, entryColumn_, text);
-        break;
-    case kColStore:
-        if (text.trimmed().isEmpty())
-            prompter_.tell(kStoreRequired);   // the cell keeps its store
-        else
-            setCell(r, kColStore, text);
-        break;
-    default:
-        break;
+    try {
+        if (column == kColSpec && !grid_->text(row, kColName).trimmed().isEmpty() && !text.trimmed().isEmpty()) {
+            lookUpMaterial(row);
+        } else if (column == kColPlate) {
+            grid_->setText(row, kColLoadWeight, store_.supplierLoad(text, cmb_[1]->currentText()));
+        } else if (column == kColStore && isNew_) {
+            // A new receipt's later lines go to the same store.
+            for (int later = row + 1; later < grid_->lineCount(); ++later)
+                if (!grid_->text(later, kColName).trimmed().isEmpty())
+                    grid_->setText(later, kColStore, text);
+        }
+    } catch (const platform::DbError&) {
+        // A look-up that cannot be read leaves the line as it is.
     }
 }
 
 void BulkReceiptRegister::lookUpMaterial(int row)
 {
-    const QString name = cell(row, kColName).trimmed();
-    const QString spec = cell(row, kColSpec).trimmed();
-    const QStringList units = texts(
-        QStringLiteral("SELECT DISTINCT 单位 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? ORDER BY 单位"), {name, spec});
-    setCell(row, kColUnit, units.value(0));
-    setCell(row, kColSubclass,
-            firstText(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? ORDER BY 类别2"),
-                      {name, spec}));
-    QString price = firstText(QStringLiteral("SELECT 单位平均价格 FROM 材料价格表 WHERE 品名 = ? AND 规格 = ? AND 供应商编号 = "
-                                             "(SELECT MIN(编号) FROM 原材料供应商 WHERE 供应商名称 = ?) ORDER BY 编号"),
-                              {name, spec, cmb_[1]->currentText().trimmed()});
-    if (price.isEmpty()) {
-        const common::SqlFragment stores = session_.storeNoScope();
-        QVariantList params{name, spec};
-        params += stores.params;
-        price = firstText(QStringLiteral("SELECT 单位平均价格 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND") + stores.sql
-                              + QStringLiteral(" ORDER BY 编号"),
-                          params);
-    }
-    setCell(row, kColPrice, common::plainNumber(common::leadingNumber(price)));
-}
-
-void BulkReceiptRegister::lookUpLoadWeight(int row, bool lastOfSupplier)
-{
-    if (!lastOfSupplier)
-        return;
-    const QVariant load = common::QueryLastRowText(
-        db_,
-        QStringLiteral("SELECT 标准货载 FROM 运输工具表 WHERE 车牌号 = ? AND 供应商编号 = "
-                       "(SELECT MIN(编号) FROM 原材料供应商 WHERE 供应商名称 = ?) ORDER BY 编号"),
-        {cell(row, kColPlate).trimmed(), cmb_[1]->currentText().trimmed()});
-    setCell(row, kColLoadWeight, common::fieldText(load));
+    const QString name = grid_->text(row, kColName).trimmed();
+    const QString spec = grid_->text(row, kColSpec).trimmed();
+    grid_->setText(row, kColUnit, store_.materialUnit(name, spec));
+    grid_->setText(row, kColSubclass, store_.materialSubclass(name, spec));
+    grid_->setText(row, kColPrice, common::plainNumber(store_.priceProposal(name, spec, cmb_[1]->currentText())));
 }
 
 double BulkReceiptRegister::amountTotalOfGrid() const
 {
-    double total = 0;
-    for (int r = 0; r < lines_->rowCount(); ++r)
-        total += number(r, kColAmount);
-    return total;
+    return grid_->total(kColAmount);
 }
 
 void BulkReceiptRegister::deleteLine()
 {
-    const int row = lines_->currentRow();
-    if (row < 0 || lines_->rowCount() <= 1)
-        return;
-    closeLineEditor();
-    lines_->removeRow(row);
-    common::StripeGridRows(lines_);
+    grid_->deleteCurrentLine();
 }
 
 void BulkReceiptRegister::addPickedMaterials(const std::vector<PickedMaterial>& materials)
 {
-    for (const PickedMaterial& m : materials) {
-        int row = 0;
-        while (row < lines_->rowCount() && !cell(row, kColName).trimmed().isEmpty())
-            ++row;
-        if (row == lines_->rowCount())
-            continue;   // no empty line left
-        setCell(row, kColSubclass, m.subclass);
-        setCell(row, kColName, m.name);
-        setCell(row, kColSpec, m.spec);
-        setCell(row, kColUnit, m.unit);
-        setCell(row, kColPrice, common::plainNumber(m.price));
-    }
+    std::vector<common::LineValues> lines;
+    for (const PickedMaterial& m : materials)
+        lines.push_back({{QStringLiteral("类别2"), m.subclass},
+                         {QStringLiteral("品名"), m.name},
+                         {QStringLiteral("规格"), m.spec},
+                         {QStringLiteral("单位"), m.unit},
+                         {QStringLiteral("单价"), common::plainNumber(m.price)}});
+    grid_->writeLines(lines);
 }
 
 // ------------------------------------------------------------ header
@@ -1035,21 +748,19 @@ void BulkReceiptRegister::contractLeft()
 std::vector<BulkReceiptLine> BulkReceiptRegister::linesOnScreen() const
 {
     std::vector<BulkReceiptLine> lines;
-    for (int r = 0; r < lines_->rowCount(); ++r) {
-        if (cell(r, kColName).trimmed().isEmpty())
-            break;   // lines end at the first row without a name
+    for (int r = 0; r < grid_->filledLines(); ++r) {
         BulkReceiptLine line;
-        line.name = cell(r, kColName).trimmed();
-        line.spec = cell(r, kColSpec).trimmed();
-        line.loads = number(r, kColLoads);
-        line.plate = cell(r, kColPlate).trimmed();
-        line.loadWeight = number(r, kColLoadWeight);
-        line.unit = cell(r, kColUnit).trimmed();
-        line.quantity = wholeNumber(cell(r, kColQuantity));
-        line.price = number(r, kColPrice);
-        line.amount = number(r, kColAmount);
-        line.subclass = cell(r, kColSubclass).trimmed();
-        line.storeName = cell(r, kColStore).trimmed();
+        line.name = grid_->text(r, kColName).trimmed();
+        line.spec = grid_->text(r, kColSpec).trimmed();
+        line.loads = grid_->number(r, kColLoads);
+        line.plate = grid_->text(r, kColPlate).trimmed();
+        line.loadWeight = grid_->number(r, kColLoadWeight);
+        line.unit = grid_->text(r, kColUnit).trimmed();
+        line.quantity = grid_->number(r, kColQuantity);
+        line.price = grid_->number(r, kColPrice);
+        line.amount = grid_->number(r, kColAmount);
+        line.subclass = grid_->text(r, kColSubclass).trimmed();
+        line.storeName = grid_->text(r, kColStore).trimmed();
         lines.push_back(line);
     }
     return lines;
@@ -1060,6 +771,7 @@ BulkReceipt BulkReceiptRegister::receiptOnScreen() const
     BulkReceipt receipt;
     // A new receipt shows only a preview: the save draws its number.
     receipt.number = isNew_ ? QString() : shownNumber_;
+    receipt.version = isNew_ ? QString() : shownVersion_;
     receipt.date = dateOf(txt_[1]->text());
     receipt.site = cmb_[0]->currentText().trimmed();
     receipt.supplier = cmb_[1]->currentText().trimmed();
@@ -1079,31 +791,31 @@ BulkReceipt BulkReceiptRegister::receiptOnScreen() const
 
 void BulkReceiptRegister::writeLine(int row, const BulkReceiptLine& line)
 {
-    if (row >= lines_->rowCount())
-        lines_->setRowCount(row + 1);
-    setCell(row, kColName, line.name);
-    setCell(row, kColSpec, line.spec);
-    setCell(row, kColLoads, common::plainNumber(line.loads));
-    setCell(row, kColPlate, line.plate);
-    setCell(row, kColLoadWeight, line.loadWeight == 0 ? QString() : common::plainNumber(line.loadWeight));
-    setCell(row, kColUnit, line.unit);
-    setCell(row, kColQuantity, common::plainNumber(line.quantity));
-    setCell(row, kColPrice, common::plainNumber(line.price));
-    setCell(row, kColAmount, common::plainNumber(line.amount));
-    setCell(row, kColSubclass, line.subclass);
-    setCell(row, kColStore, line.storeName);
+    while (row >= grid_->lineCount())
+        grid_->addLine();
+    grid_->setText(row, kColName, line.name);
+    grid_->setText(row, kColSpec, line.spec);
+    grid_->setText(row, kColLoads, common::plainNumber(line.loads));
+    grid_->setText(row, kColPlate, line.plate);
+    grid_->setText(row, kColLoadWeight, line.loadWeight == 0 ? QString() : common::plainNumber(line.loadWeight));
+    grid_->setText(row, kColUnit, line.unit);
+    grid_->setText(row, kColQuantity, common::plainNumber(line.quantity));
+    grid_->setText(row, kColPrice, common::plainNumber(line.price));
+    grid_->setText(row, kColAmount, common::plainNumber(line.amount));
+    grid_->setText(row, kColSubclass, line.subclass);
+    grid_->setText(row, kColStore, line.storeName);
 }
 
 // A plan or contract line: the loads, plate and store stay as they are.
 void BulkReceiptRegister::writeSourceLine(int row, const BulkReceiptLine& line)
 {
-    setCell(row, kColName, line.name);
-    setCell(row, kColSpec, line.spec);
-    setCell(row, kColQuantity, common::plainNumber(line.quantity));
-    setCell(row, kColUnit, line.unit);
-    setCell(row, kColPrice, common::plainNumber(line.price));
-    setCell(row, kColAmount, common::plainNumber(line.amount));
-    setCell(row, kColSubclass, line.subclass);
+    grid_->setText(row, kColName, line.name);
+    grid_->setText(row, kColSpec, line.spec);
+    grid_->setText(row, kColQuantity, common::plainNumber(line.quantity));
+    grid_->setText(row, kColUnit, line.unit);
+    grid_->setText(row, kColPrice, common::plainNumber(line.price));
+    grid_->setText(row, kColAmount, common::plainNumber(line.amount));
+    grid_->setText(row, kColSubclass, line.subclass);
 }
 
 void BulkReceiptRegister::showLines(const std::vector<BulkReceiptLine>& lines, int firstRow)
@@ -1139,22 +851,14 @@ void BulkReceiptRegister::startReceipt()
     pickSite();
 }
 
-void BulkReceiptRegister::focusField(EntryProblem::Field field)
+void BulkReceiptRegister::focusField(const QString& field)
 {
-    using F = EntryProblem::Field;
-    QWidget* target = nullptr;
-    switch (field) {
-    case F::Supplier: target = supplierButton_; break;
-    case F::PaidFlag: target = cmb_[2]; break;
-    case F::PaymentWay: target = paymentWay_; break;
-    case F::Buyer: target = cmb_[3]; break;
-    case F::Date: target = txt_[1]; break;
-    case F::Remark: target = txt_[3]; break;
-    case F::Site: target = siteButton_; break;
-    case F::Lines: target = lines_; break;
-    case F::None: break;
-    }
-    if (target)
+    const QHash<QString, QWidget*> targets = {
+        {QStringLiteral("supplier"), supplierButton_}, {QStringLiteral("paidFlag"), cmb_[2]},
+        {QStringLiteral("paymentWay"), paymentWay_},   {QStringLiteral("buyer"), cmb_[3]},
+        {QStringLiteral("date"), txt_[1]},             {QStringLiteral("remark"), txt_[3]},
+        {QStringLiteral("site"), siteButton_},         {QStringLiteral("lines"), lines_}};
+    if (QWidget* target = targets.value(field))
         target->setFocus(Qt::OtherFocusReason);
 }
 
@@ -1162,27 +866,21 @@ void BulkReceiptRegister::saveReceipt()
 {
     const BulkReceipt receipt = receiptOnScreen();
     txt_[2]->setText(common::plainNumber(receipt.total()));
-    if (std::optional<EntryProblem> problem = BulkReceiptStore::checkEntry(receipt)) {
-        if (problem->field == EntryProblem::Field::Date)
+    if (std::optional<common::Refusal> problem = BulkReceiptStore::checkEntry(receipt)) {
+        if (problem->field == QStringLiteral("date") && !receipt.date.isValid())
             problem->message = txt_[1]->text().trimmed().isEmpty() ? kDateRequired : kDateFormat;
         prompter_.tell(problem->message,
                        problem->informationIcon ? platform::MessageIcon::Information : platform::MessageIcon::None);
         focusField(problem->field);
         return;
     }
-    BulkReceiptSaveResult result;
-    try {
-        result = store_.save(receipt);
-        if (result.status == BulkReceiptSaveResult::Status::NeedsAnswers && !answerQuestions(receipt, result))
-            return;
-    } catch (const platform::DbError& e) {
-        result.status = BulkReceiptSaveResult::Status::Failed;
-        result.message = e.text();
-    }
-    if (result.status != BulkReceiptSaveResult::Status::Saved) {
-        if (!result.message.isEmpty())
-            prompter_.tell(result.message);
-        focusField(result.focus);
+    common::SaveOutcome result = store_.save(receipt);
+    if (result.status == common::SaveOutcome::Status::NeedsAnswers && !answerQuestions(receipt, result))
+        return;
+    if (!result.saved()) {
+        if (!result.refusal.message.isEmpty())
+            prompter_.tell(result.refusal.message);
+        focusField(result.refusal.field);
         return;
     }
     afterSave(result);
@@ -1190,18 +888,18 @@ void BulkReceiptRegister::saveReceipt()
 
 // Asks whether to create each missing stock row, then saves with the
 // answers; the store refuses the save when any was declined.
-bool BulkReceiptRegister::answerQuestions(const BulkReceipt& receipt, BulkReceiptSaveResult& result)
+bool BulkReceiptRegister::answerQuestions(const BulkReceipt& receipt, common::SaveOutcome& result)
 {
-    BulkReceiptAnswers answers;
+    common::Answers answers;
     answers.answered = true;
-    for (const common::MissingStockRow& question : result.questions)
-        if (prompter_.confirm(question.question))
-            answers.createRows.insert(question.line);
+    for (const common::Question& question : result.questions)
+        if (prompter_.confirm(question.text))
+            answers.yes.insert(question.id);
     result = store_.save(receipt, answers);
     return true;
 }
 
-void BulkReceiptRegister::afterSave(const BulkReceiptSaveResult& result)
+void BulkReceiptRegister::afterSave(const common::SaveOutcome& result)
 {
     isNew_ = false;
     shownNumber_.clear();
@@ -1230,17 +928,14 @@ void BulkReceiptRegister::deleteShownReceipt()
 {
     if (!prompter_.confirm(kAskDelete))
         return;
-    BulkReceiptResult result;
-    try {
-        result = store_.remove(shownNumber_);
-    } catch (const platform::DbError& e) {
-        result.message = e.text();
-    }
+    const common::WriteOutcome result = store_.remove(shownNumber_, shownVersion_);
     if (!result.ok) {
-        if (!result.message.isEmpty())
-            prompter_.tell(result.message);
+        if (!result.refusal.message.isEmpty())
+            prompter_.tell(result.refusal.message);
         return;
     }
+    for (const QString& notice : result.notices)
+        prompter_.tell(notice);
     clearReceiptFields();
     shownNumber_.clear();
     printNumber_.clear();   // the voucher of a deleted receipt is gone with it
@@ -1338,6 +1033,7 @@ void BulkReceiptRegister::showReceipt(const BulkReceipt& receipt)
         box->clear();
     isNew_ = false;
     shownNumber_ = receipt.number;
+    shownVersion_ = receipt.version;
     printNumber_ = receipt.number;
     txt_[0]->setText(receipt.number);
     cmb_[0]->setEditText(receipt.site);

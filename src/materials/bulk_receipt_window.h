@@ -4,7 +4,6 @@
 #include "materials/bulk_receipt_store.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -21,6 +20,8 @@ class QTableWidget;
 class QToolBar;
 
 namespace common {
+class LineGrid;
+struct LineGridSetup;
 class Session;
 }
 namespace platform {
@@ -107,25 +108,16 @@ public:
 
     // The finder's hand-back: the receipts found, shown in the list panel.
     void showFoundReceipts(const std::vector<BulkReceiptListRow>& rows);
-    // The batch picker's hand-back: each material into the first line whose
-    // 品名 is empty; a material without such a line is skipped.
+    // The batch picker's hand-back: each material into the first free line
+    // (品名 and every cell it fills empty); a material without one is skipped.
     void addPickedMaterials(const std::vector<PickedMaterial>& materials);
     // A double-click on a row of the list (0 is the first receipt).
     void openListedReceipt(int row);
 
-    // The cell-click procedure: the checks, then the editor over the cell.
+    // A click on a line cell: the checks, then the editor over the cell.
     void placeEditor(int row, int column);
     // The editor now over the line grid, if any (TxtIn or CmbIn).
-    QWidget* lineEditor() const { return editor_; }
-    void editorOpened(QWidget* editor) { editor_ = editor; }
-
-    // Called by the line editors.
-    void lineTextChanged(const QString& text);
-    void enterInLine();
-    void lineItemChosen(const QString& text);
-    void leaveListEditor(const QString& text);
-    QStringList lineList(int row, int column);
-    bool lineKeyAccepted(const QString& text);
+    QWidget* lineEditor() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -144,8 +136,8 @@ private:
     void findReceipts();
     void deleteShownReceipt();
     void saveReceipt();
-    bool answerQuestions(const BulkReceipt& receipt, BulkReceiptSaveResult& result);
-    void afterSave(const BulkReceiptSaveResult& result);
+    bool answerQuestions(const BulkReceipt& receipt, common::SaveOutcome& result);
+    void afterSave(const common::SaveOutcome& result);
     void printVoucher();
     void walkList(int step);
 
@@ -155,10 +147,8 @@ private:
     void writeLine(int row, const BulkReceiptLine& line);
     void writeSourceLine(int row, const BulkReceiptLine& line);
     void startNewReceipt();
-    QStringList texts(const QString& sql, const QVariantList& params = {});
-    QString firstText(const QString& sql, const QVariantList& params = {});
     void showReceipt(const BulkReceipt& receipt);
-    void focusField(EntryProblem::Field field);
+    void focusField(const QString& field);
     double amountTotalOfGrid() const;
 
     void pickSite();
@@ -173,11 +163,13 @@ private:
     void fillBuyers();
     void deleteLine();
 
-    QString cell(int row, int column) const;
-    void setCell(int row, int column, const QString& text);
-    double number(int row, int column) const;
+    // The line grid's columns and this window's rules over them.
+    common::LineGridSetup lineGridSetup();
+    bool lineMayBeEdited(int row, int column);
+    std::optional<QString> proposedLoad(int row, int column);
+    QStringList lineList(int row, int column);
+    void lineChosen(int row, int column, const QString& text);
     void lookUpMaterial(int row);
-    void lookUpLoadWeight(int row, bool lastOfSupplier);
 
     platform::Db& db_;
     platform::Prompter& prompter_;
@@ -207,21 +199,19 @@ private:
     QPushButton* bankButton_ = nullptr;
     QPushButton* batchButton_ = nullptr;
     QPushButton* deleteRowButton_ = nullptr;
-    QTableWidget* lines_ = nullptr;
+    common::LineGrid* grid_ = nullptr;
+    QTableWidget* lines_ = nullptr;      // the grid's table
     QTableWidget* list_ = nullptr;
     QGroupBox* reviewFrame_ = nullptr;
     QLineEdit* reviewBox_[4] = {};
     QLabel* stateLabel_ = nullptr;
-    QPointer<QWidget> editor_;
 
     bool isNew_ = false;
     QString shownNumber_;      // the saved receipt on screen
+    QString shownVersion_;     // its stored version as loaded
     QString printNumber_;      // what 打印 prints: shown or just saved
     QString siteFlow_;
-    int entryRow_ = 0;
-    int entryColumn_ = 0;
     int listRow_ = -1;
-    bool filling_ = false;
 };
 
 } // namespace materials

@@ -58,9 +58,9 @@ QString savePaidReceipt(platform::Db& db, const common::Session& maker)
     receipt.maker = maker.personName;
     receipt.lines = {{"钢筋", "Φ12", 0, "", 0, "吨", 40, 2.5, 100, "", "一号库"},
                      {"钢筋", "Φ12", 0, "", 0, "吨", 100, 2.5, 250, "", "一号库"}};
-    const materials::BulkReceiptSaveResult saved = materials::BulkReceiptStore(db, maker).save(receipt);
-    if (saved.status != materials::BulkReceiptSaveResult::Status::Saved)
-        qWarning() << "save refused:" << saved.message;
+    const common::SaveOutcome saved = materials::BulkReceiptStore(db, maker).save(receipt);
+    if (saved.status != common::SaveOutcome::Status::Saved)
+        qWarning() << "save refused:" << saved.refusal.message;
     return saved.number;
 }
 

@@ -105,6 +105,7 @@ common::Session reviewer(const QString& name)
     common::Session session;
     session.personId = QStringLiteral("7");
     session.personName = name;
+    session.sites = {kSite};
     return session;
 }
 
