@@ -2,6 +2,7 @@
 
 #include "common/enter_walk.h"
 #include "common/grid_helper.h"
+#include "common/store_transaction.h"
 #include "common/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -274,8 +275,7 @@ void DocumentWindow::remove()
     try {
         outcome = deleteDocument(shownNumber_, shownVersion_);
     } catch (const platform::DbError& e) {
-        qWarning("delete failed: %s", qPrintable(e.text()));
-        outcome = WriteOutcome::refused(Refusal{kDatabaseFailed, {}, 0, true});
+        outcome = WriteOutcome::refused(Refusal{failureMessage(e), {}, 0, true});
     }
     if (!outcome.ok) {
         tellRefusal(prompter_, outcome.refusal);
@@ -328,7 +328,7 @@ void DocumentWindow::openListed(int row)
         shown = loadDocument(number);
     } catch (const platform::DbError& e) {
         qWarning("load failed: %s", qPrintable(e.text()));
-        prompter_.tell(kDatabaseFailed);
+        prompter_.tell(kReadFailed);
     }
     if (!shown) {
         // Nothing half shown: the list stays, and the emptied panel is no

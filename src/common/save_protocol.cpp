@@ -1,9 +1,9 @@
 #include "common/save_protocol.h"
 
+#include "common/store_transaction.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
-#include <QtGlobal>
 
 namespace common {
 
@@ -18,8 +18,7 @@ SaveOutcome saveCatchingDriver(const SaveSteps& steps, const Answers& answers)
     try {
         return steps.save(answers);
     } catch (const platform::DbError& e) {
-        qWarning("save failed: %s", qPrintable(e.text()));
-        return SaveOutcome::failed(kDatabaseFailed);
+        return SaveOutcome::failed(failureMessage(e));
     }
 }
 
@@ -62,7 +61,7 @@ SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps)
     SaveOutcome outcome = saveCatchingDriver(steps, answers);
     for (int round = 0; outcome.status == SaveOutcome::Status::NeedsAnswers; ++round) {
         if (round == kQuestionRounds) {
-            outcome = SaveOutcome::failed(kDatabaseFailed);
+            outcome = SaveOutcome::failed(kWriteFailed);
             break;
         }
         answers.answered = true;

@@ -25,8 +25,9 @@ class Prompter;
 namespace common {
 
 inline const QString kPrintAfterReview = QStringLiteral("审核通过后方可打印！");
-// What the user reads when the database failed; the driver's text goes to the log.
-inline const QString kDatabaseFailed = QStringLiteral("操作数据库失败或网络中断,请稍后再试！");
+// What the user reads when a document could not be read; the driver's text
+// goes to the log.
+inline const QString kReadFailed = QStringLiteral("操作数据库失败或网络中断,请稍后再试！");
 
 struct SaveSteps {
     std::function<std::optional<Refusal>()> check;             // may be empty

@@ -61,9 +61,9 @@ public:
     static std::optional<Refusal> checkEntry(const Trial& t)
     {
         if (t.name.isEmpty())
-            return Refusal{kNameMissing, "name"};
+            return Refusal{kNameMissing, "name", 0, true};
         if (!t.date.isValid())
-            return Refusal{kDateBad, "date"};
+            return Refusal{kDateBad, "date", 0, true};
         return std::nullopt;
     }
 
@@ -98,7 +98,7 @@ public:
                 : t.number;
             if (!t.number.isEmpty()) {
                 if (db_.exec("DELETE FROM 试验单 WHERE 编号 = ? AND 版本 = ?", {t.number, t.version}).numRowsAffected() != 1)
-                    return SaveOutcome::refused({common::kStaleDocument});
+                    return SaveOutcome::refused({common::kStaleDocument, {}, 0, true});
                 db_.exec("DELETE FROM 试验单明细 WHERE 编号 = ?", {t.number});
             }
             // The line first: a failing header must take it back with it.
@@ -109,7 +109,7 @@ public:
                       t.maker, saved.level, saved.level > 0 ? "未审核" : "", t.version.toInt() + 1});
             tx.commit();
         } catch (const platform::DbError&) {
-            return SaveOutcome::failed(common::kDatabaseFailed);
+            return SaveOutcome::failed(common::kWriteFailed);
         }
         return saved;
     }
@@ -146,7 +146,7 @@ public:
     {
         platform::Transaction tx(db_);
         if (db_.exec("DELETE FROM 试验单 WHERE 编号 = ? AND 版本 = ?", {number, version}).numRowsAffected() != 1)
-            return common::WriteOutcome::refused({common::kStaleDocument});
+            return common::WriteOutcome::refused({common::kStaleDocument, {}, 0, true});
         db_.exec("DELETE FROM 试验单明细 WHERE 编号 = ?", {number});
         tx.commit();
         return common::WriteOutcome::done();
@@ -363,7 +363,7 @@ void DocumentFrameTest::saveProtocol_data()
         << "a" << "2024-05-31" << "5000" << QStringList{ask + "=yes", "inform:" + common::kPrintAfterReview} << "1/1"
         << "" << "查找 添加 打印";
     QTest::newRow("failed: nothing stored, a plain message")
-        << "a" << "2024-05-31" << "2000000" << QStringList{ask + "=yes", "inform:" + common::kDatabaseFailed} << "0/0"
+        << "a" << "2024-05-31" << "2000000" << QStringList{ask + "=yes", "inform:" + common::kWriteFailed} << "0/0"
         << "" << "保存";
 }
 
