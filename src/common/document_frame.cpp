@@ -253,7 +253,8 @@ void DocumentWindow::find()
 void DocumentWindow::save()
 {
     const SaveOutcome outcome = runSave(prompter_, {[this] { return checkEntry(); },
-                                                    [this](const Answers& answers) { return saveDocument(answers); }});
+                                                    [this](const Answers& answers) { return saveDocument(answers); },
+                                                    declaration_.saveFailedNotice});
     if (!outcome.saved()) {
         focusProblem(outcome.refusal);
         return;
@@ -324,6 +325,7 @@ void DocumentWindow::openListed(int row)
     finishEditing();
     clearDocument();
     std::optional<ShownDocument> shown;
+    openingRow_ = row;
     try {
         shown = loadDocument(number);
     } catch (const platform::DbError& e) {
@@ -350,6 +352,16 @@ void DocumentWindow::openListed(int row)
     previous_->setVisible(list_->rowCount() >= 2);
     next_->setVisible(list_->rowCount() >= 2);
     markUnchanged();
+}
+
+QStringList DocumentWindow::listedCells() const
+{
+    QStringList cells;
+    for (int c = 0; openingRow_ >= 0 && openingRow_ < list_->rowCount() && c < list_->columnCount(); ++c) {
+        const QTableWidgetItem* item = list_->item(openingRow_, c);
+        cells << (item ? item->text() : QString());
+    }
+    return cells;
 }
 
 void DocumentWindow::showReview(const ReviewView& review, const DocumentRights& rights)

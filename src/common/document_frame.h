@@ -88,6 +88,7 @@ struct DocumentDeclaration {
     int numberColumn = 1;          // the list column holding the document number
     QString listNote;              // under the list
     QString printOffer;            // asked after a save at review level 0
+    QString saveFailedNotice;      // told after a save the store refused or failed
     QString askDelete = QStringLiteral("您确认要删除该条记录吗！");
 };
 
@@ -153,6 +154,9 @@ protected:
     QGroupBox* reviewPanel();
     QLabel* stateLabel();
     QTableWidget* listGrid() const { return list_; }
+    // The cells of the list row being opened, for a window whose store
+    // cannot read a document's header back (what the finder listed).
+    QStringList listedCells() const;
     QWidget* entryPanel() const { return entry_; }
     platform::Prompter& prompter() const { return prompter_; }
 
@@ -211,6 +215,7 @@ private:
     QString printNumber_;          // what 打印 prints: shown or just saved
     QString unchanged_;            // snapshot when the document was started, shown or saved
     int listRow_ = -1;
+    int openingRow_ = -1;
 
     QToolBar* toolbar1_ = nullptr;
     QToolBar* toolbar2_ = nullptr;

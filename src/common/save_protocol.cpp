@@ -52,7 +52,13 @@ void tellRefusal(platform::Prompter& prompter, const Refusal& refusal)
 SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps)
 {
     if (steps.check) {
-        if (std::optional<Refusal> refusal = steps.check()) {
+        std::optional<Refusal> refusal;
+        try {
+            refusal = steps.check();
+        } catch (const platform::DbError& e) {
+            refusal = Refusal{failureMessage(e), {}, 0, true};
+        }
+        if (refusal) {
             tellRefusal(prompter, *refusal);
             return SaveOutcome::refused(*refusal);
         }
@@ -69,8 +75,11 @@ SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps)
             return SaveOutcome::refused({});
         outcome = saveCatchingDriver(steps, answers);
     }
-    if (!outcome.saved())
+    if (!outcome.saved()) {
         tellRefusal(prompter, outcome.refusal);
+        if (!steps.failedNotice.isEmpty())
+            prompter.tell(steps.failedNotice);
+    }
     return outcome;
 }
 

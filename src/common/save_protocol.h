@@ -32,6 +32,7 @@ inline const QString kReadFailed = QStringLiteral("操作数据库失败或网�
 struct SaveSteps {
     std::function<std::optional<Refusal>()> check;             // may be empty
     std::function<SaveOutcome(const Answers& answers)> save;
+    QString failedNotice;   // told after a refused or failed save (not the check's refusals)
 };
 
 // Steps 1 to 4. A Refused or Failed outcome has been told to the user; a
