@@ -49,15 +49,15 @@ enum class FieldAccess {
 };
 
 struct FieldSpec {
-    QString objectName;     // the system's control name; tests find it so
-    QString caption;        // the label before it
+    QString objectName = {};     // the system's control name; tests find it so
+    QString caption = {};        // the label before it
     FieldKind kind = FieldKind::Text;
-    QString member;         // the document member it holds ("supplier")
-    QString problemField;   // the refusal field it answers to; empty: member
+    QString member = {};         // the document member it holds ("supplier")
+    QString problemField = {};   // the refusal field it answers to; empty: member
     FieldAccess access = FieldAccess::Editable;
-    QStringList items;      // List: the fixed items
-    QString button;         // object name of a "…" picker button beside it
-    QString captionName;    // object name of the label, when code shows or hides it
+    QStringList items = {};      // List: the fixed items
+    QString button = {};         // object name of a "…" picker button beside it
+    QString captionName = {};    // object name of the label, when code shows or hides it
     QString pickerName = QStringLiteral("DTP");   // Date: the calendar's object name
     int block = 0;          // which grid: 0 the header, 1 the footer, ...
     int row = 0;

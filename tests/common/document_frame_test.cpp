@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -262,6 +263,7 @@ T* child(QWidget& window, const char* name)
 // Clicks a toolbar button with the mouse, as the user does.
 void click(QWidget& window, const char* caption)
 {
+    QCoreApplication::processEvents();
     auto* bar = child<QToolBar>(window, "Toolbar1");
     QAction* action = bar->findChild<QAction*>(QString::fromUtf8(caption));
     QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
@@ -289,6 +291,7 @@ void typeInto(QWidget& window, const char* name, const QString& text)
 
 void doubleClickListRow(QWidget& window, int row)
 {
+    QCoreApplication::processEvents();   // the list just shown takes its size
     auto* list = child<QTableWidget>(window, "MSF");
     const QRect cell = list->visualItemRect(list->item(row, 1));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
@@ -452,6 +455,7 @@ void DocumentFrameTest::listShowWalkAndRights()
 
     // Gone since the search: said so, and the list stays.
     t->exec("DELETE FROM 试验单 WHERE 编号 = 'T001'");
+    QCoreApplication::processEvents();
     auto* bar2 = child<QToolBar>(window, "Toolbar2");
     QTest::mouseClick(bar2->widgetForAction(bar2->findChild<QAction*>("查询结果")), Qt::LeftButton);
     QVERIFY(child(window, "Picture2")->isVisible());
