@@ -256,4 +256,11 @@ bool StocktakeStore::fillPrintTable(const QString& workTable, const QString& num
     return table.rowCount() > 0;
 }
 
+std::optional<int> StocktakeStore::countedStoreNumber(const QString& storeName)
+{
+    if (storeProblem(storeName))
+        return std::nullopt;
+    return storeNumberByName(db_, storeName);
+}
+
 } // namespace masterdata

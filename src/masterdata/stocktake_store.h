@@ -103,6 +103,10 @@ public:
     // has no line.
     bool fillPrintTable(const QString& workTable, const QString& number);
 
+    // The counted store's number when it is one of the user's; nothing
+    // otherwise (its line lists are then empty).
+    std::optional<int> countedStoreNumber(const QString& storeName);
+
 private:
     platform::Db& db_;
     const common::Session& session_;

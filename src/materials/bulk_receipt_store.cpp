@@ -733,4 +733,12 @@ double BulkReceiptStore::priceProposal(const QString& name, const QString& spec,
     return common::leadingNumber(price);
 }
 
+QStringList BulkReceiptStore::buyers(const QString& site)
+{
+    return db_.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE 工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL "
+                                    "ORDER BY 编号"),
+                     {site.trimmed()})
+        .texts();
+}
+
 } // namespace materials

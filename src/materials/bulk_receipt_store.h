@@ -221,6 +221,9 @@ public:
     // The supplier's agreed price of the material, else its average price in
     // the user's stores; 0 when neither is known.
     double priceProposal(const QString& name, const QString& spec, const QString& supplier);
+    // The buyers offered for a receipt of the site: its staff and the staff
+    // of no site, in number order.
+    QStringList buyers(const QString& site);
 };
 
 // The receipt flow of a site that receives without plans.
