@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,7 +129,7 @@ public:
             "SELECT 名称, 日期, 数量, 制单人, 版本, 级别, 审核状态, 结算 FROM 试验单 WHERE 编号 = ?", {number});
         if (rows.size() == 0)
             return std::nullopt;
-        const QVariantList& r = rows.at(0);
+        const QVariantList& r = rows.row(0);
         Loaded loaded{{number, r[0].toString(), r[1].toDate(), QString::number(r[2].toDouble()), r[3].toString(), r[4]},
                       r[5].toInt(), platform::textOf(r[6]), r[7].toInt() != 0};
         return loaded;
@@ -138,8 +139,8 @@ public:
     {
         std::vector<QStringList> rows;
         const platform::Rows found = db_.query("SELECT 编号, 名称 FROM 试验单 ORDER BY 编号");
-        for (size_t i = 0; i < found.size(); ++i)
-            rows.push_back({QString::number(i + 1), found.at(i)[0].toString(), found.at(i)[1].toString()});
+        for (int i = 0; i < found.size(); ++i)
+            rows.push_back({QString::number(i + 1), found.row(i)[0].toString(), found.row(i)[1].toString()});
         return rows;
     }
 
@@ -294,6 +295,8 @@ void doubleClickListRow(QWidget& window, int row)
     QCoreApplication::processEvents();   // the list just shown takes its size
     auto* list = child<QTableWidget>(window, "MSF");
     const QRect cell = list->visualItemRect(list->item(row, 1));
+    // A user's double click starts with a click of its own.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
