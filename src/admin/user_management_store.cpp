@@ -147,6 +147,7 @@ std::optional<Refusal> UserManagementStore::deleteUser(const UserEntry& entry)
     if (storedName(entry.personId.trimmed()) == Session::kSuperuserName)
         return refuse(kSuperuserDelete);
     // His reading rows go with him: nobody else may ever read them as his.
+    rememberGivenIds(db_, entry.personId.trimmed().chopped(qMin(4, int(entry.personId.trimmed().size()))));
     db_.exec(QStringLiteral("DELETE FROM 信息阅读表 WHERE 接收人ID = ?"), {entry.personId.trimmed()});
     db_.exec(QStringLiteral("DELETE FROM 用户表 WHERE PersonID = ?"), {entry.personId.trimmed()});
     tx.commit();
@@ -222,6 +223,7 @@ std::optional<Refusal> UserManagementStore::deleteDepartment(const QString& grou
     if (std::optional<Refusal> refusal = departmentDeletionRefusal(groupIdShown, groupName))
         return refusal;
     const QString groupId = groupIdShown.trimmed();
+    rememberGivenIds(db_, groupId);
     db_.exec(QStringLiteral("DELETE FROM 信息阅读表 WHERE 接收人ID IN (SELECT PersonID FROM 用户表 WHERE GroupID = ?)"),
              {groupId});
     db_.exec(QStringLiteral("DELETE FROM 用户表 WHERE GroupID = ?"), {groupId});

@@ -142,7 +142,7 @@ QString idColumn(const QString& table)
 
 int lastGivenSerial(Db& db, const QString& table, const QString& key)
 {
-    return db.scalar(QStringLiteral("SELECT 序号 FROM 编号计数表 WHERE 表名 = ? AND 编号列 = ? AND 日期 = ?"),
+    return db.scalar(QStringLiteral("SELECT 序号 FROM 编号计数表 WHERE 表名 = ? AND 编号列 = ? AND 日期 = COALESCE(?, '')"),
                      {table, idColumn(table), key})
         .toInt();
 }
@@ -151,12 +151,23 @@ int lastGivenSerial(Db& db, const QString& table, const QString& key)
 // saving transaction, which holds the counter row until it ends.
 int drawSerial(Db& db, const QString& table, const QString& key, int highestStored)
 {
-    return db.scalar(QStringLiteral("INSERT INTO 编号计数表(表名, 编号列, 日期, 序号) VALUES (?, ?, ?, ?) "
+    return db.scalar(QStringLiteral("INSERT INTO 编号计数表(表名, 编号列, 日期, 序号) VALUES (?, ?, COALESCE(?, ''), ?) "
                                     "ON CONFLICT (表名, 编号列, 日期) DO UPDATE SET 序号 = "
                                     "CASE WHEN 编号计数表.序号 > CAST(? AS INTEGER) THEN 编号计数表.序号 "
                                     "ELSE CAST(? AS INTEGER) END + 1 RETURNING 序号"),
                      {table, idColumn(table), key, highestStored + 1, highestStored, highestStored})
         .toInt();
+}
+
+// Ids given before the counter knew them (or written by hand) are
+// remembered when they go, so that the counter never falls below them.
+void rememberSerial(Db& db, const QString& table, const QString& key, int highestStored)
+{
+    db.exec(QStringLiteral("INSERT INTO 编号计数表(表名, 编号列, 日期, 序号) VALUES (?, ?, COALESCE(?, ''), ?) "
+                           "ON CONFLICT (表名, 编号列, 日期) DO UPDATE SET 序号 = "
+                           "CASE WHEN 编号计数表.序号 > CAST(? AS INTEGER) THEN 编号计数表.序号 "
+                           "ELSE CAST(? AS INTEGER) END"),
+            {table, idColumn(table), key, highestStored, highestStored, highestStored});
 }
 
 QString personIdOf(const QString& groupId, int serial)
@@ -194,6 +205,12 @@ QString nextGroupId(Db& db)
 QString drawGroupId(Db& db)
 {
     return groupIdOf(drawSerial(db, kGroupIds, QString(), highestStoredGroup(db)));
+}
+
+void rememberGivenIds(Db& db, const QString& groupId)
+{
+    rememberSerial(db, kUserIds, groupId, highestStoredUserSerial(db, groupId));
+    rememberSerial(db, kGroupIds, QString(), highestStoredGroup(db));
 }
 
 QList<DepartmentNode> departmentTree(Db& db)

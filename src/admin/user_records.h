@@ -59,6 +59,9 @@ QString nextGroupId(platform::Db& db);
 // save gives the id back. Throws DbError.
 QString drawPersonId(platform::Db& db, const QString& groupId);
 QString drawGroupId(platform::Db& db);
+// Before a user or department goes, inside the deleting transaction: the
+// counter keeps the ids stored now, so none of them is given again.
+void rememberGivenIds(platform::Db& db, const QString& groupId);
 
 // ---------------------------------------------------------------- the tree
 
