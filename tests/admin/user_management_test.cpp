@@ -632,13 +632,14 @@ void UserManagementTest::windowDeletesAGroupAfterAsking()
     QVERIFY(!child<QAction>(window, "TolbarYHZ_3")->isEnabled());
     QCOMPARE(child<QTreeWidget>(window, "Tree")->topLevelItem(0)->childCount(), 2);
 
-    // A new group: the next id, saved under its trimmed name.
+    // A new group: the next id (never the deleted group's), saved under its
+    // trimmed name.
     press(window, "TolbarYHZ_1");
-    QCOMPARE(child<QLineEdit>(window, "Txt1_0")->text(), QString("03"));
+    QCOMPARE(child<QLineEdit>(window, "Txt1_0")->text(), QString("04"));
     child<QLineEdit>(window, "Txt1_1")->setText(" 工程部 ");
     press(window, "TolbarYHZ_3");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
-    QCOMPARE(t->scalar("SELECT GroupName FROM 部门表 WHERE GroupID = '03'").toString(), QString("工程部"));
+    QCOMPARE(t->scalar("SELECT GroupName FROM 部门表 WHERE GroupID = '04'").toString(), QString("工程部"));
 }
 
 void UserManagementTest::registryOpensTheWindowsByName()
