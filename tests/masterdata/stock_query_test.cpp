@@ -250,7 +250,7 @@ void StockQueryTest::columnsGetTheRoomTheirContentNeeds()
     QCOMPARE(grid->rowCount(), 4);
     QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
 
-    // A long specification widens its column.
+    // A long 规格 widens its column.
     const QString spec = QStringLiteral("HRB400E Φ12 长度9米 定尺 国标 含运费");
     t->exec("UPDATE 材料规格表 SET 规格 = ? WHERE 编号 = 1", {spec});
     clickTool(window, "查询");
