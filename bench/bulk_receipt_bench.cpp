@@ -265,8 +265,8 @@ void SaveReceipt(benchmark::State& state)
             [&] {
                 for (int i = 0; i < kSavesPerRound && failure.isEmpty(); ++i) {
                     const auto result = store.save(r);
-                    if (result.status != materials::BulkReceiptSaveResult::Status::Saved)
-                        failure = result.message.isEmpty() ? QStringLiteral("not saved") : result.message;
+                    if (result.status != common::SaveOutcome::Status::Saved)
+                        failure = result.refusal.message.isEmpty() ? QStringLiteral("not saved") : result.refusal.message;
                 }
             },
             [&] {

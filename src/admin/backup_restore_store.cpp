@@ -25,7 +25,7 @@ const QString kMigrationsTable = QStringLiteral("SchemaMigrations");
 
 MaintenanceOutcome failed(const QString& reason)
 {
-    return {false, reason};
+    return {false, reason, {}};
 }
 
 bool samePath(const QString& a, const QString& b)
@@ -201,8 +201,14 @@ MaintenanceOutcome restorePostgres(const platform::DbTarget& target, const Prepa
     const ToolRun run = runTool(toolFor(QStringLiteral("pg_restore"), target), args, target);
     if (!run.ok)
         return failed(run.error);
-    dropTablesNotInDump(target, prepared.tables);
-    return {true, {}};
+    // From here on the data is the backup's whatever else happens.
+    try {
+        dropTablesNotInDump(target, prepared.tables);
+    } catch (const platform::DbError& e) {
+        qWarning("restore clean-up failed: %s", qPrintable(e.text()));
+        return {true, {}, kRestoreCleanupFailed};
+    }
+    return {true, {}, {}};
 }
 
 // ---- SQLite -----------------------------------------------------------
@@ -294,7 +300,7 @@ MaintenanceOutcome swapSqlite(platform::Db& db, const PreparedRestore& prepared)
         return putBack(kNotABackup);
     }
     removeSqliteFiles(old);
-    return {true, {}};
+    return {true, {}, {}};
 }
 
 } // namespace
@@ -351,7 +357,7 @@ MaintenanceOutcome backupDatabase(const platform::DbTarget& target, const QStrin
         QFile::remove(part);
         return failed(kBadPath);
     }
-    return {true, {}};
+    return {true, {}, {}};
 }
 
 PreparedRestore prepareRestore(const platform::DbTarget& live, const QString& file)

@@ -14,7 +14,13 @@ namespace admin {
 struct MaintenanceOutcome {
     bool ok = false;
     QString reason;   // why not, for the user; empty when ok
+    QString warning;  // ok, but a step after the main one failed: for the user
 };
+
+// The data was replaced, but the tables the backup does not hold could not
+// be removed afterwards.
+inline const QString kRestoreCleanupFailed = QStringLiteral(
+    "数据库数据已恢复，但清除备份之后新增的数据表失败，系统重启时可能无法建立这些表，请通知管理员！");
 
 // Writes a full backup of the database into `file`. The file is written
 // under a temporary name beside it and put in place only once complete, so
@@ -45,6 +51,7 @@ using OffThread = std::function<void(const std::function<void()>&)>;
 // Replaces the live database by the prepared backup, then reopens the
 // program's connection. Interface thread: it closes and reopens `db`. On
 // failure the live database stays as it was and `db` is open on it again.
+// A failing clean-up after the data was replaced is ok with a warning.
 MaintenanceOutcome restoreDatabase(platform::Db& db, const PreparedRestore& prepared, const OffThread& offThread = {});
 
 // The pg_dump / pg_restore that fits a server of this major version: the

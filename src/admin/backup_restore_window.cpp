@@ -244,6 +244,8 @@ void BackupRestoreWindow::restore()
         restoreDatabase(db_, prepared, [this](const std::function<void()>& step) { runOffThread(step); });
     busy_ = false;
     discardPreparedRestore(prepared);
+    if (!outcome.warning.isEmpty())
+        prompter_.tell(outcome.warning, platform::MessageIcon::Warning);
     finish(outcome.ok ? kRestoreDone : kRestoreFailed, outcome.ok);
     if (outcome.ok && afterRestore_)
         afterRestore_();

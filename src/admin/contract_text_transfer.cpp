@@ -151,4 +151,21 @@ bool downloadContractText(const common::FtpSettings& settings, platform::Prompte
     return FtpDownload(settings, prompter, paths->downloadFile, paths->remoteFile, dataRoot);
 }
 
+std::optional<platform::FtpTarget> ftpTarget(platform::Db& db, const QString& dataRoot, QString* reason)
+{
+    return ftpTarget(common::ReadFtpSettings(db), dataRoot, reason);
+}
+
+bool uploadContractText(platform::Db& db, platform::Prompter& prompter, ContractKind kind,
+                        const QString& contractNumber, const QString& dataRoot)
+{
+    return uploadContractText(common::ReadFtpSettings(db), prompter, kind, contractNumber, dataRoot);
+}
+
+bool downloadContractText(platform::Db& db, platform::Prompter& prompter, ContractKind kind,
+                          const QString& contractNumber, const QString& dataRoot)
+{
+    return downloadContractText(common::ReadFtpSettings(db), prompter, kind, contractNumber, dataRoot);
+}
+
 } // namespace admin

@@ -6,7 +6,10 @@
 #include <optional>
 
 namespace common { struct FtpSettings; }
-namespace platform { class Prompter; }
+namespace platform {
+class Db;
+class Prompter;
+}
 
 namespace admin {
 
@@ -49,6 +52,15 @@ bool FtpDownload(const common::FtpSettings& settings, platform::Prompter& prompt
 bool uploadContractText(const common::FtpSettings& settings, platform::Prompter& prompter, ContractKind kind,
                         const QString& contractNumber, const QString& dataRoot = {});
 bool downloadContractText(const common::FtpSettings& settings, platform::Prompter& prompter, ContractKind kind,
+                          const QString& contractNumber, const QString& dataRoot = {});
+
+// The same with the settings stored in the database at this moment: a
+// transfer never uses a copy read earlier, so settings saved in FrmFTP
+// (on this or another workstation) take effect at the next transfer.
+std::optional<platform::FtpTarget> ftpTarget(platform::Db& db, const QString& dataRoot = {}, QString* reason = nullptr);
+bool uploadContractText(platform::Db& db, platform::Prompter& prompter, ContractKind kind,
+                        const QString& contractNumber, const QString& dataRoot = {});
+bool downloadContractText(platform::Db& db, platform::Prompter& prompter, ContractKind kind,
                           const QString& contractNumber, const QString& dataRoot = {});
 
 inline const QString kFtpNoHost = QStringLiteral("FTP主机地址为空，请先设置FTP主机参数！");

@@ -144,7 +144,7 @@ QString FileChooserDialog::statusText(const SearchCount& count)
 
 void FileChooserDialog::chooseFolder()
 {
-    const QString folder = prompter_.chooseFolder(QString(), QString());
+    const QString folder = prompter_.chooseFolder(QString(), platform::AppPaths::documentsFolder());
     if (folder.isEmpty())
         return;
     searchFolder(folder);

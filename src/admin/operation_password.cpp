@@ -83,8 +83,23 @@ void OperationPasswordPrompt::tryPassword()
     password_->setFocus();
 }
 
+bool operationPasswordSet(platform::Db& db, const QString& action)
+{
+    db.ensureConnection();
+    try {
+        return !db.query(QStringLiteral("SELECT 1 FROM 功能操作密码表 WHERE 操作类型 = ?"), {action}).isEmpty();
+    } catch (const platform::DbError&) {
+        return true;   // the prompt then says what it always says
+    }
+}
+
 bool askOperationPassword(platform::Db& db, platform::Prompter& prompter, const QString& action, QWidget* parent)
 {
+    // Nobody could ever type the right password: say why instead of asking.
+    if (!operationPasswordSet(db, action)) {
+        prompter.tell(kOperationPasswordNotSet.arg(action));
+        return false;
+    }
     OperationPasswordPrompt prompt(db, prompter, action, parent);
     return prompter.runDialog(prompt) == QDialog::Accepted;
 }

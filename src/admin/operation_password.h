@@ -47,8 +47,16 @@ private:
     QLineEdit* password_;
 };
 
+// Whether the action has a password at all.
+bool operationPasswordSet(platform::Db& db, const QString& action);
+
+inline const QString kOperationPasswordNotSet =
+    QStringLiteral("“%1”的操作密码尚未设置，该操作不能进行。请由管理员在主菜单“重要功能操作密码设置”中设置后再操作。");
+
 // The whole protocol of a guarded action: shows the prompt and answers
-// whether the action may go on. A cancelled prompt grants nothing.
+// whether the action may go on. A cancelled prompt grants nothing and says
+// nothing; an action without a password is refused with kOperationPasswordNotSet
+// before any prompt. The caller adds no message of its own on false.
 bool askOperationPassword(platform::Db& db, platform::Prompter& prompter, const QString& action,
                           QWidget* parent = nullptr);
 

@@ -99,7 +99,7 @@ SaveResult UserManagementStore::saveUser(const UserEntry& entry, bool adding)
             return {refuse(kGroupGone), {}};
         // The id shown at "添加" reserved nothing: another workstation may
         // have taken it since.
-        personId = nextPersonId(db_, groupId);
+        personId = drawPersonId(db_, groupId);
         if (personId.isEmpty())
             return {refuse(kUserIdsUsedUp), {}};
     } else {
@@ -146,6 +146,9 @@ std::optional<Refusal> UserManagementStore::deleteUser(const UserEntry& entry)
     // The id decides, whatever name the field shows now.
     if (storedName(entry.personId.trimmed()) == Session::kSuperuserName)
         return refuse(kSuperuserDelete);
+    // His reading rows go with him: nobody else may ever read them as his.
+    rememberGivenIds(db_, entry.personId.trimmed().chopped(qMin(4, int(entry.personId.trimmed().size()))));
+    db_.exec(QStringLiteral("DELETE FROM 信息阅读表 WHERE 接收人ID = ?"), {entry.personId.trimmed()});
     db_.exec(QStringLiteral("DELETE FROM 用户表 WHERE PersonID = ?"), {entry.personId.trimmed()});
     tx.commit();
     return std::nullopt;
@@ -165,7 +168,7 @@ SaveResult UserManagementStore::saveDepartment(const QString& groupIdShown, cons
     Transaction tx(db_);
     QString groupId = groupIdShown.trimmed();
     if (adding) {
-        groupId = nextGroupId(db_);
+        groupId = drawGroupId(db_);
         if (groupId.isEmpty())
             return {refuse(kGroupIdsUsedUp), {}};
     } else if (db_.query(QStringLiteral("SELECT 1 FROM 部门表 WHERE GroupID = ?"), {groupId}).isEmpty()) {
@@ -220,6 +223,9 @@ std::optional<Refusal> UserManagementStore::deleteDepartment(const QString& grou
     if (std::optional<Refusal> refusal = departmentDeletionRefusal(groupIdShown, groupName))
         return refusal;
     const QString groupId = groupIdShown.trimmed();
+    rememberGivenIds(db_, groupId);
+    db_.exec(QStringLiteral("DELETE FROM 信息阅读表 WHERE 接收人ID IN (SELECT PersonID FROM 用户表 WHERE GroupID = ?)"),
+             {groupId});
     db_.exec(QStringLiteral("DELETE FROM 用户表 WHERE GroupID = ?"), {groupId});
     db_.exec(QStringLiteral("DELETE FROM 部门表 WHERE GroupID = ?"), {groupId});
     tx.commit();

@@ -97,7 +97,8 @@ QWidget* UserManagementWindow::makeListPanel(List list, const QString& title, co
         group->addButton(option);
         options->addWidget(option);
         const bool tickAllEntries = i == 0;
-        connect(option, &QRadioButton::toggled, this, [this, list, tickAllEntries](bool selected) {
+        // Clicked, not toggled: choosing the option already chosen acts again.
+        connect(option, &QRadioButton::clicked, this, [this, list, tickAllEntries](bool selected) {
             if (selected)
                 tickAll(list, tickAllEntries);
         });

@@ -4,6 +4,8 @@
 #include "platform/db/db.h"
 #include "platform/secret.h"
 
+#include <algorithm>
+
 namespace admin {
 
 using platform::Db;
@@ -110,24 +112,105 @@ bool hasUsers(Db& db)
     return !db.query(QStringLiteral("SELECT 1 FROM 用户表 LIMIT 1")).isEmpty();
 }
 
-QString nextPersonId(Db& db, const QString& groupId)
+namespace {
+
+// Ids once given are remembered in the number counter (a department's users
+// under its GroupID, the departments under ''), so that a deleted user's or
+// department's id never comes back: notices addressed by id would pass to
+// whoever got it next.
+const QString kUserIds = QStringLiteral("用户表");
+const QString kGroupIds = QStringLiteral("部门表");
+
+int highestStoredUserSerial(Db& db, const QString& groupId)
 {
     const QString highest =
         db.scalar(QStringLiteral("SELECT MAX(PersonID) FROM 用户表 WHERE PersonID LIKE ? ESCAPE '!'"),
                   {platform::likeStartsWith(groupId)})
             .toString();
-    const int serial = highest.isEmpty() ? 1 : highest.right(4).toInt() + 1;
+    return highest.isEmpty() ? 0 : highest.right(4).toInt();
+}
+
+int highestStoredGroup(Db& db)
+{
+    return db.scalar(QStringLiteral("SELECT MAX(GroupID) FROM 部门表")).toString().toInt();
+}
+
+QString idColumn(const QString& table)
+{
+    return table == kUserIds ? QStringLiteral("PersonID") : QStringLiteral("GroupID");
+}
+
+int lastGivenSerial(Db& db, const QString& table, const QString& key)
+{
+    return db.scalar(QStringLiteral("SELECT 序号 FROM 编号计数表 WHERE 表名 = ? AND 编号列 = ? AND 日期 = COALESCE(?, '')"),
+                     {table, idColumn(table), key})
+        .toInt();
+}
+
+// Takes the serial after both the counter and the stored ids; inside the
+// saving transaction, which holds the counter row until it ends.
+int drawSerial(Db& db, const QString& table, const QString& key, int highestStored)
+{
+    return db.scalar(QStringLiteral("INSERT INTO 编号计数表(表名, 编号列, 日期, 序号) VALUES (?, ?, COALESCE(?, ''), ?) "
+                                    "ON CONFLICT (表名, 编号列, 日期) DO UPDATE SET 序号 = "
+                                    "CASE WHEN 编号计数表.序号 > CAST(? AS INTEGER) THEN 编号计数表.序号 "
+                                    "ELSE CAST(? AS INTEGER) END + 1 RETURNING 序号"),
+                     {table, idColumn(table), key, highestStored + 1, highestStored, highestStored})
+        .toInt();
+}
+
+// Ids given before the counter knew them (or written by hand) are
+// remembered when they go, so that the counter never falls below them.
+void rememberSerial(Db& db, const QString& table, const QString& key, int highestStored)
+{
+    db.exec(QStringLiteral("INSERT INTO 编号计数表(表名, 编号列, 日期, 序号) VALUES (?, ?, COALESCE(?, ''), ?) "
+                           "ON CONFLICT (表名, 编号列, 日期) DO UPDATE SET 序号 = "
+                           "CASE WHEN 编号计数表.序号 > CAST(? AS INTEGER) THEN 编号计数表.序号 "
+                           "ELSE CAST(? AS INTEGER) END"),
+            {table, idColumn(table), key, highestStored, highestStored, highestStored});
+}
+
+QString personIdOf(const QString& groupId, int serial)
+{
     if (serial > 9999)
         return {};
     return groupId + QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0'));
 }
 
+QString groupIdOf(int serial)
+{
+    if (serial > 99)
+        return {};
+    return QStringLiteral("%1").arg(serial, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString nextPersonId(Db& db, const QString& groupId)
+{
+    return personIdOf(groupId, std::max(highestStoredUserSerial(db, groupId), lastGivenSerial(db, kUserIds, groupId))
+                                   + 1);
+}
+
+QString drawPersonId(Db& db, const QString& groupId)
+{
+    return personIdOf(groupId, drawSerial(db, kUserIds, groupId, highestStoredUserSerial(db, groupId)));
+}
+
 QString nextGroupId(Db& db)
 {
-    const int highest = db.scalar(QStringLiteral("SELECT MAX(GroupID) FROM 部门表")).toString().toInt();
-    if (highest + 1 > 99)
-        return {};
-    return QStringLiteral("%1").arg(highest + 1, 2, 10, QLatin1Char('0'));
+    return groupIdOf(std::max(highestStoredGroup(db), lastGivenSerial(db, kGroupIds, QString())) + 1);
+}
+
+QString drawGroupId(Db& db)
+{
+    return groupIdOf(drawSerial(db, kGroupIds, QString(), highestStoredGroup(db)));
+}
+
+void rememberGivenIds(Db& db, const QString& groupId)
+{
+    rememberSerial(db, kUserIds, groupId, highestStoredUserSerial(db, groupId));
+    rememberSerial(db, kGroupIds, QString(), highestStoredGroup(db));
 }
 
 QList<DepartmentNode> departmentTree(Db& db)

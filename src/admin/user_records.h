@@ -48,11 +48,20 @@ inline const QString kAdminDepartment = QStringLiteral("管理员");
 QString createFirstSuperuser(platform::Db& db, const QString& password);
 
 // The next PersonID of a department: its id and a four-digit serial above
-// the highest one already used (a freed serial is never reused). Empty when
-// the department's 9999 serials are used up: the id has no room for more.
+// the highest one ever given in it, deleted users included, so a freed id
+// is never reused. Empty when the department's 9999 serials are used up:
+// the id has no room for more. Shown at "添加"; it reserves nothing.
 QString nextPersonId(platform::Db& db, const QString& groupId);
-// The next two-digit GroupID; empty after "99".
+// The next two-digit GroupID, never one a deleted department had; empty
+// after "99". Reserves nothing.
 QString nextGroupId(platform::Db& db);
+// The same, drawn for a save inside its open Transaction: a rolled-back
+// save gives the id back. Throws DbError.
+QString drawPersonId(platform::Db& db, const QString& groupId);
+QString drawGroupId(platform::Db& db);
+// Before a user or department goes, inside the deleting transaction: the
+// counter keeps the ids stored now, so none of them is given again.
+void rememberGivenIds(platform::Db& db, const QString& groupId);
 
 // ---------------------------------------------------------------- the tree
 

@@ -22,6 +22,8 @@
 #include "review/review_windows.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <cstdlib>
 
 namespace app {
@@ -61,9 +63,20 @@ void registerAllWindows(WindowRegistry& registry, platform::Prompter& prompter)
     registerSettingsWindow(registry, prompter);
 }
 
+bool installQtTranslations()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
 int runApplication(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("Quarrow"));
     QApplication::setOrganizationName(QStringLiteral("Quarrow"));
     platform::WidgetPrompter prompter;

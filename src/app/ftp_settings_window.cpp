@@ -97,7 +97,6 @@ void FtpSettingsWindow::save()
         return;
     }
     prompter_.tell(FtpSettingsStore::kSaved, platform::MessageIcon::None);
-    Q_EMIT settingsSaved(result.stored);
 }
 
 } // namespace app

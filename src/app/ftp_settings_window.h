@@ -15,7 +15,8 @@ class Prompter;
 
 namespace app {
 
-// FrmFTP: shows and replaces the installation's FTP host. Only the
+// FrmFTP: shows and replaces the installation's FTP host. Nobody keeps a
+// copy for the run: every transfer reads the stored row. Only the
 // superuser gets the stored values and a working "确定"; the password is
 // always masked.
 class FtpSettingsWindow : public QDialog {
@@ -23,10 +24,6 @@ class FtpSettingsWindow : public QDialog {
 public:
     FtpSettingsWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                       QWidget* parent = nullptr);
-
-Q_SIGNALS:
-    // The settings now stored; whoever keeps them for the run replaces his copy.
-    void settingsSaved(const common::FtpSettings& settings);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

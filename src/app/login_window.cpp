@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -80,11 +81,31 @@ LoginWindow::LoginWindow(platform::Db& db, platform::Prompter& prompter, const Q
     common::installEnterWalk(this);
 
     loadLists();
-    if (QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        adjustSize();
-        move(area.left() + int(0.98 * (area.width() - width())), area.top() + int(0.98 * (area.height() - height())));
+    adjustSize();
+    placeBottomRight();
+}
+
+// Near the bottom right corner of the screen's free area, the title bar and
+// borders counted: they are known once the window is shown, guessed before.
+void LoginWindow::placeBottomRight()
+{
+    QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QSize outer = frameGeometry().size();
+    if (outer == size()) {
+        const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        outer += QSize(2 * border, titleBar + 2 * border);
     }
+    // A screen too low for the window shortens the site list, never the buttons.
+    if (outer.height() > area.height()) {
+        resize(width(), height() - (outer.height() - area.height()));
+        outer.setHeight(area.height());
+    }
+    move(area.left() + int(0.98 * (area.width() - outer.width())),
+         area.top() + int(0.98 * (area.height() - outer.height())));
 }
 
 QString LoginWindow::personIdOf(const QString& entry)
@@ -169,6 +190,8 @@ QStringList LoginWindow::tickedSites() const
 void LoginWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Now the window manager has framed it.
+    QTimer::singleShot(0, this, &LoginWindow::placeBottomRight);
     if (versionCheck_ && !versionChecked_) {
         versionChecked_ = true;
         // The window paints first; the check may take a moment on the network.

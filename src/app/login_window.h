@@ -52,6 +52,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void placeBottomRight();
     void loadLists();
     void departmentChosen(const QString& name);
     void userChanged(const QString& entry);

@@ -484,22 +484,42 @@ void MainWindow::openCommandWindow(const MainCommand& command)
 
 bool MainWindow::openWindow(const QString& name, const WindowProfile& profile)
 {
+    if (profile.modeless && raiseOpenWindow(name))
+        return true;
     const QList<QWidget*> before = QApplication::topLevelWidgets();
     WindowContext context{session_, db_, prompter_, this};
     if (registry_.open(name, context, profile) != WindowRegistry::OpenResult::Shown)
         return false;
-    trackNewWindows(before);
+    const QList<QWidget*> opened = trackNewWindows(before);
+    if (profile.modeless && !opened.isEmpty())
+        modelessWindows_[name] = opened.constFirst();
+    return true;
+}
+
+bool MainWindow::raiseOpenWindow(const QString& name)
+{
+    const QPointer<QWidget> window = modelessWindows_.value(name);
+    if (!window || !window->isVisible())
+        return false;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
     return true;
 }
 
 // Windows still open after open() returned are modeless: exit closes them,
 // the last opened first.
-void MainWindow::trackNewWindows(const QList<QWidget*>& before)
+QList<QWidget*> MainWindow::trackNewWindows(const QList<QWidget*>& before)
 {
     openedWindows_.removeIf([](const QPointer<QWidget>& window) { return window.isNull(); });
+    QList<QWidget*> opened;
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget != this && widget->isVisible() && !before.contains(widget))
-            openedWindows_ << widget;
+            opened << widget;
+    for (QWidget* widget : opened)
+        openedWindows_ << widget;
+    return opened;
 }
 
 void MainWindow::queryNodeClicked(QTreeWidgetItem* item)

@@ -116,7 +116,9 @@ private:
     void openLink(const QString& key);
     void queryNodeClicked(QTreeWidgetItem* item);
     void completeUnlock(const common::Session& session);
-    void trackNewWindows(const QList<QWidget*>& before);
+    QList<QWidget*> trackNewWindows(const QList<QWidget*>& before);
+    // A modeless window still open is brought to the front, not opened twice.
+    bool raiseOpenWindow(const QString& name);
     void blink();
     void showClock();
     bool openWindow(const QString& name, const WindowProfile& profile);
@@ -164,6 +166,7 @@ private:
     LoginWindow::VersionCheck loginVersionCheck_;
     QPointer<LoginWindow> unlockPrompt_;
     QList<QPointer<QWidget>> openedWindows_;
+    QMap<QString, QPointer<QWidget>> modelessWindows_;  // by registry name
 };
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include "admin/local_db.h"
 #include "admin/seeding.h"
 #include "app/version.h"
+#include "app/version_check.h"
 #include "platform/db/db.h"
 #include "platform/db/schema.h"
 #include "platform/paths.h"
@@ -29,8 +30,11 @@ QStringList Startup::workingFolders()
 void recordBuildNumber(platform::Db& db, int buildNumber)
 {
     platform::Transaction tx(db);
-    if (db.query(QStringLiteral("SELECT Version FROM MyVersion")).isEmpty())
-        db.exec(QStringLiteral("INSERT INTO MyVersion(Version) VALUES (?)"), {buildNumber});
+    const platform::Rows rows = db.query(QStringLiteral("SELECT Version FROM MyVersion ORDER BY Version"));
+    if (rows.size() == 1 && rows.at(0, 0).toInt() == buildNumber)
+        return;
+    db.exec(QStringLiteral("DELETE FROM MyVersion"));
+    db.exec(QStringLiteral("INSERT INTO MyVersion(Version) VALUES (?)"), {buildNumber});
     tx.commit();
 }
 
@@ -47,6 +51,10 @@ StartupOutcome Startup::run()
     std::unique_ptr<platform::Db> db = opener_.open();
     if (!db)
         return outcome;
+    // A newer build's database is left as it is: this build would not
+    // know its schema, and must not lower its number.
+    if (CheckBuildMayMigrate(*db, prompter_, UpdateSettings::load(), kBuildDate) == VersionVerdict::EndProgram)
+        return outcome;
     try {
         platform::migrateSchema(*db);
         recordBuildNumber(*db, kBuildDate);
@@ -54,7 +62,6 @@ StartupOutcome Startup::run()
         prompter_.tell(QStringLiteral("数据库结构建立失败：%1").arg(e.text()), platform::MessageIcon::Critical);
         return outcome;
     }
-    outcome.ftp = common::ReadFtpSettings(*db);
     if (!admin::SystemTablesSeeded(*db))
         admin::SeedDatabase(*db);
     try {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/connection_opener.h"
-#include "common/ftp_settings.h"
 
 #include <functional>
 #include <memory>
@@ -16,11 +15,10 @@ namespace app {
 // What start-up hands on to the login and the main window.
 struct StartupOutcome {
     std::unique_ptr<platform::Db> db;
-    common::FtpSettings ftp;
 };
 
 // Start-up up to the login: working folders, the local copy file, the
-// connection, the schema, the build number, FTP settings, reference data,
+// connection, the schema, the build number, reference data,
 // the server clock. Nothing of it asks the user unless something is missing.
 class Startup {
 public:
@@ -37,7 +35,8 @@ private:
     ConnectionOpener opener_;
 };
 
-// Writes the build number into MyVersion when the database holds none.
+// Records the build that brought the schema up to date as the one the
+// database belongs to (the only row of MyVersion).
 void recordBuildNumber(platform::Db& db, int buildNumber);
 
 } // namespace app

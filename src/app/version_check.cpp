@@ -76,23 +76,41 @@ int publishedVersion(const UpdateSettings& settings)
     return ok ? version : 0;
 }
 
-// Version of the build the database belongs to; 0 when there is none.
-int databaseVersion(platform::Db& db)
+QString whereToGetIt(const QUrl& downloadUrl)
+{
+    return QStringLiteral("最新的升级包请从以下地址下载：\n%1\n").arg(downloadUrl.toString()) + kInstallByHand;
+}
+
+VersionVerdict refuseThisBuild(platform::Prompter& prompter, const UpdateSettings& settings)
+{
+    prompter.inform(platform::kPromptTitle, kMismatch, platform::MessageIcon::None);
+    // Nothing is downloaded or started: the user is told where the
+    // update is, and the administrator installs it.
+    prompter.inform(platform::kPromptTitle,
+                    usable(settings.downloadUrl) ? whereToGetIt(settings.downloadUrl) : kAskAdmin,
+                    platform::MessageIcon::None);
+    return VersionVerdict::EndProgram;
+}
+
+} // namespace
+
+int recordedBuildNumber(platform::Db& db)
 {
     try {
         db.ensureConnection();
+        if (!db.tableExists(QStringLiteral("MyVersion")))
+            return 0;
         return db.scalar(QStringLiteral("SELECT Version FROM MyVersion ORDER BY Version DESC LIMIT 1")).toInt();
     } catch (const platform::DbError&) {
         return 0;
     }
 }
 
-QString whereToGetIt(const QUrl& downloadUrl)
+VersionVerdict CheckBuildMayMigrate(platform::Db& db, platform::Prompter& prompter, const UpdateSettings& settings,
+                                    int buildNumber)
 {
-    return QStringLiteral("最新的升级包请从以下地址下载：\n%1\n").arg(downloadUrl.toString()) + kInstallByHand;
+    return recordedBuildNumber(db) > buildNumber ? refuseThisBuild(prompter, settings) : VersionVerdict::Continue;
 }
-
-} // namespace
 
 UpdateSettings UpdateSettings::load()
 {
@@ -110,16 +128,9 @@ UpdateSettings UpdateSettings::load()
 VersionVerdict CheckClientVersion(platform::Db& db, platform::Prompter& prompter, const UpdateSettings& settings,
                                   int buildNumber)
 {
-    const int recorded = databaseVersion(db);
-    if (recorded != buildNumber) {
-        prompter.inform(platform::kPromptTitle, kMismatch, platform::MessageIcon::None);
-        // Nothing is downloaded or started: the user is told where the
-        // update is, and the administrator installs it.
-        prompter.inform(platform::kPromptTitle,
-                        usable(settings.downloadUrl) ? whereToGetIt(settings.downloadUrl) : kAskAdmin,
-                        platform::MessageIcon::None);
-        return VersionVerdict::EndProgram;
-    }
+    const int recorded = recordedBuildNumber(db);
+    if (recorded != buildNumber)
+        return refuseThisBuild(prompter, settings);
     if (publishedVersion(settings) <= recorded)
         return VersionVerdict::Continue;
     if (!prompter.ask(platform::kPromptTitle, kNewerOffered, platform::MessageIcon::None))

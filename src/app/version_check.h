@@ -19,6 +19,15 @@ struct UpdateSettings {
 
 enum class VersionVerdict { Continue, EndProgram };
 
+// The build number the database records (its first row counts); 0 when the
+// table is empty, missing (a new database) or cannot be read.
+int recordedBuildNumber(platform::Db& db);
+
+// Before the schema is touched: a database that a newer build brought up
+// refuses this one with the messages of a version mismatch.
+VersionVerdict CheckBuildMayMigrate(platform::Db& db, platform::Prompter& prompter, const UpdateSettings& settings,
+                                    int buildNumber);
+
 VersionVerdict CheckClientVersion(platform::Db& db, platform::Prompter& prompter, const UpdateSettings& settings, int buildNumber);
 
 } // namespace app

@@ -104,6 +104,9 @@ CapitalsResult chineseCapitals(const QString& numberText)
         if (integer.endsWith(u'0'))
             text.chop(1);
     }
+    // ".5" is 0.5 written short, and reads like it.
+    if (count == 0 && !fraction.isEmpty())
+        text += kDigits[0];
 
     if (!fraction.isEmpty()) {
         text += u'点';

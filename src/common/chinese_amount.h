@@ -15,7 +15,8 @@ struct CapitalsResult {
 };
 
 // Reads an amount as typed, digit by digit, in Chinese capital numerals:
-// "12345678" → "壹仟贰佰叁拾肆万伍仟陆佰柒拾捌", "-12.5" → "负壹拾贰点伍".
+// "12345678" → "壹仟贰佰叁拾肆万伍仟陆佰柒拾捌", "-12.5" → "负壹拾贰点伍",
+// ".5" → "零点伍".
 // Callers append "元整" themselves. Any character other than a digit (after
 // one leading sign, around the first ".") gives the empty text; so does an
 // integer part with a non-zero digit beyond 19 places, with tooLong set.

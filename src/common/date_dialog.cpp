@@ -2,7 +2,6 @@
 
 #include <QCalendarWidget>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace common {
@@ -36,13 +35,9 @@ void DateDialog::catchDate(QLineEdit& box) const
     box.setText(clicked_ ? shortDateText(*clicked_) : QString());
 }
 
-QString DateDialog::shortDateText(const QDate& day, const QLocale& locale)
+QString DateDialog::shortDateText(const QDate& day)
 {
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    // "yy" alone becomes "yyyy"; a format that has the full year keeps it.
-    static const QRegularExpression shortYear(QStringLiteral("(?<!y)yy(?!y)"));
-    format.replace(shortYear, QStringLiteral("yyyy"));
-    return locale.toString(day, format);
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace common

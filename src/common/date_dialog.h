@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QDialog>
-#include <QLocale>
 #include <optional>
 
 class QCalendarWidget;
@@ -21,16 +20,16 @@ public:
 
     // The day clicked while the dialog was shown; none before a click.
     std::optional<QDate> clickedDate() const { return clicked_; }
-    // Writes the clicked day into the caller's box in the short date form,
-    // or empties the box when no day was clicked.
+    // Writes the clicked day into the caller's box in the program's date
+    // form, or empties the box when no day was clicked.
     void catchDate(QLineEdit& box) const;
 
     // A click on a day, as the calendar reports it.
     void clickDay(const QDate& day);
 
-    // The short date form of the locale, always with a four-digit year: a
-    // two-digit year would be read back as another century.
-    static QString shortDateText(const QDate& day, const QLocale& locale = QLocale());
+    // The program's one date form, yyyy-MM-dd, whatever the system's
+    // locale: every field and list shows a day the same way.
+    static QString shortDateText(const QDate& day);
 
 protected:
     // The way out is a click on a day; Escape does not close the calendar.

@@ -39,9 +39,18 @@ protected:
     }
 };
 
+// Editors over a grid's cells handle Enter themselves (the line grid's walk).
+bool isOverGrid(const QWidget* widget)
+{
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(w))
+            return true;
+    return false;
+}
+
 bool isInputField(QWidget* widget)
 {
-    if (qobject_cast<QPushButton*>(widget))
+    if (qobject_cast<QPushButton*>(widget) || isOverGrid(widget))
         return false;
     return qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget)
         || qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QAbstractButton*>(widget);

@@ -1,6 +1,8 @@
 #include "common/grid_helper.h"
 
 #include "common/number_format.h"
+#include "platform/db/collation.h"
+#include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/xlsx.h"
 
@@ -149,10 +151,8 @@ SortKey sortKey(const QString& cell)
 QCollator gridCollator()
 {
     // The users read Chinese: names sort by their pinyin, as they did in the
-    // Chinese code page.
-    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
+    // Chinese code page, and as the database lists them.
+    return platform::pinyinCollator();
 }
 
 bool keyLess(const SortKey& a, const SortKey& b, const QCollator& collator)
@@ -423,6 +423,61 @@ bool GridSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) 
                    collator);
 }
 
+namespace {
+
+// A shown number that a spreadsheet holds as a number without changing it:
+// plain digits, no leading zero (codes such as "0012" stay texts) and at
+// most 15 significant digits (account numbers stay texts).
+std::optional<double> exportedNumber(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral("^-?(0|[1-9]\\d*)(\\.\\d+)?$"));
+    if (!plain.match(text).hasMatch())
+        return std::nullopt;
+    QString digits = text;
+    digits.remove(u'-');
+    if (digits.contains(u'.')) {
+        while (digits.endsWith(u'0'))
+            digits.chop(1);
+    }
+    digits.remove(u'.');
+    while (digits.size() > 1 && digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    if (digits.size() > 15)
+        return std::nullopt;
+    return text.toDouble();
+}
+
+// What one cell becomes in the workbook: numbers and dates typed, so a
+// spreadsheet sums and sorts them; every other cell the text the grid shows.
+QVariant exportedCell(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
+        return value;
+    const QString text = cellText(value);
+    if (const auto number = exportedNumber(text))
+        return *number;
+    static const QRegularExpression isoDay(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    static const QRegularExpression isoTime(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+    if (isoDay.match(text).hasMatch()) {
+        if (const QDate day = QDate::fromString(text, Qt::ISODate); day.isValid())
+            return day;
+    } else if (isoTime.match(text).hasMatch()) {
+        const QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (time.isValid())
+            return time;
+    }
+    return text;
+}
+
+// The header as its text, without the sort mark a click put before it.
+QString exportedHeader(QTableView* grid, int column)
+{
+    const QString text = headerText(grid, column);
+    return text.startsWith(kAscendingMark) || text.startsWith(kDescendingMark) ? text.mid(1) : text;
+}
+
+} // namespace
+
 bool ExportGridToExcel(QTableView* grid, const QString& path)
 {
     QAbstractItemModel* model = grid ? grid->model() : nullptr;
@@ -435,13 +490,13 @@ bool ExportGridToExcel(QTableView* grid, const QString& path)
     if (!grid->horizontalHeader()->isHidden()) {
         QVariantList header;
         for (int c = 0; c < columns; ++c)
-            header.append(headerText(grid, c));
+            header.append(exportedHeader(grid, c));
         rows.push_back(header);
     }
     for (int r = 0; r < model->rowCount(); ++r) {
         QVariantList cells;
         for (int c = 0; c < columns; ++c)
-            cells.append(cellText(*model, r, c));
+            cells.append(exportedCell(model->data(model->index(r, c), Qt::DisplayRole)));
         rows.push_back(cells);
     }
     return platform::xlsx::writeWorkbook(path, kExportSheet, rows);
@@ -453,6 +508,12 @@ bool OpenWorkbookInExcel(const QString& path, platform::Prompter& prompter)
     if (!file.isFile() || !file.isReadable())
         return false;
     return prompter.openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+}
+
+QString ChooseExportFile(platform::Prompter& prompter, const QString& caption)
+{
+    return prompter.chooseSaveFile(caption, platform::AppPaths::documentsFolder(),
+                                   QStringLiteral("Excel文件 (*.xlsx);;所有文件 (*.*)"));
 }
 
 } // namespace common

@@ -63,15 +63,22 @@ protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 };
 
-// Writes the text of every cell, the header row first when the grid shows
-// one, into a new workbook at path with one sheet "结果" (grid row r, column c
-// in sheet row r + 1, column c + 1; a lazily filled list is fetched whole
-// first). False on any failure, never a message: the caller tells the user.
+// Writes every cell, the header row first when the grid shows one (without
+// a sort mark), into a new workbook at path with one sheet "结果" (grid row
+// r, column c in sheet row r + 1, column c + 1; a lazily filled list is
+// fetched whole first). Numbers are number cells and dates date cells; a
+// code with a leading zero or a number of more than 15 digits stays the
+// text shown, as does every other cell. False on any failure, never a
+// message: the caller tells the user.
 bool ExportGridToExcel(QTableView* grid, const QString& path);
 
 // Opens the workbook with the desktop's program for it. False when the file
 // is not there or cannot be opened, without a message.
 bool OpenWorkbookInExcel(const QString& path, platform::Prompter& prompter);
+
+// Asks where an export goes, starting in the user's documents folder; empty
+// when the user cancels.
+QString ChooseExportFile(platform::Prompter& prompter, const QString& caption);
 
 } // namespace common
 

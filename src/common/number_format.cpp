@@ -31,6 +31,30 @@ double leadingNumber(const QString& text)
     return match.hasMatch() ? match.captured(1).toDouble() : 0.0;
 }
 
+bool typedNumberPrefix(const QString& text, bool signAllowed)
+{
+    static const QRegularExpression withSign(QStringLiteral(R"(^-?(\d*)\.?(\d*)$)"));
+    static const QRegularExpression withoutSign(QStringLiteral(R"(^(\d*)\.?(\d*)$)"));
+    const QString t = text.trimmed();
+    const QRegularExpressionMatch match = (signAllowed ? withSign : withoutSign).match(t);
+    if (!match.hasMatch())
+        return false;
+    if (match.capturedLength(1) + match.capturedLength(2) == 0)
+        return true;   // "", "-", ".": nothing to read yet
+    // A digit string past the largest double is refused as it is typed.
+    bool ok = false;
+    const double value = (t.endsWith(u'.') ? t.chopped(1) : t).toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+std::optional<double> typedNumber(const QString& text, bool signAllowed)
+{
+    const QString t = text.trimmed();
+    if (!typedNumberPrefix(t, signAllowed) || !t.contains(QRegularExpression(QStringLiteral("\\d"))))
+        return std::nullopt;
+    return (t.endsWith(u'.') ? t.chopped(1) : t).toDouble();
+}
+
 namespace {
 
 // A non-negative number as decimal digits: the value is 0.digits × 10^point,

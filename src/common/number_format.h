@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 // The display masks of the windows and reports, in one place.
 namespace common {
@@ -38,6 +39,16 @@ QString fieldText(const QVariant& value);
 // 0 when it does not begin with one ("12吨" reads 12, "-3.5e2x" reads -350,
 // "" and "吨12" read 0). How a typed field or a grid cell is read as a value.
 double leadingNumber(const QString& text);
+
+// A number as the user types it into a cell: digits with at most one point
+// and, when signAllowed, a leading "-"; blanks around it are ignored. An
+// exponent, "nan", "inf" and anything beyond a double are no number, nor is
+// an empty text: nullopt.
+std::optional<double> typedNumber(const QString& text, bool signAllowed = true);
+// True while a text typed so far can still become such a number: "", "-"
+// (when signAllowed), "." and "12." included, a digit string too long for a
+// double not.
+bool typedNumberPrefix(const QString& text, bool signAllowed = true);
 
 // A date or time through a mask of the form "yyyy-mm-dd", "yymmdd",
 // "yyyy-mm-dd hh:mm:ss": y, m, d, h, n (minutes) and s in either case;

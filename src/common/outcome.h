@@ -40,7 +40,7 @@ class Refused : public std::exception {
 public:
     explicit Refused(Refusal refusal) : refusal_(std::move(refusal)) {}
     explicit Refused(const QString& message, const QString& field = {}, int line = 0)
-        : refusal_{message, field, line}
+        : refusal_{message, field, line, true}
     {
     }
     const Refusal& refusal() const { return refusal_; }
@@ -75,6 +75,22 @@ struct SaveOutcome {
     QStringList notices;             // Saved: shown after the commit
 
     bool saved() const { return status == Status::Saved; }
+    static SaveOutcome done(QString number, int level, QStringList notices)
+    {
+        SaveOutcome o;
+        o.status = Status::Saved;
+        o.number = std::move(number);
+        o.level = level;
+        o.notices = std::move(notices);
+        return o;
+    }
+    static SaveOutcome needsAnswers(std::vector<Question> questions)
+    {
+        SaveOutcome o;
+        o.status = Status::NeedsAnswers;
+        o.questions = std::move(questions);
+        return o;
+    }
     static SaveOutcome refused(Refusal r)
     {
         SaveOutcome o;
@@ -104,5 +120,7 @@ struct WriteOutcome {
 
 // A saved document was changed or deleted by someone else since it was shown.
 inline const QString kStaleDocument = QStringLiteral("该单据已被其他用户修改或删除，请重新查询！");
+// A write the database failed (the driver's text went to the log).
+inline const QString kWriteFailed = QStringLiteral("数据库操作失败，数据未保存，请稍后再试！");
 
 } // namespace common

@@ -89,8 +89,6 @@ bool PrintDocumentReport(platform::Db& db, platform::Prompter& prompter, const P
 {
     namespace report = platform::report;
     const bool preview = request.output.kind == ReportOutput::Kind::Preview;
-    if (preview && !PrinterAvailable(prompter, probe))
-        return false;
     try {
         report::Template layout = report::Template::load(report::templateFile(request.reportFile));
         platform::Rows rows = report::readWorkTable(db, request.workTable, layout);
@@ -103,7 +101,8 @@ bool PrintDocumentReport(platform::Db& db, platform::Prompter& prompter, const P
             }
             return true;
         }
-        report::showPreview(printout, prompter, parent);
+        // The preview and the PDF need no printer; paper does.
+        report::showPreview(printout, prompter, parent, [&prompter, &probe] { return PrinterAvailable(prompter, probe); });
         return true;
     } catch (const report::ReportError& e) {
         qWarning("%s", qPrintable(e.text()));

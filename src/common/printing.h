@@ -35,7 +35,7 @@ bool systemHasPrinter();
 // True when a printer is installed (a virtual one counts); otherwise tells
 // the user so and returns false.
 bool CheckPrinterInstalled(platform::Prompter& prompter, const PrinterProbe& probe = systemHasPrinter);
-// Runs before every preview and printout.
+// Runs before every printout on paper.
 bool PrinterAvailable(platform::Prompter& prompter, const PrinterProbe& probe = systemHasPrinter);
 
 // Waits that many milliseconds while the window keeps handling its events.
@@ -73,8 +73,9 @@ struct PrintRequest {
     ReportOutput output;
 };
 
-// Prints the work table through the template. The preview needs a printer
-// (checked first, with its message); a PDF does not. The report reads the
+// Prints the work table through the template. Neither the preview nor a PDF
+// needs a printer: the printer check runs when the user prints from the
+// preview, with its message. The report reads the
 // work table through this same connection: it never logs on by itself, so
 // no password is handed to it. Other failures (a missing template, a field
 // the table lacks) end it without a message, as the windows expect; the

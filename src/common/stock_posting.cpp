@@ -112,18 +112,6 @@ struct FoundRow {
 using Material = std::tuple<int, QString, QString, QString>;   // store, category, name, spec
 using FoundRows = std::map<Material, std::vector<FoundRow>>;
 
-FoundRows byMaterial(const Rows& rows)
-{
-    FoundRows found;
-    for (int i = 0; i < rows.size(); ++i) {
-        const Material material{rows.at(i, 1).toInt(), rows.at(i, 2).toString(), rows.at(i, 3).toString(),
-                                rows.at(i, 4).toString()};
-        found[material].push_back({rows.at(i, 0), rows.at(i, 5).toString(), rows.at(i, 6), rows.at(i, 7),
-                                   rows.at(i, 8)});
-    }
-    return found;
-}
-
 std::vector<FoundRow> rowsMatching(const FoundRows& found, const StockKey& key)
 {
     std::vector<FoundRow> matching;
@@ -138,18 +126,33 @@ std::vector<FoundRow> rowsMatching(const FoundRows& found, const StockKey& key)
 
 enum class Lock { No, ForUpdate };
 
-// The stock rows of every key of a save, read in one statement and matched
-// here (one query per line made a long receipt slow), lowest number first.
-// Inside the save they are read locked, so what they hold stays theirs
-// until the commit. Without a sub-class a key may match rows of several
-// sub-classes; that is refused rather than guessed.
-std::vector<std::vector<FoundRow>> rowsOf(Db& db, const std::vector<StockKey>& keys,
-                                          const std::vector<const StockLine*>& lines, Lock lock)
+// Values per statement stay well under the backends' limits on bound values:
+// a stocktake may count thousands of materials.
+constexpr size_t kKeysPerQuery = 200;
+constexpr size_t kIdsPerQuery = 500;
+
+const QString kRowColumns =
+    QStringLiteral("SELECT 编号, 库房编号, 类别, 品名, 规格, COALESCE(类别2, ''), 数量, 金额, 单位平均价格 FROM 材料规格表 WHERE ");
+
+// Adds the rows read to `found`, each row once (two keys of one material
+// with different sub-classes read the same rows).
+void collect(FoundRows& found, std::set<qlonglong>& seen, const Rows& rows)
 {
-    // Keys go in batches: a stocktake of thousands of lines must stay under
-    // the backends' limits on bound values.
-    constexpr size_t kKeysPerQuery = 200;
-    std::vector<std::vector<FoundRow>> found(keys.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!seen.insert(rows.at(i, 0).toLongLong()).second)
+            continue;
+        const Material material{rows.at(i, 1).toInt(), rows.at(i, 2).toString(), rows.at(i, 3).toString(),
+                                rows.at(i, 4).toString()};
+        found[material].push_back({rows.at(i, 0), rows.at(i, 5).toString(), rows.at(i, 6), rows.at(i, 7),
+                                   rows.at(i, 8)});
+    }
+}
+
+// The candidate rows of the keys, unlocked, in batches of keys.
+FoundRows readRows(Db& db, const std::vector<StockKey>& keys)
+{
+    FoundRows found;
+    std::set<qlonglong> seen;
     for (size_t first = 0; first < keys.size(); first += kKeysPerQuery) {
         const size_t last = std::min(keys.size(), first + kKeysPerQuery);
         QStringList marks;
@@ -158,17 +161,54 @@ std::vector<std::vector<FoundRow>> rowsOf(Db& db, const std::vector<StockKey>& k
             marks << QStringLiteral("(库房编号 = ? AND 品名 = ? AND 规格 = ?)");
             params << keys[i].store << keys[i].name << keys[i].spec;
         }
-        const FoundRows rows = byMaterial(db.query(
-            QStringLiteral("SELECT 编号, 库房编号, 类别, 品名, 规格, COALESCE(类别2, ''), 数量, 金额, 单位平均价格 "
-                           "FROM 材料规格表 WHERE ")
-                + marks.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY 编号")
-                + (lock == Lock::ForUpdate ? db.lockingClause() : QString()),
-            params));
-        for (size_t i = first; i < last; ++i) {
-            found[i] = rowsMatching(rows, keys[i]);
-            if (found[i].size() > 1)
-                throw StockRefusal(ambiguousRowText(*lines[i], int(found[i].size())));
-        }
+        collect(found, seen, db.query(kRowColumns + marks.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY 编号"),
+                                      params));
+    }
+    return found;
+}
+
+// The same rows locked, in one global order: every save locks its rows by
+// ascending row number, batch after batch, so no two saves ever wait for
+// each other in a circle. The values are read again under the lock.
+FoundRows lockRows(Db& db, const FoundRows& candidates)
+{
+    std::vector<qlonglong> ids;
+    for (const auto& [material, rows] : candidates)
+        for (const FoundRow& row : rows)
+            ids.push_back(row.id.toLongLong());
+    std::sort(ids.begin(), ids.end());
+    FoundRows locked;
+    std::set<qlonglong> seen;
+    for (size_t first = 0; first < ids.size(); first += kIdsPerQuery) {
+        const size_t last = std::min(ids.size(), first + kIdsPerQuery);
+        QVariantList params;
+        for (size_t i = first; i < last; ++i)
+            params << ids[i];
+        const QString marks = QStringList(int(params.size()), QStringLiteral("?")).join(u',');
+        collect(locked, seen,
+                db.query(kRowColumns + QStringLiteral("编号 IN (") + marks + QStringLiteral(") ORDER BY 编号") +
+                             db.lockingClause(),
+                         params));
+    }
+    return locked;
+}
+
+// The stock rows of every key of a save, read together (one query per
+// line made a long receipt slow) and matched here, lowest number first.
+// Inside the save they are locked, so what they hold stays theirs until the
+// commit. Without a sub-class a key may match rows of several sub-classes;
+// that is refused rather than guessed.
+std::vector<std::vector<FoundRow>> rowsOf(Db& db, const std::vector<StockKey>& keys,
+                                          const std::vector<const StockLine*>& lines, Lock lock)
+{
+    FoundRows rows = readRows(db, keys);
+    if (lock == Lock::ForUpdate && db.backend() == platform::Backend::PostgreSQL)
+        rows = lockRows(db, rows);
+    std::vector<std::vector<FoundRow>> found(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        found[i] = rowsMatching(rows, keys[i]);
+        if (found[i].size() > 1)
+            throw StockRefusal(ambiguousRowText(*lines[i], int(found[i].size())));
     }
     return found;
 }
@@ -299,6 +339,17 @@ QString rowGoneText(const StockLine& line)
            QStringLiteral("中的库存记录已不存在，无法更新库存，请核实！");
 }
 
+QString reversalPassedOverText(const StockLine& line)
+{
+    return materialText(line) + QStringLiteral("在库房") + line.storeName.trimmed() +
+           QStringLiteral("中的库存记录已被删除，该行原入库数量未从库存中冲回，请核实！");
+}
+
+QString negativeText(const StockLine& line)
+{
+    return materialText(line) + QStringLiteral("数量超过库存,请核实;库存将为负数！");
+}
+
 // What a stock row holds; NULL stays NULL where the arithmetic allows.
 struct StockValues {
     QVariant quantity;
@@ -310,8 +361,8 @@ struct StockValues {
 // quantity move in order, NULL average gives NULL amount), then rounded
 // (15 significant digits, the average to 3 decimals). The row is locked
 // and written once at the end of the posting, so a document's moves on one
-// row see each other. Returns the negative-stock warning, if any.
-QString applyMovement(StockValues& row, const Movement& m, const StockLine& line)
+// row see each other.
+void applyMovement(StockValues& row, const Movement& m, const StockLine& line)
 {
     // A move valued at the average needs an average.
     if (m.amount == AmountMove::AtAverage && !m.count && row.price.isNull())
@@ -342,9 +393,6 @@ QString applyMovement(StockValues& row, const Movement& m, const StockLine& line
     if (!finite)
         throw StockRefusal(updateFailedText(line));
     row = {quantity, amount, price};
-    if (held < 0)
-        return materialText(line) + QStringLiteral("数量超过库存,请核实;库存将为负数！");
-    return {};
 }
 
 // Bit-for-bit: a value that rounding moved by its last digit must be written.
@@ -400,6 +448,8 @@ struct PreparedRow {
     bool mayCreate = false;
     bool neededAsIs = false;   // a reversal needs the row as it was
     bool created = false;
+    bool reversalPassedOver = false;   // deleted since: its reversals are skipped
+    bool absent = false;               // no row and nothing to post to it
     const StockLine* firstNewLine = nullptr;   // asks about a missing row
     int firstNewIndex = -1;
     QVariant id;
@@ -425,18 +475,25 @@ void findRows(Db& db, std::vector<PreparedRow>& rows, bool answered)
     for (size_t k = 0; k < rows.size(); ++k) {
         PreparedRow& row = rows[k];
         std::vector<FoundRow> found = existing[k];
-        if (found.empty() && row.neededAsIs)
-            throw StockRefusal(rowGoneText(*row.firstLine));
+        // The row a stored line once went to was deleted since (its store
+        // was cleared): nothing is left to take that line back from.
+        if (found.empty() && row.neededAsIs) {
+            row.reversalPassedOver = true;
+            if (!row.firstNewLine) {
+                row.absent = true;
+                continue;
+            }
+        }
         if (found.empty() && !answered) {
             const StockLine& line = *row.firstNewLine;
             questions.push_back({row.firstNewIndex, createQuestion(line), missingNotice(line)});
             continue;
         }
         if (found.empty() && !row.mayCreate)
-            throw StockRefusal(missingNotice(*row.firstLine) + u'\n' + stockCreateFailedText());
+            throw StockRefusal(missingNotice(*row.firstNewLine) + u'\n' + stockCreateFailedText());
         if (found.empty()) {
-            createRow(db, row.key, *row.firstLine);
-            found = lockedRowsOf(db, row.key, *row.firstLine);
+            createRow(db, row.key, *row.firstNewLine);
+            found = lockedRowsOf(db, row.key, *row.firstNewLine);
             if (found.empty())
                 throw StockRefusal(rowGoneText(*row.firstLine));
             row.created = true;
@@ -492,22 +549,34 @@ StockPostingResult run(Db& db, const std::vector<StockLine>& oldLines, const std
 
     StockPostingResult result;
     std::vector<bool> announced(rows.size(), false);
+    std::vector<size_t> firstSeen;   // rows in the order the document meets them
     for (const Posting& posting : postings) {
         const size_t index = rowOfKey.at(posting.key);
         PreparedRow& row = rows[index];
-        if (row.created && !announced[index]) {
-            result.notices << QStringLiteral("在物资库中新建该种物资成功！");
+        if (!announced[index]) {
             announced[index] = true;
+            firstSeen.push_back(index);
+            if (row.created)
+                result.notices << QStringLiteral("在物资库中新建该种物资成功！");
+            if (row.reversalPassedOver)
+                result.notices << reversalPassedOverText(*row.firstLine);
         }
+        if (posting.reverse && row.reversalPassedOver)
+            continue;
         const Movement forward = movementOf(*posting.line);
-        const Movement movement = posting.reverse ? reversed(forward, *posting.line) : forward;
-        const QString warning = applyMovement(row.now, movement, *posting.line);
-        if (!warning.isEmpty())
-            result.notices << warning;
+        applyMovement(row.now, posting.reverse ? reversed(forward, *posting.line) : forward, *posting.line);
     }
-    for (const PreparedRow& row : rows)
+    // An edit takes the stored lines back before it posts the new ones; only
+    // what the row holds at the end is worth a warning.
+    for (size_t index : firstSeen) {
+        const PreparedRow& row = rows[index];
+        if (row.absent)
+            continue;
         if (!sameValues(row.now, row.stored))
             writeRow(db, row.id, row.now);
+        if (numberOr(row.now.quantity, 0) < 0)
+            result.notices << negativeText(*row.firstLine);
+    }
     return result;
 }
 
@@ -555,6 +624,14 @@ StockPostingResult repostStockLines(Db& db, const std::vector<StockLine>& oldLin
 QString stockCreateFailedText()
 {
     return QStringLiteral("在物资库中新建该种物资失败！，请手工在原材料参数设置中设置后再操作！");
+}
+
+std::vector<Question> stockQuestions(const std::vector<MissingStockRow>& rows)
+{
+    std::vector<Question> questions;
+    for (const MissingStockRow& row : rows)
+        questions.push_back({row.line, row.question, true, row.notice + u'\n' + stockCreateFailedText()});
+    return questions;
 }
 
 } // namespace common

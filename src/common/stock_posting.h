@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/outcome.h"
 #include "platform/db/db.h"
 
 #include <QSet>
@@ -62,10 +63,11 @@ struct StockLine {
 };
 
 // A posting the save must not go on with (unknown store, missing row, ...).
-// The text is for the user; the caller's transaction rolls back.
-class StockRefusal : public platform::DbError {
+// A business refusal, not a database error: the text is for the user; the
+// caller's transaction rolls back.
+class StockRefusal : public Refused {
 public:
-    using DbError::DbError;
+    explicit StockRefusal(const QString& message) : Refused(message) {}
 };
 
 // A line whose stock row does not exist yet.
@@ -99,24 +101,28 @@ private:
 // a missing row throw StockRowsMissing.
 using StockAnswers = std::optional<StockRowsToCreate>;
 
-// What the window shows after the commit, in posting order: a notice for
-// each row created and a warning for each row left below zero.
+// What the window shows after the commit: a notice for each row created (in
+// posting order), for each stored line whose stock row was deleted since
+// (its reversal is passed over), and a warning for each row the document
+// leaves below zero, judged on the row's final value.
 struct StockPostingResult {
     QStringList notices;
 };
 
 // Posts the lines inside the caller's open transaction (DbError without
-// one). The rows are read and locked together first, lowest number first,
-// so two saves touching the same rows in opposite order wait instead of
-// deadlocking; each row is then written once. A missing row is created at zero (with the
+// one). Every row of the save is locked first, all in one global order
+// (lowest row number first, whatever the document's size), so saves
+// touching the same rows in any order wait instead of deadlocking; each row
+// is then written once. A missing row is created at zero (with the
 // line's price and unit) only when agreed, then posted like any other;
 // otherwise the posting refuses.
 StockPostingResult postStockLines(platform::Db& db, const std::vector<StockLine>& lines,
                                   const StockAnswers& create = StockRowsToCreate{});
 
 // Takes back what postStockLines did with these lines (delete of a
-// document): the exact inverse of each line's movement. Refuses when a row
-// is gone or a line is a stocktake count, which cannot be taken back.
+// document): the exact inverse of each line's movement. A row deleted since
+// (its store cleared) is passed over and named in a notice; a store that no
+// longer exists, or a stocktake count, which cannot be taken back, refuses.
 StockPostingResult reverseStockLines(platform::Db& db, const std::vector<StockLine>& lines);
 
 // Edit of a saved document: reverses the stored lines, then posts the new
@@ -127,5 +133,9 @@ StockPostingResult repostStockLines(platform::Db& db, const std::vector<StockLin
 
 // Shown after the notice of a missing row that the document may not create.
 QString stockCreateFailedText();
+
+// The missing rows as the save protocol's questions (id: the line index);
+// "No" dooms the save, with the notice and stockCreateFailedText().
+std::vector<Question> stockQuestions(const std::vector<MissingStockRow>& rows);
 
 } // namespace common

@@ -193,6 +193,8 @@ void PickListDialog::AddPickListRecord()
             app::WindowProfile profile;
             profile.callerCode = 0;  // the register's first page
             registry_->open(spec_->addWindow, here, profile);
+        } else {
+            context_.prompter.tell(app::WindowRegistry::kNotAvailable);
         }
     }
     // A record just added is listed; the keyword stays in its box.

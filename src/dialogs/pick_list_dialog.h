@@ -53,16 +53,18 @@ struct PickedRow {
 // that name controls (19 to 26) also written into the window that opened it.
 //
 //     dialogs::PickListRequest request{1, QStringLiteral("供应商选取")};
-//     if (auto row = dialogs::PickListDialog::pick(context, request))
+//     if (auto row = dialogs::PickListDialog::pick(context, request, nullptr, &registry))
 //         supplierBox->setEditText(row->value());
 //
 // Modes 19 to 26 pass the opening window as `caller` (see caller_window.h).
-// The add button opens its register through `registry` when one is given.
+// The add button opens its register through `registry`; every opener passes
+// the program's registry (pickers.h builds the usual pickers), which says
+// when a register is not in the program yet.
 class PickListDialog : public QDialog {
     Q_OBJECT
 public:
-    PickListDialog(app::WindowContext& context, PickListRequest request, CallerWindow* caller = nullptr,
-                   const app::WindowRegistry* registry = nullptr);
+    PickListDialog(app::WindowContext& context, PickListRequest request, CallerWindow* caller,
+                   const app::WindowRegistry* registry);
     ~PickListDialog() override;
 
     static inline const QString kName = QStringLiteral("银行帐号查询");
@@ -70,8 +72,7 @@ public:
     // Shows the list modally; the chosen row, or nothing when the user closed
     // it without choosing.
     static std::optional<PickedRow> pick(app::WindowContext& context, const PickListRequest& request,
-                                         CallerWindow* caller = nullptr,
-                                         const app::WindowRegistry* registry = nullptr);
+                                         CallerWindow* caller, const app::WindowRegistry* registry);
 
     // Builds the mode's whole list (at load and after 添加).
     void FillPickList();

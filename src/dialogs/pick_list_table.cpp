@@ -81,7 +81,7 @@ PickListSpec requisitionUnits()
     s.table = QStringLiteral("承包商");
     s.columns = QStringList{"承包商编号", "承包商名称"};
     s.scoping = Scoping::BySiteNumber;
-    s.orderBy = QStringLiteral("承包商编号, 承包商名称");
+    s.orderBy = QStringLiteral("承包商编号, 承包商名称 COLLATE pinyin");
     s.keywordColumns = QStringList{"承包商名称"};
     s.format = QStringLiteral("^编号|<分包商名称");
     s.widths = {1000, 6650};

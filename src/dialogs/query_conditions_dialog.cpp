@@ -49,9 +49,10 @@ void reloadKeepingText(platform::Db& db, QComboBox& combo, const QString& sql, c
 
 } // namespace
 
-QueryConditionsDialog::QueryConditionsDialog(app::WindowContext& context, int callerCode, CallerWindow& caller)
+QueryConditionsDialog::QueryConditionsDialog(app::WindowContext& context, int callerCode, CallerWindow& caller,
+                                             const app::WindowRegistry& registry)
     : QDialog(context.parent), context_(context), code_(callerCode), spec_(queryCallerSpec(callerCode)),
-      caller_(caller)
+      caller_(caller), registry_(registry)
 {
     setObjectName(kName);
     build();
@@ -61,9 +62,10 @@ QueryConditionsDialog::QueryConditionsDialog(app::WindowContext& context, int ca
 QueryConditionsDialog::~QueryConditionsDialog() = default;
 
 bool QueryConditionsDialog::query(app::WindowContext& context, int callerCode, CallerWindow& caller,
-                                  const QStringList& firstList, const QStringList& secondList)
+                                  const app::WindowRegistry& registry, const QStringList& firstList,
+                                  const QStringList& secondList)
 {
-    QueryConditionsDialog dialog(context, callerCode, caller);
+    QueryConditionsDialog dialog(context, callerCode, caller, registry);
     if (!firstList.isEmpty())
         dialog.setFirstListItems(firstList);
     if (!secondList.isEmpty())
@@ -338,7 +340,7 @@ void QueryConditionsDialog::pickParty()
     request.mode = kPartyPickListMode;
     request.caption = QStringLiteral("分包商选取");
     request.addVisible = true;
-    const std::optional<PickedRow> picked = PickListDialog::pick(here, request);
+    const std::optional<PickedRow> picked = PickListDialog::pick(here, request, nullptr, &registry_);
     // Leaving the list without a choice empties the field.
     combos_[3]->setEditText(picked ? picked->value() : QString());
 }

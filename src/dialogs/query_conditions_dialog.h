@@ -12,6 +12,7 @@ class QLineEdit;
 class QStackedWidget;
 
 namespace app {
+class WindowRegistry;
 struct WindowContext;
 }
 
@@ -26,14 +27,16 @@ class CallerWindow;
 // boxes, as queryCallerSpec(code) names them. A window opens it in one call:
 //
 //     dialogs::WidgetCallerWindow caller(*this);
-//     dialogs::QueryConditionsDialog::query(context, 1, caller, employeeNames, trades);
+//     dialogs::QueryConditionsDialog::query(context, 1, caller, registry, employeeNames, trades);
 //
 // An error in a query is shown and the dialog stays open; 退出 and the close
 // box leave the opening window as it was.
 class QueryConditionsDialog : public QDialog {
     Q_OBJECT
 public:
-    QueryConditionsDialog(app::WindowContext& context, int callerCode, CallerWindow& caller);
+    // The registry serves the pick lists the dialog opens (their 添加).
+    QueryConditionsDialog(app::WindowContext& context, int callerCode, CallerWindow& caller,
+                          const app::WindowRegistry& registry);
     ~QueryConditionsDialog() override;
 
     static inline const QString kName = QStringLiteral("工资表查询");
@@ -43,7 +46,8 @@ public:
     // Shows the dialog modally with the lists the caller fills (the first
     // and second list of the general page); true when a query ran.
     static bool query(app::WindowContext& context, int callerCode, CallerWindow& caller,
-                      const QStringList& firstList = {}, const QStringList& secondList = {});
+                      const app::WindowRegistry& registry, const QStringList& firstList = {},
+                      const QStringList& secondList = {});
 
     void setFirstListItems(const QStringList& items);
     void setSecondListItems(const QStringList& items);
@@ -76,6 +80,7 @@ private:
     int code_;
     const QueryCallerSpec* spec_;
     CallerWindow& caller_;
+    const app::WindowRegistry& registry_;
     QStackedWidget* pages_ = nullptr;
     QList<QLineEdit*> boxes_;      // Txt0 to Txt5 (no Txt4)
     QList<QComboBox*> combos_;     // Cmb0 to Cmb9

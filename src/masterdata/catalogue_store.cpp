@@ -126,6 +126,15 @@ public:
         throw ImportRefusal(sheetRow_, column, QStringLiteral("不是数字"));
     }
 
+    // Opening stock: quantity, price and amount are never below zero.
+    double amountOrQuantity(int column) const
+    {
+        const double value = number(column);
+        if (value < 0)
+            throw ImportRefusal(sheetRow_, column, QStringLiteral("不能为负数"));
+        return value;
+    }
+
     int wholeNumber(int column) const
     {
         const double value = number(column);
@@ -243,9 +252,11 @@ std::vector<TreeStore> CatalogueStore::storeTree()
     // One query for the classes of every store, merged in memory.
     const common::SqlFragment scope = session_.storeNoScope();
     const Rows rows = db_.query(
-        QStringLiteral("SELECT DISTINCT k.名称, s.类别, s.类别2 FROM 材料规格表 s JOIN 库房信息表 k ON k.编号 = s.库房编号 "
+        QStringLiteral("SELECT k.名称, s.类别, s.类别2 FROM 材料规格表 s JOIN 库房信息表 k ON k.编号 = s.库房编号 "
                        "WHERE s.类别 IS NOT NULL AND") +
-            scope.sql + QStringLiteral(" ORDER BY k.名称, s.类别, s.类别2"),
+            scope.sql +
+            QStringLiteral(" GROUP BY k.名称, s.类别, s.类别2 "
+                           "ORDER BY k.名称 COLLATE pinyin, s.类别 COLLATE pinyin, s.类别2 COLLATE pinyin"),
         scope.params);
     for (int i = 0; i < rows.size(); ++i) {
         const QString storeName = cellText(rows, i, 0);
@@ -309,8 +320,8 @@ QStringList CatalogueStore::namesOf(const QString& category, const QString& subc
 
 QStringList CatalogueStore::subclassesOf(const QString& category)
 {
-    return db_.query(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = ? AND 类别2 IS NOT NULL "
-                                                "AND 类别2 <> '' ORDER BY 类别2"),
+    return db_.query(QStringLiteral("SELECT 类别2 FROM 材料品名表 WHERE 类别 = ? AND 类别2 IS NOT NULL "
+                                                "AND 类别2 <> '' GROUP BY 类别2 ORDER BY 类别2 COLLATE pinyin"),
                                  {category.trimmed()}).texts();
 }
 
@@ -497,12 +508,16 @@ CatalogueOutcome CatalogueStore::checkStockItem(const StockItemFields& f, Catalo
     const std::optional<int> number = typedRecordNumber(f.number);
     if (!number)
         return problem(kNumberInvalid, QStringLiteral("TxtSL0"));
-    if (!typedNumber(f.quantity))
-        return problem(QStringLiteral("初始数量必须是数字！"), QStringLiteral("TxtSL2"));
-    if (!typedNumber(f.price))
-        return problem(QStringLiteral("平均单价必须是数字！"), QStringLiteral("TxtSL4"));
-    if (!typedNumber(f.amount))
-        return problem(QStringLiteral("金额必须是数字！"), QStringLiteral("TxtSL3"));
+    // The opening stock: a negative one would start the average price wrong.
+    const std::tuple<const QString*, const char*, const char*> numbers[] = {
+        {&f.quantity, "初始数量", "TxtSL2"}, {&f.price, "平均单价", "TxtSL4"}, {&f.amount, "金额", "TxtSL3"}};
+    for (const auto& [text, caption, field] : numbers) {
+        const std::optional<double> value = typedNumber(*text);
+        if (!value)
+            return problem(QString::fromUtf8(caption) + QStringLiteral("必须是数字！"), QString::fromLatin1(field));
+        if (*value < 0)
+            return problem(QString::fromUtf8(caption) + QStringLiteral("不能为负数！"), QString::fromLatin1(field));
+    }
     const std::tuple<QString, QString, int, const char*> widths[] = {
         {QStringLiteral("类别"), f.category.trimmed(), 30, "CmbSL0"},
         {QStringLiteral("二级类"), f.subclass.trimmed(), 50, "CmbSL3"},
@@ -615,10 +630,10 @@ std::variant<ImportOutcome, CatalogueProblem> CatalogueStore::importStockItems(c
             const QString name = line.text(3);
             const QString spec = line.text(4);
             const QString unit = line.text(5);
-            const double quantity = line.number(6);
+            const double quantity = line.amountOrQuantity(6);
             const int store = line.wholeNumber(7);
-            const double price = line.number(8);
-            const double amount = line.number(9);
+            const double price = line.amountOrQuantity(8);
+            const double amount = line.amountOrQuantity(9);
             if (name.isEmpty())
                 throw ImportRefusal(line.sheetRow(), 3, QStringLiteral("为空"));
             if (!storeInScope(session_, store) ||

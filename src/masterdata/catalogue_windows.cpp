@@ -2,7 +2,7 @@
 
 #include "app/window_registry.h"
 #include "dialogs/caller_window.h"
-#include "dialogs/check_list_dialog.h"
+#include "dialogs/pickers.h"
 #include "dialogs/query_conditions_dialog.h"
 #include "masterdata/catalogue_window.h"
 #include "masterdata/stock_query_window.h"
@@ -20,16 +20,6 @@ constexpr int kStocktakeStoreCode = 96;
 // The query-conditions dialog's code of the catalogue's stock query.
 constexpr int kStockItemsQueryCode = 8;
 
-// Opens a shared dialog over `window`, which receives what the user chose.
-std::function<void(QWidget&)> checkList(const app::WindowContext& context, int code)
-{
-    return [context, code](QWidget& window) {
-        app::WindowContext over{context.session, context.db, context.prompter, &window};
-        dialogs::WidgetCallerWindow caller(window);
-        dialogs::CheckListDialog::pick(over, code, &caller);
-    };
-}
-
 // The controls a command hides (the catalogue opened from the material
 // picker hides its own name picker).
 QWidget* withProfile(QWidget* window, const app::WindowProfile& profile)
@@ -44,26 +34,26 @@ QWidget* withProfile(QWidget* window, const app::WindowProfile& profile)
 
 void registerCatalogueWindows(app::WindowRegistry& registry)
 {
-    registry.add(CatalogueWindow::kName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+    registry.add(CatalogueWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         CatalogueLinks links;
-        links.pickStore = checkList(context, kCatalogueStoreCode);
-        links.queryStockItems = [context](QWidget& window) {
+        links.pickStore = dialogs::checkListPicker(context, kCatalogueStoreCode);
+        links.queryStockItems = [context, &registry](QWidget& window) {
             app::WindowContext over{context.session, context.db, context.prompter, &window};
             dialogs::WidgetCallerWindow caller(window);
-            dialogs::QueryConditionsDialog::query(over, kStockItemsQueryCode, caller);
+            dialogs::QueryConditionsDialog::query(over, kStockItemsQueryCode, caller, registry);
         };
         return withProfile(new CatalogueWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);
     });
     registry.add(StockQueryWindow::kName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         StockQueryLinks links;
-        links.pickStore = checkList(context, kStockQueryStoreCode);
+        links.pickStore = dialogs::checkListPicker(context, kStockQueryStoreCode);
         return withProfile(new StockQueryWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);
     });
     registry.add(StocktakeWindow::kName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         StocktakeLinks links;
-        links.pickStore = checkList(context, kStocktakeStoreCode);
+        links.pickStore = dialogs::checkListPicker(context, kStocktakeStoreCode);
         return withProfile(new StocktakeWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);
     });

@@ -13,6 +13,7 @@ namespace masterdata {
 namespace {
 
 constexpr int kTextWidth = 50;
+constexpr QChar kSiteListSeparator = u',';
 
 QString text(const QVariant& value)
 {
@@ -267,6 +268,11 @@ SaveOutcome SitesStore::saveSite(EditMode mode, const SiteForm& form)
     if (const auto refusal = checkSite(form))
         return {SaveStatus::Refused, *refusal};
     const QString name = form[SiteForm::Name].trimmed();
+    // Users' site lists are stored comma-separated: such a name would split
+    // into other sites there. A saved site keeps its name, so only a new one
+    // is checked.
+    if (mode == EditMode::New && name.contains(kSiteListSeparator))
+        return {SaveStatus::Refused, {kCommaInName, SiteForm::Name}};
     db_.ensureConnection();
     platform::Transaction tx(db_);
     const QVariant project =

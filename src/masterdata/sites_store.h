@@ -65,6 +65,7 @@ class SitesStore {
 public:
     static inline const QString kDateMessage =
         QStringLiteral("日期格式输入不正确，正确格式\n应为( ####-##-##)。");
+    static inline const QString kCommaInName = QStringLiteral("工地名称不能包含英文逗号“,”！");
 
     SitesStore(platform::Db& db, common::Session& session, QString contractFolder = {});
 

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -66,6 +68,24 @@ void setComboText(QComboBox* combo, const QString& text)
         combo->setEditText(text);
 }
 
+// Room for a whole date in a text box.
+int dateBoxWidth(const QLineEdit& box)
+{
+    const int frame = box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &box);
+    const QMargins margins = box.textMargins();
+    return box.fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 2 * frame + margins.left() +
+           margins.right() + 8;
+}
+
+// Room for a site name of a dozen characters under its project, beside the
+// vertical scroll bar.
+int treeWidth(const QTreeWidget& tree)
+{
+    const int scrollBar = tree.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &tree);
+    return 2 * tree.indentation() + tree.fontMetrics().horizontalAdvance(QString(12, u'工')) + scrollBar +
+           2 * tree.frameWidth() + 8;
+}
+
 QTableWidget* panelGrid(const QString& name, const QStringList& headers, const QList<int>& widths)
 {
     auto* grid = new QTableWidget(0, 2);
@@ -105,6 +125,7 @@ SitesWindow::SitesWindow(platform::Db& db, platform::Prompter& prompter, common:
     tree_ = new QTreeWidget;
     tree_->setObjectName(QStringLiteral("Tree"));
     tree_->setHeaderHidden(true);
+    tree_->setMinimumWidth(treeWidth(*tree_));
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { nodeClicked(item); });
 
     auto* body = new QHBoxLayout;
@@ -210,6 +231,8 @@ QWidget* SitesWindow::buildSitePage()
     txtssXm_ = lineEdit(QStringLiteral("TxtssXM"));
     txtssXm_->setEnabled(false);
     connect(cmbSsXm_, &QComboBox::currentTextChanged, txtssXm_, &QLineEdit::setText);
+    // An item clicked is copied even when it is the one the box shows.
+    connect(cmbSsXm_, &QComboBox::activated, this, [this] { txtssXm_->setText(cmbSsXm_->currentText()); });
     // The plan review setting is kept but never shown.
     cmbShLc_ = new QComboBox;
     cmbShLc_->setObjectName(QStringLiteral("CmbShLc"));
@@ -218,6 +241,7 @@ QWidget* SitesWindow::buildSitePage()
     cmbShLc_->hide();
     for (int i = 0; i < 2; ++i) {
         txtRq_[i] = lineEdit(QStringLiteral("TxtRq%1").arg(i));
+        txtRq_[i]->setMinimumWidth(dateBoxWidth(*txtRq_[i]));
         dtp_[i] = new QDateEdit;
         dtp_[i]->setObjectName(QStringLiteral("DTP%1").arg(i));
         dtp_[i]->setCalendarPopup(true);
@@ -355,12 +379,11 @@ QWidget* SitesWindow::buildPanels()
 bool SitesWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && watched == cmbSsXm_) {
-        // Every project, finished ones too, as the database has them now.
-        const QString current = cmbSsXm_->currentText();
-        const QSignalBlocker block(cmbSsXm_);
-        cmbSsXm_->clear();
-        cmbSsXm_->addItems(store_.projectNames());
-        setComboText(cmbSsXm_, current);
+        // The focus coming back from the box's own drop-down (or a message)
+        // is no new entry: a refill then would drop the item just chosen.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            refillProjectList();
     }
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         && watched->property("focusShade").toBool())
@@ -377,6 +400,22 @@ bool SitesWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void SitesWindow::refillProjectList()
+{
+    // Every project, finished ones too, as the database has them now.
+    const QString current = cmbSsXm_->currentText();
+    QStringList names;
+    try {
+        names = store_.projectNames();
+    } catch (const platform::DbError&) {
+        return;  // the list keeps what it has
+    }
+    const QSignalBlocker block(cmbSsXm_);
+    cmbSsXm_->clear();
+    cmbSsXm_->addItems(names);
+    setComboText(cmbSsXm_, current);
 }
 
 void SitesWindow::enable(std::initializer_list<int> buttons, bool on)

@@ -58,6 +58,7 @@ private:
     void loadProjectPage(const QString& number, const QString& text);
     void loadSitePage(const QString& number, const QString& text);
     void clearSiteFields();
+    void refillProjectList();
     void setStartToday();
     ProjectForm projectForm() const;
     SiteForm siteForm() const;

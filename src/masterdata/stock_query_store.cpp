@@ -51,15 +51,17 @@ StockQueryResult StockQueryStore::query(const StockQueryFilters& f)
         conditions << QStringLiteral("s.数量 <= 0");
 
     const Rows rows = db_.query(
-        QStringLiteral("SELECT s.编号, s.类别, s.品名, s.规格, s.数量, s.单位, k.名称, s.单位平均价格 "
+        QStringLiteral("SELECT s.编号, s.类别, s.品名, s.规格, s.数量, s.单位, k.名称, s.单位平均价格, s.金额 "
                        "FROM 材料规格表 s LEFT JOIN 库房信息表 k ON k.编号 = s.库房编号 WHERE ") +
-            conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY s.品名, s.编号"),
+            conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY s.品名 COLLATE pinyin, s.编号"),
         params);
     StockQueryResult result;
     for (int i = 0; i < rows.size(); ++i) {
         const double quantity = numberOr0(rows.at(i, 4));
         const double price = numberOr0(rows.at(i, 7));
-        const double value = quantity * price;
+        // The stored amount, not quantity × the rounded average price, which
+        // drifts from it (17649.996 for a stored 17650).
+        const double value = numberOr0(rows.at(i, 8));
         result.total += value;
         result.lines.push_back({shownNumber(rows.at(i, 0)), textOf(rows.at(i, 1)), textOf(rows.at(i, 2)),
                                 textOf(rows.at(i, 3)), common::plainNumber(quantity), textOf(rows.at(i, 5)),
@@ -71,7 +73,8 @@ StockQueryResult StockQueryStore::query(const StockQueryFilters& f)
 QStringList StockQueryStore::subclasses(const QString& category)
 {
     return db_.query(
-        QStringLiteral("SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = ? AND 类别2 IS NOT NULL ORDER BY 类别2"),
+        QStringLiteral("SELECT 类别2 FROM 材料品名表 WHERE 类别 = ? AND 类别2 IS NOT NULL "
+                       "GROUP BY 类别2 ORDER BY 类别2 COLLATE pinyin"),
         {category}).texts();
 }
 

@@ -36,7 +36,7 @@ struct StockQueryLine {
     QString unit;
     QString storeName;  // empty for a row without a store
     QString price;      // 0 when the row has none
-    QString value;      // quantity × average price
+    QString value;      // the stored amount, 0 when the row has none
 };
 
 struct StockQueryResult {

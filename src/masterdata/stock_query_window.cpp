@@ -21,9 +21,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace masterdata {
 
@@ -38,6 +41,22 @@ const int kWidths[] = {900, 900, 2400, 2000, 2500, 2000, 1300, 1600, 1700, 1700}
 QString appTitle()
 {
     return QGuiApplication::applicationDisplayName();
+}
+
+int columnsWidth(const QTableWidget& grid)
+{
+    int width = 2 * grid.frameWidth() + grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+    for (int c = 0; c < grid.columnCount(); ++c)
+        width += grid.columnWidth(c);
+    return width;
+}
+
+// A value wider than its column widens the column.
+void widenColumnsToContents(QTableWidget& grid)
+{
+    const QAbstractItemView& view = grid;   // the table's own override is protected
+    for (int c = 0; c < grid.columnCount(); ++c)
+        grid.setColumnWidth(c, std::max(grid.columnWidth(c), view.sizeHintForColumn(c)));
 }
 
 } // namespace
@@ -122,6 +141,9 @@ StockQueryWindow::StockQueryWindow(platform::Db& db, platform::Prompter& prompte
     layout->addWidget(panel);
 
     ResetStockGrid();
+    // Every column whole beside the scroll bar: the window is as wide as the
+    // columns need.
+    grid_->setMinimumWidth(columnsWidth(*grid_));
     ClearStockFilters();
     common::installEnterWalk(this);
 }
@@ -268,6 +290,7 @@ bool StockQueryWindow::RunStockQuery()
         }
         ++row;
     }
+    widenColumnsToContents(*grid_);
     total_->setText(common::plainNumber(result.total));
     return true;
 }

@@ -4,6 +4,8 @@
 #include "common/number_format.h"
 #include "common/session.h"
 #include "common/staff_list_dialog.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
 #include "common/work_table.h"
 #include "masterdata/catalogue_store.h"
 #include "platform/db/db.h"
@@ -12,7 +14,7 @@
 using platform::Db;
 using platform::Rows;
 using platform::textOf;
-using platform::Transaction;
+using common::Refusal;
 
 namespace masterdata {
 
@@ -23,13 +25,19 @@ common::NumberSeries series()
     return common::NewDocumentNumber(StocktakeStore::kTable, StocktakeStore::kPrefix);
 }
 
-std::optional<StocktakeProblem> tooLong(const QString& caption, const QString& text, int width, const QString& field,
-                                        int line = -1)
+// A stocktake is saved once and never changed: only its number is drawn here.
+common::FlatDocumentTable stocktakeTable()
 {
-    if (text.size() <= width)
-        return std::nullopt;
-    const QString where = line >= 0 ? QStringLiteral("第%1行的").arg(line + 1) : QString();
-    return StocktakeProblem{where + QStringLiteral("%1不能超过%2个字符！").arg(caption).arg(width), field, line};
+    common::FlatDocumentTable table;
+    table.table = StocktakeStore::kTable;
+    table.series = series();
+    table.numbersUsedUp = QStringLiteral("今天的盘点单号已经用完，无法保存！");
+    return table;
+}
+
+std::optional<Refusal> refuse(const QString& message, const char* field, int line = 0)
+{
+    return Refusal{message, QString::fromUtf8(field), line, true};
 }
 
 // The lines that count: every line up to the last one with a name.
@@ -44,70 +52,73 @@ int countedLines(const StocktakeDraft& draft)
 
 } // namespace
 
+StocktakeStore::StocktakeStore(Db& db, const common::Session& session)
+    : db_(db), session_(session), documents_(db, session, stocktakeTable())
+{
+}
+
 QString StocktakeStore::previewNumber()
 {
     return common::previewNumber(db_, series(), db_.serverToday());
 }
 
-std::optional<StocktakeProblem> StocktakeStore::storeProblem(const QString& storeName)
+std::optional<Refusal> StocktakeStore::storeProblem(const QString& storeName)
 {
     if (storeName.trimmed().isEmpty())
-        return StocktakeProblem{kStoreMissing, QStringLiteral("CmbPD2")};
+        return refuse(kStoreMissing, "storeName");
     const std::optional<int> store = storeNumberByName(db_, storeName);
     if (!store)
-        return StocktakeProblem{kStoreUnknown, QStringLiteral("CmbPD2")};
+        return refuse(kStoreUnknown, "storeName");
     if (!storeInScope(session_, *store))
-        return StocktakeProblem{kStoreOutOfScope, QStringLiteral("CmbPD2")};
+        return refuse(kStoreOutOfScope, "storeName");
     return std::nullopt;
 }
 
-std::optional<StocktakeProblem> StocktakeStore::check(const StocktakeDraft& d)
+std::optional<Refusal> StocktakeStore::check(const StocktakeDraft& d)
 {
     if (d.category.trimmed().isEmpty())
-        return StocktakeProblem{kCategoryMissing, QStringLiteral("CmbPD0")};
+        return refuse(kCategoryMissing, "category");
     if (d.counter.trimmed().isEmpty())
-        return StocktakeProblem{kCounterMissing, QStringLiteral("CmbPD1")};
+        return refuse(kCounterMissing, "counter");
     if (d.dateText.trimmed().isEmpty())
-        return StocktakeProblem{kDateMissing, QStringLiteral("TxtRq")};
-    if (!common::recognisedDate(d.dateText))
-        return StocktakeProblem{kDateInvalid, QStringLiteral("TxtRq")};
+        return refuse(kDateMissing, "date");
+    const std::optional<QDate> date = common::recognisedDate(d.dateText);
+    if (!date)
+        return refuse(kDateInvalid, "date");
+    if (auto p = common::dateProblem(*date, QStringLiteral("盘点日期"), QStringLiteral("date")))
+        return p;
     if (d.lines.empty() || d.lines.front().name.trimmed().isEmpty())
-        return StocktakeProblem{kLinesInOrder, QStringLiteral("MSH"), 0};
+        return refuse(kLinesInOrder, "lines", 1);
     if (auto p = storeProblem(d.storeName))
         return p;
-    const std::tuple<QString, QString, int, const char*> header[] = {
-        {QStringLiteral("材料类别"), d.category.trimmed(), 30, "CmbPD0"},
-        {QStringLiteral("盘点人"), d.counter.trimmed(), 30, "CmbPD1"},
-        {QStringLiteral("备注"), d.remark.trimmed(), 100, "Txt1"},
-    };
-    for (const auto& [caption, text, width, field] : header)
-        if (auto p = tooLong(caption, text, width, QString::fromLatin1(field)))
-            return p;
+    if (auto p = common::firstTextProblem({{d.category, "材料类别", 30, "category"},
+                                           {d.counter, "盘点人", 30, "counter"},
+                                           {d.remark, "备注", 100, "remark"}}))
+        return p;
 
-    QStringList keys;
+    QSet<QString> keys;
     const int counted = countedLines(d);
     for (int i = 0; i < counted; ++i) {
         const StocktakeLine& line = d.lines[size_t(i)];
+        const int row = i + 1;
         // A line after a gap would not be saved: refused rather than lost.
         if (line.name.trimmed().isEmpty())
-            return StocktakeProblem{kLinesInOrder, QStringLiteral("MSH"), i};
+            return refuse(kLinesInOrder, "lines", row);
         const QString key = line.name.trimmed() + line.spec.trimmed();
-        if (keys.contains(key))
-            return StocktakeProblem{QStringLiteral("材料‘%1’重复,请检查!").arg(key), QStringLiteral("MSH"), i};
-        keys << key;
+        if (keys.contains(key + u'\x1f' + line.subclass.value_or(QString())))
+            return refuse(QStringLiteral("材料‘%1’重复,请检查!").arg(key), "lines", row);
+        keys.insert(key + u'\x1f' + line.subclass.value_or(QString()));
         // An empty count is no count of zero: it would wipe the stock row.
         if (line.count.trimmed().isEmpty())
-            return StocktakeProblem{QStringLiteral("第%1行的盘点数量不能为空！").arg(i + 1), QStringLiteral("MSH"), i};
+            return refuse(QStringLiteral("第%1行的盘点数量不能为空！").arg(row), "lines", row);
         const std::optional<double> count = typedNumber(line.count);
         if (!count || *count < 0)
-            return StocktakeProblem{QStringLiteral("第%1行的盘点数量必须是不小于0的数字！").arg(i + 1),
-                                    QStringLiteral("MSH"), i};
-        for (const auto& [caption, text, width] :
-             {std::tuple{QStringLiteral("品名"), line.name.trimmed(), 80},
-              std::tuple{QStringLiteral("规格"), line.spec.trimmed(), 80},
-              std::tuple{QStringLiteral("单位"), line.unit.trimmed(), 30}})
-            if (auto p = tooLong(caption, text, width, QStringLiteral("MSH"), i))
-                return p;
+            return refuse(QStringLiteral("第%1行的盘点数量必须是不小于0的数字！").arg(row), "lines", row);
+        if (auto p = common::numberProblem(*count, QStringLiteral("盘点数量"), QStringLiteral("lines"), row))
+            return p;
+        if (auto p = common::firstTextProblem({{line.name, "品名", 80}, {line.spec, "规格", 80}, {line.unit, "单位", 30}},
+                                              row))
+            return p;
     }
     return std::nullopt;
 }
@@ -127,6 +138,8 @@ std::vector<common::StockLine> StocktakeStore::stockLines(const StocktakeDraft& 
         stock.quantity = typedNumber(line.count).value_or(0);
         stock.unit = line.unit.trimmed();
         stock.price = 0;
+        if (line.subclass)
+            stock.subclass = line.subclass->trimmed();
         lines.push_back(stock);
     }
     return lines;
@@ -137,27 +150,26 @@ std::vector<common::MissingStockRow> StocktakeStore::missingStockRows(const Stoc
     return common::findMissingStockRows(db_, stockLines(draft));
 }
 
-SavedStocktake StocktakeStore::save(const StocktakeDraft& d, const common::StockRowsToCreate& create)
+common::SaveOutcome StocktakeStore::save(const StocktakeDraft& d, const common::Answers& answers)
 {
-    if (const auto problem = check(d))
-        throw common::StockRefusal(problem->message);
-    const QDate date = *common::recognisedDate(d.dateText);
-    const std::vector<common::StockLine> postings = stockLines(d);
-
-    Transaction transaction(db_);
-    SavedStocktake saved;
-    saved.number = common::drawNumbers(db_, series(), db_.serverToday()).first();
-    for (size_t i = 0; i < postings.size(); ++i) {
-        const StocktakeLine& line = d.lines[i];
-        db_.exec(QStringLiteral("INSERT INTO 盘点表(编号, 日期, 类别, 品名, 规格, 单位, 原数量, 现数量, 盘点人, 制单人, 备注, 库房名称) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {saved.number, date, postings[i].category, postings[i].name, postings[i].spec, postings[i].unit,
-                  common::leadingNumber(line.bookQuantity), postings[i].quantity, d.counter.trimmed(),
-                  session_.personName.trimmed(), d.remark.trimmed(), postings[i].storeName});
-    }
-    saved.notices = common::postStockLines(db_, postings, create).notices;
-    transaction.commit();
-    return saved;
+    const common::StockAnswers create = answers.answered ? common::StockAnswers(answers.yes) : std::nullopt;
+    return common::saveInTransaction(db_, [&] {
+        if (const auto problem = check(d))
+            throw common::Refused(*problem);
+        const QDate date = *common::recognisedDate(d.dateText);
+        const std::vector<common::StockLine> postings = stockLines(d);
+        const common::StoredDocument stored = documents_.open({}, {}, {});
+        for (size_t i = 0; i < postings.size(); ++i) {
+            const StocktakeLine& line = d.lines[i];
+            db_.exec(QStringLiteral("INSERT INTO 盘点表(编号, 日期, 类别, 品名, 规格, 单位, 原数量, 现数量, 盘点人, 制单人, 备注, 库房名称) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {stored.number, date, postings[i].category, postings[i].name, postings[i].spec, postings[i].unit,
+                      common::leadingNumber(line.bookQuantity), postings[i].quantity, d.counter.trimmed(),
+                      session_.personName.trimmed(), d.remark.trimmed(), postings[i].storeName});
+        }
+        const QStringList notices = common::postStockLines(db_, postings, create).notices;
+        return common::SaveOutcome::done(stored.number, 0, notices);
+    });
 }
 
 QStringList StocktakeStore::subclasses(const QString& category)
@@ -207,7 +219,7 @@ std::vector<StocktakeLine> StocktakeStore::allLines(const QString& storeName, co
     const std::optional<int> store = storeNumberByName(db_, storeName);
     if (!store || !storeInScope(session_, *store))
         return {};
-    QString sql = QStringLiteral("SELECT 品名, 规格, 单位, 数量 FROM 材料规格表 WHERE 库房编号 = ?");
+    QString sql = QStringLiteral("SELECT 品名, 规格, 单位, 数量, COALESCE(类别2, '') FROM 材料规格表 WHERE 库房编号 = ?");
     QVariantList params{*store};
     if (!category.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND 类别 = ?");
@@ -221,7 +233,8 @@ std::vector<StocktakeLine> StocktakeStore::allLines(const QString& storeName, co
     std::vector<StocktakeLine> lines;
     for (int i = 0; i < rows.size(); ++i)
         lines.push_back({textOf(rows.at(i, 0)), textOf(rows.at(i, 1)), textOf(rows.at(i, 2)),
-                         common::plainNumber(rows.at(i, 3).isNull() ? 0 : rows.at(i, 3).toDouble()), QString()});
+                         common::plainNumber(rows.at(i, 3).isNull() ? 0 : rows.at(i, 3).toDouble()), QString(),
+                         textOf(rows.at(i, 4))});
     return lines;
 }
 
@@ -232,7 +245,7 @@ std::vector<StocktakeLine> StocktakeStore::lines(const QString& number)
     std::vector<StocktakeLine> lines;
     for (int i = 0; i < rows.size(); ++i)
         lines.push_back({textOf(rows.at(i, 0)), textOf(rows.at(i, 1)), textOf(rows.at(i, 2)),
-                         shownNumber(rows.at(i, 3)), shownNumber(rows.at(i, 4))});
+                         shownNumber(rows.at(i, 3)), shownNumber(rows.at(i, 4)), std::nullopt});
     return lines;
 }
 
@@ -241,6 +254,13 @@ bool StocktakeStore::fillPrintTable(const QString& workTable, const QString& num
     common::WorkTable table(db_, workTable);
     table.createAsSelect(QStringLiteral("SELECT * FROM 盘点表 WHERE 编号 = ?"), {number.trimmed()});
     return table.rowCount() > 0;
+}
+
+std::optional<int> StocktakeStore::countedStoreNumber(const QString& storeName)
+{
+    if (storeProblem(storeName))
+        return std::nullopt;
+    return storeNumberByName(db_, storeName);
 }
 
 } // namespace masterdata

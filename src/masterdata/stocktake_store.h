@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/flat_document.h"
+#include "common/outcome.h"
 #include "common/stock_posting.h"
 
 #include <QString>
@@ -18,12 +20,16 @@ namespace masterdata {
 
 // One line of the stocktake grid as typed: name, spec, unit, the
 // book quantity it showed when it was entered, and the counted quantity.
+// A line read from the stock rows knows its row's sub-class (类别2): two
+// sub-classes may share a name and spec, and the count goes to its own row.
+// A line typed by hand has none and is matched on the rest of the key.
 struct StocktakeLine {
     QString name;
     QString spec;
     QString unit;
     QString bookQuantity;
     QString count;
+    std::optional<QString> subclass;
 };
 
 // A stocktake as the window holds it.
@@ -36,27 +42,16 @@ struct StocktakeDraft {
     std::vector<StocktakeLine> lines;   // every grid line, empty ones included
 };
 
-// Why a stocktake cannot be saved: the message and the control (object
-// name) that gets the focus; `line` is the grid line at fault (0-based) or -1.
-struct StocktakeProblem {
-    QString message;
-    QString field;
-    int line = -1;
-};
-
-struct SavedStocktake {
-    QString number;
-    QStringList notices;   // rows created, stock below zero: shown after the commit
-};
-
 // 库存盘点管理: a stocktake counts one class of materials in one of the
 // user's stores and sets each counted stock row to the counted quantity, in
 // the same transaction that stores it in 盘点表. A stocktake is saved once
-// and never changed. Failures throw platform::DbError (common::StockRefusal
-// for a posting the stock rows refuse); the transaction then rolls back.
+// and never changed. The save answers as every store does
+// (common::SaveOutcome): a refusal names the member at fault ("category",
+// "counter", "storeName", "date", "remark", "lines" with the 1-based line),
+// and missing stock rows come back as questions; a "No" dooms the save.
 class StocktakeStore {
 public:
-    StocktakeStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
+    StocktakeStore(platform::Db& db, const common::Session& session);
 
     static inline const QString kTable = QStringLiteral("盘点表");
     static inline const QString kPrefix = QStringLiteral("PD");
@@ -75,18 +70,19 @@ public:
     QString previewNumber();
 
     // The checks before a save, in the order the user meets them.
-    std::optional<StocktakeProblem> check(const StocktakeDraft& draft);
-    // The store's number when it is one of the user's; otherwise the problem.
-    std::optional<StocktakeProblem> storeProblem(const QString& storeName);
+    std::optional<common::Refusal> check(const StocktakeDraft& draft);
+    // Nothing when the store is one of the user's; otherwise the problem.
+    std::optional<common::Refusal> storeProblem(const QString& storeName);
 
     // The counted lines as stock postings (set to the counted quantity).
     std::vector<common::StockLine> stockLines(const StocktakeDraft& draft);
-    // Before the transaction: the counted materials the store has no stock
-    // row for, with the question whether to create each.
+    // The counted materials the store has no stock row for, with the
+    // question whether to create each (no transaction: for a look ahead).
     std::vector<common::MissingStockRow> missingStockRows(const StocktakeDraft& draft);
-    // Numbers, stores and posts a new stocktake in one transaction; the
-    // agreed missing rows (by line index of stockLines) are created.
-    SavedStocktake save(const StocktakeDraft& draft, const common::StockRowsToCreate& create = {});
+    // Numbers, stores and posts a new stocktake in one transaction. The
+    // first call (no answers) hands back the missing stock rows as
+    // questions (id: the line index); the agreed ones are then created.
+    common::SaveOutcome save(const StocktakeDraft& draft, const common::Answers& answers = {});
 
     // Lists of the header boxes and the line editors. `store` is the
     // counted store's number.
@@ -107,9 +103,14 @@ public:
     // has no line.
     bool fillPrintTable(const QString& workTable, const QString& number);
 
+    // The counted store's number when it is one of the user's; nothing
+    // otherwise (its line lists are then empty).
+    std::optional<int> countedStoreNumber(const QString& storeName);
+
 private:
     platform::Db& db_;
     const common::Session& session_;
+    common::FlatDocuments documents_;
 };
 
 } // namespace masterdata

@@ -1,21 +1,22 @@
 #pragma once
 
+#include "common/document_frame.h"
+#include "common/header_fields.h"
 #include "common/printing.h"
 #include "masterdata/stocktake_store.h"
 
-#include <QDialog>
 #include <functional>
 #include <optional>
 
 class QComboBox;
-class QDateEdit;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
-class QToolBar;
 
 namespace common {
+class LineGrid;
+struct LineGridSetup;
+class LineSink;
 class Session;
 }
 namespace platform {
@@ -32,25 +33,29 @@ namespace masterdata {
 struct StocktakeLinks {
     // 批量选取Person over the user's stores, into CmbPD2.
     std::function<void(QWidget& window)> pickStore;
-    // 原材料单据查询 for stocktakes: fills the list grid MSF (序号, 编号, 类别,
-    // 日期, 盘点人, 备注, 制单人, 库房名称) and shows Picture2 and Toolbar2.
+    // 原材料单据查询 for stocktakes: hands its rows (序号, 编号, 类别, 日期,
+    // 盘点人, 备注, 制单人, 库房名称) to showFound().
     std::function<void(QWidget& window)> findStocktakes;
-    // 批量选取 over the store's stock rows of the class: writes each chosen
-    // row into the first line of MSH without a name.
-    std::function<void(QWidget& window, const QString& category, const QString& subclass, const QString& storeName)>
+    // 批量选取 over the store's stock rows of the class: writes the chosen
+    // rows into the line grid's free lines, by the names 品名, 规格, 单位 and
+    // 原数量.
+    std::function<void(QWidget& window, common::LineSink& lines, const QString& category, const QString& subclass,
+                       const QString& storeName)>
         pickMaterials;
 };
 
 // 库存盘点管理: a new stocktake of one store and one class of materials, or
 // a saved one found through the document finder, shown and printed. Saving
 // sets each counted stock row to the counted quantity; a saved stocktake is
-// never saved again.
-class StocktakeWindow : public QDialog {
+// never saved again. The document frame runs the toolbar, the list and the
+// save; this window declares its fields and lines and keeps its own rules.
+class StocktakeWindow : public common::DocumentWindow {
     Q_OBJECT
 public:
     StocktakeWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                     StocktakeLinks links = {}, QWidget* parent = nullptr,
                     common::PrinterProbe printerProbe = common::systemHasPrinter);
+    ~StocktakeWindow() override;
 
     static inline const QString kName = QStringLiteral("库存盘点管理");
     static inline const QString kUpdateFailed = QStringLiteral("更新库存失败，请稍后再试！");
@@ -61,26 +66,21 @@ public:
     static inline const QString kChooseCategory = QStringLiteral("请选择材料类别名称！");
     static inline const QString kChooseFirstCategory = QStringLiteral("请选择一级类别！");
     static inline const QString kChooseName = QStringLiteral("请选择品名");
-    static inline const QString kFirstLine = QStringLiteral("已经到了第一条！");
-    static inline const QString kLastLine = QStringLiteral("已经到了最后一条！");
+    static inline const QString kFirstLine = common::DocumentWindow::kFirstDocument;
+    static inline const QString kLastLine = common::DocumentWindow::kLastDocument;
     static constexpr int kInitialLines = 25;
 
     // Where 打印 sends the stocktake: the preview, or a PDF file.
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
 
-    // The toolbar buttons, by caption.
-    void command(const QString& caption);
     // A double-click on a line of the list MSF.
-    void openListLine(int row);
+    void openListLine(int row) { openListed(row); }
     // The options 自定义 (0) and 所有所选类别 (1).
     void chooseOption(int option);
     // The line buttons.
     void zeroCounts();
     void addLine();
     void deleteLine();
-    // The line editors' commits, as the grid receives them.
-    void lineCellChanged(int row, int column);
-
     // The editor lists of a line (used by the grid's editors).
     QStringList namesForLines();
     QStringList specsForLine(int row);
@@ -88,61 +88,46 @@ public:
 
     void LoadMsh();
     bool LoadAll();
-    void ClearStocktake();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+
+    void clearDocument() override;
+    void resetDocument() override;
+    void startDocument() override;
+    void findDocuments() override;
+    std::optional<common::ShownDocument> loadDocument(const QString& number) override;
+    std::optional<common::Refusal> checkEntry() override;
+    common::SaveOutcome saveDocument(const common::Answers& answers) override;
+    void printDocument(const QString& number) override;
+    void focusProblem(const common::Refusal& problem) override;
+    void finishEditing() override;
 
 private:
     QWidget* buildDocumentPanel();
-    QWidget* buildListPanel();
-    void setButtons(const QList<int>& on, const QList<int>& off);
-    void resetWindow();
-    void addStocktake();
-    void saveStocktake();
-    void printStocktake(const QString& number);
-    void findStocktakes();
     void pickStore();
     void pickMaterials();
-    void page(int step);
-    bool ShowStocktake(int row);
     StocktakeDraft draft() const;
     std::optional<int> storeNumber();
     void setLineCells(int row, const StocktakeLine& line, bool numbered);
-    void appendLine(const QString& number);
-    void focusProblem(const StocktakeProblem& problem);
+    common::LineGridSetup lineGridSetup();
+    void lineCommitted(int row, int column);
 
-    platform::Db& db_;
-    platform::Prompter& prompter_;
+    platform::Db& db_;   // the clock and the report; every query is the store's
     const common::Session& session_;
     StocktakeLinks links_;
     common::PrinterProbe printerProbe_;
     common::ReportOutput printOutput_;
     StocktakeStore store_;
 
-    bool isNew_ = false;
-    QString shownNumber_;    // the saved stocktake on show
-    QString printNumber_;    // what 打印 prints: the one shown or saved last
-    int listRow_ = -1;
-    bool filling_ = false;
-
-    QToolBar* toolbar1_ = nullptr;
-    QToolBar* toolbar2_ = nullptr;
-    QPushButton* previous_ = nullptr;
-    QPushButton* next_ = nullptr;
-    QWidget* document_ = nullptr;
-    QWidget* list_ = nullptr;
-    QComboBox* cmbPD_[3] = {};
+    common::HeaderFields<StocktakeDraft> header_;
+    QComboBox* category_ = nullptr;
     QComboBox* subclass_ = nullptr;
-    QLineEdit* txt_[3] = {};
-    QLineEdit* date_ = nullptr;
-    QDateEdit* picker_ = nullptr;
     QRadioButton* options_[2] = {};
     QPushButton* batch_ = nullptr;
     QPushButton* storeButton_ = nullptr;
-    QTableWidget* lines_ = nullptr;
-    QTableWidget* found_ = nullptr;
+    common::LineGrid* grid_ = nullptr;
+    QTableWidget* lines_ = nullptr;   // the grid's table
 };
 
 } // namespace masterdata

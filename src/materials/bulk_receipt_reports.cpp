@@ -1,12 +1,7 @@
 #include "materials/bulk_receipt_reports.h"
 
 #include "app/window_registry.h"
-#include "common/date_dialog.h"
-#include "common/db_routines.h"
-#include "common/enter_walk.h"
 #include "common/session.h"
-#include "common/staff_list_dialog.h"
-#include "common/widgets.h"
 #include "common/work_table.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/check_list_dialog.h"
@@ -16,20 +11,13 @@
 #include "platform/prompter.h"
 
 #include <QComboBox>
-#include <QEvent>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace materials {
 
 namespace {
+
+using common::BlankBox;
+using common::ReportBox;
 
 // The columns the voucher reads: the receipt's header and its lines, in
 // entry order. Review and settlement columns stay empty, as the print copy
@@ -38,153 +26,133 @@ const QString kVoucherColumns = QStringLiteral(
     "行ID, 编号, 日期, 姓名, 品名, 规格, 数量, 吨位, 总量, 备注, 车牌号, 付款标志, 单价, 金额, 单位, 工地名称, "
     "采购人, 制单人, 计划编号, 付款方式, 银行, 银行帐号, 库房名称, 合同编号, 原始单号, 类别2");
 
-// Site and buyer count only when something but blanks was typed. The
-// statistics report takes its supplier, sub-class and material boxes as
-// typed: blanks there ask for the empty value (and so normally for nothing).
-bool counts(const QString& text, bool untrimmed)
+// The condition boxes of both reports, in the window's order. Site and
+// buyer count only when something but blanks was typed; the statistics
+// report takes its supplier, sub-class and material boxes as typed: blanks
+// there ask for the empty value.
+struct ConditionBox {
+    const char* objectName;
+    const char* caption;
+    const char* column;
+    QString ReceiptReportFilter::*value;
+    bool typedAsIsInStatistics;
+};
+
+const ConditionBox kConditionBoxes[] = {
+    {"Cmbgd", "工地名称", "工地名称", &ReceiptReportFilter::site, false},
+    {"Combo2", "供应商名称", "姓名", &ReceiptReportFilter::supplier, true},
+    {"Cmb", "采购经办人", "采购人", &ReceiptReportFilter::buyer, false},
+    {"CmbLb", "二级类别", "类别2", &ReceiptReportFilter::subclass, true},
+    {"Combo1", "品名", "品名", &ReceiptReportFilter::material, true},
+};
+
+BlankBox blanksOf(const ConditionBox& box, ReceiptReportKind kind)
 {
-    return untrimmed ? !text.isEmpty() : !text.trimmed().isEmpty();
+    return kind == ReceiptReportKind::Statistics && box.typedAsIsInStatistics ? BlankBox::AsksForEmpty
+                                                                              : BlankBox::SetsNothing;
+}
+
+// 全部, 已付款, 未付款, as PaidState counts them.
+common::ReportChoice paidChoice()
+{
+    return {QStringLiteral("Opt"),
+            QStringLiteral("付款标志"),
+            {{QStringLiteral("全部"), QString()}, {QStringLiteral("已付款"), kPaid}, {QStringLiteral("未付款"), kUnpaid}}};
+}
+
+common::ReportConditions conditionsOf(const ReceiptReportFilter& filter, ReceiptReportKind kind)
+{
+    common::ReportConditions c;
+    for (const ConditionBox& box : kConditionBoxes)
+        c.equal << common::ReportCondition{QString::fromUtf8(box.column), filter.*box.value, blanksOf(box, kind)};
+    const common::ReportChoice paid = paidChoice();
+    const QString paidValue = paid.options.at(int(filter.paid)).second;
+    if (!paidValue.isEmpty())
+        c.equal << common::ReportCondition{paid.column, paidValue};
+    c.start = filter.start;
+    c.end = filter.end;
+    return c;
+}
+
+// Only effective lines, of the user's sites.
+common::ReportSource detailSource()
+{
+    common::ReportSource source;
+    source.select = QStringLiteral("SELECT 姓名, 日期, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称, 采购人 FROM 材料入库表");
+    source.condition = QStringLiteral("状态 = 1");
+    source.order = QStringLiteral("日期, 行ID");
+    return source;
+}
+
+common::ReportSource statisticsSource()
+{
+    common::ReportSource source;
+    source.select = QStringLiteral("SELECT 姓名, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称 FROM 材料入库表");
+    source.condition = QStringLiteral("状态 = 1");
+    source.order = QStringLiteral("行ID");
+    source.emptyIsNothingFound = true;
+    return source;
+}
+
+// The group's price is its amount over its quantity; a group whose
+// quantities cancel out has no price and is left out.
+QString statisticsSummary(StatisticsLayout layout)
+{
+    const QString groups = layout == StatisticsLayout::BySupplier ? QStringLiteral("姓名, 品名, 规格, 单位")
+                                                                 : QStringLiteral("品名, 规格, 单位");
+    return QStringLiteral("SELECT %1, SUM(数量) AS 数量, SUM(总量) AS 总量, "
+                          "SUM(金额) / NULLIF(SUM(总量), 0) AS 单价, SUM(金额) AS 金额 "
+                          "FROM %2 GROUP BY %1 HAVING SUM(总量) <> 0 ORDER BY %1")
+        .arg(groups, QStringLiteral("%1"));
+}
+
+const char* detailBase(DetailLayout layout)
+{
+    return layout == DetailLayout::ByDate ? "jcmxbz" : "jcmx";
+}
+
+const char* statisticsBase(StatisticsLayout layout)
+{
+    return layout == StatisticsLayout::BySupplier ? "Jctj" : "Jctjbz";
 }
 
 } // namespace
 
 BulkReceiptReportStore::BulkReceiptReportStore(platform::Db& db, const common::Session& session)
-    : db_(db), session_(session)
+    : db_(db), session_(session), tables_(db, session)
 {
 }
 
 QString BulkReceiptReportStore::workTable() const
 {
-    return session_.userTempTable();
+    return tables_.workTable();
 }
 
 QString BulkReceiptReportStore::summaryTable() const
 {
-    return session_.userTempTable() + QStringLiteral("01");
+    return tables_.summaryTable();
 }
 
 QString BulkReceiptReportStore::detailReport(DetailLayout layout)
 {
-    return layout == DetailLayout::ByDate ? QStringLiteral("jcmxbz.rpt") : QStringLiteral("jcmx.rpt");
+    return common::reportFileFor(QString::fromUtf8(detailBase(layout)), common::PaperChoice::StandardA4);
 }
 
 QString BulkReceiptReportStore::statisticsReport(StatisticsLayout layout)
 {
-    return layout == StatisticsLayout::BySupplier ? QStringLiteral("Jctj.rpt") : QStringLiteral("Jctjbz.rpt");
-}
-
-QStringList BulkReceiptReportStore::siteNames()
-{
-    const common::SqlFragment scope = session_.siteScope();
-    return db_.query(QStringLiteral("SELECT 工地名称 FROM 工地名称 WHERE") + scope.sql +
-                         QStringLiteral(" ORDER BY 工地编号"),
-                     scope.params)
-        .texts();
-}
-
-BulkReceiptReportStore::Conditions BulkReceiptReportStore::conditions(const ReceiptReportFilter& filter,
-                                                                      bool untrimmedTextBoxes) const
-{
-    // Only effective lines, and only of the user's sites whatever site was typed.
-    const common::SqlFragment scope = session_.siteScope();
-    Conditions c;
-    c.sql = QStringLiteral(" WHERE 状态 = 1 AND") + scope.sql;
-    c.params = scope.params;
-    const auto add = [&c](const char* column, const QString& value) {
-        c.sql += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
-        c.params << value.trimmed();
-    };
-    if (counts(filter.site, false))
-        add("工地名称", filter.site);
-    if (counts(filter.supplier, untrimmedTextBoxes))
-        add("姓名", filter.supplier);
-    if (counts(filter.subclass, untrimmedTextBoxes))
-        add("类别2", filter.subclass);
-    if (counts(filter.material, untrimmedTextBoxes))
-        add("品名", filter.material);
-    if (counts(filter.buyer, false))
-        add("采购人", filter.buyer);
-    if (filter.paid == PaidState::Paid)
-        add("付款标志", kPaid);
-    else if (filter.paid == PaidState::Unpaid)
-        add("付款标志", kUnpaid);
-
-    c.failure.outcome = Outcome::Built;
-    // A box of blanks only is not empty: it fails the date test.
-    if (!filter.start.isEmpty()) {
-        const std::optional<QDate> start = common::recognisedDate(filter.start);
-        if (!start) {
-            c.failure.outcome = Outcome::BadStart;
-            return c;
-        }
-        c.sql += QStringLiteral(" AND 日期 >= ?");
-        c.params << *start;
-        c.failure.start = *start;
-    }
-    if (!filter.end.isEmpty()) {
-        const std::optional<QDate> end = common::recognisedDate(filter.end);
-        if (!end) {
-            c.failure.outcome = Outcome::BadEnd;
-            return c;
-        }
-        c.sql += QStringLiteral(" AND 日期 < ?");
-        c.params << end->addDays(1);
-        c.failure.end = *end;
-    }
-    return c;
+    return common::reportFileFor(QString::fromUtf8(statisticsBase(layout)), common::PaperChoice::StandardA4);
 }
 
 BulkReceiptReportStore::Build BulkReceiptReportStore::buildDetailTable(const ReceiptReportFilter& filter)
 {
-    const Conditions c = conditions(filter, false);
-    Build result = c.failure;
-    if (result.outcome != Outcome::Built)
-        return result;
-    result.table = workTable();
-    try {
-        common::WorkTable(db_, workTable())
-            .createAsSelect(QStringLiteral("SELECT 姓名, 日期, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称, 采购人 "
-                                           "FROM 材料入库表") +
-                                c.sql + QStringLiteral(" ORDER BY 日期, 行ID"),
-                            c.params);
-    } catch (const platform::DbError& e) {
-        qWarning("receipt detail report: %s", qPrintable(e.text()));
-        result.outcome = Outcome::Failed;
-    }
-    return result;
+    return tables_.build(detailSource(), conditionsOf(filter, ReceiptReportKind::Detail));
 }
 
 BulkReceiptReportStore::Build BulkReceiptReportStore::buildStatisticsTables(const ReceiptReportFilter& filter,
                                                                             StatisticsLayout layout)
 {
-    const Conditions c = conditions(filter, true);
-    Build result = c.failure;
-    if (result.outcome != Outcome::Built)
-        return result;
-    try {
-        common::WorkTable lines(db_, workTable());
-        lines.createAsSelect(QStringLiteral("SELECT 姓名, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称 FROM 材料入库表") +
-                                 c.sql + QStringLiteral(" ORDER BY 行ID"),
-                             c.params);
-        if (lines.rowCount() == 0) {
-            result.outcome = Outcome::NothingFound;
-            return result;
-        }
-        // The group's price is its amount over its quantity; a group whose
-        // quantities cancel out has no price and is left out.
-        const QString groups = layout == StatisticsLayout::BySupplier ? QStringLiteral("姓名, 品名, 规格, 单位")
-                                                                     : QStringLiteral("品名, 规格, 单位");
-        common::WorkTable(db_, summaryTable())
-            .createAsSelect(QStringLiteral("SELECT %1, SUM(数量) AS 数量, SUM(总量) AS 总量, "
-                                           "SUM(金额) / NULLIF(SUM(总量), 0) AS 单价, SUM(金额) AS 金额 "
-                                           "FROM %2 GROUP BY %1 HAVING SUM(总量) <> 0 ORDER BY %1")
-                                .arg(groups, lines.name()));
-        result.table = summaryTable();
-    } catch (const platform::DbError& e) {
-        qWarning("receipt statistics report: %s", qPrintable(e.text()));
-        result.outcome = Outcome::Failed;
-    }
-    return result;
+    return tables_.build(statisticsSource(), conditionsOf(filter, ReceiptReportKind::Statistics),
+                         statisticsSummary(layout));
 }
 
 BulkReceiptReportStore::Voucher BulkReceiptReportStore::fillVoucherTable(const QString& number)
@@ -241,275 +209,74 @@ bool PrintReceiptVoucher(platform::Db& db, platform::Prompter& prompter, const c
 
 // The window.
 
-namespace {
-
-QPushButton* pickerButton(const QString& name)
+common::ReportDeclaration BulkReceiptReportWindow::declaration(ReceiptReportKind kind, const ReceiptReportLinks& links)
 {
-    auto* button = new QPushButton(QStringLiteral("…"));
-    button->setObjectName(name);
-    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("……")) + 8);
-    button->setAutoDefault(false);
-    return button;
-}
+    const bool detail = kind == ReceiptReportKind::Detail;
+    common::ReportDeclaration d;
+    d.name = detail ? kDetailName : kStatisticsName;
+    d.title = detail ? QStringLiteral("大材入库明细报表") : QStringLiteral("大材入库统计报表");
+    for (const ConditionBox& box : kConditionBoxes) {
+        ReportBox declared;
+        declared.objectName = QString::fromUtf8(box.objectName);
+        declared.caption = QString::fromUtf8(box.caption);
+        declared.column = QString::fromUtf8(box.column);
+        declared.blanks = blanksOf(box, kind);
+        d.boxes << declared;
+    }
+    ReportBox& site = d.boxes[0];
+    site.list = ReportBox::List::Sites;
+    site.pickerName = QStringLiteral("cmdgd");
+    if (links.pickSite)
+        site.pick = [pickSite = links.pickSite](QWidget& window, QComboBox&) { pickSite(window); };
 
-} // namespace
+    ReportBox& supplier = d.boxes[1];
+    supplier.list = ReportBox::List::AtOpen;
+    supplier.listSql = detail ? QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 WHERE 类别 LIKE '1____' ORDER BY 编号")
+                              : QStringLiteral("SELECT DISTINCT 供应商名称 FROM 原材料供应商 WHERE 类别 LIKE '1____' "
+                                               "ORDER BY 供应商名称");
+    supplier.pickerName = QStringLiteral("Cmbgys");
+    // Closing the list without a choice empties the box.
+    if (links.pickSupplier)
+        supplier.pick = [pickSupplier = links.pickSupplier](QWidget& window, QComboBox& box) {
+            box.setEditText(pickSupplier(window).value_or(QString()));
+        };
+
+    // The buyer and sub-class lists follow the tables as they are now.
+    ReportBox& buyer = d.boxes[2];
+    buyer.list = ReportBox::List::OnFocus;
+    buyer.listSql = QStringLiteral("SELECT 姓名 FROM 员工表 ORDER BY 编号");
+    ReportBox& subclass = d.boxes[3];
+    subclass.list = ReportBox::List::OnFocus;
+    subclass.listSql = QStringLiteral("SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = '大材' ORDER BY 类别2");
+
+    ReportBox& material = d.boxes[4];
+    material.list = ReportBox::List::AtOpen;
+    material.listSql = QStringLiteral("SELECT 品名 FROM 材料品名表 WHERE 类别 = '大材' ORDER BY 编号");
+    material.pickerName = QStringLiteral("CmdLoad");
+    if (links.pickMaterial)
+        material.pick = [pickMaterial = links.pickMaterial](QWidget& window, QComboBox&) { pickMaterial(window); };
+
+    d.choices << paidChoice();
+    if (detail) {
+        d.source = detailSource();
+        d.layouts = {{QStringLiteral("按时间排序"), QString::fromUtf8(detailBase(DetailLayout::ByDate)), QString()},
+                     {QStringLiteral("按供应商和品名分组"),
+                      QString::fromUtf8(detailBase(DetailLayout::BySupplierAndMaterial)), QString()}};
+    } else {
+        d.source = statisticsSource();
+        for (const StatisticsLayout layout : {StatisticsLayout::BySupplier, StatisticsLayout::AllSuppliers})
+            d.layouts << common::ReportLayout{layout == StatisticsLayout::BySupplier ? QStringLiteral("按供应商分组统计")
+                                                                                     : QStringLiteral("合计所有供应商"),
+                                              QString::fromUtf8(statisticsBase(layout)), statisticsSummary(layout)};
+    }
+    return d;
+}
 
 BulkReceiptReportWindow::BulkReceiptReportWindow(ReceiptReportKind kind, platform::Db& db, platform::Prompter& prompter,
                                                  const common::Session& session, ReceiptReportLinks links,
                                                  QWidget* parent, common::PrinterProbe printerProbe)
-    : QDialog(parent)
-    , kind_(kind)
-    , db_(db)
-    , prompter_(prompter)
-    , session_(session)
-    , links_(std::move(links))
-    , printerProbe_(std::move(printerProbe))
-    , store_(db, session)
+    : ReportFrame(declaration(kind, links), db, prompter, session, parent, std::move(printerProbe))
 {
-    const bool detail = kind_ == ReceiptReportKind::Detail;
-    setObjectName(detail ? kDetailName : kStatisticsName);
-    setWindowTitle(detail ? QStringLiteral("大材入库明细报表") : QStringLiteral("大材入库统计报表"));
-    build();
-    common::installEnterWalk(this);
-
-    common::FillComboFromSql(db_, BulkReceiptReportStore::kMaterialsSql, {}, *material_);
-    common::FillComboFromSql(
-        db_, detail ? BulkReceiptReportStore::kSuppliersSql : BulkReceiptReportStore::kDistinctSuppliersSql, {},
-        *supplier_);
-    try {
-        site_->addItems(store_.siteNames());
-    } catch (const platform::DbError& e) {
-        qWarning("receipt report sites: %s", qPrintable(e.text()));
-    }
-    for (QComboBox* box : {site_, supplier_, material_})
-        box->setEditText(QString());
-    const QString today = common::DateDialog::shortDateText(db_.serverToday());
-    start_->setText(today);
-    end_->setText(today);
-}
-
-QComboBox* BulkReceiptReportWindow::comboBox(const QString& name)
-{
-    QComboBox* box = common::makeComboBox(name);
-    box->setMinimumWidth(180);
-    box->installEventFilter(this);
-    return box;
-}
-
-void BulkReceiptReportWindow::build()
-{
-    const bool detail = kind_ == ReceiptReportKind::Detail;
-    site_ = comboBox(QStringLiteral("Cmbgd"));
-    supplier_ = comboBox(QStringLiteral("Combo2"));
-    buyer_ = comboBox(QStringLiteral("Cmb"));
-    subclass_ = comboBox(QStringLiteral("CmbLb"));
-    material_ = comboBox(QStringLiteral("Combo1"));
-    start_ = new QLineEdit;
-    start_->setObjectName(QStringLiteral("Txt2"));
-    end_ = new QLineEdit;
-    end_->setObjectName(QStringLiteral("Txt3"));
-    for (QLineEdit* box : {start_, end_})
-        box->installEventFilter(this);
-
-    auto* siteButton = pickerButton(QStringLiteral("cmdgd"));
-    connect(siteButton, &QPushButton::clicked, this, &BulkReceiptReportWindow::pickSite);
-    auto* supplierButton = pickerButton(QStringLiteral("Cmbgys"));
-    connect(supplierButton, &QPushButton::clicked, this, &BulkReceiptReportWindow::pickSupplier);
-    auto* materialButton = pickerButton(QStringLiteral("CmdLoad"));
-    connect(materialButton, &QPushButton::clicked, this, &BulkReceiptReportWindow::pickMaterial);
-    auto* startButton = pickerButton(QStringLiteral("Command10"));
-    connect(startButton, &QPushButton::clicked, this, [this] { pickDate(start_); });
-    auto* endButton = pickerButton(QStringLiteral("Command11"));
-    connect(endButton, &QPushButton::clicked, this, [this] { pickDate(end_); });
-
-    auto* fields = new QGridLayout;
-    const auto addRow = [fields](int row, const QString& label, QWidget* field, QWidget* button = nullptr) {
-        fields->addWidget(new QLabel(label), row, 0);
-        fields->addWidget(field, row, 1);
-        if (button)
-            fields->addWidget(button, row, 2);
-    };
-    addRow(0, QStringLiteral("工地名称"), site_, siteButton);
-    addRow(1, QStringLiteral("供应商名称"), supplier_, supplierButton);
-    addRow(2, QStringLiteral("采购经办人"), buyer_);
-    addRow(3, QStringLiteral("二级类别"), subclass_);
-    addRow(4, QStringLiteral("品名"), material_, materialButton);
-    addRow(5, QStringLiteral("开始日期"), start_, startButton);
-    addRow(6, QStringLiteral("结束日期"), end_, endButton);
-
-    auto* paidRow = new QHBoxLayout;
-    const char* paidCaptions[] = {"全部", "已付款", "未付款"};
-    for (int i = 0; i < 3; ++i) {
-        paid_[i] = new QRadioButton(QString::fromUtf8(paidCaptions[i]));
-        paid_[i]->setObjectName(QStringLiteral("Opt%1").arg(i));
-        paidRow->addWidget(paid_[i]);
-    }
-    paid_[0]->setChecked(true);
-
-    auto* layoutFrame = new QGroupBox(QStringLiteral("报表显示方式"));
-    auto* layoutRow = new QHBoxLayout(layoutFrame);
-    const QStringList layoutCaptions = detail ? QStringList{QStringLiteral("按时间排序"), QStringLiteral("按供应商和品名分组")}
-                                              : QStringList{QStringLiteral("按供应商分组统计"), QStringLiteral("合计所有供应商")};
-    for (int i = 0; i < 2; ++i) {
-        layout_[i] = new QRadioButton(layoutCaptions[i]);
-        layout_[i]->setObjectName(QStringLiteral("Optfs%1").arg(i));
-        layoutRow->addWidget(layout_[i]);
-    }
-    layout_[0]->setChecked(true);
-
-    auto* ok = new QPushButton(QStringLiteral("确定"));
-    ok->setObjectName(QStringLiteral("Command2"));
-    ok->setAutoDefault(false);
-    auto* quit = new QPushButton(QStringLiteral("退出"));
-    quit->setObjectName(QStringLiteral("Command3"));
-    quit->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        if (BuildReportTable())
-            ShowReport();
-    });
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(quit);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addLayout(paidRow);
-    layout->addWidget(layoutFrame);
-    layout->addLayout(buttons);
-}
-
-ReceiptReportFilter BulkReceiptReportWindow::filter() const
-{
-    ReceiptReportFilter f;
-    f.site = site_->currentText();
-    f.supplier = supplier_->currentText();
-    f.subclass = subclass_->currentText();
-    f.material = material_->currentText();
-    f.buyer = buyer_->currentText();
-    f.paid = paid_[1]->isChecked() ? PaidState::Paid : paid_[2]->isChecked() ? PaidState::Unpaid : PaidState::All;
-    f.start = start_->text().trimmed();
-    f.end = end_->text().trimmed();
-    return f;
-}
-
-bool BulkReceiptReportWindow::BuildReportTable()
-{
-    const ReceiptReportFilter f = filter();
-    const BulkReceiptReportStore::Build built =
-        kind_ == ReceiptReportKind::Detail
-            ? store_.buildDetailTable(f)
-            : store_.buildStatisticsTables(f, layout_[0]->isChecked() ? StatisticsLayout::BySupplier
-                                                                      : StatisticsLayout::AllSuppliers);
-    switch (built.outcome) {
-    case BulkReceiptReportStore::Outcome::Built:
-        last_ = built;
-        return true;
-    case BulkReceiptReportStore::Outcome::BadStart:
-        prompter_.tell(kDateFormatMessage, platform::MessageIcon::None);
-        start_->setFocus(Qt::OtherFocusReason);
-        return false;
-    case BulkReceiptReportStore::Outcome::BadEnd:
-        prompter_.tell(kDateFormatMessage, platform::MessageIcon::None);
-        end_->setFocus(Qt::OtherFocusReason);
-        return false;
-    case BulkReceiptReportStore::Outcome::NothingFound:
-        prompter_.tell(kNothingFoundMessage, platform::MessageIcon::None);
-        return false;
-    case BulkReceiptReportStore::Outcome::Failed:
-        return false;
-    }
-    return false;
-}
-
-void BulkReceiptReportWindow::ShowReport()
-{
-    common::PrintRequest request;
-    request.workTable = last_.table;
-    if (kind_ == ReceiptReportKind::Detail)
-        request.reportFile = BulkReceiptReportStore::detailReport(layout_[0]->isChecked() ? DetailLayout::ByDate
-                                                                                          : DetailLayout::BySupplierAndMaterial);
-    else
-        request.reportFile = BulkReceiptReportStore::statisticsReport(
-            layout_[0]->isChecked() ? StatisticsLayout::BySupplier : StatisticsLayout::AllSuppliers);
-    // The heading names the period the lines were taken from: an empty box
-    // leaves its end open and its part of the heading empty.
-    request.formulas.insert(QStringLiteral("Tjrq"), common::periodText(last_.start, last_.end));
-    request.output = printOutput_;
-    if (printOutput_.kind == common::ReportOutput::Kind::Preview) {
-        if (!common::PrinterAvailable(prompter_, printerProbe_))
-            return;
-        common::Delay(500);
-    }
-    common::PrintDocumentReport(db_, prompter_, request, printerProbe_, this);
-}
-
-void BulkReceiptReportWindow::pickDate(QLineEdit* box)
-{
-    common::DateDialog calendar(db_.serverToday(), this);
-    prompter_.runDialog(calendar);
-    calendar.catchDate(*box);
-}
-
-void BulkReceiptReportWindow::pickSite()
-{
-    if (!links_.pickSite) {
-        prompter_.tell(app::WindowRegistry::kNotAvailable);
-        return;
-    }
-    links_.pickSite(*this);
-}
-
-void BulkReceiptReportWindow::pickSupplier()
-{
-    if (!links_.pickSupplier) {
-        prompter_.tell(app::WindowRegistry::kNotAvailable);
-        return;
-    }
-    // Closing the list without a choice empties the box.
-    supplier_->setEditText(links_.pickSupplier(*this).value_or(QString()));
-}
-
-void BulkReceiptReportWindow::pickMaterial()
-{
-    if (!links_.pickMaterial) {
-        prompter_.tell(app::WindowRegistry::kNotAvailable);
-        return;
-    }
-    links_.pickMaterial(*this);
-}
-
-void BulkReceiptReportWindow::refillOnFocus(QComboBox* box)
-{
-    // The buyer and sub-class lists follow the tables as they are now; the
-    // refill starts the box empty.
-    const QString& sql = box == buyer_ ? BulkReceiptReportStore::kBuyersSql : BulkReceiptReportStore::kSubclassesSql;
-    common::FillComboFromSql(db_, sql, {}, *box);
-    box->setEditText(QString());
-}
-
-bool BulkReceiptReportWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
-        return QDialog::eventFilter(watched, event);
-    auto* field = static_cast<QWidget*>(watched);
-    const bool focused = event->type() == QEvent::FocusIn;
-    common::shadeForFocus(field, focused);
-    if (focused) {
-        if (field == buyer_ || field == subclass_)
-            refillOnFocus(static_cast<QComboBox*>(field));
-        if (auto* box = qobject_cast<QLineEdit*>(field))
-            // After the click that gave the focus has placed the cursor.
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void BulkReceiptReportWindow::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    common::centreOnScreen(*this);
 }
 
 void registerBulkReceiptReportWindows(app::WindowRegistry& registry)

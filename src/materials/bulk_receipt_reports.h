@@ -1,17 +1,11 @@
 #pragma once
 
 #include "common/printing.h"
+#include "common/report_frame.h"
 
-#include <QDate>
-#include <QDialog>
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <optional>
-
-class QComboBox;
-class QLineEdit;
-class QRadioButton;
 
 namespace app {
 class WindowRegistry;
@@ -53,15 +47,8 @@ class BulkReceiptReportStore {
 public:
     BulkReceiptReportStore(platform::Db& db, const common::Session& session);
 
-    enum class Outcome { Built, BadStart, BadEnd, NothingFound, Failed };
-    struct Build {
-        Outcome outcome = Outcome::Failed;
-        // The period the lines were taken from; an open end is invalid.
-        QDate start;
-        QDate end;
-        // The table the report reads.
-        QString table;
-    };
+    using Outcome = common::ReportOutcome;
+    using Build = common::ReportBuild;
 
     // The matching effective lines, one row each, into the work table
     // (姓名, 日期, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称, 采购人).
@@ -79,18 +66,6 @@ public:
     static QString detailReport(DetailLayout layout);
     static QString statisticsReport(StatisticsLayout layout);
 
-    // The lists of the filter boxes.
-    static inline const QString kBuyersSql = QStringLiteral("SELECT 姓名 FROM 员工表 ORDER BY 编号");
-    static inline const QString kSubclassesSql =
-        QStringLiteral("SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = '大材' ORDER BY 类别2");
-    static inline const QString kMaterialsSql =
-        QStringLiteral("SELECT 品名 FROM 材料品名表 WHERE 类别 = '大材' ORDER BY 编号");
-    static inline const QString kSuppliersSql =
-        QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 WHERE 类别 LIKE '1____' ORDER BY 编号");
-    static inline const QString kDistinctSuppliersSql =
-        QStringLiteral("SELECT DISTINCT 供应商名称 FROM 原材料供应商 WHERE 类别 LIKE '1____' ORDER BY 供应商名称");
-    QStringList siteNames();
-
     // The voucher: the stored receipt's lines (by number, in entry order) in
     // the work table, an empty copy of 材料入库表. Only an effective receipt
     // of the user's sites is copied; otherwise the table is left empty.
@@ -99,15 +74,9 @@ public:
     static inline const QString kVoucherReport = QStringLiteral("rkdBig");
 
 private:
-    struct Conditions {
-        QString sql;
-        QVariantList params;
-        Build failure;   // outcome Built when the dates passed
-    };
-    Conditions conditions(const ReceiptReportFilter& filter, bool untrimmedTextBoxes) const;
-
     platform::Db& db_;
     const common::Session& session_;
+    common::ReportTables tables_;
 };
 
 inline const QString kNoPrintDataMessage = QStringLiteral("没有查询的数据系统无法打印！");
@@ -137,8 +106,7 @@ enum class ReceiptReportKind { Detail, Statistics };
 
 // 建材入库明细报表 and 建材入库统计报表: the filters, 确定 to build the
 // table and preview the report, 退出.
-class BulkReceiptReportWindow : public QDialog {
-    Q_OBJECT
+class BulkReceiptReportWindow : public common::ReportFrame {
 public:
     BulkReceiptReportWindow(ReceiptReportKind kind, platform::Db& db, platform::Prompter& prompter,
                             const common::Session& session, ReceiptReportLinks links = {},
@@ -146,49 +114,8 @@ public:
 
     static inline const QString kDetailName = QStringLiteral("建材入库明细报表");
     static inline const QString kStatisticsName = QStringLiteral("建材入库统计报表");
-    static inline const QString kDateFormatMessage =
-        QStringLiteral("日期格式输入不正确，正确格式\n应为( ####-##-##)。");
-    static inline const QString kNothingFoundMessage = QStringLiteral("对不起，没有您要查询的结果！");
 
-    // Where 确定 sends the report: the preview, or a PDF file.
-    void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
-
-    // 确定: true when the table was built and the report was shown.
-    bool BuildReportTable();
-    void ShowReport();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void build();
-    QComboBox* comboBox(const QString& name);
-    void pickDate(QLineEdit* box);
-    void pickSite();
-    void pickSupplier();
-    void pickMaterial();
-    void refillOnFocus(QComboBox* box);
-    ReceiptReportFilter filter() const;
-
-    ReceiptReportKind kind_;
-    platform::Db& db_;
-    platform::Prompter& prompter_;
-    const common::Session& session_;
-    ReceiptReportLinks links_;
-    common::PrinterProbe printerProbe_;
-    common::ReportOutput printOutput_;
-    BulkReceiptReportStore store_;
-    BulkReceiptReportStore::Build last_;
-    QComboBox* site_ = nullptr;
-    QComboBox* supplier_ = nullptr;
-    QComboBox* buyer_ = nullptr;
-    QComboBox* subclass_ = nullptr;
-    QComboBox* material_ = nullptr;
-    QLineEdit* start_ = nullptr;
-    QLineEdit* end_ = nullptr;
-    QRadioButton* paid_[3] = {};
-    QRadioButton* layout_[2] = {};
+    static common::ReportDeclaration declaration(ReceiptReportKind kind, const ReceiptReportLinks& links);
 };
 
 // Registers both report windows by their names.

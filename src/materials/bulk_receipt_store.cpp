@@ -1,8 +1,11 @@
 #include "materials/bulk_receipt_store.h"
 
 #include "common/document_numbers.h"
+#include "common/number_format.h"
 #include "common/rounding.h"
 #include "common/session.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
 #include "materials/fund_ledger.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
@@ -18,7 +21,8 @@ using platform::DbError;
 using platform::Rows;
 using platform::Transaction;
 using platform::textOf;
-using Field = EntryProblem::Field;
+using common::Refusal;
+using common::Refused;
 
 namespace {
 
@@ -37,6 +41,16 @@ const review::ReviewKind& receiptKind()
     if (!kind)
         throw DbError(QStringLiteral("缺少大材入库的审核设置。"));
     return *kind;
+}
+
+common::FlatDocumentTable receiptTable()
+{
+    common::FlatDocumentTable table;
+    table.table = kReceiptTable;
+    table.series = common::NewDocumentNumber(kReceiptTable, kReceiptPrefix);
+    table.numbersUsedUp = QStringLiteral("今天的入库单号已经用完，无法保存！");
+    table.notMaker = kNotMaker;
+    return table;
 }
 
 QVariant dateValue(const QDate& date)
@@ -126,11 +140,6 @@ BulkReceiptLine lineFrom(const Rows& rows, int i)
     return line;
 }
 
-Rows storedRows(Db& db, const QString& number)
-{
-    return db.query(QStringLiteral("SELECT * FROM 材料入库表 WHERE 编号 = ? ORDER BY 行ID"), {number.trimmed()});
-}
-
 std::vector<BulkReceiptLine> linesOf(const Rows& rows)
 {
     std::vector<BulkReceiptLine> lines;
@@ -174,73 +183,42 @@ review::ReviewEffects ledgerEffects()
     return effects;
 }
 
-struct TextLimit {
-    const QString* text;
-    const char* caption;
-    int width;
-};
-
-std::optional<EntryProblem> tooLong(std::initializer_list<TextLimit> limits, int line = 0)
-{
-    for (const TextLimit& limit : limits)
-        if (limit.text->trimmed().size() > limit.width) {
-            const QString where = line > 0 ? QStringLiteral("第%1行").arg(line) : QString();
-            return EntryProblem{where + QString::fromUtf8(limit.caption) +
-                                    QStringLiteral("不能超过%1个字符！").arg(limit.width),
-                                line > 0 ? Field::Lines : Field::None, line, true};
-        }
-    return std::nullopt;
-}
-
-std::optional<EntryProblem> lineProblem(const BulkReceiptLine& line, int row)
+std::optional<Refusal> lineProblem(const BulkReceiptLine& line, int row)
 {
     if (line.quantity == 0 || line.storeName.trimmed().isEmpty())
-        return EntryProblem{QStringLiteral("第%1行存在总量为空或0的情况或库房为空的情况，请检查！").arg(row),
-                            Field::Lines, row, false};
+        return Refusal{QStringLiteral("第%1行存在总量为空或0的情况或库房为空的情况，请检查！").arg(row),
+                       QStringLiteral("lines"), row, false};
     // A negative receipt would take stock out through the receipt door.
     if (line.quantity < 0)
-        return EntryProblem{QStringLiteral("第%1行总量不能为负数，请检查！").arg(row), Field::Lines, row, false};
-    return tooLong({{&line.name, "品名", 80},
-                    {&line.spec, "规格", 80},
-                    {&line.plate, "车牌号", 20},
-                    {&line.unit, "单位", 30},
-                    {&line.subclass, "二级类别", 50},
-                    {&line.storeName, "入库库房", 50}},
-                   row);
+        return Refusal{QStringLiteral("第%1行总量不能为负数，请检查！").arg(row), QStringLiteral("lines"), row, false};
+    const std::pair<double, const char*> numbers[] = {{line.quantity, "总量"}, {line.price, "单价"},
+                                                      {line.amount, "金额"},   {line.loads, "车数"},
+                                                      {line.loadWeight, "吨位"}};
+    for (const auto& [value, caption] : numbers)
+        if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), QStringLiteral("lines"), row))
+            return problem;
+    return common::firstTextProblem({{line.name, "品名", 80},
+                                     {line.spec, "规格", 80},
+                                     {line.plate, "车牌号", 20},
+                                     {line.unit, "单位", 30},
+                                     {line.subclass, "二级类别", 50},
+                                     {line.storeName, "入库库房", 50}},
+                                    row);
 }
 
-std::optional<EntryProblem> headerLengthProblem(const BulkReceipt& r)
+std::optional<Refusal> headerTextProblem(const BulkReceipt& r)
 {
-    return tooLong({{&r.site, "工地名称", 30},
-                    {&r.supplier, "供应商名称", 50},
-                    {&r.buyer, "采购经办人", 10},
-                    {&r.planNumber, "采购计划编号", 20},
-                    {&r.paymentWay, "付款方式", 10},
-                    {&r.bank, "银行", 50},
-                    {&r.bankAccount, "银行帐号", 50},
-                    {&r.contractNumber, "供销合同", 20},
-                    {&r.sourceNumber, "原始单号", 50}});
+    return common::firstTextProblem({{r.site, "工地名称", 30, "site"},
+                                     {r.supplier, "供应商名称", 50, "supplier"},
+                                     {r.buyer, "采购经办人", 10, "buyer"},
+                                     {r.remark, "备注", 0, "remark"},
+                                     {r.planNumber, "采购计划编号", 20, "planNumber"},
+                                     {r.paymentWay, "付款方式", 10, "paymentWay"},
+                                     {r.bank, "银行", 50, "bank"},
+                                     {r.bankAccount, "银行帐号", 50, "bankAccount"},
+                                     {r.contractNumber, "供销合同", 20, "contractNumber"},
+                                     {r.sourceNumber, "原始单号", 50, "sourceNumber"}});
 }
-
-QString refusalText(const std::exception& e)
-{
-    if (const auto* refused = dynamic_cast<const review::ReviewRefused*>(&e))
-        return refused->text();
-    if (const auto* db = dynamic_cast<const DbError*>(&e))
-        return db->text();
-    return QString::fromUtf8(e.what());
-}
-
-// A right or state that forbids the write; thrown inside a transaction so
-// that it rolls back, caught at the store's edge.
-class Refusal : public std::runtime_error {
-public:
-    explicit Refusal(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const { return text_; }
-
-private:
-    QString text_;
-};
 
 } // namespace
 
@@ -252,40 +230,48 @@ double BulkReceipt::total() const
     return common::roundSignificant15(sum);
 }
 
-BulkReceiptStore::BulkReceiptStore(Db& db, const common::Session& session) : db_(db), session_(session) {}
+BulkReceiptStore::BulkReceiptStore(Db& db, const common::Session& session)
+    : db_(db), session_(session), documents_(db, session, receiptTable())
+{
+}
 
 QString BulkReceiptStore::previewNumber()
 {
     return common::previewNumber(db_, common::NewDocumentNumber(kReceiptTable, kReceiptPrefix), db_.serverToday());
 }
 
-std::optional<EntryProblem> BulkReceiptStore::checkEntry(const BulkReceipt& r)
+std::optional<Refusal> BulkReceiptStore::checkEntry(const BulkReceipt& r)
 {
+    const auto refuse = [](const QString& message, const char* field, int line = 0, bool icon = true) {
+        return std::optional<Refusal>(Refusal{message, QString::fromUtf8(field), line, icon});
+    };
     // The site comes from a picker; a receipt without one would be invisible
     // to every list, which keeps to the user's sites.
     if (r.site.trimmed().isEmpty())
-        return EntryProblem{QStringLiteral("工地名称不能为空！"), Field::Site};
+        return refuse(QStringLiteral("工地名称不能为空！"), "site");
     if (r.supplier.trimmed().isEmpty())
-        return EntryProblem{QStringLiteral("供应商名称不能为空！"), Field::Supplier};
+        return refuse(QStringLiteral("供应商名称不能为空！"), "supplier");
     const QString paid = r.paidFlag.trimmed();
     if (paid.isEmpty())
-        return EntryProblem{QStringLiteral("付款标志不能为空！"), Field::PaidFlag};
+        return refuse(QStringLiteral("付款标志不能为空！"), "paidFlag");
     if (paid != kPaid && paid != kUnpaid)
-        return EntryProblem{QStringLiteral("付款标志必须是：“已付”或者“未付”"), Field::None, 0, false};
+        return refuse(QStringLiteral("付款标志必须是：“已付”或者“未付”"), "", 0, false);
     if (paid == kPaid && r.paymentWay.trimmed().isEmpty())
-        return EntryProblem{QStringLiteral("付款方式不能为空！"), Field::PaymentWay};
+        return refuse(QStringLiteral("付款方式不能为空！"), "paymentWay");
     if (r.buyer.trimmed().isEmpty())
-        return EntryProblem{QStringLiteral("采购经办人不能为空！"), Field::Buyer};
+        return refuse(QStringLiteral("采购经办人不能为空！"), "buyer");
     if (r.date.isNull())
-        return EntryProblem{QStringLiteral("入库日期不能为空！"), Field::Date};
+        return refuse(QStringLiteral("入库日期不能为空！"), "date");
     if (!r.date.isValid())
-        return EntryProblem{QStringLiteral("日期格式输入不正确，正确格式\r\n应为( ####-##-##)。"), Field::Date};
+        return refuse(QStringLiteral("日期格式输入不正确，正确格式\r\n应为( ####-##-##)。"), "date");
+    if (auto problem = common::dateProblem(r.date, QStringLiteral("入库日期"), QStringLiteral("date")))
+        return problem;
     if (r.lines.empty() || r.lines.front().name.trimmed().isEmpty())
-        return EntryProblem{QStringLiteral("入库明细必须顺序填写不能空行或隔行填写！"), Field::Lines, 1};
-    if (r.remark.size() > 100)
-        return EntryProblem{QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)"), Field::Remark, 0,
-                            false};
-    if (auto problem = headerLengthProblem(r))
+        return refuse(QStringLiteral("入库明细必须顺序填写不能空行或隔行填写！"), "lines", 1);
+    // Every blank counts, as the message says.
+    if (common::characterCount(r.remark) > 100)
+        return refuse(QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)"), "remark", 0, false);
+    if (auto problem = headerTextProblem(r))
         return problem;
     int row = 0;
     for (const BulkReceiptLine& line : savedLines(r.lines))
@@ -294,93 +280,51 @@ std::optional<EntryProblem> BulkReceiptStore::checkEntry(const BulkReceipt& r)
     return std::nullopt;
 }
 
-BulkReceiptSaveResult BulkReceiptStore::save(const BulkReceipt& entered, const BulkReceiptAnswers& answers)
+common::SaveOutcome BulkReceiptStore::save(const BulkReceipt& entered, const common::Answers& answers)
 {
-    BulkReceiptSaveResult result;
-    if (auto problem = checkEntry(entered)) {
-        result.status = BulkReceiptSaveResult::Status::Refused;
-        result.message = problem->message;
-        result.focus = problem->field;
-        return result;
-    }
+    if (auto problem = checkEntry(entered))
+        return common::SaveOutcome::refused(*problem);
     const BulkReceipt r = normalised(entered);
     const std::vector<common::StockLine> newStock = stockLines(r.lines);
-    try {
-        db_.ensureConnection();
-        // Unanswered, a missing stock row rolls the save back with its
-        // question: nobody is asked while rows are locked.
-        const common::StockAnswers stockAnswers =
-            answers.answered ? common::StockAnswers(answers.createRows) : std::nullopt;
+    // Unanswered, a missing stock row rolls the save back with its question:
+    // nobody is asked while rows are locked.
+    const common::StockAnswers stockAnswers = answers.answered ? common::StockAnswers(answers.yes) : std::nullopt;
+    return common::saveInTransaction(db_, [&] {
         review::ReviewService reviews(db_, session_);
         const review::ReviewKind& kind = receiptKind();
         const int level = reviews.levelAtSave(kind, r.site);
         const review::ReviewColumns columns = review::ReviewService::columnsAtSave(kind, level);
         const review::ReviewEffects effects = ledgerEffects();
-
-        Transaction transaction(db_);
-        QString number = r.number;
-        QString maker = session_.personName;
-        common::StockPostingResult posting;
-        if (r.isNew()) {
-            number = common::drawNumbers(db_, common::NewDocumentNumber(kReceiptTable, kReceiptPrefix),
-                                         db_.serverToday())
-                         .value(0);
-            if (number.isEmpty())
-                throw Refusal(QStringLiteral("今天的入库单号已经用完，无法保存！"));
-            posting = common::postStockLines(db_, newStock, stockAnswers);
-        } else {
-            db_.lockRow(kReceiptTable, QStringLiteral("编号"), number);
-            const Rows stored = storedRows(db_, number);
-            // The stored maker decides, not the one on screen.
-            maker = stored.isEmpty() ? r.maker : textOf(stored.value(0, QStringLiteral("制单人"))).trimmed();
-            if (maker != session_.personName && !session_.isSuperuser())
-                throw Refusal(kNotMaker);
+        const common::StoredDocument stored = documents_.open(r.number, r.version, [&](Db& db, const QString& number) {
             reviews.beforeResave(kind, {number}, effects);
             // A row left from an earlier effective save at another level goes
             // too: the ledger holds a row only while the receipt is effective.
-            removeLedgerRows(db_, number);
-            db_.exec(QStringLiteral("DELETE FROM 材料入库表 WHERE 编号 = ?"), {number});
-            posting = common::repostStockLines(db_, stockLines(linesOf(stored)), newStock, stockAnswers);
+            removeLedgerRows(db, number);
+        });
+        common::StockPostingResult posting;
+        try {
+            posting = common::repostStockLines(db_, stockLines(linesOf(stored.rows)), newStock, stockAnswers);
+        } catch (const common::StockRefusal& e) {
+            throw Refused(e.text() + u'\n' + kStockFailed);
         }
         const QString sql = QStringLiteral("INSERT INTO 材料入库表(%1) VALUES (%2)")
                                 .arg(kColumns, QStringList(28, QStringLiteral("?")).join(u','));
         for (const BulkReceiptLine& line : r.lines)
-            db_.exec(sql, {number, dateValue(r.date), r.supplier, line.name, line.spec,
+            db_.exec(sql, {stored.number, dateValue(r.date), r.supplier, line.name, line.spec,
                            common::roundSignificant15(line.loads), common::roundSignificant15(line.loadWeight),
                            common::roundSignificant15(line.quantity), r.remark, line.plate, r.paidFlag,
                            common::roundSignificant15(line.price), common::roundSignificant15(line.amount), line.unit,
-                           r.site, r.buyer, maker, r.planNumber, r.paymentWay, r.bank, r.bankAccount, line.subclass,
-                           line.storeName, r.contractNumber, r.sourceNumber, columns.state1, columns.effective,
-                           columns.level});
-        reviews.afterSave(kind, {number}, level, effects);
-        transaction.commit();
-
-        result.status = BulkReceiptSaveResult::Status::Saved;
-        result.number = number;
-        result.level = columns.level;
-        result.notices = posting.notices;
-    } catch (const common::StockRowsMissing& e) {
-        result.status = BulkReceiptSaveResult::Status::NeedsAnswers;
-        result.questions = e.rows();
-    } catch (const Refusal& e) {
-        result.status = BulkReceiptSaveResult::Status::Refused;
-        result.message = e.text();
-    } catch (const review::ReviewRefused& e) {
-        result.status = BulkReceiptSaveResult::Status::Refused;
-        result.message = e.text();
-    } catch (const common::StockRefusal& e) {
-        result.status = BulkReceiptSaveResult::Status::Refused;
-        result.message = e.text() + u'\n' + kStockFailed;
-    } catch (const DbError& e) {
-        result.status = BulkReceiptSaveResult::Status::Failed;
-        result.message = e.text();
-    }
-    return result;
+                           r.site, r.buyer, stored.maker, r.planNumber, r.paymentWay, r.bank, r.bankAccount,
+                           line.subclass, line.storeName, r.contractNumber, r.sourceNumber, columns.state1,
+                           columns.effective, columns.level});
+        reviews.afterSave(kind, {stored.number}, level, effects);
+        return common::SaveOutcome::done(stored.number, columns.level, posting.notices);
+    });
 }
 
 std::optional<BulkReceipt> BulkReceiptStore::load(const QString& number)
 {
-    const Rows rows = storedRows(db_, number);
+    const Rows rows = documents_.storedRows(number);
     if (rows.isEmpty())
         return std::nullopt;
     auto text = [&](const char* column) { return textOf(rows.value(0, QString::fromUtf8(column))); };
@@ -407,6 +351,7 @@ std::optional<BulkReceipt> BulkReceiptStore::load(const QString& number)
     r.state.effective = flagSet(rows.value(0, QStringLiteral("状态")));
     r.state.level = rows.value(0, QStringLiteral("级别")).toInt();
     r.state.settled = flagSet(rows.value(0, QStringLiteral("结算标志")));
+    r.version = common::documentVersion(rows);
     return r;
 }
 
@@ -496,97 +441,53 @@ BulkReceiptRights BulkReceiptStore::rightsFor(const BulkReceipt& r) const
     return rights;
 }
 
-BulkReceiptResult BulkReceiptStore::remove(const QString& numberText)
+common::WriteOutcome BulkReceiptStore::remove(const QString& number, const QString& version)
 {
-    const QString number = numberText.trimmed();
-    try {
-        db_.ensureConnection();
-        review::ReviewService reviews(db_, session_);
-        Transaction transaction(db_);
-        db_.lockRow(kReceiptTable, QStringLiteral("编号"), number);
-        const Rows stored = storedRows(db_, number);
-        if (!stored.isEmpty()) {
-            const QString maker = textOf(stored.value(0, QStringLiteral("制单人"))).trimmed();
-            if (maker != session_.personName && !session_.isSuperuser())
-                throw Refusal(kNotMaker);
-            reviews.ensureChangeable(receiptKind(), {number});
-            common::reverseStockLines(db_, stockLines(linesOf(stored)));
-            db_.exec(QStringLiteral("DELETE FROM 材料入库表 WHERE 编号 = ?"), {number});
-        }
-        removeLedgerRows(db_, number);
-        transaction.commit();
-        return {true, {}};
-    } catch (const Refusal& e) {
-        return {false, e.text()};
-    } catch (const std::exception& e) {
-        return {false, refusalText(e)};
-    }
-}
-
-std::vector<ReviewListRow> BulkReceiptStore::pendingList()
-{
-    const common::SqlFragment scope = session_.siteScope();
-    QVariantList params = {review::kNotReviewed};
-    params << scope.params;
-    const Rows rows = db_.query(QStringLiteral("SELECT DISTINCT 编号, 工地名称 FROM 材料入库表 "
-                                               "WHERE 审核状态 = ? AND 级别 > 0 AND") +
-                                    scope.sql + QStringLiteral(" ORDER BY 编号"),
-                                params);
-    std::vector<ReviewListRow> result;
-    for (int i = 0; i < rows.size(); ++i)
-        result.push_back({textOf(rows.at(i, 0)), textOf(rows.at(i, 1))});
-    return result;
-}
-
-std::vector<ReviewListRow> BulkReceiptStore::reviewedList()
-{
-    QString sql = QStringLiteral("SELECT DISTINCT 编号, 工地名称 FROM 材料入库表 WHERE 审核状态 = ? AND 级别 > 0");
-    QVariantList params = {review::kPassed};
-    if (!session_.isSuperuser()) {
-        sql += QStringLiteral(" AND 审核人 = ?");
-        params << session_.personName;
-    }
-    const Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 编号"), params);
-    std::vector<ReviewListRow> result;
-    for (int i = 0; i < rows.size(); ++i)
-        result.push_back({textOf(rows.at(i, 0)), textOf(rows.at(i, 1))});
-    return result;
+    return common::writeInTransaction(db_, [&] {
+        const common::StoredDocument stored = documents_.open(
+            number, version,
+            [&](Db& db, const QString& n) { review::ReviewService(db, session_).ensureChangeable(receiptKind(), {n}); },
+            common::FlatDocuments::Purpose::Delete);
+        const common::StockPostingResult posting = common::reverseStockLines(db_, stockLines(linesOf(stored.rows)));
+        removeLedgerRows(db_, stored.number);
+        return posting.notices;
+    });
 }
 
 namespace {
 
-BulkReceiptResult reviewAction(const common::Session& session, const std::function<void()>& action)
+common::WriteOutcome reviewAction(Db& db, const common::Session& session,
+                                  const std::function<void(review::ReviewService&)>& action)
 {
     if (!session.isSuperuser() && !session.hasFunction(kReceiptReviewFunction))
-        return {false, kNoReviewRight};
-    try {
-        action();
-        return {true, {}};
-    } catch (const std::exception& e) {
-        return {false, refusalText(e)};
-    }
+        return common::WriteOutcome::refused(Refusal{kNoReviewRight, {}, 0, true});
+    return common::writeInTransaction(db, [&] {
+        review::ReviewService reviews(db, session);
+        action(reviews);
+        return QStringList();
+    });
 }
 
 } // namespace
 
-BulkReceiptResult BulkReceiptStore::pass(const QString& number, const QString& opinion)
+common::WriteOutcome BulkReceiptStore::pass(const QString& number, const QString& opinion)
 {
-    return reviewAction(session_, [&] {
-        review::ReviewService(db_, session_).pass(receiptKind(), {number.trimmed()}, 1, opinion, ledgerEffects());
+    return reviewAction(db_, session_, [&](review::ReviewService& reviews) {
+        reviews.pass(receiptKind(), {number.trimmed()}, 1, opinion, ledgerEffects());
     });
 }
 
-BulkReceiptResult BulkReceiptStore::reject(const QString& number, const QString& opinion)
+common::WriteOutcome BulkReceiptStore::reject(const QString& number, const QString& opinion)
 {
-    return reviewAction(session_, [&] {
-        review::ReviewService(db_, session_).reject(receiptKind(), {number.trimmed()}, 1, opinion);
+    return reviewAction(db_, session_, [&](review::ReviewService& reviews) {
+        reviews.reject(receiptKind(), {number.trimmed()}, 1, opinion);
     });
 }
 
-BulkReceiptResult BulkReceiptStore::undo(const QString& number)
+common::WriteOutcome BulkReceiptStore::undo(const QString& number)
 {
-    return reviewAction(session_, [&] {
-        review::ReviewService(db_, session_).undo(receiptKind(), {number.trimmed()}, 1, ledgerEffects());
+    return reviewAction(db_, session_, [&](review::ReviewService& reviews) {
+        reviews.undo(receiptKind(), {number.trimmed()}, 1, ledgerEffects());
     });
 }
 
@@ -697,6 +598,147 @@ std::vector<BulkReceiptLine> BulkReceiptStore::linesOnContract(const QString& co
         result.push_back(line);
     }
     return result;
+}
+
+// ------------------------------------------------------------ line grid lists
+
+namespace {
+
+const QString kContractLines = QStringLiteral("SELECT %1 FROM 供销合同明细表 WHERE 合同编号 = ? AND 材料类别 = '大材'");
+const QString kSupplierNumber = QStringLiteral("(SELECT MIN(编号) FROM 原材料供应商 WHERE 供应商名称 = ?)");
+
+// The first row's first field as the lists show it; "" when there is no row
+// or it is NULL.
+QString firstField(const Rows& rows)
+{
+    return rows.isEmpty() ? QString() : common::fieldText(rows.at(0, 0));
+}
+
+} // namespace
+
+QStringList BulkReceiptStore::lineNames(const QString& flow, const QString& plan, const QString& contract,
+                                        const QString& subclass)
+{
+    if (flow == kPlanFlow && contract.isEmpty())
+        return db_.query(QStringLiteral("SELECT DISTINCT 品名 FROM 采购计划表 WHERE 编号 = ? ORDER BY 品名"), {plan}).texts();
+    if (flow == kPlanFlow)
+        return db_.query(QStringLiteral("SELECT DISTINCT 品名 FROM 采购计划表 WHERE 编号 = ? AND 品名 IN (")
+                             + kContractLines.arg(QStringLiteral("品名")) + QStringLiteral(") ORDER BY 品名"),
+                         {plan, contract})
+            .texts();
+    if (flow == kNoPlanFlow && !contract.isEmpty())
+        return db_.query(kContractLines.arg(QStringLiteral("DISTINCT 品名")) + QStringLiteral(" ORDER BY 品名"), {contract})
+            .texts();
+    if (flow != kNoPlanFlow)
+        return {};
+    if (subclass.isEmpty())
+        return db_.query(QStringLiteral("SELECT DISTINCT 品名 FROM 材料规格表 WHERE 类别 = '大材' ORDER BY 品名")).texts();
+    return db_.query(QStringLiteral("SELECT DISTINCT 品名 FROM 材料规格表 WHERE 类别 = '大材' AND 类别2 = ? ORDER BY 品名"),
+                     {subclass})
+        .texts();
+}
+
+QStringList BulkReceiptStore::lineSpecs(const QString& flow, const QString& plan, const QString& contract,
+                                        const QString& name)
+{
+    if (flow == kPlanFlow && contract.isEmpty())
+        return db_.query(QStringLiteral("SELECT 规格 FROM 采购计划表 WHERE 编号 = ? AND 品名 = ? ORDER BY 行ID"), {plan, name})
+            .texts();
+    if (flow == kPlanFlow)
+        return db_.query(QStringLiteral("SELECT 规格 FROM 采购计划表 WHERE 编号 = ? AND 品名 = ? AND 规格 IN (")
+                             + kContractLines.arg(QStringLiteral("规格")) + QStringLiteral(" AND 品名 = ?) ORDER BY 行ID"),
+                         {plan, name, contract, name})
+            .texts();
+    if (flow == kNoPlanFlow && !contract.isEmpty())
+        return db_.query(kContractLines.arg(QStringLiteral("DISTINCT 规格")) + QStringLiteral(" AND 品名 = ? ORDER BY 规格"),
+                         {contract, name})
+            .texts();
+    if (flow != kNoPlanFlow)
+        return {};
+    return db_.query(QStringLiteral("SELECT DISTINCT 规格 FROM 材料规格表 WHERE 类别 = '大材' AND 品名 = ? ORDER BY 规格"),
+                     {name})
+        .texts();
+}
+
+QStringList BulkReceiptStore::platesOf(const QString& supplier)
+{
+    if (supplier.trimmed().isEmpty())
+        return {};
+    return db_.query(QStringLiteral("SELECT 车牌号 FROM 运输工具表 WHERE 供应商编号 = ") + kSupplierNumber
+                         + QStringLiteral(" ORDER BY 车牌号"),
+                     {supplier.trimmed()})
+        .texts();
+}
+
+QStringList BulkReceiptStore::lineSubclasses()
+{
+    const common::SqlFragment stores = session_.storeNoScope();
+    return db_.query(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料规格表 WHERE 类别 = '大材' AND") + stores.sql
+                         + QStringLiteral(" ORDER BY 类别2"),
+                     stores.params)
+        .texts();
+}
+
+QStringList BulkReceiptStore::lineStores()
+{
+    const common::SqlFragment stores = session_.storeScope();
+    return db_.query(QStringLiteral("SELECT 名称 FROM 库房信息表 WHERE") + stores.sql + QStringLiteral(" ORDER BY 编号"),
+                     stores.params)
+        .texts();
+}
+
+QString BulkReceiptStore::standardLoad(const QString& plate)
+{
+    return firstField(db_.query(QStringLiteral("SELECT 标准货载 FROM 运输工具表 WHERE 车牌号 = ? ORDER BY 编号, 供应商编号"),
+                                {plate.trimmed()}));
+}
+
+QString BulkReceiptStore::supplierLoad(const QString& plate, const QString& supplier)
+{
+    const Rows rows = db_.query(QStringLiteral("SELECT 标准货载 FROM 运输工具表 WHERE 车牌号 = ? AND 供应商编号 = ")
+                                    + kSupplierNumber + QStringLiteral(" ORDER BY 编号"),
+                                {plate.trimmed(), supplier.trimmed()});
+    return rows.isEmpty() ? QString() : common::fieldText(rows.at(rows.size() - 1, 0));
+}
+
+QString BulkReceiptStore::materialUnit(const QString& name, const QString& spec)
+{
+    return db_.query(QStringLiteral("SELECT DISTINCT 单位 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? ORDER BY 单位"),
+                     {name.trimmed(), spec.trimmed()})
+        .texts()
+        .value(0);
+}
+
+QString BulkReceiptStore::materialSubclass(const QString& name, const QString& spec)
+{
+    return firstField(db_.query(
+        QStringLiteral("SELECT DISTINCT 类别2 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? ORDER BY 类别2"),
+        {name.trimmed(), spec.trimmed()}));
+}
+
+double BulkReceiptStore::priceProposal(const QString& name, const QString& spec, const QString& supplier)
+{
+    QString price = firstField(
+        db_.query(QStringLiteral("SELECT 单位平均价格 FROM 材料价格表 WHERE 品名 = ? AND 规格 = ? AND 供应商编号 = ")
+                      + kSupplierNumber + QStringLiteral(" ORDER BY 编号"),
+                  {name.trimmed(), spec.trimmed(), supplier.trimmed()}));
+    if (price.isEmpty()) {
+        const common::SqlFragment stores = session_.storeNoScope();
+        QVariantList params{name.trimmed(), spec.trimmed()};
+        params += stores.params;
+        price = firstField(db_.query(QStringLiteral("SELECT 单位平均价格 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND")
+                                         + stores.sql + QStringLiteral(" ORDER BY 编号"),
+                                     params));
+    }
+    return common::leadingNumber(price);
+}
+
+QStringList BulkReceiptStore::buyers(const QString& site)
+{
+    return db_.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE 工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL "
+                                    "ORDER BY 编号"),
+                     {site.trimmed()})
+        .texts();
 }
 
 } // namespace materials

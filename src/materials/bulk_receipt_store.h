@@ -3,7 +3,7 @@
 // Bulk-material receipts (大材入库): one receipt is the set of 材料入库表 rows
 // sharing one 编号 (DR + yymmdd + serial), its header repeated on each line.
 //
-// How the register window uses the store:
+// How the register window uses the store (answers in common/outcome.h):
 //   添加:  previewNumber() shows the number a new receipt would get;
 //   保存:  checkEntry() for the field messages (save() runs it again), then
 //          save(receipt, {}); when it returns NeedsAnswers the window asks each
@@ -11,8 +11,11 @@
 //          a "No" to any question refuses the save. After Saved it shows the
 //          notices, then "审核通过后方可打印！" (level > 0) or the print offer;
 //   查找:  list(filter); a row double-clicked: load(number) + rightsFor();
-//   删除:  remove(number).
-// The review window: pendingList(), reviewedList(), load(), pass/reject/undo.
+//          the loaded receipt carries its version, which save() and
+//          remove() check: a receipt changed or deleted since it was shown
+//          is refused with common::kStaleDocument;
+//   删除:  remove(number, version).
+// The review window (FrmDcRkSh): load(), pass/reject/undo.
 //
 // Rights are checked here at the moment of writing, not only by greyed
 // buttons: only the maker or the superuser changes or deletes a receipt, and
@@ -20,6 +23,8 @@
 // Stock moves at save whatever the review level; the fund-flow ledger row of
 // a paid receipt exists only while the receipt is effective.
 
+#include "common/flat_document.h"
+#include "common/outcome.h"
 #include "common/stock_posting.h"
 
 #include <QDate>
@@ -90,46 +95,11 @@ struct BulkReceipt {
     // line after a line whose 品名 is empty.
     std::vector<BulkReceiptLine> lines;
     BulkReceiptState state;  // as stored; filled by load()
+    QString version;         // fingerprint of the stored rows, filled by load(); empty when new
 
     bool isNew() const { return number.trimmed().isEmpty(); }
     // Sum of 金额 over the saved lines (the 金额合计 box).
     double total() const;
-};
-
-// A refused entry: the message to show and the field to focus.
-struct EntryProblem {
-    enum class Field { None, Supplier, PaidFlag, PaymentWay, Buyer, Date, Lines, Remark, Site };
-    QString message;
-    Field field = Field::None;
-    int line = 0;            // 1-based grid row for the line checks, else 0
-    bool informationIcon = true;
-};
-
-// What the window answers to the questions of a first save() call.
-struct BulkReceiptAnswers {
-    bool answered = false;                 // false on the first call
-    common::StockRowsToCreate createRows;  // indexes of the questions' lines agreed to
-};
-
-struct BulkReceiptSaveResult {
-    enum class Status {
-        Saved,           // committed: number, level, notices
-        NeedsAnswers,    // ask `questions` (Yes/No each), then save again
-        Refused,         // a check, a right or the stock refused: show `message`
-        Failed,          // the database failed; nothing was stored: show `message`
-    };
-    Status status = Status::Failed;
-    QString message;
-    EntryProblem::Field focus = EntryProblem::Field::None;
-    std::vector<common::MissingStockRow> questions;
-    QString number;          // the stored number
-    int level = 0;           // review level read at this save: 0 effective, 1 waiting
-    QStringList notices;     // stock notices and below-zero warnings, shown after the commit
-};
-
-struct BulkReceiptResult {
-    bool ok = false;
-    QString message;         // why not, for the user
 };
 
 // Finder conditions of the receipt list; empty fields do not filter. Without
@@ -173,12 +143,6 @@ struct BulkReceiptRights {
     QString stateLabel;      // "已结算", "未结算", "已通过审核" or empty (hidden)
 };
 
-// One row of the review window's lists.
-struct ReviewListRow {
-    QString number;
-    QString site;
-};
-
 class BulkReceiptStore {
 public:
     BulkReceiptStore(platform::Db& db, const common::Session& session);
@@ -187,32 +151,34 @@ public:
     QString previewNumber();
 
     // The register's entry checks in the order of its messages; nullopt when
-    // the receipt may be saved. No database access.
-    static std::optional<EntryProblem> checkEntry(const BulkReceipt& receipt);
+    // the receipt may be saved. No database access. The refusal names the
+    // member at fault ("site", "supplier", "paidFlag", "paymentWay",
+    // "buyer", "date", "remark", "lines" with the 1-based line, ...).
+    static std::optional<common::Refusal> checkEntry(const BulkReceipt& receipt);
 
-    // Saves a new receipt (empty number) or the shown saved one: one
-    // transaction that reverses the stored lines and ledger row, writes the
-    // lines at the site's current level, posts them to stock and, at level 0
-    // and paid, writes the ledger row.
-    BulkReceiptSaveResult save(const BulkReceipt& receipt, const BulkReceiptAnswers& answers = {});
+    // Saves a new receipt (empty number) or the shown saved one (its
+    // version as loaded): one transaction that reverses the stored lines and
+    // ledger row, writes the lines at the site's current level, posts them
+    // to stock and, at level 0 and paid, writes the ledger row. The answers
+    // name the lines whose missing stock row the user agreed to create.
+    common::SaveOutcome save(const BulkReceipt& receipt, const common::Answers& answers = {});
 
     // The stored receipt with its lines in entry order; nullopt when gone.
     std::optional<BulkReceipt> load(const QString& number);
     std::vector<BulkReceiptListRow> list(const BulkReceiptFilter& filter);
     BulkReceiptRights rightsFor(const BulkReceipt& receipt) const;
 
-    // Deletes the receipt, takes its lines back out of stock and removes its
-    // ledger rows, in one transaction; refused for another maker, a passed
-    // or a settled receipt, or a stock row that is gone.
-    BulkReceiptResult remove(const QString& number);
+    // Deletes the receipt as shown (its version), takes its lines back out
+    // of stock and removes its ledger rows, in one transaction; refused for
+    // another maker, a passed or a settled receipt, a store that is gone, or
+    // a stale screen. A stock row deleted since is passed over (notice).
+    common::WriteOutcome remove(const QString& number, const QString& version);
 
     // Review (single level). The reviewer is the logged-in user, who needs
     // the review function (or is the superuser).
-    std::vector<ReviewListRow> pendingList();   // 未审核, level > 0, the user's sites
-    std::vector<ReviewListRow> reviewedList();  // passed by this user (the superuser: all)
-    BulkReceiptResult pass(const QString& number, const QString& opinion);
-    BulkReceiptResult reject(const QString& number, const QString& opinion);
-    BulkReceiptResult undo(const QString& number);
+    common::WriteOutcome pass(const QString& number, const QString& opinion);
+    common::WriteOutcome reject(const QString& number, const QString& opinion);
+    common::WriteOutcome undo(const QString& number);
 
     // Header pickers (plans and contracts).
     QString siteReceiptFlow(const QString& site);      // 工地名称.材料入库流程
@@ -233,6 +199,34 @@ public:
 private:
     platform::Db& db_;
     const common::Session& session_;
+    common::FlatDocuments documents_;
+
+public:
+    // The register's line grid: lists and look-ups. 品名 and 规格 come from
+    // the plan (flow kPlanFlow), from the contract, or from the catalogue
+    // (flow kNoPlanFlow), as the site's receipt flow says; another flow
+    // lists nothing.
+    QStringList lineNames(const QString& flow, const QString& plan, const QString& contract, const QString& subclass);
+    QStringList lineSpecs(const QString& flow, const QString& plan, const QString& contract, const QString& name);
+    QStringList platesOf(const QString& supplier);      // the supplier's vehicles
+    QStringList lineSubclasses();                       // 类别2 of bulk materials in the user's stores
+    QStringList lineStores();                           // the user's stores
+    // The standard load of the first vehicle with that plate; "" when none.
+    QString standardLoad(const QString& plate);
+    // The standard load of the supplier's last vehicle with that plate.
+    QString supplierLoad(const QString& plate, const QString& supplier);
+    // Unit and 类别2 of a catalogue material (the first of each); "" when none.
+    QString materialUnit(const QString& name, const QString& spec);
+    QString materialSubclass(const QString& name, const QString& spec);
+    // The supplier's agreed price of the material, else its average price in
+    // the user's stores; 0 when neither is known.
+    double priceProposal(const QString& name, const QString& spec, const QString& supplier);
+    // The buyers offered for a receipt of the site: its staff and the staff
+    // of no site, in number order.
+    QStringList buyers(const QString& site);
 };
+
+// The receipt flow of a site that receives without plans.
+inline const QString kNoPlanFlow = QStringLiteral("不根据采购计划入库");
 
 } // namespace materials

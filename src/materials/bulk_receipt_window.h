@@ -1,26 +1,25 @@
 #pragma once
 
+#include "common/document_frame.h"
+#include "common/header_fields.h"
 #include "common/printing.h"
 #include "materials/bulk_receipt_store.h"
 
-#include <QDialog>
-#include <QPointer>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
-class QAction;
 class QComboBox;
-class QDateEdit;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-class QToolBar;
 
 namespace common {
+class LineGrid;
+struct LineGridSetup;
+class PaymentFields;
 class Session;
 }
 namespace platform {
@@ -60,19 +59,22 @@ struct PickedMaterial {
 // 建材入库登记 (caption 大材入库登记): registers bulk-material receipts, finds,
 // shows, changes and deletes them and prints their vouchers. The store does
 // every check that matters (rights at the moment of writing, stock, numbers);
-// this window binds the fields, walks the line grid and asks the user.
-class BulkReceiptRegister : public QDialog {
+// the document frame runs the toolbar, the list and the save; this window
+// declares its fields, lines and lists and keeps its own rules (plans,
+// contracts, pickers, look-ups).
+class BulkReceiptRegister : public common::DocumentWindow {
     Q_OBJECT
 public:
     BulkReceiptRegister(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                         BulkReceiptLinks links = {}, QWidget* parent = nullptr,
                         common::PrinterProbe printerProbe = common::systemHasPrinter);
+    ~BulkReceiptRegister() override;
 
     static inline const QString kName = QStringLiteral("建材入库登记");
     static inline const QString kCaption = QStringLiteral("大材入库登记");
     static inline const QString kAskDelete = QStringLiteral("您确认要删除该条记录吗！");
     static inline const QString kAskPrint = QStringLiteral("是否打印入库单");
-    static inline const QString kPrintAfterReview = QStringLiteral("审核通过后方可打印！");
+    static inline const QString kPrintAfterReview = common::kPrintAfterReview;
     static inline const QString kChoosePaidFlag = QStringLiteral("请选择付款标志！");
     static inline const QString kChooseNameOrSubclass = QStringLiteral("请选择品名或二级类别！");
     static inline const QString kChooseName = QStringLiteral("请选择品名");
@@ -86,9 +88,9 @@ public:
     static inline const QString kPlanReceived = QStringLiteral("该采购计划已经入库完毕，请重新选择采购计划！");
     static inline const QString kContractMissesPlan =
         QStringLiteral("该供应商的该供销合同中的材料不在该采购计划中，请检查！");
-    static inline const QString kNothingFound = QStringLiteral("对不起，没有您要查询的结果！");
-    static inline const QString kFirstReceipt = QStringLiteral("已经到了第一条！");
-    static inline const QString kLastReceipt = QStringLiteral("已经到了最后一条！");
+    static inline const QString kNothingFound = common::DocumentWindow::kNothingFound;
+    static inline const QString kFirstReceipt = common::DocumentWindow::kFirstDocument;
+    static inline const QString kLastReceipt = common::DocumentWindow::kLastDocument;
     static inline const QString kDateRequired = QStringLiteral("入库日期不能为空！");
     static inline const QString kDateFormat = QStringLiteral("日期格式输入不正确，正确格式\r\n应为( ####-##-##)。");
 
@@ -102,85 +104,65 @@ public:
     // Where 打印 sends the voucher: the preview, or a PDF file.
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
 
-    // The toolbar buttons, by caption.
-    void command(const QString& caption);
-
     // The finder's hand-back: the receipts found, shown in the list panel.
     void showFoundReceipts(const std::vector<BulkReceiptListRow>& rows);
-    // The batch picker's hand-back: each material into the first line whose
-    // 品名 is empty; a material without such a line is skipped.
+    // The batch picker's hand-back: each material into the first free line
+    // (品名 and every cell it fills empty); a material without one is skipped.
     void addPickedMaterials(const std::vector<PickedMaterial>& materials);
     // A double-click on a row of the list (0 is the first receipt).
-    void openListedReceipt(int row);
+    void openListedReceipt(int row) { openListed(row); }
 
-    // The cell-click procedure: the checks, then the editor over the cell.
+    // A click on a line cell: the checks, then the editor over the cell.
     void placeEditor(int row, int column);
     // The editor now over the line grid, if any (TxtIn or CmbIn).
-    QWidget* lineEditor() const { return editor_; }
-    void editorOpened(QWidget* editor) { editor_ = editor; }
-
-    // Called by the line editors.
-    void lineTextChanged(const QString& text);
-    void enterInLine();
-    void lineItemChosen(const QString& text);
-    void leaveListEditor(const QString& text);
-    QStringList lineList(int row, int column);
-    bool lineKeyAccepted(const QString& text);
+    QWidget* lineEditor() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+
+    void clearDocument() override;
+    void resetDocument() override;
+    void startDocument() override;
+    void findDocuments() override;
+    std::optional<common::ShownDocument> loadDocument(const QString& number) override;
+    std::optional<common::Refusal> checkEntry() override;
+    common::SaveOutcome saveDocument(const common::Answers& answers) override;
+    common::WriteOutcome deleteDocument(const QString& number, const QVariant& version) override;
+    void printDocument(const QString& number) override;
+    void focusProblem(const common::Refusal& refusal) override;
+    void finishEditing() override;
 
 private:
     QWidget* buildEntryPanel();
-    QWidget* buildListPanel();
-    void resetWindow();
-    void setButtons(const QList<int>& on, const QList<int>& off);
-    void clearReceiptFields();
-    void clearLines();
-    void closeLineEditor();
-
-    void startReceipt();
-    void findReceipts();
-    void deleteShownReceipt();
-    void saveReceipt();
-    bool answerQuestions(const BulkReceipt& receipt, BulkReceiptSaveResult& result);
-    void afterSave(const BulkReceiptSaveResult& result);
-    void printVoucher();
-    void walkList(int step);
+    void fillNewHeader();
 
     BulkReceipt receiptOnScreen() const;
     std::vector<BulkReceiptLine> linesOnScreen() const;
-    void showLines(const std::vector<BulkReceiptLine>& lines, int firstRow = 0);
+    void showLines(const std::vector<BulkReceiptLine>& lines);
     void writeLine(int row, const BulkReceiptLine& line);
     void writeSourceLine(int row, const BulkReceiptLine& line);
+    void writeSourceLines(const std::vector<BulkReceiptLine>& lines);
     void startNewReceipt();
-    QStringList texts(const QString& sql, const QVariantList& params = {});
-    QString firstText(const QString& sql, const QVariantList& params = {});
-    void showReceipt(const BulkReceipt& receipt);
-    void focusField(EntryProblem::Field field);
-    double amountTotalOfGrid() const;
+    void showPlanField(bool shown);
 
     void pickSite();
     void pickSupplier();
-    void pickBankAccount();
     void pickMaterials();
     void planChosen();
     void contractChosen();
     void contractLeft();
-    void paidFlagChanged();
-    void paymentWayChanged();
     void fillBuyers();
-    void deleteLine();
 
-    QString cell(int row, int column) const;
-    void setCell(int row, int column, const QString& text);
-    double number(int row, int column) const;
+    // The line grid's columns and this window's rules over them.
+    common::LineGridSetup lineGridSetup();
+    bool lineMayBeEdited(int row, int column);
+    std::optional<QString> proposedLoad(int row, int column);
+    QStringList lineList(int row, int column);
+    void lineChosen(int row, int column, const QString& text);
     void lookUpMaterial(int row);
-    void lookUpLoadWeight(int row, bool lastOfSupplier);
+    void showTotal();
 
-    platform::Db& db_;
-    platform::Prompter& prompter_;
+    platform::Db& db_;   // the clock and the voucher's report; every query is the store's
     const common::Session& session_;
     BulkReceiptLinks links_;
     common::PrinterProbe printerProbe_;
@@ -188,40 +170,15 @@ private:
     BulkReceiptStore store_;
     common::PaperChoice paper_ = common::PaperChoice::StandardA4;
 
-    QToolBar* toolbar1_ = nullptr;
-    QToolBar* toolbar2_ = nullptr;
-    QPushButton* previous_ = nullptr;
-    QPushButton* next_ = nullptr;
-    QWidget* entry_ = nullptr;
-    QWidget* listPanel_ = nullptr;
-    QLineEdit* txt_[6] = {};
-    QComboBox* cmb_[5] = {};
+    common::HeaderFields<BulkReceipt> header_;
+    common::PaymentFields* payment_ = nullptr;
     QComboBox* plan_ = nullptr;
-    QLabel* planLabel_ = nullptr;
-    QComboBox* paymentWay_ = nullptr;
-    QLineEdit* bank_ = nullptr;
-    QLineEdit* bankAccount_ = nullptr;
-    QDateEdit* picker_ = nullptr;
-    QPushButton* siteButton_ = nullptr;
-    QPushButton* supplierButton_ = nullptr;
-    QPushButton* bankButton_ = nullptr;
+    QComboBox* contract_ = nullptr;
+    QLineEdit* total_ = nullptr;
     QPushButton* batchButton_ = nullptr;
-    QPushButton* deleteRowButton_ = nullptr;
-    QTableWidget* lines_ = nullptr;
-    QTableWidget* list_ = nullptr;
-    QGroupBox* reviewFrame_ = nullptr;
-    QLineEdit* reviewBox_[4] = {};
-    QLabel* stateLabel_ = nullptr;
-    QPointer<QWidget> editor_;
-
-    bool isNew_ = false;
-    QString shownNumber_;      // the saved receipt on screen
-    QString printNumber_;      // what 打印 prints: shown or just saved
+    common::LineGrid* grid_ = nullptr;
+    QTableWidget* lines_ = nullptr;      // the grid's table
     QString siteFlow_;
-    int entryRow_ = 0;
-    int entryColumn_ = 0;
-    int listRow_ = -1;
-    bool filling_ = false;
 };
 
 } // namespace materials

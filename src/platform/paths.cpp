@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace platform {
@@ -13,6 +14,38 @@ QString AppPaths::dataRoot()
         root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(root);
     return root;
+}
+
+QString AppPaths::documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+namespace {
+
+bool samePlace(const QString& a, const QString& b)
+{
+    const auto canonical = [](const QString& path) {
+        const QString real = QFileInfo(path).canonicalFilePath();
+        return real.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : real;
+    };
+    return canonical(a) == canonical(b);
+}
+
+} // namespace
+
+QString AppPaths::dialogStart(const QString& wanted)
+{
+    if (wanted.trimmed().isEmpty())
+        return documentsFolder();
+    const QFileInfo info(wanted);
+    const QString root = dataRoot();
+    if (samePlace(wanted, root))
+        return documentsFolder();
+    if (!info.isDir() && samePlace(info.absolutePath(), root))
+        return documentsFolder() + u'/' + info.fileName();
+    return wanted;
 }
 
 QString AppPaths::shareRoot()

@@ -17,6 +17,17 @@ public:
     static QString settingsFile() { return dataFile(QStringLiteral("SQLServer.txt")); }
     static QString keyFile() { return dataFile(QStringLiteral("installation.key")); }
     static QString defaultSqliteFile() { return dataFile(QStringLiteral("quarrow.db")); }
+
+    // The user's documents folder (his home when there is none): where file
+    // choosers start unless the caller knows better.
+    static QString documentsFolder();
+    // Where a file chooser asked to start at `wanted` (a folder, or a path
+    // whose file name is proposed) really starts. Never in the data root:
+    // a chooser probes the files it lists by opening and closing them, and
+    // closing any handle of the live SQLite file drops the locks this
+    // process holds on it. The data root and an empty wanted become the
+    // documents folder, a proposed file name kept.
+    static QString dialogStart(const QString& wanted);
 };
 
 } // namespace platform

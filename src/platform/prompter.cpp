@@ -1,5 +1,7 @@
 #include "platform/prompter.h"
 
+#include "platform/paths.h"
+
 #include <QAbstractButton>
 #include <QDesktopServices>
 #include <QDialog>
@@ -64,17 +66,17 @@ int WidgetPrompter::runDialog(QDialog& dialog)
 
 QString WidgetPrompter::chooseOpenFile(const QString& caption, const QString& folder, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent_, caption, folder, filter);
+    return QFileDialog::getOpenFileName(parent_, caption, AppPaths::dialogStart(folder), filter);
 }
 
 QString WidgetPrompter::chooseSaveFile(const QString& caption, const QString& path, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent_, caption, path, filter);
+    return QFileDialog::getSaveFileName(parent_, caption, AppPaths::dialogStart(path), filter);
 }
 
 QString WidgetPrompter::chooseFolder(const QString& caption, const QString& folder)
 {
-    return QFileDialog::getExistingDirectory(parent_, caption, folder);
+    return QFileDialog::getExistingDirectory(parent_, caption, AppPaths::dialogStart(folder));
 }
 
 bool WidgetPrompter::openUrl(const QUrl& url)

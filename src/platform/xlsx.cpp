@@ -113,6 +113,8 @@ public:
         if (workbook_) {
             dateFormat_ = workbook_add_format(workbook_);
             format_set_num_format(dateFormat_, "yyyy-mm-dd");
+            timeFormat_ = workbook_add_format(workbook_);
+            format_set_num_format(timeFormat_, "yyyy-mm-dd hh:mm:ss");
         }
     }
     ~WorkbookWriter()
@@ -171,6 +173,13 @@ private:
             const QDate date = value.toDate();
             lxw_datetime day = {date.year(), date.month(), date.day(), 0, 0, 0.0};
             result = worksheet_write_datetime(worksheet, r, c, &day, dateFormat_);
+        } else if (value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid() &&
+                   value.toDateTime().date() >= QDate(1900, 3, 1)) {
+            const QDate date = value.toDateTime().date();
+            const QTime time = value.toDateTime().time();
+            lxw_datetime moment = {date.year(), date.month(), date.day(), time.hour(), time.minute(),
+                                   time.second() + time.msec() / 1000.0};
+            result = worksheet_write_datetime(worksheet, r, c, &moment, timeFormat_);
         } else {
             const QString text = textOf(value);
             if (text.isEmpty())
@@ -186,6 +195,7 @@ private:
 
     lxw_workbook* workbook_;
     lxw_format* dateFormat_ = nullptr;
+    lxw_format* timeFormat_ = nullptr;
 };
 
 // ---------------------------------------------------------------- reading

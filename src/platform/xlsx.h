@@ -28,10 +28,11 @@ struct Sheet {
 // - QDate: a date cell shown as yyyy-mm-dd (its value is the date serial,
 //   so a reader gets it back as a number; see dateFromSerial); dates before
 //   1900-03-01, which Excel cannot hold, are written as ISO text;
+// - QDateTime: the same, shown as yyyy-mm-dd hh:mm:ss, its serial with the
+//   time of day as the fraction;
 // - bool: a TRUE/FALSE cell;
 // - an invalid or null QVariant and an empty text: no cell;
-// - everything else: its text (QDateTime as yyyy-MM-dd HH:mm:ss), never
-//   read as a formula.
+// - everything else: its text, never read as a formula.
 // False with a message in error when the workbook cannot be written.
 bool writeWorkbook(const QString& path, const std::vector<Sheet>& sheets, QString* error = nullptr);
 bool writeWorkbook(const QString& path, const QString& sheetName, const std::vector<QVariantList>& rows,

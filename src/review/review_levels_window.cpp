@@ -136,15 +136,22 @@ void ReviewLevelsWindow::chooseSite()
         loadLevels();
 }
 
+void ReviewLevelsWindow::showLevel(int kind, const QString& level)
+{
+    // The box is what a save writes; its combo shows the same, so that
+    // choosing the level the combo shows is never a choice left unmade.
+    levelBoxes_.at(kind)->setText(level);
+    levelChoices_.at(kind)->setCurrentIndex(levelChoices_.at(kind)->findText(level));
+}
+
 void ReviewLevelsWindow::loadLevels()
 {
-    for (QLineEdit* box : levelBoxes_)
-        box->clear();
+    reset();
     try {
         const QList<int> levels = ReviewLevelsStore(context_.db).load(site());
         for (int i = 0; i < levels.size() && i < levelBoxes_.size(); ++i)
             if (levels.at(i) != ReviewLevelsStore::kNoLevel)
-                levelBoxes_.at(i)->setText(QString::number(levels.at(i)));
+                showLevel(i, QString::number(levels.at(i)));
     } catch (const platform::DbError&) {
         // A failed load leaves the boxes empty; the save then asks for them.
     }
@@ -154,13 +161,13 @@ void ReviewLevelsWindow::applyBatch(int item)
 {
     const std::vector<ReviewKind>& kinds = reviewKinds();
     for (int i = 0; i < levelBoxes_.size(); ++i)
-        levelBoxes_.at(i)->setText(QString::number(std::min(item, kinds.at(size_t(i)).maxLevel)));
+        showLevel(i, QString::number(std::min(item, kinds.at(size_t(i)).maxLevel)));
 }
 
 void ReviewLevelsWindow::reset()
 {
-    for (QLineEdit* box : levelBoxes_)
-        box->clear();
+    for (int i = 0; i < levelBoxes_.size(); ++i)
+        showLevel(i, QString());
 }
 
 void ReviewLevelsWindow::save()

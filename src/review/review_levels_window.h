@@ -33,6 +33,7 @@ protected:
 
 private:
     void build();
+    void showLevel(int kind, const QString& level);
 
     app::WindowContext context_;
     QComboBox* siteBox_ = nullptr;

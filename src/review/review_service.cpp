@@ -2,6 +2,7 @@
 
 #include "common/lookups.h"
 #include "common/session.h"
+#include "common/text_checks.h"
 #include "platform/db/db.h"
 
 #include <QSqlQuery>
@@ -132,12 +133,34 @@ int ReviewService::update(const ReviewKind& kind, const DocumentKey& key, const 
     return db_.exec(sql, setValues).numRowsAffected();
 }
 
+// The same key the document's store locks before it reads its rows: a
+// decision and an edit of one document never interleave.
+void ReviewService::lockDocument(const ReviewKind& kind, const DocumentKey& key)
+{
+    db_.lockDocument(kind.table, key.value(0).toString());
+}
+
+// A reviewer decides for the sites he chose at login only.
+void ReviewService::ensureInScope(const ReviewKind& kind, const DocumentKey& key)
+{
+    if (session_.isSuperuser() || kind.siteColumn.isEmpty() || kind.keyColumns.isEmpty())
+        return;
+    const QVariant site = db_.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %3 LIMIT 1")
+                                         .arg(Db::checkedIdentifier(kind.siteColumn), Db::checkedIdentifier(kind.table),
+                                              Db::checkedIdentifier(kind.keyColumns.first())),
+                                     {key.value(0)});
+    if (site.isValid() && !session_.scopeSites().contains(site.toString().trimmed()))
+        throw ReviewRefused(kSiteOutOfScope);
+}
+
 void ReviewService::decide(const ReviewKind& kind, const DocumentKey& key, int step, Decision decision,
                            const QString& opinion, const ReviewEffects& effects)
 {
+    if (auto problem = common::textProblem(opinion, QStringLiteral("审核意见"), kOpinionWidth, QStringLiteral("opinion")))
+        throw ReviewRefused(*problem);
     Transaction transaction(db_);
-    db_.lockRow(stateTable(kind), kind.storage == ReviewStorage::PlanReviewTable ? kPlanNumber : kind.keyColumns.first(),
-                key.value(0));
+    lockDocument(kind, key);
+    ensureInScope(kind, key);
     const ReviewState read = readState(kind, key);
     if (!read.found)
         throw ReviewRefused(kNotFoundRefusal);
@@ -185,8 +208,8 @@ void ReviewService::reject(const ReviewKind& kind, const DocumentKey& key, int s
 void ReviewService::undo(const ReviewKind& kind, const DocumentKey& key, int step, const ReviewEffects& effects)
 {
     Transaction transaction(db_);
-    db_.lockRow(stateTable(kind), kind.storage == ReviewStorage::PlanReviewTable ? kPlanNumber : kind.keyColumns.first(),
-                key.value(0));
+    lockDocument(kind, key);
+    ensureInScope(kind, key);
     const ReviewState read = readState(kind, key);
     if (!read.found)
         throw ReviewRefused(kNotFoundRefusal);
@@ -225,8 +248,7 @@ void ReviewService::ensureChangeable(const ReviewKind& kind, const DocumentKey& 
 
 void ReviewService::beforeResave(const ReviewKind& kind, const DocumentKey& key, const ReviewEffects& effects)
 {
-    db_.lockRow(stateTable(kind), kind.storage == ReviewStorage::PlanReviewTable ? kPlanNumber : kind.keyColumns.first(),
-                key.value(0));
+    lockDocument(kind, key);
     const ReviewState read = readState(kind, key);
     if (!read.found)
         return;

@@ -15,17 +15,21 @@
 //            reviews.undo(kind, key, step, effects);
 //   edit:    reviews.ensureChangeable(kind, key);               // before a change or delete
 //
-// The reviewer is always the logged-in user. Each decision is a conditional
-// update from the state that allows it, so two reviewers at once cannot pass a
-// document twice; the effects run from the stored rows in the same
-// transaction. Refusals throw ReviewRefused with the message to show.
+// The reviewer is always the logged-in user, and he decides only documents
+// of the sites he chose at login (the superuser any). Each decision locks the
+// document as its store does (Db::lockDocument on the document table and
+// number) and is a conditional update from the state that allows it, so two
+// reviewers at once cannot pass a document twice; the effects run from the
+// stored rows in the same transaction. Refusals throw ReviewRefused (a
+// common::Refused) with the message to show; the opinion is checked like
+// any text (length in characters, control characters) naming "opinion".
 
+#include "common/outcome.h"
 #include "review/review_kinds.h"
 
 #include <QString>
 #include <QVariantList>
 #include <functional>
-#include <stdexcept>
 
 namespace common { class Session; }
 namespace platform { class Db; }
@@ -42,19 +46,21 @@ struct ReviewEffects {
     std::function<void(platform::Db&, const DocumentKey&)> reverse;
 };
 
-class ReviewRefused : public std::runtime_error {
+// A review rule said no: a business refusal (common::Refused), never a
+// database error.
+class ReviewRefused : public common::Refused {
 public:
-    explicit ReviewRefused(const QString& message) : std::runtime_error(message.toStdString()), text_(message) {}
-    const QString& text() const { return text_; }
-
-private:
-    QString text_;
+    explicit ReviewRefused(const QString& message) : Refused(message) {}
+    explicit ReviewRefused(common::Refusal refusal) : Refused(std::move(refusal)) {}
 };
 
 inline const QString kSettledRefusal = QStringLiteral("该单据已经结算过，无法删除！");
 inline const QString kFrozenRefusal = QStringLiteral("审核通过或结算的单据不能修改！");
 inline const QString kNotFoundRefusal = QStringLiteral("系统没有查询到记录！");
 inline const QString kStateChangedRefusal = QStringLiteral("该单据的审核状态已经改变，请重新查询后再操作！");
+inline const QString kSiteOutOfScope = QStringLiteral("该单据不属于您登录时选择的工地，不能审核！");
+// 审核意见 holds this many characters on every document table.
+inline constexpr int kOpinionWidth = 200;
 
 // A document's review state as stored.
 struct ReviewState {
@@ -108,6 +114,8 @@ private:
     QString stateTable(const ReviewKind& kind) const;
     QString keyCondition(const ReviewKind& kind) const;
     QVariantList stateKey(const ReviewKind& kind, const DocumentKey& key) const;
+    void lockDocument(const ReviewKind& kind, const DocumentKey& key);
+    void ensureInScope(const ReviewKind& kind, const DocumentKey& key);
     int update(const ReviewKind& kind, const DocumentKey& key, const QString& set, QVariantList setValues,
                const QString& condition, const QVariantList& conditionValues);
 

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void badBackupIsRefusedAndLiveDatabaseUntouched_data();
     void badBackupIsRefusedAndLiveDatabaseUntouched();
     void failedBackupKeepsTheEarlierFile();
+    void cleanupFailureAfterTheDataIsBackIsNoFailure();
 };
 
 void BackupRestoreTest::restoreBringsBackTheBackedUpRows()
@@ -141,6 +142,33 @@ void BackupRestoreTest::failedBackupKeepsTheEarlierFile()
     QVERIFY(!QFile::exists(file + ".part"));
     QVERIFY(!admin::backupDatabase(t.target(), dir.filePath("missing folder/backup")).ok);
     QVERIFY(!admin::backupDatabase(t.target(), "relative/backup").ok);
+}
+
+void BackupRestoreTest::cleanupFailureAfterTheDataIsBackIsNoFailure()
+{
+    TestDb t(TestDb::Content::Seeded);
+    if (TestDb::backend() == platform::Backend::SQLite)
+        QSKIP("SQLite swaps the whole file: nothing is cleaned up after it");
+    addSite(t.db(), 1, "一号工地");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Quarrow管理系统20261216");
+    QVERIFY(admin::backupDatabase(t.target(), file).ok);
+    addSite(t.db(), 2, "备份之后");
+    t->exec("CREATE TABLE 后来的表 (数量 INTEGER)");
+    // The server refuses to drop that one table, after the data is back.
+    t->exec("CREATE FUNCTION keep_later_table() RETURNS event_trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "IF EXISTS (SELECT 1 FROM pg_event_trigger_dropped_objects() WHERE object_name = '后来的表') "
+            "THEN RAISE EXCEPTION 'kept'; END IF; END $$");
+    t->exec("CREATE EVENT TRIGGER keep_later ON sql_drop EXECUTE FUNCTION keep_later_table()");
+
+    const admin::PreparedRestore prepared = admin::prepareRestore(t.target(), file);
+    QVERIFY2(prepared.ok, qPrintable(prepared.reason));
+    const admin::MaintenanceOutcome restored = admin::restoreDatabase(t.db(), prepared);
+    t->exec("DROP EVENT TRIGGER keep_later");
+    QVERIFY2(restored.ok, qPrintable(restored.reason));
+    QCOMPARE(restored.warning, admin::kRestoreCleanupFailed);
+    QCOMPARE(siteNames(t.db()), QStringList{"一号工地"});
+    QVERIFY(t->tableExists("后来的表"));
 }
 
 QUARROW_TEST(BackupRestoreTest)

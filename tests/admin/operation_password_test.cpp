@@ -46,7 +46,8 @@ void OperationPasswordTest::promptGrantsOnlyTheRightPassword_data()
     QTest::newRow("wrong then right") << true << QStringList{"x", "删站 123"} << false << 1 << true;
     QTest::newRow("wrong then quit") << true << QStringList{"x"} << true << 1 << false;
     QTest::newRow("cancelled at once") << true << QStringList{} << true << 0 << false;
-    QTest::newRow("no password set") << false << QStringList{"", "删站 123"} << true << 2 << false;
+    // Nobody could confirm it: the user is told where the password is set, and no prompt appears.
+    QTest::newRow("no password set") << false << QStringList{} << true << 0 << false;
 }
 
 void OperationPasswordTest::promptGrantsOnlyTheRightPassword()
@@ -61,11 +62,15 @@ void OperationPasswordTest::promptGrantsOnlyTheRightPassword()
     // Another action's password never opens this one.
     admin::setOperationPassword(t.db(), admin::guarded::kDeleteProject, "x");
     ScriptedPrompter prompter;
-    prompter.expectDialog("FrmCzmm", typeInTurn(typed, quitAfter));
+    if (passwordSet)
+        prompter.expectDialog("FrmCzmm", typeInTurn(typed, quitAfter));
+    else
+        prompter.expectInform("“删除工地”的操作密码尚未设置", "Velkan提示");
     for (int i = 0; i < refusals; ++i)
         prompter.expectInform("操作密码不正确,请检查！", "Velkan提示");
     QTEST(admin::askOperationPassword(t.db(), prompter, admin::guarded::kDeleteSite), "granted");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(passwordSet || prompter.transcript().constLast().contains("重要功能操作密码设置"));
 }
 
 void OperationPasswordTest::passwordIsStoredAsAHash()

@@ -153,12 +153,14 @@ private Q_SLOTS:
     void passwordIsHashedAndBlankKeepsIt();
     void newUserTakesTheNextFreeId();
     void superuserIsNeverDeleted();
+    void deletedIdsAreNeverGivenAgainAndTakeTheirNotices();
     void departmentRefusals_data();
     void departmentRefusals();
     void departmentGoesWithItsUsersOnly();
     void departmentNamesStayUnique();
     void windowEditsAUserAndGoesOnAdding();
     void windowDeletesAGroupAfterAsking();
+    void tickOptionsActEveryTimeTheyAreChosen();
     void registryOpensTheWindowsByName();
 };
 
@@ -414,6 +416,33 @@ void UserManagementTest::superuserIsNeverDeleted()
     QCOMPARE(count(t.db(), "SELECT COUNT(*) FROM 用户表 WHERE PersonID = '020001'"), 0);
 }
 
+void UserManagementTest::deletedIdsAreNeverGivenAgainAndTakeTheirNotices()
+{
+    TestDb t(TestDb::Content::Seeded);
+    addFixture(t.db());
+    for (const char* id : {"020001", "030001", "010001"})
+        t->exec("INSERT INTO 信息阅读表(接收人, 接收人ID, 信息编号, 阅读标志) VALUES ('某人', ?, 'NEWS240506001', 0)",
+                {QString(id)});
+    const common::Session session = administrator();
+    UserManagementStore store(t.db(), session);
+
+    // 张三 was the department's only user: the next one must not be 020001,
+    // or he would find 张三's unread notice waiting.
+    QVERIFY(!store.deleteUser(storedClerk()));
+    QCOMPARE(admin::nextPersonId(t.db(), "02"), QString("020002"));
+    QCOMPARE(store.saveUser(newClerk(), true).id, QString("020002"));
+    QCOMPARE(admin::nextPersonId(t.db(), "02"), QString("020003"));
+
+    // A deleted department's id, and so its users' ids, never come back.
+    QVERIFY(!store.deleteDepartment("03", "财务部"));
+    QCOMPARE(admin::nextGroupId(t.db()), QString("04"));
+    QCOMPARE(store.saveDepartment(QString(), "新部门", true).id, QString("04"));
+
+    const platform::Rows reading = t->query("SELECT 接收人ID FROM 信息阅读表 ORDER BY 接收人ID");
+    QCOMPARE(reading.size(), 1);
+    QCOMPARE(reading.at(0, 0).toString(), QString("010001"));
+}
+
 void UserManagementTest::departmentRefusals_data()
 {
     QTest::addColumn<QString>("groupId");
@@ -513,8 +542,8 @@ void UserManagementTest::windowEditsAUserAndGoesOnAdding()
     QCOMPARE(checked(window, "ListKf"), QString("101"));
     QCOMPARE(checked(window, "ListFind"), QString(27, '0'));
 
-    child<QRadioButton>(window, "Opt_2")->setChecked(true);  // every query item
-    child<QRadioButton>(window, "Opt_5")->setChecked(true);  // no site
+    QTest::mouseClick(child<QRadioButton>(window, "Opt_2"), Qt::LeftButton);  // every query item
+    QTest::mouseClick(child<QRadioButton>(window, "Opt_5"), Qt::LeftButton);  // no site
     prompter.expectInform(UserManagementStore::kNoSite, "Velkan提示");
     press(window, "TolbarYH_3");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
@@ -536,7 +565,7 @@ void UserManagementTest::windowEditsAUserAndGoesOnAdding()
 
     child<QLineEdit>(window, "Txt2_1")->setText("王五");
     child<QListWidget>(window, "ListGd")->item(0)->setCheckState(Qt::Checked);
-    child<QRadioButton>(window, "Opt_6")->setChecked(true);  // every store
+    QTest::mouseClick(child<QRadioButton>(window, "Opt_6"), Qt::LeftButton);  // every store
     prompter.expectInform(UserManagementStore::kNoPassword);
     press(window, "TolbarYH_3");
     child<QLineEdit>(window, "Txt2_2")->setText("wang");
@@ -547,6 +576,32 @@ void UserManagementTest::windowEditsAUserAndGoesOnAdding()
     QCOMPARE(stored(t.db(), "KfList", "020002"), QString("1,2,5,"));
     QVERIFY(admin::CheckLogin(t.db(), "020002", "wang"));
     QCOMPARE(treeNode(window, "bh020002")->text(0), QString("王五"));
+}
+
+void UserManagementTest::tickOptionsActEveryTimeTheyAreChosen()
+{
+    TestDb t(TestDb::Content::Seeded);
+    addFixture(t.db());
+    const common::Session session = administrator();
+    ScriptedPrompter prompter;
+    admin::UserManagementWindow window(t.db(), prompter, session);
+    click(window, "bh020001");
+    auto* stores = child<QListWidget>(window, "ListKf");
+    const auto choose = [&window](const char* option) {
+        QTest::mouseClick(child<QRadioButton>(window, option), Qt::LeftButton);
+    };
+
+    choose("Opt_6");   // 全选
+    QCOMPARE(checked(window, "ListKf"), QString("111"));
+    stores->item(1)->setCheckState(Qt::Unchecked);
+    choose("Opt_6");   // again, while it is still the chosen option
+    QCOMPARE(checked(window, "ListKf"), QString("111"));
+    choose("Opt_7");   // 清除
+    QCOMPARE(checked(window, "ListKf"), QString("000"));
+    stores->item(2)->setCheckState(Qt::Checked);
+    choose("Opt_7");
+    QCOMPARE(checked(window, "ListKf"), QString("000"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 void UserManagementTest::windowDeletesAGroupAfterAsking()
@@ -577,13 +632,14 @@ void UserManagementTest::windowDeletesAGroupAfterAsking()
     QVERIFY(!child<QAction>(window, "TolbarYHZ_3")->isEnabled());
     QCOMPARE(child<QTreeWidget>(window, "Tree")->topLevelItem(0)->childCount(), 2);
 
-    // A new group: the next id, saved under its trimmed name.
+    // A new group: the next id (never the deleted group's), saved under its
+    // trimmed name.
     press(window, "TolbarYHZ_1");
-    QCOMPARE(child<QLineEdit>(window, "Txt1_0")->text(), QString("03"));
+    QCOMPARE(child<QLineEdit>(window, "Txt1_0")->text(), QString("04"));
     child<QLineEdit>(window, "Txt1_1")->setText(" 工程部 ");
     press(window, "TolbarYHZ_3");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
-    QCOMPARE(t->scalar("SELECT GroupName FROM 部门表 WHERE GroupID = '03'").toString(), QString("工程部"));
+    QCOMPARE(t->scalar("SELECT GroupName FROM 部门表 WHERE GroupID = '04'").toString(), QString("工程部"));
 }
 
 void UserManagementTest::registryOpensTheWindowsByName()

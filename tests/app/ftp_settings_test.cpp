@@ -1,3 +1,4 @@
+#include "admin/contract_text_transfer.h"
 #include "app/app_windows.h"
 #include "app/ftp_settings_store.h"
 #include "app/ftp_settings_window.h"
@@ -10,7 +11,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 
 using app::FtpSettingsStore;
@@ -152,7 +152,6 @@ void FtpSettingsTest::windowShowsThePasswordMaskedAndSaves()
     prompter.expectInform("FTP主机用户名不能为空！", platform::kPromptTitle)
         .expectInform(FtpSettingsStore::kSaved, platform::kPromptTitle);
     app::FtpSettingsWindow window(t.db(), prompter, session);
-    QSignalSpy saved(&window, &app::FtpSettingsWindow::settingsSaved);
     auto* password = child<QLineEdit>(window, "Txt3");
     QCOMPARE(password->echoMode(), QLineEdit::Password);
     QCOMPARE(password->text(), kStored.password);
@@ -162,14 +161,15 @@ void FtpSettingsTest::windowShowsThePasswordMaskedAndSaves()
     auto* user = child<QLineEdit>(window, "Txt2");
     user->setText(" ");
     child<QPushButton>(window, "Command1")->click();
-    QCOMPARE(saved.count(), 0);
     QCOMPARE(common::ReadFtpSettings(t.db()).name, kStored.name);
+    QCOMPARE(admin::ftpTarget(t.db())->user, kStored.name);
 
     user->setText("newuser");
     child<QPushButton>(window, "Command1")->click();
-    QCOMPARE(saved.count(), 1);
-    QCOMPARE(saved.at(0).at(0).value<FtpSettings>().name, QString("newuser"));
     QCOMPARE(common::ReadFtpSettings(t.db()).name, QString("newuser"));
+    // The running program's next transfer logs in with the saved settings.
+    QCOMPARE(admin::ftpTarget(t.db())->user, QString("newuser"));
+    QCOMPARE(admin::ftpTarget(t.db())->host, kStored.host);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

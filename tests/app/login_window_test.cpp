@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 using app::LoginWindow;
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void rightPasswordBuildsTheSession();
     void noTickedSiteFallsBackToTestSite();
     void anotherVersionClosesTheLoginOnceShown();
+    void wholeWindowFitsNearTheBottomRightCorner();
     void firstRunCreatesTheSuperuser();
     void firstRunRefusesEmptyOrMismatchedPasswords();
 };
@@ -170,6 +172,24 @@ void LoginWindowTest::anotherVersionClosesTheLoginOnceShown()
     QTRY_COMPARE(checks, 1);
     QTRY_VERIFY(!window.isVisible());
     QCOMPARE(window.result(), int(QDialog::Rejected));
+}
+
+void LoginWindowTest::wholeWindowFitsNearTheBottomRightCorner()
+{
+    TestDb t(TestDb::Content::Seeded);
+    ScriptedPrompter prompter;
+    LoginWindow window(t.db(), prompter, {});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect area = window.screen()->availableGeometry();
+    // Title bar and borders included: the buttons' edge stays on the screen.
+    QTRY_VERIFY2(area.contains(window.frameGeometry()), qPrintable(QString("%1,%2 %3x%4")
+                                                                      .arg(window.frameGeometry().x())
+                                                                      .arg(window.frameGeometry().y())
+                                                                      .arg(window.frameGeometry().width())
+                                                                      .arg(window.frameGeometry().height())));
+    QVERIFY(area.bottom() - window.frameGeometry().bottom() <= area.height() / 20);
+    QVERIFY(area.right() - window.frameGeometry().right() <= area.width() / 20);
 }
 
 void LoginWindowTest::firstRunCreatesTheSuperuser()

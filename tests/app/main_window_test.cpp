@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -194,6 +195,7 @@ private Q_SLOTS:
     void noticeCheckSurvivesALostConnection();
     void noticeCheckRunsOnThe302ndTickAndRestartsAfterACommand();
     void exitClosesWindowsLastOpenedFirst();
+    void modelessWindowOpensOnceAndComesToTheFront();
     void workflowButtonsMarkTheDiagramShown();
     void visaTemplateMissingSaysSo();
 };
@@ -704,6 +706,44 @@ void MainWindowTest::exitClosesWindowsLastOpenedFirst()
     QVERIFY(main.isHidden());
     main.close();
     QCOMPARE(ended, 1);
+}
+
+void MainWindowTest::modelessWindowOpensOnceAndComesToTheFront()
+{
+    TestDb t(TestDb::Content::Seeded);
+    ScriptedPrompter prompter;
+    WindowRegistry registry;
+    QStringList closed;
+    QMap<QString, int> built;
+    QMap<QString, QPointer<QWidget>> last;
+    for (const QString& name : {app::kMyMessagesWindow, QString("数据库备份与恢复")})
+        registry.add(name, [&, name](app::WindowContext&, const WindowProfile&) {
+            ++built[name];
+            auto* window = new ClosingProbe(name, closed);
+            last[name] = window;
+            return window;
+        });
+    MainWindow main(t.db(), prompter, registry, {});
+    main.logIn(sessionWith(ones(166)));
+    auto* myMessages = main.findChild<QLabel*>("PicMynews");
+
+    for (int i = 0; i < 2; ++i) {
+        action(main, "fileReCopy")->trigger();
+        QTest::mouseClick(myMessages, Qt::LeftButton);
+    }
+    QCOMPARE(built.value("数据库备份与恢复"), 1);
+    QCOMPARE(built.value(app::kMyMessagesWindow), 1);
+    // The first copy went behind another window and is brought back.
+    last["数据库备份与恢复"]->showMinimized();
+    action(main, "fileReCopy")->trigger();
+    QVERIFY(!last["数据库备份与恢复"]->isMinimized());
+    QCOMPARE(built.value("数据库备份与恢复"), 1);
+
+    // Once closed, the command opens it anew.
+    last["数据库备份与恢复"]->close();
+    action(main, "fileReCopy")->trigger();
+    QCOMPARE(built.value("数据库备份与恢复"), 2);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 void MainWindowTest::workflowButtonsMarkTheDiagramShown()

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "app/version.h"
 #include "app_fixtures.h"
+#include "platform/db/schema.h"
 #include "platform/paths.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -16,6 +17,8 @@ private Q_SLOTS:
     void firstStartBuildsEverythingWithoutAsking();
     void configuredDatabaseIsSeededOnceAndKeepsItsRows();
     void localCopyFailureEndsStartup();
+    void buildNumberDecidesBeforeTheSchemaIsTouched_data();
+    void buildNumberDecidesBeforeTheSchemaIsTouched();
 };
 
 void StartupTest::firstStartBuildsEverythingWithoutAsking()
@@ -53,15 +56,12 @@ void StartupTest::configuredDatabaseIsSeededOnceAndKeepsItsRows()
         QVERIFY(outcome.db);
         QCOMPARE(outcome.db->backend(), TestDb::backend());
         outcome.db->exec("INSERT INTO 材料品名表(编号, 品名, 类别) VALUES (?, ?, ?)", {500, "自购钢板", "大材"});
-        outcome.db->exec("UPDATE MyVersion SET Version = ?", {20990101});
     }
     app::Startup again(prompter, [] {});
     app::StartupOutcome outcome = again.run();
     QVERIFY(outcome.db);
     QCOMPARE(outcome.db->scalar("SELECT COUNT(*) FROM 系统功能表").toInt(), 193);
     QCOMPARE(outcome.db->scalar("SELECT COUNT(*) FROM 材料品名表").toInt(), 124);
-    // A database that belongs to another build keeps saying so.
-    QCOMPARE(outcome.db->scalar("SELECT Version FROM MyVersion").toInt(), 20990101);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
@@ -76,6 +76,45 @@ void StartupTest::localCopyFailureEndsStartup()
     app::Startup startup(prompter, [] {});
     QVERIFY(!startup.run().db);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void StartupTest::buildNumberDecidesBeforeTheSchemaIsTouched_data()
+{
+    QTest::addColumn<int>("recorded");   // 0: MyVersion empty
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<int>("afterwards");
+    QTest::newRow("an older build's database takes this build's number") << 20150101 << true << app::kBuildDate;
+    QTest::newRow("no number yet") << 0 << true << app::kBuildDate;
+    QTest::newRow("this build's database") << app::kBuildDate << true << app::kBuildDate;
+    QTest::newRow("a newer build's database refuses this build") << 20990101 << false << 20990101;
+}
+
+void StartupTest::buildNumberDecidesBeforeTheSchemaIsTouched()
+{
+    QFETCH(int, recorded);
+    QFETCH(bool, starts);
+    TestDb database;
+    DataRootGuard root;
+    QVERIFY(app::writeServerSettings(platform::AppPaths::settingsFile(), platform::AppPaths::keyFile(),
+                                     settingsFor(database.target())));
+    database->exec("DELETE FROM MyVersion");
+    if (recorded)
+        database->exec("INSERT INTO MyVersion(Version) VALUES (?)", {recorded});
+    // The newer build brought a schema file this build would run again.
+    const QString lastFile = platform::schemaFiles().constLast();
+    if (!starts)
+        database->exec("DELETE FROM SchemaMigrations WHERE 文件 = ?", {lastFile});
+
+    ScriptedPrompter prompter;
+    if (!starts)
+        prompter.expectInform("版本不一致", "Velkan提示").expectInform("管理员", "Velkan提示");
+    app::Startup startup(prompter, [] {});
+    QCOMPARE(bool(startup.run().db), starts);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(database->query("SELECT Version FROM MyVersion").size(), 1);
+    QTEST(database->scalar("SELECT Version FROM MyVersion").toInt(), "afterwards");
+    QCOMPARE(database->scalar("SELECT COUNT(*) FROM SchemaMigrations WHERE 文件 = ?", {lastFile}).toInt(),
+             starts ? 1 : 0);
 }
 
 QUARROW_TEST(StartupTest)

@@ -16,6 +16,7 @@ class WindowRegistryTest : public QObject {
 private Q_SLOTS:
     void opensByNameWithItsProfile();
     void refusesWhatThePermissionsDoNotGrant();
+    void saysWhenAWindowIsNotBuiltYet_data();
     void saysWhenAWindowIsNotBuiltYet();
     void createsWithoutShowingForACallerThatFillsFirst();
     void mainWindowShowsCaptionAndOperator();
@@ -72,16 +73,32 @@ void WindowRegistryTest::refusesWhatThePermissionsDoNotGrant()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
+void WindowRegistryTest::saysWhenAWindowIsNotBuiltYet_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("by its own name") << "密码修改" << "" << "该功能窗口尚未提供。（密码修改）";
+    QTest::newRow("by the caption it was asked with") << "FrmFind" << "材料入库查询" << "该功能窗口尚未提供。（材料入库查询）";
+    QTest::newRow("never by an internal name") << "FrmFind" << "" << "该功能窗口尚未提供。";
+}
+
 void WindowRegistryTest::saysWhenAWindowIsNotBuiltYet()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, said);
     TestDb t;
     common::Session session;
     ScriptedPrompter prompter;
-    prompter.expectInform("密码修改");
+    prompter.expectInform("尚未提供");
     WindowRegistry registry;
     app::WindowContext context{session, t.db(), prompter};
-    QCOMPARE(registry.open("密码修改", context), WindowRegistry::OpenResult::NotAvailable);
+    app::WindowProfile profile;
+    profile.caption = caption;
+    QCOMPARE(registry.open(name, context, profile), WindowRegistry::OpenResult::NotAvailable);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(prompter.transcript(), QStringList{"Velkan提示|" + said});
 }
 
 void WindowRegistryTest::mainWindowShowsCaptionAndOperator()

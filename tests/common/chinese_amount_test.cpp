@@ -52,6 +52,9 @@ void ChineseAmountTest::readsAmounts_data()
     QTest::newRow("zeros") << "00" << "零";
     QTest::newRow("under one") << "0.5" << "零点伍";
     QTest::newRow("under one, signed") << "-0.5" << "负零点伍";
+    QTest::newRow("under one, no leading zero") << ".5" << "零点伍";
+    QTest::newRow("under one, signed, no leading zero") << "-.5" << "负零点伍";
+    QTest::newRow("point alone") << "." << "";
 
     QTest::newRow("comma") << "1,000" << "";
     QTest::newRow("second point") << "1.2.3" << "";

@@ -131,6 +131,8 @@ private Q_SLOTS:
     void stripesAndHighlight_data();
     void stripesAndHighlight();
     void exportsEveryCellHeaderFirst();
+    void exportTypesNumbersAndDates_data();
+    void exportTypesNumbersAndDates();
     void exportFailsSilently();
     void opensWorkbookWithTheDesktop();
     void wheelMovesOneRowOfTheFocusedGrid();
@@ -276,11 +278,23 @@ void GridHelperTest::stripesAndHighlight()
     QCOMPARE(cellColour(*grid, 2), white);
 }
 
+namespace {
+
+// A date cell reads back as its serial.
+QVariant serial(const QDate& day)
+{
+    return double(QDate(1899, 12, 30).daysTo(day));
+}
+
+} // namespace
+
 void GridHelperTest::exportsEveryCellHeaderFirst()
 {
     QTemporaryDir dir;
     std::unique_ptr<QTableView> grid = makeGrid(GridKind::Widget, kHeaders, kRows.mid(0, 3));
     attachGridBehaviour(grid.get());
+    clickHeader(*grid, 1);   // sorted by name: the mark stays in the grid
+    QCOMPARE(headers(*grid), QString("编号|↓名称|数量|日期"));
     const QString path = dir.filePath("list.xlsx");
     QVERIFY(ExportGridToExcel(grid.get(), path));
 
@@ -288,21 +302,45 @@ void GridHelperTest::exportsEveryCellHeaderFirst()
     QVERIFY(sheet);
     QCOMPARE(sheet->rows.size(), size_t(4));
     QCOMPARE(sheet->rows[0], (QVariantList{"编号", "名称", "数量", "日期"}));
-    QCOMPARE(sheet->rows[1], (QVariantList{"1", "水泥", "10", "2016-02-01"}));
-    // Numbers stay the texts the grid shows; an empty cell stays empty.
-    QCOMPARE(sheet->rows[3], (QVariantList{"3", "砂", QVariant(), "2015-12-31"}));
+    // In the grid's order (钢筋, 砂, 水泥); an empty cell stays empty.
+    QCOMPARE(sheet->rows[1], (QVariantList{2.0, "钢筋", 2.0, serial(QDate(2016, 1, 15))}));
+    QCOMPARE(sheet->rows[2], (QVariantList{3.0, "砂", QVariant(), serial(QDate(2015, 12, 31))}));
+}
 
-    // A model keeping typed values exports what the grid shows.
+void GridHelperTest::exportTypesNumbersAndDates_data()
+{
+    QTest::addColumn<QVariant>("shown");
+    QTest::addColumn<QVariant>("written");
+
+    QTest::newRow("whole number") << QVariant("120") << QVariant(120.0);
+    QTest::newRow("negative decimal") << QVariant("-3.045") << QVariant(-3.045);
+    QTest::newRow("under one") << QVariant("0.5") << QVariant(0.5);
+    QTest::newRow("typed double as shown") << QVariant(0.1 + 0.2) << QVariant(0.3);
+    QTest::newRow("date") << QVariant("2016-02-29") << serial(QDate(2016, 2, 29));
+    QTest::newRow("typed date") << QVariant(QDate(2016, 2, 1)) << serial(QDate(2016, 2, 1));
+    QTest::newRow("code with a leading zero") << QVariant("0012") << QVariant("0012");
+    QTest::newRow("account of 19 digits") << QVariant("6222021234567890123") << QVariant("6222021234567890123");
+    QTest::newRow("no such day") << QVariant("2016-02-30") << QVariant("2016-02-30");
+    QTest::newRow("number with a unit") << QVariant("12吨") << QVariant("12吨");
+    QTest::newRow("document number") << QVariant("DR160201001") << QVariant("DR160201001");
+}
+
+void GridHelperTest::exportTypesNumbersAndDates()
+{
+    QFETCH(QVariant, shown);
+    QFETCH(QVariant, written);
+    QTemporaryDir dir;
     QTableView view;
-    QStandardItemModel model(1, 2);
-    model.setHorizontalHeaderLabels({"金额", "日期"});
-    model.setData(model.index(0, 0), 0.1 + 0.2);
-    model.setData(model.index(0, 1), QDate(2016, 2, 1));
+    QStandardItemModel model(1, 1);
+    model.setHorizontalHeaderLabels({"值"});
+    model.setData(model.index(0, 0), shown);
     view.setModel(&model);
+    const QString path = dir.filePath("cell.xlsx");
     QVERIFY(ExportGridToExcel(&view, path));
-    const auto typed = platform::xlsx::readSheet(path, "结果");
-    QVERIFY(typed);
-    QCOMPARE(typed->rows[1], (QVariantList{"0.3", "2016-02-01"}));
+    const auto sheet = platform::xlsx::readSheet(path, "结果");
+    QVERIFY(sheet);
+    QCOMPARE(sheet->rows.at(1).at(0).typeId(), written.typeId());
+    QCOMPARE(sheet->rows.at(1).at(0), written);
 }
 
 void GridHelperTest::exportFailsSilently()

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void plainNumbers();
     void dates_data();
     void dates();
+    void typedNumbers_data();
+    void typedNumbers();
 };
 
 void NumberFormatTest::masks_data()
@@ -106,6 +108,46 @@ void NumberFormatTest::dates()
     QFETCH(QDateTime, moment);
     QFETCH(QString, expected);
     QCOMPARE(formatDate(moment, mask), expected);
+}
+
+// What a number cell takes: nullopt (shown as "none") is no number; a
+// refused prefix is a key the cell refuses as it is typed.
+void NumberFormatTest::typedNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("signAllowed");
+    QTest::addColumn<bool>("prefix");
+    QTest::addColumn<QString>("value");
+
+    const QString none = "none";
+    const QString huge = QString(400, u'9');
+    QTest::newRow("digits") << " 12 " << false << true << "12";
+    QTest::newRow("one point") << "12.5" << false << true << "12.5";
+    QTest::newRow("point last") << "12." << false << true << "12";
+    QTest::newRow("point first") << ".5" << false << true << "0.5";
+    QTest::newRow("two points") << "1.2.3" << true << false << none;
+    QTest::newRow("sign where allowed") << "-3" << true << true << "-3";
+    QTest::newRow("sign alone") << "-" << true << true << none;
+    QTest::newRow("sign where not allowed") << "-3" << false << false << none;
+    QTest::newRow("sign inside") << "3-" << true << false << none;
+    QTest::newRow("plus") << "+3" << true << false << none;
+    QTest::newRow("empty") << "" << false << true << none;
+    QTest::newRow("nan") << "nan" << true << false << none;
+    QTest::newRow("inf") << "inf" << true << false << none;
+    QTest::newRow("exponent") << "1e5" << true << false << none;
+    QTest::newRow("past a double") << huge << true << false << none;
+    QTest::newRow("past a double, point last") << huge + "." << true << false << none;
+}
+
+void NumberFormatTest::typedNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, signAllowed);
+    QFETCH(bool, prefix);
+    QFETCH(QString, value);
+    QCOMPARE(common::typedNumberPrefix(text, signAllowed), prefix);
+    const std::optional<double> number = common::typedNumber(text, signAllowed);
+    QCOMPARE(number ? plainNumber(*number) : QString("none"), value);
 }
 
 QUARROW_TEST(NumberFormatTest)

@@ -8,6 +8,7 @@
 #include "test_db.h"
 #include "test_registry.h"
 
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -102,7 +103,7 @@ private Q_SLOTS:
     void reportFileForPaper();
     void periodText();
     void previewOpensMaximisedOverTheWorkTable();
-    void noPrinterMeansNoPreviewButPdfStillWorks();
+    void noPrinterStillPreviewsAndWritesPdf();
     void failuresEndSilently_data();
     void failuresEndSilently();
     void paperChoice_data();
@@ -182,14 +183,20 @@ void PrintingTest::previewOpensMaximisedOverTheWorkTable()
     QCOMPARE(pages, 1);
 }
 
-void PrintingTest::noPrinterMeansNoPreviewButPdfStillWorks()
+// The printer check belongs to printing on paper: 打印 in the preview says
+// there is no printer and opens no print dialog.
+void PrintingTest::noPrinterStillPreviewsAndWritesPdf()
 {
     ShareFolder share;
     TestDb t;
     fillWorkTable(t.db());
     ScriptedPrompter prompter;
-    prompter.expectInform(common::kNoPrinterMessage);
-    QVERIFY(!common::PrintDocumentReport(t.db(), prompter, request(), noPrinter));
+    prompter.expectDialog(platform::report::kPreviewName, [&prompter](QDialog& preview) {
+        prompter.expectInform(common::kNoPrinterMessage);
+        preview.findChild<QAction*>("打印")->trigger();
+        return int(QDialog::Rejected);
+    });
+    QVERIFY(common::PrintDocumentReport(t.db(), prompter, request(), noPrinter));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 
     PrintRequest toFile = request();

@@ -1,13 +1,16 @@
 #include "common/date_dialog.h"
 #include "common/symbol_dialog.h"
+#include "common/widgets.h"
 
 #include "test_registry.h"
 
 #include <QCalendarWidget>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 
 using common::DateDialog;
 using common::SymbolDialog;
@@ -18,8 +21,8 @@ private Q_SLOTS:
     void calendarOpensOnTodayAndAClickAnswers();
     void noClickEmptiesTheCallersBox();
     void escapeDoesNotCloseTheCalendar();
-    void shortDateTextKeepsTheFullYear_data();
-    void shortDateTextKeepsTheFullYear();
+    void datesReadTheSameWhateverTheLocale_data();
+    void datesReadTheSameWhateverTheLocale();
     void panelHoldsTheHundredSymbols();
     void symbolsAreAddedAtTheEnd();
 };
@@ -39,7 +42,7 @@ void SmallDialogsTest::calendarOpensOnTodayAndAClickAnswers()
     QCOMPARE(dialog.clickedDate(), std::optional<QDate>(QDate(2016, 2, 1)));
     QLineEdit box("2016/1/1");
     dialog.catchDate(box);
-    QCOMPARE(box.text(), QString("2016/2/1"));
+    QCOMPARE(box.text(), QString("2016-02-01"));
     QLocale::setDefault(QLocale::c());
 }
 
@@ -60,20 +63,24 @@ void SmallDialogsTest::escapeDoesNotCloseTheCalendar()
     QVERIFY(!dialog.clickedDate());
 }
 
-void SmallDialogsTest::shortDateTextKeepsTheFullYear_data()
+void SmallDialogsTest::datesReadTheSameWhateverTheLocale_data()
 {
     QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("year first, no leading zeros") << QLocale(QLocale::Chinese, QLocale::China) << "2016/2/1";
-    // The locale's own short form has a two-digit year.
-    QTest::newRow("month first") << QLocale(QLocale::English, QLocale::UnitedStates) << "2/1/2016";
+    QTest::newRow("Chinese: year first, no leading zeros") << QLocale(QLocale::Chinese, QLocale::China);
+    QTest::newRow("American: month first, two-digit year") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("German: day first, dots") << QLocale(QLocale::German, QLocale::Germany);
 }
 
-void SmallDialogsTest::shortDateTextKeepsTheFullYear()
+void SmallDialogsTest::datesReadTheSameWhateverTheLocale()
 {
     QFETCH(QLocale, locale);
-    QFETCH(QString, text);
-    QCOMPARE(DateDialog::shortDateText(QDate(2016, 2, 1), locale), text);
+    QLocale::setDefault(locale);
+    const QDate day(2016, 2, 1);
+    QCOMPARE(DateDialog::shortDateText(day), QString("2016-02-01"));
+    std::unique_ptr<QDateEdit> picker(common::makeDatePicker("DTP"));
+    picker->setDate(day);
+    QCOMPARE(picker->text(), QString("2016-02-01"));
+    QLocale::setDefault(QLocale::c());
 }
 
 void SmallDialogsTest::panelHoldsTheHundredSymbols()

@@ -131,9 +131,9 @@ void StaffListDialogTest::filters()
     TestDb t;
     addEmployees(t.db());
     ScriptedPrompter prompter;
-    // No printer here: the list is built all the same.
-    prompter.expectInform(expected.isEmpty() ? StaffListDialog::kNothingFoundMessage : common::kNoPrinterMessage,
-                          platform::kPromptTitle);
+    // No template here: the list is built all the same, and nothing shows.
+    if (expected.isEmpty())
+        prompter.expectInform(StaffListDialog::kNothingFoundMessage, platform::kPromptTitle);
     StaffListDialog dialog(t.db(), prompter, kWorkTable, nullptr, noPrinter);
     fill(dialog, department, wageType, first, last);
     child<QPushButton>(dialog, "Command2")->click();
@@ -238,7 +238,6 @@ void StaffListDialogTest::calendarButtonWritesTheDate()
         static_cast<common::DateDialog&>(dialog).clickDay(day);
         return dialog.result();
     });
-    prompter.expectInform(common::kNoPrinterMessage);
     StaffListDialog dialog(t.db(), prompter, kWorkTable, nullptr, noPrinter);
     child<QPushButton>(dialog, "Command11")->click();
     const QString written = child<QLineEdit>(dialog, "Txt3")->text();

@@ -132,6 +132,7 @@ private Q_SLOTS:
     void newRowNumbersFollowTheHighest();
     void concurrentReceiptsOnOneRow();
     void oppositeTransfersDoNotDeadlock();
+    void largeDocumentsLockInOneOrder();
 };
 
 void StockPostingTest::postsOneLine_data()
@@ -427,15 +428,19 @@ void StockPostingTest::refusals()
              QStringLiteral("钢筋 Φ12没有单位平均价格，无法计算金额，请核实！"));
     QCOMPARE(rowStock(t.db(), 1), stock(10.0, 50.0, kNull));
 
-    // A reversal needs the row it once posted to, and a count cannot be taken back.
+    // A reversal whose row was deleted since (the store cleared) is passed
+    // over and named; a store gone refuses, and a count cannot be taken back.
     auto reverseInSave = [&](const StockLine& l) {
         return refusalOf([&] {
             Transaction deletion(t.db());
-            reverseStockLines(t.db(), {l});
+            const QStringList notices = reverseStockLines(t.db(), {l}).notices;
+            throw StockRefusal(notices.join(u'|'));
         });
     };
     StockLine gone = line(StockOp::Receive, 1.0, 1.0, kOtherStore);
-    QCOMPARE(reverseInSave(gone), QStringLiteral("钢筋 Φ12在库房二号库中的库存记录已不存在，无法更新库存，请核实！"));
+    QCOMPARE(reverseInSave(gone), QStringLiteral("钢筋 Φ12在库房二号库中的库存记录已被删除，该行原入库数量未从库存中冲回，请核实！"));
+    gone.storeName = QStringLiteral("三号库");
+    QCOMPARE(reverseInSave(gone), QStringLiteral("三号库系统不存在此库房，请检查！"));
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料规格表")), 1);
     QCOMPARE(reverseInSave(line(StockOp::Count, 1.0)), QStringLiteral("钢筋 Φ12的盘点数量不能冲回"));
     QCOMPARE(rowStock(t.db(), 1), stock(10.0, 50.0, kNull));
@@ -541,6 +546,40 @@ void StockPostingTest::longDocumentsPostEveryLine()
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料规格表 WHERE 数量 = 3")).toInt(), kMaterials - 1);
     QCOMPARE(t->scalar(QStringLiteral("SELECT 数量 FROM 材料规格表 WHERE 品名 = ?"), {QStringLiteral("材料333")}).toDouble(),
              2.0);
+}
+
+// Materials numbered against their names' order: a document's key batches
+// then run against the row numbers. Two long documents over overlapping
+// materials must still take their rows in one order and never deadlock.
+void StockPostingTest::largeDocumentsLockInOneOrder()
+{
+    TestDb t;
+    addStores(t.db());
+    constexpr int kMaterials = 450;
+    for (int i = 1; i <= kMaterials; ++i)
+        addRow(t.db(), kMaterials + 1 - i, 0.0, 0.0, 1.0, QVariant(QMetaType(QMetaType::QString)), 1,
+               QStringLiteral("材料%1").arg(i, 3, 10, QChar(u'0')));
+    auto receipt = [](int first, int last) {
+        std::vector<StockLine> lines;
+        for (int i = first; i <= last; ++i) {
+            StockLine l = line(StockOp::Receive, 1.0, 1.0);
+            l.name = QStringLiteral("材料%1").arg(i, 3, 10, QChar(u'0'));
+            lines.push_back(l);
+        }
+        return lines;
+    };
+    constexpr int kSaves = 6;
+    const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
+        const std::vector<StockLine> lines = index == 0 ? receipt(1, 450) : receipt(101, 450);
+        for (int i = 0; i < kSaves; ++i) {
+            Transaction save(db);
+            postStockLines(db, lines);
+            save.commit();
+        }
+    });
+    QCOMPARE(failures, QStringList({"", ""}));
+    QCOMPARE(rowStock(t.db(), 400).quantity, QStringLiteral("6"));   // 材料051: the first document only
+    QCOMPARE(rowStock(t.db(), 1).quantity, QStringLiteral("12"));    // 材料450: both
 }
 
 QUARROW_TEST(StockPostingTest)

@@ -213,7 +213,7 @@ void PickListTest::everyModeListsAndHandsBack()
     PickListRequest request;
     request.mode = mode;
     request.site = site;
-    PickListDialog dialog(context, request, &caller);
+    PickListDialog dialog(context, request, &caller, nullptr);
 
     QCOMPARE(headers(dialog.grid()), titles);
     QCOMPARE(keys(dialog.grid()), listed);
@@ -274,13 +274,13 @@ void PickListTest::okWithoutChosenRowKeepsTheDialogOpen()
     ScriptedPrompter prompter;
     app::WindowContext context{session, t.db(), prompter, nullptr};
 
-    PickListDialog nothingClicked(context, PickListRequest{3});
+    PickListDialog nothingClicked(context, PickListRequest{3}, nullptr, nullptr);
     QVERIFY(!nothingClicked.HandBackPickedRow());
     QCOMPARE(nothingClicked.result(), int(QDialog::Rejected));
     QVERIFY(!nothingClicked.picked());
 
     // A mode without a list shows an empty grid.
-    PickListDialog noList(context, PickListRequest{27});
+    PickListDialog noList(context, PickListRequest{27}, nullptr, nullptr);
     QCOMPARE(noList.grid()->model()->rowCount(), 0);
     QCOMPARE(noList.grid()->model()->columnCount(), 0);
     QVERIFY(!noList.HandBackPickedRow());
@@ -294,7 +294,7 @@ void PickListTest::sortedListHandsBackTheClickedRow()
     common::Session session = fixtures::userOfTwoSites();
     ScriptedPrompter prompter;
     app::WindowContext context{session, t.db(), prompter, nullptr};
-    PickListDialog dialog(context, PickListRequest{2});
+    PickListDialog dialog(context, PickListRequest{2}, nullptr, nullptr);
 
     common::SortGridByHeaderClick(dialog.grid(), 0);
     common::SortGridByHeaderClick(dialog.grid(), 0);  // descending: 3 before 2
@@ -311,7 +311,7 @@ void PickListTest::keywordRefillDropsSortAndChoice()
     common::Session session = fixtures::userOfTwoSites();
     ScriptedPrompter prompter;
     app::WindowContext context{session, t.db(), prompter, nullptr};
-    PickListDialog dialog(context, PickListRequest{3});
+    PickListDialog dialog(context, PickListRequest{3}, nullptr, nullptr);
 
     common::SortGridByHeaderClick(dialog.grid(), 1);
     QVERIFY(headers(dialog.grid()).at(1).startsWith("↓"));
@@ -408,7 +408,7 @@ void PickListTest::handBackFillsTheOpeningWindowsControls()
     dialogs::WidgetCallerWindow caller(window);
     app::WindowContext context{session, t.db(), prompter, &window};
 
-    PickListDialog dialog(context, PickListRequest{19}, &caller);
+    PickListDialog dialog(context, PickListRequest{19}, &caller, nullptr);
     dialog.grid()->selectRow(1);
     QVERIFY(dialog.HandBackPickedRow());
     QCOMPARE(party->currentText(), QString("乙五金"));
@@ -420,7 +420,7 @@ void PickListTest::handBackFillsTheOpeningWindowsControls()
     // A window without the named controls keeps the dialog open.
     QWidget stranger;
     dialogs::WidgetCallerWindow strangerCaller(stranger);
-    PickListDialog second(context, PickListRequest{26}, &strangerCaller);
+    PickListDialog second(context, PickListRequest{26}, &strangerCaller, nullptr);
     second.grid()->selectRow(0);
     QVERIFY(!second.HandBackPickedRow());
     QCOMPARE(second.result(), int(QDialog::Rejected));
@@ -445,11 +445,11 @@ void PickListTest::pickReturnsTheChoiceOrNothing()
     prompter.expectDialog(PickListDialog::kName, [](QDialog&) { return int(QDialog::Rejected); });
 
     PickListRequest request{0, "供应商选取", false};
-    const auto chosen = PickListDialog::pick(context, request);
+    const auto chosen = PickListDialog::pick(context, request, nullptr, nullptr);
     QVERIFY(chosen.has_value());
     QCOMPARE(chosen->value(), QString("建设银行"));
     QCOMPARE(chosen->value2(), QString("6222-002"));
-    QVERIFY(!PickListDialog::pick(context, request).has_value());
+    QVERIFY(!PickListDialog::pick(context, request, nullptr, nullptr).has_value());
     QVERIFY(prompter.done());
 }
 
@@ -462,7 +462,7 @@ void PickListTest::aFailingListIsReported()
     prompter.expectInform("列表读取失败");
     app::WindowContext context{session, t.db(), prompter, nullptr};
 
-    PickListDialog dialog(context, PickListRequest{0});
+    PickListDialog dialog(context, PickListRequest{0}, nullptr, nullptr);
     QCOMPARE(dialog.grid()->model()->rowCount(), 0);
     QVERIFY(!dialog.HandBackPickedRow());
     QVERIFY(prompter.done());

@@ -28,6 +28,9 @@ using fixtures::nullText;
 
 namespace {
 
+// The program's registry without any window.
+const app::WindowRegistry kNoWindows;
+
 // Late on the last day of the period 2024-03-01 .. 2024-03-05.
 const QDateTime kLastEvening(QDate(2024, 3, 5), QTime(18, 30));
 const QDate kBefore(2024, 2, 28);
@@ -275,7 +278,7 @@ void QueryConditionsTest::queryFillsTheCallersListAndCloses()
     dialogs::WidgetCallerWindow caller(window);
     app::WindowContext context{session, t.db(), prompter, &window};
 
-    QueryConditionsDialog dialog(context, 1, caller);
+    QueryConditionsDialog dialog(context, 1, caller, kNoWindows);
     dialog.setFirstListItems({"张三", "李四"});
     QCOMPARE(dialog.windowTitle(), QString("工资表查询"));
     QVERIFY(!child<QWidget>(dialog, "PictQt")->isHidden());
@@ -342,7 +345,7 @@ void QueryConditionsTest::landingByCode()
     app::WindowContext context{session, t.db(), prompter, nullptr};
     fixtures::RecordingCaller caller;
 
-    QueryConditionsDialog dialog(context, code, caller);
+    QueryConditionsDialog dialog(context, code, caller, kNoWindows);
     const QueryFields f = fieldsFrom(given);
     const QMap<QString, QString> fields{
         {"Txt0", f.number},    {"Txt3", f.itemNumber}, {"Txt5", f.partyNumber}, {"Cmb4", f.itemName},
@@ -372,17 +375,17 @@ void QueryConditionsTest::errorsKeepTheDialogOpen()
     fixtures::RecordingCaller caller;
 
     prompter.expectInform("开始日期不是有效的日期！");
-    QueryConditionsDialog badDate(context, 5, caller);
+    QueryConditionsDialog badDate(context, 5, caller, kNoWindows);
     child<QLineEdit>(badDate, "Txt1")->setText("2024-02-30");
     QVERIFY(!badDate.runQuery());
 
     prompter.expectInform(QueryConditionsDialog::kNoCondition);
-    QueryConditionsDialog emptyPage(context, 8, caller);
+    QueryConditionsDialog emptyPage(context, 8, caller, kNoWindows);
     child<QPushButton>(emptyPage, "cmd111")->click();
 
     t->exec("DROP TABLE 运力明细表");
     prompter.expectInform("查询失败");
-    QueryConditionsDialog failing(context, 5, caller);
+    QueryConditionsDialog failing(context, 5, caller, kNoWindows);
     QVERIFY(!failing.runQuery());
 
     for (QDialog* dialog : std::initializer_list<QDialog*>{&badDate, &emptyPage, &failing})
@@ -402,7 +405,7 @@ void QueryConditionsTest::unknownStoreIsToldThenNothingFound()
     app::WindowContext context{session, t.db(), prompter, nullptr};
     fixtures::RecordingCaller caller;
 
-    QueryConditionsDialog dialog(context, 8, caller);
+    QueryConditionsDialog dialog(context, 8, caller, kNoWindows);
     child<QComboBox>(dialog, "Cmb8")->setEditText("没有的库房");
     QVERIFY(dialog.runQuery());
     QVERIFY(caller.writes.isEmpty());
@@ -428,12 +431,12 @@ void QueryConditionsTest::pickersWriteIntoTheFields()
         };
     };
     prompter.expectDialog(dialogs::CheckListDialog::kName, tickRow(1));
-    QueryConditionsDialog general(context, 1, caller);
+    QueryConditionsDialog general(context, 1, caller, kNoWindows);
     child<QPushButton>(general, "cmdgd")->click();
     QCOMPARE(child<QComboBox>(general, "Cmb9")->currentText(), kSiteTwo);
 
     prompter.expectDialog(dialogs::CheckListDialog::kName, tickRow(0));
-    QueryConditionsDialog stock(context, 8, caller);
+    QueryConditionsDialog stock(context, 8, caller, kNoWindows);
     child<QPushButton>(stock, "Cmdkf")->click();
     QCOMPARE(child<QComboBox>(stock, "Cmb8")->currentText(), QString("一号库房"));
 
@@ -446,7 +449,7 @@ void QueryConditionsTest::pickersWriteIntoTheFields()
         return dialog.result();
     });
     prompter.expectDialog(dialogs::PickListDialog::kName, [](QDialog&) { return int(QDialog::Rejected); });
-    QueryConditionsDialog party(context, 6, caller);
+    QueryConditionsDialog party(context, 6, caller, kNoWindows);
     child<QPushButton>(party, "CmdLoad")->click();
     QCOMPARE(child<QComboBox>(party, "Cmb3")->currentText(), QString("宏达劳务"));
     // Leaving the list without a choice empties the field.
@@ -468,7 +471,7 @@ void QueryConditionsTest::focusReloadsLists()
     app::WindowContext context{session, t.db(), prompter, nullptr};
     fixtures::RecordingCaller caller;
 
-    QueryConditionsDialog stock(context, 8, caller);
+    QueryConditionsDialog stock(context, 8, caller, kNoWindows);
     prompter.expectInform("请选择类别！");
     focusInto(child<QComboBox>(stock, "Cmb6"));
     QVERIFY(child<QComboBox>(stock, "Cmb6")->count() == 0);
@@ -483,7 +486,7 @@ void QueryConditionsTest::focusReloadsLists()
     focusInto(child<QComboBox>(stock, "Cmb8"));
     QCOMPARE(comboItems(child<QComboBox>(stock, "Cmb8")), (QStringList{"一号库房", "二号库房"}));
 
-    QueryConditionsDialog general(context, 1, caller);
+    QueryConditionsDialog general(context, 1, caller, kNoWindows);
     auto* site = child<QComboBox>(general, "Cmb9");
     site->setEditText(kSiteTwo);
     focusInto(site);

@@ -136,6 +136,15 @@ void CatalogueStoreTest::stockItemSaves_data()
     QTest::newRow("quantity of letters") << add
                                          << QStringList{"5", "Φ20", "abc", "0", "0", "大材", "钢筋", "一号库", "", "吨"}
                                          << "初始数量必须是数字！@TxtSL2" << "SELECT COUNT(*) FROM 材料规格表" << "4";
+    QTest::newRow("negative opening quantity")
+        << add << QStringList{"5", "Φ20", "-3", "0", "0", "大材", "钢筋", "一号库", "", "吨"}
+        << "初始数量不能为负数！@TxtSL2" << "SELECT COUNT(*) FROM 材料规格表" << "4";
+    QTest::newRow("negative opening amount")
+        << add << QStringList{"5", "Φ20", "3", "-7.5", "2.5", "大材", "钢筋", "一号库", "", "吨"}
+        << "金额不能为负数！@TxtSL3" << "SELECT COUNT(*) FROM 材料规格表" << "4";
+    QTest::newRow("change to a negative quantity")
+        << change << QStringList{"1", "Φ12", "-8", "0", "3", "大材", "钢筋", "一号库", "", "吨"}
+        << "初始数量不能为负数！@TxtSL2" << "SELECT 数量 FROM 材料规格表 WHERE 编号 = 1" << "10";
     QTest::newRow("first empty field gets the focus")
         << add << QStringList{"5", "Φ20", "1", "0", "0", "大材", "", "", "", "吨"} << CatalogueStore::kIncomplete + "@CmbSL1"
         << "SELECT COUNT(*) FROM 材料规格表" << "4";
@@ -361,6 +370,8 @@ void CatalogueStoreTest::badCellImportsNothing_data()
 
     QTest::newRow("text quantity") << QVariantList{21, "大材", "", "圆钢", "Φ8", "吨", "两吨", 1, 0, 0}
                                    << "第3行第G列（数量）不是数字";
+    QTest::newRow("negative quantity") << QVariantList{21, "大材", "", "圆钢", "Φ8", "吨", -2, 1, 0, 0}
+                                       << "第3行第G列（数量）不能为负数";
     QTest::newRow("number taken") << QVariantList{4, "大材", "", "圆钢", "Φ8", "吨", 1, 1, 0, 0}
                                   << "第3行第A列（编号）已经被使用";
     QTest::newRow("another keeper's store") << QVariantList{21, "大材", "", "圆钢", "Φ8", "吨", 1, 3, 0, 0}

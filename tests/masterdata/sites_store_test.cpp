@@ -240,6 +240,9 @@ void SitesStoreTest::siteSaveRefuses_data()
                                      << int(SiteForm::ProjectName);
     QTest::newRow("name taken") << "Name" << "一号工地" << "" << "" << "该工地名称已经存在，请检查！"
                                 << int(SiteForm::Name);
+    // It would split users' stored site lists and grant 一号工地.
+    QTest::newRow("comma in the name") << "Name" << "二号,一号工地" << "" << ""
+                                       << masterdata::SitesStore::kCommaInName << int(SiteForm::Name);
     QTest::newRow("address too long") << "Address" << QString(51, u'路') << "" << "" << "项目地址不能超过50个字符！"
                                       << int(SiteForm::Address);
 }

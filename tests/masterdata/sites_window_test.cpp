@@ -8,9 +8,13 @@
 #include "test_db.h"
 #include "test_registry.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QStyle>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -88,6 +92,32 @@ QTreeWidgetItem* listRow(QWidget& window, const QString& list, const QString& na
     return nullptr;
 }
 
+// Opens an editable drop-down by its arrow and clicks one of its items, as
+// the user does.
+void pickFromDropDown(QComboBox* combo, const QString& item)
+{
+    QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 6, combo->height() / 2));
+    QAbstractItemView* list = combo->view();
+    QTRY_VERIFY(list->isVisible());
+    // The drop-down ignores a release that comes as quick as a double click.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const int row = combo->findText(item);
+    QVERIFY2(row >= 0, qPrintable(item));
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTRY_VERIFY(!list->isVisible());
+}
+
+// True when the box shows the text whole, nothing scrolled out of view.
+bool showsWhole(const QLineEdit* box, const QString& text)
+{
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+    const QMargins margins = box->textMargins();
+    const int room = box->width() - 2 * frame - margins.left() - margins.right() - 4;
+    return box->fontMetrics().horizontalAdvance(text) <= room;
+}
+
 std::function<int(QDialog&)> typePassword(const QString& password)
 {
     return [password](QDialog& dialog) {
@@ -108,6 +138,8 @@ private Q_SLOTS:
     void reviewLevelsNeedTheirFunction();
     void unitAndPickerPanelsWork();
     void windowsNeedTheSiteSettingsFunction();
+    void projectPickedFromTheDropDownIsSaved();
+    void treeAndDatesAreNotClipped();
 };
 
 void SitesWindowTest::quotedSiteIsCreatedListedPickedCompletedAndDeleted()
@@ -297,6 +329,64 @@ void SitesWindowTest::windowsNeedTheSiteSettingsFunction()
     QCOMPARE(registry.open("gdcs", context), app::WindowRegistry::OpenResult::NotPermitted);
     QCOMPARE(registry.open("FrmShowGd", context), app::WindowRegistry::OpenResult::NotPermitted);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void SitesWindowTest::projectPickedFromTheDropDownIsSaved()
+{
+    TestDb t;
+    addClerk(t.db());
+    t->exec("INSERT INTO 工程项目表(工程项目编号, 工程项目名称, 完结标志) VALUES ('XM01', '一期', 1), ('XM02', '二期', 1)");
+    common::Session session = clerk();
+    ScriptedPrompter prompter;
+    SitesWindow window(t.db(), prompter, session, {});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    auto* pages = child<QTabWidget>(window, "STab")->findChild<QTabBar*>();
+    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(1).center());
+    QTest::mouseClick(child<QPushButton>(window, "Command10"), Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(window, "Text11"), "Site 3");
+    QTest::keyClicks(child<QLineEdit>(window, "TxtRq1"), "2025-12-31");
+    pickFromDropDown(child<QComboBox>(window, "CmbRkLc"), "根据采购计划入库");
+    pickFromDropDown(child<QComboBox>(window, "CmbSsXm"), "二期");
+    QCOMPARE(child<QLineEdit>(window, "TxtssXM")->text(), QStringLiteral("二期"));
+
+    prompter.expectAsk("是否让当前用户管理该工地？", false).expectAsk("保存成功，是否继续添加下一条记录?", false);
+    QTest::mouseClick(child<QPushButton>(window, "Command11"), Qt::LeftButton);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar("SELECT 工程项目编号 FROM 工地名称 WHERE 工地名称 = 'Site 3'").toString(), QStringLiteral("XM02"));
+}
+
+void SitesWindowTest::treeAndDatesAreNotClipped()
+{
+    const QString site = QStringLiteral("城东新区十号楼工地");
+    TestDb t;
+    t->exec("INSERT INTO 工程项目表(工程项目编号, 工程项目名称, 完结标志) VALUES ('XM01', ?, 1)", {kProject});
+    t->exec("INSERT INTO 工地名称(工地编号, 工地名称, 工程项目编号, 开始日期, 竣工日期, 材料入库流程, 完结标志) "
+            "VALUES (1, ?, 'XM01', ?, ?, '根据采购计划入库', 1)",
+            {site, QDate(2026, 12, 16), QDate(2027, 12, 31)});
+    common::Session session = clerk();
+    session.sites = {site};
+    ScriptedPrompter prompter;
+    SitesWindow window(t.db(), prompter, session, {});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // It opens on a 1440 × 900 screen, frame and task bar included.
+    QVERIFY2(window.width() <= 1400 && window.height() <= 820,
+             qPrintable(QString("%1 × %2").arg(window.width()).arg(window.height())));
+
+    auto* tree = child<QTreeWidget>(window, "Tree");
+    tree->expandAll();
+    const QTreeWidgetItem* leaf = tree->topLevelItem(0)->child(0)->child(0);
+    QCOMPARE(leaf->text(0), site);
+    const QRect row = tree->visualItemRect(leaf);
+    QVERIFY2(row.left() + tree->fontMetrics().horizontalAdvance(site) + 8 <= tree->viewport()->width(),
+             qPrintable(QString("tree %1 px wide").arg(tree->width())));
+
+    clickNode(window, {kProject, site});
+    QCOMPARE(child<QLineEdit>(window, "TxtRq0")->text(), QStringLiteral("2026-12-16"));
+    QVERIFY(showsWhole(child<QLineEdit>(window, "TxtRq0"), "2026-12-16"));
+    QVERIFY(showsWhole(child<QLineEdit>(window, "TxtRq1"), "2027-12-31"));
 }
 
 QUARROW_TEST(SitesWindowTest)

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScrollBar>
 #include <QToolBar>
 
 using masterdata::StockQueryStore;
@@ -27,8 +28,8 @@ void addStock(platform::Db& db)
 {
     db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库'), (3, '外库')");
     db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
-            "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 10, 2.5, 99), "
-            "(2, '零星材料', '五金', '钉子', '2寸', '斤', 1, NULL, 1, 5), "
+            "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 10, 2.5, 25), "
+            "(2, '零星材料', '五金', '钉子', '2寸', '斤', 1, NULL, 1, NULL), "
             "(3, '零星材料', '五金', '铁丝', '8#', '斤', 2, -1, 3, -3), "
             "(4, '大材', '', '钢筋', 'Φ12', '吨', 2, 4, NULL, 0), "
             "(5, '大材', '', '水泥', 'P42.5', '吨', 3, 4, 5, 20)");
@@ -64,6 +65,13 @@ void press(QWidget& window, const char* caption)
     window.findChild<QToolBar*>("Toolbar1")->findChild<QAction*>(QString::fromUtf8(caption))->trigger();
 }
 
+void clickTool(QWidget& window, const char* caption)
+{
+    auto* bar = window.findChild<QToolBar*>("Toolbar1");
+    QWidget* button = bar->widgetForAction(bar->findChild<QAction*>(QString::fromUtf8(caption)));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
 QStringList gridLines(QTableWidget* grid)
 {
     QStringList lines;
@@ -86,6 +94,8 @@ private Q_SLOTS:
     void linesAndTotal();
     void queryListsAndPrints();
     void exportWritesTheList();
+    void namesAreListedInPinyinOrder();
+    void columnsGetTheRoomTheirContentNeeds();
 };
 
 void StockQueryTest::filters_data()
@@ -128,9 +138,9 @@ void StockQueryTest::linesAndTotal()
     addStock(t.db());
     // Three small values: rounding each running total to three decimals
     // would lose them all.
-    t->exec("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 库房编号, 数量, 单位平均价格) VALUES "
-            "(6, '大材', '砂', 'a', 2, 1, 0.0004), (7, '大材', '砂', 'b', 2, 1, 0.0004), "
-            "(8, '大材', '砂', 'c', 2, 1, 0.0004)");
+    t->exec("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 库房编号, 数量, 单位平均价格, 金额) VALUES "
+            "(6, '大材', '砂', 'a', 2, 1, 0.0004, 0.0004), (7, '大材', '砂', 'b', 2, 1, 0.0004, 0.0004), "
+            "(8, '大材', '砂', 'c', 2, 1, 0.0004, 0.0004)");
     const common::Session session = keeper();
     StockQueryStore store(t.db(), session);
     const masterdata::StockQueryResult sand = store.query({"", "", "砂", "", "", ""});
@@ -138,12 +148,20 @@ void StockQueryTest::linesAndTotal()
     QCOMPARE(QString::number(sand.total, 'g', 15), QString("0.0012"));
 
     const masterdata::StockQueryResult all = store.query({"", "", "", "", "", ""});
-    const masterdata::StockQueryLine& nails = all.lines.at(3);
+    // By name in pinyin: 钉子, 钢筋 ×2, 砂 ×3, 铁丝.
+    const masterdata::StockQueryLine& nails = all.lines.at(0);
     QCOMPARE(QStringList({nails.quantity, nails.storeName, nails.price, nails.value}), QStringList({"0", "一号库", "1", "0"}));
-    // The value is quantity × average price; the stored amount plays no part.
-    QCOMPARE(all.lines.at(4).value, QString("25"));
-    QCOMPARE(all.lines.at(5).price, QString("0"));
+    QCOMPARE(all.lines.at(1).value, QString("25"));
+    QCOMPARE(all.lines.at(2).price, QString("0"));
     QCOMPARE(QString::number(all.total, 'g', 15), QString("22.0012"));
+
+    // The value is the stored amount: quantity × the rounded average price
+    // would show 17649.996.
+    t->exec("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 库房编号, 数量, 单位平均价格, 金额) VALUES "
+            "(9, '大材', '石子', '5-10', 1, 12, 1470.833, 17650)");
+    const masterdata::StockQueryResult gravel = store.query({"", "", "石子", "", "", ""});
+    QCOMPARE(gravel.lines.at(0).value, QString("17650"));
+    QCOMPARE(QString::number(gravel.total, 'g', 15), QString("17650"));
 }
 
 void StockQueryTest::queryListsAndPrints()
@@ -200,6 +218,46 @@ void StockQueryTest::exportWritesTheList()
     QCOMPARE(sheet->rows[0].at(1).toString(), QString("编号"));
     QCOMPARE(sheet->rows[2].at(3).toString(), QString("铁丝"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void StockQueryTest::namesAreListedInPinyinOrder()
+{
+    TestDb t;
+    addStock(t.db());
+    t->exec("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 库房编号, 数量) VALUES "
+            "(6, '大材', '砖', 'a', 1, 1), (7, '大材', '木方', 'a', 1, 1), (8, '大材', '安全网', 'a', 1, 1)");
+    const common::Session session = keeper();
+    QStringList names;
+    for (const masterdata::StockQueryLine& line : StockQueryStore(t.db(), session).query({"大材", "", "", "", "", ""}).lines)
+        names << line.name;
+    // In code-point order 木方 and 砖 would come before 钢筋.
+    QCOMPARE(names, QStringList({"安全网", "钢筋", "钢筋", "木方", "砖"}));
+}
+
+void StockQueryTest::columnsGetTheRoomTheirContentNeeds()
+{
+    TestDb t;
+    addStock(t.db());
+    const common::Session session = keeper();
+    ScriptedPrompter prompter;
+    StockQueryWindow window(t.db(), prompter, session);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // It opens on a 1440 × 900 screen with every column whole.
+    QVERIFY2(window.width() <= 1400, qPrintable(QString::number(window.width())));
+    auto* grid = window.findChild<QTableWidget*>("MSF");
+    clickTool(window, "查询");
+    QCOMPARE(grid->rowCount(), 4);
+    QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+
+    // A long 规格 widens its column.
+    const QString spec = QStringLiteral("HRB400E Φ12 长度9米 定尺 国标 含运费");
+    t->exec("UPDATE 材料规格表 SET 规格 = ? WHERE 编号 = 1", {spec});
+    clickTool(window, "查询");
+    for (int c = 0; c < grid->columnCount(); ++c)
+        QVERIFY2(grid->columnWidth(c) >= static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c),
+                 qPrintable(QString::number(c)));
+    QVERIFY(grid->columnWidth(4) >= grid->fontMetrics().horizontalAdvance(spec));
 }
 
 QUARROW_TEST(StockQueryTest)

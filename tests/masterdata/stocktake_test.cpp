@@ -123,6 +123,7 @@ private Q_SLOTS:
     void checksRefuseAndWriteNothing_data();
     void checksRefuseAndWriteNothing();
     void missingRowIsCreatedOnlyWhenAgreed();
+    void subclassesSharingANameAreCountedApart();
     void windowSavesOncePrintsAndNeverPostsAgain();
     void lineEditorsReadTheStore();
     void shownStocktakesPageAndNeedTheirStore();
@@ -134,7 +135,7 @@ void StocktakeTest::countsReplaceBookQuantities()
     addStock(t.db());
     const common::Session session = keeper();
     StocktakeStore store(t.db(), session);
-    const masterdata::SavedStocktake saved = store.save(draft({{" 钢筋 ", "Φ12", "吨", "10", "8.5"},
+    const common::SaveOutcome saved = store.save(draft({{" 钢筋 ", "Φ12", "吨", "10", "8.5"},
                                                                {"钢筋", "Φ16", "吨", "5吨", "5"},
                                                                {"", "", "", "", ""}}));
     const QString number = "PD" + t->serverToday().toString("yyMMdd") + "001";
@@ -206,7 +207,9 @@ void StocktakeTest::checksRefuseAndWriteNothing()
     const auto problem = store.check(d);
     QVERIFY(problem);
     QCOMPARE(problem->message, message);
-    QVERIFY_THROWS_EXCEPTION(common::StockRefusal, store.save(d));
+    const common::SaveOutcome refused = store.save(d);
+    QCOMPARE(int(refused.status), int(common::SaveOutcome::Status::Refused));
+    QCOMPARE(refused.refusal.message, message);
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 盘点表").toInt(), 0);
     QCOMPARE(stock(t.db()).first(), QString("1|10|2.5|25"));
 }
@@ -223,15 +226,57 @@ void StocktakeTest::missingRowIsCreatedOnlyWhenAgreed()
     QCOMPARE(missing[0].line, 1);
     QVERIFY(missing[0].question.contains("角钢,L50"));
 
-    // Declined: the save does not go on with a count it cannot post.
-    QVERIFY_THROWS_EXCEPTION(common::StockRefusal, store.save(d));
+    // The first save hands the same back as its questions; a "No" dooms it.
+    const common::SaveOutcome asked = store.save(d);
+    QCOMPARE(int(asked.status), int(common::SaveOutcome::Status::NeedsAnswers));
+    QCOMPARE(asked.questions.size(), size_t(1));
+    QCOMPARE(asked.questions[0].id, 1);
+    QCOMPARE(asked.questions[0].text, missing[0].question);
+    QVERIFY(asked.questions[0].noRefusesSave);
+    QVERIFY(asked.questions[0].declinedNotice.contains(common::stockCreateFailedText()));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 盘点表").toInt(), 0);
 
-    const masterdata::SavedStocktake saved = store.save(d, {1});
+    // Declined: the save does not go on with a count it cannot post.
+    common::Answers no;
+    no.answered = true;
+    QCOMPARE(int(store.save(d, no).status), int(common::SaveOutcome::Status::Refused));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 盘点表").toInt(), 0);
+
+    common::Answers yes = no;
+    yes.yes.insert(1);
+    const common::SaveOutcome saved = store.save(d, yes);
     QCOMPARE(saved.notices, QStringList({"在物资库中新建该种物资成功！"}));
     QCOMPARE(table(t.db(), "SELECT 类别, 品名, 规格, 单位, 数量, 单位平均价格, 金额 FROM 材料规格表 WHERE 品名 = '角钢'"),
              QStringList({"大材|角钢|L50|根|4|0|0"}));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 盘点表").toInt(), 2);
+}
+
+// Two sub-classes of 钢筋 Φ20 in one store: each line read from the stock
+// rows counts its own row; a line typed without one cannot tell them apart.
+void StocktakeTest::subclassesSharingANameAreCountedApart()
+{
+    TestDb t;
+    addStock(t.db());
+    t->exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
+            "(5, '大材', '一级', '钢筋', 'Φ20', '吨', 1, 3, 2, 6), (6, '大材', '二级', '钢筋', 'Φ20', '吨', 1, 4, 3, 12)");
+    const common::Session session = keeper();
+    StocktakeStore store(t.db(), session);
+    std::vector<StocktakeLine> lines;
+    for (StocktakeLine line : store.allLines("一号库", "大材", ""))
+        if (line.spec == "Φ20") {
+            line.count = line.subclass == QString("一级") ? "1" : "2";
+            lines.push_back(line);
+        }
+    QCOMPARE(lines.size(), size_t(2));
+    const common::SaveOutcome saved = store.save(draft(lines));
+    QCOMPARE(int(saved.status), int(common::SaveOutcome::Status::Saved));
+    QCOMPARE(table(t.db(), "SELECT 编号, 数量, 金额 FROM 材料规格表 WHERE 编号 IN (5, 6) ORDER BY 编号"),
+             QStringList({"5|1|2", "6|2|6"}));
+
+    const common::SaveOutcome typed = store.save(draft({{"钢筋", "Φ20", "吨", "3", "9"}}));
+    QCOMPARE(int(typed.status), int(common::SaveOutcome::Status::Refused));
+    QVERIFY(typed.refusal.message.contains("2条库存记录"));
+    QCOMPARE(table(t.db(), "SELECT 数量 FROM 材料规格表 WHERE 编号 IN (5, 6) ORDER BY 编号"), QStringList({"1", "2"}));
 }
 
 void StocktakeTest::windowSavesOncePrintsAndNeverPostsAgain()

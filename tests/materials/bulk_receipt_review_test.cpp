@@ -5,18 +5,32 @@
 #include "materials/bulk_receipt_window.h"
 #include "review/reopen_handlers.h"
 #include "review/review_queues.h"
+#include "review/review_window.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
-using materials::BulkReceiptReview;
+using BulkReceiptReview = review::ReviewWindow;
 
 namespace {
 
@@ -58,15 +72,49 @@ QString savePaidReceipt(platform::Db& db, const common::Session& maker)
     receipt.maker = maker.personName;
     receipt.lines = {{"钢筋", "Φ12", 0, "", 0, "吨", 40, 2.5, 100, "", "一号库"},
                      {"钢筋", "Φ12", 0, "", 0, "吨", 100, 2.5, 250, "", "一号库"}};
-    const materials::BulkReceiptSaveResult saved = materials::BulkReceiptStore(db, maker).save(receipt);
-    if (saved.status != materials::BulkReceiptSaveResult::Status::Saved)
-        qWarning() << "save refused:" << saved.message;
+    const common::SaveOutcome saved = materials::BulkReceiptStore(db, maker).save(receipt);
+    if (saved.status != common::SaveOutcome::Status::Saved)
+        qWarning() << "save refused:" << saved.refusal.message;
     return saved.number;
 }
 
+// FrmDcRkSh as the registry opens it, on the screen.
+struct ReviewWindowOnScreen : BulkReceiptReview {
+    ReviewWindowOnScreen(platform::Db& db, platform::Prompter& prompter, const common::Session& session)
+        : BulkReceiptReview(materials::bulkReceiptReview(db, session), db, prompter, session)
+    {
+        show();
+        if (!QTest::qWaitForWindowExposed(this))
+            qWarning("review window not exposed");
+    }
+};
+
 void press(QWidget& window, const char* caption)
 {
-    window.findChild<QToolBar*>("Toolbar1")->findChild<QAction*>(QString::fromUtf8(caption))->trigger();
+    auto* bar = window.findChild<QToolBar*>("Toolbar1");
+    QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QString::fromUtf8(caption))), Qt::LeftButton);
+}
+
+// A click on a row of a list (0: pending, 1: reviewed), its tab first.
+void clickListed(QWidget& window, int list, int row)
+{
+    QTabBar* tabs = window.findChild<QTabWidget*>("SSTab")->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(list).center());
+    auto* grid = window.findChild<QTableWidget*>(QStringLiteral("MSF%1").arg(list));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 1)).center());
+}
+
+// Types the decision over what CmbSh shows; Chinese comes through the
+// input method.
+void typeDecision(QWidget& window, const QString& text)
+{
+    QLineEdit* edit = window.findChild<QComboBox*>("CmbSh")->lineEdit();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QApplication::sendEvent(edit, &typed);
 }
 
 QStringList queueLabels(platform::Db& db, const common::Session& session)
@@ -75,6 +123,53 @@ QStringList queueLabels(platform::Db& db, const common::Session& session)
     for (const review::QueueRow& row : review::collectReviewQueues(db, session))
         labels << row.label + ":" + row.number;
     return labels;
+}
+
+// Report templates are read from the program's share folder: the sources.
+class ProgramShare {
+public:
+    ProgramShare() : previous_(qgetenv("QUARROW_SHARE_ROOT"))
+    {
+        QDir root = QFileInfo(QFINDTESTDATA("../../report/jhsh.json")).dir();
+        root.cdUp();
+        qputenv("QUARROW_SHARE_ROOT", root.absolutePath().toUtf8());
+    }
+    ~ProgramShare() { qputenv("QUARROW_SHARE_ROOT", previous_); }
+
+private:
+    QByteArray previous_;
+};
+
+// The PDF's text without blanks.
+QString pdfText(const QString& path)
+{
+    QProcess process;
+    process.start("pdftotext", {"-layout", path, "-"});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        qFatal("pdftotext failed on %s", qPrintable(path));
+    return QString::fromUtf8(process.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+}
+
+// Passes the first waiting receipt through the window.
+void passFirstPending(QWidget& window)
+{
+    clickListed(window, 0, 0);
+    typeDecision(window, "通过");
+    press(window, "审核");
+}
+
+// Pastes text into the opinion box, as a reviewer pastes a long opinion.
+void pasteOpinion(QWidget& window, const QString& text)
+{
+    auto* opinion = window.findChild<QPlainTextEdit*>("TxtSh3");
+    opinion->setFocus();
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(opinion, Qt::Key_V, Qt::ControlModifier);
+}
+
+QString cell(QTableWidget* grid, int row, int column)
+{
+    return grid->item(row, column) ? grid->item(row, column)->text() : QString("<none>");
 }
 
 } // namespace
@@ -87,6 +182,12 @@ private Q_SLOTS:
     void undoReturnsToPending();
     void reviewNeedsAShownReceiptAndADecision();
     void rejectedReceiptReopensInTheRegister();
+    void showsTheStoredReceipt();
+    void opinionLength_data();
+    void opinionLength();
+    void printsTheReviewSheet_data();
+    void printsTheReviewSheet();
+    void listsAreNotClipped();
 };
 
 void BulkReceiptReviewTest::decisions_data()
@@ -120,14 +221,14 @@ void BulkReceiptReviewTest::decisions()
     QCOMPARE(queueLabels(t.db(), reviewer), QStringList({"材料入库审核:" + number}));
 
     ScriptedPrompter prompter;
-    BulkReceiptReview window(t.db(), prompter, reviewer);
+    ReviewWindowOnScreen window(t.db(), prompter, reviewer);
     auto* pending = window.findChild<QTableWidget*>("MSF0");
     QCOMPARE(pending->rowCount(), 1);
-    window.showListedReceipt(0, 0);
+    clickListed(window, 0, 0);
     QCOMPARE(window.findChild<QLineEdit*>("Txt12")->text(), QString("350"));
     QCOMPARE(window.findChild<QLineEdit*>("TxtSh1")->text(), QString("王五"));
     QCOMPARE(window.findChild<QTableWidget*>("MSH")->rowCount(), 2);
-    window.findChild<QComboBox*>("CmbSh")->setEditText(decision);
+    typeDecision(window, decision);
     press(window, "审核");
 
     const platform::Rows rows = t->query("SELECT DISTINCT 审核状态, 审核人, 状态 FROM 材料入库表 WHERE 编号 = ?", {number});
@@ -160,13 +261,13 @@ void BulkReceiptReviewTest::undoReturnsToPending()
     const common::Session reviewer = user("000002", "王五", {materials::kReceiptReviewFunction});
     const QString number = savePaidReceipt(t.db(), maker);
     ScriptedPrompter prompter;
-    BulkReceiptReview window(t.db(), prompter, reviewer);
-    window.showListedReceipt(0, 0);
-    window.findChild<QComboBox*>("CmbSh")->setEditText("通过");
+    ReviewWindowOnScreen window(t.db(), prompter, reviewer);
+    clickListed(window, 0, 0);
+    typeDecision(window, "通过");
     press(window, "审核");
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 资金流水表").toInt(), 1);
 
-    window.showListedReceipt(1, 0);
+    clickListed(window, 1, 0);
     auto* toolbar = window.findChild<QToolBar*>("Toolbar1");
     QVERIFY(!toolbar->findChild<QAction*>("审核")->isEnabled());
     prompter.expectAsk(BulkReceiptReview::kAskUndo, false);
@@ -181,11 +282,11 @@ void BulkReceiptReviewTest::undoReturnsToPending()
     QCOMPARE(window.findChild<QTableWidget*>("MSF1")->rowCount(), 0);
 
     // Settled since: the undo is refused and nothing changes.
-    window.showListedReceipt(0, 0);
-    window.findChild<QComboBox*>("CmbSh")->setEditText("通过");
+    clickListed(window, 0, 0);
+    typeDecision(window, "通过");
     press(window, "审核");
     t->exec("UPDATE 材料入库表 SET 结算标志 = 1 WHERE 编号 = ?", {number});
-    window.showListedReceipt(1, 0);
+    clickListed(window, 1, 0);
     prompter.expectAsk(BulkReceiptReview::kAskUndo, true).expectInform("该单据已经结算过，无法删除！");
     press(window, "反审核");
     QCOMPARE(t->scalar("SELECT DISTINCT 审核状态 FROM 材料入库表 WHERE 编号 = ?", {number}).toString(), QString("通过"));
@@ -201,11 +302,11 @@ void BulkReceiptReviewTest::reviewNeedsAShownReceiptAndADecision()
     const common::Session reviewer = user("000002", "王五", {materials::kReceiptReviewFunction});
     savePaidReceipt(t.db(), maker);
     ScriptedPrompter prompter;
-    BulkReceiptReview window(t.db(), prompter, reviewer);
-    prompter.expectInform(BulkReceiptReview::kChooseReceipt);
+    ReviewWindowOnScreen window(t.db(), prompter, reviewer);
+    prompter.expectInform(materials::kChooseReceiptToReview);
     press(window, "审核");
-    window.showListedReceipt(0, 0);
-    window.findChild<QComboBox*>("CmbSh")->setEditText(" ");   // a pending receipt shows 未审核; cleared here
+    clickListed(window, 0, 0);
+    typeDecision(window, " ");   // a pending receipt shows 未审核; cleared here
     prompter.expectInform(BulkReceiptReview::kDecisionRequired);
     press(window, "审核");
     QCOMPARE(window.findChild<QTableWidget*>("MSF0")->rowCount(), 1);
@@ -223,9 +324,9 @@ void BulkReceiptReviewTest::rejectedReceiptReopensInTheRegister()
     const QString number = savePaidReceipt(t.db(), maker);
     ScriptedPrompter prompter;
     {
-        BulkReceiptReview review(t.db(), prompter, reviewer);
-        review.showListedReceipt(0, 0);
-        review.findChild<QComboBox*>("CmbSh")->setEditText("未通过");
+        ReviewWindowOnScreen review(t.db(), prompter, reviewer);
+        clickListed(review, 0, 0);
+        typeDecision(review, "未通过");
         press(review, "审核");
     }
 
@@ -251,6 +352,149 @@ void BulkReceiptReviewTest::rejectedReceiptReopensInTheRegister()
     QCOMPARE(cell("制单人"), QString("张三"));
     QCOMPARE(cell("备注"), QString("三月钢筋"));
     QCOMPARE(cell("付款方式"), QString("现金"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// Null units, quantities and prices as the grid shows them, dates as
+// yyyy-MM-dd on both backends, the lines numbered from 1 and their total.
+void BulkReceiptReviewTest::showsTheStoredReceipt()
+{
+    TestDb t;
+    t->exec("INSERT INTO 材料入库表(编号, 日期, 工地名称, 姓名, 品名, 规格, 单位, 总量, 单价, 金额, 库房名称, 审核状态, 级别, 制单人, 备注) "
+            "VALUES ('DR240315001', ?, '一号工地', '宏达建材', '钢筋', 'Φ12', NULL, NULL, NULL, 0.1, '一号库', '未审核', 1, '张三', '三月'), "
+            "('DR240315001', ?, '一号工地', '宏达建材', '砂', '中砂', '吨', 2, 3.5, 0.2, '一号库', '未审核', 1, '张三', '三月')",
+            {QDate(2024, 3, 15), QDate(2024, 3, 15)});
+    const common::Session reviewer = user("000002", "王五", {materials::kReceiptReviewFunction});
+    ScriptedPrompter prompter;
+    ReviewWindowOnScreen window(t.db(), prompter, reviewer);
+    clickListed(window, 0, 0);
+    auto box = [&](const char* name) { return window.findChild<QLineEdit*>(name)->text(); };
+    QCOMPARE(box("Txt1"), QString("DR240315001"));
+    QCOMPARE(box("Txt4"), QString("2024-03-15"));
+    QCOMPARE(box("Txt5"), QString("宏达建材"));
+    QCOMPARE(box("Txt12"), QString("0.3"));
+    QCOMPARE(box("Txt17"), QString("张三"));
+    QCOMPARE(window.findChild<QPlainTextEdit*>("Txt16")->toPlainText(), QString("三月"));
+    QCOMPARE(window.findChild<QComboBox*>("CmbSh")->currentText(), QString("未审核"));
+    QCOMPARE(window.findChild<QLineEdit*>("TxtSh2")->text(), t->serverToday().toString(Qt::ISODate));
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+    QCOMPARE(lines->rowCount(), 2);
+    const QStringList first = {cell(lines, 0, 0), cell(lines, 0, 2), cell(lines, 0, 4), cell(lines, 0, 5),
+                               cell(lines, 0, 6), cell(lines, 0, 8)};
+    QCOMPARE(first, QStringList({"1", "钢筋", "无", "0", "0", "一号库"}));
+    QCOMPARE(cell(lines, 1, 0), QString("2"));
+    QCOMPARE(cell(lines, 1, 6), QString("3.5"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void BulkReceiptReviewTest::opinionLength_data()
+{
+    QTest::addColumn<QString>("opinion");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("200 characters") << QString(200, QChar(0x540C)) << true;
+    QTest::newRow("200 characters beyond the basic plane") << QString::fromUcs4(U"\U00020000").repeated(200) << true;
+    QTest::newRow("201 characters") << QString(201, QChar(0x540C)) << false;
+}
+
+// The opinion is checked in characters before anything is written: a longer
+// one names the field and the receipt stays shown and pending.
+void BulkReceiptReviewTest::opinionLength()
+{
+    QFETCH(QString, opinion);
+    QFETCH(bool, passes);
+    TestDb t;
+    addReviewedSite(t.db());
+    const common::Session reviewer = user("000002", "王五", {materials::kReceiptReviewFunction});
+    const QString number = savePaidReceipt(t.db(), user("000001", "张三", {}));
+    ScriptedPrompter prompter;
+    ReviewWindowOnScreen window(t.db(), prompter, reviewer);
+    clickListed(window, 0, 0);
+    typeDecision(window, "通过");
+    pasteOpinion(window, opinion);
+    if (!passes)
+        prompter.expectInform(BulkReceiptReview::opinionTooLong());
+    press(window, "审核");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    const platform::Rows rows = t->query("SELECT DISTINCT 审核状态, 审核意见 FROM 材料入库表 WHERE 编号 = ?", {number});
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(platform::textOf(rows.value(0, "审核状态")), QString(passes ? "通过" : "未审核"));
+    if (passes)
+        QCOMPARE(platform::textOf(rows.value(0, "审核意见")), opinion);
+    else
+        QCOMPARE(window.findChild<QLineEdit*>("Txt1")->text(), number);
+}
+
+void BulkReceiptReviewTest::printsTheReviewSheet_data()
+{
+    QTest::addColumn<int>("list");       // the list the receipt is shown from; -1: none shown
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("passed: its review sheet") << 1 << QString();
+    QTest::newRow("waiting: not before the pass") << 0 << "审核通过后方可打印！";
+    QTest::newRow("nothing shown") << -1 << "没有查询的数据系统无法打印！";
+}
+
+// 打印 prints the review sheet of the stored receipt, its review included,
+// never the receipt voucher.
+void BulkReceiptReviewTest::printsTheReviewSheet()
+{
+    QFETCH(int, list);
+    QFETCH(QString, message);
+    ProgramShare share;
+    TestDb t;
+    addReviewedSite(t.db());
+    const common::Session reviewer = user("000002", "王五", {materials::kReceiptReviewFunction});
+    const common::Session maker = user("000001", "张三", {});
+    const QString passed = savePaidReceipt(t.db(), maker);
+    savePaidReceipt(t.db(), maker);
+    ScriptedPrompter prompter;
+    ReviewWindowOnScreen window(t.db(), prompter, reviewer);
+    passFirstPending(window);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("sheet.pdf");
+    window.setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+    if (list >= 0)
+        clickListed(window, list, 0);
+    if (!message.isEmpty())
+        prompter.expectInform(message);
+    press(window, "打印");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(QFileInfo::exists(pdf), message.isEmpty());
+    if (!message.isEmpty())
+        return;
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM find000002").toInt(), 2);
+    const QString text = pdfText(pdf);
+    for (const QString& part : {QString("大材入库审核单"), passed, QString("审核状态：通过"), QString("审核人：王五"),
+                                QString("宏达建材"), QString("Φ12"), QString("350.00")})
+        QVERIFY2(text.contains(part), qPrintable(part + " not in " + text));
+}
+
+// At 1440×900 both lists show every column whole: each column as wide as
+// its heading and cells, the list as wide as its columns.
+void BulkReceiptReviewTest::listsAreNotClipped()
+{
+    TestDb t;
+    addReviewedSite(t.db());
+    const common::Session reviewer = user("000002", "王五", {materials::kReceiptReviewFunction});
+    const common::Session maker = user("000001", "张三", {});
+    savePaidReceipt(t.db(), maker);
+    savePaidReceipt(t.db(), maker);
+    ScriptedPrompter prompter;
+    ReviewWindowOnScreen window(t.db(), prompter, reviewer);
+    passFirstPending(window);
+    QVERIFY(window.width() <= 1440 && window.height() <= 900);
+    for (int i = 0; i < 2; ++i) {
+        clickListed(window, i, 0);
+        auto* list = window.findChild<QTableWidget*>(QStringLiteral("MSF%1").arg(i));
+        QCOMPARE(list->rowCount(), 1);
+        for (int c = 0; c < list->columnCount(); ++c) {
+            const int needed = qMax(static_cast<QAbstractItemView*>(list)->sizeHintForColumn(c),
+                                    list->horizontalHeader()->sectionSizeHint(c));
+            QVERIFY2(list->columnWidth(c) >= needed,
+                     qPrintable(QString("MSF%1 column %2: %3 < %4").arg(i).arg(c).arg(list->columnWidth(c)).arg(needed)));
+        }
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    }
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

@@ -1,4 +1,5 @@
 #include "common/session.h"
+#include "common/stock_posting.h"
 #include "materials/bulk_receipt_store.h"
 #include "materials/fund_ledger.h"
 #include "review/review_service.h"
@@ -7,15 +8,15 @@
 #include "test_registry.h"
 
 #include <QTest>
+#include <cmath>
+#include <limits>
 
 using materials::BulkReceipt;
-using materials::BulkReceiptAnswers;
 using materials::BulkReceiptFilter;
 using materials::BulkReceiptLine;
-using materials::BulkReceiptSaveResult;
 using materials::BulkReceiptStore;
 using platform::Db;
-using Status = BulkReceiptSaveResult::Status;
+using Status = common::SaveOutcome::Status;
 
 namespace {
 
@@ -96,9 +97,9 @@ int count(Db& db, const QString& sql, const QVariantList& params = {})
 
 QString savedNumber(BulkReceiptStore& store, const BulkReceipt& r)
 {
-    const BulkReceiptSaveResult result = store.save(r);
+    const common::SaveOutcome result = store.save(r);
     if (result.status != Status::Saved)
-        qWarning() << "save refused:" << result.message;
+        qWarning() << "save refused:" << result.refusal.message;
     return result.status == Status::Saved ? result.number : QString();
 }
 
@@ -138,7 +139,7 @@ private Q_SLOTS:
         const common::Session session = user(kMaker);
         BulkReceiptStore store(t.db(), session);
 
-        const BulkReceiptSaveResult result = store.save(receipt(paid));
+        const common::SaveOutcome result = store.save(receipt(paid));
         QCOMPARE(int(result.status), int(Status::Saved));
         QCOMPARE(result.level, level);
         QCOMPARE(result.number, QStringLiteral("DR") + t->serverToday().toString(QStringLiteral("yyMMdd")) +
@@ -190,7 +191,7 @@ private Q_SLOTS:
 
         shown = *store.load(number);
         shown.lines.pop_back();
-        const BulkReceiptSaveResult edited = store.save(shown);
+        const common::SaveOutcome edited = store.save(shown);
         QCOMPARE(int(edited.status), int(Status::Saved));
         QCOMPARE(edited.number, number);
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/200/10"));
@@ -215,7 +216,7 @@ private Q_SLOTS:
         const QString number = savedNumber(store, r);
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("14/142/10.143"));
 
-        QVERIFY(store.remove(number).ok);
+        QVERIFY(store.remove(number, store.load(number)->version).ok);
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("10/100/10"));
         QCOMPARE(stockOf(t.db(), 2), QStringLiteral("0/0/10"));
         QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料入库表")), 0);
@@ -262,15 +263,15 @@ private Q_SLOTS:
         bool ok = false;
         QString message;
         if (remove) {
-            const auto result = store.remove(number);
+            const auto result = store.remove(number, store.load(number)->version);
             ok = result.ok;
-            message = result.message;
+            message = result.refusal.message;
         } else {
             BulkReceipt shown = *store.load(number);
             shown.lines.pop_back();
             const auto result = store.save(shown);
             ok = result.status == Status::Saved;
-            message = result.message;
+            message = result.refusal.message;
         }
         QCOMPARE(ok, allowed);
         if (allowed)
@@ -291,9 +292,9 @@ private Q_SLOTS:
         const QString number = savedNumber(store, receipt());
         t->exec(QStringLiteral("UPDATE 库房信息表 SET 名称 = '新二号库' WHERE 编号 = 2"));
 
-        const auto removed = store.remove(number);
+        const auto removed = store.remove(number, store.load(number)->version);
         QVERIFY(!removed.ok);
-        QVERIFY(!removed.message.isEmpty());
+        QVERIFY(!removed.refusal.message.isEmpty());
         QCOMPARE(int(store.save(*store.load(number)).status), int(Status::Refused));
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/200/10"));
         QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料入库表 WHERE 编号 = ?"), {number}), 2);
@@ -309,20 +310,20 @@ private Q_SLOTS:
         BulkReceipt r = receipt();
         r.lines.push_back(line(QStringLiteral("水泥"), QStringLiteral("P.O42.5"), 5, 400, QStringLiteral("一号库")));
 
-        const BulkReceiptSaveResult asked = store.save(r);
+        const common::SaveOutcome asked = store.save(r);
         QCOMPARE(int(asked.status), int(Status::NeedsAnswers));
         QCOMPARE(int(asked.questions.size()), 1);
-        QCOMPARE(asked.questions[0].line, 2);
+        QCOMPARE(asked.questions[0].id, 2);
 
-        BulkReceiptAnswers no;
+        common::Answers no;
         no.answered = true;
         QCOMPARE(int(store.save(r, no).status), int(Status::Refused));
         QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料入库表")), 0);
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("10/100/10"));
 
-        BulkReceiptAnswers yes = no;
-        yes.createRows.insert(2);
-        const BulkReceiptSaveResult saved = store.save(r, yes);
+        common::Answers yes = no;
+        yes.yes.insert(2);
+        const common::SaveOutcome saved = store.save(r, yes);
         QCOMPARE(int(saved.status), int(Status::Saved));
         QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料规格表 WHERE 品名 = '水泥' AND 数量 = 5")), 1);
         QCOMPARE(materials::ledgerRows(t.db(), saved.number).at(0).moneyOut, 2350.0);
@@ -384,8 +385,322 @@ private Q_SLOTS:
         BulkReceiptStore store(t.db(), session);
         const auto result = store.save(r);
         QCOMPARE(int(result.status), int(Status::Refused));
-        QCOMPARE(result.message, message);
+        QCOMPARE(result.refusal.message, message);
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("10/100/10"));
+    }
+
+    void saveOutcomes_data()
+    {
+        QTest::addColumn<QString>("case_");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field");
+
+        QTest::newRow("refused with its field") << "noSupplier" << int(Status::Refused)
+                                                << QStringLiteral("供应商名称不能为空！") << "supplier";
+        QTest::newRow("questions, all Yes: saved") << "allYes" << int(Status::Saved) << QString() << QString();
+        QTest::newRow("a No: refused, nothing stored")
+            << "aNo" << int(Status::Refused)
+            << QStringLiteral("材料库中没有水泥,P.O42.5该种物资请核实！\n") + common::stockCreateFailedText() +
+                   QStringLiteral("\n更新库存失败，请稍后再试！")
+            << QString();
+        QTest::newRow("database fails: plain message, nothing stored")
+            << "dbFails" << int(Status::Failed) << common::kWriteFailed << QString();
+        QTest::newRow("stale screen") << "stale" << int(Status::Refused) << common::kStaleDocument << QString();
+    }
+
+    // One answer shape for every way a save ends; only Saved stores anything.
+    void saveOutcomes()
+    {
+        QFETCH(QString, case_);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(QString, field);
+        TestDb t;
+        addStock(t.db());
+        const common::Session session = user(kMaker);
+        BulkReceiptStore store(t.db(), session);
+        BulkReceipt r = receipt();
+        r.lines.push_back(line(QStringLiteral("水泥"), QStringLiteral("P.O42.5"), 5, 400, QStringLiteral("一号库")));
+        if (case_ == "noSupplier")
+            r.supplier.clear();
+        if (case_ == "dbFails") {
+            t->exec(QStringLiteral("DROP TABLE 资金流水表"));
+        }
+        if (case_ == "stale") {
+            QVERIFY(!savedNumber(store, receipt()).isEmpty());
+            const BulkReceipt shown = *store.load(store.list({}).at(0).number);
+            BulkReceipt other = shown;
+            other.remark = QStringLiteral("另一台电脑");
+            QCOMPARE(int(store.save(other).status), int(Status::Saved));
+            r = shown;
+        }
+        const QString stockBefore = stockOf(t.db(), 1);
+        const int rowsBefore = count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料入库表"));
+
+        common::SaveOutcome outcome = store.save(r);
+        if (outcome.status == Status::NeedsAnswers) {
+            QCOMPARE(int(outcome.questions.size()), 1);
+            QCOMPARE(outcome.questions[0].id, 2);
+            QVERIFY(outcome.questions[0].noRefusesSave);
+            common::Answers answers;
+            answers.answered = true;
+            if (case_ != "aNo")
+                answers.yes.insert(outcome.questions[0].id);
+            outcome = store.save(r, answers);
+        }
+        QCOMPARE(int(outcome.status), status);
+        QCOMPARE(outcome.refusal.message, message);
+        QCOMPARE(outcome.refusal.field, field);
+        if (outcome.saved()) {
+            QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/200/10"));
+            QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料规格表 WHERE 品名 = '水泥' AND 数量 = 5")), 1);
+            return;
+        }
+        QCOMPARE(stockOf(t.db(), 1), stockBefore);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料入库表")), rowsBefore);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料规格表 WHERE 品名 = '水泥'")), 0);
+    }
+
+    void staleScreensAreRefused_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("remove");
+        for (bool remove : {false, true}) {
+            const char* action = remove ? "delete" : "save";
+            QTest::addRow("%s after an edit elsewhere", action) << "edited" << remove;
+            QTest::addRow("%s after a delete elsewhere", action) << "deleted" << remove;
+            QTest::addRow("%s after a review decision", action) << "rejected" << remove;
+        }
+    }
+
+    // The last save no longer wins silently, and a deleted receipt never comes back.
+    void staleScreensAreRefused()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, remove);
+        TestDb t;
+        addStock(t.db());
+        setLevel(t.db(), kSite, 1);
+        const common::Session session = user(kMaker, true);
+        BulkReceiptStore store(t.db(), session);
+        const QString number = savedNumber(store, receipt());
+        const BulkReceipt shown = *store.load(number);
+        QVERIFY(!shown.version.isEmpty());
+
+        if (meanwhile == "edited") {
+            BulkReceipt other = shown;
+            other.lines.pop_back();
+            QCOMPARE(int(store.save(other).status), int(Status::Saved));
+        } else if (meanwhile == "deleted") {
+            QVERIFY(store.remove(number, shown.version).ok);
+        } else {
+            QVERIFY(store.reject(number, QStringLiteral("价格不对")).ok);
+        }
+        const QString stockAfter = stockOf(t.db(), 2);
+        const int rowsAfter = count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料入库表"));
+
+        common::Refusal refusal;
+        if (remove) {
+            const common::WriteOutcome outcome = store.remove(number, shown.version);
+            QVERIFY(!outcome.ok);
+            refusal = outcome.refusal;
+        } else {
+            const common::SaveOutcome outcome = store.save(shown);
+            QCOMPARE(int(outcome.status), int(Status::Refused));
+            refusal = outcome.refusal;
+        }
+        QCOMPARE(refusal.message, common::kStaleDocument);
+        QCOMPARE(stockOf(t.db(), 2), stockAfter);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料入库表")), rowsAfter);
+        if (meanwhile != "deleted")
+            QCOMPARE(int(store.save(*store.load(number)).status), int(Status::Saved));   // reloaded: fine
+    }
+
+    void valueChecks_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("line");
+
+        const QString badText = QStringLiteral("含有不能保存的字符（控制字符或残缺的文字），请检查！");
+        QTest::newRow("NaN price") << "nanPrice" << QStringLiteral("第2行单价不是有效的数字，请检查！") << "lines" << 2;
+        QTest::newRow("infinite amount") << "infAmount" << QStringLiteral("第1行金额不是有效的数字，请检查！") << "lines" << 1;
+        QTest::newRow("NaN quantity") << "nanQuantity" << QStringLiteral("第1行总量不是有效的数字，请检查！") << "lines" << 1;
+        QTest::newRow("negative loads") << "negativeLoads" << QStringLiteral("第2行车数不能为负数，请检查！") << "lines" << 2;
+        QTest::newRow("negative price") << "negativePrice" << QStringLiteral("第1行单价不能为负数，请检查！") << "lines" << 1;
+        QTest::newRow("absurd tonnage") << "hugeWeight" << QStringLiteral("第1行吨位超出允许的范围，请检查！") << "lines" << 1;
+        QTest::newRow("NUL in the supplier") << "nulSupplier" << QStringLiteral("供应商名称") + badText << "supplier" << 0;
+        QTest::newRow("escape character in the buyer") << "controlBuyer" << QStringLiteral("采购经办人") + badText << "buyer" << 0;
+        QTest::newRow("lone surrogate in a spec") << "brokenSpec" << QStringLiteral("第2行规格") + badText << "lines" << 2;
+        QTest::newRow("80 characters outside the basic plane pass") << "wideName" << QString() << QString() << 0;
+        QTest::newRow("81 of them do not") << "widerName" << QStringLiteral("第1行品名不能超过80个字符！") << "lines" << 1;
+        QTest::newRow("year 1700") << "oldDate" << QStringLiteral("入库日期超出允许的范围（1753年至9999年），请检查！") << "date" << 0;
+        QTest::newRow("year 10000") << "farDate" << QStringLiteral("入库日期超出允许的范围（1753年至9999年），请检查！") << "date" << 0;
+    }
+
+    // What the columns cannot hold, or would hold wrongly, is refused by name
+    // before anything is written; nothing is cut, stored as NULL or left to
+    // the database to reject.
+    void valueChecks()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        QFETCH(QString, field);
+        QFETCH(int, line);
+        BulkReceipt r = receipt();
+        const QString wide = QString::fromUcs4(U"\U00020000");   // one character, two UTF-16 units
+        if (change == "nanPrice")
+            r.lines[1].price = std::nan("");
+        if (change == "infAmount")
+            r.lines[0].amount = std::numeric_limits<double>::infinity();
+        if (change == "nanQuantity")
+            r.lines[0].quantity = std::nan("");
+        if (change == "negativeLoads")
+            r.lines[1].loads = -2;
+        if (change == "negativePrice")
+            r.lines[0].price = -1;
+        if (change == "hugeWeight")
+            r.lines[0].loadWeight = 1e300;
+        if (change == "nulSupplier")
+            r.supplier = QStringLiteral("宏达") + QChar(u'\0') + QStringLiteral("建材");
+        if (change == "controlBuyer")
+            r.buyer = QStringLiteral("李") + QChar(u'\x1b') + QStringLiteral("四");
+        if (change == "brokenSpec")
+            r.lines[1].spec = QStringLiteral("中砂") + QChar(0xD800);
+        if (change == "wideName" || change == "widerName")
+            r.lines[0].name = wide.repeated(change == "wideName" ? 80 : 81);
+        if (change == "oldDate")
+            r.date = QDate(1700, 1, 1);
+        if (change == "farDate")
+            r.date = QDate(10000, 1, 1);
+
+        const auto problem = BulkReceiptStore::checkEntry(r);
+        QCOMPARE(problem ? problem->message : QString(), message);
+        if (!problem)
+            return;
+        QCOMPARE(problem->field, field);
+        QCOMPARE(problem->line, line);
+        TestDb t;
+        addStock(t.db());
+        const common::Session session = user(kMaker);
+        BulkReceiptStore store(t.db(), session);
+        QCOMPARE(store.save(r).refusal.message, message);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料入库表")), 0);
+        QCOMPARE(stockOf(t.db(), 1), QStringLiteral("10/100/10"));
+    }
+
+    // The store 二号库 was cleared (its stock row deleted) after the receipt:
+    // delete and edit pass over that line's reversal and say so; the rest is
+    // reversed as usual.
+    void clearedStockRowIsPassedOver()
+    {
+        TestDb t;
+        addStock(t.db());
+        const common::Session session = user(kMaker);
+        BulkReceiptStore store(t.db(), session);
+        const QString passedOver =
+            QStringLiteral("砂 中砂在库房二号库中的库存记录已被删除，该行原入库数量未从库存中冲回，请核实！");
+
+        const QString edited = savedNumber(store, receipt());
+        const QString removed = savedNumber(store, receipt());
+        t->exec(QStringLiteral("DELETE FROM 材料规格表 WHERE 编号 = 2"));
+
+        const common::WriteOutcome deletion = store.remove(removed, store.load(removed)->version);
+        QVERIFY(deletion.ok);
+        QCOMPARE(deletion.notices, QStringList{passedOver});
+        QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/200/10"));
+
+        // The edit keeps the line: its row is missing, so it is asked about.
+        BulkReceipt shown = *store.load(edited);
+        shown.lines[0].quantity = 5;
+        shown.lines[0].amount = 50;
+        common::SaveOutcome outcome = store.save(shown);
+        QCOMPARE(int(outcome.status), int(Status::NeedsAnswers));
+        common::Answers yes;
+        yes.answered = true;
+        yes.yes.insert(outcome.questions.at(0).id);
+        outcome = store.save(shown, yes);
+        QCOMPARE(int(outcome.status), int(Status::Saved));
+        QVERIFY(outcome.notices.contains(passedOver));
+        QCOMPARE(stockOf(t.db(), 1), QStringLiteral("15/150/10"));
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料规格表 WHERE 品名 = '砂' AND 数量 = 25")), 1);
+    }
+
+    void negativeStockIsJudgedOnTheFinalValue_data()
+    {
+        QTest::addColumn<double>("editedQuantity");
+        QTest::addColumn<QStringList>("notices");
+        QTest::newRow("stays above zero") << 8.0 << QStringList();
+        QTest::newRow("ends below zero")
+            << 2.0 << QStringList{QStringLiteral("钢筋 Φ12数量超过库存,请核实;库存将为负数！")};
+    }
+
+    // Issued since the receipt, the row holds 5; an edit takes the receipt's
+    // 10 back (−5 on the way) and posts the new quantity.
+    void negativeStockIsJudgedOnTheFinalValue()
+    {
+        QFETCH(double, editedQuantity);
+        QFETCH(QStringList, notices);
+        TestDb t;
+        addStock(t.db());
+        const common::Session session = user(kMaker);
+        BulkReceiptStore store(t.db(), session);
+        BulkReceipt r = receipt();
+        r.lines.pop_back();
+        const QString number = savedNumber(store, r);
+        t->exec(QStringLiteral("UPDATE 材料规格表 SET 数量 = 5, 金额 = 50 WHERE 编号 = 1"));
+
+        BulkReceipt shown = *store.load(number);
+        shown.lines[0].quantity = editedQuantity;
+        shown.lines[0].amount = editedQuantity * 10;
+        const common::SaveOutcome outcome = store.save(shown);
+        QCOMPARE(int(outcome.status), int(Status::Saved));
+        QCOMPARE(outcome.notices, notices);
+    }
+
+    void reviewRefusals_data()
+    {
+        QTest::addColumn<QString>("reviewer");
+        QTest::addColumn<QStringList>("sites");
+        QTest::addColumn<int>("opinionLength");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field");
+
+        QTest::newRow("his own site") << "赵六" << QStringList{kSite} << 200 << QString() << QString();
+        QTest::newRow("a site he did not choose")
+            << "赵六" << QStringList{kOtherSite} << 10 << review::kSiteOutOfScope << QString();
+        QTest::newRow("the superuser anywhere") << "Velkan" << QStringList{kOtherSite} << 10 << QString() << QString();
+        QTest::newRow("opinion of 201 characters")
+            << "赵六" << QStringList{kSite} << 201 << QStringLiteral("审核意见不能超过200个字符！") << "opinion";
+    }
+
+    // A reviewer decides for the sites he chose at login, and his opinion
+    // fits its column; a refused decision changes nothing.
+    void reviewRefusals()
+    {
+        QFETCH(QString, reviewer);
+        QFETCH(QStringList, sites);
+        QFETCH(int, opinionLength);
+        QFETCH(QString, message);
+        QFETCH(QString, field);
+        TestDb t;
+        addStock(t.db());
+        setLevel(t.db(), kSite, 1);
+        const common::Session maker = user(kMaker);
+        BulkReceiptStore makerStore(t.db(), maker);
+        const QString number = savedNumber(makerStore, receipt());
+
+        common::Session session = user(reviewer, true);
+        session.sites = sites;
+        BulkReceiptStore store(t.db(), session);
+        const common::WriteOutcome outcome = store.pass(number, QString(opinionLength, u'好'));
+        QCOMPARE(outcome.refusal.message, message);
+        QCOMPARE(outcome.refusal.field, field);
+        QCOMPARE(outcome.ok, message.isEmpty());
+        QCOMPARE(store.load(number)->state.reviewState, outcome.ok ? review::kPassed : review::kNotReviewed);
+        QCOMPARE(int(materials::ledgerRows(t.db(), number).size()), outcome.ok ? 1 : 0);
     }
 
     // Lines after the first line without a name are neither saved, posted nor paid.
@@ -403,7 +718,7 @@ private Q_SLOTS:
         QCOMPARE(materials::ledgerRows(t.db(), number).at(0).moneyOut, 100.0);
     }
 
-    // Pass books the ledger row and leaves the queue; undo takes both back;
+    // Pass books the ledger row; undo takes it back;
     // a rejected receipt saved again waits again.
     void reviewPassRejectUndo()
     {
@@ -417,7 +732,6 @@ private Q_SLOTS:
 
         const common::Session reviewer = user(QStringLiteral("赵六"), true);
         BulkReceiptStore store(t.db(), reviewer);
-        QCOMPARE(int(store.pendingList().size()), 2);
         QVERIFY(!makerStore.pass(first, {}).ok);   // no review right
 
         QVERIFY(store.pass(first, QStringLiteral("同意")).ok);
@@ -426,8 +740,6 @@ private Q_SLOTS:
         QCOMPARE(shown.state.reviewer, QStringLiteral("赵六"));
         QVERIFY(shown.state.effective);
         QCOMPARE(materials::ledgerRows(t.db(), first).at(0).moneyOut, 350.0);
-        QCOMPARE(int(store.pendingList().size()), 1);
-        QCOMPARE(store.reviewedList().at(0).number, first);
         QVERIFY(!store.pass(first, {}).ok);   // already decided
         QVERIFY(store.rightsFor(shown).canPrint);
         QVERIFY(!makerStore.rightsFor(shown).canChange);
@@ -437,7 +749,6 @@ private Q_SLOTS:
         QCOMPARE(shown.state.reviewState, review::kRejected);
         QVERIFY(!shown.state.effective);
         QVERIFY(materials::ledgerRows(t.db(), second).empty());
-        QVERIFY(store.pendingList().empty());
 
         QCOMPARE(int(makerStore.save(shown).status), int(Status::Saved));
         QCOMPARE(makerStore.load(second)->state.reviewState, review::kNotReviewed);

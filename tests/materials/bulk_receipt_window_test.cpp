@@ -1,6 +1,7 @@
 #include "common/session.h"
 #include "masterdata/stock_query_window.h"
 #include "materials/bulk_receipt_window.h"
+#include "modal_prompter.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -113,6 +114,8 @@ private Q_SLOTS:
     void cellsNeedPaidFlagAndName();
     void pickedMaterialsFillEmptyLines();
     void supplierVehiclesAndPricesFillTheLine();
+    void supplierReminderKeepsTheLineEditable();
+    void amountTotalFollowsTyping();
 };
 
 void BulkReceiptWindowTest::typedReceiptIsSavedFoundAndInStock()
@@ -317,6 +320,70 @@ void BulkReceiptWindowTest::supplierVehiclesAndPricesFillTheLine()
     choose(window, 1, R::kColName, "水泥");
     choose(window, 1, R::kColSpec, "P42.5");
     QCOMPARE(cell(lines, 1, R::kColPrice), QString("300"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// 总量 typed before a supplier is chosen, then Enter: the reminder is a real
+// message box that takes the focus; afterwards the line is still there and
+// the 单价 editor still takes typing.
+void BulkReceiptWindowTest::supplierReminderKeepsTheLineEditable()
+{
+    TestDb t;
+    addSiteAndStock(t.db());
+    const common::Session session = clerk();
+    ModalPrompter prompter;
+    BulkReceiptRegister window(t.db(), prompter, session, pickers());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    press(window, "添加");
+    window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);
+    choose(window, 0, R::kColName, "钢筋");
+    choose(window, 0, R::kColSpec, "Φ12");
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+
+    QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
+                      lines->visualRect(lines->model()->index(0, R::kColQuantity)).center());
+    QLineEdit* edit = numberEditor(window);
+    QVERIFY(edit);
+    QTest::keyClicks(edit, "5");
+    prompter.expectInform(BulkReceiptRegister::kChooseSupplier);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    edit = numberEditor(window);
+    QVERIFY(edit && edit->isVisible());
+    QCOMPARE(lines->currentColumn(), int(R::kColPrice));
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, "3");
+    QCOMPARE(QStringList({cell(lines, 0, R::kColName), cell(lines, 0, R::kColQuantity), cell(lines, 0, R::kColPrice),
+                          cell(lines, 0, R::kColAmount)}),
+             QStringList({"钢筋", "5", "3", "15"}));
+}
+
+void BulkReceiptWindowTest::amountTotalFollowsTyping()
+{
+    TestDb t;
+    addSiteAndStock(t.db());
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    BulkReceiptRegister window(t.db(), prompter, session, pickers());
+    window.show();
+    press(window, "添加");
+    window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);
+    window.findChild<QPushButton*>("CmdGys")->click();
+    auto* total = window.findChild<QLineEdit*>("Txt2");
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+
+    typeLine(window, 0, "钢筋", "Φ12", "4", "3");
+    QCOMPARE(total->text(), QString("12"));
+    typeLine(window, 1, "水泥", "P42.5", "2", "300");
+    QCOMPARE(total->text(), QString("612"));
+    // Typing over 总量 again: the total follows before the line is left.
+    window.placeEditor(0, R::kColQuantity);
+    QTest::keyClicks(numberEditor(window), "10");
+    QCOMPARE(cell(lines, 0, R::kColAmount), QString("30"));
+    QCOMPARE(total->text(), QString("630"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

@@ -128,6 +128,7 @@ private Q_SLOTS:
     void reportFileNames();
     void cellTexts_data();
     void cellTexts();
+    void numbersAndDatesNeverWrap();
 
 private:
     QTemporaryDir dir_;
@@ -348,6 +349,11 @@ void ReportTest::cellTexts_data()
     QTest::newRow("text in a number column") << QVariant("见备注") << 2 << false << "见备注";
     QTest::newRow("date") << QVariant(QDate(2016, 2, 1)) << -1 << false << "2016-02-01";
     QTest::newRow("integer") << QVariant(42) << -1 << false << "42";
+    QTest::newRow("tiny, plain digits") << QVariant(5e-05) << -1 << false << "0.00005";
+    QTest::newRow("tiny negative") << QVariant(-1.5e-7) << -1 << false << "-0.00000015";
+    QTest::newRow("huge, plain digits") << QVariant(1e20) << -1 << false << "100000000000000000000";
+    QTest::newRow("sixteen digits") << QVariant(1234567890123456.0) << -1 << false << "1234567890123460";
+    QTest::newRow("huge, fixed decimals") << QVariant(1e20) << 2 << true << "100,000,000,000,000,000,000.00";
 }
 
 void ReportTest::cellTexts()
@@ -360,6 +366,30 @@ void ReportTest::cellTexts()
     column.decimals = decimals;
     column.thousands = thousands;
     QCOMPARE(Report::cellText(value, column), text);
+}
+
+// Narrow cells: a number or a date shrinks to fit on one line, a text wraps.
+void ReportTest::numbersAndDatesNeverWrap()
+{
+    TestDb t;
+    createWorkTable(t.db());
+    addRow(t.db(), 1, "一号工地", "特种混凝土外加剂", 5e-05, 1457012504.2);
+    const QByteArray narrow = R"({
+      "columns": [
+        {"field": "工地名称", "width": 100},
+        {"field": "品名", "width": 8},
+        {"field": "日期", "width": 8},
+        {"field": "数量", "width": 8, "align": "right"},
+        {"field": "金额", "width": 8, "align": "right", "decimals": 2, "thousands": true, "total": true}
+      ],
+      "grandTotal": "合计"
+    })";
+    const QString text = pdfText(render(t.db(), narrow, {}, dir_.filePath("narrow.pdf")));
+    const QStringList words = text.split(QRegularExpression("\\s+"));
+    QCOMPARE(words.count("1,457,012,504.20"), 2);   // the line and the grand total
+    QVERIFY2(words.contains("0.00005") && words.contains("2016-02-02"), qPrintable(text));
+    // The name is longer than its cell: it goes on over the next line.
+    QVERIFY2(!text.contains("特种混凝土外加剂") && withoutBlanks(text).contains("特种"), qPrintable(text));
 }
 
 QUARROW_TEST(ReportTest)

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <zip.h>
 
 using platform::xlsx::dateFromSerial;
@@ -146,7 +147,10 @@ void XlsxTest::writtenCellsReadBack()
     QCOMPARE(texts.at(0).toString(), "=SUM(A1:A2)");
     QCOMPARE(texts.at(1).toString(), "001");
     QCOMPARE(texts.at(2).toDouble(), 7.0);
-    QCOMPARE(texts.at(3).toString(), "2016-02-01 08:30:00");
+    // A date with its time is a serial too, the time its fraction.
+    QCOMPARE(texts.at(3).typeId(), QMetaType::Double);
+    QCOMPARE(dateFromSerial(texts.at(3).toDouble(), sheet->date1904), QDate(2016, 2, 1));
+    QCOMPARE(qRound((texts.at(3).toDouble() - std::floor(texts.at(3).toDouble())) * 24 * 60), 8 * 60 + 30);
     QCOMPARE(texts.at(4).toString(), " 前后空格 ");
     QCOMPARE(texts.at(5).toString(), "a\tb\nc");
     QCOMPARE(texts.at(6).toString(), "_x0041_\x01");

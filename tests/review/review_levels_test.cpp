@@ -76,6 +76,22 @@ std::function<int(QDialog&)> typePassword(const QString& password)
     };
 }
 
+// Chooses a level in a level combo by typing it, as the user may.
+void typeLevel(ReviewLevelsWindow& window, int kind, const char* level)
+{
+    auto* combo = window.findChild<QComboBox*>(QStringLiteral("Cmb%1").arg(kind));
+    combo->setFocus();
+    QTest::keyClicks(combo, level);
+}
+
+QStringList comboTexts(ReviewLevelsWindow& window)
+{
+    QStringList texts;
+    for (int i = 0; i < 24; ++i)
+        texts << window.findChild<QComboBox*>(QStringLiteral("Cmb%1").arg(i))->currentText();
+    return texts;
+}
+
 std::function<int(QDialog&)> tickFirstSite()
 {
     return [](QDialog& dialog) {
@@ -99,6 +115,7 @@ private Q_SLOTS:
     void batchSettingRespectsSingleLevelKinds();
     void pickedSiteIsLoadedAndSavedBehindThePassword();
     void wrongPasswordWritesNothing();
+    void savesTheLevelsTheCombosShow();
 };
 
 void ReviewLevelsTest::saveWritesExactlyTheTwentyFourKinds()
@@ -237,6 +254,44 @@ void ReviewLevelsTest::wrongPasswordWritesNothing()
     window.save();
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 功能审核级别表")).toInt(), 0);
+}
+
+void ReviewLevelsTest::savesTheLevelsTheCombosShow()
+{
+    TestDb t;
+    admin::setOperationPassword(t.db(), admin::guarded::kSetReviewLevels, kPassword);
+    common::Session session = userOfTheSite();
+    ScriptedPrompter prompter;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    ReviewLevelsWindow window(context);
+    window.findChild<QComboBox*>(QStringLiteral("Cmbgd"))->setEditText(kSite);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    typeLevel(window, 0, "2");
+    QCOMPARE(boxTexts(window).at(0), QString("2"));
+    auto* batch = window.findChild<QComboBox*>(QStringLiteral("CmbPl"));
+    batch->setFocus();
+    QTest::keyClick(batch, Qt::Key_Down);   // 全部设置为：0级审核
+    QCOMPARE(comboTexts(window), boxTexts(window));
+    // The level the combo shows, chosen again, stays.
+    typeLevel(window, 0, "0");
+    typeLevel(window, 7, "2");
+    QCOMPARE(comboTexts(window), boxTexts(window));
+
+    prompter.expectDialog(QStringLiteral("FrmCzmm"), typePassword(kPassword));
+    prompter.expectInform(QStringLiteral("设置成功！"), platform::kPromptTitle);
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Cmd0")), Qt::LeftButton);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QList<int> shown;
+    for (const QString& text : comboTexts(window))
+        shown << text.toInt();
+    QCOMPARE(levelsOf(t.db(), kSite), shown);
+    QCOMPARE(shown.at(7), 2);
+
+    // 重置 empties the combos with their boxes.
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Cmd1")), Qt::LeftButton);
+    QCOMPARE(comboTexts(window), QStringList(24, QString()));
 }
 
 QUARROW_TEST(ReviewLevelsTest)

@@ -105,6 +105,7 @@ common::Session reviewer(const QString& name)
     common::Session session;
     session.personId = QStringLiteral("7");
     session.personName = name;
+    session.sites = {kSite};
     return session;
 }
 
@@ -371,6 +372,10 @@ void ReviewServiceTest::everyKindWhoseTableExistsPassesAndUndoes()
                 values << review::kNotReviewed;
             if (kind.table == QStringLiteral("合同表"))
                 values << -1;   // registered, open
+            if (!kind.siteColumn.isEmpty()) {   // a document of the reviewer's site
+                columns << kind.siteColumn;
+                values << kSite;
+            }
             QStringList marks;
             for (int i = 0; i < values.size(); ++i)
                 marks << QStringLiteral("?");
@@ -378,7 +383,8 @@ void ReviewServiceTest::everyKindWhoseTableExistsPassesAndUndoes()
                         .arg(kind.table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                     values);
         } else {
-            t->exec(QStringLiteral("INSERT INTO %1(编号) VALUES (?)").arg(kind.table), key);
+            t->exec(QStringLiteral("INSERT INTO %1(编号, %2) VALUES (?, ?)").arg(kind.table, kind.siteColumn),
+                    {key.value(0), kSite});
             platform::Transaction transaction(t.db());
             reviews.afterSave(kind, key, 2, {});
             transaction.commit();

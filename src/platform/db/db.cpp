@@ -1,6 +1,10 @@
 #include "platform/db/db.h"
+#include "platform/db/collation.h"
 
 #include <QAtomicInteger>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -63,7 +67,24 @@ QStringList splitStatements(const QString& script)
     return statements;
 }
 
+// The SQLSTATE of a failed statement: QPSQL gives it as the native code
+// (and in the text as "(40P01)"); SQLite has none.
+QString sqlStateOf(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    if (code.size() == 5)
+        return code;
+    static const QRegularExpression inText(QStringLiteral("\\(([0-9A-Z]{5})\\)"));
+    const QRegularExpressionMatch match = inText.match(error.text());
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
 } // namespace
+
+bool DbError::isRetryable() const
+{
+    return sqlState_ == QLatin1String("40P01") || sqlState_ == QLatin1String("40001");
+}
 
 int Rows::columnIndex(const QString& name) const
 {
@@ -147,6 +168,7 @@ bool Db::open()
         } else {
             exec(QStringLiteral("SET client_min_messages TO WARNING"));
         }
+        installPinyinCollation(*this);
     } catch (const DbError& e) {
         lastError_ = e.text();
         db_.close();
@@ -217,7 +239,7 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& params)
         if (inTransaction())
             transactionBroken_ = true;
         const QString message = q.lastError().text();
-        throw DbError(message.isEmpty() ? QStringLiteral("数据库语句执行失败") : message);
+        throw DbError(message.isEmpty() ? QStringLiteral("数据库语句执行失败") : message, sqlStateOf(q.lastError()));
     }
     return q;
 }
@@ -240,7 +262,7 @@ Rows Db::query(const QString& sql, const QVariantList& params)
     if (q.lastError().isValid()) {
         if (inTransaction())
             transactionBroken_ = true;
-        throw DbError(q.lastError().text());
+        throw DbError(q.lastError().text(), sqlStateOf(q.lastError()));
     }
     q.finish();
     return Rows(columns, std::move(rows));
@@ -322,6 +344,17 @@ void Db::lockRow(const QString& table, const QString& keyColumn, const QVariant&
     query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? FOR UPDATE")
               .arg(checkedIdentifier(table), checkedIdentifier(keyColumn)),
           {key});
+}
+
+void Db::lockDocument(const QString& table, const QString& number)
+{
+    if (target_.backend != Backend::PostgreSQL)
+        return;
+    // Two 32-bit keys: the table's hash and the number's. A rare collision
+    // only makes two documents wait for each other.
+    query(QStringLiteral("SELECT 1 FROM (SELECT pg_advisory_xact_lock(hashtext(CAST(? AS TEXT)), "
+                         "hashtext(CAST(? AS TEXT)))) AS locked"),
+          {checkedIdentifier(table), number.trimmed()});
 }
 
 QString Db::lockingClause() const
@@ -415,6 +448,33 @@ void Transaction::commit()
         throw;
     }
     done_ = true;
+}
+
+void runInTransaction(Db& db, const std::function<void()>& work)
+{
+    if (db.inTransaction()) {
+        Transaction nested(db);
+        work();
+        nested.commit();
+        return;
+    }
+    constexpr int kTries = 5;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction transaction(db);
+            work();
+            transaction.commit();
+            return;
+        } catch (const DbError& e) {
+            if (!e.isRetryable())
+                throw;
+            qWarning("transaction retried (%d of %d): %s", attempt, kTries, qPrintable(e.text()));
+            if (attempt == kTries)
+                throw DbError(kDatabaseBusy, e.sqlState());
+            // A short random pause lets the other transaction finish first.
+            QThread::msleep(QRandomGenerator::global()->bounded(5, 20 * attempt));
+        }
+    }
 }
 
 namespace {

@@ -27,16 +27,29 @@ struct DbTarget {
     int port = 5432;
 };
 
-// A failed statement. Stores let it travel up to the window, which shows it;
-// the transaction that was open rolls back on the way.
+// A failed statement. The transaction that was open rolls back on the way
+// up; a store turns it into a plain message and logs the driver's text,
+// which may quote other values and is never shown to a user.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()), text_(message) {}
+    explicit DbError(const QString& message, const QString& sqlState = {})
+        : std::runtime_error(message.toStdString()), text_(message), sqlState_(sqlState)
+    {
+    }
     const QString& text() const { return text_; }
+    // The five-character SQLSTATE the server gave (PostgreSQL); empty when unknown.
+    const QString& sqlState() const { return sqlState_; }
+    // A deadlock (40P01) or a serialization failure (40001): the whole
+    // transaction may simply run again.
+    bool isRetryable() const;
 
 private:
     QString text_;
+    QString sqlState_;
 };
+
+// What a user reads when the database stayed busy through every retry.
+inline const QString kDatabaseBusy = QStringLiteral("数据库繁忙，请稍后再试！");
 
 // A result read completely, front to back, as a snapshot. Column lookup by
 // name ignores case: PostgreSQL folds unquoted ASCII names to lower case.
@@ -116,6 +129,12 @@ public:
     // Locks one row for the rest of the transaction (PostgreSQL). On SQLite
     // the write lock taken at BEGIN IMMEDIATE already serialises writers.
     void lockRow(const QString& table, const QString& keyColumn, const QVariant& key);
+    // Locks one document for the rest of the transaction by a key that
+    // survives its own edit (the edit deletes and re-inserts its rows):
+    // a transaction-scoped advisory lock on table + number on PostgreSQL,
+    // nothing on SQLite, where BEGIN IMMEDIATE already holds the one write
+    // lock. Taken before the stored rows are read.
+    void lockDocument(const QString& table, const QString& number);
     // The clause that makes a SELECT lock the rows it reads, for the same
     // reason: " FOR UPDATE" on PostgreSQL, nothing on SQLite.
     QString lockingClause() const;
@@ -168,6 +187,14 @@ private:
     int depth_;
     bool done_ = false;
 };
+
+// Runs `work` in one transaction and commits it. On PostgreSQL a deadlock or
+// serialization failure rolls back and runs the whole of `work` again, a few
+// times; after the last try it throws DbError(kDatabaseBusy). Inside an
+// open transaction it runs once, in a savepoint: only the outermost
+// transaction can be retried. `work` must therefore start from scratch on
+// each call (read what it needs inside).
+void runInTransaction(Db& db, const std::function<void()>& work);
 
 // A value as text for a field; NULL (of any type) is the empty text.
 inline QString textOf(const QVariant& value)

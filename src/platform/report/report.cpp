@@ -26,11 +26,17 @@ const QString kTwinFolder = QStringLiteral("针式打印机单据模板");
 constexpr double kCellPaddingMm = 1.0;
 constexpr double kCellPaddingVMm = 0.6;
 constexpr double kGapMm = 2.0;
+// Texts wrap between any two characters: Chinese has no blanks to break at.
 constexpr int kTextFlags = Qt::TextWrapAnywhere;
 
+// Plain digits, never an exponent: the value taken to the 15 significant
+// digits the program reads its doubles at, then written in full.
 QString plainNumber(double value)
 {
-    return QString::number(value, 'g', 15);
+    const double rounded = QString::number(value, 'g', 15).toDouble();
+    if (rounded == 0)
+        return QStringLiteral("0");
+    return QString::number(rounded, 'f', QLocale::FloatingPointShortest);
 }
 
 QString fixedNumber(double value, int decimals, bool thousands)
@@ -60,6 +66,29 @@ bool isNumberType(const QVariant& value)
     }
 }
 
+// Numbers and dates are read whole: they never wrap, they shrink to fit
+// their cell. Only texts wrap.
+bool readWhole(const QVariant& value, const Column& column)
+{
+    if (value.isNull())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return true;
+    default:
+        break;
+    }
+    if (isNumberType(value))
+        return true;
+    bool ok = false;
+    if (column.decimals >= 0 && std::isfinite(value.toDouble(&ok)) && ok)
+        return true;
+    // SQLite hands dates back as their text.
+    static const QRegularExpression date(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}(:\d{2})?)?$)"));
+    return value.typeId() == QMetaType::QString && date.match(value.toString()).hasMatch();
+}
+
 QString orderTerm(const QString& field, bool descending)
 {
     // SQL Server sorted NULLs first; both our backends are told so.
@@ -84,7 +113,10 @@ struct Line {
     enum class Kind { Data, GroupHeader, Subtotal, GrandTotal, Signatures };
     Kind kind = Kind::Data;
     QStringList cells;
+    QList<bool> whole;   // per cell: a number or date, kept on one line
     double height = 0;
+
+    bool isWhole(int cell) const { return cell < whole.size() && whole.at(cell); }
 };
 
 struct Page {
@@ -211,6 +243,7 @@ private:
         bool captionPlaced = false;
         for (int c = 0; c < t_.columns.size(); ++c) {
             const Column& column = t_.columns.at(c);
+            line.whole << column.total;
             if (column.total) {
                 line.cells << (column.decimals >= 0 ? fixedNumber(sums.at(c), column.decimals, column.thousands)
                                                     : plainNumber(sums.at(c)));
@@ -221,15 +254,21 @@ private:
                 line.cells << QString();
             }
         }
-        line.height = cellsHeight(bold_, line.cells);
+        line.height = cellsHeight(bold_, line);
         lines_.push_back(line);
     }
 
-    double cellsHeight(const QFont& font, const QStringList& cells) const
+    double lineHeight(const QFont& font) const
     {
-        double h = 0;
-        for (int c = 0; c < cells.size(); ++c)
-            h = qMax(h, textHeight(font, cells.at(c), columnW_.at(c)));
+        return QFontMetricsF(font, &device_).height() + 2 * vpad();
+    }
+
+    double cellsHeight(const QFont& font, const Line& line) const
+    {
+        double h = lineHeight(font);
+        for (int c = 0; c < line.cells.size(); ++c)
+            if (!line.isWhole(c))
+                h = qMax(h, textHeight(font, line.cells.at(c), columnW_.at(c)));
         return h;
     }
 
@@ -261,13 +300,14 @@ private:
                 const Column& column = t_.columns.at(c);
                 const QVariant value = rows.value(r, column.field);
                 line.cells << Report::cellText(value, column);
+                line.whole << readWhole(value, column);
                 if (column.total) {
                     const double v = value.toDouble();
                     groupSums[c] += v;
                     grandSums[c] += v;
                 }
             }
-            line.height = cellsHeight(body_, line.cells);
+            line.height = cellsHeight(body_, line);
             lines_.push_back(line);
         }
         if (inGroup && t_.hasTotals())
@@ -364,17 +404,30 @@ private:
         const double h = captionsHeight();
         painter.setFont(bold_);
         for (int c = 0; c < t_.columns.size(); ++c)
-            paintCell(painter, c, y, h, t_.columns.at(c).caption, Qt::AlignHCenter, true);
+            paintCell(painter, c, y, h, t_.columns.at(c).caption, Qt::AlignHCenter, false);
         return y + h;
     }
 
     void paintCell(QPainter& painter, int c, double y, double h, const QString& text, Qt::Alignment align,
-                   bool border) const
+                   bool whole) const
     {
         const QRectF cell(columnX_.at(c), y, columnW_.at(c), h);
-        if (border)
-            painter.drawRect(cell);
-        painter.drawText(cell.adjusted(pad(), vpad(), -pad(), -vpad()), align | Qt::AlignVCenter | kTextFlags, text);
+        painter.drawRect(cell);
+        const QRectF inner = cell.adjusted(pad(), vpad(), -pad(), -vpad());
+        if (!whole) {
+            painter.drawText(inner, align | Qt::AlignVCenter | kTextFlags, text);
+            return;
+        }
+        // Measured on the layout's device, as the painter may be scaled onto
+        // a preview sheet.
+        const double advance = QFontMetricsF(painter.font(), &device_).horizontalAdvance(text);
+        const double scale = advance > inner.width() && advance > 0 ? inner.width() / advance : 1.0;
+        painter.save();
+        painter.translate(inner.topLeft());
+        painter.scale(scale, scale);
+        painter.drawText(QRectF(0, 0, inner.width() / scale, inner.height() / scale),
+                         align | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter.restore();
     }
 
     void paintLine(QPainter& painter, const Line& line, double y) const
@@ -383,7 +436,7 @@ private:
         case Line::Kind::Data:
             painter.setFont(body_);
             for (int c = 0; c < line.cells.size(); ++c)
-                paintCell(painter, c, y, line.height, line.cells.at(c), t_.columns.at(c).align, true);
+                paintCell(painter, c, y, line.height, line.cells.at(c), t_.columns.at(c).align, line.isWhole(c));
             break;
         case Line::Kind::GroupHeader: {
             painter.setFont(bold_);
@@ -398,7 +451,8 @@ private:
             painter.setFont(bold_);
             for (int c = 0; c < line.cells.size(); ++c) {
                 const Column& column = t_.columns.at(c);
-                paintCell(painter, c, y, line.height, line.cells.at(c), column.total ? column.align : Qt::AlignLeft, true);
+                paintCell(painter, c, y, line.height, line.cells.at(c), column.total ? column.align : Qt::AlignLeft,
+                          line.isWhole(c));
             }
             break;
         case Line::Kind::Signatures: {
@@ -569,9 +623,9 @@ void print(const Report& report, QPrinter& printer)
     report.paint(printer);
 }
 
-void showPreview(const Report& report, Prompter& prompter, QWidget* parent)
+void showPreview(const Report& report, Prompter& prompter, QWidget* parent, PrintCheck mayPrint)
 {
-    ReportPreview preview(report, prompter, parent);
+    ReportPreview preview(report, prompter, parent, std::move(mayPrint));
     prompter.runDialog(preview);
 }
 

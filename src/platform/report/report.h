@@ -3,6 +3,7 @@
 #include "platform/db/db.h"
 #include "platform/report/report_template.h"
 
+#include <functional>
 #include <memory>
 
 class QPagedPaintDevice;
@@ -79,9 +80,13 @@ private:
 bool writePdf(const Report& report, const QString& path, QString* error = nullptr);
 // Prints on the given printer with the template's page.
 void print(const Report& report, QPrinter& printer);
+// Asked when the user prints from the preview, before the print dialog:
+// false stops the printout (it has told the user why). Empty: always go on.
+using PrintCheck = std::function<bool()>;
+
 // Shows the report in a maximised preview (through the prompter, modally),
-// from which the user prints.
-void showPreview(const Report& report, Prompter& prompter, QWidget* parent = nullptr);
+// from which the user prints. The preview itself needs no printer.
+void showPreview(const Report& report, Prompter& prompter, QWidget* parent = nullptr, PrintCheck mayPrint = {});
 
 inline const QString kPreviewName = QStringLiteral("打印预览");
 

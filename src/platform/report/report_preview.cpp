@@ -24,8 +24,12 @@ constexpr double kMaxZoom = 0.25;
 
 } // namespace
 
-ReportPreview::ReportPreview(const Report& report, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), report_(report), prompter_(prompter), printer_(QPrinter::HighResolution)
+ReportPreview::ReportPreview(const Report& report, Prompter& prompter, QWidget* parent, PrintCheck mayPrint)
+    : QDialog(parent)
+    , report_(report)
+    , prompter_(prompter)
+    , mayPrint_(std::move(mayPrint))
+    , printer_(QPrinter::HighResolution)
 {
     setObjectName(kPreviewName);
     setWindowTitle(report.title().isEmpty() ? kPreviewName : report.title());
@@ -118,6 +122,8 @@ void ReportPreview::render()
 
 void ReportPreview::printAll()
 {
+    if (mayPrint_ && !mayPrint_())
+        return;
     QPrintDialog dialog(&printer_, this);
     dialog.setObjectName(QStringLiteral("打印"));
     if (prompter_.runDialog(dialog) != QDialog::Accepted)

@@ -17,11 +17,12 @@ namespace platform::report {
 
 // The print preview: the report laid out once for the printer, and only
 // the page on screen painted, so a report of thousands of pages opens at
-// its first page at once. 打印 prints every page through the print dialog.
+// its first page at once. 打印 prints every page through the print dialog,
+// once the print check lets it.
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
-    ReportPreview(const Report& report, Prompter& prompter, QWidget* parent = nullptr);
+    ReportPreview(const Report& report, Prompter& prompter, QWidget* parent = nullptr, PrintCheck mayPrint = {});
     ~ReportPreview() override;
 
     int pageCount() const;
@@ -37,6 +38,7 @@ private:
 
     const Report& report_;
     Prompter& prompter_;
+    PrintCheck mayPrint_;
     QPrinter printer_;
     std::unique_ptr<PagedReport> pages_;
     QScrollArea* scroll_ = nullptr;

@@ -1,0 +1,455 @@
+#include "common/document_frame.h"
+
+#include "common/enter_walk.h"
+#include "common/grid_helper.h"
+#include "common/store_transaction.h"
+#include "common/widgets.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace common {
+
+namespace {
+
+struct CommandCaption {
+    DocumentCommand command;
+    const char* caption;
+};
+
+constexpr CommandCaption kCaptions[] = {
+    {DocumentCommand::Find, "查找"},   {DocumentCommand::Add, "添加"},   {DocumentCommand::Delete, "删除"},
+    {DocumentCommand::Save, "保存"},   {DocumentCommand::Print, "打印"}, {DocumentCommand::Reset, "重置"},
+    {DocumentCommand::Calculator, "计算器"}, {DocumentCommand::Exit, "退出"},
+};
+
+// The commands whose state the toolbar states decide.
+constexpr DocumentCommand kSwitched[] = {DocumentCommand::Find, DocumentCommand::Add, DocumentCommand::Delete,
+                                         DocumentCommand::Save, DocumentCommand::Print};
+
+bool insideGridOrSpinBox(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QAbstractSpinBox*>(p))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString commandCaption(DocumentCommand command)
+{
+    for (const CommandCaption& c : kCaptions)
+        if (c.command == command)
+            return QString::fromUtf8(c.caption);
+    return {};
+}
+
+QList<ToolbarCommand> standardToolbar(const QList<DocumentCommand>& commands)
+{
+    QList<ToolbarCommand> toolbar;
+    for (DocumentCommand command : commands)
+        toolbar.append({command, commandCaption(command)});
+    return toolbar;
+}
+
+DocumentWindow::DocumentWindow(platform::Prompter& prompter, DocumentDeclaration declaration, QWidget* parent)
+    : QDialog(parent), prompter_(prompter), declaration_(std::move(declaration))
+{
+    setObjectName(declaration_.name);
+    setWindowTitle(declaration_.caption);
+    resize(declaration_.size);
+
+    QStringList captions;
+    for (const ToolbarCommand& c : declaration_.toolbar)
+        captions << c.caption;
+    toolbar1_ = makeToolbar(QStringLiteral("Toolbar1"), captions, [this](const QString& caption) { command(caption); });
+    toolbar2_ = new QToolBar;
+    toolbar2_->setObjectName(QStringLiteral("Toolbar2"));
+    if (!declaration_.resultsCaption.isEmpty()) {
+        QAction* showList = toolbar2_->addAction(declaration_.resultsCaption);
+        showList->setObjectName(declaration_.resultsCaption);
+        connect(showList, &QAction::triggered, this, [this] { listPanel_->setVisible(true); });
+    }
+    previous_ = makeButton(QStringLiteral("Command21"), QStringLiteral("上一条"));
+    next_ = makeButton(QStringLiteral("Command22"), QStringLiteral("下一条"));
+    connect(previous_, &QPushButton::clicked, this, [this] { walk(-1); });
+    connect(next_, &QPushButton::clicked, this, [this] { walk(1); });
+
+    listPanel_ = new QWidget;
+    listPanel_->setObjectName(QStringLiteral("Picture2"));
+    list_ = makeListGrid(QStringLiteral("MSF"), declaration_.listHeaders, declaration_.listWidths);
+    attachGridBehaviour(list_, GridBehaviours(GridBehaviour::SortOnHeaderClick) | GridBehaviour::WheelByRow);
+    connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { openListed(row); });
+    auto* title = new QLabel(QStringLiteral("<b>数据显示区</b>"));
+    title->setObjectName(QStringLiteral("lblTitle"));
+    auto* listLayout = new QVBoxLayout(listPanel_);
+    listLayout->addWidget(title);
+    listLayout->addWidget(list_);
+    if (!declaration_.listNote.isEmpty())
+        listLayout->addWidget(new QLabel(declaration_.listNote));
+}
+
+DocumentWindow::~DocumentWindow() = default;
+
+void DocumentWindow::install(QWidget* entryPanel)
+{
+    entry_ = entryPanel;
+    auto* top = new QHBoxLayout;
+    top->addWidget(toolbar1_);
+    top->addStretch();
+    top->addWidget(previous_);
+    top->addWidget(next_);
+    top->addWidget(toolbar2_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(entry_);
+    layout->addWidget(listPanel_);
+    // The list lies over the entry panel: showing one hides the other.
+    listPanel_->installEventFilter(this);
+    reset();
+    installEnterWalk(entry_);
+}
+
+QGroupBox* DocumentWindow::reviewPanel()
+{
+    if (reviewPanel_)
+        return reviewPanel_;
+    reviewPanel_ = new QGroupBox;
+    reviewPanel_->setObjectName(QStringLiteral("FrmSh"));
+    auto* grid = new QGridLayout(reviewPanel_);
+    const char* labels[] = {"审核状态：", "审核人", "审核日期", "审核意见："};
+    for (int i = 0; i < 4; ++i) {
+        reviewBox_[i] = makeTextBox(QStringLiteral("TxtSh%1").arg(i));
+        reviewBox_[i]->setReadOnly(true);
+        grid->addWidget(new QLabel(QString::fromUtf8(labels[i])), i / 2, (i % 2) * 2);
+        grid->addWidget(reviewBox_[i], i / 2, (i % 2) * 2 + 1);
+    }
+    reviewPanel_->hide();
+    return reviewPanel_;
+}
+
+QLabel* DocumentWindow::stateLabel()
+{
+    if (!stateLabel_) {
+        stateLabel_ = new QLabel;
+        stateLabel_->setObjectName(QStringLiteral("LabSh"));
+        stateLabel_->hide();
+    }
+    return stateLabel_;
+}
+
+// ------------------------------------------------------------ commands
+
+void DocumentWindow::command(const QString& caption)
+{
+    for (const ToolbarCommand& c : declaration_.toolbar)
+        if (c.caption == caption)
+            onCommand(c.command);
+}
+
+void DocumentWindow::onCommand(DocumentCommand command)
+{
+    finishEditing();
+    switch (command) {
+    case DocumentCommand::Find: find(); break;
+    case DocumentCommand::Add: start(); break;
+    case DocumentCommand::Delete: remove(); break;
+    case DocumentCommand::Save: save(); break;
+    case DocumentCommand::Print: printDocument(printNumber_); break;
+    case DocumentCommand::Reset: reset(); break;
+    case DocumentCommand::Calculator:
+        if (!openCalculator())
+            prompter_.tell(kNoCalculator);
+        break;
+    case DocumentCommand::Exit: reject(); break;
+    }
+}
+
+void DocumentWindow::enable(DocumentCommand command, bool on)
+{
+    const QList<QAction*> actions = toolbar1_->actions();
+    for (int i = 0; i < declaration_.toolbar.size() && i < actions.size(); ++i)
+        if (declaration_.toolbar[i].command == command)
+            actions[i]->setEnabled(on);
+}
+
+void DocumentWindow::applyState(DocumentState state, const DocumentRights& rights)
+{
+    state_ = state;
+    rights_ = rights;
+    const ToolbarStates& s = declaration_.states;
+    const QList<DocumentCommand>& on = state == DocumentState::Opened    ? s.opened
+                                       : state == DocumentState::Listing ? s.listing
+                                       : state == DocumentState::New     ? s.newDocument
+                                       : state == DocumentState::Shown   ? s.shown
+                                                                         : s.saved;
+    for (DocumentCommand command : kSwitched) {
+        bool enabled = on.contains(command);
+        if (state == DocumentState::Shown && (command == DocumentCommand::Delete || command == DocumentCommand::Save))
+            enabled = enabled && rights.canChange;
+        if (state == DocumentState::Shown && command == DocumentCommand::Print)
+            enabled = enabled && rights.canPrint;
+        enable(command, enabled);
+    }
+}
+
+void DocumentWindow::reset()
+{
+    clearDocument();
+    resetDocument();
+    list_->setRowCount(0);
+    shownNumber_.clear();
+    shownVersion_.clear();
+    printNumber_.clear();
+    listRow_ = -1;
+    applyState(DocumentState::Opened);
+    entry_->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{listPanel_, toolbar2_, previous_, next_, reviewPanel_, stateLabel_})
+        if (w)
+            w->hide();
+    markUnchanged();
+}
+
+void DocumentWindow::start()
+{
+    previous_->hide();
+    next_->hide();
+    toolbar2_->hide();
+    listPanel_->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{reviewPanel_, stateLabel_})
+        if (w)
+            w->hide();
+    entry_->setEnabled(true);
+    clearDocument();
+    shownNumber_.clear();
+    shownVersion_.clear();
+    applyState(DocumentState::New);
+    startDocument();
+    markUnchanged();
+}
+
+void DocumentWindow::find()
+{
+    previous_->hide();
+    next_->hide();
+    applyState(DocumentState::Listing);
+    findDocuments();
+}
+
+void DocumentWindow::save()
+{
+    const SaveOutcome outcome = runSave(prompter_, {[this] { return checkEntry(); },
+                                                    [this](const Answers& answers) { return saveDocument(answers); },
+                                                    declaration_.saveFailedNotice});
+    if (!outcome.saved()) {
+        focusProblem(outcome.refusal);
+        return;
+    }
+    shownNumber_.clear();
+    shownVersion_.clear();
+    printNumber_ = outcome.number;
+    finishSave(prompter_, outcome, {declaration_.printOffer, [this](const QString& number) { printDocument(number); }});
+    applyState(DocumentState::Saved);
+    clearDocument();
+    markUnchanged();
+}
+
+void DocumentWindow::remove()
+{
+    if (shownNumber_.isEmpty() || !prompter_.confirm(declaration_.askDelete))
+        return;
+    WriteOutcome outcome;
+    try {
+        outcome = deleteDocument(shownNumber_, shownVersion_);
+    } catch (const platform::DbError& e) {
+        outcome = WriteOutcome::refused(Refusal{failureMessage(e), {}, 0, true});
+    }
+    if (!outcome.ok) {
+        tellRefusal(prompter_, outcome.refusal);
+        return;
+    }
+    for (const QString& notice : outcome.notices)
+        prompter_.tell(notice);
+    clearDocument();
+    shownNumber_.clear();
+    shownVersion_.clear();
+    printNumber_.clear();   // the voucher of a deleted document is gone with it
+    applyState(DocumentState::Opened);
+    markUnchanged();
+}
+
+WriteOutcome DocumentWindow::deleteDocument(const QString&, const QVariant&)
+{
+    return WriteOutcome::refused({});
+}
+
+// ------------------------------------------------------------ list
+
+void DocumentWindow::showFound(const std::vector<QStringList>& rows)
+{
+    list_->setRowCount(0);
+    if (rows.empty()) {
+        prompter_.tell(kNothingFound);
+        return;
+    }
+    list_->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < rows[size_t(r)].size() && c < list_->columnCount(); ++c)
+            list_->setItem(r, c, new QTableWidgetItem(rows[size_t(r)].at(c)));
+    listPanel_->show();
+    toolbar2_->show();
+}
+
+void DocumentWindow::openListed(int row)
+{
+    if (row < 0 || row >= list_->rowCount())
+        return;
+    const QTableWidgetItem* item = list_->item(row, declaration_.numberColumn);
+    const QString number = item ? item->text().trimmed() : QString();
+    if (number.isEmpty())
+        return;
+    finishEditing();
+    clearDocument();
+    std::optional<ShownDocument> shown;
+    openingRow_ = row;
+    try {
+        shown = loadDocument(number);
+    } catch (const platform::DbError& e) {
+        qWarning("load failed: %s", qPrintable(e.text()));
+        prompter_.tell(kReadFailed);
+    }
+    if (!shown) {
+        // Nothing half shown: the list stays, and the emptied panel is no
+        // document the toolbar could save or delete.
+        forgetShownDocument();
+        printNumber_.clear();
+        applyState(DocumentState::Listing);
+        markUnchanged();
+        return;
+    }
+    shownNumber_ = number;
+    shownVersion_ = shown->version;
+    printNumber_ = number;
+    applyState(DocumentState::Shown, shown->rights);
+    showReview(shown->review, shown->rights);
+    listPanel_->hide();
+    entry_->setEnabled(true);
+    listRow_ = row;
+    previous_->setVisible(list_->rowCount() >= 2);
+    next_->setVisible(list_->rowCount() >= 2);
+    markUnchanged();
+}
+
+QStringList DocumentWindow::listedCells() const
+{
+    QStringList cells;
+    for (int c = 0; openingRow_ >= 0 && openingRow_ < list_->rowCount() && c < list_->columnCount(); ++c) {
+        const QTableWidgetItem* item = list_->item(openingRow_, c);
+        cells << (item ? item->text() : QString());
+    }
+    return cells;
+}
+
+void DocumentWindow::showReview(const ReviewView& review, const DocumentRights& rights)
+{
+    if (reviewPanel_) {
+        reviewPanel_->setVisible(review.level > 0);
+        const QString texts[] = {review.state, review.reviewer, review.date.toString(Qt::ISODate), review.opinion};
+        for (int i = 0; i < 4; ++i)
+            reviewBox_[i]->setText(review.level > 0 ? texts[i] : QString());
+    }
+    if (stateLabel_) {
+        stateLabel_->setText(rights.stateLabel);
+        stateLabel_->setVisible(!rights.stateLabel.isEmpty());
+    }
+}
+
+void DocumentWindow::walk(int step)
+{
+    finishEditing();
+    const int target = listRow_ + step;
+    if (target < 0) {
+        prompter_.tell(kFirstDocument);
+        return;
+    }
+    if (target >= list_->rowCount()) {
+        prompter_.tell(kLastDocument);
+        return;
+    }
+    list_->setCurrentCell(target, 0);
+    openListed(target);
+}
+
+void DocumentWindow::forgetShownDocument()
+{
+    shownNumber_.clear();
+    shownVersion_.clear();
+}
+
+// ------------------------------------------------------------ leaving
+
+// Every text of the entry panel and its grids' cells; floating cell editors
+// and calendars only mirror what the cells and fields hold.
+QString DocumentWindow::snapshot() const
+{
+    QStringList parts;
+    for (const QLineEdit* edit : entry_->findChildren<QLineEdit*>())
+        if (!insideGridOrSpinBox(edit))
+            parts << edit->objectName() + u'=' + edit->text();
+    for (const QTableWidget* grid : entry_->findChildren<QTableWidget*>()) {
+        parts << grid->objectName();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (const QTableWidgetItem* item = grid->item(r, c); item && !item->text().isEmpty())
+                    parts << QStringLiteral("%1,%2=%3").arg(r).arg(c).arg(item->text());
+    }
+    return parts.join(u'\n');
+}
+
+void DocumentWindow::markUnchanged()
+{
+    unchanged_ = snapshot();
+}
+
+bool DocumentWindow::hasUnsavedChanges() const
+{
+    const bool saveable = state_ == DocumentState::New || (state_ == DocumentState::Shown && rights_.canChange);
+    return saveable && snapshot() != unchanged_;
+}
+
+void DocumentWindow::reject()
+{
+    finishEditing();
+    if (hasUnsavedChanges() && !prompter_.confirm(kAskDiscard))
+        return;
+    QDialog::reject();
+}
+
+bool DocumentWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == listPanel_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        entry_->setVisible(event->type() == QEvent::Hide);
+    return QDialog::eventFilter(watched, event);
+}
+
+void DocumentWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    centreOnScreen(*this);
+}
+
+} // namespace common

@@ -1,0 +1,101 @@
+#include "common/flat_document.h"
+
+#include "common/session.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDateTime>
+
+namespace common {
+
+using platform::Db;
+using platform::Rows;
+
+namespace {
+
+// Values as text that does not depend on the locale; a NULL differs from ''.
+void addValue(QCryptographicHash& hash, const QVariant& value)
+{
+    if (value.isNull()) {
+        hash.addData(QByteArrayView("\x01N", 2));
+        return;
+    }
+    QString text;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        text = QString::number(value.toDouble(), 'g', 17);
+        break;
+    case QMetaType::QDate:
+        text = value.toDate().toString(Qt::ISODate);
+        break;
+    case QMetaType::QDateTime:
+        text = value.toDateTime().toString(Qt::ISODateWithMs);
+        break;
+    default:
+        text = value.toString();
+    }
+    hash.addData(QByteArrayView("\x01V", 2));
+    hash.addData(text.toUtf8());
+}
+
+} // namespace
+
+QString documentVersion(const Rows& rows)
+{
+    if (rows.isEmpty())
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (int r = 0; r < rows.size(); ++r) {
+        hash.addData(QByteArrayView("\x02", 1));
+        for (const QVariant& value : rows.row(r))
+            addValue(hash, value);
+    }
+    return QString::fromLatin1(hash.result().toHex().left(32));
+}
+
+FlatDocuments::FlatDocuments(Db& db, const Session& session, FlatDocumentTable table)
+    : db_(db), session_(session), table_(std::move(table))
+{
+}
+
+Rows FlatDocuments::storedRows(const QString& number)
+{
+    return db_.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY 行ID")
+                         .arg(Db::checkedIdentifier(table_.table), Db::checkedIdentifier(table_.numberColumn)),
+                     {number.trimmed()});
+}
+
+StoredDocument FlatDocuments::open(const QString& numberText, const QString& shownVersion,
+                                   const BeforeChange& beforeChange, Purpose purpose)
+{
+    StoredDocument stored;
+    stored.number = numberText.trimmed();
+    if (stored.number.isEmpty()) {
+        if (purpose == Purpose::Delete)
+            throw Refused(kStaleDocument);
+        // The day's last serial is a refusal for the user, not a database failure.
+        if (previewNumber(db_, table_.series, db_.serverToday()).isEmpty())
+            throw Refused(table_.numbersUsedUp);
+        stored.number = drawNumbers(db_, table_.series, db_.serverToday()).value(0);
+        stored.maker = session_.personName;
+        return stored;
+    }
+    // The lock comes first: what is read next stays as read until the commit.
+    db_.lockDocument(table_.table, stored.number);
+    stored.rows = storedRows(stored.number);
+    // Deleted, or changed by another save or a review since it was shown.
+    if (stored.rows.isEmpty() || documentVersion(stored.rows) != shownVersion)
+        throw Refused(kStaleDocument);
+    // The stored maker decides, not the one on screen.
+    stored.maker = platform::textOf(stored.rows.value(0, table_.makerColumn)).trimmed();
+    if (stored.maker != session_.personName && !session_.isSuperuser())
+        throw Refused(table_.notMaker);
+    if (beforeChange)
+        beforeChange(db_, stored.number);
+    db_.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                 .arg(Db::checkedIdentifier(table_.table), Db::checkedIdentifier(table_.numberColumn)),
+             {stored.number});
+    return stored;
+}
+
+} // namespace common

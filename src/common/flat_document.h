@@ -1,0 +1,99 @@
+#pragma once
+
+// The save and delete of a flat document: its lines are the rows of one
+// table sharing one number, the header repeated on each. Every such store
+// repeats the same steps; they live here, and a store adds only its own rows
+// and effects:
+//
+//   SaveOutcome MyStore::save(const MyDocument& d, const common::Answers& a)
+//   {
+//       if (auto problem = checkEntry(d)) return SaveOutcome::refused(*problem);
+//       return common::saveInTransaction(db_, [&] {
+//           const common::StoredDocument stored = documents_.open(d.number, d.version, hooks);
+//           ... post stock: reverse linesOf(stored.rows), post d's lines (one call) ...
+//           ... insert d's rows under stored.number, maker stored.maker ...
+//           ... apply the effects of an effective document (review service) ...
+//           return SaveOutcome::done(stored.number, level, notices);
+//       });
+//   }
+//   WriteOutcome MyStore::remove(number, version)
+//   {
+//       return common::writeInTransaction(db_, [&] {
+//           const common::StoredDocument stored = documents_.open(number, version, hooks, Purpose::Delete);
+//           ... reverse the stored lines' stock and effects ...
+//           return notices;
+//       });
+//   }
+//
+// open() does, inside the caller's transaction: for a new document (empty
+// number) draw the number; otherwise lock the document by a key its own
+// edit cannot remove (Db::lockDocument), read its stored rows, refuse a
+// stale screen (changed or deleted since it was shown: its version differs),
+// refuse a user who is neither its stored maker nor the superuser, run the
+// document's own refusals and reversals (the review service: passed or
+// settled documents stay; an effective one's effects go), and delete the
+// stored rows. The caller reverses the stored lines' stock from
+// StoredDocument::rows.
+
+#include "common/document_numbers.h"
+#include "common/outcome.h"
+#include "common/store_transaction.h"
+#include "platform/db/db.h"
+
+#include <QString>
+#include <functional>
+
+namespace common {
+
+class Session;
+
+// One flat document table and how its documents are numbered and guarded.
+struct FlatDocumentTable {
+    QString table;                 // e.g. 材料入库表
+    NumberSeries series;           // where a new document's number comes from
+    QString numbersUsedUp;         // refusal when the day's serials are gone
+    QString notMaker;              // refusal for a user neither maker nor superuser
+    QString numberColumn = QStringLiteral("编号");
+    QString makerColumn = QStringLiteral("制单人");
+};
+
+// What the document's own rules do under its lock, before its rows go:
+// refuse a document that may no longer change and take back the effects of
+// an effective one (ledger rows, debt, ...). Throws Refused to refuse.
+using BeforeChange = std::function<void(platform::Db& db, const QString& number)>;
+
+// A document as stored, read under its lock.
+struct StoredDocument {
+    QString number;          // drawn for a new document
+    QString maker;           // the stored maker; the logged-in user for a new one
+    platform::Rows rows;     // every column of every stored row, 行ID order; empty when new
+    bool isNew() const { return rows.isEmpty(); }
+};
+
+// A fingerprint of stored rows: every column of every row in 行ID order.
+// Any save, delete, review decision or settlement changes it; no rows give "".
+QString documentVersion(const platform::Rows& rows);
+
+class FlatDocuments {
+public:
+    enum class Purpose { Save, Delete };
+
+    FlatDocuments(platform::Db& db, const Session& session, FlatDocumentTable table);
+
+    // Every column of the stored rows, 行ID order (unlocked: for display).
+    platform::Rows storedRows(const QString& number);
+    // The version a window keeps with the document it shows.
+    QString versionOf(const QString& number) { return documentVersion(storedRows(number)); }
+
+    // The steps before the caller writes (see the top of this file). Inside
+    // the caller's open transaction. A delete needs a number.
+    StoredDocument open(const QString& number, const QString& shownVersion, const BeforeChange& beforeChange,
+                        Purpose purpose = Purpose::Save);
+
+private:
+    platform::Db& db_;
+    const Session& session_;
+    FlatDocumentTable table_;
+};
+
+} // namespace common

@@ -1,0 +1,240 @@
+#include "common/header_fields.h"
+
+#include "common/widgets.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace common {
+
+QDate dateFromText(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* format : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d", "yyyy.M.d"}) {
+        const QDate day = QDate::fromString(t, QString::fromLatin1(format));
+        if (day.isValid())
+            return day;
+    }
+    return {};
+}
+
+namespace {
+
+class FocusShade : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool in = event->type() == QEvent::FocusIn;
+        if (in || event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                shadeForFocus(static_cast<QWidget*>(watched), in);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void installFocusShade(QWidget* field)
+{
+    field->installEventFilter(new FocusShade(field));
+}
+
+struct HeaderFieldSet::Controls {
+    QString member;
+    QString problemField;
+    QWidget* control = nullptr;
+    QLineEdit* text = nullptr;
+    QComboBox* list = nullptr;
+    QPushButton* button = nullptr;
+    QDateEdit* picker = nullptr;
+    QLabel* caption = nullptr;
+};
+
+HeaderFieldSet::HeaderFieldSet(std::vector<FieldSpec> specs, QObject* parent) : QObject(parent), specs_(std::move(specs))
+{
+    for (const FieldSpec& spec : specs_) {
+        Controls c;
+        c.member = spec.member;
+        c.problemField = spec.problemField.isEmpty() ? spec.member : spec.problemField;
+        if (spec.kind == FieldKind::List) {
+            c.list = makeComboBox(spec.objectName, spec.items);
+            c.control = c.list;
+        } else {
+            c.text = makeTextBox(spec.objectName);
+            c.control = c.text;
+        }
+        if (spec.kind == FieldKind::Date) {
+            c.picker = makeDatePicker(spec.pickerName);
+            QLineEdit* box = c.text;
+            connect(c.picker, &QDateEdit::dateChanged, box,
+                    [box](const QDate& day) { box->setText(day.toString(Qt::ISODate)); });
+        }
+        if (!spec.button.isEmpty())
+            c.button = makeButton(spec.button, QStringLiteral("…"));
+        c.caption = new QLabel(spec.caption);
+        if (!spec.captionName.isEmpty())
+            c.caption->setObjectName(spec.captionName);
+        if (spec.access == FieldAccess::ReadOnly && c.text)
+            c.text->setReadOnly(true);
+        if (spec.access == FieldAccess::Picked)
+            c.control->setEnabled(false);
+        installFocusShade(c.control);
+        controls_.push_back(c);
+    }
+}
+
+HeaderFieldSet::~HeaderFieldSet() = default;
+
+QGridLayout* HeaderFieldSet::layout(int block)
+{
+    if (QGridLayout* made = layouts_[block])
+        return made;
+    auto* grid = new QGridLayout;
+    layouts_[block] = grid;
+    for (size_t i = 0; i < specs_.size(); ++i) {
+        const FieldSpec& spec = specs_[i];
+        if (spec.block != block)
+            continue;
+        const Controls& c = controls_[i];
+        grid->addWidget(c.caption, spec.row, spec.column * 2);
+        QWidget* beside = c.button ? static_cast<QWidget*>(c.button) : c.picker;
+        if (!beside) {
+            grid->addWidget(c.control, spec.row, spec.column * 2 + 1, 1, spec.span * 2 - 1);
+            continue;
+        }
+        auto* row = new QHBoxLayout;
+        row->addWidget(c.control, 1);
+        row->addWidget(beside);
+        grid->addLayout(row, spec.row, spec.column * 2 + 1, 1, spec.span * 2 - 1);
+    }
+    return grid;
+}
+
+const HeaderFieldSet::Controls* HeaderFieldSet::find(const QString& member) const
+{
+    for (const Controls& c : controls_)
+        if (c.member == member)
+            return &c;
+    return nullptr;
+}
+
+QWidget* HeaderFieldSet::control(const QString& member) const
+{
+    const Controls* c = find(member);
+    return c ? c->control : nullptr;
+}
+
+QLineEdit* HeaderFieldSet::textBox(const QString& member) const
+{
+    const Controls* c = find(member);
+    return c ? c->text : nullptr;
+}
+
+QComboBox* HeaderFieldSet::list(const QString& member) const
+{
+    const Controls* c = find(member);
+    return c ? c->list : nullptr;
+}
+
+QPushButton* HeaderFieldSet::button(const QString& member) const
+{
+    const Controls* c = find(member);
+    return c ? c->button : nullptr;
+}
+
+QDateEdit* HeaderFieldSet::picker(const QString& member) const
+{
+    const Controls* c = find(member);
+    return c ? c->picker : nullptr;
+}
+
+QLabel* HeaderFieldSet::captionLabel(const QString& member) const
+{
+    const Controls* c = find(member);
+    return c ? c->caption : nullptr;
+}
+
+QString HeaderFieldSet::text(const QString& member) const
+{
+    const Controls* c = find(member);
+    if (!c)
+        return {};
+    return (c->list ? c->list->currentText() : c->text->text()).trimmed();
+}
+
+void HeaderFieldSet::setText(const QString& member, const QString& text)
+{
+    const Controls* c = find(member);
+    if (!c)
+        return;
+    if (c->list) {
+        c->list->setEditText(text);
+        return;
+    }
+    c->text->setText(text);
+    if (c->picker) {
+        // The calendar follows a valid date without writing the text back.
+        const QDate day = dateFromText(text);
+        if (day.isValid()) {
+            const QSignalBlocker quiet(c->picker);
+            c->picker->setDate(day);
+        }
+    }
+}
+
+void HeaderFieldSet::setDate(const QString& member, const QDate& day)
+{
+    const Controls* c = find(member);
+    if (!c || !c->text)
+        return;
+    if (c->picker) {
+        const QSignalBlocker quiet(c->picker);
+        c->picker->setDate(day);
+    }
+    c->text->setText(day.toString(Qt::ISODate));
+}
+
+void HeaderFieldSet::clear()
+{
+    for (const Controls& c : controls_) {
+        if (c.list)
+            c.list->setEditText(QString());
+        else
+            c.text->clear();
+    }
+}
+
+bool HeaderFieldSet::focus(const QString& problemField) const
+{
+    if (problemField.isEmpty())
+        return false;
+    for (const Controls& c : controls_) {
+        if (c.problemField != problemField)
+            continue;
+        QWidget* target = !c.control->isEnabled() && c.button ? static_cast<QWidget*>(c.button) : c.control;
+        target->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
+}
+
+void HeaderFieldSet::lockForShown(bool shown)
+{
+    for (size_t i = 0; i < specs_.size(); ++i)
+        if (specs_[i].access == FieldAccess::LockedWhenShown)
+            controls_[i].control->setEnabled(!shown);
+}
+
+} // namespace common

@@ -1,0 +1,600 @@
+#include "common/line_grid.h"
+
+#include "common/grid_helper.h"
+#include "common/number_format.h"
+#include "common/widgets.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QValidator>
+
+#include <cmath>
+
+namespace common {
+
+namespace {
+
+// Refuses what a number cell cannot hold, pasted text included; keys are
+// refused earlier, with the grid's message.
+class NumberValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    bool signAllowed = false;
+
+    State validate(QString& input, int&) const override
+    {
+        if (!typedNumberPrefix(input, signAllowed) || input.contains(u' '))
+            return Invalid;
+        return typedNumber(input, signAllowed) ? Acceptable : Intermediate;
+    }
+};
+
+// The view's own edit requests (editItem, edit triggers) open the grid's
+// editor instead of one of the view's.
+class EditorRoute : public QStyledItemDelegate {
+public:
+    EditorRoute(LineGrid& grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
+
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        grid_.placeEditor(index.row(), index.column());
+        return nullptr;
+    }
+
+private:
+    LineGrid& grid_;
+};
+
+bool isEnter(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+QString defaultEditorName(CellEditor kind)
+{
+    switch (kind) {
+    case CellEditor::List: return QStringLiteral("CmbIn");
+    case CellEditor::Date: return QStringLiteral("DtpIn");
+    default: return QStringLiteral("TxtIn");
+    }
+}
+
+} // namespace
+
+LineGrid::LineGrid(platform::Prompter& prompter, LineGridSetup setup)
+    : prompter_(prompter)
+    , setup_(std::move(setup))
+{
+    QStringList headers;
+    QList<int> widths;
+    for (int c = 0; c < columnCount(); ++c) {
+        headers << setup_.columns[size_t(c)].caption;
+        widths << setup_.columns[size_t(c)].width;
+        if (setup_.columns[size_t(c)].key)
+            keyColumn_ = c;
+    }
+    table_ = makeGrid(setup_.objectName, headers, widths);
+    setParent(table_);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setItemDelegate(new EditorRoute(*this, table_));
+    table_->installEventFilter(this);
+    connect(table_, &QTableWidget::cellClicked, this, &LineGrid::placeEditor);
+    connect(table_, &QTableWidget::cellActivated, this, &LineGrid::placeEditor);
+    connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (quiet_ == 0)
+            changedOutside(item->row(), item->column());
+    });
+    // An editor over a cell that scrolled away would sit over another.
+    connect(table_->verticalScrollBar(), &QAbstractSlider::valueChanged, this, &LineGrid::closeEditor);
+    connect(table_->horizontalScrollBar(), &QAbstractSlider::valueChanged, this, &LineGrid::closeEditor);
+    attachGridBehaviour(table_, GridBehaviours(GridBehaviour::WheelByRow) | GridBehaviour::Stripes);
+}
+
+int LineGrid::column(const QString& name) const
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        const LineColumn& col = setup_.columns[size_t(c)];
+        if ((col.name.isEmpty() ? col.caption : col.name) == name)
+            return c;
+    }
+    return -1;
+}
+
+// ------------------------------------------------------------ lines
+
+void LineGrid::makeCells(int row)
+{
+    ++quiet_;
+    for (int c = 0; c < columnCount(); ++c) {
+        const QString text = setup_.columns[size_t(c)].numbered ? QString::number(row + 1) : QString();
+        if (QTableWidgetItem* item = table_->item(row, c))
+            item->setText(text);
+        else
+            table_->setItem(row, c, new QTableWidgetItem(text));
+    }
+    --quiet_;
+}
+
+void LineGrid::reset(int lines)
+{
+    closeEditor();
+    ++quiet_;
+    table_->setRowCount(0);
+    table_->setRowCount(lines);
+    for (int r = 0; r < lines; ++r)
+        makeCells(r);
+    --quiet_;
+    StripeGridRows(table_);
+}
+
+void LineGrid::clear()
+{
+    closeEditor();
+    for (int r = 0; r < lineCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (!setup_.columns[size_t(c)].numbered)
+                writeQuietly(r, c, QString());
+    StripeGridRows(table_);
+}
+
+void LineGrid::addLine()
+{
+    const int row = lineCount();
+    ++quiet_;
+    table_->insertRow(row);
+    --quiet_;
+    makeCells(row);
+    StripeGridRows(table_);
+}
+
+void LineGrid::deleteCurrentLine()
+{
+    closeEditor();
+    const int row = table_->currentRow();
+    if (row < 0 || row >= lineCount())
+        return;
+    if (lineCount() == 1) {
+        makeCells(0);   // a grid keeps one line to type into
+    } else {
+        ++quiet_;
+        table_->removeRow(row);
+        --quiet_;
+    }
+    StripeGridRows(table_);
+    Q_EMIT edited();
+}
+
+int LineGrid::lineCount() const
+{
+    return table_->rowCount();
+}
+
+bool LineGrid::hasKey(int row) const
+{
+    return keyColumn_ >= 0 && !text(row, keyColumn_).trimmed().isEmpty();
+}
+
+int LineGrid::filledLines() const
+{
+    int row = 0;
+    while (row < lineCount() && hasKey(row))
+        ++row;
+    return row;
+}
+
+bool LineGrid::isFree(int row, const std::vector<int>& columns) const
+{
+    if (row < 0 || row >= lineCount() || hasKey(row))
+        return false;
+    for (int c : columns)
+        if (!text(row, c).trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+double LineGrid::total(int column) const
+{
+    double sum = 0;
+    for (int r = 0; r < lineCount(); ++r)
+        sum += number(r, column);
+    return sum;
+}
+
+int LineGrid::writeLines(const std::vector<LineValues>& lines)
+{
+    closeEditor();
+    int written = 0;
+    for (const LineValues& values : lines) {
+        std::vector<std::pair<int, QString>> cells;
+        std::vector<int> columns;
+        for (const auto& [name, value] : values) {
+            const int c = column(name);
+            if (c < 0)
+                continue;
+            cells.emplace_back(c, value);
+            columns.push_back(c);
+        }
+        int row = 0;
+        while (row < lineCount() && !isFree(row, columns))
+            ++row;
+        if (row == lineCount())
+            continue;   // no free line left
+        for (const auto& [c, value] : cells)
+            writeQuietly(row, c, value);
+        ++written;
+    }
+    if (written > 0)
+        Q_EMIT edited();
+    return written;
+}
+
+// ------------------------------------------------------------ cells
+
+QString LineGrid::text(int row, int column) const
+{
+    const QTableWidgetItem* item = table_->item(row, column);
+    return item ? item->text() : QString();
+}
+
+double LineGrid::number(int row, int column) const
+{
+    return typedNumber(text(row, column)).value_or(0.0);
+}
+
+void LineGrid::setText(int row, int column, const QString& text)
+{
+    writeQuietly(row, column, text);
+}
+
+void LineGrid::writeQuietly(int row, int column, const QString& text)
+{
+    if (row < 0 || row >= lineCount() || column < 0 || column >= columnCount())
+        return;
+    ++quiet_;
+    if (QTableWidgetItem* item = table_->item(row, column))
+        item->setText(text);
+    else
+        table_->setItem(row, column, new QTableWidgetItem(text));
+    --quiet_;
+}
+
+// ------------------------------------------------------------ rules
+
+void LineGrid::recompute(int row, int column)
+{
+    using When = CellProduct::When;
+    for (const CellProduct& p : setup_.columns[size_t(column)].recomputes) {
+        const double left = number(row, p.left);
+        const double right = number(row, p.right);
+        const bool apply = p.when == When::Always
+            || (p.when == When::RightFilled && !text(row, p.right).trimmed().isEmpty())
+            || (p.when == When::BothNonZero && left != 0 && right != 0);
+        if (!apply)
+            continue;
+        const double product = left * right;
+        writeQuietly(row, p.target, std::isfinite(product) ? plainNumber(product) : QString());
+    }
+}
+
+void LineGrid::committedValue(int row, int column)
+{
+    if (text(row, column).trimmed().isEmpty())
+        for (int c : setup_.columns[size_t(column)].clearsWhenEmptied)
+            writeQuietly(row, c, QString());
+    if (setup_.hooks.committed)
+        setup_.hooks.committed(row, column);
+}
+
+void LineGrid::changedOutside(int row, int column)
+{
+    committedValue(row, column);
+    Q_EMIT edited();
+}
+
+// ------------------------------------------------------------ editors
+
+QWidget* LineGrid::editorFor(CellEditor kind)
+{
+    QWidget* viewport = table_->viewport();
+    switch (kind) {
+    case CellEditor::List:
+        if (!listEditor_) {
+            listEditor_ = makeComboBox(defaultEditorName(kind));
+            listEditor_->setParent(viewport);
+            listEditor_->hide();
+            listEditor_->installEventFilter(this);
+            listEditor_->lineEdit()->installEventFilter(this);
+            connect(listEditor_, &QComboBox::textActivated, this, &LineGrid::chosen);
+        }
+        return listEditor_;
+    case CellEditor::Date:
+        if (!dateEditor_) {
+            dateEditor_ = makeDatePicker(defaultEditorName(kind));
+            dateEditor_->setParent(viewport);
+            dateEditor_->hide();
+            dateEditor_->installEventFilter(this);
+        }
+        return dateEditor_;
+    default:
+        if (!lineEditor_) {
+            lineEditor_ = new QLineEdit(viewport);
+            lineEditor_->hide();
+            numbers_ = new NumberValidator(lineEditor_);
+            lineEditor_->installEventFilter(this);
+            connect(lineEditor_, &QLineEdit::textEdited, this, &LineGrid::typed);
+        }
+        return lineEditor_;
+    }
+}
+
+void LineGrid::fillEditor(QWidget* editor, int row, int column)
+{
+    const LineColumn& col = setup_.columns[size_t(column)];
+    const QString current = text(row, column);
+    if (editor == listEditor_) {
+        QStringList entries;
+        try {
+            if (col.list)
+                entries = col.list(row);
+        } catch (const platform::DbError&) {
+            // A list that cannot be read is an empty list.
+        }
+        replaceItems(listEditor_, entries);
+        listEditor_->setEditText(current);
+    } else if (editor == dateEditor_) {
+        const QDate day = QDate::fromString(current.trimmed(), Qt::ISODate);
+        dateEditor_->setDate(day.isValid() ? day : QDate::currentDate());
+    } else {
+        static_cast<NumberValidator*>(numbers_)->signAllowed = col.signAllowed;
+        lineEditor_->setValidator(col.editor == CellEditor::Number ? numbers_ : nullptr);
+        lineEditor_->setText(current);
+    }
+}
+
+void LineGrid::placeEditor(int row, int column)
+{
+    if (row < 0 || row >= lineCount() || column < 0 || column >= columnCount())
+        return;
+    closeEditor();
+    const LineColumn& col = setup_.columns[size_t(column)];
+    if (col.editor == CellEditor::None)
+        return;
+    if (setup_.hooks.beforeEdit && !setup_.hooks.beforeEdit(row, column))
+        return;
+    // The user may have been asked: the lines may have changed meanwhile.
+    if (row >= lineCount())
+        return;
+    closeEditor();
+    QWidget* editor = editorFor(col.editor);
+    editor->setObjectName(col.editorName.isEmpty() ? defaultEditorName(col.editor) : col.editorName);
+    const QModelIndex index = table_->model()->index(row, column);
+    table_->setCurrentCell(row, column);
+    table_->scrollTo(index);
+    fillEditor(editor, row, column);
+    openRow_ = row;
+    openColumn_ = column;
+    open_ = editor;
+    editor->setGeometry(table_->visualRect(index));
+    editor->show();
+    editor->raise();
+    editor->setFocus(Qt::OtherFocusReason);
+    if (editor != lineEditor_)
+        return;
+    // Placing the editor applies the cell's rules, as typing does.
+    typed(lineEditor_->text());
+    if (setup_.hooks.proposal) {
+        if (const std::optional<QString> proposed = setup_.hooks.proposal(row, column); proposed && open_ == editor) {
+            lineEditor_->setText(*proposed);
+            typed(*proposed);
+        }
+    }
+    lineEditor_->selectAll();
+}
+
+QWidget* LineGrid::takeEditor()
+{
+    QWidget* editor = open_;
+    if (!editor)
+        return nullptr;
+    open_ = nullptr;
+    // Focus goes back to the grid first, so hiding moves it nowhere else.
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == editor || editor->isAncestorOf(focused)))
+        table_->setFocus(Qt::OtherFocusReason);
+    editor->hide();
+    return editor;
+}
+
+void LineGrid::closeEditor()
+{
+    const int row = openRow_;
+    const int column = openColumn_;
+    if (QWidget* editor = takeEditor())
+        commit(editor, row, column);
+}
+
+void LineGrid::commit(QWidget* editor, int row, int column)
+{
+    QString value;
+    if (editor == listEditor_)
+        value = listEditor_->currentText();
+    else if (editor == dateEditor_)
+        value = dateEditor_->date().toString(Qt::ISODate);
+    else
+        return;   // typed text is in its cell already
+    const LineColumn& col = setup_.columns[size_t(column)];
+    if (value.trimmed().isEmpty() && !col.refuseEmpty.isEmpty()) {
+        prompter_.tell(col.refuseEmpty);   // the cell keeps what it held
+        return;
+    }
+    if (row >= lineCount() || value == text(row, column))
+        return;
+    writeQuietly(row, column, value);
+    recompute(row, column);
+    committedValue(row, column);
+    Q_EMIT edited();
+}
+
+void LineGrid::typed(const QString& text)
+{
+    if (!open_ || open_ != lineEditor_)
+        return;
+    writeQuietly(openRow_, openColumn_, text.trimmed());
+    recompute(openRow_, openColumn_);
+    Q_EMIT edited();
+}
+
+void LineGrid::chosen(const QString& text)
+{
+    if (!open_ || open_ != listEditor_)
+        return;
+    const int row = openRow_;
+    const int column = openColumn_;
+    takeEditor();
+    writeQuietly(row, column, text);
+    if (setup_.hooks.afterChoice)
+        setup_.hooks.afterChoice(row, column, text);
+    recompute(row, column);
+    committedValue(row, column);
+    Q_EMIT edited();
+}
+
+void LineGrid::walk(int row, int column)
+{
+    const LineColumn& col = setup_.columns[size_t(column)];
+    switch (col.enter) {
+    case EnterMove::End:
+        return;
+    case EnterMove::NextCell:
+        placeEditor(row, column + 1);
+        return;
+    case EnterMove::NextEmpty:
+        for (int c = column + 1; c < columnCount(); ++c) {
+            if (setup_.columns[size_t(c)].editor != CellEditor::None && text(row, c).trimmed().isEmpty()) {
+                placeEditor(row, c);
+                return;
+            }
+        }
+        return;
+    case EnterMove::NextLine: {
+        const int target = col.enterColumn >= 0 ? col.enterColumn : column;
+        if (row >= lineCount() - 1) {
+            if (setup_.lastLine == LastLine::WrapToFirst)
+                placeEditor(0, target);
+            else if (setup_.leaveTo)
+                setup_.leaveTo->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        if (hasKey(row + 1))
+            placeEditor(row + 1, target);
+        return;
+    }
+    }
+}
+
+// ------------------------------------------------------------ keys and focus
+
+bool LineGrid::keyRefused(QLineEdit* edit, const QString& key)
+{
+    if (key.size() != 1 || !key.at(0).isPrint())
+        return false;   // editing keys pass
+    QString next = edit->text();
+    int at = edit->cursorPosition();
+    if (edit->hasSelectedText()) {
+        at = edit->selectionStart();
+        next.remove(at, edit->selectedText().size());
+    }
+    next.insert(at, key);
+    if (!key.at(0).isSpace() && typedNumberPrefix(next, setup_.columns[size_t(openColumn_)].signAllowed))
+        return false;
+    if (!setup_.keyRefusal.isEmpty())
+        prompter_.tell(setup_.keyRefusal);
+    return true;
+}
+
+bool LineGrid::editorKey(QWidget* editor, QEvent* event)
+{
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (editor == listEditor_ && listEditor_->view()->isVisible())
+        return false;   // an open drop-down takes its keys
+    if (isEnter(key)) {
+        const int row = openRow_;
+        const int column = openColumn_;
+        closeEditor();
+        if (row < lineCount())
+            walk(row, column);
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape) {
+        takeEditor();   // left without committing a list's text
+        return true;
+    }
+    // Shortcuts (copy, paste, select all) pass; the validator guards a paste.
+    const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!shortcut && editor == lineEditor_ && setup_.columns[size_t(openColumn_)].editor == CellEditor::Number)
+        return keyRefused(lineEditor_, key->text());
+    return false;
+}
+
+bool LineGrid::tableKey(QEvent* event)
+{
+    const int row = table_->currentRow();
+    const int column = table_->currentColumn();
+    if (!setup_.typingEdits || open_ || row < 0 || column < 0)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F2) {
+        placeEditor(row, column);
+        return true;
+    }
+    const QString typedText = key->text();
+    if (typedText.size() != 1 || !typedText.at(0).isPrint() || typedText.at(0).isSpace())
+        return false;
+    placeEditor(row, column);
+    QWidget* target = open_ == listEditor_ ? static_cast<QWidget*>(listEditor_->lineEdit()) : open_.data();
+    if (!target || open_ == dateEditor_)
+        return open_ != nullptr;
+    QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), typedText);
+    QApplication::sendEvent(target, &copy);
+    return true;
+}
+
+bool LineGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == table_)
+        return event->type() == QEvent::KeyPress && tableKey(event);
+    QWidget* editor = nullptr;
+    if (listEditor_ && (watched == listEditor_ || watched == listEditor_->lineEdit()))
+        editor = listEditor_;
+    else if (watched == lineEditor_ || watched == dateEditor_)
+        editor = static_cast<QWidget*>(watched);
+    if (!editor || editor != open_)
+        return false;
+    if (event->type() == QEvent::KeyPress)
+        return editorKey(editor, event);
+    if (event->type() == QEvent::FocusOut && watched == editor) {
+        // A message box or a drop-down takes the focus for a moment; the
+        // editor stays. Anything else in the window closes it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return false;
+        const QWidget* focused = QApplication::focusWidget();
+        if (focused && (focused == editor || editor->isAncestorOf(focused)))
+            return false;
+        closeEditor();
+    }
+    return false;
+}
+
+} // namespace common

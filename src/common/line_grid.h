@@ -1,0 +1,190 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QTableWidget;
+class QValidator;
+class QWidget;
+
+namespace platform {
+class Prompter;
+}
+
+// The line grid of a document window: a table whose columns are declared
+// once (editor, list, key filter, Enter, the cells a change recomputes or
+// clears) and whose floating editors, Enter walk, free lines, totals and
+// hand-backs are the same in every window. The window keeps its own rules as
+// hooks the grid calls.
+//
+// The editors are made once and only hidden when they close: a message shown
+// while an editor is open or being closed can never leave the grid holding a
+// deleted editor.
+namespace common {
+
+enum class CellEditor { None, List, Text, Number, Date };
+
+// Where Enter in a cell's editor goes.
+enum class EnterMove {
+    End,        // the editor closes
+    NextCell,   // the next cell of the line
+    NextEmpty,  // the next empty cell of the line that has an editor; none: the editor closes
+    NextLine,   // `enterColumn` (else the same column) of the next line while that line has its key;
+                // from the last line, as the grid's `lastLine` says
+};
+
+// target = left × right, after the user changed the column that lists it.
+struct CellProduct {
+    enum class When {
+        Always,
+        RightFilled,   // only when the right factor's cell is not empty
+        BothNonZero,   // only when both factors read non-zero
+    };
+    int target = 0;
+    int left = 0;
+    int right = 0;
+    When when = When::Always;
+};
+
+struct LineColumn {
+    QString caption;
+    int width = 1000;                              // twips, as the grid helpers take them
+    CellEditor editor = CellEditor::None;
+    QString name = {};                             // how hand-backs name it; the caption when empty
+    bool key = false;                              // a line is there while this cell is filled
+    bool numbered = false;                         // shows the line's number when the line is made
+    std::function<QStringList(int row)> list = {}; // entries of a list editor
+    bool signAllowed = false;                      // a number may start with "-"
+    EnterMove enter = EnterMove::End;
+    int enterColumn = -1;
+    std::vector<CellProduct> recomputes = {};      // after the user changes this cell
+    std::vector<int> clearsWhenEmptied = {};       // when this cell's value becomes empty
+    QString refuseEmpty = {};                      // a list left empty is refused with this message
+    QString editorName = {};                       // object name of its editor; TxtIn, CmbIn, DtpIn by default
+};
+
+// The window's own rules. Each may be left empty.
+struct LineGridHooks {
+    // Before an editor opens over a cell; false keeps it closed. May ask the user.
+    std::function<bool(int row, int column)> beforeEdit;
+    // A text the opened editor takes as if typed (a proposed value).
+    std::function<std::optional<QString>(int row, int column)> proposal;
+    // The user chose an entry of a list editor (the cell holds it already).
+    std::function<void(int row, int column, const QString& text)> afterChoice;
+    // A list or date value was committed, or a cell was written from outside
+    // the grid; after the grid's own clearing.
+    std::function<void(int row, int column)> committed;
+};
+
+enum class LastLine {
+    WrapToFirst,   // Enter on the last line goes on at the first
+    Leave,         // Enter on the last line focuses `leaveTo`
+};
+
+struct LineGridSetup {
+    QString objectName;                // of the table
+    std::vector<LineColumn> columns;
+    LineGridHooks hooks = {};
+    QString keyRefusal = {};           // told when a number cell refuses a key; empty: refused silently
+    LastLine lastLine = LastLine::WrapToFirst;
+    QWidget* leaveTo = nullptr;
+    bool typingEdits = false;          // a key typed on a cell opens its editor with that key
+};
+
+// One line handed back by a picker or an import: values by column name.
+using LineValues = std::vector<std::pair<QString, QString>>;
+
+// Where pickers and imports write their lines.
+class LineSink {
+public:
+    virtual ~LineSink() = default;
+    // Each line goes into the first free line (its key and every cell it
+    // names empty); a line finding none is dropped. Returns the lines written.
+    virtual int writeLines(const std::vector<LineValues>& lines) = 0;
+};
+
+class LineGrid : public QObject, public LineSink {
+    Q_OBJECT
+public:
+    // The grid lives as long as its table (its QObject parent).
+    LineGrid(platform::Prompter& prompter, LineGridSetup setup);
+
+    QTableWidget* table() const { return table_; }
+    int columnCount() const { return int(setup_.columns.size()); }
+    // The column a hand-back names; -1 when none.
+    int column(const QString& name) const;
+
+    // Lines.
+    void reset(int lines);             // that many empty lines
+    void clear();                      // every cell emptied, the line numbers kept
+    void addLine();                    // 增加行
+    void deleteCurrentLine();          // 删除行; the only line is emptied instead
+    int lineCount() const;
+    int filledLines() const;           // the lines up to the first one without its key
+    bool isFree(int row, const std::vector<int>& columns) const;
+    double total(int column) const;    // over every line
+
+    // Cells. A window's own writes run no rules.
+    QString text(int row, int column) const;
+    double number(int row, int column) const;
+    void setText(int row, int column, const QString& text);
+
+    // The floating editor.
+    void placeEditor(int row, int column);
+    void closeEditor();                // a list's text is committed
+    QWidget* editor() const { return open_; }
+    int editorRow() const { return openRow_; }
+    int editorColumn() const { return openColumn_; }
+
+    int writeLines(const std::vector<LineValues>& lines) override;
+
+Q_SIGNALS:
+    // The user changed the lines (typing, a choice, a hand-back, 删除行).
+    void edited();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* editorFor(CellEditor kind);
+    void fillEditor(QWidget* editor, int row, int column);
+    QWidget* takeEditor();
+    void typed(const QString& text);
+    void chosen(const QString& text);
+    void commit(QWidget* editor, int row, int column);
+    void changedByUser(int row, int column);
+    void committedValue(int row, int column);
+    void changedOutside(int row, int column);
+    void recompute(int row, int column);
+    void walk(int row, int column);
+    bool keyRefused(QLineEdit* edit, const QString& key);
+    bool editorKey(QWidget* editor, QEvent* event);
+    bool tableKey(QEvent* event);
+    bool hasKey(int row) const;
+    void makeCells(int row);
+    void writeQuietly(int row, int column, const QString& text);
+
+    platform::Prompter& prompter_;
+    LineGridSetup setup_;
+    QTableWidget* table_ = nullptr;
+    QLineEdit* lineEditor_ = nullptr;
+    QComboBox* listEditor_ = nullptr;
+    QDateEdit* dateEditor_ = nullptr;
+    QValidator* numbers_ = nullptr;   // the number cells' validator
+    QPointer<QWidget> open_;
+    int openRow_ = -1;
+    int openColumn_ = -1;
+    int keyColumn_ = -1;
+    int quiet_ = 0;
+};
+
+} // namespace common

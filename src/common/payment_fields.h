@@ -1,0 +1,74 @@
+#pragma once
+
+// How a document was paid: the paid flag (Cmb2 已付/未付), the payment way
+// (CmbFkFs 现金/支票/汇票/网银) and the bank and account (TxtBank, TxtBankNo)
+// with the bank account picker (CmdFind). Unpaid greys the way, bank and
+// account; cash greys bank and account. One widget for every document that
+// records a payment.
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace platform {
+class Prompter;
+}
+
+namespace common {
+
+inline const QString kPaidFlag = QStringLiteral("已付");
+inline const QString kUnpaidFlag = QStringLiteral("未付");
+inline const QString kCashWay = QStringLiteral("现金");
+
+struct Payment {
+    QString paidFlag;      // 付款标志
+    QString way;           // 付款方式
+    QString bank;          // 银行
+    QString bankAccount;   // 银行帐号
+};
+
+// The bank account picker: (bank, account), nothing when closed.
+using BankAccountPicker = std::function<std::optional<std::pair<QString, QString>>(QWidget& window)>;
+
+class PaymentFields : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QStringList kWays = {QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("汇票"),
+                                             QStringLiteral("网银")};
+
+    // Without a picker the button says that the window is not available.
+    PaymentFields(platform::Prompter& prompter, BankAccountPicker pickAccount, QWidget* parent = nullptr);
+
+    Payment payment() const;   // trimmed
+    void setPayment(const Payment& payment);
+    void clear();
+    // Focuses the field a refusal names ("paidFlag", "paymentWay", "bank",
+    // "bankAccount"); false for another field.
+    bool focus(const QString& field);
+
+    QComboBox* paidFlagBox() const { return paid_; }
+    QComboBox* wayBox() const { return way_; }
+
+Q_SIGNALS:
+    // Before the picker opens: a window closes its floating editors.
+    void aboutToPick();
+
+private:
+    void applyRules();
+    void pickAccount();
+
+    platform::Prompter& prompter_;
+    BankAccountPicker pickAccount_;
+    QComboBox* paid_ = nullptr;
+    QComboBox* way_ = nullptr;
+    QLineEdit* bank_ = nullptr;
+    QLineEdit* account_ = nullptr;
+    QPushButton* find_ = nullptr;
+};
+
+} // namespace common

@@ -1,0 +1,287 @@
+#include "common/report_frame.h"
+
+#include "app/window_registry.h"
+#include "common/date_dialog.h"
+#include "common/db_routines.h"
+#include "common/enter_walk.h"
+#include "common/paper_choice_dialog.h"
+#include "common/staff_list_dialog.h"
+#include "common/widgets.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace common {
+
+namespace {
+
+QPushButton* pickerButton(const QString& name)
+{
+    auto* button = new QPushButton(QStringLiteral("…"));
+    button->setObjectName(name);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("……")) + 8);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QPushButton* commandButton(const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+int checkedIndex(const QList<QRadioButton*>& buttons)
+{
+    for (int i = 0; i < buttons.size(); ++i)
+        if (buttons.at(i)->isChecked())
+            return i;
+    return 0;
+}
+
+} // namespace
+
+ReportFrame::ReportFrame(ReportDeclaration declaration, platform::Db& db, platform::Prompter& prompter,
+                         const Session& session, QWidget* parent, PrinterProbe printerProbe)
+    : QDialog(parent)
+    , declaration_(std::move(declaration))
+    , db_(db)
+    , prompter_(prompter)
+    , printerProbe_(std::move(printerProbe))
+    , tables_(db, session)
+{
+    Q_ASSERT(!declaration_.layouts.isEmpty());
+    setObjectName(declaration_.name);
+    setWindowTitle(declaration_.title);
+    build();
+    installEnterWalk(this);
+    fillLists();
+    const QString today = DateDialog::shortDateText(db_.serverToday());
+    start_->setText(today);
+    end_->setText(today);
+}
+
+void ReportFrame::build()
+{
+    auto* fields = new QGridLayout;
+    const auto addRow = [fields](const QString& label, QWidget* field, QWidget* button) {
+        const int row = fields->rowCount();
+        fields->addWidget(new QLabel(label), row, 0);
+        fields->addWidget(field, row, 1);
+        if (button)
+            fields->addWidget(button, row, 2);
+    };
+    for (int i = 0; i < declaration_.boxes.size(); ++i) {
+        const ReportBox& declared = declaration_.boxes.at(i);
+        QComboBox* box = makeComboBox(declared.objectName);
+        box->setMinimumWidth(180);
+        box->installEventFilter(this);
+        boxes_ << box;
+        QPushButton* button = nullptr;
+        if (!declared.pickerName.isEmpty()) {
+            button = pickerButton(declared.pickerName);
+            connect(button, &QPushButton::clicked, this, [this, i] { pick(i); });
+        }
+        addRow(declared.caption, box, button);
+    }
+    start_ = new QLineEdit;
+    start_->setObjectName(kStartName);
+    end_ = new QLineEdit;
+    end_->setObjectName(kEndName);
+    for (QLineEdit* box : {start_, end_})
+        box->installEventFilter(this);
+    auto* startButton = pickerButton(QStringLiteral("Command10"));
+    connect(startButton, &QPushButton::clicked, this, [this] { pickDate(start_); });
+    auto* endButton = pickerButton(QStringLiteral("Command11"));
+    connect(endButton, &QPushButton::clicked, this, [this] { pickDate(end_); });
+    addRow(QStringLiteral("开始日期"), start_, startButton);
+    addRow(QStringLiteral("结束日期"), end_, endButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    for (const ReportChoice& choice : declaration_.choices) {
+        QStringList captions;
+        for (const auto& option : choice.options)
+            captions << option.first;
+        choices_ << QList<QRadioButton*>();
+        layout->addLayout(optionRow(choice.objectPrefix, captions, choices_.last()));
+    }
+    if (declaration_.layouts.size() > 1) {
+        QStringList captions;
+        for (const ReportLayout& each : declaration_.layouts)
+            captions << each.caption;
+        auto* frame = new QGroupBox(declaration_.layoutCaption);
+        frame->setLayout(optionRow(declaration_.layoutPrefix, captions, layouts_));
+        layout->addWidget(frame);
+    }
+
+    auto* ok = commandButton(QStringLiteral("Command2"), QStringLiteral("确定"));
+    auto* quit = commandButton(QStringLiteral("Command3"), QStringLiteral("退出"));
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (BuildReportTable())
+            ShowReport();
+    });
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(quit);
+    layout->addLayout(buttons);
+}
+
+QLayout* ReportFrame::optionRow(const QString& prefix, const QStringList& captions, QList<QRadioButton*>& buttons)
+{
+    auto* row = new QHBoxLayout;
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* button = new QRadioButton(captions.at(i));
+        button->setObjectName(prefix + QString::number(i));
+        button->setChecked(i == 0);
+        buttons << button;
+        row->addWidget(button);
+    }
+    return row;
+}
+
+void ReportFrame::fillLists()
+{
+    for (int i = 0; i < boxes_.size(); ++i) {
+        const ReportBox& declared = declaration_.boxes.at(i);
+        QComboBox* box = boxes_.at(i);
+        if (declared.list == ReportBox::List::AtOpen) {
+            FillComboFromSql(db_, declared.listSql, {}, *box);
+        } else if (declared.list == ReportBox::List::Sites) {
+            try {
+                box->addItems(tables_.siteNames());
+            } catch (const platform::DbError& e) {
+                qWarning("report %s, sites: %s", qPrintable(declaration_.name), qPrintable(e.text()));
+            }
+        }
+        box->setEditText(QString());
+    }
+}
+
+ReportConditions ReportFrame::conditions() const
+{
+    ReportConditions c;
+    for (int i = 0; i < boxes_.size(); ++i) {
+        const ReportBox& declared = declaration_.boxes.at(i);
+        if (!declared.column.isEmpty())
+            c.equal << ReportCondition{declared.column, boxes_.at(i)->currentText(), declared.blanks};
+    }
+    for (int i = 0; i < choices_.size(); ++i) {
+        const ReportChoice& choice = declaration_.choices.at(i);
+        const QString value = choice.options.value(checkedIndex(choices_.at(i))).second;
+        if (!value.isEmpty())
+            c.equal << ReportCondition{choice.column, value};
+    }
+    c.start = start_->text().trimmed();
+    c.end = end_->text().trimmed();
+    return c;
+}
+
+const ReportLayout& ReportFrame::chosenLayout() const
+{
+    return declaration_.layouts.at(checkedIndex(layouts_));
+}
+
+bool ReportFrame::BuildReportTable()
+{
+    const ReportBuild built = tables_.build(declaration_.source, conditions(), chosenLayout().summary);
+    switch (built.outcome) {
+    case ReportOutcome::Built:
+        last_ = built;
+        return true;
+    case ReportOutcome::BadStart:
+    case ReportOutcome::BadEnd:
+        prompter_.tell(kDateFormatMessage, platform::MessageIcon::None);
+        (built.outcome == ReportOutcome::BadStart ? start_ : end_)->setFocus(Qt::OtherFocusReason);
+        return false;
+    case ReportOutcome::NothingFound:
+        prompter_.tell(kNothingFoundMessage, platform::MessageIcon::None);
+        return false;
+    case ReportOutcome::Failed:
+        return false;
+    }
+    return false;
+}
+
+// The heading names the dates the boxes hold as the report prints; an empty
+// box leaves its part empty.
+QString ReportFrame::periodText() const
+{
+    const auto day = [](const QLineEdit* box) { return recognisedDate(box->text()).value_or(QDate()); };
+    return common::periodText(day(start_), day(end_));
+}
+
+void ReportFrame::ShowReport()
+{
+    if (declaration_.choosePaper)
+        paper_ = ChoosePaper(prompter_, paper_, this);
+    PrintRequest request;
+    request.workTable = last_.table;
+    request.reportFile = reportFileFor(chosenLayout().reportBase, paper_);
+    request.formulas.insert(declaration_.periodFormula, periodText());
+    request.output = printOutput_;
+    if (printOutput_.kind == ReportOutput::Kind::Preview)
+        Delay(500);
+    PrintDocumentReport(db_, prompter_, request, printerProbe_, this);
+}
+
+void ReportFrame::pickDate(QLineEdit* box)
+{
+    DateDialog calendar(db_.serverToday(), this);
+    prompter_.runDialog(calendar);
+    calendar.catchDate(*box);
+}
+
+void ReportFrame::pick(int box)
+{
+    const ReportBox& declared = declaration_.boxes.at(box);
+    if (!declared.pick) {
+        prompter_.tell(app::WindowRegistry::kNotAvailable);
+        return;
+    }
+    declared.pick(*this, *boxes_.at(box));
+}
+
+bool ReportFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+        return QDialog::eventFilter(watched, event);
+    auto* field = static_cast<QWidget*>(watched);
+    const bool focused = event->type() == QEvent::FocusIn;
+    shadeForFocus(field, focused);
+    if (!focused)
+        return QDialog::eventFilter(watched, event);
+    // Lists that follow the tables as they are now; the refill starts the
+    // box empty.
+    const qsizetype box = boxes_.indexOf(qobject_cast<QComboBox*>(field));
+    if (box >= 0 && declaration_.boxes.at(box).list == ReportBox::List::OnFocus) {
+        FillComboFromSql(db_, declaration_.boxes.at(box).listSql, {}, *boxes_.at(box));
+        boxes_.at(box)->setEditText(QString());
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        // After the click that gave the focus has placed the cursor.
+        QTimer::singleShot(0, line, &QLineEdit::selectAll);
+    return QDialog::eventFilter(watched, event);
+}
+
+void ReportFrame::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    centreOnScreen(*this);
+}
+
+} // namespace common

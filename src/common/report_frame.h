@@ -1,0 +1,153 @@
+#pragma once
+
+#include "common/printing.h"
+#include "common/report_tables.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace platform {
+class Db;
+class Prompter;
+}
+
+namespace common {
+
+class Session;
+
+// A report window is a declaration: its condition boxes and their lists,
+// its option rows, its layouts (template and, for a summary, the sums), and
+// where its lines come from. `ReportFrame` builds the window from it: the
+// boxes over the date boxes (today at opening, each with its calendar), the
+// option rows, 报表显示方式, 确定 (fill the work table, then preview) and
+// 退出.
+//
+//     ReportDeclaration d;
+//     d.name = QStringLiteral("材料出库明细报表");
+//     d.title = QStringLiteral("材料出库明细报表");
+//     d.boxes = {{QStringLiteral("Cmbgd"), QStringLiteral("工地名称"), QStringLiteral("工地名称"),
+//                 BlankBox::SetsNothing, ReportBox::List::Sites}};
+//     d.layouts = {{QStringLiteral("按时间排序"), QStringLiteral("ckmx")}};
+//     d.source.select = QStringLiteral("SELECT 日期, 品名, 数量 FROM 材料出库表");
+//     d.source.condition = QStringLiteral("状态 = 1");
+//     d.source.order = QStringLiteral("日期, 行ID");
+//     new ReportFrame(d, db, prompter, session, parent);
+
+// A drop-down condition box.
+struct ReportBox {
+    enum class List {
+        None,      // typed only
+        Sites,     // the user's sites, at opening
+        AtOpen,    // listSql's first column, at opening
+        OnFocus,   // listSql's first column, again at each focus (the box starts empty)
+    };
+
+    QString objectName;
+    QString caption;
+    QString column;   // the condition it sets; empty: none
+    BlankBox blanks = BlankBox::SetsNothing;
+    List list = List::None;
+    QString listSql;
+    // The "…" button beside the box; empty name: no button.
+    QString pickerName;
+    // What the button does; it writes into the box (or into the window)
+    // itself. Empty: the dialog is not in this program, and the window says
+    // so.
+    std::function<void(QWidget& window, QComboBox& box)> pick;
+};
+
+// A row of option buttons (objectPrefix + 0, 1, ...), the first one checked
+// at opening. The checked option sets "column = value"; an empty value sets
+// nothing.
+struct ReportChoice {
+    QString objectPrefix;
+    QString column;
+    QList<QPair<QString, QString>> options;   // caption, value
+};
+
+// One way to show the report: its template by base name ("jcmx") and, for a
+// summary, the select that sums the work table (see ReportTables::build).
+struct ReportLayout {
+    QString caption;
+    QString reportBase;
+    QString summary;
+};
+
+struct ReportDeclaration {
+    QString name;    // the window's objectName: how the registry and tests find it
+    QString title;
+    QList<ReportBox> boxes;
+    QList<ReportChoice> choices;
+    // The option buttons (layoutPrefix + 0, 1, ...) under layoutCaption;
+    // a single layout shows no buttons.
+    QString layoutCaption = QStringLiteral("报表显示方式");
+    QString layoutPrefix = QStringLiteral("Optfs");
+    QList<ReportLayout> layouts;
+    ReportSource source;
+    // The formula that carries the period into the template.
+    QString periodFormula = QStringLiteral("Tjrq");
+    // Asks for the paper before each print: the templates have dot-matrix
+    // twins.
+    bool choosePaper = false;
+};
+
+class ReportFrame : public QDialog {
+    Q_OBJECT
+public:
+    ReportFrame(ReportDeclaration declaration, platform::Db& db, platform::Prompter& prompter, const Session& session,
+                QWidget* parent = nullptr, PrinterProbe printerProbe = systemHasPrinter);
+
+    static inline const QString kDateFormatMessage =
+        QStringLiteral("日期格式输入不正确，正确格式\n应为( ####-##-##)。");
+    static inline const QString kNothingFoundMessage = QStringLiteral("对不起，没有您要查询的结果！");
+    static inline const QString kStartName = QStringLiteral("Txt2");
+    static inline const QString kEndName = QStringLiteral("Txt3");
+
+    // Where 确定 sends the report: the preview, or a PDF file.
+    void setPrintOutput(const ReportOutput& output) { printOutput_ = output; }
+
+    // The conditions as the boxes hold them now.
+    ReportConditions conditions() const;
+    // 确定: true when the table was built. A bad date is said and its box
+    // takes the focus.
+    bool BuildReportTable();
+    // The built table through the chosen layout's template; the period
+    // heading from the date boxes as they are now.
+    void ShowReport();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    void fillLists();
+    QLayout* optionRow(const QString& prefix, const QStringList& captions, QList<QRadioButton*>& buttons);
+    void pickDate(QLineEdit* box);
+    void pick(int box);
+    const ReportLayout& chosenLayout() const;
+    QString periodText() const;
+
+    ReportDeclaration declaration_;
+    platform::Db& db_;
+    platform::Prompter& prompter_;
+    PrinterProbe printerProbe_;
+    ReportOutput printOutput_;
+    ReportTables tables_;
+    ReportBuild last_;
+    PaperChoice paper_ = PaperChoice::StandardA4;
+    QList<QComboBox*> boxes_;
+    QList<QList<QRadioButton*>> choices_;
+    QList<QRadioButton*> layouts_;
+    QLineEdit* start_ = nullptr;
+    QLineEdit* end_ = nullptr;
+};
+
+} // namespace common

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+class Db;
+}
+
+namespace common {
+
+class Session;
+
+// The data side of every report window: the conditions as the user typed
+// them, checked and bound, and the work table filled from them by one
+// statement. No widgets here; `ReportFrame` is the window over it.
+
+// How a condition box that holds only blanks counts.
+enum class BlankBox {
+    SetsNothing,    // no condition
+    AsksForEmpty,   // the empty value, which normally finds nothing
+};
+
+// "column = value", the value trimmed; it counts only when its box is not
+// empty (see BlankBox).
+struct ReportCondition {
+    QString column;
+    QString value;
+    BlankBox blanks = BlankBox::SetsNothing;
+};
+
+// Everything a report is asked for: the conditions, and the period as the
+// date boxes hold it (an empty box leaves its end open; a box of blanks is
+// not empty and fails the date test).
+struct ReportConditions {
+    QList<ReportCondition> equal;
+    QString start;
+    QString end;
+};
+
+// Where a report's lines come from.
+struct ReportSource {
+    // The work table's columns and the table they come from:
+    // "SELECT 姓名, 日期 FROM 材料入库表".
+    QString select;
+    // Always applies ("状态 = 1"); empty: nothing beyond the conditions.
+    QString condition;
+    // Kept to the user's sites whatever site was typed.
+    QString siteColumn = QStringLiteral("工地名称");
+    // The end date counts whole: the lines before the next day.
+    QString dateColumn = QStringLiteral("日期");
+    QString order;
+    // An empty result says "nothing found" and leaves the summary table as
+    // the previous query left it; otherwise the report previews empty.
+    bool emptyIsNothingFound = false;
+};
+
+enum class ReportOutcome { Built, BadStart, BadEnd, NothingFound, Failed };
+
+struct ReportBuild {
+    ReportOutcome outcome = ReportOutcome::Failed;
+    // The period the lines were taken from; an open end is invalid.
+    QDate start;
+    QDate end;
+    // The table the report reads.
+    QString table;
+};
+
+class ReportTables {
+public:
+    ReportTables(platform::Db& db, const Session& session);
+
+    // The user's work table, and the summary table beside it (its name
+    // followed by "01").
+    QString workTable() const;
+    QString summaryTable() const;
+
+    // The matching lines into the work table, by one statement with every
+    // value bound. With a summary, then the summary table from it: the
+    // summary is a select over the work table, named "%1" in it. A bad date
+    // leaves every table as it was.
+    ReportBuild build(const ReportSource& source, const ReportConditions& conditions, const QString& summary = {});
+
+    // The names of the user's sites, in site order: the site box's list.
+    QStringList siteNames();
+
+private:
+    platform::Db& db_;
+    const Session& session_;
+};
+
+} // namespace common

@@ -1,0 +1,98 @@
+#include "common/save_protocol.h"
+
+#include "common/store_transaction.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+
+
+namespace common {
+
+namespace {
+
+// A store that answers NeedsAnswers again (the stock changed between the two
+// calls) is asked its new questions; this many rounds, then the save gives up.
+constexpr int kQuestionRounds = 3;
+
+SaveOutcome saveCatchingDriver(const SaveSteps& steps, const Answers& answers)
+{
+    try {
+        return steps.save(answers);
+    } catch (const platform::DbError& e) {
+        return SaveOutcome::failed(failureMessage(e));
+    }
+}
+
+// Asks each question; false when a "No" dooms the save.
+bool ask(platform::Prompter& prompter, const std::vector<Question>& questions, Answers& answers)
+{
+    for (const Question& question : questions) {
+        if (prompter.confirm(question.text)) {
+            answers.yes.insert(question.id);
+            continue;
+        }
+        if (!question.noRefusesSave)
+            continue;
+        if (!question.declinedNotice.isEmpty())
+            prompter.tell(question.declinedNotice);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void tellRefusal(platform::Prompter& prompter, const Refusal& refusal)
+{
+    if (refusal.isEmpty())
+        return;
+    prompter.tell(refusal.message,
+                  refusal.informationIcon ? platform::MessageIcon::Information : platform::MessageIcon::None);
+}
+
+SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps)
+{
+    if (steps.check) {
+        std::optional<Refusal> refusal;
+        try {
+            refusal = steps.check();
+        } catch (const platform::DbError& e) {
+            refusal = Refusal{failureMessage(e), {}, 0, true};
+        }
+        if (refusal) {
+            tellRefusal(prompter, *refusal);
+            return SaveOutcome::refused(*refusal);
+        }
+    }
+    Answers answers;
+    SaveOutcome outcome = saveCatchingDriver(steps, answers);
+    for (int round = 0; outcome.status == SaveOutcome::Status::NeedsAnswers; ++round) {
+        if (round == kQuestionRounds) {
+            outcome = SaveOutcome::failed(kWriteFailed);
+            break;
+        }
+        answers.answered = true;
+        if (!ask(prompter, outcome.questions, answers))
+            return SaveOutcome::refused({});
+        outcome = saveCatchingDriver(steps, answers);
+    }
+    if (!outcome.saved()) {
+        tellRefusal(prompter, outcome.refusal);
+        if (!steps.failedNotice.isEmpty())
+            prompter.tell(steps.failedNotice);
+    }
+    return outcome;
+}
+
+void finishSave(platform::Prompter& prompter, const SaveOutcome& saved, const AfterSave& after)
+{
+    for (const QString& notice : saved.notices)
+        prompter.tell(notice);
+    if (saved.level > 0) {
+        prompter.tell(kPrintAfterReview);
+        return;
+    }
+    if (!after.printOffer.isEmpty() && prompter.confirm(after.printOffer) && after.print)
+        after.print(saved.number);
+}
+
+} // namespace common

@@ -1,0 +1,53 @@
+#pragma once
+
+// How every document is saved, the same way in every window:
+//
+//   1. the entry check (no database): a refusal names the field to focus;
+//   2. save with no answers;
+//   3. when the store needs answers, each question is asked with no
+//      transaction open; a "No" to a question that dooms the save stops the
+//      asking (its notice is shown) and nothing more is tried;
+//   4. save again with the answers;
+//   5. after the commit: the notices, then "审核通过后方可打印！" when the
+//      document waits for review, else the print offer.
+//
+// A refusal or failure is told here; the caller focuses its field.
+
+#include "common/outcome.h"
+
+#include <functional>
+#include <optional>
+
+namespace platform {
+class Prompter;
+}
+
+namespace common {
+
+inline const QString kPrintAfterReview = QStringLiteral("审核通过后方可打印！");
+// What the user reads when a document could not be read; the driver's text
+// goes to the log.
+inline const QString kReadFailed = QStringLiteral("操作数据库失败或网络中断,请稍后再试！");
+
+struct SaveSteps {
+    std::function<std::optional<Refusal>()> check;             // may be empty
+    std::function<SaveOutcome(const Answers& answers)> save;
+    QString failedNotice;   // told after a refused or failed save (not the check's refusals)
+};
+
+// Steps 1 to 4. A Refused or Failed outcome has been told to the user; a
+// refusal after a declined question carries no message (its notice was told).
+SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps);
+
+struct AfterSave {
+    QString printOffer;                                   // e.g. "是否打印入库单"
+    std::function<void(const QString& number)> print;     // runs on "Yes"
+};
+
+// Step 5, for a Saved outcome.
+void finishSave(platform::Prompter& prompter, const SaveOutcome& saved, const AfterSave& after);
+
+// Tells a refusal with the icon it asks for; nothing for an empty one.
+void tellRefusal(platform::Prompter& prompter, const Refusal& refusal);
+
+} // namespace common

@@ -1,0 +1,47 @@
+#include "common/store_transaction.h"
+
+#include "common/stock_posting.h"
+#include "platform/db/db.h"
+
+namespace common {
+
+using platform::DbError;
+
+QString failureMessage(const std::exception& error)
+{
+    const auto* db = dynamic_cast<const DbError*>(&error);
+    qWarning("write failed: %s", db ? qPrintable(db->text()) : error.what());
+    return db && db->isRetryable() ? platform::kDatabaseBusy : kWriteFailed;
+}
+
+SaveOutcome saveInTransaction(platform::Db& db, const std::function<SaveOutcome()>& write)
+{
+    try {
+        db.ensureConnection();
+        SaveOutcome outcome;
+        platform::runInTransaction(db, [&] { outcome = write(); });
+        return outcome;
+    } catch (const StockRowsMissing& e) {
+        return SaveOutcome::needsAnswers(stockQuestions(e.rows()));
+    } catch (const Refused& e) {
+        return SaveOutcome::refused(e.refusal());
+    } catch (const DbError& e) {
+        return SaveOutcome::failed(failureMessage(e));
+    }
+}
+
+WriteOutcome writeInTransaction(platform::Db& db, const std::function<QStringList()>& write)
+{
+    try {
+        db.ensureConnection();
+        QStringList notices;
+        platform::runInTransaction(db, [&] { notices = write(); });
+        return WriteOutcome::done(notices);
+    } catch (const Refused& e) {
+        return WriteOutcome::refused(e.refusal());
+    } catch (const DbError& e) {
+        return WriteOutcome::refused(Refusal{failureMessage(e), {}, 0, true});
+    }
+}
+
+} // namespace common

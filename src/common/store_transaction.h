@@ -1,0 +1,34 @@
+#pragma once
+
+// The edge every store's write passes: one transaction (retried as a whole
+// on a deadlock or serialization failure), and whatever the write threw
+// turned into the one answer a window understands.
+//
+//   common::Refused (and StockRefusal, ReviewRefused)  -> Refused, its field
+//   common::StockRowsMissing                          -> NeedsAnswers
+//   platform::DbError                                 -> Failed with a plain
+//        message ("数据库繁忙..." after the retries); the driver's text goes to
+//        the log, never to the user
+//
+// The write runs again from scratch on a retry: it reads what it needs
+// inside, and keeps no state between tries.
+
+#include "common/outcome.h"
+
+#include <functional>
+
+namespace platform { class Db; }
+
+namespace common {
+
+// A save: `write` returns the Saved outcome once its rows are written; the
+// transaction commits after it returns.
+SaveOutcome saveInTransaction(platform::Db& db, const std::function<SaveOutcome()>& write);
+// A delete, a review decision or any other single write: `write` returns
+// the notices to show after the commit.
+WriteOutcome writeInTransaction(platform::Db& db, const std::function<QStringList()>& write);
+
+// The plain message for a failed write, its driver text logged.
+QString failureMessage(const std::exception& error);
+
+} // namespace common

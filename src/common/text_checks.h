@@ -1,0 +1,58 @@
+#pragma once
+
+// The value checks every store runs before it writes: texts, numbers and
+// dates that the columns could not hold, or would hold wrongly, are refused
+// with a message naming the field (and the line of a line check), never cut,
+// stored as NULL or left to the database to reject.
+
+#include "common/outcome.h"
+
+#include <QDate>
+#include <QString>
+#include <initializer_list>
+#include <optional>
+
+namespace common {
+
+// Characters as the user counts them: a character outside the basic plane
+// (a UTF-16 surrogate pair) is one, as it is for VARCHAR(n) on PostgreSQL.
+int characterCount(const QString& text);
+
+// One text of a document: its caption in messages, the document member it
+// fills and the width of its column in characters (0: no limit).
+struct TextField {
+    const QString& text;
+    const char* caption;
+    int width = 0;
+    const char* field = "";
+};
+
+// Refuses control characters (NUL included; tab and line breaks pass) and
+// broken Unicode (a lone surrogate), then a text longer than its width.
+// The text is measured trimmed, as it is stored. A line > 0 (1-based)
+// names the line.
+std::optional<Refusal> textProblem(const QString& text, const QString& caption, int width, const QString& field,
+                                   int line = 0);
+// The first problem of several texts, in the order given.
+std::optional<Refusal> firstTextProblem(std::initializer_list<TextField> fields, int line = 0);
+
+// What a number field may hold. A line's quantity, price and amount are
+// never negative; every number is finite and below an absurd magnitude
+// that would break the average price and the amounts in capitals.
+inline constexpr double kLargestNumber = 1e12;
+struct NumberRule {
+    bool negativeAllowed = false;
+    double largest = kLargestNumber;
+};
+std::optional<Refusal> numberProblem(double value, const QString& caption, const QString& field, int line = 0,
+                                     NumberRule rule = {});
+
+// The years a date column holds on every backend and in every client that
+// reads it back.
+inline constexpr int kFirstYear = 1753;
+inline constexpr int kLastYear = 9999;
+// Refuses a valid date outside those years (an invalid or empty date is the
+// caller's own check: its message differs per window).
+std::optional<Refusal> dateProblem(const QDate& date, const QString& caption, const QString& field);
+
+} // namespace common

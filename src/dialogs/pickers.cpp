@@ -1,0 +1,52 @@
+#include "dialogs/pickers.h"
+
+#include "app/window_registry.h"
+#include "dialogs/caller_window.h"
+#include "dialogs/check_list_dialog.h"
+
+namespace dialogs {
+
+namespace {
+
+constexpr int kBankAccountMode = 0;
+
+app::WindowContext over(const app::WindowContext& context, QWidget& window)
+{
+    return {context.session, context.db, context.prompter, &window};
+}
+
+} // namespace
+
+std::function<void(QWidget& window)> checkListPicker(const app::WindowContext& context, int callerCode)
+{
+    return [context, callerCode](QWidget& window) {
+        app::WindowContext here = over(context, window);
+        WidgetCallerWindow caller(window);
+        CheckListDialog::pick(here, callerCode, &caller);
+    };
+}
+
+std::function<std::optional<QString>(QWidget& window)> pickListValuePicker(const app::WindowContext& context,
+                                                                           const app::WindowRegistry& registry,
+                                                                           PickListRequest request)
+{
+    return [context, &registry, request](QWidget& window) -> std::optional<QString> {
+        app::WindowContext here = over(context, window);
+        if (const auto row = PickListDialog::pick(here, request, nullptr, &registry))
+            return row->value();
+        return std::nullopt;
+    };
+}
+
+std::function<std::optional<std::pair<QString, QString>>(QWidget& window)>
+bankAccountPicker(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    return [context, &registry](QWidget& window) -> std::optional<std::pair<QString, QString>> {
+        app::WindowContext here = over(context, window);
+        if (const auto row = PickListDialog::pick(here, PickListRequest{kBankAccountMode}, nullptr, &registry))
+            return std::make_pair(row->value(), row->value2());
+        return std::nullopt;
+    };
+}
+
+} // namespace dialogs

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "dialogs/pick_list_dialog.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QWidget;
+
+namespace app {
+class WindowRegistry;
+struct WindowContext;
+}
+
+// The pickers a window is given by its registration, each opened over the
+// window that asks (the window passes itself):
+//
+//     links.pickSite = dialogs::checkListPicker(context, 83);
+//     links.pickSupplier = dialogs::pickListValuePicker(context, registry, {1, QStringLiteral("供应商选取")});
+//     links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
+//
+// A pick list's 添加 opens its register through the registry.
+namespace dialogs {
+
+// 批量选取Person for a caller code: writes the ticked rows into the window.
+std::function<void(QWidget& window)> checkListPicker(const app::WindowContext& context, int callerCode);
+
+// 银行帐号查询 in a mode: the picked value, nothing when closed.
+std::function<std::optional<QString>(QWidget& window)> pickListValuePicker(const app::WindowContext& context,
+                                                                           const app::WindowRegistry& registry,
+                                                                           PickListRequest request);
+
+// 银行帐号查询 over the bank accounts: (bank, account), nothing when closed.
+std::function<std::optional<std::pair<QString, QString>>(QWidget& window)>
+bankAccountPicker(const app::WindowContext& context, const app::WindowRegistry& registry);
+
+} // namespace dialogs

@@ -1,0 +1,462 @@
+#include "review/review_window.h"
+
+#include "common/enter_walk.h"
+#include "common/grid_helper.h"
+#include "common/number_format.h"
+#include "common/session.h"
+#include "common/widgets.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+#include "review/review_sheet.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace review {
+
+namespace {
+
+const QString kReviewState = QStringLiteral("审核状态");
+const QString kReviewer = QStringLiteral("审核人");
+const QString kReviewDate = QStringLiteral("审核日期");
+const QString kOpinion = QStringLiteral("审核意见");
+
+// Each column as wide as its design, its heading and its longest cell; a
+// list also keeps the room for all its columns, so none is cut off.
+void fitColumns(QTableWidget* grid, const QList<int>& twips, bool keepRoom)
+{
+    grid->ensurePolished();
+    QHeaderView* header = grid->horizontalHeader();
+    header->ensurePolished();
+    int total = 0;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const int content = static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c);
+        const int width = std::max({int(twips.value(c) / 15), content, header->sectionSizeHint(c)});
+        grid->setColumnWidth(c, width);
+        total += width;
+    }
+    if (keepRoom)
+        grid->setMinimumWidth(total + 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width());
+}
+
+QList<int> lineTwips(const std::vector<ReviewLineColumn>& columns)
+{
+    QList<int> twips;
+    for (const ReviewLineColumn& column : columns)
+        twips << column.twips;
+    return twips;
+}
+
+// The columns one read of the document takes: the boxes', the lines' and
+// the review's, each once.
+QStringList readColumns(const ReviewWindowConfig& config)
+{
+    QStringList columns;
+    auto add = [&columns](const QString& column) {
+        if (!column.isEmpty() && !columns.contains(column))
+            columns << column;
+    };
+    for (const ReviewBox& box : config.boxes)
+        add(box.column);
+    for (const ReviewLineColumn& line : config.lineColumns)
+        add(line.column);
+    for (const QString& column : {kReviewState, kReviewer, kReviewDate, kOpinion})
+        add(column);
+    return columns;
+}
+
+} // namespace
+
+ReviewWindow::ReviewWindow(ReviewWindowConfig config, platform::Db& db, platform::Prompter& prompter,
+                           const common::Session& session, QWidget* parent, common::PrinterProbe printerProbe)
+    : QDialog(parent)
+    , config_(std::move(config))
+    , db_(db)
+    , prompter_(prompter)
+    , session_(session)
+    , printerProbe_(std::move(printerProbe))
+{
+    setObjectName(config_.name);
+    setWindowTitle(config_.caption);
+    build();
+    resize(1280, 760);
+    clearDocumentView();
+    fillReviewLists();
+    common::installEnterWalk(this);
+}
+
+void ReviewWindow::build()
+{
+    toolbar1_ = common::makeToolbar(QStringLiteral("Toolbar1"),
+                                    {QStringLiteral("审核"), QStringLiteral("反审核"), QStringLiteral("打印"),
+                                     QStringLiteral("重置"), QStringLiteral("退出")},
+                                    [this](const QString& caption) { command(caption); });
+    auto* toolbar2 = new QToolBar;
+    toolbar2->setObjectName(QStringLiteral("Toolbar2"));
+    toolbar2->addAction(QStringLiteral("查询结果"))->setEnabled(false);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(buildDocumentView());
+    right->addWidget(lines_, 1);
+    right->addWidget(buildReviewFrame());
+    auto* body = new QHBoxLayout;
+    body->addWidget(buildLists());
+    body->addLayout(right, 1);
+    auto* top = new QHBoxLayout;
+    top->addWidget(toolbar1_);
+    top->addStretch();
+    top->addWidget(toolbar2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(body);
+}
+
+QWidget* ReviewWindow::buildLists()
+{
+    tabs_ = new QTabWidget;
+    tabs_->setObjectName(QStringLiteral("SSTab"));
+    const QString notes[] = {QStringLiteral("注：待审核显示本用户有权限审核的单据"),
+                             QStringLiteral("注：已审核显示由本用户所审核的的单据")};
+    const QString titles[] = {QStringLiteral("待审核"), QStringLiteral("已审核")};
+    for (int i = 0; i < 2; ++i) {
+        lists_[i] = common::makeListGrid(QStringLiteral("MSF%1").arg(i), config_.listHeaders, config_.listTwips);
+        common::attachGridBehaviour(lists_[i], common::GridBehaviours(common::GridBehaviour::SortOnHeaderClick) |
+                                                   common::GridBehaviour::WheelByRow);
+        connect(lists_[i], &QTableWidget::cellClicked, this, [this, i](int row, int) { showListed(i, row); });
+        auto* page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
+        layout->addWidget(lists_[i]);
+        auto* note = new QLabel(notes[i]);
+        note->setObjectName(QStringLiteral("Label3%1").arg(i));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+        tabs_->addTab(page, titles[i]);
+    }
+    return tabs_;
+}
+
+QWidget* ReviewWindow::buildDocumentView()
+{
+    auto* view = new QWidget;
+    auto* grid = new QGridLayout(view);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(config_.documentTitle.toHtmlEscaped()));
+    title->setAlignment(Qt::AlignCenter);
+    const int perRow = std::max(1, config_.boxesPerRow);
+    grid->addWidget(title, 0, 0, 1, perRow * 2);
+    int position = 0;
+    int row = 1;
+    for (const ReviewBox& box : config_.boxes) {
+        auto* label = new QLabel(box.label);
+        if (box.multiline) {
+            auto* edit = new QPlainTextEdit;
+            edit->setReadOnly(true);
+            edit->setMaximumHeight(50);
+            boxes_.push_back(edit);
+            row += position > 0 ? 1 : 0;
+            grid->addWidget(label, row, 0);
+            grid->addWidget(edit, row, 1, 1, perRow * 2 - 1);
+            position = 0;
+            ++row;
+        } else {
+            auto* edit = new QLineEdit;
+            edit->setReadOnly(true);
+            boxes_.push_back(edit);
+            grid->addWidget(label, row, (position % perRow) * 2);
+            grid->addWidget(edit, row, (position % perRow) * 2 + 1);
+            if (++position % perRow == 0) {
+                position = 0;
+                ++row;
+            }
+        }
+        boxes_.back()->setObjectName(box.objectName);
+    }
+
+    QStringList captions;
+    for (const ReviewLineColumn& column : config_.lineColumns)
+        captions << column.caption;
+    lines_ = common::makeListGrid(QStringLiteral("MSH"), captions, lineTwips(config_.lineColumns));
+    common::attachGridBehaviour(lines_, common::GridBehaviours(common::GridBehaviour::WheelByRow) |
+                                            common::GridBehaviour::Stripes);
+    lines_->setVisible(!config_.lineColumns.empty());
+    return view;
+}
+
+QWidget* ReviewWindow::buildReviewFrame()
+{
+    reviewFrame_ = new QGroupBox;
+    reviewFrame_->setObjectName(QStringLiteral("FrmSh"));
+    decision_ = common::makeComboBox(QStringLiteral("CmbSh"), {kPassed, kRejected});
+    // The reviewer is the logged-in user and the date the server's: both
+    // are shown, neither is typed.
+    reviewer_ = common::makeTextBox(QStringLiteral("TxtSh1"));
+    reviewer_->setReadOnly(true);
+    reviewDate_ = common::makeTextBox(QStringLiteral("TxtSh2"));
+    reviewDate_->setReadOnly(true);
+    picker_ = common::makeDatePicker(QStringLiteral("DTP"));
+    picker_->setEnabled(false);
+    opinion_ = new QPlainTextEdit;
+    opinion_->setObjectName(QStringLiteral("TxtSh3"));
+    opinion_->setMaximumHeight(60);
+    auto* frame = new QGridLayout(reviewFrame_);
+    frame->addWidget(new QLabel(QStringLiteral("审核状态：")), 0, 0);
+    frame->addWidget(decision_, 0, 1);
+    frame->addWidget(new QLabel(QStringLiteral("审核人")), 0, 2);
+    frame->addWidget(reviewer_, 0, 3);
+    frame->addWidget(new QLabel(QStringLiteral("审核日期")), 0, 4);
+    frame->addWidget(reviewDate_, 0, 5);
+    frame->addWidget(picker_, 0, 6);
+    frame->addWidget(new QLabel(QStringLiteral("审核意见：")), 1, 0);
+    frame->addWidget(opinion_, 1, 1, 1, 6);
+    return reviewFrame_;
+}
+
+void ReviewWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    common::centreOnScreen(*this);
+}
+
+void ReviewWindow::command(const QString& caption)
+{
+    if (caption == QStringLiteral("审核")) {
+        decide();
+    } else if (caption == QStringLiteral("反审核")) {
+        undoReview();
+    } else if (caption == QStringLiteral("打印")) {
+        printSheet();
+    } else if (caption == QStringLiteral("重置")) {
+        clearDocumentView();
+        fillReviewLists();
+    } else if (caption == QStringLiteral("退出")) {
+        QDialog::reject();
+    }
+}
+
+void ReviewWindow::fillList(QTableWidget* list, const std::vector<ReviewListRow>& rows)
+{
+    list->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        list->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
+        list->setItem(r, 1, new QTableWidgetItem(rows[size_t(r)].number));
+        list->setItem(r, 2, new QTableWidgetItem(rows[size_t(r)].site));
+    }
+    fitColumns(list, config_.listTwips, true);
+}
+
+void ReviewWindow::fillReviewLists()
+{
+    for (QTableWidget* list : lists_)
+        list->setRowCount(0);
+    try {
+        fillList(lists_[0], pendingList(db_, session_, config_.kind));
+        fillList(lists_[1], reviewedList(db_, session_, config_.kind));
+    } catch (const platform::DbError&) {
+        // The lists stay as far as they were filled.
+    }
+}
+
+void ReviewWindow::showBox(const ReviewBox& box, const QString& text)
+{
+    QWidget* widget = boxes_.at(size_t(&box - config_.boxes.data()));
+    if (auto* line = qobject_cast<QLineEdit*>(widget))
+        line->setText(text);
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
+        edit->setPlainText(text);
+}
+
+void ReviewWindow::clearDocumentView()
+{
+    for (const ReviewBox& box : config_.boxes)
+        showBox(box, QString());
+    decision_->setEditText(QString());
+    reviewer_->clear();
+    reviewDate_->clear();
+    opinion_->clear();
+    lines_->setRowCount(0);
+    shownNumber_.clear();
+}
+
+void ReviewWindow::showListed(int list, int row)
+{
+    clearDocumentView();
+    QTableWidget* grid = lists_[list];
+    if (row < 0 || row >= grid->rowCount())
+        return;
+    const QString number = grid->item(row, 1)->text().trimmed();
+    const QString site = grid->item(row, 2)->text();
+    // The number and the site show even when the document is gone since.
+    for (const ReviewBox& box : config_.boxes) {
+        if (box.column == config_.kind.keyColumns.value(0))
+            showBox(box, number);
+        else if (box.column == config_.kind.siteColumn)
+            showBox(box, site);
+    }
+    std::vector<QVariantList> rows;
+    try {
+        rows = documentRows(db_, config_.kind, number, readColumns(config_));
+    } catch (const platform::DbError&) {
+        return;
+    }
+    if (rows.empty())
+        return;   // nothing counts as shown
+    shownNumber_ = number;
+    showDocument(rows);
+}
+
+void ReviewWindow::showDocument(const std::vector<QVariantList>& rows)
+{
+    const QStringList columns = readColumns(config_);
+    const QVariantList& first = rows.front();
+    auto value = [&columns](const QVariantList& row, const QString& column) { return row.value(columns.indexOf(column)); };
+
+    for (const ReviewBox& box : config_.boxes) {
+        if (box.show == ReviewBox::Show::Total) {
+            double sum = 0;
+            for (const QVariantList& row : rows)
+                sum += value(row, box.column).toDouble();
+            showBox(box, common::plainNumber(sum));
+        } else {
+            showBox(box, common::fieldText(value(first, box.column)));
+        }
+    }
+    const QString state = common::fieldText(value(first, kReviewState));
+    decision_->setEditText(state);
+    reviewer_->setText(common::fieldText(value(first, kReviewer)));
+    reviewDate_->setText(common::fieldText(value(first, kReviewDate)));
+    opinion_->setPlainText(common::fieldText(value(first, kOpinion)));
+
+    lines_->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        for (int c = 0; c < int(config_.lineColumns.size()); ++c) {
+            const ReviewLineColumn& column = config_.lineColumns[size_t(c)];
+            const QVariant cell = value(rows[size_t(r)], column.column);
+            const QString text = column.column.isEmpty() ? QString::number(r + 1)
+                                 : cell.isNull()         ? column.nullText
+                                                         : common::fieldText(cell);
+            lines_->setItem(r, c, new QTableWidgetItem(text));
+        }
+    }
+    fitColumns(lines_, lineTwips(config_.lineColumns), false);
+    common::StripeGridRows(lines_);
+
+    const bool passed = state.trimmed() == kPassed;
+    common::enableActions(toolbar1_, {passed ? 2 : 1}, {passed ? 1 : 2});
+    reviewFrame_->setEnabled(!passed);
+    if (!passed) {
+        const QDate today = db_.serverToday();
+        reviewer_->setText(session_.personName);
+        reviewDate_->setText(today.toString(Qt::ISODate));
+        picker_->setDate(today);
+    }
+}
+
+bool ReviewWindow::checkReviewEntry()
+{
+    if (decision_->currentText().trimmed().isEmpty()) {
+        prompter_.tell(kDecisionRequired);
+        decision_->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (reviewer_->text().trimmed().isEmpty()) {
+        prompter_.tell(kReviewerRequired);
+        return false;
+    }
+    if (reviewDate_->text().trimmed().isEmpty()) {
+        prompter_.tell(kDateRequired);
+        return false;
+    }
+    if (opinion_->toPlainText().trimmed().toUcs4().size() > kOpinionWidth) {
+        prompter_.tell(opinionTooLong());
+        opinion_->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+// Shows the refusal, or the notices after the commit; true when written.
+bool ReviewWindow::reportOutcome(const common::WriteOutcome& outcome)
+{
+    if (!outcome.ok) {
+        if (!outcome.refusal.message.isEmpty())
+            prompter_.tell(outcome.refusal.message);
+        return false;
+    }
+    for (const QString& notice : outcome.notices)
+        prompter_.tell(notice);
+    return true;
+}
+
+void ReviewWindow::decide()
+{
+    if (shownNumber_.isEmpty()) {
+        prompter_.tell(config_.chooseDocument);
+        return;
+    }
+    if (!checkReviewEntry())
+        return;
+    const QString decision = decision_->currentText().trimmed();
+    const QString opinion = opinion_->toPlainText().trimmed();
+    // Any other decision writes nothing: the document stays pending.
+    const ReviewAction* action = decision == kPassed ? &config_.pass : decision == kRejected ? &config_.reject : nullptr;
+    if (action && !reportOutcome((*action)(shownNumber_, opinion)))
+        return;   // the document stays shown
+    clearDocumentView();
+    fillReviewLists();
+}
+
+void ReviewWindow::undoReview()
+{
+    if (shownNumber_.isEmpty())
+        return;
+    if (!prompter_.ask(kUndoTitle, kAskUndo))
+        return;
+    if (!reportOutcome(config_.undo(shownNumber_, QString())))
+        return;
+    clearDocumentView();
+    fillReviewLists();
+}
+
+// The sheet of the shown document, read again from the database.
+void ReviewWindow::printSheet()
+{
+    if (shownNumber_.isEmpty()) {
+        prompter_.tell(kNothingToPrint, platform::MessageIcon::None);
+        return;
+    }
+    switch (fillReviewSheet(db_, session_, config_.kind, shownNumber_)) {
+    case ReviewSheet::Filled:
+        break;
+    case ReviewSheet::NothingFound:
+        prompter_.tell(kNothingToPrint, platform::MessageIcon::None);
+        return;
+    case ReviewSheet::NotEffective:
+        prompter_.tell(kPrintAfterPass, platform::MessageIcon::None);
+        return;
+    case ReviewSheet::Failed:
+        prompter_.tell(kPrintDataError, platform::MessageIcon::None);
+        return;
+    }
+    common::PrintRequest request;
+    request.workTable = session_.userTempTable();
+    request.reportFile = common::reportFileFor(config_.sheetTemplate, common::PaperChoice::StandardA4);
+    request.formulas.insert(QStringLiteral("Title"), config_.sheetTitle);
+    request.output = printOutput_;
+    common::PrintDocumentReport(db_, prompter_, request, printerProbe_, this);
+}
+
+} // namespace review

@@ -1,0 +1,154 @@
+#pragma once
+
+// One review window for every kind reviewed in a window of its own: the
+// documents waiting for the reviewer (MSF0) and those he decided (MSF1) in
+// two tabs, the chosen document as stored (header boxes and line grid), the
+// entry of one decision, 审核 / 反审核 / 打印 / 重置 / 退出. A kind's window is
+// a configuration of it:
+//
+//   ReviewWindowConfig c;
+//   c.name = "FrmDcRkSh";  c.caption = "大材入库审核管理";
+//   c.kind = *findKind("大材入库");  c.documentTitle = "大材入库单";
+//   c.boxes = {{"Txt0", "原始单号：", "原始单号"}, ..., {"Txt12", "金额合计：", "金额", ReviewBox::Show::Total}};
+//   c.lineColumns = {{"序号", 600}, {"品名", 1500, "品名"}, {"单位", 1000, "单位", "无"}, ...};
+//   c.pass = [store](const QString& number, const QString& opinion) { return store.pass(number, opinion); };
+//   c.reject = ...;  c.undo = ...;
+//   c.sheetTemplate = "jhsh";  c.sheetTitle = "大材入库审核单";
+//   new ReviewWindow(std::move(c), db, prompter, session, parent);
+//
+// The document's store decides: it checks the right, the state read and the
+// settlement, writes the review with its effects in one transaction and
+// answers with a WriteOutcome; the reviewer is the logged-in user and the
+// date the server's. The window reads the lists and the stored document
+// through review_lists.h and prints through review_sheet.h.
+
+#include "common/outcome.h"
+#include "common/printing.h"
+#include "review/review_kinds.h"
+#include "review/review_lists.h"
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QTableWidget;
+class QToolBar;
+class QWidget;
+
+namespace common { class Session; }
+namespace platform {
+class Db;
+class Prompter;
+}
+
+namespace review {
+
+// One box of the document view, named as in the system's window.
+struct ReviewBox {
+    enum class Show { Value, Total };
+    QString objectName;
+    QString label;
+    QString column;              // the stored column it shows
+    Show show = Show::Value;     // Total: the sum of the column over the lines
+    bool multiline = false;
+};
+
+// One column of the line grid MSH.
+struct ReviewLineColumn {
+    QString caption;
+    int twips = 1000;            // design width; content may widen it
+    QString column = {};         // empty: the line's running number from 1
+    QString nullText = {};       // what a NULL shows
+};
+
+// A decision through the document's store.
+using ReviewAction = std::function<common::WriteOutcome(const QString& number, const QString& opinion)>;
+
+struct ReviewWindowConfig {
+    QString name;                // object name and registry name
+    QString caption;
+    ReviewKind kind;
+    QString documentTitle;       // shown above the boxes
+    QStringList listHeaders = {QStringLiteral("序号"), QStringLiteral("编号"), QStringLiteral("工地名称")};
+    QList<int> listTwips = {300, 1400, 2000};
+    std::vector<ReviewBox> boxes;
+    int boxesPerRow = 3;
+    std::vector<ReviewLineColumn> lineColumns;
+    QString chooseDocument;      // 审核 with no document shown
+    ReviewAction pass;
+    ReviewAction reject;
+    ReviewAction undo;
+    QString sheetTemplate;       // 打印: base name in the report folder
+    QString sheetTitle;
+};
+
+class ReviewWindow : public QDialog {
+    Q_OBJECT
+public:
+    ReviewWindow(ReviewWindowConfig config, platform::Db& db, platform::Prompter& prompter,
+                 const common::Session& session, QWidget* parent = nullptr,
+                 common::PrinterProbe printerProbe = common::systemHasPrinter);
+
+    static inline const QString kDecisionRequired = QStringLiteral("审核状态不能为空！");
+    static inline const QString kReviewerRequired = QStringLiteral("审核人不能为空！");
+    static inline const QString kDateRequired = QStringLiteral("审核日期不能为空！");
+    static inline const QString kAskUndo = QStringLiteral("您确认要删除该条审核吗！");
+    static inline const QString kUndoTitle = QStringLiteral("警告");
+    // 审核意见 VARCHAR(200), counted in characters.
+    static constexpr int kOpinionWidth = 200;
+    static QString opinionTooLong() { return QStringLiteral("审核意见不能超过%1个字符！").arg(kOpinionWidth); }
+
+    // Where 打印 sends the sheet: the preview, or a PDF file.
+    void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    QWidget* buildLists();
+    QWidget* buildDocumentView();
+    QWidget* buildReviewFrame();
+    void command(const QString& caption);
+    void fillReviewLists();
+    void fillList(QTableWidget* list, const std::vector<ReviewListRow>& rows);
+    void clearDocumentView();
+    void showListed(int list, int row);
+    void showDocument(const std::vector<QVariantList>& rows);
+    void showBox(const ReviewBox& box, const QString& text);
+    bool checkReviewEntry();
+    void decide();
+    void undoReview();
+    void printSheet();
+    bool reportOutcome(const common::WriteOutcome& outcome);
+
+    ReviewWindowConfig config_;
+    platform::Db& db_;
+    platform::Prompter& prompter_;
+    const common::Session& session_;
+    common::PrinterProbe printerProbe_;
+    common::ReportOutput printOutput_;
+
+    QToolBar* toolbar1_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QTableWidget* lists_[2] = {};
+    std::vector<QWidget*> boxes_;   // in the order of config_.boxes
+    QTableWidget* lines_ = nullptr;
+    QGroupBox* reviewFrame_ = nullptr;
+    QComboBox* decision_ = nullptr;
+    QLineEdit* reviewer_ = nullptr;
+    QLineEdit* reviewDate_ = nullptr;
+    QDateEdit* picker_ = nullptr;
+    QPlainTextEdit* opinion_ = nullptr;
+    QString shownNumber_;   // empty: no document shown
+};
+
+} // namespace review

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "scripted_prompter.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+// A ScriptedPrompter whose messages and questions behave as real message
+// boxes do: each opens a window of its own that takes the focus and runs its
+// own event loop (deferred deletes included) before it answers. What a
+// window does around a message then happens in the test as it does for a
+// user.
+class ModalPrompter : public ScriptedPrompter {
+public:
+    void inform(const QString& title, const QString& text, platform::MessageIcon icon) override
+    {
+        runBox();
+        ScriptedPrompter::inform(title, text, icon);
+    }
+
+    bool ask(const QString& title, const QString& text, platform::MessageIcon icon) override
+    {
+        runBox();
+        return ScriptedPrompter::ask(title, text, icon);
+    }
+
+private:
+    static void runBox()
+    {
+        QWidget* before = QApplication::activeWindow();
+        QDialog box;
+        box.setObjectName(QStringLiteral("messageBoxStandIn"));
+        new QLineEdit(&box);   // something that takes the focus, as the box's button does
+        QTimer::singleShot(0, &box, [&box] {
+            QTest::qWaitForWindowActive(&box);
+            box.accept();
+        });
+        box.exec();
+        if (before) {
+            before->activateWindow();
+            QTest::qWaitForWindowActive(before);
+        }
+    }
+};
