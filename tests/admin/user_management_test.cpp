@@ -6,6 +6,7 @@
 #include "common/session.h"
 #include "platform/secret.h"
 #include "scripted_prompter.h"
+#include "user_input.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -542,8 +543,8 @@ void UserManagementTest::windowEditsAUserAndGoesOnAdding()
     QCOMPARE(checked(window, "ListKf"), QString("101"));
     QCOMPARE(checked(window, "ListFind"), QString(27, '0'));
 
-    QTest::mouseClick(child<QRadioButton>(window, "Opt_2"), Qt::LeftButton);  // every query item
-    QTest::mouseClick(child<QRadioButton>(window, "Opt_5"), Qt::LeftButton);  // no site
+    clickOption(child<QRadioButton>(window, "Opt_2"));  // every query item
+    clickOption(child<QRadioButton>(window, "Opt_5"));  // no site
     prompter.expectInform(UserManagementStore::kNoSite, "Velkan提示");
     press(window, "TolbarYH_3");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
@@ -565,7 +566,7 @@ void UserManagementTest::windowEditsAUserAndGoesOnAdding()
 
     child<QLineEdit>(window, "Txt2_1")->setText("王五");
     child<QListWidget>(window, "ListGd")->item(0)->setCheckState(Qt::Checked);
-    QTest::mouseClick(child<QRadioButton>(window, "Opt_6"), Qt::LeftButton);  // every store
+    clickOption(child<QRadioButton>(window, "Opt_6"));  // every store
     prompter.expectInform(UserManagementStore::kNoPassword);
     press(window, "TolbarYH_3");
     child<QLineEdit>(window, "Txt2_2")->setText("wang");
@@ -588,7 +589,7 @@ void UserManagementTest::tickOptionsActEveryTimeTheyAreChosen()
     click(window, "bh020001");
     auto* stores = child<QListWidget>(window, "ListKf");
     const auto choose = [&window](const char* option) {
-        QTest::mouseClick(child<QRadioButton>(window, option), Qt::LeftButton);
+        clickOption(child<QRadioButton>(window, option));
     };
 
     choose("Opt_6");   // 全选

@@ -4,6 +4,7 @@
 #include "platform/db/db.h"
 
 #include "scripted_prompter.h"
+#include "user_input.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -124,16 +125,6 @@ T* child(QWidget& parent, const QString& name)
     if (!found)
         qFatal("no %s", qPrintable(name));
     return found;
-}
-
-// On its round mark: a button stretched by its row reacts to clicks on its
-// mark and caption only.
-void clickOption(QRadioButton* option)
-{
-    QStyleOptionButton style;
-    style.initFrom(option);
-    const QRect mark = option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &style, option);
-    QTest::mouseClick(option, Qt::LeftButton, {}, mark.center());
 }
 
 void typeInto(QLineEdit* box, const QString& text)
