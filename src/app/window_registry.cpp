@@ -38,20 +38,13 @@ QWidget* WindowRegistry::create(const QString& name, WindowContext& context, con
     return window;
 }
 
-namespace {
-
-// What the user may read of a window's name: its caption, or its own name
-// when that is one of the system's Chinese names; never an internal code
-// name such as FrmFind.
-QString shownName(const QString& name, const WindowProfile& profile)
+QString WindowRegistry::notAvailable(const QString& name, const WindowProfile& profile)
 {
     QString shown = profile.caption;
     if (shown.isEmpty() && std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() > 0x7f; }))
         shown = name;
-    return shown.isEmpty() ? QString() : QStringLiteral("（") + shown + QStringLiteral("）");
+    return shown.isEmpty() ? kNotAvailable : kNotAvailable + QStringLiteral("（") + shown + QStringLiteral("）");
 }
-
-} // namespace
 
 WindowRegistry::OpenResult WindowRegistry::open(const QString& name, WindowContext& context,
                                                 const WindowProfile& profile) const
@@ -61,7 +54,7 @@ WindowRegistry::OpenResult WindowRegistry::open(const QString& name, WindowConte
         return OpenResult::NotPermitted;
     }
     if (!has(name)) {
-        context.prompter.tell(kNotAvailable + shownName(name, profile));
+        context.prompter.tell(notAvailable(name, profile));
         return OpenResult::NotAvailable;
     }
     QWidget* window = create(name, context, profile);

@@ -64,6 +64,10 @@ public:
     QWidget* create(const QString& name, WindowContext& context, const WindowProfile& profile = {}) const;
 
     static inline const QString kNotAvailable = QStringLiteral("该功能窗口尚未提供。");
+    // kNotAvailable with what the user may read of the window's name: its
+    // caption, or its own name when that is one of the system's Chinese
+    // names; never an internal code name such as FrmFind.
+    static QString notAvailable(const QString& name, const WindowProfile& profile = {});
     static inline const QString kNotPermitted = QStringLiteral("您没有使用该功能的权限！");
 
 private:

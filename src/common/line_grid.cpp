@@ -314,7 +314,8 @@ QWidget* LineGrid::editorFor(CellEditor kind)
             listEditor_->setParent(viewport);
             listEditor_->hide();
             listEditor_->installEventFilter(this);
-            listEditor_->lineEdit()->installEventFilter(this);
+            listText_ = listEditor_->lineEdit();
+            listText_->installEventFilter(this);
             connect(listEditor_, &QComboBox::textActivated, this, &LineGrid::chosen);
         }
         return listEditor_;
@@ -562,7 +563,7 @@ bool LineGrid::tableKey(QEvent* event)
     if (typedText.size() != 1 || !typedText.at(0).isPrint() || typedText.at(0).isSpace())
         return false;
     placeEditor(row, column);
-    QWidget* target = open_ == listEditor_ ? static_cast<QWidget*>(listEditor_->lineEdit()) : open_.data();
+    QWidget* target = open_ == listEditor_ ? static_cast<QWidget*>(listText_) : open_.data();
     if (!target || open_ == dateEditor_)
         return open_ != nullptr;
     QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), typedText);
@@ -575,7 +576,7 @@ bool LineGrid::eventFilter(QObject* watched, QEvent* event)
     if (watched == table_)
         return event->type() == QEvent::KeyPress && tableKey(event);
     QWidget* editor = nullptr;
-    if (listEditor_ && (watched == listEditor_ || watched == listEditor_->lineEdit()))
+    if (listEditor_ && (watched == listEditor_ || watched == listText_))
         editor = listEditor_;
     else if (watched == lineEditor_ || watched == dateEditor_)
         editor = static_cast<QWidget*>(watched);

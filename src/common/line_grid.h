@@ -178,6 +178,10 @@ private:
     QTableWidget* table_ = nullptr;
     QLineEdit* lineEditor_ = nullptr;
     QComboBox* listEditor_ = nullptr;
+    // The list editor's own text box, kept apart: while the list editor is
+    // being destroyed its text box still reports events here, and the
+    // half-destroyed list editor must not be asked for it.
+    QLineEdit* listText_ = nullptr;
     QDateEdit* dateEditor_ = nullptr;
     QValidator* numbers_ = nullptr;   // the number cells' validator
     QPointer<QWidget> open_;

@@ -242,9 +242,7 @@ QWidget* SitesWindow::buildSitePage()
     for (int i = 0; i < 2; ++i) {
         txtRq_[i] = lineEdit(QStringLiteral("TxtRq%1").arg(i));
         txtRq_[i]->setMinimumWidth(dateBoxWidth(*txtRq_[i]));
-        dtp_[i] = new QDateEdit;
-        dtp_[i]->setObjectName(QStringLiteral("DTP%1").arg(i));
-        dtp_[i]->setCalendarPopup(true);
+        dtp_[i] = common::makeDatePicker(QStringLiteral("DTP%1").arg(i));
         connect(dtp_[i], &QDateEdit::dateChanged, this, [this, i] { pickDate(i); });
     }
 

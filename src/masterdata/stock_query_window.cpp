@@ -7,7 +7,6 @@
 #include "common/session.h"
 #include "common/widgets.h"
 #include "platform/db/db.h"
-#include "platform/paths.h"
 #include "platform/prompter.h"
 
 #include <QAction>
@@ -297,9 +296,7 @@ bool StockQueryWindow::RunStockQuery()
 
 void StockQueryWindow::ExportStockGrid()
 {
-    const QString path = prompter_.chooseSaveFile(QStringLiteral("保存文件的路径及文件名..."),
-                                                  platform::AppPaths::dataRoot(),
-                                                  QStringLiteral("Excel文件 (*.xlsx);;所有文件 (*.*)"));
+    const QString path = common::ChooseExportFile(prompter_, QStringLiteral("保存文件的路径及文件名..."));
     if (path.isEmpty())
         return;
     prompter_.tell(common::ExportGridToExcel(grid_, path) ? kExported : kExportFailed);

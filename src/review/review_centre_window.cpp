@@ -115,8 +115,7 @@ void ReviewCentreWindow::reopen(int row, const QString& label)
     };
     std::unique_ptr<QDialog> window(spec.windowFillsList || !build_ ? nullptr : build_(spec.window));
     if (!window) {
-        context_.prompter.tell(app::WindowRegistry::kNotAvailable + QStringLiteral("（") + spec.window
-                               + QStringLiteral("）"));
+        context_.prompter.tell(app::WindowRegistry::notAvailable(spec.window));
     } else {
         dialogs::WidgetCallerWindow target(*window);
         prepareReopen(spec, cell(1), cell(3), context_.db, context_.prompter, target);

@@ -183,10 +183,8 @@ void ReviewLevelsWindow::save()
         context_.prompter.tell(problem);
         return;
     }
-    if (!admin::askOperationPassword(context_.db, context_.prompter, admin::guarded::kSetReviewLevels, this)) {
-        context_.prompter.tell(QStringLiteral("操作密码错误！"));
+    if (!admin::askOperationPassword(context_.db, context_.prompter, admin::guarded::kSetReviewLevels, this))
         return;
-    }
     try {
         ReviewLevelsStore(context_.db).save(site(), levels);
     } catch (const platform::DbError& error) {

@@ -250,7 +250,6 @@ void ReviewLevelsTest::wrongPasswordWritesNothing()
     window.applyBatch(1);
     prompter.expectDialog(QStringLiteral("FrmCzmm"), typePassword(QStringLiteral("错")));
     prompter.expectInform(QStringLiteral("操作密码不正确"));
-    prompter.expectInform(QStringLiteral("操作密码错误！"), platform::kPromptTitle);
     window.save();
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 功能审核级别表")).toInt(), 0);
