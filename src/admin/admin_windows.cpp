@@ -5,7 +5,7 @@
 #include "admin/operation_password_window.h"
 #include "admin/staff_trades_window.h"
 #include "admin/user_management_window.h"
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 
 namespace admin {
 

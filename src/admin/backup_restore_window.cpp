@@ -1,9 +1,9 @@
 #include "admin/backup_restore_window.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 
 #include "admin/backup_restore_store.h"
 #include "admin/file_chooser_dialog.h"
-#include "common/enter_walk.h"
+#include "ui/enter_walk.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"

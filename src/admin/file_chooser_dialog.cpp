@@ -1,7 +1,7 @@
 #include "admin/file_chooser_dialog.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 
-#include "common/grid_helper.h"
+#include "ui/grid_helper.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
 

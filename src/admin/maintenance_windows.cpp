@@ -1,7 +1,7 @@
 #include "admin/maintenance_windows.h"
 
 #include "admin/backup_restore_window.h"
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "common/session.h"
 #include "platform/prompter.h"
 

@@ -1,10 +1,10 @@
 #include "admin/notice_publishing_window.h"
 
 #include "admin/notice_store.h"
-#include "common/enter_walk.h"
-#include "common/grid_helper.h"
+#include "ui/enter_walk.h"
+#include "ui/grid_helper.h"
 #include "common/session.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 

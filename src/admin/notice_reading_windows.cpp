@@ -1,7 +1,7 @@
 #include "admin/notice_reading_windows.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 
-#include "common/grid_helper.h"
+#include "ui/grid_helper.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"

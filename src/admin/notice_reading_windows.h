@@ -1,7 +1,7 @@
 #pragma once
 
 #include "admin/notice_store.h"
-#include "common/printing.h"
+#include "ui/printing.h"
 
 #include <QDialog>
 

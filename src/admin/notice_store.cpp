@@ -1,7 +1,7 @@
 #include "admin/notice_store.h"
 
 #include "admin/user_records.h"
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "common/document_numbers.h"
 #include "common/session.h"
 #include "common/work_table.h"

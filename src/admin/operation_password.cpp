@@ -1,7 +1,7 @@
 #include "admin/operation_password.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 
-#include "common/enter_walk.h"
+#include "ui/enter_walk.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "platform/secret.h"

@@ -1,7 +1,7 @@
 #include "admin/operation_password_settings_store.h"
 
 #include "admin/operation_password.h"
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/secret.h"

@@ -2,9 +2,9 @@
 
 #include "admin/operation_password.h"
 #include "admin/operation_password_settings_store.h"
-#include "common/enter_walk.h"
-#include "common/grid_helper.h"
-#include "common/widgets.h"
+#include "ui/enter_walk.h"
+#include "ui/grid_helper.h"
+#include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 

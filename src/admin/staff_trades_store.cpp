@@ -1,6 +1,6 @@
 #include "admin/staff_trades_store.h"
 
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 

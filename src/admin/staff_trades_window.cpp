@@ -1,8 +1,8 @@
 #include "admin/staff_trades_window.h"
 
 #include "admin/staff_trades_store.h"
-#include "common/enter_walk.h"
-#include "common/grid_helper.h"
+#include "ui/enter_walk.h"
+#include "ui/grid_helper.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 

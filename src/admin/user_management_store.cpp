@@ -1,7 +1,7 @@
 #include "admin/user_management_store.h"
 
 #include "admin/user_records.h"
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/secret.h"

@@ -2,7 +2,7 @@
 
 #include "app/ftp_settings_window.h"
 #include "app/password_change_window.h"
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "common/session.h"
 #include "platform/prompter.h"
 

@@ -10,7 +10,7 @@
 #include "app/startup.h"
 #include "app/version.h"
 #include "app/version_check.h"
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "admin/admin_windows.h"
 #include "masterdata/catalogue_windows.h"
 #include "masterdata/site_windows.h"

@@ -1,7 +1,7 @@
 #include "app/connection_settings_dialog.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 
-#include "common/enter_walk.h"
+#include "ui/enter_walk.h"
 #include "platform/prompter.h"
 
 #include <QCheckBox>

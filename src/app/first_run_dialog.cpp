@@ -1,8 +1,8 @@
 #include "app/first_run_dialog.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 
 #include "admin/user_records.h"
-#include "common/enter_walk.h"
+#include "ui/enter_walk.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"

@@ -1,9 +1,9 @@
 #include "app/ftp_settings_window.h"
 
 #include "app/ftp_settings_store.h"
-#include "common/enter_walk.h"
+#include "ui/enter_walk.h"
 #include "common/session.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 

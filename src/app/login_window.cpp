@@ -1,7 +1,7 @@
 #include "app/login_window.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 
-#include "common/enter_walk.h"
+#include "ui/enter_walk.h"
 #include "common/lookups.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"

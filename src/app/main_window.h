@@ -3,8 +3,8 @@
 #include "admin/local_db.h"
 
 #include "app/login_window.h"
-#include "app/permissions.h"
-#include "app/window_registry.h"
+#include "common/permissions.h"
+#include "ui/window_registry.h"
 #include "common/session.h"
 
 #include <QList>

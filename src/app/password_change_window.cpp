@@ -1,8 +1,8 @@
 #include "app/password_change_window.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 
 #include "app/password_change_store.h"
-#include "common/enter_walk.h"
+#include "ui/enter_walk.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"

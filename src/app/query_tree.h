@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/permissions.h"
+#include "common/permissions.h"
 
 #include <QString>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "dialogs/check_list_dialog.h"
 
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/check_list_store.h"
 #include "dialogs/check_list_table.h"

@@ -1,8 +1,8 @@
 #include "dialogs/pick_list_dialog.h"
 
-#include "app/permissions.h"
-#include "app/window_registry.h"
-#include "common/grid_helper.h"
+#include "common/permissions.h"
+#include "ui/window_registry.h"
+#include "ui/grid_helper.h"
 #include "common/session.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/list_rows_model.h"

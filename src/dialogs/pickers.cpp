@@ -1,6 +1,6 @@
 #include "dialogs/pickers.h"
 
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/check_list_dialog.h"
 

@@ -1,8 +1,8 @@
 #include "dialogs/query_conditions_dialog.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 
-#include "app/window_registry.h"
-#include "common/date_dialog.h"
+#include "ui/window_registry.h"
+#include "ui/date_dialog.h"
 #include "common/db_routines.h"
 #include "common/session.h"
 #include "dialogs/caller_window.h"

@@ -1,6 +1,6 @@
 #include "masterdata/catalogue_windows.h"
 
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/pickers.h"
 #include "dialogs/query_conditions_dialog.h"

@@ -1,6 +1,6 @@
 #include "masterdata/site_windows.h"
 
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "common/session.h"
 #include "masterdata/site_completion_window.h"
 #include "masterdata/sites_window.h"

@@ -2,10 +2,10 @@
 
 #include "admin/operation_password.h"
 #include "admin/site_cascade.h"
-#include "common/enter_walk.h"
+#include "ui/enter_walk.h"
 #include "common/number_format.h"
 #include "common/session.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 

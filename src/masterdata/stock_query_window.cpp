@@ -1,11 +1,11 @@
 #include "masterdata/stock_query_window.h"
 
-#include "app/window_registry.h"
-#include "common/enter_walk.h"
-#include "common/grid_helper.h"
+#include "ui/window_registry.h"
+#include "ui/enter_walk.h"
+#include "ui/grid_helper.h"
 #include "common/number_format.h"
 #include "common/session.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/printing.h"
+#include "ui/printing.h"
 #include "masterdata/stock_query_store.h"
 
 #include <QDialog>

@@ -1,10 +1,10 @@
 #include "masterdata/stocktake_window.h"
 
-#include "app/window_registry.h"
-#include "common/line_grid.h"
+#include "ui/window_registry.h"
+#include "ui/line_grid.h"
 #include "common/number_format.h"
 #include "common/session.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 

@@ -1,5 +1,5 @@
 #include "masterdata/store_copy_window.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 
 #include "masterdata/store_copy_store.h"
 #include "platform/db/db.h"

@@ -1,6 +1,6 @@
 #include "materials/bulk_receipt_reports.h"
 
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "common/session.h"
 #include "common/work_table.h"
 #include "dialogs/caller_window.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/printing.h"
-#include "common/report_frame.h"
+#include "ui/printing.h"
+#include "ui/report_frame.h"
 
 #include <QString>
 #include <functional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/document_frame.h"
-#include "common/header_fields.h"
-#include "common/printing.h"
+#include "ui/document_frame.h"
+#include "ui/header_fields.h"
+#include "ui/printing.h"
 #include "materials/bulk_receipt_store.h"
 
 #include <functional>

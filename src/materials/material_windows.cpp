@@ -1,6 +1,6 @@
 #include "materials/material_windows.h"
 
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "dialogs/pickers.h"
 #include "materials/bulk_receipt_reports.h"
 #include "materials/bulk_receipt_review_window.h"

@@ -1,6 +1,6 @@
 #include "review/review_centre_window.h"
 
-#include "common/widgets.h"
+#include "ui/widgets.h"
 #include "dialogs/caller_window.h"
 #include "platform/prompter.h"
 #include "review/reopen_handlers.h"

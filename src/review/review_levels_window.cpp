@@ -1,7 +1,7 @@
 #include "review/review_levels_window.h"
 
 #include "admin/operation_password.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/check_list_dialog.h"
 #include "platform/db/db.h"

@@ -23,7 +23,7 @@
 // through review_lists.h and prints through review_sheet.h.
 
 #include "common/outcome.h"
-#include "common/printing.h"
+#include "ui/printing.h"
 #include "review/review_kinds.h"
 #include "review/review_lists.h"
 

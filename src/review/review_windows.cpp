@@ -1,6 +1,6 @@
 #include "review/review_windows.h"
 
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "review/review_centre_window.h"
 #include "review/review_levels_window.h"
 

@@ -1,7 +1,7 @@
 #include "admin/backup_restore_window.h"
 #include "admin/file_chooser_dialog.h"
 #include "admin/maintenance_windows.h"
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "common/session.h"
 #include "scripted_prompter.h"
 #include "test_db.h"

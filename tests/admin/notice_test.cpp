@@ -2,7 +2,7 @@
 #include "admin/notice_reading_windows.h"
 #include "admin/notice_store.h"
 #include "app/notice_check.h"
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "common/session.h"
 #include "scripted_prompter.h"
 #include "test_db.h"

@@ -1,6 +1,6 @@
 #include "admin/staff_trades_store.h"
 #include "admin/staff_trades_window.h"
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "common/session.h"
 #include "scripted_prompter.h"
 #include "test_db.h"

@@ -2,7 +2,7 @@
 #include "admin/user_management_store.h"
 #include "admin/user_management_window.h"
 #include "admin/user_records.h"
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "common/session.h"
 #include "platform/secret.h"
 #include "scripted_prompter.h"

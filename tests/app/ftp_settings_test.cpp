@@ -2,7 +2,7 @@
 #include "app/app_windows.h"
 #include "app/ftp_settings_store.h"
 #include "app/ftp_settings_window.h"
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "common/ftp_settings.h"
 #include "common/session.h"
 #include "scripted_prompter.h"

@@ -1,6 +1,6 @@
 #include "app/main_window.h"
-#include "app/permissions.h"
-#include "app/window_registry.h"
+#include "common/permissions.h"
+#include "ui/window_registry.h"
 #include "common/session.h"
 #include "review/review_queues.h"
 #include "scripted_prompter.h"

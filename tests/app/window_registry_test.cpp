@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 #include "app/version.h"
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "common/session.h"
 #include "scripted_prompter.h"
 #include "test_db.h"

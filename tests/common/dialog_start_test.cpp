@@ -1,5 +1,5 @@
 #include "admin/file_chooser_dialog.h"
-#include "common/grid_helper.h"
+#include "ui/grid_helper.h"
 #include "platform/paths.h"
 #include "scripted_prompter.h"
 #include "test_registry.h"

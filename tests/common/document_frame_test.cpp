@@ -1,8 +1,8 @@
-#include "common/document_frame.h"
-#include "common/header_fields.h"
-#include "common/payment_fields.h"
+#include "ui/document_frame.h"
+#include "ui/header_fields.h"
+#include "ui/payment_fields.h"
 
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "platform/db/db.h"
 #include "scripted_prompter.h"
 #include "test_db.h"

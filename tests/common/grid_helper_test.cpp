@@ -1,4 +1,4 @@
-#include "common/grid_helper.h"
+#include "ui/grid_helper.h"
 
 #include "platform/xlsx.h"
 #include "scripted_prompter.h"

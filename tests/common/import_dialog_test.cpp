@@ -1,4 +1,4 @@
-#include "common/import_dialog.h"
+#include "ui/import_dialog.h"
 
 #include "scripted_prompter.h"
 #include "test_db.h"

@@ -1,4 +1,4 @@
-#include "common/line_grid.h"
+#include "ui/line_grid.h"
 #include "scripted_prompter.h"
 #include "test_registry.h"
 

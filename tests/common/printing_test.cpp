@@ -1,5 +1,5 @@
-#include "common/paper_choice_dialog.h"
-#include "common/printing.h"
+#include "ui/paper_choice_dialog.h"
+#include "ui/printing.h"
 #include "common/work_table.h"
 #include "platform/report/report.h"
 #include "platform/report/report_preview.h"

@@ -1,5 +1,5 @@
-#include "common/paper_choice_dialog.h"
-#include "common/report_frame.h"
+#include "ui/paper_choice_dialog.h"
+#include "ui/report_frame.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 

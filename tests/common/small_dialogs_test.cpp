@@ -1,6 +1,6 @@
-#include "common/date_dialog.h"
-#include "common/symbol_dialog.h"
-#include "common/widgets.h"
+#include "ui/date_dialog.h"
+#include "ui/symbol_dialog.h"
+#include "ui/widgets.h"
 
 #include "test_registry.h"
 

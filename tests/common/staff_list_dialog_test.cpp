@@ -1,5 +1,5 @@
-#include "common/date_dialog.h"
-#include "common/staff_list_dialog.h"
+#include "ui/date_dialog.h"
+#include "ui/staff_list_dialog.h"
 #include "platform/report/report.h"
 #include "platform/report/report_preview.h"
 

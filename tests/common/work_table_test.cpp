@@ -1,4 +1,4 @@
-#include "common/printing.h"
+#include "ui/printing.h"
 #include "common/work_table.h"
 
 #include "scripted_prompter.h"

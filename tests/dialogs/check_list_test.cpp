@@ -1,4 +1,4 @@
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "dialogs/check_list_dialog.h"
 #include "dialogs/check_list_store.h"
 #include "dialogs/list_rows_model.h"

@@ -1,5 +1,5 @@
-#include "app/window_registry.h"
-#include "common/grid_helper.h"
+#include "ui/window_registry.h"
+#include "ui/grid_helper.h"
 #include "dialogs/list_rows_model.h"
 #include "dialogs/pick_list_dialog.h"
 #include "dialogs/pick_list_store.h"

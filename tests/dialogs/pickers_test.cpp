@@ -1,4 +1,4 @@
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "common/session.h"
 #include "dialogs/check_list_dialog.h"
 #include "dialogs/pick_list_dialog.h"

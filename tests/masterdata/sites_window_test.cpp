@@ -1,5 +1,5 @@
 #include "admin/operation_password.h"
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "common/session.h"
 #include "masterdata/site_completion_window.h"
 #include "masterdata/site_windows.h"

@@ -1,4 +1,4 @@
-#include "app/permissions.h"
+#include "common/permissions.h"
 
 namespace app {
 

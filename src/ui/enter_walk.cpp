@@ -1,4 +1,4 @@
-#include "common/enter_walk.h"
+#include "ui/enter_walk.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

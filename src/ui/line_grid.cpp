@@ -1,8 +1,8 @@
-#include "common/line_grid.h"
+#include "ui/line_grid.h"
 
-#include "common/grid_helper.h"
+#include "ui/grid_helper.h"
 #include "common/number_format.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 

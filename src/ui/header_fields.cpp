@@ -1,6 +1,6 @@
-#include "common/header_fields.h"
+#include "ui/header_fields.h"
 
-#include "common/widgets.h"
+#include "ui/widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,9 +1,9 @@
-#include "common/document_frame.h"
+#include "ui/document_frame.h"
 
-#include "common/enter_walk.h"
-#include "common/grid_helper.h"
+#include "ui/enter_walk.h"
+#include "ui/grid_helper.h"
 #include "common/store_transaction.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 

@@ -1,4 +1,4 @@
-#include "common/grid_helper.h"
+#include "ui/grid_helper.h"
 
 #include "common/number_format.h"
 #include "platform/db/collation.h"

@@ -1,4 +1,4 @@
-#include "common/date_dialog.h"
+#include "ui/date_dialog.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
-#include "common/staff_list_dialog.h"
+#include "ui/staff_list_dialog.h"
 
-#include "common/date_dialog.h"
+#include "ui/date_dialog.h"
 #include "common/db_routines.h"
-#include "common/enter_walk.h"
-#include "common/widgets.h"
+#include "ui/enter_walk.h"
+#include "ui/widgets.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"

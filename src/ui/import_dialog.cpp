@@ -1,7 +1,7 @@
-#include "common/import_dialog.h"
+#include "ui/import_dialog.h"
 
 #include "common/db_routines.h"
-#include "common/widgets.h"
+#include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 

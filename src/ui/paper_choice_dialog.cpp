@@ -1,4 +1,4 @@
-#include "common/paper_choice_dialog.h"
+#include "ui/paper_choice_dialog.h"
 
 #include "platform/paths.h"
 #include "platform/prompter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/printing.h"
+#include "ui/printing.h"
 #include "common/report_tables.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
-#include "common/payment_fields.h"
+#include "ui/payment_fields.h"
 
-#include "app/window_registry.h"
-#include "common/header_fields.h"
-#include "common/widgets.h"
+#include "ui/window_registry.h"
+#include "ui/header_fields.h"
+#include "ui/widgets.h"
 #include "platform/prompter.h"
 
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "common/symbol_dialog.h"
+#include "ui/symbol_dialog.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
