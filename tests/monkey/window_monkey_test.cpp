@@ -1,6 +1,6 @@
 #include "admin/user_records.h"
 #include "app/application.h"
-#include "app/window_registry.h"
+#include "ui/window_registry.h"
 #include "common/session.h"
 #include "monkey.h"
 #include "scripted_prompter.h"
