@@ -13,7 +13,7 @@ class QWidget;
 // A window registers as a destination in one line, by passing itself:
 //
 //     dialogs::WidgetCallerWindow caller(*this);
-//     dialogs::CheckListDialog::pick(context, 83, &caller);
+//     dialogs::CheckListDialog::pick(context, names::check_list::kBulkReceiptSite, &caller);
 //
 // The dialog then writes into this window's controls by their object names
 // ("Cmb0" is element 0 of the control array Cmb). A window that keeps its

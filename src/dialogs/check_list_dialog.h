@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/names.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -36,7 +38,7 @@ public:
     CheckListDialog(app::WindowContext& context, int callerCode, CallerWindow* caller);
     ~CheckListDialog() override;
 
-    static inline const QString kName = QStringLiteral("批量选取Person");
+    static inline const QString kName = names::window::kCheckList;
 
     // Shows the list modally; the ticked rows handed back (their cells), none
     // after 退出 or when nothing was ticked.

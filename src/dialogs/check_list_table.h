@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 // The caller codes of the check list 批量选取Person: which list each code
 // shows and where OK puts the ticked rows. One line per code; a window that
@@ -37,6 +38,8 @@ CheckListLayout checkListLayout(int code);
 
 // The hand-back of a code; null for a code that writes nothing.
 const CheckListHandBack* checkListHandBack(int code);
+// Every code that writes something, in ascending order.
+const std::vector<CheckListHandBack>& checkListHandBacks();
 
 // The line a ticked employee adds to the attendance grid: trade, name, one
 // day present and no leave, sickness or overtime.

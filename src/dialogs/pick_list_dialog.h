@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/names.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -67,7 +69,7 @@ public:
                    const app::WindowRegistry* registry);
     ~PickListDialog() override;
 
-    static inline const QString kName = QStringLiteral("银行帐号查询");
+    static inline const QString kName = names::window::kPickList;
 
     // Shows the list modally; the chosen row, or nothing when the user closed
     // it without choosing.

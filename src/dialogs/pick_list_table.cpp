@@ -1,5 +1,7 @@
 #include "dialogs/pick_list_table.h"
 
+#include "common/names.h"
+
 #include <array>
 
 namespace dialogs {
@@ -181,16 +183,17 @@ PickListSpec returning(PickListSpec s, QList<int> valueColumns)
     return s;
 }
 
-PickListSpec writing(PickListSpec s, QList<int> valueColumns, QStringList controls)
+PickListSpec writing(PickListSpec s, QList<int> valueColumns, QStringList controls, QStringList windows)
 {
     s.valueColumns = std::move(valueColumns);
     s.controls = std::move(controls);
+    s.windows = std::move(windows);
     return s;
 }
 
-PickListSpec adding(PickListSpec s, const char* window, const char* menuItem, const char* denied)
+PickListSpec adding(PickListSpec s, const QString& window, const char* menuItem, const char* denied)
 {
-    s.addWindow = QString::fromUtf8(window);
+    s.addWindow = window;
     s.addMenuItem = QString::fromUtf8(menuItem);
     s.addDenied = QString::fromUtf8(denied);
     return s;
@@ -198,7 +201,7 @@ PickListSpec adding(PickListSpec s, const char* window, const char* menuItem, co
 
 PickListSpec addingSupplier(PickListSpec s)
 {
-    return adding(std::move(s), "供应商管理", "GYSDJ", "您没有添加供应商的权限!");
+    return adding(std::move(s), names::window::kSuppliers, "GYSDJ", "您没有添加供应商的权限!");
 }
 
 const QList<int> kName{1};
@@ -206,17 +209,19 @@ const QList<int> kParticulars{1, 2, 3, 4, 5, 6};
 
 std::array<PickListSpec, kPickListModeCount> buildTable()
 {
+    namespace W = names::window;
     const QString bulk = QStringLiteral("1____");
     const QString sundry = QStringLiteral("_1___");
     const QString rented = QStringLiteral("___1_");
     const QString haulage = QStringLiteral("____1");
+    const QStringList settlementReviews = {W::kContractSettlementReview1, W::kContractSettlementReview2};
     std::array<PickListSpec, kPickListModeCount> t{
         // 0: PickedValue = the bank name, PickedValue2 = the account number.
-        adding(returning(bankAccounts(), {2, 1}), "银行帐管理", "mnu_Zhxx", "您没有添加银行账户的权限!"),
+        adding(returning(bankAccounts(), {2, 1}), W::kBankAccounts, "mnu_Zhxx", "您没有添加银行账户的权限!"),
         addingSupplier(returning(suppliers(bulk), kName)),
         addingSupplier(returning(suppliers(sundry), kName)),
         returning(suppliers(), kName),
-        adding(returning(sites(), kName), "gdcs", "mnuGdCsh", "您没有添加工地的权限!"),
+        adding(returning(sites(), kName), W::kSites, "mnuGdCsh", "您没有添加工地的权限!"),
         addingSupplier(returning(suppliers(bulk), kName)),
         addingSupplier(returning(suppliers(bulk), kName)),
         returning(suppliers(bulk), kName),
@@ -233,17 +238,21 @@ std::array<PickListSpec, kPickListModeCount> buildTable()
         // 18: the budget number, not its name.
         returning(approvedBudgets(), {0}),
         // 19, 20: the 乙方 and 甲方 blocks of 供销合同.
-        writing(supplierParticulars(), kParticulars, {"Cmb3", "Txt6", "Txt7", "Txt8", "Txt9", "Txt10"}),
-        writing(partyParticulars(), kParticulars, {"Cmb2", "Txt1", "Txt2", "Txt3", "Txt4", "Txt5"}),
+        writing(supplierParticulars(), kParticulars, {"Cmb3", "Txt6", "Txt7", "Txt8", "Txt9", "Txt10"},
+                {W::kPurchaseContracts}),
+        writing(partyParticulars(), kParticulars, {"Cmb2", "Txt1", "Txt2", "Txt3", "Txt4", "Txt5"},
+                {W::kPurchaseContracts}),
         // 21, 22: the 甲方(发包方) and 乙方(承包方) blocks of 工程合同.
-        writing(partyParticulars(), kParticulars, {"Cmb2", "Txt8", "Txt9", "Txt10", "Txt11", "Txt12"}),
-        writing(partyParticulars(), kParticulars, {"Cmb3", "Txt13", "Txt14", "Txt15", "Txt16", "Txt17"}),
+        writing(partyParticulars(), kParticulars, {"Cmb2", "Txt8", "Txt9", "Txt10", "Txt11", "Txt12"},
+                {W::kContracts}),
+        writing(partyParticulars(), kParticulars, {"Cmb3", "Txt13", "Txt14", "Txt15", "Txt16", "Txt17"},
+                {W::kContracts}),
         // 23, 24: the contract-number boxes of the settlement review windows.
-        writing(settledContracts(), {0}, {"Txtfind0"}),
-        writing(settledContracts(), {0}, {"Txtfind3"}),
+        writing(settledContracts(), {0}, {"Txtfind0"}, settlementReviews),
+        writing(settledContracts(), {0}, {"Txtfind3"}, settlementReviews),
         // 25, 26: the plan and contract boxes of the document finder.
-        writing(purchasePlans(), {0}, {"Cmb6"}),
-        writing(purchaseContracts(), {0}, {"Cmb7"}),
+        writing(purchasePlans(), {0}, {"Cmb6"}, {W::kDocumentFinder}),
+        writing(purchaseContracts(), {0}, {"Cmb7"}, {W::kDocumentFinder}),
     };
     for (int mode = 0; mode < kPickListModeCount; ++mode)
         t[size_t(mode)].mode = mode;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/names.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,6 +38,9 @@ struct PickListSpec {
     // them, one each.
     QList<int> valueColumns;
     QStringList controls;
+    // The windows that open the list in a mode with controls: the one that
+    // opened it receives the values.
+    QStringList windows;
 
     // The add button: the window where a record of the listed kind is
     // registered, the main-window menu item whose functions grant it, and the
@@ -49,6 +54,6 @@ struct PickListSpec {
 // The entry of a mode; null outside 0 to 26.
 const PickListSpec* pickListSpec(int mode);
 
-inline constexpr int kPickListModeCount = 27;
+inline constexpr int kPickListModeCount = names::pick_list::kModeCount;
 
 } // namespace dialogs

@@ -1,5 +1,6 @@
 #include "dialogs/pickers.h"
 
+#include "common/names.h"
 #include "ui/window_registry.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/check_list_dialog.h"
@@ -7,8 +8,6 @@
 namespace dialogs {
 
 namespace {
-
-constexpr int kBankAccountMode = 0;
 
 app::WindowContext over(const app::WindowContext& context, QWidget& window)
 {
@@ -43,7 +42,7 @@ bankAccountPicker(const app::WindowContext& context, const app::WindowRegistry& 
 {
     return [context, &registry](QWidget& window) -> std::optional<std::pair<QString, QString>> {
         app::WindowContext here = over(context, window);
-        if (const auto row = PickListDialog::pick(here, PickListRequest{kBankAccountMode}, nullptr, &registry))
+        if (const auto row = PickListDialog::pick(here, PickListRequest{names::pick_list::kBankAccounts}, nullptr, &registry))
             return std::make_pair(row->value(), row->value2());
         return std::nullopt;
     };

@@ -1,4 +1,5 @@
 #include "dialogs/query_conditions_dialog.h"
+#include "common/names.h"
 #include "ui/widgets.h"
 
 #include "ui/window_registry.h"
@@ -25,11 +26,6 @@
 namespace dialogs {
 
 namespace {
-
-// The codes whose check-list pickers write into this dialog.
-constexpr int kSitePickerCode = 48;
-constexpr int kStorePickerCode = 49;
-constexpr int kPartyPickListMode = 15;
 
 QPushButton* smallButton(const QString& name)
 {
@@ -239,18 +235,19 @@ void QueryConditionsDialog::load()
     boxes_[2]->setText(today);
 
     platform::Db& db = context_.db;
+    namespace Q = names::query_conditions;
     switch (code_) {
-    case 6:
+    case Q::kContractParties:
         common::FillComboFromSql(db, QStringLiteral("SELECT 分包商名称 FROM 分包商 ORDER BY 编号"), {}, *combos_[3]);
         common::FillComboFromSql(db, QStringLiteral("SELECT 法人代表 FROM 分包商 ORDER BY 编号"), {}, *combos_[2]);
         break;
-    case 7:
+    case Q::kClaimItems:
         common::FillComboFromSql(db, QStringLiteral("SELECT 项目名称 FROM 项目表 ORDER BY 编号"), {}, *combos_[4]);
         break;
-    case 3:
-    case 4:
+    case Q::kReceipts:
+    case Q::kOtherExpenses:
         common::FillComboFromSql(db, QStringLiteral("SELECT 名称 FROM 综合项目表 WHERE 类别 = ? ORDER BY 编号"),
-                                 {code_ == 3 ? QStringLiteral("入帐") : QStringLiteral("其它支出")}, *combos_[0]);
+                                 {code_ == Q::kReceipts ? QStringLiteral("入帐") : QStringLiteral("其它支出")}, *combos_[0]);
         break;
     default:
         break;
@@ -278,7 +275,7 @@ void QueryConditionsDialog::reloadOnFocus(QWidget* field)
 {
     platform::Db& db = context_.db;
     const common::Session& session = context_.session;
-    if (field == combos_[0] && code_ == 10) {
+    if (field == combos_[0] && code_ == names::query_conditions::kTeamAttendance) {
         reloadKeepingText(db, *combos_[0], QStringLiteral("SELECT 分包商名称 FROM 分包商 ORDER BY 编号"), {});
     } else if (field == combos_[6]) {
         if (combos_[5]->currentText().isEmpty()) {
@@ -323,21 +320,21 @@ void QueryConditionsDialog::pickSite()
 {
     app::WindowContext here{context_.session, context_.db, context_.prompter, this};
     WidgetCallerWindow self(*this);
-    CheckListDialog::pick(here, kSitePickerCode, &self);
+    CheckListDialog::pick(here, names::check_list::kQueryConditionsSite, &self);
 }
 
 void QueryConditionsDialog::pickStore()
 {
     app::WindowContext here{context_.session, context_.db, context_.prompter, this};
     WidgetCallerWindow self(*this);
-    CheckListDialog::pick(here, kStorePickerCode, &self);
+    CheckListDialog::pick(here, names::check_list::kQueryConditionsStore, &self);
 }
 
 void QueryConditionsDialog::pickParty()
 {
     app::WindowContext here{context_.session, context_.db, context_.prompter, this};
     PickListRequest request;
-    request.mode = kPartyPickListMode;
+    request.mode = names::pick_list::kContractParties;
     request.caption = QStringLiteral("分包商选取");
     request.addVisible = true;
     const std::optional<PickedRow> picked = PickListDialog::pick(here, request, nullptr, &registry_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/names.h"
 #include "dialogs/query_conditions_store.h"
 
 #include <QDialog>
@@ -27,7 +28,8 @@ class CallerWindow;
 // boxes, as queryCallerSpec(code) names them. A window opens it in one call:
 //
 //     dialogs::WidgetCallerWindow caller(*this);
-//     dialogs::QueryConditionsDialog::query(context, 1, caller, registry, employeeNames, trades);
+//     dialogs::QueryConditionsDialog::query(context, names::query_conditions::kWageSheets, caller, registry,
+//                                           employeeNames, trades);
 //
 // An error in a query is shown and the dialog stays open; 退出 and the close
 // box leave the opening window as it was.
@@ -39,7 +41,7 @@ public:
                           const app::WindowRegistry& registry);
     ~QueryConditionsDialog() override;
 
-    static inline const QString kName = QStringLiteral("工资表查询");
+    static inline const QString kName = names::window::kQueryConditions;
     static inline const QString kNothingFound = QStringLiteral("对不起，没有您要查询的结果！");
     static inline const QString kNoCondition = QStringLiteral("请输入或选择查询条件！");
 

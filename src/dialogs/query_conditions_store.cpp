@@ -1,26 +1,30 @@
 #include "dialogs/query_conditions_store.h"
 
+#include "common/names.h"
 #include "common/number_format.h"
 #include "common/session.h"
 #include "ui/staff_list_dialog.h"
 #include "platform/db/db.h"
 
 #include <QDate>
-#include <array>
 #include <optional>
 
 namespace dialogs {
 
 namespace {
 
+namespace Q = names::query_conditions;
+namespace W = names::window;
+
 const QString kReviewColumns =
     QStringLiteral("审核状态, 审核人, 审核日期, 审核意见, 审核状态2, 审核人2, 审核日期2, 审核意见2, 状态, 级别");
 
-QueryCallerSpec generalPage(int code, const char* caption, QString select, QString number, QString first,
-                            QString second, QString orderBy)
+QueryCallerSpec generalPage(int code, const QString& window, const char* caption, QString select, QString number,
+                            QString first, QString second, QString orderBy)
 {
     QueryCallerSpec s;
     s.code = code;
+    s.window = window;
     s.page = QueryPage::General;
     s.caption = QString::fromUtf8(caption);
     s.select = std::move(select);
@@ -37,7 +41,7 @@ QueryCallerSpec generalPage(int code, const char* caption, QString select, QStri
 QueryCallerSpec wageSheets()
 {
     QueryCallerSpec s = generalPage(
-        1, "工资表查询",
+        Q::kWageSheets, W::kWageSheets, "工资表查询",
         QStringLiteral("SELECT 工资编号, 日期, 姓名, 类别, 付款方式, 支取金额, 备注, 大写, 银行, 银行帐号, 票据号码, "
                        "工地名称, 应付年份, 应付月份, 借款归还, 基本工资, 奖金, 扣款, 天数, 经办人, ") +
             kReviewColumns + QStringLiteral(" FROM 工资表"),
@@ -50,7 +54,7 @@ QueryCallerSpec wageSheets()
 QueryCallerSpec receipts()
 {
     QueryCallerSpec s = generalPage(
-        3, "收款查询",
+        Q::kReceipts, W::kReceipts, "收款查询",
         QStringLiteral("SELECT 编号, 日期, 金额, 备注, 工地名称, 项目, 收款方式, 银行, 银行帐号, 经办人, 制单人, ") +
             kReviewColumns + QStringLiteral(" FROM 入帐表"),
         QStringLiteral("编号"), QStringLiteral("项目"), QStringLiteral("经办人"), QStringLiteral("日期, 编号"));
@@ -62,7 +66,7 @@ QueryCallerSpec receipts()
 QueryCallerSpec otherExpenses()
 {
     QueryCallerSpec s = generalPage(
-        4, "其他支出查询",
+        Q::kOtherExpenses, W::kOtherExpenses, "其他支出查询",
         QStringLiteral("SELECT 编号, 日期, 费用, 事由, 工地名称, 项目, 付款方式, 银行, 银行帐号, 经办人, 制单人, ") +
             kReviewColumns + QStringLiteral(" FROM 其它支出表"),
         QStringLiteral("编号"), QStringLiteral("项目"), QStringLiteral("经办人"), QStringLiteral("日期, 编号"));
@@ -76,7 +80,7 @@ QueryCallerSpec otherExpenses()
 QueryCallerSpec haulage()
 {
     QueryCallerSpec s = generalPage(
-        5, "运力查询",
+        Q::kHaulage, W::kHaulage, "运力查询",
         QStringLiteral("SELECT 编号, 日期, 姓名, 始发地, 目的地, 数量, 运力工具, 备注, 工地名称, 单价, 金额, "
                        "CASE WHEN 付款标志 IS NULL THEN '' WHEN 付款标志 <> 0 THEN '已付' ELSE '未付' END, "
                        "单位 FROM 运力明细表"),
@@ -88,7 +92,8 @@ QueryCallerSpec haulage()
 QueryCallerSpec contractParties()
 {
     QueryCallerSpec s;
-    s.code = 6;
+    s.code = Q::kContractParties;
+    s.window = W::kContractParties;
     s.page = QueryPage::Party;
     s.caption = QStringLiteral("分包商查询");
     s.select = QStringLiteral("SELECT 编号, 分包商名称, 法人代表, 法人职务, 邮政编号, 电话, 地址, 银行, 帐号, 备注 "
@@ -103,7 +108,8 @@ QueryCallerSpec contractParties()
 QueryCallerSpec claimItems()
 {
     QueryCallerSpec s;
-    s.code = 7;
+    s.code = Q::kClaimItems;
+    s.window = W::kClaimItems;
     s.page = QueryPage::ClaimItem;
     s.caption = QStringLiteral("合同索赔项目登记查询");
     s.select = QStringLiteral("SELECT 编号, 项目名称, 计量单位, 成本单价 FROM 项目表");
@@ -118,7 +124,8 @@ QueryCallerSpec claimItems()
 QueryCallerSpec stockItems()
 {
     QueryCallerSpec s;
-    s.code = 8;
+    s.code = Q::kStockItems;
+    s.window = W::kCatalogue;
     s.page = QueryPage::Stock;
     s.caption = QStringLiteral("库存信息查询");
     s.select = QStringLiteral("SELECT 编号, 类别, 类别2, 品名, 规格, COALESCE(数量, 0), 单位, "
@@ -134,7 +141,7 @@ QueryCallerSpec stockItems()
 QueryCallerSpec wageSettlements()
 {
     QueryCallerSpec s = generalPage(
-        9, "工资表查询",
+        Q::kWageSettlements, W::kWageSettlements, "工资表查询",
         QStringLiteral("SELECT 编号, 工地名称, 部门, 姓名, 基本工资, 欠款金额, 出勤天数, 应付金额, 已付金额, 结算扣款, "
                        "结算奖励, 结算金额, 大写, 付款方式, 银行, 银行帐号, 票据号码, 备注, 结算日期, 经办人, ") +
             kReviewColumns + QStringLiteral(" FROM 员工工资结算表"),
@@ -147,7 +154,7 @@ QueryCallerSpec wageSettlements()
 QueryCallerSpec teamAttendance()
 {
     QueryCallerSpec s = generalPage(
-        10, "班组查询",
+        Q::kTeamAttendance, W::kTeamAttendance, "班组查询",
         QStringLiteral("SELECT 编号, 姓名, 工种, 日期, 大工人数, 小工人数, 工地名称, 制单人, 备注 FROM 班组考勤表"),
         QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("工种"), QStringLiteral("日期, 编号"));
     s.firstCaption = QStringLiteral("分包商名称");
@@ -160,7 +167,7 @@ QueryCallerSpec teamAttendance()
 QueryCallerSpec batchWageSheets()
 {
     QueryCallerSpec s = generalPage(
-        11, "工资表查询",
+        Q::kBatchWageSheets, W::kBatchWageSheets, "工资表查询",
         QStringLiteral("SELECT DISTINCT 工资编号, 工地名称, 日期, 应付年份, 应付月份, 付款方式, 银行, 银行帐号, 经办人, ") +
             kReviewColumns + QStringLiteral(" FROM 工资表"),
         QStringLiteral("工资编号"), QStringLiteral("姓名"), QStringLiteral("类别"), QStringLiteral("日期, 工资编号"));
@@ -198,13 +205,18 @@ std::optional<int> storeNumber(platform::Db& db, const QString& name)
 
 } // namespace
 
+const std::vector<QueryCallerSpec>& queryCallerSpecs()
+{
+    static const std::vector<QueryCallerSpec> table{wageSheets(),   receipts(),        otherExpenses(),
+                                                    haulage(),      contractParties(), claimItems(),
+                                                    stockItems(),   wageSettlements(), teamAttendance(),
+                                                    batchWageSheets()};
+    return table;
+}
+
 const QueryCallerSpec* queryCallerSpec(int code)
 {
-    static const std::array<QueryCallerSpec, 10> table{wageSheets(),   receipts(),        otherExpenses(),
-                                                       haulage(),      contractParties(), claimItems(),
-                                                       stockItems(),   wageSettlements(), teamAttendance(),
-                                                       batchWageSheets()};
-    for (const QueryCallerSpec& spec : table) {
+    for (const QueryCallerSpec& spec : queryCallerSpecs()) {
         if (spec.code == code)
             return &spec;
     }

@@ -31,6 +31,7 @@ enum class QueryLanding {
 // One caller code: its page, captions, statement and destination.
 struct QueryCallerSpec {
     int code = 0;
+    QString window;         // the window that opens the dialog with this code and receives the result
     QueryPage page = QueryPage::General;
     QString caption;
     QString firstCaption;   // Label13 over the first list; empty: "姓名"
@@ -51,6 +52,8 @@ struct QueryCallerSpec {
 
 // The code's entry; null for a code without a query.
 const QueryCallerSpec* queryCallerSpec(int code);
+// Every code with a query, in ascending order.
+const std::vector<QueryCallerSpec>& queryCallerSpecs();
 
 // The fields of the dialog, as typed. A field counts as given when its text
 // is not empty (blanks included); it is compared trimmed.

@@ -1,5 +1,6 @@
 #include "masterdata/catalogue_windows.h"
 
+#include "common/names.h"
 #include "ui/window_registry.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/pickers.h"
@@ -12,13 +13,6 @@
 namespace masterdata {
 
 namespace {
-
-// The check list's caller codes of the store boxes.
-constexpr int kCatalogueStoreCode = 34;
-constexpr int kStockQueryStoreCode = 80;
-constexpr int kStocktakeStoreCode = 96;
-// The query-conditions dialog's code of the catalogue's stock query.
-constexpr int kStockItemsQueryCode = 8;
 
 // The controls a command hides (the catalogue opened from the material
 // picker hides its own name picker).
@@ -36,24 +30,24 @@ void registerCatalogueWindows(app::WindowRegistry& registry)
 {
     registry.add(CatalogueWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         CatalogueLinks links;
-        links.pickStore = dialogs::checkListPicker(context, kCatalogueStoreCode);
+        links.pickStore = dialogs::checkListPicker(context, names::check_list::kCatalogueStore);
         links.queryStockItems = [context, &registry](QWidget& window) {
             app::WindowContext over{context.session, context.db, context.prompter, &window};
             dialogs::WidgetCallerWindow caller(window);
-            dialogs::QueryConditionsDialog::query(over, kStockItemsQueryCode, caller, registry);
+            dialogs::QueryConditionsDialog::query(over, names::query_conditions::kStockItems, caller, registry);
         };
         return withProfile(new CatalogueWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);
     });
     registry.add(StockQueryWindow::kName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         StockQueryLinks links;
-        links.pickStore = dialogs::checkListPicker(context, kStockQueryStoreCode);
+        links.pickStore = dialogs::checkListPicker(context, names::check_list::kStockQueryStore);
         return withProfile(new StockQueryWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);
     });
     registry.add(StocktakeWindow::kName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         StocktakeLinks links;
-        links.pickStore = dialogs::checkListPicker(context, kStocktakeStoreCode);
+        links.pickStore = dialogs::checkListPicker(context, names::check_list::kStocktakeStore);
         return withProfile(new StocktakeWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);
     });

@@ -1,5 +1,6 @@
 #include "materials/bulk_receipt_reports.h"
 
+#include "common/names.h"
 #include "ui/window_registry.h"
 #include "common/session.h"
 #include "common/work_table.h"
@@ -303,8 +304,10 @@ void registerBulkReceiptReportWindows(app::WindowRegistry& registry)
                                                context.parent);
         });
     };
-    add(ReceiptReportKind::Detail, BulkReceiptReportWindow::kDetailName, 57, 7);
-    add(ReceiptReportKind::Statistics, BulkReceiptReportWindow::kStatisticsName, 58, 8);
+    add(ReceiptReportKind::Detail, BulkReceiptReportWindow::kDetailName, names::check_list::kBulkReceiptDetailReportSite,
+        names::pick_list::kBulkReceiptDetailSuppliers);
+    add(ReceiptReportKind::Statistics, BulkReceiptReportWindow::kStatisticsName,
+        names::check_list::kBulkReceiptStatisticsReportSite, names::pick_list::kBulkReceiptStatisticsSuppliers);
 }
 
 } // namespace materials

@@ -1,5 +1,6 @@
 #include "review/review_levels_window.h"
 
+#include "common/names.h"
 #include "admin/operation_password.h"
 #include "ui/widgets.h"
 #include "dialogs/caller_window.h"
@@ -22,7 +23,6 @@
 namespace review {
 
 namespace {
-constexpr int kSiteCallerCode = 126;
 constexpr int kRowsPerColumn = 12;
 } // namespace
 
@@ -131,7 +131,7 @@ QString ReviewLevelsWindow::site() const
 void ReviewLevelsWindow::chooseSite()
 {
     dialogs::WidgetCallerWindow caller(*this);
-    dialogs::CheckListDialog::pick(context_, kSiteCallerCode, &caller);
+    dialogs::CheckListDialog::pick(context_, names::check_list::kReviewLevelsSite, &caller);
     if (!site().isEmpty())
         loadLevels();
 }
