@@ -1,5 +1,6 @@
 #include "materials/bulk_receipt_review_window.h"
 
+#include "common/names.h"
 #include "materials/bulk_receipt_store.h"
 
 #include <memory>
@@ -10,7 +11,7 @@ review::ReviewWindowConfig bulkReceiptReview(platform::Db& db, const common::Ses
 {
     using Box = review::ReviewBox;
     review::ReviewWindowConfig c;
-    c.name = kReceiptReviewName;
+    c.name = names::window::kBulkReceiptReview;
     c.caption = QStringLiteral("大材入库审核管理");
     c.kind = *review::findKind(kReceiptReviewKind);
     c.documentTitle = QStringLiteral("大材入库单");

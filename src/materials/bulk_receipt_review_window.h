@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/names.h"
 #include "review/review_window.h"
 
 namespace common { class Session; }
@@ -11,7 +12,6 @@ namespace materials {
 // receipts. The reviewer picks a waiting receipt, sees it whole and passes or
 // rejects it; a passed receipt can be reviewed back until it is settled. The
 // receipt store makes each decision one transaction with its ledger row.
-inline const QString kReceiptReviewName = QStringLiteral("FrmDcRkSh");
 inline const QString kChooseReceiptToReview = QStringLiteral("请在列表中选择要审核的入库单！");
 
 review::ReviewWindowConfig bulkReceiptReview(platform::Db& db, const common::Session& session);

@@ -24,6 +24,7 @@
 // a paid receipt exists only while the receipt is effective.
 
 #include "common/flat_document.h"
+#include "common/names.h"
 #include "common/outcome.h"
 #include "common/stock_posting.h"
 
@@ -43,7 +44,7 @@ namespace materials {
 inline const QString kReceiptTable = QStringLiteral("材料入库表");
 inline const QString kReceiptPrefix = QStringLiteral("DR");
 inline const QString kReceiptCategory = QStringLiteral("大材");
-inline const QString kReceiptReviewKind = QStringLiteral("大材入库");
+inline const QString kReceiptReviewKind = names::review_kind::kBulkReceipt;
 inline const QString kPaid = QStringLiteral("已付");
 inline const QString kUnpaid = QStringLiteral("未付");
 inline const QString kPlanFlow = QStringLiteral("根据采购计划入库");

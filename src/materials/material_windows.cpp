@@ -1,5 +1,6 @@
 #include "materials/material_windows.h"
 
+#include "common/names.h"
 #include "ui/window_registry.h"
 #include "dialogs/pickers.h"
 #include "materials/bulk_receipt_reports.h"
@@ -9,11 +10,6 @@
 namespace materials {
 
 namespace {
-
-// The check list's caller code that writes a site into the register's Cmb0.
-constexpr int kRegisterSiteCode = 83;
-// The general pick list's mode of the bulk-material suppliers.
-constexpr int kBulkSupplierMode = 1;
 
 QWidget* withProfile(QWidget* window, const app::WindowProfile& profile)
 {
@@ -28,9 +24,9 @@ QWidget* withProfile(QWidget* window, const app::WindowProfile& profile)
 BulkReceiptLinks registerLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
 {
     BulkReceiptLinks links;
-    links.pickSite = dialogs::checkListPicker(context, kRegisterSiteCode);
+    links.pickSite = dialogs::checkListPicker(context, names::check_list::kBulkReceiptSite);
     links.pickSupplier = dialogs::pickListValuePicker(
-        context, registry, dialogs::PickListRequest{kBulkSupplierMode, QStringLiteral("供应商选取")});
+        context, registry, dialogs::PickListRequest{names::pick_list::kBulkSuppliers, QStringLiteral("供应商选取")});
     links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
     // The document finder and the batch picker are not in the program yet:
     // the register lists the user's receipts itself and says the picker is
@@ -47,7 +43,7 @@ void registerMaterialWindows(app::WindowRegistry& registry)
                                                    registerLinks(context, registry), context.parent),
                            profile);
     });
-    registry.add(kReceiptReviewName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+    registry.add(names::window::kBulkReceiptReview, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         return withProfile(new review::ReviewWindow(bulkReceiptReview(context.db, context.session), context.db,
                                                     context.prompter, context.session, context.parent),
                            profile);

@@ -1,5 +1,6 @@
 #include "review/reopen_handlers.h"
 
+#include "common/names.h"
 #include "dialogs/caller_window.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -22,11 +23,11 @@ QStringList searchBoxes(int combos, int firstCombo = 0)
     return names;
 }
 
-ReopenSpec spec(const char* label, const char* window, const char* sql, QStringList keys, QString notFound)
+ReopenSpec spec(const char* label, const QString& window, const char* sql, QStringList keys, QString notFound)
 {
     ReopenSpec s;
     s.label = QString::fromUtf8(label);
-    s.window = QString::fromUtf8(window);
+    s.window = window;
     s.sql = QString::fromUtf8(sql);
     s.keyColumns = std::move(keys);
     s.notFound = std::move(notFound);
@@ -34,7 +35,7 @@ ReopenSpec spec(const char* label, const char* window, const char* sql, QStringL
     return s;
 }
 
-ReopenSpec contractPart(const char* label, const char* window, const char* sql, int searchCombos)
+ReopenSpec contractPart(const char* label, const QString& window, const char* sql, int searchCombos)
 {
     ReopenSpec s = spec(label, window, sql, {QStringLiteral("合同编号"), QStringLiteral("机器编号")}, kNoRecord);
     s.serial = S::Number;
@@ -43,7 +44,7 @@ ReopenSpec contractPart(const char* label, const char* window, const char* sql, 
     return s;
 }
 
-ReopenSpec materialDocument(const char* label, const char* window, const char* sql)
+ReopenSpec materialDocument(const char* label, const QString& window, const char* sql)
 {
     ReopenSpec s = spec(label, window, sql, {QStringLiteral("编号")}, kNoResult);
     s.presets = {{QStringLiteral("Txt2"), QStringLiteral("0")}};
@@ -65,51 +66,52 @@ ReopenSpec cleared(ReopenSpec s)
 
 std::vector<ReopenSpec> buildSpecs()
 {
+    namespace W = names::window;
     const QStringList number = {QStringLiteral("编号")};
     const QStringList wageNumber = {QStringLiteral("工资编号")};
     const QStringList contract = {QStringLiteral("合同编号")};
 
-    ReopenSpec mainContract = spec("总(分)包合同审核未通过", "工程合同", "select * from 合同表", number, {});
+    ReopenSpec mainContract = spec("总(分)包合同审核未通过", W::kContracts, "select * from 合同表", number, {});
     mainContract.windowFillsList = true;   // LoadMsh1 of the contract window
     mainContract.shownControls = {QStringLiteral("Picture2")};
     mainContract.keepFirstCentreRow = true;
 
-    ReopenSpec payment = cleared(numbered(spec("总(分)包合同付款审核未通过", "工程合同付款管理", "select * from 合同付款表",
+    ReopenSpec payment = cleared(numbered(spec("总(分)包合同付款审核未通过", W::kContractPayments, "select * from 合同付款表",
                                                {QStringLiteral("合同编号"), QStringLiteral("机器编号")}, kNoRecord)));
     payment.serial = S::Text;
 
-    ReopenSpec supplierSettlement = spec("供应商(无合同)结算审核未通过", "结算查询", "select *  from 供应商结算表", number, {});
+    ReopenSpec supplierSettlement = spec("供应商(无合同)结算审核未通过", W::kSettlementQuery, "select *  from 供应商结算表", number, {});
     supplierSettlement.windowFillsList = true;   // the settlement query in its mode 6
     ReopenSpec contractSettlementOfSupplies =
-        spec("供销(采购)合同结算审核未通过", "供销合同结算管理", "select *  from 供应商结算表", number, {});
+        spec("供销(采购)合同结算审核未通过", W::kPurchaseContractSettlements, "select *  from 供应商结算表", number, {});
     contractSettlementOfSupplies.windowFillsList = true;
 
-    ReopenSpec purchasePayment = spec("供销(采购)合同付款审核未通过", "供销合同付款管理", "select * from 供应商帐目明细",
+    ReopenSpec purchasePayment = spec("供销(采购)合同付款审核未通过", W::kPurchaseContractPayments, "select * from 供应商帐目明细",
                                       wageNumber, kNoRecord);
     purchasePayment.clearedControls = searchBoxes(4, 1);
 
     ReopenSpec otherExpense = numbered(spec(
-        "其它支出审核未通过", "其它支出登记",
+        "其它支出审核未通过", W::kOtherExpenses,
         "select 编号,日期,费用,事由,工地名称,项目,付款方式,银行,银行帐号,经办人,制单人,审核状态 ,审核人,审核日期,审核意见,"
         "审核状态2,审核人2,审核日期2,审核意见2,状态,级别 from 其它支出表",
         number, kNoResult));
     otherExpense.list = QStringLiteral("MSH");
     ReopenSpec receipt = numbered(spec(
-        "收款审核未通过", "入帐登记",
+        "收款审核未通过", W::kReceipts,
         "select 编号,日期,金额,备注,工地名称,项目,收款方式,银行,银行帐号,经办人,制单人,审核状态,审核人,审核日期,审核意见,"
         "审核状态2,审核人2,审核日期2,审核意见2,状态,级别 from 入帐表",
         number, kNoResult));
     receipt.list = QStringLiteral("MSH");
     receipt.shownControls = {QStringLiteral("Pic11"), QStringLiteral("Toolbar2")};
     ReopenSpec wage = numbered(spec(
-        "员工工资审核未通过", "工资表登记",
+        "员工工资审核未通过", W::kWageSheets,
         "select 工资编号,日期,姓名,类别,付款方式,支取金额,备注,大写,银行,银行帐号,票据号码,工地名称,应付年份,应付月份,"
         "借款归还,基本工资,奖金,扣款,天数,经办人,审核状态,审核人,审核日期,审核意见,审核状态2,审核人2,审核日期2,审核意见2,"
         "状态,级别 from 工资表",
         wageNumber, kNoResult));
     wage.list = QStringLiteral("MSH");
     ReopenSpec wageSettlement = numbered(spec(
-        "员工工资结算审核未通过", "工资结算",
+        "员工工资结算审核未通过", W::kWageSettlements,
         "select 编号,工地名称,部门,姓名,基本工资,欠款金额,出勤天数,应付金额,已付金额,结算扣款,结算奖励,结算金额,大写,"
         "付款方式,银行,银行帐号,票据号码,备注,结算日期,经办人,审核状态,审核人,审核日期,审核意见,审核状态2,审核人2,"
         "审核日期2,审核意见2,状态,级别 from 员工工资结算表",
@@ -118,53 +120,53 @@ std::vector<ReopenSpec> buildSpecs()
 
     return {
         mainContract,
-        contractPart("总(分)包合同变更审核未通过", "工程合同变更管理",
+        contractPart("总(分)包合同变更审核未通过", W::kContractChanges,
                      "select 合同编号,机器编号,变更性质,变更内容,数量,单位,单价,金额,备注,项目经理,登记日期,工地名称,审核状态,"
                      "审核人,审核日期 ,审核意见,状态 from 合同变更表",
                      4),
         // The claim list carries 项目经理 before 登记日期 and 备注.
-        contractPart("总(分)包合同索赔审核未通过", "工程合同索赔管理",
+        contractPart("总(分)包合同索赔审核未通过", W::kContractClaims,
                      "select 合同编号,机器编号,项目名称,计量单位,成本单价,数量,金额,项目经理,登记日期,备注,工地名称,审核状态,"
                      "审核人,审核日期,审核意见 from 合同索赔表",
                      4),
-        contractPart("总(分)包合同奖励审核未通过", "工程合同奖励管理",
+        contractPart("总(分)包合同奖励审核未通过", W::kContractRewards,
                      "select 合同编号,机器编号,金额,奖励原因,备注,项目经理,登记日期,工地名称,审核状态,审核人,审核日期,审核意见 "
                      "from 合同奖励表",
                      3),
         payment,
-        cleared(spec("总(分)包合同结算审核未通过", "工程合同结算管理",
+        cleared(spec("总(分)包合同结算审核未通过", W::kContractSettlements,
                      "select 合同编号,工地名称,姓名,合同金额,合同变更增项金额,合同变更减项金额,合同索赔金额,合同奖励金额,"
                      "合同付款金额,质保金,合同结算金额,大写,结算状态,付款状态,银行,银行帐号,备注,制单人,结算日期,审核状态,审核人,"
                      "审核日期,审核意见,审核状态2,审核人2,审核日期2,审核意见2,状态,级别 from 合同结算表",
                      contract, kNoRecord)),
-        cleared(spec("供销(采购)合同审核未通过", "供销合同", "select * from 供销合同表", number, kNoResult)),
-        spec("供应商(无合同)付款审核未通过", "FrmGysfk", "select * from 供应商帐目明细", wageNumber, kNoRecord),
+        cleared(spec("供销(采购)合同审核未通过", W::kPurchaseContracts, "select * from 供销合同表", number, kNoResult)),
+        spec("供应商(无合同)付款审核未通过", W::kSupplierPayments, "select * from 供应商帐目明细", wageNumber, kNoRecord),
         supplierSettlement,
         purchasePayment,
         contractSettlementOfSupplies,
-        numbered(spec("材料预算审核未通过", "材料预算管理",
+        numbered(spec("材料预算审核未通过", W::kBudgets,
              "select distinct(编号), 预算名称,日期,工地名称,备注,预算人 from 材料预算表", number, kNoResult)),
-        numbered(spec("采购计划审核未通过", "采购计划管理",
+        numbered(spec("采购计划审核未通过", W::kPurchasePlans,
              "select distinct(编号), 计划名称,日期,工地名称,物资类别,备注,计划人 from 采购计划表", number, kNoResult)),
         // In the register's list order: 备注 follows 制单人 there.
-        materialDocument("大材入库审核未通过", "建材入库登记",
+        materialDocument("大材入库审核未通过", W::kBulkReceipts,
                          "select distinct(编号), 姓名,日期,付款标志,工地名称,采购人,制单人,备注,计划编号,付款方式,银行,银行帐号 ,"
                          "合同编号,结算标志,原始单号 from 材料入库表"),
-        materialDocument("零星材料入库审核未通过", "零星材料入库管理",
+        materialDocument("零星材料入库审核未通过", W::kSundryReceipts,
                          "select distinct(编号), 姓名,日期,发票号码,备注,付款标志,工地名称,经手人,制单人,计划编号,付款方式,银行,"
                          "银行帐号,合同编号,结算标志 from 零星材料入库表"),
-        materialDocument("大材直进直出审核未通过", "大材直进直出管理",
+        materialDocument("大材直进直出审核未通过", W::kBulkDirectDeliveries,
                          "select distinct(编号), 姓名,日期,备注,付款标志,工地名称,采购人,制单人,计划编号,付款方式,银行,银行帐号,"
                          "施工单位,领料人,进度标志,合同编号,结算标志,原始单号 from 大材直进直出表"),
-        materialDocument("零星材料直进直出审核未通过", "零星材料直进直出管理",
+        materialDocument("零星材料直进直出审核未通过", W::kSundryDirectDeliveries,
                          "select distinct(编号), 姓名,日期,发票号码,备注,付款标志,工地名称,经手人,制单人,计划编号,付款方式,银行,"
                          "银行帐号,施工单位,领料人,进度标志,合同编号,结算标志 from 零星材料直进直出表"),
         otherExpense,
         receipt,
         wage,
         wageSettlement,
-        numbered(spec("借款审核未通过", "FrmJk", "select * from 借款表", number, kNoRecord)),
-        numbered(spec("还款审核未通过", "FrmHk", "select * from 还款表", number, kNoRecord)),
+        numbered(spec("借款审核未通过", W::kLoans, "select * from 借款表", number, kNoRecord)),
+        numbered(spec("还款审核未通过", W::kRepayments, "select * from 还款表", number, kNoRecord)),
     };
 }
 
@@ -193,6 +195,26 @@ const ReopenSpec* findReopen(const QString& label)
     return nullptr;
 }
 
+std::optional<ReopenStatement> reopenStatement(const ReopenSpec& spec, const QString& number, const QString& serial)
+{
+    QVariantList key = {number.trimmed()};
+    if (spec.serial == ReopenSpec::Serial::Number) {
+        bool usable = false;
+        const int value = serial.trimmed().toInt(&usable);
+        if (!usable)
+            return std::nullopt;
+        key << value;
+    } else if (spec.serial == ReopenSpec::Serial::Text) {
+        key << serial.trimmed();
+    }
+    QStringList conditions;
+    for (const QString& column : spec.keyColumns)
+        conditions << platform::Db::checkedIdentifier(column) + QStringLiteral(" = ?");
+    return ReopenStatement{spec.sql + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")) +
+                               QStringLiteral(" ORDER BY 1"),
+                           key};
+}
+
 void prepareReopen(const ReopenSpec& spec, const QString& number, const QString& serial, platform::Db& db,
                    platform::Prompter& prompter, dialogs::CallerWindow& window)
 {
@@ -201,23 +223,10 @@ void prepareReopen(const ReopenSpec& spec, const QString& number, const QString&
     if (spec.clearListFirst)
         window.clearGrid(spec.list);
 
-    QVariantList key = {number.trimmed()};
-    bool keyUsable = true;
-    if (spec.serial == ReopenSpec::Serial::Number) {
-        const int value = serial.trimmed().toInt(&keyUsable);
-        key << value;
-    } else if (spec.serial == ReopenSpec::Serial::Text) {
-        key << serial.trimmed();
-    }
-    QStringList conditions;
-    for (const QString& column : spec.keyColumns)
-        conditions << platform::Db::checkedIdentifier(column) + QStringLiteral(" = ?");
     platform::Rows rows;
-    if (keyUsable) {
+    if (const std::optional<ReopenStatement> statement = reopenStatement(spec, number, serial)) {
         try {
-            rows = db.query(spec.sql + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))
-                                + QStringLiteral(" ORDER BY 1"),
-                            key);
+            rows = db.query(statement->sql, statement->params);
         } catch (const platform::DbError&) {
             rows = {};   // treated as not found: no half-filled list
         }

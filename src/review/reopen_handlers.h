@@ -4,6 +4,8 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <optional>
 #include <vector>
 
 namespace dialogs { class CallerWindow; }
@@ -38,6 +40,15 @@ struct ReopenSpec {
 
 const std::vector<ReopenSpec>& reopenSpecs();
 const ReopenSpec* findReopen(const QString& label);
+
+// The statement that finds the document by its number and, where the kind
+// has one, serial (both trimmed); none when the serial is not a number where
+// the kind wants one.
+struct ReopenStatement {
+    QString sql;
+    QVariantList params;
+};
+std::optional<ReopenStatement> reopenStatement(const ReopenSpec& spec, const QString& number, const QString& serial);
 
 // Fills the window's list with the document (number and, where the kind has
 // one, serial, both trimmed) and brings the list to the front. A document

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/names.h"
 #include "ui/window_registry.h"
 
 #include <QDialog>
@@ -24,7 +25,7 @@ public:
 
     ReviewCentreWindow(app::WindowContext& context, WindowOpener open, WindowBuilder build);
 
-    static inline const QString kName = QStringLiteral("FrmDjShZx");
+    static inline const QString kName = names::window::kReviewCentre;
 
     QTableWidget* grid() const { return grid_; }
     void loadQueues();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/names.h"
 #include "ui/window_registry.h"
 
 #include <QDialog>
@@ -17,7 +18,7 @@ class ReviewLevelsWindow : public QDialog {
 public:
     explicit ReviewLevelsWindow(app::WindowContext& context);
 
-    static inline const QString kName = QStringLiteral("FrmShJb");
+    static inline const QString kName = names::window::kReviewLevels;
 
     QString site() const;
     // The site picker (caller code 126), then the chosen site's levels.

@@ -1,5 +1,6 @@
 #include "review/review_queues.h"
 
+#include "common/names.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 
@@ -62,9 +63,9 @@ ReviewQueue lines(ReviewQueue q)
     return q;
 }
 
-ReviewQueue opens(ReviewQueue q, const char* window)
+ReviewQueue opens(ReviewQueue q, const QString& window)
 {
-    q.window = QString::fromUtf8(window);
+    q.window = window;
     return q;
 }
 
@@ -77,6 +78,7 @@ ReviewQueue projectScope(ReviewQueue q)
 std::vector<ReviewQueue> buildQueues()
 {
     using T = QueueType;
+    namespace W = names::window;
     const QueueType L1 = T::Level1;
     const QueueType L2 = T::Level2;
     return {
@@ -104,50 +106,50 @@ std::vector<ReviewQueue> buildQueues()
         rejected(66, "借款审核未通过", "借款表", kNumber, "经办人", "经办人", true),
         rejected(67, "还款审核未通过", "还款表", kNumber, "经办人", "经办人", true),
         rejected(71, "其它支出审核未通过", "其它支出表", kNumber, "制单人", "制单人", true),
-        opens(planReview(level(120, L1, "采购计划一级审核管理", "采购计划表", kNumber)), "采购计划审核管理"),
-        opens(planReview(level(121, L2, "采购计划二级审核管理", "采购计划表", kNumber)), "Frmjhsh2"),
-        opens(planReview(level(122, L1, "预算一级审核管理", "材料预算表", kNumber)), "材料预算审核管理"),
-        opens(planReview(level(123, L2, "预算二级审核管理", "材料预算表", kNumber)), "FrmYssh2"),
-        opens(projectScope(level(124, L1, "总分包合同一级审核", "合同表", kNumber)), "工程合同审核管理"),
-        opens(projectScope(level(125, L2, "总分包合同二级审核", "合同表", kNumber)), "FrmFbHtSh2"),
-        opens(level(126, L1, "总分包合同变更一级审核", "合同变更表", kContractNumber), "工程合同变更审核管理"),
-        opens(level(127, L1, "总分包合同奖励审核", "合同奖励表", kContractNumber), "工程合同奖励审核管理"),
-        opens(level(128, L1, "总分包合同索赔审核", "合同索赔表", kContractNumber), "工程合同索赔审核管理"),
-        opens(level(129, L1, "总分包合同付款一级审核", "合同付款表", kContractNumber), "工程合同付款审核管理"),
-        opens(level(130, L2, "总分包合同付二级审核", "合同付款表", kContractNumber), "FrmFbhtFkSh2"),
-        opens(level(131, L1, "总分包合同结算一级审核", "合同结算表", kContractNumber), "工程合同结算审核管理"),
-        opens(level(132, L2, "总分包合同结算二级审核", "合同结算表", kContractNumber), "FrmFbHtJsSh2"),
-        opens(level(133, L1, "供销采购合同一级审核", "供销合同表", kNumber), "供销合同审核管理"),
-        opens(level(134, L2, "供销采购合同二级审核", "供销合同表", kNumber), "FrmGxHtSh2"),
-        opens(level(135, L1, "供销采购合同付款一级审核", "供应商帐目明细", kWageNumber, kWithContract), "供销合同付款审核管理"),
-        opens(level(136, L2, "供销采购合同付款二级审核", "供应商帐目明细", kWageNumber, kWithContract), "FrmGxHtFkSh2"),
-        opens(level(137, L1, "供销采购合同结算一级审核", "供应商结算表", kNumber, kWithContract), "供销合同结算审核管理"),
-        opens(level(138, L2, "供销采购合同结算二级审核", "供应商结算表", kNumber, kWithContract), "FrmGxHtJsSh2"),
-        opens(level(139, L1, "供应商付款一级审核", "供应商帐目明细", kWageNumber, kWithoutContract), "FrmGysFkSh1"),
-        opens(level(140, L2, "供应商付款二级审核", "供应商帐目明细", kWageNumber, kWithoutContract), "FrmGysFkSh2"),
-        opens(level(141, L1, "供应商结算一级审核", "供应商结算表", kNumber, kWithoutContract), "FrmGysJsSh1"),
-        opens(level(142, L2, "供应商结算二级审核", "供应商结算表", kNumber, kWithoutContract), "FrmGysJsSh2"),
-        opens(level(143, L1, "材料入库审核", "材料入库表", kNumber), "FrmDcRkSh"),
-        opens(level(144, L1, "大材直进直出审核", "大材直进直出表", kNumber), "FrmDcZjZcSh"),
-        opens(level(145, L1, "零星材料入库审核", "零星材料入库表", kNumber), "FrmLxRkSh"),
-        opens(level(146, L1, "零星材料直进直出审核", "零星材料直进直出表", kNumber), "FrmLxZjZcSh"),
-        opens(level(147, L1, "其他支出一级审核", "其它支出表", kNumber), "其它支出审核管理"),
-        opens(level(148, L2, "其他支出二级审核", "其它支出表", kNumber), "FrmQtZcSh2"),
-        opens(level(149, L1, "员工工资一级审核", "工资表", kWageNumber), "FrmGzSh1"),
-        opens(level(150, L2, "员工工资二级审核", "工资表", kWageNumber), "FrmGzSh2"),
-        opens(level(151, L1, "员工工资结算一级审核", "员工工资结算表", kNumber), "FrmGzJsSh1"),
-        opens(level(152, L2, "员工工资结算二级审核", "员工工资结算表", kNumber), "FrmGzJsSh2"),
-        opens(level(153, L1, "借款一级审核", "借款表", kNumber), "FrmJkSh1"),
-        opens(level(154, L2, "借款二级审核", "借款表", kNumber), "FrmJkSh2"),
-        opens(level(155, L1, "还款一级审核", "还款表", kNumber), "FrmHkSh1"),
-        opens(level(156, L2, "还款二级审核", "还款表", kNumber), "FrmHkSh2"),
-        opens(level(157, L1, "罚款一级审核", "罚款表", kNumber), "FrmFkSh1"),
-        opens(level(158, L2, "罚款二级审核", "罚款表", kNumber), "FrmFkSh2"),
-        opens(level(159, L1, "收款一级审核", "入帐表", kNumber), "收款审核与反审核"),
-        opens(level(160, L2, "收款二级审核", "入帐表", kNumber), "FrmSkSh2"),
-        opens(archive(162, "安全检查记录归档", "安全检查记录表"), "FrmAqGd"),
-        opens(archive(164, "质量检查记录归档", "质量检查记录表"), "FrmZLGd"),
-        opens(archive(166, "会议纪要归档", "会议纪要"), "FrmAZHyGd"),
+        opens(planReview(level(120, L1, "采购计划一级审核管理", "采购计划表", kNumber)), W::kPlanReview1),
+        opens(planReview(level(121, L2, "采购计划二级审核管理", "采购计划表", kNumber)), W::kPlanReview2),
+        opens(planReview(level(122, L1, "预算一级审核管理", "材料预算表", kNumber)), W::kBudgetReview1),
+        opens(planReview(level(123, L2, "预算二级审核管理", "材料预算表", kNumber)), W::kBudgetReview2),
+        opens(projectScope(level(124, L1, "总分包合同一级审核", "合同表", kNumber)), W::kContractReview1),
+        opens(projectScope(level(125, L2, "总分包合同二级审核", "合同表", kNumber)), W::kContractReview2),
+        opens(level(126, L1, "总分包合同变更一级审核", "合同变更表", kContractNumber), W::kContractChangeReview),
+        opens(level(127, L1, "总分包合同奖励审核", "合同奖励表", kContractNumber), W::kContractRewardReview),
+        opens(level(128, L1, "总分包合同索赔审核", "合同索赔表", kContractNumber), W::kContractClaimReview),
+        opens(level(129, L1, "总分包合同付款一级审核", "合同付款表", kContractNumber), W::kContractPaymentReview1),
+        opens(level(130, L2, "总分包合同付二级审核", "合同付款表", kContractNumber), W::kContractPaymentReview2),
+        opens(level(131, L1, "总分包合同结算一级审核", "合同结算表", kContractNumber), W::kContractSettlementReview1),
+        opens(level(132, L2, "总分包合同结算二级审核", "合同结算表", kContractNumber), W::kContractSettlementReview2),
+        opens(level(133, L1, "供销采购合同一级审核", "供销合同表", kNumber), W::kPurchaseContractReview1),
+        opens(level(134, L2, "供销采购合同二级审核", "供销合同表", kNumber), W::kPurchaseContractReview2),
+        opens(level(135, L1, "供销采购合同付款一级审核", "供应商帐目明细", kWageNumber, kWithContract), W::kPurchaseContractPaymentReview1),
+        opens(level(136, L2, "供销采购合同付款二级审核", "供应商帐目明细", kWageNumber, kWithContract), W::kPurchaseContractPaymentReview2),
+        opens(level(137, L1, "供销采购合同结算一级审核", "供应商结算表", kNumber, kWithContract), W::kPurchaseContractSettlementReview1),
+        opens(level(138, L2, "供销采购合同结算二级审核", "供应商结算表", kNumber, kWithContract), W::kPurchaseContractSettlementReview2),
+        opens(level(139, L1, "供应商付款一级审核", "供应商帐目明细", kWageNumber, kWithoutContract), W::kSupplierPaymentReview1),
+        opens(level(140, L2, "供应商付款二级审核", "供应商帐目明细", kWageNumber, kWithoutContract), W::kSupplierPaymentReview2),
+        opens(level(141, L1, "供应商结算一级审核", "供应商结算表", kNumber, kWithoutContract), W::kSupplierSettlementReview1),
+        opens(level(142, L2, "供应商结算二级审核", "供应商结算表", kNumber, kWithoutContract), W::kSupplierSettlementReview2),
+        opens(level(143, L1, "材料入库审核", "材料入库表", kNumber), W::kBulkReceiptReview),
+        opens(level(144, L1, "大材直进直出审核", "大材直进直出表", kNumber), W::kBulkDirectDeliveryReview),
+        opens(level(145, L1, "零星材料入库审核", "零星材料入库表", kNumber), W::kSundryReceiptReview),
+        opens(level(146, L1, "零星材料直进直出审核", "零星材料直进直出表", kNumber), W::kSundryDirectDeliveryReview),
+        opens(level(147, L1, "其他支出一级审核", "其它支出表", kNumber), W::kOtherExpenseReview1),
+        opens(level(148, L2, "其他支出二级审核", "其它支出表", kNumber), W::kOtherExpenseReview2),
+        opens(level(149, L1, "员工工资一级审核", "工资表", kWageNumber), W::kWageSheetReview1),
+        opens(level(150, L2, "员工工资二级审核", "工资表", kWageNumber), W::kWageSheetReview2),
+        opens(level(151, L1, "员工工资结算一级审核", "员工工资结算表", kNumber), W::kWageSettlementReview1),
+        opens(level(152, L2, "员工工资结算二级审核", "员工工资结算表", kNumber), W::kWageSettlementReview2),
+        opens(level(153, L1, "借款一级审核", "借款表", kNumber), W::kLoanReview1),
+        opens(level(154, L2, "借款二级审核", "借款表", kNumber), W::kLoanReview2),
+        opens(level(155, L1, "还款一级审核", "还款表", kNumber), W::kRepaymentReview1),
+        opens(level(156, L2, "还款二级审核", "还款表", kNumber), W::kRepaymentReview2),
+        opens(level(157, L1, "罚款一级审核", "罚款表", kNumber), W::kFineReview1),
+        opens(level(158, L2, "罚款二级审核", "罚款表", kNumber), W::kFineReview2),
+        opens(level(159, L1, "收款一级审核", "入帐表", kNumber), W::kReceiptReview1),
+        opens(level(160, L2, "收款二级审核", "入帐表", kNumber), W::kReceiptReview2),
+        opens(archive(162, "安全检查记录归档", "安全检查记录表"), W::kSafetyArchive),
+        opens(archive(164, "质量检查记录归档", "质量检查记录表"), W::kQualityArchive),
+        opens(archive(166, "会议纪要归档", "会议纪要"), W::kMeetingMinutesArchive),
     };
 }
 
