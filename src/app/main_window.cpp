@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "common/names.h"
 #include "admin/local_db.h"
 #include "app/main_window_commands.h"
 #include "app/notice_check.h"
@@ -86,7 +87,7 @@ MainWindow::MainWindow(platform::Db& db, platform::Prompter& prompter, const Win
     , localCopyPath_(AppPaths::dataFile(QStringLiteral("LocalDb/LocalDb.db")))
     , soundPlayer_(playWithAplay)
 {
-    setObjectName(QStringLiteral("Quarrow管理系统"));
+    setObjectName(names::window::kMainWindow);
     setWindowTitle(kMainCaption + kEditionText);
     buildMenus();
     buildToolbar();
@@ -250,7 +251,7 @@ void MainWindow::buildWorkArea()
     imgLayout->addLayout(flow, 5);
 
     findPanel_ = new QFrame;
-    findPanel_->setObjectName(QStringLiteral("FrmFind"));
+    findPanel_->setObjectName(names::window::kQueryPanel);
     findPanel_->setAutoFillBackground(true);
     auto* conditions = new QFrame;
     conditions->setObjectName(QStringLiteral("Frm"));
@@ -530,7 +531,7 @@ void MainWindow::queryNodeClicked(QTreeWidgetItem* item)
     findPanel_->show();
     WindowProfile profile;
     profile.caption = item->text(0);
-    openWindow(kQueryPanelWindow, profile);
+    openWindow(names::window::kQueryPanel, profile);
 }
 
 void MainWindow::openVisaTemplate()
@@ -627,7 +628,7 @@ void MainWindow::showUnlockPrompt()
     login->setVersionCheck(loginVersionCheck_);
     login->pickUser(session_.personId + QStringLiteral("  ") + session_.personName);
     connect(login, &LoginWindow::passwordChangeRequested, this,
-            [this] { openWindow(kPasswordChangeWindow, WindowProfile{}); });
+            [this] { openWindow(names::window::kPasswordChange, WindowProfile{}); });
     connect(login, &QDialog::finished, this, [this, login](int result) {
         if (result == QDialog::Accepted)
             completeUnlock(login->session());
@@ -711,14 +712,14 @@ void MainWindow::openUnreadNotices()
     noticeIndicator_->hide();
     blinkTimer_->stop();
     noticeIndicator_->setFrameShape(QFrame::NoFrame);
-    openWindow(kUnreadNoticesWindow, WindowProfile{});
+    openWindow(names::window::kUnreadNotices, WindowProfile{});
 }
 
 void MainWindow::openMyMessages()
 {
     WindowProfile profile;
     profile.modeless = true;
-    openWindow(kMyMessagesWindow, profile);
+    openWindow(names::window::kMyMessages, profile);
 }
 
 // The second play waits on a timer, not in a loop: the window stays live.

@@ -100,11 +100,4 @@ QStringList workflowDiagrams();
 QString helpFile();
 QString linkAddress(const QString& key);
 
-// The window that shows the query of a query-tree node (its text goes in the
-// profile's caption), the unread notices and the user's message list.
-inline const QString kQueryPanelWindow = QStringLiteral("FrmFind");
-inline const QString kUnreadNoticesWindow = QStringLiteral("FrmNewsShow");
-inline const QString kMyMessagesWindow = QStringLiteral("FrmNewsShow2");
-inline const QString kPasswordChangeWindow = QStringLiteral("密码修改");
-
 } // namespace app

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "app/main_window_commands.h"
+#include "common/names.h"
 #include "common/permissions.h"
 #include "app/query_tree.h"
 #include "app/version.h"
@@ -477,7 +478,7 @@ void MainWindowTest::clickingAQueryNodeOpensItsQuery()
     ScriptedPrompter prompter;
     WindowRegistry registry;
     QList<Opened> opened;
-    addRecorder(registry, app::kQueryPanelWindow, opened);
+    addRecorder(registry, names::window::kQueryPanel, opened);
     MainWindow main(t.db(), prompter, registry, {});
     main.logIn(sessionWith(granting({49})));
     auto* tree = main.findChild<QTreeWidget*>("Tree");
@@ -488,7 +489,7 @@ void MainWindowTest::clickingAQueryNodeOpensItsQuery()
     QVERIFY(opened.isEmpty());
     QVERIFY(panel->isHidden());
 
-    prompter.expectDialog(app::kQueryPanelWindow, accept);
+    prompter.expectDialog(names::window::kQueryPanel, accept);
     Q_EMIT tree->itemClicked(tree->topLevelItem(1)->child(0), 0);
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().profile.caption, QString("原材料库存查询"));
@@ -591,7 +592,7 @@ void MainWindowTest::indicatorAnnouncesAndOpensTheNotices()
     ScriptedPrompter prompter;
     WindowRegistry registry;
     QList<Opened> opened;
-    addRecorder(registry, app::kUnreadNoticesWindow, opened);
+    addRecorder(registry, names::window::kUnreadNotices, opened);
     MainWindow main(t.db(), prompter, registry, {});
     QStringList played;
     main.setSoundPlayer([&played](const QString& path) { played << path; });
@@ -603,7 +604,7 @@ void MainWindowTest::indicatorAnnouncesAndOpensTheNotices()
     // The second time about a second later, without blocking the window.
     QTRY_COMPARE_WITH_TIMEOUT(played.size(), 2, 3000);
 
-    prompter.expectDialog(app::kUnreadNoticesWindow, accept);
+    prompter.expectDialog(names::window::kUnreadNotices, accept);
     main.openUnreadNotices();
     QVERIFY(!main.noticeIndicatorShown());
     QCOMPARE(opened.size(), 1);
@@ -689,7 +690,7 @@ void MainWindowTest::exitClosesWindowsLastOpenedFirst()
     ScriptedPrompter prompter;
     WindowRegistry registry;
     QStringList closed;
-    for (const QString& name : {app::kMyMessagesWindow, QString("数据库备份与恢复")})
+    for (const QString& name : {names::window::kMyMessages, QString("数据库备份与恢复")})
         registry.add(name, [&closed, name](app::WindowContext&, const WindowProfile&) {
             return new ClosingProbe(name, closed);
         });
@@ -701,7 +702,7 @@ void MainWindowTest::exitClosesWindowsLastOpenedFirst()
     main.runCommand("fileReCopy");   // the restore window opens without waiting
     QCOMPARE(closed, QStringList());
     action(main, "tuichu")->trigger();
-    QCOMPARE(closed, (QStringList{"数据库备份与恢复", app::kMyMessagesWindow}));
+    QCOMPARE(closed, (QStringList{"数据库备份与恢复", names::window::kMyMessages}));
     QCOMPARE(ended, 1);
     QVERIFY(main.isHidden());
     main.close();
@@ -716,7 +717,7 @@ void MainWindowTest::modelessWindowOpensOnceAndComesToTheFront()
     QStringList closed;
     QMap<QString, int> built;
     QMap<QString, QPointer<QWidget>> last;
-    for (const QString& name : {app::kMyMessagesWindow, QString("数据库备份与恢复")})
+    for (const QString& name : {names::window::kMyMessages, QString("数据库备份与恢复")})
         registry.add(name, [&, name](app::WindowContext&, const WindowProfile&) {
             ++built[name];
             auto* window = new ClosingProbe(name, closed);
@@ -732,7 +733,7 @@ void MainWindowTest::modelessWindowOpensOnceAndComesToTheFront()
         QTest::mouseClick(myMessages, Qt::LeftButton);
     }
     QCOMPARE(built.value("数据库备份与恢复"), 1);
-    QCOMPARE(built.value(app::kMyMessagesWindow), 1);
+    QCOMPARE(built.value(names::window::kMyMessages), 1);
     // The first copy went behind another window and is brought back.
     last["数据库备份与恢复"]->showMinimized();
     action(main, "fileReCopy")->trigger();
