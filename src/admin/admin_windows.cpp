@@ -1,5 +1,6 @@
 #include "admin/admin_windows.h"
 
+#include "common/names.h"
 #include "admin/notice_publishing_window.h"
 #include "admin/notice_reading_windows.h"
 #include "admin/operation_password_window.h"
@@ -14,23 +15,23 @@ using app::WindowProfile;
 
 void registerAdminWindows(app::WindowRegistry& registry)
 {
-    registry.add(QStringLiteral("用户管理"), [](WindowContext& context, const WindowProfile&) -> QWidget* {
+    registry.add(names::window::kUserManagement, [](WindowContext& context, const WindowProfile&) -> QWidget* {
         return new UserManagementWindow(context.db, context.prompter, context.session, context.parent);
     });
-    registry.add(QStringLiteral("重要功能操作密码设置"), [](WindowContext& context, const WindowProfile&) -> QWidget* {
+    registry.add(names::window::kOperationPasswords, [](WindowContext& context, const WindowProfile&) -> QWidget* {
         return new OperationPasswordWindow(context.db, context.prompter, context.session, context.parent);
     });
-    registry.add(QStringLiteral("职务设置"), [](WindowContext& context, const WindowProfile&) -> QWidget* {
+    registry.add(names::window::kStaffTrades, [](WindowContext& context, const WindowProfile&) -> QWidget* {
         return new StaffTradesWindow(context.db, context.prompter, context.session, context.parent);
     });
-    registry.add(QStringLiteral("FrmNews"), [](WindowContext& context, const WindowProfile&) -> QWidget* {
+    registry.add(names::window::kNoticePublishing, [](WindowContext& context, const WindowProfile&) -> QWidget* {
         return new NoticePublishingWindow(context.db, context.prompter, context.session, context.parent);
     });
     // Every user reads his own notices: no function guards these two.
-    registry.add(QStringLiteral("FrmNewsShow"), [](WindowContext& context, const WindowProfile&) -> QWidget* {
+    registry.add(names::window::kUnreadNotices, [](WindowContext& context, const WindowProfile&) -> QWidget* {
         return new UnreadNoticesWindow(context.db, context.prompter, context.session, context.parent);
     });
-    registry.add(QStringLiteral("FrmNewsShow2"), [](WindowContext& context, const WindowProfile&) -> QWidget* {
+    registry.add(names::window::kMyMessages, [](WindowContext& context, const WindowProfile&) -> QWidget* {
         return new MyMessagesWindow(context.db, context.prompter, context.session, context.parent);
     });
 }

@@ -1,4 +1,5 @@
 #include "admin/backup_restore_window.h"
+#include "common/names.h"
 #include "ui/widgets.h"
 
 #include "admin/backup_restore_store.h"
@@ -43,7 +44,7 @@ BackupRestoreWindow::BackupRestoreWindow(platform::Db& db, platform::Prompter& p
     , mode_(mode)
     , afterRestore_(std::move(afterRestore))
 {
-    setObjectName(QStringLiteral("数据库备份与恢复"));
+    setObjectName(names::window::kBackupRestore);
     setWindowTitle(QStringLiteral("数据库备份与恢复"));
 
     static const char* const labels[] = {"服务器名称：", "数据库名称：", "用户名：", "密  码：", "备份路径："};

@@ -1,4 +1,5 @@
 #include "admin/file_chooser_dialog.h"
+#include "common/names.h"
 #include "ui/widgets.h"
 
 #include "ui/grid_helper.h"
@@ -31,7 +32,7 @@ FileChooserDialog::FileChooserDialog(platform::Prompter& prompter, Role role, QW
     : QDialog(parent)
     , prompter_(prompter)
 {
-    setObjectName(QStringLiteral("数据库恢复"));
+    setObjectName(names::window::kFileChooser);
     explanation_ = new QLabel(QStringLiteral(
         "说明：系统是打开默认数据库备份目录，如果您是自定义备份的目录则请点击打开备份目录，打开数据库备份目录后，然后在列表中"
         "选择要恢复的数据库，点击确定"));

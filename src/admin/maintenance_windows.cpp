@@ -1,5 +1,6 @@
 #include "admin/maintenance_windows.h"
 
+#include "common/names.h"
 #include "admin/backup_restore_window.h"
 #include "ui/window_registry.h"
 #include "common/session.h"
@@ -27,7 +28,7 @@ void restartProgram()
 
 void registerMaintenanceWindows(app::WindowRegistry& registry)
 {
-    registry.add(QStringLiteral("数据库备份与恢复"),
+    registry.add(names::window::kBackupRestore,
                  [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
                      const int mode = profile.callerCode;
                      // A restore replaces everything: whoever opens the window

@@ -1,5 +1,6 @@
 #include "admin/notice_publishing_window.h"
 
+#include "common/names.h"
 #include "admin/notice_store.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
@@ -37,7 +38,7 @@ NoticePublishingWindow::NoticePublishingWindow(platform::Db& db, platform::Promp
     , prompter_(prompter)
     , session_(session)
 {
-    setObjectName(QStringLiteral("FrmNews"));
+    setObjectName(names::window::kNoticePublishing);
     setWindowTitle(QStringLiteral("信息发布管理"));
     buildLayout();
     common::installEnterWalk(this);

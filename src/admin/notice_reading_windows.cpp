@@ -1,4 +1,5 @@
 #include "admin/notice_reading_windows.h"
+#include "common/names.h"
 #include "ui/widgets.h"
 
 #include "ui/grid_helper.h"
@@ -185,7 +186,7 @@ UnreadNoticesWindow::UnreadNoticesWindow(platform::Db& db, platform::Prompter& p
                                          const common::Session& session, QWidget* parent)
     : NoticeViewer(db, prompter, session, false, parent)
 {
-    setObjectName(QStringLiteral("FrmNewsShow"));
+    setObjectName(names::window::kUnreadNotices);
     setWindowTitle(QStringLiteral("信息"));
     clearBoxes();
     try {
@@ -202,7 +203,7 @@ MyMessagesWindow::MyMessagesWindow(platform::Db& db, platform::Prompter& prompte
                                    QWidget* parent)
     : NoticeViewer(db, prompter, session, true, parent)
 {
-    setObjectName(QStringLiteral("FrmNewsShow2"));
+    setObjectName(names::window::kMyMessages);
     setWindowTitle(QStringLiteral("我的消息"));
 
     publisher_ = new QComboBox;

@@ -1,4 +1,5 @@
 #include "admin/operation_password.h"
+#include "common/names.h"
 #include "ui/widgets.h"
 
 #include "ui/enter_walk.h"
@@ -49,7 +50,7 @@ OperationPasswordPrompt::OperationPasswordPrompt(platform::Db& db, platform::Pro
     , prompter_(prompter)
     , action_(std::move(action))
 {
-    setObjectName(QStringLiteral("FrmCzmm"));
+    setObjectName(names::window::kOperationPasswordPrompt);
     setWindowTitle(QStringLiteral("操作密码"));
     password_ = new QLineEdit;
     password_->setObjectName(QStringLiteral("TxtPassword"));

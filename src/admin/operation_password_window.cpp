@@ -1,5 +1,6 @@
 #include "admin/operation_password_window.h"
 
+#include "common/names.h"
 #include "admin/operation_password.h"
 #include "admin/operation_password_settings_store.h"
 #include "ui/enter_walk.h"
@@ -33,7 +34,7 @@ OperationPasswordWindow::OperationPasswordWindow(platform::Db& db, platform::Pro
     , prompter_(prompter)
     , session_(session)
 {
-    setObjectName(QStringLiteral("重要功能操作密码设置"));
+    setObjectName(names::window::kOperationPasswords);
     setWindowTitle(QStringLiteral("重要功能操作密码设置"));
     buildLayout();
     common::installEnterWalk(this);

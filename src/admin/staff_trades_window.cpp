@@ -1,5 +1,6 @@
 #include "admin/staff_trades_window.h"
 
+#include "common/names.h"
 #include "admin/staff_trades_store.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
@@ -25,7 +26,7 @@ StaffTradesWindow::StaffTradesWindow(platform::Db& db, platform::Prompter& promp
     , prompter_(prompter)
     , session_(session)
 {
-    setObjectName(QStringLiteral("职务设置"));
+    setObjectName(names::window::kStaffTrades);
     setWindowTitle(QStringLiteral("部门设置"));
     buildLayout();
     common::installEnterWalk(this);

@@ -1,5 +1,6 @@
 #include "admin/user_management_window.h"
 
+#include "common/names.h"
 #include "admin/user_management_store.h"
 #include "ui/enter_walk.h"
 #include "common/session.h"
@@ -62,7 +63,7 @@ UserManagementWindow::UserManagementWindow(platform::Db& db, platform::Prompter&
     , prompter_(prompter)
     , session_(session)
 {
-    setObjectName(QStringLiteral("用户管理"));
+    setObjectName(names::window::kUserManagement);
     setWindowTitle(QStringLiteral("用户及权限设置"));
     buildLayout();
     common::installEnterWalk(this);

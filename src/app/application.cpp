@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "common/names.h"
 #include "app/app_windows.h"
 #include "app/connection_settings_dialog.h"
 #include "app/first_run_dialog.h"
@@ -40,7 +41,7 @@ namespace {
 // A change takes effect at the next start.
 void registerSettingsWindow(WindowRegistry& registry, platform::Prompter& prompter)
 {
-    registry.add(QStringLiteral("数据库参数设置"), [&prompter](WindowContext& context, const WindowProfile&) {
+    registry.add(names::window::kConnectionSettings, [&prompter](WindowContext& context, const WindowProfile&) {
         using platform::AppPaths;
         ServerSettings current = embeddedSettings();
         readServerSettings(AppPaths::settingsFile(), AppPaths::keyFile(), current);
@@ -106,7 +107,7 @@ int runApplication(int argc, char** argv)
     common::Session nobody;
     QObject::connect(&login, &LoginWindow::passwordChangeRequested, &login, [&] {
         WindowContext context{nobody, db, prompter, &login};
-        registry.open(QStringLiteral("密码修改"), context);
+        registry.open(names::window::kPasswordChange, context);
     });
     if (prompter.runDialog(login) != QDialog::Accepted)
         return 0;

@@ -1,4 +1,5 @@
 #include "app/connection_settings_dialog.h"
+#include "common/names.h"
 #include "ui/widgets.h"
 
 #include "ui/enter_walk.h"
@@ -36,7 +37,7 @@ ConnectionSettingsDialog::ConnectionSettingsDialog(const ServerSettings& current
     , keyFile_(std::move(keyFile))
     , prompter_(prompter)
 {
-    setObjectName(QStringLiteral("数据库参数设置"));
+    setObjectName(names::window::kConnectionSettings);
     setWindowTitle(QStringLiteral("服务器数据库参数设置"));
 
     optServer_ = new QRadioButton(QStringLiteral("数据库服务器(PostgreSQL)"));

@@ -1,4 +1,5 @@
 #include "app/first_run_dialog.h"
+#include "common/names.h"
 #include "ui/widgets.h"
 
 #include "admin/user_records.h"
@@ -21,7 +22,7 @@ FirstRunDialog::FirstRunDialog(platform::Db& db, platform::Prompter& prompter, Q
     , db_(db)
     , prompter_(prompter)
 {
-    setObjectName(QStringLiteral("首次运行"));
+    setObjectName(names::window::kFirstRun);
     setWindowTitle(QStringLiteral("创建系统管理员"));
     password_ = new QLineEdit;
     password_->setObjectName(QStringLiteral("TxtPassword"));

@@ -1,5 +1,6 @@
 #include "app/ftp_settings_window.h"
 
+#include "common/names.h"
 #include "app/ftp_settings_store.h"
 #include "ui/enter_walk.h"
 #include "common/session.h"
@@ -22,7 +23,7 @@ FtpSettingsWindow::FtpSettingsWindow(platform::Db& db, platform::Prompter& promp
     , prompter_(prompter)
     , session_(session)
 {
-    setObjectName(QStringLiteral("FrmFTP"));
+    setObjectName(names::window::kFtpSettings);
     setWindowTitle(QStringLiteral("FTP主机参数设置"));
 
     const QString labels[] = {QStringLiteral("FTP主机地址："), QStringLiteral("FTP主机用户名："),

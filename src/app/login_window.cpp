@@ -1,4 +1,5 @@
 #include "app/login_window.h"
+#include "common/names.h"
 #include "ui/widgets.h"
 
 #include "ui/enter_walk.h"
@@ -27,7 +28,7 @@ LoginWindow::LoginWindow(platform::Db& db, platform::Prompter& prompter, const Q
     , db_(db)
     , prompter_(prompter)
 {
-    setObjectName(QStringLiteral("登陆"));
+    setObjectName(names::window::kLogin);
     setWindowTitle(QStringLiteral("登陆"));
 
     department_ = common::makeComboBox(QStringLiteral("Cmbz"));

@@ -1,4 +1,5 @@
 #include "app/password_change_window.h"
+#include "common/names.h"
 #include "ui/widgets.h"
 
 #include "app/password_change_store.h"
@@ -26,7 +27,7 @@ PasswordChangeWindow::PasswordChangeWindow(platform::Db& db, platform::Prompter&
     , prompter_(prompter)
     , fixedPersonId_(session.personId)
 {
-    setObjectName(QStringLiteral("密码修改"));
+    setObjectName(names::window::kPasswordChange);
     setWindowTitle(QStringLiteral("密码修改"));
 
     user_ = addField(QStringLiteral("Text4"), false);

@@ -1,5 +1,6 @@
 #include "app/splash_windows.h"
 
+#include "common/names.h"
 #include "platform/paths.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ QPixmap builtInCover(const QSize& size)
 CoverWindow::CoverWindow(QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint)
 {
-    setObjectName(QStringLiteral("封面"));
+    setObjectName(names::window::kCover);
     const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1024, 768);
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Picture1"));
@@ -52,7 +53,7 @@ CoverWindow::CoverWindow(QWidget* parent)
 LoadingWindow::LoadingWindow(QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("加载"));
+    setObjectName(names::window::kLoading);
     setWindowTitle(QStringLiteral("系统初始化.........."));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("正在进行系统初始化，请稍候......")));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/names.h"
 #include "masterdata/catalogue_store.h"
 
 #include <QDialog>
@@ -49,7 +50,7 @@ public:
     CatalogueWindow(platform::Db& db, platform::Prompter& prompter, common::Session& session,
                     CatalogueLinks links = {}, QWidget* parent = nullptr);
 
-    static inline const QString kName = QStringLiteral("原材料参数设置");
+    static inline const QString kName = names::window::kCatalogue;
     static inline const QString kGoOnAdding = QStringLiteral("保存成功，是否继续添加下一条记录?");
     static inline const QString kChooseCategory = QStringLiteral("请选择材料类别！");
     static inline const QString kImported = QStringLiteral("数据导入成功！");

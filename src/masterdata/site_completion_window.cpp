@@ -1,5 +1,6 @@
 #include "masterdata/site_completion_window.h"
 
+#include "common/names.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
@@ -18,7 +19,7 @@ SiteCompletionWindow::SiteCompletionWindow(platform::Db& db, platform::Prompter&
     , prompter_(prompter)
     , store_(db)
 {
-    setObjectName(QStringLiteral("FrmShowGd"));
+    setObjectName(names::window::kSiteCompletion);
     setWindowTitle(QStringLiteral("工地完结设置"));
     resize(595, 619);
 

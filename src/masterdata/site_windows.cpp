@@ -1,5 +1,6 @@
 #include "masterdata/site_windows.h"
 
+#include "common/names.h"
 #include "ui/window_registry.h"
 #include "common/session.h"
 #include "masterdata/site_completion_window.h"
@@ -26,7 +27,7 @@ bool maySetSites(app::WindowContext& context)
 
 void registerSiteWindows(app::WindowRegistry& registry)
 {
-    registry.add(QStringLiteral("gdcs"), [&registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+    registry.add(names::window::kSites, [&registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
         if (!maySetSites(context))
             return nullptr;
         auto* window = new SitesWindow(context.db, context.prompter, context.session, {}, context.parent);
@@ -35,7 +36,7 @@ void registerSiteWindows(app::WindowRegistry& registry)
         window->setWindowOpener([&registry, inner](const QString& name) mutable { registry.open(name, inner); });
         return window;
     });
-    registry.add(QStringLiteral("FrmShowGd"),
+    registry.add(names::window::kSiteCompletion,
                  [](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
                      if (!maySetSites(context))
                          return nullptr;

@@ -1,5 +1,6 @@
 #include "masterdata/sites_window.h"
 
+#include "common/names.h"
 #include "admin/operation_password.h"
 #include "admin/site_cascade.h"
 #include "ui/enter_walk.h"
@@ -113,7 +114,7 @@ SitesWindow::SitesWindow(platform::Db& db, platform::Prompter& prompter, common:
     , units_(db)
     , openWindow_(std::move(openWindow))
 {
-    setObjectName(QStringLiteral("gdcs"));
+    setObjectName(names::window::kSites);
     setWindowTitle(QStringLiteral("工地参数设置"));
     resize(1026, 673);
 
@@ -907,7 +908,7 @@ void SitesWindow::openReviewLevels()
         return;
     }
     if (openWindow_)
-        openWindow_(QStringLiteral("FrmShJb"));
+        openWindow_(names::window::kReviewLevels);
 }
 
 } // namespace masterdata

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/names.h"
 #include "ui/printing.h"
 #include "masterdata/stock_query_store.h"
 
@@ -48,7 +49,7 @@ public:
                      StockQueryLinks links = {}, QWidget* parent = nullptr,
                      common::PrinterProbe printerProbe = common::systemHasPrinter);
 
-    static inline const QString kName = QStringLiteral("原材料库存查询");
+    static inline const QString kName = names::window::kStockQuery;
     static inline const QString kQueryFailed = QStringLiteral("显示明细表出错，请稍后在试！");
     static inline const QString kChooseCategory = QStringLiteral("请选择材料类别");
     static inline const QString kChooseCategoryAndName = QStringLiteral("请选择材料类别和材料名称！");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/names.h"
 #include "ui/document_frame.h"
 #include "ui/header_fields.h"
 #include "ui/printing.h"
@@ -57,7 +58,7 @@ public:
                     common::PrinterProbe printerProbe = common::systemHasPrinter);
     ~StocktakeWindow() override;
 
-    static inline const QString kName = QStringLiteral("库存盘点管理");
+    static inline const QString kName = names::window::kStocktake;
     static inline const QString kUpdateFailed = QStringLiteral("更新库存失败，请稍后再试！");
     static inline const QString kAskPrint = QStringLiteral("是否打印盘点单");
     static inline const QString kNothingToPrint = QStringLiteral("没有查询的数据系统无法打印！");

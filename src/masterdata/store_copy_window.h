@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/names.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -26,7 +28,7 @@ public:
     StoreCopyWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                     QWidget* parent = nullptr);
 
-    static inline const QString kName = QStringLiteral("复制");
+    static inline const QString kName = names::window::kStoreCopy;
 
     // Opened by 清空: the clearing panel lies over the copy panel.
     void showClearPanel();

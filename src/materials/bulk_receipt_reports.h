@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/names.h"
 #include "ui/printing.h"
 #include "ui/report_frame.h"
 
@@ -112,8 +113,8 @@ public:
                             const common::Session& session, ReceiptReportLinks links = {},
                             QWidget* parent = nullptr, common::PrinterProbe printerProbe = common::systemHasPrinter);
 
-    static inline const QString kDetailName = QStringLiteral("建材入库明细报表");
-    static inline const QString kStatisticsName = QStringLiteral("建材入库统计报表");
+    static inline const QString kDetailName = names::window::kBulkReceiptDetailReport;
+    static inline const QString kStatisticsName = names::window::kBulkReceiptStatisticsReport;
 
     static common::ReportDeclaration declaration(ReceiptReportKind kind, const ReceiptReportLinks& links);
 };

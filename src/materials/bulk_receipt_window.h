@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/names.h"
 #include "ui/document_frame.h"
 #include "ui/header_fields.h"
 #include "ui/printing.h"
@@ -70,7 +71,7 @@ public:
                         common::PrinterProbe printerProbe = common::systemHasPrinter);
     ~BulkReceiptRegister() override;
 
-    static inline const QString kName = QStringLiteral("建材入库登记");
+    static inline const QString kName = names::window::kBulkReceipts;
     static inline const QString kCaption = QStringLiteral("大材入库登记");
     static inline const QString kAskDelete = QStringLiteral("您确认要删除该条记录吗！");
     static inline const QString kAskPrint = QStringLiteral("是否打印入库单");

@@ -1,5 +1,7 @@
 #include "ui/date_dialog.h"
 
+#include "common/names.h"
+
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -9,7 +11,7 @@ namespace common {
 DateDialog::DateDialog(const QDate& today, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("日期"));
+    setObjectName(names::window::kDate);
     setWindowTitle(QStringLiteral("日期"));
     calendar_ = new QCalendarWidget;
     calendar_->setObjectName(QStringLiteral("MonthView1"));

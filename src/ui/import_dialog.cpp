@@ -1,5 +1,6 @@
 #include "ui/import_dialog.h"
 
+#include "common/names.h"
 #include "common/db_routines.h"
 #include "ui/widgets.h"
 #include "platform/db/db.h"
@@ -57,7 +58,7 @@ ImportDialog::ImportDialog(platform::Db& db, platform::Prompter& prompter, Impor
     , pickSite_(std::move(pickSite))
     , store_(db)
 {
-    setObjectName(QStringLiteral("导入"));
+    setObjectName(names::window::kImport);
     setWindowTitle(importCaption(mode));
     buildLayout();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/names.h"
 #include "ui/printing.h"
 
 #include <QDialog>
@@ -22,7 +23,7 @@ public:
 
     PaperChoice choice() const;
 
-    static inline const QString kName = QStringLiteral("打印纸张选择");
+    static inline const QString kName = names::window::kPaperChoice;
     // Our own page on setting up the continuous paper; skipped when absent.
     static QString helpFile();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/names.h"
 #include "ui/printing.h"
 
 #include <QDate>
@@ -57,7 +58,7 @@ public:
     StaffListDialog(platform::Db& db, platform::Prompter& prompter, const QString& workTable,
                     QWidget* parent = nullptr, PrinterProbe printerProbe = systemHasPrinter);
 
-    static inline const QString kName = QStringLiteral("FrmTy");
+    static inline const QString kName = names::window::kStaffList;
     static inline const QString kDateFormatMessage =
         QStringLiteral("日期格式输入不正确，正确格式\n应为( ####-##-##)。");
     static inline const QString kNothingFoundMessage = QStringLiteral("对不起，没有您要查询的结果！");

@@ -1,5 +1,7 @@
 #include "ui/symbol_dialog.h"
 
+#include "common/names.h"
+
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QToolButton>
@@ -48,7 +50,7 @@ void SymbolDialog::appendSymbol(QLineEdit& box, const QString& symbol)
 SymbolDialog::SymbolDialog(QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("特殊符号"));
+    setObjectName(names::window::kSymbols);
     setWindowTitle(QStringLiteral("特殊符号"));
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("Picture1"));
