@@ -83,7 +83,7 @@ MainWindow::MainWindow(platform::Db& db, platform::Prompter& prompter, const Win
     , prompter_(prompter)
     , registry_(registry)
     , endProgram_(std::move(endProgram))
-    , localCopyPath_(AppPaths::dataFile(QStringLiteral("LocalDb/LocalDb.db")))
+    , localCopyPath_(AppPaths::localCopyFile())
     , soundPlayer_(playWithAplay)
 {
     setObjectName(QStringLiteral("Quarrow管理系统"));

@@ -19,6 +19,12 @@ constexpr int kStockQueryStoreCode = 80;
 constexpr int kStocktakeStoreCode = 96;
 // The query-conditions dialog's code of the catalogue's stock query.
 constexpr int kStockItemsQueryCode = 8;
+// The material pickers' codes.
+constexpr int kCatalogueNameCode = 31;
+constexpr int kStockQueryMaterialCode = 30;
+constexpr int kStocktakeMaterialsCode = 42;
+
+const QString kSingleChoice = QStringLiteral("单一选取");
 
 // The controls a command hides (the catalogue opened from the material
 // picker hides its own name picker).
@@ -42,18 +48,43 @@ void registerCatalogueWindows(app::WindowRegistry& registry)
             dialogs::WidgetCallerWindow caller(window);
             dialogs::QueryConditionsDialog::query(over, kStockItemsQueryCode, caller, registry);
         };
+        links.pickName = [pick = dialogs::materialPicker(context, registry)](QWidget& window) {
+            dialogs::MaterialPickRequest request;
+            request.callerCode = kCatalogueNameCode;
+            request.picker = dialogs::PickerKind::Plain;
+            request.caption = kSingleChoice;
+            request.query = dialogs::materialNamesQuery();
+            pick(window, request);
+        };
         return withProfile(new CatalogueWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);
     });
-    registry.add(StockQueryWindow::kName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+    registry.add(StockQueryWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         StockQueryLinks links;
         links.pickStore = dialogs::checkListPicker(context, kStockQueryStoreCode);
+        links.pickMaterial = [pick = dialogs::materialPicker(context, registry)](QWidget& window) {
+            dialogs::MaterialPickRequest request;
+            request.callerCode = kStockQueryMaterialCode;
+            request.classes = dialogs::MaterialClasses::All;
+            request.caption = kSingleChoice;
+            pick(window, request);
+        };
         return withProfile(new StockQueryWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);
     });
-    registry.add(StocktakeWindow::kName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+    registry.add(StocktakeWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         StocktakeLinks links;
         links.pickStore = dialogs::checkListPicker(context, kStocktakeStoreCode);
+        links.pickMaterials = [context, pick = dialogs::materialPicker(context, registry)](
+                                  QWidget& window, common::LineSink& lines, const QString& category,
+                                  const QString& subclass, const QString& storeName) {
+            dialogs::MaterialPickRequest request;
+            request.callerCode = kStocktakeMaterialsCode;
+            request.picker = dialogs::PickerKind::Plain;
+            request.query = dialogs::stockRowsQuery(context.session, category, subclass, storeName);
+            request.lines = &lines;
+            pick(window, request);
+        };
         return withProfile(new StocktakeWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);
     });

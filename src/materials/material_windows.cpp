@@ -14,6 +14,8 @@ namespace {
 constexpr int kRegisterSiteCode = 83;
 // The general pick list's mode of the bulk-material suppliers.
 constexpr int kBulkSupplierMode = 1;
+// The material picker's caller code of the register's lines.
+constexpr int kRegisterMaterialsCode = 2;
 
 QWidget* withProfile(QWidget* window, const app::WindowProfile& profile)
 {
@@ -32,9 +34,16 @@ BulkReceiptLinks registerLinks(const app::WindowContext& context, const app::Win
     links.pickSupplier = dialogs::pickListValuePicker(
         context, registry, dialogs::PickListRequest{kBulkSupplierMode, QStringLiteral("供应商选取")});
     links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
-    // The document finder and the batch picker are not in the program yet:
-    // the register lists the user's receipts itself and says the picker is
-    // not available.
+    links.pickMaterials = [pick = dialogs::materialPicker(context, registry)](QWidget& window,
+                                                                            common::LineSink& lines) {
+        dialogs::MaterialPickRequest request;
+        request.callerCode = kRegisterMaterialsCode;
+        request.classes = dialogs::MaterialClasses::Bulk;
+        request.lines = &lines;
+        pick(window, request);
+    };
+    // The document finder is not in the program yet: the register lists the
+    // user's receipts itself.
     return links;
 }
 
