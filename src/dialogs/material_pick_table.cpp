@@ -41,7 +41,7 @@ MaterialHandBack fields(int code, PickerKind picker, const char* window, bool bu
 const QList<int> kPlanList = {1, 2, 3, 4, 5, 8};
 const QList<int> kReceiptList = {1, 2, 3, 4, 5, 6};
 const QList<int> kQueryList = {1, 2, 3, 4, 5, 7, 8};
-const QList<int> kIssueList = {1, 2, 3, 4, 5, 6, 7};
+const QList<int> kWithdrawalList = {1, 2, 3, 4, 5, 6, 7};
 
 std::vector<MaterialHandBack> buildTable()
 {
@@ -107,15 +107,15 @@ std::vector<MaterialHandBack> buildTable()
     t.push_back(budgetQuery);
     t.push_back(fields(38, kPlain, "材料调拨查询", kLater, {2, 3}, {w(2, "Cmb3"), w(3, "Cmb4")}));
 
-    // Transfers and issues.
+    // Transfers and withdrawals from stock (出库).
     t.push_back(fields(34, kTree, "材料调拨管理", kLater, {2, 3, 4, 5, 6, 8},
                        {w(2, "Cmb0"), w(3, "Cmb1"), w(4, "Cmb2"), w(6, "Txt4"), w(8, "Txt5"), w(5, "Txt10")}));
     for (const auto& [code, window] : {std::pair{36, "大材出库登记"}, std::pair{37, "零星材料出库管理"}}) {
-        MaterialHandBack issue = lines(code, kTree, window, kLater, kIssueList, "品名",
+        MaterialHandBack withdrawal = lines(code, kTree, window, kLater, kWithdrawalList, "品名",
                                        {w(7, "库房名称"), w(1, "二级类别"), w(2, "品名"), w(3, "规格"), w(4, "单位"),
                                         w(6, "数量"), w(5, "单价")});
-        issue.inStockOnly = true;
-        t.push_back(issue);
+        withdrawal.inStockOnly = true;
+        t.push_back(withdrawal);
     }
 
     // Rentals, budgets, purchase contracts and stocktaking.

@@ -39,7 +39,7 @@ struct MaterialHandBack {
     bool windowBuilt = false;      // false: that window is not in the program yet
     QList<int> positions;          // the list positions the list fills besides 编号
     bool namesList = false;        // code 31: names of 材料品名表 under four headers
-    bool inStockOnly = false;      // issues list only what the store holds (数量 > 0)
+    bool inStockOnly = false;      // 出库 lists only what the store holds (数量 > 0)
     bool keywordBox = true;        // the keyword box is shown
     // Every ticked row into a free line of the window's line grid, or the
     // first ticked row into the window's fields.

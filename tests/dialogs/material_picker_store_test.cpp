@@ -73,9 +73,9 @@ void MaterialPickerStoreTest::nodeListsItsRows_data()
                            << QStringList{"3", "6", "1", "2"};
     QTest::newRow("sub-class") << 2 << MaterialClasses::All << 1 << "大材" << "钢材" << "" << mine
                                << QStringList{"6", "1", "2"};
-    QTest::newRow("bulk issue: only what is in stock") << 36 << MaterialClasses::Bulk << 1 << "" << "" << "" << mine
+    QTest::newRow("bulk 出库: only what is in stock") << 36 << MaterialClasses::Bulk << 1 << "" << "" << "" << mine
                                                        << QStringList{"6", "1"};
-    QTest::newRow("sundry issue") << 37 << MaterialClasses::Sundry << 1 << "" << "" << "" << mine
+    QTest::newRow("sundry 出库") << 37 << MaterialClasses::Sundry << 1 << "" << "" << "" << mine
                                   << QStringList{"4"};
     QTest::newRow("keyword in a sub-class") << 2 << MaterialClasses::Bulk << 1 << "" << "" << "钢" << mine
                                             << QStringList{"6", "1", "2"};
@@ -121,8 +121,8 @@ void MaterialPickerStoreTest::rowsShowTheCodesPositions_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QStringList>("cells");
 
-    // An issue takes each row's own store; no 类别.
-    QTest::newRow("issue") << 36 << 1 << QStringList{"1", "钢材", "钢筋", "Φ12", "吨", "2.5", "10", "一号,库", ""};
+    // 出库 takes each row's own store; no 类别.
+    QTest::newRow("出库") << 36 << 1 << QStringList{"1", "钢材", "钢筋", "Φ12", "吨", "2.5", "10", "一号,库", ""};
     // A receipt shows no store and no class; NULL price reads 0.
     QTest::newRow("receipt, no price") << 2 << 2 << QStringList{"2", "钢材", "盘条", "Φ6", "吨", "0", "0", "", ""};
     QTest::newRow("receipt, no sub-class") << 2 << 3

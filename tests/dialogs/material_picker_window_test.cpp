@@ -140,6 +140,7 @@ private Q_SLOTS:
     void stockQueryTakesTheFirstTickedMaterial();
     void stocktakeListsItsRowsAndKeepsWhatDoesNotFit();
     void catalogueTakesAName();
+    void addNeedsTheCataloguesRight();
 };
 
 // The register's 批量选取: 增加 opens the catalogue, whose store button
@@ -288,6 +289,24 @@ void MaterialPickerWindowTest::catalogueTakesAName()
     for (const char* box : {"CmbSL0", "CmbSL3", "CmbSL1"})
         fields << child<QComboBox>(*window, box)->currentText();
     QCOMPARE(fields, QStringList({"零星材料", "", "钉子"}));
+}
+
+// 增加 opens the catalogue only for a user who may open it from the menu.
+void MaterialPickerWindowTest::addNeedsTheCataloguesRight()
+{
+    Program p;
+    p.session.functionList[1] = u'0';   // 原材料参数设置
+    std::unique_ptr<QWidget> window = p.open(QStringLiteral("原材料库存查询"));
+    p.prompter.expectDialog(MaterialPickerDialog::kTreeName, [&](QDialog& picker) {
+        showDialog(picker);
+        click(picker, "CmdAdd");
+        click(picker, "Cmd1");
+        return int(QDialog::Rejected);
+    });
+    p.prompter.expectInform(app::WindowRegistry::kNotPermitted);
+    typeCommitted(child<QComboBox>(*window, "Cmb0")->lineEdit(), QStringLiteral("大材"));
+    click(*window, "CmdLoad");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
 }
 
 QUARROW_TEST(MaterialPickerWindowTest)
