@@ -84,7 +84,7 @@ MainWindow::MainWindow(platform::Db& db, platform::Prompter& prompter, const Win
     , prompter_(prompter)
     , registry_(registry)
     , endProgram_(std::move(endProgram))
-    , localCopyPath_(AppPaths::dataFile(QStringLiteral("LocalDb/LocalDb.db")))
+    , localCopyPath_(AppPaths::localCopyFile())
     , soundPlayer_(playWithAplay)
 {
     setObjectName(names::window::kMainWindow);

@@ -44,7 +44,7 @@ StartupOutcome Startup::run()
     const QDir root(AppPaths::dataRoot());
     for (const QString& folder : workingFolders())
         root.mkpath(folder);
-    if (!admin::CreateLocalDatabase(AppPaths::dataFile(QStringLiteral("LocalDb/LocalDb.db")), prompter_))
+    if (!admin::CreateLocalDatabase(AppPaths::localCopyFile(), prompter_))
         return outcome;
 
     opener_.readSettings();

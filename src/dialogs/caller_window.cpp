@@ -50,6 +50,16 @@ bool WidgetCallerWindow::setText(const QString& name, const QString& text)
     return false;
 }
 
+QString WidgetCallerWindow::text(const QString& name) const
+{
+    QWidget* target = control(name);
+    if (auto* box = qobject_cast<QLineEdit*>(target))
+        return box->text();
+    if (auto* combo = qobject_cast<QComboBox*>(target))
+        return combo->currentText();
+    return {};
+}
+
 bool WidgetCallerWindow::clearGrid(const QString& name)
 {
     QWidget* target = control(name);

@@ -29,6 +29,8 @@ public:
     // The displayed text of a text box or combo box (a combo's list of items
     // stays as it is). False when the window has no such control.
     virtual bool setText(const QString& control, const QString& text) = 0;
+    // The displayed text of a text box or combo box; empty when there is none.
+    virtual QString text(const QString& control) const { return {}; }
     // Empties a list grid down to its header.
     virtual bool clearGrid(const QString& grid) = 0;
     // Appends one line at the end of a list grid.
@@ -46,6 +48,7 @@ public:
 
     QString windowName() const override;
     bool setText(const QString& control, const QString& text) override;
+    QString text(const QString& control) const override;
     bool clearGrid(const QString& grid) override;
     bool appendGridRow(const QString& grid, const QStringList& cells) override;
     bool showControl(const QString& control) override;

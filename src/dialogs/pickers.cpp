@@ -4,6 +4,7 @@
 #include "ui/window_registry.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/check_list_dialog.h"
+#include "platform/db/db.h"
 
 namespace dialogs {
 
@@ -45,6 +46,16 @@ bankAccountPicker(const app::WindowContext& context, const app::WindowRegistry& 
         if (const auto row = PickListDialog::pick(here, PickListRequest{names::pick_list::kBankAccounts}, nullptr, &registry))
             return std::make_pair(row->value(), row->value2());
         return std::nullopt;
+    };
+}
+
+MaterialPicker materialPicker(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    return [context, &registry](QWidget& window, const MaterialPickRequest& request) {
+        app::WindowContext here = over(context, window);
+        WidgetCallerWindow opener(window);
+        const std::unique_ptr<platform::Db> localCopy = openLocalCopy();
+        MaterialPickerDialog::pick(here, request, &opener, &registry, localCopy.get());
     };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/material_picker_dialog.h"
 #include "dialogs/pick_list_dialog.h"
 
 #include <QString>
@@ -35,5 +36,11 @@ std::function<std::optional<QString>(QWidget& window)> pickListValuePicker(const
 // 银行帐号查询 over the bank accounts: (bank, account), nothing when closed.
 std::function<std::optional<std::pair<QString, QString>>(QWidget& window)>
 bankAccountPicker(const app::WindowContext& context, const app::WindowRegistry& registry);
+
+// 批量选取New or 批量选取 for a material request over the window that asks;
+// 确定 writes into that window (its line grid through request.lines), and
+// 增加 opens the catalogue through the registry.
+using MaterialPicker = std::function<void(QWidget& window, const MaterialPickRequest& request)>;
+MaterialPicker materialPicker(const app::WindowContext& context, const app::WindowRegistry& registry);
 
 } // namespace dialogs

@@ -14,6 +14,8 @@ namespace masterdata {
 
 namespace {
 
+const QString kSingleChoice = QStringLiteral("单一选取");
+
 // The controls a command hides (the catalogue opened from the material
 // picker hides its own name picker).
 QWidget* withProfile(QWidget* window, const app::WindowProfile& profile)
@@ -36,18 +38,43 @@ void registerCatalogueWindows(app::WindowRegistry& registry)
             dialogs::WidgetCallerWindow caller(window);
             dialogs::QueryConditionsDialog::query(over, names::query_conditions::kStockItems, caller, registry);
         };
+        links.pickName = [pick = dialogs::materialPicker(context, registry)](QWidget& window) {
+            dialogs::MaterialPickRequest request;
+            request.callerCode = names::batch_picker::kCatalogueStockItem;
+            request.picker = dialogs::PickerKind::Plain;
+            request.caption = kSingleChoice;
+            request.query = dialogs::materialNamesQuery();
+            pick(window, request);
+        };
         return withProfile(new CatalogueWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);
     });
-    registry.add(StockQueryWindow::kName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+    registry.add(StockQueryWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         StockQueryLinks links;
         links.pickStore = dialogs::checkListPicker(context, names::check_list::kStockQueryStore);
+        links.pickMaterial = [pick = dialogs::materialPicker(context, registry)](QWidget& window) {
+            dialogs::MaterialPickRequest request;
+            request.callerCode = names::batch_picker::kStockQuery;
+            request.classes = dialogs::MaterialClasses::All;
+            request.caption = kSingleChoice;
+            pick(window, request);
+        };
         return withProfile(new StockQueryWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);
     });
-    registry.add(StocktakeWindow::kName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+    registry.add(StocktakeWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         StocktakeLinks links;
         links.pickStore = dialogs::checkListPicker(context, names::check_list::kStocktakeStore);
+        links.pickMaterials = [context, pick = dialogs::materialPicker(context, registry)](
+                                  QWidget& window, common::LineSink& lines, const QString& category,
+                                  const QString& subclass, const QString& storeName) {
+            dialogs::MaterialPickRequest request;
+            request.callerCode = names::batch_picker::kStocktakeLines;
+            request.picker = dialogs::PickerKind::Plain;
+            request.query = dialogs::stockRowsQuery(context.session, category, subclass, storeName);
+            request.lines = &lines;
+            pick(window, request);
+        };
         return withProfile(new StocktakeWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);
     });

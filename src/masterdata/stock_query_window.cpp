@@ -359,7 +359,7 @@ void StockQueryWindow::pickMaterial()
         prompter_.tell(app::WindowRegistry::kNotAvailable);
         return;
     }
-    links_.pickMaterial(*this, cmb_[0]->currentText().trimmed(), cmb_[3]->currentText().trimmed());
+    links_.pickMaterial(*this);
 }
 
 } // namespace masterdata

@@ -30,9 +30,8 @@ namespace masterdata {
 struct StockQueryLinks {
     // 批量选取Person over the user's stores.
     std::function<void(QWidget& window)> pickStore;
-    // 批量选取New as "单一选取" over the user's stock rows of the class (and
-    // sub-class, when not empty).
-    std::function<void(QWidget& window, const QString& category, const QString& subclass)> pickMaterial;
+    // 批量选取New as "单一选取" over the user's stores and their classes.
+    std::function<void(QWidget& window)> pickMaterial;
     // 原材料库存明细 of one material in one store, shown modally.
     std::function<void(QWidget& window, const QString& category, const QString& name, const QString& spec,
                        const QString& storeName)>

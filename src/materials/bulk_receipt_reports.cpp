@@ -7,6 +7,7 @@
 #include "dialogs/caller_window.h"
 #include "dialogs/check_list_dialog.h"
 #include "dialogs/pick_list_dialog.h"
+#include "dialogs/pickers.h"
 #include "materials/bulk_receipt_store.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -283,7 +284,8 @@ BulkReceiptReportWindow::BulkReceiptReportWindow(ReceiptReportKind kind, platfor
 void registerBulkReceiptReportWindows(app::WindowRegistry& registry)
 {
     const app::WindowRegistry* opener = &registry;
-    const auto add = [&registry, opener](ReceiptReportKind kind, const QString& name, int siteCode, int supplierMode) {
+    const auto add = [&registry, opener](ReceiptReportKind kind, const QString& name, int siteCode, int supplierMode,
+                                         int materialCode) {
         registry.add(name, [=](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
             ReceiptReportLinks links;
             links.pickSite = [context, siteCode](QWidget& window) {
@@ -298,16 +300,23 @@ void registerBulkReceiptReportWindows(app::WindowRegistry& registry)
                     return row->value();
                 return std::nullopt;
             };
-            // The material batch picker (单一选取) is not in the program yet:
-            // links.pickMaterial stays empty and the window says so.
+            links.pickMaterial = [context, materialCode, pick = dialogs::materialPicker(context, *opener)](QWidget& window) {
+                dialogs::MaterialPickRequest request;
+                request.callerCode = materialCode;
+                request.picker = dialogs::PickerKind::Plain;
+                request.caption = QStringLiteral("单一选取");
+                request.query = dialogs::stockRowsQuery(context.session, QStringLiteral("大材"));
+                pick(window, request);
+            };
             return new BulkReceiptReportWindow(kind, context.db, context.prompter, context.session, links,
                                                context.parent);
         });
     };
     add(ReceiptReportKind::Detail, BulkReceiptReportWindow::kDetailName, names::check_list::kBulkReceiptDetailReportSite,
-        names::pick_list::kBulkReceiptDetailSuppliers);
+        names::pick_list::kBulkReceiptDetailSuppliers, names::batch_picker::kBulkReceiptDetailReport);
     add(ReceiptReportKind::Statistics, BulkReceiptReportWindow::kStatisticsName,
-        names::check_list::kBulkReceiptStatisticsReportSite, names::pick_list::kBulkReceiptStatisticsSuppliers);
+        names::check_list::kBulkReceiptStatisticsReportSite, names::pick_list::kBulkReceiptStatisticsSuppliers,
+        names::batch_picker::kBulkReceiptStatisticsReport);
 }
 
 } // namespace materials

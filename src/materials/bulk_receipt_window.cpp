@@ -494,18 +494,6 @@ void BulkReceiptRegister::showTotal()
     total_->setText(common::plainNumber(grid_->total(kColAmount)));
 }
 
-void BulkReceiptRegister::addPickedMaterials(const std::vector<PickedMaterial>& materials)
-{
-    std::vector<common::LineValues> lines;
-    for (const PickedMaterial& m : materials)
-        lines.push_back({{QStringLiteral("类别2"), m.subclass},
-                         {QStringLiteral("品名"), m.name},
-                         {QStringLiteral("规格"), m.spec},
-                         {QStringLiteral("单位"), m.unit},
-                         {QStringLiteral("单价"), common::plainNumber(m.price)}});
-    grid_->writeLines(lines);
-}
-
 // ------------------------------------------------------------ header
 
 void BulkReceiptRegister::fillBuyers()
@@ -572,7 +560,7 @@ void BulkReceiptRegister::pickMaterials()
         prompter().tell(app::WindowRegistry::kNotAvailable);
         return;
     }
-    links_.pickMaterials(*this);
+    links_.pickMaterials(*this, *grid_);
 }
 
 // A plan starts a new receipt, whatever was shown before.

@@ -20,6 +20,7 @@ class QTableWidget;
 namespace common {
 class LineGrid;
 struct LineGridSetup;
+class LineSink;
 class PaymentFields;
 class Session;
 }
@@ -43,18 +44,10 @@ struct BulkReceiptLinks {
     // 原材料单据查询 for receipts: fills this window's list through
     // showFoundReceipts().
     std::function<void(QWidget& window)> findReceipts;
-    // 批量选取New over the bulk stock rows of the user's stores: hands the
-    // ticked rows to addPickedMaterials().
-    std::function<void(QWidget& window)> pickMaterials;
-};
-
-// One material ticked in the batch picker.
-struct PickedMaterial {
-    QString subclass;   // 类别2
-    QString name;       // 品名
-    QString spec;       // 规格
-    QString unit;       // 单位
-    double price = 0;   // 单位平均价格
+    // 批量选取New over the bulk stock rows of the user's stores: writes the
+    // ticked rows into the free lines, by the names 类别2, 品名, 规格, 单位
+    // and 单价.
+    std::function<void(QWidget& window, common::LineSink& lines)> pickMaterials;
 };
 
 // 建材入库登记 (caption 大材入库登记): registers bulk-material receipts, finds,
@@ -107,9 +100,6 @@ public:
 
     // The finder's hand-back: the receipts found, shown in the list panel.
     void showFoundReceipts(const std::vector<BulkReceiptListRow>& rows);
-    // The batch picker's hand-back: each material into the first free line
-    // (品名 and every cell it fills empty); a material without one is skipped.
-    void addPickedMaterials(const std::vector<PickedMaterial>& materials);
     // A double-click on a row of the list (0 is the first receipt).
     void openListedReceipt(int row) { openListed(row); }
 

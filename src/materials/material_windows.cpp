@@ -28,9 +28,16 @@ BulkReceiptLinks registerLinks(const app::WindowContext& context, const app::Win
     links.pickSupplier = dialogs::pickListValuePicker(
         context, registry, dialogs::PickListRequest{names::pick_list::kBulkSuppliers, QStringLiteral("供应商选取")});
     links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
-    // The document finder and the batch picker are not in the program yet:
-    // the register lists the user's receipts itself and says the picker is
-    // not available.
+    links.pickMaterials = [pick = dialogs::materialPicker(context, registry)](QWidget& window,
+                                                                            common::LineSink& lines) {
+        dialogs::MaterialPickRequest request;
+        request.callerCode = names::batch_picker::kBulkReceiptLines;
+        request.classes = dialogs::MaterialClasses::Bulk;
+        request.lines = &lines;
+        pick(window, request);
+    };
+    // The document finder is not in the program yet: the register lists the
+    // user's receipts itself.
     return links;
 }
 

@@ -17,6 +17,8 @@ public:
     static QString settingsFile() { return dataFile(QStringLiteral("SQLServer.txt")); }
     static QString keyFile() { return dataFile(QStringLiteral("installation.key")); }
     static QString defaultSqliteFile() { return dataFile(QStringLiteral("quarrow.db")); }
+    // The local copy of the stock rows and stores that the material pickers read.
+    static QString localCopyFile() { return dataFile(QStringLiteral("LocalDb/LocalDb.db")); }
 
     // The user's documents folder (his home when there is none): where file
     // choosers start unless the caller knows better.

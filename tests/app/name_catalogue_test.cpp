@@ -5,6 +5,7 @@
 #include "dialogs/caller_window.h"
 #include "dialogs/check_list_table.h"
 #include "dialogs/pick_list_table.h"
+#include "dialogs/material_pick_table.h"
 #include "dialogs/query_conditions_store.h"
 #include "review/reopen_handlers.h"
 #include "review/review_kinds.h"
@@ -58,6 +59,14 @@ References pickListWindows()
     return out;
 }
 
+References materialPickerWindows()
+{
+    References out;
+    for (const dialogs::MaterialHandBack& handBack : dialogs::materialHandBacks())
+        out.push_back({QStringLiteral("code %1").arg(handBack.code), handBack.window});
+    return out;
+}
+
 References queryConditionWindows()
 {
     References out;
@@ -108,6 +117,7 @@ const std::map<QString, std::function<References()>>& windowTables()
     static const std::map<QString, std::function<References()>> tables = {
         {QStringLiteral("check list"), checkListWindows},
         {QStringLiteral("pick list"), pickListWindows},
+        {QStringLiteral("material pickers"), materialPickerWindows},
         {QStringLiteral("query conditions"), queryConditionWindows},
         {QStringLiteral("review queues"), reviewQueueWindows},
         {QStringLiteral("reopened documents"), reopenWindows},

@@ -112,7 +112,6 @@ private Q_SLOTS:
     void lineRules_data();
     void lineRules();
     void cellsNeedPaidFlagAndName();
-    void pickedMaterialsFillEmptyLines();
     void supplierVehiclesAndPricesFillTheLine();
     void supplierReminderKeepsTheLineEditable();
     void amountTotalFollowsTyping();
@@ -260,22 +259,6 @@ void BulkReceiptWindowTest::cellsNeedPaidFlagAndName()
     press(window, "保存");
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 材料入库表").toInt(), 0);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
-}
-
-void BulkReceiptWindowTest::pickedMaterialsFillEmptyLines()
-{
-    TestDb t;
-    const common::Session session = clerk();
-    ScriptedPrompter prompter;
-    BulkReceiptRegister window(t.db(), prompter, session);
-    auto* lines = window.findChild<QTableWidget*>("MSH");
-    lines->item(1, R::kColName)->setText("已有");
-    window.addPickedMaterials({{"", "钢筋", "Φ12", "吨", 2.5}, {"线材", "盘条", "Φ6", "吨", 0}, {"", "砂", "中", "方", 80}});
-    QCOMPARE(QStringList({cell(lines, 0, R::kColName), cell(lines, 1, R::kColName), cell(lines, 2, R::kColName),
-                          cell(lines, 3, R::kColName)}),
-             QStringList({"钢筋", "已有", "盘条", "砂"}));
-    QCOMPARE(QStringList({cell(lines, 2, R::kColSubclass), cell(lines, 2, R::kColPrice), cell(lines, 3, R::kColUnit)}),
-             QStringList({"线材", "0", "方"}));
 }
 
 // The chosen supplier's plates, the plate's standard load (the last of the

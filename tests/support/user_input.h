@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 // On its round mark: a button stretched by its row reacts to clicks on its
@@ -13,4 +17,31 @@ inline void clickOption(QRadioButton* option)
     style.initFrom(option);
     const QRect mark = option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &style, option);
     QTest::mouseClick(option, Qt::LeftButton, {}, mark.center());
+}
+
+// On a row's tick box in a list: the first cell's check mark, where the
+// view's delegate looks for a click that toggles it.
+inline void clickTick(QAbstractItemView* view, int row)
+{
+    struct Probe : QStyledItemDelegate {
+        using QStyledItemDelegate::initStyleOption;
+    } probe;
+    const QModelIndex cell = view->model()->index(row, 0);
+    view->scrollTo(cell);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(cell);
+    probe.initStyleOption(&option, cell);
+    const QRect mark = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, mark.center());
+}
+
+// Types text that has no key of its own (Chinese) into a box, as the input
+// method commits it.
+inline void typeCommitted(QWidget* box, const QString& text)
+{
+    box->setFocus();
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QApplication::sendEvent(box, &typed);
 }
