@@ -1,6 +1,6 @@
 #include "masterdata/sites_window.h"
 
-#include "admin/operation_password.h"
+#include "admin/operation_password_dialog.h"
 #include "admin/site_cascade.h"
 #include "ui/enter_walk.h"
 #include "common/number_format.h"

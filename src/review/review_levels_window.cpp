@@ -1,6 +1,6 @@
 #include "review/review_levels_window.h"
 
-#include "admin/operation_password.h"
+#include "admin/operation_password_dialog.h"
 #include "ui/widgets.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/check_list_dialog.h"
