@@ -21,9 +21,9 @@
 #include "materials/bulk_receipt_store.h"
 #include "platform/db/db.h"
 #include "platform/db/schema.h"
-#include "platform/prompter.h"
 #include "platform/report/report.h"
 #include "platform/report/report_preview.h"
+#include "platform/widget_prompter.h"
 
 #include <QApplication>
 #include <QSqlError>

@@ -1,8 +1,8 @@
 #include "admin/notice_store.h"
 
 #include "admin/user_records.h"
-#include "ui/window_registry.h"
 #include "common/document_numbers.h"
+#include "common/messages.h"
 #include "common/session.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
@@ -37,7 +37,7 @@ std::optional<Refusal> NoticeStore::permitted() const
 {
     if (session_.hasFunction(kNoticePublishingFunction))
         return std::nullopt;
-    return refuse(app::WindowRegistry::kNotPermitted);
+    return refuse(common::kNotPermitted);
 }
 
 QList<Recipient> NoticeStore::recipients()

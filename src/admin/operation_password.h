@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 
-class QLineEdit;
-
 namespace platform {
 class Db;
-class Prompter;
 }
 
 namespace admin {
@@ -32,32 +28,10 @@ bool operationPasswordMatches(platform::Db& db, const QString& action, const QSt
 // Sets (or replaces) an action's password; it is stored as a hash. Throws DbError.
 void setOperationPassword(platform::Db& db, const QString& action, const QString& password);
 
-// FrmCzmm: asks for the password of one action; accepted only when it matches.
-class OperationPasswordPrompt : public QDialog {
-    Q_OBJECT
-public:
-    OperationPasswordPrompt(platform::Db& db, platform::Prompter& prompter, QString action, QWidget* parent = nullptr);
-
-private:
-    void tryPassword();
-
-    platform::Db& db_;
-    platform::Prompter& prompter_;
-    QString action_;
-    QLineEdit* password_;
-};
-
 // Whether the action has a password at all.
 bool operationPasswordSet(platform::Db& db, const QString& action);
 
 inline const QString kOperationPasswordNotSet =
     QStringLiteral("“%1”的操作密码尚未设置，该操作不能进行。请由管理员在主菜单“重要功能操作密码设置”中设置后再操作。");
-
-// The whole protocol of a guarded action: shows the prompt and answers
-// whether the action may go on. A cancelled prompt grants nothing and says
-// nothing; an action without a password is refused with kOperationPasswordNotSet
-// before any prompt. The caller adds no message of its own on false.
-bool askOperationPassword(platform::Db& db, platform::Prompter& prompter, const QString& action,
-                          QWidget* parent = nullptr);
 
 } // namespace admin

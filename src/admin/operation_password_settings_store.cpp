@@ -1,7 +1,7 @@
 #include "admin/operation_password_settings_store.h"
 
 #include "admin/operation_password.h"
-#include "ui/window_registry.h"
+#include "common/messages.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/secret.h"
@@ -21,7 +21,7 @@ std::optional<Refusal> OperationPasswordSettingsStore::permitted() const
 {
     if (session_.hasFunction(kOperationPasswordFunction))
         return std::nullopt;
-    return refuse(app::WindowRegistry::kNotPermitted);
+    return refuse(common::kNotPermitted);
 }
 
 QStringList OperationPasswordSettingsStore::setActions()

@@ -1,6 +1,6 @@
 #include "admin/staff_trades_store.h"
 
-#include "ui/window_registry.h"
+#include "common/messages.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 
@@ -37,7 +37,7 @@ std::optional<Refusal> StaffTradesStore::permitted() const
 {
     if (session_.hasFunction(kStaffTradesFunction))
         return std::nullopt;
-    return refuse(app::WindowRegistry::kNotPermitted);
+    return refuse(common::kNotPermitted);
 }
 
 QList<Trade> StaffTradesStore::trades()

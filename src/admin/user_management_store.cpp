@@ -1,7 +1,7 @@
 #include "admin/user_management_store.h"
 
 #include "admin/user_records.h"
-#include "ui/window_registry.h"
+#include "common/messages.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/secret.h"
@@ -26,7 +26,7 @@ std::optional<Refusal> UserManagementStore::permitted() const
 {
     if (session_.hasFunction(kUserManagementFunction))
         return std::nullopt;
-    return refuse(app::WindowRegistry::kNotPermitted);
+    return refuse(common::kNotPermitted);
 }
 
 QString UserManagementStore::storedName(const QString& personId)

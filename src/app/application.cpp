@@ -1,6 +1,8 @@
 #include "app/application.h"
 
 #include "common/names.h"
+#include "admin/admin_windows.h"
+#include "admin/maintenance_windows.h"
 #include "app/app_windows.h"
 #include "app/connection_settings_dialog.h"
 #include "app/first_run_dialog.h"
@@ -11,16 +13,14 @@
 #include "app/startup.h"
 #include "app/version.h"
 #include "app/version_check.h"
-#include "ui/window_registry.h"
-#include "admin/admin_windows.h"
 #include "masterdata/catalogue_windows.h"
 #include "masterdata/site_windows.h"
 #include "materials/material_windows.h"
-#include "admin/maintenance_windows.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
-#include "platform/prompter.h"
+#include "platform/widget_prompter.h"
 #include "review/review_windows.h"
+#include "ui/window_registry.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

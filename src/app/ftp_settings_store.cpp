@@ -1,6 +1,6 @@
 #include "app/ftp_settings_store.h"
 
-#include "ui/window_registry.h"
+#include "common/messages.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 
@@ -62,7 +62,7 @@ common::FtpSettings FtpSettingsStore::current()
 FtpSaveResult FtpSettingsStore::save(const common::FtpSettings& entered)
 {
     if (!mayEdit())
-        return {FtpFieldError{0, WindowRegistry::kNotPermitted}, {}};
+        return {FtpFieldError{0, common::kNotPermitted}, {}};
     common::FtpSettings trimmed;
     trimmed.host = entered.host.trimmed();
     trimmed.name = entered.name.trimmed();

@@ -2,12 +2,8 @@
 
 #include "platform/db/db.h"
 
-#include <QComboBox>
-#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QListWidget>
-#include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -25,23 +21,6 @@ QVariant emptyText()
     return QVariant(QString());
 }
 
-// The text a combo or list shows for a value; see the header for the forms.
-QString itemText(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        // 15 significant digits: 0.1 + 0.2 shows as 0.3, not as its binary noise.
-        return QString::number(value.toDouble(), 'g', 15);
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    default:
-        return value.toString();
-    }
-}
-
 // Runs the statement and stands on its first row; false when there is none.
 // A statement that fails, or a first row that cannot be read, throws.
 bool firstRow(QSqlQuery& q)
@@ -53,35 +32,13 @@ bool firstRow(QSqlQuery& q)
     return false;
 }
 
-// Reads the whole result before any item is added: the combo fillers let
-// events run between rows, and a handler running then may use the same
-// connection for a query of its own.
-Rows snapshot(Db& db, const QString& sql, const QVariantList& params)
+} // namespace
+
+Rows snapshotRows(Db& db, const QString& sql, const QVariantList& params)
 {
     db.ensureConnection();
     return db.query(sql, params);
 }
-
-enum class Pump { No, Yes };
-
-// Appends the first field of each row whose first field is not NULL. Stops
-// when the combo goes away while events run.
-void appendFirstFields(const Rows& rows, QComboBox& combo, Pump pump)
-{
-    QPointer<QComboBox> guard(&combo);
-    for (int i = 0; i < rows.size(); ++i) {
-        const QVariant& value = rows.at(i, 0);
-        if (!value.isNull())
-            combo.addItem(itemText(value));
-        if (pump == Pump::Yes) {
-            QCoreApplication::processEvents();
-            if (!guard)
-                return;
-        }
-    }
-}
-
-} // namespace
 
 bool EnsureConnection(Db& db)
 {
@@ -121,7 +78,7 @@ double QueryScalar(Db& db, const QString& sql, const QVariantList& params)
 {
     double result = 0;
     try {
-        const Rows rows = snapshot(db, sql, params);
+        const Rows rows = snapshotRows(db, sql, params);
         for (int i = 0; i < rows.size(); ++i) {
             const QVariant& value = rows.at(i, 0);
             bool ok = false;
@@ -138,7 +95,7 @@ double QueryScalar(Db& db, const QString& sql, const QVariantList& params)
 QVariant QueryLastRowText(Db& db, const QString& sql, const QVariantList& params)
 {
     try {
-        const Rows rows = snapshot(db, sql, params);
+        const Rows rows = snapshotRows(db, sql, params);
         if (rows.isEmpty())
             return emptyText();
         const QVariant& value = rows.at(rows.size() - 1, 0);
@@ -190,71 +147,19 @@ bool RecordFound(Db& db, const QString& sql, const QVariantList& params)
     return RecordExists(db, sql, params);
 }
 
-void FillComboFromSql(Db& db, const QString& sql, const QVariantList& params, QComboBox& combo)
+QString listItemText(const QVariant& value)
 {
-    // Emptied before the query: a failed fill leaves an empty list, never the
-    // items of an earlier selection.
-    QPointer<QComboBox> guard(&combo);
-    combo.clear();
-    QCoreApplication::processEvents();
-    if (!guard)
-        return;
-    try {
-        appendFirstFields(snapshot(db, sql, params), combo, Pump::Yes);
-    } catch (const DbError&) {
-    }
-}
-
-void AddComboItemsFromSql(Db& db, const QString& sql, const QVariantList& params, QComboBox& combo)
-{
-    try {
-        appendFirstFields(snapshot(db, sql, params), combo, Pump::Yes);
-    } catch (const DbError&) {
-    }
-}
-
-void FillComboTwoFields(Db& db, const QString& sql, const QVariantList& params, QComboBox& combo)
-{
-    combo.clear();
-    try {
-        const Rows rows = snapshot(db, sql, params);
-        if (rows.columnCount() < 2)
-            return;
-        for (int i = 0; i < rows.size(); ++i) {
-            const QVariant& first = rows.at(i, 0);
-            if (first.isNull())
-                continue;
-            const QVariant& second = rows.at(i, 1);
-            combo.addItem(itemText(first) + QStringLiteral("  ") + (second.isNull() ? QString() : itemText(second)));
-        }
-    } catch (const DbError&) {
-    }
-}
-
-bool FillComboFromSqlFound(Db& db, const QString& sql, const QVariantList& params, QComboBox& combo)
-{
-    combo.clear();
-    try {
-        const Rows rows = snapshot(db, sql, params);
-        if (rows.isEmpty())
-            return false;
-        appendFirstFields(rows, combo, Pump::No);
-        return true;
-    } catch (const DbError&) {
-        return false;
-    }
-}
-
-void AddListBoxItemsFromSql(Db& db, const QString& sql, const QVariantList& params, QListWidget& list)
-{
-    try {
-        const Rows rows = snapshot(db, sql, params);
-        for (int i = 0; i < rows.size(); ++i) {
-            const QVariant& value = rows.at(i, 0);
-            if (!value.isNull())
-                list.addItem(itemText(value));
-        }
-    } catch (const DbError&) {
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // 15 significant digits: 0.1 + 0.2 shows as 0.3, not as its binary noise.
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default:
+        return value.toString();
     }
 }
 

@@ -4,17 +4,16 @@
 #include <QVariant>
 #include <QVariantList>
 
-class QComboBox;
-class QListWidget;
-
 namespace platform {
 class Db;
+class Rows;
 }
 
 // The read routines nearly every window goes through. Each one runs the
 // keep-alive first (all but ExecSql), reads its result front to back and
 // swallows every database error: a caller cannot tell an empty result from a
-// failed query, it only sees the failure value. None of them shows anything.
+// failed query, it only sees the failure value. None of them shows anything;
+// the combo and list fillers are in ui/fill_from_sql.h.
 //
 // Values shown as text (combo and list items) use one form on both backends:
 // numbers with at most 15 significant digits, dates as ISO text
@@ -51,21 +50,13 @@ bool RecordExists(platform::Db& db, const QString& sql, const QVariantList& para
 // The same test under the other name windows use.
 bool RecordFound(platform::Db& db, const QString& sql, const QVariantList& params = {});
 
-// Empties the combo, then appends the first field of every row that is not
-// NULL. Lets pending events run after emptying and after each row so that a
-// long list keeps the window responsive.
-void FillComboFromSql(platform::Db& db, const QString& sql, const QVariantList& params, QComboBox& combo);
-// As FillComboFromSql, behind the items already there.
-void AddComboItemsFromSql(platform::Db& db, const QString& sql, const QVariantList& params, QComboBox& combo);
-// Empties the combo and appends "first  second" per row (a NULL second field
-// leaves "first  "); rows with a NULL first field add nothing.
-void FillComboTwoFields(platform::Db& db, const QString& sql, const QVariantList& params, QComboBox& combo);
-// Empties the combo; false when the statement returns no row (or fails),
-// otherwise fills as FillComboFromSql and returns true even if every first
-// field was NULL.
-bool FillComboFromSqlFound(platform::Db& db, const QString& sql, const QVariantList& params, QComboBox& combo);
-// Appends the first field of every row that is not NULL, behind the items
-// already in the list.
-void AddListBoxItemsFromSql(platform::Db& db, const QString& sql, const QVariantList& params, QListWidget& list);
+// The text a combo or list item shows for a value, in the one form above.
+QString listItemText(const QVariant& value);
+
+// The keep-alive, then the whole result at once; unlike the routines above
+// it throws DbError. The combo fillers read through it: they let events run
+// between rows, and a handler running then may use the same connection for a
+// query of its own.
+platform::Rows snapshotRows(platform::Db& db, const QString& sql, const QVariantList& params);
 
 } // namespace common

@@ -1,6 +1,7 @@
 #include "common/number_format.h"
 
 #include <QList>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -353,6 +354,28 @@ QString formatDate(const QDateTime& moment, const QString& mask)
 QString formatDate(const QDate& day, const QString& mask)
 {
     return day.isValid() ? formatDate(QDateTime(day, QTime(0, 0)), mask) : QString();
+}
+
+std::optional<QDate> recognisedDate(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QStringList formats{QStringLiteral("yyyy-M-d"), QStringLiteral("yyyy/M/d"), QStringLiteral("yyyy.M.d"),
+                        QStringLiteral("yyyy年M月d日")};
+    // The form the calendar writes into the box.
+    QString localeFormat = QLocale().dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression shortYear(QStringLiteral("(?<!y)yy(?!y)"));
+    formats << localeFormat.replace(shortYear, QStringLiteral("yyyy"));
+    for (const QString& format : formats) {
+        const QDate date = QLocale().toDate(trimmed, format);
+        if (date.isValid())
+            return date;
+        const QDate plain = QDate::fromString(trimmed, format);
+        if (plain.isValid())
+            return plain;
+    }
+    return std::nullopt;
 }
 
 } // namespace common

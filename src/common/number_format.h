@@ -58,4 +58,8 @@ bool typedNumberPrefix(const QString& text, bool signAllowed = true);
 QString formatDate(const QDateTime& moment, const QString& mask);
 QString formatDate(const QDate& day, const QString& mask);
 
+// A date as the user may type it: 2016-02-01, 2016/2/1, 2016.2.1,
+// 2016年2月1日 or the locale's short form with its four-digit year.
+std::optional<QDate> recognisedDate(const QString& text);
+
 } // namespace common

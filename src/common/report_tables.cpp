@@ -1,7 +1,7 @@
 #include "common/report_tables.h"
 
+#include "common/number_format.h"
 #include "common/session.h"
-#include "ui/staff_list_dialog.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
 

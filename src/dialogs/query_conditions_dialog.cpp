@@ -2,15 +2,15 @@
 #include "common/names.h"
 #include "ui/widgets.h"
 
-#include "ui/window_registry.h"
-#include "ui/date_dialog.h"
-#include "common/db_routines.h"
 #include "common/session.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/check_list_dialog.h"
 #include "dialogs/pick_list_dialog.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "ui/date_dialog.h"
+#include "ui/fill_from_sql.h"
+#include "ui/window_registry.h"
 
 #include <QComboBox>
 #include <QEvent>

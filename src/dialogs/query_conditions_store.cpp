@@ -3,7 +3,6 @@
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/session.h"
-#include "ui/staff_list_dialog.h"
 #include "platform/db/db.h"
 
 #include <QDate>

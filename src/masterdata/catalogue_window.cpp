@@ -1,6 +1,6 @@
 #include "masterdata/catalogue_window.h"
 
-#include "admin/operation_password.h"
+#include "admin/operation_password_dialog.h"
 #include "ui/window_registry.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"

@@ -1,7 +1,7 @@
 #include "masterdata/sites_window.h"
 
 #include "common/names.h"
-#include "admin/operation_password.h"
+#include "admin/operation_password_dialog.h"
 #include "admin/site_cascade.h"
 #include "ui/enter_walk.h"
 #include "common/number_format.h"

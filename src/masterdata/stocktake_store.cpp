@@ -3,7 +3,6 @@
 #include "common/document_numbers.h"
 #include "common/number_format.h"
 #include "common/session.h"
-#include "ui/staff_list_dialog.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/work_table.h"

@@ -1,4 +1,4 @@
-#include "platform/prompter.h"
+#include "platform/widget_prompter.h"
 
 #include "platform/paths.h"
 

@@ -1,7 +1,7 @@
 #include "review/review_levels_window.h"
 
 #include "common/names.h"
-#include "admin/operation_password.h"
+#include "admin/operation_password_dialog.h"
 #include "ui/widgets.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/check_list_dialog.h"

@@ -1,14 +1,14 @@
 #include "ui/report_frame.h"
 
-#include "ui/window_registry.h"
-#include "ui/date_dialog.h"
-#include "common/db_routines.h"
-#include "ui/enter_walk.h"
-#include "ui/paper_choice_dialog.h"
-#include "ui/staff_list_dialog.h"
-#include "ui/widgets.h"
+#include "common/number_format.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "ui/date_dialog.h"
+#include "ui/enter_walk.h"
+#include "ui/fill_from_sql.h"
+#include "ui/paper_choice_dialog.h"
+#include "ui/widgets.h"
+#include "ui/window_registry.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,12 +1,11 @@
 #include "ui/staff_list_dialog.h"
 
-#include "ui/date_dialog.h"
-#include "common/db_routines.h"
-#include "ui/enter_walk.h"
-#include "ui/widgets.h"
-#include "common/work_table.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "ui/date_dialog.h"
+#include "ui/enter_walk.h"
+#include "ui/fill_from_sql.h"
+#include "ui/widgets.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -14,86 +13,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace common {
-
-namespace {
-
-} // namespace
-
-std::optional<QDate> recognisedDate(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    QStringList formats{QStringLiteral("yyyy-M-d"), QStringLiteral("yyyy/M/d"), QStringLiteral("yyyy.M.d"),
-                        QStringLiteral("yyyy年M月d日")};
-    // The form the calendar writes into the box.
-    QString localeFormat = QLocale().dateFormat(QLocale::ShortFormat);
-    static const QRegularExpression shortYear(QStringLiteral("(?<!y)yy(?!y)"));
-    formats << localeFormat.replace(shortYear, QStringLiteral("yyyy"));
-    for (const QString& format : formats) {
-        const QDate date = QLocale().toDate(trimmed, format);
-        if (date.isValid())
-            return date;
-        const QDate plain = QDate::fromString(trimmed, format);
-        if (plain.isValid())
-            return plain;
-    }
-    return std::nullopt;
-}
-
-StaffListStore::StaffListStore(platform::Db& db, QString workTable)
-    : db_(db), workTable_(std::move(workTable))
-{
-}
-
-StaffListStore::Outcome StaffListStore::buildStaffListTable(const StaffListFilter& filter)
-{
-    QStringList conditions;
-    QVariantList params;
-    if (const QString department = filter.department.trimmed(); !department.isEmpty()) {
-        conditions << QStringLiteral("工种 = ?");
-        params << department;
-    }
-    if (const QString wageType = filter.wageType.trimmed(); !wageType.isEmpty()) {
-        conditions << QStringLiteral("工资类型 = ?");
-        params << wageType;
-    }
-    // A box of blanks only is not empty: it fails the date test.
-    if (!filter.firstArrival.isEmpty()) {
-        const std::optional<QDate> first = recognisedDate(filter.firstArrival);
-        if (!first)
-            return Outcome::BadFirstDate;
-        conditions << QStringLiteral("到岗日期 >= ?");
-        params << *first;
-    }
-    if (!filter.lastArrival.isEmpty()) {
-        const std::optional<QDate> last = recognisedDate(filter.lastArrival);
-        if (!last)
-            return Outcome::BadLastDate;
-        conditions << QStringLiteral("到岗日期 < ?");
-        params << last->addDays(1);
-    }
-
-    QString select = QStringLiteral("SELECT * FROM 员工表");
-    if (!conditions.isEmpty())
-        select += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    select += QStringLiteral(" ORDER BY 到岗日期, 编号");
-    try {
-        WorkTable table(db_, workTable_);
-        table.createAsSelect(select, params);
-        return table.rowCount() > 0 ? Outcome::Listed : Outcome::NothingFound;
-    } catch (const platform::DbError& e) {
-        qWarning("staff list: %s", qPrintable(e.text()));
-        return Outcome::Failed;
-    }
-}
 
 StaffListDialog::StaffListDialog(platform::Db& db, platform::Prompter& prompter, const QString& workTable,
                                  QWidget* parent, PrinterProbe printerProbe)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/messages.h"
+
 #include <QList>
 #include <Qt>
 #include <QString>
@@ -63,12 +65,12 @@ public:
     // is not registered or the factory refused.
     QWidget* create(const QString& name, WindowContext& context, const WindowProfile& profile = {}) const;
 
-    static inline const QString kNotAvailable = QStringLiteral("该功能窗口尚未提供。");
+    static inline const QString& kNotAvailable = common::kNotAvailable;
     // kNotAvailable with what the user may read of the window's name: its
     // caption, or its own name when that is one of the system's Chinese
     // names; never an internal code name such as FrmFind.
     static QString notAvailable(const QString& name, const WindowProfile& profile = {});
-    static inline const QString kNotPermitted = QStringLiteral("您没有使用该功能的权限！");
+    static inline const QString& kNotPermitted = common::kNotPermitted;
 
 private:
     std::map<QString, WindowFactory> factories_;

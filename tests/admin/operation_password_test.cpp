@@ -1,4 +1,4 @@
-#include "admin/operation_password.h"
+#include "admin/operation_password_dialog.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"

@@ -1,4 +1,5 @@
 #include "common/db_routines.h"
+#include "ui/fill_from_sql.h"
 #include "test_db.h"
 #include "test_registry.h"
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "admin/operation_password.h"
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+
+namespace platform {
+class Db;
+class Prompter;
+}
+
+namespace admin {
+
+// FrmCzmm: asks for the password of one action; accepted only when it matches.
+class OperationPasswordPrompt : public QDialog {
+    Q_OBJECT
+public:
+    OperationPasswordPrompt(platform::Db& db, platform::Prompter& prompter, QString action, QWidget* parent = nullptr);
+
+private:
+    void tryPassword();
+
+    platform::Db& db_;
+    platform::Prompter& prompter_;
+    QString action_;
+    QLineEdit* password_;
+};
+
+// The whole protocol of a guarded action: shows the prompt and answers
+// whether the action may go on. A cancelled prompt grants nothing and says
+// nothing; an action without a password is refused with kOperationPasswordNotSet
+// before any prompt. The caller adds no message of its own on false.
+bool askOperationPassword(platform::Db& db, platform::Prompter& prompter, const QString& action,
+                          QWidget* parent = nullptr);
+
+} // namespace admin

@@ -1,0 +1,108 @@
+#include "ui/fill_from_sql.h"
+
+#include "common/db_routines.h"
+#include "platform/db/db.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QPointer>
+
+using platform::Db;
+using platform::DbError;
+using platform::Rows;
+
+namespace common {
+
+namespace {
+
+enum class Pump { No, Yes };
+
+// Appends the first field of each row whose first field is not NULL. Stops
+// when the combo goes away while events run.
+void appendFirstFields(const Rows& rows, QComboBox& combo, Pump pump)
+{
+    QPointer<QComboBox> guard(&combo);
+    for (int i = 0; i < rows.size(); ++i) {
+        const QVariant& value = rows.at(i, 0);
+        if (!value.isNull())
+            combo.addItem(listItemText(value));
+        if (pump == Pump::Yes) {
+            QCoreApplication::processEvents();
+            if (!guard)
+                return;
+        }
+    }
+}
+
+} // namespace
+
+void FillComboFromSql(Db& db, const QString& sql, const QVariantList& params, QComboBox& combo)
+{
+    // Emptied before the query: a failed fill leaves an empty list, never the
+    // items of an earlier selection.
+    QPointer<QComboBox> guard(&combo);
+    combo.clear();
+    QCoreApplication::processEvents();
+    if (!guard)
+        return;
+    try {
+        appendFirstFields(snapshotRows(db, sql, params), combo, Pump::Yes);
+    } catch (const DbError&) {
+    }
+}
+
+void AddComboItemsFromSql(Db& db, const QString& sql, const QVariantList& params, QComboBox& combo)
+{
+    try {
+        appendFirstFields(snapshotRows(db, sql, params), combo, Pump::Yes);
+    } catch (const DbError&) {
+    }
+}
+
+void FillComboTwoFields(Db& db, const QString& sql, const QVariantList& params, QComboBox& combo)
+{
+    combo.clear();
+    try {
+        const Rows rows = snapshotRows(db, sql, params);
+        if (rows.columnCount() < 2)
+            return;
+        for (int i = 0; i < rows.size(); ++i) {
+            const QVariant& first = rows.at(i, 0);
+            if (first.isNull())
+                continue;
+            const QVariant& second = rows.at(i, 1);
+            combo.addItem(listItemText(first) + QStringLiteral("  ") + (second.isNull() ? QString() : listItemText(second)));
+        }
+    } catch (const DbError&) {
+    }
+}
+
+bool FillComboFromSqlFound(Db& db, const QString& sql, const QVariantList& params, QComboBox& combo)
+{
+    combo.clear();
+    try {
+        const Rows rows = snapshotRows(db, sql, params);
+        if (rows.isEmpty())
+            return false;
+        appendFirstFields(rows, combo, Pump::No);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+void AddListBoxItemsFromSql(Db& db, const QString& sql, const QVariantList& params, QListWidget& list)
+{
+    try {
+        const Rows rows = snapshotRows(db, sql, params);
+        for (int i = 0; i < rows.size(); ++i) {
+            const QVariant& value = rows.at(i, 0);
+            if (!value.isNull())
+                list.addItem(listItemText(value));
+        }
+    } catch (const DbError&) {
+    }
+}
+
+} // namespace common
