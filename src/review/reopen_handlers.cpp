@@ -3,6 +3,7 @@
 #include "dialogs/caller_window.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "common/read_or.h"
 
 namespace review {
 
@@ -214,13 +215,14 @@ void prepareReopen(const ReopenSpec& spec, const QString& number, const QString&
         conditions << platform::Db::checkedIdentifier(column) + QStringLiteral(" = ?");
     platform::Rows rows;
     if (keyUsable) {
-        try {
-            rows = db.query(spec.sql + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))
-                                + QStringLiteral(" ORDER BY 1"),
-                            key);
-        } catch (const platform::DbError&) {
-            rows = {};   // treated as not found: no half-filled list
-        }
+        // Unread is treated as not found: no half-filled list.
+        rows = common::readOr(
+            [&] {
+                return db.query(spec.sql + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))
+                                    + QStringLiteral(" ORDER BY 1"),
+                                key);
+            },
+            platform::Rows());
     }
     if (rows.isEmpty() && !spec.notFound.isEmpty())
         prompter.tell(spec.notFound);
