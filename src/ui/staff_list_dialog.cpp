@@ -1,5 +1,6 @@
 #include "ui/staff_list_dialog.h"
 
+#include "common/read_or.h"
 #include "ui/date_dialog.h"
 #include "common/db_routines.h"
 #include "ui/enter_walk.h"
@@ -85,14 +86,13 @@ StaffListStore::Outcome StaffListStore::buildStaffListTable(const StaffListFilte
     if (!conditions.isEmpty())
         select += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     select += QStringLiteral(" ORDER BY 到岗日期, 编号");
-    try {
-        WorkTable table(db_, workTable_);
-        table.createAsSelect(select, params);
-        return table.rowCount() > 0 ? Outcome::Listed : Outcome::NothingFound;
-    } catch (const platform::DbError& e) {
-        qWarning("staff list: %s", qPrintable(e.text()));
-        return Outcome::Failed;
-    }
+    return readOr(
+        [&] {
+            WorkTable table(db_, workTable_);
+            table.createAsSelect(select, params);
+            return table.rowCount() > 0 ? Outcome::Listed : Outcome::NothingFound;
+        },
+        Outcome::Failed);
 }
 
 StaffListDialog::StaffListDialog(platform::Db& db, platform::Prompter& prompter, const QString& workTable,
