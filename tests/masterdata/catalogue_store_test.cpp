@@ -303,7 +303,7 @@ void CatalogueStoreTest::deletingAStoreTakesItsStockRows()
     TestDb t;
     addCatalogue(t.db());
     common::Session session = keeper();
-    QVERIFY(!CatalogueStore(t.db(), session).deleteStore("1"));
+    QVERIFY(CatalogueStore(t.db(), session).deleteStore("1").ok);
     QCOMPARE(snapshot(t.db(), "SELECT 编号 FROM 库房信息表 ORDER BY 编号"), QString("2;3"));
     QCOMPARE(snapshot(t.db(), "SELECT 编号 FROM 材料规格表 ORDER BY 编号"), QString("3;4"));
     // The name rows stay for the other stores and documents.
