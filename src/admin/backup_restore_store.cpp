@@ -1,5 +1,8 @@
 #include "admin/backup_restore_store.h"
 
+#include "common/read_or.h"
+#include "common/save_protocol.h"
+#include "common/store_transaction.h"
 #include "platform/db/schema.h"
 
 #include <QDir>
@@ -13,6 +16,8 @@
 
 namespace admin {
 
+using common::WriteOutcome;
+
 namespace {
 
 const QString kNoFile = QStringLiteral("找不到所选的备份文件，数据库未做任何改动！");
@@ -23,9 +28,9 @@ const QString kInUse = QStringLiteral("数据库正被其他程序使用，请�
 const QString kBadPath = QStringLiteral("备份路径不正确，请选择备份文件所在的文件夹！");
 const QString kMigrationsTable = QStringLiteral("SchemaMigrations");
 
-MaintenanceOutcome failed(const QString& reason)
+WriteOutcome failed(const QString& reason)
 {
-    return {false, reason, {}};
+    return WriteOutcome::refused(reason);
 }
 
 bool samePath(const QString& a, const QString& b)
@@ -192,7 +197,7 @@ void dropTablesNotInDump(const platform::DbTarget& target, const QStringList& du
     tx.commit();
 }
 
-MaintenanceOutcome restorePostgres(const platform::DbTarget& target, const PreparedRestore& prepared)
+WriteOutcome restorePostgres(const platform::DbTarget& target, const PreparedRestore& prepared)
 {
     QStringList args = connectionArguments(target);
     args << QStringLiteral("--clean") << QStringLiteral("--if-exists") << QStringLiteral("--single-transaction")
@@ -202,13 +207,9 @@ MaintenanceOutcome restorePostgres(const platform::DbTarget& target, const Prepa
     if (!run.ok)
         return failed(run.error);
     // From here on the data is the backup's whatever else happens.
-    try {
-        dropTablesNotInDump(target, prepared.tables);
-    } catch (const platform::DbError& e) {
-        qWarning("restore clean-up failed: %s", qPrintable(e.text()));
-        return {true, {}, kRestoreCleanupFailed};
-    }
-    return {true, {}, {}};
+    if (!common::tryDb([&] { dropTablesNotInDump(target, prepared.tables); }))
+        return WriteOutcome::done({kRestoreCleanupFailed});
+    return WriteOutcome::done();
 }
 
 // ---- SQLite -----------------------------------------------------------
@@ -232,7 +233,7 @@ PreparedRestore prepareSqlite(const platform::DbTarget& live, const QString& fil
         platform::DbTarget target;
         target.sqlitePath = copy;
         platform::Db check(target);
-        try {
+        const bool read = common::tryDb([&] {
             if (!check.open())
                 throw platform::DbError(check.lastError());
             const platform::Rows integrity = check.query(QStringLiteral("PRAGMA integrity_check"));
@@ -252,10 +253,9 @@ PreparedRestore prepareSqlite(const platform::DbTarget& live, const QString& fil
             // Folded back into one file, so that only the file is swapped in.
             check.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
             check.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        } catch (const platform::DbError&) {
-            if (prepared.reason.isEmpty())
-                prepared.reason = kNotABackup;
-        }
+        });
+        if (!read && prepared.reason.isEmpty())
+            prepared.reason = kNotABackup;
     }
     if (!prepared.reason.isEmpty()) {
         removeSqliteFiles(copy);
@@ -266,7 +266,7 @@ PreparedRestore prepareSqlite(const platform::DbTarget& live, const QString& fil
     return prepared;
 }
 
-MaintenanceOutcome swapSqlite(platform::Db& db, const PreparedRestore& prepared)
+WriteOutcome swapSqlite(platform::Db& db, const PreparedRestore& prepared)
 {
     const QString live = db.target().sqlitePath;
     const QString old = live + QStringLiteral(".old");
@@ -294,13 +294,10 @@ MaintenanceOutcome swapSqlite(platform::Db& db, const PreparedRestore& prepared)
         return putBack(QStringLiteral("无法替换数据库文件，数据库未做任何改动！"));
     if (!db.open())
         return putBack(kNotABackup);
-    try {
-        db.query(QStringLiteral("SELECT COUNT(*) FROM SchemaMigrations"));
-    } catch (const platform::DbError&) {
+    if (!common::tryDb([&] { db.query(QStringLiteral("SELECT COUNT(*) FROM SchemaMigrations")); }))
         return putBack(kNotABackup);
-    }
     removeSqliteFiles(old);
-    return {true, {}, {}};
+    return WriteOutcome::done();
 }
 
 } // namespace
@@ -324,7 +321,7 @@ QString postgresTool(const QString& tool, int serverMajor)
     return tool;
 }
 
-MaintenanceOutcome backupDatabase(const platform::DbTarget& target, const QString& file)
+WriteOutcome backupDatabase(const platform::DbTarget& target, const QString& file)
 {
     const QFileInfo info(file);
     if (file.trimmed().isEmpty() || info.isRelative() || !info.dir().exists() || info.isDir())
@@ -337,7 +334,7 @@ MaintenanceOutcome backupDatabase(const platform::DbTarget& target, const QStrin
                 return failed(kLiveFile);
             platform::Db db(target);
             if (!db.open())
-                return failed(db.lastError());
+                throw platform::DbError(db.lastError());
             db.exec(QStringLiteral("VACUUM INTO ?"), {part});
         } else {
             QStringList args = connectionArguments(target);
@@ -351,13 +348,13 @@ MaintenanceOutcome backupDatabase(const platform::DbTarget& target, const QStrin
         }
     } catch (const platform::DbError& e) {
         removeSqliteFiles(part);
-        return failed(e.text());
+        return failed(common::failureMessage(e));
     }
     if (!replaceFile(part, file)) {
         QFile::remove(part);
         return failed(kBadPath);
     }
-    return {true, {}, {}};
+    return WriteOutcome::done();
 }
 
 PreparedRestore prepareRestore(const platform::DbTarget& live, const QString& file)
@@ -371,9 +368,10 @@ PreparedRestore prepareRestore(const platform::DbTarget& live, const QString& fi
     try {
         return live.backend == platform::Backend::SQLite ? prepareSqlite(live, file) : preparePostgres(live, file);
     } catch (const platform::DbError& e) {
+        common::logDbFailure(e);
         PreparedRestore prepared;
         prepared.backend = live.backend;
-        prepared.reason = e.text();
+        prepared.reason = common::kReadFailed;
         return prepared;
     }
 }
@@ -384,7 +382,7 @@ void discardPreparedRestore(const PreparedRestore& prepared)
         removeSqliteFiles(prepared.file);
 }
 
-MaintenanceOutcome restoreDatabase(platform::Db& db, const PreparedRestore& prepared, const OffThread& offThread)
+WriteOutcome restoreDatabase(platform::Db& db, const PreparedRestore& prepared, const OffThread& offThread)
 {
     if (!prepared.ok || prepared.backend != db.backend())
         return failed(prepared.reason.isEmpty() ? kNotABackup : prepared.reason);
@@ -393,13 +391,13 @@ MaintenanceOutcome restoreDatabase(platform::Db& db, const PreparedRestore& prep
     if (db.backend() == platform::Backend::SQLite)
         return swapSqlite(db, prepared);
 
-    MaintenanceOutcome outcome;
+    WriteOutcome outcome;
     const platform::DbTarget target = db.target();
     auto step = [&] {
         try {
             outcome = restorePostgres(target, prepared);
         } catch (const platform::DbError& e) {
-            outcome = failed(e.text());
+            outcome = failed(common::failureMessage(e));
         }
     };
     if (offThread)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/outcome.h"
 #include "platform/db/db.h"
 
 #include <QString>
@@ -11,22 +12,21 @@
 // the password in their environment only.
 namespace admin {
 
-struct MaintenanceOutcome {
-    bool ok = false;
-    QString reason;   // why not, for the user; empty when ok
-    QString warning;  // ok, but a step after the main one failed: for the user
-};
 
 // The data was replaced, but the tables the backup does not hold could not
 // be removed afterwards.
 inline const QString kRestoreCleanupFailed = QStringLiteral(
     "数据库数据已恢复，但清除备份之后新增的数据表失败，系统重启时可能无法建立这些表，请通知管理员！");
 
+// A backup or a restore answers with a common::WriteOutcome: ok, or why not
+// (a plain message for the user; driver texts go to the log); an ok restore
+// carries as a notice a step after the main one that failed.
+
 // Writes a full backup of the database into `file`. The file is written
 // under a temporary name beside it and put in place only once complete, so
 // an earlier backup of that name survives a failed one. Runs on any thread:
 // it opens connections and processes of its own.
-MaintenanceOutcome backupDatabase(const platform::DbTarget& target, const QString& file);
+common::WriteOutcome backupDatabase(const platform::DbTarget& target, const QString& file);
 
 // A backup file that passed its checks and may replace the live database.
 struct PreparedRestore {
@@ -52,7 +52,7 @@ using OffThread = std::function<void(const std::function<void()>&)>;
 // program's connection. Interface thread: it closes and reopens `db`. On
 // failure the live database stays as it was and `db` is open on it again.
 // A failing clean-up after the data was replaced is ok with a warning.
-MaintenanceOutcome restoreDatabase(platform::Db& db, const PreparedRestore& prepared, const OffThread& offThread = {});
+common::WriteOutcome restoreDatabase(platform::Db& db, const PreparedRestore& prepared, const OffThread& offThread = {});
 
 // The pg_dump / pg_restore that fits a server of this major version: the
 // installed client of that version, else the closest newer one, else the

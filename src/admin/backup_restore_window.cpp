@@ -216,7 +216,7 @@ void BackupRestoreWindow::backUp()
     showBar(kWorking);
     const platform::DbTarget target = db_.target();
     const QString file = txt_[4]->text().trimmed();
-    MaintenanceOutcome outcome;
+    common::WriteOutcome outcome;
     runOffThread([&] { outcome = backupDatabase(target, file); });
     finish(outcome.ok ? kBackupDone : kBackupFailed, outcome.ok);
 }
@@ -241,12 +241,12 @@ void BackupRestoreWindow::restore()
         return;
     }
     busy_ = true;
-    const MaintenanceOutcome outcome =
+    const common::WriteOutcome outcome =
         restoreDatabase(db_, prepared, [this](const std::function<void()>& step) { runOffThread(step); });
     busy_ = false;
     discardPreparedRestore(prepared);
-    if (!outcome.warning.isEmpty())
-        prompter_.tell(outcome.warning, platform::MessageIcon::Warning);
+    for (const QString& warning : outcome.notices)
+        prompter_.tell(warning, platform::MessageIcon::Warning);
     finish(outcome.ok ? kRestoreDone : kRestoreFailed, outcome.ok);
     if (outcome.ok && afterRestore_)
         afterRestore_();

@@ -1,5 +1,7 @@
 #include "admin/local_db.h"
 
+#include "common/read_or.h"
+
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
@@ -64,7 +66,7 @@ bool CopyMaterialTablesToLocalDb(platform::Db& server, const QString& localPath)
 {
     if (!QFile::exists(localPath))
         return false;
-    try {
+    return common::readOr([&] {
         const platform::Rows stock = server.query(
             QStringLiteral("SELECT 编号, 类别, 品名, 规格, 数量, 单位, 库房编号, 单位平均价格, 类别2, 金额 "
                            "FROM 材料规格表 ORDER BY 编号"));
@@ -80,9 +82,7 @@ bool CopyMaterialTablesToLocalDb(platform::Db& server, const QString& localPath)
         copyStores(stores, local);
         tx.commit();
         return true;
-    } catch (const platform::DbError&) {
-        return false;
-    }
+    }, false);
 }
 
 bool CreateLocalDatabase(const QString& path, platform::Prompter& prompter)
@@ -96,13 +96,11 @@ bool CreateLocalDatabase(const QString& path, platform::Prompter& prompter)
         QDir().mkpath(QFileInfo(path).absolutePath());
         platform::Db local(target);
         if (local.open()) {
-            try {
+            created = common::tryDb([&] {
                 platform::Transaction tx(local);
                 local.execScript(QString::fromUtf8(kLocalSchema));
                 tx.commit();
-                created = true;
-            } catch (const platform::DbError&) {
-            }
+            });
         }
     }
     if (!created) {

@@ -2,6 +2,7 @@
 
 #include "common/names.h"
 #include "admin/notice_store.h"
+#include "common/read_or.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
 #include "common/session.h"
@@ -171,14 +172,11 @@ void NoticePublishingWindow::clearFields()
 void NoticePublishingWindow::fillRecipients()
 {
     recipients_->clear();
-    try {
-        for (const Recipient& recipient : NoticeStore(db_, session_).recipients()) {
-            auto* item = new QListWidgetItem(recipient.personName, recipients_);
-            item->setData(Qt::UserRole, recipient.personId);
-            item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            item->setCheckState(Qt::Unchecked);
-        }
-    } catch (const platform::DbError&) {
+    for (const Recipient& recipient : common::readOr([&] { return NoticeStore(db_, session_).recipients(); }, {})) {
+        auto* item = new QListWidgetItem(recipient.personName, recipients_);
+        item->setData(Qt::UserRole, recipient.personId);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setCheckState(Qt::Unchecked);
     }
 }
 
@@ -188,20 +186,18 @@ void NoticePublishingWindow::loadNoticeLists()
     for (int g = 0; g < 2; ++g) {
         QTableWidget* grid = grids_[g];
         grid->setRowCount(0);
-        try {
-            const QList<NoticeListRow> rows = NoticeStore(db_, session_).ownNotices(states[g]);
-            grid->setRowCount(int(rows.size()));
-            for (int row = 0; row < rows.size(); ++row) {
-                const QString cells[] = {QString::number(row + 1), rows.at(row).number, rows.at(row).title,
-                                         rows.at(row).date.toString(Qt::ISODate)};
-                for (int column = 0; column < 4; ++column) {
-                    auto* item = new QTableWidgetItem(cells[column]);
-                    if (column != 2)
-                        item->setTextAlignment(Qt::AlignCenter);
-                    grid->setItem(row, column, item);
-                }
+        const QList<NoticeListRow> rows =
+            common::readOr([&] { return NoticeStore(db_, session_).ownNotices(states[g]); }, {});
+        grid->setRowCount(int(rows.size()));
+        for (int row = 0; row < rows.size(); ++row) {
+            const QString cells[] = {QString::number(row + 1), rows.at(row).number, rows.at(row).title,
+                                     rows.at(row).date.toString(Qt::ISODate)};
+            for (int column = 0; column < 4; ++column) {
+                auto* item = new QTableWidgetItem(cells[column]);
+                if (column != 2)
+                    item->setTextAlignment(Qt::AlignCenter);
+                grid->setItem(row, column, item);
             }
-        } catch (const platform::DbError&) {
         }
         common::StripeGridRows(grid);
     }
@@ -230,20 +226,19 @@ void NoticePublishingWindow::rowClicked(int index)
     number_->setText(grid->item(row, 1)->text());
     title_->setText(grid->item(row, 2)->text());
     date_->setText(grid->item(row, 3)->text());
-    try {
-        if (const std::optional<NoticeEntry> stored = NoticeStore(db_, session_).ownNotice(number_->text())) {
-            content_->setPlainText(stored->content);
-            state_->setCurrentText(stored->state);
-            publisher_->setText(stored->publisher);
-            for (const Recipient& recipient : stored->recipients) {
-                for (int i = 0; i < recipients_->count(); ++i) {
-                    if (recipients_->item(i)->data(Qt::UserRole).toString() == recipient.personId)
-                        recipients_->item(i)->setCheckState(Qt::Checked);
-                }
+    std::optional<NoticeEntry> stored;
+    if (!common::tryDb([&] { stored = NoticeStore(db_, session_).ownNotice(number_->text()); }))
+        return;
+    if (stored) {
+        content_->setPlainText(stored->content);
+        state_->setCurrentText(stored->state);
+        publisher_->setText(stored->publisher);
+        for (const Recipient& recipient : stored->recipients) {
+            for (int i = 0; i < recipients_->count(); ++i) {
+                if (recipients_->item(i)->data(Qt::UserRole).toString() == recipient.personId)
+                    recipients_->item(i)->setCheckState(Qt::Checked);
             }
         }
-    } catch (const platform::DbError&) {
-        return;
     }
     setButtons(false, true, true);
 }
@@ -254,11 +249,7 @@ void NoticePublishingWindow::add()
     setButtons(true, true, false);
     clearFields();
     publisher_->setText(session_.personName);
-    try {
-        NoticeStore store(db_, session_);
-        number_->setText(store.previewNumber());
-    } catch (const platform::DbError&) {
-    }
+    number_->setText(NoticeStore(db_, session_).previewNumber());
     date_->setText(db_.serverToday().toString(Qt::ISODate));
     title_->setFocus();
 }
@@ -267,22 +258,23 @@ void NoticePublishingWindow::save()
 {
     if (editMode_ != 1 && editMode_ != 2)
         return;
-    NoticeSaveResult result;
-    try {
-        result = NoticeStore(db_, session_).save(entry(), editMode_ == 1);
-    } catch (const platform::DbError&) {
+    const common::SaveOutcome outcome = NoticeStore(db_, session_).save(entry(), editMode_ == 1);
+    if (outcome.status == common::SaveOutcome::Status::Failed) {
         // Rolled back: the fields, buttons and mode stay for another try.
+        prompter_.tell(outcome.refusal.message);
         return;
     }
-    if (result.refusal) {
-        prompter_.tell(result.refusal->message, platform::MessageIcon::None);
-        switch (NoticeField(result.refusal->field)) {
-        case NoticeField::Title: title_->setFocus(); break;
-        case NoticeField::Content: content_->setFocus(); break;
-        case NoticeField::Date: date_->setFocus(); break;
-        case NoticeField::State: state_->setFocus(); break;
-        case NoticeField::None: break;
-        }
+    if (!outcome.saved()) {
+        const QString& field = outcome.refusal.field;
+        prompter_.tell(outcome.refusal.message, platform::MessageIcon::None);
+        if (field == notice_field::kTitle)
+            title_->setFocus();
+        else if (field == notice_field::kContent)
+            content_->setFocus();
+        else if (field == notice_field::kDate)
+            date_->setFocus();
+        else if (field == notice_field::kState)
+            state_->setFocus();
         return;
     }
     loadNoticeLists();
@@ -297,12 +289,9 @@ void NoticePublishingWindow::remove()
         prompter_.tell(kChooseNotice);
         return;
     }
-    try {
-        if (const std::optional<Refusal> refusal = NoticeStore(db_, session_).remove(number_->text())) {
-            prompter_.tell(refusal->message);
-            return;
-        }
-    } catch (const platform::DbError&) {
+    const common::WriteOutcome outcome = NoticeStore(db_, session_).remove(number_->text());
+    if (!outcome.ok) {
+        prompter_.tell(outcome.refusal.message);
         return;
     }
     loadNoticeLists();

@@ -1,5 +1,6 @@
 #include "admin/notice_reading_windows.h"
 #include "common/names.h"
+#include "common/read_or.h"
 #include "ui/widgets.h"
 
 #include "ui/grid_helper.h"
@@ -167,11 +168,8 @@ void NoticeViewer::showRow(int row)
     content_->setPlainText(kIndent + grid_->item(row - 1, Title)->data(Qt::UserRole).toString());
     boxes_[3]->setText(grid_->item(row - 1, Publisher)->text());
     boxes_[4]->setText(grid_->item(row - 1, Date)->text());
-    try {
-        NoticeReadingStore(db_, session_).markRead(boxes_[0]->text(), keepFirstReadingDay_);
-    } catch (const platform::DbError&) {
-        // Shown all the same; it stays unread and comes again.
-    }
+    // Shown all the same when this fails; it stays unread and comes again.
+    common::tryDb([&] { NoticeReadingStore(db_, session_).markRead(boxes_[0]->text(), keepFirstReadingDay_); });
 }
 
 ReceivedNotice NoticeViewer::shownNotice() const
@@ -189,12 +187,8 @@ UnreadNoticesWindow::UnreadNoticesWindow(platform::Db& db, platform::Prompter& p
     setObjectName(names::window::kUnreadNotices);
     setWindowTitle(QStringLiteral("信息"));
     clearBoxes();
-    try {
-        fillList(NoticeReadingStore(db_, session_).unread());
-    } catch (const platform::DbError&) {
-        return;
-    }
-    showRow(1);
+    if (common::tryDb([&] { fillList(NoticeReadingStore(db_, session_).unread()); }))
+        showRow(1);
 }
 
 // -------------------------------------------------------------- 我的消息
@@ -240,12 +234,8 @@ MyMessagesWindow::MyMessagesWindow(platform::Db& db, platform::Prompter& prompte
     connect(printButton, &QPushButton::clicked, this, &MyMessagesWindow::print);
 
     clearBoxes();
-    try {
-        fillList(NoticeReadingStore(db_, session_).received());
-    } catch (const platform::DbError&) {
-        return;
-    }
-    showRow(1);
+    if (common::tryDb([&] { fillList(NoticeReadingStore(db_, session_).received()); }))
+        showRow(1);
 }
 
 bool MyMessagesWindow::eventFilter(QObject* watched, QEvent* event)
@@ -254,10 +244,7 @@ bool MyMessagesWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == publisher_ && event->type() == QEvent::FocusIn) {
         const QString typed = publisher_->currentText();
         publisher_->clear();
-        try {
-            publisher_->addItems(NoticeReadingStore(db_, session_).publisherNames());
-        } catch (const platform::DbError&) {
-        }
+        publisher_->addItems(common::readOr([&] { return NoticeReadingStore(db_, session_).publisherNames(); }, {}));
         publisher_->setCurrentText(typed);
     }
     return NoticeViewer::eventFilter(watched, event);
@@ -280,12 +267,8 @@ void MyMessagesWindow::search()
         }
     }
     clearBoxes();
-    try {
-        fillList(NoticeReadingStore(db_, session_).received(conditions));
-    } catch (const platform::DbError&) {
-        return;
-    }
-    showRow(1);
+    if (common::tryDb([&] { fillList(NoticeReadingStore(db_, session_).received(conditions)); }))
+        showRow(1);
 }
 
 void MyMessagesWindow::print()
@@ -293,12 +276,9 @@ void MyMessagesWindow::print()
     const ReceivedNotice shown = shownNotice();
     if (shown.number.trimmed().isEmpty())
         return;
-    QString workTable;
-    try {
-        workTable = NoticeReadingStore(db_, session_).fillPrintTable(shown);
-    } catch (const platform::DbError&) {
+    const QString workTable = common::readOr([&] { return NoticeReadingStore(db_, session_).fillPrintTable(shown); }, {});
+    if (workTable.isEmpty())
         return;
-    }
     common::PrintRequest request{workTable, common::reportFileFor(QStringLiteral("MyNews"), common::PaperChoice::StandardA4),
                                  {}, printOutput_};
     if (!common::PrintDocumentReport(db_, prompter_, request, common::systemHasPrinter, this))

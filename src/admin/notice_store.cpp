@@ -4,11 +4,15 @@
 #include "common/document_numbers.h"
 #include "common/messages.h"
 #include "common/session.h"
+#include "common/store_transaction.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
 
 namespace admin {
 
+using common::Refusal;
+using common::SaveOutcome;
+using common::WriteOutcome;
 using platform::Rows;
 
 namespace {
@@ -16,9 +20,9 @@ namespace {
 constexpr int kTitleWidth = 100;
 constexpr int kContentWidth = 2000;
 
-Refusal refuse(const QString& message, NoticeField field = NoticeField::None)
+Refusal refuse(const QString& message, const QString& field = {})
 {
-    return Refusal{message, int(field)};
+    return Refusal(message, field);
 }
 
 common::NumberSeries noticeNumbers()
@@ -92,20 +96,20 @@ QString NoticeStore::previewNumber()
 std::optional<Refusal> NoticeStore::validate(const NoticeEntry& entry)
 {
     if (entry.title.trimmed().isEmpty())
-        return refuse(kNoTitle, NoticeField::Title);
+        return refuse(kNoTitle, notice_field::kTitle);
     if (entry.title.trimmed().size() > kTitleWidth)
-        return refuse(kTitleTooLong, NoticeField::Title);
+        return refuse(kTitleTooLong, notice_field::kTitle);
     if (entry.content.trimmed().isEmpty())
-        return refuse(kNoContent, NoticeField::Content);
+        return refuse(kNoContent, notice_field::kContent);
     if (entry.content.trimmed().size() > kContentWidth)
-        return refuse(kContentTooLong, NoticeField::Content);
+        return refuse(kContentTooLong, notice_field::kContent);
     if (entry.dateText.trimmed().isEmpty())
-        return refuse(kNoDate, NoticeField::Date);
+        return refuse(kNoDate, notice_field::kDate);
     if (!dateOf(entry.dateText).isValid())
-        return refuse(kBadDate, NoticeField::Date);
+        return refuse(kBadDate, notice_field::kDate);
     const QString state = entry.state.trimmed();
     if (state != notice::kPublished && state != notice::kPending)
-        return refuse(kNoState, NoticeField::State);
+        return refuse(kNoState, notice_field::kState);
     if (entry.recipients.isEmpty())
         return refuse(kNoRecipient);
     return std::nullopt;
@@ -131,62 +135,60 @@ void NoticeStore::writeReadingRows(const QString& number, const QList<Recipient>
     }
 }
 
-NoticeSaveResult NoticeStore::save(const NoticeEntry& entry, bool adding)
+SaveOutcome NoticeStore::save(const NoticeEntry& entry, bool adding)
 {
     if (std::optional<Refusal> refusal = permitted())
-        return {refusal, {}};
+        return SaveOutcome::refused(*refusal);
     if (std::optional<Refusal> refusal = validate(entry))
-        return {refusal, {}};
+        return SaveOutcome::refused(*refusal);
     QStringList names;
     for (const Recipient& recipient : entry.recipients)
         names << recipient.personName;
     const QVariantList values{entry.title.trimmed(), entry.content.trimmed(), commaList(names),
                               entry.state.trimmed(), dateOf(entry.dateText)};
 
-    // A day has 999 numbers; the save draws its own and refuses past them.
-    if (adding && previewNumber().isEmpty())
-        return {refuse(kNumbersUsedUp), {}};
-    db_.ensureConnection();
-    platform::Transaction tx(db_);
-    QString number = entry.number.trimmed();
-    if (adding) {
-        // Drawn here, not at "添加": another notice may have been numbered
-        // in between.
-        number = common::drawNumbers(db_, noticeNumbers(), db_.serverToday()).constFirst();
-        db_.exec(QStringLiteral("INSERT INTO 信息发布表(信息名称, 内容, 被发布人, 信息状态, 登记日期, 编号, 发布人) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                 values + QVariantList{number, session_.personName});
-    } else {
-        const std::optional<QString> publisher = publisherOf(number);
-        if (!publisher)
-            return {refuse(kNoticeGone), {}};
-        if (*publisher != session_.personName)
-            return {refuse(kNotOwn), {}};
-        db_.exec(QStringLiteral("UPDATE 信息发布表 SET 信息名称 = ?, 内容 = ?, 被发布人 = ?, 信息状态 = ?, 登记日期 = ? "
-                                "WHERE 编号 = ?"),
-                 values + QVariantList{number});
-        // Every recipient still ticked gets the notice as unread again.
-        db_.exec(QStringLiteral("DELETE FROM 信息阅读表 WHERE 信息编号 = ?"), {number});
-    }
-    writeReadingRows(number, entry.recipients);
-    tx.commit();
-    return {std::nullopt, number};
+    return common::saveInTransaction(db_, [&] {
+        QString number = entry.number.trimmed();
+        if (adding) {
+            // A day has 999 numbers; the save draws its own and refuses past
+            // them. Drawn here, not at "添加": another notice may have been
+            // numbered in between.
+            if (previewNumber().isEmpty())
+                return SaveOutcome::refused(refuse(kNumbersUsedUp));
+            number = common::drawNumbers(db_, noticeNumbers(), db_.serverToday()).constFirst();
+            db_.exec(QStringLiteral("INSERT INTO 信息发布表(信息名称, 内容, 被发布人, 信息状态, 登记日期, 编号, 发布人) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                     values + QVariantList{number, session_.personName});
+        } else {
+            const std::optional<QString> publisher = publisherOf(number);
+            if (!publisher)
+                return SaveOutcome::refused(refuse(kNoticeGone));
+            if (*publisher != session_.personName)
+                return SaveOutcome::refused(refuse(kNotOwn));
+            db_.exec(QStringLiteral("UPDATE 信息发布表 SET 信息名称 = ?, 内容 = ?, 被发布人 = ?, 信息状态 = ?, 登记日期 = ? "
+                                    "WHERE 编号 = ?"),
+                     values + QVariantList{number});
+            // Every recipient still ticked gets the notice as unread again.
+            db_.exec(QStringLiteral("DELETE FROM 信息阅读表 WHERE 信息编号 = ?"), {number});
+        }
+        writeReadingRows(number, entry.recipients);
+        return SaveOutcome::done(number);
+    });
 }
 
-std::optional<Refusal> NoticeStore::remove(const QString& numberShown)
+WriteOutcome NoticeStore::remove(const QString& numberShown)
 {
     if (std::optional<Refusal> refusal = permitted())
-        return refusal;
+        return WriteOutcome::refused(*refusal);
     const QString number = numberShown.trimmed();
-    db_.ensureConnection();
-    platform::Transaction tx(db_);
-    const std::optional<QString> publisher = publisherOf(number);
-    if (publisher && *publisher != session_.personName)
-        return refuse(kNotOwn);
-    db_.exec(QStringLiteral("DELETE FROM 信息发布表 WHERE 编号 = ?"), {number});
-    db_.exec(QStringLiteral("DELETE FROM 信息阅读表 WHERE 信息编号 = ?"), {number});
-    tx.commit();
-    return std::nullopt;
+    return common::writeInTransaction(db_, [&] {
+        const std::optional<QString> publisher = publisherOf(number);
+        if (publisher && *publisher != session_.personName)
+            return WriteOutcome::refused(refuse(kNotOwn));
+        db_.exec(QStringLiteral("DELETE FROM 信息发布表 WHERE 编号 = ?"), {number});
+        db_.exec(QStringLiteral("DELETE FROM 信息阅读表 WHERE 信息编号 = ?"), {number});
+        return WriteOutcome::done();
+    });
 }
 
 // ------------------------------------------------------------------ reading

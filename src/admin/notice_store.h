@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/refusal.h"
+#include "common/outcome.h"
 
 #include <QDate>
 #include <QList>
@@ -21,7 +21,13 @@ inline const QString kPublished = QStringLiteral("发布");
 inline const QString kPending = QStringLiteral("待发布");
 } // namespace notice
 
-enum class NoticeField { None = 0, Title, Content, Date, State };
+// The fields a refusal names (common::Refusal::field).
+namespace notice_field {
+inline const QString kTitle = QStringLiteral("title");
+inline const QString kContent = QStringLiteral("content");
+inline const QString kDate = QStringLiteral("date");
+inline const QString kState = QStringLiteral("state");
+} // namespace notice_field
 
 // A user a notice can go to. Reading rows carry his id: a notice reaches
 // exactly the users ticked, whatever their names contain.
@@ -47,11 +53,6 @@ struct NoticeEntry {
     QList<Recipient> recipients;  // the ticked ones, in list order
 };
 
-struct NoticeSaveResult {
-    std::optional<Refusal> refusal;
-    QString number;  // the number saved under
-};
-
 // The publisher's side of the internal notices: a user lists, writes,
 // changes and deletes only the notices he published himself.
 class NoticeStore {
@@ -69,13 +70,13 @@ public:
     QString previewNumber();
 
     // The checks of "保存", in the window's order.
-    static std::optional<Refusal> validate(const NoticeEntry& entry);
+    static std::optional<common::Refusal> validate(const NoticeEntry& entry);
     // Adds (adding) or changes the notice, with one unread reading row per
-    // recipient, in one transaction. Throws DbError (nothing written).
-    NoticeSaveResult save(const NoticeEntry& entry, bool adding);
+    // recipient, in one transaction; Saved carries the number saved under.
+    common::SaveOutcome save(const NoticeEntry& entry, bool adding);
     // Deletes one of the user's notices with its reading rows; a number not
     // in the table deletes nothing.
-    std::optional<Refusal> remove(const QString& number);
+    common::WriteOutcome remove(const QString& number);
 
     static inline const QString kNoTitle = QStringLiteral("请输入发布信息的名称！");
     static inline const QString kTitleTooLong = QStringLiteral("信息名称不能超过100个字符！");
@@ -90,7 +91,7 @@ public:
     static inline const QString kNoticeGone = QStringLiteral("该信息已经不存在，请刷新后再试！");
 
 private:
-    std::optional<Refusal> permitted() const;
+    std::optional<common::Refusal> permitted() const;
     // Who published the notice; nothing when it is not in the table.
     std::optional<QString> publisherOf(const QString& number);
     void writeReadingRows(const QString& number, const QList<Recipient>& recipients);

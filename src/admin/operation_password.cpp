@@ -1,5 +1,7 @@
 #include "admin/operation_password.h"
 
+#include "common/read_or.h"
+
 #include "platform/db/db.h"
 #include "platform/secret.h"
 
@@ -15,13 +17,10 @@ QStringList guardedActions()
 bool operationPasswordMatches(platform::Db& db, const QString& action, const QString& password)
 {
     db.ensureConnection();
-    try {
-        const QVariant hash =
-            db.scalar(QStringLiteral("SELECT 操作密码 FROM 功能操作密码表 WHERE 操作类型 = ?"), {action});
-        return hash.isValid() && platform::verifyPassword(hash.toString(), password.trimmed());
-    } catch (const platform::DbError&) {
-        return false;
-    }
+    const QVariant hash = common::readOr(
+        [&] { return db.scalar(QStringLiteral("SELECT 操作密码 FROM 功能操作密码表 WHERE 操作类型 = ?"), {action}); },
+        QVariant());
+    return hash.isValid() && platform::verifyPassword(hash.toString(), password.trimmed());
 }
 
 void setOperationPassword(platform::Db& db, const QString& action, const QString& password)
@@ -36,11 +35,10 @@ void setOperationPassword(platform::Db& db, const QString& action, const QString
 bool operationPasswordSet(platform::Db& db, const QString& action)
 {
     db.ensureConnection();
-    try {
-        return !db.query(QStringLiteral("SELECT 1 FROM 功能操作密码表 WHERE 操作类型 = ?"), {action}).isEmpty();
-    } catch (const platform::DbError&) {
-        return true;   // the prompt then says what it always says
-    }
+    // Unreadable counts as set: the prompt then says what it always says.
+    return common::readOr(
+        [&] { return !db.query(QStringLiteral("SELECT 1 FROM 功能操作密码表 WHERE 操作类型 = ?"), {action}).isEmpty(); },
+        true);
 }
 
 } // namespace admin

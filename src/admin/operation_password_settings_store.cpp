@@ -3,16 +3,21 @@
 #include "admin/operation_password.h"
 #include "common/messages.h"
 #include "common/session.h"
+#include "common/store_transaction.h"
 #include "platform/db/db.h"
 #include "platform/secret.h"
 
 namespace admin {
 
+using common::Refusal;
+using common::SaveOutcome;
+using common::WriteOutcome;
+
 namespace {
 
-Refusal refuse(const QString& message, OperationPasswordField field = OperationPasswordField::None)
+Refusal refuse(const QString& message, const QString& field = {})
 {
-    return Refusal{message, int(field)};
+    return Refusal(message, field);
 }
 
 } // namespace
@@ -43,46 +48,43 @@ std::optional<Refusal> OperationPasswordSettingsStore::checkInput(const QString&
 {
     // A password of blanks alone would be an empty one: refused like it.
     if (password.trimmed().isEmpty())
-        return refuse(kNoPassword, OperationPasswordField::Password);
+        return refuse(kNoPassword, operation_password_field::kPassword);
     if (action.trimmed().isEmpty())
-        return refuse(kNoAction, OperationPasswordField::Action);
+        return refuse(kNoAction, operation_password_field::kAction);
     if (!guardedActions().contains(action.trimmed()))
-        return refuse(kUnknownAction, OperationPasswordField::Action);
+        return refuse(kUnknownAction, operation_password_field::kAction);
     return std::nullopt;
 }
 
-std::optional<Refusal> OperationPasswordSettingsStore::save(const QString& actionShown, const QString& password,
-                                                            bool adding)
+SaveOutcome OperationPasswordSettingsStore::save(const QString& actionShown, const QString& password, bool adding)
 {
     if (std::optional<Refusal> refusal = permitted())
-        return refusal;
+        return SaveOutcome::refused(*refusal);
     if (std::optional<Refusal> refusal = checkInput(actionShown, password))
-        return refusal;
+        return SaveOutcome::refused(*refusal);
     const QString action = actionShown.trimmed();
     const QString hash = platform::hashPassword(password.trimmed());
-    db_.ensureConnection();
-    platform::Transaction tx(db_);
-    const bool exists =
-        !db_.query(QStringLiteral("SELECT 1 FROM 功能操作密码表 WHERE 操作类型 = ?"), {action}).isEmpty();
-    if (adding && exists)
-        return refuse(kAlreadySet, OperationPasswordField::Action);
-    if (exists)
-        db_.exec(QStringLiteral("UPDATE 功能操作密码表 SET 操作密码 = ? WHERE 操作类型 = ?"), {hash, action});
-    else
-        db_.exec(QStringLiteral("INSERT INTO 功能操作密码表(操作类型, 操作密码) VALUES (?, ?)"), {action, hash});
-    tx.commit();
-    return std::nullopt;
+    return common::saveInTransaction(db_, [&] {
+        const bool exists =
+            !db_.query(QStringLiteral("SELECT 1 FROM 功能操作密码表 WHERE 操作类型 = ?"), {action}).isEmpty();
+        if (adding && exists)
+            return SaveOutcome::refused(refuse(kAlreadySet, operation_password_field::kAction));
+        if (exists)
+            db_.exec(QStringLiteral("UPDATE 功能操作密码表 SET 操作密码 = ? WHERE 操作类型 = ?"), {hash, action});
+        else
+            db_.exec(QStringLiteral("INSERT INTO 功能操作密码表(操作类型, 操作密码) VALUES (?, ?)"), {action, hash});
+        return SaveOutcome::done(action);
+    });
 }
 
-std::optional<Refusal> OperationPasswordSettingsStore::remove(const QString& action)
+WriteOutcome OperationPasswordSettingsStore::remove(const QString& action)
 {
     if (std::optional<Refusal> refusal = permitted())
-        return refusal;
-    db_.ensureConnection();
-    platform::Transaction tx(db_);
-    db_.exec(QStringLiteral("DELETE FROM 功能操作密码表 WHERE 操作类型 = ?"), {action.trimmed()});
-    tx.commit();
-    return std::nullopt;
+        return WriteOutcome::refused(*refusal);
+    return common::writeInTransaction(db_, [&] {
+        db_.exec(QStringLiteral("DELETE FROM 功能操作密码表 WHERE 操作类型 = ?"), {action.trimmed()});
+        return QStringList();
+    });
 }
 
 } // namespace admin

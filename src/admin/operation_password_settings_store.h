@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/refusal.h"
+#include "common/outcome.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,11 +14,15 @@ namespace admin {
 // The permission that opens 重要功能操作密码设置; asked again at every write.
 inline constexpr int kOperationPasswordFunction = 5;
 
-enum class OperationPasswordField { None = 0, Password, Action };
+// The fields a refusal names (common::Refusal::field).
+namespace operation_password_field {
+inline const QString kPassword = QStringLiteral("password");
+inline const QString kAction = QStringLiteral("action");
+} // namespace operation_password_field
 
 // The operation passwords as 重要功能操作密码设置 keeps them: one row per
-// guarded action, the password only as its hash. Database failures throw
-// DbError and change nothing.
+// guarded action, the password only as its hash. The list throws DbError; a
+// write that the database fails is a Failed outcome and changes nothing.
 class OperationPasswordSettingsStore {
 public:
     OperationPasswordSettingsStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
@@ -27,13 +31,13 @@ public:
     QStringList setActions();
 
     // The checks before a save, in the window's order.
-    static std::optional<Refusal> checkInput(const QString& action, const QString& password);
+    static std::optional<common::Refusal> checkInput(const QString& action, const QString& password);
     // Sets the password of a new action (adding) or replaces that of the
     // chosen one.
-    std::optional<Refusal> save(const QString& action, const QString& password, bool adding);
+    common::SaveOutcome save(const QString& action, const QString& password, bool adding);
     // Removes the action's password: the action cannot be performed until
     // one is set again.
-    std::optional<Refusal> remove(const QString& action);
+    common::WriteOutcome remove(const QString& action);
 
     // What the grid shows in place of a password.
     static inline const QString kMask = QStringLiteral("******");
@@ -43,7 +47,7 @@ public:
     static inline const QString kAlreadySet = QStringLiteral("该操作功能已经设置请检查！");
 
 private:
-    std::optional<Refusal> permitted() const;
+    std::optional<common::Refusal> permitted() const;
 
     platform::Db& db_;
     const common::Session& session_;

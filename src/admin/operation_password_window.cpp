@@ -3,6 +3,7 @@
 #include "common/names.h"
 #include "admin/operation_password.h"
 #include "admin/operation_password_settings_store.h"
+#include "common/read_or.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
@@ -133,19 +134,16 @@ void OperationPasswordWindow::loadGrid()
 {
     loading_ = true;
     grid_->setRowCount(0);
-    try {
-        const QStringList actions = OperationPasswordSettingsStore(db_, session_).setActions();
-        grid_->setRowCount(int(actions.size()));
-        for (int row = 0; row < actions.size(); ++row) {
-            const QString cells[] = {QString::number(row + 1), actions.at(row), OperationPasswordSettingsStore::kMask};
-            for (int column = 0; column < 3; ++column) {
-                auto* item = new QTableWidgetItem(cells[column]);
-                item->setTextAlignment(Qt::AlignCenter);
-                grid_->setItem(row, column, item);
-            }
+    const QStringList actions =
+        common::readOr([&] { return OperationPasswordSettingsStore(db_, session_).setActions(); }, {});
+    grid_->setRowCount(int(actions.size()));
+    for (int row = 0; row < actions.size(); ++row) {
+        const QString cells[] = {QString::number(row + 1), actions.at(row), OperationPasswordSettingsStore::kMask};
+        for (int column = 0; column < 3; ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            item->setTextAlignment(Qt::AlignCenter);
+            grid_->setItem(row, column, item);
         }
-    } catch (const platform::DbError&) {
-        // The grid shows what was read before the failure.
     }
     common::StripeGridRows(grid_);
     grid_->setCurrentCell(-1, -1);
@@ -190,24 +188,27 @@ void OperationPasswordWindow::save()
         add();
 }
 
-// True when the write went through; a refusal is told, a failed statement
+// True when the write went through; a refusal or a failure is told and
 // leaves everything as it was (after a failed deletion "保存" repeats it).
 bool OperationPasswordWindow::saveOrRemove()
 {
     OperationPasswordSettingsStore store(db_, session_);
-    std::optional<Refusal> refusal;
-    try {
-        refusal = editMode_ == 3 ? store.remove(action_->currentText())
-                                 : store.save(action_->currentText(), password_->text(), editMode_ == 1);
-    } catch (const platform::DbError&) {
-        return false;
+    common::Refusal refusal;
+    if (editMode_ == 3) {
+        const common::WriteOutcome outcome = store.remove(action_->currentText());
+        if (outcome.ok)
+            return true;
+        refusal = outcome.refusal;
+    } else {
+        const common::SaveOutcome outcome = store.save(action_->currentText(), password_->text(), editMode_ == 1);
+        if (outcome.saved())
+            return true;
+        refusal = outcome.refusal;
     }
-    if (!refusal)
-        return true;
-    prompter_.tell(refusal->message);
-    if (OperationPasswordField(refusal->field) == OperationPasswordField::Password)
+    prompter_.tell(refusal.message);
+    if (refusal.field == operation_password_field::kPassword)
         password_->setFocus();
-    else if (OperationPasswordField(refusal->field) == OperationPasswordField::Action)
+    else if (refusal.field == operation_password_field::kAction)
         action_->setFocus();
     return false;
 }

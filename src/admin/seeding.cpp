@@ -1,6 +1,7 @@
 #include "admin/seeding.h"
 
 #include "admin/seed_data.h"
+#include "common/read_or.h"
 #include "platform/db/db.h"
 
 namespace admin {
@@ -53,11 +54,7 @@ void seedSubjects(Db& db)
 
 bool SystemTablesSeeded(Db& db)
 {
-    try {
-        return !tableIsEmpty(db, QStringLiteral("系统功能表"));
-    } catch (const platform::DbError&) {
-        return false;
-    }
+    return common::readOr([&] { return !tableIsEmpty(db, QStringLiteral("系统功能表")); }, false);
 }
 
 bool SeedDatabase(Db& db)
@@ -69,16 +66,13 @@ bool SeedDatabase(Db& db)
         {"系统功能表", seedFunctions}, {"材料品名表", seedMaterialNames}, {"材料规格表", seedStockItems},
         {"流程表", seedWorkflowSwitch}, {"综合项目表", seedSubjects},
     };
-    try {
+    return common::tryDb([&] {
         platform::Transaction tx(db);
         for (const auto& step : steps)
             if (tableIsEmpty(db, QString::fromUtf8(step.table)))
                 step.fill(db);
         tx.commit();
-        return true;
-    } catch (const platform::DbError&) {
-        return false;
-    }
+    });
 }
 
 } // namespace admin

@@ -1,5 +1,7 @@
 #include "admin/site_cascade.h"
 
+#include "common/read_or.h"
+#include "common/store_transaction.h"
 #include "platform/db/db.h"
 
 #include <QDir>
@@ -214,17 +216,15 @@ SiteDeletion DeleteSiteData(platform::Db& db, const QString& siteName, int siteN
     SiteDeletion outcome;
     outcome.siteName = siteName;
     QStringList contracts;
-    try {
-        db.ensureConnection();
+    const common::WriteOutcome written = common::writeInTransaction(db, [&] {
         TableCheck tables(db);
-        platform::Transaction tx(db);
         contracts = contractsOfSite(db, tables, siteName);
         for (const CascadeStep& step : steps)
             runStep(db, tables, step, siteName, siteNumber);
-        tx.commit();
-    } catch (const platform::DbError&) {
+        return QStringList();
+    });
+    if (!written.ok)
         return outcome;
-    }
     outcome.deleted = true;
     outcome.contractFilesLeft = removeContractFiles(contractFolder, contracts);
     return outcome;
@@ -234,14 +234,14 @@ std::optional<std::vector<SiteDeletion>> DeleteProjectSites(platform::Db& db, co
                                                             const QString& contractFolder)
 {
     platform::Rows sites;
-    try {
+    const bool read = common::tryDb([&] {
         db.ensureConnection();
         sites = db.query(QStringLiteral("SELECT 工地编号, 工地名称 FROM 工地名称 WHERE 工程项目编号 = ? "
                                         "ORDER BY 工地编号"),
                          {projectNumber.trimmed()});
-    } catch (const platform::DbError&) {
+    });
+    if (!read)
         return std::nullopt;
-    }
     std::vector<SiteDeletion> outcomes;
     for (int i = 0; i < sites.size(); ++i)
         outcomes.push_back(DeleteSiteData(db, sites.at(i, 1).toString().trimmed(), sites.at(i, 0).toInt(),

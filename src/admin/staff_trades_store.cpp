@@ -2,17 +2,22 @@
 
 #include "common/messages.h"
 #include "common/session.h"
+#include "common/store_transaction.h"
 #include "platform/db/db.h"
 
 namespace admin {
+
+using common::Refusal;
+using common::SaveOutcome;
+using common::WriteOutcome;
 
 namespace {
 
 constexpr int kNameWidth = 30;
 
-Refusal refuse(const QString& message, TradeField field = TradeField::None)
+Refusal refuse(const QString& message, const QString& field = {})
 {
-    return Refusal{message, int(field)};
+    return Refusal(message, field);
 }
 
 bool numberTaken(platform::Db& db, int number)
@@ -56,35 +61,34 @@ int StaffTradesStore::proposedNumber()
     return db_.scalar(QStringLiteral("SELECT MAX(编号) FROM 工种")).toInt() + 1;
 }
 
-std::optional<Refusal> StaffTradesStore::save(const QString& numberText, const QString& nameShown, bool adding)
+SaveOutcome StaffTradesStore::save(const QString& numberText, const QString& nameShown, bool adding)
 {
     if (std::optional<Refusal> refusal = permitted())
-        return refusal;
+        return SaveOutcome::refused(*refusal);
     const QString name = nameShown.trimmed();
     if (name.isEmpty())
-        return refuse(kNoName, TradeField::Name);
+        return SaveOutcome::refused(refuse(kNoName, trade_field::kName));
     if (name.size() > kNameWidth)
-        return refuse(kNameTooLong, TradeField::Name);
+        return SaveOutcome::refused(refuse(kNameTooLong, trade_field::kName));
     const int number = leadingNumber(numberText);
     if (number <= 0)
-        return refuse(kBadNumber, TradeField::Number);
+        return SaveOutcome::refused(refuse(kBadNumber, trade_field::kNumber));
 
-    db_.ensureConnection();
-    platform::Transaction tx(db_);
-    if (!db_.query(QStringLiteral("SELECT 1 FROM 工种 WHERE 名称 = ?"), {name}).isEmpty())
-        return refuse(kNameExists, TradeField::Name);
-    if (adding) {
-        // Two workstations adding at once are offered the same number.
-        if (numberTaken(db_, number))
-            return refuse(kNumberExists, TradeField::Number);
-        db_.exec(QStringLiteral("INSERT INTO 工种(编号, 名称) VALUES (?, ?)"), {number, name});
-    } else {
-        if (!numberTaken(db_, number))
-            return refuse(kTradeGone);
-        db_.exec(QStringLiteral("UPDATE 工种 SET 名称 = ? WHERE 编号 = ?"), {name, number});
-    }
-    tx.commit();
-    return std::nullopt;
+    return common::saveInTransaction(db_, [&] {
+        if (!db_.query(QStringLiteral("SELECT 1 FROM 工种 WHERE 名称 = ?"), {name}).isEmpty())
+            return SaveOutcome::refused(refuse(kNameExists, trade_field::kName));
+        if (adding) {
+            // Two workstations adding at once are offered the same number.
+            if (numberTaken(db_, number))
+                return SaveOutcome::refused(refuse(kNumberExists, trade_field::kNumber));
+            db_.exec(QStringLiteral("INSERT INTO 工种(编号, 名称) VALUES (?, ?)"), {number, name});
+        } else {
+            if (!numberTaken(db_, number))
+                return SaveOutcome::refused(refuse(kTradeGone));
+            db_.exec(QStringLiteral("UPDATE 工种 SET 名称 = ? WHERE 编号 = ?"), {name, number});
+        }
+        return SaveOutcome::done(QString::number(number));
+    });
 }
 
 bool StaffTradesStore::nameTaken(const QString& name)
@@ -93,17 +97,16 @@ bool StaffTradesStore::nameTaken(const QString& name)
     return !db_.query(QStringLiteral("SELECT 1 FROM 工种 WHERE 名称 = ?"), {name.trimmed()}).isEmpty();
 }
 
-std::optional<Refusal> StaffTradesStore::remove(const QString& numberText)
+WriteOutcome StaffTradesStore::remove(const QString& numberText)
 {
     if (std::optional<Refusal> refusal = permitted())
-        return refusal;
+        return WriteOutcome::refused(*refusal);
     if (numberText.isEmpty())
-        return refuse(kNothingChosen);
-    db_.ensureConnection();
-    platform::Transaction tx(db_);
-    db_.exec(QStringLiteral("DELETE FROM 工种 WHERE 编号 = ?"), {leadingNumber(numberText)});
-    tx.commit();
-    return std::nullopt;
+        return WriteOutcome::refused(refuse(kNothingChosen));
+    return common::writeInTransaction(db_, [&] {
+        db_.exec(QStringLiteral("DELETE FROM 工种 WHERE 编号 = ?"), {leadingNumber(numberText)});
+        return QStringList();
+    });
 }
 
 } // namespace admin

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/refusal.h"
+#include "common/outcome.h"
 
 #include <QList>
 #include <QString>
@@ -14,7 +14,11 @@ namespace admin {
 // The permission that opens 职务设置; asked again at every write.
 inline constexpr int kStaffTradesFunction = 9;
 
-enum class TradeField { None = 0, Number, Name };
+// The fields a refusal names (common::Refusal::field).
+namespace trade_field {
+inline const QString kNumber = QStringLiteral("number");
+inline const QString kName = QStringLiteral("name");
+} // namespace trade_field
 
 struct Trade {
     int number = 0;
@@ -23,8 +27,8 @@ struct Trade {
 
 // The staff trades (table 工种) whose names the other windows offer in
 // their trade lists. Rows elsewhere carry the name, so a rename or a
-// deletion here changes none of them. Database failures throw DbError and
-// change nothing.
+// deletion here changes none of them. The lists throw DbError; a write that
+// the database fails is a Failed outcome and changes nothing.
 class StaffTradesStore {
 public:
     StaffTradesStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
@@ -34,11 +38,11 @@ public:
     int proposedNumber();
 
     // Adds (adding) or renames the trade whose number the field shows.
-    std::optional<Refusal> save(const QString& numberText, const QString& name, bool adding);
+    common::SaveOutcome save(const QString& numberText, const QString& name, bool adding);
     // Whether a trade carries the name (trimmed).
     bool nameTaken(const QString& name);
     // Deletes the trade whose number the field shows.
-    std::optional<Refusal> remove(const QString& numberText);
+    common::WriteOutcome remove(const QString& numberText);
 
     // The number a field's text begins with, after leading blanks; 0 when
     // it begins with none.
@@ -53,7 +57,7 @@ public:
     static inline const QString kTradeGone = QStringLiteral("该记录已经不存在，请刷新后再试！");
 
 private:
-    std::optional<Refusal> permitted() const;
+    std::optional<common::Refusal> permitted() const;
 
     platform::Db& db_;
     const common::Session& session_;

@@ -2,6 +2,7 @@
 
 #include "common/names.h"
 #include "admin/staff_trades_store.h"
+#include "common/read_or.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
 #include "platform/db/db.h"
@@ -107,16 +108,13 @@ void StaffTradesWindow::reload()
     editMode_ = 0;
     loading_ = true;
     grid_->setRowCount(0);
-    try {
-        const QList<Trade> trades = StaffTradesStore(db_, session_).trades();
-        grid_->setRowCount(int(trades.size()));
-        for (int row = 0; row < trades.size(); ++row) {
-            auto* number = new QTableWidgetItem(QString::number(trades.at(row).number));
-            number->setTextAlignment(Qt::AlignCenter);
-            grid_->setItem(row, 0, number);
-            grid_->setItem(row, 1, new QTableWidgetItem(trades.at(row).name));
-        }
-    } catch (const platform::DbError&) {
+    const QList<Trade> trades = common::readOr([&] { return StaffTradesStore(db_, session_).trades(); }, {});
+    grid_->setRowCount(int(trades.size()));
+    for (int row = 0; row < trades.size(); ++row) {
+        auto* number = new QTableWidgetItem(QString::number(trades.at(row).number));
+        number->setTextAlignment(Qt::AlignCenter);
+        grid_->setItem(row, 0, number);
+        grid_->setItem(row, 1, new QTableWidgetItem(trades.at(row).name));
     }
     grid_->setCurrentCell(-1, -1);
     loading_ = false;
@@ -135,11 +133,8 @@ void StaffTradesWindow::rowChosen(int row)
 void StaffTradesWindow::add()
 {
     int proposed = 0;
-    try {
-        proposed = StaffTradesStore(db_, session_).proposedNumber();
-    } catch (const platform::DbError&) {
+    if (!common::tryDb([&] { proposed = StaffTradesStore(db_, session_).proposedNumber(); }))
         return;
-    }
     number_->setText(QString::number(proposed));
     name_->clear();
     name_->setFocus();
@@ -150,14 +145,9 @@ void StaffTradesWindow::add()
 
 void StaffTradesWindow::remove()
 {
-    std::optional<Refusal> refusal;
-    try {
-        refusal = StaffTradesStore(db_, session_).remove(number_->text());
-    } catch (const platform::DbError&) {
-        return;
-    }
-    if (refusal) {
-        prompter_.tell(refusal->message);
+    const common::WriteOutcome outcome = StaffTradesStore(db_, session_).remove(number_->text());
+    if (!outcome.ok) {
+        prompter_.tell(outcome.refusal.message);
         return;
     }
     reload();
@@ -176,28 +166,23 @@ void StaffTradesWindow::save()
 {
     if (editMode_ == 0) {
         // Nothing to write; a name already there is still pointed out.
-        try {
-            if (StaffTradesStore(db_, session_).nameTaken(name_->text())) {
-                prompter_.tell(StaffTradesStore::kNameExists);
-                return;
-            }
-        } catch (const platform::DbError&) {
+        bool taken = false;
+        if (!common::tryDb([&] { taken = StaffTradesStore(db_, session_).nameTaken(name_->text()); }))
+            return;
+        if (taken) {
+            prompter_.tell(StaffTradesStore::kNameExists);
             return;
         }
         reload();
         return;
     }
-    std::optional<Refusal> refusal;
-    try {
-        refusal = StaffTradesStore(db_, session_).save(number_->text(), name_->text(), editMode_ == 1);
-    } catch (const platform::DbError&) {
-        return;
-    }
-    if (refusal) {
-        prompter_.tell(refusal->message);
-        if (TradeField(refusal->field) == TradeField::Number)
+    const common::SaveOutcome outcome =
+        StaffTradesStore(db_, session_).save(number_->text(), name_->text(), editMode_ == 1);
+    if (!outcome.saved()) {
+        prompter_.tell(outcome.refusal.message);
+        if (outcome.refusal.field == trade_field::kNumber)
             number_->setFocus();
-        else if (TradeField(refusal->field) == TradeField::Name)
+        else if (outcome.refusal.field == trade_field::kName)
             name_->setFocus();
         return;
     }

@@ -3,21 +3,24 @@
 #include "admin/user_records.h"
 #include "common/messages.h"
 #include "common/session.h"
+#include "common/store_transaction.h"
 #include "platform/db/db.h"
 #include "platform/secret.h"
 
 namespace admin {
 
+using common::Refusal;
+using common::SaveOutcome;
 using common::Session;
-using platform::Transaction;
+using common::WriteOutcome;
 
 namespace {
 
 constexpr int kNameWidth = 50;
 
-Refusal refuse(const QString& message, UserField field = UserField::None)
+Refusal refuse(const QString& message, const QString& field = {})
 {
-    return Refusal{message, int(field)};
+    return Refusal(message, field);
 }
 
 } // namespace
@@ -34,28 +37,21 @@ QString UserManagementStore::storedName(const QString& personId)
     return db_.scalar(QStringLiteral("SELECT PersonName FROM 用户表 WHERE PersonID = ?"), {personId}).toString();
 }
 
-CollectResult UserManagementStore::collectPermissions(const UserEntry& entry)
+std::optional<Refusal> UserManagementStore::collectPermissions(const UserEntry& entry, PermissionStrings& strings)
 {
-    CollectResult result;
-    if (entry.groupName.trimmed().isEmpty()) {
-        result.refusal = refuse(kNoGroup, UserField::GroupName);
-        return result;
-    }
-    result.strings.functionList = permissionString(entry.functions);
-    result.strings.findList = permissionString(entry.queries);
+    if (entry.groupName.trimmed().isEmpty())
+        return refuse(kNoGroup, user_field::kGroupName);
+    strings.functionList = permissionString(entry.functions);
+    strings.findList = permissionString(entry.queries);
 
-    if (entry.sites.isEmpty()) {
-        result.refusal = refuse(kNoSite);
-        return result;
-    }
+    if (entry.sites.isEmpty())
+        return refuse(kNoSite);
     // A comma inside a name would split it into two entries of the list.
     for (const QString& site : entry.sites) {
-        if (site.contains(u',')) {
-            result.refusal = refuse(kSiteWithComma.arg(site));
-            return result;
-        }
+        if (site.contains(u','))
+            return refuse(kSiteWithComma.arg(site));
     }
-    result.strings.gdList = commaList(entry.sites);
+    strings.gdList = commaList(entry.sites);
 
     // A store removed meanwhile adds nothing.
     QStringList numbers;
@@ -63,127 +59,119 @@ CollectResult UserManagementStore::collectPermissions(const UserEntry& entry)
         if (const std::optional<int> id = WarehouseIdByName(db_, store))
             numbers << QString::number(*id);
     }
-    if (numbers.isEmpty()) {
-        result.refusal = refuse(kNoStore);
-        return result;
-    }
-    result.strings.kfList = commaList(numbers);
-    return result;
-}
-
-SaveResult UserManagementStore::saveUser(const UserEntry& entry, bool adding)
-{
-    if (std::optional<Refusal> refusal = permitted())
-        return {refusal, {}};
-    const CollectResult collected = collectPermissions(entry);
-    if (collected.refusal)
-        return {collected.refusal, {}};
-    const QString name = entry.personName.trimmed();
-    if (name.isEmpty())
-        return {refuse(kNoUserName, UserField::UserName), {}};
-    if (name.size() > kNameWidth)
-        return {refuse(kNameTooLong, UserField::UserName), {}};
-    const QString password = entry.password.trimmed();
-    if (adding && password.isEmpty())
-        return {refuse(kNoPassword, UserField::Password), {}};
-    // Hashing is slow on purpose: done before the write lock is taken.
-    const QString hash = password.isEmpty() ? QString() : platform::hashPassword(password);
-    const QString groupId = entry.groupId.trimmed().left(2);
-    const PermissionStrings& s = collected.strings;
-
-    db_.ensureConnection();
-    Transaction tx(db_);
-    QString personId = entry.personId.trimmed();
-    if (adding) {
-        if (db_.query(QStringLiteral("SELECT 1 FROM 部门表 WHERE GroupID = ?"), {groupId}).isEmpty())
-            return {refuse(kGroupGone), {}};
-        // The id shown at "添加" reserved nothing: another workstation may
-        // have taken it since.
-        personId = drawPersonId(db_, groupId);
-        if (personId.isEmpty())
-            return {refuse(kUserIdsUsedUp), {}};
-    } else {
-        const QString stored = storedName(personId);
-        if (stored.isEmpty())
-            return {refuse(kUserGone), {}};
-        if (stored == Session::kSuperuserName && name != stored)
-            return {refuse(kSuperuserRename, UserField::UserName), {}};
-    }
-    if (UserNameExists(db_, name, adding ? QString() : personId))
-        return {refuse(kNameExists, UserField::UserName), {}};
-
-    if (adding) {
-        db_.exec(QStringLiteral("INSERT INTO 用户表(PersonID, PersonName, PersonPassword, GroupID, FunctionList, "
-                                "GdList, KfList, Findlist) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {personId, name, hash, groupId, s.functionList, s.gdList, s.kfList, s.findList});
-    } else if (hash.isEmpty()) {
-        db_.exec(QStringLiteral("UPDATE 用户表 SET PersonName = ?, GroupID = ?, FunctionList = ?, GdList = ?, "
-                                "KfList = ?, Findlist = ? WHERE PersonID = ?"),
-                 {name, groupId, s.functionList, s.gdList, s.kfList, s.findList, personId});
-    } else {
-        db_.exec(QStringLiteral("UPDATE 用户表 SET PersonName = ?, PersonPassword = ?, GroupID = ?, FunctionList = ?, "
-                                "GdList = ?, KfList = ?, Findlist = ? WHERE PersonID = ?"),
-                 {name, hash, groupId, s.functionList, s.gdList, s.kfList, s.findList, personId});
-    }
-    tx.commit();
-    return {std::nullopt, personId};
-}
-
-std::optional<Refusal> UserManagementStore::deleteUser(const UserEntry& entry)
-{
-    if (std::optional<Refusal> refusal = permitted())
-        return refusal;
-    if (const CollectResult collected = collectPermissions(entry); collected.refusal)
-        return collected.refusal;
-    const QString name = entry.personName.trimmed();
-    if (name.isEmpty())
-        return refuse(kNoNameToDelete, UserField::UserName);
-    if (name == Session::kSuperuserName)
-        return refuse(kSuperuserDelete);
-
-    db_.ensureConnection();
-    Transaction tx(db_);
-    // The id decides, whatever name the field shows now.
-    if (storedName(entry.personId.trimmed()) == Session::kSuperuserName)
-        return refuse(kSuperuserDelete);
-    // His reading rows go with him: nobody else may ever read them as his.
-    rememberGivenIds(db_, entry.personId.trimmed().chopped(qMin(4, int(entry.personId.trimmed().size()))));
-    db_.exec(QStringLiteral("DELETE FROM 信息阅读表 WHERE 接收人ID = ?"), {entry.personId.trimmed()});
-    db_.exec(QStringLiteral("DELETE FROM 用户表 WHERE PersonID = ?"), {entry.personId.trimmed()});
-    tx.commit();
+    if (numbers.isEmpty())
+        return refuse(kNoStore);
+    strings.kfList = commaList(numbers);
     return std::nullopt;
 }
 
-SaveResult UserManagementStore::saveDepartment(const QString& groupIdShown, const QString& groupName, bool adding)
+SaveOutcome UserManagementStore::saveUser(const UserEntry& entry, bool adding)
 {
     if (std::optional<Refusal> refusal = permitted())
-        return {refusal, {}};
+        return SaveOutcome::refused(*refusal);
+    const QString name = entry.personName.trimmed();
+    const QString password = entry.password.trimmed();
+    // Hashing is slow on purpose: done before the write lock is taken.
+    const QString hash = password.isEmpty() ? QString() : platform::hashPassword(password);
+    return common::saveInTransaction(db_, [&] {
+        PermissionStrings s;
+        if (std::optional<Refusal> refusal = collectPermissions(entry, s))
+            return SaveOutcome::refused(*refusal);
+        if (name.isEmpty())
+            return SaveOutcome::refused(refuse(kNoUserName, user_field::kUserName));
+        if (name.size() > kNameWidth)
+            return SaveOutcome::refused(refuse(kNameTooLong, user_field::kUserName));
+        if (adding && password.isEmpty())
+            return SaveOutcome::refused(refuse(kNoPassword, user_field::kPassword));
+        const QString groupId = entry.groupId.trimmed().left(2);
+        QString personId = entry.personId.trimmed();
+        if (adding) {
+            if (db_.query(QStringLiteral("SELECT 1 FROM 部门表 WHERE GroupID = ?"), {groupId}).isEmpty())
+                return SaveOutcome::refused(refuse(kGroupGone));
+            // The id shown at "添加" reserved nothing: another workstation may
+            // have taken it since.
+            personId = drawPersonId(db_, groupId);
+            if (personId.isEmpty())
+                return SaveOutcome::refused(refuse(kUserIdsUsedUp));
+        } else {
+            const QString stored = storedName(personId);
+            if (stored.isEmpty())
+                return SaveOutcome::refused(refuse(kUserGone));
+            if (stored == Session::kSuperuserName && name != stored)
+                return SaveOutcome::refused(refuse(kSuperuserRename, user_field::kUserName));
+        }
+        if (UserNameExists(db_, name, adding ? QString() : personId))
+            return SaveOutcome::refused(refuse(kNameExists, user_field::kUserName));
+
+        if (adding) {
+            db_.exec(QStringLiteral("INSERT INTO 用户表(PersonID, PersonName, PersonPassword, GroupID, FunctionList, "
+                                    "GdList, KfList, Findlist) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {personId, name, hash, groupId, s.functionList, s.gdList, s.kfList, s.findList});
+        } else if (hash.isEmpty()) {
+            db_.exec(QStringLiteral("UPDATE 用户表 SET PersonName = ?, GroupID = ?, FunctionList = ?, GdList = ?, "
+                                    "KfList = ?, Findlist = ? WHERE PersonID = ?"),
+                     {name, groupId, s.functionList, s.gdList, s.kfList, s.findList, personId});
+        } else {
+            db_.exec(QStringLiteral("UPDATE 用户表 SET PersonName = ?, PersonPassword = ?, GroupID = ?, FunctionList = ?, "
+                                    "GdList = ?, KfList = ?, Findlist = ? WHERE PersonID = ?"),
+                     {name, hash, groupId, s.functionList, s.gdList, s.kfList, s.findList, personId});
+        }
+        return SaveOutcome::done(personId);
+    });
+}
+
+WriteOutcome UserManagementStore::deleteUser(const UserEntry& entry)
+{
+    if (std::optional<Refusal> refusal = permitted())
+        return WriteOutcome::refused(*refusal);
+    const QString name = entry.personName.trimmed();
+    const QString personId = entry.personId.trimmed();
+    return common::writeInTransaction(db_, [&] {
+        PermissionStrings unused;
+        if (std::optional<Refusal> refusal = collectPermissions(entry, unused))
+            return WriteOutcome::refused(*refusal);
+        if (name.isEmpty())
+            return WriteOutcome::refused(refuse(kNoNameToDelete, user_field::kUserName));
+        // The id decides, whatever name the field shows now.
+        if (name == Session::kSuperuserName || storedName(personId) == Session::kSuperuserName)
+            return WriteOutcome::refused(refuse(kSuperuserDelete));
+        // His reading rows go with him: nobody else may ever read them as his.
+        rememberGivenIds(db_, personId.chopped(qMin(4, int(personId.size()))));
+        db_.exec(QStringLiteral("DELETE FROM 信息阅读表 WHERE 接收人ID = ?"), {personId});
+        db_.exec(QStringLiteral("DELETE FROM 用户表 WHERE PersonID = ?"), {personId});
+        return WriteOutcome::done();
+    });
+}
+
+SaveOutcome UserManagementStore::saveDepartment(const QString& groupIdShown, const QString& groupName, bool adding)
+{
+    if (std::optional<Refusal> refusal = permitted())
+        return SaveOutcome::refused(*refusal);
     const QString name = groupName.trimmed();
     if (name.isEmpty())
-        return {refuse(kNoGroupName, UserField::GroupName), {}};
+        return SaveOutcome::refused(refuse(kNoGroupName, user_field::kGroupName));
     if (name.size() > kNameWidth)
-        return {refuse(kGroupNameTooLong, UserField::GroupName), {}};
+        return SaveOutcome::refused(refuse(kGroupNameTooLong, user_field::kGroupName));
 
-    db_.ensureConnection();
-    Transaction tx(db_);
-    QString groupId = groupIdShown.trimmed();
-    if (adding) {
-        groupId = drawGroupId(db_);
-        if (groupId.isEmpty())
-            return {refuse(kGroupIdsUsedUp), {}};
-    } else if (db_.query(QStringLiteral("SELECT 1 FROM 部门表 WHERE GroupID = ?"), {groupId}).isEmpty()) {
-        return {refuse(kGroupGone), {}};
-    }
-    // The login lists a department's users by its name: two departments
-    // of one name would mix their users.
-    if (DepartmentExists(db_, name, adding ? QString() : groupId))
-        return {refuse(kNameExists, UserField::GroupName), {}};
-    if (adding)
-        db_.exec(QStringLiteral("INSERT INTO 部门表(GroupID, GroupName) VALUES (?, ?)"), {groupId, name});
-    else
-        db_.exec(QStringLiteral("UPDATE 部门表 SET GroupName = ? WHERE GroupID = ?"), {name, groupId});
-    tx.commit();
-    return {std::nullopt, groupId};
+    return common::saveInTransaction(db_, [&] {
+        QString groupId = groupIdShown.trimmed();
+        if (adding) {
+            groupId = drawGroupId(db_);
+            if (groupId.isEmpty())
+                return SaveOutcome::refused(refuse(kGroupIdsUsedUp));
+        } else if (db_.query(QStringLiteral("SELECT 1 FROM 部门表 WHERE GroupID = ?"), {groupId}).isEmpty()) {
+            return SaveOutcome::refused(refuse(kGroupGone));
+        }
+        // The login lists a department's users by its name: two departments
+        // of one name would mix their users.
+        if (DepartmentExists(db_, name, adding ? QString() : groupId))
+            return SaveOutcome::refused(refuse(kNameExists, user_field::kGroupName));
+        if (adding)
+            db_.exec(QStringLiteral("INSERT INTO 部门表(GroupID, GroupName) VALUES (?, ?)"), {groupId, name});
+        else
+            db_.exec(QStringLiteral("UPDATE 部门表 SET GroupName = ? WHERE GroupID = ?"), {name, groupId});
+        return SaveOutcome::done(groupId);
+    });
 }
 
 std::optional<Refusal> UserManagementStore::departmentDeletionRefusal(const QString& groupIdShown,
@@ -214,22 +202,21 @@ std::optional<Refusal> UserManagementStore::checkDepartmentDeletion(const QStrin
     return departmentDeletionRefusal(groupId, groupName);
 }
 
-std::optional<Refusal> UserManagementStore::deleteDepartment(const QString& groupIdShown, const QString& groupName)
+WriteOutcome UserManagementStore::deleteDepartment(const QString& groupIdShown, const QString& groupName)
 {
     if (std::optional<Refusal> refusal = permitted())
-        return refusal;
-    db_.ensureConnection();
-    Transaction tx(db_);
-    if (std::optional<Refusal> refusal = departmentDeletionRefusal(groupIdShown, groupName))
-        return refusal;
-    const QString groupId = groupIdShown.trimmed();
-    rememberGivenIds(db_, groupId);
-    db_.exec(QStringLiteral("DELETE FROM 信息阅读表 WHERE 接收人ID IN (SELECT PersonID FROM 用户表 WHERE GroupID = ?)"),
-             {groupId});
-    db_.exec(QStringLiteral("DELETE FROM 用户表 WHERE GroupID = ?"), {groupId});
-    db_.exec(QStringLiteral("DELETE FROM 部门表 WHERE GroupID = ?"), {groupId});
-    tx.commit();
-    return std::nullopt;
+        return WriteOutcome::refused(*refusal);
+    return common::writeInTransaction(db_, [&] {
+        if (std::optional<Refusal> refusal = departmentDeletionRefusal(groupIdShown, groupName))
+            return WriteOutcome::refused(*refusal);
+        const QString groupId = groupIdShown.trimmed();
+        rememberGivenIds(db_, groupId);
+        db_.exec(QStringLiteral("DELETE FROM 信息阅读表 WHERE 接收人ID IN (SELECT PersonID FROM 用户表 WHERE GroupID = ?)"),
+                 {groupId});
+        db_.exec(QStringLiteral("DELETE FROM 用户表 WHERE GroupID = ?"), {groupId});
+        db_.exec(QStringLiteral("DELETE FROM 部门表 WHERE GroupID = ?"), {groupId});
+        return WriteOutcome::done();
+    });
 }
 
 } // namespace admin

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/refusal.h"
+#include "common/outcome.h"
 
 #include <QList>
 #include <QString>
@@ -16,8 +16,12 @@ namespace admin {
 // again, a hidden button is no guard.
 inline constexpr int kUserManagementFunction = 3;
 
-// Where the window puts the focus after a refusal (Refusal::field).
-enum class UserField { None = 0, GroupName, UserName, Password };
+// The fields a refusal names (common::Refusal::field).
+namespace user_field {
+inline const QString kGroupName = QStringLiteral("groupName");
+inline const QString kUserName = QStringLiteral("personName");
+inline const QString kPassword = QStringLiteral("password");
+} // namespace user_field
 
 // What the user page shows, with the ticks of its four lists.
 struct UserEntry {
@@ -40,39 +44,32 @@ struct PermissionStrings {
     QString kfList;
 };
 
-struct CollectResult {
-    std::optional<Refusal> refusal;
-    PermissionStrings strings;
-};
-
-struct SaveResult {
-    std::optional<Refusal> refusal;
-    QString id;  // the PersonID or GroupID written
-};
-
 // The user and department changes of 用户管理. Checks run in the order the
 // window's messages come; each write is one transaction that repeats the
-// checks that other workstations could spoil. Database failures throw
-// DbError: nothing is written then.
+// checks that other workstations could spoil. A database failure is a
+// Failed outcome: nothing is written then.
 class UserManagementStore {
 public:
     UserManagementStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
 
-    // Checks the group and builds the four strings from the ticks.
-    CollectResult collectPermissions(const UserEntry& entry);
+    // Checks the group and builds the four strings from the ticks. Reads
+    // the stores (throws DbError).
+    std::optional<common::Refusal> collectPermissions(const UserEntry& entry, PermissionStrings& strings);
 
-    // Adds (adding) or changes the user. A password is stored only as its
-    // hash; adding needs one, changing with a blank one keeps the old.
-    SaveResult saveUser(const UserEntry& entry, bool adding);
+    // Adds (adding) or changes the user; Saved carries the PersonID written.
+    // A password is stored only as its hash; adding needs one, changing with
+    // a blank one keeps the old.
+    common::SaveOutcome saveUser(const UserEntry& entry, bool adding);
     // Deletes the user; the superuser stays.
-    std::optional<Refusal> deleteUser(const UserEntry& entry);
+    common::WriteOutcome deleteUser(const UserEntry& entry);
 
-    // Adds (adding) or renames a department.
-    SaveResult saveDepartment(const QString& groupId, const QString& groupName, bool adding);
+    // Adds (adding) or renames a department; Saved carries the GroupID.
+    common::SaveOutcome saveDepartment(const QString& groupId, const QString& groupName, bool adding);
     // Why the department may not be deleted, before the user is asked.
-    std::optional<Refusal> checkDepartmentDeletion(const QString& groupId, const QString& groupName);
+    // Reads the database (throws DbError).
+    std::optional<common::Refusal> checkDepartmentDeletion(const QString& groupId, const QString& groupName);
     // Deletes the department with all its users, in one transaction.
-    std::optional<Refusal> deleteDepartment(const QString& groupId, const QString& groupName);
+    common::WriteOutcome deleteDepartment(const QString& groupId, const QString& groupName);
 
     static inline const QString kNoGroup = QStringLiteral("组不能为空！");
     static inline const QString kNoSite = QStringLiteral("请选择该用户可以管理的工地！");
@@ -98,8 +95,8 @@ public:
     static inline const QString kSuperuserInGroup = QStringLiteral("该组中有超级用户Velkan，不能删除！");
 
 private:
-    std::optional<Refusal> permitted() const;
-    std::optional<Refusal> departmentDeletionRefusal(const QString& groupId, const QString& groupName);
+    std::optional<common::Refusal> permitted() const;
+    std::optional<common::Refusal> departmentDeletionRefusal(const QString& groupId, const QString& groupName);
     QString storedName(const QString& personId);
 
     platform::Db& db_;

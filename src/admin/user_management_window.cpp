@@ -2,6 +2,7 @@
 
 #include "common/names.h"
 #include "admin/user_management_store.h"
+#include "common/read_or.h"
 #include "ui/enter_walk.h"
 #include "common/session.h"
 #include "ui/widgets.h"
@@ -233,29 +234,25 @@ void UserManagementWindow::refreshTree()
     tree_->clear();
     QTreeWidgetItem* root = node(kRootKey, QStringLiteral("所有用户组"));
     tree_->addTopLevelItem(root);
-    try {
-        for (const DepartmentNode& department : departmentTree(db_)) {
-            QTreeWidgetItem* group = node(kNodePrefix + department.groupId, department.groupName);
-            root->addChild(group);
-            for (const UserNode& user : department.users)
-                group->addChild(node(kNodePrefix + user.personId, user.personName));
-        }
-    } catch (const platform::DbError&) {
-        // The tree keeps the departments read so far.
+    // A tree that cannot be read shows its root alone.
+    for (const DepartmentNode& department : common::readOr([&] { return departmentTree(db_); }, {})) {
+        QTreeWidgetItem* group = node(kNodePrefix + department.groupId, department.groupName);
+        root->addChild(group);
+        for (const UserNode& user : department.users)
+            group->addChild(node(kNodePrefix + user.personId, user.personName));
     }
     tree_->expandAll();
 }
 
 void UserManagementWindow::refillLists()
 {
-    try {
+    common::tryDb([&] {
         catalogue_ = LoadFunctionChoices(db_);
         fillList(Functions, catalogue_.functions);
         fillList(Queries, catalogue_.queries);
         fillList(Sites, LoadSiteChoices(db_));
         fillList(Stores, LoadWarehouseChoices(db_));
-    } catch (const platform::DbError&) {
-    }
+    });
 }
 
 void UserManagementWindow::fillList(List list, const QStringList& entries)
@@ -313,19 +310,32 @@ UserEntry UserManagementWindow::userEntry() const
                      ticks(Queries),       tickedTexts(Sites),    tickedTexts(Stores)};
 }
 
-void UserManagementWindow::tell(const Refusal& refusal)
+void UserManagementWindow::tell(const common::Refusal& refusal)
 {
     // This one message carries the application's own title.
     if (refusal.message == UserManagementStore::kNoNameToDelete)
         prompter_.inform(appTitle(), refusal.message);
     else
         prompter_.tell(refusal.message);
-    switch (UserField(refusal.field)) {
-    case UserField::GroupName: groupName_->setFocus(); break;
-    case UserField::UserName: personName_->setFocus(); break;
-    case UserField::Password: password_->setFocus(); break;
-    case UserField::None: break;
+    if (refusal.field == user_field::kGroupName)
+        groupName_->setFocus();
+    else if (refusal.field == user_field::kUserName)
+        personName_->setFocus();
+    else if (refusal.field == user_field::kPassword)
+        password_->setFocus();
+}
+
+bool UserManagementWindow::tellUnsaved(const common::SaveOutcome& outcome)
+{
+    if (outcome.saved())
+        return true;
+    if (outcome.status == common::SaveOutcome::Status::Failed) {
+        prompter_.tell(kSaveFailed);
+        load();
+    } else {
+        tell(outcome.refusal);
     }
+    return false;
 }
 
 void UserManagementWindow::nodeClicked(QTreeWidgetItem* item)
@@ -360,16 +370,16 @@ void UserManagementWindow::nodeClicked(QTreeWidgetItem* item)
     }
 
     refillLists();
-    try {
+    const bool ticked = common::tryDb([&] {
         const UserPermissionTicks stored = LoadUserTicks(db_, selectedKey_, catalogue_,
                                                          LoadSiteChoices(db_), LoadWarehouseChoices(db_));
         tickList(Functions, stored.functions);
         tickList(Sites, stored.sites);
         tickList(Stores, stored.stores);
         tickList(Queries, stored.queries);
-    } catch (const platform::DbError&) {
+    });
+    if (!ticked)
         return;
-    }
     for (QAction** buttons : {userButtons_, groupButtons_}) {
         for (int i = 0; i < 4; ++i)
             buttons[i]->setEnabled(true);
@@ -394,26 +404,20 @@ void UserManagementWindow::addUser()
     userButtons_[Save]->setEnabled(true);
     userButtons_[Refresh]->setEnabled(true);
     refillLists();
-    try {
-        personId_->setText(nextPersonId(db_, groupId_->text().trimmed()));
-    } catch (const platform::DbError&) {
-        personId_->clear();
-    }
+    personId_->setText(common::readOr([&] { return nextPersonId(db_, groupId_->text().trimmed()); }, QString()));
     personName_->clear();
     personName_->setFocus();
 }
 
 void UserManagementWindow::deleteUser()
 {
-    UserManagementStore store(db_, session_);
-    try {
-        if (const std::optional<Refusal> refusal = store.deleteUser(userEntry())) {
-            tell(*refusal);
-            return;
-        }
-    } catch (const platform::DbError&) {
+    const common::WriteOutcome outcome = UserManagementStore(db_, session_).deleteUser(userEntry());
+    if (outcome.failed) {
         prompter_.tell(kDeleteFailed);
         load();
+    } else if (!outcome.ok) {
+        tell(outcome.refusal);
+        return;
     }
     editMode_ = 3;
     resetToolbars();
@@ -426,19 +430,10 @@ void UserManagementWindow::saveUser()
 {
     if (editMode_ != 1 && editMode_ != 2)
         return;
-    SaveResult result;
-    try {
-        result = UserManagementStore(db_, session_).saveUser(userEntry(), editMode_ == 1);
-    } catch (const platform::DbError&) {
-        prompter_.tell(kSaveFailed);
-        load();
+    const common::SaveOutcome outcome = UserManagementStore(db_, session_).saveUser(userEntry(), editMode_ == 1);
+    if (!tellUnsaved(outcome))
         return;
-    }
-    if (result.refusal) {
-        tell(*result.refusal);
-        return;
-    }
-    personId_->setText(result.id);
+    personId_->setText(outcome.number);
     password_->clear();
     if (prompter_.ask(appTitle(), kGoOnAdding)) {
         addUser();
@@ -457,11 +452,7 @@ void UserManagementWindow::addGroup()
     groupButtons_[Delete]->setEnabled(false);
     groupButtons_[Save]->setEnabled(true);
     groupButtons_[Refresh]->setEnabled(true);
-    try {
-        groupId_->setText(nextGroupId(db_));
-    } catch (const platform::DbError&) {
-        groupId_->clear();
-    }
+    groupId_->setText(common::readOr([&] { return nextGroupId(db_); }, QString()));
     groupName_->clear();
     groupName_->setFocus();
     refillLists();
@@ -473,10 +464,8 @@ void UserManagementWindow::deleteGroup()
     UserManagementStore store(db_, session_);
     const QString groupId = groupId_->text();
     const QString groupName = groupName_->text();
-    std::optional<Refusal> refusal;
-    try {
-        refusal = store.checkDepartmentDeletion(groupId, groupName);
-    } catch (const platform::DbError&) {
+    std::optional<common::Refusal> refusal;
+    if (!common::tryDb([&] { refusal = store.checkDepartmentDeletion(groupId, groupName); })) {
         prompter_.tell(kGroupDeleteFailed);
         return;
     }
@@ -491,14 +480,11 @@ void UserManagementWindow::deleteGroup()
     }
     if (!prompter_.confirm(kDeleteGroupQuestion))
         return;
-    try {
-        refusal = store.deleteDepartment(groupId, groupName);
-        if (refusal)
-            tell(*refusal);
-    } catch (const platform::DbError&) {
-        // One transaction: the group and its users are all still there.
-        prompter_.tell(kGroupDeleteFailed);
-    }
+    const common::WriteOutcome outcome = store.deleteDepartment(groupId, groupName);
+    if (outcome.failed)
+        prompter_.tell(kGroupDeleteFailed);   // one transaction: the group and its users are all still there
+    else if (!outcome.ok)
+        tell(outcome.refusal);
     refreshTree();
     editMode_ = 3;
     // A deleted group has nothing left to save.
@@ -509,20 +495,11 @@ void UserManagementWindow::saveGroup()
 {
     if (editMode_ != 1 && editMode_ != 2)
         return;
-    SaveResult result;
-    try {
-        result = UserManagementStore(db_, session_).saveDepartment(groupId_->text(), groupName_->text(),
-                                                                   editMode_ == 1);
-    } catch (const platform::DbError&) {
-        prompter_.tell(kSaveFailed);
-        load();
+    const common::SaveOutcome outcome =
+        UserManagementStore(db_, session_).saveDepartment(groupId_->text(), groupName_->text(), editMode_ == 1);
+    if (!tellUnsaved(outcome))
         return;
-    }
-    if (result.refusal) {
-        tell(*result.refusal);
-        return;
-    }
-    groupId_->setText(result.id);
+    groupId_->setText(outcome.number);
     resetToolbars();
     refreshTree();
 }

@@ -12,7 +12,11 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace common { class Session; }
+namespace common {
+class Session;
+struct Refusal;
+struct SaveOutcome;
+} // namespace common
 namespace platform {
 class Db;
 class Prompter;
@@ -20,7 +24,6 @@ class Prompter;
 
 namespace admin {
 
-struct Refusal;
 struct UserEntry;
 
 // 用户管理: departments and users with each user's functions, query items,
@@ -56,7 +59,9 @@ private:
     QList<bool> ticks(List list) const;
     QStringList tickedTexts(List list) const;
     UserEntry userEntry() const;
-    void tell(const Refusal& refusal);
+    void tell(const common::Refusal& refusal);
+    // True for a saved outcome; else tells the refusal or the failure.
+    bool tellUnsaved(const common::SaveOutcome& outcome);
 
     void nodeClicked(QTreeWidgetItem* item);
     void addUser();

@@ -1,6 +1,8 @@
 #include "admin/user_records.h"
 
+#include "common/read_or.h"
 #include "common/session.h"
+#include "common/store_transaction.h"
 #include "platform/db/db.h"
 #include "platform/secret.h"
 
@@ -44,66 +46,61 @@ QString allGranted(Db& db, bool queries)
 std::optional<UserRow> GetUserRow(Db& db, const QString& personId)
 {
     db.ensureConnection();
-    try {
-        const Rows rows = db.query(QStringLiteral("SELECT PersonID, PersonName, GroupID, FunctionList, GdList, KfList, "
-                                                  "Findlist FROM 用户表 WHERE PersonID = ?"),
-                                   {personId});
-        if (rows.isEmpty())
-            return std::nullopt;
-        return UserRow{textOf(rows, 0, "PersonID"), textOf(rows, 0, "PersonName"), textOf(rows, 0, "GroupID"),
-                       textOf(rows, 0, "FunctionList"), textOf(rows, 0, "GdList"), textOf(rows, 0, "KfList"),
-                       textOf(rows, 0, "Findlist")};
-    } catch (const platform::DbError&) {
-        return std::nullopt;
-    }
+    return common::readOr(
+        [&]() -> std::optional<UserRow> {
+            const Rows rows = db.query(QStringLiteral("SELECT PersonID, PersonName, GroupID, FunctionList, GdList, "
+                                                      "KfList, Findlist FROM 用户表 WHERE PersonID = ?"),
+                                       {personId});
+            if (rows.isEmpty())
+                return std::nullopt;
+            return UserRow{textOf(rows, 0, "PersonID"),     textOf(rows, 0, "PersonName"), textOf(rows, 0, "GroupID"),
+                           textOf(rows, 0, "FunctionList"), textOf(rows, 0, "GdList"),     textOf(rows, 0, "KfList"),
+                           textOf(rows, 0, "Findlist")};
+        },
+        std::nullopt);
 }
 
 std::optional<LoginPermissions> CheckLogin(Db& db, const QString& personId, const QString& password)
 {
     db.ensureConnection();
-    try {
-        const Rows rows = db.query(
-            QStringLiteral("SELECT PersonPassword, FunctionList, Findlist FROM 用户表 WHERE PersonID = ?"), {personId});
-        if (rows.isEmpty() || !platform::verifyPassword(rows.at(0, 0).toString(), password))
-            return std::nullopt;
-        return LoginPermissions{permissionOrNo(rows.at(0, 1)), permissionOrNo(rows.at(0, 2))};
-    } catch (const platform::DbError&) {
+    const Rows rows = common::readOr(
+        [&] {
+            return db.query(QStringLiteral("SELECT PersonPassword, FunctionList, Findlist FROM 用户表 WHERE PersonID = ?"),
+                            {personId});
+        },
+        Rows());
+    if (rows.isEmpty() || !platform::verifyPassword(rows.at(0, 0).toString(), password))
         return std::nullopt;
-    }
+    return LoginPermissions{permissionOrNo(rows.at(0, 1)), permissionOrNo(rows.at(0, 2))};
 }
 
 QStringList userComboEntries(Db& db)
 {
-    try {
-        return comboEntries(db.query(QStringLiteral("SELECT PersonID, PersonName FROM 用户表 ORDER BY PersonID")));
-    } catch (const platform::DbError&) {
-        return {};
-    }
+    return comboEntries(common::readOr(
+        [&] { return db.query(QStringLiteral("SELECT PersonID, PersonName FROM 用户表 ORDER BY PersonID")); }, Rows()));
 }
 
 QStringList userComboEntriesOfDepartment(Db& db, const QString& groupName)
 {
     db.ensureConnection();
-    try {
-        return comboEntries(db.query(QStringLiteral("SELECT u.PersonID, u.PersonName FROM 用户表 u "
-                                                    "JOIN 部门表 d ON d.GroupID = u.GroupID "
-                                                    "WHERE d.GroupName = ? ORDER BY u.PersonID"),
-                                     {groupName}));
-    } catch (const platform::DbError&) {
-        return {};
-    }
+    return comboEntries(common::readOr(
+        [&] {
+            return db.query(QStringLiteral("SELECT u.PersonID, u.PersonName FROM 用户表 u "
+                                           "JOIN 部门表 d ON d.GroupID = u.GroupID "
+                                           "WHERE d.GroupName = ? ORDER BY u.PersonID"),
+                            {groupName});
+        },
+        Rows()));
 }
 
 QStringList departmentNames(Db& db)
 {
     db.ensureConnection();
+    const Rows rows =
+        common::readOr([&] { return db.query(QStringLiteral("SELECT GroupName FROM 部门表 ORDER BY GroupID")); }, Rows());
     QStringList names;
-    try {
-        const Rows rows = db.query(QStringLiteral("SELECT GroupName FROM 部门表 ORDER BY GroupID"));
-        for (int i = 0; i < rows.size(); ++i)
-            names << rows.at(i, 0).toString();
-    } catch (const platform::DbError&) {
-    }
+    for (int i = 0; i < rows.size(); ++i)
+        names << rows.at(i, 0).toString();
     return names;
 }
 
@@ -368,27 +365,27 @@ bool DepartmentExists(Db& db, const QString& name, const QString& exceptGroupId)
     return false;
 }
 
-QString createFirstSuperuser(Db& db, const QString& password)
+common::SaveOutcome createFirstSuperuser(Db& db, const QString& password)
 {
     const QString hash = platform::hashPassword(password);
-    platform::Transaction tx(db);
-    if (hasUsers(db))
-        throw platform::DbError(QStringLiteral("系统中已经有用户，不能再创建首个管理员"));
-    QString groupId =
-        db.scalar(QStringLiteral("SELECT GroupID FROM 部门表 WHERE GroupName = ? ORDER BY GroupID LIMIT 1"),
-                  {kAdminDepartment})
-            .toString();
-    if (groupId.isEmpty()) {
-        groupId = nextGroupId(db);
-        db.exec(QStringLiteral("INSERT INTO 部门表(GroupID, GroupName) VALUES (?, ?)"), {groupId, kAdminDepartment});
-    }
-    const QString personId = nextPersonId(db, groupId);
-    db.exec(QStringLiteral("INSERT INTO 用户表(PersonID, PersonName, PersonPassword, GroupID, FunctionList, GdList, "
-                           "KfList, Findlist) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {personId, common::Session::kSuperuserName, hash, groupId, allGranted(db, false), QString(""),
-             QString(""), allGranted(db, true)});
-    tx.commit();
-    return personId;
+    return common::saveInTransaction(db, [&] {
+        if (hasUsers(db))
+            return common::SaveOutcome::refused(kUsersExist);
+        QString groupId =
+            db.scalar(QStringLiteral("SELECT GroupID FROM 部门表 WHERE GroupName = ? ORDER BY GroupID LIMIT 1"),
+                      {kAdminDepartment})
+                .toString();
+        if (groupId.isEmpty()) {
+            groupId = nextGroupId(db);
+            db.exec(QStringLiteral("INSERT INTO 部门表(GroupID, GroupName) VALUES (?, ?)"), {groupId, kAdminDepartment});
+        }
+        const QString personId = nextPersonId(db, groupId);
+        db.exec(QStringLiteral("INSERT INTO 用户表(PersonID, PersonName, PersonPassword, GroupID, FunctionList, GdList, "
+                               "KfList, Findlist) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {personId, common::Session::kSuperuserName, hash, groupId, allGranted(db, false), QString(""),
+                 QString(""), allGranted(db, true)});
+        return common::SaveOutcome::done(personId);
+    });
 }
 
 } // namespace admin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/outcome.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,10 +44,11 @@ QStringList departmentNames(platform::Db& db);
 bool hasUsers(platform::Db& db);
 
 // A new database has no user: the first run creates the superuser, with
-// every function and query, in the department of administrators. Throws
-// DbError; one transaction.
+// every function and query, in the department of administrators, in one
+// transaction. Saved carries his PersonID; refused when a user exists.
 inline const QString kAdminDepartment = QStringLiteral("管理员");
-QString createFirstSuperuser(platform::Db& db, const QString& password);
+inline const QString kUsersExist = QStringLiteral("系统中已经有用户，不能再创建首个管理员");
+common::SaveOutcome createFirstSuperuser(platform::Db& db, const QString& password);
 
 // The next PersonID of a department: its id and a four-digit serial above
 // the highest one ever given in it, deleted users included, so a freed id

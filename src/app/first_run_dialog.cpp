@@ -65,12 +65,13 @@ void FirstRunDialog::create()
         repeat_->setFocus();
         return;
     }
-    try {
-        createdPersonId_ = admin::createFirstSuperuser(db_, password);
-    } catch (const platform::DbError& e) {
-        prompter_.tell(QStringLiteral("创建系统管理员失败：%1").arg(e.text()), platform::MessageIcon::Warning);
+    const common::SaveOutcome outcome = admin::createFirstSuperuser(db_, password);
+    if (!outcome.saved()) {
+        prompter_.tell(QStringLiteral("创建系统管理员失败：%1").arg(outcome.refusal.message),
+                       platform::MessageIcon::Warning);
         return;
     }
+    createdPersonId_ = outcome.number;
     prompter_.tell(QStringLiteral("已创建系统管理员 %1，用户编号 %2。请用此编号登录。")
                        .arg(common::Session::kSuperuserName, createdPersonId_));
     accept();

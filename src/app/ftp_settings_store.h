@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ftp_settings.h"
+#include "common/outcome.h"
 
 #include <QString>
 #include <optional>
@@ -10,17 +11,14 @@ namespace platform { class Db; }
 
 namespace app {
 
-// A refused save: which field (1 host, 2 user name, 3 password, 4 port;
-// 0 none) and what to tell.
-struct FtpFieldError {
-    int field = 0;
-    QString message;
-};
-
-struct FtpSaveResult {
-    std::optional<FtpFieldError> error;
-    common::FtpSettings stored;  // the row as read back after the save
-};
+// The fields a refusal names (common::Refusal::field), in the order the
+// window checks them.
+namespace ftp_field {
+inline const QString kHost = QStringLiteral("host");
+inline const QString kName = QStringLiteral("name");
+inline const QString kPassword = QStringLiteral("password");
+inline const QString kPort = QStringLiteral("port");
+} // namespace ftp_field
 
 // The FTP host of the installation (table Ftp, one row). Only the superuser
 // may see or replace it: the row holds the password every workstation uses
@@ -33,8 +31,8 @@ public:
     // The stored row; empty fields for a user who may not edit it.
     common::FtpSettings current();
     // Checks the fields, then replaces the row and reads it back in one
-    // transaction. Throws DbError on a database failure (the old row stays).
-    FtpSaveResult save(const common::FtpSettings& entered);
+    // transaction. Failed on a database failure (the old row stays).
+    common::SaveOutcome save(const common::FtpSettings& entered);
 
     static inline const QString kSaved = QStringLiteral("设置成功");
     static inline const QString kDefaultPort = QStringLiteral("21");

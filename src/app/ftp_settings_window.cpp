@@ -84,17 +84,14 @@ void FtpSettingsWindow::resizeEvent(QResizeEvent* event)
 void FtpSettingsWindow::save()
 {
     const common::FtpSettings entered{field(1)->text(), {}, field(2)->text(), field(3)->text(), field(4)->text()};
-    FtpSaveResult result;
-    try {
-        result = FtpSettingsStore(db_, session_).save(entered);
-    } catch (const platform::DbError&) {
-        // The former row stays and so do the settings in use.
-        return;
-    }
-    if (result.error) {
-        prompter_.tell(result.error->message, platform::MessageIcon::None);
-        if (result.error->field > 0)
-            field(result.error->field)->setFocus();
+    const common::SaveOutcome outcome = FtpSettingsStore(db_, session_).save(entered);
+    if (!outcome.saved()) {
+        // A failure keeps the former row and the settings in use.
+        prompter_.tell(outcome.refusal.message, platform::MessageIcon::None);
+        const QString fields[] = {ftp_field::kHost, ftp_field::kName, ftp_field::kPassword, ftp_field::kPort};
+        for (int i = 0; i < 4; ++i)
+            if (outcome.refusal.field == fields[i])
+                field(i + 1)->setFocus();
         return;
     }
     prompter_.tell(FtpSettingsStore::kSaved, platform::MessageIcon::None);

@@ -1,5 +1,6 @@
 #include "app/login_window.h"
 #include "common/names.h"
+#include "common/read_or.h"
 #include "ui/widgets.h"
 
 #include "ui/enter_walk.h"
@@ -152,7 +153,8 @@ void LoginWindow::userChanged(const QString& entry)
 
 void LoginWindow::fillSiteList(const QString& gdList)
 {
-    try {
+    // The list keeps the sites read before a failure.
+    common::tryDb([&] {
         for (const QString& site : common::splitStoredList(gdList)) {
             if (common::SiteClosed(db_, site))
                 continue;
@@ -160,9 +162,7 @@ void LoginWindow::fillSiteList(const QString& gdList)
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
         }
-    } catch (const platform::DbError&) {
-        // The list keeps the sites read before the failure.
-    }
+    });
 }
 
 void LoginWindow::tickAllSites(bool ticked)

@@ -7,6 +7,7 @@
 #include "app/query_tree.h"
 #include "app/splash_windows.h"
 #include "app/version.h"
+#include "common/read_or.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
@@ -665,13 +666,13 @@ void MainWindow::checkUnreadNotices()
     if (checking_ || !session_.isLoggedIn() || db_.inTransaction())
         return;
     checking_ = true;
-    bool found = false;
-    try {
-        db_.ensureConnection(platform::Db::Reopen::Quietly);
-        found = hasUnreadNotices(db_, session_.personId);
-    } catch (const platform::DbError&) {
-        // The connection is gone; the next periodic check tries again.
-    }
+    // When the connection is gone the next periodic check tries again.
+    const bool found = common::readOr(
+        [&] {
+            db_.ensureConnection(platform::Db::Reopen::Quietly);
+            return hasUnreadNotices(db_, session_.personId);
+        },
+        false);
     if (found) {
         noticeIndicator_->show();
         blinkTimer_->start();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/outcome.h"
+
 #include <QString>
 
 namespace platform { class Db; }
@@ -19,13 +21,12 @@ struct PasswordChangeRequest {
     QString repeatedPassword;
 };
 
-enum class PasswordChangeOutcome {
-    Changed,
-    NewPasswordsDiffer,
-    NewPasswordEmpty,
-    WrongPassword,     // no account of that user has this password
-    AmbiguousUser,     // several accounts of that name have this password
-};
+// The fields a refusal names (common::Refusal::field).
+namespace password_field {
+inline const QString kUser = QStringLiteral("user");
+inline const QString kOldPassword = QStringLiteral("oldPassword");
+inline const QString kNewPassword = QStringLiteral("newPassword");
+} // namespace password_field
 
 // Changes a login password. The account is identified by its id: an account
 // is a candidate by its id or its name, and only the one whose stored hash
@@ -34,10 +35,11 @@ class PasswordChangeStore {
 public:
     explicit PasswordChangeStore(platform::Db& db) : db_(db) {}
 
-    // One transaction; throws DbError on a database failure (nothing changed).
-    PasswordChangeOutcome change(const PasswordChangeRequest& request);
-
-    static QString message(PasswordChangeOutcome outcome);
+    // One transaction; Saved carries the PersonID changed. Refused: the new
+    // passwords differ or are empty (newPassword), no account of that user
+    // has this password (oldPassword), or several accounts of that name
+    // have it (user). Failed: nothing changed.
+    common::SaveOutcome change(const PasswordChangeRequest& request);
 
     static inline const QString kChanged = QStringLiteral("密码修改成功！");
     static inline const QString kDiffer = QStringLiteral("更改密码两次输入不一至");

@@ -101,28 +101,21 @@ void PasswordChangeWindow::change()
 {
     const PasswordChangeRequest request{user_->text(), fixedPersonId_, oldPassword_->text(), newPassword_->text(),
                                         repeated_->text()};
-    PasswordChangeOutcome outcome;
-    try {
-        outcome = PasswordChangeStore(db_).change(request);
-    } catch (const platform::DbError&) {
-        // Nothing was changed; the fields stay for another try.
+    const common::SaveOutcome outcome = PasswordChangeStore(db_).change(request);
+    if (outcome.saved()) {
+        prompter_.tell(PasswordChangeStore::kChanged, platform::MessageIcon::Warning);
         return;
     }
-    prompter_.tell(PasswordChangeStore::message(outcome), platform::MessageIcon::Warning);
-    switch (outcome) {
-    case PasswordChangeOutcome::NewPasswordsDiffer:
-    case PasswordChangeOutcome::NewPasswordEmpty:
+    // A failure changed nothing; the fields stay for another try.
+    prompter_.tell(outcome.refusal.message, platform::MessageIcon::Warning);
+    const QString& field = outcome.refusal.field;
+    if (field == password_field::kNewPassword) {
         repeated_->clear();
         restart(newPassword_);
-        break;
-    case PasswordChangeOutcome::WrongPassword:
+    } else if (field == password_field::kOldPassword) {
         restart(oldPassword_);
-        break;
-    case PasswordChangeOutcome::AmbiguousUser:
+    } else if (field == password_field::kUser) {
         user_->setFocus();
-        break;
-    case PasswordChangeOutcome::Changed:
-        break;
     }
 }
 

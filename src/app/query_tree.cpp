@@ -1,5 +1,6 @@
 #include "app/query_tree.h"
 
+#include "common/read_or.h"
 #include "platform/db/db.h"
 
 #include <QApplication>
@@ -70,15 +71,14 @@ std::vector<QueryNode> queryTreeNodes(platform::Db& db, const QString& queryList
         if (queryList.at(m - 1) == u'1')
             granted << m;
     if (!granted.isEmpty()) {
-        try {
+        // Unread, the catalogued items stay out; the fixed ones need no database.
+        common::tryDb([&] {
             const QMap<int, QString> names = queryItemNames(db);
             for (int m : granted) {
                 const QString group = groupOfPosition(m);
                 nodes.push_back({group + QString::number(m), names.value(kFirstQueryItemId + m), group});
             }
-        } catch (const platform::DbError&) {
-            // The catalogued items stay out; the fixed ones need no database.
-        }
+        });
     }
 
     for (int slot = 1; slot <= kFixedQueryItemCount; ++slot) {

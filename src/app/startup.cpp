@@ -4,6 +4,8 @@
 #include "admin/seeding.h"
 #include "app/version.h"
 #include "app/version_check.h"
+#include "common/read_or.h"
+#include "common/store_transaction.h"
 #include "platform/db/db.h"
 #include "platform/db/schema.h"
 #include "platform/paths.h"
@@ -59,16 +61,14 @@ StartupOutcome Startup::run()
         platform::migrateSchema(*db);
         recordBuildNumber(*db, kBuildDate);
     } catch (const platform::DbError& e) {
-        prompter_.tell(QStringLiteral("数据库结构建立失败：%1").arg(e.text()), platform::MessageIcon::Critical);
+        prompter_.tell(QStringLiteral("数据库结构建立失败：%1").arg(common::failureMessage(e)),
+                       platform::MessageIcon::Critical);
         return outcome;
     }
     if (!admin::SystemTablesSeeded(*db))
         admin::SeedDatabase(*db);
-    try {
-        db->syncServerClock();
-    } catch (const platform::DbError&) {
-        // The workstation's own clock serves until the next start.
-    }
+    // Unread, the workstation's own clock serves until the next start.
+    common::tryDb([&] { db->syncServerClock(); });
     outcome.db = std::move(db);
     return outcome;
 }

@@ -1,5 +1,6 @@
 #include "app/version_check.h"
 
+#include "common/read_or.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
@@ -96,14 +97,14 @@ VersionVerdict refuseThisBuild(platform::Prompter& prompter, const UpdateSetting
 
 int recordedBuildNumber(platform::Db& db)
 {
-    try {
-        db.ensureConnection();
-        if (!db.tableExists(QStringLiteral("MyVersion")))
-            return 0;
-        return db.scalar(QStringLiteral("SELECT Version FROM MyVersion ORDER BY Version DESC LIMIT 1")).toInt();
-    } catch (const platform::DbError&) {
-        return 0;
-    }
+    return common::readOr(
+        [&] {
+            db.ensureConnection();
+            if (!db.tableExists(QStringLiteral("MyVersion")))
+                return 0;
+            return db.scalar(QStringLiteral("SELECT Version FROM MyVersion ORDER BY Version DESC LIMIT 1")).toInt();
+        },
+        0);
 }
 
 VersionVerdict CheckBuildMayMigrate(platform::Db& db, platform::Prompter& prompter, const UpdateSettings& settings,

@@ -1,5 +1,6 @@
 #include "common/db_routines.h"
 
+#include "common/read_or.h"
 #include "platform/db/db.h"
 
 #include <QDate>
@@ -42,104 +43,90 @@ Rows snapshotRows(Db& db, const QString& sql, const QVariantList& params)
 
 bool EnsureConnection(Db& db)
 {
-    try {
-        return db.ensureConnection();
-    } catch (const DbError&) {
-        return false;
-    }
+    return readOr([&] { return db.ensureConnection(); }, false);
 }
 
 bool ExecSql(Db& db, const QString& sql, const QVariantList& params)
 {
-    try {
+    return tryDb([&] {
         QSqlQuery q = db.exec(sql, params);
         q.finish();
-        return true;
-    } catch (const DbError&) {
-        return false;
-    }
+    });
 }
 
 QVariant QueryText(Db& db, const QString& sql, const QVariantList& params)
 {
-    try {
-        db.ensureConnection();
-        QSqlQuery q = db.exec(sql, params);
-        if (!firstRow(q))
-            return emptyText();
-        const QVariant value = q.value(0);
-        return value.isNull() ? emptyText() : value;
-    } catch (const DbError&) {
-        return emptyText();
-    }
+    return readOr(
+        [&] {
+            db.ensureConnection();
+            QSqlQuery q = db.exec(sql, params);
+            if (!firstRow(q))
+                return emptyText();
+            const QVariant value = q.value(0);
+            return value.isNull() ? emptyText() : value;
+        },
+        emptyText());
 }
 
 double QueryScalar(Db& db, const QString& sql, const QVariantList& params)
 {
     double result = 0;
-    try {
-        const Rows rows = snapshotRows(db, sql, params);
-        for (int i = 0; i < rows.size(); ++i) {
-            const QVariant& value = rows.at(i, 0);
-            bool ok = false;
-            const double number = value.isNull() ? 0 : value.toDouble(&ok);
-            if (!ok)
-                break;
-            result = number;
-        }
-    } catch (const DbError&) {
+    const Rows rows = readOr([&] { return snapshotRows(db, sql, params); }, Rows());
+    for (int i = 0; i < rows.size(); ++i) {
+        const QVariant& value = rows.at(i, 0);
+        bool ok = false;
+        const double number = value.isNull() ? 0 : value.toDouble(&ok);
+        if (!ok)
+            break;
+        result = number;
     }
     return result;
 }
 
 QVariant QueryLastRowText(Db& db, const QString& sql, const QVariantList& params)
 {
-    try {
-        const Rows rows = snapshotRows(db, sql, params);
-        if (rows.isEmpty())
-            return emptyText();
-        const QVariant& value = rows.at(rows.size() - 1, 0);
-        return value.isNull() ? emptyText() : value;
-    } catch (const DbError&) {
+    const Rows rows = readOr([&] { return snapshotRows(db, sql, params); }, Rows());
+    if (rows.isEmpty())
         return emptyText();
-    }
+    const QVariant& value = rows.at(rows.size() - 1, 0);
+    return value.isNull() ? emptyText() : value;
 }
 
 QVariant QuerySumOfFourFields(Db& db, const QString& sql, const QVariantList& params)
 {
-    try {
-        db.ensureConnection();
-        QSqlQuery q = db.exec(sql, params);
-        if (!firstRow(q))
-            return emptyText();
-        if (q.record().count() < 4)
-            return emptyText();
-        double sum = 0;
-        for (int i = 0; i < 4; ++i) {
-            const QVariant value = q.value(i);
-            if (value.isNull())
-                continue;
-            bool ok = false;
-            const double number = value.toDouble(&ok);
-            if (!ok)
+    return readOr(
+        [&]() -> QVariant {
+            db.ensureConnection();
+            QSqlQuery q = db.exec(sql, params);
+            if (!firstRow(q))
                 return emptyText();
-            sum += number;
-        }
-        return sum;
-    } catch (const DbError&) {
-        return emptyText();
-    }
+            if (q.record().count() < 4)
+                return emptyText();
+            double sum = 0;
+            for (int i = 0; i < 4; ++i) {
+                const QVariant value = q.value(i);
+                if (value.isNull())
+                    continue;
+                bool ok = false;
+                const double number = value.toDouble(&ok);
+                if (!ok)
+                    return emptyText();
+                sum += number;
+            }
+            return sum;
+        },
+        emptyText());
 }
 
 bool RecordExists(Db& db, const QString& sql, const QVariantList& params)
 {
-    try {
-        db.ensureConnection();
-        QSqlQuery q = db.exec(sql, params);
-        return firstRow(q);
-    } catch (const DbError&) {
-        return false;
-    }
+    return readOr(
+        [&] {
+            db.ensureConnection();
+            QSqlQuery q = db.exec(sql, params);
+            return firstRow(q);
+        },
+        false);
 }
 
 bool RecordFound(Db& db, const QString& sql, const QVariantList& params)

@@ -1,5 +1,6 @@
 #include "common/document_numbers.h"
 
+#include "common/read_or.h"
 #include "platform/db/db.h"
 
 #include <algorithm>
@@ -123,19 +124,19 @@ QString previewNumber(Db& db, const NumberSeries& series, const QDate& day)
 {
     if (series.kind == NumberKind::Dated && !day.isValid())
         return {};
-    try {
-        db.ensureConnection();
-        const QString key = dayKey(series, day);
-        const std::optional<int> stored = storedSerial(db, series, key);
-        if (!stored)
-            return {};
-        const int next = std::max(*stored, drawnSerial(db, series, key)) + 1;
-        if (next > kLastSerial)
-            return {};
-        return series.prefix + key + serialText(next);
-    } catch (const DbError&) {
-        return {};
-    }
+    return readOr(
+        [&]() -> QString {
+            db.ensureConnection();
+            const QString key = dayKey(series, day);
+            const std::optional<int> stored = storedSerial(db, series, key);
+            if (!stored)
+                return {};
+            const int next = std::max(*stored, drawnSerial(db, series, key)) + 1;
+            if (next > kLastSerial)
+                return {};
+            return series.prefix + key + serialText(next);
+        },
+        QString());
 }
 
 QStringList drawNumbers(Db& db, const NumberSeries& series, const QDate& day, int count)

@@ -1,6 +1,7 @@
 #include "common/lookups.h"
 
 #include "common/db_routines.h"
+#include "common/read_or.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
@@ -76,11 +77,7 @@ bool flagSet(const QVariant& flag)
 
 bool flagSetQuietly(Db& db, const QString& sql, const QString& number)
 {
-    try {
-        return flagSet(firstValue(db, sql, number.trimmed()));
-    } catch (const DbError&) {
-        return false;
-    }
+    return readOr([&] { return flagSet(firstValue(db, sql, number.trimmed())); }, false);
 }
 
 } // namespace
@@ -139,17 +136,17 @@ bool SiteClosed(Db& db, const QString& siteName)
 
 std::optional<QString> LoadSiteFlowSetting(Db& db, const QString& siteName)
 {
-    try {
-        EnsureConnection(db);
-        const QVariant setting = firstValue(
-            db, QStringLiteral("SELECT 材料入库流程 FROM 工地名称 WHERE 工地名称 = ? ORDER BY 工地编号 LIMIT 1"),
-            siteName);
-        if (!setting.isValid() || setting.isNull())
-            return std::nullopt;
-        return setting.toString().trimmed();
-    } catch (const DbError&) {
+    EnsureConnection(db);
+    const QVariant setting = readOr(
+        [&] {
+            return firstValue(
+                db, QStringLiteral("SELECT 材料入库流程 FROM 工地名称 WHERE 工地名称 = ? ORDER BY 工地编号 LIMIT 1"),
+                siteName);
+        },
+        QVariant());
+    if (!setting.isValid() || setting.isNull())
         return std::nullopt;
-    }
+    return setting.toString().trimmed();
 }
 
 } // namespace common

@@ -5,14 +5,21 @@
 //   Refusal      a business "no": the message for the user, the field it is
 //                about and, for a line check, the 1-based line. Never a
 //                database error.
-//   SaveOutcome  what a save did: Saved (committed; the number, the review
-//                level read at the save, the notices to show after the
-//                commit), NeedsAnswers (nothing was stored; ask each
+//   SaveOutcome  what a save did: Saved (committed; the number or id it
+//                stored under, the review level read at the save, the
+//                notices to show after the commit), NeedsAnswers (nothing was stored; ask each
 //                question with no transaction open, then save again with the
 //                answers), Refused (a check, a right, a stale screen or the
 //                stock said no; nothing was stored), Failed (the database
 //                failed; nothing was stored; the message is plain, the
 //                driver's text went to the log).
+//   WriteOutcome what a delete, a review decision or any other single write
+//                did: done (with its notices), refused, or failed (the
+//                database failed; the message is plain).
+//
+// Every store answers its windows with these: a refusal is returned, never
+// thrown at a window, and a database failure reaches a window only as
+// Failed, its driver text logged.
 //
 // Fields are named by the document member they hold ("supplier", "date",
 // "lines", ...): the window's field table maps that name to its control.
@@ -21,21 +28,35 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace common {
 
 struct Refusal {
+    Refusal(QString message = {}, QString field = {}, int line = 0, bool informationIcon = true,
+            QString followUp = {})
+        : message(std::move(message))
+        , field(std::move(field))
+        , line(line)
+        , informationIcon(informationIcon)
+        , followUp(std::move(followUp))
+    {
+    }
+
     QString message;
     QString field;                // document member to focus; empty: none
     int line = 0;                 // 1-based line of a line check; 0: none
     bool informationIcon = true;  // the message box shows the "i" icon
+    QString followUp;             // a second message, told in a box of its own after the first
 
     bool isEmpty() const { return message.isEmpty(); }
 };
 
-// Thrown inside a store's transaction so that it rolls back; caught at the
-// store's edge and returned as a Refused outcome. Never seen by a window.
+// Thrown by a shared mechanism (document lock, stock posting, review
+// service) inside a store's transaction so that it rolls back; caught by
+// saveInTransaction/writeInTransaction and returned as a Refused outcome.
+// Never seen by a window.
 class Refused : public std::exception {
 public:
     explicit Refused(Refusal refusal) : refusal_(std::move(refusal)) {}
@@ -70,12 +91,12 @@ struct SaveOutcome {
     Status status = Status::Failed;
     Refusal refusal;                 // Refused, Failed: message (and field)
     std::vector<Question> questions; // NeedsAnswers
-    QString number;                  // Saved: the stored number
+    QString number;                  // Saved: the stored number, or the id the save drew
     int level = 0;                   // Saved: review level read at the save
     QStringList notices;             // Saved: shown after the commit
 
     bool saved() const { return status == Status::Saved; }
-    static SaveOutcome done(QString number, int level, QStringList notices)
+    static SaveOutcome done(QString number = {}, int level = 0, QStringList notices = {})
     {
         SaveOutcome o;
         o.status = Status::Saved;
@@ -111,11 +132,13 @@ struct SaveOutcome {
 // refusal when it went through.
 struct WriteOutcome {
     bool ok = false;
-    Refusal refusal;
-    QStringList notices;             // shown after the commit
+    Refusal refusal;                 // not ok: the message (and field)
+    QStringList notices;             // ok: shown after the commit
+    bool failed = false;             // not ok because the database failed; the message is plain
 
-    static WriteOutcome done(QStringList notices = {}) { return {true, {}, std::move(notices)}; }
-    static WriteOutcome refused(Refusal r) { return {false, std::move(r), {}}; }
+    static WriteOutcome done(QStringList notices = {}) { return {true, {}, std::move(notices), false}; }
+    static WriteOutcome refused(Refusal r) { return {false, std::move(r), {}, false}; }
+    static WriteOutcome failure(const QString& message) { return {false, Refusal(message), {}, true}; }
 };
 
 // A saved document was changed or deleted by someone else since it was shown.

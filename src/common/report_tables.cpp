@@ -1,6 +1,7 @@
 #include "common/report_tables.h"
 
 #include "common/number_format.h"
+#include "common/read_or.h"
 #include "common/session.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
@@ -85,7 +86,7 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
     ReportBuild result = where.checked;
     if (result.outcome != ReportOutcome::Built)
         return result;
-    try {
+    const bool built = tryDb([&] {
         WorkTable lines(db_, workTable());
         QString select = source.select + where.sql;
         if (!source.order.isEmpty())
@@ -93,7 +94,7 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
         lines.createAsSelect(select, where.params);
         if (source.emptyIsNothingFound && lines.rowCount() == 0) {
             result.outcome = ReportOutcome::NothingFound;
-            return result;
+            return;
         }
         result.table = lines.name();
         if (!summary.isEmpty()) {
@@ -101,10 +102,9 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
             sums.createAsSelect(summary.arg(lines.name()));
             result.table = sums.name();
         }
-    } catch (const platform::DbError& e) {
-        qWarning("report table %s: %s", qPrintable(workTable()), qPrintable(e.text()));
+    });
+    if (!built)
         result.outcome = ReportOutcome::Failed;
-    }
     return result;
 }
 

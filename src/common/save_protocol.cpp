@@ -45,8 +45,10 @@ void tellRefusal(platform::Prompter& prompter, const Refusal& refusal)
 {
     if (refusal.isEmpty())
         return;
-    prompter.tell(refusal.message,
-                  refusal.informationIcon ? platform::MessageIcon::Information : platform::MessageIcon::None);
+    const auto icon = refusal.informationIcon ? platform::MessageIcon::Information : platform::MessageIcon::None;
+    prompter.tell(refusal.message, icon);
+    if (!refusal.followUp.isEmpty())
+        prompter.tell(refusal.followUp, icon);
 }
 
 SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps)

@@ -1,6 +1,7 @@
 #include "common/staff_list_store.h"
 
 #include "common/number_format.h"
+#include "common/read_or.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
 
@@ -43,14 +44,13 @@ StaffListStore::Outcome StaffListStore::buildStaffListTable(const StaffListFilte
     if (!conditions.isEmpty())
         select += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     select += QStringLiteral(" ORDER BY 到岗日期, 编号");
-    try {
-        WorkTable table(db_, workTable_);
-        table.createAsSelect(select, params);
-        return table.rowCount() > 0 ? Outcome::Listed : Outcome::NothingFound;
-    } catch (const platform::DbError& e) {
-        qWarning("staff list: %s", qPrintable(e.text()));
-        return Outcome::Failed;
-    }
+    return readOr(
+        [&] {
+            WorkTable table(db_, workTable_);
+            table.createAsSelect(select, params);
+            return table.rowCount() > 0 ? Outcome::Listed : Outcome::NothingFound;
+        },
+        Outcome::Failed);
 }
 
 } // namespace common

@@ -63,7 +63,7 @@ public:
         const QVariant number = db_.scalar(
             QStringLiteral("SELECT 编号 FROM 库房信息表 WHERE 名称 = ? AND 编号 IS NOT NULL ORDER BY 编号 LIMIT 1"), {name});
         if (!number.isValid())
-            throw StockRefusal(unknownStoreText(line));
+            throw Refused(unknownStoreText(line));
         numbers_.insert(name, number.toInt());
         return number.toInt();
     }
@@ -208,7 +208,7 @@ std::vector<std::vector<FoundRow>> rowsOf(Db& db, const std::vector<StockKey>& k
     for (size_t i = 0; i < keys.size(); ++i) {
         found[i] = rowsMatching(rows, keys[i]);
         if (found[i].size() > 1)
-            throw StockRefusal(ambiguousRowText(*lines[i], int(found[i].size())));
+            throw Refused(ambiguousRowText(*lines[i], int(found[i].size())));
     }
     return found;
 }
@@ -308,7 +308,7 @@ Movement movementOf(const StockLine& line)
 Movement reversed(Movement m, const StockLine& line)
 {
     if (m.count)
-        throw StockRefusal(QStringLiteral("%1的盘点数量不能冲回").arg(materialText(line)));
+        throw Refused(QStringLiteral("%1的盘点数量不能冲回").arg(materialText(line)));
     m.first = -m.first;
     m.second = -m.second;
     m.lineAmount = -m.lineAmount;
@@ -366,7 +366,7 @@ void applyMovement(StockValues& row, const Movement& m, const StockLine& line)
 {
     // A move valued at the average needs an average.
     if (m.amount == AmountMove::AtAverage && !m.count && row.price.isNull())
-        throw StockRefusal(materialText(line) + QStringLiteral("没有单位平均价格，无法计算金额，请核实！"));
+        throw Refused(materialText(line) + QStringLiteral("没有单位平均价格，无法计算金额，请核实！"));
     const double average = row.price.toDouble();
 
     QVariant quantity = row.quantity;
@@ -391,7 +391,7 @@ void applyMovement(StockValues& row, const Movement& m, const StockLine& line)
     const bool finite = std::isfinite(held) && (amount.isNull() || std::isfinite(amount.toDouble())) &&
                         (price.isNull() || std::isfinite(price.toDouble()));
     if (!finite)
-        throw StockRefusal(updateFailedText(line));
+        throw Refused(updateFailedText(line));
     row = {quantity, amount, price};
 }
 
@@ -490,12 +490,12 @@ void findRows(Db& db, std::vector<PreparedRow>& rows, bool answered)
             continue;
         }
         if (found.empty() && !row.mayCreate)
-            throw StockRefusal(missingNotice(*row.firstNewLine) + u'\n' + stockCreateFailedText());
+            throw Refused(missingNotice(*row.firstNewLine) + u'\n' + stockCreateFailedText());
         if (found.empty()) {
             createRow(db, row.key, *row.firstNewLine);
             found = lockedRowsOf(db, row.key, *row.firstNewLine);
             if (found.empty())
-                throw StockRefusal(rowGoneText(*row.firstLine));
+                throw Refused(rowGoneText(*row.firstLine));
             row.created = true;
         }
         const FoundRow& first = found.front();

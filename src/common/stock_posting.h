@@ -15,8 +15,8 @@
 //
 // How a document store uses it:
 //   1. inside its transaction: postStockLines() (reverseStockLines() on
-//      delete, repostStockLines() on edit); a StockRefusal or DbError rolls
-//      the whole save back. On the first try it passes no answers: a line
+//      delete, repostStockLines() on edit); a refusal (common::Refused) or
+//      DbError rolls the whole save back. On the first try it passes no answers: a line
 //      without a stock row throws StockRowsMissing, the save rolls back and
 //      the window asks each question (or, for a document that may not
 //      create rows, shows the notice and stops);
@@ -62,13 +62,9 @@ struct StockLine {
     std::optional<QString> subclass;
 };
 
-// A posting the save must not go on with (unknown store, missing row, ...).
-// A business refusal, not a database error: the text is for the user; the
-// caller's transaction rolls back.
-class StockRefusal : public Refused {
-public:
-    explicit StockRefusal(const QString& message) : Refused(message) {}
-};
+// A posting the save must not go on with (unknown store, missing row, ...)
+// throws common::Refused: a business refusal, not a database error; the
+// text is for the user and the caller's transaction rolls back.
 
 // A line whose stock row does not exist yet.
 struct MissingStockRow {
@@ -77,7 +73,7 @@ struct MissingStockRow {
     QString notice;     // shown by documents that may not create rows
 };
 
-// One entry per missing material and store, in line order. Throws StockRefusal for an unknown store or a key
+// One entry per missing material and store, in line order. Throws Refused for an unknown store or a key
 // that matches several rows, DbError when the database fails.
 std::vector<MissingStockRow> findMissingStockRows(platform::Db& db, const std::vector<StockLine>& lines);
 

@@ -7,6 +7,14 @@ namespace common {
 
 using platform::DbError;
 
+namespace {
+
+// Leaves the transaction of a write that returned something other than
+// success: nothing it wrote may stay.
+struct RollBack {};
+
+} // namespace
+
 QString failureMessage(const std::exception& error)
 {
     const auto* db = dynamic_cast<const DbError*>(&error);
@@ -19,7 +27,14 @@ SaveOutcome saveInTransaction(platform::Db& db, const std::function<SaveOutcome(
     try {
         db.ensureConnection();
         SaveOutcome outcome;
-        platform::runInTransaction(db, [&] { outcome = write(); });
+        try {
+            platform::runInTransaction(db, [&] {
+                outcome = write();
+                if (!outcome.saved())
+                    throw RollBack{};
+            });
+        } catch (const RollBack&) {
+        }
         return outcome;
     } catch (const StockRowsMissing& e) {
         return SaveOutcome::needsAnswers(stockQuestions(e.rows()));
@@ -40,7 +55,28 @@ WriteOutcome writeInTransaction(platform::Db& db, const std::function<QStringLis
     } catch (const Refused& e) {
         return WriteOutcome::refused(e.refusal());
     } catch (const DbError& e) {
-        return WriteOutcome::refused(Refusal{failureMessage(e), {}, 0, true});
+        return WriteOutcome::failure(failureMessage(e));
+    }
+}
+
+WriteOutcome writeInTransaction(platform::Db& db, const std::function<WriteOutcome()>& write)
+{
+    try {
+        db.ensureConnection();
+        WriteOutcome outcome;
+        try {
+            platform::runInTransaction(db, [&] {
+                outcome = write();
+                if (!outcome.ok)
+                    throw RollBack{};
+            });
+        } catch (const RollBack&) {
+        }
+        return outcome;
+    } catch (const Refused& e) {
+        return WriteOutcome::refused(e.refusal());
+    } catch (const DbError& e) {
+        return WriteOutcome::failure(failureMessage(e));
     }
 }
 

@@ -4,9 +4,12 @@
 // on a deadlock or serialization failure), and whatever the write threw
 // turned into the one answer a window understands.
 //
-//   common::Refused (and StockRefusal, ReviewRefused)  -> Refused, its field
-//   common::StockRowsMissing                          -> NeedsAnswers
-//   platform::DbError                                 -> Failed with a plain
+//   an outcome other than Saved / done returned by the write -> rolled
+//        back, returned as it is (a store's own refusals are returned)
+//   common::Refused (thrown by the document lock, the stock posting or the
+//        review service)                                 -> Refused, its field
+//   common::StockRowsMissing                             -> NeedsAnswers
+//   platform::DbError                                    -> Failed with a plain
 //        message ("数据库繁忙..." after the retries); the driver's text goes to
 //        the log, never to the user
 //
@@ -22,11 +25,14 @@ namespace platform { class Db; }
 namespace common {
 
 // A save: `write` returns the Saved outcome once its rows are written; the
-// transaction commits after it returns.
+// transaction commits after it returns. Any other outcome rolls back.
 SaveOutcome saveInTransaction(platform::Db& db, const std::function<SaveOutcome()>& write);
 // A delete, a review decision or any other single write: `write` returns
 // the notices to show after the commit.
 WriteOutcome writeInTransaction(platform::Db& db, const std::function<QStringList()>& write);
+// The same for a write that may refuse on what it reads: a refused outcome
+// rolls back.
+WriteOutcome writeInTransaction(platform::Db& db, const std::function<WriteOutcome()>& write);
 
 // The plain message for a failed write, its driver text logged.
 QString failureMessage(const std::exception& error);

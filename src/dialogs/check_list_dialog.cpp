@@ -7,6 +7,8 @@
 #include "dialogs/list_rows_model.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "common/read_or.h"
+#include "common/save_protocol.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +23,9 @@
 namespace dialogs {
 
 namespace {
+
+// A list that cannot be read; the driver's text went to the log.
+const QString kListUnread = QStringLiteral("列表读取失败：") + common::kReadFailed;
 
 constexpr int kKeywordDelayMs = 300;
 constexpr int kNumberWidth = 1000;
@@ -44,12 +49,12 @@ CheckListDialog::CheckListDialog(app::WindowContext& context, int callerCode, Ca
     setObjectName(kName);
     setWindowTitle(QStringLiteral("选择"));
     build();
-    try {
+    const bool shown = common::tryDb([&] {
         CheckListStore store(context_.db, context_.session);
         showRows(store.load(layout_));
-    } catch (const platform::DbError& e) {
-        context_.prompter.tell(QStringLiteral("列表读取失败：") + e.text(), platform::MessageIcon::Warning);
-    }
+    });
+    if (!shown)
+        context_.prompter.tell(kListUnread, platform::MessageIcon::Warning);
 }
 
 CheckListDialog::~CheckListDialog() = default;
@@ -137,12 +142,12 @@ void CheckListDialog::searchByKeyword()
 {
     keywordDelay_->stop();
     model_->clear();
-    try {
+    const bool shown = common::tryDb([&] {
         CheckListStore store(context_.db, context_.session);
         showRows(store.search(layout_, keyword_->text()));
-    } catch (const platform::DbError& e) {
-        context_.prompter.tell(QStringLiteral("列表读取失败：") + e.text(), platform::MessageIcon::Warning);
-    }
+    });
+    if (!shown)
+        context_.prompter.tell(kListUnread, platform::MessageIcon::Warning);
 }
 
 void CheckListDialog::sortByColumn(int column)

@@ -1,6 +1,7 @@
 #include "dialogs/material_picker_dialog.h"
 
 #include "common/permissions.h"
+#include "common/read_or.h"
 #include "ui/window_registry.h"
 #include "ui/grid_helper.h"
 #include "common/save_protocol.h"
@@ -180,7 +181,7 @@ void MaterialPickerDialog::fillTree()
     const QSignalBlocker quiet(tree_);
     tree_->clear();
     auto* root = new QTreeWidgetItem(tree_, {QStringLiteral("所有库房")});
-    try {
+    const bool read = common::tryDb([&] {
         for (const MaterialTreeStore& store : store_.tree(request_.classes, request_.onlyStore)) {
             QTreeWidgetItem* storeNode = node(root, store.name, store.id);
             for (const MaterialTreeClass& category : store.classes) {
@@ -189,9 +190,9 @@ void MaterialPickerDialog::fillTree()
                     node(classNode, subclass, store.id, category.category, subclass);
             }
         }
-    } catch (const platform::DbError& e) {
-        readFailed(e);
-    }
+    });
+    if (!read)
+        tellReadFailed();
     root->setExpanded(true);
 }
 
@@ -211,14 +212,15 @@ void MaterialPickerDialog::refill()
     keywordDelay_->stop();
     if (!code_)
         return;
-    try {
+    const bool read = common::tryDb([&] {
         if (request_.picker == PickerKind::Plain)
             showRows(store_.queryRows(*code_, request_.query, keyword_->text()));
         else if (node_)
             showRows(store_.nodeRows(*code_, request_.classes, *node_, keyword_->text()));
-    } catch (const platform::DbError& e) {
+    });
+    if (!read) {
         model_->clear();
-        readFailed(e);
+        tellReadFailed();
     }
 }
 
@@ -235,9 +237,8 @@ void MaterialPickerDialog::showRows(std::vector<QStringList> rows)
     model_->setRows(std::move(rows));
 }
 
-void MaterialPickerDialog::readFailed(const platform::DbError& error)
+void MaterialPickerDialog::tellReadFailed()
 {
-    qWarning("material picker: %s", qPrintable(error.text()));
     context_.prompter.tell(common::kReadFailed, platform::MessageIcon::Warning);
 }
 

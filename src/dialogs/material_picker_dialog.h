@@ -23,7 +23,6 @@ class LineSink;
 }
 namespace platform {
 class Db;
-class DbError;
 }
 
 namespace dialogs {
@@ -80,7 +79,7 @@ private:
     void showRows(std::vector<QStringList> rows);
     void handBackTickedRows();
     void addMaterials();
-    void readFailed(const platform::DbError& error);
+    void tellReadFailed();
 
     app::WindowContext& context_;
     MaterialPickRequest request_;

@@ -10,6 +10,8 @@
 #include "dialogs/pick_list_table.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "common/read_or.h"
+#include "common/save_protocol.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +25,9 @@
 namespace dialogs {
 
 namespace {
+
+// A list that cannot be read; the driver's text went to the log.
+const QString kListUnread = QStringLiteral("列表读取失败：") + common::kReadFailed;
 
 constexpr int kKeywordDelayMs = 300;
 
@@ -132,12 +137,13 @@ void PickListDialog::FillPickList()
     model_->clear();
     if (!spec_)
         return;
-    try {
+    const bool shown = common::tryDb([&] {
         PickListStore store(context_.db, context_.session);
         showRows(store.load(request_.mode, request_.site));
-    } catch (const platform::DbError& e) {
+    });
+    if (!shown) {
         model_->clear();
-        context_.prompter.tell(QStringLiteral("列表读取失败：") + e.text(), platform::MessageIcon::Warning);
+        context_.prompter.tell(kListUnread, platform::MessageIcon::Warning);
     }
 }
 
@@ -147,12 +153,13 @@ void PickListDialog::RefillPickListByKeyword()
     model_->clear();
     if (!spec_)
         return;
-    try {
+    const bool shown = common::tryDb([&] {
         PickListStore store(context_.db, context_.session);
         showRows(store.search(request_.mode, keyword_->text(), request_.site));
-    } catch (const platform::DbError& e) {
+    });
+    if (!shown) {
         model_->clear();
-        context_.prompter.tell(QStringLiteral("列表读取失败：") + e.text(), platform::MessageIcon::Warning);
+        context_.prompter.tell(kListUnread, platform::MessageIcon::Warning);
     }
 }
 

@@ -11,6 +11,8 @@
 #include "ui/date_dialog.h"
 #include "ui/fill_from_sql.h"
 #include "ui/window_registry.h"
+#include "common/read_or.h"
+#include "common/save_protocol.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -366,11 +368,12 @@ QueryFields QueryConditionsDialog::fields() const
 bool QueryConditionsDialog::runQuery()
 {
     QueryResult result;
-    try {
+    const bool ran = common::tryDb([&] {
         QueryConditionsStore store(context_.db, context_.session);
         result = store.run(code_, fields());
-    } catch (const platform::DbError& e) {
-        context_.prompter.tell(QStringLiteral("查询失败：") + e.text(), platform::MessageIcon::Warning);
+    });
+    if (!ran) {
+        context_.prompter.tell(QStringLiteral("查询失败：") + common::kReadFailed, platform::MessageIcon::Warning);
         return false;
     }
     switch (result.status) {

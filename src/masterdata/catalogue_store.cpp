@@ -4,15 +4,18 @@
 #include "common/number_format.h"
 #include "common/row_ids.h"
 #include "common/session.h"
+#include "common/store_transaction.h"
 #include "platform/db/db.h"
 #include "platform/xlsx.h"
 
 #include <QLocale>
 #include <cmath>
 
+using common::Refusal;
+using common::SaveOutcome;
+using common::WriteOutcome;
 using platform::Db;
 using platform::Rows;
-using platform::Transaction;
 
 namespace masterdata {
 
@@ -35,16 +38,16 @@ QString cellText(const Rows& rows, int row, int column)
 }
 
 // A text longer than its column: PostgreSQL would refuse it, SQLite keep it.
-CatalogueOutcome tooLong(const QString& caption, const QString& text, int width, const QString& field)
+std::optional<Refusal> tooLong(const QString& caption, const QString& text, int width, const QString& field)
 {
     if (text.size() <= width)
         return std::nullopt;
-    return CatalogueProblem{{QStringLiteral("%1不能超过%2个字符！").arg(caption).arg(width)}, field};
+    return Refusal(QStringLiteral("%1不能超过%2个字符！").arg(caption).arg(width), field);
 }
 
-CatalogueOutcome problem(const QString& message, const QString& field = {})
+Refusal problem(const QString& message, const QString& field = {})
 {
-    return CatalogueProblem{{message}, field};
+    return Refusal(message, field);
 }
 
 bool exists(Db& db, const QString& sql, const QVariantList& params)
@@ -70,22 +73,15 @@ const ImportColumn kImportColumns[] = {
     {"单位", 30},  {"数量", 0},  {"库房编号", 0}, {"单位平均价格", 0}, {"金额", 0},
 };
 
-class ImportRefusal {
-public:
-    ImportRefusal(int sheetRow, int column, const QString& what) : sheetRow_(sheetRow), column_(column), what_(what) {}
-    QString text() const
-    {
-        return QStringLiteral("第%1行第%2列（%3）%4，本文件的数据均未导入！")
-            .arg(sheetRow_)
-            .arg(QChar(u'A' + column_))
-            .arg(QString::fromUtf8(kImportColumns[column_].caption), what_);
-    }
-
-private:
-    int sheetRow_;
-    int column_;
-    QString what_;
-};
+// A bad cell refuses the whole file: thrown out of the import's
+// transaction, which rolls back and answers Refused.
+common::Refused importRefusal(int sheetRow, int column, const QString& what)
+{
+    return common::Refused(QStringLiteral("第%1行第%2列（%3）%4，本文件的数据均未导入！")
+                               .arg(sheetRow)
+                               .arg(QChar(u'A' + column))
+                               .arg(QString::fromUtf8(kImportColumns[column].caption), what));
+}
 
 // One line of the sheet; cells past the row's end are empty.
 class SheetLine {
@@ -110,7 +106,7 @@ public:
             value = cell.toString().trimmed();
         const int width = kImportColumns[column].width;
         if (value.size() > width)
-            throw ImportRefusal(sheetRow_, column, QStringLiteral("超过%1个字符").arg(width));
+            throw importRefusal(sheetRow_, column, QStringLiteral("超过%1个字符").arg(width));
         return value;
     }
 
@@ -123,7 +119,7 @@ public:
             if (const auto typed = typedNumber(cell.toString()))
                 return *typed;
         }
-        throw ImportRefusal(sheetRow_, column, QStringLiteral("不是数字"));
+        throw importRefusal(sheetRow_, column, QStringLiteral("不是数字"));
     }
 
     // Opening stock: quantity, price and amount are never below zero.
@@ -131,7 +127,7 @@ public:
     {
         const double value = number(column);
         if (value < 0)
-            throw ImportRefusal(sheetRow_, column, QStringLiteral("不能为负数"));
+            throw importRefusal(sheetRow_, column, QStringLiteral("不能为负数"));
         return value;
     }
 
@@ -139,7 +135,7 @@ public:
     {
         const double value = number(column);
         if (value < 1 || value > 2147483647.0 || value != std::floor(value))
-            throw ImportRefusal(sheetRow_, column, QStringLiteral("不是大于0的整数"));
+            throw importRefusal(sheetRow_, column, QStringLiteral("不是大于0的整数"));
         return int(value);
     }
 
@@ -342,57 +338,59 @@ int CatalogueStore::proposedStockNumber()
 
 // ------------------------------------------------------------ names page
 
-CatalogueOutcome CatalogueStore::saveName(const NameFields& fields, CatalogueEditMode mode)
+SaveOutcome CatalogueStore::saveName(const NameFields& fields, CatalogueEditMode mode)
 {
     const QString category = fields.category.trimmed();
     const QString subclass = fields.subclass.trimmed();
     const QString name = fields.name.trimmed();
     if (category.isEmpty())
-        return problem(kCategoryMissing, QStringLiteral("CmbPM0"));
+        return SaveOutcome::refused(problem(kCategoryMissing, QStringLiteral("CmbPM0")));
     if (name.isEmpty())
-        return problem(kNameMissing, QStringLiteral("TxtPm1"));
+        return SaveOutcome::refused(problem(kNameMissing, QStringLiteral("TxtPm1")));
     if (auto p = tooLong(QStringLiteral("类别"), category, 30, QStringLiteral("CmbPM0")))
-        return p;
+        return SaveOutcome::refused(*p);
     if (auto p = tooLong(QStringLiteral("二级类别"), subclass, 50, QStringLiteral("CmbPM1")))
-        return p;
+        return SaveOutcome::refused(*p);
     if (auto p = tooLong(QStringLiteral("品名"), name, 80, QStringLiteral("TxtPm1")))
-        return p;
+        return SaveOutcome::refused(*p);
     const std::optional<int> number = typedRecordNumber(fields.number);
     if (!number)
-        return problem(kNumberInvalid, QStringLiteral("TxtPm0"));
+        return SaveOutcome::refused(problem(kNumberInvalid, QStringLiteral("TxtPm0")));
+    if (mode != CatalogueEditMode::Add && mode != CatalogueEditMode::Change)
+        return SaveOutcome::refused(problem(kRowGone));
 
-    Transaction transaction(db_);
-    if (mode == CatalogueEditMode::Add) {
-        // A changed row keeps its name, so only a new one is tested.
-        if (exists(db_, QStringLiteral("SELECT 1 FROM 材料品名表 WHERE 品名 = ? LIMIT 1"), {name}))
-            return problem(kNameDuplicate, QStringLiteral("TxtPm1"));
-        if (exists(db_, QStringLiteral("SELECT 1 FROM 材料品名表 WHERE 编号 = ?"), {*number}))
-            return problem(kNumberTaken, QStringLiteral("TxtPm0"));
-        db_.exec(QStringLiteral("INSERT INTO 材料品名表(编号, 类别, 品名, 类别2) VALUES (?, ?, ?, ?)"),
-                 {*number, category, name, subclass});
-    } else if (mode == CatalogueEditMode::Change) {
-        const int changed = db_.exec(QStringLiteral("UPDATE 材料品名表 SET 类别 = ?, 类别2 = ?, 品名 = ? WHERE 编号 = ?"),
-                                     {category, subclass, name, *number})
-                                .numRowsAffected();
-        if (changed == 0)
-            return problem(kRowGone);
-    } else {
-        return problem(kRowGone);
-    }
-    transaction.commit();
-    return std::nullopt;
+    return common::saveInTransaction(db_, [&] {
+        if (mode == CatalogueEditMode::Add) {
+            // A changed row keeps its name, so only a new one is tested.
+            if (exists(db_, QStringLiteral("SELECT 1 FROM 材料品名表 WHERE 品名 = ? LIMIT 1"), {name}))
+                return SaveOutcome::refused(problem(kNameDuplicate, QStringLiteral("TxtPm1")));
+            if (exists(db_, QStringLiteral("SELECT 1 FROM 材料品名表 WHERE 编号 = ?"), {*number}))
+                return SaveOutcome::refused(problem(kNumberTaken, QStringLiteral("TxtPm0")));
+            db_.exec(QStringLiteral("INSERT INTO 材料品名表(编号, 类别, 品名, 类别2) VALUES (?, ?, ?, ?)"),
+                     {*number, category, name, subclass});
+        } else {
+            const int changed =
+                db_.exec(QStringLiteral("UPDATE 材料品名表 SET 类别 = ?, 类别2 = ?, 品名 = ? WHERE 编号 = ?"),
+                         {category, subclass, name, *number})
+                    .numRowsAffected();
+            if (changed == 0)
+                return SaveOutcome::refused(problem(kRowGone));
+        }
+        return SaveOutcome::done(QString::number(*number));
+    });
 }
 
-void CatalogueStore::deleteName(const QString& number)
+WriteOutcome CatalogueStore::deleteName(const QString& number)
 {
-    Transaction transaction(db_);
-    db_.exec(QStringLiteral("DELETE FROM 材料品名表 WHERE 编号 = ?"), {typedRecordNumber(number).value_or(0)});
-    transaction.commit();
+    return common::writeInTransaction(db_, [&] {
+        db_.exec(QStringLiteral("DELETE FROM 材料品名表 WHERE 编号 = ?"), {typedRecordNumber(number).value_or(0)});
+        return QStringList();
+    });
 }
 
 // ------------------------------------------------------------ stores page
 
-CatalogueOutcome CatalogueStore::checkStore(const StoreFields& fields, CatalogueEditMode mode)
+std::optional<Refusal> CatalogueStore::checkStore(const StoreFields& fields, CatalogueEditMode mode)
 {
     const QString name = fields.name.trimmed();
     if (name.isEmpty())
@@ -418,34 +416,35 @@ CatalogueOutcome CatalogueStore::checkStore(const StoreFields& fields, Catalogue
     return std::nullopt;
 }
 
-CatalogueOutcome CatalogueStore::saveStore(const StoreFields& fields, CatalogueEditMode mode, bool manage)
+SaveOutcome CatalogueStore::saveStore(const StoreFields& fields, CatalogueEditMode mode, bool manage)
 {
     if (mode != CatalogueEditMode::Add && mode != CatalogueEditMode::Change)
-        return problem(kRowGone);
-    Transaction transaction(db_);
-    if (auto p = checkStore(fields, mode))
-        return p;
-    const int number = *typedRecordNumber(fields.number);
-    const QString name = fields.name.trimmed();
-    if (mode == CatalogueEditMode::Add) {
-        db_.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (?, ?)"), {number, name});
-        if (manage) {
-            // Appended where it stands: another workstation may be adding
-            // a store to the same user's list.
-            db_.exec(QStringLiteral("UPDATE 用户表 SET KfList = COALESCE(KfList, '') || ? WHERE PersonID = ?"),
-                     {QString::number(number) + u',', session_.personId});
+        return SaveOutcome::refused(problem(kRowGone));
+    const SaveOutcome outcome = common::saveInTransaction(db_, [&] {
+        if (auto p = checkStore(fields, mode))
+            return SaveOutcome::refused(*p);
+        const int number = *typedRecordNumber(fields.number);
+        const QString name = fields.name.trimmed();
+        if (mode == CatalogueEditMode::Add) {
+            db_.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (?, ?)"), {number, name});
+            if (manage) {
+                // Appended where it stands: another workstation may be adding
+                // a store to the same user's list.
+                db_.exec(QStringLiteral("UPDATE 用户表 SET KfList = COALESCE(KfList, '') || ? WHERE PersonID = ?"),
+                         {QString::number(number) + u',', session_.personId});
+            }
+        } else {
+            db_.exec(QStringLiteral("UPDATE 库房信息表 SET 名称 = ? WHERE 编号 = ?"), {name, number});
         }
-    } else {
-        db_.exec(QStringLiteral("UPDATE 库房信息表 SET 名称 = ? WHERE 编号 = ?"), {name, number});
-    }
-    transaction.commit();
+        return SaveOutcome::done(QString::number(number));
+    });
     // The running scope follows only what was committed.
-    if (mode == CatalogueEditMode::Add && manage)
-        session_.addStore(number);
-    return std::nullopt;
+    if (outcome.saved() && mode == CatalogueEditMode::Add && manage)
+        session_.addStore(outcome.number.toInt());
+    return outcome;
 }
 
-CatalogueOutcome CatalogueStore::checkStoreDeletion(const QString& number)
+std::optional<Refusal> CatalogueStore::checkStoreDeletion(const QString& number)
 {
     const std::optional<int> store = typedRecordNumber(number);
     if (!store || !exists(db_, QStringLiteral("SELECT 1 FROM 库房信息表 WHERE 编号 = ?"), {*store}))
@@ -455,25 +454,25 @@ CatalogueOutcome CatalogueStore::checkStoreDeletion(const QString& number)
     return std::nullopt;
 }
 
-CatalogueOutcome CatalogueStore::deleteStore(const QString& number)
+WriteOutcome CatalogueStore::deleteStore(const QString& number)
 {
-    Transaction transaction(db_);
-    if (auto p = checkStoreDeletion(number))
-        return p;
-    const int store = *typedRecordNumber(number);
-    db_.exec(QStringLiteral("DELETE FROM 材料规格表 WHERE 库房编号 = ?"), {store});
-    db_.exec(QStringLiteral("DELETE FROM 库房信息表 WHERE 编号 = ?"), {store});
-    transaction.commit();
-    return std::nullopt;
+    return common::writeInTransaction(db_, [&] {
+        if (auto p = checkStoreDeletion(number))
+            return WriteOutcome::refused(*p);
+        const int store = *typedRecordNumber(number);
+        db_.exec(QStringLiteral("DELETE FROM 材料规格表 WHERE 库房编号 = ?"), {store});
+        db_.exec(QStringLiteral("DELETE FROM 库房信息表 WHERE 编号 = ?"), {store});
+        return WriteOutcome::done();
+    });
 }
 
 // ------------------------------------------------------------ stock page
 
-CatalogueOutcome CatalogueStore::storeOfStockItem(const QString& storeText, int& storeNumber)
+std::optional<Refusal> CatalogueStore::storeOfStockItem(const QString& storeText, int& storeNumber)
 {
     const std::optional<int> store = storeNumberByName(db_, storeText);
     if (!store)
-        return CatalogueProblem{{kNoSuchRecord, kStoreNotRegistered}, QStringLiteral("CmbSL2")};
+        return Refusal(kNoSuchRecord, QStringLiteral("CmbSL2"), 0, true, kStoreNotRegistered);
     if (!storeInScope(session_, *store))
         return problem(kStoreOutOfScope, QStringLiteral("CmbSL2"));
     storeNumber = *store;
@@ -491,7 +490,7 @@ bool CatalogueStore::stockItemExists(const QString& name, const QString& spec, i
     return exists(db_, sql + QStringLiteral(" LIMIT 1"), params);
 }
 
-CatalogueOutcome CatalogueStore::checkStockItem(const StockItemFields& f, CatalogueEditMode mode, int& storeNumber)
+std::optional<Refusal> CatalogueStore::checkStockItem(const StockItemFields& f, CatalogueEditMode mode, int& storeNumber)
 {
     // The focus goes to the first empty field of the upper row, then of
     // the lower one.
@@ -538,7 +537,8 @@ CatalogueOutcome CatalogueStore::checkStockItem(const StockItemFields& f, Catalo
     const QVariant current = db_.scalar(QStringLiteral("SELECT COALESCE(库房编号, 0) FROM 材料规格表 WHERE 编号 = ?"),
                                         {*number});
     if (mode == CatalogueEditMode::Add)
-        return current.isValid() ? problem(kNumberTaken, QStringLiteral("TxtSL0")) : std::nullopt;
+        return current.isValid() ? std::optional<Refusal>(problem(kNumberTaken, QStringLiteral("TxtSL0")))
+                                 : std::nullopt;
     if (!current.isValid())
         return problem(kRowGone);
     // A row may move between the user's stores, never out of another's.
@@ -547,59 +547,60 @@ CatalogueOutcome CatalogueStore::checkStockItem(const StockItemFields& f, Catalo
     return std::nullopt;
 }
 
-CatalogueOutcome CatalogueStore::saveStockItem(const StockItemFields& f, CatalogueEditMode mode)
+SaveOutcome CatalogueStore::saveStockItem(const StockItemFields& f, CatalogueEditMode mode)
 {
     if (mode != CatalogueEditMode::Add && mode != CatalogueEditMode::Change)
-        return problem(kRowGone);
-    Transaction transaction(db_);
-    int store = 0;
-    if (auto p = checkStockItem(f, mode, store))
-        return p;
-    const QString category = f.category.trimmed();
-    const QString subclass = f.subclass.trimmed();
-    const QString name = f.name.trimmed();
-    const QVariantList values{category,
-                              name,
-                              f.spec.trimmed(),
-                              *typedNumber(f.quantity),
-                              f.unit.trimmed(),
-                              store,
-                              *typedNumber(f.price),
-                              subclass,
-                              *typedNumber(f.amount),
-                              *typedRecordNumber(f.number)};
-    if (mode == CatalogueEditMode::Add) {
-        ensureMaterialName(category, subclass, name);
-        db_.exec(QStringLiteral("INSERT INTO 材料规格表(类别, 品名, 规格, 数量, 单位, 库房编号, 单位平均价格, 类别2, 金额, 编号) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 values);
-    } else {
-        db_.exec(QStringLiteral("UPDATE 材料规格表 SET 类别 = ?, 品名 = ?, 规格 = ?, 数量 = ?, 单位 = ?, 库房编号 = ?, "
-                                "单位平均价格 = ?, 类别2 = ?, 金额 = ? WHERE 编号 = ?"),
-                 values);
-        ensureMaterialName(category, subclass, name);
-    }
-    transaction.commit();
-    return std::nullopt;
+        return SaveOutcome::refused(problem(kRowGone));
+    return common::saveInTransaction(db_, [&] {
+        int store = 0;
+        if (auto p = checkStockItem(f, mode, store))
+            return SaveOutcome::refused(*p);
+        const QString category = f.category.trimmed();
+        const QString subclass = f.subclass.trimmed();
+        const QString name = f.name.trimmed();
+        const QVariantList values{category,
+                                  name,
+                                  f.spec.trimmed(),
+                                  *typedNumber(f.quantity),
+                                  f.unit.trimmed(),
+                                  store,
+                                  *typedNumber(f.price),
+                                  subclass,
+                                  *typedNumber(f.amount),
+                                  *typedRecordNumber(f.number)};
+        if (mode == CatalogueEditMode::Add) {
+            ensureMaterialName(category, subclass, name);
+            db_.exec(QStringLiteral("INSERT INTO 材料规格表(类别, 品名, 规格, 数量, 单位, 库房编号, 单位平均价格, 类别2, 金额, 编号) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     values);
+        } else {
+            db_.exec(QStringLiteral("UPDATE 材料规格表 SET 类别 = ?, 品名 = ?, 规格 = ?, 数量 = ?, 单位 = ?, 库房编号 = ?, "
+                                    "单位平均价格 = ?, 类别2 = ?, 金额 = ? WHERE 编号 = ?"),
+                     values);
+            ensureMaterialName(category, subclass, name);
+        }
+        return SaveOutcome::done(f.number.trimmed());
+    });
 }
 
-CatalogueOutcome CatalogueStore::deleteStockItem(const QString& number, const QString& storeText)
+WriteOutcome CatalogueStore::deleteStockItem(const QString& number, const QString& storeText)
 {
-    Transaction transaction(db_);
-    if (!storeText.trimmed().isEmpty()) {
-        int store = 0;
-        if (auto p = storeOfStockItem(storeText, store))
-            return p;
-    }
-    const QVariant current = db_.scalar(QStringLiteral("SELECT COALESCE(库房编号, 0) FROM 材料规格表 WHERE 编号 = ?"),
-                                        {typedRecordNumber(number).value_or(0)});
-    if (!current.isValid())
-        return problem(kRowGone);
-    if (current.toInt() != 0 && !storeInScope(session_, current.toInt()))
-        return problem(kStoreOutOfScope);
-    db_.exec(QStringLiteral("DELETE FROM 材料规格表 WHERE 编号 = ?"), {*typedRecordNumber(number)});
-    transaction.commit();
-    return std::nullopt;
+    return common::writeInTransaction(db_, [&] {
+        if (!storeText.trimmed().isEmpty()) {
+            int store = 0;
+            if (auto p = storeOfStockItem(storeText, store))
+                return WriteOutcome::refused(*p);
+        }
+        const QVariant current =
+            db_.scalar(QStringLiteral("SELECT COALESCE(库房编号, 0) FROM 材料规格表 WHERE 编号 = ?"),
+                       {typedRecordNumber(number).value_or(0)});
+        if (!current.isValid())
+            return WriteOutcome::refused(problem(kRowGone));
+        if (current.toInt() != 0 && !storeInScope(session_, current.toInt()))
+            return WriteOutcome::refused(problem(kStoreOutOfScope));
+        db_.exec(QStringLiteral("DELETE FROM 材料规格表 WHERE 编号 = ?"), {*typedRecordNumber(number)});
+        return WriteOutcome::done();
+    });
 }
 
 void CatalogueStore::ensureMaterialName(const QString& category, const QString& subclass, const QString& name)
@@ -609,16 +610,16 @@ void CatalogueStore::ensureMaterialName(const QString& category, const QString& 
 
 // ------------------------------------------------------------ import
 
-std::variant<ImportOutcome, CatalogueProblem> CatalogueStore::importStockItems(const QString& path)
+ImportOutcome CatalogueStore::importStockItems(const QString& path)
 {
     QString error;
     const std::optional<platform::xlsx::Sheet> sheet = platform::xlsx::readSheet(path, kImportSheet, &error);
     if (!sheet)
-        return CatalogueProblem{{QStringLiteral("导入失败：") + error}, {}};
+        return {WriteOutcome::refused(QStringLiteral("导入失败：") + error), 0, 0};
 
     ImportOutcome outcome;
-    Transaction transaction(db_);
-    try {
+    outcome.written = common::writeInTransaction(db_, [&] {
+        outcome.imported = outcome.skipped = 0;
         // Row 1 is the heading.
         for (size_t r = 1; r < sheet->rows.size(); ++r) {
             const SheetLine line(sheet->rows[r], int(r) + 1);
@@ -635,26 +636,26 @@ std::variant<ImportOutcome, CatalogueProblem> CatalogueStore::importStockItems(c
             const double price = line.amountOrQuantity(8);
             const double amount = line.amountOrQuantity(9);
             if (name.isEmpty())
-                throw ImportRefusal(line.sheetRow(), 3, QStringLiteral("为空"));
+                throw importRefusal(line.sheetRow(), 3, QStringLiteral("为空"));
             if (!storeInScope(session_, store) ||
                 !exists(db_, QStringLiteral("SELECT 1 FROM 库房信息表 WHERE 编号 = ?"), {store}))
-                throw ImportRefusal(line.sheetRow(), 7, QStringLiteral("不是您管理的库房的编号"));
+                throw importRefusal(line.sheetRow(), 7, QStringLiteral("不是您管理的库房的编号"));
             if (stockItemExists(name, spec, store, std::nullopt)) {
                 ++outcome.skipped;
                 continue;
             }
             if (exists(db_, QStringLiteral("SELECT 1 FROM 材料规格表 WHERE 编号 = ?"), {number}))
-                throw ImportRefusal(line.sheetRow(), 0, QStringLiteral("已经被使用"));
+                throw importRefusal(line.sheetRow(), 0, QStringLiteral("已经被使用"));
             db_.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 数量, 库房编号, 单位平均价格, 金额) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                      {number, category, subclass, name, spec, unit, quantity, store, price, amount});
             EnsureMaterialName(db_, category, subclass, name);
             ++outcome.imported;
         }
-    } catch (const ImportRefusal& refusal) {
-        return CatalogueProblem{{refusal.text()}, {}};
-    }
-    transaction.commit();
+        return QStringList();
+    });
+    if (!outcome.written.ok)
+        outcome.imported = outcome.skipped = 0;
     return outcome;
 }
 

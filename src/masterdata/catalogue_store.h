@@ -1,10 +1,11 @@
 #pragma once
 
+#include "common/outcome.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
-#include <variant>
 #include <vector>
 
 namespace common {
@@ -16,9 +17,12 @@ class Db;
 
 // The material catalogue: names (材料品名表), stores (库房信息表) and stock
 // rows (材料规格表), as the catalogue window 原材料参数设置 maintains them.
-// Every write runs in one transaction; every question to the user is asked
-// by the window before the store is called. Database failures throw
-// platform::DbError after the transaction has rolled back.
+// Every write runs in one transaction and answers with an outcome (Failed
+// when the database failed, after the transaction has rolled back); every
+// question to the user is asked by the window before the store is called.
+// The lists and checks throw platform::DbError. A refusal names the control
+// (object name) that gets the focus; a refusal of an unknown store tells a
+// second message (Refusal::followUp).
 namespace masterdata {
 
 // ------------------------------------------------------------ values
@@ -41,14 +45,6 @@ std::optional<int> storeNumberByName(platform::Db& db, const QString& name);
 // ------------------------------------------------------------ rows
 
 enum class CatalogueEditMode { None = 0, Add = 1, Change = 2, Delete = 3 };
-
-// Why a save does not go on: the messages to show, in order, and the
-// control (object name) that gets the focus; empty when none does.
-struct CatalogueProblem {
-    QStringList messages;
-    QString field;
-};
-using CatalogueOutcome = std::optional<CatalogueProblem>;
 
 struct NameRow {
     QString number;
@@ -122,7 +118,10 @@ struct StockItemFields {
     QString unit;       // CmbSL4
 };
 
+// What an import did: done with its counts, refused naming the cell
+// (nothing imported), or failed.
 struct ImportOutcome {
+    common::WriteOutcome written;
     int imported = 0;
     int skipped = 0;   // already in their store by name and spec
 };
@@ -165,33 +164,34 @@ public:
     int proposedStockNumber();
 
     // ---- names page
-    CatalogueOutcome saveName(const NameFields& fields, CatalogueEditMode mode);
-    void deleteName(const QString& number);
+    common::SaveOutcome saveName(const NameFields& fields, CatalogueEditMode mode);
+    common::WriteOutcome deleteName(const QString& number);
 
     // ---- stores page
     // The checks of a save, before the window asks whether the user takes
     // a new store into his care.
-    CatalogueOutcome checkStore(const StoreFields& fields, CatalogueEditMode mode);
+    std::optional<common::Refusal> checkStore(const StoreFields& fields, CatalogueEditMode mode);
     // Adds or renames; `manage` puts a new store into the user's care
     // (用户表.KfList and the running scope). Checks again.
-    CatalogueOutcome saveStore(const StoreFields& fields, CatalogueEditMode mode, bool manage);
+    common::SaveOutcome saveStore(const StoreFields& fields, CatalogueEditMode mode, bool manage);
     // Before the confirmation and the password are asked.
-    CatalogueOutcome checkStoreDeletion(const QString& number);
+    std::optional<common::Refusal> checkStoreDeletion(const QString& number);
     // The store and all its stock rows; the window has the password.
-    CatalogueOutcome deleteStore(const QString& number);
+    common::WriteOutcome deleteStore(const QString& number);
 
     // ---- stock page
-    CatalogueOutcome saveStockItem(const StockItemFields& fields, CatalogueEditMode mode);
-    CatalogueOutcome deleteStockItem(const QString& number, const QString& storeText);
+    common::SaveOutcome saveStockItem(const StockItemFields& fields, CatalogueEditMode mode);
+    common::WriteOutcome deleteStockItem(const QString& number, const QString& storeText);
 
     // Adds every row of the workbook's sheet 材料库表 whose name and
     // spec its store does not hold yet, all in one transaction: a
     // bad cell refuses the whole file with a message naming the cell.
-    std::variant<ImportOutcome, CatalogueProblem> importStockItems(const QString& path);
+    ImportOutcome importStockItems(const QString& path);
 
 private:
-    CatalogueOutcome storeOfStockItem(const QString& storeText, int& storeNumber);
-    CatalogueOutcome checkStockItem(const StockItemFields& fields, CatalogueEditMode mode, int& storeNumber);
+    std::optional<common::Refusal> storeOfStockItem(const QString& storeText, int& storeNumber);
+    std::optional<common::Refusal> checkStockItem(const StockItemFields& fields, CatalogueEditMode mode,
+                                                  int& storeNumber);
     bool stockItemExists(const QString& name, const QString& spec, int store, std::optional<int> except);
     void ensureMaterialName(const QString& category, const QString& subclass, const QString& name);
 

@@ -5,6 +5,8 @@
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
 #include "common/number_format.h"
+#include "common/read_or.h"
+#include "common/save_protocol.h"
 #include "common/session.h"
 #include "ui/symbol_dialog.h"
 #include "ui/widgets.h"
@@ -38,6 +40,10 @@ namespace {
 const QStringList kCategories = {QStringLiteral("大材"), QStringLiteral("零星材料"), QStringLiteral("租赁材料")};
 constexpr int kNodeRole = Qt::UserRole + 1;
 constexpr int kStockPage = 2;
+// Told before the plain message of a failed write.
+const QString kSaveFailed = QStringLiteral("保存失败：");
+const QString kDeleteFailed = QStringLiteral("删除失败：");
+const QString kImportFailed = QStringLiteral("导入失败：");
 
 QString appTitle()
 {
@@ -326,7 +332,8 @@ bool CatalogueWindow::eventFilter(QObject* watched, QEvent* event)
 
 void CatalogueWindow::enteredField(QWidget* field)
 {
-    try {
+    // A list that cannot be read stays as it was.
+    common::tryDb([&] {
         if (field == cmbSL_[1] || field == cmbSL_[3]) {
             const QString category = cmbSL_[0]->currentText().trimmed();
             if (category.isEmpty()) {
@@ -344,9 +351,7 @@ void CatalogueWindow::enteredField(QWidget* field)
         } else if (field == cmbPM_[1]) {
             common::replaceItems(cmbPM_[1], store_.subclassesOf(cmbPM_[0]->currentText()));
         }
-    } catch (const platform::DbError&) {
-        // A list that cannot be read stays as it was.
-    }
+    });
 }
 
 void CatalogueWindow::focusField(const QString& name)
@@ -363,38 +368,49 @@ void CatalogueWindow::focusField(const QString& name)
     }
 }
 
-void CatalogueWindow::showProblem(const CatalogueProblem& problem)
+void CatalogueWindow::showProblem(const common::Refusal& problem)
 {
-    for (const QString& message : problem.messages)
-        prompter_.tell(message);
+    prompter_.tell(problem.message);
+    if (!problem.followUp.isEmpty())
+        prompter_.tell(problem.followUp);
     focusField(problem.field);
+}
+
+void CatalogueWindow::tellUnwritten(const common::Refusal& refusal, bool failed, const QString& failedPrefix)
+{
+    if (failed)
+        prompter_.tell(failedPrefix + refusal.message, platform::MessageIcon::Warning);
+    else
+        showProblem(refusal);
+}
+
+bool CatalogueWindow::written(const common::SaveOutcome& outcome, const QString& failedPrefix)
+{
+    if (!outcome.saved())
+        tellUnwritten(outcome.refusal, outcome.status == common::SaveOutcome::Status::Failed, failedPrefix);
+    return outcome.saved();
+}
+
+bool CatalogueWindow::written(const common::WriteOutcome& outcome, const QString& failedPrefix)
+{
+    if (!outcome.ok)
+        tellUnwritten(outcome.refusal, outcome.failed, failedPrefix);
+    return outcome.ok;
 }
 
 void CatalogueWindow::InitCatalogueWindow()
 {
     loading_ = true;
-    try {
-        fillTree();
-    } catch (const platform::DbError&) {
-    }
+    common::tryDb([&] { fillTree(); });
     common::enableActions(storesBar_, {1, 4}, {2, 3});
     common::enableActions(namesBar_, {1, 4}, {2, 3});
     common::enableActions(stockBar_, {1, 2, 5, 6, 7}, {3, 4});
-    try {
-        fillNamesGrid();
-    } catch (const platform::DbError&) {
+    if (!common::tryDb([&] { fillNamesGrid(); }))
         namesGrid_->setRowCount(0);
-    }
     stockGrid_->setRowCount(0);
-    try {
-        fillStoresGrid();
-    } catch (const platform::DbError&) {
+    if (!common::tryDb([&] { fillStoresGrid(); }))
         storesGrid_->setRowCount(0);
-    }
-    try {
-        fillStoreCombo();
-    } catch (const platform::DbError&) {
-    }
+    common::tryDb([&] { fillStoreCombo(); });
     for (QLineEdit* edit : {txtPm_[0], txtPm_[1], txtKF_[0], txtKF_[1]})
         edit->clear();
     for (QComboBox* combo : {cmbPM_[0], cmbPM_[1]})
@@ -462,10 +478,7 @@ void CatalogueWindow::selectTreeNode(QTreeWidgetItem* node)
         selection.category = path.at(1);
     if (path.size() > 2)
         selection.subclass = path.at(2);
-    try {
-        FillStockItemsGrid(store_.stockItems(selection));
-    } catch (const platform::DbError&) {
-    }
+    common::tryDb([&] { FillStockItemsGrid(store_.stockItems(selection)); });
 }
 
 void CatalogueWindow::FillStockItemsGrid(const std::vector<StockItemRow>& rows)
@@ -540,11 +553,8 @@ void CatalogueWindow::addStockItem()
         txtSL_[i]->clear();
     cmbSL_[4]->setEditText(QString());
     txtSL_[0]->setReadOnly(false);
-    try {
-        txtSL_[0]->setText(QString::number(store_.proposedStockNumber()));
-    } catch (const platform::DbError&) {
+    if (!common::tryDb([&] { txtSL_[0]->setText(QString::number(store_.proposedStockNumber())); }))
         txtSL_[0]->clear();
-    }
     common::enableActions(stockBar_, {4, 5, 6}, {1, 2, 3});
     txtSL_[0]->setFocus(Qt::OtherFocusReason);
 }
@@ -555,17 +565,9 @@ void CatalogueWindow::saveStockItem()
         txtSL_[2]->setText(QStringLiteral("0"));
     if (txtSL_[1]->text().trimmed().isEmpty())
         txtSL_[1]->setText(QStringLiteral("标准"));
-    CatalogueOutcome outcome;
-    try {
-        outcome = store_.saveStockItem(stockFields(), stockMode_);
-    } catch (const platform::DbError& e) {
-        prompter_.tell(QStringLiteral("保存失败：") + e.text(), platform::MessageIcon::Warning);
+    const common::SaveOutcome outcome = store_.saveStockItem(stockFields(), stockMode_);
+    if (!written(outcome, kSaveFailed))
         return;
-    }
-    if (outcome) {
-        showProblem(*outcome);
-        return;
-    }
     if (prompter_.ask(appTitle(), kGoOnAdding)) {
         addStockItem();
         return;
@@ -580,16 +582,8 @@ void CatalogueWindow::saveStockItem()
 void CatalogueWindow::deleteStockItem()
 {
     stockMode_ = CatalogueEditMode::Delete;
-    CatalogueOutcome outcome;
-    try {
-        outcome = store_.deleteStockItem(txtSL_[0]->text(), cmbSL_[2]->currentText());
-    } catch (const platform::DbError& e) {
-        prompter_.tell(QStringLiteral("删除失败：") + e.text(), platform::MessageIcon::Warning);
-        stockMode_ = CatalogueEditMode::Change;
-        return;
-    }
-    if (outcome) {
-        showProblem(*outcome);
+    const common::WriteOutcome outcome = store_.deleteStockItem(txtSL_[0]->text(), cmbSL_[2]->currentText());
+    if (!written(outcome, kDeleteFailed)) {
         stockMode_ = CatalogueEditMode::Change;
         return;
     }
@@ -615,17 +609,9 @@ void CatalogueWindow::importStockItems()
                                                   QStringLiteral("Excel文件 (*.xlsx)"));
     if (path.isEmpty())
         return;   // closing the chooser cancels the import
-    std::variant<ImportOutcome, CatalogueProblem> result;
-    try {
-        result = store_.importStockItems(path);
-    } catch (const platform::DbError& e) {
-        prompter_.tell(QStringLiteral("导入失败：") + e.text(), platform::MessageIcon::Warning);
+    const common::WriteOutcome imported = store_.importStockItems(path).written;
+    if (!written(imported, kImportFailed))
         return;
-    }
-    if (const auto* problem = std::get_if<CatalogueProblem>(&result)) {
-        showProblem(*problem);
-        return;
-    }
     prompter_.inform(appTitle(), kImported);
 }
 
@@ -681,12 +667,9 @@ void CatalogueWindow::namesPageCommand(const QString& caption)
         addName();
     } else if (caption == QStringLiteral("删除")) {
         namesMode_ = CatalogueEditMode::Delete;
-        try {
-            store_.deleteName(txtPm_[0]->text());
-        } catch (const platform::DbError& e) {
-            prompter_.tell(QStringLiteral("删除失败：") + e.text(), platform::MessageIcon::Warning);
+        const common::WriteOutcome outcome = store_.deleteName(txtPm_[0]->text());
+        if (!written(outcome, kDeleteFailed))
             return;
-        }
         refreshNamesPage();
     } else if (caption == QStringLiteral("保存")) {
         saveName();
@@ -719,28 +702,17 @@ void CatalogueWindow::addName()
     namesMode_ = CatalogueEditMode::Add;
     txtPm_[1]->clear();
     txtPm_[0]->setReadOnly(false);
-    try {
-        txtPm_[0]->setText(QString::number(store_.proposedNameNumber()));
-    } catch (const platform::DbError&) {
+    if (!common::tryDb([&] { txtPm_[0]->setText(QString::number(store_.proposedNameNumber())); }))
         txtPm_[0]->clear();
-    }
     common::enableActions(namesBar_, {3, 4}, {1, 2});
     txtPm_[1]->setFocus(Qt::OtherFocusReason);
 }
 
 void CatalogueWindow::saveName()
 {
-    CatalogueOutcome outcome;
-    try {
-        outcome = store_.saveName(nameFields(), namesMode_);
-    } catch (const platform::DbError& e) {
-        prompter_.tell(QStringLiteral("保存失败：") + e.text(), platform::MessageIcon::Warning);
+    const common::SaveOutcome outcome = store_.saveName(nameFields(), namesMode_);
+    if (!written(outcome, kSaveFailed))
         return;
-    }
-    if (outcome) {
-        showProblem(*outcome);
-        return;
-    }
     refreshNamesPage();
     if (prompter_.ask(appTitle(), kGoOnAdding))
         addName();
@@ -749,11 +721,8 @@ void CatalogueWindow::saveName()
 void CatalogueWindow::refreshNamesPage()
 {
     loading_ = true;
-    try {
-        fillNamesGrid();
-    } catch (const platform::DbError&) {
+    if (!common::tryDb([&] { fillNamesGrid(); }))
         namesGrid_->setRowCount(0);
-    }
     loading_ = false;
     common::enableActions(namesBar_, {1, 4}, {2, 3});
     namesMode_ = CatalogueEditMode::None;
@@ -795,11 +764,8 @@ void CatalogueWindow::addStore()
     storesMode_ = CatalogueEditMode::Add;
     txtKF_[1]->clear();
     txtKF_[0]->setReadOnly(false);
-    try {
-        txtKF_[0]->setText(QString::number(store_.proposedStoreNumber()));
-    } catch (const platform::DbError&) {
+    if (!common::tryDb([&] { txtKF_[0]->setText(QString::number(store_.proposedStoreNumber())); }))
         txtKF_[0]->clear();
-    }
     common::enableActions(storesBar_, {3, 4}, {1, 2});
     txtKF_[1]->setFocus(Qt::OtherFocusReason);
 }
@@ -807,22 +773,20 @@ void CatalogueWindow::addStore()
 void CatalogueWindow::saveStore()
 {
     const StoreFields fields = storeFields();
-    CatalogueOutcome outcome;
-    try {
-        outcome = store_.checkStore(fields, storesMode_);
-        if (!outcome) {
-            // Asked before anything is written: no transaction waits on the user.
-            const bool manage = storesMode_ == CatalogueEditMode::Add && prompter_.ask(appTitle(), kManageNewStore);
-            outcome = store_.saveStore(fields, storesMode_, manage);
-        }
-    } catch (const platform::DbError& e) {
-        prompter_.tell(QStringLiteral("保存失败：") + e.text(), platform::MessageIcon::Warning);
+    std::optional<common::Refusal> refusal;
+    if (!common::tryDb([&] { refusal = store_.checkStore(fields, storesMode_); })) {
+        prompter_.tell(kSaveFailed + common::kReadFailed, platform::MessageIcon::Warning);
         return;
     }
-    if (outcome) {
-        showProblem(*outcome);
+    if (refusal) {
+        showProblem(*refusal);
         return;
     }
+    // Asked before anything is written: no transaction waits on the user.
+    const bool manage = storesMode_ == CatalogueEditMode::Add && prompter_.ask(appTitle(), kManageNewStore);
+    const common::SaveOutcome outcome = store_.saveStore(fields, storesMode_, manage);
+    if (!written(outcome, kSaveFailed))
+        return;
     InitCatalogueWindow();
     if (prompter_.ask(appTitle(), kGoOnAdding))
         addStore();
@@ -832,24 +796,23 @@ void CatalogueWindow::deleteStore()
 {
     storesMode_ = CatalogueEditMode::Delete;
     const QString number = txtKF_[0]->text();
-    try {
-        if (auto p = store_.checkStoreDeletion(number)) {
-            showProblem(*p);
-            return;
-        }
-        if (!prompter_.confirm(kConfirmStoreDeletion))
-            return;
-        // A cancelled or wrong password deletes nothing and writes nothing.
-        if (!admin::askOperationPassword(db_, prompter_, admin::guarded::kDeleteStore, this))
-            return;
-        if (auto p = store_.deleteStore(number)) {
-            showProblem(*p);
-            return;
-        }
-    } catch (const platform::DbError& e) {
-        prompter_.tell(QStringLiteral("删除失败：") + e.text(), platform::MessageIcon::Warning);
+    std::optional<common::Refusal> refusal;
+    if (!common::tryDb([&] { refusal = store_.checkStoreDeletion(number); })) {
+        prompter_.tell(kDeleteFailed + common::kReadFailed, platform::MessageIcon::Warning);
         return;
     }
+    if (refusal) {
+        showProblem(*refusal);
+        return;
+    }
+    if (!prompter_.confirm(kConfirmStoreDeletion))
+        return;
+    // A cancelled or wrong password deletes nothing and writes nothing.
+    if (!admin::askOperationPassword(db_, prompter_, admin::guarded::kDeleteStore, this))
+        return;
+    const common::WriteOutcome outcome = store_.deleteStore(number);
+    if (!written(outcome, kDeleteFailed))
+        return;
     InitCatalogueWindow();
 }
 

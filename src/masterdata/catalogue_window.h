@@ -87,7 +87,12 @@ private:
                           void (CatalogueWindow::*handler)(const QString&));
     QLineEdit* lineEdit(const QString& name);
     QComboBox* comboBox(const QString& name, const QStringList& items = {});
-    void showProblem(const CatalogueProblem& problem);
+    void showProblem(const common::Refusal& problem);
+    // True when the write went through; else tells the refusal (focusing
+    // its field) or "<failedPrefix><plain message>" for a failure.
+    bool written(const common::SaveOutcome& outcome, const QString& failedPrefix);
+    bool written(const common::WriteOutcome& outcome, const QString& failedPrefix);
+    void tellUnwritten(const common::Refusal& refusal, bool failed, const QString& failedPrefix);
     void focusField(const QString& name);
 
     void fillTree();

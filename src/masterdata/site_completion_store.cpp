@@ -1,6 +1,7 @@
 #include "masterdata/site_completion_store.h"
 
 #include "platform/db/db.h"
+#include "common/store_transaction.h"
 
 namespace masterdata {
 
@@ -46,13 +47,14 @@ std::vector<CompletionRow> SiteCompletionStore::sitesOfProject(const QString& pr
         {projectName.trimmed()}));
 }
 
-void SiteCompletionStore::save(const std::vector<CompletionRow>& sites, const std::vector<CompletionRow>& projects)
+common::WriteOutcome SiteCompletionStore::save(const std::vector<CompletionRow>& sites,
+                                               const std::vector<CompletionRow>& projects)
 {
-    db_.ensureConnection();
-    platform::Transaction tx(db_);
-    writeFlags(db_, QStringLiteral("UPDATE 工地名称 SET 完结标志 = ? WHERE 工地名称 = ?"), sites);
-    writeFlags(db_, QStringLiteral("UPDATE 工程项目表 SET 完结标志 = ? WHERE 工程项目名称 = ?"), projects);
-    tx.commit();
+    return common::writeInTransaction(db_, [&] {
+        writeFlags(db_, QStringLiteral("UPDATE 工地名称 SET 完结标志 = ? WHERE 工地名称 = ?"), sites);
+        writeFlags(db_, QStringLiteral("UPDATE 工程项目表 SET 完结标志 = ? WHERE 工程项目名称 = ?"), projects);
+        return QStringList();
+    });
 }
 
 } // namespace masterdata

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/outcome.h"
+
 #include <QString>
 #include <vector>
 
@@ -16,8 +18,8 @@ struct CompletionRow {
 
 // 完结标志 of projects and sites as the completion window reads and writes
 // it, over every project and site whatever the user's data scope. The two
-// flags are independent: a project's never reaches its sites. Throws
-// platform::DbError.
+// flags are independent: a project's never reaches its sites. The lists
+// throw platform::DbError.
 class SiteCompletionStore {
 public:
     explicit SiteCompletionStore(platform::Db& db);
@@ -27,8 +29,8 @@ public:
 
     // Writes 1 or 0 for each named site, then each named project, in one
     // transaction: a failure leaves every flag as it was. Rows without a
-    // name are passed over.
-    void save(const std::vector<CompletionRow>& sites, const std::vector<CompletionRow>& projects);
+    // name are passed over. Failed when the database failed.
+    common::WriteOutcome save(const std::vector<CompletionRow>& sites, const std::vector<CompletionRow>& projects);
 
 private:
     platform::Db& db_;

@@ -3,6 +3,8 @@
 #include "common/names.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "common/read_or.h"
+#include "common/save_protocol.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -78,12 +80,12 @@ SiteCompletionWindow::SiteCompletionWindow(platform::Db& db, platform::Prompter&
     layout->addWidget(msf_);
     msf_->setMaximumHeight(120);
 
-    try {
+    const bool loaded = common::tryDb([&] {
         loadProjectList();
         loadProjectGrid();
-    } catch (const platform::DbError& e) {
-        prompter_.tell(QStringLiteral("读取项目列表失败：") + e.text(), platform::MessageIcon::Warning);
-    }
+    });
+    if (!loaded)
+        prompter_.tell(QStringLiteral("读取项目列表失败：") + common::kReadFailed, platform::MessageIcon::Warning);
 }
 
 QTreeWidget* SiteCompletionWindow::checkList(const QString& name, const QString& nameHeader)
@@ -137,11 +139,9 @@ void SiteCompletionWindow::loadProjectGrid()
 
 void SiteCompletionWindow::showProjectSites(const QString& projectName)
 {
-    try {
-        fillCheckList(list_, store_.sitesOfProject(projectName));
-    } catch (const platform::DbError& e) {
+    if (!common::tryDb([&] { fillCheckList(list_, store_.sitesOfProject(projectName)); })) {
         fillCheckList(list_, {});
-        prompter_.tell(QStringLiteral("读取工地列表失败：") + e.text(), platform::MessageIcon::Warning);
+        prompter_.tell(QStringLiteral("读取工地列表失败：") + common::kReadFailed, platform::MessageIcon::Warning);
     }
 }
 
@@ -155,12 +155,14 @@ void SiteCompletionWindow::projectTicked(QTreeWidgetItem* item)
 
 void SiteCompletionWindow::saveCompletionFlags()
 {
-    try {
-        store_.save(ticks(list_), ticks(listXm_));
-        loadProjectList();
-    } catch (const platform::DbError& e) {
-        prompter_.tell(QStringLiteral("保存失败，所有标志保持原样：") + e.text(), platform::MessageIcon::Warning);
+    const common::WriteOutcome outcome = store_.save(ticks(list_), ticks(listXm_));
+    if (!outcome.ok) {
+        prompter_.tell(QStringLiteral("保存失败，所有标志保持原样：") + outcome.refusal.message,
+                       platform::MessageIcon::Warning);
+        return;
     }
+    if (!common::tryDb([&] { loadProjectList(); }))
+        prompter_.tell(QStringLiteral("读取项目列表失败：") + common::kReadFailed, platform::MessageIcon::Warning);
 }
 
 } // namespace masterdata

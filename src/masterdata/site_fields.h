@@ -28,13 +28,6 @@ enum class EditMode { None = 0, New = 1, Edit = 2 };
 inline const QString kNothingToSave =
     QStringLiteral("没有需要保存的内容：请先点击“添加”，或在目录树中选择要修改的记录！");
 
-// A save refused before anything was written: the message, and which field
-// of the form the focus goes to (-1: it stays where it is).
-struct Refusal {
-    QString message;
-    int field = -1;
-};
-
 // Texts are stored trimmed and within their column's width; the check says
 // which field is too long.
 bool tooLong(const QString& text, int width);

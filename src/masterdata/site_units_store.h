@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/outcome.h"
 #include "masterdata/site_fields.h"
 
 #include <QString>
@@ -15,17 +16,14 @@ struct NumberedName {
     QString name;
 };
 
-// The outcome of a save in one of the three lists.
-struct ListSave {
-    bool saved = false;
-    Refusal refusal = {};   // when not saved (field -1: no field to focus)
-    int number = 0;         // the number a new row was stored under
-};
+// The field a refusal of a list save names: the row's name.
+inline const QString kListNameField = QStringLiteral("name");
 
 // Each site's requisition units (承包商), the pickers of each unit (提货人)
 // and the site's progress stages (工程进度表). Rows are numbered within
 // their site (pickers within site and unit); a new row takes the next free
-// number inside its save, whatever 添加 showed. Throws platform::DbError.
+// number inside its save, whatever 添加 showed. Writes answer with an
+// outcome (Failed when the database failed); reads throw platform::DbError.
 class SiteUnitsStore {
 public:
     static inline const QString kNoSite = QStringLiteral("请先在目录树中选择工地！");
@@ -43,15 +41,15 @@ public:
     int nextStageNumber(int site);
 
     // New mode inserts, Edit mode renames the row of that number; None
-    // writes nothing and says so.
-    ListSave saveUnit(EditMode mode, int site, int number, const QString& name);
-    ListSave savePicker(EditMode mode, int site, int unit, int number, const QString& name);
-    ListSave saveStage(EditMode mode, int site, int number, const QString& name);
+    // writes nothing and says so. Saved carries the row's number.
+    common::SaveOutcome saveUnit(EditMode mode, int site, int number, const QString& name);
+    common::SaveOutcome savePicker(EditMode mode, int site, int unit, int number, const QString& name);
+    common::SaveOutcome saveStage(EditMode mode, int site, int number, const QString& name);
 
     // A unit goes with its pickers, in one transaction.
-    void deleteUnit(int site, int unit);
-    void deletePicker(int site, int unit, int number);
-    void deleteStage(int site, int number);
+    common::WriteOutcome deleteUnit(int site, int unit);
+    common::WriteOutcome deletePicker(int site, int unit, int number);
+    common::WriteOutcome deleteStage(int site, int number);
 
 private:
     // A table of named rows numbered within their site (units, stages).
@@ -63,7 +61,8 @@ private:
         const char* fieldLabel;
         int width;
     };
-    ListSave saveSiteListRow(const SiteList& list, EditMode mode, int site, int number, const QString& name);
+    common::SaveOutcome saveSiteListRow(const SiteList& list, EditMode mode, int site, int number,
+                                        const QString& name);
     bool siteExists(int site);
 
     platform::Db& db_;

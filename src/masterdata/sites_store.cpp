@@ -2,6 +2,7 @@
 
 #include "common/number_format.h"
 #include "common/session.h"
+#include "common/store_transaction.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
 
@@ -9,6 +10,10 @@
 #include <map>
 
 namespace masterdata {
+
+using common::Refusal;
+using common::SaveOutcome;
+using common::WriteOutcome;
 
 namespace {
 
@@ -57,7 +62,56 @@ int rowsAffected(QSqlQuery query)
     return query.numRowsAffected();
 }
 
+const char* const kProjectFieldNames[ProjectForm::FieldCount] = {
+    "number",     "name",           "client",        "clientRepresentative", "clientPhone",
+    "supervisor", "supervisorRepresentative", "supervisorPhone", "builder", "materialBudget",
+    "labourBudget", "machineryBudget", "otherBudget"};
+
+const char* const kSiteFieldNames[SiteForm::FieldCount] = {
+    "number",  "name",   "floors",      "structure",      "quantity",    "unit",           "address",
+    "start",   "end",    "budget",      "receiptFlow",    "planReviewFlow", "projectName", "materialBudget",
+    "labourBudget", "machineryBudget", "otherBudget"};
+
+template <size_t N>
+int indexOfName(const char* const (&names)[N], const QString& name)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (name == QLatin1String(names[i]))
+            return int(i);
+    return -1;
+}
+
+Refusal projectRefusal(const QString& message, ProjectForm::Field field)
+{
+    return Refusal(message, ProjectForm::fieldName(field));
+}
+
+Refusal siteRefusal(const QString& message, SiteForm::Field field)
+{
+    return Refusal(message, SiteForm::fieldName(field));
+}
+
 } // namespace
+
+QString ProjectForm::fieldName(Field field)
+{
+    return QString::fromLatin1(kProjectFieldNames[field]);
+}
+
+int ProjectForm::fieldOf(const QString& name)
+{
+    return indexOfName(kProjectFieldNames, name);
+}
+
+QString SiteForm::fieldName(Field field)
+{
+    return QString::fromLatin1(kSiteFieldNames[field]);
+}
+
+int SiteForm::fieldOf(const QString& name)
+{
+    return indexOfName(kSiteFieldNames, name);
+}
 
 SitesStore::SitesStore(platform::Db& db, common::Session& session, QString contractFolder)
     : db_(db)
@@ -161,80 +215,80 @@ std::optional<Refusal> SitesStore::checkProject(const ProjectForm& form)
 {
     const QString number = form[ProjectForm::Number].trimmed();
     if (number.isEmpty())
-        return Refusal{QStringLiteral("工程项目编号不能为空！"), ProjectForm::Number};
+        return projectRefusal(QStringLiteral("工程项目编号不能为空！"), ProjectForm::Number);
     if (isNumericText(number))
-        return Refusal{QStringLiteral("工程项目编号必须是任意字符与数字的任意组合！"), ProjectForm::Number};
+        return projectRefusal(QStringLiteral("工程项目编号必须是任意字符与数字的任意组合！"), ProjectForm::Number);
     if (form[ProjectForm::Name].trimmed().isEmpty())
-        return Refusal{QStringLiteral("工程项目名称不能为空！"), ProjectForm::Name};
+        return projectRefusal(QStringLiteral("工程项目名称不能为空！"), ProjectForm::Name);
     for (int f = ProjectForm::Number; f <= ProjectForm::Builder; ++f)
         if (tooLong(form.fields[f], kTextWidth))
-            return Refusal{tooLongMessage(projectCaptions().at(f), kTextWidth), f};
+            return projectRefusal(tooLongMessage(projectCaptions().at(f), kTextWidth), ProjectForm::Field(f));
     return std::nullopt;
 }
 
 SaveOutcome SitesStore::saveProject(EditMode mode, const ProjectForm& form)
 {
     if (mode == EditMode::None)
-        return {SaveStatus::NothingToSave};
+        return SaveOutcome::refused(kNothingToSave);
     if (const auto refusal = checkProject(form))
-        return {SaveStatus::Refused, *refusal};
+        return SaveOutcome::refused(*refusal);
     const QString number = form[ProjectForm::Number].trimmed();
     const QString name = form[ProjectForm::Name].trimmed();
-    db_.ensureConnection();
-    platform::Transaction tx(db_);
-    const bool nameTaken = !db_.query(QStringLiteral("SELECT 工程项目编号 FROM 工程项目表 WHERE 工程项目名称 = ? "
-                                                     "AND 工程项目编号 <> ?"),
-                                      {name, number})
-                                .isEmpty();
-    if (nameTaken)
-        return {SaveStatus::Refused, {QStringLiteral("该工程项目名称已经存在！"), ProjectForm::Name}};
-    QVariantList values = projectValues(form);
-    if (mode == EditMode::New) {
-        if (db_.scalar(QStringLiteral("SELECT 工程项目编号 FROM 工程项目表 WHERE 工程项目编号 = ?"), {number}).isValid())
-            return {SaveStatus::Refused, {QStringLiteral("该工程项目编号已经存在！"), ProjectForm::Number}};
-        db_.exec(QStringLiteral("INSERT INTO 工程项目表(%1, 完结标志) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?, 1)")
-                     .arg(projectColumns().join(u',')),
-                 values);
-        tx.commit();
-        return {SaveStatus::Inserted};
-    }
-    // The number names the row and is never rewritten.
-    values.removeFirst();
-    values << number;
-    QStringList sets;
-    for (const QString& column : projectColumns().mid(1))
-        sets << column + QStringLiteral(" = ?");
-    const int changed = rowsAffected(db_.exec(
-        QStringLiteral("UPDATE 工程项目表 SET %1 WHERE 工程项目编号 = ?").arg(sets.join(u',')), values));
-    if (changed == 0)
-        return {SaveStatus::Refused, {QStringLiteral("该工程项目已不存在，请刷新后再试！"), -1}};
-    tx.commit();
-    return {SaveStatus::Updated};
+    return common::saveInTransaction(db_, [&] {
+        const bool nameTaken = !db_.query(QStringLiteral("SELECT 工程项目编号 FROM 工程项目表 WHERE 工程项目名称 = ? "
+                                                         "AND 工程项目编号 <> ?"),
+                                          {name, number})
+                                    .isEmpty();
+        if (nameTaken)
+            return SaveOutcome::refused(projectRefusal(QStringLiteral("该工程项目名称已经存在！"), ProjectForm::Name));
+        QVariantList values = projectValues(form);
+        if (mode == EditMode::New) {
+            if (db_.scalar(QStringLiteral("SELECT 工程项目编号 FROM 工程项目表 WHERE 工程项目编号 = ?"), {number})
+                    .isValid())
+                return SaveOutcome::refused(
+                    projectRefusal(QStringLiteral("该工程项目编号已经存在！"), ProjectForm::Number));
+            db_.exec(QStringLiteral("INSERT INTO 工程项目表(%1, 完结标志) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?, 1)")
+                         .arg(projectColumns().join(u',')),
+                     values);
+            return SaveOutcome::done(number);
+        }
+        // The number names the row and is never rewritten.
+        values.removeFirst();
+        values << number;
+        QStringList sets;
+        for (const QString& column : projectColumns().mid(1))
+            sets << column + QStringLiteral(" = ?");
+        const int changed = rowsAffected(db_.exec(
+            QStringLiteral("UPDATE 工程项目表 SET %1 WHERE 工程项目编号 = ?").arg(sets.join(u',')), values));
+        if (changed == 0)
+            return SaveOutcome::refused(QStringLiteral("该工程项目已不存在，请刷新后再试！"));
+        return SaveOutcome::done(number);
+    });
 }
 
 std::optional<Refusal> SitesStore::checkSite(const SiteForm& form)
 {
     if (form[SiteForm::Name].trimmed().isEmpty())
-        return Refusal{QStringLiteral("工地名称不能为空！"), SiteForm::Name};
+        return siteRefusal(QStringLiteral("工地名称不能为空！"), SiteForm::Name);
     if (form[SiteForm::Start].trimmed().isEmpty())
-        return Refusal{QStringLiteral("开始日期不能为空！"), SiteForm::Start};
+        return siteRefusal(QStringLiteral("开始日期不能为空！"), SiteForm::Start);
     if (form[SiteForm::End].trimmed().isEmpty())
-        return Refusal{QStringLiteral("计划竣工日期不能为空！"), SiteForm::End};
+        return siteRefusal(QStringLiteral("计划竣工日期不能为空！"), SiteForm::End);
     if (!parseDateText(form[SiteForm::Start]).isValid())
-        return Refusal{kDateMessage, SiteForm::Start};
+        return siteRefusal(kDateMessage, SiteForm::Start);
     if (!parseDateText(form[SiteForm::End]).isValid())
-        return Refusal{kDateMessage, SiteForm::End};
+        return siteRefusal(kDateMessage, SiteForm::End);
     if (form[SiteForm::ReceiptFlow].trimmed().isEmpty())
-        return Refusal{QStringLiteral("请选择材料入库流程！"), SiteForm::ReceiptFlow};
+        return siteRefusal(QStringLiteral("请选择材料入库流程！"), SiteForm::ReceiptFlow);
     if (form[SiteForm::ProjectName].trimmed().isEmpty())
-        return Refusal{QStringLiteral("请选择该工地所属的上层项目名称！"), -1};
+        return Refusal(QStringLiteral("请选择该工地所属的上层项目名称！"));
     const std::pair<SiteForm::Field, QString> texts[] = {
         {SiteForm::Name, QStringLiteral("工地名称")},   {SiteForm::Structure, QStringLiteral("结构")},
         {SiteForm::Unit, QStringLiteral("单位")},       {SiteForm::Address, QStringLiteral("项目地址")},
         {SiteForm::ReceiptFlow, QStringLiteral("材料入库流程")}};
     for (const auto& [field, caption] : texts)
         if (tooLong(form[field], kTextWidth))
-            return Refusal{tooLongMessage(caption, kTextWidth), field};
+            return siteRefusal(tooLongMessage(caption, kTextWidth), field);
     return std::nullopt;
 }
 
@@ -264,73 +318,73 @@ SaveOutcome SitesStore::saveSite(EditMode mode, const SiteForm& form)
         "楼层, 结构, 建筑面积, 项目地址, 开始日期, 竣工日期, 预算金额, 材料入库流程, 工程项目编号, 计划审核流程, "
         "材料费预算, 人工费预算, 机械费预算, 其它费预算, 单位");
     if (mode == EditMode::None)
-        return {SaveStatus::NothingToSave};
+        return SaveOutcome::refused(kNothingToSave);
     if (const auto refusal = checkSite(form))
-        return {SaveStatus::Refused, *refusal};
+        return SaveOutcome::refused(*refusal);
     const QString name = form[SiteForm::Name].trimmed();
     // Users' site lists are stored comma-separated: such a name would split
     // into other sites there. A saved site keeps its name, so only a new one
     // is checked.
     if (mode == EditMode::New && name.contains(kSiteListSeparator))
-        return {SaveStatus::Refused, {kCommaInName, SiteForm::Name}};
-    db_.ensureConnection();
-    platform::Transaction tx(db_);
-    const QVariant project =
-        db_.scalar(QStringLiteral("SELECT 工程项目编号 FROM 工程项目表 WHERE 工程项目名称 = ? "
-                                  "ORDER BY 工程项目编号 LIMIT 1"),
-                   {form[SiteForm::ProjectName].trimmed()});
-    if (!project.isValid())
-        return {SaveStatus::Refused,
-                {QStringLiteral("所属工程项目不存在，请从下拉框中选择所属工程项目！"), SiteForm::ProjectName}};
-    QVariantList values = siteValues(form, project.toString());
+        return SaveOutcome::refused(siteRefusal(kCommaInName, SiteForm::Name));
+    return common::saveInTransaction(db_, [&] {
+        const QVariant project =
+            db_.scalar(QStringLiteral("SELECT 工程项目编号 FROM 工程项目表 WHERE 工程项目名称 = ? "
+                                      "ORDER BY 工程项目编号 LIMIT 1"),
+                       {form[SiteForm::ProjectName].trimmed()});
+        if (!project.isValid())
+            return SaveOutcome::refused(siteRefusal(
+                QStringLiteral("所属工程项目不存在，请从下拉框中选择所属工程项目！"), SiteForm::ProjectName));
+        QVariantList values = siteValues(form, project.toString());
 
-    if (mode == EditMode::New) {
-        if (db_.scalar(QStringLiteral("SELECT 工地编号 FROM 工地名称 WHERE 工地名称 = ?"), {name}).isValid())
-            return {SaveStatus::Refused, {QStringLiteral("该工地名称已经存在，请检查！"), SiteForm::Name}};
-        const int number = db_.scalar(QStringLiteral("SELECT MAX(工地编号) FROM 工地名称")).toInt() + 1;
-        values.prepend(name);
-        values.prepend(number);
-        db_.exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称, %1) "
-                                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                     .arg(columns),
-                 values);
-        tx.commit();
-        return {SaveStatus::Inserted, {}, number};
-    }
-    // The name is locked for a saved site: every other table names the site
-    // by it, so it is never rewritten here.
-    const int number = int(common::leadingNumber(form[SiteForm::Number]));
-    QStringList sets;
-    for (const QString& column : columns.split(QStringLiteral(", ")))
-        sets << column + QStringLiteral(" = ?");
-    values << number;
-    const int changed =
-        rowsAffected(db_.exec(QStringLiteral("UPDATE 工地名称 SET %1 WHERE 工地编号 = ?").arg(sets.join(u',')), values));
-    if (changed == 0)
-        return {SaveStatus::Refused, {QStringLiteral("该工地已不存在，请刷新后再试！"), -1}};
-    tx.commit();
-    return {SaveStatus::Updated, {}, number};
+        if (mode == EditMode::New) {
+            if (db_.scalar(QStringLiteral("SELECT 工地编号 FROM 工地名称 WHERE 工地名称 = ?"), {name}).isValid())
+                return SaveOutcome::refused(
+                    siteRefusal(QStringLiteral("该工地名称已经存在，请检查！"), SiteForm::Name));
+            const int number = db_.scalar(QStringLiteral("SELECT MAX(工地编号) FROM 工地名称")).toInt() + 1;
+            values.prepend(name);
+            values.prepend(number);
+            db_.exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称, %1) "
+                                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                         .arg(columns),
+                     values);
+            return SaveOutcome::done(QString::number(number));
+        }
+        // The name is locked for a saved site: every other table names the site
+        // by it, so it is never rewritten here.
+        const int number = int(common::leadingNumber(form[SiteForm::Number]));
+        QStringList sets;
+        for (const QString& column : columns.split(QStringLiteral(", ")))
+            sets << column + QStringLiteral(" = ?");
+        values << number;
+        const int changed = rowsAffected(
+            db_.exec(QStringLiteral("UPDATE 工地名称 SET %1 WHERE 工地编号 = ?").arg(sets.join(u',')), values));
+        if (changed == 0)
+            return SaveOutcome::refused(QStringLiteral("该工地已不存在，请刷新后再试！"));
+        return SaveOutcome::done(QString::number(number));
+    });
 }
 
-void SitesStore::addSiteToUser(const QString& siteName)
+WriteOutcome SitesStore::addSiteToUser(const QString& siteName)
 {
     const QString name = siteName.trimmed();
-    db_.ensureConnection();
-    {
-        platform::Transaction tx(db_);
+    const WriteOutcome written = common::writeInTransaction(db_, [&] {
         const QString list =
             text(db_.scalar(QStringLiteral("SELECT GdList FROM 用户表 WHERE PersonID = ?"), {session_.personId}));
         if (!common::splitStoredList(list).contains(name)) {
             db_.exec(QStringLiteral("UPDATE 用户表 SET GdList = ? WHERE PersonID = ?"),
                      {list + name + u',', session_.personId});
         }
-        tx.commit();
-    }
+        return QStringList();
+    });
+    if (!written.ok)
+        return written;
     // A user who ticked no site sees the fallback site; it stays in his
     // scope beside the new one.
     if (session_.sites.isEmpty())
         session_.sites << common::Session::kFallbackSite;
     session_.addSite(name);
+    return written;
 }
 
 std::optional<admin::SiteDeletion> SitesStore::deleteSite(int number)
@@ -357,10 +411,10 @@ std::optional<ProjectDeletion> SitesStore::deleteProject(const QString& number)
     for (const admin::SiteDeletion& site : outcome.sites)
         if (!site.deleted)
             return outcome;
-    platform::Transaction tx(db_);
-    db_.exec(QStringLiteral("DELETE FROM 工程项目表 WHERE 工程项目编号 = ?"), {key});
-    tx.commit();
-    outcome.projectDeleted = true;
+    outcome.projectDeleted = common::writeInTransaction(db_, [&] {
+                                 db_.exec(QStringLiteral("DELETE FROM 工程项目表 WHERE 工程项目编号 = ?"), {key});
+                                 return QStringList();
+                             }).ok;
     return outcome;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/site_cascade.h"
+#include "common/outcome.h"
 #include "masterdata/site_fields.h"
 
 #include <QString>
@@ -17,6 +18,10 @@ namespace masterdata {
 struct ProjectForm {
     enum Field { Number, Name, Client, ClientRepresentative, ClientPhone, Supervisor, SupervisorRepresentative,
                  SupervisorPhone, Builder, MaterialBudget, LabourBudget, MachineryBudget, OtherBudget, FieldCount };
+    // The name a refusal gives a field (common::Refusal::field), and back
+    // (-1 for a name of no field).
+    static QString fieldName(Field field);
+    static int fieldOf(const QString& name);
     QString fields[FieldCount];
     QString& operator[](Field f) { return fields[f]; }
     const QString& operator[](Field f) const { return fields[f]; }
@@ -27,6 +32,8 @@ struct SiteForm {
     enum Field { Number, Name, Floors, Structure, Quantity, Unit, Address, Start, End, Budget, ReceiptFlow,
                  PlanReviewFlow, ProjectName, MaterialBudget, LabourBudget, MachineryBudget, OtherBudget,
                  FieldCount };
+    static QString fieldName(Field field);
+    static int fieldOf(const QString& name);
     QString fields[FieldCount];
     QString& operator[](Field f) { return fields[f]; }
     const QString& operator[](Field f) const { return fields[f]; }
@@ -43,14 +50,6 @@ struct ProjectNode {
     std::vector<SiteNode> sites;
 };
 
-enum class SaveStatus { Inserted, Updated, NothingToSave, Refused };
-
-struct SaveOutcome {
-    SaveStatus status = SaveStatus::NothingToSave;
-    Refusal refusal = {};
-    int siteNumber = 0;   // the number a new site was stored under
-};
-
 // What a project deletion did: the outcome of each of its sites, and
 // whether the project row itself went.
 struct ProjectDeletion {
@@ -60,7 +59,8 @@ struct ProjectDeletion {
 
 // Projects (工程项目表) and their sites (工地名称) as the sites and projects
 // window reads and writes them. Every value is bound; every write is one
-// transaction. Throws platform::DbError when the database fails.
+// transaction and answers with an outcome (Failed when the database
+// failed); the reads throw platform::DbError.
 class SitesStore {
 public:
     static inline const QString kDateMessage =
@@ -79,13 +79,15 @@ public:
     // The number 添加 offers: one above the highest in use.
     int nextSiteNumber();
 
-    SaveOutcome saveProject(EditMode mode, const ProjectForm& form);
+    // Nothing pending (EditMode::None) is refused with kNothingToSave.
+    // Saved carries the project's number.
+    common::SaveOutcome saveProject(EditMode mode, const ProjectForm& form);
     // A new site takes the next free number inside its transaction: the
-    // number 添加 showed is only a preview.
-    SaveOutcome saveSite(EditMode mode, const SiteForm& form);
+    // number 添加 showed is only a preview. Saved carries the site's number.
+    common::SaveOutcome saveSite(EditMode mode, const SiteForm& form);
     // The logged-in user takes a new site into his care: it joins his stored
-    // site list and, at once, his running data scope.
-    void addSiteToUser(const QString& siteName);
+    // site list and, once that is written, his running data scope.
+    common::WriteOutcome addSiteToUser(const QString& siteName);
 
     // The cascade over one site, found by its number: its stored name is
     // what the other tables are matched on. Nothing when there is no such site.
@@ -96,8 +98,8 @@ public:
     std::optional<ProjectDeletion> deleteProject(const QString& number);
 
 private:
-    std::optional<Refusal> checkProject(const ProjectForm& form);
-    std::optional<Refusal> checkSite(const SiteForm& form);
+    std::optional<common::Refusal> checkProject(const ProjectForm& form);
+    std::optional<common::Refusal> checkSite(const SiteForm& form);
     QVariantList siteValues(const SiteForm& form, const QString& projectNumber);
 
     platform::Db& db_;

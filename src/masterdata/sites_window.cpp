@@ -5,6 +5,8 @@
 #include "admin/site_cascade.h"
 #include "ui/enter_walk.h"
 #include "common/number_format.h"
+#include "common/read_or.h"
+#include "common/save_protocol.h"
 #include "common/session.h"
 #include "ui/widgets.h"
 #include "platform/db/db.h"
@@ -406,11 +408,8 @@ void SitesWindow::refillProjectList()
     // Every project, finished ones too, as the database has them now.
     const QString current = cmbSsXm_->currentText();
     QStringList names;
-    try {
-        names = store_.projectNames();
-    } catch (const platform::DbError&) {
+    if (!common::tryDb([&] { names = store_.projectNames(); }))
         return;  // the list keeps what it has
-    }
     const QSignalBlocker block(cmbSsXm_);
     cmbSsXm_->clear();
     cmbSsXm_->addItems(names);
@@ -435,19 +434,16 @@ void SitesWindow::refreshProjectTree()
     auto* root = new QTreeWidgetItem(tree_, {QStringLiteral("项目工地目录树")});
     root->setData(0, kKeyRole, QStringLiteral("Bh"));
     root->setData(0, kKindRole, RootNode);
-    try {
-        for (const ProjectNode& project : store_.projectTree()) {
-            auto* node = new QTreeWidgetItem(root, {project.name});
-            node->setData(0, kKeyRole, QStringLiteral("bh") + project.number);
-            node->setData(0, kKindRole, ProjectNodeKind);
-            for (const SiteNode& site : project.sites) {
-                auto* leaf = new QTreeWidgetItem(node, {site.name});
-                leaf->setData(0, kKeyRole, QStringLiteral("bh%1").arg(site.number));
-                leaf->setData(0, kKindRole, SiteNodeKind);
-            }
+    // A tree that cannot be read shows its root; the next refresh tries again.
+    for (const ProjectNode& project : common::readOr([&] { return store_.projectTree(); }, {})) {
+        auto* node = new QTreeWidgetItem(root, {project.name});
+        node->setData(0, kKeyRole, QStringLiteral("bh") + project.number);
+        node->setData(0, kKindRole, ProjectNodeKind);
+        for (const SiteNode& site : project.sites) {
+            auto* leaf = new QTreeWidgetItem(node, {site.name});
+            leaf->setData(0, kKeyRole, QStringLiteral("bh%1").arg(site.number));
+            leaf->setData(0, kKindRole, SiteNodeKind);
         }
-    } catch (const platform::DbError&) {
-        // The tree keeps what it has; the next refresh tries again.
     }
     for (QLineEdit* edit : txtxm_)
         edit->clear();
@@ -481,14 +477,13 @@ void SitesWindow::nodeClicked(QTreeWidgetItem* item)
     for (int i = 1; i <= 3; ++i)
         clearGrid(fgd1_[i]);
     currentProjectNo_ = item->data(0, kKeyRole).toString().mid(2);
-    try {
+    // A failed read leaves the page with what was filled so far.
+    common::tryDb([&] {
         if (item->data(0, kKindRole).toInt() == SiteNodeKind)
             loadSitePage(currentProjectNo_, item->text(0));
         else
             loadProjectPage(currentProjectNo_, item->text(0));
-    } catch (const platform::DbError&) {
-        // The page keeps what was filled so far.
-    }
+    });
 }
 
 void SitesWindow::loadProjectPage(const QString& number, const QString& text)
@@ -576,12 +571,27 @@ SiteForm SitesWindow::siteForm() const
     return form;
 }
 
-void SitesWindow::showRefusal(const Refusal& refusal, const std::function<QWidget*(int)>& fieldWidget)
+bool SitesWindow::saved(const common::SaveOutcome& outcome,
+                        const std::function<QWidget*(const QString&)>& fieldWidget)
 {
-    prompter_.tell(refusal.message);
-    if (refusal.field >= 0)
-        if (QWidget* widget = fieldWidget(refusal.field))
+    if (outcome.saved())
+        return true;
+    if (outcome.status == common::SaveOutcome::Status::Failed) {
+        prompter_.tell(outcome.refusal.message, platform::MessageIcon::Warning);
+        return false;
+    }
+    prompter_.tell(outcome.refusal.message);
+    if (!outcome.refusal.field.isEmpty())
+        if (QWidget* widget = fieldWidget(outcome.refusal.field))
             widget->setFocus();
+    return false;
+}
+
+bool SitesWindow::written(const common::WriteOutcome& outcome)
+{
+    if (!outcome.ok)
+        prompter_.tell(outcome.refusal.message, platform::MessageIcon::Warning);
+    return outcome.ok;
 }
 
 bool SitesWindow::askToContinue(const QString& title)
@@ -600,11 +610,10 @@ void SitesWindow::runCommand(int index)
         &SitesWindow::refreshProjectPage};
     if (index < 0 || index >= 17)
         return;
-    try {
-        (this->*branches[index])();
-    } catch (const platform::DbError& e) {
-        prompter_.tell(QStringLiteral("数据库操作失败，请稍后再试：") + e.text(), platform::MessageIcon::Warning);
-    }
+    // The reads of a command (lists, previews) that fail end it with a
+    // plain message; its writes answer for themselves.
+    if (!common::tryDb([&] { (this->*branches[index])(); }))
+        prompter_.tell(common::kReadFailed, platform::MessageIcon::Warning);
 }
 
 void SitesWindow::newSite()
@@ -624,31 +633,28 @@ void SitesWindow::newSite()
 void SitesWindow::saveSite()
 {
     const SiteForm form = siteForm();
-    const SaveOutcome outcome = store_.saveSite(mode_, form);
-    if (outcome.status == SaveStatus::NothingToSave) {
-        prompter_.tell(kNothingToSave);
+    const bool inserting = mode_ == EditMode::New;
+    const common::SaveOutcome outcome = store_.saveSite(mode_, form);
+    const bool stored = saved(outcome, [this](const QString& field) -> QWidget* {
+        switch (SiteForm::fieldOf(field)) {
+        case SiteForm::Name: return text1_[1];
+        case SiteForm::Start: return txtRq_[0];
+        case SiteForm::End: return txtRq_[1];
+        case SiteForm::ReceiptFlow: return cmbRkLc_;
+        case SiteForm::ProjectName: return cmbSsXm_;
+        case SiteForm::Structure: return text1_[7];
+        case SiteForm::Address: return text1_[9];
+        case SiteForm::Unit: return cmbdw_;
+        default: return nullptr;
+        }
+    });
+    if (!stored)
         return;
-    }
-    if (outcome.status == SaveStatus::Refused) {
-        showRefusal(outcome.refusal, [this](int field) -> QWidget* {
-            switch (field) {
-            case SiteForm::Name: return text1_[1];
-            case SiteForm::Start: return txtRq_[0];
-            case SiteForm::End: return txtRq_[1];
-            case SiteForm::ReceiptFlow: return cmbRkLc_;
-            case SiteForm::ProjectName: return cmbSsXm_;
-            case SiteForm::Structure: return text1_[7];
-            case SiteForm::Address: return text1_[9];
-            case SiteForm::Unit: return cmbdw_;
-            default: return nullptr;
-            }
-        });
-        return;
-    }
-    if (outcome.status == SaveStatus::Inserted) {
-        text1_[0]->setText(QString::number(outcome.siteNumber));
-        if (prompter_.ask(appTitle(), QStringLiteral("是否让当前用户管理该工地？")))
-            store_.addSiteToUser(form[SiteForm::Name]);
+    if (inserting) {
+        text1_[0]->setText(outcome.number);
+        if (prompter_.ask(appTitle(), QStringLiteral("是否让当前用户管理该工地？"))
+            && !written(store_.addSiteToUser(form[SiteForm::Name])))
+            return;
     }
     if (askToContinue(appTitle())) {
         runCommand(0);
@@ -674,16 +680,15 @@ void SitesWindow::newProject()
 
 void SitesWindow::saveProject()
 {
-    const SaveOutcome outcome = store_.saveProject(mode_, projectForm());
-    if (outcome.status == SaveStatus::NothingToSave) {
-        prompter_.tell(kNothingToSave);
+    const bool inserting = mode_ == EditMode::New;
+    const common::SaveOutcome outcome = store_.saveProject(mode_, projectForm());
+    const bool stored = saved(outcome, [this](const QString& field) -> QWidget* {
+        const int index = ProjectForm::fieldOf(field);
+        return index < 0 ? nullptr : txtxm_[index];
+    });
+    if (!stored)
         return;
-    }
-    if (outcome.status == SaveStatus::Refused) {
-        showRefusal(outcome.refusal, [this](int field) { return txtxm_[field]; });
-        return;
-    }
-    if (outcome.status == SaveStatus::Inserted) {
+    if (inserting) {
         if (askToContinue(appTitle())) {
             runCommand(2);
             return;
@@ -774,11 +779,8 @@ void SitesWindow::loadUnitPickers()
     currentUnitNo_ = numberIn(text1_[2]);
     text1_[6]->clear();
     text1_[4]->clear();
-    try {
-        fillGrid(fgd1_[2], kPickerHeaders, units_.pickers(numberIn(text1_[0]), currentUnitNo_));
-    } catch (const platform::DbError&) {
-        fillGrid(fgd1_[2], kPickerHeaders, {});
-    }
+    fillGrid(fgd1_[2], kPickerHeaders,
+             common::readOr([&] { return units_.pickers(numberIn(text1_[0]), currentUnitNo_); }, {}));
 }
 
 void SitesWindow::showPickerRow()
@@ -809,11 +811,9 @@ void SitesWindow::newUnit()
 
 void SitesWindow::saveUnit()
 {
-    const ListSave saved = units_.saveUnit(mode_, currentSiteNo_, numberIn(text1_[2]), text1_[3]->text());
-    if (!saved.saved) {
-        showRefusal(saved.refusal, [this](int) { return text1_[3]; });
+    if (!saved(units_.saveUnit(mode_, currentSiteNo_, numberIn(text1_[2]), text1_[3]->text()),
+               [this](const QString&) { return text1_[3]; }))
         return;
-    }
     loadSiteUnitsAndStages();
     if (askToContinue(appTitle())) {
         runCommand(3);
@@ -827,7 +827,8 @@ void SitesWindow::deleteUnit()
 {
     if (trimmed(text1_[2]).isEmpty())
         return;
-    units_.deleteUnit(numberIn(text1_[0]), numberIn(text1_[2]));
+    if (!written(units_.deleteUnit(numberIn(text1_[0]), numberIn(text1_[2]))))
+        return;
     loadUnitPickers();
     loadSiteUnitsAndStages();
     showPickerRow();
@@ -846,12 +847,9 @@ void SitesWindow::newPicker()
 
 void SitesWindow::savePicker()
 {
-    const ListSave saved =
-        units_.savePicker(mode_, currentSiteNo_, currentUnitNo_, numberIn(text1_[6]), text1_[4]->text());
-    if (!saved.saved) {
-        showRefusal(saved.refusal, [this](int) { return text1_[4]; });
+    if (!saved(units_.savePicker(mode_, currentSiteNo_, currentUnitNo_, numberIn(text1_[6]), text1_[4]->text()),
+               [this](const QString&) { return text1_[4]; }))
         return;
-    }
     loadUnitPickers();
     if (askToContinue(platform::kPromptTitle)) {
         runCommand(6);
@@ -865,7 +863,8 @@ void SitesWindow::deletePicker()
 {
     if (trimmed(text1_[6]).isEmpty())
         return;
-    units_.deletePicker(numberIn(text1_[0]), numberIn(text1_[2]), numberIn(text1_[6]));
+    if (!written(units_.deletePicker(numberIn(text1_[0]), numberIn(text1_[2]), numberIn(text1_[6]))))
+        return;
     loadUnitPickers();
 }
 
@@ -879,11 +878,9 @@ void SitesWindow::newStage()
 
 void SitesWindow::saveStage()
 {
-    const ListSave saved = units_.saveStage(mode_, currentSiteNo_, numberIn(text1_[11]), text1_[12]->text());
-    if (!saved.saved) {
-        showRefusal(saved.refusal, [this](int) { return text1_[12]; });
+    if (!saved(units_.saveStage(mode_, currentSiteNo_, numberIn(text1_[11]), text1_[12]->text()),
+               [this](const QString&) { return text1_[12]; }))
         return;
-    }
     loadSiteUnitsAndStages();
     if (askToContinue(appTitle())) {
         runCommand(12);
@@ -897,7 +894,8 @@ void SitesWindow::deleteStage()
 {
     if (trimmed(text1_[11]).isEmpty())
         return;
-    units_.deleteStage(numberIn(text1_[0]), numberIn(text1_[11]));
+    if (!written(units_.deleteStage(numberIn(text1_[0]), numberIn(text1_[11]))))
+        return;
     loadSiteUnitsAndStages();
 }
 

@@ -62,7 +62,11 @@ private:
     void setStartToday();
     ProjectForm projectForm() const;
     SiteForm siteForm() const;
-    void showRefusal(const Refusal& refusal, const std::function<QWidget*(int)>& fieldWidget);
+    // True for a saved outcome; else tells the refusal (focusing the widget
+    // of its field) or the failure.
+    bool saved(const common::SaveOutcome& outcome, const std::function<QWidget*(const QString&)>& fieldWidget);
+    // True for a done write; else tells why not.
+    bool written(const common::WriteOutcome& outcome);
     bool askToContinue(const QString& title);
 
     // The three panels.

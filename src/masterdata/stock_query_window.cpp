@@ -1,5 +1,6 @@
 #include "masterdata/stock_query_window.h"
 
+#include "common/read_or.h"
 #include "ui/window_registry.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
@@ -181,7 +182,8 @@ bool StockQueryWindow::eventFilter(QObject* watched, QEvent* event)
 void StockQueryWindow::enteredFilter(int index)
 {
     const QString category = cmb_[0]->currentText();
-    try {
+    // A list that cannot be read stays empty.
+    common::tryDb([&] {
         switch (index) {
         case 3:
             if (category.isEmpty()) {
@@ -216,9 +218,7 @@ void StockQueryWindow::enteredFilter(int index)
         default:
             break;
         }
-    } catch (const platform::DbError&) {
-        // A list that cannot be read stays empty.
-    }
+    });
 }
 
 StockQueryFilters StockQueryWindow::filters() const
@@ -268,9 +268,7 @@ void StockQueryWindow::ResetStockGrid()
 bool StockQueryWindow::RunStockQuery()
 {
     StockQueryResult result;
-    try {
-        result = store_.query(filters());
-    } catch (const platform::DbError&) {
+    if (!common::tryDb([&] { result = store_.query(filters()); })) {
         prompter_.tell(kQueryFailed);
         return false;
     }
@@ -311,12 +309,8 @@ void StockQueryWindow::PrintStockList()
             cells << (grid_->item(r, c) ? grid_->item(r, c)->text() : QString());
         rows.push_back(cells);
     }
-    try {
-        store_.fillPrintTable(session_.userTempTable(), rows);
-    } catch (const platform::DbError& e) {
-        qWarning("stock list print: %s", qPrintable(e.text()));
+    if (!common::tryDb([&] { store_.fillPrintTable(session_.userTempTable(), rows); }))
         return;
-    }
     common::PrintRequest request;
     request.workTable = session_.userTempTable();
     request.reportFile = StockQueryStore::kReportFile;

@@ -154,7 +154,7 @@ common::SaveOutcome StocktakeStore::save(const StocktakeDraft& d, const common::
     const common::StockAnswers create = answers.answered ? common::StockAnswers(answers.yes) : std::nullopt;
     return common::saveInTransaction(db_, [&] {
         if (const auto problem = check(d))
-            throw common::Refused(*problem);
+            return common::SaveOutcome::refused(*problem);
         const QDate date = *common::recognisedDate(d.dateText);
         const std::vector<common::StockLine> postings = stockLines(d);
         const common::StoredDocument stored = documents_.open({}, {}, {});

@@ -7,6 +7,7 @@
 #include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "common/read_or.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -152,7 +153,8 @@ bool StocktakeWindow::eventFilter(QObject* watched, QEvent* event)
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
         return DocumentWindow::eventFilter(watched, event);
-    try {
+    // A list that cannot be read stays as it was.
+    common::tryDb([&] {
         if (focusIn && watched == subclass_) {
             if (category_->currentText().trimmed().isEmpty()) {
                 prompter().tell(kChooseFirstCategory);
@@ -166,9 +168,7 @@ bool StocktakeWindow::eventFilter(QObject* watched, QEvent* event)
             if (const auto problem = store_.storeProblem(header_.text(QStringLiteral("storeName"))))
                 prompter().tell(problem->message);
         }
-    } catch (const platform::DbError&) {
-        // A list that cannot be read stays as it was.
-    }
+    });
     return DocumentWindow::eventFilter(watched, event);
 }
 
@@ -193,10 +193,7 @@ void StocktakeWindow::finishEditing()
 void StocktakeWindow::startDocument()
 {
     header_.lockForShown(false);
-    try {
-        header_.setText(QStringLiteral("number"), store_.previewNumber());
-    } catch (const platform::DbError&) {
-    }
+    header_.setText(QStringLiteral("number"), store_.previewNumber());
     header_.setDate(QStringLiteral("date"), db_.serverToday());
     header_.setText(QStringLiteral("maker"), session_.personName);
     if (links_.pickStore)
@@ -257,13 +254,13 @@ common::SaveOutcome StocktakeWindow::saveDocument(const common::Answers& answers
 
 void StocktakeWindow::printDocument(const QString& number)
 {
-    try {
-        if (number.isEmpty() || !store_.fillPrintTable(session_.userTempTable(), number)) {
-            prompter().tell(kNothingToPrint);
-            return;
-        }
-    } catch (const platform::DbError&) {
+    bool filled = false;
+    if (!common::tryDb([&] { filled = !number.isEmpty() && store_.fillPrintTable(session_.userTempTable(), number); })) {
         prompter().tell(QStringLiteral("打印数据出错！"));
+        return;
+    }
+    if (!filled) {
+        prompter().tell(kNothingToPrint);
         return;
     }
     common::PrintRequest request;
@@ -345,11 +342,11 @@ void StocktakeWindow::setLineCells(int row, const StocktakeLine& line, bool numb
 bool StocktakeWindow::LoadAll()
 {
     std::vector<StocktakeLine> lines;
-    try {
+    const bool read = common::tryDb([&] {
         lines = store_.allLines(header_.text(QStringLiteral("storeName")), category_->currentText(), subclass_->currentText());
-    } catch (const platform::DbError&) {
+    });
+    if (!read)
         return false;
-    }
     grid_->reset(int(lines.size()));
     for (size_t n = 0; n < lines.size(); ++n)
         setLineCells(int(n), lines[n], false);
@@ -373,12 +370,11 @@ void StocktakeWindow::chooseOption(int option)
         category_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    try {
-        if (const auto problem = store_.storeProblem(header_.text(QStringLiteral("storeName")))) {
-            refuse(problem->message);
-            return;
-        }
-    } catch (const platform::DbError&) {
+    std::optional<common::Refusal> problem;
+    if (!common::tryDb([&] { problem = store_.storeProblem(header_.text(QStringLiteral("storeName"))); }))
+        return;
+    if (problem) {
+        refuse(problem->message);
         return;
     }
     batch_->setVisible(option == 0);
@@ -406,43 +402,38 @@ void StocktakeWindow::deleteLine()
 
 std::optional<int> StocktakeWindow::storeNumber()
 {
-    try {
-        return store_.countedStoreNumber(header_.text(QStringLiteral("storeName")));
-    } catch (const platform::DbError&) {
-        return std::nullopt;
-    }
+    return common::readOr([&] { return store_.countedStoreNumber(header_.text(QStringLiteral("storeName"))); },
+                          std::nullopt);
 }
 
 QStringList StocktakeWindow::namesForLines()
 {
     const std::optional<int> store = storeNumber();
-    try {
-        return store ? store_.lineNames(category_->currentText(), *store) : QStringList();
-    } catch (const platform::DbError&) {
-        return {};
-    }
+    return common::readOr(
+        [&] { return store ? store_.lineNames(category_->currentText(), *store) : QStringList(); }, {});
 }
 
 QStringList StocktakeWindow::specsForLine(int row)
 {
     const std::optional<int> store = storeNumber();
-    try {
-        return store ? store_.lineSpecs(grid_->text(row, kColName), category_->currentText(), *store) : QStringList();
-    } catch (const platform::DbError&) {
-        return {};
-    }
+    return common::readOr(
+        [&] {
+            return store ? store_.lineSpecs(grid_->text(row, kColName), category_->currentText(), *store)
+                         : QStringList();
+        },
+        {});
 }
 
 QStringList StocktakeWindow::unitsForLine(int row)
 {
     const std::optional<int> store = storeNumber();
-    try {
-        return store ? store_.lineUnits(grid_->text(row, kColName), grid_->text(row, kColSpec),
-                                        category_->currentText(), *store)
-                     : QStringList();
-    } catch (const platform::DbError&) {
-        return {};
-    }
+    return common::readOr(
+        [&] {
+            return store ? store_.lineUnits(grid_->text(row, kColName), grid_->text(row, kColSpec),
+                                            category_->currentText(), *store)
+                         : QStringList();
+        },
+        {});
 }
 
 // ------------------------------------------------------------ line grid
@@ -497,10 +488,7 @@ void StocktakeWindow::lineCommitted(int row, int column)
     grid_->setText(row, kColUnit, unitsForLine(row).value(0));
     double book = 0;
     if (const std::optional<int> store = storeNumber()) {
-        try {
-            book = store_.bookQuantity(name, spec, category_->currentText(), *store);
-        } catch (const platform::DbError&) {
-        }
+        book = common::readOr([&] { return store_.bookQuantity(name, spec, category_->currentText(), *store); }, 0.0);
     }
     grid_->setText(row, kColBook, common::plainNumber(book));
 }

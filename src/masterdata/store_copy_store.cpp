@@ -3,12 +3,14 @@
 #include "admin/operation_password.h"
 #include "common/row_ids.h"
 #include "common/session.h"
+#include "common/store_transaction.h"
 #include "masterdata/catalogue_store.h"
 #include "platform/db/db.h"
 
+using common::Refusal;
+using common::WriteOutcome;
 using platform::Db;
 using platform::Rows;
-using platform::Transaction;
 
 namespace masterdata {
 
@@ -47,59 +49,61 @@ StoreCopyStore::CopyOutcome StoreCopyStore::copy(const QString& sourceText, cons
     const QString source = sourceText.trimmed();
     const QString target = targetText.trimmed();
     if (source.isEmpty())
-        return {0, kSourceMissing};
+        return {WriteOutcome::refused(kSourceMissing), 0};
     if (target.isEmpty())
-        return {0, kTargetMissing};
+        return {WriteOutcome::refused(kTargetMissing), 0};
     if (source == target)
-        return {0, kSameStore};
+        return {WriteOutcome::refused(kSameStore), 0};
 
-    Transaction transaction(db_);
-    const int sourceStore = scopedStore(source);
-    if (sourceStore == 0)
-        return {0, kSourceUnknown};
-    const int targetStore = scopedStore(target);
-    if (targetStore == 0)
-        return {0, kTargetUnknown};
-
-    const Rows lines = db_.query(QStringLiteral("SELECT 品名, 规格, 单位, 类别, 类别2 FROM 材料规格表 WHERE 库房编号 = ? "
-                                                "ORDER BY 编号"),
-                                 {sourceStore});
     int copied = 0;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString name = text(lines.at(i, 0));
-        const QString spec = text(lines.at(i, 1));
-        // Lines added earlier in this copy count as present too.
-        if (db_.scalar(QStringLiteral("SELECT 1 FROM 材料规格表 WHERE 库房编号 = ? AND 品名 = ? AND 规格 = ? LIMIT 1"),
-                       {targetStore, name, spec})
-                .isValid())
-            continue;
-        const int number = common::nextIntegerId(db_, QStringLiteral("材料规格表"), QStringLiteral("编号"));
-        db_.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 数量, 单位, 库房编号, 单位平均价格, 金额, 类别2) "
-                                "VALUES (?, ?, ?, ?, 0, ?, ?, 0, 0, ?)"),
-                 {number, text(lines.at(i, 3)), name, spec, text(lines.at(i, 2)), targetStore, text(lines.at(i, 4))});
-        ++copied;
-    }
-    transaction.commit();
-    return {copied, copied > 0 ? kCopied : kNothingToCopy};
+    const WriteOutcome written = common::writeInTransaction(db_, [&] {
+        copied = 0;
+        const int sourceStore = scopedStore(source);
+        if (sourceStore == 0)
+            return WriteOutcome::refused(kSourceUnknown);
+        const int targetStore = scopedStore(target);
+        if (targetStore == 0)
+            return WriteOutcome::refused(kTargetUnknown);
+
+        const Rows lines = db_.query(QStringLiteral("SELECT 品名, 规格, 单位, 类别, 类别2 FROM 材料规格表 WHERE 库房编号 = ? "
+                                                    "ORDER BY 编号"),
+                                     {sourceStore});
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString name = text(lines.at(i, 0));
+            const QString spec = text(lines.at(i, 1));
+            // Lines added earlier in this copy count as present too.
+            if (db_.scalar(QStringLiteral("SELECT 1 FROM 材料规格表 WHERE 库房编号 = ? AND 品名 = ? AND 规格 = ? LIMIT 1"),
+                           {targetStore, name, spec})
+                    .isValid())
+                continue;
+            const int number = common::nextIntegerId(db_, QStringLiteral("材料规格表"), QStringLiteral("编号"));
+            db_.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 数量, 单位, 库房编号, 单位平均价格, 金额, 类别2) "
+                                    "VALUES (?, ?, ?, ?, 0, ?, ?, 0, 0, ?)"),
+                     {number, text(lines.at(i, 3)), name, spec, text(lines.at(i, 2)), targetStore, text(lines.at(i, 4))});
+            ++copied;
+        }
+        return WriteOutcome::done({copied > 0 ? kCopied : kNothingToCopy});
+    });
+    return {written, written.ok ? copied : 0};
 }
 
-QStringList StoreCopyStore::clear(const QString& store, const QString& password)
+WriteOutcome StoreCopyStore::clear(const QString& store, const QString& password)
 {
     // Checked before the transaction: hashing is slow on purpose, and no
     // write lock should wait on it.
     if (!admin::operationPasswordMatches(db_, admin::guarded::kClearStore, password))
-        return {kWrongPassword};
+        return WriteOutcome::refused(kWrongPassword);
     if (store.trimmed().isEmpty())
-        return {kClearStoreMissing};
-    Transaction transaction(db_);
-    const std::optional<int> number = storeNumberByName(db_, store);
-    if (!number)
-        return {kNoSuchRecord, kStoreNotRegistered};
-    if (!storeInScope(session_, *number))
-        return {kStoreNotRegistered};
-    db_.exec(QStringLiteral("DELETE FROM 材料规格表 WHERE 库房编号 = ?"), {*number});
-    transaction.commit();
-    return {kCleared};
+        return WriteOutcome::refused(kClearStoreMissing);
+    return common::writeInTransaction(db_, [&] {
+        const std::optional<int> number = storeNumberByName(db_, store);
+        if (!number)
+            return WriteOutcome::refused(Refusal(kNoSuchRecord, {}, 0, true, kStoreNotRegistered));
+        if (!storeInScope(session_, *number))
+            return WriteOutcome::refused(kStoreNotRegistered);
+        db_.exec(QStringLiteral("DELETE FROM 材料规格表 WHERE 库房编号 = ?"), {*number});
+        return WriteOutcome::done({kCleared});
+    });
 }
 
 } // namespace masterdata

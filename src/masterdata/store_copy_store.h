@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/outcome.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +17,8 @@ namespace masterdata {
 // What the store copy dialog 复制 does to the stock rows: gives a store the
 // material lines of another store that it lacks (at quantity and price 0),
 // and clears every stock row of a store. Both run in one transaction and
-// only on the user's own stores. Database failures throw platform::DbError.
+// only on the user's own stores, and answer with an outcome (Failed when the
+// database failed); the list of names throws platform::DbError.
 class StoreCopyStore {
 public:
     StoreCopyStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
@@ -39,8 +42,8 @@ public:
     QStringList storeNames();
 
     struct CopyOutcome {
+        common::WriteOutcome written;   // done: its notice (kCopied or kNothingToCopy)
         int copied = 0;
-        QString message;   // what to tell the user
     };
     // A source line counts as present in the target when the target has a
     // row of the same name and spec, whatever its class.
@@ -48,8 +51,8 @@ public:
 
     // After the user has confirmed: checks the clearing password (blanks
     // around it ignored), then the store, then deletes every stock row of
-    // the store. Returns the messages to show, kCleared when it ran.
-    QStringList clear(const QString& store, const QString& password);
+    // the store; done with the notice kCleared.
+    common::WriteOutcome clear(const QString& store, const QString& password);
 
 private:
     int scopedStore(const QString& name);

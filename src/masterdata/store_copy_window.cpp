@@ -1,6 +1,7 @@
 #include "masterdata/store_copy_window.h"
 #include "ui/widgets.h"
 
+#include "common/read_or.h"
 #include "masterdata/store_copy_store.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -24,12 +25,8 @@ StoreCopyWindow::StoreCopyWindow(platform::Db& db, platform::Prompter& prompter,
 {
     setObjectName(kName);
     setWindowTitle(QStringLiteral("库房物资复制"));
-    QStringList stores;
-    try {
-        stores = StoreCopyStore(db_, session_).storeNames();
-    } catch (const platform::DbError&) {
-        // The boxes stay empty; names can still be typed.
-    }
+    // Unreadable, the boxes stay empty; names can still be typed.
+    const QStringList stores = common::readOr([&] { return StoreCopyStore(db_, session_).storeNames(); }, {});
     cmb_[0] = common::makeComboBox(QStringLiteral("Cmb0"), stores);
     cmb_[1] = common::makeComboBox(QStringLiteral("Cmb1"), stores);
     cmb_[3] = common::makeComboBox(QStringLiteral("Cmb3"), stores);
@@ -92,28 +89,34 @@ void StoreCopyWindow::resizeEvent(QResizeEvent* event)
     common::centreOnScreen(*this);
 }
 
+void StoreCopyWindow::tell(const common::WriteOutcome& outcome, const QString& failedPrefix)
+{
+    if (outcome.failed) {
+        prompter_.tell(failedPrefix + outcome.refusal.message, platform::MessageIcon::Warning);
+        return;
+    }
+    if (!outcome.ok) {
+        prompter_.tell(outcome.refusal.message);
+        if (!outcome.refusal.followUp.isEmpty())
+            prompter_.tell(outcome.refusal.followUp);
+        return;
+    }
+    for (const QString& notice : outcome.notices)
+        prompter_.tell(notice);
+}
+
 void StoreCopyWindow::CopyStoreItems()
 {
-    try {
-        const StoreCopyStore::CopyOutcome outcome =
-            StoreCopyStore(db_, session_).copy(cmb_[0]->currentText(), cmb_[1]->currentText());
-        prompter_.tell(outcome.message);
-    } catch (const platform::DbError& e) {
-        // Nothing of this copy stays: it ran in one transaction.
-        prompter_.tell(QStringLiteral("复制失败：") + e.text(), platform::MessageIcon::Warning);
-    }
+    // Nothing of a failed copy stays: it ran in one transaction.
+    tell(StoreCopyStore(db_, session_).copy(cmb_[0]->currentText(), cmb_[1]->currentText()).written,
+         QStringLiteral("复制失败："));
 }
 
 void StoreCopyWindow::ClearStoreItems()
 {
     if (!prompter_.ask(platform::kPromptTitle, StoreCopyStore::kClearQuestion, platform::MessageIcon::Critical))
         return;
-    try {
-        for (const QString& message : StoreCopyStore(db_, session_).clear(cmb_[3]->currentText(), password_->text()))
-            prompter_.tell(message);
-    } catch (const platform::DbError& e) {
-        prompter_.tell(QStringLiteral("清空失败：") + e.text(), platform::MessageIcon::Warning);
-    }
+    tell(StoreCopyStore(db_, session_).clear(cmb_[3]->currentText(), password_->text()), QStringLiteral("清空失败："));
 }
 
 } // namespace masterdata

@@ -10,7 +10,8 @@ class QStackedLayout;
 
 namespace common {
 class Session;
-}
+struct WriteOutcome;
+} // namespace common
 namespace platform {
 class Db;
 class Prompter;
@@ -42,6 +43,9 @@ protected:
 private:
     QWidget* buildCopyPanel();
     QWidget* buildClearPanel();
+    // Tells what a copy or a clearing did: its notices, the refusal, or
+    // "<failedPrefix><plain message>".
+    void tell(const common::WriteOutcome& outcome, const QString& failedPrefix);
 
     platform::Db& db_;
     platform::Prompter& prompter_;

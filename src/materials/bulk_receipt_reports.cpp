@@ -11,6 +11,7 @@
 #include "materials/bulk_receipt_store.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "common/read_or.h"
 
 #include <QComboBox>
 
@@ -159,29 +160,28 @@ BulkReceiptReportStore::Build BulkReceiptReportStore::buildStatisticsTables(cons
 
 BulkReceiptReportStore::Voucher BulkReceiptReportStore::fillVoucherTable(const QString& number)
 {
-    try {
-        common::WorkTable table(db_, workTable());
-        table.createEmptyCopy(kReceiptTable);
-        const common::SqlFragment scope = session_.siteScope();
-        QVariantList params{number.trimmed()};
-        params += scope.params;
-        const QString where = QStringLiteral(" FROM 材料入库表 WHERE 编号 = ? AND") + scope.sql;
-        const platform::Rows states = db_.query(QStringLiteral("SELECT COALESCE(状态, 0)") + where +
-                                                    QStringLiteral(" ORDER BY 行ID"),
-                                                params);
-        if (states.isEmpty())
-            return Voucher::NoLines;
-        for (int r = 0; r < states.size(); ++r)
-            if (states.at(r, 0).toInt() != 1)
-                return Voucher::NotEffective;
-        db_.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2").arg(table.name(), kVoucherColumns) + where +
-                     QStringLiteral(" ORDER BY 行ID"),
-                 params);
-        return Voucher::Filled;
-    } catch (const platform::DbError& e) {
-        qWarning("receipt voucher %s: %s", qPrintable(number), qPrintable(e.text()));
-        return Voucher::Failed;
-    }
+    return common::readOr(
+        [&] {
+            common::WorkTable table(db_, workTable());
+            table.createEmptyCopy(kReceiptTable);
+            const common::SqlFragment scope = session_.siteScope();
+            QVariantList params{number.trimmed()};
+            params += scope.params;
+            const QString where = QStringLiteral(" FROM 材料入库表 WHERE 编号 = ? AND") + scope.sql;
+            const platform::Rows states = db_.query(QStringLiteral("SELECT COALESCE(状态, 0)") + where +
+                                                        QStringLiteral(" ORDER BY 行ID"),
+                                                    params);
+            if (states.isEmpty())
+                return Voucher::NoLines;
+            for (int r = 0; r < states.size(); ++r)
+                if (states.at(r, 0).toInt() != 1)
+                    return Voucher::NotEffective;
+            db_.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2").arg(table.name(), kVoucherColumns) + where +
+                         QStringLiteral(" ORDER BY 行ID"),
+                     params);
+            return Voucher::Filled;
+        },
+        Voucher::Failed);
 }
 
 bool PrintReceiptVoucher(platform::Db& db, platform::Prompter& prompter, const common::Session& session,

@@ -304,7 +304,8 @@ common::SaveOutcome BulkReceiptStore::save(const BulkReceipt& entered, const com
         common::StockPostingResult posting;
         try {
             posting = common::repostStockLines(db_, stockLines(linesOf(stored.rows)), newStock, stockAnswers);
-        } catch (const common::StockRefusal& e) {
+        } catch (const Refused& e) {
+            // Only the posting refuses here: its message says the stock failed.
             throw Refused(e.text() + u'\n' + kStockFailed);
         }
         const QString sql = QStringLiteral("INSERT INTO 材料入库表(%1) VALUES (%2)")

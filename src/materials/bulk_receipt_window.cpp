@@ -11,6 +11,7 @@
 #include "materials/bulk_receipt_reports.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "common/read_or.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -181,7 +182,8 @@ bool BulkReceiptRegister::eventFilter(QObject* watched, QEvent* event)
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
         return DocumentWindow::eventFilter(watched, event);
-    try {
+    // A list that cannot be read stays as it was.
+    common::tryDb([&] {
         if (focusIn && watched != plan_)
             finishEditing();
         const bool noSite = header_.text(QStringLiteral("site")).isEmpty();
@@ -202,9 +204,7 @@ bool BulkReceiptRegister::eventFilter(QObject* watched, QEvent* event)
                 plan_->setFocus(Qt::OtherFocusReason);
             }
         }
-    } catch (const platform::DbError&) {
-        // A list that cannot be read stays as it was.
-    }
+    });
     return DocumentWindow::eventFilter(watched, event);
 }
 
@@ -228,11 +228,7 @@ void BulkReceiptRegister::resetDocument()
 
 void BulkReceiptRegister::fillNewHeader()
 {
-    try {
-        header_.setText(QStringLiteral("number"), store_.previewNumber());
-    } catch (const platform::DbError&) {
-        header_.setText(QStringLiteral("number"), QString());
-    }
+    header_.setText(QStringLiteral("number"), store_.previewNumber());
     header_.setDate(QStringLiteral("date"), db_.serverToday());
     header_.setText(QStringLiteral("maker"), session_.personName);
 }
@@ -255,11 +251,8 @@ void BulkReceiptRegister::findDocuments()
         links_.findReceipts(*this);
         return;
     }
-    try {
-        showFoundReceipts(store_.list({}));
-    } catch (const platform::DbError&) {
+    if (!common::tryDb([&] { showFoundReceipts(store_.list({})); }))
         prompter().tell(common::kReadFailed);
-    }
 }
 
 void BulkReceiptRegister::showFoundReceipts(const std::vector<BulkReceiptListRow>& rows)
@@ -283,11 +276,7 @@ std::optional<common::ShownDocument> BulkReceiptRegister::loadDocument(const QSt
     }
     header_.fill(*receipt);
     payment_->setPayment({receipt->paidFlag, receipt->paymentWay, receipt->bank, receipt->bankAccount});
-    try {
-        siteFlow_ = store_.siteReceiptFlow(receipt->site);
-    } catch (const platform::DbError&) {
-        siteFlow_.clear();
-    }
+    siteFlow_ = common::readOr([&] { return store_.siteReceiptFlow(receipt->site); }, QString());
     if (receipt->planNumber.isEmpty())
         showPlanField(false);
     showLines(receipt->lines);
@@ -431,12 +420,9 @@ std::optional<QString> BulkReceiptRegister::proposedLoad(int row, int column)
     const QString plate = grid_->text(row, kColPlate).trimmed();
     if (column != kColLoadWeight || plate.isEmpty())
         return std::nullopt;
-    try {
-        const QString load = store_.standardLoad(plate);
-        if (!load.isEmpty())
-            return load;
-    } catch (const platform::DbError&) {
-    }
+    const QString load = common::readOr([&] { return store_.standardLoad(plate); }, QString());
+    if (!load.isEmpty())
+        return load;
     return std::nullopt;
 }
 
@@ -464,7 +450,8 @@ QStringList BulkReceiptRegister::lineList(int row, int column)
 
 void BulkReceiptRegister::lineChosen(int row, int column, const QString& text)
 {
-    try {
+    // A look-up that cannot be read leaves the line as it is.
+    common::tryDb([&] {
         if (column == kColSpec && !grid_->text(row, kColName).trimmed().isEmpty() && !text.trimmed().isEmpty()) {
             lookUpMaterial(row);
         } else if (column == kColPlate) {
@@ -475,9 +462,7 @@ void BulkReceiptRegister::lineChosen(int row, int column, const QString& text)
                 if (!grid_->text(later, kColName).trimmed().isEmpty())
                     grid_->setText(later, kColStore, text);
         }
-    } catch (const platform::DbError&) {
-        // A look-up that cannot be read leaves the line as it is.
-    }
+    });
 }
 
 void BulkReceiptRegister::lookUpMaterial(int row)
@@ -519,7 +504,7 @@ void BulkReceiptRegister::pickSite()
         prompter().tell(kChooseSite);
         return;
     }
-    try {
+    const bool read = common::tryDb([&] {
         siteFlow_ = store_.siteReceiptFlow(site);
         showPlanField(siteFlow_ == kPlanFlow);
         batchButton_->setVisible(siteFlow_ != kPlanFlow);
@@ -531,9 +516,9 @@ void BulkReceiptRegister::pickSite()
             prompter().inform(QString(), kNoPlans, platform::MessageIcon::Information);
             header_.button(QStringLiteral("site"))->setFocus(Qt::OtherFocusReason);
         }
-    } catch (const platform::DbError&) {
+    });
+    if (!read)
         prompter().tell(common::kReadFailed);
-    }
 }
 
 void BulkReceiptRegister::pickSupplier()
@@ -547,11 +532,7 @@ void BulkReceiptRegister::pickSupplier()
     const QString name = header_.text(QStringLiteral("supplier"));
     if (name.isEmpty())
         return;
-    try {
-        common::replaceItems(contract_, store_.openContracts(name));
-    } catch (const platform::DbError&) {
-        common::replaceItems(contract_, {});
-    }
+    common::replaceItems(contract_, common::readOr([&] { return store_.openContracts(name); }, QStringList()));
 }
 
 void BulkReceiptRegister::pickMaterials()
@@ -580,16 +561,15 @@ void BulkReceiptRegister::planChosen()
         return;
     }
     startNewReceipt();
-    try {
+    // A plan that cannot be read leaves what was written.
+    common::tryDb([&] {
         QString site;
         const std::vector<BulkReceiptLine> planLines = store_.planLines(plan_->currentText().trimmed(), &site);
         header_.setText(QStringLiteral("site"), site);
         writeSourceLines(planLines);
         if (planLines.empty())
             prompter().tell(kPlanReceived);
-    } catch (const platform::DbError&) {
-        // The plan could not be read: what was written stays.
-    }
+    });
 }
 
 void BulkReceiptRegister::contractChosen()
@@ -599,7 +579,8 @@ void BulkReceiptRegister::contractChosen()
         lines_->setEnabled(true);
         return;
     }
-    try {
+    // A contract that cannot be read leaves what was written.
+    common::tryDb([&] {
         if (!plan_->currentText().trimmed().isEmpty()) {
             const std::vector<BulkReceiptLine> kept = store_.linesOnContract(contract, linesOnScreen());
             grid_->clear();
@@ -613,9 +594,7 @@ void BulkReceiptRegister::contractChosen()
         lines_->setEnabled(true);
         total_->clear();
         writeSourceLines(store_.contractLines(contract));
-    } catch (const platform::DbError&) {
-        // The contract could not be read: what was written stays.
-    }
+    });
 }
 
 void BulkReceiptRegister::contractLeft()

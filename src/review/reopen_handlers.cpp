@@ -4,6 +4,7 @@
 #include "dialogs/caller_window.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "common/read_or.h"
 
 namespace review {
 
@@ -225,11 +226,8 @@ void prepareReopen(const ReopenSpec& spec, const QString& number, const QString&
 
     platform::Rows rows;
     if (const std::optional<ReopenStatement> statement = reopenStatement(spec, number, serial)) {
-        try {
-            rows = db.query(statement->sql, statement->params);
-        } catch (const platform::DbError&) {
-            rows = {};   // treated as not found: no half-filled list
-        }
+        // Unread is treated as not found: no half-filled list.
+        rows = common::readOr([&] { return db.query(statement->sql, statement->params); }, platform::Rows());
     }
     if (rows.isEmpty() && !spec.notFound.isEmpty())
         prompter.tell(spec.notFound);

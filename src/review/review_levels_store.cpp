@@ -1,5 +1,6 @@
 #include "review/review_levels_store.h"
 
+#include "common/store_transaction.h"
 #include "platform/db/db.h"
 #include "review/review_kinds.h"
 
@@ -20,7 +21,7 @@ QList<int> ReviewLevelsStore::load(const QString& site)
     return levels;
 }
 
-QString ReviewLevelsStore::check(const QString& site, const QList<int>& levels)
+std::optional<common::Refusal> ReviewLevelsStore::check(const QString& site, const QList<int>& levels)
 {
     const std::vector<ReviewKind>& kinds = reviewKinds();
     if (levels.size() != int(kinds.size()))
@@ -34,22 +35,22 @@ QString ReviewLevelsStore::check(const QString& site, const QList<int>& levels)
     // Levels under an empty site name would apply to no document.
     if (site.trimmed().isEmpty())
         return kSiteMissing;
-    return {};
+    return std::nullopt;
 }
 
-void ReviewLevelsStore::save(const QString& site, const QList<int>& levels)
+common::SaveOutcome ReviewLevelsStore::save(const QString& site, const QList<int>& levels)
 {
-    const QString problem = check(site, levels);
-    if (!problem.isEmpty())
-        throw platform::DbError(problem);
+    if (const std::optional<common::Refusal> refusal = check(site, levels))
+        return common::SaveOutcome::refused(*refusal);
     const QString name = site.trimmed();
     const QStringList kinds = reviewKindNames();
-    platform::Transaction transaction(db_);
-    db_.exec(QStringLiteral("DELETE FROM 功能审核级别表 WHERE 工地名称 = ?"), {name});
-    for (int i = 0; i < kinds.size(); ++i)
-        db_.exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, ?, ?)"),
-                 {name, kinds.at(i), levels.at(i)});
-    transaction.commit();
+    return common::saveInTransaction(db_, [&] {
+        db_.exec(QStringLiteral("DELETE FROM 功能审核级别表 WHERE 工地名称 = ?"), {name});
+        for (int i = 0; i < kinds.size(); ++i)
+            db_.exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, ?, ?)"),
+                     {name, kinds.at(i), levels.at(i)});
+        return common::SaveOutcome::done(name);
+    });
 }
 
 } // namespace review

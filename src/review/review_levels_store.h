@@ -1,8 +1,11 @@
 #pragma once
 
+#include "common/outcome.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace platform { class Db; }
 
@@ -19,11 +22,11 @@ public:
     // A row whose kind name is not one of the 24 exactly is ignored.
     QList<int> load(const QString& site);
 
-    // Why these levels may not be saved (empty: they may).
-    static QString check(const QString& site, const QList<int>& levels);
+    // Why these levels may not be saved (nothing: they may).
+    static std::optional<common::Refusal> check(const QString& site, const QList<int>& levels);
     // Replaces the site's rows by exactly the 24 given levels in one
-    // transaction: a failure leaves the old levels. Throws DbError.
-    void save(const QString& site, const QList<int>& levels);
+    // transaction, refused as check() refuses; a failure leaves the old levels.
+    common::SaveOutcome save(const QString& site, const QList<int>& levels);
 
     static inline const QString kSiteMissing = QStringLiteral("请选择工地名称！");
     static inline const QString kLevelMissing = QStringLiteral("审核级别不能为空，请检查！");

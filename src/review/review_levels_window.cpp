@@ -2,6 +2,7 @@
 
 #include "common/names.h"
 #include "admin/operation_password_dialog.h"
+#include "common/read_or.h"
 #include "ui/widgets.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/check_list_dialog.h"
@@ -147,14 +148,11 @@ void ReviewLevelsWindow::showLevel(int kind, const QString& level)
 void ReviewLevelsWindow::loadLevels()
 {
     reset();
-    try {
-        const QList<int> levels = ReviewLevelsStore(context_.db).load(site());
-        for (int i = 0; i < levels.size() && i < levelBoxes_.size(); ++i)
-            if (levels.at(i) != ReviewLevelsStore::kNoLevel)
-                showLevel(i, QString::number(levels.at(i)));
-    } catch (const platform::DbError&) {
-        // A failed load leaves the boxes empty; the save then asks for them.
-    }
+    // A failed load leaves the boxes empty; the save then asks for them.
+    const QList<int> levels = common::readOr([&] { return ReviewLevelsStore(context_.db).load(site()); }, {});
+    for (int i = 0; i < levels.size() && i < levelBoxes_.size(); ++i)
+        if (levels.at(i) != ReviewLevelsStore::kNoLevel)
+            showLevel(i, QString::number(levels.at(i)));
 }
 
 void ReviewLevelsWindow::applyBatch(int item)
@@ -178,17 +176,19 @@ void ReviewLevelsWindow::save()
         const int level = box->text().trimmed().toInt(&ok);
         levels << (ok ? level : ReviewLevelsStore::kNoLevel);
     }
-    const QString problem = ReviewLevelsStore::check(site(), levels);
-    if (!problem.isEmpty()) {
-        context_.prompter.tell(problem);
+    if (const std::optional<common::Refusal> refusal = ReviewLevelsStore::check(site(), levels)) {
+        context_.prompter.tell(refusal->message);
         return;
     }
     if (!admin::askOperationPassword(context_.db, context_.prompter, admin::guarded::kSetReviewLevels, this))
         return;
-    try {
-        ReviewLevelsStore(context_.db).save(site(), levels);
-    } catch (const platform::DbError& error) {
-        context_.prompter.tell(QStringLiteral("保存失败：") + error.text(), platform::MessageIcon::Warning);
+    const common::SaveOutcome outcome = ReviewLevelsStore(context_.db).save(site(), levels);
+    if (outcome.status == common::SaveOutcome::Status::Failed) {
+        context_.prompter.tell(QStringLiteral("保存失败：") + outcome.refusal.message, platform::MessageIcon::Warning);
+        return;
+    }
+    if (!outcome.saved()) {
+        context_.prompter.tell(outcome.refusal.message);
         return;
     }
     context_.prompter.tell(QStringLiteral("设置成功！"));

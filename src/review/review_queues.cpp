@@ -3,6 +3,7 @@
 #include "common/names.h"
 #include "common/session.h"
 #include "platform/db/db.h"
+#include "common/read_or.h"
 
 namespace review {
 
@@ -217,12 +218,9 @@ std::vector<QueueRow> collectReviewQueues(platform::Db& db, const common::Sessio
         if (!session.hasFunction(queue.position))
             continue;
         const QueueStatement statement = queueStatement(queue, session);
-        platform::Rows found;
-        try {
-            found = db.query(statement.sql, statement.params);
-        } catch (const platform::DbError&) {
-            continue;   // a table not built yet, or a lost connection: this queue shows nothing
-        }
+        // A table not built yet, or a lost connection: this queue shows nothing.
+        const platform::Rows found =
+            common::readOr([&] { return db.query(statement.sql, statement.params); }, platform::Rows());
         for (int i = 0; i < found.size(); ++i) {
             rows.push_back({found.at(i, 0).toString(), queue.label,
                             queue.type == QueueType::Rejected ? found.at(i, 1).toString() : QString()});

@@ -70,7 +70,7 @@ QString ReviewService::keyCondition(const ReviewKind& kind) const
 QVariantList ReviewService::stateKey(const ReviewKind& kind, const DocumentKey& key) const
 {
     if (key.size() != (kind.storage == ReviewStorage::PlanReviewTable ? 1 : kind.keyColumns.size()))
-        throw ReviewRefused(kNotFoundRefusal);
+        throw common::Refused(kNotFoundRefusal);
     return key;
 }
 
@@ -150,25 +150,25 @@ void ReviewService::ensureInScope(const ReviewKind& kind, const DocumentKey& key
                                               Db::checkedIdentifier(kind.keyColumns.first())),
                                      {key.value(0)});
     if (site.isValid() && !session_.scopeSites().contains(site.toString().trimmed()))
-        throw ReviewRefused(kSiteOutOfScope);
+        throw common::Refused(kSiteOutOfScope);
 }
 
 void ReviewService::decide(const ReviewKind& kind, const DocumentKey& key, int step, Decision decision,
                            const QString& opinion, const ReviewEffects& effects)
 {
     if (auto problem = common::textProblem(opinion, QStringLiteral("审核意见"), kOpinionWidth, QStringLiteral("opinion")))
-        throw ReviewRefused(*problem);
+        throw common::Refused(*problem);
     Transaction transaction(db_);
     lockDocument(kind, key);
     ensureInScope(kind, key);
     const ReviewState read = readState(kind, key);
     if (!read.found)
-        throw ReviewRefused(kNotFoundRefusal);
+        throw common::Refused(kNotFoundRefusal);
     const bool allowed = step == 1 ? read.level >= 1 && read.state1 == kNotReviewed
                                    : step == 2 && kind.twoColumnSets && read.level >= 2
                                          && read.state1 == kPassed && read.state2 == kNotReviewed;
     if (!allowed)
-        throw ReviewRefused(kStateChangedRefusal);
+        throw common::Refused(kStateChangedRefusal);
 
     const bool becomesEffective = decision == Decision::Pass && step == read.level;
     const QString suffix = step == 2 ? QStringLiteral("2") : QString();
@@ -188,7 +188,7 @@ void ReviewService::decide(const ReviewKind& kind, const DocumentKey& key, int s
         conditionValues << read.state2;
     }
     if (update(kind, key, set, values, condition, conditionValues) == 0)
-        throw ReviewRefused(kStateChangedRefusal);
+        throw common::Refused(kStateChangedRefusal);
     if (becomesEffective && effects.apply)
         effects.apply(db_, key);
     transaction.commit();
@@ -212,14 +212,14 @@ void ReviewService::undo(const ReviewKind& kind, const DocumentKey& key, int ste
     ensureInScope(kind, key);
     const ReviewState read = readState(kind, key);
     if (!read.found)
-        throw ReviewRefused(kNotFoundRefusal);
+        throw common::Refused(kNotFoundRefusal);
     // The second level goes back first; the first only while the second is open.
     const bool allowed = step == 1 ? decided(read.state1) && !(kind.twoColumnSets && decided(read.state2))
                                    : step == 2 && kind.twoColumnSets && decided(read.state2);
     if (!allowed)
-        throw ReviewRefused(kStateChangedRefusal);
+        throw common::Refused(kStateChangedRefusal);
     if (read.settled)
-        throw ReviewRefused(kSettledRefusal);
+        throw common::Refused(kSettledRefusal);
 
     const QString suffix = step == 2 ? QStringLiteral("2") : QString();
     QString set = QStringLiteral("审核状态%1 = ?, 审核人%1 = '', 审核日期%1 = NULL, 审核意见%1 = ''").arg(suffix);
@@ -233,7 +233,7 @@ void ReviewService::undo(const ReviewKind& kind, const DocumentKey& key, int ste
         conditionValues << read.state2;
     }
     if (update(kind, key, set, values, condition, conditionValues) == 0)
-        throw ReviewRefused(kStateChangedRefusal);
+        throw common::Refused(kStateChangedRefusal);
     if (read.effective && effects.reverse)
         effects.reverse(db_, key);
     transaction.commit();
@@ -243,7 +243,7 @@ void ReviewService::ensureChangeable(const ReviewKind& kind, const DocumentKey& 
 {
     const ReviewState read = readState(kind, key);
     if (read.found && (read.passedSomewhere() || read.settled))
-        throw ReviewRefused(read.settled ? kSettledRefusal : kFrozenRefusal);
+        throw common::Refused(read.settled ? kSettledRefusal : kFrozenRefusal);
 }
 
 void ReviewService::beforeResave(const ReviewKind& kind, const DocumentKey& key, const ReviewEffects& effects)
@@ -253,7 +253,7 @@ void ReviewService::beforeResave(const ReviewKind& kind, const DocumentKey& key,
     if (!read.found)
         return;
     if (read.passedSomewhere() || read.settled)
-        throw ReviewRefused(read.settled ? kSettledRefusal : kFrozenRefusal);
+        throw common::Refused(read.settled ? kSettledRefusal : kFrozenRefusal);
     if (read.effective && effects.reverse)
         effects.reverse(db_, key);
 }

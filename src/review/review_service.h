@@ -20,9 +20,12 @@
 // document as its store does (Db::lockDocument on the document table and
 // number) and is a conditional update from the state that allows it, so two
 // reviewers at once cannot pass a document twice; the effects run from the
-// stored rows in the same transaction. Refusals throw ReviewRefused (a
-// common::Refused) with the message to show; the opinion is checked like
-// any text (length in characters, control characters) naming "opinion".
+// stored rows in the same transaction. The service runs inside its
+// caller's transaction (saveInTransaction / writeInTransaction): a refusal
+// throws common::Refused with the message to show, which rolls that
+// transaction back and comes out as the caller's Refused outcome. The
+// opinion is checked like any text (length in characters, control
+// characters) naming "opinion".
 
 #include "common/outcome.h"
 #include "review/review_kinds.h"
@@ -44,14 +47,6 @@ using DocumentKey = QVariantList;
 struct ReviewEffects {
     std::function<void(platform::Db&, const DocumentKey&)> apply;
     std::function<void(platform::Db&, const DocumentKey&)> reverse;
-};
-
-// A review rule said no: a business refusal (common::Refused), never a
-// database error.
-class ReviewRefused : public common::Refused {
-public:
-    explicit ReviewRefused(const QString& message) : Refused(message) {}
-    explicit ReviewRefused(common::Refusal refusal) : Refused(std::move(refusal)) {}
 };
 
 inline const QString kSettledRefusal = QStringLiteral("该单据已经结算过，无法删除！");

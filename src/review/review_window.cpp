@@ -8,6 +8,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "review/review_sheet.h"
+#include "common/read_or.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -262,12 +263,11 @@ void ReviewWindow::fillReviewLists()
 {
     for (QTableWidget* list : lists_)
         list->setRowCount(0);
-    try {
+    // The lists stay as far as they were filled.
+    common::tryDb([&] {
         fillList(lists_[0], pendingList(db_, session_, config_.kind));
         fillList(lists_[1], reviewedList(db_, session_, config_.kind));
-    } catch (const platform::DbError&) {
-        // The lists stay as far as they were filled.
-    }
+    });
 }
 
 void ReviewWindow::showBox(const ReviewBox& box, const QString& text)
@@ -306,12 +306,8 @@ void ReviewWindow::showListed(int list, int row)
         else if (box.column == config_.kind.siteColumn)
             showBox(box, site);
     }
-    std::vector<QVariantList> rows;
-    try {
-        rows = documentRows(db_, config_.kind, number, readColumns(config_));
-    } catch (const platform::DbError&) {
-        return;
-    }
+    const std::vector<QVariantList> rows =
+        common::readOr([&] { return documentRows(db_, config_.kind, number, readColumns(config_)); }, {});
     if (rows.empty())
         return;   // nothing counts as shown
     shownNumber_ = number;

@@ -1,5 +1,6 @@
 #include "ui/document_frame.h"
 
+#include "common/read_or.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
 #include "common/store_transaction.h"
@@ -276,7 +277,8 @@ void DocumentWindow::remove()
     try {
         outcome = deleteDocument(shownNumber_, shownVersion_);
     } catch (const platform::DbError& e) {
-        outcome = WriteOutcome::refused(Refusal{failureMessage(e), {}, 0, true});
+        // A delete that read before its write and failed there.
+        outcome = WriteOutcome::failure(failureMessage(e));
     }
     if (!outcome.ok) {
         tellRefusal(prompter_, outcome.refusal);
@@ -326,12 +328,8 @@ void DocumentWindow::openListed(int row)
     clearDocument();
     std::optional<ShownDocument> shown;
     openingRow_ = row;
-    try {
-        shown = loadDocument(number);
-    } catch (const platform::DbError& e) {
-        qWarning("load failed: %s", qPrintable(e.text()));
+    if (!tryDb([&] { shown = loadDocument(number); }))
         prompter_.tell(kReadFailed);
-    }
     if (!shown) {
         // Nothing half shown: the list stays, and the emptied panel is no
         // document the toolbar could save or delete.

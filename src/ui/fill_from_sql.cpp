@@ -1,6 +1,7 @@
 #include "ui/fill_from_sql.h"
 
 #include "common/db_routines.h"
+#include "common/read_or.h"
 #include "platform/db/db.h"
 
 #include <QComboBox>
@@ -9,7 +10,6 @@
 #include <QPointer>
 
 using platform::Db;
-using platform::DbError;
 using platform::Rows;
 
 namespace common {
@@ -46,62 +46,46 @@ void FillComboFromSql(Db& db, const QString& sql, const QVariantList& params, QC
     QCoreApplication::processEvents();
     if (!guard)
         return;
-    try {
-        appendFirstFields(snapshotRows(db, sql, params), combo, Pump::Yes);
-    } catch (const DbError&) {
-    }
+    appendFirstFields(readOr([&] { return snapshotRows(db, sql, params); }, Rows()), combo, Pump::Yes);
 }
 
 void AddComboItemsFromSql(Db& db, const QString& sql, const QVariantList& params, QComboBox& combo)
 {
-    try {
-        appendFirstFields(snapshotRows(db, sql, params), combo, Pump::Yes);
-    } catch (const DbError&) {
-    }
+    appendFirstFields(readOr([&] { return snapshotRows(db, sql, params); }, Rows()), combo, Pump::Yes);
 }
 
 void FillComboTwoFields(Db& db, const QString& sql, const QVariantList& params, QComboBox& combo)
 {
     combo.clear();
-    try {
-        const Rows rows = snapshotRows(db, sql, params);
-        if (rows.columnCount() < 2)
-            return;
-        for (int i = 0; i < rows.size(); ++i) {
-            const QVariant& first = rows.at(i, 0);
-            if (first.isNull())
-                continue;
-            const QVariant& second = rows.at(i, 1);
-            combo.addItem(listItemText(first) + QStringLiteral("  ") + (second.isNull() ? QString() : listItemText(second)));
-        }
-    } catch (const DbError&) {
+    const Rows rows = readOr([&] { return snapshotRows(db, sql, params); }, Rows());
+    if (rows.columnCount() < 2)
+        return;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QVariant& first = rows.at(i, 0);
+        if (first.isNull())
+            continue;
+        const QVariant& second = rows.at(i, 1);
+        combo.addItem(listItemText(first) + QStringLiteral("  ") + (second.isNull() ? QString() : listItemText(second)));
     }
 }
 
 bool FillComboFromSqlFound(Db& db, const QString& sql, const QVariantList& params, QComboBox& combo)
 {
     combo.clear();
-    try {
-        const Rows rows = snapshotRows(db, sql, params);
-        if (rows.isEmpty())
-            return false;
-        appendFirstFields(rows, combo, Pump::No);
-        return true;
-    } catch (const DbError&) {
+    const Rows rows = readOr([&] { return snapshotRows(db, sql, params); }, Rows());
+    if (rows.isEmpty())
         return false;
-    }
+    appendFirstFields(rows, combo, Pump::No);
+    return true;
 }
 
 void AddListBoxItemsFromSql(Db& db, const QString& sql, const QVariantList& params, QListWidget& list)
 {
-    try {
-        const Rows rows = snapshotRows(db, sql, params);
-        for (int i = 0; i < rows.size(); ++i) {
-            const QVariant& value = rows.at(i, 0);
-            if (!value.isNull())
-                list.addItem(listItemText(value));
-        }
-    } catch (const DbError&) {
+    const Rows rows = readOr([&] { return snapshotRows(db, sql, params); }, Rows());
+    for (int i = 0; i < rows.size(); ++i) {
+        const QVariant& value = rows.at(i, 0);
+        if (!value.isNull())
+            list.addItem(listItemText(value));
     }
 }
 

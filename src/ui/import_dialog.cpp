@@ -2,6 +2,8 @@
 
 #include "common/names.h"
 #include "common/db_routines.h"
+#include "common/read_or.h"
+#include "common/save_protocol.h"
 #include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -19,6 +21,9 @@
 namespace common {
 
 namespace {
+
+// A source that cannot be read; the driver's text went to the log.
+const QString kSourceUnread = QStringLiteral("读取导入源单据失败：") + kReadFailed;
 
 // Grid widths are given in twips; 15 twips make a pixel at 96 dpi.
 constexpr int kTwipsPerPixel = 15;
@@ -115,11 +120,8 @@ void ImportDialog::prepare(const QString& site, const QString& category)
     if (mode_ == ImportMode::BudgetCategoryToPlan)
         category_->setEditText(category);
     number_->clear();
-    try {
-        number_->addItems(store_.sourceNumbers(mode_, site, category_->currentText()));
-    } catch (const platform::DbError& error) {
-        prompter_.tell(QStringLiteral("读取导入源单据失败：") + error.text(), platform::MessageIcon::Warning);
-    }
+    if (!tryDb([&] { number_->addItems(store_.sourceNumbers(mode_, site, category_->currentText())); }))
+        prompter_.tell(kSourceUnread, platform::MessageIcon::Warning);
     number_->setEditText(QString());
 }
 
@@ -134,10 +136,11 @@ void ImportDialog::query()
     // lines of an earlier document as if they were this one's.
     lines_.clear();
     showLines();
-    try {
+    const bool read = tryDb([&] {
         lines_ = store_.sourceLines(mode_, site_->currentText(), number_->currentText(), category_->currentText());
-    } catch (const platform::DbError& error) {
-        prompter_.tell(QStringLiteral("读取导入源单据失败：") + error.text(), platform::MessageIcon::Warning);
+    });
+    if (!read) {
+        prompter_.tell(kSourceUnread, platform::MessageIcon::Warning);
         return;
     }
     showLines();

@@ -1,5 +1,6 @@
 #include "ui/line_grid.h"
 
+#include "common/read_or.h"
 #include "ui/grid_helper.h"
 #include "common/number_format.h"
 #include "ui/widgets.h"
@@ -344,13 +345,8 @@ void LineGrid::fillEditor(QWidget* editor, int row, int column)
     const LineColumn& col = setup_.columns[size_t(column)];
     const QString current = text(row, column);
     if (editor == listEditor_) {
-        QStringList entries;
-        try {
-            if (col.list)
-                entries = col.list(row);
-        } catch (const platform::DbError&) {
-            // A list that cannot be read is an empty list.
-        }
+        // A list that cannot be read is an empty list.
+        const QStringList entries = col.list ? readOr([&] { return col.list(row); }, QStringList()) : QStringList();
         replaceItems(listEditor_, entries);
         listEditor_->setEditText(current);
     } else if (editor == dateEditor_) {

@@ -1,5 +1,6 @@
 #include "ui/printing.h"
 
+#include "common/read_or.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -63,25 +64,22 @@ bool CreateEmptyCopyTable(platform::Db& db, platform::Prompter& prompter, const 
                           const QString& sourceTable)
 {
     QString statement;
-    try {
+    const bool created = tryDb([&] {
         WorkTable table(db, workTable);
         statement = table.emptyCopyStatement(sourceTable);
         table.createEmptyCopy(sourceTable);
-        return true;
-    } catch (const platform::DbError& e) {
-        qWarning("work table %s: %s", qPrintable(workTable), qPrintable(e.text()));
+    });
+    if (!created)
         prompter.inform(QGuiApplication::applicationDisplayName(), statement, platform::MessageIcon::None);
-        return false;
-    }
+    return created;
 }
 
 void DropTempTable(platform::Db& db, const QString& workTable)
 {
-    try {
+    tryDb([&] {
         db.ensureConnection();
         WorkTable(db, workTable).drop();
-    } catch (const platform::DbError&) {
-    }
+    });
 }
 
 bool PrintDocumentReport(platform::Db& db, platform::Prompter& prompter, const PrintRequest& request,

@@ -1,6 +1,7 @@
 #include "ui/report_frame.h"
 
 #include "common/number_format.h"
+#include "common/read_or.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/date_dialog.h"
@@ -162,11 +163,7 @@ void ReportFrame::fillLists()
         if (declared.list == ReportBox::List::AtOpen) {
             FillComboFromSql(db_, declared.listSql, {}, *box);
         } else if (declared.list == ReportBox::List::Sites) {
-            try {
-                box->addItems(tables_.siteNames());
-            } catch (const platform::DbError& e) {
-                qWarning("report %s, sites: %s", qPrintable(declaration_.name), qPrintable(e.text()));
-            }
+            box->addItems(readOr([&] { return tables_.siteNames(); }, QStringList()));
         }
         box->setEditText(QString());
     }

@@ -58,7 +58,7 @@ void BackupRestoreTest::restoreBringsBackTheBackedUpRows()
     QVERIFY(admin::backupDatabase(t.target(), file).ok);
     addSite(t.db(), 3, "备份之间");
     const auto second = admin::backupDatabase(t.target(), file);
-    QVERIFY2(second.ok, qPrintable(second.reason));
+    QVERIFY2(second.ok, qPrintable(second.refusal.message));
     QVERIFY(!QFile::exists(file + ".part"));
 
     t->exec("DELETE FROM 工地名称 WHERE 工地编号 = 2");
@@ -71,7 +71,7 @@ void BackupRestoreTest::restoreBringsBackTheBackedUpRows()
     const admin::PreparedRestore prepared = admin::prepareRestore(t.target(), file);
     QVERIFY2(prepared.ok, qPrintable(prepared.reason));
     const auto restored = admin::restoreDatabase(t.db(), prepared);
-    QVERIFY2(restored.ok, qPrintable(restored.reason));
+    QVERIFY2(restored.ok, qPrintable(restored.refusal.message));
 
     QCOMPARE(siteNames(t.db()), (QStringList{"张三's \"工地\"", "二号工地", "备份之间"}));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 系统功能表").toInt(), functions);
@@ -163,10 +163,10 @@ void BackupRestoreTest::cleanupFailureAfterTheDataIsBackIsNoFailure()
 
     const admin::PreparedRestore prepared = admin::prepareRestore(t.target(), file);
     QVERIFY2(prepared.ok, qPrintable(prepared.reason));
-    const admin::MaintenanceOutcome restored = admin::restoreDatabase(t.db(), prepared);
+    const common::WriteOutcome restored = admin::restoreDatabase(t.db(), prepared);
     t->exec("DROP EVENT TRIGGER keep_later");
-    QVERIFY2(restored.ok, qPrintable(restored.reason));
-    QCOMPARE(restored.warning, admin::kRestoreCleanupFailed);
+    QVERIFY2(restored.ok, qPrintable(restored.refusal.message));
+    QCOMPARE(restored.notices, QStringList{admin::kRestoreCleanupFailed});
     QCOMPARE(siteNames(t.db()), QStringList{"一号工地"});
     QVERIFY(t->tableExists("后来的表"));
 }

@@ -113,8 +113,8 @@ void NoticeTest::publishedToTwoReadByOne()
     TestDb t;
     addUsers(t.db());
     const common::Session publisher = sessionOf(kPublisher);
-    const admin::NoticeSaveResult saved = NoticeStore(t.db(), publisher).save(notice({kZhang, kLi}), true);
-    QVERIFY(!saved.refusal);
+    const common::SaveOutcome saved = NoticeStore(t.db(), publisher).save(notice({kZhang, kLi}), true);
+    QVERIFY(saved.saved());
     QCOMPARE(t->scalar("SELECT 被发布人 FROM 信息发布表 WHERE 编号 = ?", {saved.number}).toString(),
              QString("张三,李四,"));
     QCOMPARE(flagged(t.db()), (QStringList{"张三", "李四"}));
@@ -151,7 +151,7 @@ void NoticeTest::savingAgainMakesItUnreadAgain()
 
     NoticeEntry changed = notice({kZhang, kLi});
     changed.number = number;
-    QVERIFY(!store.save(changed, false).refusal);
+    QVERIFY(store.save(changed, false).saved());
     QCOMPARE(flagged(t.db()), (QStringList{"张三", "李四"}));
     NoticeReadingStore(t.db(), sessionOf(kZhang)).markRead(number, false);
     NoticeReadingStore(t.db(), sessionOf(kLi)).markRead(number, false);
@@ -160,7 +160,7 @@ void NoticeTest::savingAgainMakesItUnreadAgain()
     // 李四 unticked loses his row; 张三 gets the notice unread again.
     changed.recipients = {kZhang};
     changed.title = "改期通知";
-    QVERIFY(!store.save(changed, false).refusal);
+    QVERIFY(store.save(changed, false).saved());
     QCOMPARE(readers(t.db(), number), QStringList{"020001 张三 0 -"});
     QCOMPARE(flagged(t.db()), QStringList{"张三"});
     const std::optional<NoticeEntry> stored = store.ownNotice(number);
@@ -223,14 +223,14 @@ void NoticeTest::refusedSaveWritesNothing()
     else if (change == "gone")
         entry.number = "NEWS240101001";
 
-    const admin::NoticeSaveResult result = NoticeStore(t.db(), session).save(entry, false);
-    QVERIFY(result.refusal);
-    QCOMPARE(result.refusal->message, message);
+    const common::SaveOutcome result = NoticeStore(t.db(), session).save(entry, false);
+    QCOMPARE(int(result.status), int(common::SaveOutcome::Status::Refused));
+    QCOMPARE(result.refusal.message, message);
     QVERIFY(!t->inTransaction());
     QCOMPARE(readers(t.db(), number), QStringList{"030001 李四 0 -"});
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 信息发布表").toInt(), 1);
     if (change == "another's")
-        QCOMPARE(NoticeStore(t.db(), session).remove(number)->message, NoticeStore::kNotOwn);
+        QCOMPARE(NoticeStore(t.db(), session).remove(number).refusal.message, NoticeStore::kNotOwn);
 }
 
 void NoticeTest::numbersFollowTheDay()
@@ -261,13 +261,13 @@ void NoticeTest::deletionTakesTheReadingRows()
     const QString first = store.save(notice({kZhang, kLi}), true).number;
     const QString second = store.save(notice({kZhang}), true).number;
 
-    QVERIFY(!store.remove(" " + first + " "));
+    QVERIFY(store.remove(" " + first + " ").ok);
     QVERIFY(readers(t.db(), first).isEmpty());
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 信息发布表").toInt(), 1);
     QCOMPARE(readers(t.db(), second).size(), 1);
     QCOMPARE(flagged(t.db()), QStringList{"张三"});
     // A number not in the table (just shown by "添加") deletes nothing.
-    QVERIFY(!store.remove("NEWS999999999"));
+    QVERIFY(store.remove("NEWS999999999").ok);
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 信息阅读表").toInt(), 1);
 }
 

@@ -88,14 +88,14 @@ void OperationPasswordSettingsTest::refusalsChangeNothing()
     const common::Session session = administrator(functions);
     OperationPasswordSettingsStore store(t.db(), session);
 
-    const std::optional<admin::Refusal> refusal = store.save(action, password, adding);
-    QVERIFY(refusal);
-    QTEST(refusal->message, "message");
+    const common::SaveOutcome outcome = store.save(action, password, adding);
+    QCOMPARE(int(outcome.status), int(common::SaveOutcome::Status::Refused));
+    QTEST(outcome.refusal.message, "message");
     QVERIFY(!t->inTransaction());
     QCOMPARE(store.setActions(), QStringList{guarded::kDeleteSite});
     QVERIFY(admin::operationPasswordMatches(t.db(), guarded::kDeleteSite, "old"));
     if (functions != QString(166, '1'))
-        QCOMPARE(store.remove(guarded::kDeleteSite)->message, app::WindowRegistry::kNotPermitted);
+        QCOMPARE(store.remove(guarded::kDeleteSite).refusal.message, app::WindowRegistry::kNotPermitted);
 }
 
 void OperationPasswordSettingsTest::setReplaceAndRemove()
@@ -104,8 +104,8 @@ void OperationPasswordSettingsTest::setReplaceAndRemove()
     const common::Session session = administrator();
     OperationPasswordSettingsStore store(t.db(), session);
 
-    QVERIFY(!store.save(" " + guarded::kSetReviewLevels + " ", " 审核 1 ", true));
-    QVERIFY(!store.save(guarded::kDeleteProject, "p", true));
+    QVERIFY(store.save(" " + guarded::kSetReviewLevels + " ", " 审核 1 ", true).saved());
+    QVERIFY(store.save(guarded::kDeleteProject, "p", true).saved());
     // Listed in the order the window offers the actions.
     QCOMPARE(store.setActions(), (QStringList{guarded::kDeleteProject, guarded::kSetReviewLevels}));
     const QString hash =
@@ -113,11 +113,11 @@ void OperationPasswordSettingsTest::setReplaceAndRemove()
     QVERIFY(!hash.contains("审核"));
     QVERIFY(admin::operationPasswordMatches(t.db(), guarded::kSetReviewLevels, "审核 1"));
 
-    QVERIFY(!store.save(guarded::kSetReviewLevels, "审核 2", false));
+    QVERIFY(store.save(guarded::kSetReviewLevels, "审核 2", false).saved());
     QVERIFY(admin::operationPasswordMatches(t.db(), guarded::kSetReviewLevels, "审核 2"));
     QVERIFY(!admin::operationPasswordMatches(t.db(), guarded::kSetReviewLevels, "审核 1"));
 
-    QVERIFY(!store.remove(guarded::kSetReviewLevels));
+    QVERIFY(store.remove(guarded::kSetReviewLevels).ok);
     QCOMPARE(store.setActions(), QStringList{guarded::kDeleteProject});
     QVERIFY(!admin::operationPasswordMatches(t.db(), guarded::kSetReviewLevels, "审核 2"));
 }

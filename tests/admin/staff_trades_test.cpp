@@ -1,6 +1,7 @@
 #include "admin/staff_trades_store.h"
 #include "admin/staff_trades_window.h"
 #include "ui/window_registry.h"
+#include "common/outcome.h"
 #include "common/session.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -8,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 
@@ -52,6 +54,7 @@ private Q_SLOTS:
     void saveChecks_data();
     void saveChecks();
     void windowAddsModifiesAndDeletes();
+    void failedSaveIsToldAndKeepsTheEntry();
 };
 
 void StaffTradesTest::proposedNumberFollowsTheHighest_data()
@@ -113,8 +116,8 @@ void StaffTradesTest::saveChecks()
     TestDb t;
     t->exec("INSERT INTO 工种(编号, 名称) VALUES (1, '木工'), (2, '钢筋工')");
     const common::Session session = clerk(functions);
-    const std::optional<admin::Refusal> refusal = StaffTradesStore(t.db(), session).save(number, name, adding);
-    QCOMPARE(refusal ? refusal->message : QString(), message);
+    const common::SaveOutcome outcome = StaffTradesStore(t.db(), session).save(number, name, adding);
+    QCOMPARE(outcome.saved() ? QString() : outcome.refusal.message, message);
     QVERIFY(!t->inTransaction());
     QTEST(tradeList(t.db()), "after");
 }
@@ -161,6 +164,28 @@ void StaffTradesTest::windowAddsModifiesAndDeletes()
     QCOMPARE(tradeList(t.db()), QString("1=木工 5=电工 6=瓦工"));
     QCOMPARE(number->text(), QString("2"));  // the fields still show it
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// A save the database fails is told in a plain message (the driver's text
+// goes to the log) and leaves the entry for another try.
+void StaffTradesTest::failedSaveIsToldAndKeepsTheEntry()
+{
+    TestDb t;
+    t->exec("INSERT INTO 工种(编号, 名称) VALUES (1, '木工')");
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    prompter.expectInform(common::kWriteFailed);
+    admin::StaffTradesWindow window(t.db(), prompter, session);
+    blockWrites(t.db(), QStringLiteral("工种"), QStringLiteral("INSERT"));
+    child<QPushButton>(window, "Cmd_0")->click();
+    child<QLineEdit>(window, "Txt_1")->setText("瓦工");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("blocked by the test"));
+    child<QPushButton>(window, "Cmd_3")->click();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(!prompter.transcript().last().contains("blocked"));
+    QCOMPARE(window.editMode(), 1);
+    QCOMPARE(child<QLineEdit>(window, "Txt_1")->text(), QString("瓦工"));
+    QCOMPARE(tradeList(t.db()), QString("1=木工"));
 }
 
 QUARROW_TEST(StaffTradesTest)

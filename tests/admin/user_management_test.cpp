@@ -200,8 +200,8 @@ void UserManagementTest::ticksBecomeStringsAndComeBack()
         entry.queries[position - 1] = true;
     entry.sites = sites;
     entry.stores = stores;
-    const admin::SaveResult saved = UserManagementStore(t.db(), session).saveUser(entry, false);
-    QVERIFY(!saved.refusal);
+    const common::SaveOutcome saved = UserManagementStore(t.db(), session).saveUser(entry, false);
+    QVERIFY(saved.saved());
 
     const QString functionList = stored(t.db(), "FunctionList", "020001");
     QCOMPARE(functionList.size(), 166);
@@ -324,9 +324,9 @@ void UserManagementTest::refusedSaveWritesNothing()
     else
         entry.personName = change;
 
-    const admin::SaveResult result = UserManagementStore(t.db(), session).saveUser(entry, adding);
-    QVERIFY(result.refusal);
-    QCOMPARE(result.refusal->message, message);
+    const common::SaveOutcome result = UserManagementStore(t.db(), session).saveUser(entry, adding);
+    QCOMPARE(int(result.status), int(common::SaveOutcome::Status::Refused));
+    QCOMPARE(result.refusal.message, message);
     QVERIFY(!t->inTransaction());
     QCOMPARE(count(t.db(), "SELECT COUNT(*) FROM 用户表"), 3);
     QCOMPARE(stored(t.db(), "PersonName", "010001"), QString("Velkan"));
@@ -345,13 +345,13 @@ void UserManagementTest::passwordIsHashedAndBlankKeepsIt()
     UserEntry entry = storedClerk();
     entry.password = "  ";
     entry.functions[2] = true;
-    QVERIFY(!store.saveUser(entry, false).refusal);
+    QVERIFY(store.saveUser(entry, false).saved());
     QCOMPARE(stored(t.db(), "FunctionList", "020001").left(4), QString("0010"));
     QVERIFY(admin::CheckLogin(t.db(), "020001", "old pw"));
 
     // A typed one replaces it; blanks around it are dropped, as at login.
     entry.password = " new pw ";
-    QVERIFY(!store.saveUser(entry, false).refusal);
+    QVERIFY(store.saveUser(entry, false).saved());
     const QString hash = stored(t.db(), "PersonPassword", "020001");
     QVERIFY(!hash.contains("new pw"));
     QVERIFY(admin::CheckLogin(t.db(), "020001", "new pw"));
@@ -362,7 +362,7 @@ void UserManagementTest::passwordIsHashedAndBlankKeepsIt()
     root.personId = "010001";
     root.personName = " Velkan ";
     root.password = "root 2";
-    QVERIFY(!store.saveUser(root, false).refusal);
+    QVERIFY(store.saveUser(root, false).saved());
     QVERIFY(admin::CheckLogin(t.db(), "010001", "root 2"));
     QCOMPARE(stored(t.db(), "PersonName", "010001"), QString("Velkan"));
 }
@@ -376,12 +376,12 @@ void UserManagementTest::newUserTakesTheNextFreeId()
 
     // Another workstation took the id shown at "添加" meanwhile.
     UserEntry first = newClerk();
-    const admin::SaveResult saved = store.saveUser(first, true);
-    QVERIFY(!saved.refusal);
-    QCOMPARE(saved.id, QString("020002"));
+    const common::SaveOutcome saved = store.saveUser(first, true);
+    QVERIFY(saved.saved());
+    QCOMPARE(saved.number, QString("020002"));
     UserEntry second = newClerk();
     second.personName = "赵六";
-    QCOMPARE(store.saveUser(second, true).id, QString("020003"));
+    QCOMPARE(store.saveUser(second, true).number, QString("020003"));
 
     QCOMPARE(stored(t.db(), "GroupID", "020003"), QString("02"));
     QCOMPARE(stored(t.db(), "GdList", "020003"), QString("一号工地,"));
@@ -399,21 +399,21 @@ void UserManagementTest::superuserIsNeverDeleted()
     UserEntry root = storedClerk();
     root.personId = "010001";
     root.personName = "Velkan";
-    QCOMPARE(store.deleteUser(root)->message, UserManagementStore::kSuperuserDelete);
+    QCOMPARE(store.deleteUser(root).refusal.message, UserManagementStore::kSuperuserDelete);
     // The id decides, whatever the name field was changed to.
     root.personName = "别人";
-    QCOMPARE(store.deleteUser(root)->message, UserManagementStore::kSuperuserDelete);
+    QCOMPARE(store.deleteUser(root).refusal.message, UserManagementStore::kSuperuserDelete);
     QCOMPARE(count(t.db(), "SELECT COUNT(*) FROM 用户表 WHERE PersonName = 'Velkan'"), 1);
 
     UserEntry clerk = storedClerk();
     clerk.personName.clear();
-    QCOMPARE(store.deleteUser(clerk)->message, UserManagementStore::kNoNameToDelete);
+    QCOMPARE(store.deleteUser(clerk).refusal.message, UserManagementStore::kNoNameToDelete);
     const common::Session clerkSession = administrator("11");
-    QCOMPARE(UserManagementStore(t.db(), clerkSession).deleteUser(storedClerk())->message,
+    QCOMPARE(UserManagementStore(t.db(), clerkSession).deleteUser(storedClerk()).refusal.message,
              app::WindowRegistry::kNotPermitted);
     QCOMPARE(count(t.db(), "SELECT COUNT(*) FROM 用户表"), 3);
 
-    QVERIFY(!store.deleteUser(storedClerk()));
+    QVERIFY(store.deleteUser(storedClerk()).ok);
     QCOMPARE(count(t.db(), "SELECT COUNT(*) FROM 用户表 WHERE PersonID = '020001'"), 0);
 }
 
@@ -429,15 +429,15 @@ void UserManagementTest::deletedIdsAreNeverGivenAgainAndTakeTheirNotices()
 
     // 张三 was the department's only user: the next one must not be 020001,
     // or he would find 张三's unread notice waiting.
-    QVERIFY(!store.deleteUser(storedClerk()));
+    QVERIFY(store.deleteUser(storedClerk()).ok);
     QCOMPARE(admin::nextPersonId(t.db(), "02"), QString("020002"));
-    QCOMPARE(store.saveUser(newClerk(), true).id, QString("020002"));
+    QCOMPARE(store.saveUser(newClerk(), true).number, QString("020002"));
     QCOMPARE(admin::nextPersonId(t.db(), "02"), QString("020003"));
 
     // A deleted department's id, and so its users' ids, never come back.
-    QVERIFY(!store.deleteDepartment("03", "财务部"));
+    QVERIFY(store.deleteDepartment("03", "财务部").ok);
     QCOMPARE(admin::nextGroupId(t.db()), QString("04"));
-    QCOMPARE(store.saveDepartment(QString(), "新部门", true).id, QString("04"));
+    QCOMPARE(store.saveDepartment(QString(), "新部门", true).number, QString("04"));
 
     const platform::Rows reading = t->query("SELECT 接收人ID FROM 信息阅读表 ORDER BY 接收人ID");
     QCOMPARE(reading.size(), 1);
@@ -469,7 +469,7 @@ void UserManagementTest::departmentRefusals()
     UserManagementStore store(t.db(), session);
 
     QCOMPARE(store.checkDepartmentDeletion(groupId, groupName)->message, message);
-    QCOMPARE(store.deleteDepartment(groupId, groupName)->message, message);
+    QCOMPARE(store.deleteDepartment(groupId, groupName).refusal.message, message);
     QVERIFY(!t->inTransaction());
     QCOMPARE(count(t.db(), "SELECT COUNT(*) FROM 部门表"), 3);
     QCOMPARE(count(t.db(), "SELECT COUNT(*) FROM 用户表"), 3);
@@ -486,7 +486,7 @@ void UserManagementTest::departmentGoesWithItsUsersOnly()
     UserManagementStore store(t.db(), session);
 
     QVERIFY(!store.checkDepartmentDeletion("02", "材料部"));
-    QVERIFY(!store.deleteDepartment("02", "材料部"));
+    QVERIFY(store.deleteDepartment("02", "材料部").ok);
     QCOMPARE(count(t.db(), "SELECT COUNT(*) FROM 部门表 WHERE GroupID = '02'"), 0);
     const platform::Rows left = t->query("SELECT PersonID FROM 用户表 ORDER BY PersonID");
     QCOMPARE(left.size(), 3);
@@ -495,7 +495,7 @@ void UserManagementTest::departmentGoesWithItsUsersOnly()
     QCOMPARE(left.at(2, 0).toString(), QString("030001"));
 
     const common::Session clerk = administrator("1101");
-    QCOMPARE(UserManagementStore(t.db(), clerk).deleteDepartment("03", "财务部")->message,
+    QCOMPARE(UserManagementStore(t.db(), clerk).deleteDepartment("03", "财务部").refusal.message,
              app::WindowRegistry::kNotPermitted);
     QCOMPARE(count(t.db(), "SELECT COUNT(*) FROM 部门表"), 2);
 }
@@ -507,20 +507,20 @@ void UserManagementTest::departmentNamesStayUnique()
     const common::Session session = administrator();
     UserManagementStore store(t.db(), session);
 
-    const admin::SaveResult added = store.saveDepartment("04", " 工程部 ", true);
-    QVERIFY(!added.refusal);
-    QCOMPARE(added.id, QString("04"));
-    QCOMPARE(store.saveDepartment("05", "工程部", true).refusal->message, UserManagementStore::kNameExists);
-    QCOMPARE(store.saveDepartment("03", "工程部", false).refusal->message, UserManagementStore::kNameExists);
-    QCOMPARE(store.saveDepartment("03", "  ", false).refusal->message, UserManagementStore::kNoGroupName);
+    const common::SaveOutcome added = store.saveDepartment("04", " 工程部 ", true);
+    QVERIFY(added.saved());
+    QCOMPARE(added.number, QString("04"));
+    QCOMPARE(store.saveDepartment("05", "工程部", true).refusal.message, UserManagementStore::kNameExists);
+    QCOMPARE(store.saveDepartment("03", "工程部", false).refusal.message, UserManagementStore::kNameExists);
+    QCOMPARE(store.saveDepartment("03", "  ", false).refusal.message, UserManagementStore::kNoGroupName);
     // Renaming a group to its own name is no clash.
-    QVERIFY(!store.saveDepartment("03", "财务部", false).refusal);
-    QVERIFY(!store.saveDepartment("03", "财务二部", false).refusal);
+    QVERIFY(store.saveDepartment("03", "财务部", false).saved());
+    QVERIFY(store.saveDepartment("03", "财务二部", false).saved());
     QCOMPARE(t->scalar("SELECT GroupName FROM 部门表 WHERE GroupID = '03'").toString(), QString("财务二部"));
     QCOMPARE(count(t.db(), "SELECT COUNT(*) FROM 部门表"), 4);
 
     t->exec("INSERT INTO 部门表(GroupID, GroupName) VALUES ('99', '最后')");
-    QCOMPARE(store.saveDepartment("", "再来", true).refusal->message, UserManagementStore::kGroupIdsUsedUp);
+    QCOMPARE(store.saveDepartment("", "再来", true).refusal.message, UserManagementStore::kGroupIdsUsedUp);
 }
 
 void UserManagementTest::windowEditsAUserAndGoesOnAdding()

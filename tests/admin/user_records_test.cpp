@@ -149,7 +149,7 @@ void UserRecordsTest::firstSuperuserGetsEverything()
 {
     TestDb t(TestDb::Content::Seeded);
     QVERIFY(!admin::hasUsers(t.db()));
-    QCOMPARE(admin::createFirstSuperuser(t.db(), "起始 Pass1"), QString("010001"));
+    QCOMPARE(admin::createFirstSuperuser(t.db(), "起始 Pass1").number, QString("010001"));
     QVERIFY(!t->inTransaction());
 
     QCOMPARE(t->scalar("SELECT GroupName FROM 部门表 WHERE GroupID = ?", {"01"}).toString(), admin::kAdminDepartment);
@@ -191,7 +191,7 @@ void UserRecordsTest::firstSuperuserJoinsAdministrators()
     TestDb t(TestDb::Content::Seeded);
     for (const QString& department : departments)
         addDepartment(t.db(), department.section(':', 0, 0), department.section(':', 1));
-    QCOMPARE(admin::createFirstSuperuser(t.db(), "pw"), expectedId);
+    QCOMPARE(admin::createFirstSuperuser(t.db(), "pw").number, expectedId);
     QCOMPARE(count(t.db(), "部门表"), departmentCount);
     QCOMPARE(t->scalar("SELECT GroupName FROM 部门表 WHERE GroupID = ?", {expectedId.left(2)}).toString(),
              admin::kAdminDepartment);
@@ -201,7 +201,9 @@ void UserRecordsTest::secondSuperuserIsRefused()
 {
     TestDb t(TestDb::Content::Seeded);
     admin::createFirstSuperuser(t.db(), "first");
-    QVERIFY_THROWS_EXCEPTION(DbError, admin::createFirstSuperuser(t.db(), "second"));
+    const common::SaveOutcome second = admin::createFirstSuperuser(t.db(), "second");
+    QCOMPARE(int(second.status), int(common::SaveOutcome::Status::Refused));
+    QCOMPARE(second.refusal.message, admin::kUsersExist);
     QVERIFY(!t->inTransaction());
 
     QCOMPARE(count(t.db(), "用户表"), 1);

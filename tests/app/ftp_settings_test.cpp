@@ -78,12 +78,13 @@ void FtpSettingsTest::savesOneTrimmedRowAndReadsItBack()
     const common::Session session = superuser();
     FtpSettingsStore store(t.db(), session);
 
-    QVERIFY(!store.save(entered(" first.host ", "u", "p", "21")).error);
-    const app::FtpSaveResult result = store.save(entered("  ftp.example.com ", " O'Neil ", " p\"w'd ", " abc "));
-    QVERIFY(!result.error);
+    QVERIFY(store.save(entered(" first.host ", "u", "p", "21")).saved());
+    const common::SaveOutcome result = store.save(entered("  ftp.example.com ", " O'Neil ", " p\"w'd ", " abc "));
+    QVERIFY(result.saved());
 
     const FtpSettings expected{"ftp.example.com", "Ftp://ftp.example.com", "O'Neil", "p\"w'd", "abc"};
-    for (const FtpSettings& got : {result.stored, common::ReadFtpSettings(t.db())}) {
+    QCOMPARE(result.number, expected.host);
+    for (const FtpSettings& got : {common::ReadFtpSettings(t.db())}) {
         QCOMPARE(got.host, expected.host);
         QCOMPARE(got.url, expected.url);
         QCOMPARE(got.name, expected.name);
@@ -119,10 +120,12 @@ void FtpSettingsTest::refusesAFieldAndKeepsTheOldRow()
     storeRow(t.db(), kStored);
     const common::Session session = superuser();
 
-    const app::FtpSaveResult result = FtpSettingsStore(t.db(), session).save(input);
-    QVERIFY(result.error);
-    QCOMPARE(result.error->field, field);
-    QCOMPARE(result.error->message, message);
+    const common::SaveOutcome result = FtpSettingsStore(t.db(), session).save(input);
+    const QString fieldNames[] = {{}, app::ftp_field::kHost, app::ftp_field::kName, app::ftp_field::kPassword,
+                                  app::ftp_field::kPort};
+    QCOMPARE(int(result.status), int(common::SaveOutcome::Status::Refused));
+    QCOMPARE(result.refusal.field, fieldNames[field]);
+    QCOMPARE(result.refusal.message, message);
     QCOMPARE(common::ReadFtpSettings(t.db()).password, kStored.password);
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM Ftp").toInt(), 1);
 }
@@ -137,9 +140,9 @@ void FtpSettingsTest::onlyTheSuperuserReadsOrSaves()
     QVERIFY(!store.mayEdit());
     QVERIFY(store.current().password.isEmpty());
 
-    const app::FtpSaveResult result = store.save(entered("evil.host", "u", "p", "21"));
-    QVERIFY(result.error);
-    QCOMPARE(result.error->message, app::WindowRegistry::kNotPermitted);
+    const common::SaveOutcome result = store.save(entered("evil.host", "u", "p", "21"));
+    QVERIFY(!result.saved());
+    QCOMPARE(result.refusal.message, app::WindowRegistry::kNotPermitted);
     QCOMPARE(common::ReadFtpSettings(t.db()).host, kStored.host);
 }
 

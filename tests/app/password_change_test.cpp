@@ -12,7 +12,6 @@
 #include <QTest>
 #include <map>
 
-using app::PasswordChangeOutcome;
 using app::PasswordChangeStore;
 
 namespace {
@@ -78,10 +77,10 @@ void PasswordChangeTest::changesOnlyTheAccountWhosePasswordWasTyped_data()
     QTest::addColumn<QString>("oldPassword");
     QTest::addColumn<QString>("newPassword");
     QTest::addColumn<QString>("repeated");
-    QTest::addColumn<PasswordChangeOutcome>("outcome");
+    QTest::addColumn<QString>("refusal");
     QTest::addColumn<QString>("changedId");
 
-    const auto ok = PasswordChangeOutcome::Changed;
+    const QString ok;
     QTest::newRow("another department's user") << " 张三丰 " << "" << " b pw " << "new" << "new" << ok << "020001";
     QTest::newRow("user id typed") << "030001" << "" << "same" << "new" << "new" << ok << "030001";
     QTest::newRow("quotes are data") << "O'Neil" << "" << "it's \"q\"" << "n'\"" << "n'\"" << ok << "040001";
@@ -89,18 +88,18 @@ void PasswordChangeTest::changesOnlyTheAccountWhosePasswordWasTyped_data()
                                                            << "010002";
     QTest::newRow("logged-in user") << "" << "010002" << "a pw" << "new" << "new" << ok << "010002";
     QTest::newRow("wrong old password") << "张三" << "" << "c pw" << "new" << "new"
-                                        << PasswordChangeOutcome::WrongPassword << "";
-    QTest::newRow("unknown user") << "李四" << "" << "a pw" << "new" << "new" << PasswordChangeOutcome::WrongPassword
+                                        << PasswordChangeStore::kWrongPassword << "";
+    QTest::newRow("unknown user") << "李四" << "" << "a pw" << "new" << "new" << PasswordChangeStore::kWrongPassword
                                   << "";
     QTest::newRow("logged-in user gives another's password")
-        << "张三" << "010002" << "b pw" << "new" << "new" << PasswordChangeOutcome::WrongPassword << "";
-    QTest::newRow("differing new told first") << "李四" << "" << "x" << "new" << "new " << PasswordChangeOutcome::NewPasswordsDiffer
+        << "张三" << "010002" << "b pw" << "new" << "new" << PasswordChangeStore::kWrongPassword << "";
+    QTest::newRow("differing new told first") << "李四" << "" << "x" << "new" << "new " << PasswordChangeStore::kDiffer
                                               << "";
-    QTest::newRow("empty new") << "张三" << "" << "a pw" << "" << "" << PasswordChangeOutcome::NewPasswordEmpty << "";
-    QTest::newRow("blank new") << "张三" << "" << "a pw" << "  " << "  " << PasswordChangeOutcome::NewPasswordEmpty
+    QTest::newRow("empty new") << "张三" << "" << "a pw" << "" << "" << PasswordChangeStore::kEmpty << "";
+    QTest::newRow("blank new") << "张三" << "" << "a pw" << "  " << "  " << PasswordChangeStore::kEmpty
                                << "";
     QTest::newRow("an id that is also a name, same password") << "030002" << "" << "shared" << "new" << "new"
-                                                              << PasswordChangeOutcome::AmbiguousUser << "";
+                                                              << PasswordChangeStore::kAmbiguous << "";
 }
 
 void PasswordChangeTest::changesOnlyTheAccountWhosePasswordWasTyped()
@@ -110,12 +109,13 @@ void PasswordChangeTest::changesOnlyTheAccountWhosePasswordWasTyped()
     QFETCH(QString, oldPassword);
     QFETCH(QString, newPassword);
     QFETCH(QString, repeated);
-    QFETCH(PasswordChangeOutcome, outcome);
+    QFETCH(QString, refusal);
     QFETCH(QString, changedId);
     TestDb t;
     addAccounts(t.db());
 
-    QCOMPARE(PasswordChangeStore(t.db()).change({user, fixedId, oldPassword, newPassword, repeated}), outcome);
+    const common::SaveOutcome outcome = PasswordChangeStore(t.db()).change({user, fixedId, oldPassword, newPassword, repeated});
+    QCOMPARE(outcome.saved() ? QString() : outcome.refusal.message, refusal);
 
     // The login is the judge: the changed account takes the new password
     // (as the login reads it, trimmed) and no longer the old one; every

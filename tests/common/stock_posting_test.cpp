@@ -16,7 +16,7 @@ using common::reverseStockLines;
 using common::StockLine;
 using common::StockOp;
 using common::StockPostingResult;
-using common::StockRefusal;
+using common::Refused;
 using common::StockRowsToCreate;
 using platform::Db;
 using platform::DbError;
@@ -106,7 +106,7 @@ QString refusalOf(const std::function<void()>& action)
 {
     try {
         action();
-    } catch (const StockRefusal& e) {
+    } catch (const Refused& e) {
         return e.text();
     }
     return QStringLiteral("no refusal");
@@ -393,7 +393,7 @@ void StockPostingTest::findsTheRowByItsKey()
     });
     QCOMPARE(ambiguous, QStringLiteral("钢筋 Φ12在库房一号库中有2条库存记录（二级类别不同），无法确定记入哪一条，"
                                        "请在原材料参数设置中核实！"));
-    QVERIFY_THROWS_EXCEPTION(StockRefusal, findMissingStockRows(t.db(), {line(StockOp::Issue, 1.0)}));
+    QVERIFY_THROWS_EXCEPTION(Refused, findMissingStockRows(t.db(), {line(StockOp::Issue, 1.0)}));
 
     // Names are compared as given: a trailing blank is another material.
     StockLine blank = line(StockOp::Issue, 1.0);
@@ -421,7 +421,7 @@ void StockPostingTest::refusals()
     QCOMPARE(postInSave(unknownStore), QStringLiteral("三号库系统不存在此库房，请检查！"));
     unknownStore.subclass = QStringLiteral("螺纹钢");
     QCOMPARE(postInSave(unknownStore), QStringLiteral("三号库不存在，请检查！"));
-    QVERIFY_THROWS_EXCEPTION(StockRefusal, findMissingStockRows(t.db(), {unknownStore}));
+    QVERIFY_THROWS_EXCEPTION(Refused, findMissingStockRows(t.db(), {unknownStore}));
 
     // Lending values the quantity at the average: there is none.
     QCOMPARE(postInSave(line(StockOp::Lend, 1.0)),
@@ -434,7 +434,7 @@ void StockPostingTest::refusals()
         return refusalOf([&] {
             Transaction deletion(t.db());
             const QStringList notices = reverseStockLines(t.db(), {l}).notices;
-            throw StockRefusal(notices.join(u'|'));
+            throw Refused(notices.join(u'|'));
         });
     };
     StockLine gone = line(StockOp::Receive, 1.0, 1.0, kOtherStore);

@@ -1,12 +1,15 @@
+#include "common/read_or.h"
 #include "common/stock_posting.h"
 #include "common/store_transaction.h"
 
 #include "test_db.h"
 #include "test_registry.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using common::SaveOutcome;
+using common::WriteOutcome;
 using platform::Db;
 using platform::DbError;
 using Status = SaveOutcome::Status;
@@ -14,6 +17,16 @@ using Status = SaveOutcome::Status;
 namespace {
 
 const QString kDriverText = QStringLiteral("ERROR: deadlock detected DETAIL: Process 4711 waits for 供应商=宏达建材");
+
+int storeRows(Db& db)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 库房信息表")).toInt();
+}
+
+void addStore(Db& db, int number)
+{
+    db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (?, ?)"), {number, QStringLiteral("库%1").arg(number)});
+}
 
 } // namespace
 
@@ -65,7 +78,7 @@ private Q_SLOTS:
             if (what == "refused")
                 throw common::Refused(QStringLiteral("供应商名称不能为空！"), QStringLiteral("supplier"));
             if (what == "stock")
-                throw common::StockRefusal(QStringLiteral("三号库不存在，请检查！"));
+                throw common::Refused(QStringLiteral("三号库不存在，请检查！"));
             if (what == "missing")
                 throw common::StockRowsMissing({{2, QStringLiteral("新建？"), QStringLiteral("没有")}});
             if (what == "deadlock")
@@ -103,6 +116,70 @@ private Q_SLOTS:
         }
         QVERIFY(DbError(kDriverText, QStringLiteral("40P01")).isRetryable());
         QVERIFY(DbError(kDriverText, QStringLiteral("40001")).isRetryable());
+    }
+
+    // A store refuses on what it read inside its transaction by returning
+    // the refusal: whatever it wrote before goes with the transaction.
+    void returnedRefusalsRollBack()
+    {
+        TestDb t;
+        const SaveOutcome refusedSave = common::saveInTransaction(t.db(), [&] {
+            addStore(t.db(), 1);
+            return SaveOutcome::refused(common::Refusal(QStringLiteral("名称已经存在！"), QStringLiteral("name")));
+        });
+        QCOMPARE(int(refusedSave.status), int(Status::Refused));
+        QCOMPARE(refusedSave.refusal.field, QStringLiteral("name"));
+        const WriteOutcome refusedWrite = common::writeInTransaction(t.db(), [&] {
+            addStore(t.db(), 2);
+            return WriteOutcome::refused(QStringLiteral("记录已经不存在！"));
+        });
+        QVERIFY(!refusedWrite.ok && !refusedWrite.failed);
+        QCOMPARE(refusedWrite.refusal.message, QStringLiteral("记录已经不存在！"));
+        QVERIFY(!t->inTransaction());
+        QCOMPARE(storeRows(t.db()), 0);
+
+        const WriteOutcome written = common::writeInTransaction(t.db(), [&] {
+            addStore(t.db(), 3);
+            return WriteOutcome::done({QStringLiteral("操作成功！")});
+        });
+        QVERIFY(written.ok);
+        QCOMPARE(written.notices, QStringList{QStringLiteral("操作成功！")});
+        QCOMPARE(storeRows(t.db()), 1);
+    }
+
+    // A failed write is told apart from a refusal, in a plain message; the
+    // driver's text goes to the log only.
+    void failedWriteIsPlainAndLogged()
+    {
+        TestDb t;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("write failed: .*4711")));
+        const WriteOutcome outcome = common::writeInTransaction(t.db(), [&]() -> QStringList {
+            addStore(t.db(), 1);
+            throw DbError(kDriverText, QStringLiteral("23505"));
+        });
+        QVERIFY(!outcome.ok && outcome.failed);
+        QCOMPARE(outcome.refusal.message, common::kWriteFailed);
+        QCOMPARE(storeRows(t.db()), 0);
+    }
+
+    // A read with a fallback: the value when the database answers, the
+    // fallback and a line in the log when it fails.
+    void readsFallBackWhenTheDatabaseFails()
+    {
+        TestDb t;
+        addStore(t.db(), 7);
+        const auto names = [&] {
+            return t->query(QStringLiteral("SELECT 名称 FROM 库房信息表 ORDER BY 编号")).texts();
+        };
+        QCOMPARE(common::readOr(names, QStringList{QStringLiteral("-")}), QStringList{QStringLiteral("库7")});
+        QVERIFY(common::tryDb([&] { names(); }));
+
+        t->exec(QStringLiteral("DROP TABLE 库房信息表"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("database read failed: .+")));
+        QCOMPARE(common::readOr(names, QStringList{QStringLiteral("-")}), QStringList{QStringLiteral("-")});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("database read failed: .+")));
+        QVERIFY(!common::tryDb([&] { names(); }));
+        QVERIFY(!t->inTransaction());
     }
 };
 

@@ -7,10 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using masterdata::CatalogueProblem;
 using masterdata::CatalogueStore;
 using masterdata::CatalogueEditMode;
-using masterdata::ImportOutcome;
 
 namespace {
 
@@ -69,11 +67,27 @@ QString workbook(const QString& folder, const std::vector<QVariantList>& rows, c
     return path;
 }
 
-using Outcome = masterdata::CatalogueOutcome;
-
-QString describe(const Outcome& outcome)
+QString describe(const common::Refusal& refusal)
 {
-    return outcome ? outcome->messages.join(u'/') + u'@' + outcome->field : QStringLiteral("saved");
+    QStringList messages{refusal.message};
+    if (!refusal.followUp.isEmpty())
+        messages << refusal.followUp;
+    return messages.join(u'/') + u'@' + refusal.field;
+}
+
+QString describe(const std::optional<common::Refusal>& refusal)
+{
+    return refusal ? describe(*refusal) : QStringLiteral("saved");
+}
+
+QString describe(const common::SaveOutcome& outcome)
+{
+    return outcome.saved() ? QStringLiteral("saved") : describe(outcome.refusal);
+}
+
+QString describe(const common::WriteOutcome& outcome)
+{
+    return outcome.ok ? QStringLiteral("saved") : describe(outcome.refusal);
 }
 
 } // namespace
@@ -275,9 +289,9 @@ void CatalogueStoreTest::newStoreJoinsTheUsersStores()
     CatalogueStore store(t.db(), newcomer);
     QVERIFY(store.stores().empty());
 
-    QVERIFY(!store.saveStore({"4", "四号库"}, CatalogueEditMode::Add, true));
-    QVERIFY(!store.saveStore({"5", "五号库"}, CatalogueEditMode::Add, false));
-    QVERIFY(!store.saveStore({"6", "六号库"}, CatalogueEditMode::Add, true));
+    QVERIFY(store.saveStore({"4", "四号库"}, CatalogueEditMode::Add, true).saved());
+    QVERIFY(store.saveStore({"5", "五号库"}, CatalogueEditMode::Add, false).saved());
+    QVERIFY(store.saveStore({"6", "六号库"}, CatalogueEditMode::Add, true).saved());
     QCOMPARE(snapshot(t.db(), "SELECT KfList FROM 用户表 WHERE PersonID = '000002'"), QString("4,6,"));
     QCOMPARE(newcomer.stores, QList<int>({4, 6}));
     QCOMPARE(store.storeNames(), QStringList({"四号库", "六号库"}));
@@ -289,7 +303,7 @@ void CatalogueStoreTest::deletingAStoreTakesItsStockRows()
     TestDb t;
     addCatalogue(t.db());
     common::Session session = keeper();
-    QVERIFY(!CatalogueStore(t.db(), session).deleteStore("1"));
+    QVERIFY(CatalogueStore(t.db(), session).deleteStore("1").ok);
     QCOMPARE(snapshot(t.db(), "SELECT 编号 FROM 库房信息表 ORDER BY 编号"), QString("2;3"));
     QCOMPARE(snapshot(t.db(), "SELECT 编号 FROM 材料规格表 ORDER BY 编号"), QString("3;4"));
     // The name rows stay for the other stores and documents.
@@ -353,9 +367,9 @@ void CatalogueStoreTest::goodWorkbookImportsEveryNewRow()
         {12, " 零星材料 ", "五金", "螺丝", 8, "个", "100", 2, QVariant(), QVariant()},
     });
     const auto result = CatalogueStore(t.db(), session).importStockItems(path);
-    QVERIFY(std::holds_alternative<ImportOutcome>(result));
-    QCOMPARE(std::get<ImportOutcome>(result).imported, 2);
-    QCOMPARE(std::get<ImportOutcome>(result).skipped, 1);
+    QVERIFY(result.written.ok);
+    QCOMPARE(result.imported, 2);
+    QCOMPARE(result.skipped, 1);
     QCOMPARE(snapshot(t.db(), "SELECT 编号, 类别, 类别2, 品名, 规格, 单位, 数量, 库房编号, 单位平均价格, 金额 FROM 材料规格表 "
                               "WHERE 编号 >= 10 ORDER BY 编号"),
              QString("10|大材||角钢|L50|吨|2|1|3000|6000;12|零星材料|五金|螺丝|8|个|100|2|0|0"));
@@ -393,8 +407,8 @@ void CatalogueStoreTest::badCellImportsNothing()
     QTemporaryDir folder;
     const QString path = workbook(folder.path(), {{20, "大材", "", "角钢", "L50", "吨", 2, 1, 3000, 6000}, badRow});
     const auto result = CatalogueStore(t.db(), session).importStockItems(path);
-    QVERIFY(std::holds_alternative<CatalogueProblem>(result));
-    QCOMPARE(std::get<CatalogueProblem>(result).messages.join('/'), message + "，本文件的数据均未导入！");
+    QVERIFY(!result.written.ok && !result.written.failed);
+    QCOMPARE(describe(result.written), message + "，本文件的数据均未导入！@");
     QCOMPARE(snapshot(t.db(), "SELECT COUNT(*) FROM 材料规格表"), QString("4"));
     QCOMPARE(snapshot(t.db(), "SELECT COUNT(*) FROM 材料品名表"), QString("1"));
 }
@@ -407,8 +421,8 @@ void CatalogueStoreTest::workbookWithoutTheSheetIsRefused()
     QTemporaryDir folder;
     const QString path = workbook(folder.path(), {{20, "大材", "", "角钢", "L50", "吨", 2, 1, 3000, 6000}}, "Sheet1");
     const auto result = CatalogueStore(t.db(), session).importStockItems(path);
-    QVERIFY(std::holds_alternative<CatalogueProblem>(result));
-    const QString message = std::get<CatalogueProblem>(result).messages.join('/');
+    QVERIFY(!result.written.ok && !result.written.failed);
+    const QString message = result.written.refusal.message;
     QVERIFY2(message.startsWith("导入失败：") && message.contains(CatalogueStore::kImportSheet), qPrintable(message));
     QCOMPARE(snapshot(t.db(), "SELECT COUNT(*) FROM 材料规格表"), QString("4"));
 }

@@ -11,7 +11,7 @@
 
 using masterdata::EditMode;
 using masterdata::ProjectForm;
-using masterdata::SaveStatus;
+using Status = common::SaveOutcome::Status;
 using masterdata::SiteForm;
 
 namespace {
@@ -120,7 +120,7 @@ void SitesStoreTest::projectIsSavedAndUpdatedByItsNumber()
     TestDb t;
     common::Session session = sessionFor({});
     masterdata::SitesStore store(t.db(), session);
-    QCOMPARE(store.saveProject(EditMode::New, projectForm(" XM01 ", kQuoted)).status, SaveStatus::Inserted);
+    QVERIFY(store.saveProject(EditMode::New, projectForm(" XM01 ", kQuoted)).saved());
     auto loaded = store.loadProject("XM01");
     QVERIFY(loaded);
     QCOMPARE((*loaded)[ProjectForm::Name], kQuoted);
@@ -132,17 +132,17 @@ void SitesStoreTest::projectIsSavedAndUpdatedByItsNumber()
 
     ProjectForm changed = *loaded;
     changed[ProjectForm::Builder] = "三建";
-    QCOMPARE(store.saveProject(EditMode::Edit, changed).status, SaveStatus::Updated);
+    QVERIFY(store.saveProject(EditMode::Edit, changed).saved());
     QCOMPARE(t->scalar("SELECT 承建单位 FROM 工程项目表 WHERE 工程项目编号 = 'XM01'").toString(), QStringLiteral("三建"));
     // A finished project stays finished when its page is saved.
     t->exec("UPDATE 工程项目表 SET 完结标志 = 0");
-    QCOMPARE(store.saveProject(EditMode::Edit, changed).status, SaveStatus::Updated);
+    QVERIFY(store.saveProject(EditMode::Edit, changed).saved());
     QCOMPARE(t->scalar("SELECT 完结标志 FROM 工程项目表").toInt(), 0);
 
-    QCOMPARE(store.saveProject(EditMode::None, changed).status, SaveStatus::NothingToSave);
+    QCOMPARE(store.saveProject(EditMode::None, changed).refusal.message, masterdata::kNothingToSave);
     changed[ProjectForm::Number] = "XM02";
     const auto gone = store.saveProject(EditMode::Edit, changed);
-    QCOMPARE(gone.status, SaveStatus::Refused);
+    QCOMPARE(gone.status, Status::Refused);
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工程项目表").toInt(), 1);
 }
 
@@ -152,22 +152,22 @@ void SitesStoreTest::projectSaveRefuses_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("field");
     const int n = int(EditMode::New);
     const int e = int(EditMode::Edit);
     const QString numeric = QStringLiteral("工程项目编号必须是任意字符与数字的任意组合！");
-    QTest::newRow("no number") << n << "  " << "新项目" << "工程项目编号不能为空！" << int(ProjectForm::Number);
-    QTest::newRow("digits") << n << "123" << "新项目" << numeric << int(ProjectForm::Number);
-    QTest::newRow("digits within blanks") << n << " 123 " << "新项目" << numeric << int(ProjectForm::Number);
-    QTest::newRow("decimal") << n << "12.5" << "新项目" << numeric << int(ProjectForm::Number);
-    QTest::newRow("negative") << n << "-4" << "新项目" << numeric << int(ProjectForm::Number);
-    QTest::newRow("no name") << n << "XM09" << " " << "工程项目名称不能为空！" << int(ProjectForm::Name);
-    QTest::newRow("name taken") << n << "XM09" << "老项目" << "该工程项目名称已经存在！" << int(ProjectForm::Name);
-    QTest::newRow("number taken") << n << "XM01" << "新项目" << "该工程项目编号已经存在！" << int(ProjectForm::Number);
+    QTest::newRow("no number") << n << "  " << "新项目" << "工程项目编号不能为空！" << ProjectForm::fieldName(ProjectForm::Number);
+    QTest::newRow("digits") << n << "123" << "新项目" << numeric << ProjectForm::fieldName(ProjectForm::Number);
+    QTest::newRow("digits within blanks") << n << " 123 " << "新项目" << numeric << ProjectForm::fieldName(ProjectForm::Number);
+    QTest::newRow("decimal") << n << "12.5" << "新项目" << numeric << ProjectForm::fieldName(ProjectForm::Number);
+    QTest::newRow("negative") << n << "-4" << "新项目" << numeric << ProjectForm::fieldName(ProjectForm::Number);
+    QTest::newRow("no name") << n << "XM09" << " " << "工程项目名称不能为空！" << ProjectForm::fieldName(ProjectForm::Name);
+    QTest::newRow("name taken") << n << "XM09" << "老项目" << "该工程项目名称已经存在！" << ProjectForm::fieldName(ProjectForm::Name);
+    QTest::newRow("number taken") << n << "XM01" << "新项目" << "该工程项目编号已经存在！" << ProjectForm::fieldName(ProjectForm::Number);
     QTest::newRow("renamed onto another") << e << "XM02" << "老项目" << "该工程项目名称已经存在！"
-                                          << int(ProjectForm::Name);
+                                          << ProjectForm::fieldName(ProjectForm::Name);
     QTest::newRow("name too long") << n << "XM09" << QString(51, u'项') << "工程项目名称不能超过50个字符！"
-                                   << int(ProjectForm::Name);
+                                   << ProjectForm::fieldName(ProjectForm::Name);
 }
 
 void SitesStoreTest::projectSaveRefuses()
@@ -181,7 +181,7 @@ void SitesStoreTest::projectSaveRefuses()
     common::Session session = sessionFor({});
     masterdata::SitesStore store(t.db(), session);
     const auto outcome = store.saveProject(EditMode(mode), projectForm(number, name));
-    QCOMPARE(outcome.status, SaveStatus::Refused);
+    QCOMPARE(outcome.status, Status::Refused);
     QTEST(outcome.refusal.message, "message");
     QTEST(outcome.refusal.field, "field");
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工程项目表").toInt(), 2);
@@ -202,8 +202,8 @@ void SitesStoreTest::newSiteTakesTheNextFreeNumber()
 
     // The form still shows 1, as 添加 offered it before the others were saved.
     const auto saved = store.saveSite(EditMode::New, siteForm(" " + kQuoted + " ", kQuoted));
-    QCOMPARE(saved.status, SaveStatus::Inserted);
-    QCOMPARE(saved.siteNumber, 8);
+    QVERIFY(saved.saved());
+    QCOMPARE(saved.number, QStringLiteral("8"));
     const auto site = store.loadSite(8);
     QVERIFY(site);
     QCOMPARE((*site)[SiteForm::Name], kQuoted);
@@ -224,27 +224,27 @@ void SitesStoreTest::siteSaveRefuses_data()
     QTest::addColumn<QString>("field2");
     QTest::addColumn<QString>("value2");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("focus");
+    QTest::addColumn<QString>("focus");
     const QString dateMessage = masterdata::SitesStore::kDateMessage;
-    QTest::newRow("name of blanks") << "Name" << "  " << "" << "" << "工地名称不能为空！" << int(SiteForm::Name);
-    QTest::newRow("no start") << "Start" << "" << "" << "" << "开始日期不能为空！" << int(SiteForm::Start);
+    QTest::newRow("name of blanks") << "Name" << "  " << "" << "" << "工地名称不能为空！" << SiteForm::fieldName(SiteForm::Name);
+    QTest::newRow("no start") << "Start" << "" << "" << "" << "开始日期不能为空！" << SiteForm::fieldName(SiteForm::Start);
     QTest::newRow("emptiness comes before the date form")
-        << "Start" << "下周" << "End" << "" << "计划竣工日期不能为空！" << int(SiteForm::End);
-    QTest::newRow("no such day") << "Start" << "2024-02-30" << "" << "" << dateMessage << int(SiteForm::Start);
-    QTest::newRow("end no date") << "End" << "明年" << "" << "" << dateMessage << int(SiteForm::End);
+        << "Start" << "下周" << "End" << "" << "计划竣工日期不能为空！" << SiteForm::fieldName(SiteForm::End);
+    QTest::newRow("no such day") << "Start" << "2024-02-30" << "" << "" << dateMessage << SiteForm::fieldName(SiteForm::Start);
+    QTest::newRow("end no date") << "End" << "明年" << "" << "" << dateMessage << SiteForm::fieldName(SiteForm::End);
     QTest::newRow("no receipt flow") << "ReceiptFlow" << " " << "" << "" << "请选择材料入库流程！"
-                                     << int(SiteForm::ReceiptFlow);
-    QTest::newRow("no project") << "ProjectName" << " " << "" << "" << "请选择该工地所属的上层项目名称！" << -1;
+                                     << SiteForm::fieldName(SiteForm::ReceiptFlow);
+    QTest::newRow("no project") << "ProjectName" << " " << "" << "" << "请选择该工地所属的上层项目名称！" << QString();
     QTest::newRow("unknown project") << "ProjectName" << "别的项目" << "" << ""
                                      << "所属工程项目不存在，请从下拉框中选择所属工程项目！"
-                                     << int(SiteForm::ProjectName);
+                                     << SiteForm::fieldName(SiteForm::ProjectName);
     QTest::newRow("name taken") << "Name" << "一号工地" << "" << "" << "该工地名称已经存在，请检查！"
-                                << int(SiteForm::Name);
+                                << SiteForm::fieldName(SiteForm::Name);
     // It would split users' stored site lists and grant 一号工地.
     QTest::newRow("comma in the name") << "Name" << "二号,一号工地" << "" << ""
-                                       << masterdata::SitesStore::kCommaInName << int(SiteForm::Name);
+                                       << masterdata::SitesStore::kCommaInName << SiteForm::fieldName(SiteForm::Name);
     QTest::newRow("address too long") << "Address" << QString(51, u'路') << "" << "" << "项目地址不能超过50个字符！"
-                                      << int(SiteForm::Address);
+                                      << SiteForm::fieldName(SiteForm::Address);
 }
 
 void SitesStoreTest::siteSaveRefuses()
@@ -266,7 +266,7 @@ void SitesStoreTest::siteSaveRefuses()
     if (!field2.isEmpty())
         form[fields[names.indexOf(field2)]] = value2;
     const auto outcome = store.saveSite(EditMode::New, form);
-    QCOMPARE(outcome.status, SaveStatus::Refused);
+    QCOMPARE(outcome.status, Status::Refused);
     QTEST(outcome.refusal.message, "message");
     QTEST(outcome.refusal.field, "focus");
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工地名称").toInt(), 1);
@@ -287,7 +287,7 @@ void SitesStoreTest::siteUpdateKeepsTheName()
     form[SiteForm::ReceiptFlow] = "不根据采购计划入库";
     form[SiteForm::Start] = "2024-03-01";
     form[SiteForm::End] = "2024-12-01";
-    QCOMPARE(store.saveSite(EditMode::Edit, form).status, SaveStatus::Updated);
+    QVERIFY(store.saveSite(EditMode::Edit, form).saved());
     const platform::Rows row = t->query("SELECT 工地名称, 工程项目编号, 结构 FROM 工地名称 WHERE 工地编号 = 3");
     QCOMPARE(row.at(0, 0).toString(), QStringLiteral("一号工地"));
     QCOMPARE(row.at(0, 1).toString(), QStringLiteral("XM02"));
@@ -295,7 +295,7 @@ void SitesStoreTest::siteUpdateKeepsTheName()
 
     // A number that names no site (added and never saved) is no success.
     form[SiteForm::Number] = "9";
-    QCOMPARE(store.saveSite(EditMode::Edit, form).status, SaveStatus::Refused);
+    QCOMPARE(store.saveSite(EditMode::Edit, form).status, Status::Refused);
 }
 
 void SitesStoreTest::treeShowsActiveSitesInScopeUnderActiveProjects()
@@ -337,7 +337,7 @@ void SitesStoreTest::newSiteJoinsTheUsersListAndScope()
     t->exec("INSERT INTO 用户表(PersonID, PersonName, GdList) VALUES ('010001', '张三', ?)", {stored});
     common::Session session = sessionFor(ticked);
     masterdata::SitesStore store(t.db(), session);
-    store.addSiteToUser(" C ");
+    QVERIFY(store.addSiteToUser(" C ").ok);
     QTEST(t->scalar("SELECT GdList FROM 用户表 WHERE PersonID = '010001'").toString(), "expectedList");
     QTEST(session.scopeSites(), "expectedScope");
 }
@@ -393,32 +393,32 @@ void SitesStoreTest::unitsPickersAndStagesAreNumberedPerSite()
     QCOMPARE(store.nextUnitNumber(2), 1);
     // The number shown (here a stale 2) is a preview: the insert takes the next free one.
     const auto unit = store.saveUnit(EditMode::New, 1, 2, " 木工班 ");
-    QVERIFY(unit.saved);
-    QCOMPARE(unit.number, 6);
+    QVERIFY(unit.saved());
+    QCOMPARE(unit.number, QStringLiteral("6"));
     QCOMPARE(store.units(1).back().name, QStringLiteral("木工班"));
-    QVERIFY(store.saveUnit(EditMode::Edit, 1, 6, "瓦工班").saved);
+    QVERIFY(store.saveUnit(EditMode::Edit, 1, 6, "瓦工班").saved());
     QCOMPARE(store.units(1).back().name, QStringLiteral("瓦工班"));
     QCOMPARE(store.saveUnit(EditMode::New, 0, 1, "x").refusal.message, masterdata::SiteUnitsStore::kNoSite);
     QCOMPARE(store.saveUnit(EditMode::New, 1, 1, " ").refusal.message, QStringLiteral("施工单位名称不能为空！"));
     QCOMPARE(store.saveUnit(EditMode::None, 1, 1, "x").refusal.message, masterdata::kNothingToSave);
 
     QCOMPARE(store.nextPickerNumber(1, 1), 1);
-    QCOMPARE(store.savePicker(EditMode::New, 1, 1, 0, "李四").number, 1);
-    QCOMPARE(store.savePicker(EditMode::New, 1, 2, 0, "王五").number, 1);
-    QCOMPARE(store.savePicker(EditMode::New, 1, 2, 0, "赵六").number, 2);
+    QCOMPARE(store.savePicker(EditMode::New, 1, 1, 0, "李四").number, QStringLiteral("1"));
+    QCOMPARE(store.savePicker(EditMode::New, 1, 2, 0, "王五").number, QStringLiteral("1"));
+    QCOMPARE(store.savePicker(EditMode::New, 1, 2, 0, "赵六").number, QStringLiteral("2"));
     QCOMPARE(store.nextPickerNumber(1, 2), 3);
     QCOMPARE(store.savePicker(EditMode::New, 1, 9, 0, "钱七").refusal.message, masterdata::SiteUnitsStore::kNoUnit);
 
     QCOMPARE(store.nextStageNumber(1), 1);
-    QCOMPARE(store.saveStage(EditMode::New, 1, 0, "基础").number, 1);
-    QCOMPARE(store.saveStage(EditMode::New, 1, 0, "主体").number, 2);
+    QCOMPARE(store.saveStage(EditMode::New, 1, 0, "基础").number, QStringLiteral("1"));
+    QCOMPARE(store.saveStage(EditMode::New, 1, 0, "主体").number, QStringLiteral("2"));
     QCOMPARE(store.saveStage(EditMode::New, 1, 0, QString(31, u'段')).refusal.message,
              QStringLiteral("进度名称不能超过30个字符！"));
-    store.deleteStage(1, 1);
+    QVERIFY(store.deleteStage(1, 1).ok);
     QCOMPARE(store.stages(1).size(), size_t(1));
 
     // A unit goes with its pickers and nothing else.
-    store.deleteUnit(1, 2);
+    QVERIFY(store.deleteUnit(1, 2).ok);
     QCOMPARE(store.pickers(1, 2).size(), size_t(0));
     QCOMPARE(store.pickers(1, 1).size(), size_t(1));
     QCOMPARE(store.units(1).size(), size_t(3));
@@ -430,12 +430,12 @@ void SitesStoreTest::pickerNamesAreUniquePerUnit()
     addSite(t.db(), 1, "一号工地", "XM01");
     t->exec("INSERT INTO 承包商(工地编号, 承包商编号, 承包商名称) VALUES (1, 1, '甲'), (1, 2, '乙')");
     masterdata::SiteUnitsStore store(t.db());
-    QVERIFY(store.savePicker(EditMode::New, 1, 1, 0, "李四").saved);
+    QVERIFY(store.savePicker(EditMode::New, 1, 1, 0, "李四").saved());
     const QString taken = QStringLiteral("对不起次领料人已经设置，请重新设置！");
     QCOMPARE(store.savePicker(EditMode::New, 1, 1, 0, " 李四 ").refusal.message, taken);
     // Saving a picker under the name he already has is refused as well.
     QCOMPARE(store.savePicker(EditMode::Edit, 1, 1, 1, "李四").refusal.message, taken);
-    QVERIFY(store.savePicker(EditMode::New, 1, 2, 0, "李四").saved);
+    QVERIFY(store.savePicker(EditMode::New, 1, 2, 0, "李四").saved());
     QCOMPARE(store.savePicker(EditMode::New, 1, 1, 0, "").refusal.message, QStringLiteral("领料人姓名不能为空！"));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 提货人").toInt(), 2);
 }
@@ -465,7 +465,7 @@ void SitesStoreTest::completionFlagsAreWrittenPerListAndNeverCopied()
     // The project is finished, its sites are left as they were ticked.
     projects[0].inProgress = false;
     sites[1].inProgress = true;
-    store.save(sites, projects);
+    QVERIFY(store.save(sites, projects).ok);
     const platform::Rows flags = t->query("SELECT 工程项目编号, 完结标志 FROM 工程项目表 ORDER BY 工程项目编号");
     QCOMPARE(flags.at(0, 1).toInt(), 0);
     QCOMPARE(flags.at(2, 1).toInt(), 0);

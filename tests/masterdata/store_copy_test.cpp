@@ -1,4 +1,5 @@
 #include "admin/operation_password.h"
+#include "common/outcome.h"
 #include "common/session.h"
 #include "masterdata/store_copy_store.h"
 #include "masterdata/store_copy_window.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using masterdata::StoreCopyStore;
@@ -61,6 +63,7 @@ private Q_SLOTS:
     void copyIsRefused_data();
     void copyIsRefused();
     void clearAsksFirstAndNeedsThePassword();
+    void failedCopyIsToldPlainly();
 };
 
 void StoreCopyTest::copyAddsWhatTheTargetLacks()
@@ -73,7 +76,7 @@ void StoreCopyTest::copyAddsWhatTheTargetLacks()
 
     const StoreCopyStore::CopyOutcome first = store.copy(" 一号库 ", "二号库");
     QCOMPARE(first.copied, 2);
-    QCOMPARE(first.message, StoreCopyStore::kCopied);
+    QCOMPARE(first.written.notices, QStringList{StoreCopyStore::kCopied});
     // 钉子 2寸 is there under another class and stays as it was; the new
     // lines start at zero above the highest number.
     QCOMPARE(rowsOf(t.db(), 2), QStringList({"4|租赁材料||钉子|2寸|斤|1|1|1", "10|大材||钢筋|Φ12|吨|0|0|0",
@@ -82,8 +85,8 @@ void StoreCopyTest::copyAddsWhatTheTargetLacks()
 
     const StoreCopyStore::CopyOutcome second = store.copy("一号库", "二号库");
     QCOMPARE(second.copied, 0);
-    QCOMPARE(second.message, StoreCopyStore::kNothingToCopy);
-    QCOMPARE(store.copy("空库", "二号库").message, StoreCopyStore::kNothingToCopy);
+    QCOMPARE(second.written.notices, QStringList{StoreCopyStore::kNothingToCopy});
+    QCOMPARE(store.copy("空库", "二号库").written.notices, QStringList{StoreCopyStore::kNothingToCopy});
     QCOMPARE(rowsOf(t.db(), 2).size(), 3);
 }
 
@@ -110,7 +113,8 @@ void StoreCopyTest::copyIsRefused()
     addStores(t.db());
     const common::Session session = keeper();
     const StoreCopyStore::CopyOutcome outcome = StoreCopyStore(t.db(), session).copy(source, target);
-    QCOMPARE(outcome.message, message);
+    QVERIFY(!outcome.written.ok);
+    QCOMPARE(outcome.written.refusal.message, message);
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 材料规格表").toInt(), 5);
 }
 
@@ -158,6 +162,27 @@ void StoreCopyTest::clearAsksFirstAndNeedsThePassword()
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 材料规格表").toInt(), 2);
     QCOMPARE(store->currentText(), QString("一号库"));   // the boxes keep their texts
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// A copy the database fails keeps nothing and says so in a plain message:
+// the driver's text goes to the log, never into the message box.
+void StoreCopyTest::failedCopyIsToldPlainly()
+{
+    TestDb t;
+    addStores(t.db());
+    blockWrites(t.db(), QStringLiteral("材料规格表"), QStringLiteral("INSERT"));
+    const common::Session session = keeper();
+    ScriptedPrompter prompter;
+    const QString told = QStringLiteral("复制失败：") + common::kWriteFailed;
+    prompter.expectInform(told);
+    StoreCopyWindow window(t.db(), prompter, session);
+    window.findChild<QComboBox*>("Cmb0")->setEditText("一号库");
+    window.findChild<QComboBox*>("Cmb1")->setEditText("二号库");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("blocked by the test"));
+    window.findChild<QPushButton*>("Cmd")->click();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(prompter.transcript().last().endsWith(u'|' + told));
+    QCOMPARE(rowsOf(t.db(), 2).size(), 1);
 }
 
 QUARROW_TEST(StoreCopyTest)

@@ -78,7 +78,7 @@ common::Session logInSuperuser(platform::Db& db)
             "(9002, '大材', '', '水泥', 'P42.5', '吨', 1, 0, 300, 0)");
     db.exec("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 付款限额) VALUES (1, '大材', '宏达建材', 100000)");
     const QString password = QStringLiteral("口令123");
-    const QString personId = admin::createFirstSuperuser(db, password);
+    const QString personId = admin::createFirstSuperuser(db, password).number;
     db.exec("UPDATE 用户表 SET GdList = '一号工地,', KfList = '1,' WHERE PersonID = ?", {personId});
     const auto granted = admin::CheckLogin(db, personId, password);
     const auto row = admin::GetUserRow(db, personId);

@@ -129,7 +129,7 @@ void ReviewLevelsTest::saveWritesExactlyTheTwentyFourKinds()
     QList<int> unset(24, ReviewLevelsStore::kNoLevel);
     QCOMPARE(store.load(kSite), unset);
 
-    store.save(QStringLiteral(" 一号工地 "), mixedLevels());
+    QVERIFY(store.save(QStringLiteral(" 一号工地 "), mixedLevels()).saved());
     QCOMPARE(store.load(kSite), mixedLevels());
     QCOMPARE(levelsOf(t.db(), kSite), mixedLevels());
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 功能审核级别表 WHERE 工地名称 = ?"), {kSite}).toInt(), 24);
@@ -142,7 +142,7 @@ void ReviewLevelsTest::failureHalfWayKeepsTheOldLevels()
     TestDb t;
     ReviewLevelsStore store(t.db());
     const QList<int> old(24, 1);
-    store.save(kSite, old);
+    QVERIFY(store.save(kSite, old).saved());
     // A table that refuses the 14th kind's row makes the save fail half-way.
     t->execScript(QStringLiteral(
         "CREATE TABLE 旧级别 AS SELECT * FROM 功能审核级别表;"
@@ -152,7 +152,7 @@ void ReviewLevelsTest::failureHalfWayKeepsTheOldLevels()
         "INSERT INTO 功能审核级别表 SELECT * FROM 旧级别 WHERE 功能名称 <> '大材入库'"));
     QList<int> expected = old;
     expected[13] = ReviewLevelsStore::kNoLevel;
-    QVERIFY_THROWS_EXCEPTION(platform::DbError, store.save(kSite, QList<int>(24, 0)));
+    QCOMPARE(int(store.save(kSite, QList<int>(24, 0)).status), int(common::SaveOutcome::Status::Failed));
     QCOMPARE(store.load(kSite), expected);
 }
 
@@ -177,8 +177,10 @@ void ReviewLevelsTest::refusedLevels()
     TestDb t;
     QList<int> levels(24, 1);
     levels[index] = level;
-    QCOMPARE(ReviewLevelsStore::check(site, levels), message);
-    QVERIFY_THROWS_EXCEPTION(platform::DbError, ReviewLevelsStore(t.db()).save(site, levels));
+    QCOMPARE(ReviewLevelsStore::check(site, levels).value_or(common::Refusal()).message, message);
+    const common::SaveOutcome outcome = ReviewLevelsStore(t.db()).save(site, levels);
+    QCOMPARE(int(outcome.status), int(common::SaveOutcome::Status::Refused));
+    QCOMPARE(outcome.refusal.message, message);
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 功能审核级别表")).toInt(), 0);
 }
 

@@ -10,7 +10,6 @@ using platform::Db;
 using review::DocumentKey;
 using review::ReviewEffects;
 using review::ReviewKind;
-using review::ReviewRefused;
 using review::ReviewService;
 
 namespace {
@@ -94,7 +93,7 @@ QString refusal(const std::function<void()>& action)
 {
     try {
         action();
-    } catch (const ReviewRefused& refused) {
+    } catch (const common::Refused& refused) {
         return refused.text();
     }
     return {};

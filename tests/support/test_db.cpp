@@ -172,3 +172,18 @@ void TestDb::dropTemplates()
             adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
     builtTemplates().clear();
 }
+
+void blockWrites(Db& db, const QString& table, const QString& operation)
+{
+    const QString name = Db::checkedIdentifier(QStringLiteral("block_") + operation.toLower());
+    const QString on = Db::checkedIdentifier(operation) + QStringLiteral(" ON ") + Db::checkedIdentifier(table);
+    if (db.backend() == Backend::SQLite) {
+        db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 BEGIN SELECT RAISE(ABORT, 'blocked by the test'); END")
+                    .arg(name, on));
+        return;
+    }
+    db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger AS $$ BEGIN "
+                           "RAISE EXCEPTION 'blocked by the test'; END $$ LANGUAGE plpgsql")
+                .arg(name));
+    db.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 FOR EACH ROW EXECUTE FUNCTION %1()").arg(name, on));
+}

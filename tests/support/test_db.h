@@ -32,3 +32,7 @@ private:
     platform::DbTarget target_;
     std::unique_ptr<platform::Db> db_;
 };
+
+// Makes every INSERT, UPDATE or DELETE (`operation`) on the table fail with
+// the driver's text "blocked by the test": a database that fails mid-write.
+void blockWrites(platform::Db& db, const QString& table, const QString& operation);

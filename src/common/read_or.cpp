@@ -1,0 +1,10 @@
+#include "common/read_or.h"
+
+namespace common {
+
+void logDbFailure(const platform::DbError& error)
+{
+    qWarning("database read failed: %s", qPrintable(error.text()));
+}
+
+} // namespace common

@@ -1,0 +1,49 @@
+#pragma once
+
+// The one way to run something that can fail with a database error when
+// the caller has a sensible answer without it: a list that stays empty, a
+// flag that reads "no", a preview that shows nothing. The driver's text goes
+// to the log, never to the user; what the caller does next is its own rule.
+//
+//   const QStringList names = common::readOr([&] { return store.names(); }, QStringList());
+//   if (!common::tryDb([&] { fillGrid(store.rows()); })) return;
+//
+// A save or delete does not come here: its store answers with a
+// SaveOutcome or WriteOutcome (store_transaction.h), Failed when the
+// database failed.
+
+#include "platform/db/db.h"
+
+#include <type_traits>
+#include <utility>
+
+namespace common {
+
+// Writes the failure of a read that falls back into the log.
+void logDbFailure(const platform::DbError& error);
+
+// What `read` returns, or `fallback` when it fails with a database error.
+template <class F>
+std::invoke_result_t<F&> readOr(F&& read, std::invoke_result_t<F&> fallback)
+{
+    try {
+        return read();
+    } catch (const platform::DbError& error) {
+        logDbFailure(error);
+        return fallback;
+    }
+}
+
+// Runs `action`; false when it failed with a database error.
+template <class F>
+bool tryDb(F&& action)
+{
+    return readOr(
+        [&] {
+            action();
+            return true;
+        },
+        false);
+}
+
+} // namespace common
