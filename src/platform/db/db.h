@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/db_target.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QSqlQuery>
@@ -12,20 +14,6 @@
 #include <vector>
 
 namespace platform {
-
-enum class Backend { SQLite, PostgreSQL };
-
-// Where the one business database lives. Built from the connection settings
-// file (or its absence), never from a literal in code.
-struct DbTarget {
-    Backend backend = Backend::SQLite;
-    QString sqlitePath;      // SQLite: the database file
-    QString databaseName;    // PostgreSQL
-    QString user;
-    QString password;
-    QString host;
-    int port = 5432;
-};
 
 // A failed statement. The transaction that was open rolls back on the way
 // up; a store turns it into a plain message and logs the driver's text,
@@ -76,6 +64,7 @@ private:
     std::vector<QVariantList> rows_;
 };
 
+class SqlDialect;
 class Transaction;
 
 // The one connection to the business database. Injected into every store;
@@ -98,6 +87,8 @@ public:
 
     Backend backend() const { return target_.backend; }
     const DbTarget& target() const { return target_; }
+    // What the SQL of this backend does differently (sql_dialect.h).
+    const SqlDialect& dialect() const;
 
     // Runs one statement with its bound values; throws DbError on failure.
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
@@ -135,6 +126,9 @@ public:
     // nothing on SQLite, where BEGIN IMMEDIATE already holds the one write
     // lock. Taken before the stored rows are read.
     void lockDocument(const QString& table, const QString& number);
+    // Locks a number the program reserves for one purpose (building the
+    // schema, say) for the rest of the transaction, the same way.
+    void lockNumber(int key);
     // The clause that makes a SELECT lock the rows it reads, for the same
     // reason: " FOR UPDATE" on PostgreSQL, nothing on SQLite.
     QString lockingClause() const;
@@ -153,7 +147,6 @@ private:
     void begin();
     void commit();
     void rollback();
-    QString probeStatement() const;
 
     QSqlQuery preparedFor(const QString& sql);
     void finishPrepared();
