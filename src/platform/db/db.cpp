@@ -2,9 +2,11 @@
 #include "platform/db/sql_dialect.h"
 
 #include <QAtomicInteger>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -105,50 +107,120 @@ QStringList Rows::texts(int column) const
     return out;
 }
 
-Db::Db(DbTarget target)
-    : target_(std::move(target))
+struct Db::Impl {
+    explicit Impl(DbTarget target)
+        : target(std::move(target))
+    {
+    }
+
+    const SqlDialect& dialect() const { return dialectFor(target.backend); }
+    void configure();
+    void release();
+    QSqlQuery preparedFor(const QString& sql);
+    void finishPrepared();
+
+    static void begin(Db& db);
+    static void commit(Db& db);
+    static void rollback(Db& db);
+
+    DbTarget target;
+    QString connectionName;
+    QSqlDatabase connection;
+    // Statements with values are prepared once per connection and reused: a
+    // save of a hundred lines runs the same few statements a hundred times.
+    QHash<QString, QSqlQuery> prepared;
+    QString lastError;
+    int transactionDepth = 0;
+    bool transactionBroken = false;
+    qint64 serverOffsetMs = 0;
+    std::function<bool(Db&)> reopenHandler;
+};
+
+void Db::Impl::configure()
 {
-    configure();
+    connectionName = QStringLiteral("quarrow-db-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+    connection = QSqlDatabase::addDatabase(dialect().driverName(), connectionName);
+    dialect().configure(connection, target);
 }
 
-void Db::configure()
+// Qt keeps a named connection until it is removed, and removes it only once
+// no handle to it is left.
+void Db::Impl::release()
 {
-    connectionName_ = QStringLiteral("quarrow-db-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
-    db_ = QSqlDatabase::addDatabase(dialect().driverName(), connectionName_);
-    dialect().configure(db_, target_);
+    prepared.clear();
+    connection.close();
+    connection = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+Db::Db(DbTarget target)
+    : d_(std::make_unique<Impl>(std::move(target)))
+{
+    d_->configure();
 }
 
 Db::~Db()
 {
-    prepared_.clear();
-    db_.close();
-    db_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(connectionName_);
+    d_->release();
 }
 
 void Db::retarget(const DbTarget& target)
 {
     close();
-    db_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(connectionName_);
-    target_ = target;
-    configure();
+    d_->release();
+    d_->target = target;
+    d_->configure();
+}
+
+QString Db::lastError() const
+{
+    return d_->lastError;
+}
+
+Backend Db::backend() const
+{
+    return d_->target.backend;
+}
+
+const DbTarget& Db::target() const
+{
+    return d_->target;
+}
+
+const SqlDialect& Db::dialect() const
+{
+    return d_->dialect();
+}
+
+QSqlDatabase& Db::connection()
+{
+    return d_->connection;
+}
+
+bool Db::inTransaction() const
+{
+    return d_->transactionDepth > 0;
+}
+
+void Db::setReopenHandler(std::function<bool(Db&)> handler)
+{
+    d_->reopenHandler = std::move(handler);
 }
 
 bool Db::open()
 {
-    if (!db_.open()) {
-        lastError_ = db_.lastError().text();
+    if (!d_->connection.open()) {
+        d_->lastError = d_->connection.lastError().text();
         return false;
     }
-    lastError_.clear();
+    d_->lastError.clear();
     try {
         for (const QString& statement : dialect().sessionSetup())
             exec(statement);
         dialect().installPinyinCollation(*this);
     } catch (const DbError& e) {
-        lastError_ = e.text();
-        db_.close();
+        d_->lastError = e.text();
+        d_->connection.close();
         return false;
     }
     return true;
@@ -156,48 +228,48 @@ bool Db::open()
 
 void Db::close()
 {
-    prepared_.clear();
-    db_.close();
-    transactionDepth_ = 0;
-    transactionBroken_ = false;
+    d_->prepared.clear();
+    d_->connection.close();
+    d_->transactionDepth = 0;
+    d_->transactionBroken = false;
 }
 
 bool Db::isOpen() const
 {
-    return db_.isOpen();
+    return d_->connection.isOpen();
 }
 
 // The cache hands out shared handles of one prepared statement; Qt 6 frowns
 // on copying a query, but sharing it is exactly what is meant here.
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
-QSqlQuery Db::preparedFor(const QString& sql)
+QSqlQuery Db::Impl::preparedFor(const QString& sql)
 {
-    auto found = prepared_.find(sql);
-    if (found != prepared_.end()) {
+    auto found = prepared.find(sql);
+    if (found != prepared.end()) {
         found->finish();
         return *found;
     }
-    QSqlQuery q(db_);
+    QSqlQuery q(connection);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         return q;  // exec() below reports the error
-    prepared_.insert(sql, q);
+    prepared.insert(sql, q);
     return q;
 }
 QT_WARNING_POP
 
 // A statement still open on SQLite keeps its read lock and can make COMMIT
 // fail; every reused statement is closed before a transaction ends.
-void Db::finishPrepared()
+void Db::Impl::finishPrepared()
 {
-    for (QSqlQuery& q : prepared_)
+    for (QSqlQuery& q : prepared)
         q.finish();
 }
 
 QSqlQuery Db::exec(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery q(db_);
+    QSqlQuery q(d_->connection);
     bool ok = false;
     if (params.isEmpty()) {
         // Statements without values run directly: PostgreSQL cannot prepare
@@ -205,16 +277,16 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& params)
         q.setForwardOnly(true);
         ok = q.exec(sql);
     } else {
-        q = preparedFor(sql);
+        q = d_->preparedFor(sql);
         for (qsizetype i = 0; i < params.size(); ++i)
             q.bindValue(int(i), boundValue(params.at(i)));
         ok = q.exec();
         if (!ok)
-            prepared_.remove(sql);
+            d_->prepared.remove(sql);
     }
     if (!ok) {
         if (inTransaction())
-            transactionBroken_ = true;
+            d_->transactionBroken = true;
         const QString message = q.lastError().text();
         throw DbError(message.isEmpty() ? QStringLiteral("数据库语句执行失败") : message, sqlStateOf(q.lastError()));
     }
@@ -238,7 +310,7 @@ Rows Db::query(const QString& sql, const QVariantList& params)
     }
     if (q.lastError().isValid()) {
         if (inTransaction())
-            transactionBroken_ = true;
+            d_->transactionBroken = true;
         throw DbError(q.lastError().text(), sqlStateOf(q.lastError()));
     }
     q.finish();
@@ -259,11 +331,6 @@ void Db::execScript(const QString& script)
     expanded.replace(QStringLiteral("@IDENTITY@"), dialect().identityColumn());
     for (const QString& statement : splitStatements(expanded))
         exec(statement);
-}
-
-const SqlDialect& Db::dialect() const
-{
-    return dialectFor(target_.backend);
 }
 
 bool Db::ensureConnection(Reopen how)
@@ -289,8 +356,8 @@ bool Db::reopen()
 {
     if (inTransaction())
         return false;
-    if (reopenHandler_)
-        return reopenHandler_(*this);
+    if (d_->reopenHandler)
+        return d_->reopenHandler(*this);
     close();
     return open();
 }
@@ -298,12 +365,17 @@ bool Db::reopen()
 void Db::syncServerClock()
 {
     if (const std::optional<qint64> offset = dialect().serverClockOffsetMs(*this))
-        serverOffsetMs_ = *offset;
+        d_->serverOffsetMs = *offset;
 }
 
 QDateTime Db::serverNow() const
 {
-    return QDateTime::currentDateTime().addMSecs(serverOffsetMs_);
+    return QDateTime::currentDateTime().addMSecs(d_->serverOffsetMs);
+}
+
+qint64 Db::serverOffsetSeconds() const
+{
+    return d_->serverOffsetMs / 1000;
 }
 
 void Db::lockRow(const QString& table, const QString& keyColumn, const QVariant& key)
@@ -349,40 +421,43 @@ QString Db::checkedIdentifier(const QString& name)
     return name;
 }
 
-void Db::begin()
+void Db::Impl::begin(Db& db)
 {
-    if (transactionDepth_ == 0) {
-        transactionBroken_ = false;
-        exec(dialect().beginStatement());
+    Impl& d = *db.d_;
+    if (d.transactionDepth == 0) {
+        d.transactionBroken = false;
+        db.exec(d.dialect().beginStatement());
     } else {
-        exec(QStringLiteral("SAVEPOINT sp%1").arg(transactionDepth_));
+        db.exec(QStringLiteral("SAVEPOINT sp%1").arg(d.transactionDepth));
     }
-    ++transactionDepth_;
+    ++d.transactionDepth;
 }
 
-void Db::commit()
+void Db::Impl::commit(Db& db)
 {
-    finishPrepared();
-    if (transactionBroken_)
+    Impl& d = *db.d_;
+    d.finishPrepared();
+    if (d.transactionBroken)
         throw DbError(QStringLiteral("事务中有语句失败，已回滚"));
-    if (transactionDepth_ == 1) {
-        exec(QStringLiteral("COMMIT"));
+    if (d.transactionDepth == 1) {
+        db.exec(QStringLiteral("COMMIT"));
     } else {
-        exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(transactionDepth_ - 1));
+        db.exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(d.transactionDepth - 1));
     }
-    --transactionDepth_;
+    --d.transactionDepth;
 }
 
-void Db::rollback()
+void Db::Impl::rollback(Db& db)
 {
-    finishPrepared();
-    const int depth = transactionDepth_;
-    transactionDepth_ = depth - 1;
-    QSqlQuery q(db_);
+    Impl& d = *db.d_;
+    d.finishPrepared();
+    const int depth = d.transactionDepth;
+    d.transactionDepth = depth - 1;
+    QSqlQuery q(d.connection);
     if (depth == 1) {
         q.exec(QStringLiteral("ROLLBACK"));
-        transactionBroken_ = false;
-    } else if (!transactionBroken_) {
+        d.transactionBroken = false;
+    } else if (!d.transactionBroken) {
         q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(depth - 1));
         q.exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(depth - 1));
     }
@@ -391,14 +466,14 @@ void Db::rollback()
 Transaction::Transaction(Db& db)
     : db_(db)
 {
-    db_.begin();
-    depth_ = db_.transactionDepth_;
+    Db::Impl::begin(db_);
+    depth_ = db_.d_->transactionDepth;
 }
 
 Transaction::~Transaction()
 {
-    if (!done_ && db_.transactionDepth_ == depth_)
-        db_.rollback();
+    if (!done_ && db_.d_->transactionDepth == depth_)
+        Db::Impl::rollback(db_);
 }
 
 void Transaction::commit()
@@ -406,9 +481,9 @@ void Transaction::commit()
     if (done_)
         return;
     try {
-        db_.commit();
+        Db::Impl::commit(db_);
     } catch (...) {
-        db_.rollback();
+        Db::Impl::rollback(db_);
         done_ = true;
         throw;
     }

@@ -3,15 +3,16 @@
 #include "platform/db/db_target.h"
 
 #include <QDateTime>
-#include <QHash>
-#include <QSqlQuery>
-#include <QSqlDatabase>
+#include <QSqlQuery>  // exec() hands its statement back
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
+
+class QSqlDatabase;
 
 namespace platform {
 
@@ -83,10 +84,10 @@ public:
     void retarget(const DbTarget& target);
     void close();
     bool isOpen() const;
-    QString lastError() const { return lastError_; }
+    QString lastError() const;
 
-    Backend backend() const { return target_.backend; }
-    const DbTarget& target() const { return target_; }
+    Backend backend() const;
+    const DbTarget& target() const;
     // What the SQL of this backend does differently (sql_dialect.h).
     const SqlDialect& dialect() const;
 
@@ -108,14 +109,14 @@ public:
     bool ensureConnection(Reopen how = Reopen::Interactive);
     // Who reopens a dropped connection. The program installs a handler that
     // asks for new settings; the default reopens with the same target.
-    void setReopenHandler(std::function<bool(Db&)> handler) { reopenHandler_ = std::move(handler); }
+    void setReopenHandler(std::function<bool(Db&)> handler);
     bool reopen();
 
     // The database server's clock, kept as an offset to the local clock.
     void syncServerClock();
     QDateTime serverNow() const;
     QDate serverToday() const { return serverNow().date(); }
-    qint64 serverOffsetSeconds() const { return serverOffsetMs_ / 1000; }
+    qint64 serverOffsetSeconds() const;
 
     // Locks one row for the rest of the transaction (PostgreSQL). On SQLite
     // the write lock taken at BEGIN IMMEDIATE already serialises writers.
@@ -133,35 +134,19 @@ public:
     // reason: " FOR UPDATE" on PostgreSQL, nothing on SQLite.
     QString lockingClause() const;
 
-    bool inTransaction() const { return transactionDepth_ > 0; }
+    bool inTransaction() const;
     bool tableExists(const QString& table);
     // Identifiers that must be spliced (work tables) come from code; this
     // refuses anything but letters, digits and '_'.
     static QString checkedIdentifier(const QString& name);
 
-    QSqlDatabase& connection() { return db_; }
+    QSqlDatabase& connection();
 
 private:
     friend class Transaction;
-    void configure();
-    void begin();
-    void commit();
-    void rollback();
-
-    QSqlQuery preparedFor(const QString& sql);
-    void finishPrepared();
-
-    DbTarget target_;
-    QString connectionName_;
-    QSqlDatabase db_;
-    // Statements with values are prepared once per connection and reused: a
-    // save of a hundred lines runs the same few statements a hundred times.
-    QHash<QString, QSqlQuery> prepared_;
-    QString lastError_;
-    int transactionDepth_ = 0;
-    bool transactionBroken_ = false;
-    qint64 serverOffsetMs_ = 0;
-    std::function<bool(Db&)> reopenHandler_;
+    // Everything else lives in db.cpp: a change there rebuilds db.cpp only.
+    struct Impl;
+    std::unique_ptr<Impl> d_;
 };
 
 // One unit of work. BEGIN IMMEDIATE on SQLite (the one writer is fixed at the
