@@ -2,11 +2,11 @@
 
 #include "common/read_or.h"
 #include "platform/db/db.h"
+#include "platform/db/sql_dialect.h"
 
 #include <algorithm>
 #include <optional>
 
-using platform::Backend;
 using platform::Db;
 using platform::DbError;
 
@@ -47,7 +47,7 @@ QString dayKey(const NumberSeries& series, const QDate& day)
 // whatever collation the PostgreSQL server was created with.
 QString characterOrder(const Db& db)
 {
-    return db.backend() == Backend::PostgreSQL ? QStringLiteral(" COLLATE \"C\"") : QString();
+    return db.dialect().codePointCollation();
 }
 
 // Where a master number's serial starts, by its prefix; nullopt for a prefix

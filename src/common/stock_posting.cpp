@@ -2,6 +2,7 @@
 
 #include "common/rounding.h"
 #include "common/row_ids.h"
+#include "platform/db/sql_dialect.h"
 
 #include <QMap>
 #include <algorithm>
@@ -202,7 +203,7 @@ std::vector<std::vector<FoundRow>> rowsOf(Db& db, const std::vector<StockKey>& k
                                           const std::vector<const StockLine*>& lines, Lock lock)
 {
     FoundRows rows = readRows(db, keys);
-    if (lock == Lock::ForUpdate && db.backend() == platform::Backend::PostgreSQL)
+    if (lock == Lock::ForUpdate && !db.dialect().writeLockTakenAtBegin())
         rows = lockRows(db, rows);
     std::vector<std::vector<FoundRow>> found(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {

@@ -2,8 +2,8 @@
 
 #include "common/session.h"
 #include "platform/db/db.h"
+#include "platform/db/sql_dialect.h"
 
-using platform::Backend;
 using platform::Db;
 using platform::DbError;
 
@@ -71,21 +71,14 @@ WorkTable::WorkTable(Db& db, const Session& session)
 
 bool WorkTable::exists()
 {
-    if (db_.backend() == Backend::SQLite)
-        return !db_.query(QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type = 'table' AND name = ?"),
-                          {name_})
-                    .isEmpty();
-    return !db_.scalar(QStringLiteral("SELECT CAST(to_regclass(CAST(? AS TEXT)) AS TEXT)"),
-                       {QStringLiteral("pg_temp.") + name_})
-                .isNull();
+    return db_.dialect().tempTableExists(db_, name_);
 }
 
 void WorkTable::drop()
 {
     // Qualified by the temp schema: a plain "drop table" could reach a real
     // table of the same name once no temp table hides it.
-    const QString schema = db_.backend() == Backend::SQLite ? QStringLiteral("temp") : QStringLiteral("pg_temp");
-    db_.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(schema, name_));
+    db_.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(db_.dialect().tempSchema(), name_));
 }
 
 void WorkTable::prepare()
@@ -130,13 +123,13 @@ void WorkTable::createWithColumns(const QList<WorkColumn>& columns, const QStrin
 void WorkTable::createAsSelect(const QString& select, const QVariantList& params)
 {
     prepare();
-    if (db_.backend() == Backend::SQLite) {
+    if (db_.dialect().bindsValuesInCreateAsSelect()) {
         db_.exec(QStringLiteral("CREATE TEMP TABLE %1 AS %2").arg(name_, select), params);
         return;
     }
-    // PostgreSQL cannot prepare CREATE TABLE AS, so its values could not be
-    // bound there: the columns come from the select without values, then the
-    // rows from the select with them.
+    // Where CREATE TABLE AS cannot be prepared its values could not be bound:
+    // the columns come from the select without values, then the rows from
+    // the select with them.
     db_.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM (%2) q WHERE 1 = 0").arg(name_, withoutParameters(select)));
     db_.exec(QStringLiteral("INSERT INTO %1 %2").arg(name_, select), params);
 }

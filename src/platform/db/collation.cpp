@@ -4,6 +4,7 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <QSqlDatabase>
 #include <QSqlDriver>
 
 #include <dlfcn.h>
@@ -17,6 +18,7 @@ namespace platform {
 namespace {
 
 const char kName[] = "pinyin";
+constexpr int kCollationLock = 727002;
 
 // PostgreSQL's ICU twin of pinyinCollator(): pinyin, letter case ignored
 // (level 2), ties broken by code point since the collation is deterministic.
@@ -62,7 +64,16 @@ CreateCollation sqliteCreateCollation()
     return create;
 }
 
-void installOnSqlite(Db& db)
+} // namespace
+
+QCollator pinyinCollator()
+{
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+void installPinyinOnSqlite(Db& db)
 {
     const QVariant handle = db.connection().driver()->handle();
     sqlite3* connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
@@ -78,32 +89,15 @@ void installOnSqlite(Db& db)
     }
 }
 
-void installOnPostgres(Db& db)
+void installPinyinOnPostgres(Db& db)
 {
     if (!db.query(kFindPostgres).isEmpty())
         return;
     // Workstations opening a new database at once would race to create it.
     Transaction tx(db);
-    db.query(QStringLiteral("SELECT pg_advisory_xact_lock(727002)"));
+    db.lockNumber(kCollationLock);
     db.exec(kCreatePostgres);
     tx.commit();
-}
-
-} // namespace
-
-QCollator pinyinCollator()
-{
-    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
-
-void installPinyinCollation(Db& db)
-{
-    if (db.backend() == Backend::SQLite)
-        installOnSqlite(db);
-    else
-        installOnPostgres(db);
 }
 
 } // namespace platform

@@ -18,9 +18,11 @@ class Db;
 // The collator of that order: Chinese (China), letter case ignored.
 QCollator pinyinCollator();
 
-// Makes `pinyin` known to a connection just opened: SQLite learns it per
-// connection; PostgreSQL keeps an ICU collation in the database, created by
-// the first connection that misses it. Throws DbError when it cannot.
-void installPinyinCollation(Db& db);
+// Make `pinyin` known to a connection just opened, one per backend (the
+// connection's dialect calls its own): SQLite learns it per connection;
+// PostgreSQL keeps an ICU collation in the database, created by the first
+// connection that misses it. Throw DbError when they cannot.
+void installPinyinOnSqlite(Db& db);
+void installPinyinOnPostgres(Db& db);
 
 } // namespace platform

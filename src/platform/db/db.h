@@ -1,31 +1,20 @@
 #pragma once
 
+#include "platform/db/db_target.h"
+
 #include <QDateTime>
-#include <QHash>
-#include <QSqlQuery>
-#include <QSqlDatabase>
+#include <QSqlQuery>  // exec() hands its statement back
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
+class QSqlDatabase;
+
 namespace platform {
-
-enum class Backend { SQLite, PostgreSQL };
-
-// Where the one business database lives. Built from the connection settings
-// file (or its absence), never from a literal in code.
-struct DbTarget {
-    Backend backend = Backend::SQLite;
-    QString sqlitePath;      // SQLite: the database file
-    QString databaseName;    // PostgreSQL
-    QString user;
-    QString password;
-    QString host;
-    int port = 5432;
-};
 
 // A failed statement. The transaction that was open rolls back on the way
 // up; a store turns it into a plain message and logs the driver's text,
@@ -76,6 +65,7 @@ private:
     std::vector<QVariantList> rows_;
 };
 
+class SqlDialect;
 class Transaction;
 
 // The one connection to the business database. Injected into every store;
@@ -94,10 +84,12 @@ public:
     void retarget(const DbTarget& target);
     void close();
     bool isOpen() const;
-    QString lastError() const { return lastError_; }
+    QString lastError() const;
 
-    Backend backend() const { return target_.backend; }
-    const DbTarget& target() const { return target_; }
+    Backend backend() const;
+    const DbTarget& target() const;
+    // What the SQL of this backend does differently (sql_dialect.h).
+    const SqlDialect& dialect() const;
 
     // Runs one statement with its bound values; throws DbError on failure.
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
@@ -117,14 +109,14 @@ public:
     bool ensureConnection(Reopen how = Reopen::Interactive);
     // Who reopens a dropped connection. The program installs a handler that
     // asks for new settings; the default reopens with the same target.
-    void setReopenHandler(std::function<bool(Db&)> handler) { reopenHandler_ = std::move(handler); }
+    void setReopenHandler(std::function<bool(Db&)> handler);
     bool reopen();
 
     // The database server's clock, kept as an offset to the local clock.
     void syncServerClock();
     QDateTime serverNow() const;
     QDate serverToday() const { return serverNow().date(); }
-    qint64 serverOffsetSeconds() const { return serverOffsetMs_ / 1000; }
+    qint64 serverOffsetSeconds() const;
 
     // Locks one row for the rest of the transaction (PostgreSQL). On SQLite
     // the write lock taken at BEGIN IMMEDIATE already serialises writers.
@@ -135,40 +127,26 @@ public:
     // nothing on SQLite, where BEGIN IMMEDIATE already holds the one write
     // lock. Taken before the stored rows are read.
     void lockDocument(const QString& table, const QString& number);
+    // Locks a number the program reserves for one purpose (building the
+    // schema, say) for the rest of the transaction, the same way.
+    void lockNumber(int key);
     // The clause that makes a SELECT lock the rows it reads, for the same
     // reason: " FOR UPDATE" on PostgreSQL, nothing on SQLite.
     QString lockingClause() const;
 
-    bool inTransaction() const { return transactionDepth_ > 0; }
+    bool inTransaction() const;
     bool tableExists(const QString& table);
     // Identifiers that must be spliced (work tables) come from code; this
     // refuses anything but letters, digits and '_'.
     static QString checkedIdentifier(const QString& name);
 
-    QSqlDatabase& connection() { return db_; }
+    QSqlDatabase& connection();
 
 private:
     friend class Transaction;
-    void configure();
-    void begin();
-    void commit();
-    void rollback();
-    QString probeStatement() const;
-
-    QSqlQuery preparedFor(const QString& sql);
-    void finishPrepared();
-
-    DbTarget target_;
-    QString connectionName_;
-    QSqlDatabase db_;
-    // Statements with values are prepared once per connection and reused: a
-    // save of a hundred lines runs the same few statements a hundred times.
-    QHash<QString, QSqlQuery> prepared_;
-    QString lastError_;
-    int transactionDepth_ = 0;
-    bool transactionBroken_ = false;
-    qint64 serverOffsetMs_ = 0;
-    std::function<bool(Db&)> reopenHandler_;
+    // Everything else lives in db.cpp: a change there rebuilds db.cpp only.
+    struct Impl;
+    std::unique_ptr<Impl> d_;
 };
 
 // One unit of work. BEGIN IMMEDIATE on SQLite (the one writer is fixed at the

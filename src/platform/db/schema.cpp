@@ -15,8 +15,8 @@ const QString kSchemaFolder = QStringLiteral(":/db/schema");
 // create the same tables; one transaction-scoped lock lets one of them build.
 void lockSchema(Db& db)
 {
-    if (db.backend() == Backend::PostgreSQL)
-        db.query(QStringLiteral("SELECT pg_advisory_xact_lock(727001)"));
+    constexpr int kSchemaLock = 727001;
+    db.lockNumber(kSchemaLock);
 }
 
 QString readSchemaFile(const QString& name)

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+enum class Backend { SQLite, PostgreSQL };
+
+// Where the one business database lives. Built from the connection settings
+// file (or its absence), never from a literal in code.
+struct DbTarget {
+    Backend backend = Backend::SQLite;
+    QString sqlitePath;      // SQLite: the database file
+    QString databaseName;    // PostgreSQL
+    QString user;
+    QString password;
+    QString host;
+    int port = 5432;
+};
+
+} // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/db/db_target.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QSqlDatabase;
+
+namespace platform {
+
+class Db;
+
+// What still differs between the two backends' SQL, one class per backend
+// (SqliteDialect, PostgresDialect); everything else is the portable SQL the
+// stores write. Code that meets a difference asks `db.dialect()` instead of
+// testing which backend it runs on. A dialect holds no state: one instance
+// per backend serves every connection.
+class SqlDialect {
+public:
+    virtual ~SqlDialect() = default;
+
+    // The Qt driver, and what a connection to `target` is told before it opens.
+    virtual QString driverName() const = 0;
+    virtual void configure(QSqlDatabase& connection, const DbTarget& target) const = 0;
+    // Statements a connection runs as soon as it is open.
+    virtual QStringList sessionSetup() const = 0;
+    // Makes the `pinyin` collation known to a connection just opened.
+    virtual void installPinyinCollation(Db& db) const = 0;
+    // A cheap statement that proves the connection still answers.
+    virtual QString versionProbe() const = 0;
+    // How far the database's clock is ahead of this machine's, in ms;
+    // nullopt when the server's answer could not be read.
+    virtual std::optional<qint64> serverClockOffsetMs(Db& db) const = 0;
+
+    // Opens the outermost transaction.
+    virtual QString beginStatement() const = 0;
+    // True when beginStatement() already takes the database's one write
+    // lock: writers are serialised from their start, so row, document and
+    // numbered locks are nothing and are not taken.
+    virtual bool writeLockTakenAtBegin() const = 0;
+    // Appended to a SELECT, locks the rows it reads until the transaction
+    // ends (leading blank included).
+    virtual QString forUpdateClause() const = 0;
+    // A SELECT that takes a lock until the transaction ends on two bound
+    // texts (a table and a document number), rows or not.
+    virtual QString namedLockQuery() const = 0;
+    // The same on one number the program reserves for a purpose.
+    virtual QString numberedLockQuery(int key) const = 0;
+
+    // The type of a hidden identity column, primary key included
+    // (`@IDENTITY@` in the schema files).
+    virtual QString identityColumn() const = 0;
+    // The schema that holds the connection's temporary tables.
+    virtual QString tempSchema() const = 0;
+    // Whether `table` exists as a table of the database or a temporary
+    // table of this connection.
+    virtual bool tableExists(Db& db, const QString& table) const = 0;
+    // Whether this connection holds a temporary table `table`.
+    virtual bool tempTableExists(Db& db, const QString& table) const = 0;
+    // True when CREATE TABLE … AS SELECT can be prepared and so take bound
+    // values; otherwise its rows must come from a separate INSERT … SELECT.
+    virtual bool bindsValuesInCreateAsSelect() const = 0;
+
+    // A COLLATE clause (leading blank included) that compares texts by code
+    // point whatever the database was created with; empty where plain
+    // comparison already does.
+    virtual QString codePointCollation() const = 0;
+};
+
+// The dialect of a backend; lives as long as the program.
+const SqlDialect& dialectFor(Backend backend);
+
+} // namespace platform

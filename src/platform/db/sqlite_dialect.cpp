@@ -1,0 +1,111 @@
+#include "platform/db/sqlite_dialect.h"
+
+#include "platform/db/collation.h"
+#include "platform/db/db.h"
+
+#include <QSqlDatabase>
+
+namespace platform {
+
+QString SqliteDialect::driverName() const
+{
+    return QStringLiteral("QSQLITE");
+}
+
+void SqliteDialect::configure(QSqlDatabase& connection, const DbTarget& target) const
+{
+    connection.setDatabaseName(target.sqlitePath);
+    // Several programs may share one file: wait for the writer instead of failing.
+    connection.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+}
+
+QStringList SqliteDialect::sessionSetup() const
+{
+    return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA foreign_keys=ON")};
+}
+
+void SqliteDialect::installPinyinCollation(Db& db) const
+{
+    installPinyinOnSqlite(db);
+}
+
+QString SqliteDialect::versionProbe() const
+{
+    return QStringLiteral("SELECT sqlite_version()");
+}
+
+// The file is read and written by this program on this machine: its clock
+// is the local one.
+std::optional<qint64> SqliteDialect::serverClockOffsetMs(Db&) const
+{
+    return 0;
+}
+
+// The one writer is fixed at the start, so no later statement of the
+// transaction waits on a lock or deadlocks.
+QString SqliteDialect::beginStatement() const
+{
+    return QStringLiteral("BEGIN IMMEDIATE");
+}
+
+bool SqliteDialect::writeLockTakenAtBegin() const
+{
+    return true;
+}
+
+// SQLite has no row locks (nor the syntax); the write lock already covers
+// every row.
+QString SqliteDialect::forUpdateClause() const
+{
+    return {};
+}
+
+// No lock to take: see writeLockTakenAtBegin().
+QString SqliteDialect::namedLockQuery() const
+{
+    return {};
+}
+
+QString SqliteDialect::numberedLockQuery(int) const
+{
+    return {};
+}
+
+// An INTEGER PRIMARY KEY is the rowid; AUTOINCREMENT never hands out the
+// number of a deleted row again.
+QString SqliteDialect::identityColumn() const
+{
+    return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+}
+
+QString SqliteDialect::tempSchema() const
+{
+    return QStringLiteral("temp");
+}
+
+bool SqliteDialect::tableExists(Db& db, const QString& table) const
+{
+    return !db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? "
+                                    "UNION ALL SELECT name FROM sqlite_temp_master WHERE type = 'table' AND name = ?"),
+                     {table, table})
+                .isEmpty();
+}
+
+bool SqliteDialect::tempTableExists(Db& db, const QString& table) const
+{
+    return !db.query(QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type = 'table' AND name = ?"), {table})
+                .isEmpty();
+}
+
+bool SqliteDialect::bindsValuesInCreateAsSelect() const
+{
+    return true;
+}
+
+// The default BINARY collation compares UTF-8 bytes, which is code point order.
+QString SqliteDialect::codePointCollation() const
+{
+    return {};
+}
+
+} // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/db/sql_dialect.h"
+
+namespace platform {
+
+// SQLite, embedded: one file, one writer at a time, the local clock.
+class SqliteDialect final : public SqlDialect {
+public:
+    QString driverName() const override;
+    void configure(QSqlDatabase& connection, const DbTarget& target) const override;
+    QStringList sessionSetup() const override;
+    void installPinyinCollation(Db& db) const override;
+    QString versionProbe() const override;
+    std::optional<qint64> serverClockOffsetMs(Db& db) const override;
+
+    QString beginStatement() const override;
+    bool writeLockTakenAtBegin() const override;
+    QString forUpdateClause() const override;
+    QString namedLockQuery() const override;
+    QString numberedLockQuery(int key) const override;
+
+    QString identityColumn() const override;
+    QString tempSchema() const override;
+    bool tableExists(Db& db, const QString& table) const override;
+    bool tempTableExists(Db& db, const QString& table) const override;
+    bool bindsValuesInCreateAsSelect() const override;
+
+    QString codePointCollation() const override;
+};
+
+} // namespace platform
