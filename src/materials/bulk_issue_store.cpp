@@ -28,6 +28,11 @@ const QString kLinesInOrder = QStringLiteral("入库明细必须顺序填写不�
 const QString kColumns = QStringLiteral("编号, 日期, 工地名称, 承包商名称, 品名, 规格, 总量, 进度标志, 提货人姓名, 备注, "
                                         "单位, 类别2, 制单人, 单价, 金额, 库房名称");
 
+QString linesInOrder(int row)
+{
+    return QStringLiteral("第%1行：").arg(row) + kLinesInOrder;
+}
+
 common::FlatDocumentTable issueTable()
 {
     common::FlatDocumentTable table;
@@ -100,15 +105,15 @@ std::vector<BulkIssueLine> linesOf(const Rows& rows)
 std::optional<Refusal> lineProblem(const BulkIssueLine& line, int row)
 {
     if (line.name.trimmed().isEmpty())
-        return Refusal{kLinesInOrder, QStringLiteral("lines"), row, true};
+        return Refusal{linesInOrder(row), QStringLiteral("lines"), row, true};
     if (line.storeName.trimmed().isEmpty())
         return Refusal{QStringLiteral("第%1行：列表中应选择库房名称，请检查！").arg(row), QStringLiteral("lines"), row, false};
-    if (auto problem = common::numberProblem(line.quantity, QStringLiteral("数量"), QStringLiteral("lines"), row))
-        return problem;
     // An issue of nothing (or of a negative amount) would put stock back
     // through the issue door.
     if (line.quantity <= 0)
         return Refusal{QStringLiteral("第%1行出库数量不能为0或负数！").arg(row), QStringLiteral("lines"), row, true};
+    if (auto problem = common::numberProblem(line.quantity, QStringLiteral("数量"), QStringLiteral("lines"), row))
+        return problem;
     if (auto problem = common::numberProblem(line.price, QStringLiteral("单价"), QStringLiteral("lines"), row))
         return problem;
     if (auto problem = common::numberProblem(line.amount, QStringLiteral("金额"), QStringLiteral("lines"), row))
@@ -210,9 +215,11 @@ std::optional<Refusal> BulkIssueStore::checkEntry(const BulkIssue& r)
         return problem;
     const auto inUse = [](const BulkIssueLine& line) { return line.inUse(); };
     if (r.lines.empty() || !r.lines.front().inUse())
-        return refuse(kLinesInOrder, "lines", 1);
-    if (auto gap = common::gapProblem(r.lines, inUse, kLinesInOrder))
+        return refuse(linesInOrder(1), "lines", 1);
+    if (auto gap = common::gapProblem(r.lines, inUse, kLinesInOrder)) {
+        gap->message = linesInOrder(gap->line);
         return gap;
+    }
     const std::vector<BulkIssueLine> lines = savedLines(r.lines);
     for (size_t i = 0; i < lines.size(); ++i)
         if (auto problem = lineProblem(lines[i], int(i) + 1))

@@ -265,6 +265,7 @@ private Q_SLOTS:
 
         shown.maker = other.personName;   // what a screen says does not count
         shown.lines[0].quantity = 1;
+        shown.lines[0].amount = 10;
         QCOMPARE(theirs.save(shown).status, Status::Refused);
         QVERIFY(!theirs.remove(number, shown.version).ok);
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("10/100/10"));

@@ -260,7 +260,8 @@ void BulkIssueWindowTest::pickedIssueIsSavedPrintedFoundAndWalked()
 
     p.prompter.expectDialog(dialogs::MaterialPickerDialog::kTreeName, [&](QDialog& picker) {
         picker.show();
-        QTest::qWaitForWindowExposed(&picker);
+        if (!QTest::qWaitForWindowExposed(&picker))
+            qWarning("picker not shown");
         takeRowOf(picker, "一号库", "水泥");
         takeRowOf(picker, "二号库", "砂");
         click(picker, "Cmd1");
