@@ -245,6 +245,24 @@ private Q_SLOTS:
         QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM 编号计数表")).toInt(), 0);
     }
 
+    // An edit that cannot be posted leaves the stored issue and the stock
+    // as they were, although its stored lines had been given back.
+    void refusedEditKeepsTheStoredIssue()
+    {
+        TestDb t;
+        addStock(t.db());
+        const common::Session session = user(kMaker);
+        BulkIssueStore store(t.db(), session);
+        const QString number = saved(store, issue({steel(10, 100)}));
+        BulkIssue shown = *store.load(number);
+        shown.lines = {steel(4, 40), line("一号库", "砂", "中砂", 1, 3)};
+        const common::SaveOutcome result = store.save(shown);
+        QCOMPARE(result.status, Status::Refused);
+        QCOMPARE(result.refusal.line, 2);
+        QCOMPARE(stockOf(t.db(), 1), QStringLiteral("10/100/10"));
+        QCOMPARE(store.load(number)->version, shown.version);
+    }
+
     // The stored maker decides, not the one on screen; a stale screen is
     // refused; neither changes anything.
     void rightsAndStaleScreens()
