@@ -151,9 +151,12 @@ std::optional<Refusal> headerTextProblem(const SundryReceipt& r)
 
 std::optional<Refusal> lineTextProblem(const SundryReceiptLine& line, int row)
 {
+    // A negative line is a correction the receipt may carry: it posts as
+    // typed, like any other line.
     const std::pair<double, const char*> numbers[] = {{line.quantity, "数量"}, {line.price, "单价"}, {line.amount, "金额"}};
     for (const auto& [value, caption] : numbers)
-        if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), QStringLiteral("lines"), row))
+        if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), QStringLiteral("lines"), row,
+                                                 common::NumberRule{.negativeAllowed = true}))
             return problem;
     return common::firstTextProblem({{line.name, "品名", 80},
                                      {line.spec, "规格", 80},

@@ -177,22 +177,22 @@ private Q_SLOTS:
         const common::Session reviewer = user("000002", "王五", {materials::kSundryReceiptReviewFunction});
         const QString number = saveReceipt(t.db(), maker);
         materials::SundryReceiptStore store(t.db(), reviewer);
-        QCOMPARE(int(store.pass(number, "同意").status), int(common::WriteOutcome::Status::Done));
+        QVERIFY(store.pass(number, "同意").ok);
         QCOMPARE(ledgerCount(t), 1);
-        QCOMPARE(int(store.undo(number).status), int(common::WriteOutcome::Status::Done));
+        QVERIFY(store.undo(number).ok);
         QCOMPARE(t->scalar("SELECT DISTINCT 审核状态 FROM 零星材料入库表 WHERE 编号 = ?", {number}).toString(), QString("未审核"));
         QCOMPARE(t->scalar("SELECT MAX(状态) FROM 零星材料入库表 WHERE 编号 = ?", {number}).toInt(), 0);
         QCOMPARE(ledgerCount(t), 0);
 
-        QCOMPARE(int(store.pass(number, "同意").status), int(common::WriteOutcome::Status::Done));
+        QVERIFY(store.pass(number, "同意").ok);
         t->exec("UPDATE 零星材料入库表 SET 结算标志 = 1 WHERE 编号 = ?", {number});
-        QCOMPARE(int(store.undo(number).status), int(common::WriteOutcome::Status::Refused));
+        QVERIFY(!store.undo(number).ok);
         QCOMPARE(t->scalar("SELECT DISTINCT 审核状态 FROM 零星材料入库表 WHERE 编号 = ?", {number}).toString(), QString("通过"));
         QCOMPARE(ledgerCount(t), 1);
 
         // Without the review function the store refuses, whatever the window shows.
         materials::SundryReceiptStore makers(t.db(), maker);
-        QCOMPARE(int(makers.reject(number, {}).status), int(common::WriteOutcome::Status::Refused));
+        QVERIFY(!makers.reject(number, {}).ok);
     }
 
     // Two reviewers pass the same receipt at once: one pass, one ledger row.
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QAtomicInt done;
         const QStringList failures = runWorkstations(t, 2, [&](platform::Db& db, int) {
             materials::SundryReceiptStore store(db, reviewer);
-            if (store.pass(number, "同意").status == common::WriteOutcome::Status::Done)
+            if (store.pass(number, "同意").ok)
                 done.fetchAndAddRelaxed(1);
         });
         QCOMPARE(failures.join(""), QString());
@@ -221,8 +221,7 @@ private Q_SLOTS:
         const common::Session maker = user("000001", "张三", {35});
         const common::Session reviewer = user("000002", "王五", {materials::kSundryReceiptReviewFunction});
         const QString number = saveReceipt(t.db(), maker);
-        QCOMPARE(int(materials::SundryReceiptStore(t.db(), reviewer).reject(number, "价格不对").status),
-                 int(common::WriteOutcome::Status::Done));
+        QVERIFY(materials::SundryReceiptStore(t.db(), reviewer).reject(number, "价格不对").ok);
 
         ScriptedPrompter prompter;
         materials::SundryReceiptWindow window(t.db(), prompter, maker);

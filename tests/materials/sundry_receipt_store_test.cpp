@@ -13,7 +13,6 @@ using materials::SundryReceiptLine;
 using materials::SundryReceiptStore;
 using platform::Db;
 using Status = common::SaveOutcome::Status;
-using WriteStatus = common::WriteOutcome::Status;
 
 namespace {
 
@@ -42,6 +41,7 @@ common::Session user(const QString& name, bool reviewer = false)
     s.personId = name == kMaker ? QStringLiteral("7") : QStringLiteral("8");
     s.personName = name;
     s.sites = {kSite};
+    s.stores = {1, 2};
     s.functionList = QString(200, u'0');
     if (reviewer)
         s.functionList[materials::kSundryReceiptReviewFunction - 1] = u'1';
@@ -214,7 +214,7 @@ private Q_SLOTS:
         SundryReceiptStore store(t.db(), session);
         const QString number = saved(store, receipt());
         const SundryReceipt shown = *store.load(number);
-        QCOMPARE(int(store.remove(number, shown.version).status), int(WriteStatus::Done));
+        QVERIFY(store.remove(number, shown.version).ok);
         QCOMPARE(rowsOf(t.db(), number), 0);
         QCOMPARE(int(materials::ledgerRows(t.db(), number).size()), 0);
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("10/100/10"));
@@ -235,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(!store.rightsFor(shown).canChange);
         shown.remark = QStringLiteral("改");
         QCOMPARE(int(store.save(shown).status), int(Status::Refused));
-        QCOMPARE(int(store.remove(number, shown.version).status), int(WriteStatus::Refused));
+        QVERIFY(!store.remove(number, shown.version).ok);
         QCOMPARE(rowsOf(t.db(), number), 2);
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/200/10"));
     }
@@ -346,7 +346,7 @@ private Q_SLOTS:
         for (double quantity : received) {
             SundryReceipt r = receipt();
             r.planNumber = QStringLiteral("JH1");
-            r.lines = {line(QStringLiteral("元钉"), QStringLiteral("2寸"), quantity, 3, QStringLiteral("一号库"))};
+            r.lines = {line(QStringLiteral("元钉"), QStringLiteral("2寸"), quantity, 3, QStringLiteral("一号库"), QStringLiteral("五金"))};
             QVERIFY(!saved(store, r).isEmpty());
         }
         QString site;

@@ -174,10 +174,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("contract");
         QTest::addColumn<QString>("subclass");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("free flow: sundry catalogue") << "一号工地" << "" << "" << QStringList{"安全帽", "元钉"};
+        QTest::newRow("free flow: sundry catalogue") << "一号工地" << "" << "" << QStringList{"元钉", "安全帽"};
         QTest::newRow("free flow, sub-class") << "一号工地" << "" << "五金" << QStringList{"元钉"};
         QTest::newRow("free flow, contract") << "一号工地" << "HT1" << "" << QStringList{"安全帽"};
-        QTest::newRow("plan flow: the plan") << "二号工地" << "" << "" << QStringList{"安全帽", "元钉"};
+        QTest::newRow("plan flow: the plan") << "二号工地" << "" << "" << QStringList{"元钉", "安全帽"};
         QTest::newRow("plan flow, contract") << "二号工地" << "HT1" << "" << QStringList{"安全帽"};
     }
 
