@@ -59,7 +59,8 @@ std::vector<MaterialHandBack> buildTable()
                       {w(1, "二级类别"), w(2, "品名"), w(3, "规格"), w(4, "单位"), w(5, "单价(元)")}));
     t.push_back(lines(names::batch_picker::kBulkReceiptLines, kTree, names::window::kBulkReceipts, kBuilt, kReceiptList, "品名",
                       {w(1, "类别2"), w(2, "品名"), w(3, "规格"), w(4, "单位"), w(5, "单价")}));
-    t.push_back(sundryLines(names::batch_picker::kSundryReceiptLines, names::window::kSundryReceipts));
+    t.push_back(lines(names::batch_picker::kSundryReceiptLines, kTree, names::window::kSundryReceipts, kBuilt, kReceiptList, "品名",
+                      {w(1, "二级类别"), w(2, "品名"), w(3, "规格"), w(4, "单位"), w(5, "单价(元)")}));
     t.push_back(lines(names::batch_picker::kBulkDirectDeliveryLines, kTree, names::window::kBulkDirectDeliveries, kLater, kReceiptList, "品名",
                       {w(2, "品名"), w(3, "规格"), w(4, "单位"), w(1, "二级类别"), w(5, "单价(元)")}));
     t.push_back(sundryLines(names::batch_picker::kSundryDirectDeliveryLines, names::window::kSundryDirectDeliveries));

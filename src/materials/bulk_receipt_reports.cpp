@@ -158,16 +158,38 @@ BulkReceiptReportStore::Build BulkReceiptReportStore::buildStatisticsTables(cons
                          statisticsSummary(layout));
 }
 
+const ReceiptVoucher& bulkReceiptVoucher()
+{
+    static const ReceiptVoucher voucher{kReceiptTable, kVoucherColumns, BulkReceiptReportStore::kVoucherReport};
+    return voucher;
+}
+
+const ReceiptVoucher& sundryReceiptVoucher()
+{
+    static const ReceiptVoucher voucher{
+        QStringLiteral("零星材料入库表"),
+        QStringLiteral("行ID, 编号, 日期, 工地名称, 姓名, 发票号码, 品名, 规格, 单位, 数量, 单价, 金额, 付款标志, 经手人, "
+                       "备注, 制单人, 计划编号, 付款方式, 银行, 银行帐号, 库房名称, 合同编号, 类别2"),
+        QStringLiteral("LxrkBig")};
+    return voucher;
+}
+
 BulkReceiptReportStore::Voucher BulkReceiptReportStore::fillVoucherTable(const QString& number)
+{
+    return fillVoucherTable(number, bulkReceiptVoucher());
+}
+
+BulkReceiptReportStore::Voucher BulkReceiptReportStore::fillVoucherTable(const QString& number,
+                                                                        const ReceiptVoucher& voucher)
 {
     return common::readOr(
         [&] {
             common::WorkTable table(db_, workTable());
-            table.createEmptyCopy(kReceiptTable);
+            table.createEmptyCopy(voucher.table);
             const common::SqlFragment scope = session_.siteScope();
             QVariantList params{number.trimmed()};
             params += scope.params;
-            const QString where = QStringLiteral(" FROM 材料入库表 WHERE 编号 = ? AND") + scope.sql;
+            const QString where = QStringLiteral(" FROM %1 WHERE 编号 = ? AND").arg(voucher.table) + scope.sql;
             const platform::Rows states = db_.query(QStringLiteral("SELECT COALESCE(状态, 0)") + where +
                                                         QStringLiteral(" ORDER BY 行ID"),
                                                     params);
@@ -176,7 +198,7 @@ BulkReceiptReportStore::Voucher BulkReceiptReportStore::fillVoucherTable(const Q
             for (int r = 0; r < states.size(); ++r)
                 if (states.at(r, 0).toInt() != 1)
                     return Voucher::NotEffective;
-            db_.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2").arg(table.name(), kVoucherColumns) + where +
+            db_.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2").arg(table.name(), voucher.columns) + where +
                          QStringLiteral(" ORDER BY 行ID"),
                      params);
             return Voucher::Filled;
@@ -186,10 +208,10 @@ BulkReceiptReportStore::Voucher BulkReceiptReportStore::fillVoucherTable(const Q
 
 bool PrintReceiptVoucher(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                          const QString& number, common::PaperChoice paper, const common::ReportOutput& output,
-                         const common::PrinterProbe& probe, QWidget* parent)
+                         const common::PrinterProbe& probe, QWidget* parent, const ReceiptVoucher& voucher)
 {
     BulkReceiptReportStore store(db, session);
-    switch (store.fillVoucherTable(number)) {
+    switch (store.fillVoucherTable(number, voucher)) {
     case BulkReceiptReportStore::Voucher::Filled:
         break;
     case BulkReceiptReportStore::Voucher::NoLines:
@@ -204,7 +226,7 @@ bool PrintReceiptVoucher(platform::Db& db, platform::Prompter& prompter, const c
     }
     common::PrintRequest request;
     request.workTable = store.workTable();
-    request.reportFile = common::reportFileFor(BulkReceiptReportStore::kVoucherReport, paper);
+    request.reportFile = common::reportFileFor(voucher.report, paper);
     request.output = output;
     return common::PrintDocumentReport(db, prompter, request, probe, parent);
 }

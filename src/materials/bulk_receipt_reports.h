@@ -21,6 +21,8 @@ class Prompter;
 
 namespace materials {
 
+struct ReceiptVoucher;
+
 // The printouts of the bulk-material receipts: the detail and statistics
 // reports over the effective receipt lines, and the receipt voucher. Each
 // fills the user's work table from 材料入库表 (values bound, the user's sites
@@ -72,6 +74,7 @@ public:
     // of the user's sites is copied; otherwise the table is left empty.
     enum class Voucher { Filled, NoLines, NotEffective, Failed };
     Voucher fillVoucherTable(const QString& number);
+    Voucher fillVoucherTable(const QString& number, const ReceiptVoucher& voucher);
     static inline const QString kVoucherReport = QStringLiteral("rkdBig");
 
 private:
@@ -79,6 +82,16 @@ private:
     const common::Session& session_;
     common::ReportTables tables_;
 };
+
+// Where a kind of receipt prints its voucher from: its table, the columns
+// copied into the work table and the report's base name.
+struct ReceiptVoucher {
+    QString table;
+    QString columns;
+    QString report;
+};
+const ReceiptVoucher& bulkReceiptVoucher();
+const ReceiptVoucher& sundryReceiptVoucher();
 
 inline const QString kNoPrintDataMessage = QStringLiteral("没有查询的数据系统无法打印！");
 inline const QString kNotEffectiveMessage = QStringLiteral("审核通过后方可打印！");
@@ -90,7 +103,8 @@ inline const QString kPrintDataErrorMessage = QStringLiteral("打印数据出错
 // message. True when the report was shown or written.
 bool PrintReceiptVoucher(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                          const QString& number, common::PaperChoice paper, const common::ReportOutput& output = {},
-                         const common::PrinterProbe& probe = common::systemHasPrinter, QWidget* parent = nullptr);
+                         const common::PrinterProbe& probe = common::systemHasPrinter, QWidget* parent = nullptr,
+                         const ReceiptVoucher& voucher = bulkReceiptVoucher());
 
 // The dialogs the report windows open. The site and material pickers write
 // the chosen name into this window's Cmbgd or Combo1 themselves; the

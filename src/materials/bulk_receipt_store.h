@@ -27,6 +27,7 @@
 #include "common/names.h"
 #include "common/outcome.h"
 #include "common/stock_posting.h"
+#include "materials/receipt_posting.h"
 
 #include <QDate>
 #include <QSet>
@@ -45,9 +46,6 @@ inline const QString kReceiptTable = QStringLiteral("材料入库表");
 inline const QString kReceiptPrefix = QStringLiteral("DR");
 inline const QString kReceiptCategory = QStringLiteral("大材");
 inline const QString kReceiptReviewKind = names::review_kind::kBulkReceipt;
-inline const QString kPaid = QStringLiteral("已付");
-inline const QString kUnpaid = QStringLiteral("未付");
-inline const QString kPlanFlow = QStringLiteral("根据采购计划入库");
 // Function that grants the review of receipts (FrmDcRkSh).
 inline constexpr int kReceiptReviewFunction = 143;
 
@@ -66,16 +64,7 @@ struct BulkReceiptLine {
     QString storeName;       // 库房名称
 };
 
-// The stored review and settlement state (read by load(); ignored by save()).
-struct BulkReceiptState {
-    QString reviewState;     // 审核状态: "" (level 0), 未审核, 通过, 未通过
-    QString reviewer;        // 审核人
-    QDate reviewDate;        // 审核日期
-    QString opinion;         // 审核意见
-    bool effective = false;  // 状态 <> 0
-    int level = 0;           // 级别, NULL reads 0
-    bool settled = false;    // 结算标志 <> 0, NULL reads not settled
-};
+using BulkReceiptState = ReceiptState;
 
 struct BulkReceipt {
     QString number;          // 编号; empty for a new receipt (save draws one)
@@ -137,12 +126,7 @@ struct BulkReceiptListRow {
     QString sourceNumber;
 };
 
-// What the display of a receipt allows (the register's 删除/保存/打印 and label).
-struct BulkReceiptRights {
-    bool canChange = false;  // 删除 and 保存
-    bool canPrint = false;   // 打印: only an effective receipt
-    QString stateLabel;      // "已结算", "未结算", "已通过审核" or empty (hidden)
-};
+using BulkReceiptRights = ReceiptRights;
 
 class BulkReceiptStore {
 public:
@@ -226,8 +210,5 @@ public:
     // of no site, in number order.
     QStringList buyers(const QString& site);
 };
-
-// The receipt flow of a site that receives without plans.
-inline const QString kNoPlanFlow = QStringLiteral("不根据采购计划入库");
 
 } // namespace materials

@@ -8,6 +8,8 @@
 #include "materials/bulk_receipt_reports.h"
 #include "materials/bulk_receipt_review_window.h"
 #include "materials/bulk_receipt_window.h"
+#include "materials/sundry_receipt_review_window.h"
+#include "materials/sundry_receipt_window.h"
 
 namespace materials {
 
@@ -58,6 +60,24 @@ BulkIssueLinks issueLinks(const app::WindowContext& context, const app::WindowRe
     return links;
 }
 
+SundryReceiptLinks sundryLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    SundryReceiptLinks links;
+    links.pickSite = dialogs::checkListPicker(context, names::check_list::kSundryReceiptSite);
+    links.pickSupplier = dialogs::pickListValuePicker(
+        context, registry, dialogs::PickListRequest{names::pick_list::kSundrySuppliers, QStringLiteral("供应商选取")});
+    links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
+    links.pickMaterials = [pick = dialogs::materialPicker(context, registry)](QWidget& window,
+                                                                            common::LineSink& lines) {
+        dialogs::MaterialPickRequest request;
+        request.callerCode = names::batch_picker::kSundryReceiptLines;
+        request.classes = dialogs::MaterialClasses::Sundry;
+        request.lines = &lines;
+        pick(window, request);
+    };
+    return links;
+}
+
 } // namespace
 
 void registerMaterialWindows(app::WindowRegistry& registry)
@@ -75,6 +95,16 @@ void registerMaterialWindows(app::WindowRegistry& registry)
     registry.add(BulkIssueRegister::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         return withProfile(new BulkIssueRegister(context.db, context.prompter, context.session,
                                                  issueLinks(context, registry), context.parent),
+                           profile);
+    });
+    registry.add(SundryReceiptWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+        return withProfile(new SundryReceiptWindow(context.db, context.prompter, context.session,
+                                                   sundryLinks(context, registry), context.parent),
+                           profile);
+    });
+    registry.add(names::window::kSundryReceiptReview, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+        return withProfile(new review::ReviewWindow(sundryReceiptReview(context.db, context.session), context.db,
+                                                    context.prompter, context.session, context.parent),
                            profile);
     });
     registerBulkReceiptReportWindows(registry);

@@ -58,7 +58,7 @@ std::vector<ReviewKind> buildKinds()
         kind(K::kSupplierSettlement, "供应商结算表", number, 2),
         kind(K::kBulkReceipt, "材料入库表", number, 1, S::OwnFlag),
         kind(K::kBulkDirectDelivery, "大材直进直出表", number, 1),
-        kind(K::kSundryReceipt, "零星材料入库表", number, 1),
+        kind(K::kSundryReceipt, "零星材料入库表", number, 1, S::OwnFlag),
         kind(K::kSundryDirectDelivery, "零星材料直进直出表", number, 1),
         kind(K::kLoan, "借款表", number, 2),
         kind(K::kRepayment, "还款表", number, 2),

@@ -34,14 +34,15 @@ private:
         QDialog box;
         box.setObjectName(QStringLiteral("messageBoxStandIn"));
         new QLineEdit(&box);   // something that takes the focus, as the box's button does
+        // Offscreen, activation may never be reported: the box closes either way.
         QTimer::singleShot(0, &box, [&box] {
-            QTest::qWaitForWindowActive(&box);
+            (void)QTest::qWaitForWindowActive(&box);
             box.accept();
         });
         box.exec();
         if (before) {
             before->activateWindow();
-            QTest::qWaitForWindowActive(before);
+            (void)QTest::qWaitForWindowActive(before);
         }
     }
 };

@@ -1,0 +1,411 @@
+#include "materials/receipt_posting.h"
+
+#include "common/document_lines.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/session.h"
+#include "common/store_transaction.h"
+#include "materials/fund_ledger.h"
+#include "platform/db/db.h"
+
+#include <QHash>
+#include <QPair>
+
+namespace materials {
+
+using platform::Db;
+using platform::DbError;
+using platform::Rows;
+using platform::textOf;
+using common::Refusal;
+using common::Refused;
+
+bool flagSet(const QVariant& value)
+{
+    return !value.isNull() && value.toInt() != 0;
+}
+
+ReceiptState readReceiptState(const Rows& rows)
+{
+    ReceiptState s;
+    if (rows.isEmpty())
+        return s;
+    s.reviewState = textOf(rows.value(0, QStringLiteral("审核状态")));
+    s.reviewer = textOf(rows.value(0, QStringLiteral("审核人")));
+    s.reviewDate = common::readDate(rows.value(0, QStringLiteral("审核日期")));
+    s.opinion = textOf(rows.value(0, QStringLiteral("审核意见")));
+    s.effective = flagSet(rows.value(0, QStringLiteral("状态")));
+    s.level = rows.value(0, QStringLiteral("级别")).toInt();
+    s.settled = flagSet(rows.value(0, QStringLiteral("结算标志")));
+    return s;
+}
+
+ReceiptRights receiptRights(const QString& maker, const QString& paidFlag, const ReceiptState& state, bool hasLines,
+                            const common::Session& session)
+{
+    ReceiptRights rights;
+    const bool settled = state.settled;
+    const bool labelShown = settled || paidFlag.trimmed() == kUnpaid;
+    rights.stateLabel = settled ? QStringLiteral("已结算") : labelShown ? QStringLiteral("未结算") : QString();
+    const bool mine = maker.trimmed() == session.personName || session.isSuperuser();
+    rights.canChange = mine && !settled;
+    const bool effective = state.effective && hasLines;
+    if (state.level >= 1 && effective) {
+        if (labelShown)
+            rights.stateLabel = QStringLiteral("已通过审核");
+        rights.canChange = false;
+        rights.canPrint = true;
+    } else {
+        rights.canPrint = state.level == 0 && effective;
+    }
+    return rights;
+}
+
+namespace {
+
+// Built from the stored rows, so it always carries what is stored, never
+// what a window still shows.
+void applyLedgerRow(Db& db, const QString& table, const QString& number)
+{
+    const Rows rows = db.query(QStringLiteral("SELECT 日期, 姓名, 付款标志, 付款方式, 银行帐号, 工地名称, 金额 "
+                                              "FROM %1 WHERE 编号 = ? ORDER BY 行ID")
+                                   .arg(table),
+                               {number});
+    if (rows.isEmpty() || textOf(rows.at(0, 2)).trimmed() == kUnpaid) {
+        removeLedgerRows(db, number);
+        return;
+    }
+    double total = 0;
+    for (int i = 0; i < rows.size(); ++i)
+        total += rows.at(i, 6).toDouble();
+    FundFlowRow row;
+    row.date = common::readDate(rows.at(0, 0));
+    const QString way = textOf(rows.at(0, 3)).trimmed();
+    row.memo = QStringLiteral("从") + textOf(rows.at(0, 1)).trimmed() + QStringLiteral("采购材料(") + way + u')';
+    row.moneyOut = common::roundSignificant15(total);
+    row.way = way;
+    row.document = number;
+    row.bankAccount = textOf(rows.at(0, 4));
+    row.site = textOf(rows.at(0, 5));
+    replaceLedgerRows(db, number, {row});
+}
+
+} // namespace
+
+review::ReviewEffects receiptLedgerEffects(const QString& table)
+{
+    review::ReviewEffects effects;
+    effects.apply = [table](Db& db, const review::DocumentKey& key) { applyLedgerRow(db, table, key.value(0).toString()); };
+    effects.reverse = [](Db& db, const review::DocumentKey& key) { removeLedgerRows(db, key.value(0).toString()); };
+    return effects;
+}
+
+const review::ReviewKind& receiptKind(const QString& name)
+{
+    const review::ReviewKind* kind = review::findKind(name);
+    if (!kind)
+        throw DbError(QStringLiteral("缺少%1的审核设置。").arg(name));
+    return *kind;
+}
+
+common::SaveOutcome postReceipt(Db& db, const common::Session& session, common::FlatDocuments& documents,
+                                const ReceiptPosting& p, const common::Answers& answers)
+{
+    // Unanswered, a missing stock row rolls the save back with its question:
+    // nobody is asked while rows are locked.
+    const common::StockAnswers stockAnswers = answers.answered ? common::StockAnswers(answers.yes) : std::nullopt;
+    return common::saveInTransaction(db, [&] {
+        review::ReviewService reviews(db, session);
+        const review::ReviewKind& kind = *p.kind;
+        const int level = reviews.levelAtSave(kind, p.site);
+        const review::ReviewColumns columns = review::ReviewService::columnsAtSave(kind, level);
+        const review::ReviewEffects effects = receiptLedgerEffects(p.table);
+        const common::StoredDocument stored = documents.open(p.number, p.version, [&](Db& d, const QString& number) {
+            reviews.beforeResave(kind, {number}, effects);
+            // A row left from an earlier effective save at another level goes
+            // too: the ledger holds a row only while the receipt is effective.
+            removeLedgerRows(d, number);
+        });
+        common::StockPostingResult posting;
+        try {
+            posting = common::repostStockLines(db, p.storedStock(stored.rows), p.newStock, stockAnswers);
+        } catch (const Refused& e) {
+            // Only the posting refuses here: its message says the stock failed.
+            throw Refused(e.text() + u'\n' + kStockFailed);
+        }
+        p.writeRows(stored.number, stored.maker, columns);
+        reviews.afterSave(kind, {stored.number}, level, effects);
+        return common::SaveOutcome::done(stored.number, columns.level, posting.notices);
+    });
+}
+
+common::WriteOutcome removeReceipt(
+    Db& db, const common::Session& session, common::FlatDocuments& documents, const review::ReviewKind& kind,
+    const QString& number, const QString& version,
+    const std::function<std::vector<common::StockLine>(const Rows& stored)>& storedStock)
+{
+    return common::writeInTransaction(db, [&] {
+        const common::StoredDocument stored = documents.open(
+            number, version,
+            [&](Db& d, const QString& n) { review::ReviewService(d, session).ensureChangeable(kind, {n}); },
+            common::FlatDocuments::Purpose::Delete);
+        const common::StockPostingResult posting = common::reverseStockLines(db, storedStock(stored.rows));
+        removeLedgerRows(db, stored.number);
+        return posting.notices;
+    });
+}
+
+common::WriteOutcome reviewReceipt(Db& db, const common::Session& session, const review::ReviewKind& kind,
+                                   const ReceiptReviewRight& right, const QString& table, ReviewDecision decision,
+                                   const QString& number, const QString& opinion)
+{
+    if (!session.isSuperuser() && !session.hasFunction(right.function))
+        return common::WriteOutcome::refused(Refusal{right.refusal, {}, 0, true});
+    return common::writeInTransaction(db, [&] {
+        review::ReviewService reviews(db, session);
+        const review::DocumentKey key{number.trimmed()};
+        switch (decision) {
+        case ReviewDecision::Pass:
+            reviews.pass(kind, key, 1, opinion, receiptLedgerEffects(table));
+            break;
+        case ReviewDecision::Reject:
+            reviews.reject(kind, key, 1, opinion);
+            break;
+        case ReviewDecision::Undo:
+            reviews.undo(kind, key, 1, receiptLedgerEffects(table));
+            break;
+        }
+        return QStringList();
+    });
+}
+
+// ------------------------------------------------------------ sources
+
+QString siteReceiptFlow(Db& db, const QString& site)
+{
+    return textOf(db.scalar(QStringLiteral("SELECT 材料入库流程 FROM 工地名称 WHERE 工地名称 = ? ORDER BY 工地编号"),
+                            {site.trimmed()}))
+        .trimmed();
+}
+
+QStringList planNumbers(Db& db, const QString& category, const QString& site, bool reviewed)
+{
+    QString sql = QStringLiteral("SELECT DISTINCT 编号 FROM 采购计划表 WHERE 物资类别 = ? AND 工地名称 = ?");
+    if (reviewed)
+        sql += QStringLiteral(" AND 编号 IN (SELECT 计划编号 FROM 采购计划审核表 WHERE 状态 = 1)");
+    return db.query(sql + QStringLiteral(" ORDER BY 编号"), {category, site.trimmed()}).texts();
+}
+
+std::vector<SourceLine> openPlanLines(Db& db, const QString& planNumber,
+                                      const std::vector<std::pair<QString, QString>>& receivedBy, QString* site)
+{
+    const QString plan = planNumber.trimmed();
+    const Rows lines = db.query(QStringLiteral("SELECT 品名, 规格, 单位, 数量, 计划单价, 计划金额, 类别2, 工地名称 "
+                                               "FROM 采购计划表 WHERE 编号 = ? ORDER BY 行ID"),
+                                {plan});
+    if (site && !lines.isEmpty())
+        *site = textOf(lines.at(0, 7));
+    // One grouped query per table, merged here.
+    QHash<QPair<QString, QString>, double> received;
+    for (const auto& [table, quantity] : receivedBy) {
+        const Rows sums = db.query(QStringLiteral("SELECT 品名, 规格, SUM(%2) FROM %1 WHERE 计划编号 = ? "
+                                                  "GROUP BY 品名, 规格 ORDER BY 品名, 规格")
+                                       .arg(table, quantity),
+                                   {plan});
+        for (int i = 0; i < sums.size(); ++i)
+            received[{textOf(sums.at(i, 0)), textOf(sums.at(i, 1))}] += sums.at(i, 2).toDouble();
+    }
+    std::vector<SourceLine> result;
+    for (int i = 0; i < lines.size(); ++i) {
+        SourceLine line;
+        line.name = textOf(lines.at(i, 0));
+        line.spec = textOf(lines.at(i, 1));
+        const double planned = lines.at(i, 3).toDouble();
+        const double already = received.value({line.name, line.spec});
+        if (planned <= already)
+            continue;
+        line.unit = textOf(lines.at(i, 2));
+        line.quantity = common::roundSignificant15(planned - already);
+        line.price = lines.at(i, 4).toDouble();
+        // The planned amount belongs to the whole planned quantity; what is
+        // left to receive is worth its share only.
+        line.amount = already == 0 ? lines.at(i, 5).toDouble() : common::roundSignificant15(line.quantity * line.price);
+        line.subclass = textOf(lines.at(i, 6));
+        result.push_back(line);
+    }
+    return result;
+}
+
+QStringList openContracts(Db& db, const QString& supplier)
+{
+    return db
+        .query(QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE 乙方 = ? AND 状态 = 1 AND COALESCE(结算标志, 0) = 0 "
+                              "ORDER BY 编号"),
+               {supplier.trimmed()})
+        .texts();
+}
+
+std::vector<SourceLine> contractLines(Db& db, const QString& contract, const QString& category)
+{
+    const Rows rows = db.query(QStringLiteral("SELECT 品名, 规格, 单位, 类别2, 合同数量, 合同单价, 合同金额 "
+                                              "FROM 供销合同明细表 WHERE 合同编号 = ? AND 材料类别 = ? ORDER BY 行ID"),
+                               {contract.trimmed(), category});
+    std::vector<SourceLine> result;
+    for (int i = 0; i < rows.size(); ++i) {
+        SourceLine line;
+        line.name = textOf(rows.at(i, 0));
+        line.spec = textOf(rows.at(i, 1));
+        line.unit = textOf(rows.at(i, 2));
+        line.subclass = textOf(rows.at(i, 3));
+        line.quantity = rows.at(i, 4).toDouble();
+        line.price = rows.at(i, 5).toDouble();
+        line.amount = rows.at(i, 6).toDouble();
+        result.push_back(line);
+    }
+    return result;
+}
+
+std::optional<double> contractPrice(Db& db, const QString& contract, const QString& category, const QString& name,
+                                    const QString& spec)
+{
+    const Rows rows = db.query(QStringLiteral("SELECT 合同单价 FROM 供销合同明细表 WHERE 合同编号 = ? AND 材料类别 = ? "
+                                              "AND 品名 = ? AND 规格 = ? ORDER BY 行ID"),
+                               {contract.trimmed(), category, name.trimmed(), spec.trimmed()});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.at(0, 0).toDouble();
+}
+
+std::optional<double> listOrStockPrice(Db& db, const common::Session& session, const QString& name, const QString& spec,
+                                       const QString& supplier)
+{
+    const auto first = [](const Rows& rows) { return rows.isEmpty() ? QString() : common::fieldText(rows.at(0, 0)); };
+    QString price = first(db.query(
+        QStringLiteral("SELECT 单位平均价格 FROM 材料价格表 WHERE 品名 = ? AND 规格 = ? AND 供应商编号 = "
+                       "(SELECT MIN(编号) FROM 原材料供应商 WHERE 供应商名称 = ?) ORDER BY 编号"),
+        {name.trimmed(), spec.trimmed(), supplier.trimmed()}));
+    if (price.isEmpty()) {
+        const common::SqlFragment stores = session.storeNoScope();
+        QVariantList params{name.trimmed(), spec.trimmed()};
+        params += stores.params;
+        price = first(db.query(QStringLiteral("SELECT 单位平均价格 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND")
+                                   + stores.sql + QStringLiteral(" ORDER BY 编号"),
+                               params));
+    }
+    if (price.isEmpty())
+        return std::nullopt;
+    return common::leadingNumber(price);
+}
+
+namespace {
+
+// The contract's lines of the category, one column of them.
+QString contractColumn(const char* column)
+{
+    return QStringLiteral("SELECT %1 FROM 供销合同明细表 WHERE 合同编号 = ? AND 材料类别 = ?").arg(QString::fromUtf8(column));
+}
+
+QString firstField(const Rows& rows)
+{
+    return rows.isEmpty() ? QString() : common::fieldText(rows.at(0, 0));
+}
+
+} // namespace
+
+QStringList sourceNames(Db& db, const QString& category, const QString& flow, const QString& plan,
+                        const QString& contract, const QString& subclass)
+{
+    if (flow == kPlanFlow && contract.isEmpty())
+        return db.query(QStringLiteral("SELECT DISTINCT 品名 FROM 采购计划表 WHERE 编号 = ? ORDER BY 品名"), {plan}).texts();
+    if (flow == kPlanFlow)
+        return db.query(QStringLiteral("SELECT DISTINCT 品名 FROM 采购计划表 WHERE 编号 = ? AND 品名 IN (")
+                            + contractColumn("品名") + QStringLiteral(") ORDER BY 品名"),
+                        {plan, contract, category})
+            .texts();
+    if (flow == kNoPlanFlow && !contract.isEmpty())
+        return db.query(contractColumn("DISTINCT 品名") + QStringLiteral(" ORDER BY 品名"), {contract, category}).texts();
+    if (flow != kNoPlanFlow)
+        return {};
+    if (subclass.isEmpty())
+        return db.query(QStringLiteral("SELECT DISTINCT 品名 FROM 材料规格表 WHERE 类别 = ? ORDER BY 品名"), {category})
+            .texts();
+    return db.query(QStringLiteral("SELECT DISTINCT 品名 FROM 材料规格表 WHERE 类别 = ? AND 类别2 = ? ORDER BY 品名"),
+                    {category, subclass})
+        .texts();
+}
+
+QStringList sourceSpecs(Db& db, const QString& category, const QString& flow, const QString& plan,
+                        const QString& contract, const QString& name)
+{
+    if (flow == kPlanFlow && contract.isEmpty())
+        return db.query(QStringLiteral("SELECT 规格 FROM 采购计划表 WHERE 编号 = ? AND 品名 = ? ORDER BY 行ID"), {plan, name})
+            .texts();
+    if (flow == kPlanFlow)
+        return db.query(QStringLiteral("SELECT 规格 FROM 采购计划表 WHERE 编号 = ? AND 品名 = ? AND 规格 IN (")
+                            + contractColumn("规格") + QStringLiteral(" AND 品名 = ?) ORDER BY 行ID"),
+                        {plan, name, contract, category, name})
+            .texts();
+    if (flow == kNoPlanFlow && !contract.isEmpty())
+        return db.query(contractColumn("DISTINCT 规格") + QStringLiteral(" AND 品名 = ? ORDER BY 规格"),
+                        {contract, category, name})
+            .texts();
+    if (flow != kNoPlanFlow)
+        return {};
+    return db.query(QStringLiteral("SELECT DISTINCT 规格 FROM 材料规格表 WHERE 类别 = ? AND 品名 = ? ORDER BY 规格"),
+                    {category, name})
+        .texts();
+}
+
+QStringList catalogueSubclasses(Db& db, const common::Session& session, const QString& category)
+{
+    const common::SqlFragment stores = session.storeNoScope();
+    QVariantList params{category};
+    params += stores.params;
+    return db.query(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料规格表 WHERE 类别 = ? AND") + stores.sql
+                        + QStringLiteral(" ORDER BY 类别2"),
+                    params)
+        .texts();
+}
+
+QStringList userStores(Db& db, const common::Session& session)
+{
+    const common::SqlFragment stores = session.storeScope();
+    return db.query(QStringLiteral("SELECT 名称 FROM 库房信息表 WHERE") + stores.sql + QStringLiteral(" ORDER BY 编号"),
+                    stores.params)
+        .texts();
+}
+
+namespace {
+
+Rows catalogueColumn(Db& db, const char* column, const QString& name, const QString& spec, const QString& category)
+{
+    QString sql = QStringLiteral("SELECT DISTINCT %1 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ?").arg(QString::fromUtf8(column));
+    QVariantList params{name.trimmed(), spec.trimmed()};
+    if (!category.isEmpty()) {
+        sql += QStringLiteral(" AND 类别 = ?");
+        params << category;
+    }
+    return db.query(sql + QStringLiteral(" ORDER BY %1").arg(QString::fromUtf8(column)), params);
+}
+
+} // namespace
+
+QString catalogueUnit(Db& db, const QString& name, const QString& spec, const QString& category)
+{
+    return catalogueColumn(db, "单位", name, spec, category).texts().value(0);
+}
+
+QString catalogueSubclass(Db& db, const QString& name, const QString& spec, const QString& category)
+{
+    return firstField(catalogueColumn(db, "类别2", name, spec, category));
+}
+
+QStringList siteBuyers(Db& db, const QString& site)
+{
+    return db.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE 工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL "
+                                   "ORDER BY 编号"),
+                    {site.trimmed()})
+        .texts();
+}
+
+} // namespace materials

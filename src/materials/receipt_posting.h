@@ -1,0 +1,160 @@
+#pragma once
+
+// What every material receipt (bulk, sundry) does the same way: a flat
+// document bought from a supplier into the stores of a site, posted to stock
+// at save whatever the review level, its fund-flow ledger row alive only
+// while it is effective and paid. A receipt store keeps its own columns,
+// lines and checks and calls these for the rest:
+//
+//   save:    postReceipt(...) with its own rows writer and stock lines;
+//   delete:  removeReceipt(...);
+//   review:  reviewReceipt(...) with the kind's pass/reject/undo, the ledger
+//            row as the effect (receiptLedgerEffects(table));
+//   display: readReceiptState(rows) and receiptRights(...);
+//   sources: openContracts, openPlanLines, contractLines, catalogue prices.
+
+#include "common/flat_document.h"
+#include "common/outcome.h"
+#include "common/stock_posting.h"
+#include "review/review_service.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace common { class Session; }
+namespace platform {
+class Db;
+class Rows;
+}
+
+namespace materials {
+
+inline const QString kPaid = QStringLiteral("已付");
+inline const QString kUnpaid = QStringLiteral("未付");
+inline const QString kPlanFlow = QStringLiteral("根据采购计划入库");
+// The receipt flow of a site that receives without plans.
+inline const QString kNoPlanFlow = QStringLiteral("不根据采购计划入库");
+inline const QString kStockFailed = QStringLiteral("更新库存失败，请稍后再试！");
+
+// The stored review and settlement state (read by load(); ignored by save()).
+struct ReceiptState {
+    QString reviewState;     // 审核状态: "" (level 0), 未审核, 通过, 未通过
+    QString reviewer;        // 审核人
+    QDate reviewDate;        // 审核日期
+    QString opinion;         // 审核意见
+    bool effective = false;  // 状态 <> 0
+    int level = 0;           // 级别, NULL reads 0
+    bool settled = false;    // 结算标志 <> 0, NULL reads not settled
+};
+
+// What the display of a receipt allows (删除/保存/打印 and the state label).
+struct ReceiptRights {
+    bool canChange = false;  // 删除 and 保存
+    bool canPrint = false;   // 打印: only an effective receipt
+    QString stateLabel;      // "已结算", "未结算", "已通过审核" or empty (hidden)
+};
+
+// A line of a purchase plan or contract offered to a receipt.
+struct SourceLine {
+    QString name;
+    QString spec;
+    QString unit;
+    double quantity = 0;
+    double price = 0;
+    double amount = 0;
+    QString subclass;
+};
+
+bool flagSet(const QVariant& value);     // <> 0; NULL is not set
+
+ReceiptState readReceiptState(const platform::Rows& rows);
+// Only the maker or the superuser changes a receipt, never once settled or
+// passed; only an effective receipt prints.
+ReceiptRights receiptRights(const QString& maker, const QString& paidFlag, const ReceiptState& state, bool hasLines,
+                            const common::Session& session);
+
+// The ledger row of a paid receipt, written from its stored rows when it
+// becomes effective and removed when it stops being so.
+review::ReviewEffects receiptLedgerEffects(const QString& table);
+
+// One receipt's save, in one transaction (see the top of this file).
+struct ReceiptPosting {
+    QString number;                      // empty for a new receipt
+    QString version;
+    QString site;                        // whose review level applies
+    const review::ReviewKind* kind = nullptr;
+    QString table;                       // for the ledger row
+    std::vector<common::StockLine> newStock;
+    // The stock lines of the stored rows, to take back out first.
+    std::function<std::vector<common::StockLine>(const platform::Rows& stored)> storedStock;
+    // Writes the receipt's rows under its number with the review columns.
+    std::function<void(const QString& number, const QString& maker, const review::ReviewColumns& columns)> writeRows;
+};
+common::SaveOutcome postReceipt(platform::Db& db, const common::Session& session, common::FlatDocuments& documents,
+                                const ReceiptPosting& posting, const common::Answers& answers);
+
+common::WriteOutcome removeReceipt(
+    platform::Db& db, const common::Session& session, common::FlatDocuments& documents, const review::ReviewKind& kind,
+    const QString& number, const QString& version,
+    const std::function<std::vector<common::StockLine>(const platform::Rows& stored)>& storedStock);
+
+// Who may review a kind of receipt, and the refusal for anybody else.
+struct ReceiptReviewRight {
+    int function = 0;
+    QString refusal;
+};
+enum class ReviewDecision { Pass, Reject, Undo };
+common::WriteOutcome reviewReceipt(platform::Db& db, const common::Session& session, const review::ReviewKind& kind,
+                                   const ReceiptReviewRight& right, const QString& table, ReviewDecision decision,
+                                   const QString& number, const QString& opinion = {});
+
+// The stored kind by name; a missing one is a fault of the program.
+const review::ReviewKind& receiptKind(const QString& name);
+
+// ------------------------------------------------------------ sources
+
+QString siteReceiptFlow(platform::Db& db, const QString& site);   // 工地名称.材料入库流程
+// The site's plans of the category; only approved ones where the receipts
+// are reviewed.
+QStringList planNumbers(platform::Db& db, const QString& category, const QString& site, bool reviewed);
+// Lines of a plan still to receive: planned − what `received` brought
+// (pairs of table and its quantity column). The plan's site in `site`.
+std::vector<SourceLine> openPlanLines(platform::Db& db, const QString& plan,
+                                      const std::vector<std::pair<QString, QString>>& received,
+                                      QString* site = nullptr);
+// The supplier's effective, unsettled purchase contracts.
+QStringList openContracts(platform::Db& db, const QString& supplier);
+std::vector<SourceLine> contractLines(platform::Db& db, const QString& contract, const QString& category);
+// The contract price of each (name, spec) of the contract's lines of the category.
+std::optional<double> contractPrice(platform::Db& db, const QString& contract, const QString& category,
+                                    const QString& name, const QString& spec);
+// The supplier's agreed price of the material, else its average price in
+// the user's stores; nullopt when neither is known.
+std::optional<double> listOrStockPrice(platform::Db& db, const common::Session& session, const QString& name,
+                                       const QString& spec, const QString& supplier);
+
+// The line lists of a receipt: 品名 and 规格 from the plan (plan flow; only
+// what the contract also holds when one is chosen), from the contract (free
+// flow with a contract) or from the catalogue of the category (free flow,
+// narrowed to the sub-class when one is given); another flow lists nothing.
+QStringList sourceNames(platform::Db& db, const QString& category, const QString& flow, const QString& plan,
+                        const QString& contract, const QString& subclass);
+QStringList sourceSpecs(platform::Db& db, const QString& category, const QString& flow, const QString& plan,
+                        const QString& contract, const QString& name);
+// 类别2 of the category in the user's stores; the user's stores.
+QStringList catalogueSubclasses(platform::Db& db, const common::Session& session, const QString& category);
+QStringList userStores(platform::Db& db, const common::Session& session);
+// Unit and 类别2 of a catalogue material (the first of each; an empty
+// category looks in every class); "" when none.
+QString catalogueUnit(platform::Db& db, const QString& name, const QString& spec, const QString& category = {});
+QString catalogueSubclass(platform::Db& db, const QString& name, const QString& spec, const QString& category = {});
+// The buyers offered for a receipt of the site: its staff and the staff of
+// no site, in number order.
+QStringList siteBuyers(platform::Db& db, const QString& site);
+
+} // namespace materials

@@ -1,0 +1,478 @@
+#include "materials/sundry_receipt_store.h"
+
+#include "common/document_lines.h"
+#include "common/document_numbers.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/session.h"
+#include "common/text_checks.h"
+#include "materials/fund_ledger.h"
+#include "platform/db/db.h"
+#include "review/review_service.h"
+
+#include <QHash>
+#include <QPair>
+
+namespace materials {
+
+using platform::Db;
+using platform::Rows;
+using platform::textOf;
+using common::Refusal;
+
+namespace {
+
+const QString kNotMaker = QStringLiteral("只有制单人或超级用户才能修改或删除该入库单！");
+const ReceiptReviewRight kReviewRight{kSundryReceiptReviewFunction, QStringLiteral("您没有审核零星材料入库单的权限！")};
+const QString kGap = QStringLiteral("入库明细必须顺序填写不能空行或隔行填写！");
+
+const QString kColumns = QStringLiteral(
+    "编号, 日期, 工地名称, 姓名, 发票号码, 品名, 规格, 单位, 数量, 单价, 金额, 付款标志, 经手人, 备注, 制单人, 计划编号, "
+    "付款方式, 银行, 银行帐号, 类别2, 库房名称, 合同编号, 审核状态, 状态, 级别");
+constexpr int kColumnCount = 25;
+
+const review::ReviewKind& sundryKind()
+{
+    return receiptKind(names::review_kind::kSundryReceipt);
+}
+
+common::FlatDocumentTable sundryTable()
+{
+    common::FlatDocumentTable table;
+    table.table = kSundryReceiptTable;
+    table.series = common::NewDocumentNumber(kSundryReceiptTable, kSundryReceiptPrefix);
+    table.numbersUsedUp = QStringLiteral("今天的入库单号已经用完，无法保存！");
+    table.notMaker = kNotMaker;
+    return table;
+}
+
+bool named(const SundryReceiptLine& line)
+{
+    return !line.name.trimmed().isEmpty();
+}
+
+// Gaps are refused before a save, so these are all the lines in use.
+std::vector<SundryReceiptLine> namedLines(const std::vector<SundryReceiptLine>& lines)
+{
+    return common::linesBeforeFirstFree(lines, named);
+}
+
+// Texts are stored trimmed; bank fields only where the money went through a
+// bank (paid, not in cash): a cash or unpaid receipt keeps no stale account.
+SundryReceipt normalised(const SundryReceipt& in)
+{
+    SundryReceipt r = in;
+    for (QString* text : {&r.number, &r.site, &r.supplier, &r.sourceNumber, &r.paidFlag, &r.buyer, &r.remark, &r.maker,
+                          &r.planNumber, &r.paymentWay, &r.bank, &r.bankAccount, &r.contractNumber})
+        *text = text->trimmed();
+    if (r.paidFlag != kPaid || r.paymentWay == QStringLiteral("现金")) {
+        r.bank.clear();
+        r.bankAccount.clear();
+    }
+    r.lines = namedLines(in.lines);
+    for (SundryReceiptLine& line : r.lines)
+        for (QString* text : {&line.name, &line.spec, &line.unit, &line.subclass, &line.storeName})
+            *text = text->trimmed();
+    return r;
+}
+
+common::StockLine stockLine(const SundryReceiptLine& line)
+{
+    common::StockLine s;
+    s.op = common::StockOp::Receive;
+    s.category = kSundryCategory;
+    s.name = line.name;
+    s.spec = line.spec;
+    s.storeName = line.storeName;
+    s.quantity = line.quantity;
+    s.amount = line.amount;
+    s.price = line.price;
+    s.unit = line.unit;
+    s.recalculateAverage = true;
+    s.subclass = line.subclass;
+    return s;
+}
+
+std::vector<SundryReceiptLine> linesOf(const Rows& rows)
+{
+    std::vector<SundryReceiptLine> lines;
+    for (int i = 0; i < rows.size(); ++i) {
+        auto text = [&](const char* column) { return textOf(rows.value(i, QString::fromUtf8(column))); };
+        auto number = [&](const char* column) { return rows.value(i, QString::fromUtf8(column)).toDouble(); };
+        SundryReceiptLine line;
+        line.name = text("品名");
+        line.spec = text("规格");
+        line.unit = text("单位");
+        line.quantity = number("数量");
+        line.price = number("单价");
+        line.amount = number("金额");
+        line.subclass = text("类别2");
+        line.storeName = text("库房名称");
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<common::StockLine> stockLines(const std::vector<SundryReceiptLine>& lines)
+{
+    std::vector<common::StockLine> result;
+    for (const SundryReceiptLine& line : lines)
+        result.push_back(stockLine(line));
+    return result;
+}
+
+SundryReceiptLine receiptLine(const SourceLine& source)
+{
+    SundryReceiptLine line;
+    line.name = source.name;
+    line.spec = source.spec;
+    line.unit = source.unit;
+    line.quantity = source.quantity;
+    line.price = source.price;
+    line.amount = source.amount;
+    line.subclass = source.subclass;
+    return line;
+}
+
+std::optional<Refusal> refuse(const QString& message, const char* field, int line = 0, bool icon = true)
+{
+    return Refusal{message, QString::fromUtf8(field), line, icon};
+}
+
+std::optional<Refusal> headerTextProblem(const SundryReceipt& r)
+{
+    return common::firstTextProblem({{r.site, "工地名称", 30, "site"},
+                                     {r.supplier, "供应商名称", 50, "supplier"},
+                                     {r.sourceNumber, "原始单号", 50, "sourceNumber"},
+                                     {r.buyer, "采购经办人", 10, "buyer"},
+                                     {r.planNumber, "采购计划编号", 20, "planNumber"},
+                                     {r.paymentWay, "付款方式", 10, "paymentWay"},
+                                     {r.bank, "银行", 50, "bank"},
+                                     {r.bankAccount, "银行帐号", 50, "bankAccount"},
+                                     {r.contractNumber, "供销合同", 20, "contractNumber"}});
+}
+
+std::optional<Refusal> lineTextProblem(const SundryReceiptLine& line, int row)
+{
+    // A negative line is a correction the receipt may carry: it posts as
+    // typed, like any other line.
+    const std::pair<double, const char*> numbers[] = {{line.quantity, "数量"}, {line.price, "单价"}, {line.amount, "金额"}};
+    for (const auto& [value, caption] : numbers)
+        if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), QStringLiteral("lines"), row,
+                                                 common::NumberRule{.negativeAllowed = true}))
+            return problem;
+    return common::firstTextProblem({{line.name, "品名", 80},
+                                     {line.spec, "规格", 80},
+                                     {line.unit, "单位", 30},
+                                     {line.subclass, "二级类别", 50},
+                                     {line.storeName, "库房名称", 50}},
+                                    row);
+}
+
+// Every named line needs its store; two lines of one material (name and
+// spec, whatever the store) are one line typed twice.
+std::optional<Refusal> linesProblem(const std::vector<SundryReceiptLine>& lines)
+{
+    QHash<QString, int> seen;
+    for (int i = 0; i < int(lines.size()); ++i) {
+        const SundryReceiptLine& line = lines[size_t(i)];
+        if (!line.name.trimmed().isEmpty() && line.storeName.trimmed().isEmpty())
+            return refuse(QStringLiteral("入库库房名称不能为空，请检查！"), "lines", i + 1, false);
+    }
+    for (int i = 0; i < int(lines.size()); ++i) {
+        const QString key = lines[size_t(i)].name.trimmed() + lines[size_t(i)].spec.trimmed();
+        if (key.isEmpty())
+            continue;
+        if (seen.contains(key))
+            return refuse(QStringLiteral("材料‘%1’重复,请检查!").arg(key), "lines", i + 1);
+        seen.insert(key, i);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool SundryReceiptLine::isBlank() const
+{
+    return name.trimmed().isEmpty() && spec.trimmed().isEmpty() && storeName.trimmed().isEmpty() && quantity == 0
+           && price == 0 && amount == 0;
+}
+
+double SundryReceipt::total() const
+{
+    double sum = 0;
+    for (const SundryReceiptLine& line : namedLines(lines))
+        sum += line.amount;
+    return common::roundSignificant15(sum);
+}
+
+SundryReceiptStore::SundryReceiptStore(Db& db, const common::Session& session)
+    : db_(db), session_(session), documents_(db, session, sundryTable())
+{
+}
+
+QString SundryReceiptStore::previewNumber()
+{
+    return common::previewNumber(db_, common::NewDocumentNumber(kSundryReceiptTable, kSundryReceiptPrefix),
+                                 db_.serverToday());
+}
+
+std::optional<Refusal> SundryReceiptStore::checkEntry(const SundryReceipt& r)
+{
+    // The site comes from a picker; without one the receipt would be in no
+    // list (they keep to the user's sites) and under no review level.
+    if (r.site.trimmed().isEmpty())
+        return refuse(QStringLiteral("工地名称不能为空！"), "site");
+    if (r.supplier.trimmed().isEmpty())
+        return refuse(QStringLiteral("供应商名称不能为空！"), "supplier");
+    const QString paid = r.paidFlag.trimmed();
+    if (paid.isEmpty())
+        return refuse(QStringLiteral("付款标志不能为空！"), "paidFlag");
+    if (paid != kPaid && paid != kUnpaid)
+        return refuse(QStringLiteral("付款标志必须是：“已付”或者“未付”"), "", 0, false);
+    if (paid == kPaid && r.paymentWay.trimmed().isEmpty())
+        return refuse(QStringLiteral("请选择付款方式！"), "paymentWay", 0, false);
+    if (r.buyer.trimmed().isEmpty())
+        return refuse(QStringLiteral("采购经办人不能为空！"), "buyer");
+    if (r.date.isNull())
+        return refuse(QStringLiteral("入库日期不能为空！"), "date");
+    if (!r.date.isValid())
+        return refuse(QStringLiteral("日期格式输入不正确，正确格式\r\n应为( ####-##-##)。"), "date");
+    if (auto problem = common::dateProblem(r.date, QStringLiteral("入库日期"), QStringLiteral("date")))
+        return problem;
+    if (r.lines.empty() || r.lines.front().name.trimmed().isEmpty())
+        return refuse(kGap, "maker", 1);
+    if (common::characterCount(r.remark) > 100)
+        return refuse(QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)"), "remark", 0, false);
+    if (auto problem = headerTextProblem(r))
+        return problem;
+    // A line typed below a blank one would be counted in the total (and the
+    // ledger) but not saved: the whole grid must be without gaps.
+    if (auto problem = common::gapProblem(r.lines, named, kGap))
+        return problem;
+    for (int i = 0; i < int(r.lines.size()); ++i) {
+        const SundryReceiptLine& line = r.lines[size_t(i)];
+        if (!named(line))
+            break;
+        if (line.quantity == 0)
+            return refuse(QStringLiteral("第%1行存在数量为空或0的情况，请检查！").arg(i + 1), "lines", i + 1, false);
+        if (auto problem = lineTextProblem(line, i + 1))
+            return problem;
+    }
+    return linesProblem(r.lines);
+}
+
+common::SaveOutcome SundryReceiptStore::save(const SundryReceipt& entered, const common::Answers& answers)
+{
+    if (auto problem = checkEntry(entered))
+        return common::SaveOutcome::refused(*problem);
+    const SundryReceipt r = normalised(entered);
+    ReceiptPosting posting;
+    posting.number = r.number;
+    posting.version = r.version;
+    posting.site = r.site;
+    posting.kind = &sundryKind();
+    posting.table = kSundryReceiptTable;
+    posting.newStock = stockLines(r.lines);
+    posting.storedStock = [](const Rows& stored) { return stockLines(linesOf(stored)); };
+    posting.writeRows = [&](const QString& number, const QString& maker, const review::ReviewColumns& columns) {
+        const QString sql = QStringLiteral("INSERT INTO 零星材料入库表(%1) VALUES (%2)")
+                                .arg(kColumns, QStringList(kColumnCount, QStringLiteral("?")).join(u','));
+        for (const SundryReceiptLine& line : r.lines)
+            db_.exec(sql, {number, common::dateValue(r.date), r.site, r.supplier, r.sourceNumber, line.name, line.spec,
+                           line.unit, common::roundSignificant15(line.quantity), common::roundSignificant15(line.price),
+                           common::roundSignificant15(line.amount), r.paidFlag, r.buyer, r.remark, maker, r.planNumber,
+                           r.paymentWay, r.bank, r.bankAccount, line.subclass, line.storeName, r.contractNumber,
+                           columns.state1, columns.effective, columns.level});
+    };
+    return postReceipt(db_, session_, documents_, posting, answers);
+}
+
+std::optional<SundryReceipt> SundryReceiptStore::load(const QString& number)
+{
+    const Rows rows = documents_.storedRows(number);
+    if (rows.isEmpty())
+        return std::nullopt;
+    auto text = [&](const char* column) { return textOf(rows.value(0, QString::fromUtf8(column))); };
+    SundryReceipt r;
+    r.number = text("编号");
+    r.date = common::readDate(rows.value(0, QStringLiteral("日期")));
+    r.site = text("工地名称");
+    r.supplier = text("姓名");
+    r.sourceNumber = text("发票号码");
+    r.paidFlag = text("付款标志");
+    r.buyer = text("经手人");
+    r.remark = text("备注");
+    r.maker = text("制单人");
+    r.planNumber = text("计划编号");
+    r.paymentWay = text("付款方式");
+    r.bank = text("银行");
+    r.bankAccount = text("银行帐号");
+    r.contractNumber = text("合同编号");
+    r.lines = linesOf(rows);
+    r.state = readReceiptState(rows);
+    r.version = common::documentVersion(rows);
+    return r;
+}
+
+std::vector<SundryReceiptListRow> SundryReceiptStore::list()
+{
+    const common::SqlFragment scope = session_.siteScope();
+    const Rows rows = db_.query(
+        QStringLiteral("SELECT DISTINCT 编号, 工地名称, 姓名, 日期, 发票号码, 付款标志, 经手人, 制单人, 备注, 计划编号, "
+                       "付款方式, 银行, 银行帐号, 合同编号, 结算标志 FROM 零星材料入库表 WHERE")
+            + scope.sql + QStringLiteral(" ORDER BY 日期, 编号"),
+        scope.params);
+    std::vector<SundryReceiptListRow> result;
+    for (int i = 0; i < rows.size(); ++i) {
+        SundryReceiptListRow row;
+        row.number = textOf(rows.at(i, 0));
+        row.site = textOf(rows.at(i, 1));
+        row.supplier = textOf(rows.at(i, 2));
+        row.date = common::readDate(rows.at(i, 3));
+        row.sourceNumber = textOf(rows.at(i, 4));
+        row.paidFlag = textOf(rows.at(i, 5));
+        row.buyer = textOf(rows.at(i, 6));
+        row.maker = textOf(rows.at(i, 7));
+        row.remark = textOf(rows.at(i, 8));
+        row.planNumber = textOf(rows.at(i, 9));
+        row.paymentWay = textOf(rows.at(i, 10));
+        row.bank = textOf(rows.at(i, 11));
+        row.bankAccount = textOf(rows.at(i, 12));
+        row.contractNumber = textOf(rows.at(i, 13));
+        row.settledFlag = rows.at(i, 14);
+        result.push_back(row);
+    }
+    return result;
+}
+
+ReceiptRights SundryReceiptStore::rightsFor(const SundryReceipt& r) const
+{
+    return receiptRights(r.maker, r.paidFlag, r.state, !r.lines.empty(), session_);
+}
+
+common::WriteOutcome SundryReceiptStore::remove(const QString& number, const QString& version)
+{
+    return removeReceipt(db_, session_, documents_, sundryKind(), number, version,
+                         [](const Rows& stored) { return stockLines(linesOf(stored)); });
+}
+
+common::WriteOutcome SundryReceiptStore::pass(const QString& number, const QString& opinion)
+{
+    return reviewReceipt(db_, session_, sundryKind(), kReviewRight, kSundryReceiptTable, ReviewDecision::Pass, number,
+                         opinion);
+}
+
+common::WriteOutcome SundryReceiptStore::reject(const QString& number, const QString& opinion)
+{
+    return reviewReceipt(db_, session_, sundryKind(), kReviewRight, kSundryReceiptTable, ReviewDecision::Reject, number,
+                         opinion);
+}
+
+common::WriteOutcome SundryReceiptStore::undo(const QString& number)
+{
+    return reviewReceipt(db_, session_, sundryKind(), kReviewRight, kSundryReceiptTable, ReviewDecision::Undo, number);
+}
+
+QString SundryReceiptStore::siteReceiptFlow(const QString& site)
+{
+    return materials::siteReceiptFlow(db_, site);
+}
+
+QStringList SundryReceiptStore::planNumbers(const QString& site)
+{
+    const bool reviewed = review::ReviewService(db_, session_).levelAtSave(sundryKind(), site) != 0;
+    return materials::planNumbers(db_, kSundryCategory, site, reviewed);
+}
+
+std::vector<SundryReceiptLine> SundryReceiptStore::planLines(const QString& plan, QString* site)
+{
+    std::vector<SundryReceiptLine> lines;
+    for (const SourceLine& source : openPlanLines(db_, plan, {{kSundryReceiptTable, QStringLiteral("数量")}}, site)) {
+        SundryReceiptLine line = receiptLine(source);
+        // What is left to receive is worth its share of the plan only.
+        line.amount = common::roundSignificant15(line.quantity * line.price);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+QStringList SundryReceiptStore::openContracts(const QString& supplier)
+{
+    return materials::openContracts(db_, supplier);
+}
+
+std::vector<SundryReceiptLine> SundryReceiptStore::contractLines(const QString& contract)
+{
+    std::vector<SundryReceiptLine> lines;
+    for (const SourceLine& source : materials::contractLines(db_, contract, kSundryCategory))
+        lines.push_back(receiptLine(source));
+    return lines;
+}
+
+std::vector<SundryReceiptLine> SundryReceiptStore::linesOnContract(const QString& contract,
+                                                                   const std::vector<SundryReceiptLine>& lines)
+{
+    std::vector<SundryReceiptLine> result;
+    for (SundryReceiptLine line : namedLines(lines)) {
+        const std::optional<double> price = contractPrice(db_, contract, kSundryCategory, line.name, line.spec);
+        if (!price)
+            continue;
+        line.price = *price;
+        line.amount = common::roundSignificant15(line.quantity * line.price);
+        result.push_back(line);
+    }
+    return result;
+}
+
+QStringList SundryReceiptStore::lineNames(const QString& flow, const QString& plan, const QString& contract,
+                                          const QString& subclass)
+{
+    return sourceNames(db_, kSundryCategory, flow, plan, contract, subclass);
+}
+
+QStringList SundryReceiptStore::lineSpecs(const QString& flow, const QString& plan, const QString& contract,
+                                          const QString& name)
+{
+    return sourceSpecs(db_, kSundryCategory, flow, plan, contract, name);
+}
+
+QStringList SundryReceiptStore::lineSubclasses()
+{
+    return catalogueSubclasses(db_, session_, kSundryCategory);
+}
+
+QStringList SundryReceiptStore::lineStores()
+{
+    return userStores(db_, session_);
+}
+
+QString SundryReceiptStore::materialUnit(const QString& name, const QString& spec)
+{
+    return catalogueUnit(db_, name, spec, kSundryCategory);
+}
+
+QString SundryReceiptStore::materialSubclass(const QString& name, const QString& spec)
+{
+    return catalogueSubclass(db_, name, spec, kSundryCategory);
+}
+
+double SundryReceiptStore::priceProposal(const QString& name, const QString& spec, const QString& supplier)
+{
+    if (const std::optional<double> price = listOrStockPrice(db_, session_, name, spec, supplier))
+        return *price;
+    const common::SqlFragment sites = session_.siteScope();
+    QVariantList params{name.trimmed(), spec.trimmed()};
+    params += sites.params;
+    const Rows last = db_.query(QStringLiteral("SELECT 单价 FROM 零星材料入库表 WHERE 品名 = ? AND 规格 = ? AND")
+                                    + sites.sql + QStringLiteral(" ORDER BY 日期 DESC, 行ID DESC LIMIT 1"),
+                                params);
+    return last.isEmpty() ? 0 : last.at(0, 0).toDouble();
+}
+
+QStringList SundryReceiptStore::buyers(const QString& site)
+{
+    return siteBuyers(db_, site);
+}
+
+} // namespace materials

@@ -1,0 +1,150 @@
+#pragma once
+
+// Sundry-material receipts (零星材料入库): one receipt is the set of
+// 零星材料入库表 rows sharing one 编号 (LR + yymmdd + serial), its header
+// repeated on each line. The mechanics every receipt shares (posting, ledger
+// row, review, rights, plan and contract sources) are receipt_posting.h;
+// this store adds its columns, its entry checks and its line look-ups.
+//
+// The window: 添加 previewNumber(); 保存 checkEntry() then save(receipt,
+// answers) (NeedsAnswers: the window asks, then saves again with the lines
+// agreed to); a listed row load(number) + rightsFor(); 删除 remove(number,
+// version). The review window (FrmLxRkSh): pass/reject/undo.
+//
+// Rights are checked here at the moment of writing: only the maker or the
+// superuser changes or deletes a receipt, never once passed or settled.
+
+#include "common/flat_document.h"
+#include "common/names.h"
+#include "common/outcome.h"
+#include "materials/receipt_posting.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+namespace common { class Session; }
+namespace platform { class Db; }
+
+namespace materials {
+
+inline const QString kSundryReceiptTable = QStringLiteral("零星材料入库表");
+inline const QString kSundryReceiptPrefix = QStringLiteral("LR");
+inline const QString kSundryCategory = QStringLiteral("零星材料");
+// Function that grants the review of sundry receipts (FrmLxRkSh).
+inline constexpr int kSundryReceiptReviewFunction = 145;
+
+// One line of the grid MSH / one row of 零星材料入库表.
+struct SundryReceiptLine {
+    QString name;        // 品名
+    QString spec;        // 规格
+    QString unit;        // 单位
+    double quantity = 0; // 数量
+    double price = 0;    // 单价
+    double amount = 0;   // 金额
+    QString subclass;    // 类别2 (二级类别)
+    QString storeName;   // 库房名称
+
+    bool isBlank() const;   // nothing typed into it
+};
+
+struct SundryReceipt {
+    QString number;          // 编号; empty for a new receipt
+    QDate date;              // 日期
+    QString site;            // 工地名称
+    QString supplier;        // 姓名
+    QString sourceNumber;    // 发票号码 (原始单号)
+    QString paidFlag;        // 付款标志
+    QString buyer;           // 经手人 (采购经办人)
+    QString remark;          // 备注, at most 100 characters
+    QString maker;           // 制单人
+    QString planNumber;      // 计划编号
+    QString paymentWay;      // 付款方式
+    QString bank;            // 银行
+    QString bankAccount;     // 银行帐号
+    QString contractNumber;  // 合同编号
+    // The grid's lines down to the last one typed into; a blank line between
+    // filled ones is refused (it would split what is paid from what is saved).
+    std::vector<SundryReceiptLine> lines;
+    ReceiptState state;      // as stored; filled by load()
+    QString version;         // filled by load(); empty when new
+
+    bool isNew() const { return number.trimmed().isEmpty(); }
+    double total() const;    // 金额合计 over the lines with a 品名
+};
+
+struct SundryReceiptListRow {
+    QString number;
+    QString site;
+    QString supplier;
+    QDate date;
+    QString sourceNumber;
+    QString paidFlag;
+    QString buyer;
+    QString maker;
+    QString remark;
+    QString planNumber;
+    QString paymentWay;
+    QString bank;
+    QString bankAccount;
+    QString contractNumber;
+    QVariant settledFlag;    // 结算标志 as stored (NULL shows empty)
+};
+
+class SundryReceiptStore {
+public:
+    SundryReceiptStore(platform::Db& db, const common::Session& session);
+
+    QString previewNumber();
+
+    // The entry checks in the order of their messages; nullopt when the
+    // receipt may be saved. No database access. The refusal names the member
+    // at fault ("supplier", "paidFlag", "paymentWay", "buyer", "date",
+    // "remark", "lines" with the 1-based line, ...).
+    static std::optional<common::Refusal> checkEntry(const SundryReceipt& receipt);
+
+    common::SaveOutcome save(const SundryReceipt& receipt, const common::Answers& answers = {});
+    std::optional<SundryReceipt> load(const QString& number);
+    // The receipts of the user's sites, in date and number order.
+    std::vector<SundryReceiptListRow> list();
+    ReceiptRights rightsFor(const SundryReceipt& receipt) const;
+    common::WriteOutcome remove(const QString& number, const QString& version);
+
+    common::WriteOutcome pass(const QString& number, const QString& opinion);
+    common::WriteOutcome reject(const QString& number, const QString& opinion);
+    common::WriteOutcome undo(const QString& number);
+
+    // Sources.
+    QString siteReceiptFlow(const QString& site);
+    QStringList planNumbers(const QString& site);
+    // The plan's lines still open, 金额 = open quantity × plan price.
+    std::vector<SundryReceiptLine> planLines(const QString& plan, QString* site = nullptr);
+    QStringList openContracts(const QString& supplier);
+    std::vector<SundryReceiptLine> contractLines(const QString& contract);
+    // The plan's lines the contract holds, at the contract's price.
+    std::vector<SundryReceiptLine> linesOnContract(const QString& contract, const std::vector<SundryReceiptLine>& lines);
+
+    // Line lists: 品名 and 规格 from the plan (plan flow, narrowed to the
+    // contract when one is chosen), the contract, or the sundry catalogue.
+    QStringList lineNames(const QString& flow, const QString& plan, const QString& contract, const QString& subclass);
+    QStringList lineSpecs(const QString& flow, const QString& plan, const QString& contract, const QString& name);
+    QStringList lineSubclasses();
+    QStringList lineStores();
+    QString materialUnit(const QString& name, const QString& spec);
+    QString materialSubclass(const QString& name, const QString& spec);
+    // The supplier's list price, else the average price in the user's
+    // stores, else the price of the last receipt of the material; 0 when
+    // none is known.
+    double priceProposal(const QString& name, const QString& spec, const QString& supplier);
+    QStringList buyers(const QString& site);
+
+private:
+    platform::Db& db_;
+    const common::Session& session_;
+    common::FlatDocuments documents_;
+};
+
+} // namespace materials

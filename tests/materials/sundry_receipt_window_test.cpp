@@ -1,0 +1,258 @@
+#include "common/session.h"
+#include "materials/sundry_receipt_window.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+
+using materials::SundryReceiptWindow;
+using W = materials::SundryReceiptWindow;
+
+namespace {
+
+// A free-flow site, a plan-flow site, one store, two sundry materials in
+// stock, a supplier with a price list and an open contract.
+void addFixture(platform::Db& db)
+{
+    db.exec("INSERT INTO 工地名称(工地编号, 工地名称, 材料入库流程) VALUES (1, '一号工地', '不根据采购计划入库'), "
+            "(2, '二号工地', '根据采购计划入库')");
+    db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库')");
+    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
+            "(1, '零星材料', '五金', '元钉', '2寸', '盒', 1, 10, 2.5, 25), "
+            "(2, '零星材料', '劳保', '安全帽', '红', '顶', 1, 0, 30, 0), "
+            "(3, '大材', '', '钢筋', 'Φ12', '吨', 1, 0, 0, 0)");
+    db.exec("INSERT INTO 原材料供应商(编号, 供应商名称) VALUES (5, '甲建材商行')");
+    db.exec("INSERT INTO 材料价格表(编号, 供应商编号, 品名, 规格, 单位平均价格) VALUES (1, 5, '安全帽', '红', 28)");
+    db.exec("INSERT INTO 供销合同表(编号, 乙方, 状态, 结算标志) VALUES ('HT1', '甲建材商行', 1, 0)");
+    db.exec("INSERT INTO 供销合同明细表(合同编号, 材料类别, 品名, 规格, 单位, 类别2, 合同数量, 合同单价, 合同金额) VALUES "
+            "('HT1', '零星材料', '安全帽', '红', '顶', '劳保', 5, 27, 135)");
+    db.exec("INSERT INTO 采购计划表(编号, 工地名称, 物资类别, 品名, 规格, 单位, 数量, 计划单价, 计划金额, 类别2) VALUES "
+            "('JH1', '二号工地', '零星材料', '元钉', '2寸', '盒', 10, 2, 20, '五金'), "
+            "('JH1', '二号工地', '零星材料', '安全帽', '红', '顶', 4, 30, 120, '劳保')");
+}
+
+common::Session clerk()
+{
+    common::Session session;
+    session.personId = "000001";
+    session.personName = "张三";
+    session.sites = {"一号工地", "二号工地"};
+    session.stores = {1};
+    return session;
+}
+
+materials::SundryReceiptLinks pickers(const QString& site = "一号工地")
+{
+    materials::SundryReceiptLinks links;
+    links.pickSite = [site](QWidget& window) { window.findChild<QComboBox*>("Cmb0")->setEditText(site); };
+    links.pickSupplier = [](QWidget&) { return std::optional<QString>("甲建材商行"); };
+    return links;
+}
+
+void press(QWidget& window, const char* caption)
+{
+    window.findChild<QToolBar*>("Toolbar1")->findChild<QAction*>(QString::fromUtf8(caption))->trigger();
+}
+
+QStringList listOf(SundryReceiptWindow& window, int row, int column)
+{
+    window.placeEditor(row, column);
+    auto* list = qobject_cast<QComboBox*>(window.lineEditor());
+    if (!list)
+        return {"no list editor"};
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        if (!list->itemText(i).isEmpty())
+            items << list->itemText(i);
+    return items;
+}
+
+void choose(SundryReceiptWindow& window, int row, int column, const QString& text)
+{
+    window.placeEditor(row, column);
+    auto* list = qobject_cast<QComboBox*>(window.lineEditor());
+    QVERIFY2(list, qPrintable(QString("no list editor on %1,%2").arg(row).arg(column)));
+    QVERIFY2(list->findText(text) >= 0, qPrintable(text));
+    list->setCurrentIndex(list->findText(text));
+    Q_EMIT list->textActivated(text);
+}
+
+void typeAndEnter(SundryReceiptWindow& window, const QString& keys)
+{
+    auto* edit = qobject_cast<QLineEdit*>(window.lineEditor());
+    QVERIFY(edit);
+    if (!keys.isEmpty())
+        QTest::keyClicks(edit, keys);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+QString cell(QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void startFreeReceipt(SundryReceiptWindow& window, int paidIndex = 0)
+{
+    press(window, "添加");
+    window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(paidIndex);
+    window.findChild<QPushButton*>("CmdGys")->click();
+    window.findChild<QComboBox*>("Cmb3")->setEditText("李四");
+}
+
+} // namespace
+
+class SundryReceiptWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Typed as a storekeeper does: the spec brings unit, sub-class and price,
+    // the store of line 1 is copied down, Enter walks 数量 → 单价 → 金额 → the
+    // next line's 数量; saved, found again, shown with its total.
+    void typedReceiptIsSavedAndFound()
+    {
+        TestDb t;
+        addFixture(t.db());
+        const common::Session session = clerk();
+        ScriptedPrompter prompter;
+        SundryReceiptWindow window(t.db(), prompter, session, pickers());
+        window.show();
+        auto* lines = window.findChild<QTableWidget*>("MSH");
+        startFreeReceipt(window);
+        QVERIFY(window.findChild<QLineEdit*>("Txt0")->text().startsWith("LR"));
+
+        choose(window, 0, W::kColName, "元钉");
+        choose(window, 0, W::kColSpec, "2寸");
+        choose(window, 1, W::kColName, "安全帽");
+        choose(window, 1, W::kColSpec, "红");
+        QCOMPARE(QStringList({cell(lines, 0, W::kColUnit), cell(lines, 0, W::kColSubclass), cell(lines, 0, W::kColPrice),
+                              cell(lines, 1, W::kColPrice)}),
+                 QStringList({"盒", "五金", "2.5", "28"}));   // stock average, then the supplier's list price
+        choose(window, 0, W::kColStore, "一号库");
+        QCOMPARE(cell(lines, 1, W::kColStore), QString("一号库"));
+
+        window.placeEditor(0, W::kColQuantity);
+        typeAndEnter(window, "4");
+        typeAndEnter(window, {});   // 单价 kept
+        typeAndEnter(window, {});   // 金额: on to the next line's 数量
+        QCOMPARE(cell(lines, 0, W::kColAmount), QString("10"));
+        typeAndEnter(window, "2");
+        QCOMPARE(cell(lines, 1, W::kColAmount), QString("56"));
+        QCOMPARE(window.findChild<QLineEdit*>("Txt2")->text(), QString("66"));
+
+        prompter.expectAsk(W::kAskPrint, false);
+        press(window, "保存");
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+        QVERIFY(cell(lines, 0, W::kColName).isEmpty());
+        QCOMPARE(t->scalar("SELECT 数量 FROM 材料规格表 WHERE 编号 = 2").toDouble(), 2.0);
+
+        press(window, "查找");
+        auto* list = window.findChild<QTableWidget*>("MSF");
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(cell(list, 0, 3), QString("甲建材商行"));
+        window.openListedReceipt(0);
+        QCOMPARE(window.findChild<QLineEdit*>("Txt2")->text(), QString("66"));
+        QCOMPARE(cell(lines, 1, W::kColName), QString("安全帽"));
+        auto* toolbar = window.findChild<QToolBar*>("Toolbar1");
+        QVERIFY(toolbar->findChild<QAction*>("删除")->isEnabled());
+        QVERIFY(toolbar->findChild<QAction*>("打印")->isEnabled());
+    }
+
+    // What the 品名 list offers by the site's flow, the contract and the
+    // line's sub-class.
+    void nameLists_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("contract");
+        QTest::addColumn<QString>("subclass");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("free flow: sundry catalogue") << "一号工地" << "" << "" << QStringList{"元钉", "安全帽"};
+        QTest::newRow("free flow, sub-class") << "一号工地" << "" << "五金" << QStringList{"元钉"};
+        QTest::newRow("free flow, contract") << "一号工地" << "HT1" << "" << QStringList{"安全帽"};
+        QTest::newRow("plan flow: the plan") << "二号工地" << "" << "" << QStringList{"元钉", "安全帽"};
+        QTest::newRow("plan flow, contract") << "二号工地" << "HT1" << "" << QStringList{"安全帽"};
+    }
+
+    void nameLists()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, contract);
+        QFETCH(QString, subclass);
+        QFETCH(QStringList, names);
+        TestDb t;
+        addFixture(t.db());
+        const common::Session session = clerk();
+        ScriptedPrompter prompter;
+        SundryReceiptWindow window(t.db(), prompter, session, pickers(site));
+        window.show();
+        startFreeReceipt(window);
+        if (site == "二号工地") {
+            auto* plan = window.findChild<QComboBox*>("CmbJH");
+            QCOMPARE(plan->count(), 1);
+            plan->setCurrentIndex(0);
+            Q_EMIT plan->textActivated(plan->currentText());
+            // The plan's open lines: 金额 = open quantity × plan price.
+            auto* lines = window.findChild<QTableWidget*>("MSH");
+            QCOMPARE(cell(lines, 0, W::kColAmount), QString("20"));
+            QCOMPARE(cell(lines, 1, W::kColAmount), QString("120"));
+            window.findChild<QPushButton*>("CmdGys")->click();
+        }
+        if (!contract.isEmpty())
+            window.findChild<QComboBox*>("Cmb4")->setEditText(contract);
+        if (!subclass.isEmpty())
+            choose(window, 5, W::kColSubclass, subclass);
+        QCOMPARE(listOf(window, 5, W::kColName), names);
+    }
+
+    // The grid is refused as typed: a gap, and a date that is no date.
+    void entryRefusals_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<int>("secondLine");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("line after a gap") << "" << 2 << "入库明细必须顺序填写不能空行或隔行填写！";
+        QTest::newRow("date 2024-13-01") << "2024-13-01" << 1 << "日期格式输入不正确，正确格式\r\n应为( ####-##-##)。";
+        QTest::newRow("no date") << " " << 1 << "入库日期不能为空！";
+    }
+
+    void entryRefusals()
+    {
+        QFETCH(QString, date);
+        QFETCH(int, secondLine);
+        QFETCH(QString, message);
+        TestDb t;
+        addFixture(t.db());
+        const common::Session session = clerk();
+        ScriptedPrompter prompter;
+        SundryReceiptWindow window(t.db(), prompter, session, pickers());
+        window.show();
+        startFreeReceipt(window);
+        for (const auto& [row, name, spec] : {std::tuple{0, "元钉", "2寸"}, std::tuple{secondLine, "安全帽", "红"}}) {
+            choose(window, row, W::kColName, name);
+            choose(window, row, W::kColSpec, spec);
+            choose(window, row, W::kColStore, "一号库");
+            window.placeEditor(row, W::kColQuantity);
+            typeAndEnter(window, "1");
+        }
+        if (!date.isEmpty()) {
+            auto* dateBox = window.findChild<QLineEdit*>("Txt1");
+            dateBox->clear();
+            QTest::keyClicks(dateBox, date.trimmed());
+        }
+        prompter.expectInform(message);
+        press(window, "保存");
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+        QCOMPARE(t->scalar("SELECT COUNT(*) FROM 零星材料入库表").toInt(), 0);
+    }
+};
+
+QUARROW_TEST(SundryReceiptWindowTest)
+#include "sundry_receipt_window_test.moc"
