@@ -36,8 +36,7 @@ BulkReceiptLinks registerLinks(const app::WindowContext& context, const app::Win
         request.lines = &lines;
         pick(window, request);
     };
-    // The document finder is not in the program yet: the register lists the
-    // user's receipts itself.
+    links.findReceipts = dialogs::documentFinder(context, registry);
     return links;
 }
 
