@@ -286,6 +286,7 @@ void DocumentFinderTest::issueFieldsAskForSiteAndDepartment()
     QTRY_VERIFY2(prompter.done(), qPrintable(prompter.pending()));
 
     dialog.findChild<QComboBox*>("Cmb2")->setEditText(kSiteOne);
+    dialog.findChild<QComboBox*>("Cmb0")->setFocus(Qt::TabFocusReason);
     prompter.expectInform(DocumentFinderDialog::kChooseDepartment);
     picker->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY2(prompter.done(), qPrintable(prompter.pending()));

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -452,7 +453,10 @@ void StocktakeTest::savedStocktakeIsFoundInTheUsersStores()
     QCOMPARE(found->item(0, 4)->text(), QString("王五"));
     QCOMPARE(found->item(0, 7)->text(), QString("一号库"));
 
-    QTest::mouseDClick(found->viewport(), Qt::LeftButton, {}, found->visualItemRect(found->item(0, 1)).center());
+    QCoreApplication::processEvents();   // the list just shown takes its size
+    const QPoint row = found->visualItemRect(found->item(0, 1)).center();
+    QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, row);   // a double click starts with a click
+    QTest::mouseDClick(found->viewport(), Qt::LeftButton, {}, row);
     QCOMPARE(child<QLineEdit>(window, "Txt0")->text(), number);
     QCOMPARE(child<QTableWidget>(window, "MSH")->item(0, 5)->text(), QString("9"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));

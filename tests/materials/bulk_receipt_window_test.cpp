@@ -192,7 +192,10 @@ void BulkReceiptWindowTest::typedReceiptIsSavedFoundAndInStock()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(list->rowCount(), 1);
 
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 1)).center());
+    QCoreApplication::processEvents();   // the list just shown takes its size
+    const QPoint row = list->visualItemRect(list->item(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);   // a double click starts with a click
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
     QCOMPARE(QStringList({cell(lines, 0, R::kColName), cell(lines, 1, R::kColName), cell(lines, 1, R::kColStore)}),
              QStringList({"钢筋", "水泥", "一号库"}));
     QCOMPARE(window.findChild<QLineEdit*>("Txt2")->text(), QString("3012"));
