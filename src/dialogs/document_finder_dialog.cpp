@@ -52,6 +52,7 @@ DocumentFinderDialog::DocumentFinderDialog(app::WindowContext& context, FinderTa
     fillLists();
     present();
     resize(355, 340);
+    common::centreOnScreen(*this);
 }
 
 DocumentFinderDialog::~DocumentFinderDialog() = default;
