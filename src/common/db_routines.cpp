@@ -134,20 +134,4 @@ bool RecordFound(Db& db, const QString& sql, const QVariantList& params)
     return RecordExists(db, sql, params);
 }
 
-QString listItemText(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        // 15 significant digits: 0.1 + 0.2 shows as 0.3, not as its binary noise.
-        return QString::number(value.toDouble(), 'g', 15);
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    default:
-        return value.toString();
-    }
-}
-
 } // namespace common

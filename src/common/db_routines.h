@@ -50,9 +50,6 @@ bool RecordExists(platform::Db& db, const QString& sql, const QVariantList& para
 // The same test under the other name windows use.
 bool RecordFound(platform::Db& db, const QString& sql, const QVariantList& params = {});
 
-// The text a combo or list item shows for a value, in the one form above.
-QString listItemText(const QVariant& value);
-
 // The keep-alive, then the whole result at once; unlike the routines above
 // it throws DbError. The combo fillers read through it: they let events run
 // between rows, and a handler running then may use the same connection for a

@@ -9,15 +9,14 @@
 #include "platform/prompter.h"
 #include "common/read_or.h"
 #include "common/save_protocol.h"
+#include "ui/search_box.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace dialogs {
@@ -27,7 +26,6 @@ namespace {
 // A list that cannot be read; the driver's text went to the log.
 const QString kListUnread = QStringLiteral("列表读取失败：") + common::kReadFailed;
 
-constexpr int kKeywordDelayMs = 300;
 constexpr int kNumberWidth = 1000;
 constexpr int kNameWidth = 5500;
 
@@ -86,13 +84,8 @@ void CheckListDialog::build()
 
     auto* keywordLabel = new QLabel(QStringLiteral("关键字快速搜索"));
     keywordLabel->setObjectName(QStringLiteral("Label2"));
-    keyword_ = new QLineEdit;
-    keyword_->setObjectName(QStringLiteral("TxtGjz"));
-    keywordDelay_ = new QTimer(this);
-    keywordDelay_->setSingleShot(true);
-    keywordDelay_->setInterval(kKeywordDelayMs);
-    connect(keywordDelay_, &QTimer::timeout, this, &CheckListDialog::searchByKeyword);
-    connect(keyword_, &QLineEdit::textChanged, keywordDelay_, qOverload<>(&QTimer::start));
+    keyword_ = new common::SearchBox(QStringLiteral("TxtGjz"));
+    connect(keyword_, &common::SearchBox::searchRequested, this, &CheckListDialog::searchByKeyword);
 
     auto* hint = new QLabel(kHint);
     hint->setObjectName(QStringLiteral("Label1"));
@@ -140,7 +133,7 @@ void CheckListDialog::showRows(std::vector<QStringList> rows)
 
 void CheckListDialog::searchByKeyword()
 {
-    keywordDelay_->stop();
+    keyword_->cancelPending();
     model_->clear();
     const bool shown = common::tryDb([&] {
         CheckListStore store(context_.db, context_.session);

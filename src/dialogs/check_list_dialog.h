@@ -7,11 +7,12 @@
 #include <QString>
 #include <QStringList>
 
-class QLineEdit;
 class QSortFilterProxyModel;
 class QTableView;
-class QTimer;
 
+namespace common {
+class SearchBox;
+}
 namespace app {
 struct WindowContext;
 }
@@ -70,8 +71,7 @@ private:
     QTableView* list_ = nullptr;
     ListRowsModel* model_ = nullptr;
     QSortFilterProxyModel* proxy_ = nullptr;
-    QLineEdit* keyword_ = nullptr;
-    QTimer* keywordDelay_ = nullptr;
+    common::SearchBox* keyword_ = nullptr;
     bool descending_ = false;
     QList<QStringList> handedBack_;
 };

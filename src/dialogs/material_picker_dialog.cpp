@@ -10,15 +10,14 @@
 #include "dialogs/material_hand_back.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "ui/search_box.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -26,7 +25,6 @@ namespace dialogs {
 
 namespace {
 
-constexpr int kKeywordDelayMs = 300;
 constexpr int kColumnWidth = 1440;   // twips, every column
 
 // What a tree node carries: its store, class and sub-class, never its text.
@@ -106,14 +104,8 @@ void MaterialPickerDialog::build()
     auto* keywordLabel = new QLabel(withTree ? QStringLiteral("材料编号或二级类或品名关键字快速搜索")
                                              : QStringLiteral("二级类别或材料编号或品名关键字快速搜索"));
     keywordLabel->setObjectName(QStringLiteral("LabPm"));
-    keyword_ = new QLineEdit;
-    keyword_->setObjectName(QStringLiteral("TxtPm"));
-    // One search after the user stops typing, not one per key.
-    keywordDelay_ = new QTimer(this);
-    keywordDelay_->setSingleShot(true);
-    keywordDelay_->setInterval(kKeywordDelayMs);
-    connect(keywordDelay_, &QTimer::timeout, this, &MaterialPickerDialog::refill);
-    connect(keyword_, &QLineEdit::textChanged, keywordDelay_, qOverload<>(&QTimer::start));
+    keyword_ = new common::SearchBox(QStringLiteral("TxtPm"));
+    connect(keyword_, &common::SearchBox::searchRequested, this, &MaterialPickerDialog::refill);
     const bool keywordShown = !code_ || code_->keywordBox;
     keywordLabel->setVisible(keywordShown);
     keyword_->setVisible(keywordShown);
@@ -209,7 +201,7 @@ void MaterialPickerDialog::nodeChosen(QTreeWidgetItem* item)
 
 void MaterialPickerDialog::refill()
 {
-    keywordDelay_->stop();
+    keyword_->cancelPending();
     if (!code_)
         return;
     const bool read = common::tryDb([&] {

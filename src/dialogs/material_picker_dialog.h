@@ -6,11 +6,9 @@
 #include <QString>
 #include <optional>
 
-class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
-class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -20,6 +18,7 @@ struct WindowContext;
 }
 namespace common {
 class LineSink;
+class SearchBox;
 }
 namespace platform {
 class Db;
@@ -91,8 +90,7 @@ private:
     QTableView* list_ = nullptr;
     ListRowsModel* model_ = nullptr;
     QSortFilterProxyModel* proxy_ = nullptr;
-    QLineEdit* keyword_ = nullptr;
-    QTimer* keywordDelay_ = nullptr;
+    common::SearchBox* keyword_ = nullptr;
     QPushButton* add_ = nullptr;
     std::optional<MaterialNode> node_;
 };

@@ -12,14 +12,13 @@
 #include "platform/prompter.h"
 #include "common/read_or.h"
 #include "common/save_protocol.h"
+#include "ui/search_box.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace dialogs {
@@ -29,7 +28,6 @@ namespace {
 // A list that cannot be read; the driver's text went to the log.
 const QString kListUnread = QStringLiteral("列表读取失败：") + common::kReadFailed;
 
-constexpr int kKeywordDelayMs = 300;
 
 const QString kHint = QStringLiteral(
     "选中供应商，点击确定按钮即可。为了方便找到您需要的记录，可以点击列表头中任意一列进行排序。");
@@ -86,13 +84,8 @@ void PickListDialog::build()
 
     auto* keywordLabel = new QLabel(QStringLiteral("名称关键字快速查询"));
     keywordLabel->setObjectName(QStringLiteral("LabPm"));
-    keyword_ = new QLineEdit;
-    keyword_->setObjectName(QStringLiteral("TxtPm"));
-    keywordDelay_ = new QTimer(this);
-    keywordDelay_->setSingleShot(true);
-    keywordDelay_->setInterval(kKeywordDelayMs);
-    connect(keywordDelay_, &QTimer::timeout, this, &PickListDialog::RefillPickListByKeyword);
-    connect(keyword_, &QLineEdit::textChanged, keywordDelay_, qOverload<>(&QTimer::start));
+    keyword_ = new common::SearchBox(QStringLiteral("TxtPm"));
+    connect(keyword_, &common::SearchBox::searchRequested, this, &PickListDialog::RefillPickListByKeyword);
 
     auto* hint = new QLabel(kHint);
     hint->setObjectName(QStringLiteral("Label1"));
@@ -149,7 +142,7 @@ void PickListDialog::FillPickList()
 
 void PickListDialog::RefillPickListByKeyword()
 {
-    keywordDelay_->stop();
+    keyword_->cancelPending();
     model_->clear();
     if (!spec_)
         return;

@@ -7,12 +7,13 @@
 #include <QStringList>
 #include <optional>
 
-class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
-class QTimer;
 
+namespace common {
+class SearchBox;
+}
 namespace app {
 class WindowRegistry;
 struct WindowContext;
@@ -103,8 +104,7 @@ private:
     QTableView* grid_ = nullptr;
     ListRowsModel* model_ = nullptr;
     QSortFilterProxyModel* proxy_ = nullptr;
-    QLineEdit* keyword_ = nullptr;
-    QTimer* keywordDelay_ = nullptr;
+    common::SearchBox* keyword_ = nullptr;
     std::optional<PickedRow> picked_;
 };
 

@@ -1,5 +1,6 @@
 #include "materials/bulk_receipt_store.h"
 
+#include "common/document_lines.h"
 #include "common/document_numbers.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
@@ -23,6 +24,8 @@ using platform::Transaction;
 using platform::textOf;
 using common::Refusal;
 using common::Refused;
+using common::dateValue;
+using common::readDate;
 
 namespace {
 
@@ -53,19 +56,6 @@ common::FlatDocumentTable receiptTable()
     return table;
 }
 
-QVariant dateValue(const QDate& date)
-{
-    return date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate));
-}
-
-QDate readDate(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    const QDate date = value.toDate();
-    return date.isValid() ? date : QDate::fromString(value.toString().left(10), Qt::ISODate);
-}
-
 bool flagSet(const QVariant& value)
 {
     return !value.isNull() && value.toInt() != 0;
@@ -74,13 +64,7 @@ bool flagSet(const QVariant& value)
 // The lines a save takes: those before the first line without a name.
 std::vector<BulkReceiptLine> savedLines(const std::vector<BulkReceiptLine>& lines)
 {
-    std::vector<BulkReceiptLine> result;
-    for (const BulkReceiptLine& line : lines) {
-        if (line.name.trimmed().isEmpty())
-            break;
-        result.push_back(line);
-    }
-    return result;
+    return common::linesBeforeFirstFree(lines, [](const BulkReceiptLine& line) { return !line.name.trimmed().isEmpty(); });
 }
 
 // Texts are stored trimmed (SQL Server ignored trailing blanks, our backends

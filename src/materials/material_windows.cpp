@@ -3,6 +3,8 @@
 #include "common/names.h"
 #include "ui/window_registry.h"
 #include "dialogs/pickers.h"
+#include "materials/bulk_issue_reports.h"
+#include "materials/bulk_issue_window.h"
 #include "materials/bulk_receipt_reports.h"
 #include "materials/bulk_receipt_review_window.h"
 #include "materials/bulk_receipt_window.h"
@@ -40,6 +42,21 @@ BulkReceiptLinks registerLinks(const app::WindowContext& context, const app::Win
     return links;
 }
 
+BulkIssueLinks issueLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    BulkIssueLinks links;
+    links.pickSite = dialogs::pickListValuePicker(
+        context, registry, dialogs::PickListRequest{names::pick_list::kSites, QStringLiteral("工地项目选取")});
+    links.pickMaterials = [pick = dialogs::materialPicker(context, registry)](QWidget& window, common::LineSink& lines) {
+        dialogs::MaterialPickRequest request;
+        request.callerCode = names::batch_picker::kBulkIssueLines;
+        request.classes = dialogs::MaterialClasses::Bulk;
+        request.lines = &lines;
+        pick(window, request);
+    };
+    return links;
+}
+
 } // namespace
 
 void registerMaterialWindows(app::WindowRegistry& registry)
@@ -54,7 +71,13 @@ void registerMaterialWindows(app::WindowRegistry& registry)
                                                     context.prompter, context.session, context.parent),
                            profile);
     });
+    registry.add(BulkIssueRegister::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+        return withProfile(new BulkIssueRegister(context.db, context.prompter, context.session,
+                                                 issueLinks(context, registry), context.parent),
+                           profile);
+    });
     registerBulkReceiptReportWindows(registry);
+    registerBulkIssueReportWindows(registry);
 }
 
 } // namespace materials

@@ -1,6 +1,7 @@
 #include "review/reopen_handlers.h"
 
 #include "common/names.h"
+#include "common/number_format.h"
 #include "dialogs/caller_window.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -171,15 +172,6 @@ std::vector<ReopenSpec> buildSpecs()
     };
 }
 
-QString cellText(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().toString(Qt::ISODate);
-    return value.toString();
-}
-
 } // namespace
 
 const std::vector<ReopenSpec>& reopenSpecs()
@@ -236,7 +228,7 @@ void prepareReopen(const ReopenSpec& spec, const QString& number, const QString&
         if (spec.runningNumber)
             cells << QString::number(i + 1);
         for (int c = 0; c < rows.columnCount(); ++c)
-            cells << cellText(rows.at(i, c));
+            cells << common::fieldText(rows.at(i, c));
         window.appendGridRow(spec.list, cells);
     }
     for (const QString& control : spec.clearedControls)

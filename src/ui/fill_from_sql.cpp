@@ -1,6 +1,7 @@
 #include "ui/fill_from_sql.h"
 
 #include "common/db_routines.h"
+#include "common/number_format.h"
 #include "common/read_or.h"
 #include "platform/db/db.h"
 
@@ -26,7 +27,7 @@ void appendFirstFields(const Rows& rows, QComboBox& combo, Pump pump)
     for (int i = 0; i < rows.size(); ++i) {
         const QVariant& value = rows.at(i, 0);
         if (!value.isNull())
-            combo.addItem(listItemText(value));
+            combo.addItem(fieldText(value));
         if (pump == Pump::Yes) {
             QCoreApplication::processEvents();
             if (!guard)
@@ -65,7 +66,7 @@ void FillComboTwoFields(Db& db, const QString& sql, const QVariantList& params, 
         if (first.isNull())
             continue;
         const QVariant& second = rows.at(i, 1);
-        combo.addItem(listItemText(first) + QStringLiteral("  ") + (second.isNull() ? QString() : listItemText(second)));
+        combo.addItem(fieldText(first) + QStringLiteral("  ") + (second.isNull() ? QString() : fieldText(second)));
     }
 }
 
@@ -85,7 +86,7 @@ void AddListBoxItemsFromSql(Db& db, const QString& sql, const QVariantList& para
     for (int i = 0; i < rows.size(); ++i) {
         const QVariant& value = rows.at(i, 0);
         if (!value.isNull())
-            list.addItem(listItemText(value));
+            list.addItem(fieldText(value));
     }
 }
 

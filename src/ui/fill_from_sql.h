@@ -12,7 +12,7 @@ class Db;
 
 // Combos and lists filled from a statement, read as common/db_routines.h
 // reads: the keep-alive first, every database error swallowed, each value in
-// the text form of listItemText.
+// the text form of common::fieldText (common/number_format.h).
 namespace common {
 
 // Empties the combo, then appends the first field of every row that is not

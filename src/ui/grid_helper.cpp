@@ -33,25 +33,9 @@ const QString kExportSheet = QStringLiteral("结果");
 // One notch of an ordinary mouse wheel.
 constexpr int kWheelStep = 120;
 
-// The text a cell shows, whatever type its model keeps.
-QString cellText(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return plainNumber(value.toDouble());
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    default:
-        return value.toString();
-    }
-}
-
 QString cellText(const QAbstractItemModel& model, int row, int column)
 {
-    return cellText(model.data(model.index(row, column), Qt::DisplayRole));
+    return fieldText(model.data(model.index(row, column), Qt::DisplayRole));
 }
 
 // ---------------------------------------------------------------- colours
@@ -242,7 +226,7 @@ void sortRows(QTableView* grid, int column, Qt::SortOrder order)
 
 QString headerText(QTableView* grid, int column)
 {
-    return cellText(grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole));
+    return fieldText(grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole));
 }
 
 void setHeaderText(QTableView* grid, int column, const QString& text)
@@ -419,7 +403,7 @@ void SortGridByHeaderClick(QTableView* grid, int column)
 bool GridSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     static const QCollator collator = gridCollator();
-    return keyLess(sortKey(cellText(left.data(Qt::DisplayRole))), sortKey(cellText(right.data(Qt::DisplayRole))),
+    return keyLess(sortKey(fieldText(left.data(Qt::DisplayRole))), sortKey(fieldText(right.data(Qt::DisplayRole))),
                    collator);
 }
 
@@ -453,7 +437,7 @@ QVariant exportedCell(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
         return value;
-    const QString text = cellText(value);
+    const QString text = fieldText(value);
     if (const auto number = exportedNumber(text))
         return *number;
     static const QRegularExpression isoDay(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));

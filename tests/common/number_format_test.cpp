@@ -19,6 +19,8 @@ private Q_SLOTS:
     void dates();
     void typedNumbers_data();
     void typedNumbers();
+    void fieldTexts_data();
+    void fieldTexts();
 };
 
 void NumberFormatTest::masks_data()
@@ -148,6 +150,31 @@ void NumberFormatTest::typedNumbers()
     QCOMPARE(common::typedNumberPrefix(text, signAllowed), prefix);
     const std::optional<double> number = common::typedNumber(text, signAllowed);
     QCOMPARE(number ? plainNumber(*number) : QString("none"), value);
+}
+
+// Every list, combo and grid shows a stored value through fieldText: a NULL
+// number must read empty on both backends (one hands back a typed NULL, the
+// other an untyped one), and a large amount never in exponent form.
+void NumberFormatTest::fieldTexts_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("typed NULL number") << QVariant(QMetaType::fromType<double>()) << QString();
+    QTest::newRow("untyped NULL") << QVariant() << QString();
+    QTest::newRow("binary noise") << QVariant(0.1 + 0.2) << QStringLiteral("0.3");
+    QTest::newRow("large amount") << QVariant(1e15) << QStringLiteral("1000000000000000");
+    QTest::newRow("integer") << QVariant(qlonglong(42)) << QStringLiteral("42");
+    QTest::newRow("date") << QVariant(QDate(2026, 3, 9)) << QStringLiteral("2026-03-09");
+    QTest::newRow("moment") << QVariant(QDateTime(QDate(2026, 3, 9), QTime(8, 5, 7)))
+                            << QStringLiteral("2026-03-09 08:05:07");
+}
+
+void NumberFormatTest::fieldTexts()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    QCOMPARE(common::fieldText(value), expected);
 }
 
 QUARROW_TEST(NumberFormatTest)

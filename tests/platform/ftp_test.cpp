@@ -103,8 +103,10 @@ public:
         target.port = port_;
         target.user = "contract";
         target.password = "pass 1";
-        target.connectTimeoutSeconds = 5;
-        target.stallTimeoutSeconds = 5;
+        // Generous: the local server is a script that a loaded test machine
+        // may keep waiting for seconds; the timeouts have tests of their own.
+        target.connectTimeoutSeconds = 30;
+        target.stallTimeoutSeconds = 30;
         return target;
     }
 

@@ -140,7 +140,7 @@ TestDb::TestDb(Content content)
         const QString name = QStringLiteral("quarrow_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
         const QString from = postgresTemplate(content);
         adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-        adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, from));
+        adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(name, from));
         target_ = serverTarget(name);
     }
     db_ = openOrDie(target_);

@@ -1,0 +1,143 @@
+#include "materials/bulk_issue_reports.h"
+
+#include "common/read_or.h"
+#include "common/session.h"
+#include "common/work_table.h"
+#include "materials/bulk_issue_store.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+#include "ui/window_registry.h"
+
+namespace materials {
+
+namespace {
+
+using common::BlankBox;
+using common::ReportBox;
+
+// The columns the voucher reads: the issue's header and its lines.
+const QString kVoucherColumns = QStringLiteral("行ID, 编号, 日期, 工地名称, 承包商名称, 品名, 规格, 总量, 进度标志, 提货人姓名, 备注, "
+                                               "单位, 类别2, 制单人, 单价, 金额, 库房名称");
+
+// The condition boxes, in the detail window's order.
+struct ConditionBox {
+    const char* objectName;
+    const char* caption;
+    const char* column;
+    ReportBox::List list;
+    const char* listSql;
+};
+
+const ConditionBox kBoxes[] = {
+    {"Combo12", "工地名称", "工地名称", ReportBox::List::Sites, ""},
+    {"Combo13", "领料部门", "承包商名称", ReportBox::List::OnFocus,
+     "SELECT 承包商名称 FROM 承包商 UNION SELECT 名称 FROM 工种 ORDER BY 1"},
+    {"Combo14", "经办人", "提货人姓名", ReportBox::List::OnFocus,
+     "SELECT 提货人姓名 FROM 提货人 UNION SELECT 姓名 FROM 员工表 ORDER BY 1"},
+    {"CmbLb", "二级类别", "类别2", ReportBox::List::OnFocus,
+     "SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = '大材' ORDER BY 类别2"},
+    {"Combo10", "品名", "品名", ReportBox::List::AtOpen,
+     "SELECT DISTINCT 品名 FROM 材料品名表 WHERE 类别 = '大材' ORDER BY 品名"},
+    {"Combo11", "规格", "规格", ReportBox::List::OnFocus,
+     "SELECT DISTINCT 规格 FROM 材料规格表 WHERE 类别 = '大材' ORDER BY 规格"},
+    {"Combo15", "分部工程或进度", "进度标志", ReportBox::List::OnFocus,
+     "SELECT DISTINCT 进度标志 FROM 工程进度表 ORDER BY 进度标志"},
+};
+
+// The group's price is its amount over its quantity; a group whose
+// quantities cancel out has no price rather than failing the report.
+const QString kStatisticsSummary = QStringLiteral(
+    "SELECT 工地名称, 承包商名称, 品名, 规格, 类别2, SUM(金额) / NULLIF(SUM(总量), 0) AS 单价, SUM(金额) AS 金额, "
+    "SUM(总量) AS 数量, 单位 FROM %1 GROUP BY 工地名称, 承包商名称, 品名, 规格, 类别2, 单位 "
+    "ORDER BY 工地名称, 承包商名称, 品名, 规格, 类别2, 单位");
+
+} // namespace
+
+IssueVoucher FillIssueVoucherTable(platform::Db& db, const common::Session& session, const QString& number)
+{
+    return common::readOr(
+        [&] {
+            common::WorkTable table(db, session.userTempTable());
+            table.createEmptyCopy(kIssueTable);
+            const common::SqlFragment scope = session.siteScope();
+            QVariantList params{number.trimmed()};
+            params += scope.params;
+            const QString where = QStringLiteral(" FROM 材料出库表 WHERE 编号 = ? AND") + scope.sql;
+            db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2").arg(table.name(), kVoucherColumns) + where +
+                        QStringLiteral(" ORDER BY 行ID"),
+                    params);
+            const QVariant count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table.name()));
+            return count.toInt() == 0 ? IssueVoucher::NoLines : IssueVoucher::Filled;
+        },
+        IssueVoucher::Failed);
+}
+
+bool PrintIssueVoucher(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                       const QString& number, common::PaperChoice paper, const common::ReportOutput& output,
+                       const common::PrinterProbe& probe, QWidget* parent)
+{
+    switch (FillIssueVoucherTable(db, session, number)) {
+    case IssueVoucher::Filled:
+        break;
+    case IssueVoucher::NoLines:
+        prompter.tell(kNoIssuePrintData, platform::MessageIcon::None);
+        return false;
+    case IssueVoucher::Failed:
+        prompter.tell(kIssuePrintDataError, platform::MessageIcon::None);
+        return false;
+    }
+    common::PrintRequest request;
+    request.workTable = session.userTempTable();
+    request.reportFile = common::reportFileFor(kIssueVoucherReport, paper);
+    request.output = output;
+    return common::PrintDocumentReport(db, prompter, request, probe, parent);
+}
+
+common::ReportDeclaration BulkIssueReportWindow::declaration(IssueReportKind kind)
+{
+    const bool detail = kind == IssueReportKind::Detail;
+    common::ReportDeclaration d;
+    d.name = detail ? kDetailName : kStatisticsName;
+    d.title = detail ? QStringLiteral("大材出库明细报表") : QStringLiteral("大材出库统计报表");
+    for (const ConditionBox& box : kBoxes) {
+        ReportBox declared;
+        declared.objectName = QString::fromUtf8(box.objectName);
+        declared.caption = QString::fromUtf8(box.caption);
+        declared.column = QString::fromUtf8(box.column);
+        declared.list = box.list;
+        declared.listSql = QString::fromUtf8(box.listSql);
+        d.boxes << declared;
+    }
+    d.source.order = QStringLiteral("日期, 行ID");
+    if (detail) {
+        d.source.select = QStringLiteral("SELECT 编号, 日期, 工地名称, 承包商名称, 品名, 规格, 总量, 单价, 金额, 提货人姓名, 备注, 单位 "
+                                         "FROM 材料出库表");
+        d.layouts = {{QStringLiteral("明细"), QStringLiteral("dcckmx"), QString()}};
+        d.periodFormula = QStringLiteral("TjRq");
+    } else {
+        d.source.select = QStringLiteral("SELECT 工地名称, 承包商名称, 品名, 规格, 类别2, 单价, 金额, 总量, 单位 FROM 材料出库表");
+        d.source.emptyIsNothingFound = true;
+        d.layouts = {{QStringLiteral("统计"), QStringLiteral("dccktj"), kStatisticsSummary}};
+    }
+    return d;
+}
+
+BulkIssueReportWindow::BulkIssueReportWindow(IssueReportKind kind, platform::Db& db, platform::Prompter& prompter,
+                                             const common::Session& session, QWidget* parent,
+                                             common::PrinterProbe printerProbe)
+    : ReportFrame(declaration(kind), db, prompter, session, parent, std::move(printerProbe))
+{
+}
+
+void registerBulkIssueReportWindows(app::WindowRegistry& registry)
+{
+    for (const IssueReportKind kind : {IssueReportKind::Detail, IssueReportKind::Statistics})
+        registry.add(kind == IssueReportKind::Detail ? BulkIssueReportWindow::kDetailName
+                                                     : BulkIssueReportWindow::kStatisticsName,
+                     [kind](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+                         return new BulkIssueReportWindow(kind, context.db, context.prompter, context.session,
+                                                          context.parent);
+                     });
+}
+
+} // namespace materials

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "common/names.h"
+#include "ui/printing.h"
+#include "ui/report_frame.h"
+
+#include <QString>
+
+namespace app {
+class WindowRegistry;
+}
+namespace common {
+class Session;
+}
+namespace platform {
+class Db;
+class Prompter;
+}
+
+namespace materials {
+
+// The printouts of the bulk-material issues: the detail and statistics
+// reports over the issue lines, and the issue voucher. Each fills the
+// user's work table from 材料出库表 (values bound, the user's sites only)
+// and lays a template of the report folder over it.
+
+inline const QString kNoIssuePrintData = QStringLiteral("没有查询的数据系统无法打印！");
+inline const QString kIssuePrintDataError = QStringLiteral("打印数据出错！");
+inline const QString kIssueVoucherReport = QStringLiteral("DcCkdBig");
+
+// The voucher: the stored issue's lines (by number, in entry order) in the
+// work table, an empty copy of 材料出库表. An issue of another user's
+// sites is not copied.
+enum class IssueVoucher { Filled, NoLines, Failed };
+IssueVoucher FillIssueVoucherTable(platform::Db& db, const common::Session& session, const QString& number);
+
+// Prints the stored issue's voucher on the chosen paper ("DcCkdBig" or its
+// dot-matrix twin): filled from the database by the issue's number, never
+// from what a window shows. True when the report was shown or written.
+bool PrintIssueVoucher(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                       const QString& number, common::PaperChoice paper, const common::ReportOutput& output = {},
+                       const common::PrinterProbe& probe = common::systemHasPrinter, QWidget* parent = nullptr);
+
+enum class IssueReportKind { Detail, Statistics };
+
+// 建材出库明细报表 and 建材出库统计报表: the conditions, 确定 to build the
+// table and preview the report, 退出.
+class BulkIssueReportWindow : public common::ReportFrame {
+public:
+    BulkIssueReportWindow(IssueReportKind kind, platform::Db& db, platform::Prompter& prompter,
+                          const common::Session& session, QWidget* parent = nullptr,
+                          common::PrinterProbe printerProbe = common::systemHasPrinter);
+
+    static inline const QString kDetailName = names::window::kBulkIssueDetailReport;
+    static inline const QString kStatisticsName = names::window::kBulkIssueStatisticsReport;
+
+    static common::ReportDeclaration declaration(IssueReportKind kind);
+};
+
+// Registers both report windows by their names.
+void registerBulkIssueReportWindows(app::WindowRegistry& registry);
+
+} // namespace materials

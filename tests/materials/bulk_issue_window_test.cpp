@@ -1,0 +1,376 @@
+#include "common/session.h"
+#include "dialogs/material_picker_dialog.h"
+#include "materials/bulk_issue_store.h"
+#include "materials/bulk_issue_window.h"
+#include "materials/material_windows.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/window_registry.h"
+#include "user_input.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <memory>
+
+using materials::BulkIssueRegister;
+using R = materials::BulkIssueRegister;
+
+namespace {
+
+// One site with a department, a stage and a picker; two stores holding
+// 钢筋 (20 吨 worth 200) and 砂 (30 方 worth 90).
+void addSiteAndStock(platform::Db& db)
+{
+    db.exec("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, '一号工地')");
+    db.exec("INSERT INTO 承包商(工地编号, 承包商编号, 承包商名称) VALUES (1, 1, '木工班')");
+    db.exec("INSERT INTO 工程进度表(工地编号, 进度编号, 进度标志) VALUES (1, 1, '基础')");
+    db.exec("INSERT INTO 提货人(工地编号, 承包商编号, 提货人编号, 提货人姓名) VALUES (1, 1, 1, '王五')");
+    db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')");
+    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) VALUES "
+            "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 20, 200, 10), "
+            "(2, '大材', '', '砂', '中砂', '方', 2, 30, 90, 3), "
+            "(3, '大材', '', '水泥', 'P42.5', '吨', 1, 5, 1500, 300)");
+}
+
+common::Session storekeeper()
+{
+    common::Session session;
+    session.personId = "000001";
+    session.personName = "张三";
+    session.sites = {"一号工地"};
+    session.stores = {1, 2};
+    session.functionList = QString(200, u'1');
+    return session;
+}
+
+// The window as the program registers it.
+struct Program {
+    Program()
+    {
+        addSiteAndStock(t.db());
+        materials::registerMaterialWindows(registry);
+        window.reset(qobject_cast<R*>(registry.create(R::kName, context)));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not shown");
+    }
+
+    TestDb t;
+    common::Session session = storekeeper();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<R> window;
+};
+
+template <typename T>
+T* child(const QWidget& window, const char* name)
+{
+    T* found = window.findChild<T*>(QString::fromUtf8(name));
+    if (!found)
+        qWarning("no %s", name);
+    return found;
+}
+
+void clickTool(QWidget& window, const char* caption)
+{
+    auto* bar = child<QToolBar>(window, "Toolbar1");
+    QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QString::fromUtf8(caption))), Qt::LeftButton);
+}
+
+bool toolEnabled(QWidget& window, const char* caption)
+{
+    return child<QToolBar>(window, "Toolbar1")->findChild<QAction*>(QString::fromUtf8(caption))->isEnabled();
+}
+
+void click(const QWidget& window, const char* name)
+{
+    QTest::mouseClick(child<QPushButton>(window, name), Qt::LeftButton);
+}
+
+void clickCell(QTableWidget* grid, int row, int column)
+{
+    grid->scrollToItem(grid->item(row, column));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, column)).center());
+    QCoreApplication::processEvents();
+}
+
+void doubleClickRow(QTableWidget* list, int row)
+{
+    const QPoint at = list->visualRect(list->model()->index(row, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+}
+
+void clickNode(QTreeWidget* tree, const QString& text)
+{
+    const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty()) {
+        qWarning("no node %s", qPrintable(text));
+        return;
+    }
+    tree->scrollToItem(found.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+}
+
+// Ticks the row of a material under a store node and hands it back with 确定.
+void takeRowOf(QDialog& picker, const QString& store, const QString& name)
+{
+    clickNode(child<QTreeWidget>(picker, "Tree"), store);
+    auto* list = child<QTableView>(picker, "List");
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            if (list->model()->index(r, c).data().toString() == name) {
+                clickTick(list, r);
+                click(picker, "Cmd0");
+                return;
+            }
+    qWarning("%s not listed under %s", qPrintable(name), qPrintable(store));
+}
+
+// Types into the open number editor (its text is selected), then Enter.
+void typeAndEnter(R& window, const QString& keys)
+{
+    auto* edit = qobject_cast<QLineEdit*>(window.lineEditor());
+    QVERIFY2(edit, "no number editor open");
+    if (!keys.isEmpty())
+        QTest::keyClicks(edit, keys);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+// Chooses an entry of the list editor over a cell, as a click in its
+// drop-down does.
+void choose(R& window, QTableWidget* grid, int row, int column, const QString& text)
+{
+    clickCell(grid, row, column);
+    auto* list = qobject_cast<QComboBox*>(window.lineEditor());
+    QVERIFY2(list, qPrintable(QString("no list editor on %1,%2").arg(row).arg(column)));
+    QVERIFY2(list->findText(text) >= 0, qPrintable(text + " not in " + QStringList([&] {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items << list->itemText(i);
+        return items;
+    }()).join(',')));
+    list->setCurrentIndex(list->findText(text));
+    Q_EMIT list->textActivated(text);
+    QCoreApplication::processEvents();
+}
+
+void type(QWidget& window, const char* name, const QString& text)
+{
+    auto* box = child<QComboBox>(window, name);
+    box->lineEdit()->selectAll();
+    typeCommitted(box->lineEdit(), text);
+}
+
+QString cell(const QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QStringList line(const QTableWidget* grid, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < R::kColumnCount; ++c)
+        cells << cell(grid, row, c);
+    return cells;
+}
+
+QString stockOf(platform::Db& db, int id)
+{
+    const platform::Rows rows = db.query("SELECT 数量, 金额 FROM 材料规格表 WHERE 编号 = ?", {id});
+    return QStringLiteral("%1/%2").arg(rows.at(0, 0).toDouble()).arg(rows.at(0, 1).toDouble());
+}
+
+// Templates are read from the program's share folder: the sources.
+class ProgramShare {
+public:
+    ProgramShare() : previous_(qgetenv("QUARROW_SHARE_ROOT"))
+    {
+        QDir root = QFileInfo(QFINDTESTDATA("../../report/DcCkdBig.json")).dir();
+        root.cdUp();
+        qputenv("QUARROW_SHARE_ROOT", root.absolutePath().toUtf8());
+    }
+    ~ProgramShare() { qputenv("QUARROW_SHARE_ROOT", previous_); }
+
+private:
+    QByteArray previous_;
+};
+
+// pdftotext drops the narrow blanks between Chinese and digits.
+QString pdfText(const QString& path)
+{
+    QProcess process;
+    process.start("pdftotext", {"-layout", path, "-"});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        qFatal("pdftotext failed on %s", qPrintable(path));
+    return QString::fromUtf8(process.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+}
+
+} // namespace
+
+class BulkIssueWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pickedIssueIsSavedPrintedFoundAndWalked();
+    void lineEntryOffersStockIntoEmptyCells();
+};
+
+// 添加, the header typed, two lines from two stores through the batch
+// picker, quantities lowered, 保存 with the voucher, then 查找, a
+// double-click and 上一条/下一条 over the issues found.
+void BulkIssueWindowTest::pickedIssueIsSavedPrintedFoundAndWalked()
+{
+    ProgramShare share;
+    Program p;
+    R& window = *p.window;
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("voucher.pdf");
+    window.setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+    auto* lines = child<QTableWidget>(window, "MSH");
+
+    QVERIFY(!toolEnabled(window, "打印"));
+    clickTool(window, "添加");
+    QVERIFY(child<QLineEdit>(window, "Txt0")->text().startsWith("DC"));
+    QCOMPARE(child<QLineEdit>(window, "Txt3")->text(), QString("张三"));
+    QVERIFY(!toolEnabled(window, "打印"));
+    type(window, "Cmb0", "一号工地");
+    type(window, "Cmb1", "木工班");
+    QVERIFY(child<QComboBox>(window, "Cmb1")->findText("木工班") >= 0);   // the site's departments
+    type(window, "Cmb2", "基础");
+    type(window, "Cmb3", "王五");
+    QVERIFY(child<QComboBox>(window, "Cmb3")->findText("王五") >= 0);
+
+    p.prompter.expectDialog(dialogs::MaterialPickerDialog::kTreeName, [&](QDialog& picker) {
+        picker.show();
+        if (!QTest::qWaitForWindowExposed(&picker))
+            qWarning("picker not shown");
+        takeRowOf(picker, "一号库", "水泥");
+        takeRowOf(picker, "二号库", "砂");
+        click(picker, "Cmd1");
+        return int(QDialog::Rejected);
+    });
+    click(window, "CmdPl");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+    QCOMPARE(line(lines, 0), QStringList({"一号库", "", "水泥", "P42.5", "吨", "5", "300", ""}));
+    QCOMPARE(line(lines, 1), QStringList({"二号库", "", "砂", "中砂", "方", "30", "3", ""}));
+
+    // The picked quantity is the whole stock on hand: lowered here, and the
+    // amount follows; Enter walks quantity, price, amount, next line.
+    clickCell(lines, 0, R::kColQuantity);
+    typeAndEnter(window, "2");
+    typeAndEnter(window, {});
+    typeAndEnter(window, {});
+    typeAndEnter(window, "10");
+    typeAndEnter(window, {});
+    typeAndEnter(window, {});
+    QVERIFY(!window.lineEditor());
+    QCOMPARE(line(lines, 0).mid(5), QStringList({"2", "300", "600"}));
+    QCOMPARE(line(lines, 1).mid(5), QStringList({"10", "3", "30"}));
+
+    p.prompter.expectAsk(R::kAskPrint, true);
+    p.prompter.expectDialog(names::window::kPaperChoice, [](QDialog&) { return int(QDialog::Accepted); });
+    clickTool(window, "保存");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+    QCOMPARE(stockOf(p.t.db(), 3), QString("3/900"));
+    QCOMPARE(stockOf(p.t.db(), 2), QString("20/60"));
+    const QString number = p.t.db().scalar("SELECT MIN(编号) FROM 材料出库表").toString();
+    QVERIFY(number.startsWith("DC"));
+    QVERIFY(cell(lines, 0, R::kColName).isEmpty());   // emptied for the next issue
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains("大材出库单") && text.contains(number) && text.contains("中砂"), qPrintable(text));
+
+    // A second issue, saved elsewhere, so that the list has two rows.
+    {
+        materials::BulkIssueStore store(p.t.db(), p.session);
+        materials::BulkIssue other = *store.load(number);
+        other.number.clear();
+        other.version.clear();
+        other.remark = "第二张";
+        other.lines.resize(1);
+        other.lines[0].quantity = 1;
+        other.lines[0].amount = 300;
+        QVERIFY(store.save(other).saved());
+    }
+
+    clickTool(window, "查找");
+    auto* list = child<QTableWidget>(window, "MSF");
+    QCOMPARE(list->rowCount(), 2);
+    QCOMPARE(cell(list, 0, 1), number);
+    QCOMPARE(cell(list, 0, 3), QString("木工班"));
+    QVERIFY(!toolEnabled(window, "打印"));
+    doubleClickRow(list, 0);
+    QCOMPARE(child<QLineEdit>(window, "Txt0")->text(), number);
+    QCOMPARE(line(lines, 1), QStringList({"二号库", "", "砂", "中砂", "方", "10", "3", "30"}));
+    QVERIFY(toolEnabled(window, "保存") && toolEnabled(window, "删除") && toolEnabled(window, "打印"));
+    QVERIFY(child<QPushButton>(window, "Command22")->isVisible());
+
+    click(window, "Command22");
+    QCOMPARE(child<QLineEdit>(window, "Txt2")->text(), QString("第二张"));
+    QCOMPARE(cell(lines, 1, R::kColName), QString());
+    p.prompter.expectInform(R::kLastDocument);
+    click(window, "Command22");
+    click(window, "Command21");
+    QCOMPARE(child<QLineEdit>(window, "Txt0")->text(), number);
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+}
+
+// In a new issue the quantity and price cells are offered the stock row's
+// quantity on hand and average price, but only while empty; changing the
+// store or the name empties what depended on it.
+void BulkIssueWindowTest::lineEntryOffersStockIntoEmptyCells()
+{
+    Program p;
+    R& window = *p.window;
+    auto* lines = child<QTableWidget>(window, "MSH");
+    clickTool(window, "添加");
+
+    p.prompter.expectInform(R::kChooseIssueStore);
+    clickCell(lines, 0, R::kColName);
+    QVERIFY(!window.lineEditor());
+    choose(window, lines, 0, R::kColStore, "一号库");
+    p.prompter.expectInform(R::kChooseName);
+    clickCell(lines, 0, R::kColSpec);
+    choose(window, lines, 0, R::kColName, "钢筋");
+    choose(window, lines, 0, R::kColSpec, "Φ12");
+    choose(window, lines, 0, R::kColUnit, "吨");
+    clickCell(lines, 0, R::kColQuantity);
+    QCOMPARE(qobject_cast<QLineEdit*>(window.lineEditor())->text(), QString("20"));
+    typeAndEnter(window, "4");
+    QCOMPARE(qobject_cast<QLineEdit*>(window.lineEditor())->text(), QString("10"));   // the average price
+    typeAndEnter(window, {});
+    typeAndEnter(window, {});
+    QCOMPARE(line(lines, 0).mid(5), QStringList({"4", "10", "40"}));
+    // Back in the quantity cell: what was typed stays.
+    clickCell(lines, 0, R::kColQuantity);
+    QCOMPARE(qobject_cast<QLineEdit*>(window.lineEditor())->text(), QString("4"));
+
+    choose(window, lines, 0, R::kColName, "水泥");
+    QCOMPARE(line(lines, 0), QStringList({"一号库", "", "水泥", "", "", "", "", ""}));
+    choose(window, lines, 0, R::kColSpec, "P42.5");
+    clickCell(lines, 0, R::kColPrice);
+    QCOMPARE(qobject_cast<QLineEdit*>(window.lineEditor())->text(), QString("300"));
+    choose(window, lines, 0, R::kColStore, "二号库");
+    QCOMPARE(line(lines, 0), QStringList({"二号库", "", "", "", "", "", "", ""}));
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+}
+
+QUARROW_TEST(BulkIssueWindowTest)
+#include "bulk_issue_window_test.moc"
