@@ -54,6 +54,7 @@ BulkIssueLinks issueLinks(const app::WindowContext& context, const app::WindowRe
         request.lines = &lines;
         pick(window, request);
     };
+    links.findIssues = dialogs::documentFinder(context, registry);
     return links;
 }
 

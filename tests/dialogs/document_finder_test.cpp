@@ -206,8 +206,8 @@ void DocumentFinderTest::failedOrRefusedSearchLeavesTheCallersList()
         return dialogs::FinderTarget{code, [&](const std::vector<QStringList>&) { ++shown; }};
     };
 
-    // The issue table is not in this database yet: the search fails.
-    DocumentFinderDialog issues(context, target(F::kBulkIssues), nullptr);
+    // The sundry issue table is not in this database yet: the search fails.
+    DocumentFinderDialog issues(context, target(F::kSundryIssues), nullptr);
     issues.show();
     prompter.expectInform(DocumentFinderDialog::kReadFailed);
     QTest::mouseClick(issues.findChild<QPushButton*>("Cmd0"), Qt::LeftButton);
