@@ -362,6 +362,25 @@ inline constexpr int kFinderPurchaseContract = 26;     // 原材料单据查询,
 inline constexpr int kModeCount = 27;
 } // namespace pick_list
 
+// The caller codes of the document finder 原材料单据查询: each names the
+// window whose find command opens it, its conditions and its result list.
+namespace finder {
+inline constexpr int kBulkReceipts = 2;               // 建材入库登记
+inline constexpr int kSundryReceipts = 3;             // 零星材料入库管理 (and FrmTh)
+inline constexpr int kPurchasePlans = 10;             // 采购计划管理
+inline constexpr int kPlanExecutionQuery = 11;        // 采购计划执行情况查询
+inline constexpr int kPlanQuery = 12;                 // 采购计划综合查询
+inline constexpr int kStocktakes = 13;                // 库存盘点管理
+inline constexpr int kBulkDirectDeliveries = 14;      // 大材直进直出管理
+inline constexpr int kSundryDirectDeliveries = 15;    // 零星材料直进直出管理
+inline constexpr int kBulkIssues = 16;                // 大材出库登记
+inline constexpr int kSundryIssues = 17;              // 零星材料出库管理
+inline constexpr int kRentedMaterials = 18;           // 租赁材料管理
+inline constexpr int kMachineryRental = 19;           // 租赁机械设备管理
+inline constexpr int kBudgets = 20;                   // 材料预算管理
+inline constexpr int kPurchaseContracts = 21;         // 供销合同
+} // namespace finder
+
 // The caller codes of the query-conditions dialog 工资表查询, one per
 // calling window.
 namespace query_conditions {

@@ -59,4 +59,12 @@ MaterialPicker materialPicker(const app::WindowContext& context, const app::Wind
     };
 }
 
+DocumentFinder documentFinder(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    return [context, &registry](QWidget& window, const FinderTarget& target) {
+        app::WindowContext here = over(context, window);
+        DocumentFinderDialog::find(here, target, &registry);
+    };
+}
+
 } // namespace dialogs

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/document_finder_dialog.h"
 #include "dialogs/material_picker_dialog.h"
 #include "dialogs/pick_list_dialog.h"
 
@@ -42,5 +43,12 @@ bankAccountPicker(const app::WindowContext& context, const app::WindowRegistry& 
 // 增加 opens the catalogue through the registry.
 using MaterialPicker = std::function<void(QWidget& window, const MaterialPickRequest& request)>;
 MaterialPicker materialPicker(const app::WindowContext& context, const app::WindowRegistry& registry);
+
+// 原材料单据查询 over the window that asks; its search hands the rows to
+// the target the window passes:
+//
+//     links.find = dialogs::documentFinder(context, registry);
+//     ... links_.find(*this, {names::finder::kBulkReceipts, [this](const auto& rows) { showFound(rows); }});
+DocumentFinder documentFinder(const app::WindowContext& context, const app::WindowRegistry& registry);
 
 } // namespace dialogs

@@ -65,6 +65,7 @@ void registerCatalogueWindows(app::WindowRegistry& registry)
     registry.add(StocktakeWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         StocktakeLinks links;
         links.pickStore = dialogs::checkListPicker(context, names::check_list::kStocktakeStore);
+        links.findStocktakes = dialogs::documentFinder(context, registry);
         links.pickMaterials = [context, pick = dialogs::materialPicker(context, registry)](
                                   QWidget& window, common::LineSink& lines, const QString& category,
                                   const QString& subclass, const QString& storeName) {

@@ -206,7 +206,8 @@ void StocktakeWindow::findDocuments()
         prompter().tell(app::WindowRegistry::kNotAvailable);
         return;
     }
-    links_.findStocktakes(*this);
+    links_.findStocktakes(*this, {names::finder::kStocktakes,
+                                  [this](const std::vector<QStringList>& rows) { showFound(rows); }});
 }
 
 // The header as the finder listed it (the stocktake table keeps no header

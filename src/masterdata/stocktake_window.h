@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/names.h"
+#include "dialogs/document_finder_dialog.h"
 #include "ui/document_frame.h"
 #include "ui/header_fields.h"
 #include "ui/printing.h"
@@ -34,9 +35,9 @@ namespace masterdata {
 struct StocktakeLinks {
     // 批量选取Person over the user's stores, into CmbPD2.
     std::function<void(QWidget& window)> pickStore;
-    // 原材料单据查询 for stocktakes: hands its rows (序号, 编号, 类别, 日期,
-    // 盘点人, 备注, 制单人, 库房名称) to showFound().
-    std::function<void(QWidget& window)> findStocktakes;
+    // 原材料单据查询 for stocktakes: lists the stocktakes of the user's
+    // stores found (序号, 编号, 类别, 日期, 盘点人, 备注, 制单人, 库房名称).
+    dialogs::DocumentFinder findStocktakes;
     // 批量选取 over the store's stock rows of the class: writes the chosen
     // rows into the line grid's free lines, by the names 品名, 规格, 单位 and
     // 原数量.

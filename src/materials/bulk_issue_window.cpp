@@ -201,6 +201,11 @@ void BulkIssueRegister::finishEditing()
 // this window.
 void BulkIssueRegister::findDocuments()
 {
+    if (links_.findIssues) {
+        links_.findIssues(*this, {names::finder::kBulkIssues,
+                                  [this](const std::vector<QStringList>& rows) { showFound(rows); }});
+        return;
+    }
     if (!common::tryDb([&] { showFoundIssues(store_.list()); }))
         prompter().tell(common::kReadFailed);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/names.h"
+#include "dialogs/document_finder_dialog.h"
 #include "materials/bulk_issue_store.h"
 #include "ui/document_frame.h"
 #include "ui/header_fields.h"
@@ -33,6 +34,9 @@ struct BulkIssueLinks {
     // something: writes the ticked rows into the free lines (store, sub-class,
     // name, specification, unit, quantity on hand, average price).
     std::function<void(QWidget& window, common::LineSink& lines)> pickMaterials;
+    // 原材料单据查询: lists the issues found in this window's list. Without
+    // it the window lists the issues of the user's sites.
+    dialogs::DocumentFinder findIssues;
 };
 
 // 大材出库登记: issues bulk materials from the user's stores to a site's

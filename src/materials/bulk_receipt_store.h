@@ -10,7 +10,8 @@
 //          question (Yes/No) and calls save() again with the lines agreed to;
 //          a "No" to any question refuses the save. After Saved it shows the
 //          notices, then "审核通过后方可打印！" (level > 0) or the print offer;
-//   查找:  list(filter); a row double-clicked: load(number) + rightsFor();
+//   查找:  the document finder lists the receipts; a row double-clicked:
+//          load(number) + rightsFor();
 //          the loaded receipt carries its version, which save() and
 //          remove() check: a receipt changed or deleted since it was shown
 //          is refused with common::kStaleDocument;
@@ -92,40 +93,7 @@ struct BulkReceipt {
     double total() const;
 };
 
-// Finder conditions of the receipt list; empty fields do not filter. Without
-// a site the list keeps to the user's sites.
-struct BulkReceiptFilter {
-    QString number;          // part of 编号
-    QString site;
-    QString supplier;        // part of the supplier's name
-    QString buyer;
-    QString maker;
-    QString paidFlag;
-    QString planNumber;
-    QString contractNumber;
-    QDate from;              // 日期 >= from
-    QDate to;                // 日期 < to + 1 day
-};
-
-// One receipt of the list MSF (its header).
-struct BulkReceiptListRow {
-    QString number;
-    QString supplier;
-    QDate date;
-    QString paidFlag;
-    QString site;
-    QString buyer;
-    QString maker;
-    QString remark;
-    QString planNumber;
-    QString paymentWay;
-    QString bank;
-    QString bankAccount;
-    QString contractNumber;
-    QVariant settledFlag;    // 结算标志 as stored (NULL shows empty)
-    QString sourceNumber;
-};
-
+// What the display of a receipt allows (the register's 删除/保存/打印 and label).
 using BulkReceiptRights = ReceiptRights;
 
 class BulkReceiptStore {
@@ -150,7 +118,6 @@ public:
 
     // The stored receipt with its lines in entry order; nullopt when gone.
     std::optional<BulkReceipt> load(const QString& number);
-    std::vector<BulkReceiptListRow> list(const BulkReceiptFilter& filter);
     BulkReceiptRights rightsFor(const BulkReceipt& receipt) const;
 
     // Deletes the receipt as shown (its version), takes its lines back out

@@ -247,24 +247,14 @@ void BulkReceiptRegister::finishEditing()
 
 void BulkReceiptRegister::findDocuments()
 {
-    if (links_.findReceipts) {
-        links_.findReceipts(*this);
+    if (!links_.findReceipts) {
+        prompter().tell(app::WindowRegistry::kNotAvailable);
         return;
     }
-    if (!common::tryDb([&] { showFoundReceipts(store_.list({})); }))
-        prompter().tell(common::kReadFailed);
-}
-
-void BulkReceiptRegister::showFoundReceipts(const std::vector<BulkReceiptListRow>& rows)
-{
-    total_->setText(QStringLiteral("0"));
-    std::vector<QStringList> cells;
-    for (const BulkReceiptListRow& row : rows)
-        cells.push_back({QString::number(cells.size() + 1), row.number, row.supplier, row.date.toString(Qt::ISODate),
-                         row.paidFlag, row.site, row.buyer, row.maker, row.remark, row.planNumber, row.paymentWay,
-                         row.bank, row.bankAccount, row.contractNumber, common::fieldText(row.settledFlag),
-                         row.sourceNumber});
-    showFound(cells);
+    links_.findReceipts(*this, {names::finder::kBulkReceipts, [this](const std::vector<QStringList>& rows) {
+                                    total_->setText(QStringLiteral("0"));
+                                    showFound(rows);
+                                }});
 }
 
 std::optional<common::ShownDocument> BulkReceiptRegister::loadDocument(const QString& number)

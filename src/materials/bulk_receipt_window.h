@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/names.h"
+#include "dialogs/document_finder_dialog.h"
 #include "ui/document_frame.h"
 #include "ui/header_fields.h"
 #include "ui/printing.h"
@@ -32,8 +33,7 @@ class Prompter;
 namespace materials {
 
 // The dialogs the register opens. An empty function means the dialog is not
-// in this program yet, and the window says so (or, for the finder, lists the
-// receipts of the user's sites as the finder does without conditions).
+// in this program yet, and the window says so.
 struct BulkReceiptLinks {
     // 批量选取Person for a site: writes the ticked site into this window's Cmb0.
     std::function<void(QWidget& window)> pickSite;
@@ -41,9 +41,8 @@ struct BulkReceiptLinks {
     std::function<std::optional<QString>(QWidget& window)> pickSupplier;
     // 银行帐号查询 in the account mode: (bank, account), nothing when closed.
     std::function<std::optional<std::pair<QString, QString>>(QWidget& window)> pickBankAccount;
-    // 原材料单据查询 for receipts: fills this window's list through
-    // showFoundReceipts().
-    std::function<void(QWidget& window)> findReceipts;
+    // 原材料单据查询: lists the receipts found in this window's list.
+    dialogs::DocumentFinder findReceipts;
     // 批量选取New over the bulk stock rows of the user's stores: writes the
     // ticked rows into the free lines, by the names 类别2, 品名, 规格, 单位
     // and 单价.
@@ -98,8 +97,6 @@ public:
     // Where 打印 sends the voucher: the preview, or a PDF file.
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
 
-    // The finder's hand-back: the receipts found, shown in the list panel.
-    void showFoundReceipts(const std::vector<BulkReceiptListRow>& rows);
     // A double-click on a row of the list (0 is the first receipt).
     void openListedReceipt(int row) { openListed(row); }
 

@@ -40,8 +40,7 @@ BulkReceiptLinks registerLinks(const app::WindowContext& context, const app::Win
         request.lines = &lines;
         pick(window, request);
     };
-    // The document finder is not in the program yet: the register lists the
-    // user's receipts itself.
+    links.findReceipts = dialogs::documentFinder(context, registry);
     return links;
 }
 
@@ -57,6 +56,7 @@ BulkIssueLinks issueLinks(const app::WindowContext& context, const app::WindowRe
         request.lines = &lines;
         pick(window, request);
     };
+    links.findIssues = dialogs::documentFinder(context, registry);
     return links;
 }
 

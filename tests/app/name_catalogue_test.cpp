@@ -4,6 +4,7 @@
 #include "common/session.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/check_list_table.h"
+#include "dialogs/document_finder_store.h"
 #include "dialogs/pick_list_table.h"
 #include "dialogs/material_pick_table.h"
 #include "dialogs/query_conditions_store.h"
@@ -56,6 +57,14 @@ References pickListWindows()
         for (const QString& window : spec->windows)
             out.push_back({QStringLiteral("mode %1").arg(mode), window});
     }
+    return out;
+}
+
+References finderWindows()
+{
+    References out;
+    for (const dialogs::FinderCode& code : dialogs::finderCodes())
+        out.push_back({QStringLiteral("code %1").arg(code.code), code.window});
     return out;
 }
 
@@ -118,6 +127,7 @@ const std::map<QString, std::function<References()>>& windowTables()
         {QStringLiteral("check list"), checkListWindows},
         {QStringLiteral("pick list"), pickListWindows},
         {QStringLiteral("material pickers"), materialPickerWindows},
+        {QStringLiteral("document finder"), finderWindows},
         {QStringLiteral("query conditions"), queryConditionWindows},
         {QStringLiteral("review queues"), reviewQueueWindows},
         {QStringLiteral("reopened documents"), reopenWindows},

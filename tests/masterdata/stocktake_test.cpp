@@ -2,12 +2,15 @@
 #include "common/stock_posting.h"
 #include "masterdata/stocktake_store.h"
 #include "masterdata/stocktake_window.h"
+#include "dialogs/document_finder_dialog.h"
+#include "ui/window_registry.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -127,6 +130,7 @@ private Q_SLOTS:
     void windowSavesOncePrintsAndNeverPostsAgain();
     void lineEditorsReadTheStore();
     void shownStocktakesPageAndNeedTheirStore();
+    void savedStocktakeIsFoundInTheUsersStores();
 };
 
 void StocktakeTest::countsReplaceBookQuantities()
@@ -412,6 +416,49 @@ void StocktakeTest::shownStocktakesPageAndNeedTheirStore()
     child<QPushButton>(window, "Command21")->click();
     QCOMPARE(child<QComboBox>(window, "CmbPD2")->currentText(), QString("一号库"));
     QVERIFY(child<QTableWidget>(window, "MSH")->item(0, 1)->text().isEmpty());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// 查找 opens the finder over the window; what it finds, within the user's
+// stores, is listed in the window and opens on a double-click.
+void StocktakeTest::savedStocktakeIsFoundInTheUsersStores()
+{
+    TestDb t;
+    addStock(t.db());
+    common::Session session = keeper();
+    StocktakeStore(t.db(), session).save(draft({{"钢筋", "Φ12", "吨", "10", "9"}}));
+    t->exec("INSERT INTO 盘点表 (编号, 日期, 类别, 品名, 盘点人, 制单人, 库房名称) "
+            "VALUES ('PD240101001', '2024-01-01', '大材', '钢筋', '王五', '赵六', '外库')");
+    const QString number = t->scalar("SELECT MIN(编号) FROM 盘点表 WHERE 库房名称 = '一号库'").toString();
+    ScriptedPrompter prompter;
+    masterdata::StocktakeLinks links;
+    links.findStocktakes = [&](QWidget& window, const dialogs::FinderTarget& target) {
+        app::WindowContext context{session, t.db(), prompter, &window};
+        dialogs::DocumentFinderDialog::find(context, target, nullptr);
+    };
+    StocktakeWindow window(t.db(), prompter, session, links);
+    window.show();
+    prompter.expectDialog(names::window::kDocumentFinder, [](QDialog& finder) {
+        finder.show();
+        QTest::keyClicks(finder.findChild<QLineEdit*>("Txt1"), "2024-1-1");
+        QTest::mouseClick(finder.findChild<QPushButton*>("Cmd0"), Qt::LeftButton);
+        return finder.result();
+    });
+    button(window, "查找")->trigger();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    auto* found = child<QTableWidget>(window, "MSF");
+    QVERIFY(found->isVisible());
+    QCOMPARE(found->rowCount(), 1);
+    QCOMPARE(found->item(0, 1)->text(), number);
+    QCOMPARE(found->item(0, 4)->text(), QString("王五"));
+    QCOMPARE(found->item(0, 7)->text(), QString("一号库"));
+
+    QCoreApplication::processEvents();   // the list just shown takes its size
+    const QPoint row = found->visualItemRect(found->item(0, 1)).center();
+    QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, row);   // a double click starts with a click
+    QTest::mouseDClick(found->viewport(), Qt::LeftButton, {}, row);
+    QCOMPARE(child<QLineEdit>(window, "Txt0")->text(), number);
+    QCOMPARE(child<QTableWidget>(window, "MSH")->item(0, 5)->text(), QString("9"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

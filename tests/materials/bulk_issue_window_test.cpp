@@ -310,7 +310,16 @@ void BulkIssueWindowTest::pickedIssueIsSavedPrintedFoundAndWalked()
         QVERIFY(store.save(other).saved());
     }
 
+    // 查找 opens the finder: issues from today on, by keys.
+    const QString today = p.t->serverToday().toString("yyyy-M-d");
+    p.prompter.expectDialog(names::window::kDocumentFinder, [today](QDialog& finder) {
+        finder.show();
+        QTest::keyClicks(finder.findChild<QLineEdit*>("Txt1"), today);
+        QTest::mouseClick(finder.findChild<QPushButton*>("Cmd0"), Qt::LeftButton);
+        return finder.result();
+    });
     clickTool(window, "查找");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
     auto* list = child<QTableWidget>(window, "MSF");
     QCOMPARE(list->rowCount(), 2);
     QCOMPARE(cell(list, 0, 1), number);

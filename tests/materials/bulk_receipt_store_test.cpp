@@ -12,7 +12,6 @@
 #include <limits>
 
 using materials::BulkReceipt;
-using materials::BulkReceiptFilter;
 using materials::BulkReceiptLine;
 using materials::BulkReceiptStore;
 using platform::Db;
@@ -428,8 +427,9 @@ private Q_SLOTS:
             t->exec(QStringLiteral("DROP TABLE 资金流水表"));
         }
         if (case_ == "stale") {
-            QVERIFY(!savedNumber(store, receipt()).isEmpty());
-            const BulkReceipt shown = *store.load(store.list({}).at(0).number);
+            const QString number = savedNumber(store, receipt());
+            QVERIFY(!number.isEmpty());
+            const BulkReceipt shown = *store.load(number);
             BulkReceipt other = shown;
             other.remark = QStringLiteral("另一台电脑");
             QCOMPARE(int(store.save(other).status), int(Status::Saved));
@@ -759,37 +759,6 @@ private Q_SLOTS:
         QVERIFY(!shown.state.effective);
         QVERIFY(materials::ledgerRows(t.db(), first).empty());
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("30/300/10"));   // stock never waited for the review
-    }
-
-    void listKeepsToTheUsersSites()
-    {
-        TestDb t;
-        addStock(t.db());
-        const common::Session session = user(kMaker);
-        BulkReceiptStore store(t.db(), session);
-        const QString mine = savedNumber(store, receipt());
-        BulkReceipt elsewhere = receipt(materials::kUnpaid);
-        elsewhere.site = kOtherSite;
-        elsewhere.supplier = QStringLiteral("100%_砂场");
-        savedNumber(store, elsewhere);
-
-        const auto rows = store.list({});
-        QCOMPARE(int(rows.size()), 1);
-        QCOMPARE(rows[0].number, mine);
-        QCOMPARE(rows[0].date, QDate(2024, 3, 15));
-        BulkReceiptFilter bySite;
-        bySite.site = kOtherSite;
-        bySite.supplier = QStringLiteral("0%_");
-        QCOMPARE(int(store.list(bySite).size()), 1);
-        bySite.supplier = QStringLiteral("0%x");
-        QVERIFY(store.list(bySite).empty());
-        BulkReceiptFilter period;
-        period.from = QDate(2024, 3, 15);
-        period.to = QDate(2024, 3, 15);
-        QCOMPARE(int(store.list(period).size()), 1);
-        period.from = QDate(2024, 3, 16);
-        period.to = {};
-        QVERIFY(store.list(period).empty());
     }
 
     // Against a plan: what receipts and direct deliveries brought is taken off.

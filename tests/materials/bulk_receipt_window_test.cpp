@@ -1,4 +1,6 @@
 #include "common/session.h"
+#include "dialogs/document_finder_dialog.h"
+#include "ui/window_registry.h"
 #include "masterdata/stock_query_window.h"
 #include "materials/bulk_receipt_window.h"
 #include "modal_prompter.h"
@@ -47,6 +49,30 @@ materials::BulkReceiptLinks pickers()
     links.pickSite = [](QWidget& window) { window.findChild<QComboBox*>("Cmb0")->setEditText("一号工地"); };
     links.pickSupplier = [](QWidget&) { return std::optional<QString>("宏达建材"); };
     return links;
+}
+
+// The real finder over the register, on the test's database.
+dialogs::DocumentFinder finderOver(platform::Db& db, common::Session& session, platform::Prompter& prompter)
+{
+    return [&db, &session, &prompter](QWidget& window, const dialogs::FinderTarget& target) {
+        app::WindowContext context{session, db, prompter, &window};
+        dialogs::DocumentFinderDialog::find(context, target, nullptr);
+    };
+}
+
+// Answers the finder: types the dates by keys, then 确定 (a bad date keeps
+// it open: then 退出).
+std::function<int(QDialog&)> searchBetween(const QString& start, const QString& end)
+{
+    return [start, end](QDialog& finder) {
+        finder.show();
+        QTest::keyClicks(finder.findChild<QLineEdit*>("Txt1"), start);
+        QTest::keyClicks(finder.findChild<QLineEdit*>("Txt2"), end);
+        QTest::mouseClick(finder.findChild<QPushButton*>("Cmd0"), Qt::LeftButton);
+        if (finder.isVisible())
+            QTest::mouseClick(finder.findChild<QPushButton*>("Cmd2"), Qt::LeftButton);
+        return finder.result();
+    };
 }
 
 void press(QWidget& window, const char* caption)
@@ -121,9 +147,11 @@ void BulkReceiptWindowTest::typedReceiptIsSavedFoundAndInStock()
 {
     TestDb t;
     addSiteAndStock(t.db());
-    const common::Session session = clerk();
+    common::Session session = clerk();
     ScriptedPrompter prompter;
-    BulkReceiptRegister window(t.db(), prompter, session, pickers());
+    materials::BulkReceiptLinks links = pickers();
+    links.findReceipts = finderOver(t.db(), session, prompter);
+    BulkReceiptRegister window(t.db(), prompter, session, links);
     window.show();
     auto* lines = window.findChild<QTableWidget*>("MSH");
 
@@ -147,12 +175,27 @@ void BulkReceiptWindowTest::typedReceiptIsSavedFoundAndInStock()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
     QVERIFY(cell(lines, 0, R::kColName).isEmpty());   // emptied for the next receipt
 
+    const QString today = t->serverToday().toString("yyyy-M-d");
+    prompter.expectDialog(names::window::kDocumentFinder, searchBetween(today, today));
     press(window, "查找");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     auto* list = window.findChild<QTableWidget*>("MSF");
+    QVERIFY(list->isVisible());
     QCOMPARE(list->rowCount(), 1);
     QCOMPARE(cell(list, 0, 2), QString("宏达建材"));
     QCOMPARE(cell(list, 0, 7), QString("张三"));
-    window.openListedReceipt(0);
+
+    // A date the finder refuses leaves the list as it was.
+    prompter.expectDialog(names::window::kDocumentFinder, searchBetween(today, "2024-02-30"))
+        .expectInform("结束日期格式输入不正确");
+    press(window, "查找");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(list->rowCount(), 1);
+
+    QCoreApplication::processEvents();   // the list just shown takes its size
+    const QPoint row = list->visualItemRect(list->item(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);   // a double click starts with a click
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
     QCOMPARE(QStringList({cell(lines, 0, R::kColName), cell(lines, 1, R::kColName), cell(lines, 1, R::kColStore)}),
              QStringList({"钢筋", "水泥", "一号库"}));
     QCOMPARE(window.findChild<QLineEdit*>("Txt2")->text(), QString("3012"));
