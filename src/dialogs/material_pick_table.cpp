@@ -74,14 +74,15 @@ std::vector<MaterialHandBack> buildTable()
                        {w(2, "Cmb0"), w(3, "Cmb1"), w(4, "Cmb6"), w(6, "Txt2"), w(8, "Txt3")}));
 
     // The report condition windows: the first ticked row into the conditions.
-    const auto nameAndSpec = [](int code, const QString& window) {
-        return fields(code, kPlain, window, kLater, {2, 3}, {w(2, "Combo10"), w(3, "Combo11")});
+    const auto nameAndSpec = [](int code, const QString& window, bool built = kLater) {
+        return fields(code, kPlain, window, built, {2, 3}, {w(2, "Combo10"), w(3, "Combo11")});
     };
     const auto nameOnly = [](int code, const QString& window, bool built) {
         return fields(code, kPlain, window, built, {2}, {w(2, "Combo1")});
     };
-    t.push_back(nameAndSpec(names::batch_picker::kBulkIssueDetailReport, names::window::kBulkIssueDetailReport));
-    t.push_back(nameAndSpec(names::batch_picker::kBulkIssueStatisticsReport, names::window::kBulkIssueStatisticsReport));
+    t.push_back(nameAndSpec(names::batch_picker::kBulkIssueDetailReport, names::window::kBulkIssueDetailReport, kBuilt));
+    t.push_back(nameAndSpec(names::batch_picker::kBulkIssueStatisticsReport, names::window::kBulkIssueStatisticsReport,
+                            kBuilt));
     t.push_back(nameOnly(names::batch_picker::kBulkReceiptDetailReport, names::window::kBulkReceiptDetailReport, kBuilt));
     t.push_back(nameOnly(names::batch_picker::kBulkReceiptStatisticsReport, names::window::kBulkReceiptStatisticsReport, kBuilt));
     for (const auto& [code, window] : {std::pair{names::batch_picker::kBulkReturnDetailReport, names::window::kBulkReturnDetailReport},

@@ -59,6 +59,20 @@ MaterialPicker materialPicker(const app::WindowContext& context, const app::Wind
     };
 }
 
+std::function<void(QWidget& window)> singleMaterialPicker(const app::WindowContext& context,
+                                                          const app::WindowRegistry& registry, int callerCode,
+                                                          const QString& category)
+{
+    return [context, callerCode, category, pick = materialPicker(context, registry)](QWidget& window) {
+        MaterialPickRequest request;
+        request.callerCode = callerCode;
+        request.picker = PickerKind::Plain;
+        request.caption = QStringLiteral("单一选取");
+        request.query = stockRowsQuery(context.session, category);
+        pick(window, request);
+    };
+}
+
 DocumentFinder documentFinder(const app::WindowContext& context, const app::WindowRegistry& registry)
 {
     return [context, &registry](QWidget& window, const FinderTarget& target) {

@@ -3,6 +3,7 @@
 #include "common/read_or.h"
 #include "common/session.h"
 #include "common/work_table.h"
+#include "dialogs/pickers.h"
 #include "materials/bulk_issue_store.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -43,6 +44,8 @@ const ConditionBox kBoxes[] = {
     {"Combo15", "分部工程或进度", "进度标志", ReportBox::List::OnFocus,
      "SELECT DISTINCT 进度标志 FROM 工程进度表 ORDER BY 进度标志"},
 };
+
+const int kMaterialBox = 4;   // Combo10, 品名
 
 // The group's price is its amount over its quantity; a group whose
 // quantities cancel out has no price rather than failing the report.
@@ -93,7 +96,8 @@ bool PrintIssueVoucher(platform::Db& db, platform::Prompter& prompter, const com
     return common::PrintDocumentReport(db, prompter, request, probe, parent);
 }
 
-common::ReportDeclaration BulkIssueReportWindow::declaration(IssueReportKind kind)
+common::ReportDeclaration BulkIssueReportWindow::declaration(IssueReportKind kind,
+                                                           const IssueReportMaterialPick& pickMaterial)
 {
     const bool detail = kind == IssueReportKind::Detail;
     common::ReportDeclaration d;
@@ -108,6 +112,10 @@ common::ReportDeclaration BulkIssueReportWindow::declaration(IssueReportKind kin
         declared.listSql = QString::fromUtf8(box.listSql);
         d.boxes << declared;
     }
+    ReportBox& material = d.boxes[kMaterialBox];
+    material.pickerName = QStringLiteral("CmdLoad");
+    if (pickMaterial)
+        material.pick = [pickMaterial](QWidget& window, QComboBox&) { pickMaterial(window); };
     d.source.order = QStringLiteral("日期, 行ID");
     if (detail) {
         d.source.select = QStringLiteral("SELECT 编号, 日期, 工地名称, 承包商名称, 品名, 规格, 总量, 单价, 金额, 提货人姓名, 备注, 单位 "
@@ -123,21 +131,26 @@ common::ReportDeclaration BulkIssueReportWindow::declaration(IssueReportKind kin
 }
 
 BulkIssueReportWindow::BulkIssueReportWindow(IssueReportKind kind, platform::Db& db, platform::Prompter& prompter,
-                                             const common::Session& session, QWidget* parent,
-                                             common::PrinterProbe printerProbe)
-    : ReportFrame(declaration(kind), db, prompter, session, parent, std::move(printerProbe))
+                                             const common::Session& session, IssueReportMaterialPick pickMaterial,
+                                             QWidget* parent, common::PrinterProbe printerProbe)
+    : ReportFrame(declaration(kind, pickMaterial), db, prompter, session, parent, std::move(printerProbe))
 {
 }
 
 void registerBulkIssueReportWindows(app::WindowRegistry& registry)
 {
-    for (const IssueReportKind kind : {IssueReportKind::Detail, IssueReportKind::Statistics})
-        registry.add(kind == IssueReportKind::Detail ? BulkIssueReportWindow::kDetailName
-                                                     : BulkIssueReportWindow::kStatisticsName,
-                     [kind](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
-                         return new BulkIssueReportWindow(kind, context.db, context.prompter, context.session,
-                                                          context.parent);
+    for (const IssueReportKind kind : {IssueReportKind::Detail, IssueReportKind::Statistics}) {
+        const bool detail = kind == IssueReportKind::Detail;
+        const int materialCode = detail ? names::batch_picker::kBulkIssueDetailReport
+                                        : names::batch_picker::kBulkIssueStatisticsReport;
+        registry.add(detail ? BulkIssueReportWindow::kDetailName : BulkIssueReportWindow::kStatisticsName,
+                     [kind, materialCode, &registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+                         return new BulkIssueReportWindow(
+                             kind, context.db, context.prompter, context.session,
+                             dialogs::singleMaterialPicker(context, registry, materialCode, QStringLiteral("大材")),
+                             context.parent);
                      });
+    }
 }
 
 } // namespace materials

@@ -322,14 +322,7 @@ void registerBulkReceiptReportWindows(app::WindowRegistry& registry)
                     return row->value();
                 return std::nullopt;
             };
-            links.pickMaterial = [context, materialCode, pick = dialogs::materialPicker(context, *opener)](QWidget& window) {
-                dialogs::MaterialPickRequest request;
-                request.callerCode = materialCode;
-                request.picker = dialogs::PickerKind::Plain;
-                request.caption = QStringLiteral("单一选取");
-                request.query = dialogs::stockRowsQuery(context.session, QStringLiteral("大材"));
-                pick(window, request);
-            };
+            links.pickMaterial = dialogs::singleMaterialPicker(context, *opener, materialCode, QStringLiteral("大材"));
             return new BulkReceiptReportWindow(kind, context.db, context.prompter, context.session, links,
                                                context.parent);
         });

@@ -141,6 +141,8 @@ private Q_SLOTS:
     void stocktakeListsItsRowsAndKeepsWhatDoesNotFit();
     void catalogueTakesAName();
     void addNeedsTheCataloguesRight();
+    void issueReportTakesNameAndSpec_data();
+    void issueReportTakesNameAndSpec();
 };
 
 // The register's 批量选取: 增加 opens the catalogue, whose store button
@@ -307,6 +309,43 @@ void MaterialPickerWindowTest::addNeedsTheCataloguesRight()
     typeCommitted(child<QComboBox>(*window, "Cmb0")->lineEdit(), QStringLiteral("大材"));
     click(*window, "CmdLoad");
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+}
+
+void MaterialPickerWindowTest::issueReportTakesNameAndSpec_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::newRow("detail") << names::window::kBulkIssueDetailReport;
+    QTest::newRow("statistics") << names::window::kBulkIssueStatisticsReport;
+}
+
+// The issue reports' 单一选取 lists the bulk stock rows; 确定 writes the
+// first ticked row's name and spec into the conditions.
+void MaterialPickerWindowTest::issueReportTakesNameAndSpec()
+{
+    QFETCH(QString, report);
+    Program p;
+    std::unique_ptr<QWidget> window = p.open(report);
+    QStringList picked;
+    p.prompter.expectDialog(MaterialPickerDialog::kPlainName, [&](QDialog& picker) {
+        [&] {
+            showDialog(picker);
+            QCOMPARE(picker.windowTitle(), QStringLiteral("单一选取"));
+            auto* list = child<QTableView>(picker, "List");
+            QVERIFY(list->model()->rowCount() > 2);
+            clickTick(list, 2);
+            picked = {column(list, 2).value(2), column(list, 3).value(2)};
+            click(picker, "Cmd0");
+            click(picker, "Cmd1");
+        }();
+        return int(QDialog::Rejected);
+    });
+    click(*window, "CmdLoad");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    QCOMPARE(picked.size(), 2);
+    QVERIFY(!picked.first().isEmpty());
+    QCOMPARE(QStringList({child<QComboBox>(*window, "Combo10")->currentText(),
+                          child<QComboBox>(*window, "Combo11")->currentText()}),
+             picked);
 }
 
 QUARROW_TEST(MaterialPickerWindowTest)
