@@ -24,7 +24,7 @@ std::vector<MaterialWrite> writesNow(const MaterialHandBack& row, const CallerWi
 
 Outcome intoLines(const MaterialHandBack& row, const std::vector<QStringList>& ticked, const MaterialTarget& target)
 {
-    Outcome outcome{Outcome::Kind::Written};
+    Outcome outcome = Outcome::only(Outcome::Kind::Written);
     const std::vector<MaterialWrite> writes = writesNow(row, target.window);
     for (int i = 0; i < int(ticked.size()); ++i) {
         common::LineValues line;
@@ -52,10 +52,12 @@ Outcome intoFields(const MaterialHandBack& row, const QStringList& first, Caller
         if (!window.setText(write.destination, first.value(write.position))) {
             qWarning("material picker: code %d finds no control %s in %s", row.code, qPrintable(write.destination),
                      qPrintable(window.windowName()));
-            return {Outcome::Kind::ControlMissing};
+            return Outcome::only(Outcome::Kind::ControlMissing);
         }
     }
-    return {Outcome::Kind::Written, {0}};
+    Outcome written = Outcome::only(Outcome::Kind::Written);
+    written.handedBack = {0};
+    return written;
 }
 
 } // namespace
@@ -65,7 +67,7 @@ MaterialHandBackOutcome handBackMaterials(int code, PickerKind picker, const std
 {
     const MaterialHandBack* row = materialHandBack(code, picker);
     if (!row)
-        return {Outcome::Kind::UnknownCode};
+        return Outcome::only(Outcome::Kind::UnknownCode);
     return handBackMaterials(*row, ticked, target);
 }
 
@@ -73,16 +75,16 @@ MaterialHandBackOutcome handBackMaterials(const MaterialHandBack& row, const std
                                           const MaterialTarget& target)
 {
     if (!row.windowBuilt)
-        return {Outcome::Kind::WindowNotBuilt};
+        return Outcome::only(Outcome::Kind::WindowNotBuilt);
     if (ticked.empty())
-        return {Outcome::Kind::NothingTicked};
+        return Outcome::only(Outcome::Kind::NothingTicked);
     if (row.intoLines) {
         if (!target.lines)
-            return {Outcome::Kind::ControlMissing};
+            return Outcome::only(Outcome::Kind::ControlMissing);
         return intoLines(row, ticked, target);
     }
     if (!target.window)
-        return {Outcome::Kind::ControlMissing};
+        return Outcome::only(Outcome::Kind::ControlMissing);
     return intoFields(row, ticked.front(), *target.window);
 }
 

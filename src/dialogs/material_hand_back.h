@@ -35,6 +35,14 @@ struct MaterialHandBackOutcome {
     std::vector<int> handedBack;   // indexes into the ticked rows: their ticks clear
     int noFreeLine = 0;            // rows left ticked: the grid had no free line for them
     int withoutKey = 0;            // rows left ticked: their key value is empty
+
+    // An outcome that wrote nothing.
+    static MaterialHandBackOutcome only(Kind kind)
+    {
+        MaterialHandBackOutcome outcome;
+        outcome.kind = kind;
+        return outcome;
+    }
 };
 
 // Hands back `ticked` (each row's nine list cells, in the list's present
