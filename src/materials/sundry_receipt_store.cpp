@@ -315,37 +315,6 @@ std::optional<SundryReceipt> SundryReceiptStore::load(const QString& number)
     return r;
 }
 
-std::vector<SundryReceiptListRow> SundryReceiptStore::list()
-{
-    const common::SqlFragment scope = session_.siteScope();
-    const Rows rows = db_.query(
-        QStringLiteral("SELECT DISTINCT 编号, 工地名称, 姓名, 日期, 发票号码, 付款标志, 经手人, 制单人, 备注, 计划编号, "
-                       "付款方式, 银行, 银行帐号, 合同编号, 结算标志 FROM 零星材料入库表 WHERE")
-            + scope.sql + QStringLiteral(" ORDER BY 日期, 编号"),
-        scope.params);
-    std::vector<SundryReceiptListRow> result;
-    for (int i = 0; i < rows.size(); ++i) {
-        SundryReceiptListRow row;
-        row.number = textOf(rows.at(i, 0));
-        row.site = textOf(rows.at(i, 1));
-        row.supplier = textOf(rows.at(i, 2));
-        row.date = common::readDate(rows.at(i, 3));
-        row.sourceNumber = textOf(rows.at(i, 4));
-        row.paidFlag = textOf(rows.at(i, 5));
-        row.buyer = textOf(rows.at(i, 6));
-        row.maker = textOf(rows.at(i, 7));
-        row.remark = textOf(rows.at(i, 8));
-        row.planNumber = textOf(rows.at(i, 9));
-        row.paymentWay = textOf(rows.at(i, 10));
-        row.bank = textOf(rows.at(i, 11));
-        row.bankAccount = textOf(rows.at(i, 12));
-        row.contractNumber = textOf(rows.at(i, 13));
-        row.settledFlag = rows.at(i, 14);
-        result.push_back(row);
-    }
-    return result;
-}
-
 ReceiptRights SundryReceiptStore::rightsFor(const SundryReceipt& r) const
 {
     return receiptRights(r.maker, r.paidFlag, r.state, !r.lines.empty(), session_);

@@ -76,24 +76,6 @@ struct SundryReceipt {
     double total() const;    // 金额合计 over the lines with a 品名
 };
 
-struct SundryReceiptListRow {
-    QString number;
-    QString site;
-    QString supplier;
-    QDate date;
-    QString sourceNumber;
-    QString paidFlag;
-    QString buyer;
-    QString maker;
-    QString remark;
-    QString planNumber;
-    QString paymentWay;
-    QString bank;
-    QString bankAccount;
-    QString contractNumber;
-    QVariant settledFlag;    // 结算标志 as stored (NULL shows empty)
-};
-
 class SundryReceiptStore {
 public:
     SundryReceiptStore(platform::Db& db, const common::Session& session);
@@ -108,8 +90,6 @@ public:
 
     common::SaveOutcome save(const SundryReceipt& receipt, const common::Answers& answers = {});
     std::optional<SundryReceipt> load(const QString& number);
-    // The receipts of the user's sites, in date and number order.
-    std::vector<SundryReceiptListRow> list();
     ReceiptRights rightsFor(const SundryReceipt& receipt) const;
     common::WriteOutcome remove(const QString& number, const QString& version);
 

@@ -221,28 +221,16 @@ void SundryReceiptWindow::finishEditing()
     grid_->closeEditor();
 }
 
-// Until the document finder takes over, 查找 lists the receipts of the
-// user's sites.
 void SundryReceiptWindow::findDocuments()
 {
-    if (links_.findReceipts) {
-        links_.findReceipts(*this);
+    if (!links_.findReceipts) {
+        prompter().tell(app::WindowRegistry::kNotAvailable);
         return;
     }
-    if (!common::tryDb([&] { showFoundReceipts(store_.list()); }))
-        prompter().tell(common::kReadFailed);
-}
-
-void SundryReceiptWindow::showFoundReceipts(const std::vector<SundryReceiptListRow>& rows)
-{
-    total_->setText(QStringLiteral("0"));
-    std::vector<QStringList> cells;
-    for (const SundryReceiptListRow& row : rows)
-        cells.push_back({QString::number(cells.size() + 1), row.number, row.site, row.supplier,
-                         row.date.toString(Qt::ISODate), row.sourceNumber, row.paidFlag, row.buyer, row.maker, row.remark,
-                         row.planNumber, row.paymentWay, row.bank, row.bankAccount, row.contractNumber,
-                         common::fieldText(row.settledFlag)});
-    showFound(cells);
+    links_.findReceipts(*this, {names::finder::kSundryReceipts, [this](const std::vector<QStringList>& rows) {
+                                    total_->setText(QStringLiteral("0"));
+                                    showFound(rows);
+                                }});
 }
 
 std::optional<common::ShownDocument> SundryReceiptWindow::loadDocument(const QString& number)

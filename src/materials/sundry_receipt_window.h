@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/names.h"
+#include "dialogs/document_finder_dialog.h"
 #include "ui/document_frame.h"
 #include "ui/header_fields.h"
 #include "ui/printing.h"
@@ -31,13 +32,12 @@ class Prompter;
 namespace materials {
 
 // The dialogs the window opens; an empty function means the dialog is not in
-// this program yet and the window says so (the finder: the window lists the
-// receipts of the user's sites itself).
+// this program yet and the window says so.
 struct SundryReceiptLinks {
     std::function<void(QWidget& window)> pickSite;   // writes the ticked site into Cmb0
     std::function<std::optional<QString>(QWidget& window)> pickSupplier;
     std::function<std::optional<std::pair<QString, QString>>(QWidget& window)> pickBankAccount;
-    std::function<void(QWidget& window)> findReceipts;   // fills the list through showFoundReceipts()
+    dialogs::DocumentFinder findReceipts;   // 原材料单据查询: the receipts found into the list
     // 批量选取New over the sundry stock rows: ticked rows into the free lines.
     std::function<void(QWidget& window, common::LineSink& lines)> pickMaterials;
 };
@@ -74,8 +74,6 @@ public:
     static constexpr int kLineRows = 100;
 
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
-    // The finder's hand-back: the receipts found, shown in the list panel.
-    void showFoundReceipts(const std::vector<SundryReceiptListRow>& rows);
     // A double-click on a row of the list (0 is the first receipt).
     void openListedReceipt(int row) { openListed(row); }
     // A click on a line cell: the editor over the cell.
