@@ -8,6 +8,7 @@
 #include "materials/sundry_receipt_store.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,6 +31,8 @@ class Prompter;
 }
 
 namespace materials {
+
+class ReceiptHeaderSources;
 
 // The dialogs the window opens; an empty function means the dialog is not in
 // this program yet and the window says so.
@@ -103,14 +106,11 @@ private:
     std::vector<SundryReceiptLine> linesOnScreen() const;
     void writeLine(int row, const SundryReceiptLine& line, bool withStore = true);
     void writeLines(const std::vector<SundryReceiptLine>& lines, bool withStore);
-    void showPlanField(bool shown);
 
     void pickSite();
-    void pickSupplier();
     void pickMaterials();
     void planChosen();
     void contractChosen();
-    void contractLeft();
 
     common::LineGridSetup lineGridSetup();
     QStringList lineList(int row, int column);
@@ -133,7 +133,7 @@ private:
     QPushButton* batchButton_ = nullptr;
     common::LineGrid* grid_ = nullptr;
     QTableWidget* lines_ = nullptr;
-    QString siteFlow_;
+    std::unique_ptr<ReceiptHeaderSources> sources_;
 };
 
 } // namespace materials
