@@ -278,32 +278,6 @@ std::optional<BulkIssue> BulkIssueStore::load(const QString& number)
     return r;
 }
 
-std::vector<BulkIssueListRow> BulkIssueStore::list()
-{
-    const common::SqlFragment scope = session_.siteScope();
-    const Rows rows = db_.query(QStringLiteral("SELECT DISTINCT 编号, 工地名称, 承包商名称, 日期, 提货人姓名, 制单人, 备注, 进度标志 "
-                                               "FROM 材料出库表 WHERE") +
-                                    scope.sql + QStringLiteral(" ORDER BY 日期, 编号"),
-                                scope.params);
-    std::vector<BulkIssueListRow> result;
-    for (int i = 0; i < rows.size(); ++i) {
-        BulkIssueListRow row;
-        row.number = textOf(rows.at(i, 0));
-        row.site = textOf(rows.at(i, 1));
-        row.department = textOf(rows.at(i, 2));
-        row.date = common::readDate(rows.at(i, 3));
-        row.picker = textOf(rows.at(i, 4));
-        row.maker = textOf(rows.at(i, 5));
-        row.remark = textOf(rows.at(i, 6));
-        row.stage = textOf(rows.at(i, 7));
-        // A header edited between two rows of one number would list it twice.
-        if (!result.empty() && result.back().number == row.number)
-            continue;
-        result.push_back(row);
-    }
-    return result;
-}
-
 bool BulkIssueStore::mayChange(const BulkIssue& issue) const
 {
     return issue.maker.trimmed() == session_.personName || session_.isSuperuser();

@@ -71,18 +71,6 @@ struct BulkIssue {
     bool isNew() const { return number.trimmed().isEmpty(); }
 };
 
-// One issue of the list MSF (its header).
-struct BulkIssueListRow {
-    QString number;
-    QString site;
-    QString department;
-    QDate date;
-    QString picker;
-    QString maker;
-    QString remark;
-    QString stage;
-};
-
 // What a stock row offers a new line: the quantity on hand and the moving
 // average price.
 struct StockOffer {
@@ -111,8 +99,6 @@ public:
 
     // The stored issue with its lines in entry order; nullopt when gone.
     std::optional<BulkIssue> load(const QString& number);
-    // The issues of the user's sites, by date and number.
-    std::vector<BulkIssueListRow> list();
     // 删除 and 保存 of a shown issue: its maker or the superuser.
     bool mayChange(const BulkIssue& issue) const;
 

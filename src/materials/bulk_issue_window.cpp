@@ -197,26 +197,14 @@ void BulkIssueRegister::finishEditing()
     grid_->closeEditor();
 }
 
-// Lists the issues of the user's sites, until the document finder serves
-// this window.
 void BulkIssueRegister::findDocuments()
 {
-    if (links_.findIssues) {
-        links_.findIssues(*this, {names::finder::kBulkIssues,
-                                  [this](const std::vector<QStringList>& rows) { showFound(rows); }});
+    if (!links_.findIssues) {
+        prompter().tell(app::WindowRegistry::kNotAvailable);
         return;
     }
-    if (!common::tryDb([&] { showFoundIssues(store_.list()); }))
-        prompter().tell(common::kReadFailed);
-}
-
-void BulkIssueRegister::showFoundIssues(const std::vector<BulkIssueListRow>& rows)
-{
-    std::vector<QStringList> cells;
-    for (const BulkIssueListRow& row : rows)
-        cells.push_back({QString::number(cells.size() + 1), row.number, row.site, row.department,
-                         row.date.toString(Qt::ISODate), row.picker, row.maker, row.remark, row.stage});
-    showFound(cells);
+    links_.findIssues(*this, {names::finder::kBulkIssues,
+                              [this](const std::vector<QStringList>& rows) { showFound(rows); }});
 }
 
 std::optional<common::ShownDocument> BulkIssueRegister::loadDocument(const QString& number)

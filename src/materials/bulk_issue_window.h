@@ -34,8 +34,7 @@ struct BulkIssueLinks {
     // something: writes the ticked rows into the free lines (store, sub-class,
     // name, specification, unit, quantity on hand, average price).
     std::function<void(QWidget& window, common::LineSink& lines)> pickMaterials;
-    // 原材料单据查询: lists the issues found in this window's list. Without
-    // it the window lists the issues of the user's sites.
+    // 原材料单据查询: lists the issues found in this window's list.
     dialogs::DocumentFinder findIssues;
 };
 
@@ -75,9 +74,6 @@ public:
 
     // Where 打印 sends the voucher: the preview, or a PDF file.
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
-
-    // The issues found, shown in the list panel (the finder's hand-back).
-    void showFoundIssues(const std::vector<BulkIssueListRow>& rows);
 
     // A click on a line cell: the checks, then the editor over the cell.
     void placeEditor(int row, int column);

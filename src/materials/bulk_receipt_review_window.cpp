@@ -2,6 +2,7 @@
 
 #include "common/names.h"
 #include "materials/bulk_receipt_store.h"
+#include "materials/receipt_review_window.h"
 
 #include <memory>
 
@@ -9,40 +10,17 @@ namespace materials {
 
 review::ReviewWindowConfig bulkReceiptReview(platform::Db& db, const common::Session& session)
 {
-    using Box = review::ReviewBox;
-    review::ReviewWindowConfig c;
-    c.name = names::window::kBulkReceiptReview;
-    c.caption = QStringLiteral("大材入库审核管理");
-    c.kind = *review::findKind(kReceiptReviewKind);
-    c.documentTitle = QStringLiteral("大材入库单");
-    c.boxes = {
-        {"Txt0", "原始单号：", "原始单号"},   {"Txt1", "单据编号：", "编号"},       {"Txt2", "工地名称：", "工地名称"},
-        {"Txt3", "采购计划编号：", "计划编号"}, {"Txt4", "入库日期：", "日期"},       {"Txt5", "供应商名称：", "姓名"},
-        {"Txt6", "供销合同：", "合同编号"},   {"Txt7", "付款标志：", "付款标志"},   {"Txt8", "银行：", "银行"},
-        {"Txt9", "银行帐号：", "银行帐号"},   {"Txt10", "付款方式：", "付款方式"},  {"Txt11", "采购经办人：", "采购人"},
-        {"Txt12", "金额合计：", "金额", Box::Show::Total},
-        {"Txt17", "制单人", "制单人"},
-        {"Txt16", "备注：", "备注", Box::Show::Value, true},
+    const ReceiptReviewSpec spec{
+        .name = names::window::kBulkReceiptReview,
+        .caption = QStringLiteral("大材入库审核管理"),
+        .kind = kReceiptReviewKind,
+        .documentTitle = QStringLiteral("大材入库单"),
+        .sheetTitle = QStringLiteral("大材入库审核单"),
+        .sourceNumberColumn = QStringLiteral("原始单号"),
+        .buyerColumn = QStringLiteral("采购人"),
+        .quantityColumn = QStringLiteral("总量"),
     };
-    c.lineColumns = {
-        {"序号", 600},
-        {"二级类别", 1400, "类别2"},
-        {"品名", 1500, "品名"},
-        {"规格", 600, "规格"},
-        {"单位", 1000, "单位", "无"},
-        {"数量", 1200, "总量", "0"},
-        {"单价(元)", 1400, "单价", "0"},
-        {"金额(元)", 1000, "金额", "0"},
-        {"库房", 1000, "库房名称"},
-    };
-    c.chooseDocument = kChooseReceiptToReview;
-    auto store = std::make_shared<BulkReceiptStore>(db, session);
-    c.pass = [store](const QString& number, const QString& opinion) { return store->pass(number, opinion); };
-    c.reject = [store](const QString& number, const QString& opinion) { return store->reject(number, opinion); };
-    c.undo = [store](const QString& number, const QString&) { return store->undo(number); };
-    c.sheetTemplate = QStringLiteral("jhsh");
-    c.sheetTitle = QStringLiteral("大材入库审核单");
-    return c;
+    return reviewedBy(receiptReview(spec), std::make_shared<BulkReceiptStore>(db, session));
 }
 
 } // namespace materials

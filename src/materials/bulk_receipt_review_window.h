@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/names.h"
-#include "review/review_window.h"
+#include "materials/receipt_review_window.h"
 
 namespace common { class Session; }
 namespace platform { class Db; }
@@ -12,8 +12,6 @@ namespace materials {
 // receipts. The reviewer picks a waiting receipt, sees it whole and passes or
 // rejects it; a passed receipt can be reviewed back until it is settled. The
 // receipt store makes each decision one transaction with its ledger row.
-inline const QString kChooseReceiptToReview = QStringLiteral("请在列表中选择要审核的入库单！");
-
 review::ReviewWindowConfig bulkReceiptReview(platform::Db& db, const common::Session& session);
 
 } // namespace materials

@@ -227,12 +227,7 @@ common::SaveOutcome BulkReceiptStore::save(const BulkReceipt& entered, const com
     if (auto problem = checkEntry(entered))
         return common::SaveOutcome::refused(*problem);
     const BulkReceipt r = normalised(entered);
-    ReceiptPosting posting;
-    posting.number = r.number;
-    posting.version = r.version;
-    posting.site = r.site;
-    posting.kind = &bulkKind();
-    posting.table = kReceiptTable;
+    ReceiptPosting posting = receiptPosting(r, bulkKind(), kReceiptTable);
     posting.newStock = stockLines(r.lines);
     posting.storedStock = [](const Rows& stored) { return stockLines(linesOf(stored)); };
     posting.writeRows = [&](const QString& number, const QString& maker, const review::ReviewColumns& columns) {
@@ -255,25 +250,9 @@ std::optional<BulkReceipt> BulkReceiptStore::load(const QString& number)
     const Rows rows = documents_.storedRows(number);
     if (rows.isEmpty())
         return std::nullopt;
-    auto text = [&](const char* column) { return textOf(rows.value(0, QString::fromUtf8(column))); };
     BulkReceipt r;
-    r.number = text("编号");
-    r.date = common::readDate(rows.value(0, QStringLiteral("日期")));
-    r.site = text("工地名称");
-    r.supplier = text("姓名");
-    r.paidFlag = text("付款标志");
-    r.buyer = text("采购人");
-    r.remark = text("备注");
-    r.maker = text("制单人");
-    r.planNumber = text("计划编号");
-    r.paymentWay = text("付款方式");
-    r.bank = text("银行");
-    r.bankAccount = text("银行帐号");
-    r.contractNumber = text("合同编号");
-    r.sourceNumber = text("原始单号");
+    readReceiptHeader(rows, {QStringLiteral("采购人"), QStringLiteral("原始单号")}, r);
     r.lines = linesOf(rows);
-    r.state = readReceiptState(rows);
-    r.version = common::documentVersion(rows);
     return r;
 }
 

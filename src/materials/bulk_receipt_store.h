@@ -67,28 +67,12 @@ struct BulkReceiptLine {
 
 using BulkReceiptState = ReceiptState;
 
-struct BulkReceipt {
-    QString number;          // 编号; empty for a new receipt (save draws one)
-    QDate date;              // 日期 (入库日期)
-    QString site;            // 工地名称
-    QString supplier;        // 姓名 (供应商名称)
-    QString paidFlag;        // 付款标志: 已付 / 未付
-    QString buyer;           // 采购人 (采购经办人)
-    QString remark;          // 备注, at most 100 characters
-    QString maker;           // 制单人; a new receipt takes the logged-in user
-    QString planNumber;      // 计划编号
-    QString paymentWay;      // 付款方式: 现金 / 支票 / 汇票 / 网银
-    QString bank;            // 银行
-    QString bankAccount;     // 银行帐号
-    QString contractNumber;  // 合同编号
-    QString sourceNumber;    // 原始单号
+// The header (buyer in 采购人, source number in 原始单号) and its lines.
+struct BulkReceipt : ReceiptHeader {
     // The grid's lines up to the first one without 品名; save() ignores any
     // line after a line whose 品名 is empty.
     std::vector<BulkReceiptLine> lines;
-    BulkReceiptState state;  // as stored; filled by load()
-    QString version;         // fingerprint of the stored rows, filled by load(); empty when new
 
-    bool isNew() const { return number.trimmed().isEmpty(); }
     // Sum of 金额 over the saved lines (the 金额合计 box).
     double total() const;
 };

@@ -1,5 +1,7 @@
 #include "materials/bulk_receipt_window.h"
 
+#include "materials/receipt_window.h"
+
 #include "ui/window_registry.h"
 #include "ui/grid_helper.h"
 #include "ui/line_grid.h"
@@ -119,8 +121,15 @@ QWidget* BulkReceiptRegister::buildEntryPanel()
 
     batchButton_ = common::makeButton(QStringLiteral("CmdPl"), QStringLiteral("批量选取"));
     QPushButton* deleteRow = common::makeButton(QStringLiteral("CmbDeleteRow"), QStringLiteral("删除行"));
-    connect(header_.button(QStringLiteral("site")), &QPushButton::clicked, this, &BulkReceiptRegister::pickSite);
-    connect(header_.button(QStringLiteral("supplier")), &QPushButton::clicked, this, &BulkReceiptRegister::pickSupplier);
+    sources_ = std::make_unique<ReceiptHeaderSources>(
+        prompter(), header_, *batchButton_,
+        ReceiptSourceReads{[this](const QString& site) { return store_.siteReceiptFlow(site); },
+                           [this](const QString& site) { return store_.planNumbers(site); },
+                           [this](const QString& supplier) { return store_.openContracts(supplier); }},
+        ReceiptSourceMessages{kChooseSite, kNoPlans});
+    connect(header_.button(QStringLiteral("site")), &QPushButton::clicked, this, [this] { pickSite(); });
+    connect(header_.button(QStringLiteral("supplier")), &QPushButton::clicked, this,
+            [this] { sources_->pickSupplier(links_.pickSupplier, *this); });
     connect(batchButton_, &QPushButton::clicked, this, &BulkReceiptRegister::pickMaterials);
     connect(plan_, &QComboBox::textActivated, this, [this] { planChosen(); });
     connect(contract_, &QComboBox::textActivated, this, [this] { contractChosen(); });
@@ -195,8 +204,8 @@ bool BulkReceiptRegister::eventFilter(QObject* watched, QEvent* event)
             prompter().tell(kChooseSite);
             pickSite();
         } else if (focusOut && watched == contract_) {
-            contractLeft();
-        } else if (focusOut && watched == plan_ && siteFlow_ == kPlanFlow) {
+            sources_->contractLeft(*lines_);
+        } else if (focusOut && watched == plan_ && sources_->siteFlow() == kPlanFlow) {
             if (noSite) {
                 prompter().tell(kChooseSite);
             } else if (plan_->currentText().trimmed().isEmpty()) {
@@ -266,9 +275,9 @@ std::optional<common::ShownDocument> BulkReceiptRegister::loadDocument(const QSt
     }
     header_.fill(*receipt);
     payment_->setPayment({receipt->paidFlag, receipt->paymentWay, receipt->bank, receipt->bankAccount});
-    siteFlow_ = common::readOr([&] { return store_.siteReceiptFlow(receipt->site); }, QString());
+    sources_->readSiteFlow(receipt->site);
     if (receipt->planNumber.isEmpty())
-        showPlanField(false);
+        sources_->showPlanField(false);
     showLines(receipt->lines);
     if (!receipt->lines.empty())
         total_->setText(common::plainNumber(receipt->total()));
@@ -422,9 +431,9 @@ QStringList BulkReceiptRegister::lineList(int row, int column)
     const QString contract = contract_->currentText().trimmed();
     switch (column) {
     case kColName:
-        return store_.lineNames(siteFlow_, plan, contract, grid_->text(row, kColSubclass).trimmed());
+        return store_.lineNames(sources_->siteFlow(), plan, contract, grid_->text(row, kColSubclass).trimmed());
     case kColSpec:
-        return store_.lineSpecs(siteFlow_, plan, contract, grid_->text(row, kColName).trimmed());
+        return store_.lineSpecs(sources_->siteFlow(), plan, contract, grid_->text(row, kColName).trimmed());
     case kColPlate:
         return store_.platesOf(header_.text(QStringLiteral("supplier")));
     case kColUnit:
@@ -476,53 +485,12 @@ void BulkReceiptRegister::fillBuyers()
     common::replaceItems(header_.list(QStringLiteral("buyer")), store_.buyers(header_.text(QStringLiteral("site"))));
 }
 
-void BulkReceiptRegister::showPlanField(bool shown)
-{
-    plan_->setVisible(shown);
-    header_.captionLabel(QStringLiteral("planNumber"))->setVisible(shown);
-}
+
+
 
 void BulkReceiptRegister::pickSite()
 {
-    if (!links_.pickSite) {
-        prompter().tell(app::WindowRegistry::kNotAvailable);
-        return;
-    }
-    links_.pickSite(*this);
-    const QString site = header_.text(QStringLiteral("site"));
-    if (site.isEmpty()) {
-        prompter().tell(kChooseSite);
-        return;
-    }
-    const bool read = common::tryDb([&] {
-        siteFlow_ = store_.siteReceiptFlow(site);
-        showPlanField(siteFlow_ == kPlanFlow);
-        batchButton_->setVisible(siteFlow_ != kPlanFlow);
-        if (siteFlow_ != kPlanFlow)
-            return;
-        const QStringList plans = store_.planNumbers(site);
-        common::replaceItems(plan_, plans);
-        if (plans.isEmpty()) {
-            prompter().inform(QString(), kNoPlans, platform::MessageIcon::Information);
-            header_.button(QStringLiteral("site"))->setFocus(Qt::OtherFocusReason);
-        }
-    });
-    if (!read)
-        prompter().tell(common::kReadFailed);
-}
-
-void BulkReceiptRegister::pickSupplier()
-{
-    if (!links_.pickSupplier) {
-        prompter().tell(app::WindowRegistry::kNotAvailable);
-        return;
-    }
-    const std::optional<QString> supplier = links_.pickSupplier(*this);
-    header_.setText(QStringLiteral("supplier"), supplier.value_or(QString()));
-    const QString name = header_.text(QStringLiteral("supplier"));
-    if (name.isEmpty())
-        return;
-    common::replaceItems(contract_, common::readOr([&] { return store_.openContracts(name); }, QStringList()));
+    sources_->pickSite(links_.pickSite, *this);
 }
 
 void BulkReceiptRegister::pickMaterials()
@@ -587,13 +555,6 @@ void BulkReceiptRegister::contractChosen()
     });
 }
 
-void BulkReceiptRegister::contractLeft()
-{
-    const bool noContract = contract_->currentText().trimmed().isEmpty();
-    batchButton_->setVisible(noContract && plan_->isHidden());
-    if (noContract)
-        lines_->setEnabled(true);
-}
 
 // ------------------------------------------------------------ receipt
 

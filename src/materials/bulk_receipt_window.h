@@ -8,6 +8,7 @@
 #include "materials/bulk_receipt_store.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -31,6 +32,8 @@ class Prompter;
 }
 
 namespace materials {
+
+class ReceiptHeaderSources;
 
 // The dialogs the register opens. An empty function means the dialog is not
 // in this program yet, and the window says so.
@@ -131,14 +134,11 @@ private:
     void writeSourceLine(int row, const BulkReceiptLine& line);
     void writeSourceLines(const std::vector<BulkReceiptLine>& lines);
     void startNewReceipt();
-    void showPlanField(bool shown);
 
     void pickSite();
-    void pickSupplier();
     void pickMaterials();
     void planChosen();
     void contractChosen();
-    void contractLeft();
     void fillBuyers();
 
     // The line grid's columns and this window's rules over them.
@@ -166,7 +166,7 @@ private:
     QPushButton* batchButton_ = nullptr;
     common::LineGrid* grid_ = nullptr;
     QTableWidget* lines_ = nullptr;      // the grid's table
-    QString siteFlow_;
+    std::unique_ptr<ReceiptHeaderSources> sources_;
 };
 
 } // namespace materials

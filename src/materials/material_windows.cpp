@@ -75,6 +75,7 @@ SundryReceiptLinks sundryLinks(const app::WindowContext& context, const app::Win
         request.lines = &lines;
         pick(window, request);
     };
+    links.findReceipts = dialogs::documentFinder(context, registry);
     return links;
 }
 

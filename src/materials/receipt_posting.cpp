@@ -25,6 +25,27 @@ bool flagSet(const QVariant& value)
     return !value.isNull() && value.toInt() != 0;
 }
 
+void readReceiptHeader(const Rows& rows, const ReceiptHeaderColumns& columns, ReceiptHeader& r)
+{
+    auto text = [&](const QString& column) { return textOf(rows.value(0, column)); };
+    r.number = text(QStringLiteral("编号"));
+    r.date = common::readDate(rows.value(0, QStringLiteral("日期")));
+    r.site = text(QStringLiteral("工地名称"));
+    r.supplier = text(QStringLiteral("姓名"));
+    r.paidFlag = text(QStringLiteral("付款标志"));
+    r.buyer = text(columns.buyer);
+    r.remark = text(QStringLiteral("备注"));
+    r.maker = text(QStringLiteral("制单人"));
+    r.planNumber = text(QStringLiteral("计划编号"));
+    r.paymentWay = text(QStringLiteral("付款方式"));
+    r.bank = text(QStringLiteral("银行"));
+    r.bankAccount = text(QStringLiteral("银行帐号"));
+    r.contractNumber = text(QStringLiteral("合同编号"));
+    r.sourceNumber = text(columns.sourceNumber);
+    r.state = readReceiptState(rows);
+    r.version = common::documentVersion(rows);
+}
+
 ReceiptState readReceiptState(const Rows& rows)
 {
     ReceiptState s;
@@ -106,6 +127,17 @@ const review::ReviewKind& receiptKind(const QString& name)
     if (!kind)
         throw DbError(QStringLiteral("缺少%1的审核设置。").arg(name));
     return *kind;
+}
+
+ReceiptPosting receiptPosting(const ReceiptHeader& header, const review::ReviewKind& kind, const QString& table)
+{
+    ReceiptPosting posting;
+    posting.number = header.number;
+    posting.version = header.version;
+    posting.site = header.site;
+    posting.kind = &kind;
+    posting.table = table;
+    return posting;
 }
 
 common::SaveOutcome postReceipt(Db& db, const common::Session& session, common::FlatDocuments& documents,

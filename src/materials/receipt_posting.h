@@ -10,6 +10,7 @@
 //   delete:  removeReceipt(...);
 //   review:  reviewReceipt(...) with the kind's pass/reject/undo, the ledger
 //            row as the effect (receiptLedgerEffects(table));
+//   load:    readReceiptHeader(rows, its two differing columns);
 //   display: readReceiptState(rows) and receiptRights(...);
 //   sources: openContracts, openPlanLines, contractLines, catalogue prices.
 
@@ -70,8 +71,38 @@ struct SourceLine {
     QString subclass;
 };
 
+// The header of a receipt: written on each of its rows, read from the first.
+struct ReceiptHeader {
+    QString number;          // 编号; empty for a new receipt (save draws one)
+    QDate date;              // 日期 (入库日期)
+    QString site;            // 工地名称
+    QString supplier;        // 姓名 (供应商名称)
+    QString paidFlag;        // 付款标志: 已付 / 未付
+    QString buyer;           // 采购经办人 (its column: ReceiptHeaderColumns)
+    QString remark;          // 备注, at most 100 characters
+    QString maker;           // 制单人; a new receipt takes the logged-in user
+    QString planNumber;      // 计划编号
+    QString paymentWay;      // 付款方式: 现金 / 支票 / 汇票 / 网银
+    QString bank;            // 银行
+    QString bankAccount;     // 银行帐号
+    QString contractNumber;  // 合同编号
+    QString sourceNumber;    // 原始单号 (its column: ReceiptHeaderColumns)
+    ReceiptState state;      // as stored; filled by load()
+    QString version;         // fingerprint of the stored rows, filled by load(); empty when new
+
+    bool isNew() const { return number.trimmed().isEmpty(); }
+};
+
+// The header columns whose names differ between the receipt tables.
+struct ReceiptHeaderColumns {
+    QString buyer;           // 采购人 / 经手人
+    QString sourceNumber;    // 原始单号 / 发票号码
+};
+
 bool flagSet(const QVariant& value);     // <> 0; NULL is not set
 
+// The stored header, state and version of a receipt's rows (not empty).
+void readReceiptHeader(const platform::Rows& rows, const ReceiptHeaderColumns& columns, ReceiptHeader& header);
 ReceiptState readReceiptState(const platform::Rows& rows);
 // Only the maker or the superuser changes a receipt, never once settled or
 // passed; only an effective receipt prints.
@@ -95,6 +126,9 @@ struct ReceiptPosting {
     // Writes the receipt's rows under its number with the review columns.
     std::function<void(const QString& number, const QString& maker, const review::ReviewColumns& columns)> writeRows;
 };
+// The posting of the header's number, version and site under the kind and
+// table; the store adds its stock lines and rows writer.
+ReceiptPosting receiptPosting(const ReceiptHeader& header, const review::ReviewKind& kind, const QString& table);
 common::SaveOutcome postReceipt(platform::Db& db, const common::Session& session, common::FlatDocuments& documents,
                                 const ReceiptPosting& posting, const common::Answers& answers);
 

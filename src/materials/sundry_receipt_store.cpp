@@ -267,12 +267,7 @@ common::SaveOutcome SundryReceiptStore::save(const SundryReceipt& entered, const
     if (auto problem = checkEntry(entered))
         return common::SaveOutcome::refused(*problem);
     const SundryReceipt r = normalised(entered);
-    ReceiptPosting posting;
-    posting.number = r.number;
-    posting.version = r.version;
-    posting.site = r.site;
-    posting.kind = &sundryKind();
-    posting.table = kSundryReceiptTable;
+    ReceiptPosting posting = receiptPosting(r, sundryKind(), kSundryReceiptTable);
     posting.newStock = stockLines(r.lines);
     posting.storedStock = [](const Rows& stored) { return stockLines(linesOf(stored)); };
     posting.writeRows = [&](const QString& number, const QString& maker, const review::ReviewColumns& columns) {
@@ -293,57 +288,10 @@ std::optional<SundryReceipt> SundryReceiptStore::load(const QString& number)
     const Rows rows = documents_.storedRows(number);
     if (rows.isEmpty())
         return std::nullopt;
-    auto text = [&](const char* column) { return textOf(rows.value(0, QString::fromUtf8(column))); };
     SundryReceipt r;
-    r.number = text("编号");
-    r.date = common::readDate(rows.value(0, QStringLiteral("日期")));
-    r.site = text("工地名称");
-    r.supplier = text("姓名");
-    r.sourceNumber = text("发票号码");
-    r.paidFlag = text("付款标志");
-    r.buyer = text("经手人");
-    r.remark = text("备注");
-    r.maker = text("制单人");
-    r.planNumber = text("计划编号");
-    r.paymentWay = text("付款方式");
-    r.bank = text("银行");
-    r.bankAccount = text("银行帐号");
-    r.contractNumber = text("合同编号");
+    readReceiptHeader(rows, {QStringLiteral("经手人"), QStringLiteral("发票号码")}, r);
     r.lines = linesOf(rows);
-    r.state = readReceiptState(rows);
-    r.version = common::documentVersion(rows);
     return r;
-}
-
-std::vector<SundryReceiptListRow> SundryReceiptStore::list()
-{
-    const common::SqlFragment scope = session_.siteScope();
-    const Rows rows = db_.query(
-        QStringLiteral("SELECT DISTINCT 编号, 工地名称, 姓名, 日期, 发票号码, 付款标志, 经手人, 制单人, 备注, 计划编号, "
-                       "付款方式, 银行, 银行帐号, 合同编号, 结算标志 FROM 零星材料入库表 WHERE")
-            + scope.sql + QStringLiteral(" ORDER BY 日期, 编号"),
-        scope.params);
-    std::vector<SundryReceiptListRow> result;
-    for (int i = 0; i < rows.size(); ++i) {
-        SundryReceiptListRow row;
-        row.number = textOf(rows.at(i, 0));
-        row.site = textOf(rows.at(i, 1));
-        row.supplier = textOf(rows.at(i, 2));
-        row.date = common::readDate(rows.at(i, 3));
-        row.sourceNumber = textOf(rows.at(i, 4));
-        row.paidFlag = textOf(rows.at(i, 5));
-        row.buyer = textOf(rows.at(i, 6));
-        row.maker = textOf(rows.at(i, 7));
-        row.remark = textOf(rows.at(i, 8));
-        row.planNumber = textOf(rows.at(i, 9));
-        row.paymentWay = textOf(rows.at(i, 10));
-        row.bank = textOf(rows.at(i, 11));
-        row.bankAccount = textOf(rows.at(i, 12));
-        row.contractNumber = textOf(rows.at(i, 13));
-        row.settledFlag = rows.at(i, 14);
-        result.push_back(row);
-    }
-    return result;
 }
 
 ReceiptRights SundryReceiptStore::rightsFor(const SundryReceipt& r) const

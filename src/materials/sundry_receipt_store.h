@@ -51,47 +51,13 @@ struct SundryReceiptLine {
     bool isBlank() const;   // nothing typed into it
 };
 
-struct SundryReceipt {
-    QString number;          // 编号; empty for a new receipt
-    QDate date;              // 日期
-    QString site;            // 工地名称
-    QString supplier;        // 姓名
-    QString sourceNumber;    // 发票号码 (原始单号)
-    QString paidFlag;        // 付款标志
-    QString buyer;           // 经手人 (采购经办人)
-    QString remark;          // 备注, at most 100 characters
-    QString maker;           // 制单人
-    QString planNumber;      // 计划编号
-    QString paymentWay;      // 付款方式
-    QString bank;            // 银行
-    QString bankAccount;     // 银行帐号
-    QString contractNumber;  // 合同编号
+// The header (buyer in 经手人, source number in 发票号码) and its lines.
+struct SundryReceipt : ReceiptHeader {
     // The grid's lines down to the last one typed into; a blank line between
     // filled ones is refused (it would split what is paid from what is saved).
     std::vector<SundryReceiptLine> lines;
-    ReceiptState state;      // as stored; filled by load()
-    QString version;         // filled by load(); empty when new
 
-    bool isNew() const { return number.trimmed().isEmpty(); }
     double total() const;    // 金额合计 over the lines with a 品名
-};
-
-struct SundryReceiptListRow {
-    QString number;
-    QString site;
-    QString supplier;
-    QDate date;
-    QString sourceNumber;
-    QString paidFlag;
-    QString buyer;
-    QString maker;
-    QString remark;
-    QString planNumber;
-    QString paymentWay;
-    QString bank;
-    QString bankAccount;
-    QString contractNumber;
-    QVariant settledFlag;    // 结算标志 as stored (NULL shows empty)
 };
 
 class SundryReceiptStore {
@@ -108,8 +74,6 @@ public:
 
     common::SaveOutcome save(const SundryReceipt& receipt, const common::Answers& answers = {});
     std::optional<SundryReceipt> load(const QString& number);
-    // The receipts of the user's sites, in date and number order.
-    std::vector<SundryReceiptListRow> list();
     ReceiptRights rightsFor(const SundryReceipt& receipt) const;
     common::WriteOutcome remove(const QString& number, const QString& version);
 

@@ -4,6 +4,7 @@
 #include "common/read_or.h"
 #include "common/session.h"
 #include "materials/bulk_receipt_reports.h"
+#include "materials/receipt_window.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/grid_helper.h"
@@ -115,8 +116,15 @@ QWidget* SundryReceiptWindow::buildEntryPanel()
 
     batchButton_ = common::makeButton(QStringLiteral("CmdPl"), QStringLiteral("批量选取"));
     QPushButton* deleteRow = common::makeButton(QStringLiteral("CmbDeleteRow"), QStringLiteral("删除行"));
-    connect(header_.button(QStringLiteral("site")), &QPushButton::clicked, this, &SundryReceiptWindow::pickSite);
-    connect(header_.button(QStringLiteral("supplier")), &QPushButton::clicked, this, &SundryReceiptWindow::pickSupplier);
+    sources_ = std::make_unique<ReceiptHeaderSources>(
+        prompter(), header_, *batchButton_,
+        ReceiptSourceReads{[this](const QString& site) { return store_.siteReceiptFlow(site); },
+                           [this](const QString& site) { return store_.planNumbers(site); },
+                           [this](const QString& supplier) { return store_.openContracts(supplier); }},
+        ReceiptSourceMessages{kChooseSite, kNoPlans});
+    connect(header_.button(QStringLiteral("site")), &QPushButton::clicked, this, [this] { pickSite(); });
+    connect(header_.button(QStringLiteral("supplier")), &QPushButton::clicked, this,
+            [this] { sources_->pickSupplier(links_.pickSupplier, *this); });
     connect(batchButton_, &QPushButton::clicked, this, &SundryReceiptWindow::pickMaterials);
     connect(plan_, &QComboBox::textActivated, this, [this] { planChosen(); });
     connect(contract_, &QComboBox::textActivated, this, [this] { contractChosen(); });
@@ -172,8 +180,8 @@ bool SundryReceiptWindow::eventFilter(QObject* watched, QEvent* event)
             prompter().tell(kChooseSite);
             pickSite();
         } else if (focusOut && watched == contract_) {
-            contractLeft();
-        } else if (focusOut && watched == plan_ && siteFlow_ == kPlanFlow && !noSite
+            sources_->contractLeft(*lines_);
+        } else if (focusOut && watched == plan_ && sources_->siteFlow() == kPlanFlow && !noSite
                    && plan_->currentText().trimmed().isEmpty()) {
             // The plan is what a plan-flow receipt is made from.
             prompter().tell(kChoosePlan);
@@ -212,7 +220,7 @@ void SundryReceiptWindow::fillNewHeader()
 void SundryReceiptWindow::startDocument()
 {
     fillNewHeader();
-    showPlanField(true);
+    sources_->showPlanField(true);
     pickSite();
 }
 
@@ -221,28 +229,16 @@ void SundryReceiptWindow::finishEditing()
     grid_->closeEditor();
 }
 
-// Until the document finder takes over, 查找 lists the receipts of the
-// user's sites.
 void SundryReceiptWindow::findDocuments()
 {
-    if (links_.findReceipts) {
-        links_.findReceipts(*this);
+    if (!links_.findReceipts) {
+        prompter().tell(app::WindowRegistry::kNotAvailable);
         return;
     }
-    if (!common::tryDb([&] { showFoundReceipts(store_.list()); }))
-        prompter().tell(common::kReadFailed);
-}
-
-void SundryReceiptWindow::showFoundReceipts(const std::vector<SundryReceiptListRow>& rows)
-{
-    total_->setText(QStringLiteral("0"));
-    std::vector<QStringList> cells;
-    for (const SundryReceiptListRow& row : rows)
-        cells.push_back({QString::number(cells.size() + 1), row.number, row.site, row.supplier,
-                         row.date.toString(Qt::ISODate), row.sourceNumber, row.paidFlag, row.buyer, row.maker, row.remark,
-                         row.planNumber, row.paymentWay, row.bank, row.bankAccount, row.contractNumber,
-                         common::fieldText(row.settledFlag)});
-    showFound(cells);
+    links_.findReceipts(*this, {names::finder::kSundryReceipts, [this](const std::vector<QStringList>& rows) {
+                                    total_->setText(QStringLiteral("0"));
+                                    showFound(rows);
+                                }});
 }
 
 std::optional<common::ShownDocument> SundryReceiptWindow::loadDocument(const QString& number)
@@ -254,8 +250,8 @@ std::optional<common::ShownDocument> SundryReceiptWindow::loadDocument(const QSt
     }
     header_.fill(*receipt);
     payment_->setPayment({receipt->paidFlag, receipt->paymentWay, receipt->bank, receipt->bankAccount});
-    siteFlow_ = common::readOr([&] { return store_.siteReceiptFlow(receipt->site); }, QString());
-    showPlanField(!receipt->planNumber.isEmpty());
+    sources_->readSiteFlow(receipt->site);
+    sources_->showPlanField(!receipt->planNumber.isEmpty());
     for (int i = 0; i < int(receipt->lines.size()); ++i)
         writeLine(i, receipt->lines[size_t(i)]);
     common::StripeGridRows(lines_);
@@ -366,9 +362,9 @@ QStringList SundryReceiptWindow::lineList(int row, int column)
     const QString contract = contract_->currentText().trimmed();
     switch (column) {
     case kColName:
-        return store_.lineNames(siteFlow_, plan, contract, grid_->text(row, kColSubclass).trimmed());
+        return store_.lineNames(sources_->siteFlow(), plan, contract, grid_->text(row, kColSubclass).trimmed());
     case kColSpec:
-        return store_.lineSpecs(siteFlow_, plan, contract, grid_->text(row, kColName).trimmed());
+        return store_.lineSpecs(sources_->siteFlow(), plan, contract, grid_->text(row, kColName).trimmed());
     case kColSubclass:
         return store_.lineSubclasses();
     case kColStore:
@@ -406,51 +402,12 @@ void SundryReceiptWindow::showTotal()
 
 // ------------------------------------------------------------ header and sources
 
-void SundryReceiptWindow::showPlanField(bool shown)
-{
-    plan_->setVisible(shown);
-    header_.captionLabel(QStringLiteral("planNumber"))->setVisible(shown);
-}
+
+
 
 void SundryReceiptWindow::pickSite()
 {
-    if (!links_.pickSite) {
-        prompter().tell(app::WindowRegistry::kNotAvailable);
-        return;
-    }
-    links_.pickSite(*this);
-    const QString site = header_.text(QStringLiteral("site"));
-    if (site.isEmpty()) {
-        prompter().tell(kChooseSite);
-        return;
-    }
-    const bool read = common::tryDb([&] {
-        siteFlow_ = store_.siteReceiptFlow(site);
-        showPlanField(siteFlow_ == kPlanFlow);
-        batchButton_->setVisible(siteFlow_ != kPlanFlow);
-        if (siteFlow_ != kPlanFlow)
-            return;
-        const QStringList plans = store_.planNumbers(site);
-        common::replaceItems(plan_, plans);
-        if (plans.isEmpty()) {
-            prompter().inform(QString(), kNoPlans, platform::MessageIcon::Information);
-            header_.button(QStringLiteral("site"))->setFocus(Qt::OtherFocusReason);
-        }
-    });
-    if (!read)
-        prompter().tell(common::kReadFailed);
-}
-
-void SundryReceiptWindow::pickSupplier()
-{
-    if (!links_.pickSupplier) {
-        prompter().tell(app::WindowRegistry::kNotAvailable);
-        return;
-    }
-    header_.setText(QStringLiteral("supplier"), links_.pickSupplier(*this).value_or(QString()));
-    const QString name = header_.text(QStringLiteral("supplier"));
-    if (!name.isEmpty())
-        common::replaceItems(contract_, common::readOr([&] { return store_.openContracts(name); }, QStringList()));
+    sources_->pickSite(links_.pickSite, *this);
 }
 
 void SundryReceiptWindow::pickMaterials()
@@ -520,13 +477,6 @@ void SundryReceiptWindow::contractChosen()
     });
 }
 
-void SundryReceiptWindow::contractLeft()
-{
-    const bool noContract = contract_->currentText().trimmed().isEmpty();
-    batchButton_->setVisible(noContract && plan_->isHidden());
-    if (noContract)
-        lines_->setEnabled(true);
-}
 
 // ------------------------------------------------------------ receipt
 

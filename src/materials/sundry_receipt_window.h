@@ -1,12 +1,14 @@
 #pragma once
 
 #include "common/names.h"
+#include "dialogs/document_finder_dialog.h"
 #include "ui/document_frame.h"
 #include "ui/header_fields.h"
 #include "ui/printing.h"
 #include "materials/sundry_receipt_store.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,14 +32,15 @@ class Prompter;
 
 namespace materials {
 
+class ReceiptHeaderSources;
+
 // The dialogs the window opens; an empty function means the dialog is not in
-// this program yet and the window says so (the finder: the window lists the
-// receipts of the user's sites itself).
+// this program yet and the window says so.
 struct SundryReceiptLinks {
     std::function<void(QWidget& window)> pickSite;   // writes the ticked site into Cmb0
     std::function<std::optional<QString>(QWidget& window)> pickSupplier;
     std::function<std::optional<std::pair<QString, QString>>(QWidget& window)> pickBankAccount;
-    std::function<void(QWidget& window)> findReceipts;   // fills the list through showFoundReceipts()
+    dialogs::DocumentFinder findReceipts;   // 原材料单据查询: the receipts found into the list
     // 批量选取New over the sundry stock rows: ticked rows into the free lines.
     std::function<void(QWidget& window, common::LineSink& lines)> pickMaterials;
 };
@@ -74,8 +77,6 @@ public:
     static constexpr int kLineRows = 100;
 
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
-    // The finder's hand-back: the receipts found, shown in the list panel.
-    void showFoundReceipts(const std::vector<SundryReceiptListRow>& rows);
     // A double-click on a row of the list (0 is the first receipt).
     void openListedReceipt(int row) { openListed(row); }
     // A click on a line cell: the editor over the cell.
@@ -105,14 +106,11 @@ private:
     std::vector<SundryReceiptLine> linesOnScreen() const;
     void writeLine(int row, const SundryReceiptLine& line, bool withStore = true);
     void writeLines(const std::vector<SundryReceiptLine>& lines, bool withStore);
-    void showPlanField(bool shown);
 
     void pickSite();
-    void pickSupplier();
     void pickMaterials();
     void planChosen();
     void contractChosen();
-    void contractLeft();
 
     common::LineGridSetup lineGridSetup();
     QStringList lineList(int row, int column);
@@ -135,7 +133,7 @@ private:
     QPushButton* batchButton_ = nullptr;
     common::LineGrid* grid_ = nullptr;
     QTableWidget* lines_ = nullptr;
-    QString siteFlow_;
+    std::unique_ptr<ReceiptHeaderSources> sources_;
 };
 
 } // namespace materials

@@ -125,7 +125,6 @@ private Q_SLOTS:
         QCOMPARE(stored->picker, QStringLiteral("王五"));
         QCOMPARE(stored->maker, kMaker);
         QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT 编号) FROM 材料出库表")).toInt(), 1);
-        QCOMPARE(store.list().size(), size_t(1));
         QCOMPARE(saved(store, issue({steel(1, 10)})).right(3), QStringLiteral("002"));
     }
 

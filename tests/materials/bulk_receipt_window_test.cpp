@@ -1,5 +1,5 @@
 #include "common/session.h"
-#include "dialogs/document_finder_dialog.h"
+#include "finder_answers.h"
 #include "ui/window_registry.h"
 #include "masterdata/stock_query_window.h"
 #include "materials/bulk_receipt_window.h"
@@ -49,30 +49,6 @@ materials::BulkReceiptLinks pickers()
     links.pickSite = [](QWidget& window) { window.findChild<QComboBox*>("Cmb0")->setEditText("一号工地"); };
     links.pickSupplier = [](QWidget&) { return std::optional<QString>("宏达建材"); };
     return links;
-}
-
-// The real finder over the register, on the test's database.
-dialogs::DocumentFinder finderOver(platform::Db& db, common::Session& session, platform::Prompter& prompter)
-{
-    return [&db, &session, &prompter](QWidget& window, const dialogs::FinderTarget& target) {
-        app::WindowContext context{session, db, prompter, &window};
-        dialogs::DocumentFinderDialog::find(context, target, nullptr);
-    };
-}
-
-// Answers the finder: types the dates by keys, then 确定 (a bad date keeps
-// it open: then 退出).
-std::function<int(QDialog&)> searchBetween(const QString& start, const QString& end)
-{
-    return [start, end](QDialog& finder) {
-        finder.show();
-        QTest::keyClicks(finder.findChild<QLineEdit*>("Txt1"), start);
-        QTest::keyClicks(finder.findChild<QLineEdit*>("Txt2"), end);
-        QTest::mouseClick(finder.findChild<QPushButton*>("Cmd0"), Qt::LeftButton);
-        if (finder.isVisible())
-            QTest::mouseClick(finder.findChild<QPushButton*>("Cmd2"), Qt::LeftButton);
-        return finder.result();
-    };
 }
 
 void press(QWidget& window, const char* caption)

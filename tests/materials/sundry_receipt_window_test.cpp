@@ -1,4 +1,6 @@
+#include "common/names.h"
 #include "common/session.h"
+#include "finder_answers.h"
 #include "materials/sundry_receipt_window.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -121,9 +123,11 @@ private Q_SLOTS:
     {
         TestDb t;
         addFixture(t.db());
-        const common::Session session = clerk();
+        common::Session session = clerk();
         ScriptedPrompter prompter;
-        SundryReceiptWindow window(t.db(), prompter, session, pickers());
+        materials::SundryReceiptLinks links = pickers();
+        links.findReceipts = finderOver(t.db(), session, prompter);
+        SundryReceiptWindow window(t.db(), prompter, session, links);
         window.show();
         auto* lines = window.findChild<QTableWidget*>("MSH");
         startFreeReceipt(window);
@@ -154,7 +158,10 @@ private Q_SLOTS:
         QVERIFY(cell(lines, 0, W::kColName).isEmpty());
         QCOMPARE(t->scalar("SELECT 数量 FROM 材料规格表 WHERE 编号 = 2").toDouble(), 2.0);
 
+        const QString today = t->serverToday().toString("yyyy-M-d");
+        prompter.expectDialog(names::window::kDocumentFinder, searchBetween(today, today));
         press(window, "查找");
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
         auto* list = window.findChild<QTableWidget*>("MSF");
         QCOMPARE(list->rowCount(), 1);
         QCOMPARE(cell(list, 0, 3), QString("甲建材商行"));
