@@ -2,6 +2,7 @@
 
 #include "dialogs/material_picker_dialog.h"
 #include "dialogs/pick_list_dialog.h"
+#include "dialogs/return_search_dialog.h"
 
 #include <QString>
 #include <functional>
@@ -42,5 +43,10 @@ bankAccountPicker(const app::WindowContext& context, const app::WindowRegistry& 
 // 增加 opens the catalogue through the registry.
 using MaterialPicker = std::function<void(QWidget& window, const MaterialPickRequest& request)>;
 MaterialPicker materialPicker(const app::WindowContext& context, const app::WindowRegistry& registry);
+
+// 租赁材料查询 for a caller code over the window that asks; each search
+// replaces the lines of the sink.
+using ReturnSearch = std::function<void(QWidget& window, ReturnSearchSink& sink)>;
+ReturnSearch returnSearch(const app::WindowContext& context, int callerCode);
 
 } // namespace dialogs

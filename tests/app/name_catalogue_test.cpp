@@ -7,6 +7,7 @@
 #include "dialogs/pick_list_table.h"
 #include "dialogs/material_pick_table.h"
 #include "dialogs/query_conditions_store.h"
+#include "dialogs/return_search_table.h"
 #include "review/reopen_handlers.h"
 #include "review/review_kinds.h"
 #include "review/review_queues.h"
@@ -67,6 +68,14 @@ References materialPickerWindows()
     return out;
 }
 
+References returnSearchWindows()
+{
+    References out;
+    for (const dialogs::ReturnSearchCaller& caller : dialogs::returnSearchCallers())
+        out.push_back({QStringLiteral("code %1").arg(caller.code), caller.window});
+    return out;
+}
+
 References queryConditionWindows()
 {
     References out;
@@ -119,6 +128,7 @@ const std::map<QString, std::function<References()>>& windowTables()
         {QStringLiteral("pick list"), pickListWindows},
         {QStringLiteral("material pickers"), materialPickerWindows},
         {QStringLiteral("query conditions"), queryConditionWindows},
+        {QStringLiteral("return search"), returnSearchWindows},
         {QStringLiteral("review queues"), reviewQueueWindows},
         {QStringLiteral("reopened documents"), reopenWindows},
         {QStringLiteral("main window commands"), mainCommandWindows},
