@@ -121,8 +121,17 @@ int tickFirstRow(QDialog& dialog)
     return QDialog::Accepted;
 }
 
+// The window takes the focus back from a dialog that was over it.
+void activate(QWidget& window)
+{
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        qWarning("window not active");
+}
+
 void type(QWidget& window, const char* name, const QString& text)
 {
+    activate(window);
     auto* box = child<QComboBox>(window, name);
     box->lineEdit()->selectAll();
     typeCommitted(box->lineEdit(), text);
@@ -130,6 +139,7 @@ void type(QWidget& window, const char* name, const QString& text)
 
 void typeText(QWidget& window, const char* name, const QString& text)
 {
+    activate(window);
     auto* box = child<QLineEdit>(window, name);
     box->setFocus();
     box->selectAll();
@@ -242,6 +252,7 @@ void BulkReturnWindowTest::enterSaveFindChangeDelete()
     // The specifications listed are those of the line's own store.
     type(window, "Cmb2", "水泥");
     auto* specs = child<QComboBox>(window, "Cmb3");
+    activate(window);
     specs->setFocus();
     QCoreApplication::processEvents();
     QCOMPARE(specs->count(), 1);
@@ -303,6 +314,7 @@ void BulkReturnWindowTest::panelRefusesNamingTheField()
     R& window = *p.window;
     p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
     clickTool(window, "添加");
+    activate(window);
     p.prompter.expectInform(QStringLiteral("总量不能为空"));
     click(window, "Cmd3");
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
