@@ -181,7 +181,7 @@ void ReturnSearchDialog::clearFields()
 void ReturnSearchDialog::chooseDate(QLineEdit* box)
 {
     common::DateDialog calendar(db_.serverToday(), this);
-    calendar.exec();
+    prompter_.runDialog(calendar);
     calendar.catchDate(*box);
 }
 

@@ -46,6 +46,8 @@ common::DocumentDeclaration declaration()
     d.size = {1100, 720};
     d.toolbar = common::standardToolbar({C::Find, C::Add, C::Delete, C::Save, C::Print, C::Reset, C::Calculator, C::Exit});
     d.printOffer = R::kAskPrint;
+    // Found lines are changed or deleted, not added to.
+    d.states.shown = {C::Find, C::Delete, C::Save, C::Print};
     return d;
 }
 
@@ -236,7 +238,9 @@ void BulkReturnRegister::fillList(QObject* field)
         common::tryDb([&] { common::replaceItems(list, read()); });
         list->setEditText(typed);
     };
-    if (field == cmb_[1]) {
+    if (field == cmb_[0]) {
+        fill(cmb_[0], [&] { return store_.sites(); });
+    } else if (field == cmb_[1]) {
         if (site.isEmpty()) {
             prompter().tell(kChooseSite);
             return;
@@ -344,6 +348,8 @@ void BulkReturnRegister::cancelLine()
     txt_[3]->clear();
     for (QComboBox* list : cmb_)
         list->setEditText(QString());
+    // The site may then be typed or taken from its list as well.
+    cmb_[0]->setEnabled(true);
     cmb_[1]->setEnabled(true);
     clear_->setEnabled(false);
     confirm_->setEnabled(false);
@@ -456,6 +462,7 @@ void BulkReturnRegister::clearDocument()
     for (QPushButton* b : {clear_, confirm_, cancel_})
         b->setEnabled(false);
     clear_->hide();
+    cmb_[0]->setEnabled(false);
 }
 
 void BulkReturnRegister::startDocument()
