@@ -65,6 +65,32 @@ Rows FlatDocuments::storedRows(const QString& number)
                      {number.trimmed()});
 }
 
+std::map<QString, QString> FlatDocuments::versionsOf(const QStringList& numbers)
+{
+    std::map<QString, QString> versions;
+    QStringList distinct;
+    for (const QString& number : numbers)
+        if (!number.trimmed().isEmpty() && !distinct.contains(number.trimmed()))
+            distinct << number.trimmed();
+    if (distinct.isEmpty())
+        return versions;
+    QVariantList params;
+    for (const QString& number : distinct)
+        params << number;
+    const Rows rows = db_.query(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3) ORDER BY 行ID")
+                                    .arg(Db::checkedIdentifier(table_.table), Db::checkedIdentifier(table_.numberColumn),
+                                         QStringList(int(distinct.size()), QStringLiteral("?")).join(u',')),
+                                params);
+    // Each document's rows in 行ID order, as storedRows() reads them.
+    std::map<QString, std::vector<QVariantList>> byNumber;
+    const int numberAt = rows.columnIndex(table_.numberColumn);
+    for (int r = 0; r < rows.size(); ++r)
+        byNumber[platform::textOf(rows.at(r, numberAt)).trimmed()].push_back(rows.row(r));
+    for (auto& [number, documentRows] : byNumber)
+        versions[number] = documentVersion(Rows(rows.columns(), std::move(documentRows)));
+    return versions;
+}
+
 StoredDocument FlatDocuments::open(const QString& numberText, const QString& shownVersion,
                                    const BeforeChange& beforeChange, Purpose purpose)
 {
@@ -87,9 +113,11 @@ StoredDocument FlatDocuments::open(const QString& numberText, const QString& sho
     if (stored.rows.isEmpty() || documentVersion(stored.rows) != shownVersion)
         throw Refused(kStaleDocument);
     // The stored maker decides, not the one on screen.
-    stored.maker = platform::textOf(stored.rows.value(0, table_.makerColumn)).trimmed();
-    if (stored.maker != session_.personName && !session_.isSuperuser())
-        throw Refused(table_.notMaker);
+    if (!table_.makerColumn.isEmpty()) {
+        stored.maker = platform::textOf(stored.rows.value(0, table_.makerColumn)).trimmed();
+        if (stored.maker != session_.personName && !session_.isSuperuser())
+            throw Refused(table_.notMaker);
+    }
     if (beforeChange)
         beforeChange(db_, stored.number);
     db_.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")

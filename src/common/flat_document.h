@@ -41,7 +41,9 @@
 #include "platform/db/db.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <map>
 
 namespace common {
 
@@ -54,6 +56,8 @@ struct FlatDocumentTable {
     QString numbersUsedUp;         // refusal when the day's serials are gone
     QString notMaker;              // refusal for a user neither maker nor superuser
     QString numberColumn = QStringLiteral("编号");
+    // Empty for a table without a maker (returns): any user of the site may
+    // change its documents.
     QString makerColumn = QStringLiteral("制单人");
 };
 
@@ -84,6 +88,9 @@ public:
     platform::Rows storedRows(const QString& number);
     // The version a window keeps with the document it shows.
     QString versionOf(const QString& number) { return documentVersion(storedRows(number)); }
+    // The versions of many documents in one read (a window that shows the
+    // lines of several documents at once); a number not stored is left out.
+    std::map<QString, QString> versionsOf(const QStringList& numbers);
 
     // The steps before the caller writes (see the top of this file). Inside
     // the caller's open transaction. A delete needs a number.

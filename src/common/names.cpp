@@ -11,7 +11,7 @@ const QStringList& all()
         kQueryPanel, kDate, kSymbols, kPaperChoice, kStaffList, kImport, kUserManagement, kOperationPasswords,
         kOperationPasswordPrompt, kStaffTrades, kNoticePublishing, kUnreadNotices, kMyMessages, kBackupRestore,
         kFileChooser, kSites, kSiteCompletion, kCatalogue, kStockQuery, kStocktake, kStoreCopy, kPickList,
-        kCheckList, kQueryConditions, kBatchPicker, kBatchPickerWithTree, kDocumentFinder, kReviewLevels,
+        kCheckList, kQueryConditions, kBatchPicker, kBatchPickerWithTree, kDocumentFinder, kReturnSearch, kReviewLevels,
         kReviewCentre, kBulkReceipts, kBulkReceiptReview, kBulkReceiptDetailReport,
         kBulkReceiptStatisticsReport, kBulkIssues, kBulkIssueDetailReport, kBulkIssueStatisticsReport,
         kBulkReturns, kBulkReturnDetailReport, kBulkReturnStatisticsReport, kSundryReceipts,

@@ -60,6 +60,7 @@ inline const QString kQueryConditions = QStringLiteral("工资表查询");
 inline const QString kBatchPicker = QStringLiteral("批量选取");
 inline const QString kBatchPickerWithTree = QStringLiteral("批量选取New");
 inline const QString kDocumentFinder = QStringLiteral("原材料单据查询");
+inline const QString kReturnSearch = QStringLiteral("租赁材料查询");
 
 // Review levels and the review centre.
 inline const QString kReviewLevels = QStringLiteral("FrmShJb");
@@ -395,6 +396,15 @@ inline constexpr int kWageSettlements = 9;
 inline constexpr int kTeamAttendance = 10;
 inline constexpr int kBatchWageSheets = 11;
 } // namespace query_conditions
+
+// The caller codes of the return and loan search 租赁材料查询, one per
+// calling window.
+namespace return_search {
+inline constexpr int kBulkReturns = 6;
+inline constexpr int kSundryReturns = 7;
+inline constexpr int kBorrowing = 8;
+inline constexpr int kBorrowingReturns = 9;
+} // namespace return_search
 
 // The caller codes of the material batch pickers 批量选取 and 批量选取New.
 namespace batch_picker {

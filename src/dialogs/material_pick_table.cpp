@@ -98,7 +98,7 @@ std::vector<MaterialHandBack> buildTable()
     t.push_back(nameOnly(names::batch_picker::kBulkDirectDeliveryStatisticsReport, names::window::kBulkDirectDeliveryStatisticsReport, kLater));
 
     // Returns, stock query, catalogue, site summary and transfer query.
-    t.push_back(fields(names::batch_picker::kBulkReturnEntry, kTree, names::window::kBulkReturns, kLater, kReceiptList,
+    t.push_back(fields(names::batch_picker::kBulkReturnEntry, kTree, names::window::kBulkReturns, kBuilt, kReceiptList,
                        {w(1, "Txt5"), w(2, "Cmb2"), w(3, "Cmb3"), w(4, "Cmb6"), w(5, "Txt6")}));
     t.push_back(fields(names::batch_picker::kSundryReturnEntry, kTree, names::window::kSundryReturns, kLater, kReceiptList,
                        {w(1, "Txt6"), w(2, "Cmb0"), w(3, "Cmb1"), w(4, "Cmb6"), w(5, "Txt7")}));

@@ -81,4 +81,12 @@ DocumentFinder documentFinder(const app::WindowContext& context, const app::Wind
     };
 }
 
+ReturnSearch returnSearch(const app::WindowContext& context, int callerCode)
+{
+    return [context, callerCode](QWidget& window, ReturnSearchSink& sink) {
+        app::WindowContext here = over(context, window);
+        ReturnSearchDialog::pick(here, callerCode, sink);
+    };
+}
+
 } // namespace dialogs

@@ -3,6 +3,7 @@
 #include "dialogs/document_finder_dialog.h"
 #include "dialogs/material_picker_dialog.h"
 #include "dialogs/pick_list_dialog.h"
+#include "dialogs/return_search_dialog.h"
 
 #include <QString>
 #include <functional>
@@ -57,5 +58,10 @@ std::function<void(QWidget& window)> singleMaterialPicker(const app::WindowConte
 //     links.find = dialogs::documentFinder(context, registry);
 //     ... links_.find(*this, {names::finder::kBulkReceipts, [this](const auto& rows) { showFound(rows); }});
 DocumentFinder documentFinder(const app::WindowContext& context, const app::WindowRegistry& registry);
+
+// 租赁材料查询 for a caller code over the window that asks; each search
+// replaces the lines of the sink.
+using ReturnSearch = std::function<void(QWidget& window, ReturnSearchSink& sink)>;
+ReturnSearch returnSearch(const app::WindowContext& context, int callerCode);
 
 } // namespace dialogs

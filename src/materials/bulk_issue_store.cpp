@@ -4,6 +4,7 @@
 #include "common/document_numbers.h"
 #include "common/rounding.h"
 #include "common/session.h"
+#include "common/site_people.h"
 #include "common/stock_posting.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
@@ -294,53 +295,19 @@ common::WriteOutcome BulkIssueStore::remove(const QString& number, const QString
 
 // ------------------------------------------------------------ header lists
 
-namespace {
-
-QVariant siteNumber(Db& db, const common::Session& session, const QString& site)
-{
-    const common::SqlFragment scope = session.siteScope();
-    QVariantList params{site.trimmed()};
-    params += scope.params;
-    return db.scalar(QStringLiteral("SELECT 工地编号 FROM 工地名称 WHERE 工地名称 = ? AND") + scope.sql +
-                         QStringLiteral(" ORDER BY 工地编号 DESC LIMIT 1"),
-                     params);
-}
-
-} // namespace
-
 QStringList BulkIssueStore::departments(const QString& site)
 {
-    const QVariant number = siteNumber(db_, session_, site);
-    QStringList result;
-    if (number.isValid())
-        result = db_.query(QStringLiteral("SELECT 承包商名称 FROM 承包商 WHERE 工地编号 = ? ORDER BY 承包商编号"), {number})
-                     .texts();
-    return result + db_.query(QStringLiteral("SELECT DISTINCT 名称 FROM 工种 ORDER BY 名称")).texts();
+    return common::siteDepartments(db_, session_, site);
 }
 
 QStringList BulkIssueStore::stages(const QString& site)
 {
-    return db_
-        .query(QStringLiteral("SELECT 进度标志 FROM 工程进度表 WHERE 工地编号 IN "
-                              "(SELECT 工地编号 FROM 工地名称 WHERE 工地名称 = ?) ORDER BY 进度标志"),
-               {site.trimmed()})
-        .texts();
+    return common::siteStages(db_, site);
 }
 
 QStringList BulkIssueStore::pickers(const QString& site, const QString& department)
 {
-    const QVariant number = siteNumber(db_, session_, site);
-    QStringList result;
-    if (number.isValid())
-        result = db_.query(QStringLiteral("SELECT p.提货人姓名 FROM 提货人 p JOIN 承包商 c ON c.工地编号 = p.工地编号 "
-                                          "AND c.承包商编号 = p.承包商编号 WHERE p.工地编号 = ? AND c.承包商名称 = ? "
-                                          "ORDER BY p.提货人编号"),
-                           {number, department.trimmed()})
-                     .texts();
-    return result + db_.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE (工种 = ? AND 工地名称 = ?) "
-                                             "OR 工地名称 = '' OR 工地名称 IS NULL ORDER BY 编号"),
-                              {department.trimmed(), site.trimmed()})
-                        .texts();
+    return common::departmentPeople(db_, session_, site, department);
 }
 
 // ------------------------------------------------------------ line lists

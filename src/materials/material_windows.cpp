@@ -8,6 +8,8 @@
 #include "materials/bulk_receipt_reports.h"
 #include "materials/bulk_receipt_review_window.h"
 #include "materials/bulk_receipt_window.h"
+#include "materials/bulk_return_reports.h"
+#include "materials/bulk_return_window.h"
 #include "materials/sundry_receipt_review_window.h"
 #include "materials/sundry_receipt_window.h"
 
@@ -79,6 +81,22 @@ SundryReceiptLinks sundryLinks(const app::WindowContext& context, const app::Win
     return links;
 }
 
+BulkReturnLinks returnLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    BulkReturnLinks links;
+    links.pickSite = dialogs::checkListPicker(context, names::check_list::kBulkReturnSite);
+    links.pickStore = dialogs::checkListPicker(context, names::check_list::kBulkReturnStore);
+    links.pickMaterial = [pick = dialogs::materialPicker(context, registry)](QWidget& window, const QString& store) {
+        dialogs::MaterialPickRequest request;
+        request.callerCode = names::batch_picker::kBulkReturnEntry;
+        request.classes = dialogs::MaterialClasses::Bulk;
+        request.onlyStore = store;
+        pick(window, request);
+    };
+    links.findReturns = dialogs::returnSearch(context, names::return_search::kBulkReturns);
+    return links;
+}
+
 } // namespace
 
 void registerMaterialWindows(app::WindowRegistry& registry)
@@ -108,7 +126,13 @@ void registerMaterialWindows(app::WindowRegistry& registry)
                                                     context.prompter, context.session, context.parent),
                            profile);
     });
+    registry.add(BulkReturnRegister::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+        return withProfile(new BulkReturnRegister(context.db, context.prompter, context.session,
+                                                  returnLinks(context, registry), context.parent),
+                           profile);
+    });
     registerBulkReceiptReportWindows(registry);
+    registerBulkReturnReportWindows(registry);
     registerBulkIssueReportWindows(registry);
 }
 

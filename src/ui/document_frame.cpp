@@ -286,11 +286,10 @@ void DocumentWindow::remove()
     }
     for (const QString& notice : outcome.notices)
         prompter_.tell(notice);
-    clearDocument();
     shownNumber_.clear();
     shownVersion_.clear();
     printNumber_.clear();   // the voucher of a deleted document is gone with it
-    applyState(DocumentState::Opened);
+    applyState(afterDelete(), rights_);
     markUnchanged();
 }
 
@@ -390,6 +389,15 @@ void DocumentWindow::walk(int step)
     }
     list_->setCurrentCell(target, 0);
     openListed(target);
+}
+
+void DocumentWindow::showDocument(const QString& number, const ShownDocument& shown)
+{
+    shownNumber_ = number;
+    shownVersion_ = shown.version;
+    printNumber_ = number;
+    applyState(DocumentState::Shown, shown.rights);
+    entry_->setEnabled(true);
 }
 
 void DocumentWindow::forgetShownDocument()

@@ -163,6 +163,11 @@ protected:
     // The document on screen becomes a new one (its source changed); the
     // toolbar stays.
     void forgetShownDocument();
+    // A window whose search loads straight into its entry panel (a line
+    // entry window) shows a saved document without the list: the number and
+    // version 删除 and 保存 act on (the number may be empty when nothing
+    // single is shown yet), and the shown state with its rights.
+    void showDocument(const QString& number, const ShownDocument& shown);
     // Takes the document on screen as unchanged (after the window filled it).
     void markUnchanged();
 
@@ -189,6 +194,13 @@ protected:
     virtual void focusProblem(const Refusal& refusal) = 0;
     // Closes floating editors before any command.
     virtual void finishEditing() {}
+    // After a delete went through: what stays on screen and the state the
+    // toolbar takes. The default empties the document.
+    virtual DocumentState afterDelete()
+    {
+        clearDocument();
+        return DocumentState::Opened;
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

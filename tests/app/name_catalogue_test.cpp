@@ -8,6 +8,7 @@
 #include "dialogs/pick_list_table.h"
 #include "dialogs/material_pick_table.h"
 #include "dialogs/query_conditions_store.h"
+#include "dialogs/return_search_table.h"
 #include "review/reopen_handlers.h"
 #include "review/review_kinds.h"
 #include "review/review_queues.h"
@@ -76,6 +77,14 @@ References materialPickerWindows()
     return out;
 }
 
+References returnSearchWindows()
+{
+    References out;
+    for (const dialogs::ReturnSearchCaller& caller : dialogs::returnSearchCallers())
+        out.push_back({QStringLiteral("code %1").arg(caller.code), caller.window});
+    return out;
+}
+
 References queryConditionWindows()
 {
     References out;
@@ -129,6 +138,7 @@ const std::map<QString, std::function<References()>>& windowTables()
         {QStringLiteral("material pickers"), materialPickerWindows},
         {QStringLiteral("document finder"), finderWindows},
         {QStringLiteral("query conditions"), queryConditionWindows},
+        {QStringLiteral("return search"), returnSearchWindows},
         {QStringLiteral("review queues"), reviewQueueWindows},
         {QStringLiteral("reopened documents"), reopenWindows},
         {QStringLiteral("main window commands"), mainCommandWindows},

@@ -1,0 +1,114 @@
+#include "dialogs/return_search_store.h"
+
+#include "common/number_format.h"
+#include "common/session.h"
+#include "common/site_people.h"
+#include "platform/db/db.h"
+
+namespace dialogs {
+
+using platform::Db;
+
+namespace {
+
+// A typed date: yyyy-MM-dd (or with / or . between its parts).
+std::optional<QDate> dateOf(const QString& text)
+{
+    for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d"}) {
+        const QDate day = QDate::fromString(text.trimmed(), QString::fromLatin1(format));
+        if (day.isValid())
+            return day;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ReturnSearchResult ReturnSearchStore::search(const ReturnSearchConditions& c)
+{
+    ReturnSearchResult result;
+    QStringList where;
+    QVariantList params;
+    const auto equal = [&](const QString& column, const QString& value) {
+        if (value.trimmed().isEmpty())
+            return;
+        where << Db::checkedIdentifier(column) + QStringLiteral(" = ?");
+        params << value.trimmed();
+    };
+    equal(QStringLiteral("编号"), c.number);
+    equal(QStringLiteral("工地名称"), c.site);
+    // The site chosen or not, the user's sites bound the search.
+    const common::SqlFragment scope = session_.siteScope();
+    where << scope.sql.trimmed();
+    params += scope.params;
+    if (!caller_.departmentLocked)
+        equal(QStringLiteral("承包商名称"), c.department);
+    equal(QStringLiteral("品名"), c.name);
+    for (const auto& [text, op, caption, field] :
+         {std::tuple{c.from, ">=", "开始日期", "from"}, std::tuple{c.to, "<", "结束日期", "to"}}) {
+        if (text.trimmed().isEmpty())
+            continue;
+        const std::optional<QDate> day = dateOf(text);
+        if (!day) {
+            result.refusal = common::Refusal{QStringLiteral("%1格式输入不正确，正确格式应为( ####-##-##)。").arg(QString::fromUtf8(caption)),
+                                             QString::fromUtf8(field)};
+            return result;
+        }
+        // The end day counts whole: before the next day.
+        where << QStringLiteral("日期 %1 ?").arg(QString::fromLatin1(op));
+        params << (QString::fromLatin1(op) == QStringLiteral("<") ? day->addDays(1) : *day);
+    }
+    equal(caller_.personColumn, c.person);
+    if (!caller_.fixedCondition.isEmpty())
+        where.prepend(caller_.fixedCondition);
+
+    QStringList columns;
+    for (const QString& column : caller_.columns)
+        columns << Db::checkedIdentifier(column);
+    const bool remainder = !caller_.remainderColumn.isEmpty();
+    if (remainder)
+        columns << Db::checkedIdentifier(caller_.lessColumn);
+    const platform::Rows rows =
+        db_.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY 日期, 行ID")
+                      .arg(columns.join(u','), Db::checkedIdentifier(caller_.table), where.join(QStringLiteral(" AND "))),
+                  params);
+    const int remainderAt = int(caller_.columns.indexOf(caller_.remainderColumn));
+    for (int r = 0; r < rows.size(); ++r) {
+        QStringList cells{QString::number(r + 1)};
+        for (int i = 0; i < caller_.columns.size(); ++i)
+            cells << (remainder && i == remainderAt
+                          ? common::plainNumber(rows.at(r, i).toDouble() - rows.at(r, int(caller_.columns.size())).toDouble())
+                          : common::fieldText(rows.at(r, i)));
+        result.rows.push_back(cells);
+    }
+    return result;
+}
+
+QStringList ReturnSearchStore::sites()
+{
+    const common::SqlFragment scope = session_.siteScope();
+    return db_.query(QStringLiteral("SELECT 工地名称 FROM 工地名称 WHERE") + scope.sql + QStringLiteral(" ORDER BY 工地编号"),
+                     scope.params)
+        .texts();
+}
+
+QStringList ReturnSearchStore::departments(const QString& site)
+{
+    return common::siteDepartments(db_, session_, site);
+}
+
+QStringList ReturnSearchStore::materialNames()
+{
+    return db_.query(QStringLiteral("SELECT DISTINCT 品名 FROM 材料品名表 WHERE 类别 = ? ORDER BY 品名"),
+                     {caller_.materialClass})
+        .texts();
+}
+
+QStringList ReturnSearchStore::people(const QString& site, const QString& department)
+{
+    if (site.trimmed().isEmpty() || department.trimmed().isEmpty())
+        return {};
+    return common::departmentPeople(db_, session_, site, department);
+}
+
+} // namespace dialogs

@@ -1,0 +1,57 @@
+#pragma once
+
+// What 租赁材料查询 reads: its lists and the lines its search finds, for
+// the caller code's row of return_search_table.h. Every condition is a bound
+// value; the search never leaves the user's sites.
+
+#include "common/outcome.h"
+#include "dialogs/return_search_table.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace common { class Session; }
+namespace platform { class Db; }
+
+namespace dialogs {
+
+// The dialog's fields as typed; blanks count as empty.
+struct ReturnSearchConditions {
+    QString number;       // Txt0 单据编号
+    QString site;         // Cmb0
+    QString department;   // Cmb1
+    QString name;         // Cmb2
+    QString from;         // Txt1 开始日期
+    QString to;           // Txt2 结束日期, inclusive
+    QString person;       // Cmb3
+};
+
+struct ReturnSearchResult {
+    std::optional<common::Refusal> refusal;   // a date that is not one, naming its field
+    std::vector<QStringList> rows;            // cell 0 the row number, then the caller's columns
+};
+
+class ReturnSearchStore {
+public:
+    ReturnSearchStore(platform::Db& db, const common::Session& session, const ReturnSearchCaller& caller)
+        : db_(db), session_(session), caller_(caller)
+    {
+    }
+
+    ReturnSearchResult search(const ReturnSearchConditions& conditions);
+
+    QStringList sites();
+    QStringList departments(const QString& site);
+    QStringList materialNames();
+    QStringList people(const QString& site, const QString& department);
+
+private:
+    platform::Db& db_;
+    const common::Session& session_;
+    const ReturnSearchCaller& caller_;
+};
+
+} // namespace dialogs

@@ -1,0 +1,326 @@
+#include "common/names.h"
+#include "common/session.h"
+#include "dialogs/check_list_dialog.h"
+#include "dialogs/material_picker_dialog.h"
+#include "dialogs/return_search_dialog.h"
+#include "materials/bulk_return_window.h"
+#include "materials/material_windows.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/window_registry.h"
+#include "user_input.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <memory>
+
+using R = materials::BulkReturnRegister;
+
+namespace {
+
+// One site with a department, a stage and a picker; 一号库 holds 钢筋
+// (20 吨 worth 200) and 水泥 (5 吨 worth 1500), 二号库 砂.
+void addSiteAndStock(platform::Db& db)
+{
+    db.exec("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, '一号工地')");
+    db.exec("INSERT INTO 承包商(工地编号, 承包商编号, 承包商名称) VALUES (1, 1, '木工班')");
+    db.exec("INSERT INTO 工程进度表(工地编号, 进度编号, 进度标志) VALUES (1, 1, '基础')");
+    db.exec("INSERT INTO 提货人(工地编号, 承包商编号, 提货人编号, 提货人姓名) VALUES (1, 1, 1, '王五')");
+    db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')");
+    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) VALUES "
+            "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 20, 200, 10), "
+            "(2, '大材', '', '砂', '中砂', '方', 2, 30, 90, 3), "
+            "(3, '大材', '', '水泥', 'P42.5', '吨', 1, 5, 1500, 300)");
+    db.exec("INSERT INTO 材料品名表(编号, 类别, 品名, 类别2) VALUES (1, '大材', '钢筋', ''), (2, '大材', '水泥', '')");
+}
+
+common::Session storekeeper()
+{
+    common::Session session;
+    session.personId = "000001";
+    session.personName = "张三";
+    session.sites = {"一号工地"};
+    session.stores = {1, 2};
+    session.functionList = QString(200, u'1');
+    return session;
+}
+
+struct Program {
+    Program()
+    {
+        addSiteAndStock(t.db());
+        materials::registerMaterialWindows(registry);
+        window.reset(qobject_cast<R*>(registry.create(R::kName, context)));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not shown");
+    }
+
+    TestDb t;
+    common::Session session = storekeeper();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<R> window;
+};
+
+template <typename T>
+T* child(const QWidget& window, const char* name)
+{
+    T* found = window.findChild<T*>(QString::fromUtf8(name));
+    if (!found)
+        qWarning("no %s", name);
+    return found;
+}
+
+void clickTool(QWidget& window, const char* caption)
+{
+    auto* bar = child<QToolBar>(window, "Toolbar1");
+    QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QString::fromUtf8(caption))), Qt::LeftButton);
+}
+
+bool toolEnabled(QWidget& window, const char* caption)
+{
+    return child<QToolBar>(window, "Toolbar1")->findChild<QAction*>(QString::fromUtf8(caption))->isEnabled();
+}
+
+void click(const QWidget& window, const char* name)
+{
+    QTest::mouseClick(child<QPushButton>(window, name), Qt::LeftButton);
+    QCoreApplication::processEvents();
+}
+
+void clickCell(QTableWidget* grid, int row, int column)
+{
+    grid->scrollToItem(grid->item(row, column));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, column)).center());
+    QCoreApplication::processEvents();
+}
+
+void showDialog(QDialog& dialog)
+{
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        qWarning("%s not shown", qPrintable(dialog.objectName()));
+}
+
+int tickFirstRow(QDialog& dialog)
+{
+    showDialog(dialog);
+    clickTick(child<QTableView>(dialog, "List"), 0);
+    click(dialog, "Cmd0");
+    return QDialog::Accepted;
+}
+
+// The window takes the focus back from a dialog that was over it.
+void activate(QWidget& window)
+{
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        qWarning("window not active");
+}
+
+void type(QWidget& window, const char* name, const QString& text)
+{
+    activate(window);
+    auto* box = child<QComboBox>(window, name);
+    box->lineEdit()->selectAll();
+    typeCommitted(box->lineEdit(), text);
+}
+
+void typeText(QWidget& window, const char* name, const QString& text)
+{
+    activate(window);
+    auto* box = child<QLineEdit>(window, name);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+QString text(QWidget& window, const char* name)
+{
+    if (auto* box = window.findChild<QLineEdit*>(QString::fromUtf8(name)); box && !box->parent()->inherits("QComboBox"))
+        return box->text();
+    return child<QComboBox>(window, name)->currentText();
+}
+
+QString cell(const QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QString stockOf(platform::Db& db, int id)
+{
+    const platform::Rows rows = db.query("SELECT 数量, 金额, 单位平均价格 FROM 材料规格表 WHERE 编号 = ?", {id});
+    return QStringLiteral("%1/%2/%3").arg(rows.at(0, 0).toDouble()).arg(rows.at(0, 1).toDouble()).arg(rows.at(0, 2).toDouble());
+}
+
+// 租赁材料查询 as the user runs it: 重置 (every date), 确定, 退出.
+int searchEverything(QDialog& dialog)
+{
+    showDialog(dialog);
+    click(dialog, "cmd11");
+    click(dialog, "cmd10");
+    click(dialog, "cmd12");
+    return QDialog::Accepted;
+}
+
+} // namespace
+
+class BulkReturnWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void enterSaveFindChangeDelete();
+    void panelRefusesNamingTheField();
+};
+
+// Two lines typed in the panel become two grid lines numbered one after the
+// other; saved, each is a return of its own. Found again through the
+// search dialog, a line changed in the panel and saved moves stock by the
+// difference; deleted, it takes back what it stored.
+void BulkReturnWindowTest::enterSaveFindChangeDelete()
+{
+    Program p;
+    R& window = *p.window;
+    auto* grid = child<QTableWidget>(window, "MSH");
+    QVERIFY(toolEnabled(window, "查找") && toolEnabled(window, "添加") && !toolEnabled(window, "保存"));
+
+    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);   // the site, at 添加
+    clickTool(window, "添加");
+    const QString day = "DT" + p.t.db().serverToday().toString("yyMMdd");
+    QCOMPARE(text(window, "Cmb0"), QStringLiteral("一号工地"));
+    QCOMPARE(text(window, "Txt0"), day + "001");
+    QVERIFY(toolEnabled(window, "保存") && !toolEnabled(window, "查找"));
+
+    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);   // the store
+    click(window, "Cmbkf");
+    QCOMPARE(text(window, "Cmb7"), QStringLiteral("一号库"));
+    p.prompter.expectDialog(dialogs::MaterialPickerDialog::kTreeName, [](QDialog& picker) {
+        showDialog(picker);
+        auto* tree = child<QTreeWidget>(picker, "Tree");
+        const QList<QTreeWidgetItem*> stores = tree->findItems("一号库", Qt::MatchExactly | Qt::MatchRecursive);
+        if (!stores.isEmpty())
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(stores.first()).center());
+        auto* list = child<QTableView>(picker, "List");
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            for (int c = 0; c < list->model()->columnCount(); ++c)
+                if (list->model()->index(r, c).data().toString() == "钢筋") {
+                    clickTick(list, r);
+                    click(picker, "Cmd0");
+                }
+        click(picker, "Cmd1");
+        return int(QDialog::Rejected);
+    });
+    click(window, "CmdLoad");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+    QCOMPARE(text(window, "Cmb2"), QStringLiteral("钢筋"));
+    QCOMPARE(text(window, "Cmb3"), QStringLiteral("Φ12"));
+    QCOMPARE(text(window, "Cmb6"), QStringLiteral("吨"));
+    QCOMPARE(text(window, "Txt6"), QStringLiteral("10"));
+
+    type(window, "Cmb1", "木工班");
+    QVERIFY(child<QComboBox>(window, "Cmb1")->findText("木工班") >= 0);   // the site's departments
+    type(window, "Cmb4", "基础");
+    type(window, "Cmb5", "王五");
+    QVERIFY(child<QComboBox>(window, "Cmb5")->findText("王五") >= 0);
+    p.prompter.expectInform(R::kDigitsOnly);
+    typeText(window, "Txt3", "2x");
+    QCOMPARE(text(window, "Txt3"), QStringLiteral("2"));
+    QCOMPARE(text(window, "Txt7"), QStringLiteral("20"));
+
+    p.prompter.expectAsk(R::kAskContinue, true);
+    click(window, "Cmd3");
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(cell(grid, 0, R::kColRow), QStringLiteral("1"));
+    QCOMPARE(cell(grid, 0, R::kColNumber), day + "001");
+    QCOMPARE(cell(grid, 0, R::kColRemark), QStringLiteral("无"));
+    // The next line keeps the occasion and the store, numbered after the last.
+    QCOMPARE(text(window, "Txt0"), day + "002");
+    QCOMPARE(text(window, "Cmb2"), QString());
+    QCOMPARE(text(window, "Cmb1"), QStringLiteral("木工班"));
+
+    // The specifications listed are those of the line's own store.
+    type(window, "Cmb2", "水泥");
+    auto* specs = child<QComboBox>(window, "Cmb3");
+    activate(window);
+    specs->setFocus();
+    QCoreApplication::processEvents();
+    QCOMPARE(specs->count(), 1);
+    specs->setCurrentIndex(0);
+    Q_EMIT specs->activated(0);
+    QCOMPARE(text(window, "Cmb6"), QStringLiteral("吨"));
+    typeText(window, "Txt3", "3");
+    typeText(window, "Txt6", "310");
+    p.prompter.expectAsk(R::kAskContinue, false);
+    click(window, "Cmd3");
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(cell(grid, 1, R::kColRow), QStringLiteral("2"));
+    QCOMPARE(cell(grid, 1, R::kColNumber), day + "002");
+    QCOMPARE(cell(grid, 1, R::kColAmount), QStringLiteral("930"));
+
+    p.prompter.expectAsk(R::kAskPrint, false);
+    clickTool(window, "保存");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+    QCOMPARE(grid->rowCount(), 0);
+    QCOMPARE(p.t.db().query("SELECT 编号 FROM 材料退库表 ORDER BY 编号").texts(), QStringList({day + "001", day + "002"}));
+    QCOMPARE(stockOf(p.t.db(), 1), QStringLiteral("22/220/10"));
+    QCOMPARE(stockOf(p.t.db(), 3), QStringLiteral("8/2430/300"));   // the average stays
+
+    // 查找 through 租赁材料查询; a line clicked comes into the panel.
+    p.prompter.expectDialog(dialogs::ReturnSearchDialog::kName, searchEverything);
+    clickTool(window, "查找");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+    QCOMPARE(grid->rowCount(), 2);
+    clickCell(grid, 0, R::kColName);
+    QCOMPARE(text(window, "Txt0"), day + "001");
+    QCOMPARE(text(window, "Txt3"), QStringLiteral("2"));
+    QVERIFY(toolEnabled(window, "删除") && toolEnabled(window, "保存"));
+    typeText(window, "Txt3", "5");
+    click(window, "Cmd3");
+    QCOMPARE(cell(grid, 0, R::kColQuantity), QStringLiteral("5"));
+    QCOMPARE(cell(grid, 0, R::kColAmount), QStringLiteral("50"));
+    p.prompter.expectAsk(R::kAskPrint, false);
+    clickTool(window, "保存");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+    QCOMPARE(stockOf(p.t.db(), 1), QStringLiteral("25/250/10"));
+    QCOMPARE(p.t.db().query("SELECT 编号 FROM 材料退库表 ORDER BY 编号").texts(), QStringList({day + "001", day + "002"}));
+
+    // Deleting the second line takes back what it stored; the first stays.
+    p.prompter.expectDialog(dialogs::ReturnSearchDialog::kName, searchEverything);
+    clickTool(window, "查找");
+    clickCell(grid, 1, R::kColName);
+    typeText(window, "Txt3", "1");   // the panel's value is not what is taken back
+    p.prompter.expectAsk(QStringLiteral("您确认要删除该条记录吗！"), true);
+    clickTool(window, "删除");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+    QCOMPARE(stockOf(p.t.db(), 3), QStringLiteral("5/1500/300"));
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(p.t.db().query("SELECT 编号 FROM 材料退库表").texts(), QStringList({day + "001"}));
+}
+
+void BulkReturnWindowTest::panelRefusesNamingTheField()
+{
+    Program p;
+    R& window = *p.window;
+    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+    clickTool(window, "添加");
+    activate(window);
+    p.prompter.expectInform(QStringLiteral("总量不能为空"));
+    click(window, "Cmd3");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(window, "Txt3"));
+    QCOMPARE(child<QTableWidget>(window, "MSH")->rowCount(), 0);
+}
+
+QUARROW_TEST(BulkReturnWindowTest)
+#include "bulk_return_window_test.moc"
