@@ -128,7 +128,7 @@ std::optional<Refusal> lineProblem(const BulkIssueLine& line, int row)
 }
 
 // A material stands once per store: the key is store, name and
-// specification run together, as the message shows it.
+// 规格 run together, as the message shows it.
 std::optional<Refusal> duplicateProblem(const std::vector<BulkIssueLine>& lines)
 {
     QSet<QString> seen;

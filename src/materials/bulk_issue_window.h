@@ -32,7 +32,7 @@ struct BulkIssueLinks {
     std::function<std::optional<QString>(QWidget& window)> pickSite;
     // 批量选取New over the bulk stock rows of the user's stores that hold
     // something: writes the ticked rows into the free lines (store, sub-class,
-    // name, specification, unit, quantity on hand, average price).
+    // name, 规格, unit, quantity on hand, average price).
     std::function<void(QWidget& window, common::LineSink& lines)> pickMaterials;
     // 原材料单据查询: lists the issues found in this window's list.
     dialogs::DocumentFinder findIssues;

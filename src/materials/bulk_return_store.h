@@ -8,7 +8,7 @@
 // site may change or delete it.
 //
 // Stock: a saved line adds its 总量 and 金额 to its stock row (class 大材,
-// the line's sub-class, name, specification, store) and keeps the row's
+// the line's sub-class, name, 规格, store) and keeps the row's
 // average price. An edit takes the stored rows back out exactly, a delete
 // too, each in one transaction under the line's document lock, so a line
 // changed or deleted elsewhere since it was found is refused as stale.
@@ -99,7 +99,7 @@ public:
     QStringList stages(const QString& site);
     QStringList people(const QString& site, const QString& department);
     QStringList materialNames();
-    // The line's store among the user's stores: the specifications it holds
+    // The line's store among the user's stores: the 规格 values it holds
     // of the name, and the unit and sub-class of one of them.
     QStringList specs(const QString& store, const QString& name);
     StockDetails stockDetails(const QString& store, const QString& name, const QString& spec);

@@ -249,7 +249,7 @@ void BulkReturnRegister::fillList(QObject* field)
     } else if (field == cmb_[2]) {
         fill(cmb_[2], [&] { return store_.materialNames(); });
     } else if (field == cmb_[3]) {
-        // The specifications the line's own store holds of the name.
+        // The 规格 values the line's own store holds of the name.
         if (name.isEmpty()) {
             prompter().tell(kChooseName);
             return;
@@ -270,7 +270,7 @@ void BulkReturnRegister::fillList(QObject* field)
     }
 }
 
-// A specification chosen: its unit and sub-class in the line's store.
+// A 规格 chosen: its unit and sub-class in the line's store.
 void BulkReturnRegister::specChosen()
 {
     const StockDetails details = common::readOr(

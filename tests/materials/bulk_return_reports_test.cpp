@@ -100,7 +100,7 @@ private Q_SLOTS:
             QCOMPARE(t->query(QStringLiteral("SELECT 编号 FROM %1 ORDER BY 日期, 编号").arg(built.table)).texts(), numbers);
     }
 
-    // One row per site, department, name, specification and unit: 3 + 4
+    // One row per site, department, name, 规格 and unit: 3 + 4
     // give 7 whoever brought them back, and a group adding up to nothing
     // still gives its row.
     void statisticsSums()

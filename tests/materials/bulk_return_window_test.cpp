@@ -249,7 +249,7 @@ void BulkReturnWindowTest::enterSaveFindChangeDelete()
     QCOMPARE(text(window, "Cmb2"), QString());
     QCOMPARE(text(window, "Cmb1"), QStringLiteral("木工班"));
 
-    // The specifications listed are those of the line's own store.
+    // The 规格 values listed are those of the line's own store.
     type(window, "Cmb2", "水泥");
     auto* specs = child<QComboBox>(window, "Cmb3");
     activate(window);
