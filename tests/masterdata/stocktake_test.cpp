@@ -139,9 +139,9 @@ void StocktakeTest::countsReplaceBookQuantities()
     addStock(t.db());
     const common::Session session = keeper();
     StocktakeStore store(t.db(), session);
-    const common::SaveOutcome saved = store.save(draft({{" 钢筋 ", "Φ12", "吨", "10", "8.5"},
-                                                               {"钢筋", "Φ16", "吨", "5吨", "5"},
-                                                               {"", "", "", "", ""}}));
+    const common::SaveOutcome saved = store.save(draft({{" 钢筋 ", "Φ12", "吨", "10", "8.5", {}},
+                                                               {"钢筋", "Φ16", "吨", "5吨", "5", {}},
+                                                               {"", "", "", "", "", {}}}));
     const QString number = "PD" + t->serverToday().toString("yyMMdd") + "001";
     QCOMPARE(saved.number, number);
     QVERIFY(saved.notices.isEmpty());
@@ -153,7 +153,7 @@ void StocktakeTest::countsReplaceBookQuantities()
     // stays, and a row without one keeps no amount. Other stores are untouched.
     QCOMPARE(stock(t.db()), QStringList({"1|8.5|2.5|21.25", "2|5|null|null", "3|3|1|3", "4|7|2|14"}));
 
-    QCOMPARE(store.save(draft({{"钢筋", "Φ12", "吨", "8.5", "9"}})).number,
+    QCOMPARE(store.save(draft({{"钢筋", "Φ12", "吨", "8.5", "9", {}}})).number,
              "PD" + t->serverToday().toString("yyMMdd") + "002");
     QCOMPARE(stock(t.db()).first(), QString("1|9|2.5|22.5"));
 }
@@ -197,15 +197,15 @@ void StocktakeTest::checksRefuseAndWriteNothing()
     const common::Session session = keeper();
     StocktakeDraft d{header[0], header[1], header[2], "", header[3], {}};
     d.lines.resize(30);
-    d.lines[0] = {"钢筋", "Φ12", "吨", "10", "1"};
-    d.lines[1] = {"钢筋", "Φ16", "吨", "5", count2};
-    d.lines[2] = {"钉子", "2寸", "斤", "3", "1"};
+    d.lines[0] = {"钢筋", "Φ12", "吨", "10", "1", {}};
+    d.lines[1] = {"钢筋", "Φ16", "吨", "5", count2, {}};
+    d.lines[2] = {"钉子", "2寸", "斤", "3", "1", {}};
     if (gapAt >= 0)
         d.lines[size_t(gapAt)] = {};
     if (duplicateAt >= 0) {
         for (int i = 3; i < duplicateAt; ++i)
-            d.lines[size_t(i)] = {QStringLiteral("砂%1").arg(i), "", "方", "0", "1"};
-        d.lines[size_t(duplicateAt)] = {"钢筋", "Φ12", "吨", "10", "2"};
+            d.lines[size_t(i)] = {QStringLiteral("砂%1").arg(i), "", "方", "0", "1", {}};
+        d.lines[size_t(duplicateAt)] = {"钢筋", "Φ12", "吨", "10", "2", {}};
     }
     StocktakeStore store(t.db(), session);
     const auto problem = store.check(d);
@@ -224,7 +224,7 @@ void StocktakeTest::missingRowIsCreatedOnlyWhenAgreed()
     addStock(t.db());
     const common::Session session = keeper();
     StocktakeStore store(t.db(), session);
-    const StocktakeDraft d = draft({{"钢筋", "Φ12", "吨", "10", "10"}, {"角钢", "L50", "根", "0", "4"}});
+    const StocktakeDraft d = draft({{"钢筋", "Φ12", "吨", "10", "10", {}}, {"角钢", "L50", "根", "0", "4", {}}});
     const auto missing = store.missingStockRows(d);
     QCOMPARE(missing.size(), size_t(1));
     QCOMPARE(missing[0].line, 1);
@@ -277,7 +277,7 @@ void StocktakeTest::subclassesSharingANameAreCountedApart()
     QCOMPARE(table(t.db(), "SELECT 编号, 数量, 金额 FROM 材料规格表 WHERE 编号 IN (5, 6) ORDER BY 编号"),
              QStringList({"5|1|2", "6|2|6"}));
 
-    const common::SaveOutcome typed = store.save(draft({{"钢筋", "Φ20", "吨", "3", "9"}}));
+    const common::SaveOutcome typed = store.save(draft({{"钢筋", "Φ20", "吨", "3", "9", {}}}));
     QCOMPARE(int(typed.status), int(common::SaveOutcome::Status::Refused));
     QVERIFY(typed.refusal.message.contains("2条库存记录"));
     QCOMPARE(table(t.db(), "SELECT 数量 FROM 材料规格表 WHERE 编号 IN (5, 6) ORDER BY 编号"), QStringList({"1", "2"}));
@@ -392,7 +392,7 @@ void StocktakeTest::shownStocktakesPageAndNeedTheirStore()
     TestDb t;
     addStock(t.db());
     const common::Session session = keeper();
-    StocktakeStore(t.db(), session).save(draft({{"钢筋", "Φ12", "吨", "10", "9"}}));
+    StocktakeStore(t.db(), session).save(draft({{"钢筋", "Φ12", "吨", "10", "9", {}}}));
     t->exec("UPDATE 库房信息表 SET 名称 = '东库' WHERE 编号 = 1");
     ScriptedPrompter prompter;
     prompter.expectInform(StocktakeWindow::kLastLine).expectInform(StocktakeStore::kStoreUnknown);
@@ -426,7 +426,7 @@ void StocktakeTest::savedStocktakeIsFoundInTheUsersStores()
     TestDb t;
     addStock(t.db());
     common::Session session = keeper();
-    StocktakeStore(t.db(), session).save(draft({{"钢筋", "Φ12", "吨", "10", "9"}}));
+    StocktakeStore(t.db(), session).save(draft({{"钢筋", "Φ12", "吨", "10", "9", {}}}));
     t->exec("INSERT INTO 盘点表 (编号, 日期, 类别, 品名, 盘点人, 制单人, 库房名称) "
             "VALUES ('PD240101001', '2024-01-01', '大材', '钢筋', '王五', '赵六', '外库')");
     const QString number = t->scalar("SELECT MIN(编号) FROM 盘点表 WHERE 库房名称 = '一号库'").toString();
