@@ -10,9 +10,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <memory>
@@ -153,6 +158,31 @@ QString stockOf(platform::Db& db, int id)
     return QStringLiteral("%1/%2").arg(rows.at(0, 0).toDouble()).arg(rows.at(0, 1).toDouble());
 }
 
+// Templates are read from the program's share folder: the sources.
+class ProgramShare {
+public:
+    ProgramShare() : previous_(qgetenv("QUARROW_SHARE_ROOT"))
+    {
+        QDir root = QFileInfo(QFINDTESTDATA("../../report/LxCkdBig.json")).dir();
+        root.cdUp();
+        qputenv("QUARROW_SHARE_ROOT", root.absolutePath().toUtf8());
+    }
+    ~ProgramShare() { qputenv("QUARROW_SHARE_ROOT", previous_); }
+
+private:
+    QByteArray previous_;
+};
+
+// pdftotext drops the narrow blanks between Chinese and digits.
+QString pdfText(const QString& path)
+{
+    QProcess process;
+    process.start("pdftotext", {"-layout", path, "-"});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        qFatal("pdftotext failed on %s", qPrintable(path));
+    return QString::fromUtf8(process.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+}
+
 // Types the header of a new issue.
 void typeNewIssueHeader(Program& p)
 {
@@ -181,12 +211,17 @@ private Q_SLOTS:
 };
 
 // 添加, the header and a line typed by keys: the quantity and price cells
-// offer what the line's own stock row holds; 保存 takes it out of stock;
-// 查找 through the finder and a double-click show it again.
+// offer what the line's own stock row holds; 保存 takes it out of stock and
+// its voucher prints from the stored rows; 查找 through the finder and a
+// double-click show it again.
 void SundryIssueWindowTest::typedIssueIsSavedFoundAndShown()
 {
+    ProgramShare share;
     Program p;
     R& window = *p.window;
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("voucher.pdf");
+    window.setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
     auto* lines = child<QTableWidget>(window, "MSH");
 
     typeNewIssueHeader(p);
@@ -202,7 +237,8 @@ void SundryIssueWindowTest::typedIssueIsSavedFoundAndShown()
     typeAndEnter(window, {});
     QCOMPARE(line(lines, 0).mid(5), QStringList({"3", "5", "15"}));
 
-    p.prompter.expectAsk(R::kAskPrint, false);
+    p.prompter.expectAsk(R::kAskPrint, true);
+    p.prompter.expectDialog(names::window::kPaperChoice, [](QDialog&) { return int(QDialog::Accepted); });
     clickTool(window, "保存");
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
     QCOMPARE(stockOf(p.t.db(), 2), QString("5/25"));
@@ -210,6 +246,9 @@ void SundryIssueWindowTest::typedIssueIsSavedFoundAndShown()
     const QString number = p.t.db().scalar("SELECT MIN(编号) FROM 零星材料出库表").toString();
     QVERIFY(number.startsWith("LC"));
     QVERIFY(cell(lines, 0, R::kColName).isEmpty());
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains("零星材料出库单") && text.contains(number) && text.contains("王五") && text.contains("劳保"),
+             qPrintable(text));
 
     const QString today = p.t->serverToday().toString("yyyy-M-d");
     p.prompter.expectDialog(names::window::kDocumentFinder, [today](QDialog& finder) {
