@@ -117,7 +117,7 @@ std::vector<MaterialHandBack> buildTable()
     // Transfers and withdrawals from stock (出库).
     t.push_back(fields(names::batch_picker::kTransferEntry, kTree, names::window::kTransfers, kLater, {2, 3, 4, 5, 6, 8},
                        {w(2, "Cmb0"), w(3, "Cmb1"), w(4, "Cmb2"), w(6, "Txt4"), w(8, "Txt5"), w(5, "Txt10")}));
-    for (const auto& [code, window, built] : {std::tuple{names::batch_picker::kBulkIssueLines, names::window::kBulkIssues, kBuilt}, std::tuple{names::batch_picker::kSundryIssueLines, names::window::kSundryIssues, kLater}}) {
+    for (const auto& [code, window, built] : {std::tuple{names::batch_picker::kBulkIssueLines, names::window::kBulkIssues, kBuilt}, std::tuple{names::batch_picker::kSundryIssueLines, names::window::kSundryIssues, kBuilt}}) {
         MaterialHandBack withdrawal = lines(code, kTree, window, built, kWithdrawalList, "品名",
                                        {w(7, "库房名称"), w(1, "二级类别"), w(2, "品名"), w(3, "规格"), w(4, "单位"),
                                         w(6, "数量"), w(5, "单价")});

@@ -16,10 +16,6 @@ namespace {
 using common::BlankBox;
 using common::ReportBox;
 
-// The columns the voucher reads: the issue's header and its lines.
-const QString kVoucherColumns = QStringLiteral("行ID, 编号, 日期, 工地名称, 承包商名称, 品名, 规格, 总量, 进度标志, 提货人姓名, 备注, "
-                                               "单位, 类别2, 制单人, 单价, 金额, 库房名称");
-
 // The condition boxes, in the detail window's order.
 struct ConditionBox {
     const char* objectName;
@@ -55,46 +51,6 @@ const QString kStatisticsSummary = QStringLiteral(
     "ORDER BY 工地名称, 承包商名称, 品名, 规格, 类别2, 单位");
 
 } // namespace
-
-IssueVoucher FillIssueVoucherTable(platform::Db& db, const common::Session& session, const QString& number)
-{
-    return common::readOr(
-        [&] {
-            common::WorkTable table(db, session.userTempTable());
-            table.createEmptyCopy(kIssueTable);
-            const common::SqlFragment scope = session.siteScope();
-            QVariantList params{number.trimmed()};
-            params += scope.params;
-            const QString where = QStringLiteral(" FROM 材料出库表 WHERE 编号 = ? AND") + scope.sql;
-            db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2").arg(table.name(), kVoucherColumns) + where +
-                        QStringLiteral(" ORDER BY 行ID"),
-                    params);
-            const QVariant count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table.name()));
-            return count.toInt() == 0 ? IssueVoucher::NoLines : IssueVoucher::Filled;
-        },
-        IssueVoucher::Failed);
-}
-
-bool PrintIssueVoucher(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
-                       const QString& number, common::PaperChoice paper, const common::ReportOutput& output,
-                       const common::PrinterProbe& probe, QWidget* parent)
-{
-    switch (FillIssueVoucherTable(db, session, number)) {
-    case IssueVoucher::Filled:
-        break;
-    case IssueVoucher::NoLines:
-        prompter.tell(kNoIssuePrintData, platform::MessageIcon::None);
-        return false;
-    case IssueVoucher::Failed:
-        prompter.tell(kIssuePrintDataError, platform::MessageIcon::None);
-        return false;
-    }
-    common::PrintRequest request;
-    request.workTable = session.userTempTable();
-    request.reportFile = common::reportFileFor(kIssueVoucherReport, paper);
-    request.output = output;
-    return common::PrintDocumentReport(db, prompter, request, probe, parent);
-}
 
 common::ReportDeclaration BulkIssueReportWindow::declaration(IssueReportKind kind,
                                                            const IssueReportMaterialPick& pickMaterial)

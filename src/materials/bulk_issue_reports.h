@@ -20,27 +20,11 @@ class Prompter;
 
 namespace materials {
 
-// The printouts of the bulk-material issues: the detail and statistics
-// reports over the issue lines, and the issue voucher. Each fills the
-// user's work table from 材料出库表 (values bound, the user's sites only)
-// and lays a template of the report folder over it.
-
-inline const QString kNoIssuePrintData = QStringLiteral("没有查询的数据系统无法打印！");
-inline const QString kIssuePrintDataError = QStringLiteral("打印数据出错！");
-inline const QString kIssueVoucherReport = QStringLiteral("DcCkdBig");
-
-// The voucher: the stored issue's lines (by number, in entry order) in the
-// work table, an empty copy of 材料出库表. An issue of another user's
-// sites is not copied.
-enum class IssueVoucher { Filled, NoLines, Failed };
-IssueVoucher FillIssueVoucherTable(platform::Db& db, const common::Session& session, const QString& number);
-
-// Prints the stored issue's voucher on the chosen paper ("DcCkdBig" or its
-// dot-matrix twin): filled from the database by the issue's number, never
-// from what a window shows. True when the report was shown or written.
-bool PrintIssueVoucher(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
-                       const QString& number, common::PaperChoice paper, const common::ReportOutput& output = {},
-                       const common::PrinterProbe& probe = common::systemHasPrinter, QWidget* parent = nullptr);
+// The reports of the bulk-material issues: the detail and statistics
+// reports over the issue lines (the voucher is the register's, in
+// issue_window.h). Each fills the user's work table from 材料出库表 (values
+// bound, the user's sites only) and lays a template of the report folder
+// over it.
 
 enum class IssueReportKind { Detail, Statistics };
 

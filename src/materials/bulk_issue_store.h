@@ -1,37 +1,10 @@
 #pragma once
 
-// Bulk-material issues (大材出库): one issue is the set of 材料出库表 rows
-// sharing one 编号 (DC + yymmdd + serial), its header repeated on each line.
-// Each line names the store it leaves.
-//
-// How the register window uses the store (answers in common/outcome.h):
-//   添加:  previewNumber() shows the number a new issue would get;
-//   保存:  checkEntry() for the field messages (save() runs it again), then
-//          save(issue); after Saved the window shows the notices (stock
-//          that went below zero) and offers the voucher;
-//   查找:  list(); a row double-clicked: load(number) + rightsFor();
-//          the loaded issue carries its version, which save() and remove()
-//          check: an issue changed or deleted since it was shown is refused
-//          with common::kStaleDocument;
-//   删除:  remove(number, version).
-//
-// An issue needs no review: it takes effect when it is saved. Rights are
-// checked here at the moment of writing, not only by greyed buttons: only
-// the maker or the superuser changes or deletes an issue. Every write is one
-// transaction, and an issue never creates a stock row: a line whose store or
-// stock row is missing refuses the whole save.
+// Bulk-material issues (大材出库): the issue store (issue_posting.h) over
+// 材料出库表, numbered DC + yymmdd + serial. A line whose stock row is
+// missing refuses the save at once.
 
-#include "common/flat_document.h"
-#include "common/outcome.h"
-
-#include <QDate>
-#include <QString>
-#include <QStringList>
-#include <optional>
-#include <vector>
-
-namespace common { class Session; }
-namespace platform { class Db; }
+#include "materials/issue_posting.h"
 
 namespace materials {
 
@@ -39,94 +12,19 @@ inline const QString kIssueTable = QStringLiteral("材料出库表");
 inline const QString kIssuePrefix = QStringLiteral("DC");
 inline const QString kIssueCategory = QStringLiteral("大材");
 
-// One line of the grid MSH / one row of 材料出库表.
-struct BulkIssueLine {
-    QString storeName;       // 库房名称
-    QString subclass;        // 类别2
-    QString name;            // 品名
-    QString spec;            // 规格
-    QString unit;            // 单位
-    double quantity = 0;     // 总量: what leaves stock
-    double price = 0;        // 单价
-    double amount = 0;       // 金额: what leaves the stock row's value
+using BulkIssueLine = IssueLine;
+using BulkIssue = Issue;
 
-    // A line is in use once its store or its name is filled.
-    bool inUse() const { return !storeName.trimmed().isEmpty() || !name.trimmed().isEmpty(); }
-};
+const IssueKind& bulkIssueKind();
 
-struct BulkIssue {
-    QString number;          // 编号; empty for a new issue (save draws one)
-    QDate date;              // 日期 (出库日期)
-    QString site;            // 工地名称
-    QString department;      // 承包商名称 (领料部门)
-    QString stage;           // 进度标志 (分部工程或工程进度)
-    QString picker;          // 提货人姓名 (领料人)
-    QString remark;          // 备注, at most 100 characters
-    QString maker;           // 制单人; the stored one is kept on every save
-    // The grid's lines in grid order; free lines at the end are ignored, a
-    // free line before a line in use is refused.
-    std::vector<BulkIssueLine> lines;
-    QString version;         // fingerprint of the stored rows, filled by load(); empty when new
-
-    bool isNew() const { return number.trimmed().isEmpty(); }
-};
-
-// What a stock row offers a new line: the quantity on hand and the moving
-// average price.
-struct StockOffer {
-    double quantity = 0;
-    double price = 0;
-};
-
-class BulkIssueStore {
+class BulkIssueStore : public IssueStore {
 public:
-    BulkIssueStore(platform::Db& db, const common::Session& session);
+    BulkIssueStore(platform::Db& db, const common::Session& session) : IssueStore(db, session, bulkIssueKind()) {}
 
-    // The number 添加 shows; empty when the day's serials are used up.
-    QString previewNumber();
-
-    // The entry checks in the order of the window's messages; nullopt when
-    // the issue may be saved. No database access. The refusal names the
-    // member at fault ("site", "department", "stage", "picker", "date",
-    // "remark", "lines" with the 1-based line).
-    static std::optional<common::Refusal> checkEntry(const BulkIssue& issue);
-
-    // Saves a new issue (empty number) or the shown saved one (its version
-    // as loaded), in one transaction: the stored lines go back to stock,
-    // the lines are written and taken off their stock rows. The notices
-    // (stock left below zero) are for after the commit.
-    common::SaveOutcome save(const BulkIssue& issue);
-
-    // The stored issue with its lines in entry order; nullopt when gone.
-    std::optional<BulkIssue> load(const QString& number);
-    // 删除 and 保存 of a shown issue: its maker or the superuser.
-    bool mayChange(const BulkIssue& issue) const;
-
-    // Deletes the issue as shown (its version) and gives its lines back to
-    // stock at their own amounts, in one transaction. A stock row deleted
-    // since is passed over (notice).
-    common::WriteOutcome remove(const QString& number, const QString& version);
-
-    // Header lists.
-    QStringList departments(const QString& site);   // the site's units, then the trades
-    QStringList stages(const QString& site);
-    QStringList pickers(const QString& site, const QString& department);
-
-    // Line lists, from the stock rows of the line's store (the user's stores).
-    QStringList lineStores();
-    QStringList lineSubclasses(const QString& store);
-    // Names in stock (数量 <> 0) under the sub-class, any when it is empty.
-    QStringList lineNames(const QString& store, const QString& subclass);
-    QStringList lineSpecs(const QString& store, const QString& subclass, const QString& name);
-    QStringList lineUnits(const QString& store, const QString& name, const QString& spec);
-    // The stock row of a line; nullopt when it has none.
-    std::optional<StockOffer> stockOffer(const QString& store, const QString& subclass, const QString& name,
-                                         const QString& spec);
-
-private:
-    platform::Db& db_;
-    const common::Session& session_;
-    common::FlatDocuments documents_;
+    static std::optional<common::Refusal> checkEntry(const BulkIssue& issue)
+    {
+        return IssueStore::checkEntry(bulkIssueKind(), issue);
+    }
 };
 
 } // namespace materials

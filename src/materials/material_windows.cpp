@@ -10,6 +10,7 @@
 #include "materials/bulk_receipt_window.h"
 #include "materials/bulk_return_reports.h"
 #include "materials/bulk_return_window.h"
+#include "materials/sundry_issue_window.h"
 #include "materials/sundry_receipt_review_window.h"
 #include "materials/sundry_receipt_window.h"
 
@@ -46,15 +47,19 @@ BulkReceiptLinks registerLinks(const app::WindowContext& context, const app::Win
     return links;
 }
 
-BulkIssueLinks issueLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+// The bulk and sundry issue registers differ only in their batch picker's
+// code and class.
+IssueLinks issueLinks(const app::WindowContext& context, const app::WindowRegistry& registry, int pickerCode,
+                      dialogs::MaterialClasses classes)
 {
-    BulkIssueLinks links;
+    IssueLinks links;
     links.pickSite = dialogs::pickListValuePicker(
         context, registry, dialogs::PickListRequest{names::pick_list::kSites, QStringLiteral("工地项目选取")});
-    links.pickMaterials = [pick = dialogs::materialPicker(context, registry)](QWidget& window, common::LineSink& lines) {
+    links.pickMaterials = [pick = dialogs::materialPicker(context, registry), pickerCode,
+                           classes](QWidget& window, common::LineSink& lines) {
         dialogs::MaterialPickRequest request;
-        request.callerCode = names::batch_picker::kBulkIssueLines;
-        request.classes = dialogs::MaterialClasses::Bulk;
+        request.callerCode = pickerCode;
+        request.classes = classes;
         request.lines = &lines;
         pick(window, request);
     };
@@ -113,7 +118,16 @@ void registerMaterialWindows(app::WindowRegistry& registry)
     });
     registry.add(BulkIssueRegister::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         return withProfile(new BulkIssueRegister(context.db, context.prompter, context.session,
-                                                 issueLinks(context, registry), context.parent),
+                                                 issueLinks(context, registry, names::batch_picker::kBulkIssueLines,
+                                                            dialogs::MaterialClasses::Bulk),
+                                                 context.parent),
+                           profile);
+    });
+    registry.add(SundryIssueRegister::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+        return withProfile(new SundryIssueRegister(context.db, context.prompter, context.session,
+                                                   issueLinks(context, registry, names::batch_picker::kSundryIssueLines,
+                                                              dialogs::MaterialClasses::Sundry),
+                                                   context.parent),
                            profile);
     });
     registry.add(SundryReceiptWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
