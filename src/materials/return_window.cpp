@@ -218,11 +218,15 @@ QLayout* ReturnRegister::buildPanelRows(QPushButton* siteButton, QPushButton* st
     int lastRow = 0;
     for (const ReturnPanelPlace& place : spec_.places) {
         rows->addWidget(new QLabel(QString::fromUtf8(place.caption)), place.row, place.column);
-        QWidget* button = place.field == F::Date    ? datePicker
-                          : place.field == F::Site  ? siteButton
-                          : place.field == F::Store ? storeButton
-                          : place.field == F::Name  ? materialButton
-                                                    : nullptr;
+        QWidget* button = nullptr;
+        if (place.field == F::Date)
+            button = datePicker;
+        else if (place.field == F::Site)
+            button = siteButton;
+        else if (place.field == F::Store)
+            button = storeButton;
+        else if (place.field == F::Name)
+            button = materialButton;
         if (button)
             rows->addLayout(withButton(field(place.field), button), place.row, place.column + 1, 1, place.columnSpan);
         else

@@ -159,10 +159,10 @@ void SundryReturnWindowTest::enterSaveExportFindChange()
     const std::optional<platform::xlsx::Sheet> sheet = platform::xlsx::readSheet(path, "结果");
     QVERIFY(sheet);
     QCOMPARE(int(sheet->rows.size()), 3);
-    QCOMPARE(sheet->rows[0].size(), R::kColumnCount);
+    QCOMPARE(int(sheet->rows[0].size()), int(R::kColumnCount));
     QCOMPARE(sheet->rows[0].value(R::kColQuantity).toString(), QStringLiteral("数量"));
     QCOMPARE(sheet->rows[1].value(R::kColNumber).toString(), day + "001");
-    QCOMPARE(sheet->rows[1].value(R::kColQuantity).typeId(), QMetaType::Double);
+    QCOMPARE(sheet->rows[1].value(R::kColQuantity).typeId(), int(QMetaType::Double));
     QCOMPARE(sheet->rows[1].value(R::kColQuantity).toDouble(), 2.0);
 
     // A found line clicked comes into the panel, is changed and saved.
