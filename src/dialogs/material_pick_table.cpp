@@ -90,8 +90,8 @@ std::vector<MaterialHandBack> buildTable()
         t.push_back(fields(code, kPlain, window, kLater, {1, 2, 3}, {w(2, "Combo10"), w(3, "Combo11"), w(1, "CmbLb")}));
     for (const auto& [code, window] : {std::pair{names::batch_picker::kSundryMovementDetailReport, names::window::kSundryMovementDetailReport}, std::pair{names::batch_picker::kSundryMovementStatisticsReport, names::window::kSundryMovementStatisticsReport}})
         t.push_back(fields(code, kPlain, window, kLater, {1, 2, 3}, {w(1, "CmbLb"), w(2, "Combo10"), w(3, "Combo11")}));
-    t.push_back(nameAndSpec(names::batch_picker::kSundryReturnDetailReport, names::window::kSundryReturnDetailReport));
-    t.push_back(nameAndSpec(names::batch_picker::kSundryReturnStatisticsReport, names::window::kSundryReturnStatisticsReport));
+    t.push_back(nameAndSpec(names::batch_picker::kSundryReturnDetailReport, names::window::kSundryReturnDetailReport, kBuilt));
+    t.push_back(nameAndSpec(names::batch_picker::kSundryReturnStatisticsReport, names::window::kSundryReturnStatisticsReport, kBuilt));
     t.push_back(nameAndSpec(names::batch_picker::kSundryDirectDeliveryDetailReport, names::window::kSundryDirectDeliveryDetailReport));
     t.push_back(nameAndSpec(names::batch_picker::kSundryDirectDeliveryStatisticsReport, names::window::kSundryDirectDeliveryStatisticsReport));
     t.push_back(nameOnly(names::batch_picker::kBulkDirectDeliveryDetailReport, names::window::kBulkDirectDeliveryDetailReport, kLater));
@@ -100,7 +100,7 @@ std::vector<MaterialHandBack> buildTable()
     // Returns, stock query, catalogue, site summary and transfer query.
     t.push_back(fields(names::batch_picker::kBulkReturnEntry, kTree, names::window::kBulkReturns, kBuilt, kReceiptList,
                        {w(1, "Txt5"), w(2, "Cmb2"), w(3, "Cmb3"), w(4, "Cmb6"), w(5, "Txt6")}));
-    t.push_back(fields(names::batch_picker::kSundryReturnEntry, kTree, names::window::kSundryReturns, kLater, kReceiptList,
+    t.push_back(fields(names::batch_picker::kSundryReturnEntry, kTree, names::window::kSundryReturns, kBuilt, kReceiptList,
                        {w(1, "Txt6"), w(2, "Cmb0"), w(3, "Cmb1"), w(4, "Cmb6"), w(5, "Txt7")}));
     t.push_back(fields(names::batch_picker::kStockQuery, kTree, names::window::kStockQuery, kBuilt, kQueryList,
                        {w(8, "Cmb0"), w(1, "Cmb3"), w(2, "Cmb1"), w(3, "Cmb2"), w(7, "Cmb4")}));

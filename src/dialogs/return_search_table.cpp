@@ -32,7 +32,7 @@ std::vector<ReturnSearchCaller> buildTable()
     ReturnSearchCaller sundry = bulk;
     sundry.code = C::kSundryReturns;
     sundry.window = W::kSundryReturns;
-    sundry.windowBuilt = false;
+    sundry.windowBuilt = true;
     sundry.caption = QStringLiteral("零星材料退库查询");
     sundry.departmentLocked = true;
     sundry.materialClass = QStringLiteral("零星材料");
@@ -44,6 +44,7 @@ std::vector<ReturnSearchCaller> buildTable()
     ReturnSearchCaller loans = sundry;
     loans.code = C::kBorrowing;
     loans.window = W::kBorrowing;
+    loans.windowBuilt = false;
     loans.caption = QStringLiteral("借用物资查询");
     loans.departmentLabel = QStringLiteral("借(领)用部门");
     loans.personLabel = QStringLiteral("借用人");

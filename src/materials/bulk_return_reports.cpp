@@ -1,127 +1,61 @@
 #include "materials/bulk_return_reports.h"
 
-#include "common/read_or.h"
-#include "common/session.h"
-#include "common/work_table.h"
 #include "materials/bulk_return_store.h"
-#include "platform/db/db.h"
-#include "platform/prompter.h"
 #include "ui/window_registry.h"
 
 namespace materials {
 
 namespace {
 
-using common::ReportBox;
+using List = common::ReportBox::List;
 
-const QString kVoucherColumns = QStringLiteral("行ID, 编号, 日期, 工地名称, 承包商名称, 品名, 规格, 数量, 总量, 进度标志, "
-                                               "提货人姓名, 备注, 单位, 类别2, 库房名称, 单价, 金额");
-
-struct ConditionBox {
-    const char* objectName;
-    const char* caption;
-    const char* column;
-    ReportBox::List list;
-    const char* listSql;
-};
-
-const ConditionBox kBoxes[] = {
-    {"Combo12", "工地名称", "工地名称", ReportBox::List::Sites, ""},
-    {"Combo13", "领料部门", "承包商名称", ReportBox::List::OnFocus,
-     "SELECT 承包商名称 FROM 承包商 UNION SELECT 名称 FROM 工种 ORDER BY 1"},
-    {"Combo14", "经办人", "提货人姓名", ReportBox::List::OnFocus,
-     "SELECT 提货人姓名 FROM 提货人 UNION SELECT 姓名 FROM 员工表 ORDER BY 1"},
-    {"CmbLb", "二级类别", "类别2", ReportBox::List::OnFocus,
-     "SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = '大材' ORDER BY 类别2"},
-    {"Combo10", "品名", "品名", ReportBox::List::AtOpen,
-     "SELECT DISTINCT 品名 FROM 材料品名表 WHERE 类别 = '大材' ORDER BY 品名"},
-    {"Combo11", "规格", "规格", ReportBox::List::OnFocus,
-     "SELECT DISTINCT 规格 FROM 材料规格表 WHERE 类别 = '大材' ORDER BY 规格"},
-};
-
-// Every group gives a row, also one whose quantities add up to nothing.
-const QString kStatisticsSummary = QStringLiteral(
-    "SELECT 工地名称, 承包商名称, 品名, 规格, SUM(总量) AS 数量, 单位 FROM %1 "
-    "GROUP BY 工地名称, 承包商名称, 品名, 规格, 单位 ORDER BY 工地名称, 承包商名称, 品名, 规格, 单位");
-
-enum class Voucher { Filled, NoLines, Failed };
-
-Voucher fillVoucherTable(platform::Db& db, const common::Session& session, const QStringList& numbers)
+const ReturnReportSpec& bulkReports()
 {
-    if (numbers.isEmpty())
-        return Voucher::NoLines;
-    return common::readOr(
-        [&] {
-            common::WorkTable table(db, session.userTempTable());
-            table.createEmptyCopy(kReturnTable);
-            const common::SqlFragment scope = session.siteScope();
-            QVariantList params;
-            for (const QString& number : numbers)
-                params << number.trimmed();
-            params += scope.params;
-            const QString where = QStringLiteral(" FROM 材料退库表 WHERE 编号 IN (%1) AND")
-                                      .arg(QStringList(int(numbers.size()), QStringLiteral("?")).join(u',')) +
-                                  scope.sql;
-            db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2").arg(table.name(), kVoucherColumns) + where +
-                        QStringLiteral(" ORDER BY 行ID"),
-                    params);
-            const QVariant count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table.name()));
-            return count.toInt() == 0 ? Voucher::NoLines : Voucher::Filled;
+    static const ReturnReportSpec spec{
+        BulkReturnReportWindow::kDetailName,
+        BulkReturnReportWindow::kStatisticsName,
+        QStringLiteral("大材退库报表明细"),
+        QStringLiteral("大材退库统计报表"),
+        {
+            {"Combo12", "工地名称", "工地名称", List::Sites, ""},
+            {"Combo13", "领料部门", "承包商名称", List::OnFocus,
+             "SELECT 承包商名称 FROM 承包商 UNION SELECT 名称 FROM 工种 ORDER BY 1"},
+            {"Combo14", "经办人", "提货人姓名", List::OnFocus,
+             "SELECT 提货人姓名 FROM 提货人 UNION SELECT 姓名 FROM 员工表 ORDER BY 1"},
+            {"CmbLb", "二级类别", "类别2", List::OnFocus,
+             "SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = '大材' ORDER BY 类别2"},
+            {"Combo10", "品名", "品名", List::AtOpen,
+             "SELECT DISTINCT 品名 FROM 材料品名表 WHERE 类别 = '大材' ORDER BY 品名"},
+            {"Combo11", "规格", "规格", List::OnFocus,
+             "SELECT DISTINCT 规格 FROM 材料规格表 WHERE 类别 = '大材' ORDER BY 规格"},
         },
-        Voucher::Failed);
+        QStringLiteral("SELECT 编号, 日期, 工地名称, 承包商名称, 品名, 规格, 总量, 提货人姓名, 备注, 单位 FROM 材料退库表"),
+        QStringLiteral("dctkmx"),
+        QStringLiteral("TjRq"),
+        QStringLiteral("SELECT 工地名称, 承包商名称, 品名, 规格, 总量, 单位 FROM 材料退库表"),
+        QStringLiteral("dctktj"),
+        // Every group gives a row, also one whose quantities add up to nothing.
+        QStringLiteral("SELECT 工地名称, 承包商名称, 品名, 规格, SUM(总量) AS 数量, 单位 FROM %1 "
+                       "GROUP BY 工地名称, 承包商名称, 品名, 规格, 单位 ORDER BY 工地名称, 承包商名称, 品名, 规格, 单位"),
+        QString(),
+    };
+    return spec;
 }
 
 } // namespace
 
-bool PrintReturnVoucher(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
-                        const QStringList& numbers, common::PaperChoice paper, const common::ReportOutput& output,
-                        const common::PrinterProbe& probe, QWidget* parent)
+const ReturnVoucher& bulkReturnVoucher()
 {
-    switch (fillVoucherTable(db, session, numbers)) {
-    case Voucher::Filled:
-        break;
-    case Voucher::NoLines:
-        prompter.tell(kNoReturnPrintData, platform::MessageIcon::None);
-        return false;
-    case Voucher::Failed:
-        prompter.tell(kReturnPrintDataError, platform::MessageIcon::None);
-        return false;
-    }
-    common::PrintRequest request;
-    request.workTable = session.userTempTable();
-    request.reportFile = common::reportFileFor(kReturnVoucherReport, paper);
-    request.formulas.insert(QStringLiteral("SlPerson"), session.personName);
-    request.output = output;
-    return common::PrintDocumentReport(db, prompter, request, probe, parent);
+    static const ReturnVoucher voucher{kReturnTable,
+                                       QStringLiteral("行ID, 编号, 日期, 工地名称, 承包商名称, 品名, 规格, 数量, 总量, "
+                                                      "进度标志, 提货人姓名, 备注, 单位, 类别2, 库房名称, 单价, 金额"),
+                                       QStringLiteral("tkd"), QStringLiteral("SlPerson")};
+    return voucher;
 }
 
 common::ReportDeclaration BulkReturnReportWindow::declaration(ReturnReportKind kind)
 {
-    const bool detail = kind == ReturnReportKind::Detail;
-    common::ReportDeclaration d;
-    d.name = detail ? kDetailName : kStatisticsName;
-    d.title = detail ? QStringLiteral("大材退库报表明细") : QStringLiteral("大材退库统计报表");
-    for (const ConditionBox& box : kBoxes) {
-        ReportBox declared;
-        declared.objectName = QString::fromUtf8(box.objectName);
-        declared.caption = QString::fromUtf8(box.caption);
-        declared.column = QString::fromUtf8(box.column);
-        declared.list = box.list;
-        declared.listSql = QString::fromUtf8(box.listSql);
-        d.boxes << declared;
-    }
-    d.source.order = QStringLiteral("日期, 行ID");
-    d.source.emptyIsNothingFound = true;
-    if (detail) {
-        d.source.select = QStringLiteral("SELECT 编号, 日期, 工地名称, 承包商名称, 品名, 规格, 总量, 提货人姓名, 备注, 单位 "
-                                         "FROM 材料退库表");
-        d.layouts = {{QStringLiteral("明细"), QStringLiteral("dctkmx"), QString()}};
-        d.periodFormula = QStringLiteral("TjRq");
-    } else {
-        d.source.select = QStringLiteral("SELECT 工地名称, 承包商名称, 品名, 规格, 总量, 单位 FROM 材料退库表");
-        d.layouts = {{QStringLiteral("统计"), QStringLiteral("dctktj"), kStatisticsSummary}};
-    }
-    return d;
+    return returnReportDeclaration(bulkReports(), kind);
 }
 
 BulkReturnReportWindow::BulkReturnReportWindow(ReturnReportKind kind, platform::Db& db, platform::Prompter& prompter,

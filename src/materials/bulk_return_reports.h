@@ -1,38 +1,16 @@
 #pragma once
 
 #include "common/names.h"
-#include "ui/printing.h"
-#include "ui/report_frame.h"
-
-#include <QString>
-#include <QStringList>
+#include "materials/return_reports.h"
 
 namespace app { class WindowRegistry; }
-namespace common { class Session; }
-namespace platform {
-class Db;
-class Prompter;
-}
 
 namespace materials {
 
-// The printouts of the bulk-material returns: the voucher of stored return
-// lines, and the detail and statistics reports. Each fills the user's work
-// table from 材料退库表 (values bound, the user's sites only) and lays a
-// template of the report folder over it.
+// The printouts of the bulk-material returns (材料退库表): the voucher "tkd"
+// and the detail and statistics reports.
 
-inline const QString kNoReturnPrintData = QStringLiteral("没有查询的数据系统无法打印！");
-inline const QString kReturnPrintDataError = QStringLiteral("打印数据出错！");
-inline const QString kReturnVoucherReport = QStringLiteral("tkd");
-
-// The voucher of the stored lines of these numbers, in the order they were
-// written, on the chosen paper ("tkd" or its dot-matrix twin). The printed
-// lines are what is stored, never what a window shows.
-bool PrintReturnVoucher(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
-                        const QStringList& numbers, common::PaperChoice paper, const common::ReportOutput& output = {},
-                        const common::PrinterProbe& probe = common::systemHasPrinter, QWidget* parent = nullptr);
-
-enum class ReturnReportKind { Detail, Statistics };
+const ReturnVoucher& bulkReturnVoucher();
 
 // 建材退库明细报表 and 建材退库统计报表.
 class BulkReturnReportWindow : public common::ReportFrame {

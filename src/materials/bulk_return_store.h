@@ -1,38 +1,12 @@
 #pragma once
 
 // Bulk-material returns (大材退库): material a site department drew from a
-// store comes back into a store. Every line is a document of its own: one
-// row of 材料退库表 under its own number (DT + yymmdd + serial), the occasion
-// (date, site, department, person, stage) stored on each row. A return needs
-// no review and has no maker: it counts from its save, and any user of the
-// site may change or delete it.
-//
-// Stock: a saved line adds its 总量 and 金额 to its stock row (class 大材,
-// the line's sub-class, name, 规格, store) and keeps the row's
-// average price. An edit takes the stored rows back out exactly, a delete
-// too, each in one transaction under the line's document lock, so a line
-// changed or deleted elsewhere since it was found is refused as stale.
-//
-// How the register window uses the store (answers in common/outcome.h):
-//   添加:  previewNumber() shows the number of the first line;
-//   确认:  checkLine() before a line goes into the grid;
-//   保存:  save(lines, newReturn, answers): a new return draws one number
-//          per line, consecutive, in the save's transaction; found lines
-//          keep theirs. A missing stock row comes back as a question;
-//   删除:  remove(number, version) of the line loaded into the panel, by
-//          what is stored, never by what the panel shows.
+// store comes back into a store, one row of 材料退库表 per line under its
+// own number (DT + yymmdd + serial). How a return saves, posts and deletes
+// is return_posting.h; 材料退库表 carries a second quantity 数量 along
+// and posts its 总量.
 
-#include "common/flat_document.h"
-#include "common/outcome.h"
-
-#include <QDate>
-#include <QString>
-#include <QStringList>
-#include <optional>
-#include <vector>
-
-namespace common { class Session; }
-namespace platform { class Db; }
+#include "materials/return_posting.h"
 
 namespace materials {
 
@@ -40,76 +14,18 @@ inline const QString kReturnTable = QStringLiteral("材料退库表");
 inline const QString kReturnPrefix = QStringLiteral("DT");
 inline const QString kReturnCategory = QStringLiteral("大材");
 
-// One line of the grid MSH / one row of 材料退库表.
-struct BulkReturnLine {
-    QString number;                  // 编号; a new return's save draws its own
-    QDate date;                      // 日期 (发生日期)
-    QString site;                    // 工地名称
-    QString department;              // 承包商名称 (退库部门)
-    QString name;                    // 品名
-    QString spec;                    // 规格
-    double secondQuantity = 0;       // 数量: carried along, never posted
-    std::optional<double> quantity;  // 总量: what comes back into stock; nothing when not a number
-    QString stage;                   // 进度标志
-    QString person;                  // 提货人姓名 (退库人)
-    QString remark;                  // 备注, at most 100 characters
-    QString unit;                    // 单位
-    QString subclass;                // 类别2: picks the stock row
-    QString storeName;               // 库房名称
-    std::optional<double> price;     // 单价; nothing when not a number
-    double amount = 0;               // 金额 = 总量 × 单价: what comes back into the row's value
-    QString version;                 // of the stored line as found; empty for a line never saved
-};
+using BulkReturnLine = ReturnLine;
 
-// What the unit and sub-class of a material are in one store.
-struct StockDetails {
-    QStringList units;
-    QString subclass;
-};
+const ReturnKind& bulkReturnKind();
 
-class BulkReturnStore {
+class BulkReturnStore : public ReturnStore {
 public:
-    BulkReturnStore(platform::Db& db, const common::Session& session);
+    BulkReturnStore(platform::Db& db, const common::Session& session) : ReturnStore(db, session, bulkReturnKind()) {}
 
-    // The number 添加 shows; empty when the day's serials are used up.
-    QString previewNumber();
-
-    // The checks of one line, each naming its field: "number", "date",
-    // "quantity", "site", "department", "name", "stage", "person", "unit",
-    // "store", "price", "remark"; `line` (1-based) names the grid line.
-    // Texts of blanks count as empty. No database access.
-    static std::optional<common::Refusal> checkLine(const BulkReturnLine& line, int lineNumber = 0);
-
-    // Saves the grid in one transaction. newReturn: every line gets a new
-    // number. Otherwise each line's stored rows (by its number, as found)
-    // go back out of stock and are written again. Unanswered, a missing
-    // stock row rolls back with its question; a "No" refuses the save.
-    common::SaveOutcome save(const std::vector<BulkReturnLine>& lines, bool newReturn, const common::Answers& answers);
-
-    // Deletes one stored line (its version as found) and takes what it
-    // stored back out of stock, in one transaction.
-    common::WriteOutcome remove(const QString& number, const QString& version);
-
-    // The versions of the found lines, by number, read in one statement.
-    std::map<QString, QString> versionsOf(const QStringList& numbers) { return documents_.versionsOf(numbers); }
-
-    // Panel lists.
-    QStringList sites();
-    QStringList departments(const QString& site);
-    QStringList stages(const QString& site);
-    QStringList people(const QString& site, const QString& department);
-    QStringList materialNames();
-    // The line's store among the user's stores: the 规格 values it holds
-    // of the name, and the unit and sub-class of one of them.
-    QStringList specs(const QString& store, const QString& name);
-    StockDetails stockDetails(const QString& store, const QString& name, const QString& spec);
-    // True when the store is one of the user's stores.
-    bool isUserStore(const QString& store);
-
-private:
-    platform::Db& db_;
-    const common::Session& session_;
-    common::FlatDocuments documents_;
+    static std::optional<common::Refusal> checkLine(const BulkReturnLine& line, int lineNumber = 0)
+    {
+        return ReturnStore::checkLine(bulkReturnKind(), line, lineNumber);
+    }
 };
 
 } // namespace materials

@@ -13,6 +13,8 @@
 #include "materials/sundry_issue_window.h"
 #include "materials/sundry_receipt_review_window.h"
 #include "materials/sundry_receipt_window.h"
+#include "materials/sundry_return_reports.h"
+#include "materials/sundry_return_window.h"
 
 namespace materials {
 
@@ -102,6 +104,22 @@ BulkReturnLinks returnLinks(const app::WindowContext& context, const app::Window
     return links;
 }
 
+ReturnLinks sundryReturnLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    ReturnLinks links;
+    links.pickSite = dialogs::checkListPicker(context, names::check_list::kSundryReturnSite);
+    links.pickStore = dialogs::checkListPicker(context, names::check_list::kSundryReturnStore);
+    links.pickMaterial = [pick = dialogs::materialPicker(context, registry)](QWidget& window, const QString& store) {
+        dialogs::MaterialPickRequest request;
+        request.callerCode = names::batch_picker::kSundryReturnEntry;
+        request.classes = dialogs::MaterialClasses::Sundry;
+        request.onlyStore = store;
+        pick(window, request);
+    };
+    links.findReturns = dialogs::returnSearch(context, names::return_search::kSundryReturns);
+    return links;
+}
+
 } // namespace
 
 void registerMaterialWindows(app::WindowRegistry& registry)
@@ -145,8 +163,14 @@ void registerMaterialWindows(app::WindowRegistry& registry)
                                                   returnLinks(context, registry), context.parent),
                            profile);
     });
+    registry.add(SundryReturnRegister::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+        return withProfile(new SundryReturnRegister(context.db, context.prompter, context.session,
+                                                    sundryReturnLinks(context, registry), context.parent),
+                           profile);
+    });
     registerBulkReceiptReportWindows(registry);
     registerBulkReturnReportWindows(registry);
+    registerSundryReturnReportWindows(registry);
     registerBulkIssueReportWindows(registry);
 }
 

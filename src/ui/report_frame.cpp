@@ -2,6 +2,7 @@
 
 #include "common/number_format.h"
 #include "common/read_or.h"
+#include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/date_dialog.h"
@@ -62,6 +63,7 @@ ReportFrame::ReportFrame(ReportDeclaration declaration, platform::Db& db, platfo
     , prompter_(prompter)
     , printerProbe_(std::move(printerProbe))
     , tables_(db, session)
+    , userName_(session.personName)
 {
     Q_ASSERT(!declaration_.layouts.isEmpty());
     setObjectName(declaration_.name);
@@ -230,6 +232,8 @@ void ReportFrame::ShowReport()
     request.workTable = last_.table;
     request.reportFile = reportFileFor(chosenLayout().reportBase, paper_);
     request.formulas.insert(declaration_.periodFormula, periodText());
+    if (!declaration_.userFormula.isEmpty())
+        request.formulas.insert(declaration_.userFormula, userName_);
     request.output = printOutput_;
     if (printOutput_.kind == ReportOutput::Kind::Preview)
         Delay(500);

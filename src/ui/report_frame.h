@@ -93,6 +93,8 @@ struct ReportDeclaration {
     ReportSource source;
     // The formula that carries the period into the template.
     QString periodFormula = QStringLiteral("Tjrq");
+    // The formula that carries the logged-in user's name; empty: none.
+    QString userFormula;
     // Asks for the paper before each print: the templates have dot-matrix
     // twins.
     bool choosePaper = false;
@@ -148,6 +150,7 @@ private:
     QList<QRadioButton*> layouts_;
     QLineEdit* start_ = nullptr;
     QLineEdit* end_ = nullptr;
+    QString userName_;
 };
 
 } // namespace common

@@ -129,13 +129,13 @@ private Q_SLOTS:
         QVERIFY(result.refusal->message.contains(QStringLiteral("开始日期")));
     }
 
-    // Only the bulk return window calls yet; the later callers are rows
+    // The bulk and sundry return windows call; the later callers are rows
     // waiting for their windows.
     void callersAreRows()
     {
-        QVERIFY(dialogs::returnSearchCaller(names::return_search::kBulkReturns)->windowBuilt);
-        for (int code : {names::return_search::kSundryReturns, names::return_search::kBorrowing,
-                         names::return_search::kBorrowingReturns})
+        for (int code : {names::return_search::kBulkReturns, names::return_search::kSundryReturns})
+            QVERIFY(dialogs::returnSearchCaller(code)->windowBuilt);
+        for (int code : {names::return_search::kBorrowing, names::return_search::kBorrowingReturns})
             QVERIFY(!dialogs::returnSearchCaller(code)->windowBuilt);
         QVERIFY(dialogs::returnSearchCaller(names::return_search::kSundryReturns)->departmentLocked);
         QVERIFY(!dialogs::returnSearchCaller(5));

@@ -9,7 +9,7 @@
 #include "test_db.h"
 #include "test_registry.h"
 #include "ui/window_registry.h"
-#include "user_input.h"
+#include "return_window_driving.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,6 +24,8 @@
 #include <memory>
 
 using R = materials::BulkReturnRegister;
+
+using namespace return_window;
 
 namespace {
 
@@ -73,108 +75,6 @@ struct Program {
     std::unique_ptr<R> window;
 };
 
-template <typename T>
-T* child(const QWidget& window, const char* name)
-{
-    T* found = window.findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        qWarning("no %s", name);
-    return found;
-}
-
-void clickTool(QWidget& window, const char* caption)
-{
-    auto* bar = child<QToolBar>(window, "Toolbar1");
-    QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QString::fromUtf8(caption))), Qt::LeftButton);
-}
-
-bool toolEnabled(QWidget& window, const char* caption)
-{
-    return child<QToolBar>(window, "Toolbar1")->findChild<QAction*>(QString::fromUtf8(caption))->isEnabled();
-}
-
-void click(const QWidget& window, const char* name)
-{
-    QTest::mouseClick(child<QPushButton>(window, name), Qt::LeftButton);
-    QCoreApplication::processEvents();
-}
-
-void clickCell(QTableWidget* grid, int row, int column)
-{
-    grid->scrollToItem(grid->item(row, column));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, column)).center());
-    QCoreApplication::processEvents();
-}
-
-void showDialog(QDialog& dialog)
-{
-    dialog.show();
-    if (!QTest::qWaitForWindowExposed(&dialog))
-        qWarning("%s not shown", qPrintable(dialog.objectName()));
-}
-
-int tickFirstRow(QDialog& dialog)
-{
-    showDialog(dialog);
-    clickTick(child<QTableView>(dialog, "List"), 0);
-    click(dialog, "Cmd0");
-    return QDialog::Accepted;
-}
-
-// The window takes the focus back from a dialog that was over it.
-void activate(QWidget& window)
-{
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
-        qWarning("window not active");
-}
-
-void type(QWidget& window, const char* name, const QString& text)
-{
-    activate(window);
-    auto* box = child<QComboBox>(window, name);
-    box->lineEdit()->selectAll();
-    typeCommitted(box->lineEdit(), text);
-}
-
-void typeText(QWidget& window, const char* name, const QString& text)
-{
-    activate(window);
-    auto* box = child<QLineEdit>(window, name);
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-}
-
-QString text(QWidget& window, const char* name)
-{
-    if (auto* box = window.findChild<QLineEdit*>(QString::fromUtf8(name)); box && !box->parent()->inherits("QComboBox"))
-        return box->text();
-    return child<QComboBox>(window, name)->currentText();
-}
-
-QString cell(const QTableWidget* grid, int row, int column)
-{
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text() : QString();
-}
-
-QString stockOf(platform::Db& db, int id)
-{
-    const platform::Rows rows = db.query("SELECT 数量, 金额, 单位平均价格 FROM 材料规格表 WHERE 编号 = ?", {id});
-    return QStringLiteral("%1/%2/%3").arg(rows.at(0, 0).toDouble()).arg(rows.at(0, 1).toDouble()).arg(rows.at(0, 2).toDouble());
-}
-
-// 租赁材料查询 as the user runs it: 重置 (every date), 确定, 退出.
-int searchEverything(QDialog& dialog)
-{
-    showDialog(dialog);
-    click(dialog, "cmd11");
-    click(dialog, "cmd10");
-    click(dialog, "cmd12");
-    return QDialog::Accepted;
-}
-
 } // namespace
 
 class BulkReturnWindowTest : public QObject {
@@ -205,22 +105,8 @@ void BulkReturnWindowTest::enterSaveFindChangeDelete()
     p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);   // the store
     click(window, "Cmbkf");
     QCOMPARE(text(window, "Cmb7"), QStringLiteral("一号库"));
-    p.prompter.expectDialog(dialogs::MaterialPickerDialog::kTreeName, [](QDialog& picker) {
-        showDialog(picker);
-        auto* tree = child<QTreeWidget>(picker, "Tree");
-        const QList<QTreeWidgetItem*> stores = tree->findItems("一号库", Qt::MatchExactly | Qt::MatchRecursive);
-        if (!stores.isEmpty())
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(stores.first()).center());
-        auto* list = child<QTableView>(picker, "List");
-        for (int r = 0; r < list->model()->rowCount(); ++r)
-            for (int c = 0; c < list->model()->columnCount(); ++c)
-                if (list->model()->index(r, c).data().toString() == "钢筋") {
-                    clickTick(list, r);
-                    click(picker, "Cmd0");
-                }
-        click(picker, "Cmd1");
-        return int(QDialog::Rejected);
-    });
+    p.prompter.expectDialog(dialogs::MaterialPickerDialog::kTreeName,
+                            [](QDialog& picker) { return pickFromStore(picker, "一号库", "钢筋"); });
     click(window, "CmdLoad");
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
     QCOMPARE(text(window, "Cmb2"), QStringLiteral("钢筋"));

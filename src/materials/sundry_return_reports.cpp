@@ -1,0 +1,86 @@
+#include "materials/sundry_return_reports.h"
+
+#include "dialogs/pickers.h"
+#include "materials/sundry_return_store.h"
+#include "ui/window_registry.h"
+
+namespace materials {
+
+namespace {
+
+using List = common::ReportBox::List;
+
+const ReturnReportSpec& sundryReports()
+{
+    static const ReturnReportSpec spec{
+        SundryReturnReportWindow::kDetailName,
+        SundryReturnReportWindow::kStatisticsName,
+        QStringLiteral("零星材料退库明细报表"),
+        QStringLiteral("零星材料退库统计报表"),
+        {
+            {"Combo12", "工地名称", "工地名称", List::Sites, ""},
+            {"Combo13", "领料部门", "承包商名称", List::OnFocus,
+             "SELECT 承包商名称 FROM 承包商 UNION SELECT 名称 FROM 工种 ORDER BY 1"},
+            {"Combo14", "领料人", "经手人", List::OnFocus,
+             "SELECT 提货人姓名 FROM 提货人 UNION SELECT 姓名 FROM 员工表 ORDER BY 1"},
+            {"CmbLb", "二级类别", "类别2", List::OnFocus,
+             "SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = '零星材料' ORDER BY 类别2"},
+            {"Combo10", "品名", "品名", List::AtOpen,
+             "SELECT DISTINCT 品名 FROM 材料品名表 WHERE 类别 = '零星材料' ORDER BY 品名", true},
+            {"Combo11", "规格", "规格", List::OnFocus,
+             "SELECT DISTINCT 规格 FROM 材料规格表 WHERE 类别 = '零星材料' ORDER BY 规格"},
+        },
+        QStringLiteral("SELECT 编号, 日期, 品名, 规格, 数量, 经手人, 工地名称, 承包商名称, 单位 FROM 零星材料退库表"),
+        QStringLiteral("lxtkmx"),
+        QStringLiteral("Tjrq"),
+        QStringLiteral("SELECT 工地名称, 品名, 规格, 数量, 单位 FROM 零星材料退库表"),
+        QStringLiteral("lxtktj"),
+        QStringLiteral("SELECT 工地名称, 品名, 规格, SUM(数量) AS 数量, 单位 FROM %1 "
+                       "GROUP BY 工地名称, 品名, 规格, 单位 ORDER BY 工地名称, 品名, 规格, 单位"),
+        QStringLiteral("CreatePerson"),
+    };
+    return spec;
+}
+
+} // namespace
+
+const ReturnVoucher& sundryReturnVoucher()
+{
+    // Every column but 类别2, which the voucher leaves empty.
+    static const ReturnVoucher voucher{kSundryReturnTable,
+                                       QStringLiteral("行ID, 编号, 日期, 品名, 规格, 数量, 经手人, 制单人, 进度标志, "
+                                                      "备注, 工地名称, 承包商名称, 单位, 库房名称, 单价, 金额"),
+                                       QStringLiteral("Lxtk"), QString()};
+    return voucher;
+}
+
+common::ReportDeclaration SundryReturnReportWindow::declaration(ReturnReportKind kind, const ReturnReportPick& pickMaterial)
+{
+    return returnReportDeclaration(sundryReports(), kind, pickMaterial);
+}
+
+SundryReturnReportWindow::SundryReturnReportWindow(ReturnReportKind kind, platform::Db& db,
+                                                   platform::Prompter& prompter, const common::Session& session,
+                                                   ReturnReportPick pickMaterial, QWidget* parent,
+                                                   common::PrinterProbe printerProbe)
+    : ReportFrame(declaration(kind, pickMaterial), db, prompter, session, parent, std::move(printerProbe))
+{
+}
+
+void registerSundryReturnReportWindows(app::WindowRegistry& registry)
+{
+    for (const ReturnReportKind kind : {ReturnReportKind::Detail, ReturnReportKind::Statistics}) {
+        const bool detail = kind == ReturnReportKind::Detail;
+        const int materialCode = detail ? names::batch_picker::kSundryReturnDetailReport
+                                        : names::batch_picker::kSundryReturnStatisticsReport;
+        registry.add(detail ? SundryReturnReportWindow::kDetailName : SundryReturnReportWindow::kStatisticsName,
+                     [kind, materialCode, &registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+                         return new SundryReturnReportWindow(
+                             kind, context.db, context.prompter, context.session,
+                             dialogs::singleMaterialPicker(context, registry, materialCode, kSundryReturnCategory),
+                             context.parent);
+                     });
+    }
+}
+
+} // namespace materials
