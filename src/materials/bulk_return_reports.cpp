@@ -3,6 +3,7 @@
 #include "common/read_or.h"
 #include "common/session.h"
 #include "common/work_table.h"
+#include "dialogs/pickers.h"
 #include "materials/bulk_return_store.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -17,15 +18,7 @@ using common::ReportBox;
 const QString kVoucherColumns = QStringLiteral("行ID, 编号, 日期, 工地名称, 承包商名称, 品名, 规格, 数量, 总量, 进度标志, "
                                                "提货人姓名, 备注, 单位, 类别2, 库房名称, 单价, 金额");
 
-struct ConditionBox {
-    const char* objectName;
-    const char* caption;
-    const char* column;
-    ReportBox::List list;
-    const char* listSql;
-};
-
-const ConditionBox kBoxes[] = {
+const common::ReportBoxRow kBoxes[] = {
     {"Combo12", "工地名称", "工地名称", ReportBox::List::Sites, ""},
     {"Combo13", "领料部门", "承包商名称", ReportBox::List::OnFocus,
      "SELECT 承包商名称 FROM 承包商 UNION SELECT 名称 FROM 工种 ORDER BY 1"},
@@ -38,6 +31,8 @@ const ConditionBox kBoxes[] = {
     {"Combo11", "规格", "规格", ReportBox::List::OnFocus,
      "SELECT DISTINCT 规格 FROM 材料规格表 WHERE 类别 = '大材' ORDER BY 规格"},
 };
+
+const int kMaterialBox = 4;   // Combo10, 品名
 
 // Every group gives a row, also one whose quantities add up to nothing.
 const QString kStatisticsSummary = QStringLiteral(
@@ -95,21 +90,18 @@ bool PrintReturnVoucher(platform::Db& db, platform::Prompter& prompter, const co
     return common::PrintDocumentReport(db, prompter, request, probe, parent);
 }
 
-common::ReportDeclaration BulkReturnReportWindow::declaration(ReturnReportKind kind)
+common::ReportDeclaration BulkReturnReportWindow::declaration(ReturnReportKind kind,
+                                                            const ReturnReportMaterialPick& pickMaterial)
 {
     const bool detail = kind == ReturnReportKind::Detail;
     common::ReportDeclaration d;
     d.name = detail ? kDetailName : kStatisticsName;
     d.title = detail ? QStringLiteral("大材退库报表明细") : QStringLiteral("大材退库统计报表");
-    for (const ConditionBox& box : kBoxes) {
-        ReportBox declared;
-        declared.objectName = QString::fromUtf8(box.objectName);
-        declared.caption = QString::fromUtf8(box.caption);
-        declared.column = QString::fromUtf8(box.column);
-        declared.list = box.list;
-        declared.listSql = QString::fromUtf8(box.listSql);
-        d.boxes << declared;
-    }
+    d.boxes = common::reportBoxes(kBoxes);
+    ReportBox& material = d.boxes[kMaterialBox];
+    material.pickerName = QStringLiteral("CmdLoad");
+    if (pickMaterial)
+        material.pick = [pickMaterial](QWidget& window, QComboBox&) { pickMaterial(window); };
     d.source.order = QStringLiteral("日期, 行ID");
     d.source.emptyIsNothingFound = true;
     if (detail) {
@@ -125,21 +117,26 @@ common::ReportDeclaration BulkReturnReportWindow::declaration(ReturnReportKind k
 }
 
 BulkReturnReportWindow::BulkReturnReportWindow(ReturnReportKind kind, platform::Db& db, platform::Prompter& prompter,
-                                               const common::Session& session, QWidget* parent,
-                                               common::PrinterProbe printerProbe)
-    : ReportFrame(declaration(kind), db, prompter, session, parent, std::move(printerProbe))
+                                               const common::Session& session, ReturnReportMaterialPick pickMaterial,
+                                               QWidget* parent, common::PrinterProbe printerProbe)
+    : ReportFrame(declaration(kind, pickMaterial), db, prompter, session, parent, std::move(printerProbe))
 {
 }
 
 void registerBulkReturnReportWindows(app::WindowRegistry& registry)
 {
-    for (const ReturnReportKind kind : {ReturnReportKind::Detail, ReturnReportKind::Statistics})
-        registry.add(kind == ReturnReportKind::Detail ? BulkReturnReportWindow::kDetailName
-                                                      : BulkReturnReportWindow::kStatisticsName,
-                     [kind](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
-                         return new BulkReturnReportWindow(kind, context.db, context.prompter, context.session,
-                                                           context.parent);
+    for (const ReturnReportKind kind : {ReturnReportKind::Detail, ReturnReportKind::Statistics}) {
+        const bool detail = kind == ReturnReportKind::Detail;
+        const int materialCode = detail ? names::batch_picker::kBulkReturnDetailReport
+                                        : names::batch_picker::kBulkReturnStatisticsReport;
+        registry.add(detail ? BulkReturnReportWindow::kDetailName : BulkReturnReportWindow::kStatisticsName,
+                     [kind, materialCode, &registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+                         return new BulkReturnReportWindow(
+                             kind, context.db, context.prompter, context.session,
+                             dialogs::singleMaterialPicker(context, registry, materialCode, QStringLiteral("大材")),
+                             context.parent);
                      });
+    }
 }
 
 } // namespace materials

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace app { class WindowRegistry; }
 namespace common { class Session; }
@@ -34,17 +35,21 @@ bool PrintReturnVoucher(platform::Db& db, platform::Prompter& prompter, const co
 
 enum class ReturnReportKind { Detail, Statistics };
 
+// 单一选取 beside the material box; empty: the window says it is not available.
+using ReturnReportMaterialPick = std::function<void(QWidget& window)>;
+
 // 建材退库明细报表 and 建材退库统计报表.
 class BulkReturnReportWindow : public common::ReportFrame {
 public:
     BulkReturnReportWindow(ReturnReportKind kind, platform::Db& db, platform::Prompter& prompter,
-                           const common::Session& session, QWidget* parent = nullptr,
-                           common::PrinterProbe printerProbe = common::systemHasPrinter);
+                           const common::Session& session, ReturnReportMaterialPick pickMaterial = {},
+                           QWidget* parent = nullptr, common::PrinterProbe printerProbe = common::systemHasPrinter);
 
     static inline const QString kDetailName = names::window::kBulkReturnDetailReport;
     static inline const QString kStatisticsName = names::window::kBulkReturnStatisticsReport;
 
-    static common::ReportDeclaration declaration(ReturnReportKind kind);
+    static common::ReportDeclaration declaration(ReturnReportKind kind,
+                                                 const ReturnReportMaterialPick& pickMaterial = {});
 };
 
 void registerBulkReturnReportWindows(app::WindowRegistry& registry);

@@ -12,6 +12,7 @@
 #include "materials/bulk_return_window.h"
 #include "materials/sundry_receipt_review_window.h"
 #include "materials/sundry_receipt_window.h"
+#include "materials/sundry_movement_report_window.h"
 
 namespace materials {
 
@@ -134,6 +135,7 @@ void registerMaterialWindows(app::WindowRegistry& registry)
     registerBulkReceiptReportWindows(registry);
     registerBulkReturnReportWindows(registry);
     registerBulkIssueReportWindows(registry);
+    registerSundryMovementReportWindows(registry);
 }
 
 } // namespace materials
