@@ -298,7 +298,7 @@ void SundryMovementReportsTest::detailWindowSwitchesModeAndPrints()
     typeInto(child<QLineEdit>(window, "Txt3"), "2024-02-30");
     prompter.expectInform(W::kDateFormatMessage);
     QTest::mouseClick(child<QPushButton>(window, "Command2"), Qt::LeftButton);
-    QVERIFY(child<QLineEdit>(window, "Txt3")->hasFocus());
+    QTRY_VERIFY(child<QLineEdit>(window, "Txt3")->hasFocus());
     QVERIFY(!QFileInfo::exists(pdf));
 
     typeInto(child<QLineEdit>(window, "Txt3"), "2024-03-31");
