@@ -140,6 +140,9 @@ private Q_SLOTS:
     void detailConditions();
     void statisticsSums_data();
     void statisticsSums();
+    void listsWaitForTheBoxesTheyNeed_data();
+    void listsWaitForTheBoxesTheyNeed();
+    void handlersOfTheUsersSites();
     void detailWindowSwitchesModeAndPrints();
     void statisticsPrintsAnOpenPeriod();
 };
@@ -254,6 +257,55 @@ void SundryMovementReportsTest::statisticsSums()
                      .arg(rows.at(r, 3).toDouble())
                      .arg(rows.at(r, 4).toDouble());
     QCOMPARE(found, sums);
+}
+
+void SundryMovementReportsTest::listsWaitForTheBoxesTheyNeed_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("规格 without a name") << "Op0" << "Combo11" << "请选择品名！" << "Combo10";
+    QTest::newRow("pickers without site and department") << "Op1" << "Combo14" << "请选择工地名称和领料部门" << "Combo14";
+    QTest::newRow("stages without a site") << "Op1" << "Combo16" << "请选择工地名称！" << "Combo16";
+}
+
+void SundryMovementReportsTest::listsWaitForTheBoxesTheyNeed()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, box);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    TestDb t;
+    addMovements(t.db());
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    W window(SundryMovementReportKind::Detail, t.db(), prompter, session);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    clickOption(child<QRadioButton>(window, qPrintable(mode)));
+    prompter.expectInform(message);
+    QTest::mouseClick(child<QComboBox>(window, qPrintable(box))->lineEdit(), Qt::LeftButton);
+    QTRY_VERIFY(child<QComboBox>(window, qPrintable(focus))->hasFocus());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// The handlers offered are those of the user's sites' receipts.
+void SundryMovementReportsTest::handlersOfTheUsersSites()
+{
+    TestDb t;
+    addMovements(t.db());
+    t->exec("UPDATE 零星材料入库表 SET 经手人 = '外人' WHERE 工地名称 = '乙工地'");
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    W window(SundryMovementReportKind::Statistics, t.db(), prompter, session);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* handler = child<QComboBox>(window, "Combo14");
+    QTest::mouseClick(handler->lineEdit(), Qt::LeftButton);
+    QCOMPARE(handler->count(), 1);
+    QCOMPARE(handler->itemText(0), QString("张三"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 // The mode buttons relabel and switch the boxes and empty the dates; a
