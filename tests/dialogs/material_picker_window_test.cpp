@@ -141,8 +141,8 @@ private Q_SLOTS:
     void stocktakeListsItsRowsAndKeepsWhatDoesNotFit();
     void catalogueTakesAName();
     void addNeedsTheCataloguesRight();
-    void reportTakesNameAndSpec_data();
-    void reportTakesNameAndSpec();
+    void reportTakesNameAndSize_data();
+    void reportTakesNameAndSize();
 };
 
 // The register's 批量选取: 增加 opens the catalogue, whose store button
@@ -311,7 +311,7 @@ void MaterialPickerWindowTest::addNeedsTheCataloguesRight()
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
 }
 
-void MaterialPickerWindowTest::reportTakesNameAndSpec_data()
+void MaterialPickerWindowTest::reportTakesNameAndSize_data()
 {
     QTest::addColumn<QString>("report");
     QTest::addColumn<int>("row");
@@ -327,7 +327,7 @@ void MaterialPickerWindowTest::reportTakesNameAndSpec_data()
 // A report's 单一选取 lists the stock rows of its class; 确定 writes the
 // ticked row's name and 规格 (and sub-class, where the report has it) into
 // the conditions.
-void MaterialPickerWindowTest::reportTakesNameAndSpec()
+void MaterialPickerWindowTest::reportTakesNameAndSize()
 {
     QFETCH(QString, report);
     QFETCH(int, row);
