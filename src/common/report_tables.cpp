@@ -101,6 +101,9 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
             WorkTable sums(db_, summaryTable());
             sums.createAsSelect(summary.arg(lines.name()));
             result.table = sums.name();
+            // Groups that cancel out are left out: nothing may be left.
+            if (source.emptyIsNothingFound && sums.rowCount() == 0)
+                result.outcome = ReportOutcome::NothingFound;
         }
     });
     if (!built)

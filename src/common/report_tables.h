@@ -52,8 +52,9 @@ struct ReportSource {
     // The end date counts whole: the lines before the next day.
     QString dateColumn = QStringLiteral("日期");
     QString order;
-    // An empty result says "nothing found" and leaves the summary table as
-    // the previous query left it; otherwise the report previews empty.
+    // An empty result, lines or sums, says "nothing found" (empty lines
+    // leave the summary table as the previous query left it); otherwise the
+    // report previews empty.
     bool emptyIsNothingFound = false;
 };
 

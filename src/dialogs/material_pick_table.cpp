@@ -87,9 +87,9 @@ std::vector<MaterialHandBack> buildTable()
     t.push_back(nameOnly(names::batch_picker::kBulkReceiptStatisticsReport, names::window::kBulkReceiptStatisticsReport, kBuilt));
     for (const auto& [code, window] : {std::pair{names::batch_picker::kBulkReturnDetailReport, names::window::kBulkReturnDetailReport},
                                        std::pair{names::batch_picker::kBulkReturnStatisticsReport, names::window::kBulkReturnStatisticsReport}})
-        t.push_back(fields(code, kPlain, window, kLater, {1, 2, 3}, {w(2, "Combo10"), w(3, "Combo11"), w(1, "CmbLb")}));
+        t.push_back(fields(code, kPlain, window, kBuilt, {1, 2, 3}, {w(2, "Combo10"), w(3, "Combo11"), w(1, "CmbLb")}));
     for (const auto& [code, window] : {std::pair{names::batch_picker::kSundryMovementDetailReport, names::window::kSundryMovementDetailReport}, std::pair{names::batch_picker::kSundryMovementStatisticsReport, names::window::kSundryMovementStatisticsReport}})
-        t.push_back(fields(code, kPlain, window, kLater, {1, 2, 3}, {w(1, "CmbLb"), w(2, "Combo10"), w(3, "Combo11")}));
+        t.push_back(fields(code, kPlain, window, kBuilt, {1, 2, 3}, {w(1, "CmbLb"), w(2, "Combo10"), w(3, "Combo11")}));
     t.push_back(nameAndSpec(names::batch_picker::kSundryReturnDetailReport, names::window::kSundryReturnDetailReport, kBuilt));
     t.push_back(nameAndSpec(names::batch_picker::kSundryReturnStatisticsReport, names::window::kSundryReturnStatisticsReport, kBuilt));
     t.push_back(nameAndSpec(names::batch_picker::kSundryDirectDeliveryDetailReport, names::window::kSundryDirectDeliveryDetailReport));

@@ -17,15 +17,7 @@ using common::BlankBox;
 using common::ReportBox;
 
 // The condition boxes, in the detail window's order.
-struct ConditionBox {
-    const char* objectName;
-    const char* caption;
-    const char* column;
-    ReportBox::List list;
-    const char* listSql;
-};
-
-const ConditionBox kBoxes[] = {
+const common::ReportBoxRow kBoxes[] = {
     {"Combo12", "工地名称", "工地名称", ReportBox::List::Sites, ""},
     {"Combo13", "领料部门", "承包商名称", ReportBox::List::OnFocus,
      "SELECT 承包商名称 FROM 承包商 UNION SELECT 名称 FROM 工种 ORDER BY 1"},
@@ -59,15 +51,7 @@ common::ReportDeclaration BulkIssueReportWindow::declaration(IssueReportKind kin
     common::ReportDeclaration d;
     d.name = detail ? kDetailName : kStatisticsName;
     d.title = detail ? QStringLiteral("大材出库明细报表") : QStringLiteral("大材出库统计报表");
-    for (const ConditionBox& box : kBoxes) {
-        ReportBox declared;
-        declared.objectName = QString::fromUtf8(box.objectName);
-        declared.caption = QString::fromUtf8(box.caption);
-        declared.column = QString::fromUtf8(box.column);
-        declared.list = box.list;
-        declared.listSql = QString::fromUtf8(box.listSql);
-        d.boxes << declared;
-    }
+    d.boxes = common::reportBoxes(kBoxes);
     ReportBox& material = d.boxes[kMaterialBox];
     material.pickerName = QStringLiteral("CmdLoad");
     if (pickMaterial)

@@ -1,5 +1,6 @@
 #include "materials/bulk_return_reports.h"
 
+#include "dialogs/pickers.h"
 #include "materials/bulk_return_store.h"
 #include "ui/window_registry.h"
 
@@ -53,27 +54,33 @@ const ReturnVoucher& bulkReturnVoucher()
     return voucher;
 }
 
-common::ReportDeclaration BulkReturnReportWindow::declaration(ReturnReportKind kind)
+common::ReportDeclaration BulkReturnReportWindow::declaration(ReturnReportKind kind,
+                                                            const ReturnReportPick& pickMaterial)
 {
-    return returnReportDeclaration(bulkReports(), kind);
+    return returnReportDeclaration(bulkReports(), kind, pickMaterial);
 }
 
 BulkReturnReportWindow::BulkReturnReportWindow(ReturnReportKind kind, platform::Db& db, platform::Prompter& prompter,
-                                               const common::Session& session, QWidget* parent,
-                                               common::PrinterProbe printerProbe)
-    : ReportFrame(declaration(kind), db, prompter, session, parent, std::move(printerProbe))
+                                               const common::Session& session, ReturnReportPick pickMaterial,
+                                               QWidget* parent, common::PrinterProbe printerProbe)
+    : ReportFrame(declaration(kind, pickMaterial), db, prompter, session, parent, std::move(printerProbe))
 {
 }
 
 void registerBulkReturnReportWindows(app::WindowRegistry& registry)
 {
-    for (const ReturnReportKind kind : {ReturnReportKind::Detail, ReturnReportKind::Statistics})
-        registry.add(kind == ReturnReportKind::Detail ? BulkReturnReportWindow::kDetailName
-                                                      : BulkReturnReportWindow::kStatisticsName,
-                     [kind](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
-                         return new BulkReturnReportWindow(kind, context.db, context.prompter, context.session,
-                                                           context.parent);
+    for (const ReturnReportKind kind : {ReturnReportKind::Detail, ReturnReportKind::Statistics}) {
+        const bool detail = kind == ReturnReportKind::Detail;
+        const int materialCode = detail ? names::batch_picker::kBulkReturnDetailReport
+                                        : names::batch_picker::kBulkReturnStatisticsReport;
+        registry.add(detail ? BulkReturnReportWindow::kDetailName : BulkReturnReportWindow::kStatisticsName,
+                     [kind, materialCode, &registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+                         return new BulkReturnReportWindow(
+                             kind, context.db, context.prompter, context.session,
+                             dialogs::singleMaterialPicker(context, registry, materialCode, QStringLiteral("大材")),
+                             context.parent);
                      });
+    }
 }
 
 } // namespace materials

@@ -16,13 +16,14 @@ const ReturnVoucher& bulkReturnVoucher();
 class BulkReturnReportWindow : public common::ReportFrame {
 public:
     BulkReturnReportWindow(ReturnReportKind kind, platform::Db& db, platform::Prompter& prompter,
-                           const common::Session& session, QWidget* parent = nullptr,
-                           common::PrinterProbe printerProbe = common::systemHasPrinter);
+                           const common::Session& session, ReturnReportPick pickMaterial = {},
+                           QWidget* parent = nullptr, common::PrinterProbe printerProbe = common::systemHasPrinter);
 
     static inline const QString kDetailName = names::window::kBulkReturnDetailReport;
     static inline const QString kStatisticsName = names::window::kBulkReturnStatisticsReport;
 
-    static common::ReportDeclaration declaration(ReturnReportKind kind);
+    static common::ReportDeclaration declaration(ReturnReportKind kind,
+                                                 const ReturnReportPick& pickMaterial = {});
 };
 
 void registerBulkReturnReportWindows(app::WindowRegistry& registry);

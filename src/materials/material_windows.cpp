@@ -15,6 +15,7 @@
 #include "materials/sundry_receipt_window.h"
 #include "materials/sundry_return_reports.h"
 #include "materials/sundry_return_window.h"
+#include "materials/sundry_movement_report_window.h"
 
 namespace materials {
 
@@ -172,6 +173,7 @@ void registerMaterialWindows(app::WindowRegistry& registry)
     registerBulkReturnReportWindows(registry);
     registerSundryReturnReportWindows(registry);
     registerBulkIssueReportWindows(registry);
+    registerSundryMovementReportWindows(registry);
 }
 
 } // namespace materials

@@ -63,6 +63,9 @@ bool PrintReturnVoucher(platform::Db& db, platform::Prompter& prompter, const co
     return common::PrintDocumentReport(db, prompter, request, probe, parent);
 }
 
+// The 单一选取 button sits beside the material name box.
+const QString kMaterialBox = QStringLiteral("Combo10");
+
 common::ReportDeclaration returnReportDeclaration(const ReturnReportSpec& spec, ReturnReportKind kind,
                                                   const ReturnReportPick& pickMaterial)
 {
@@ -70,19 +73,13 @@ common::ReportDeclaration returnReportDeclaration(const ReturnReportSpec& spec, 
     common::ReportDeclaration d;
     d.name = detail ? spec.detailName : spec.statisticsName;
     d.title = detail ? spec.detailTitle : spec.statisticsTitle;
-    for (const ReturnReportBox& box : spec.boxes) {
-        common::ReportBox declared;
-        declared.objectName = QString::fromUtf8(box.objectName);
-        declared.caption = QString::fromUtf8(box.caption);
-        declared.column = QString::fromUtf8(box.column);
-        declared.list = box.list;
-        declared.listSql = QString::fromUtf8(box.listSql);
-        if (box.materialPicker) {
-            declared.pickerName = QStringLiteral("CmdLoad");
-            if (pickMaterial)
-                declared.pick = [pickMaterial](QWidget& window, QComboBox&) { pickMaterial(window); };
-        }
-        d.boxes << declared;
+    d.boxes = common::reportBoxes(spec.boxes);
+    for (common::ReportBox& box : d.boxes) {
+        if (box.objectName != kMaterialBox)
+            continue;
+        box.pickerName = QStringLiteral("CmdLoad");
+        if (pickMaterial)
+            box.pick = [pickMaterial](QWidget& window, QComboBox&) { pickMaterial(window); };
     }
     d.source.order = QStringLiteral("日期, 行ID");
     d.source.emptyIsNothingFound = true;

@@ -42,23 +42,13 @@ bool PrintReturnVoucher(platform::Db& db, platform::Prompter& prompter, const co
 
 enum class ReturnReportKind { Detail, Statistics };
 
-// A condition box of a return report, as data.
-struct ReturnReportBox {
-    const char* objectName;
-    const char* caption;
-    const char* column;
-    common::ReportBox::List list;
-    const char* listSql;
-    bool materialPicker = false;   // the "…" button CmdLoad beside it
-};
-
 // How one return's two reports differ from the others'.
 struct ReturnReportSpec {
     QString detailName;
     QString statisticsName;
     QString detailTitle;
     QString statisticsTitle;
-    std::vector<ReturnReportBox> boxes;
+    std::vector<common::ReportBoxRow> boxes;   // the one named "Combo10" gets the material picker
     QString detailSelect;
     QString detailReport;
     QString detailPeriodFormula;

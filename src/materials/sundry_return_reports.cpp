@@ -26,7 +26,7 @@ const ReturnReportSpec& sundryReports()
             {"CmbLb", "二级类别", "类别2", List::OnFocus,
              "SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = '零星材料' ORDER BY 类别2"},
             {"Combo10", "品名", "品名", List::AtOpen,
-             "SELECT DISTINCT 品名 FROM 材料品名表 WHERE 类别 = '零星材料' ORDER BY 品名", true},
+             "SELECT DISTINCT 品名 FROM 材料品名表 WHERE 类别 = '零星材料' ORDER BY 品名"},
             {"Combo11", "规格", "规格", List::OnFocus,
              "SELECT DISTINCT 规格 FROM 材料规格表 WHERE 类别 = '零星材料' ORDER BY 规格"},
         },

@@ -55,22 +55,45 @@ int checkedIndex(const QList<QRadioButton*>& buttons)
 
 } // namespace
 
+QList<ReportBox> reportBoxes(std::span<const ReportBoxRow> rows, BlankBox blanks)
+{
+    QList<ReportBox> boxes;
+    for (const ReportBoxRow& row : rows) {
+        ReportBox box;
+        box.objectName = QString::fromUtf8(row.objectName);
+        box.caption = QString::fromUtf8(row.caption);
+        box.column = QString::fromUtf8(row.column);
+        box.blanks = blanks;
+        box.list = row.list;
+        box.listSql = QString::fromUtf8(row.listSql);
+        boxes << box;
+    }
+    return boxes;
+}
+
 ReportFrame::ReportFrame(ReportDeclaration declaration, platform::Db& db, platform::Prompter& prompter,
                          const Session& session, QWidget* parent, PrinterProbe printerProbe)
     : QDialog(parent)
     , declaration_(std::move(declaration))
     , db_(db)
+    , session_(session)
     , prompter_(prompter)
     , printerProbe_(std::move(printerProbe))
     , tables_(db, session)
     , userName_(session.personName)
 {
     Q_ASSERT(!declaration_.layouts.isEmpty());
+    modes_ << ReportMode{declaration_.modeCaption, declaration_.boxes, declaration_.layouts, declaration_.source};
+    modes_ += declaration_.otherModes;
+    for (const ReportMode& other : std::as_const(modes_)) {
+        Q_ASSERT(other.boxes.size() == declaration_.boxes.size());
+        Q_ASSERT(other.layouts.size() == declaration_.layouts.size());
+    }
     setObjectName(declaration_.name);
     setWindowTitle(declaration_.title);
     build();
     installEnterWalk(this);
-    fillLists();
+    applyMode(0);
     const QString today = DateDialog::shortDateText(db_.serverToday());
     start_->setText(today);
     end_->setText(today);
@@ -81,10 +104,12 @@ void ReportFrame::build()
     auto* fields = new QGridLayout;
     const auto addRow = [fields](const QString& label, QWidget* field, QWidget* button) {
         const int row = fields->rowCount();
-        fields->addWidget(new QLabel(label), row, 0);
+        auto* caption = new QLabel(label);
+        fields->addWidget(caption, row, 0);
         fields->addWidget(field, row, 1);
         if (button)
             fields->addWidget(button, row, 2);
+        return caption;
     };
     for (int i = 0; i < declaration_.boxes.size(); ++i) {
         const ReportBox& declared = declaration_.boxes.at(i);
@@ -97,7 +122,8 @@ void ReportFrame::build()
             button = pickerButton(declared.pickerName);
             connect(button, &QPushButton::clicked, this, [this, i] { pick(i); });
         }
-        addRow(declared.caption, box, button);
+        pickers_ << button;
+        labels_ << addRow(declared.caption, box, button);
     }
     start_ = new QLineEdit;
     start_->setObjectName(kStartName);
@@ -113,6 +139,7 @@ void ReportFrame::build()
     addRow(QStringLiteral("结束日期"), end_, endButton);
 
     auto* layout = new QVBoxLayout(this);
+    buildModeRow(layout);
     layout->addLayout(fields);
     for (const ReportChoice& choice : declaration_.choices) {
         QStringList captions;
@@ -144,6 +171,18 @@ void ReportFrame::build()
     layout->addLayout(buttons);
 }
 
+void ReportFrame::buildModeRow(QBoxLayout* layout)
+{
+    if (modes_.size() < 2)
+        return;
+    QStringList captions;
+    for (const ReportMode& each : std::as_const(modes_))
+        captions << each.caption;
+    layout->addLayout(optionRow(declaration_.modePrefix, captions, modeButtons_));
+    for (int i = 0; i < modeButtons_.size(); ++i)
+        connect(modeButtons_.at(i), &QRadioButton::clicked, this, [this, i] { switchMode(i); });
+}
+
 QLayout* ReportFrame::optionRow(const QString& prefix, const QStringList& captions, QList<QRadioButton*>& buttons)
 {
     auto* row = new QHBoxLayout;
@@ -157,25 +196,90 @@ QLayout* ReportFrame::optionRow(const QString& prefix, const QStringList& captio
     return row;
 }
 
-void ReportFrame::fillLists()
+// The boxes as this mode reads them: captions, which take input, the lists
+// filled at opening; each box empties but for those kept.
+void ReportFrame::applyMode(int mode)
 {
+    mode_ = mode;
     for (int i = 0; i < boxes_.size(); ++i) {
-        const ReportBox& declared = declaration_.boxes.at(i);
-        QComboBox* box = boxes_.at(i);
-        if (declared.list == ReportBox::List::AtOpen) {
-            FillComboFromSql(db_, declared.listSql, {}, *box);
-        } else if (declared.list == ReportBox::List::Sites) {
-            box->addItems(readOr([&] { return tables_.siteNames(); }, QStringList()));
-        }
-        box->setEditText(QString());
+        const ReportBox& declared = this->mode().boxes.at(i);
+        labels_.at(i)->setText(declared.caption);
+        labels_.at(i)->setEnabled(declared.enabled);
+        boxes_.at(i)->setEnabled(declared.enabled);
+        if (pickers_.at(i))
+            pickers_.at(i)->setEnabled(declared.enabled);
+        if (!declared.keptAcrossModes || boxes_.at(i)->currentText().isEmpty())
+            fillList(i);
     }
+}
+
+void ReportFrame::switchMode(int mode)
+{
+    if (mode == mode_)
+        return;
+    applyMode(mode);
+    start_->clear();
+    end_->clear();
+}
+
+void ReportFrame::fillList(int i)
+{
+    const ReportBox& declared = mode().boxes.at(i);
+    QComboBox* box = boxes_.at(i);
+    box->clear();
+    if (declared.list == ReportBox::List::AtOpen) {
+        FillComboFromSql(db_, declared.listSql, {}, *box);
+    } else if (declared.list == ReportBox::List::Sites) {
+        box->addItems(readOr([&] { return tables_.siteNames(); }, QStringList()));
+    } else if (declared.list == ReportBox::List::Fixed) {
+        box->addItems(declared.items);
+    }
+    box->setEditText(QString());
+}
+
+QVariantList ReportFrame::listParams(const ReportBox& declared) const
+{
+    QVariantList params;
+    for (const QString& name : declared.listParams) {
+        if (name == kSitesParams) {
+            params += session_.siteScope().params;
+            continue;
+        }
+        for (int i = 0; i < boxes_.size(); ++i)
+            if (boxes_.at(i)->objectName() == name)
+                params << boxes_.at(i)->currentText().trimmed();
+    }
+    return params;
+}
+
+// Lists that follow the tables as they are now; the refill starts the box
+// empty. A list that needs another box waits for it.
+void ReportFrame::refillOnFocus(int i)
+{
+    const ReportBox& declared = mode().boxes.at(i);
+    if (declared.list != ReportBox::List::OnFocus)
+        return;
+    for (const QString& needed : declared.listNeeds) {
+        auto* other = findChild<QComboBox*>(needed);
+        if (other && other->currentText().isEmpty()) {
+            prompter_.tell(declared.listNeedsMessage);
+            if (declared.listNeedsFocus)
+                QTimer::singleShot(0, other, [other] { other->setFocus(Qt::OtherFocusReason); });
+            return;
+        }
+    }
+    const QString sql = declared.listSql.contains(QStringLiteral("%1"))
+                            ? QString(declared.listSql).replace(QStringLiteral("%1"), session_.siteScope().sql)
+                            : declared.listSql;
+    FillComboFromSql(db_, sql, listParams(declared), *boxes_.at(i));
+    boxes_.at(i)->setEditText(QString());
 }
 
 ReportConditions ReportFrame::conditions() const
 {
     ReportConditions c;
     for (int i = 0; i < boxes_.size(); ++i) {
-        const ReportBox& declared = declaration_.boxes.at(i);
+        const ReportBox& declared = mode().boxes.at(i);
         if (!declared.column.isEmpty())
             c.equal << ReportCondition{declared.column, boxes_.at(i)->currentText(), declared.blanks};
     }
@@ -192,12 +296,12 @@ ReportConditions ReportFrame::conditions() const
 
 const ReportLayout& ReportFrame::chosenLayout() const
 {
-    return declaration_.layouts.at(checkedIndex(layouts_));
+    return mode().layouts.at(checkedIndex(layouts_));
 }
 
 bool ReportFrame::BuildReportTable()
 {
-    const ReportBuild built = tables_.build(declaration_.source, conditions(), chosenLayout().summary);
+    const ReportBuild built = tables_.build(mode().source, conditions(), chosenLayout().summary);
     switch (built.outcome) {
     case ReportOutcome::Built:
         last_ = built;
@@ -208,9 +312,11 @@ bool ReportFrame::BuildReportTable()
         (built.outcome == ReportOutcome::BadStart ? start_ : end_)->setFocus(Qt::OtherFocusReason);
         return false;
     case ReportOutcome::NothingFound:
-        prompter_.tell(kNothingFoundMessage, platform::MessageIcon::None);
+        prompter_.tell(declaration_.nothingFoundMessage, declaration_.nothingFoundIcon);
         return false;
     case ReportOutcome::Failed:
+        if (!declaration_.failedMessage.isEmpty())
+            prompter_.tell(declaration_.failedMessage, platform::MessageIcon::None);
         return false;
     }
     return false;
@@ -249,7 +355,7 @@ void ReportFrame::pickDate(QLineEdit* box)
 
 void ReportFrame::pick(int box)
 {
-    const ReportBox& declared = declaration_.boxes.at(box);
+    const ReportBox& declared = mode().boxes.at(box);
     if (!declared.pick) {
         prompter_.tell(app::WindowRegistry::kNotAvailable);
         return;
@@ -266,13 +372,9 @@ bool ReportFrame::eventFilter(QObject* watched, QEvent* event)
     shadeForFocus(field, focused);
     if (!focused)
         return QDialog::eventFilter(watched, event);
-    // Lists that follow the tables as they are now; the refill starts the
-    // box empty.
     const qsizetype box = boxes_.indexOf(qobject_cast<QComboBox*>(field));
-    if (box >= 0 && declaration_.boxes.at(box).list == ReportBox::List::OnFocus) {
-        FillComboFromSql(db_, declaration_.boxes.at(box).listSql, {}, *boxes_.at(box));
-        boxes_.at(box)->setEditText(QString());
-    }
+    if (box >= 0)
+        refillOnFocus(int(box));
     if (auto* line = qobject_cast<QLineEdit*>(field))
         // After the click that gave the focus has placed the cursor.
         QTimer::singleShot(0, line, &QLineEdit::selectAll);

@@ -2,20 +2,26 @@
 
 #include "ui/printing.h"
 #include "common/report_tables.h"
+#include "platform/prompter.h"
 
 #include <QDialog>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <functional>
+#include <span>
 
+class QBoxLayout;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 
 namespace platform {
 class Db;
-class Prompter;
 }
 
 namespace common {
@@ -47,6 +53,7 @@ struct ReportBox {
         Sites,     // the user's sites, at opening
         AtOpen,    // listSql's first column, at opening
         OnFocus,   // listSql's first column, again at each focus (the box starts empty)
+        Fixed,     // the items, at opening
     };
 
     QString objectName;
@@ -55,6 +62,20 @@ struct ReportBox {
     BlankBox blanks = BlankBox::SetsNothing;
     List list = List::None;
     QString listSql;
+    QStringList items;   // List::Fixed
+    // What listSql binds, in order: the trimmed text of a box by its object
+    // name, or kSitesParams for the user's sites, whose SQL stands for
+    // every "%1" of listSql ("SELECT 进度标志 ... WHERE 工地名称 = ? AND%1").
+    QStringList listParams;
+    // Boxes the list cannot be filled without: when one is empty the list
+    // is left as it is and listNeedsMessage is said; with listNeedsFocus
+    // that box takes the focus.
+    QStringList listNeeds;
+    QString listNeedsMessage;
+    bool listNeedsFocus = false;
+    bool enabled = true;
+    // Keeps its text when the window switches its mode.
+    bool keptAcrossModes = false;
     // The "…" button beside the box; empty name: no button.
     QString pickerName;
     // What the button does; it writes into the box (or into the window)
@@ -62,6 +83,20 @@ struct ReportBox {
     // so.
     std::function<void(QWidget& window, QComboBox& box)> pick;
 };
+
+inline const QString kSitesParams = QStringLiteral("@sites");
+
+// A report window's condition boxes as a table of plain rows; reportBoxes
+// makes the boxes from it.
+struct ReportBoxRow {
+    const char* objectName;
+    const char* caption;
+    const char* column;
+    ReportBox::List list;
+    const char* listSql;
+};
+
+QList<ReportBox> reportBoxes(std::span<const ReportBoxRow> rows, BlankBox blanks = BlankBox::SetsNothing);
 
 // A row of option buttons (objectPrefix + 0, 1, ...), the first one checked
 // at opening. The checked option sets "column = value"; an empty value sets
@@ -80,6 +115,16 @@ struct ReportLayout {
     QString summary;
 };
 
+// A further table the same window reports on (入库 / 出库): the same boxes
+// in the same order, as they read, list and filter in this mode, and as
+// many layouts as the first mode (their buttons stay).
+struct ReportMode {
+    QString caption;
+    QList<ReportBox> boxes;
+    QList<ReportLayout> layouts;
+    ReportSource source;
+};
+
 struct ReportDeclaration {
     QString name;    // the window's objectName: how the registry and tests find it
     QString title;
@@ -95,6 +140,17 @@ struct ReportDeclaration {
     QString periodFormula = QStringLiteral("Tjrq");
     // The formula that carries the logged-in user's name; empty: none.
     QString userFormula;
+    // With further modes the option buttons modePrefix + 0, 1, ... pick
+    // one; the first is this declaration's boxes, layouts and source under
+    // modeCaption. A switch empties the boxes (but those kept) and dates.
+    QString modeCaption;
+    QString modePrefix = QStringLiteral("Op");
+    QList<ReportMode> otherModes;
+    // What an empty result and a failed statement say; an empty text says
+    // nothing.
+    QString nothingFoundMessage = QStringLiteral("对不起，没有您要查询的结果！");
+    platform::MessageIcon nothingFoundIcon = platform::MessageIcon::None;
+    QString failedMessage;
     // Asks for the paper before each print: the templates have dot-matrix
     // twins.
     bool choosePaper = false;
@@ -108,7 +164,7 @@ public:
 
     static inline const QString kDateFormatMessage =
         QStringLiteral("日期格式输入不正确，正确格式\n应为( ####-##-##)。");
-    static inline const QString kNothingFoundMessage = QStringLiteral("对不起，没有您要查询的结果！");
+    static inline const QString kNothingFoundMessage = ReportDeclaration().nothingFoundMessage;
     static inline const QString kStartName = QStringLiteral("Txt2");
     static inline const QString kEndName = QStringLiteral("Txt3");
 
@@ -130,7 +186,13 @@ protected:
 
 private:
     void build();
-    void fillLists();
+    void buildModeRow(QBoxLayout* layout);
+    void applyMode(int mode);
+    void switchMode(int mode);
+    void fillList(int box);
+    void refillOnFocus(int box);
+    QVariantList listParams(const ReportBox& declared) const;
+    const ReportMode& mode() const { return modes_.at(mode_); }
     QLayout* optionRow(const QString& prefix, const QStringList& captions, QList<QRadioButton*>& buttons);
     void pickDate(QLineEdit* box);
     void pick(int box);
@@ -138,7 +200,10 @@ private:
     QString periodText() const;
 
     ReportDeclaration declaration_;
+    QList<ReportMode> modes_;
+    int mode_ = 0;
     platform::Db& db_;
+    const Session& session_;
     platform::Prompter& prompter_;
     PrinterProbe printerProbe_;
     ReportOutput printOutput_;
@@ -146,6 +211,9 @@ private:
     ReportBuild last_;
     PaperChoice paper_ = PaperChoice::StandardA4;
     QList<QComboBox*> boxes_;
+    QList<QLabel*> labels_;
+    QList<QPushButton*> pickers_;   // null where a box has no button
+    QList<QRadioButton*> modeButtons_;
     QList<QList<QRadioButton*>> choices_;
     QList<QRadioButton*> layouts_;
     QLineEdit* start_ = nullptr;

@@ -141,8 +141,8 @@ private Q_SLOTS:
     void stocktakeListsItsRowsAndKeepsWhatDoesNotFit();
     void catalogueTakesAName();
     void addNeedsTheCataloguesRight();
-    void issueReportTakesNameAndSpec_data();
-    void issueReportTakesNameAndSpec();
+    void reportTakesNameAndSize_data();
+    void reportTakesNameAndSize();
 };
 
 // The register's 批量选取: 增加 opens the catalogue, whose store button
@@ -311,18 +311,27 @@ void MaterialPickerWindowTest::addNeedsTheCataloguesRight()
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
 }
 
-void MaterialPickerWindowTest::issueReportTakesNameAndSpec_data()
+void MaterialPickerWindowTest::reportTakesNameAndSize_data()
 {
     QTest::addColumn<QString>("report");
-    QTest::newRow("detail") << names::window::kBulkIssueDetailReport;
-    QTest::newRow("statistics") << names::window::kBulkIssueStatisticsReport;
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("takesSubclass");
+    QTest::newRow("bulk issue detail") << names::window::kBulkIssueDetailReport << 2 << false;
+    QTest::newRow("bulk issue statistics") << names::window::kBulkIssueStatisticsReport << 2 << false;
+    QTest::newRow("bulk return detail") << names::window::kBulkReturnDetailReport << 2 << true;
+    QTest::newRow("bulk return statistics") << names::window::kBulkReturnStatisticsReport << 2 << true;
+    QTest::newRow("sundry movement detail") << names::window::kSundryMovementDetailReport << 0 << true;
+    QTest::newRow("sundry movement statistics") << names::window::kSundryMovementStatisticsReport << 0 << true;
 }
 
-// The issue reports' 单一选取 lists the bulk stock rows; 确定 writes the
-// first ticked row's name and spec into the conditions.
-void MaterialPickerWindowTest::issueReportTakesNameAndSpec()
+// A report's 单一选取 lists the stock rows of its class; 确定 writes the
+// ticked row's name and 规格 (and sub-class, where the report has it) into
+// the conditions.
+void MaterialPickerWindowTest::reportTakesNameAndSize()
 {
     QFETCH(QString, report);
+    QFETCH(int, row);
+    QFETCH(bool, takesSubclass);
     Program p;
     std::unique_ptr<QWidget> window = p.open(report);
     QStringList picked;
@@ -331,9 +340,11 @@ void MaterialPickerWindowTest::issueReportTakesNameAndSpec()
             showDialog(picker);
             QCOMPARE(picker.windowTitle(), QStringLiteral("单一选取"));
             auto* list = child<QTableView>(picker, "List");
-            QVERIFY(list->model()->rowCount() > 2);
-            clickTick(list, 2);
-            picked = {column(list, 2).value(2), column(list, 3).value(2)};
+            QVERIFY(list->model()->rowCount() > row);
+            clickTick(list, row);
+            picked = {column(list, 2).value(row), column(list, 3).value(row)};
+            if (takesSubclass)
+                picked << column(list, 1).value(row);
             click(picker, "Cmd0");
             click(picker, "Cmd1");
         }();
@@ -341,11 +352,12 @@ void MaterialPickerWindowTest::issueReportTakesNameAndSpec()
     });
     click(*window, "CmdLoad");
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
-    QCOMPARE(picked.size(), 2);
-    QVERIFY(!picked.first().isEmpty());
-    QCOMPARE(QStringList({child<QComboBox>(*window, "Combo10")->currentText(),
-                          child<QComboBox>(*window, "Combo11")->currentText()}),
-             picked);
+    QVERIFY(!picked.value(0).isEmpty());
+    QStringList shown = {child<QComboBox>(*window, "Combo10")->currentText(),
+                         child<QComboBox>(*window, "Combo11")->currentText()};
+    if (takesSubclass)
+        shown << child<QComboBox>(*window, "CmbLb")->currentText();
+    QCOMPARE(shown, picked);
 }
 
 QUARROW_TEST(MaterialPickerWindowTest)
