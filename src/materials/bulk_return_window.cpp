@@ -216,8 +216,7 @@ bool BulkReturnRegister::eventFilter(QObject* watched, QEvent* event)
     }
     // 数量 and 总量 take digits and the point only.
     if (event->type() == QEvent::KeyPress && (watched == txt_[2] || watched == txt_[3])) {
-        const QString key = static_cast<QKeyEvent*>(event)->text();
-        if (!key.isEmpty() && key.at(0).isPrint() && !key.at(0).isDigit() && key != QStringLiteral(".")) {
+        if (common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
             prompter().tell(kDigitsOnly);
             return true;
         }

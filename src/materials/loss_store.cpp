@@ -8,6 +8,7 @@
 #include "common/stock_posting.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
+#include "common/work_table.h"
 #include "platform/db/db.h"
 
 namespace materials {
@@ -142,11 +143,7 @@ common::SaveOutcome LossStore::save(const Loss& entered)
         } catch (const Refused& e) {
             throw Refused(e.text() + u'\n' + kStockFailed, QStringLiteral("store"));
         }
-        db_.exec(QStringLiteral("INSERT INTO 材料报损表(%1) VALUES (%2)")
-                     .arg(kColumns, QStringList(13, QStringLiteral("?")).join(u',')),
-                 {stored.number, common::dateValue(r.date), r.site, r.category, r.name, r.spec, r.unit,
-                  common::roundSignificant15(r.quantity), common::roundSignificant15(r.price),
-                  common::roundSignificant15(r.amount), r.reporter, r.remark, r.storeName});
+        insertInto(kLossTable, stored.number, r);
         return common::SaveOutcome::done(stored.number, 0, posting.notices);
     });
 }
@@ -161,6 +158,34 @@ common::WriteOutcome LossStore::remove(const QString& number, const QString& ver
             old.push_back(stockLine(lossOf(stored.rows, i)));
         return common::reverseStockLines(db_, old).notices;
     });
+}
+
+void LossStore::insertInto(const QString& table, const QString& number, const Loss& r)
+{
+    db_.exec(QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
+                 .arg(Db::checkedIdentifier(table), kColumns, QStringList(13, QStringLiteral("?")).join(u',')),
+             {number, common::dateValue(r.date), r.site, r.category, r.name, r.spec, r.unit,
+              common::roundSignificant15(r.quantity), common::roundSignificant15(r.price),
+              common::roundSignificant15(r.amount), r.reporter, r.remark, r.storeName});
+}
+
+bool LossStore::fillVoucherTable(const QString& number)
+{
+    common::WorkTable table(db_, session_);
+    table.createEmptyCopy(kLossTable);
+    const std::optional<Loss> loss = load(number);
+    if (!loss)
+        return false;
+    insertInto(table.name(), loss->number, *loss);
+    return true;
+}
+
+void LossStore::fillReportTable(const std::vector<Loss>& losses)
+{
+    common::WorkTable table(db_, session_);
+    table.createEmptyCopy(kLossTable);
+    for (const Loss& loss : losses)
+        insertInto(table.name(), loss.number, loss);
 }
 
 std::optional<Loss> LossStore::load(const QString& number)

@@ -93,6 +93,12 @@ public:
     // The query page.
     std::vector<Loss> find(const LossConditions& conditions);
 
+    // The user's work table for the voucher (the stored write-off) and for
+    // the detail report (the listed ones): an empty copy of 材料报损表
+    // filled with them. The voucher is false when the write-off is gone.
+    bool fillVoucherTable(const QString& number);
+    void fillReportTable(const std::vector<Loss>& losses);
+
     // Lists of the entry and query pages.
     QStringList names(const QString& category);
     QStringList specs(const QString& category, const QString& name, const QString& store);
@@ -107,6 +113,7 @@ public:
     std::optional<int> storeId(const QString& store);
 
 private:
+    void insertInto(const QString& table, const QString& number, const Loss& loss);
     std::vector<Loss> read(const QString& where, const QVariantList& params, const QString& order);
 
     platform::Db& db_;

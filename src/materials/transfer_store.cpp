@@ -8,6 +8,7 @@
 #include "common/stock_posting.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
+#include "common/work_table.h"
 #include "platform/db/db.h"
 
 #include <algorithm>
@@ -254,10 +255,9 @@ common::WriteOutcome TransferStore::remove(const QString& number, const QString&
     });
 }
 
-std::vector<TransferLine> TransferStore::find(const TransferConditions& c)
+QString TransferStore::findCondition(const TransferConditions& c, QVariantList& params) const
 {
     QString where = QStringLiteral(" 1 = 1");
-    QVariantList params;
     addEqual(where, params, "编号", c.number);
     addEqual(where, params, "调出库房名称", c.sourceStore);
     addEqual(where, params, "调出工地名称", c.sourceSite);
@@ -276,6 +276,40 @@ std::vector<TransferLine> TransferStore::find(const TransferConditions& c)
         where += QStringLiteral(" AND 日期 < ?");
         params << c.to.addDays(1);
     }
+    return where;
+}
+
+int TransferStore::fillVoucherTable(const QStringList& numbers)
+{
+    common::WorkTable table(db_, session_);
+    table.createEmptyCopy(kTransferTable);
+    if (numbers.isEmpty())
+        return 0;
+    QVariantList params;
+    for (const QString& number : numbers)
+        params << number.trimmed();
+    db_.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM 材料调拨表 WHERE 编号 IN (%3) ORDER BY 编号, 行ID")
+                 .arg(table.name(), kColumns, QStringList(int(numbers.size()), QStringLiteral("?")).join(u',')),
+             params);
+    return table.rowCount();
+}
+
+int TransferStore::fillReportTable(const TransferConditions& conditions)
+{
+    common::WorkTable table(db_, session_);
+    table.createEmptyCopy(kTransferTable);
+    QVariantList params;
+    const QString where = findCondition(conditions, params);
+    db_.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM 材料调拨表 WHERE").arg(table.name(), kColumns) + where +
+                 QStringLiteral(" ORDER BY 日期, 编号"),
+             params);
+    return table.rowCount();
+}
+
+std::vector<TransferLine> TransferStore::find(const TransferConditions& c)
+{
+    QVariantList params;
+    const QString where = findCondition(c, params);
     const Rows rows = db_.query(QStringLiteral("SELECT * FROM 材料调拨表 WHERE") + where + QStringLiteral(" ORDER BY 编号, 行ID"),
                                 params);
     std::vector<TransferLine> lines;

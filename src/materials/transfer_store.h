@@ -92,6 +92,11 @@ public:
     common::WriteOutcome remove(const QString& number, const QString& version);
 
     std::vector<TransferLine> find(const TransferConditions& conditions);
+    // The user's work table, an empty copy of 材料调拨表 filled with the
+    // stored lines of these numbers (the voucher) or with the lines the
+    // conditions find (the detail report); the number of lines it holds.
+    int fillVoucherTable(const QStringList& numbers);
+    int fillReportTable(const TransferConditions& conditions);
     // The stored versions of shown lines (a line not stored is left out).
     std::map<QString, QString> versionsOf(const QStringList& numbers) { return documents_.versionsOf(numbers); }
     bool mayChange(const TransferLine& line) const;
@@ -113,6 +118,8 @@ public:
     std::optional<int> storeId(const QString& store);
 
 private:
+    QString findCondition(const TransferConditions& conditions, QVariantList& params) const;
+
     platform::Db& db_;
     const common::Session& session_;
     common::FlatDocuments documents_;
