@@ -342,6 +342,9 @@ bool LossWindow::eventFilter(QObject* watched, QEvent* event)
     auto* field = qobject_cast<QWidget*>(watched);
     if (field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         common::shadeForFocus(field, event->type() == QEvent::FocusIn);
+    // The amount box shows quantity × price whenever it is entered.
+    if (event->type() == QEvent::FocusIn && watched == txt_[4] && !blank(txt_[2]) && !blank(txt_[3]))
+        txt_[4]->setText(common::plainNumber(common::leadingNumber(txt_[2]->text()) * common::leadingNumber(txt_[3]->text())));
     if (event->type() == QEvent::FocusIn) {
         // Coming back from a message box or a drop-down is no new entry.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -584,8 +587,6 @@ void LossWindow::fillEntryList(QObject* field)
         fill(cmb_[3], [&] { return store_.specs(category, cmb_[2]->currentText(), store); });
     } else if (field == cmb_[4]) {
         fill(cmb_[4], [&] { return store_.reporters(); });
-    } else if (field == txt_[4] && !blank(txt_[2]) && !blank(txt_[3])) {
-        txt_[4]->setText(common::plainNumber(common::leadingNumber(txt_[2]->text()) * common::leadingNumber(txt_[3]->text())));
     }
     if (auto* box = qobject_cast<QLineEdit*>(field))
         box->selectAll();

@@ -32,7 +32,7 @@ void addSiteAndStock(platform::Db& db)
     db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库')");
     db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) VALUES "
             "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 20, 200, 10), (2, '大材', '', '砂', '中砂', '方', 1, 30, 90, 3)");
-    db.exec("INSERT INTO 员工表(姓名) VALUES ('王五')");
+    db.exec("INSERT INTO 员工表(编号, 姓名) VALUES ('0001', '王五')");
 }
 
 common::Session storekeeper()
@@ -90,8 +90,17 @@ void click(const QWidget& window, const char* name)
     QCoreApplication::processEvents();
 }
 
+// The window takes the focus back from a dialog that was over it.
+void activate(QWidget& window)
+{
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        qWarning("window not active");
+}
+
 void typeText(QWidget& window, const char* name, const QString& text)
 {
+    activate(window);
     auto* box = child<QLineEdit>(window, name);
     box->setFocus();
     box->selectAll();
