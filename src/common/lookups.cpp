@@ -149,4 +149,18 @@ std::optional<QString> LoadSiteFlowSetting(Db& db, const QString& siteName)
     return setting.toString().trimmed();
 }
 
+std::optional<int> WarehouseIdByName(platform::Db& db, const QString& name)
+{
+    const platform::Rows rows =
+        db.query(QStringLiteral("SELECT 编号 FROM 库房信息表 WHERE 名称 = ? ORDER BY 编号"), {name.trimmed()});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.at(0, 0).toInt();
+}
+
+QStringList EmployeeNames(platform::Db& db)
+{
+    return db.query(QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL ORDER BY 姓名")).texts();
+}
+
 } // namespace common

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace platform {
@@ -49,5 +50,13 @@ bool SiteClosed(platform::Db& db, const QString& siteName);
 // named exactly `siteName`. Nothing when the site has no row, its setting is
 // NULL or the query fails: the caller then keeps the setting it had.
 std::optional<QString> LoadSiteFlowSetting(platform::Db& db, const QString& siteName);
+
+// The 编号 of the store named exactly `name` (trimmed); nothing when no
+// store has that name. A failing query throws.
+std::optional<int> WarehouseIdByName(platform::Db& db, const QString& name);
+
+// Every employee's name once, with no data scope: who reports a loss or
+// makes a transfer.
+QStringList EmployeeNames(platform::Db& db);
 
 } // namespace common

@@ -66,9 +66,9 @@ std::vector<MaterialHandBack> buildTable()
     t.push_back(sundryLines(names::batch_picker::kSundryDirectDeliveryLines, names::window::kSundryDirectDeliveries));
 
     // Losses, suppliers and borrowing: the first ticked row into the entry.
-    t.push_back(fields(names::batch_picker::kLossEntry, kPlain, names::window::kLosses, kLater, {2, 3, 4, 5, 6},
+    t.push_back(fields(names::batch_picker::kLossEntry, kPlain, names::window::kLosses, kBuilt, {2, 3, 4, 5, 6},
                        {w(2, "CmbBS2"), w(3, "CmbBS3"), w(4, "TxtBs1"), w(5, "TxtBs3"), w(6, "TxtBs2")}));
-    t.push_back(fields(names::batch_picker::kLossQuery, kPlain, names::window::kLosses, kLater, {2, 3}, {w(2, "CmbTj3"), w(3, "CmbTj4")}));
+    t.push_back(fields(names::batch_picker::kLossQuery, kPlain, names::window::kLosses, kBuilt, {2, 3}, {w(2, "CmbTj3"), w(3, "CmbTj4")}));
     t.push_back(fields(names::batch_picker::kSupplierPrices, kPlain, names::window::kSuppliers, kLater, {2, 3, 4}, {w(2, "CmbJG2"), w(3, "CmbJG3"), w(4, "Cmbdw")}));
     t.push_back(fields(names::batch_picker::kBorrowingEntry, kTree, names::window::kBorrowing, kLater, {2, 3, 4, 6, 7, 8},
                        {w(2, "Cmb0"), w(3, "Cmb1"), w(4, "Cmb6"), w(6, "Txt2"), w(8, "Txt3")}));
@@ -112,10 +112,10 @@ std::vector<MaterialHandBack> buildTable()
     MaterialHandBack budgetQuery = fields(names::batch_picker::kMaterialNameCondition, kPlain, names::window::kBudgetExecutionQuery, kLater, {2}, {w(2, "Cmb3")});
     budgetQuery.keywordBox = false;
     t.push_back(budgetQuery);
-    t.push_back(fields(names::batch_picker::kTransferQuery, kPlain, names::window::kTransferQuery, kLater, {2, 3}, {w(2, "Cmb3"), w(3, "Cmb4")}));
+    t.push_back(fields(names::batch_picker::kTransferQuery, kPlain, names::window::kTransferQuery, kBuilt, {2, 3}, {w(2, "Cmb3"), w(3, "Cmb4")}));
 
     // Transfers and withdrawals from stock (出库).
-    t.push_back(fields(names::batch_picker::kTransferEntry, kTree, names::window::kTransfers, kLater, {2, 3, 4, 5, 6, 8},
+    t.push_back(fields(names::batch_picker::kTransferEntry, kTree, names::window::kTransfers, kBuilt, {2, 3, 4, 5, 6, 8},
                        {w(2, "Cmb0"), w(3, "Cmb1"), w(4, "Cmb2"), w(6, "Txt4"), w(8, "Txt5"), w(5, "Txt10")}));
     for (const auto& [code, window, built] : {std::tuple{names::batch_picker::kBulkIssueLines, names::window::kBulkIssues, kBuilt}, std::tuple{names::batch_picker::kSundryIssueLines, names::window::kSundryIssues, kBuilt}}) {
         MaterialHandBack withdrawal = lines(code, kTree, window, built, kWithdrawalList, "品名",

@@ -1,6 +1,7 @@
 #include "materials/material_windows.h"
 
 #include "common/names.h"
+#include "platform/prompter.h"
 #include "ui/window_registry.h"
 #include "dialogs/pickers.h"
 #include "materials/bulk_issue_reports.h"
@@ -11,6 +12,9 @@
 #include "materials/bulk_return_reports.h"
 #include "materials/bulk_return_window.h"
 #include "materials/sundry_issue_window.h"
+#include "materials/loss_window.h"
+#include "materials/transfer_query_window.h"
+#include "materials/transfer_window.h"
 #include "materials/sundry_receipt_review_window.h"
 #include "materials/sundry_receipt_window.h"
 #include "materials/sundry_return_reports.h"
@@ -121,6 +125,85 @@ ReturnLinks sundryReturnLinks(const app::WindowContext& context, const app::Wind
     return links;
 }
 
+LossLinks lossLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    LossLinks links;
+    links.pickSite = dialogs::checkListPicker(context, names::check_list::kLossSite);
+    links.pickQuerySite = dialogs::checkListPicker(context, names::check_list::kLossQuerySite);
+    links.pickStore = dialogs::checkListPicker(context, names::check_list::kLossStore);
+    const dialogs::MaterialPicker pick = dialogs::materialPicker(context, registry);
+    const common::Session& session = context.session;
+    links.pickMaterial = [pick, &session](QWidget& window, const QString& category, const QString& store) {
+        dialogs::MaterialPickRequest request;
+        request.callerCode = names::batch_picker::kLossEntry;
+        request.picker = dialogs::PickerKind::Plain;
+        request.caption = QStringLiteral("单一选取");
+        request.query = dialogs::stockRowsQuery(session, category, {}, store);
+        pick(window, request);
+    };
+    links.pickQueryMaterial = [pick, &session](QWidget& window, const QString& category) {
+        dialogs::MaterialPickRequest request;
+        request.callerCode = names::batch_picker::kLossQuery;
+        request.picker = dialogs::PickerKind::Plain;
+        request.caption = QStringLiteral("单一选取");
+        request.query = dialogs::stockRowsQuery(session, category);
+        pick(window, request);
+    };
+    return links;
+}
+
+TransferQueryLinks transferQueryLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    TransferQueryLinks links;
+    links.pickSourceSite = dialogs::checkListPicker(context, names::check_list::kTransferQuerySourceSite);
+    links.pickTargetSite = dialogs::checkListPicker(context, names::check_list::kTransferQueryTargetSite);
+    links.pickSourceStore = dialogs::checkListPicker(context, names::check_list::kTransferQuerySourceStore);
+    links.pickTargetStore = dialogs::checkListPicker(context, names::check_list::kTransferQueryTargetStore);
+    links.pickMaterial = [pick = dialogs::materialPicker(context, registry)](QWidget& window, const QString& store,
+                                                                            const QString& category) {
+        dialogs::MaterialPickRequest request;
+        request.callerCode = names::batch_picker::kTransferQuery;
+        request.picker = dialogs::PickerKind::Plain;
+        request.caption = QStringLiteral("单一选取");
+        request.query.select = QStringLiteral("SELECT 编号, 类别2, 品名, 规格 FROM 材料规格表");
+        request.query.where = QStringLiteral("库房编号 IN (SELECT 编号 FROM 库房信息表 WHERE 名称 = ?)");
+        request.query.params = {store};
+        if (!category.isEmpty()) {
+            request.query.where += QStringLiteral(" AND 类别 = ?");
+            request.query.params << category;
+        }
+        request.query.orderBy = QStringLiteral("COALESCE(类别2, ''), 品名, 编号");
+        pick(window, request);
+    };
+    return links;
+}
+
+TransferLinks transferLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    TransferLinks links;
+    links.pickSourceStore = dialogs::checkListPicker(context, names::check_list::kTransferSourceStore);
+    links.pickTargetStore = dialogs::checkListPicker(context, names::check_list::kTransferTargetStore);
+    links.pickSourceSite = dialogs::checkListPicker(context, names::check_list::kTransferSourceSite);
+    links.pickTargetSite = dialogs::checkListPicker(context, names::check_list::kTransferTargetSite);
+    // The picker's tree shows the source store alone: a line can only take
+    // what that store holds.
+    links.pickMaterial = [pick = dialogs::materialPicker(context, registry)](QWidget& window, const QString& store) {
+        dialogs::MaterialPickRequest request;
+        request.callerCode = names::batch_picker::kTransferEntry;
+        request.caption = QStringLiteral("单一选取");
+        request.classes = dialogs::MaterialClasses::All;
+        request.onlyStore = store;
+        pick(window, request);
+    };
+    links.findTransfers = [context, &registry](QWidget& window, TransferLinesSink& sink) {
+        app::WindowContext here{context.session, context.db, context.prompter, &window};
+        TransferQueryWindow query(here.db, here.prompter, here.session, transferQueryLinks(here, registry),
+                                  TransferQueryWindow::kForTransferWindow, &sink, &window);
+        here.prompter.runDialog(query);
+    };
+    return links;
+}
+
 } // namespace
 
 void registerMaterialWindows(app::WindowRegistry& registry)
@@ -167,6 +250,24 @@ void registerMaterialWindows(app::WindowRegistry& registry)
     registry.add(SundryReturnRegister::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         return withProfile(new SundryReturnRegister(context.db, context.prompter, context.session,
                                                     sundryReturnLinks(context, registry), context.parent),
+                           profile);
+    });
+    registry.add(LossWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+        // Without a page list (a test, the monkey) both pages are open.
+        const QList<int> pages = profile.visiblePages.isEmpty() ? QList<int>{0, 1} : profile.visiblePages;
+        return withProfile(new LossWindow(context.db, context.prompter, context.session, lossLinks(context, registry),
+                                          pages, profile.selectedPage, context.parent),
+                           profile);
+    });
+    registry.add(TransferWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+        return withProfile(new TransferWindow(context.db, context.prompter, context.session,
+                                              transferLinks(context, registry), context.parent),
+                           profile);
+    });
+    registry.add(TransferQueryWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+        return withProfile(new TransferQueryWindow(context.db, context.prompter, context.session,
+                                                   transferQueryLinks(context, registry), profile.callerCode, nullptr,
+                                                   context.parent),
                            profile);
     });
     registerBulkReceiptReportWindows(registry);

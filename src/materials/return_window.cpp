@@ -316,8 +316,7 @@ bool ReturnRegister::eventFilter(QObject* watched, QEvent* event)
     }
     // Quantities take digits and the point only.
     if (event->type() == QEvent::KeyPress && (watched == field(F::Quantity) || watched == field(F::SecondQuantity))) {
-        const QString key = static_cast<QKeyEvent*>(event)->text();
-        if (!key.isEmpty() && key.at(0).isPrint() && !key.at(0).isDigit() && key != QStringLiteral(".")) {
+        if (common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
             prompter().tell(kDigitsOnly);
             return true;
         }

@@ -1,5 +1,7 @@
 #include "ui/widgets.h"
 
+#include <QKeyEvent>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
@@ -122,6 +124,12 @@ bool openCalculator()
             return true;
     }
     return false;
+}
+
+bool isNonNumberKey(const QKeyEvent& key)
+{
+    const QString text = key.text();
+    return !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isDigit() && text != QStringLiteral(".");
 }
 
 } // namespace common

@@ -10,6 +10,7 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QKeyEvent;
 class QToolBar;
 class QWidget;
 
@@ -51,6 +52,10 @@ void centreOnScreen(QWidget& window);
 
 // The field with the focus shows light grey, the others white.
 void shadeForFocus(QWidget* field, bool focused);
+
+// A typed character a number box refuses: printable, neither a digit nor
+// the point (Backspace, Enter and the arrows pass).
+bool isNonNumberKey(const QKeyEvent& key);
 
 // Starts the desktop's calculator; false when none is installed.
 bool openCalculator();

@@ -1,0 +1,249 @@
+#include "common/session.h"
+#include "dialogs/check_list_dialog.h"
+#include "dialogs/material_picker_dialog.h"
+#include "materials/loss_window.h"
+#include "materials/material_windows.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/window_registry.h"
+#include "user_input.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <memory>
+
+using W = materials::LossWindow;
+
+namespace {
+
+void addSiteAndStock(platform::Db& db)
+{
+    db.exec("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, '一号工地')");
+    db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库')");
+    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) VALUES "
+            "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 20, 200, 10), (2, '大材', '', '砂', '中砂', '方', 1, 30, 90, 3)");
+    db.exec("INSERT INTO 员工表(编号, 姓名) VALUES ('0001', '王五')");
+}
+
+common::Session storekeeper()
+{
+    common::Session session;
+    session.personId = "000001";
+    session.personName = "张三";
+    session.sites = {"一号工地"};
+    session.stores = {1};
+    session.functionList = QString(200, u'1');
+    return session;
+}
+
+struct Program {
+    explicit Program(QList<int> pages = {0, 1}, int selected = 0)
+    {
+        addSiteAndStock(t.db());
+        materials::registerMaterialWindows(registry);
+        app::WindowProfile profile;
+        profile.visiblePages = pages;
+        profile.selectedPage = selected;
+        window.reset(qobject_cast<W*>(registry.create(W::kName, context, profile)));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not shown");
+        QApplication::setActiveWindow(window.get());
+    }
+
+    TestDb t;
+    common::Session session = storekeeper();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<W> window;
+};
+
+template <typename T>
+T* child(const QWidget& window, const char* name)
+{
+    T* found = window.findChild<T*>(QString::fromUtf8(name));
+    if (!found)
+        qWarning("no %s", name);
+    return found;
+}
+
+void clickEntryTool(QWidget& window, const char* caption)
+{
+    auto* bar = child<QToolBar>(window, "TobarBS");
+    QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QString::fromUtf8(caption))), Qt::LeftButton);
+}
+
+void click(const QWidget& window, const char* name)
+{
+    QTest::mouseClick(child<QWidget>(window, name), Qt::LeftButton);
+    QCoreApplication::processEvents();
+}
+
+// The window takes the focus back from a dialog that was over it.
+void activate(QWidget& window)
+{
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        qWarning("window not active");
+}
+
+void typeText(QWidget& window, const char* name, const QString& text)
+{
+    activate(window);
+    auto* box = child<QLineEdit>(window, name);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+}
+
+void typeInList(QWidget& window, const char* name, const QString& text)
+{
+    auto* box = child<QComboBox>(window, name);
+    box->lineEdit()->selectAll();
+    typeCommitted(box->lineEdit(), text);
+}
+
+QString text(QWidget& window, const char* name)
+{
+    if (auto* box = window.findChild<QLineEdit*>(QString::fromUtf8(name)); box && !box->parent()->inherits("QComboBox"))
+        return box->text();
+    return child<QComboBox>(window, name)->currentText();
+}
+
+int tickFirstRow(QDialog& dialog)
+{
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        qWarning("dialog not shown");
+    clickTick(child<QTableView>(dialog, "List"), 0);
+    click(dialog, "Cmd0");
+    return int(QDialog::Accepted);
+}
+
+// 批量选取 (code 7): ticks the row of 钢筋, 确定, then closes it.
+int pickSteel(QDialog& picker)
+{
+    picker.show();
+    if (!QTest::qWaitForWindowExposed(&picker))
+        qWarning("dialog not shown");
+    auto* list = child<QTableView>(picker, "List");
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            if (list->model()->index(r, c).data().toString() == "钢筋") {
+                clickTick(list, r);
+                click(picker, "Cmd0");
+            }
+    click(picker, "Cmd1");
+    return int(QDialog::Rejected);
+}
+
+QString stock(platform::Db& db)
+{
+    const platform::Rows rows = db.query("SELECT 数量, 金额 FROM 材料规格表 WHERE 编号 = 1");
+    return QStringLiteral("%1/%2").arg(rows.at(0, 0).toDouble()).arg(rows.at(0, 1).toDouble());
+}
+
+} // namespace
+
+class LossWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A write-off entered through the pickers: the stock row proposes unit,
+    // quantity and price, 3 × 2.5 gives 7.5, the save lists it and a click
+    // on it brings it back to be changed.
+    void entrySaveListAndEdit()
+    {
+        Program p;
+        W& window = *p.window;
+        p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);   // the site, at 添加
+        clickEntryTool(window, "添加");
+        QCOMPARE(text(window, "CmbBS0"), QStringLiteral("一号工地"));
+        QCOMPARE(text(window, "TxtBs0"), "BS" + p.t.db().serverToday().toString("yyMMdd") + "001");
+        p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);   // the store
+        click(window, "Cmdkf");
+        QCOMPARE(text(window, "CmbBS5"), QStringLiteral("一号库"));
+
+        p.prompter.expectInform(W::kChooseCategory);
+        click(window, "CmdLoad0");
+        typeInList(window, "CmbBS1", "大材");
+        p.prompter.expectDialog(dialogs::MaterialPickerDialog::kPlainName, pickSteel);
+        click(window, "CmdLoad0");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QCOMPARE(text(window, "CmbBS2"), QStringLiteral("钢筋"));
+        QCOMPARE(text(window, "CmbBS3"), QStringLiteral("Φ12"));
+        QCOMPARE(text(window, "TxtBs1"), QStringLiteral("吨"));
+        QCOMPARE(text(window, "TxtBs2"), QStringLiteral("20"));
+        QCOMPARE(text(window, "TxtBs3"), QStringLiteral("10"));
+
+        p.prompter.expectInform(W::kDigitsOnly);
+        typeText(window, "TxtBs2", "3x");
+        QCOMPARE(text(window, "TxtBs2"), QStringLiteral("3"));
+        typeText(window, "TxtBs3", "2.5");
+        QTest::mouseClick(child<QLineEdit>(window, "TxtBs4"), Qt::LeftButton);
+        QCOMPARE(text(window, "TxtBs4"), QStringLiteral("7.5"));
+        typeInList(window, "CmbBS4", "王五");
+        p.prompter.expectAsk(W::kAskPrint, false);
+        clickEntryTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QCOMPARE(stock(p.t.db()), QStringLiteral("17/192.5"));
+        QCOMPARE(window.mode(), W::Mode::Idle);
+        QCOMPARE(text(window, "CmbBS5"), QStringLiteral("一号库"));   // kept for the next write-off
+
+        auto* list = child<QTableWidget>(window, "MSFBS");
+        QCOMPARE(list->rowCount(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 7)).center());
+        QCOMPARE(window.mode(), W::Mode::Editing);
+        QCOMPARE(text(window, "TxtBs2"), QStringLiteral("3"));
+        QVERIFY(!child<QPushButton>(window, "Cmdkf")->isEnabled());
+        typeText(window, "TxtBs2", "2");
+        QTest::mouseClick(child<QLineEdit>(window, "TxtBs4"), Qt::LeftButton);
+        QCOMPARE(text(window, "TxtBs4"), QStringLiteral("5"));
+        p.prompter.expectAsk(W::kAskPrint, false);
+        clickEntryTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QCOMPARE(stock(p.t.db()), QStringLiteral("18/195"));
+        QCOMPARE(p.t->scalar("SELECT COUNT(*) FROM 材料报损表").toInt(), 1);
+    }
+
+    void pagePermissions_data()
+    {
+        QTest::addColumn<int>("granted");
+        QTest::addColumn<QString>("other");
+
+        QTest::newRow("entry page only") << 0 << "材料报损查询";
+        QTest::newRow("query page only") << 1 << "材料报损登记";
+    }
+
+    // The page the user's functions do not grant stays shut, by its tab and
+    // by the tree.
+    void pagePermissions()
+    {
+        QFETCH(int, granted);
+        QFETCH(QString, other);
+        Program p({granted}, granted);
+        auto* tabs = child<QTabWidget>(*p.window, "SSTab1");
+        QCOMPARE(tabs->currentIndex(), granted);
+        QVERIFY(!tabs->isTabEnabled(1 - granted));
+        auto* tree = child<QTreeWidget>(*p.window, "Tree");
+        QTreeWidgetItem* node = tree->findItems(other, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        QVERIFY(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+        QCOMPARE(tabs->currentIndex(), granted);
+    }
+};
+
+QUARROW_TEST(LossWindowTest)
+#include "loss_window_test.moc"

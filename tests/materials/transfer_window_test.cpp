@@ -1,0 +1,184 @@
+#include "common/session.h"
+#include "materials/material_windows.h"
+#include "materials/transfer_query_window.h"
+#include "materials/transfer_window.h"
+#include "platform/xlsx.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/window_registry.h"
+#include "user_input.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <memory>
+
+using W = materials::TransferWindow;
+using Q = materials::TransferQueryWindow;
+
+namespace {
+
+common::Session storekeeper(const QString& name)
+{
+    common::Session session;
+    session.personId = "000001";
+    session.personName = name;
+    session.sites = {"一号工地"};
+    session.stores = {1, 2};
+    session.functionList = QString(200, u'1');
+    return session;
+}
+
+struct Program {
+    explicit Program(const QString& user = QStringLiteral("张三"))
+    {
+        t->exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')");
+        t->exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) VALUES "
+                "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 20, 200, 10), (2, '大材', '', '钢筋', 'Φ12', '吨', 2, 5, 50, 10)");
+        // A line written before prices were kept: no 单价, no 金额.
+        t->exec("INSERT INTO 材料调拨表(编号, 日期, 品名, 规格, 单位, 数量, 类别, 调出库房名称, 调入库房名称, 调出工地名称, "
+                "制单人, 备注) VALUES ('DB240315001', '2024-03-15', '钢筋', 'Φ12', '吨', 4, '大材', '一号库', '二号库', "
+                "'一号工地', '张三', '无')");
+        session = storekeeper(user);
+        materials::registerMaterialWindows(registry);
+        window.reset(qobject_cast<W*>(registry.create(W::kName, context)));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not shown");
+        QApplication::setActiveWindow(window.get());
+    }
+
+    TestDb t;
+    common::Session session;
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<W> window;
+};
+
+template <typename T>
+T* child(const QWidget& window, const char* name)
+{
+    T* found = window.findChild<T*>(QString::fromUtf8(name));
+    if (!found)
+        qWarning("no %s", name);
+    return found;
+}
+
+void clickTool(QWidget& window, const char* caption)
+{
+    auto* bar = child<QToolBar>(window, "Toolbar1");
+    QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QString::fromUtf8(caption))), Qt::LeftButton);
+}
+
+bool toolEnabled(QWidget& window, const char* caption)
+{
+    return child<QToolBar>(window, "Toolbar1")->findChild<QAction*>(QString::fromUtf8(caption))->isEnabled();
+}
+
+void click(const QWidget& window, const char* name)
+{
+    QTest::mouseClick(child<QWidget>(window, name), Qt::LeftButton);
+    QCoreApplication::processEvents();
+}
+
+QString cell(const QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// 材料调拨查询 opened by 查找: the number typed, 确定, 退出.
+int findByNumber(QDialog& query)
+{
+    query.show();
+    if (!QTest::qWaitForWindowExposed(&query))
+        qWarning("dialog not shown");
+    auto* number = child<QComboBox>(query, "Cmb0");
+    number->lineEdit()->setFocus();
+    QTest::keyClicks(number->lineEdit(), "DB240315001");
+    click(query, "Cmd0");
+    click(query, "Cmd2");
+    return int(QDialog::Rejected);
+}
+
+} // namespace
+
+class TransferWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // 查找 loads the line through the query window (code 1), a price never
+    // stored shows as 0; 导出 writes the grid, header first, to a workbook.
+    void findShowsNullPriceAsZeroAndExports()
+    {
+        Program p;
+        W& window = *p.window;
+        p.prompter.expectDialog(Q::kName, findByNumber);
+        clickTool(window, "查找");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        auto* grid = child<QTableWidget>(window, "MSH");
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(cell(grid, 0, W::kColNumber), QStringLiteral("DB240315001"));
+        QCOMPARE(cell(grid, 0, W::kColPrice), QStringLiteral("0"));
+        QCOMPARE(cell(grid, 0, W::kColAmount), QStringLiteral("0"));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("调拨.xlsx");
+        p.prompter.expectSaveFile(path);
+        click(window, "Cmd5");
+        QCOMPARE(child<QPushButton>(window, "Cmd6")->text(), W::kExported);
+        const auto sheet = platform::xlsx::readSheet(path, "结果");
+        QVERIFY(sheet);
+        QCOMPARE(sheet->rows.size(), size_t(2));
+        QCOMPARE(sheet->rows[0].value(1).toString(), QStringLiteral("编号"));
+        QCOMPARE(sheet->rows[0].value(17).toString(), QStringLiteral("金额"));
+        QCOMPARE(sheet->rows[1].value(1).toString(), QStringLiteral("DB240315001"));
+        QCOMPARE(sheet->rows[1].value(3).toString(), QStringLiteral("钢筋"));
+    }
+
+    void makerRights_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("mayChange");
+
+        QTest::newRow("its maker") << "张三" << true;
+        QTest::newRow("another user") << "李四" << false;
+        QTest::newRow("the superuser") << common::Session::kSuperuserName << true;
+    }
+
+    // A found line clicked comes into the fields; 删除 and 保存 only for its
+    // maker or the superuser. The maker's delete gives the stock back.
+    void makerRights()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, mayChange);
+        Program p(user);
+        W& window = *p.window;
+        p.prompter.expectDialog(Q::kName, findByNumber);
+        clickTool(window, "查找");
+        auto* grid = child<QTableWidget>(window, "MSH");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 3)).center());
+        QCOMPARE(child<QLineEdit>(window, "Txt4")->text(), QStringLiteral("4"));
+        QCOMPARE(toolEnabled(window, "删除"), mayChange);
+        QCOMPARE(toolEnabled(window, "保存"), mayChange);
+        if (!mayChange)
+            return;
+        p.prompter.expectAsk("您确认要删除该条记录吗", true);
+        clickTool(window, "删除");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QCOMPARE(grid->rowCount(), 0);
+        QCOMPARE(p.t->scalar("SELECT 数量 FROM 材料规格表 WHERE 编号 = 1").toDouble(), 24.0);
+        QCOMPARE(p.t->scalar("SELECT 数量 FROM 材料规格表 WHERE 编号 = 2").toDouble(), 1.0);
+    }
+};
+
+QUARROW_TEST(TransferWindowTest)
+#include "transfer_window_test.moc"
