@@ -3,9 +3,8 @@
 --
 -- A supplier's name is how every document names it, so two suppliers may
 -- never share one (also when two workstations add the same name at once).
--- A plate belongs to one vehicle only.
 CREATE UNIQUE INDEX ux_原材料供应商_供应商名称 ON 原材料供应商 (供应商名称);
-CREATE UNIQUE INDEX ux_运输工具表_车牌号 ON 运输工具表 (车牌号);
+CREATE INDEX ix_运输工具表_车牌号 ON 运输工具表 (车牌号);
 
 -- One settlement of a supplier's deliveries (number GJS + yymmdd + serial
 -- without a purchase contract). 付款标志 "已付"/"未付".

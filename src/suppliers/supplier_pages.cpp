@@ -723,8 +723,8 @@ void SupplierWindow::savePayment()
                    : field == payment_field::kWay    ? cmbFk_[2]
                    : field == payment_field::kSite   ? cmbFk_[4]
                    : field == payment_field::kAmount ? static_cast<QWidget*>(txtFk_[1])
-                   : field == payment_field::kRemark ? txtFk_[6]
-                   : field == payment_field::kDate   ? paymentDate_
+                   : field == payment_field::kRemark ? static_cast<QWidget*>(txtFk_[6])
+                   : field == payment_field::kDate   ? static_cast<QWidget*>(paymentDate_)
                                                      : nullptr);
         return;
     }

@@ -50,7 +50,9 @@ namespace {
 // read inside the save's transaction after the numbering lock.
 int nextNumber(Db& db, const QString& table, std::optional<int> supplier)
 {
-    db.lockDocument(table, supplier ? QString::number(*supplier) : QString());
+    // A whole table's numbering locks under a key of its own (an empty key
+    // would bind as NULL and lock nothing).
+    db.lockDocument(table, supplier ? QString::number(*supplier) : QStringLiteral("编号"));
     const QString sql = QStringLiteral("SELECT MAX(编号) FROM %1").arg(table)
                         + (supplier ? QStringLiteral(" WHERE 供应商编号 = ?") : QString());
     const QVariant max = db.scalar(sql, supplier ? QVariantList{*supplier} : QVariantList{});
@@ -275,8 +277,11 @@ int ToolStore::previewNumber(const QString& supplierName)
 
 namespace {
 
+// Plates are checked under one lock for the whole table: two workstations
+// saving the same plate for different suppliers see each other.
 void refuseTakenPlate(Db& db, const QString& plate, const RowKey& self)
 {
+    db.lockDocument(QStringLiteral("运输工具表"), QStringLiteral("车牌号"));
     const QVariant other = db.scalar(
         QStringLiteral("SELECT 1 FROM 运输工具表 WHERE 车牌号 = ? AND NOT (编号 = ? AND 供应商编号 = ?)"),
         {plate.trimmed(), self.number, self.supplier});

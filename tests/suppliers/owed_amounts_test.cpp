@@ -20,7 +20,7 @@ const QString kWho = QStringLiteral("宏达");
 class OwedAmountsTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // 10 taken 30 days ago, 4 of them given back 10 days ago, at 2 a day:
     // 10 × 2 × 30 − 4 × 2 × 10 = 520, plus the unpaid machinery rental.
     void rentRunsToTodayAndTakesBackWhatWasReturned()

@@ -1,5 +1,6 @@
 #include "suppliers/supplier_payment_store.h"
 
+#include "common/number_format.h"
 #include "materials/fund_ledger.h"
 #include "supplier_fixtures.h"
 #include "test_db.h"
@@ -66,7 +67,7 @@ int paidStates(Db& db)
 class SupplierPaymentTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void addChecksItsLimitAndBooksItsLedgerRow_data()
     {
         QTest::addColumn<QString>("paymentClass");
@@ -91,8 +92,9 @@ private slots:
         QFETCH(QString, flag);
         QFETCH(int, paidStates);
         TestDb t;
+        const common::Session session = fx::user();
         setUp(t.db());
-        const common::SaveOutcome outcome = SupplierPaymentStore(t.db(), fx::user()).add(payment(paymentClass, amount));
+        const common::SaveOutcome outcome = SupplierPaymentStore(t.db(), session).add(payment(paymentClass, amount));
         QCOMPARE(outcome.refusal.message, refusal);
         QCOMPARE(settlementFlag(t.db()), flag);
         QCOMPARE(::paidStates(t.db()), paidStates);
@@ -119,8 +121,9 @@ private slots:
     void aSettledSettlementOrAnotherSuppliersIsNotPaid()
     {
         TestDb t;
+        const common::Session session = fx::user();
         setUp(t.db());
-        SupplierPaymentStore store(t.db(), fx::user());
+        SupplierPaymentStore store(t.db(), session);
         t->exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = '已付'"));
         QCOMPARE(store.add(payment(suppliers::kSettlementPayment, QStringLiteral("1"))).refusal.message,
                  SupplierPaymentStore::kSettlementPaid);
@@ -134,8 +137,9 @@ private slots:
     void changeAndDeleteReopenTheSettlement()
     {
         TestDb t;
+        const common::Session session = fx::user();
         setUp(t.db());
-        SupplierPaymentStore store(t.db(), fx::user());
+        SupplierPaymentStore store(t.db(), session);
         SupplierPayment completing = payment(suppliers::kSettlementPayment, QStringLiteral("300"), QStringLiteral("网银"));
         completing.account = QStringLiteral("6222 01");
         completing.number = store.add(completing).number;
@@ -165,8 +169,9 @@ private slots:
     void aPaymentASettlementTookInIsKept()
     {
         TestDb t;
+        const common::Session session = fx::user();
         setUp(t.db());
-        SupplierPaymentStore store(t.db(), fx::user());
+        SupplierPaymentStore store(t.db(), session);
         SupplierPayment p = payment(suppliers::kPayable, QStringLiteral("100"));
         p.number = store.add(p).number;
         t->exec(QStringLiteral("UPDATE 供应商帐目明细 SET 结算标志 = 1 WHERE 工资编号 = ?"), {p.number});

@@ -51,7 +51,7 @@ int count(Db& db, const QString& sql, const QVariantList& params = {})
 class SupplierRecordsTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void checksRefuseBadKindsNamesAndLimits_data()
     {
         QTest::addColumn<QString>("kinds");

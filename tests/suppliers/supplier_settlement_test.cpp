@@ -87,7 +87,7 @@ QString snapshot(Db& db, const QString& table)
 class SupplierSettlementTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // What a settlement marks in each table; deleting it gives every row
     // back exactly what it had, an earlier settlement's stamp included.
     void settleMarksAndDeleteRestoresExactly_data()
@@ -108,9 +108,10 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, settled);
         TestDb t;
+        const common::Session session = fx::user();
         setUp(t.db());
         const QString before = snapshot(t.db(), table);
-        SupplierSettlementStore store(t.db(), fx::user());
+        SupplierSettlementStore store(t.db(), session);
         const common::SaveOutcome outcome = store.settle(settlement());
         QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
         QVERIFY(outcome.number.startsWith(QStringLiteral("GJS")));
@@ -123,8 +124,9 @@ private slots:
     void deleteIsRefusedWhileAPaymentNamesItOrThePasswordIsWrong()
     {
         TestDb t;
+        const common::Session session = fx::user();
         setUp(t.db());
-        SupplierSettlementStore store(t.db(), fx::user());
+        SupplierSettlementStore store(t.db(), session);
         const QString number = store.settle(settlement()).number;
         const QString settled = snapshot(t.db(), QStringLiteral("材料入库表"));
         QCOMPARE(store.remove(number, QStringLiteral("0000")).refusal.message, SupplierSettlementStore::kWrongPassword);
@@ -139,8 +141,9 @@ private slots:
     void aSettlementPaidAtOnceBooksItsLedgerRow()
     {
         TestDb t;
+        const common::Session session = fx::user();
         setUp(t.db());
-        SupplierSettlementStore store(t.db(), fx::user());
+        SupplierSettlementStore store(t.db(), session);
         const QString number = store.settle(settlement(QStringLiteral("已付"))).number;
         const auto rows = materials::ledgerRows(t.db(), number);
         QCOMPARE(int(rows.size()), 1);
@@ -160,8 +163,9 @@ private slots:
     void aLaterSettlementKeepsItsMarks()
     {
         TestDb t;
+        const common::Session session = fx::user();
         setUp(t.db());
-        SupplierSettlementStore store(t.db(), fx::user());
+        SupplierSettlementStore store(t.db(), session);
         const QString before = snapshot(t.db(), QStringLiteral("租赁明细表"));
         const QString first = store.settle(settlement()).number;
         fx::addGoods(t.db(), QStringLiteral("材料入库表"), kWho, 5, kInside);
@@ -177,8 +181,9 @@ private slots:
     void figuresSumTheOwedTotalAndOpenPayments()
     {
         TestDb t;
+        const common::Session session = fx::user();
         setUp(t.db());
-        const suppliers::SettlementFigures f = SupplierSettlementStore(t.db(), fx::user())
+        const suppliers::SettlementFigures f = SupplierSettlementStore(t.db(), session)
                                                    .figures(kWho, fx::kSite, {QDate(2024, 3, 1), QDate(2024, 3, 31)});
         QCOMPARE(f.unpaid, 200.0);  // the supplier is registered for bulk only
         QCOMPARE(f.paid, 30.0);
