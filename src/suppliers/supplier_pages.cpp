@@ -495,7 +495,7 @@ QWidget* SupplierWindow::buildPaymentPage()
         if (links_.pickPaymentSite)
             links_.pickPaymentSite(*this);
     });
-    auto* pickBank = smallButton(QStringLiteral("cmdbank"));
+    auto* pickBank = smallButton(QStringLiteral("CmdFind"));
     connect(pickBank, &QPushButton::clicked, this, [this] {
         if (!links_.pickBankAccount)
             return;
@@ -504,8 +504,23 @@ QWidget* SupplierWindow::buildPaymentPage()
         txtFk_[4]->setText(account ? account->second : QString());
     });
     // The settlement pick list of the payment pages is not built yet.
-    auto* pickSettlement = smallButton(QStringLiteral("CmdJs"));
+    auto* pickSettlement = smallButton(QStringLiteral("Cmdjsbh"));
+    pickSettlement->setEnabled(false);
     connect(pickSettlement, &QPushButton::clicked, this, [this] { tellNotAvailable(); });
+    cmbFk_[4]->setEnabled(false);
+    // Cash needs no bank; a settlement payment names its settlement.
+    connect(cmbFk_[2], &QComboBox::activated, this, [this, pickBank](int) {
+        const bool bank = cmbFk_[2]->currentText().trimmed() != QStringLiteral("现金");
+        for (int i : {3, 4, 5})
+            txtFk_[size_t(i)]->setEnabled(bank);
+        pickBank->setEnabled(bank);
+    });
+    connect(cmbFk_[3], &QComboBox::activated, this, [this, pickSettlement](int) {
+        const bool settlement = cmbFk_[3]->currentText().trimmed() == kSettlementPayment;
+        pickSettlement->setEnabled(settlement);
+        if (settlement)
+            tellNotAvailable();
+    });
 
     auto* grid = new QGridLayout;
     const auto add = [grid](int row, int column, const char* label, QWidget* field, QLayout* layout = nullptr) {
@@ -620,6 +635,8 @@ void SupplierWindow::showPaymentRow(int row)
 // Entering the amount proposes what may still be paid (a new "应付" only).
 void SupplierWindow::enterAmount()
 {
+    if (refocusing_)
+        return;
     payableAmount_ = 0;
     for (int i : {1, 2, 3}) {
         if (cmbFk_[size_t(i)]->currentText().trimmed().isEmpty()) {
@@ -652,7 +669,7 @@ void SupplierWindow::enterAmount()
 // Leaving it refuses more than may be paid; the store checks again at save.
 bool SupplierWindow::leaveAmount()
 {
-    if (checkingAmount_ || (editMode_ != 1 && editMode_ != 2))
+    if (refocusing_ || (editMode_ != 1 && editMode_ != 2))
         return true;
     const QString paymentClass = cmbFk_[3]->currentText().trimmed();
     if (paymentClass == kPrepayment)
@@ -669,12 +686,12 @@ bool SupplierWindow::leaveAmount()
         limit += oldPaymentAmount_;
     if (qRound64(common::leadingNumber(txtFk_[1]->text()) * 100) <= qRound64(limit * 100))
         return true;
-    checkingAmount_ = true;
+    refocusing_ = true;
     prompter_.tell(SupplierPaymentStore::kOverLimit.arg(common::plainNumber(limit)));
     if (paymentClass != kSettlementPayment)
         txtFk_[1]->setText(common::plainNumber(limit));
     txtFk_[1]->setFocus();
-    checkingAmount_ = false;
+    refocusing_ = false;
     return false;
 }
 
@@ -884,6 +901,8 @@ void SupplierWindow::pickSettlementSite()
 
 void SupplierWindow::periodLeft(int index)
 {
+    if (refocusing_)
+        return;
     const QString text = period_[size_t(index)]->text().trimmed();
     if (text.isEmpty()) {
         prompter_.tell(SupplierSettlementStore::kNoPeriod);
@@ -892,8 +911,10 @@ void SupplierWindow::periodLeft(int index)
     if (period_[size_t(1 - index)]->text().trimmed().isEmpty())
         return;
     if (!QDate::fromString(text, Qt::ISODate).isValid()) {
+        refocusing_ = true;
         prompter_.tell(kBadDate);
         period_[size_t(index)]->setFocus();
+        refocusing_ = false;
         return;
     }
     computePeriodAmounts();

@@ -223,9 +223,11 @@ bool SupplierWindow::eventFilter(QObject* watched, QEvent* event)
         leaveAmount();
     else if (watched == txtFk_[2] && event->type() == QEvent::FocusIn)
         enterCapitals();
-    else if (watched == txt_[7] && event->type() == QEvent::FocusOut && txt_[7]->text().size() > 4) {
+    else if (watched == txt_[7] && event->type() == QEvent::FocusOut && txt_[7]->text().size() > 4 && !refocusing_) {
+        refocusing_ = true;
         prompter_.tell(SupplierStore::kLimitTooLong);
         txt_[7]->setFocus();
+        refocusing_ = false;
     } else if ((watched == period_[0] || watched == period_[1]) && event->type() == QEvent::FocusOut)
         periodLeft(watched == period_[0] ? 0 : 1);
     else if (watched == txtJs_[5] && event->type() == QEvent::FocusIn)

@@ -163,6 +163,9 @@ private:
     SupplierLinks links_;
     int editMode_ = 0;
     bool loading_ = false;
+    // A field that sends the focus back after its message: the moves that
+    // follow raise no second message.
+    bool refocusing_ = false;
 
     QTreeWidget* tree_ = nullptr;
     QTableWidget* supplierList_ = nullptr;  // MSF
@@ -198,7 +201,6 @@ private:
     QLabel* settledLabel_ = nullptr;
     double payableAmount_ = 0;
     double oldPaymentAmount_ = 0;
-    bool checkingAmount_ = false;
 
     QToolBar* settlementBar_ = nullptr;
     std::array<QComboBox*, 5> cmbJs_{};
