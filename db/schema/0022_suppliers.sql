@@ -63,6 +63,7 @@ CREATE TABLE IF NOT EXISTS 零星材料直进直出表 (
     编号 VARCHAR(12) NOT NULL,
     日期 DATE,
     姓名 VARCHAR(50),
+    发票号码 VARCHAR(50),
     二级类别 VARCHAR(50),
     品名 VARCHAR(80),
     规格 VARCHAR(80),
@@ -73,7 +74,7 @@ CREATE TABLE IF NOT EXISTS 零星材料直进直出表 (
     备注 VARCHAR(100),
     付款标志 VARCHAR(10),
     工地名称 VARCHAR(50),
-    采购人 VARCHAR(30),
+    经手人 VARCHAR(30),
     制单人 VARCHAR(50),
     计划编号 VARCHAR(20),
     付款方式 VARCHAR(10),
@@ -81,6 +82,7 @@ CREATE TABLE IF NOT EXISTS 零星材料直进直出表 (
     银行帐号 VARCHAR(50),
     施工单位 VARCHAR(30),
     领料人 VARCHAR(10),
+    进度标志 VARCHAR(30),
     合同编号 VARCHAR(20),
     原始单号 VARCHAR(50),
     审核状态 VARCHAR(20),
@@ -128,6 +130,9 @@ CREATE TABLE IF NOT EXISTS 设备租赁表 (
     付款方式 VARCHAR(10),
     银行 VARCHAR(50),
     银行账号 VARCHAR(50),
+    经办人 VARCHAR(50),
+    制单人 VARCHAR(50),
+    备注 VARCHAR(150),
     结算标志 INTEGER DEFAULT 0,
     结算日期 DATE
 );
@@ -147,6 +152,9 @@ CREATE TABLE IF NOT EXISTS 租赁明细表 (
     日租金 DOUBLE PRECISION,
     天数 DOUBLE PRECISION,
     总额 DOUBLE PRECISION,
+    经办人 VARCHAR(50),
+    制单人 VARCHAR(50),
+    备注 VARCHAR(150),
     结算标志 INTEGER DEFAULT 0,
     结算日期 DATE
 );
