@@ -16,6 +16,7 @@
 #include "masterdata/catalogue_windows.h"
 #include "masterdata/site_windows.h"
 #include "materials/material_windows.h"
+#include "suppliers/supplier_windows.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/widget_prompter.h"
@@ -61,6 +62,7 @@ void registerAllWindows(WindowRegistry& registry, platform::Prompter& prompter)
     admin::registerMaintenanceWindows(registry);
     review::registerReviewWindows(registry);
     materials::registerMaterialWindows(registry);
+    suppliers::registerSupplierWindows(registry);
     registerSettingsWindow(registry, prompter);
 }
 

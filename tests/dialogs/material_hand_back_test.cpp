@@ -5,6 +5,7 @@
 #include "masterdata/catalogue_windows.h"
 #include "materials/bulk_receipt_window.h"
 #include "materials/material_windows.h"
+#include "suppliers/supplier_windows.h"
 
 #include "material_fixtures.h"
 #include "scripted_prompter.h"
@@ -163,6 +164,7 @@ void MaterialHandBackTest::everyBuiltOpenerTakesItsWrites()
     app::WindowRegistry registry;
     masterdata::registerCatalogueWindows(registry);
     materials::registerMaterialWindows(registry);
+    suppliers::registerSupplierWindows(registry);
     app::WindowContext context{session, t.db(), prompter, nullptr};
     std::unique_ptr<QWidget> window(registry.create(row.window, context));
     QVERIFY(window);

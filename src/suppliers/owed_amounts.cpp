@@ -1,0 +1,129 @@
+#include "suppliers/owed_amounts.h"
+
+#include "common/rounding.h"
+#include "suppliers/supplier_records_store.h"
+
+namespace suppliers {
+
+using platform::Db;
+
+double OwedAmounts::total() const
+{
+    return common::roundDecimals(bulk + sundry + fixedAssets + rent + haulage, 3);
+}
+
+namespace {
+
+const QString kNoContract = QStringLiteral(" AND (合同编号 IS NULL OR 合同编号 = '')");
+
+// " AND 日期 >= ? AND 日期 < ?" for a period, with its values appended.
+QString periodCondition(const std::optional<Period>& period, QVariantList& params)
+{
+    if (!period)
+        return {};
+    params << period->start << period->end.addDays(1);
+    return QStringLiteral(" AND 日期 >= ? AND 日期 < ?");
+}
+
+} // namespace
+
+double OwedCalculator::sum(const QString& sql, const QVariantList& params)
+{
+    const QVariant value = db_.scalar(sql, params);
+    return value.isNull() ? 0 : value.toDouble();
+}
+
+QString OwedCalculator::kindsOf(const QString& supplier)
+{
+    return SupplierStore(db_).kindsOf(supplier);
+}
+
+OwedAmounts OwedCalculator::unpaid(const QString& supplier, const QString& site, const QString& kinds,
+                                   const std::optional<Period>& period)
+{
+    const QString who = supplier.trimmed();
+    const QString where = site.trimmed();
+    const auto goods = [&](const char* table) {
+        QVariantList params{who, where};
+        const QString condition = periodCondition(period, params);
+        return sum(QStringLiteral("SELECT SUM(金额) FROM %1 WHERE 姓名 = ? AND 工地名称 = ? AND 付款标志 = '未付' "
+                                  "AND 金额 <> 0")
+                           .arg(QString::fromUtf8(table))
+                       + kNoContract + condition,
+                   params);
+    };
+    OwedAmounts owed;
+    if (hasKind(kinds, Bulk))
+        owed.bulk = goods("材料入库表") + goods("大材直进直出表");
+    if (hasKind(kinds, Sundry))
+        owed.sundry = goods("零星材料入库表") + goods("零星材料直进直出表");
+    if (hasKind(kinds, Machinery)) {
+        QVariantList params{who, where};
+        const QString condition = periodCondition(period, params);
+        owed.fixedAssets = sum(QStringLiteral("SELECT SUM(金额) FROM 固定资产管理表 WHERE 供应商名称 = ? AND 工地名称 = ? "
+                                              "AND 付款标志 = '未付'")
+                                   + condition,
+                               params);
+    }
+    if (hasKind(kinds, Rental))
+        owed.rent = rent(who, where, period);
+    if (hasKind(kinds, Haulage)) {
+        QVariantList params{who, where};
+        const QString condition = periodCondition(period, params);
+        owed.haulage = sum(
+            QStringLiteral("SELECT SUM(金额) FROM 运力明细表 WHERE 姓名 = ? AND 工地名称 = ? AND 付款标志 = 0") + condition,
+            params);
+    }
+    return owed;
+}
+
+// A quantity taken on day a and given back on day b adds 总量 × 日租金 ×
+// (b − a): its "租" line runs to today, its "还" line takes back the days
+// after b. The stored 天数 and 总额 are left alone.
+double OwedCalculator::rent(const QString& supplier, const QString& site, const std::optional<Period>& period)
+{
+    QVariantList machineryParams{supplier.trimmed(), site.trimmed()};
+    const QString machineryPeriod = periodCondition(period, machineryParams);
+    const double machinery = sum(QStringLiteral("SELECT SUM(金额) FROM 设备租赁表 WHERE 供应商名称 = ? AND 工地名称 = ? "
+                                                "AND 付款标志 = '未付'")
+                                     + machineryPeriod,
+                                 machineryParams);
+    QVariantList params{supplier.trimmed(), site.trimmed()};
+    const QString linePeriod = periodCondition(period, params);
+    const platform::Rows lines = db_.query(
+        QStringLiteral("SELECT 日期, 业务类型, 总量, 日租金 FROM 租赁明细表 WHERE 姓名 = ? AND 工地名称 = ?") + linePeriod
+            + QStringLiteral(" ORDER BY 行ID"),
+        params);
+    double taken = 0;
+    double returned = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const double days = lines.at(i, 0).toDate().daysTo(today_);
+        const double amount = common::roundSignificant15(lines.at(i, 2).toDouble() * lines.at(i, 3).toDouble() * days);
+        const QString type = platform::textOf(lines.at(i, 1)).trimmed();
+        if (type == QStringLiteral("租"))
+            taken += amount;
+        else if (type == QStringLiteral("还"))
+            returned += amount;
+    }
+    return common::roundSignificant15(machinery + taken - returned);
+}
+
+double OwedCalculator::openPayments(const QString& supplier, const QString& site)
+{
+    return sum(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 姓名 = ? AND 工地名称 = ? "
+                              "AND COALESCE(结算标志, 0) = 0")
+                   + kNoContract,
+               {supplier.trimmed(), site.trimmed()});
+}
+
+double OwedCalculator::payable(const QString& supplier, const QString& site)
+{
+    const QString kinds = kindsOf(supplier);
+    const double owed = unpaid(supplier, site, kinds).total();
+    const QVariant limit =
+        db_.scalar(QStringLiteral("SELECT 付款限额 FROM 原材料供应商 WHERE 供应商名称 = ?"), {supplier.trimmed()});
+    const double limited = limit.isValid() && !limit.isNull() ? owed * limit.toDouble() / 100 : owed;
+    return common::roundSignificant15(limited - openPayments(supplier, site));
+}
+
+} // namespace suppliers

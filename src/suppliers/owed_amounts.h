@@ -1,0 +1,63 @@
+#pragma once
+
+// What a supplier is owed at one site: the unpaid goods and services of
+// every kind the supplier is registered for, and what may still be paid to
+// it before settlement. The supplier window's payment and settlement pages,
+// the supplier payment window and the settlement window all ask here.
+//
+// Rent runs to `today` (the server's date, given by the caller), so a
+// result is the same on every workstation.
+
+#include "platform/db/db.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace suppliers {
+
+// Both days included.
+struct Period {
+    QDate start;
+    QDate end;
+};
+
+struct OwedAmounts {
+    double bulk = 0;         // 材料入库表 + 大材直进直出表
+    double sundry = 0;       // 零星材料入库表 + 零星材料直进直出表
+    double fixedAssets = 0;  // 固定资产管理表
+    double rent = 0;         // 租赁明细表 rent to today + unpaid 设备租赁表
+    double haulage = 0;      // 运力明细表
+    // The sum, rounded to three decimals.
+    double total() const;
+};
+
+class OwedCalculator {
+public:
+    OwedCalculator(platform::Db& db, QDate today) : db_(db), today_(today) {}
+
+    static inline const QString kNothingToPay = QStringLiteral("该供应商付款完毕，不能额外付款！");
+
+    // The supplier's 类别; empty when no supplier has the name.
+    QString kindsOf(const QString& supplier);
+    // The unpaid amounts of the kinds in `kinds` (others stay 0), in the
+    // period when one is given.
+    OwedAmounts unpaid(const QString& supplier, const QString& site, const QString& kinds,
+                       const std::optional<Period>& period = {});
+    // Rent of the supplier's rental lines to today, plus its unpaid
+    // machinery rentals.
+    double rent(const QString& supplier, const QString& site, const std::optional<Period>& period = {});
+    // Payments not settled yet and outside contracts, whatever their class.
+    double openPayments(const QString& supplier, const QString& site);
+    // What may still be paid: the owed total × 付款限额 / 100 less the open
+    // payments (the whole total when the supplier is unknown).
+    double payable(const QString& supplier, const QString& site);
+
+private:
+    double sum(const QString& sql, const QVariantList& params);
+
+    platform::Db& db_;
+    QDate today_;
+};
+
+} // namespace suppliers

@@ -1,0 +1,482 @@
+#include "suppliers/supplier_records_store.h"
+
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+
+namespace suppliers {
+
+using common::Refusal;
+using common::SaveOutcome;
+using common::WriteOutcome;
+using platform::Db;
+using platform::Rows;
+
+QString kindsText(const std::array<bool, 5>& ticked)
+{
+    QString text;
+    for (bool on : ticked)
+        text += on ? QLatin1Char('1') : QLatin1Char('0');
+    return text;
+}
+
+std::array<bool, 5> kindTicks(const QString& kinds)
+{
+    std::array<bool, 5> ticks{};
+    const QString text = kinds.trimmed();
+    for (int i = 0; i < 5 && i < text.size(); ++i)
+        ticks[size_t(i)] = text.at(i) == QLatin1Char('1');
+    return ticks;
+}
+
+bool hasKind(const QString& kinds, Kind kind)
+{
+    return kindTicks(kinds)[size_t(kind)];
+}
+
+int requireSupplier(Db& db, const QString& name, const QString& field)
+{
+    const QVariant number =
+        db.scalar(QStringLiteral("SELECT 编号 FROM 原材料供应商 WHERE 供应商名称 = ?"), {name.trimmed()});
+    if (!number.isValid() || number.isNull())
+        throw common::Refused(SupplierStore::kGone, field);
+    return number.toInt();
+}
+
+namespace {
+
+// The highest number of the table (within one supplier when given) plus one,
+// read inside the save's transaction after the numbering lock.
+int nextNumber(Db& db, const QString& table, std::optional<int> supplier)
+{
+    // A whole table's numbering locks under a key of its own (an empty key
+    // would bind as NULL and lock nothing).
+    db.lockDocument(table, supplier ? QString::number(*supplier) : QStringLiteral("编号"));
+    const QString sql = QStringLiteral("SELECT MAX(编号) FROM %1").arg(table)
+                        + (supplier ? QStringLiteral(" WHERE 供应商编号 = ?") : QString());
+    const QVariant max = db.scalar(sql, supplier ? QVariantList{*supplier} : QVariantList{});
+    return (max.isNull() ? 0 : max.toInt()) + 1;
+}
+
+int previewIn(Db& db, const QString& table, const QString& supplierName)
+{
+    const QVariant max = db.scalar(
+        QStringLiteral("SELECT MAX(a.编号) FROM %1 a, 原材料供应商 b WHERE b.编号 = a.供应商编号 AND b.供应商名称 = ?")
+            .arg(table),
+        {supplierName.trimmed()});
+    return (max.isNull() ? 0 : max.toInt()) + 1;
+}
+
+QVariantList supplierValues(const SupplierRecord& r)
+{
+    return {kindsText(r.kinds), r.name.trimmed(), r.contact.trimmed(), r.position.trimmed(),
+            r.postcode.trimmed(), r.phone.trimmed(), r.address.trimmed(),
+            common::leadingNumber(r.limit), r.bank.trimmed(), r.account.trimmed(), r.costed ? 1 : 0};
+}
+
+std::optional<Refusal> supplierTextProblem(const SupplierRecord& r)
+{
+    using common::TextField;
+    return common::firstTextProblem({TextField{r.name, "供应商名称", 25, "name"},
+                                     TextField{r.contact, "法人(联系人)", 30, "other"},
+                                     TextField{r.position, "法人(联系人)职务", 30, "other"},
+                                     TextField{r.postcode, "邮政编号", 20, "other"},
+                                     TextField{r.phone, "联系电话", 30, "other"},
+                                     TextField{r.address, "地址", 100, "other"},
+                                     TextField{r.bank, "银行名称", 30, "other"},
+                                     TextField{r.account, "帐号", 30, "other"}});
+}
+
+// Documents and registers that name a supplier, by the column they name it in.
+struct Reference {
+    const char* table;
+    const char* column;
+};
+constexpr Reference kReferences[] = {
+    {"材料入库表", "姓名"},       {"大材直进直出表", "姓名"},   {"零星材料入库表", "姓名"},
+    {"零星材料直进直出表", "姓名"}, {"固定资产管理表", "供应商名称"}, {"设备租赁表", "供应商名称"},
+    {"租赁明细表", "姓名"},       {"运力明细表", "姓名"},       {"供应商帐目明细", "姓名"},
+    {"供应商结算表", "姓名"},     {"供销合同表", "乙方"},
+};
+
+bool referenced(Db& db, int number, const QString& name)
+{
+    for (const char* table : {"运输工具表", "材料价格表"})
+        if (db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE 供应商编号 = ?").arg(QString::fromUtf8(table)), {number})
+                .isValid())
+            return true;
+    for (const Reference& ref : kReferences)
+        if (db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                          .arg(QString::fromUtf8(ref.table), QString::fromUtf8(ref.column)),
+                      {name})
+                .isValid())
+            return true;
+    return false;
+}
+
+} // namespace
+
+// ---- suppliers ----
+
+std::optional<Refusal> SupplierStore::check(SupplierRecord& r)
+{
+    const auto& k = r.kinds;
+    if (!k[0] && !k[1] && !k[2] && !k[3] && !k[4])
+        return Refusal(kNoKind, supplier_field::kKinds);
+    if ((k[0] || k[1] || k[2]) && (k[3] || k[4]))
+        return Refusal(kGoodsWithServices, supplier_field::kKinds);
+    if (k[3] && k[4])
+        return Refusal(kRentalWithHaulage, supplier_field::kKinds);
+    if (r.name.trimmed().isEmpty())
+        return Refusal(kNoName, supplier_field::kName);
+    if (r.contact.trimmed().isEmpty())
+        r.contact = r.name.trimmed();
+    if (r.limit.trimmed().isEmpty())
+        r.limit = QStringLiteral("100");
+    const QString limit = r.limit.trimmed();
+    if (!common::typedNumber(limit, false))
+        return Refusal(kLimitNotNumber, supplier_field::kLimit);
+    if (limit.size() > 4)
+        return Refusal(kLimitTooLong, supplier_field::kLimit);
+    return supplierTextProblem(r);
+}
+
+Rows SupplierStore::supplierList()
+{
+    return db_.query(QStringLiteral("SELECT 编号, 类别, 供应商名称 FROM 原材料供应商 ORDER BY 编号"));
+}
+
+namespace {
+const QString kSupplierColumns = QStringLiteral(
+    "SELECT 编号, 类别, 供应商名称, 姓名, 法人职务, 邮政编号, 电话, 地址, 付款限额, 银行, 银行帐号, 核算标志 "
+    "FROM 原材料供应商 ");
+}
+
+Rows SupplierStore::records()
+{
+    return db_.query(kSupplierColumns + QStringLiteral("ORDER BY 编号"));
+}
+
+Rows SupplierStore::record(int number)
+{
+    return db_.query(kSupplierColumns + QStringLiteral("WHERE 编号 = ?"), {number});
+}
+
+Rows SupplierStore::search(const QString& keyword)
+{
+    return db_.query(kSupplierColumns + QStringLiteral("WHERE 供应商名称 LIKE ? ESCAPE '!' ORDER BY 编号"),
+                     {platform::likeContains(keyword.trimmed())});
+}
+
+int SupplierStore::previewNumber()
+{
+    const QVariant max = db_.scalar(QStringLiteral("SELECT MAX(编号) FROM 原材料供应商"));
+    return (max.isNull() ? 0 : max.toInt()) + 1;
+}
+
+QString SupplierStore::kindsOf(const QString& name)
+{
+    return platform::textOf(
+        db_.scalar(QStringLiteral("SELECT 类别 FROM 原材料供应商 WHERE 供应商名称 = ?"), {name.trimmed()}));
+}
+
+std::optional<int> SupplierStore::numberOf(const QString& name)
+{
+    const QVariant number =
+        db_.scalar(QStringLiteral("SELECT 编号 FROM 原材料供应商 WHERE 供应商名称 = ?"), {name.trimmed()});
+    if (!number.isValid() || number.isNull())
+        return std::nullopt;
+    return number.toInt();
+}
+
+SaveOutcome SupplierStore::add(SupplierRecord record)
+{
+    if (auto refusal = check(record))
+        return SaveOutcome::refused(*refusal);
+    return common::saveInTransaction(db_, [&] {
+        // The numbering lock also serialises two workstations adding the
+        // same name: the second sees the first's row.
+        const int number = nextNumber(db_, QStringLiteral("原材料供应商"), std::nullopt);
+        if (numberOf(record.name))
+            return SaveOutcome::refused(Refusal(kNameTaken, supplier_field::kName));
+        QVariantList values{number};
+        values += supplierValues(record);
+        db_.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 姓名, 法人职务, 邮政编号, 电话, 地址, "
+                                "付款限额, 银行, 银行帐号, 核算标志) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 values);
+        return SaveOutcome::done(QString::number(number));
+    });
+}
+
+SaveOutcome SupplierStore::change(SupplierRecord record)
+{
+    if (auto refusal = check(record))
+        return SaveOutcome::refused(*refusal);
+    return common::saveInTransaction(db_, [&] {
+        db_.lockRow(QStringLiteral("原材料供应商"), QStringLiteral("编号"), record.number);
+        const QVariant stored =
+            db_.scalar(QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 WHERE 编号 = ?"), {record.number});
+        if (!stored.isValid())
+            return SaveOutcome::refused(Refusal(kGone, supplier_field::kName));
+        // The name is how documents find the supplier: it never changes here.
+        record.name = platform::textOf(stored);
+        QVariantList values = supplierValues(record);
+        values.removeAt(1);
+        values += record.number;
+        db_.exec(QStringLiteral("UPDATE 原材料供应商 SET 类别 = ?, 姓名 = ?, 法人职务 = ?, 邮政编号 = ?, 电话 = ?, "
+                                "地址 = ?, 付款限额 = ?, 银行 = ?, 银行帐号 = ?, 核算标志 = ? WHERE 编号 = ?"),
+                 values);
+        return SaveOutcome::done(QString::number(record.number));
+    });
+}
+
+WriteOutcome SupplierStore::remove(int number)
+{
+    return common::writeInTransaction(db_, [&]() -> WriteOutcome {
+        db_.lockRow(QStringLiteral("原材料供应商"), QStringLiteral("编号"), number);
+        const QVariant name = db_.scalar(QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 WHERE 编号 = ?"), {number});
+        if (!name.isValid())
+            return WriteOutcome::refused(Refusal(kGone));
+        if (referenced(db_, number, platform::textOf(name)))
+            return WriteOutcome::refused(Refusal(kInUse));
+        db_.exec(QStringLiteral("DELETE FROM 原材料供应商 WHERE 编号 = ?"), {number});
+        return WriteOutcome::done();
+    });
+}
+
+// ---- transport tools ----
+
+std::optional<Refusal> ToolStore::check(const ToolRecord& r)
+{
+    const std::pair<const QString*, QString> required[] = {
+        {&r.name, tool_field::kName}, {&r.plate, tool_field::kPlate}, {&r.load, tool_field::kLoad}};
+    for (const auto& [text, field] : required)
+        if (text->trimmed().isEmpty())
+            return Refusal(kIncomplete, field);
+    if (r.supplier.trimmed().isEmpty())
+        return Refusal(SupplierStore::kNoName, tool_field::kSupplier);
+    using common::TextField;
+    return common::firstTextProblem(
+        {TextField{r.name, "运输工具名称", 20, "name"}, TextField{r.plate, "车牌号", 15, "plate"}});
+}
+
+Rows ToolStore::list(std::optional<int> supplier)
+{
+    return db_.query(QStringLiteral("SELECT a.编号, b.供应商名称, a.运输工具, a.车牌号, a.标准货载, a.运力平均单价 "
+                                    "FROM 运输工具表 a, 原材料供应商 b WHERE b.编号 = a.供应商编号")
+                         + (supplier ? QStringLiteral(" AND a.供应商编号 = ?") : QString())
+                         + QStringLiteral(" ORDER BY b.编号, a.编号"),
+                     supplier ? QVariantList{*supplier} : QVariantList{});
+}
+
+int ToolStore::previewNumber(const QString& supplierName)
+{
+    return previewIn(db_, QStringLiteral("运输工具表"), supplierName);
+}
+
+namespace {
+
+// Plates are checked under one lock for the whole table: two workstations
+// saving the same plate for different suppliers see each other.
+void refuseTakenPlate(Db& db, const QString& plate, const RowKey& self)
+{
+    db.lockDocument(QStringLiteral("运输工具表"), QStringLiteral("车牌号"));
+    const QVariant other = db.scalar(
+        QStringLiteral("SELECT 1 FROM 运输工具表 WHERE 车牌号 = ? AND NOT (编号 = ? AND 供应商编号 = ?)"),
+        {plate.trimmed(), self.number, self.supplier});
+    if (other.isValid())
+        throw common::Refused(ToolStore::kPlateTaken, tool_field::kPlate);
+}
+
+QVariantList toolValues(const ToolRecord& r)
+{
+    return {r.name.trimmed(), r.plate.trimmed(), common::leadingNumber(r.load), common::leadingNumber(r.price)};
+}
+
+} // namespace
+
+SaveOutcome ToolStore::add(const ToolRecord& record)
+{
+    if (auto refusal = check(record))
+        return SaveOutcome::refused(*refusal);
+    return common::saveInTransaction(db_, [&] {
+        const int supplier = requireSupplier(db_, record.supplier, tool_field::kSupplier);
+        const int number = nextNumber(db_, QStringLiteral("运输工具表"), supplier);
+        refuseTakenPlate(db_, record.plate, {number, supplier});
+        QVariantList values{number, supplier};
+        values += toolValues(record);
+        db_.exec(QStringLiteral("INSERT INTO 运输工具表(编号, 供应商编号, 运输工具, 车牌号, 标准货载, 运力平均单价) "
+                                "VALUES (?, ?, ?, ?, ?, ?)"),
+                 values);
+        return SaveOutcome::done(QString::number(number));
+    });
+}
+
+SaveOutcome ToolStore::change(const RowKey& key, const ToolRecord& record)
+{
+    if (auto refusal = check(record))
+        return SaveOutcome::refused(*refusal);
+    return common::saveInTransaction(db_, [&] {
+        if (requireSupplier(db_, record.supplier, tool_field::kSupplier) != key.supplier)
+            return SaveOutcome::refused(Refusal(kOtherSupplier, tool_field::kSupplier));
+        db_.lockDocument(QStringLiteral("运输工具表"), QString::number(key.supplier));
+        refuseTakenPlate(db_, record.plate, key);
+        QVariantList values = toolValues(record);
+        values << key.number << key.supplier;
+        const int changed = db_.exec(QStringLiteral("UPDATE 运输工具表 SET 运输工具 = ?, 车牌号 = ?, 标准货载 = ?, "
+                                                    "运力平均单价 = ? WHERE 编号 = ? AND 供应商编号 = ?"),
+                                     values)
+                                .numRowsAffected();
+        if (changed != 1)
+            return SaveOutcome::refused(Refusal(common::kStaleDocument));
+        return SaveOutcome::done(QString::number(key.number));
+    });
+}
+
+WriteOutcome ToolStore::remove(const RowKey& key)
+{
+    return common::writeInTransaction(db_, [&] {
+        db_.exec(QStringLiteral("DELETE FROM 运输工具表 WHERE 编号 = ? AND 供应商编号 = ?"), {key.number, key.supplier});
+        return QStringList{};
+    });
+}
+
+// ---- prices ----
+
+std::optional<Refusal> PriceStore::check(PriceRecord& r)
+{
+    const std::pair<const QString*, QString> required[] = {{&r.category, price_field::kCategory},
+                                                           {&r.supplier, price_field::kSupplier},
+                                                           {&r.name, price_field::kName},
+                                                           {&r.spec, price_field::kSpec}};
+    for (const auto& [text, field] : required)
+        if (text->trimmed().isEmpty())
+            return Refusal(kIncomplete, field);
+    if (r.price.isEmpty())
+        return Refusal(kNoPrice, price_field::kPrice);
+    if (r.remark.trimmed().isEmpty())
+        r.remark = QStringLiteral("无");
+    using common::TextField;
+    return common::firstTextProblem({TextField{r.name, "品名", 30, "name"}, TextField{r.spec, "规格", 30, "spec"},
+                                     TextField{r.remark, "备注", 30, "remark"}, TextField{r.unit, "单位", 8, "unit"}});
+}
+
+Rows PriceStore::list(std::optional<int> supplier)
+{
+    // The category comes from the catalogue: one grouped lookup, not one per row.
+    return db_.query(
+        QStringLiteral("SELECT a.编号, b.供应商名称, "
+                       "(SELECT MIN(c.类别) FROM 材料规格表 c WHERE c.品名 = a.品名 AND c.规格 = a.规格) AS 材料大类, "
+                       "a.品名, a.规格, a.单位平均价格, a.备注, a.单位 "
+                       "FROM 材料价格表 a, 原材料供应商 b WHERE b.编号 = a.供应商编号")
+            + (supplier ? QStringLiteral(" AND a.供应商编号 = ?") : QString()) + QStringLiteral(" ORDER BY b.编号, a.编号"),
+        supplier ? QVariantList{*supplier} : QVariantList{});
+}
+
+int PriceStore::previewNumber(const QString& supplierName)
+{
+    return previewIn(db_, QStringLiteral("材料价格表"), supplierName);
+}
+
+QStringList PriceStore::suppliersOfCategory(const QString& category)
+{
+    static const QStringList categories = {QStringLiteral("大材"), QStringLiteral("零星材料"), QStringLiteral("机械设备"),
+                                           kRentedCategory, QStringLiteral("运输")};
+    const int position = int(categories.indexOf(category));
+    if (position < 0)
+        return {};
+    QString pattern = QStringLiteral("_____");
+    pattern[position] = QLatin1Char('1');
+    return db_.query(QStringLiteral("SELECT DISTINCT 供应商名称 FROM 原材料供应商 WHERE 类别 LIKE ? ORDER BY 供应商名称"),
+                     {pattern})
+        .texts();
+}
+
+std::optional<SaveOutcome> PriceStore::rentQuestion(const PriceRecord& record, const common::Answers& answers)
+{
+    if (record.category.trimmed() != kRentedCategory || answers.answered)
+        return std::nullopt;
+    const QVariant lines = db_.scalar(
+        QStringLiteral("SELECT 1 FROM 租赁明细表 WHERE 姓名 = ? AND 品名 = ? AND COALESCE(结算标志, 0) = 0"),
+        {record.supplier.trimmed(), record.name.trimmed()});
+    if (!lines.isValid())
+        return std::nullopt;
+    common::Question question;
+    question.id = kCarryRentQuestion;
+    question.text = kCarryRent;
+    question.noRefusesSave = false;
+    return SaveOutcome::needsAnswers({question});
+}
+
+// Settled lines keep the rent they were settled at.
+void PriceStore::carryRent(const PriceRecord& record, const common::Answers& answers)
+{
+    if (record.category.trimmed() != kRentedCategory || !answers.yes.contains(kCarryRentQuestion))
+        return;
+    db_.exec(QStringLiteral("UPDATE 租赁明细表 SET 日租金 = ? WHERE 姓名 = ? AND 品名 = ? AND COALESCE(结算标志, 0) = 0"),
+             {common::leadingNumber(record.price), record.supplier.trimmed(), record.name.trimmed()});
+}
+
+namespace {
+QVariantList priceValues(const PriceRecord& r)
+{
+    return {r.name.trimmed(), r.spec.trimmed(), common::leadingNumber(r.price), r.remark.trimmed(), r.unit.trimmed()};
+}
+} // namespace
+
+SaveOutcome PriceStore::add(PriceRecord record, const common::Answers& answers)
+{
+    if (auto refusal = check(record))
+        return SaveOutcome::refused(*refusal);
+    if (auto question = rentQuestion(record, answers))
+        return *question;
+    return common::saveInTransaction(db_, [&] {
+        const int supplier = requireSupplier(db_, record.supplier, price_field::kSupplier);
+        const int number = nextNumber(db_, QStringLiteral("材料价格表"), supplier);
+        if (db_.scalar(QStringLiteral("SELECT 1 FROM 材料价格表 WHERE 供应商编号 = ? AND 品名 = ? AND 规格 = ?"),
+                       {supplier, record.name.trimmed(), record.spec.trimmed()})
+                .isValid())
+            return SaveOutcome::refused(Refusal(kDuplicate, price_field::kName));
+        carryRent(record, answers);
+        QVariantList values{number, supplier};
+        values += priceValues(record);
+        db_.exec(QStringLiteral("INSERT INTO 材料价格表(编号, 供应商编号, 品名, 规格, 单位平均价格, 备注, 单位) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                 values);
+        return SaveOutcome::done(QString::number(number));
+    });
+}
+
+SaveOutcome PriceStore::change(const RowKey& key, PriceRecord record, const common::Answers& answers)
+{
+    if (auto refusal = check(record))
+        return SaveOutcome::refused(*refusal);
+    if (auto question = rentQuestion(record, answers))
+        return *question;
+    return common::saveInTransaction(db_, [&] {
+        if (requireSupplier(db_, record.supplier, price_field::kSupplier) != key.supplier)
+            return SaveOutcome::refused(Refusal(kOtherSupplier, price_field::kSupplier));
+        db_.lockDocument(QStringLiteral("材料价格表"), QString::number(key.supplier));
+        carryRent(record, answers);
+        QVariantList values = priceValues(record);
+        values << key.number << key.supplier;
+        const int changed = db_.exec(QStringLiteral("UPDATE 材料价格表 SET 品名 = ?, 规格 = ?, 单位平均价格 = ?, 备注 = ?, "
+                                                    "单位 = ? WHERE 编号 = ? AND 供应商编号 = ?"),
+                                     values)
+                                .numRowsAffected();
+        if (changed != 1)
+            return SaveOutcome::refused(Refusal(common::kStaleDocument));
+        return SaveOutcome::done(QString::number(key.number));
+    });
+}
+
+WriteOutcome PriceStore::remove(const RowKey& key)
+{
+    return common::writeInTransaction(db_, [&] {
+        db_.exec(QStringLiteral("DELETE FROM 材料价格表 WHERE 编号 = ? AND 供应商编号 = ?"), {key.number, key.supplier});
+        return QStringList{};
+    });
+}
+
+} // namespace suppliers

@@ -1,0 +1,61 @@
+#include "suppliers/supplier_reports.h"
+
+#include "common/work_table.h"
+
+namespace suppliers {
+
+QString fillSupplierListTable(platform::Db& db, const common::Session& session)
+{
+    common::WorkTable table(db, session);
+    table.createAsSelect(QStringLiteral("SELECT * FROM 原材料供应商"));
+    return table.name();
+}
+
+QString fillPaymentVoucherTable(platform::Db& db, const common::Session& session, const QString& number)
+{
+    common::WorkTable table(db, session);
+    table.createAsSelect(QStringLiteral("SELECT 工资编号, 日期, 供应商类别, 姓名, 类别, 支取金额, 大写, 银行, 银行帐号, 票据号码, "
+                                        "备注, 付款类别, 工地名称, 结算编号 FROM 供应商帐目明细 WHERE 工资编号 = ?"),
+                         {number.trimmed()});
+    return table.name();
+}
+
+QString fillSettlementTable(platform::Db& db, const common::Session& session, const QString& number)
+{
+    common::WorkTable table(db, session);
+    table.createAsSelect(QStringLiteral("SELECT * FROM 供应商结算表 WHERE 编号 = ?"), {number.trimmed()});
+    return table.name();
+}
+
+QString fillOpenPaymentsTable(platform::Db& db, const common::Session& session, const QString& supplier,
+                              const QString& site, const Period& period)
+{
+    common::WorkTable table(db, session);
+    table.createAsSelect(QStringLiteral("SELECT * FROM 供应商帐目明细 WHERE 姓名 = ? AND COALESCE(结算标志, 0) = 0 "
+                                        "AND 工地名称 = ? AND 日期 >= ? AND 日期 < ? AND (合同编号 IS NULL OR 合同编号 = '') "
+                                        "ORDER BY 日期, 工资编号"),
+                         {supplier.trimmed(), site.trimmed(), period.start, period.end.addDays(1)});
+    return table.name();
+}
+
+QString fillUnpaidDeliveriesTable(platform::Db& db, const common::Session& session, const QString& supplier,
+                                  const QString& site, const Period& period)
+{
+    const QString part = QStringLiteral("SELECT %1 AS 供应商名称, 编号, 日期, %2 AS 品名, 规格, 单位, 单价, %3 AS 数量, 金额 "
+                                        "FROM %4 WHERE %1 = ? AND 付款标志 = '未付' AND 工地名称 = ? AND 日期 >= ? AND 日期 < ?");
+    const QStringList parts = {part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("总量"), QStringLiteral("大材直进直出表")),
+                               part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("总量"), QStringLiteral("材料入库表")),
+                               part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("数量"), QStringLiteral("零星材料直进直出表")),
+                               part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("数量"), QStringLiteral("零星材料入库表")),
+                               part.arg(QStringLiteral("供应商名称"), QStringLiteral("资产名称"), QStringLiteral("数量"), QStringLiteral("固定资产管理表"))};
+    QVariantList params;
+    for (int i = 0; i < parts.size(); ++i)
+        params << supplier.trimmed() << site.trimmed() << period.start << period.end.addDays(1);
+    common::WorkTable table(db, session);
+    table.createAsSelect(QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL "))
+                             + QStringLiteral(") AS x ORDER BY 日期, 编号"),
+                         params);
+    return table.name();
+}
+
+} // namespace suppliers

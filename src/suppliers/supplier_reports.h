@@ -1,0 +1,31 @@
+#pragma once
+
+// The work tables the supplier window prints from: the supplier list, a
+// payment voucher, a settlement and the two detail lists of a settlement
+// period. Each fills the user's work table anew, outside any save.
+
+#include "common/session.h"
+#include "platform/db/db.h"
+#include "suppliers/owed_amounts.h"
+
+namespace suppliers {
+
+inline const QString kSupplierListReport = QStringLiteral("GYSmx.rpt");
+inline const QString kPaymentVoucherReport = QStringLiteral("fkd.rpt");
+inline const QString kSettlementReport = QStringLiteral("Gysjs.rpt");
+inline const QString kOpenPaymentsReport = QStringLiteral("gysfkmx.rpt");
+inline const QString kUnpaidDeliveriesReport = QStringLiteral("dcgysrkmx.rpt");
+
+// Each returns the work table's name.
+QString fillSupplierListTable(platform::Db& db, const common::Session& session);
+QString fillPaymentVoucherTable(platform::Db& db, const common::Session& session, const QString& number);
+QString fillSettlementTable(platform::Db& db, const common::Session& session, const QString& number);
+// The supplier's payments at the site in the period, not settled, outside contracts.
+QString fillOpenPaymentsTable(platform::Db& db, const common::Session& session, const QString& supplier,
+                              const QString& site, const Period& period);
+// The supplier's unpaid receipt and direct-delivery lines and fixed assets
+// at the site in the period.
+QString fillUnpaidDeliveriesTable(platform::Db& db, const common::Session& session, const QString& supplier,
+                                  const QString& site, const Period& period);
+
+} // namespace suppliers

@@ -1,0 +1,280 @@
+#include "suppliers/supplier_settlement_store.h"
+
+#include "admin/operation_password.h"
+#include "common/document_numbers.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+#include "materials/fund_ledger.h"
+
+namespace suppliers {
+
+using common::Refusal;
+using common::SaveOutcome;
+using common::WriteOutcome;
+
+namespace {
+
+const QString kTable = QStringLiteral("供应商结算表");
+const QString kPaid = QStringLiteral("已付");
+
+// How a settlement finds and marks the documents of one table.
+struct MarkedTable {
+    const char* table;
+    const char* supplierColumn;
+    const char* key;             // 行ID, or the unique 编号
+    enum Paid { TextFlag, NumberFlag, NoFlag } paid;
+    const char* bankAccountColumn;  // empty: no payment details
+    bool byPeriod;
+    const char* condition;          // what makes a row open
+};
+
+const MarkedTable kMarkedTables[] = {
+    {"材料入库表", "姓名", "行ID", MarkedTable::TextFlag, "银行帐号", true, "付款标志 = '未付'"},
+    {"大材直进直出表", "姓名", "行ID", MarkedTable::TextFlag, "银行帐号", true, "付款标志 = '未付'"},
+    {"零星材料入库表", "姓名", "行ID", MarkedTable::TextFlag, "银行帐号", true, "付款标志 = '未付'"},
+    {"零星材料直进直出表", "姓名", "行ID", MarkedTable::TextFlag, "银行帐号", true, "付款标志 = '未付'"},
+    {"运力明细表", "姓名", "编号", MarkedTable::NumberFlag, "", true, "付款标志 = 0"},
+    {"固定资产管理表", "供应商名称", "行ID", MarkedTable::TextFlag, "银行帐号", true, "付款标志 = '未付'"},
+    {"设备租赁表", "供应商名称", "行ID", MarkedTable::TextFlag, "银行账号", true, "付款标志 = '未付'"},
+    {"租赁明细表", "姓名", "行ID", MarkedTable::NoFlag, "", true, "1 = 1"},
+    {"供应商帐目明细", "姓名", "行ID", MarkedTable::NoFlag, "", false,
+     "COALESCE(结算标志, 0) = 0 AND (合同编号 IS NULL OR 合同编号 = '')"},
+};
+
+QString q(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+const MarkedTable* markedTable(const QString& name)
+{
+    for (const MarkedTable& t : kMarkedTables)
+        if (q(t.table) == name)
+            return &t;
+    return nullptr;
+}
+
+bool hasDetails(const MarkedTable& t)
+{
+    return *t.bankAccountColumn != '\0';
+}
+
+// The columns a mark keeps, in the order of 供应商结算标记表's 原 columns.
+QString priorColumns(const MarkedTable& t)
+{
+    const QString flag = t.paid == MarkedTable::NoFlag ? QStringLiteral("NULL")
+                         : t.paid == MarkedTable::NumberFlag ? QStringLiteral("CAST(付款标志 AS VARCHAR(10))")
+                                                              : QStringLiteral("付款标志");
+    const QString details = hasDetails(t) ? QStringLiteral("付款方式, 银行, %1").arg(q(t.bankAccountColumn))
+                                          : QStringLiteral("NULL, NULL, NULL");
+    return flag + QStringLiteral(", ") + details + QStringLiteral(", 结算标志, 结算日期");
+}
+
+QVariant keyValue(const MarkedTable& t, const QString& key)
+{
+    return q(t.key) == QStringLiteral("行ID") ? QVariant(key.toLongLong()) : QVariant(key);
+}
+
+QVariant nullDate()
+{
+    return QVariant(QMetaType(QMetaType::QDate));
+}
+
+} // namespace
+
+double SettlementFigures::difference() const
+{
+    return common::roundSignificant15(unpaid - paid);
+}
+
+std::optional<Refusal> SupplierSettlementStore::check(SupplierSettlement& s) const
+{
+    if (s.supplier.trimmed().isEmpty())
+        return Refusal(kNoSupplier, settlement_field::kSupplier);
+    if (s.paidFlag.trimmed().isEmpty())
+        return Refusal(kNoPaidFlag, settlement_field::kPaidFlag);
+    if (s.site.trimmed().isEmpty())
+        return Refusal(kNoSite, settlement_field::kSite);
+    if (!s.period.start.isValid() || !s.period.end.isValid())
+        return Refusal(kNoPeriod, settlement_field::kPeriod);
+    if (s.handler.trimmed().isEmpty())
+        s.handler = session_.personName;
+    if (!s.settledOn.isValid())
+        s.settledOn = db_.serverToday();
+    if (common::characterCount(s.remark) > 100)
+        return Refusal(kRemarkTooLong, settlement_field::kRemark);
+    using common::TextField;
+    return common::firstTextProblem({TextField{s.bank, "银行", 50, "bank"}, TextField{s.account, "银行帐号", 50, "account"},
+                                     TextField{s.handler, "经办制单人", 50, "handler"}});
+}
+
+SettlementFigures SupplierSettlementStore::figures(const QString& supplier, const QString& site, const Period& period)
+{
+    OwedCalculator owed(db_, db_.serverToday());
+    SettlementFigures f;
+    f.unpaid = owed.unpaid(supplier, site, owed.kindsOf(supplier), period).total();
+    f.paid = owed.openPayments(supplier, site);
+    return f;
+}
+
+void SupplierSettlementStore::markDocuments(const SupplierSettlement& s)
+{
+    for (const MarkedTable& t : kMarkedTables) {
+        QVariantList params{s.supplier.trimmed(), s.site.trimmed()};
+        QString where = QStringLiteral(" WHERE %1 = ? AND 工地名称 = ? AND %2").arg(q(t.supplierColumn), q(t.condition));
+        if (t.byPeriod) {
+            where += QStringLiteral(" AND 日期 >= ? AND 日期 < ?");
+            params << s.period.start << s.period.end.addDays(1);
+        }
+        const platform::Rows rows = db_.query(QStringLiteral("SELECT %1, %2 FROM %3").arg(q(t.key), priorColumns(t), q(t.table))
+                                                  + where + QStringLiteral(" ORDER BY %1").arg(q(t.key)) + db_.lockingClause(),
+                                              params);
+        QString set = QStringLiteral("结算标志 = 1, 结算日期 = ?");
+        QVariantList setValues{s.settledOn};
+        if (t.paid == MarkedTable::TextFlag)
+            set += QStringLiteral(", 付款标志 = '已付'");
+        else if (t.paid == MarkedTable::NumberFlag)
+            set += QStringLiteral(", 付款标志 = 1");
+        if (hasDetails(t)) {
+            set += QStringLiteral(", 付款方式 = ?, 银行 = ?, %1 = ?").arg(q(t.bankAccountColumn));
+            setValues << s.way.trimmed() << s.bank.trimmed() << s.account.trimmed();
+        }
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString key = platform::textOf(rows.at(i, 0));
+            db_.exec(QStringLiteral("INSERT INTO 供应商结算标记表(结算编号, 表名, 行键, 原付款标志, 原付款方式, 原银行, "
+                                    "原银行帐号, 原结算标志, 原结算日期) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {s.number, q(t.table), key, rows.at(i, 1), rows.at(i, 2), rows.at(i, 3), rows.at(i, 4),
+                      rows.at(i, 5).isNull() ? QVariant(0) : rows.at(i, 5), rows.at(i, 6).isNull() ? nullDate() : rows.at(i, 6)});
+            db_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(q(t.table), set, q(t.key)),
+                     setValues + QVariantList{keyValue(t, key)});
+        }
+    }
+}
+
+// Each marked row gets back what it had, unless a later settlement marked
+// it again: that settlement then inherits what it is to give back.
+void SupplierSettlementStore::restoreDocuments(const QString& number)
+{
+    const platform::Rows marks = db_.query(
+        QStringLiteral("SELECT 行ID, 表名, 行键, 原付款标志, 原付款方式, 原银行, 原银行帐号, 原结算标志, 原结算日期 "
+                       "FROM 供应商结算标记表 WHERE 结算编号 = ? ORDER BY 行ID"),
+        {number});
+    for (int i = 0; i < marks.size(); ++i) {
+        const MarkedTable* t = markedTable(platform::textOf(marks.at(i, 1)));
+        if (!t)
+            continue;
+        const QString key = platform::textOf(marks.at(i, 2));
+        const QVariant later = db_.scalar(QStringLiteral("SELECT MIN(行ID) FROM 供应商结算标记表 WHERE 表名 = ? AND 行键 = ? "
+                                                         "AND 行ID > ? AND 结算编号 <> ?"),
+                                          {q(t->table), key, marks.at(i, 0), number});
+        if (!later.isNull()) {
+            db_.exec(QStringLiteral("UPDATE 供应商结算标记表 SET 原付款标志 = ?, 原付款方式 = ?, 原银行 = ?, 原银行帐号 = ?, "
+                                    "原结算标志 = ?, 原结算日期 = ? WHERE 行ID = ?"),
+                     {marks.at(i, 3), marks.at(i, 4), marks.at(i, 5), marks.at(i, 6), marks.at(i, 7),
+                      marks.at(i, 8).isNull() ? nullDate() : marks.at(i, 8), later});
+            continue;
+        }
+        QString set = QStringLiteral("结算标志 = ?, 结算日期 = ?");
+        QVariantList values{marks.at(i, 7), marks.at(i, 8).isNull() ? nullDate() : marks.at(i, 8)};
+        if (t->paid == MarkedTable::TextFlag) {
+            set += QStringLiteral(", 付款标志 = ?");
+            values << marks.at(i, 3);
+        } else if (t->paid == MarkedTable::NumberFlag) {
+            set += QStringLiteral(", 付款标志 = ?");
+            values << (marks.at(i, 3).isNull() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(marks.at(i, 3).toInt()));
+        }
+        if (hasDetails(*t)) {
+            set += QStringLiteral(", 付款方式 = ?, 银行 = ?, %1 = ?").arg(q(t->bankAccountColumn));
+            values << marks.at(i, 4) << marks.at(i, 5) << marks.at(i, 6);
+        }
+        values << keyValue(*t, key);
+        db_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(q(t->table), set, q(t->key)), values);
+    }
+    db_.exec(QStringLiteral("DELETE FROM 供应商结算标记表 WHERE 结算编号 = ?"), {number});
+}
+
+SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
+{
+    if (auto refusal = check(s))
+        return SaveOutcome::refused(*refusal);
+    return common::saveInTransaction(db_, [&] {
+        db_.lockDocument(kTable, s.supplier.trimmed() + QLatin1Char('|') + s.site.trimmed());
+        s.number = common::drawNumbers(db_, common::NewDocumentNumber(kTable, QStringLiteral("GJS")), db_.serverToday())
+                       .constFirst();
+        markDocuments(s);
+        const double unpaid = common::leadingNumber(s.unpaid);
+        const double paid = common::leadingNumber(s.paid);
+        db_.exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 类别, 姓名, 入库未付款金额, 已付款金额, 结算金额, 付款方式, 银行, "
+                                "银行帐号, 备注, 结算日期, 工地名称, 付款标志, 开始日期, 结束日期, 经办人) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {s.number, s.kind.trimmed(), s.supplier.trimmed(), unpaid, paid,
+                  common::roundSignificant15(common::leadingNumber(s.amount)), s.way.trimmed(), s.bank, s.account,
+                  s.remark, s.settledOn, s.site.trimmed(), s.paidFlag.trimmed(), s.period.start, s.period.end,
+                  s.handler.trimmed()});
+        if (s.paidFlag.trimmed() == kPaid) {
+            materials::FundFlowRow row;
+            row.date = s.settledOn;
+            row.memo = QStringLiteral("供应商:%1结算(%2)").arg(s.supplier.trimmed(), s.way.trimmed());
+            row.moneyOut = common::roundSignificant15(unpaid - paid);
+            row.way = s.way.trimmed();
+            row.document = s.number;
+            row.bankAccount = s.account;
+            row.site = s.site.trimmed();
+            materials::postLedgerRow(db_, row);
+        }
+        return SaveOutcome::done(s.number);
+    });
+}
+
+WriteOutcome SupplierSettlementStore::remove(const QString& number, const QString& password)
+{
+    const QString settlement = number.trimmed();
+    if (settlement.isEmpty())
+        return WriteOutcome::refused(Refusal(kNothingLoaded, settlement_field::kNumber));
+    return common::writeInTransaction(db_, [&]() -> WriteOutcome {
+        db_.lockRow(kTable, QStringLiteral("编号"), settlement);
+        if (!db_.scalar(QStringLiteral("SELECT 1 FROM 供应商结算表 WHERE 编号 = ? AND (合同编号 IS NULL OR 合同编号 = '')"),
+                        {settlement})
+                 .isValid())
+            return WriteOutcome::refused(Refusal(common::kStaleDocument, settlement_field::kNumber));
+        if (db_.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 结算编号 = ?"), {settlement}).isValid())
+            return WriteOutcome::refused(Refusal(kPaidAgainst, settlement_field::kNumber));
+        if (!admin::operationPasswordMatches(db_, admin::guarded::kDeleteSupplierSettlement, password))
+            return WriteOutcome::refused(Refusal(kWrongPassword, settlement_field::kPassword));
+        restoreDocuments(settlement);
+        db_.exec(QStringLiteral("DELETE FROM 供应商结算表 WHERE 编号 = ?"), {settlement});
+        materials::removeLedgerRows(db_, settlement);
+        return WriteOutcome::done();
+    });
+}
+
+std::optional<SupplierSettlement> SupplierSettlementStore::load(const QString& number)
+{
+    const platform::Rows row = db_.query(
+        QStringLiteral("SELECT 编号, 类别, 姓名, 工地名称, 开始日期, 结束日期, 入库未付款金额, 已付款金额, 结算金额, 付款标志, "
+                       "付款方式, 银行, 银行帐号, 备注, 经办人, 结算日期, 合同编号 FROM 供应商结算表 WHERE 编号 = ?"),
+        {number.trimmed()});
+    if (row.isEmpty() || !platform::textOf(row.at(0, 16)).trimmed().isEmpty())
+        return std::nullopt;
+    SupplierSettlement s;
+    s.number = platform::textOf(row.at(0, 0));
+    s.kind = platform::textOf(row.at(0, 1));
+    s.supplier = platform::textOf(row.at(0, 2));
+    s.site = platform::textOf(row.at(0, 3));
+    s.period = {row.at(0, 4).toDate(), row.at(0, 5).toDate()};
+    s.unpaid = common::fieldText(row.at(0, 6));
+    s.paid = common::fieldText(row.at(0, 7));
+    s.amount = common::fieldText(row.at(0, 8));
+    s.paidFlag = platform::textOf(row.at(0, 9));
+    s.way = platform::textOf(row.at(0, 10));
+    s.bank = platform::textOf(row.at(0, 11));
+    s.account = platform::textOf(row.at(0, 12));
+    s.remark = platform::textOf(row.at(0, 13));
+    s.handler = platform::textOf(row.at(0, 14));
+    s.settledOn = row.at(0, 15).toDate();
+    return s;
+}
+
+} // namespace suppliers

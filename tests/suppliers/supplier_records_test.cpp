@@ -1,0 +1,275 @@
+#include "suppliers/supplier_records_store.h"
+
+#include "supplier_fixtures.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "workstations.h"
+
+#include <QTest>
+#include <atomic>
+
+using platform::Db;
+using suppliers::PriceRecord;
+using suppliers::PriceStore;
+using suppliers::RowKey;
+using suppliers::SupplierRecord;
+using suppliers::SupplierStore;
+using suppliers::ToolRecord;
+using suppliers::ToolStore;
+using Status = common::SaveOutcome::Status;
+namespace fx = supplier_fixtures;
+
+namespace {
+
+SupplierRecord supplier(const QString& name, const QString& kinds = QStringLiteral("10000"), const QString& limit = {})
+{
+    SupplierRecord r;
+    r.kinds = suppliers::kindTicks(kinds);
+    r.name = name;
+    r.limit = limit;
+    return r;
+}
+
+ToolRecord tool(const QString& supplierName, const QString& plate)
+{
+    return {supplierName, QStringLiteral("自卸车"), plate, QStringLiteral("20"), {}};
+}
+
+PriceRecord price(const QString& supplierName, const QString& name, const QString& rent,
+                  const QString& category = suppliers::kRentedCategory)
+{
+    return {category, supplierName, name, QStringLiteral("Φ48"), rent, {}, QStringLiteral("米")};
+}
+
+int count(Db& db, const QString& sql, const QVariantList& params = {})
+{
+    return db.scalar(sql, params).toInt();
+}
+
+} // namespace
+
+class SupplierRecordsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void checksRefuseBadKindsNamesAndLimits_data()
+    {
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<double>("storedLimit");
+        QTest::newRow("no kind") << "00000" << "甲" << "" << SupplierStore::kNoKind << 0.0;
+        QTest::newRow("goods and rental") << "10010" << "甲" << "" << SupplierStore::kGoodsWithServices << 0.0;
+        QTest::newRow("machinery and haulage") << "00101" << "甲" << "" << SupplierStore::kGoodsWithServices << 0.0;
+        QTest::newRow("rental and haulage") << "00011" << "甲" << "" << SupplierStore::kRentalWithHaulage << 0.0;
+        QTest::newRow("blank name") << "11100" << "  " << "" << SupplierStore::kNoName << 0.0;
+        QTest::newRow("limit abc") << "10000" << "甲" << "abc" << SupplierStore::kLimitNotNumber << 0.0;
+        QTest::newRow("limit 10000") << "10000" << "甲" << "10000" << SupplierStore::kLimitTooLong << 0.0;
+        QTest::newRow("goods combined, empty limit is 100") << "11100" << "甲" << "" << "" << 100.0;
+        QTest::newRow("limit 1000") << "01000" << "甲" << "1000" << "" << 1000.0;
+        QTest::newRow("rental alone") << "00010" << "甲" << "80" << "" << 80.0;
+        QTest::newRow("haulage alone") << "00001" << "甲" << "100" << "" << 100.0;
+    }
+    void checksRefuseBadKindsNamesAndLimits()
+    {
+        QFETCH(QString, kinds);
+        QFETCH(QString, name);
+        QFETCH(QString, limit);
+        QFETCH(QString, refusal);
+        QFETCH(double, storedLimit);
+        TestDb t;
+        const common::SaveOutcome outcome = SupplierStore(t.db()).add(supplier(name, kinds, limit));
+        QCOMPARE(outcome.refusal.message, refusal);
+        if (refusal.isEmpty()) {
+            QCOMPARE(outcome.status, Status::Saved);
+            const platform::Rows row = t->query(QStringLiteral("SELECT 类别, 付款限额, 姓名, 核算标志 FROM 原材料供应商"));
+            QCOMPARE(row.at(0, 0).toString(), kinds);
+            QCOMPARE(row.at(0, 1).toDouble(), storedLimit);
+            QCOMPARE(row.at(0, 2).toString(), name);  // the contact defaults to the name
+            QCOMPARE(row.at(0, 3).toInt(), 1);
+        } else {
+            QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 原材料供应商")), 0);
+        }
+    }
+
+    // The number shown on "添加" is a preview: the save draws its own, and a
+    // trimmed name already there is refused.
+    void addDrawsItsNumberAndRefusesATrimmedDuplicate()
+    {
+        TestDb t;
+        SupplierStore store(t.db());
+        QCOMPARE(store.previewNumber(), 1);
+        fx::addSupplier(t.db(), 1, QStringLiteral("宏达建材"), QStringLiteral("10000"));
+        const common::SaveOutcome second = store.add(supplier(QStringLiteral("  永兴钢材 ")));
+        QCOMPARE(second.status, Status::Saved);
+        QCOMPARE(second.number, QStringLiteral("2"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 WHERE 编号 = 2")).toString(),
+                 QStringLiteral("永兴钢材"));
+        const common::SaveOutcome duplicate = store.add(supplier(QStringLiteral(" 宏达建材  ")));
+        QCOMPARE(duplicate.refusal.message, SupplierStore::kNameTaken);
+        QCOMPARE(duplicate.refusal.field, suppliers::supplier_field::kName);
+    }
+
+    void twoWorkstationsAddingOneNameStoreItOnce()
+    {
+        TestDb t;
+        std::atomic<int> saved = 0;
+        std::atomic<int> refused = 0;
+        const QStringList failures = runWorkstations(t, 4, [&](Db& db, int) {
+            const common::SaveOutcome outcome = SupplierStore(db).add(supplier(QStringLiteral("宏达建材")));
+            (outcome.saved() ? saved : refused)++;
+            if (!outcome.saved() && outcome.refusal.message != SupplierStore::kNameTaken)
+                throw std::runtime_error(outcome.refusal.message.toStdString());
+        });
+        QCOMPARE(failures, QStringList(4));
+        QCOMPARE(saved.load(), 1);
+        QCOMPARE(refused.load(), 3);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 原材料供应商")), 1);
+    }
+
+    void changeKeepsTheNameAndDeleteRefusesAReferencedSupplier()
+    {
+        TestDb t;
+        SupplierStore store(t.db());
+        fx::addSupplier(t.db(), 1, QStringLiteral("宏达建材"), QStringLiteral("10000"));
+        fx::addSupplier(t.db(), 2, QStringLiteral("永兴钢材"), QStringLiteral("10000"));
+        SupplierRecord changed = supplier(QStringLiteral("改名"), QStringLiteral("01000"), QStringLiteral("50"));
+        changed.number = 1;
+        QVERIFY(store.change(changed).saved());
+        const platform::Rows row = t->query(QStringLiteral("SELECT 供应商名称, 类别, 付款限额 FROM 原材料供应商 WHERE 编号 = 1"));
+        QCOMPARE(row.at(0, 0).toString(), QStringLiteral("宏达建材"));
+        QCOMPARE(row.at(0, 1).toString(), QStringLiteral("01000"));
+        QCOMPARE(row.at(0, 2).toDouble(), 50.0);
+
+        fx::addGoods(t.db(), QStringLiteral("材料入库表"), QStringLiteral("宏达建材"), 100, QDate(2024, 3, 1));
+        QCOMPARE(store.remove(1).refusal.message, SupplierStore::kInUse);
+        QVERIFY(ToolStore(t.db()).add(tool(QStringLiteral("永兴钢材"), QStringLiteral("川A1"))).saved());
+        QCOMPARE(store.remove(2).refusal.message, SupplierStore::kInUse);
+        t->exec(QStringLiteral("DELETE FROM 运输工具表"));
+        QVERIFY(store.remove(2).ok);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 原材料供应商")), 1);
+    }
+
+    void searchTakesTheKeywordLiterally()
+    {
+        TestDb t;
+        fx::addSupplier(t.db(), 1, QStringLiteral("50%折扣建材"), QStringLiteral("10000"));
+        fx::addSupplier(t.db(), 2, QStringLiteral("500建材"), QStringLiteral("10000"));
+        fx::addSupplier(t.db(), 3, QStringLiteral("王'氏_建材"), QStringLiteral("10000"));
+        SupplierStore store(t.db());
+        QCOMPARE(store.search(QStringLiteral(" 50% ")).texts(2), QStringList{QStringLiteral("50%折扣建材")});
+        QCOMPARE(store.search(QStringLiteral("'氏_")).texts(2), QStringList{QStringLiteral("王'氏_建材")});
+        QCOMPARE(store.search(QString()).size(), 3);
+    }
+
+    // Numbers run per supplier; a plate belongs to one tool on add and on
+    // change; a change or delete reaches the listed tool only.
+    void toolsAreNumberedPerSupplierAndKeepTheirPlatesApart()
+    {
+        TestDb t;
+        fx::addSupplier(t.db(), 1, QStringLiteral("甲运输"), QStringLiteral("00001"));
+        fx::addSupplier(t.db(), 2, QStringLiteral("乙运输"), QStringLiteral("00001"));
+        ToolStore store(t.db());
+        QCOMPARE(store.add(tool(QStringLiteral("甲运输"), QStringLiteral("川A1"))).number, QStringLiteral("1"));
+        QCOMPARE(store.add(tool(QStringLiteral("甲运输"), QStringLiteral("川A2"))).number, QStringLiteral("2"));
+        QCOMPARE(store.add(tool(QStringLiteral("乙运输"), QStringLiteral("川B1"))).number, QStringLiteral("1"));
+        QCOMPARE(store.previewNumber(QStringLiteral("乙运输")), 2);
+        QCOMPARE(store.add(tool(QStringLiteral("乙运输"), QStringLiteral(" 川A1 "))).refusal.message, ToolStore::kPlateTaken);
+        QCOMPARE(store.change({1, 2}, tool(QStringLiteral("乙运输"), QStringLiteral("川A2"))).refusal.message,
+                 ToolStore::kPlateTaken);
+        // The shown tool 1 of 乙运输 with 甲运输 typed in: refused, 甲's tool 1 untouched.
+        QCOMPARE(store.change({1, 2}, tool(QStringLiteral("甲运输"), QStringLiteral("川B9"))).refusal.message,
+                 ToolStore::kOtherSupplier);
+        QVERIFY(store.change({1, 2}, tool(QStringLiteral("乙运输"), QStringLiteral("川B9"))).saved());
+        QCOMPARE(store.list(1).texts(3), (QStringList{QStringLiteral("川A1"), QStringLiteral("川A2")}));
+        QVERIFY(store.remove({1, 2}).ok);
+        QCOMPARE(store.list().size(), 2);
+        QCOMPARE(store.list(2).size(), 0);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 运力平均单价 FROM 运输工具表 WHERE 编号 = 1 AND 供应商编号 = 1")).toDouble(), 0.0);
+    }
+
+    // A rent asks before it goes into the lessor's rental lines, and reaches
+    // only the unsettled ones of that 品名, whatever their 规格.
+    void aRentIsCarriedIntoUnsettledRentalLinesOnlyWhenAnswered_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("rents");  // open 钢管 lines, settled 钢管 line, 扣件 line
+        QTest::newRow("yes") << true << "3,3/2/2";
+        QTest::newRow("no") << false << "2,2/2/2";
+    }
+    void aRentIsCarriedIntoUnsettledRentalLinesOnlyWhenAnswered()
+    {
+        QFETCH(bool, yes);
+        QFETCH(QString, rents);
+        TestDb t;
+        fx::addSupplier(t.db(), 1, QStringLiteral("租赁站"), QStringLiteral("00010"));
+        fx::addRentalLine(t.db(), QStringLiteral("租赁站"), QStringLiteral("租"), 10, 2, QDate(2024, 3, 1));
+        fx::addRentalLine(t.db(), QStringLiteral("租赁站"), QStringLiteral("还"), 4, 2, QDate(2024, 3, 5));
+        fx::addRentalLine(t.db(), QStringLiteral("租赁站"), QStringLiteral("租"), 1, 2, QDate(2024, 2, 1));
+        t->exec(QStringLiteral("UPDATE 租赁明细表 SET 结算标志 = 1 WHERE 日期 = '2024-02-01'"));
+        fx::addRentalLine(t.db(), QStringLiteral("租赁站"), QStringLiteral("租"), 1, 2, QDate(2024, 3, 1), QStringLiteral("扣件"));
+
+        PriceStore store(t.db());
+        const common::SaveOutcome first = store.add(price(QStringLiteral("租赁站"), QStringLiteral("钢管"), QStringLiteral("3")), {});
+        QCOMPARE(first.status, Status::NeedsAnswers);
+        QCOMPARE(first.questions.at(0).text, PriceStore::kCarryRent);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料价格表")), 0);
+        common::Answers answers;
+        answers.answered = true;
+        if (yes)
+            answers.yes.insert(PriceStore::kCarryRentQuestion);
+        QVERIFY(store.add(price(QStringLiteral("租赁站"), QStringLiteral("钢管"), QStringLiteral("3")), answers).saved());
+        const auto rentOf = [&](const char* where) {
+            return t->query(QStringLiteral("SELECT 日租金 FROM 租赁明细表 WHERE %1 ORDER BY 行ID").arg(QString::fromUtf8(where)))
+                .texts()
+                .join(u',');
+        };
+        QCOMPARE(rentOf("品名 = '钢管' AND 结算标志 = 0") + u'/' + rentOf("结算标志 = 1") + u'/' + rentOf("品名 = '扣件'"),
+                 rents);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 备注 FROM 材料价格表")).toString(), QStringLiteral("无"));
+    }
+
+    void pricesAreNumberedPerSupplierAndRefuseDuplicates()
+    {
+        TestDb t;
+        fx::addSupplier(t.db(), 1, QStringLiteral("宏达建材"), QStringLiteral("10000"));
+        fx::addSupplier(t.db(), 2, QStringLiteral("永兴钢材"), QStringLiteral("10000"));
+        PriceStore store(t.db());
+        const auto bulk = [](const char* who, const char* name) {
+            return price(QString::fromUtf8(who), QString::fromUtf8(name), QStringLiteral("12.5元"), QStringLiteral("大材"));
+        };
+        QCOMPARE(store.add(bulk("宏达建材", "钢筋"), {}).number, QStringLiteral("1"));
+        QCOMPARE(store.add(bulk("永兴钢材", "钢筋"), {}).number, QStringLiteral("1"));
+        QCOMPARE(store.add(bulk("宏达建材", " 钢筋 "), {}).refusal.message, PriceStore::kDuplicate);
+        QCOMPARE(store.change({1, 1}, bulk("永兴钢材", "钢筋"), {}).refusal.message, PriceStore::kOtherSupplier);
+        QVERIFY(store.remove({1, 2}).ok);
+        QCOMPARE(store.list().texts(1), QStringList{QStringLiteral("宏达建材")});
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 单位平均价格 FROM 材料价格表")).toDouble(), 12.5);
+        QCOMPARE(store.suppliersOfCategory(QStringLiteral("大材")).size(), 2);
+        QCOMPARE(store.suppliersOfCategory(QStringLiteral("运输")).size(), 0);
+    }
+
+    // The category is looked up in the catalogue by 品名 and 规格, also when
+    // they hold an apostrophe; a material not in it shows none.
+    void thePriceListLooksUpTheCategoryOfAnApostropheName()
+    {
+        TestDb t;
+        fx::addSupplier(t.db(), 1, QStringLiteral("宏达建材"), QStringLiteral("10000"));
+        t->exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 单位, 库房编号) VALUES (1, '大材', ?, ?, '吨', 1)"),
+                {QStringLiteral("O'Neil钢"), QStringLiteral("5'")});
+        PriceStore store(t.db());
+        QVERIFY(store.add(price(QStringLiteral("宏达建材"), QStringLiteral("O'Neil钢"), QStringLiteral("3"),
+                                QStringLiteral("大材")), {}).saved());
+        PriceRecord other = price(QStringLiteral("宏达建材"), QStringLiteral("砂"), QStringLiteral("3"), QStringLiteral("大材"));
+        QVERIFY(store.add(other, {}).saved());
+        t->exec(QStringLiteral("UPDATE 材料价格表 SET 规格 = ? WHERE 品名 = ?"), {QStringLiteral("5'"), QStringLiteral("O'Neil钢")});
+        const platform::Rows rows = store.list(1);
+        QCOMPARE(rows.texts(3), (QStringList{QStringLiteral("O'Neil钢"), QStringLiteral("砂")}));
+        QCOMPARE(platform::textOf(rows.at(0, 2)), QStringLiteral("大材"));
+        QCOMPARE(platform::textOf(rows.at(1, 2)), QString());
+    }
+};
+
+QUARROW_TEST(SupplierRecordsTest)
+#include "supplier_records_test.moc"

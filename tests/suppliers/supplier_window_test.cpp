@@ -1,0 +1,280 @@
+#include "suppliers/supplier_window.h"
+
+#include "scripted_prompter.h"
+#include "supplier_fixtures.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "user_input.h"
+#include "ui/window_registry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+Q_DECLARE_METATYPE(app::WindowProfile)
+
+using suppliers::SupplierWindow;
+namespace fx = supplier_fixtures;
+
+namespace {
+
+struct Opened {
+    ScriptedPrompter prompter;
+    common::Session session = fx::user();
+    std::unique_ptr<SupplierWindow> window;
+
+    Opened(platform::Db& db, const app::WindowProfile& profile = {}, suppliers::SupplierLinks links = {})
+    {
+        window = std::make_unique<SupplierWindow>(db, prompter, session, std::move(links));
+        window->applyProfile(profile);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    template <typename T>
+    T* find(const QString& name) const
+    {
+        return window->findChild<T*>(name);
+    }
+    void press(const char* bar, const char* caption)
+    {
+        auto* toolbar = find<QToolBar>(QString::fromUtf8(bar));
+        QTest::mouseClick(toolbar->widgetForAction(toolbar->findChild<QAction*>(QString::fromUtf8(caption))),
+                          Qt::LeftButton);
+    }
+    void clickRow(const char* grid, int row)
+    {
+        auto* list = find<QTableWidget>(QString::fromUtf8(grid));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, 0)).center());
+    }
+    void clickTree(const QString& text)
+    {
+        auto* tree = find<QTreeWidget>(QStringLiteral("Tree"));
+        const auto found = tree->findItems(text, Qt::MatchRecursive);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+    }
+    QStringList column(const char* grid, int column) const
+    {
+        auto* list = find<QTableWidget>(QString::fromUtf8(grid));
+        QStringList texts;
+        for (int row = 0; row < list->rowCount(); ++row)
+            texts << list->item(row, column)->text();
+        return texts;
+    }
+    QString text(const QString& name) const
+    {
+        if (auto* box = find<QLineEdit>(name))
+            return box->text();
+        return find<QComboBox>(name)->currentText();
+    }
+};
+
+app::WindowProfile fromMenu(QList<int> granted, int selected)
+{
+    app::WindowProfile profile;
+    profile.visiblePages = std::move(granted);
+    profile.selectedPage = selected;
+    return profile;
+}
+
+} // namespace
+
+class SupplierWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The main window hands over the pages the user's functions grant and
+    // the one to show; the pick lists' add button hands over neither.
+    void openersOfferTheirPages_data()
+    {
+        QTest::addColumn<app::WindowProfile>("profile");
+        QTest::addColumn<QString>("enabled");  // a digit per page
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("afterTreeClicks");
+        QTest::newRow("GYSDJ, all three") << fromMenu({0, 1, 2}, 0) << "11100" << 0 << 2;
+        QTest::newRow("GYSGJ, transport only") << fromMenu({1}, 1) << "01000" << 1 << 1;
+        QTest::newRow("GYSJG, prices and suppliers") << fromMenu({0, 2}, 2) << "10100" << 2 << 2;
+        QTest::newRow("quick launch, all three") << fromMenu({0, 1, 2}, 2) << "11100" << 2 << 2;
+        QTest::newRow("pick list add button") << app::WindowProfile{} << "11111" << 0 << 2;
+    }
+    void openersOfferTheirPages()
+    {
+        QFETCH(app::WindowProfile, profile);
+        QFETCH(QString, enabled);
+        QFETCH(int, shown);
+        QFETCH(int, afterTreeClicks);
+        TestDb t;
+        Opened o(t.db(), profile);
+        auto* tabs = o.find<QTabWidget>(QStringLiteral("SSTab"));
+        QString pages;
+        for (int i = 0; i < tabs->count(); ++i)
+            pages += tabs->isTabEnabled(i) ? u'1' : u'0';
+        QCOMPARE(pages, enabled);
+        QCOMPARE(tabs->currentIndex(), shown);
+        QCOMPARE(tabs->tabText(3), QStringLiteral("_"));
+        // The tree reaches only pages that are on; the root reaches none.
+        o.clickTree(QStringLiteral("供应商运输工具登记"));
+        o.clickTree(QStringLiteral("供应商原材料价格设置"));
+        o.clickTree(QStringLiteral("供应商管理"));
+        QCOMPARE(tabs->currentIndex(), afterTreeClicks);
+        QVERIFY(o.prompter.done());
+    }
+
+    // A supplier typed in and ticked by keys; the duplicate of a trimmed
+    // name is refused; a click in the left list narrows the pages' lists.
+    void aSupplierIsAddedByKeysAndItsRecordsShown()
+    {
+        TestDb t;
+        fx::addSupplier(t.db(), 1, QStringLiteral("宏达建材"), QStringLiteral("10000"));
+        t->exec(QStringLiteral("INSERT INTO 运输工具表(编号, 供应商编号, 运输工具, 车牌号, 标准货载, 运力平均单价) "
+                               "VALUES (1, 1, '自卸车', '川A1', 20, 0)"));
+        Opened o(t.db());
+        o.press("TobarGYSH", "添加");
+        QCOMPARE(o.text(QStringLiteral("Txt0")), QStringLiteral("2"));
+        typeCommitted(o.find<QLineEdit>(QStringLiteral("Txt1")), QStringLiteral(" 永兴钢材 "));
+        auto* kinds = o.find<QListWidget>(QStringLiteral("List1"));
+        clickTick(kinds, 0);
+        clickTick(kinds, 1);
+        o.prompter.expectInform(SupplierWindow::kDigitsOnly);
+        QTest::keyClicks(o.find<QLineEdit>(QStringLiteral("Txt7")), QStringLiteral("8x0"));
+        o.prompter.expectAsk(SupplierWindow::kSaveAnother, false);
+        o.press("TobarGYSH", "保存");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        const platform::Rows row = t->query(QStringLiteral("SELECT 类别, 付款限额, 姓名 FROM 原材料供应商 WHERE 编号 = 2"));
+        QCOMPARE(row.at(0, 0).toString(), QStringLiteral("11000"));
+        QCOMPARE(row.at(0, 1).toDouble(), 80.0);
+        QCOMPARE(row.at(0, 2).toString(), QStringLiteral("永兴钢材"));
+        QCOMPARE(o.column("MSF", 2), (QStringList{QStringLiteral("宏达建材"), QStringLiteral("永兴钢材")}));
+
+        o.press("TobarGYSH", "添加");
+        typeCommitted(o.find<QLineEdit>(QStringLiteral("Txt1")), QStringLiteral("宏达建材  "));
+        clickTick(kinds, 0);
+        o.prompter.expectInform(suppliers::SupplierStore::kNameTaken);
+        o.press("TobarGYSH", "保存");
+        QVERIFY(o.prompter.done());
+
+        o.clickRow("MSF", 1);
+        QCOMPARE(o.column("MSFGYSH", 2), QStringList{QStringLiteral("永兴钢材")});
+        QCOMPARE(o.find<QTableWidget>(QStringLiteral("MSFGJ"))->rowCount(), 0);
+        o.clickRow("MSF", 0);
+        QCOMPARE(o.column("MSFGJ", 3), QStringList{QStringLiteral("川A1")});
+    }
+
+    // A 品名 with an apostrophe is listed with its category and shown in the
+    // fields; a rent change asks about the rental lines before saving.
+    void thePriceListShowsAnApostropheNameAndAsksAboutTheRent()
+    {
+        TestDb t;
+        fx::addSupplier(t.db(), 1, QStringLiteral("租赁站"), QStringLiteral("00010"));
+        t->exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 单位, 库房编号) VALUES (1, '租赁材料', ?, 'Φ48', '米', 1)"),
+                {QStringLiteral("O'Neil钢管")});
+        t->exec(QStringLiteral("INSERT INTO 材料价格表(编号, 供应商编号, 品名, 规格, 单位平均价格, 备注, 单位) "
+                               "VALUES (1, 1, ?, 'Φ48', 2, '无', '米')"),
+                {QStringLiteral("O'Neil钢管")});
+        fx::addRentalLine(t.db(), QStringLiteral("租赁站"), QStringLiteral("租"), 10, 2, QDate(2024, 3, 1),
+                          QStringLiteral("O'Neil钢管"));
+        Opened o(t.db(), fromMenu({0, 1, 2}, 2));
+        QCOMPARE(o.column("MSFJG", 3), QStringList{QStringLiteral("O'Neil钢管")});
+        QCOMPARE(o.column("MSFJG", 2), QStringList{QStringLiteral("租赁材料")});
+        o.clickRow("MSFJG", 0);
+        QCOMPARE(o.text(QStringLiteral("CmbJG2")), QStringLiteral("O'Neil钢管"));
+        auto* price = o.find<QLineEdit>(QStringLiteral("TxtJG1"));
+        price->selectAll();
+        QTest::keyClicks(price, QStringLiteral("3"));
+        o.prompter.expectAsk(suppliers::PriceStore::kCarryRent, true).expectAsk(SupplierWindow::kSaveAnother, false);
+        o.press("TobarJG", "保存");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 日租金 FROM 租赁明细表")).toDouble(), 3.0);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 单位平均价格 FROM 材料价格表")).toDouble(), 3.0);
+    }
+
+    // 80 % of 1000 delivered less 300 paid: entering the amount of a new
+    // "应付" proposes 500; leaving it above that is refused and set back.
+    void thePaymentPageProposesAndLimitsTheAmount()
+    {
+        TestDb t;
+        fx::addSupplier(t.db(), 1, QStringLiteral("宏达"), QStringLiteral("10000"), 80);
+        fx::addGoods(t.db(), QStringLiteral("材料入库表"), QStringLiteral("宏达"), 1000, QDate(2024, 3, 1));
+        fx::addPayment(t.db(), QStringLiteral("FK240301001"), QStringLiteral("宏达"), 300);
+        suppliers::SupplierLinks links;
+        links.pickSupplier = [](QWidget&) { return std::optional<QString>(QStringLiteral("宏达")); };
+        links.pickPaymentSite = [](QWidget& window) {
+            window.findChild<QComboBox*>(QStringLiteral("CmbFK4"))->setEditText(fx::kSite);
+        };
+        Opened o(t.db(), {}, links);
+        QCOMPARE(o.column("MSFFK", 0), QStringList{QStringLiteral("FK240301001")});
+        o.find<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(SupplierWindow::PaymentPage);
+        o.press("TobarFK", "添加");
+        QTest::mouseClick(o.find<QPushButton>(QStringLiteral("CmdGys1")), Qt::LeftButton);
+        QTest::mouseClick(o.find<QPushButton>(QStringLiteral("cmdgd0")), Qt::LeftButton);
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbFK2"))->lineEdit(), QStringLiteral("现金"));
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbFK3"))->lineEdit(), QStringLiteral("应付"));
+        auto* amount = o.find<QLineEdit>(QStringLiteral("TxtFK1"));
+        QTest::mouseClick(amount, Qt::LeftButton);
+        QCOMPARE(amount->text(), QStringLiteral("500.00"));
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("600"));
+        o.prompter.expectInform(QStringLiteral("可付款金额为：500元"));
+        QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtFK5")), Qt::LeftButton);
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QVERIFY(amount->text().startsWith(QStringLiteral("500")));
+        o.prompter.expectAsk(SupplierWindow::kPrintPayment, false);
+        o.press("TobarFK", "保存");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细")).toDouble(), 800.0);
+        QCOMPARE(o.find<QTableWidget>(QStringLiteral("MSFFK"))->rowCount(), 2);
+    }
+
+    // Deleting a settlement asks for the operation password; a wrong one
+    // changes nothing.
+    void aSettlementIsSettledAndItsDeleteAsksForThePassword()
+    {
+        TestDb t;
+        fx::addSupplier(t.db(), 1, QStringLiteral("宏达"), QStringLiteral("10000"));
+        fx::addGoods(t.db(), QStringLiteral("材料入库表"), QStringLiteral("宏达"), 1000, QDate(2024, 3, 5));
+        suppliers::SupplierLinks links;
+        links.pickSupplier = [](QWidget&) { return std::optional<QString>(QStringLiteral("宏达")); };
+        links.pickSettlementSite = [](QWidget& window) {
+            window.findChild<QComboBox*>(QStringLiteral("CmbJS3"))->setEditText(fx::kSite);
+        };
+        Opened o(t.db(), {}, links);
+        o.find<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(SupplierWindow::SettlementPage);
+        QTest::mouseClick(o.find<QPushButton>(QStringLiteral("CmdGys2")), Qt::LeftButton);
+        QTest::mouseClick(o.find<QPushButton>(QStringLiteral("cmdgd1")), Qt::LeftButton);
+        QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtRq0")), Qt::LeftButton);
+        QTest::keyClicks(o.find<QLineEdit>(QStringLiteral("TxtRq0")), QStringLiteral("2024-03-01"));
+        QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtRq1")), Qt::LeftButton);
+        QTest::keyClicks(o.find<QLineEdit>(QStringLiteral("TxtRq1")), QStringLiteral("2024-03-31"));
+        QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtJS4")), Qt::LeftButton);
+        QCOMPARE(o.text(QStringLiteral("TxtJS0")), QStringLiteral("1000"));
+        QCOMPARE(o.text(QStringLiteral("TxtJS3")), QStringLiteral("1000"));
+        o.prompter.expectAsk(SupplierWindow::kConfirmSettle, true);
+        o.press("TobarJS", "结算");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 付款标志 FROM 材料入库表")).toString(), QStringLiteral("已付"));
+        const QString number = t->scalar(QStringLiteral("SELECT 编号 FROM 供应商结算表")).toString();
+        QCOMPARE(o.text(QStringLiteral("TxtBh")), QString());
+
+        o.prompter.expectInform(suppliers::SupplierSettlementStore::kNothingLoaded);
+        o.press("TobarJS", "删除结算");
+        o.find<QLineEdit>(QStringLiteral("TxtBh"))->setText(number);  // as the settlement query loads it
+        o.prompter.expectAsk(SupplierWindow::kConfirmSettlementDelete, true)
+            .expectDialog(QStringLiteral("FrmCzmm"), [](QDialog& dialog) {
+                dialog.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("wrong"));
+                return int(QDialog::Accepted);
+            })
+            .expectInform(suppliers::SupplierSettlementStore::kWrongPassword);
+        o.press("TobarJS", "删除结算");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 1);
+    }
+};
+
+QUARROW_TEST(SupplierWindowTest)
+#include "supplier_window_test.moc"
