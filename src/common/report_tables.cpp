@@ -97,6 +97,8 @@ ReportBuild ReportTables::build(const ReportSource& source, const ReportConditio
             return;
         }
         result.table = lines.name();
+        if (!source.completion.isEmpty())
+            db_.exec(source.completion.arg(lines.name()));
         if (!summary.isEmpty()) {
             WorkTable sums(db_, summaryTable());
             sums.createAsSelect(summary.arg(lines.name()));

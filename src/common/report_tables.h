@@ -52,6 +52,9 @@ struct ReportSource {
     // The end date counts whole: the lines before the next day.
     QString dateColumn = QStringLiteral("日期");
     QString order;
+    // Run over the filled work table ("%1" in it) before any summary: fills
+    // in what the lines lack. Empty: nothing.
+    QString completion;
     // An empty result, lines or sums, says "nothing found" (empty lines
     // leave the summary table as the previous query left it); otherwise the
     // report previews empty.

@@ -52,7 +52,7 @@ std::vector<MaterialHandBack> buildTable()
     std::vector<MaterialHandBack> t;
     // Plans, receipts and direct deliveries: every ticked row into a line.
     const auto sundryLines = [](int code, const QString& window) {
-        return lines(code, kTree, window, kLater, kReceiptList, "品名",
+        return lines(code, kTree, window, kBuilt, kReceiptList, "品名",
                      {w(1, "二级类别"), w(2, "品名"), w(3, "规格"), w(4, "单位"), w(5, "单价(元)")});
     };
     t.push_back(lines(names::batch_picker::kPurchasePlanLines, kTree, names::window::kPurchasePlans, kLater, kPlanList, "品名",
@@ -61,7 +61,7 @@ std::vector<MaterialHandBack> buildTable()
                       {w(1, "类别2"), w(2, "品名"), w(3, "规格"), w(4, "单位"), w(5, "单价")}));
     t.push_back(lines(names::batch_picker::kSundryReceiptLines, kTree, names::window::kSundryReceipts, kBuilt, kReceiptList, "品名",
                       {w(1, "二级类别"), w(2, "品名"), w(3, "规格"), w(4, "单位"), w(5, "单价(元)")}));
-    t.push_back(lines(names::batch_picker::kBulkDirectDeliveryLines, kTree, names::window::kBulkDirectDeliveries, kLater, kReceiptList, "品名",
+    t.push_back(lines(names::batch_picker::kBulkDirectDeliveryLines, kTree, names::window::kBulkDirectDeliveries, kBuilt, kReceiptList, "品名",
                       {w(2, "品名"), w(3, "规格"), w(4, "单位"), w(1, "二级类别"), w(5, "单价(元)")}));
     t.push_back(sundryLines(names::batch_picker::kSundryDirectDeliveryLines, names::window::kSundryDirectDeliveries));
 
@@ -92,10 +92,10 @@ std::vector<MaterialHandBack> buildTable()
         t.push_back(fields(code, kPlain, window, kBuilt, {1, 2, 3}, {w(1, "CmbLb"), w(2, "Combo10"), w(3, "Combo11")}));
     t.push_back(nameAndSpec(names::batch_picker::kSundryReturnDetailReport, names::window::kSundryReturnDetailReport, kBuilt));
     t.push_back(nameAndSpec(names::batch_picker::kSundryReturnStatisticsReport, names::window::kSundryReturnStatisticsReport, kBuilt));
-    t.push_back(nameAndSpec(names::batch_picker::kSundryDirectDeliveryDetailReport, names::window::kSundryDirectDeliveryDetailReport));
-    t.push_back(nameAndSpec(names::batch_picker::kSundryDirectDeliveryStatisticsReport, names::window::kSundryDirectDeliveryStatisticsReport));
-    t.push_back(nameOnly(names::batch_picker::kBulkDirectDeliveryDetailReport, names::window::kBulkDirectDeliveryDetailReport, kLater));
-    t.push_back(nameOnly(names::batch_picker::kBulkDirectDeliveryStatisticsReport, names::window::kBulkDirectDeliveryStatisticsReport, kLater));
+    t.push_back(nameAndSpec(names::batch_picker::kSundryDirectDeliveryDetailReport, names::window::kSundryDirectDeliveryDetailReport, kBuilt));
+    t.push_back(nameAndSpec(names::batch_picker::kSundryDirectDeliveryStatisticsReport, names::window::kSundryDirectDeliveryStatisticsReport, kBuilt));
+    t.push_back(nameOnly(names::batch_picker::kBulkDirectDeliveryDetailReport, names::window::kBulkDirectDeliveryDetailReport, kBuilt));
+    t.push_back(nameOnly(names::batch_picker::kBulkDirectDeliveryStatisticsReport, names::window::kBulkDirectDeliveryStatisticsReport, kBuilt));
 
     // Returns, stock query, catalogue, site summary and transfer query.
     t.push_back(fields(names::batch_picker::kBulkReturnEntry, kTree, names::window::kBulkReturns, kBuilt, kReceiptList,

@@ -360,18 +360,6 @@ std::vector<BulkReceiptLine> BulkReceiptStore::linesOnContract(const QString& co
 
 // ------------------------------------------------------------ line grid lists
 
-namespace {
-
-const QString kSupplierNumber = QStringLiteral("(SELECT MIN(编号) FROM 原材料供应商 WHERE 供应商名称 = ?)");
-
-// The first row's first field as the lists show it; "" when there is no row
-// or it is NULL.
-QString firstField(const Rows& rows)
-{
-    return rows.isEmpty() ? QString() : common::fieldText(rows.at(0, 0));
-}
-
-} // namespace
 
 QStringList BulkReceiptStore::lineNames(const QString& flow, const QString& plan, const QString& contract,
                                         const QString& subclass)
@@ -387,12 +375,7 @@ QStringList BulkReceiptStore::lineSpecs(const QString& flow, const QString& plan
 
 QStringList BulkReceiptStore::platesOf(const QString& supplier)
 {
-    if (supplier.trimmed().isEmpty())
-        return {};
-    return db_.query(QStringLiteral("SELECT 车牌号 FROM 运输工具表 WHERE 供应商编号 = ") + kSupplierNumber
-                         + QStringLiteral(" ORDER BY 车牌号"),
-                     {supplier.trimmed()})
-        .texts();
+    return supplierPlates(db_, supplier);
 }
 
 QStringList BulkReceiptStore::lineSubclasses()
@@ -407,16 +390,12 @@ QStringList BulkReceiptStore::lineStores()
 
 QString BulkReceiptStore::standardLoad(const QString& plate)
 {
-    return firstField(db_.query(QStringLiteral("SELECT 标准货载 FROM 运输工具表 WHERE 车牌号 = ? ORDER BY 编号, 供应商编号"),
-                                {plate.trimmed()}));
+    return plateStandardLoad(db_, plate);
 }
 
 QString BulkReceiptStore::supplierLoad(const QString& plate, const QString& supplier)
 {
-    const Rows rows = db_.query(QStringLiteral("SELECT 标准货载 FROM 运输工具表 WHERE 车牌号 = ? AND 供应商编号 = ")
-                                    + kSupplierNumber + QStringLiteral(" ORDER BY 编号"),
-                                {plate.trimmed(), supplier.trimmed()});
-    return rows.isEmpty() ? QString() : common::fieldText(rows.at(rows.size() - 1, 0));
+    return supplierPlateLoad(db_, plate, supplier);
 }
 
 QString BulkReceiptStore::materialUnit(const QString& name, const QString& spec)

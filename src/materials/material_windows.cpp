@@ -15,6 +15,9 @@
 #include "materials/loss_window.h"
 #include "materials/transfer_query_window.h"
 #include "materials/transfer_window.h"
+#include "materials/direct_delivery_reports.h"
+#include "materials/direct_delivery_review_window.h"
+#include "materials/direct_delivery_window.h"
 #include "materials/sundry_receipt_review_window.h"
 #include "materials/sundry_receipt_window.h"
 #include "materials/sundry_return_reports.h"
@@ -204,6 +207,30 @@ TransferLinks transferLinks(const app::WindowContext& context, const app::Window
     return links;
 }
 
+DirectDeliveryLinks directDeliveryLinks(const app::WindowContext& context, const app::WindowRegistry& registry,
+                                        bool bulk)
+{
+    DirectDeliveryLinks links;
+    links.pickSite = dialogs::checkListPicker(context, bulk ? names::check_list::kBulkDirectDeliverySite
+                                                            : names::check_list::kSundryDirectDeliverySite);
+    links.pickSupplier = dialogs::pickListValuePicker(
+        context, registry,
+        dialogs::PickListRequest{bulk ? names::pick_list::kBulkSuppliers : names::pick_list::kSundrySuppliers,
+                                 QStringLiteral("供应商选取")});
+    links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
+    links.pickMaterials = [pick = dialogs::materialPicker(context, registry), bulk](QWidget& window,
+                                                                                  common::LineSink& lines) {
+        dialogs::MaterialPickRequest request;
+        request.callerCode = bulk ? names::batch_picker::kBulkDirectDeliveryLines
+                                  : names::batch_picker::kSundryDirectDeliveryLines;
+        request.classes = bulk ? dialogs::MaterialClasses::Bulk : dialogs::MaterialClasses::Sundry;
+        request.lines = &lines;
+        pick(window, request);
+    };
+    links.findDeliveries = dialogs::documentFinder(context, registry);
+    return links;
+}
+
 } // namespace
 
 void registerMaterialWindows(app::WindowRegistry& registry)
@@ -271,6 +298,24 @@ void registerMaterialWindows(app::WindowRegistry& registry)
                            profile);
     });
     registerBulkReceiptReportWindows(registry);
+    for (const DirectDeliveryWindowSpec* spec : {&bulkDirectDeliveryWindow(), &sundryDirectDeliveryWindow()}) {
+        registry.add(spec->name, [&registry, spec](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+            const bool bulk = spec == &bulkDirectDeliveryWindow();
+            return withProfile(new DirectDeliveryWindow(*spec, context.db, context.prompter, context.session,
+                                                        directDeliveryLinks(context, registry, bulk), context.parent),
+                               profile);
+        });
+    }
+    for (const DirectDeliveryKind* kind : {&bulkDirectDeliveryKind(), &sundryDirectDeliveryKind()}) {
+        const QString name = kind->carriesTrucks ? names::window::kBulkDirectDeliveryReview
+                                                 : names::window::kSundryDirectDeliveryReview;
+        registry.add(name, [kind](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+            return withProfile(new review::ReviewWindow(directDeliveryReview(*kind, context.db, context.session),
+                                                        context.db, context.prompter, context.session, context.parent),
+                               profile);
+        });
+    }
+    registerDirectDeliveryReportWindows(registry);
     registerBulkReturnReportWindows(registry);
     registerSundryReturnReportWindows(registry);
     registerBulkIssueReportWindows(registry);

@@ -432,6 +432,36 @@ QString catalogueSubclass(Db& db, const QString& name, const QString& spec, cons
     return firstField(catalogueColumn(db, "类别2", name, spec, category));
 }
 
+namespace {
+
+const QString kSupplierNumber = QStringLiteral("(SELECT MIN(编号) FROM 原材料供应商 WHERE 供应商名称 = ?)");
+
+} // namespace
+
+QStringList supplierPlates(Db& db, const QString& supplier)
+{
+    if (supplier.trimmed().isEmpty())
+        return {};
+    return db.query(QStringLiteral("SELECT 车牌号 FROM 运输工具表 WHERE 供应商编号 = ") + kSupplierNumber
+                        + QStringLiteral(" ORDER BY 车牌号"),
+                    {supplier.trimmed()})
+        .texts();
+}
+
+QString plateStandardLoad(Db& db, const QString& plate)
+{
+    return firstField(db.query(QStringLiteral("SELECT 标准货载 FROM 运输工具表 WHERE 车牌号 = ? ORDER BY 编号, 供应商编号"),
+                               {plate.trimmed()}));
+}
+
+QString supplierPlateLoad(Db& db, const QString& plate, const QString& supplier)
+{
+    const Rows rows = db.query(QStringLiteral("SELECT 标准货载 FROM 运输工具表 WHERE 车牌号 = ? AND 供应商编号 = ")
+                                   + kSupplierNumber + QStringLiteral(" ORDER BY 编号"),
+                               {plate.trimmed(), supplier.trimmed()});
+    return rows.isEmpty() ? QString() : common::fieldText(rows.at(rows.size() - 1, 0));
+}
+
 QStringList siteBuyers(Db& db, const QString& site)
 {
     return db.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE 工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL "

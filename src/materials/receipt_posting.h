@@ -187,6 +187,11 @@ QStringList userStores(platform::Db& db, const common::Session& session);
 // category looks in every class); "" when none.
 QString catalogueUnit(platform::Db& db, const QString& name, const QString& spec, const QString& category = {});
 QString catalogueSubclass(platform::Db& db, const QString& name, const QString& spec, const QString& category = {});
+// The supplier's vehicles; the standard load of the first vehicle with the
+// plate (any supplier), and of the supplier's last one; "" when none.
+QStringList supplierPlates(platform::Db& db, const QString& supplier);
+QString plateStandardLoad(platform::Db& db, const QString& plate);
+QString supplierPlateLoad(platform::Db& db, const QString& plate, const QString& supplier);
 // The buyers offered for a receipt of the site: its staff and the staff of
 // no site, in number order.
 QStringList siteBuyers(platform::Db& db, const QString& site);

@@ -336,7 +336,9 @@ QStringList SundryReceiptStore::planNumbers(const QString& site)
 std::vector<SundryReceiptLine> SundryReceiptStore::planLines(const QString& plan, QString* site)
 {
     std::vector<SundryReceiptLine> lines;
-    for (const SourceLine& source : openPlanLines(db_, plan, {{kSundryReceiptTable, QStringLiteral("数量")}}, site)) {
+    const std::vector<std::pair<QString, QString>> received = {
+        {kSundryReceiptTable, QStringLiteral("数量")}, {QStringLiteral("零星材料直进直出表"), QStringLiteral("数量")}};
+    for (const SourceLine& source : openPlanLines(db_, plan, received, site)) {
         SundryReceiptLine line = receiptLine(source);
         // What is left to receive is worth its share of the plan only.
         line.amount = common::roundSignificant15(line.quantity * line.price);

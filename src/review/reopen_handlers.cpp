@@ -158,11 +158,12 @@ std::vector<ReopenSpec> buildSpecs()
         materialDocument("零星材料入库审核未通过", W::kSundryReceipts,
                          "select distinct(编号), 工地名称,姓名,日期,发票号码,付款标志,经手人,制单人,备注,计划编号,付款方式,银行,"
                          "银行帐号,合同编号,结算标志 from 零星材料入库表"),
+        // Both in their window's list order.
         materialDocument("大材直进直出审核未通过", W::kBulkDirectDeliveries,
-                         "select distinct(编号), 姓名,日期,备注,付款标志,工地名称,采购人,制单人,计划编号,付款方式,银行,银行帐号,"
+                         "select distinct(编号), 姓名,日期,付款标志,工地名称,采购人,制单人,备注,计划编号,付款方式,银行,银行帐号,"
                          "施工单位,领料人,进度标志,合同编号,结算标志,原始单号 from 大材直进直出表"),
         materialDocument("零星材料直进直出审核未通过", W::kSundryDirectDeliveries,
-                         "select distinct(编号), 姓名,日期,发票号码,备注,付款标志,工地名称,经手人,制单人,计划编号,付款方式,银行,"
+                         "select distinct(编号), 工地名称,姓名,日期,发票号码,付款标志,经手人,制单人,备注,计划编号,付款方式,银行,"
                          "银行帐号,施工单位,领料人,进度标志,合同编号,结算标志 from 零星材料直进直出表"),
         otherExpense,
         receipt,

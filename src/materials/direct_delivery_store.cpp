@@ -1,0 +1,650 @@
+#include "materials/direct_delivery_store.h"
+
+#include "common/document_lines.h"
+#include "common/document_numbers.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/row_ids.h"
+#include "common/session.h"
+#include "common/site_people.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
+#include "review/review_service.h"
+
+#include <QHash>
+#include <QPair>
+#include <set>
+
+namespace materials {
+
+using platform::Db;
+using platform::Rows;
+using platform::textOf;
+using common::Refusal;
+using common::Refused;
+
+namespace {
+
+const QString kCatalogueQuestionEnd = QStringLiteral("该种物资请核实！,是否让系统自动在物资库中新建该物资目录！");
+
+DirectDeliveryKind bulkKind()
+{
+    DirectDeliveryKind k;
+    k.table = kBulkDirectDeliveryTable;
+    k.prefix = QStringLiteral("DZJ");
+    k.category = QStringLiteral("大材");
+    k.reviewKind = names::review_kind::kBulkDirectDelivery;
+    k.reviewRight = {144, QStringLiteral("您没有审核大材直进直出单的权限！")};
+    k.headerColumns = {QStringLiteral("采购人"), QStringLiteral("原始单号")};
+    k.quantityColumn = QStringLiteral("总量");
+    k.carriesTrucks = true;
+    k.recipientRequired = true;
+    k.nameRowPerSubclass = true;
+    k.dateRequired = QStringLiteral("日期不能为空！");
+    k.paymentWayRequired = QStringLiteral("付款方式不能为空！");
+    k.noLines = QStringLiteral("单据明细必须顺序填写不能空行或隔行填写！");
+    k.lineProblem = QStringLiteral("第%1行存在总量为空或0的情况或库房存在为空的情况，请检查！");
+    k.unknownStore = QStringLiteral("%1：该库房不存在，请检查！");
+    k.catalogueQuestion = [](const DirectDeliveryLine& line) {
+        return QStringLiteral("材料库(原材料参数设置-》原材料期信息维护)在") + line.storeName + QStringLiteral("库房中没有:")
+               + line.subclass + u',' + line.name + u',' + line.spec + kCatalogueQuestionEnd;
+    };
+    return k;
+}
+
+DirectDeliveryKind sundryKind()
+{
+    DirectDeliveryKind k;
+    k.table = kSundryDirectDeliveryTable;
+    k.prefix = QStringLiteral("LZJ");
+    k.category = QStringLiteral("零星材料");
+    k.reviewKind = names::review_kind::kSundryDirectDelivery;
+    k.reviewRight = {146, QStringLiteral("您没有审核零星材料直进直出单的权限！")};
+    k.headerColumns = {QStringLiteral("经手人"), QStringLiteral("发票号码")};
+    k.quantityColumn = QStringLiteral("数量");
+    k.duplicatesRefused = true;
+    k.lastDeliveryPrice = true;
+    k.dateRequired = QStringLiteral("入库日期不能为空！");
+    k.paymentWayRequired = QStringLiteral("请选择付款方式！");
+    k.noLines = QStringLiteral("入库明细必须顺序填写不能空行或隔行填写！");
+    k.lineProblem = QStringLiteral("第%1行存在数量为空或0的情况或入库库房存在为空的情况，请检查！");
+    k.unknownStore = QStringLiteral("%1:该库房不存在，请检查！");
+    k.catalogueQuestion = [](const DirectDeliveryLine& line) {
+        return QStringLiteral("材料库(原材料参数设置-》原材料期信息维护)中没有") + line.storeName + u':' + line.name + u','
+               + line.spec + kCatalogueQuestionEnd;
+    };
+    return k;
+}
+
+const QString kNotMaker = QStringLiteral("只有制单人或超级用户才能修改或删除该单据！");
+
+common::FlatDocumentTable flatTable(const DirectDeliveryKind& kind)
+{
+    common::FlatDocumentTable table;
+    table.table = kind.table;
+    table.series = common::NewDocumentNumber(kind.table, kind.prefix);
+    table.numbersUsedUp = QStringLiteral("今天的单据编号已经用完，无法保存！");
+    table.notMaker = kNotMaker;
+    return table;
+}
+
+bool named(const DirectDeliveryLine& line)
+{
+    return !line.name.trimmed().isEmpty();
+}
+
+// Gaps are refused before a save, so these are all the lines in use.
+std::vector<DirectDeliveryLine> savedLines(const std::vector<DirectDeliveryLine>& lines)
+{
+    return common::linesBeforeFirstFree(lines, named);
+}
+
+// Texts are stored trimmed (SQL Server ignored trailing blanks, our backends
+// do not).
+DirectDelivery normalised(const DirectDelivery& in)
+{
+    DirectDelivery d = in;
+    for (QString* text : {&d.number, &d.site, &d.supplier, &d.paidFlag, &d.buyer, &d.remark, &d.maker, &d.planNumber,
+                          &d.paymentWay, &d.bank, &d.bankAccount, &d.contractNumber, &d.sourceNumber, &d.department,
+                          &d.picker, &d.stage})
+        *text = text->trimmed();
+    d.lines = savedLines(in.lines);
+    for (DirectDeliveryLine& line : d.lines)
+        for (QString* text : {&line.name, &line.spec, &line.plate, &line.unit, &line.subclass, &line.storeName})
+            *text = text->trimmed();
+    return d;
+}
+
+std::optional<Refusal> lineNumbersProblem(const DirectDeliveryLine& line, int row)
+{
+    const std::pair<double, const char*> numbers[] = {{line.quantity, "数量"}, {line.price, "单价"},
+                                                      {line.amount, "金额"},   {line.loads, "车数"},
+                                                      {line.loadWeight, "车载量"}};
+    // A negative quantity is a delivery taken back; the checks let it pass.
+    const common::NumberRule signAllowed{true};
+    for (const auto& [value, caption] : numbers)
+        if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), QStringLiteral("lines"), row,
+                                                 signAllowed))
+            return problem;
+    return std::nullopt;
+}
+
+std::optional<Refusal> lineTextProblem(const DirectDeliveryLine& line, int row, const DirectDeliveryKind& kind)
+{
+    return common::firstTextProblem({{line.name, "品名", 80},
+                                     {line.spec, "规格", 80},
+                                     {line.plate, "车牌号", 20},
+                                     {line.unit, "单位", 30},
+                                     {line.subclass, "二级类别", kind.carriesTrucks ? 15 : 50},
+                                     {line.storeName, "库房名称", 50}},
+                                    row);
+}
+
+std::optional<Refusal> headerTextProblem(const DirectDelivery& d, const DirectDeliveryKind& kind)
+{
+    return common::firstTextProblem({{d.site, "工地名称", 50, "site"},
+                                     {d.supplier, "供应商名称", 50, "supplier"},
+                                     {d.buyer, "采购经办人", kind.carriesTrucks ? 30 : 10, "buyer"},
+                                     {d.remark, "备注", 0, "remark"},
+                                     {d.planNumber, "采购计划编号", 20, "planNumber"},
+                                     {d.paymentWay, "付款方式", 10, "paymentWay"},
+                                     {d.bank, "银行", 50, "bank"},
+                                     {d.bankAccount, "银行帐号", 50, "bankAccount"},
+                                     {d.contractNumber, "供销合同", 20, "contractNumber"},
+                                     {d.sourceNumber, "原始单号", 50, "sourceNumber"},
+                                     {d.department, "领料部门", 30, "department"},
+                                     {d.picker, "领料人", 10, "picker"},
+                                     {d.stage, "分部工程或工程进度", 30, "stage"}});
+}
+
+// One material and 规格 on two lines, the keys joined as the window shows them.
+std::optional<Refusal> duplicateProblem(const std::vector<DirectDeliveryLine>& lines)
+{
+    QSet<QString> seen;
+    for (const DirectDeliveryLine& line : lines) {
+        const QString key = line.name.trimmed() + line.spec.trimmed();
+        if (key.isEmpty())
+            continue;
+        if (seen.contains(key))
+            return Refusal{QStringLiteral("材料‘") + key + QStringLiteral("’重复,请检查!"), QStringLiteral("lines"), 0,
+                           true};
+        seen.insert(key);
+    }
+    return std::nullopt;
+}
+
+std::optional<Refusal> recipientProblem(const DirectDelivery& d)
+{
+    const std::pair<const QString*, const char*> fields[] = {
+        {&d.department, "department"}, {&d.picker, "picker"}, {&d.stage, "stage"}};
+    for (const auto& [text, member] : fields)
+        if (text->trimmed().isEmpty())
+            return Refusal{QStringLiteral("填写项目不能为空！"), QString::fromUtf8(member), 0, true};
+    return std::nullopt;
+}
+
+DirectDeliveryLine lineOf(const SourceLine& source)
+{
+    DirectDeliveryLine line;
+    line.name = source.name;
+    line.spec = source.spec;
+    line.unit = source.unit;
+    line.quantity = source.quantity;
+    line.price = source.price;
+    line.amount = source.amount;
+    line.subclass = source.subclass;
+    return line;
+}
+
+std::vector<DirectDeliveryLine> linesOfSources(const std::vector<SourceLine>& sources)
+{
+    std::vector<DirectDeliveryLine> lines;
+    for (const SourceLine& source : sources)
+        lines.push_back(lineOf(source));
+    return lines;
+}
+
+} // namespace
+
+const DirectDeliveryKind& bulkDirectDeliveryKind()
+{
+    static const DirectDeliveryKind kind = bulkKind();
+    return kind;
+}
+
+const DirectDeliveryKind& sundryDirectDeliveryKind()
+{
+    static const DirectDeliveryKind kind = sundryKind();
+    return kind;
+}
+
+double DirectDelivery::total() const
+{
+    double sum = 0;
+    for (const DirectDeliveryLine& line : savedLines(lines))
+        sum += line.amount;
+    return common::roundSignificant15(sum);
+}
+
+DirectDeliveryStore::DirectDeliveryStore(Db& db, const common::Session& session, const DirectDeliveryKind& kind)
+    : db_(db), session_(session), kind_(kind), documents_(db, session, flatTable(kind))
+{
+}
+
+QString DirectDeliveryStore::previewNumber()
+{
+    return common::previewNumber(db_, common::NewDocumentNumber(kind_.table, kind_.prefix), db_.serverToday());
+}
+
+std::optional<Refusal> DirectDeliveryStore::checkEntry(const DirectDelivery& d) const
+{
+    const auto refuse = [](const QString& message, const char* field, bool icon = true) {
+        return std::optional<Refusal>(Refusal{message, QString::fromUtf8(field), 0, icon});
+    };
+    if (d.supplier.trimmed().isEmpty())
+        return refuse(QStringLiteral("供应商名称不能为空！"), "supplier");
+    const QString paid = d.paidFlag.trimmed();
+    if (paid.isEmpty())
+        return refuse(QStringLiteral("付款标志不能为空！"), "paidFlag");
+    if (paid != kPaid && paid != kUnpaid)
+        return refuse(QStringLiteral("付款标志必须是：“已付”或者“未付”"), "", false);
+    if (paid == kPaid && d.paymentWay.trimmed().isEmpty())
+        return refuse(kind_.paymentWayRequired, "paymentWay", kind_.carriesTrucks);
+    if (d.buyer.trimmed().isEmpty())
+        return refuse(QStringLiteral("采购经办人不能为空！"), "buyer");
+    if (d.date.isNull())
+        return refuse(kind_.dateRequired, "date");
+    if (kind_.recipientRequired)
+        if (auto problem = recipientProblem(d))
+            return problem;
+    if (!d.date.isValid())
+        return refuse(QStringLiteral("日期格式输入不正确，正确格式\r\n应为( ####-##-##)。"), "date");
+    if (auto problem = common::dateProblem(d.date, QStringLiteral("日期"), QStringLiteral("date")))
+        return problem;
+    if (common::characterCount(d.remark) > 100)
+        return refuse(QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)"), "remark", false);
+    if (d.lines.empty() || !named(d.lines.front()))
+        return Refusal{kind_.noLines, QStringLiteral("lines"), 1, true};
+    // A line below a free one would be dropped without a word.
+    if (auto gap = common::gapProblem(d.lines, named, kind_.noLines))
+        return gap;
+    int row = 0;
+    for (const DirectDeliveryLine& line : savedLines(d.lines)) {
+        ++row;
+        if (line.quantity == 0 || line.storeName.trimmed().isEmpty())
+            return Refusal{kind_.lineProblem.arg(row), QStringLiteral("lines"), row, false};
+    }
+    if (kind_.duplicatesRefused)
+        if (auto duplicate = duplicateProblem(d.lines))
+            return duplicate;
+    if (auto problem = headerTextProblem(d, kind_))
+        return problem;
+    row = 0;
+    for (const DirectDeliveryLine& line : savedLines(d.lines)) {
+        ++row;
+        if (auto problem = lineNumbersProblem(line, row))
+            return problem;
+        if (auto problem = lineTextProblem(line, row, kind_))
+            return problem;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The store numbers of the lines by name; a name the stores do not hold
+// refuses, naming the first line that gives it.
+QHash<QString, int> storeNumbers(Db& db, const std::vector<DirectDeliveryLine>& lines, const DirectDeliveryKind& kind)
+{
+    QHash<QString, int> numbers;
+    const Rows stores = db.query(QStringLiteral("SELECT 名称, 编号 FROM 库房信息表 ORDER BY 编号"));
+    for (int i = 0; i < stores.size(); ++i)
+        if (!numbers.contains(textOf(stores.at(i, 0)).trimmed()))
+            numbers.insert(textOf(stores.at(i, 0)).trimmed(), stores.at(i, 1).toInt());
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!numbers.contains(lines[i].storeName))
+            throw Refused(Refusal{kind.unknownStore.arg(lines[i].storeName), QStringLiteral("lines"), int(i) + 1, true});
+    return numbers;
+}
+
+// An empty text binds as '' (a null one would bind as NULL).
+QString text(const QString& value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+// Whether the store's catalogue lists the line's material; an empty
+// sub-class matches an empty or missing one.
+bool catalogueHas(Db& db, const DirectDeliveryLine& line, int store, const QString& category)
+{
+    return db
+        .scalar(QStringLiteral("SELECT 1 FROM 材料规格表 WHERE 库房编号 = ? AND 类别 = ? AND 品名 = ? AND 规格 = ? "
+                               "AND COALESCE(类别2, '') = ? LIMIT 1"),
+                {store, category, line.name, text(line.spec), text(line.subclass)})
+        .isValid();
+}
+
+bool nameListed(Db& db, const DirectDeliveryLine& line, const DirectDeliveryKind& kind)
+{
+    QString sql = QStringLiteral("SELECT 1 FROM 材料品名表 WHERE 类别 = ? AND 品名 = ?");
+    QVariantList params{kind.category, line.name};
+    if (kind.nameRowPerSubclass) {
+        sql += QStringLiteral(" AND 类别2 = ?");
+        params << text(line.subclass);
+    }
+    return db.scalar(sql + QStringLiteral(" LIMIT 1"), params).isValid();
+}
+
+// No quantity, amount or stock value: the row only lists the material.
+void addCatalogueRow(Db& db, const DirectDeliveryLine& line, int store, const DirectDeliveryKind& kind)
+{
+    db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 单位平均价格, 单位, 库房编号, 类别2) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+                           "ON CONFLICT (库房编号, 类别, 品名, 规格, (COALESCE(类别2, ''))) DO NOTHING"),
+            {common::nextIntegerId(db, QStringLiteral("材料规格表"), QStringLiteral("编号")), kind.category, line.name,
+             text(line.spec), common::roundSignificant15(line.price), line.unit, store, text(line.subclass)});
+    if (!nameListed(db, line, kind))
+        db.exec(QStringLiteral("INSERT INTO 材料品名表(编号, 类别, 品名, 类别2) VALUES (?, ?, ?, ?)"),
+                {common::nextIntegerId(db, QStringLiteral("材料品名表"), QStringLiteral("编号")), kind.category,
+                 line.name, text(line.subclass)});
+}
+
+} // namespace
+
+// One question per material and store missing from the catalogue, by the
+// first line that names it; asked before the save opens its transaction.
+std::vector<common::Question> DirectDeliveryStore::catalogueQuestions(const std::vector<DirectDeliveryLine>& lines)
+{
+    const QHash<QString, int> stores = storeNumbers(db_, lines, kind_);
+    std::set<std::tuple<int, QString, QString, QString>> asked;
+    std::vector<common::Question> questions;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const DirectDeliveryLine& line = lines[i];
+        const int store = stores.value(line.storeName);
+        if (!asked.insert({store, line.name, line.spec, line.subclass}).second)
+            continue;
+        if (!catalogueHas(db_, line, store, kind_.category))
+            questions.push_back({int(i), kind_.catalogueQuestion(line), false, {}});
+    }
+    return questions;
+}
+
+void DirectDeliveryStore::addCatalogueRows(const std::vector<DirectDeliveryLine>& lines, const QSet<int>& agreed)
+{
+    const QHash<QString, int> stores = storeNumbers(db_, lines, kind_);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!agreed.contains(int(i)))
+            continue;
+        const int store = stores.value(lines[i].storeName);
+        // Another workstation may have added it since the question.
+        if (!catalogueHas(db_, lines[i], store, kind_.category))
+            addCatalogueRow(db_, lines[i], store, kind_);
+    }
+}
+
+void DirectDeliveryStore::writeRows(const DirectDelivery& d, const QString& number, const QString& maker,
+                                    const review::ReviewColumns& columns)
+{
+    QStringList names = {"编号", "日期", "姓名", "品名", "规格", kind_.quantityColumn, "备注", "付款标志", "单价", "金额",
+                         "单位", "工地名称", kind_.headerColumns.buyer, "制单人", "计划编号", "付款方式", "银行",
+                         "银行帐号", "施工单位", "领料人", "进度标志", "类别2", "库房名称", "合同编号",
+                         kind_.headerColumns.sourceNumber, "审核状态", "状态", "级别"};
+    if (kind_.carriesTrucks)
+        names << QStringLiteral("数量") << QStringLiteral("吨位") << QStringLiteral("车牌号");
+    const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
+                            .arg(kind_.table, names.join(u','), QStringList(names.size(), QStringLiteral("?")).join(u','));
+    using common::roundSignificant15;
+    for (const DirectDeliveryLine& line : d.lines) {
+        QVariantList values{number, common::dateValue(d.date), d.supplier, line.name, line.spec,
+                            roundSignificant15(line.quantity), d.remark, d.paidFlag, roundSignificant15(line.price),
+                            roundSignificant15(line.amount), line.unit, d.site, d.buyer, maker, d.planNumber,
+                            d.paymentWay, d.bank, d.bankAccount, d.department, d.picker, d.stage, line.subclass,
+                            line.storeName, d.contractNumber, d.sourceNumber, columns.state1, columns.effective,
+                            columns.level};
+        if (kind_.carriesTrucks)
+            values << roundSignificant15(line.loads) << roundSignificant15(line.loadWeight) << line.plate;
+        db_.exec(sql, values);
+    }
+}
+
+common::SaveOutcome DirectDeliveryStore::save(const DirectDelivery& entered, const common::Answers& answers)
+{
+    if (auto problem = checkEntry(entered))
+        return common::SaveOutcome::refused(*problem);
+    const DirectDelivery d = normalised(entered);
+    // Nobody is asked while rows are locked: the questions come first.
+    if (!answers.answered) {
+        // Read in a short transaction of its own: a store that is gone
+        // refuses here as it would in the save.
+        const common::SaveOutcome asked = common::saveInTransaction(db_, [&] {
+            std::vector<common::Question> questions = catalogueQuestions(d.lines);
+            return questions.empty() ? common::SaveOutcome::done()
+                                     : common::SaveOutcome::needsAnswers(std::move(questions));
+        });
+        if (!asked.saved())
+            return asked;
+    }
+    const review::ReviewKind& reviewKind = receiptKind(kind_.reviewKind);
+    ReceiptPosting posting = receiptPosting(d, reviewKind, kind_.table);
+    posting.storedStock = [](const Rows&) { return std::vector<common::StockLine>(); };
+    posting.writeRows = [&](const QString& number, const QString& maker, const review::ReviewColumns& columns) {
+        addCatalogueRows(d.lines, answers.yes);
+        writeRows(d, number, maker, columns);
+    };
+    return postReceipt(db_, session_, documents_, posting, answers);
+}
+
+std::vector<DirectDeliveryLine> DirectDeliveryStore::linesOf(const Rows& rows) const
+{
+    std::vector<DirectDeliveryLine> lines;
+    for (int i = 0; i < rows.size(); ++i) {
+        const auto text = [&](const char* column) { return textOf(rows.value(i, QString::fromUtf8(column))); };
+        const auto number = [&](const QString& column) { return rows.value(i, column).toDouble(); };
+        DirectDeliveryLine line;
+        line.name = text("品名");
+        line.spec = text("规格");
+        line.unit = text("单位");
+        line.quantity = number(kind_.quantityColumn);
+        line.price = number(QStringLiteral("单价"));
+        line.amount = number(QStringLiteral("金额"));
+        line.subclass = text("类别2");
+        line.storeName = text("库房名称");
+        if (kind_.carriesTrucks) {
+            line.loads = number(QStringLiteral("数量"));
+            line.loadWeight = number(QStringLiteral("吨位"));
+            line.plate = text("车牌号");
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::optional<DirectDelivery> DirectDeliveryStore::load(const QString& number)
+{
+    const Rows rows = documents_.storedRows(number);
+    if (rows.isEmpty())
+        return std::nullopt;
+    DirectDelivery d;
+    readReceiptHeader(rows, kind_.headerColumns, d);
+    d.department = textOf(rows.value(0, QStringLiteral("施工单位")));
+    d.picker = textOf(rows.value(0, QStringLiteral("领料人")));
+    d.stage = textOf(rows.value(0, QStringLiteral("进度标志")));
+    d.lines = linesOf(rows);
+    return d;
+}
+
+ReceiptRights DirectDeliveryStore::rightsFor(const DirectDelivery& d) const
+{
+    ReceiptRights rights = receiptRights(d.maker, d.paidFlag, d.state, !d.lines.empty(), session_);
+    // An unpaid, unsettled delivery shows no state.
+    if (rights.stateLabel == QStringLiteral("未结算"))
+        rights.stateLabel.clear();
+    return rights;
+}
+
+common::WriteOutcome DirectDeliveryStore::remove(const QString& number, const QString& version)
+{
+    return removeReceipt(db_, session_, documents_, receiptKind(kind_.reviewKind), number, version,
+                         [](const Rows&) { return std::vector<common::StockLine>(); });
+}
+
+common::WriteOutcome DirectDeliveryStore::pass(const QString& number, const QString& opinion)
+{
+    return reviewReceipt(db_, session_, receiptKind(kind_.reviewKind), kind_.reviewRight, kind_.table,
+                         ReviewDecision::Pass, number, opinion);
+}
+
+common::WriteOutcome DirectDeliveryStore::reject(const QString& number, const QString& opinion)
+{
+    return reviewReceipt(db_, session_, receiptKind(kind_.reviewKind), kind_.reviewRight, kind_.table,
+                         ReviewDecision::Reject, number, opinion);
+}
+
+common::WriteOutcome DirectDeliveryStore::undo(const QString& number)
+{
+    return reviewReceipt(db_, session_, receiptKind(kind_.reviewKind), kind_.reviewRight, kind_.table,
+                         ReviewDecision::Undo, number);
+}
+
+// ------------------------------------------------------------ header sources
+
+QString DirectDeliveryStore::siteReceiptFlow(const QString& site)
+{
+    return materials::siteReceiptFlow(db_, site);
+}
+
+int DirectDeliveryStore::reviewLevel(const QString& site)
+{
+    return review::ReviewService(db_, session_).levelAtSave(receiptKind(kind_.reviewKind), site);
+}
+
+QStringList DirectDeliveryStore::planNumbers(const QString& site)
+{
+    return materials::planNumbers(db_, kind_.category, site, reviewLevel(site) != 0);
+}
+
+std::vector<DirectDeliveryLine> DirectDeliveryStore::planLines(const QString& planNumber, QString* site)
+{
+    const bool bulk = kind_.carriesTrucks;
+    const std::vector<std::pair<QString, QString>> received =
+        bulk ? std::vector<std::pair<QString, QString>>{{QStringLiteral("材料入库表"), QStringLiteral("总量")},
+                                                        {kBulkDirectDeliveryTable, QStringLiteral("总量")}}
+             : std::vector<std::pair<QString, QString>>{{QStringLiteral("零星材料入库表"), QStringLiteral("数量")},
+                                                        {kSundryDirectDeliveryTable, QStringLiteral("数量")}};
+    return linesOfSources(openPlanLines(db_, planNumber, received, site));
+}
+
+QStringList DirectDeliveryStore::openContracts(const QString& supplier)
+{
+    return materials::openContracts(db_, supplier);
+}
+
+std::vector<DirectDeliveryLine> DirectDeliveryStore::contractLines(const QString& contractNumber)
+{
+    return linesOfSources(materials::contractLines(db_, contractNumber, kind_.category));
+}
+
+std::vector<DirectDeliveryLine> DirectDeliveryStore::linesOnContract(const QString& contractNumber,
+                                                                     const std::vector<DirectDeliveryLine>& lines)
+{
+    QHash<QPair<QString, QString>, double> prices;
+    for (const SourceLine& line : materials::contractLines(db_, contractNumber, kind_.category))
+        if (!prices.contains({line.name.trimmed(), line.spec.trimmed()}))
+            prices.insert({line.name.trimmed(), line.spec.trimmed()}, line.price);
+    std::vector<DirectDeliveryLine> result;
+    for (DirectDeliveryLine line : savedLines(lines)) {
+        const auto found = prices.constFind({line.name.trimmed(), line.spec.trimmed()});
+        if (found == prices.constEnd())
+            continue;
+        line.price = *found;
+        line.amount = common::roundSignificant15(line.quantity * line.price);
+        result.push_back(line);
+    }
+    return result;
+}
+
+QStringList DirectDeliveryStore::buyers(const QString& site)
+{
+    return siteBuyers(db_, site);
+}
+
+QStringList DirectDeliveryStore::departments(const QString& site)
+{
+    return common::siteDepartments(db_, session_, site);
+}
+
+QStringList DirectDeliveryStore::pickers(const QString& site, const QString& department)
+{
+    return common::departmentPeople(db_, session_, site, department);
+}
+
+QStringList DirectDeliveryStore::stages(const QString& site)
+{
+    return common::siteStages(db_, site);
+}
+
+// ------------------------------------------------------------ line grid
+
+QStringList DirectDeliveryStore::lineNames(const QString& flow, const QString& plan, const QString& contract,
+                                           const QString& subclass)
+{
+    return sourceNames(db_, kind_.category, flow, plan, contract, subclass);
+}
+
+QStringList DirectDeliveryStore::lineSpecs(const QString& flow, const QString& plan, const QString& contract,
+                                           const QString& name)
+{
+    return sourceSpecs(db_, kind_.category, flow, plan, contract, name);
+}
+
+QStringList DirectDeliveryStore::platesOf(const QString& supplier)
+{
+    return supplierPlates(db_, supplier);
+}
+
+QStringList DirectDeliveryStore::lineSubclasses()
+{
+    return catalogueSubclasses(db_, session_, kind_.category);
+}
+
+QStringList DirectDeliveryStore::lineStores()
+{
+    return userStores(db_, session_);
+}
+
+QString DirectDeliveryStore::standardLoad(const QString& plate)
+{
+    return plateStandardLoad(db_, plate);
+}
+
+QString DirectDeliveryStore::supplierLoad(const QString& plate, const QString& supplier)
+{
+    return supplierPlateLoad(db_, plate, supplier);
+}
+
+QString DirectDeliveryStore::materialUnit(const QString& name, const QString& spec)
+{
+    return catalogueUnit(db_, name, spec);
+}
+
+QString DirectDeliveryStore::materialSubclass(const QString& name, const QString& spec)
+{
+    return catalogueSubclass(db_, name, spec);
+}
+
+double DirectDeliveryStore::priceProposal(const QString& name, const QString& spec, const QString& supplier,
+                                          const QDate& date)
+{
+    if (const std::optional<double> price = listOrStockPrice(db_, session_, name, spec, supplier))
+        return *price;
+    if (!kind_.lastDeliveryPrice || !date.isValid())
+        return 0;
+    const Rows last = db_.query(QStringLiteral("SELECT 单价 FROM %1 WHERE 品名 = ? AND 规格 = ? AND 日期 <= ? "
+                                               "ORDER BY 日期 DESC, 行ID DESC LIMIT 1")
+                                    .arg(kind_.table),
+                                {name.trimmed(), spec.trimmed(), date});
+    return last.isEmpty() ? 0 : last.at(0, 0).toDouble();
+}
+
+} // namespace materials

@@ -1,0 +1,778 @@
+#include "materials/direct_delivery_window.h"
+
+#include "common/number_format.h"
+#include "common/read_or.h"
+#include "common/session.h"
+#include "materials/bulk_receipt_reports.h"
+#include "materials/direct_delivery_reports.h"
+#include "materials/receipt_window.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+#include "ui/grid_helper.h"
+#include "ui/line_grid.h"
+#include "ui/paper_choice_dialog.h"
+#include "ui/payment_fields.h"
+#include "ui/widgets.h"
+#include "ui/window_registry.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace materials {
+
+namespace {
+
+using Field = common::HeaderField<DirectDelivery>;
+using common::FieldAccess;
+using common::FieldKind;
+using F = LineField;
+
+const QStringList kBulkUnits = {"吨", "公斤", "千克", "块", "平方米", "千块", "㎡", "米", "立方米", "m3",
+                                "Kg", "桶", "只", "个", "把", "樘", "扇", "台", "本", "瓶"};
+
+const QString kNotes = QStringLiteral(
+    "注：1、如果该供应商不计算车数则车数、车牌号和车载量可以不用输入。如果不按照材料入库统计工地材料用量则工地名称也可不用输入\n"
+    "2、用户只能修改或删除自己所填写的单据（审核通过或结算的单据不能修改），其它用户只有查看和打印的权限\n"
+    "3、材料明细表中的 数量、单价和金额可以通过回车键切换及换行");
+
+DirectDeliveryWindowSpec bulkSpec()
+{
+    DirectDeliveryWindowSpec s;
+    s.name = names::window::kBulkDirectDeliveries;
+    s.documentTitle = QStringLiteral("大材直进直出单");
+    s.finderCode = names::finder::kBulkDirectDeliveries;
+    s.kind = &bulkDirectDeliveryKind();
+    s.voucher = &bulkDirectDeliveryVoucher();
+    s.listHeaders = {"序号",     "入库单号", "供应商名称", "入库日期", "付款标志", "工地名称", "采购人",
+                     "制单人",   "备注",     "计划编号",   "付款方式", "银行",     "银行帐号", "领料部门",
+                     "领料人",   "工程进度", "合同编号",   "结算标志", "原始单号"};
+    s.listWidths = {1000, 1800, 2500, 2000, 1000, 1800, 1800, 1500, 2000, 2000,
+                    1200, 2000, 2000, 2000, 2000, 2000, 1800, 800,  1800};
+    s.columns = {F::Name, F::Spec, F::Loads, F::Plate, F::LoadWeight, F::Unit,
+                 F::Quantity, F::Price, F::Amount, F::Subclass, F::Store};
+    s.units = kBulkUnits;
+    s.askPrint = QStringLiteral("是否打印直进直出单据");
+    s.notes = kNotes;
+    return s;
+}
+
+DirectDeliveryWindowSpec sundrySpec()
+{
+    DirectDeliveryWindowSpec s;
+    s.name = names::window::kSundryDirectDeliveries;
+    s.documentTitle = QStringLiteral("零星材料直进直出单");
+    s.finderCode = names::finder::kSundryDirectDeliveries;
+    s.kind = &sundryDirectDeliveryKind();
+    s.voucher = &sundryDirectDeliveryVoucher();
+    s.listHeaders = {"序号",     "入库单号", "工地名称", "供应商名称", "入库日期", "原始单号", "付款标志",
+                     "采购人",   "制单人",   "备注",     "计划编号",   "付款方式", "银行",     "银行帐号",
+                     "领料部门", "领料人",   "工程进度", "合同编号",   "结算标志"};
+    s.listWidths = {1000, 1800, 1800, 2500, 2000, 1800, 1000, 1500, 1500, 2000,
+                    2000, 1200, 2000, 2000, 2000, 2000, 2000, 1800, 800};
+    s.columns = {F::Name, F::Spec, F::Unit, F::Quantity, F::Price, F::Amount, F::Subclass, F::Store};
+    s.units = kBulkUnits;
+    s.units.removeAll(QStringLiteral("千块"));
+    s.askPrint = QStringLiteral("是否打印单据");
+    s.lineNeedsPaymentWay = true;
+    s.notes = kNotes;
+    return s;
+}
+
+// The header (block 0) and the footer (block 1) under the lines. Number,
+// site, supplier and maker come from the program or a picker.
+const std::vector<Field> kHeader = {
+    {{.objectName = "Txt0", .caption = "单据编号：", .member = "number", .access = FieldAccess::ReadOnly, .column = 3},
+     &DirectDelivery::number},
+    {{.objectName = "Cmb0", .caption = "工地名称：", .kind = FieldKind::List, .member = "site",
+      .access = FieldAccess::Picked, .button = "cmdgd", .row = 1},
+     &DirectDelivery::site},
+    {{.objectName = "CmbJH", .caption = "采购计划编号：", .kind = FieldKind::List, .member = "planNumber",
+      .captionName = "LabJh", .row = 1, .column = 1},
+     &DirectDelivery::planNumber},
+    {{.objectName = "Txt5", .caption = "原始单号：", .member = "sourceNumber", .row = 1, .column = 2},
+     &DirectDelivery::sourceNumber},
+    {{.objectName = "Cmb1", .caption = "供应商名称：", .kind = FieldKind::List, .member = "supplier",
+      .access = FieldAccess::Picked, .button = "CmdGys", .row = 2},
+     &DirectDelivery::supplier},
+    {{.objectName = "Cmb7", .caption = "供销合同：", .kind = FieldKind::List, .member = "contractNumber", .row = 2,
+      .column = 1},
+     &DirectDelivery::contractNumber},
+    {{.objectName = "Txt1", .caption = "入库日期：", .kind = FieldKind::Date, .member = "date", .row = 2, .column = 3},
+     &DirectDelivery::date},
+    {{.objectName = "Cmb3", .caption = "采购经办人", .kind = FieldKind::List, .member = "buyer", .block = 1},
+     &DirectDelivery::buyer},
+    {{.objectName = "Txt2", .caption = "金额合计：", .member = "total", .block = 1, .column = 1}, {}},
+    {{.objectName = "Cmb4", .caption = "领料部门", .kind = FieldKind::List, .member = "department", .block = 1,
+      .row = 1},
+     &DirectDelivery::department},
+    {{.objectName = "Cmb5", .caption = "领料人:", .kind = FieldKind::List, .member = "picker", .block = 1, .row = 1,
+      .column = 1},
+     &DirectDelivery::picker},
+    {{.objectName = "Cmb6", .caption = "分部工程或工程进度", .kind = FieldKind::List, .member = "stage", .block = 1,
+      .row = 1, .column = 2},
+     &DirectDelivery::stage},
+    {{.objectName = "Txt3", .caption = "备注：", .member = "remark", .block = 1, .row = 2, .span = 2},
+     &DirectDelivery::remark},
+    {{.objectName = "Txt4", .caption = "制单人", .member = "maker", .access = FieldAccess::Picked, .block = 1, .row = 3},
+     &DirectDelivery::maker},
+};
+
+common::DocumentDeclaration declaration(const DirectDeliveryWindowSpec& spec)
+{
+    using C = common::DocumentCommand;
+    common::DocumentDeclaration d;
+    d.name = spec.name;
+    d.caption = spec.name;
+    d.size = {1100, 760};
+    d.toolbar = common::standardToolbar({C::Find, C::Add, C::Delete, C::Save, C::Print, C::Reset, C::Calculator, C::Exit});
+    d.resultsCaption = QStringLiteral("查询结果");
+    d.listHeaders = spec.listHeaders;
+    d.listWidths = spec.listWidths;
+    d.listNote = QStringLiteral("注意：用鼠标双击想要查看的单据，系统将自动显示该单据的明细");
+    d.printOffer = spec.askPrint;
+    d.askDelete = DirectDeliveryWindow::kAskDelete;
+    return d;
+}
+
+struct ColumnLook {
+    const char* caption;
+    int width;
+};
+
+ColumnLook lookOf(LineField field, bool trucks)
+{
+    switch (field) {
+    case F::Name: return {"品名", 1500};
+    case F::Spec: return {"规格", 1400};
+    case F::Loads: return {"车数", 600};
+    case F::Plate: return {"车牌号", 1400};
+    case F::LoadWeight: return {"车载量", 800};
+    case F::Unit: return {"单位", 800};
+    case F::Quantity: return {"数量", trucks ? 1400 : 1200};
+    case F::Price: return {"单价(元)", 1400};
+    case F::Amount: return {"金额(元)", 1500};
+    case F::Subclass: return {"二级类别", 1200};
+    case F::Store: return {"库房名称", 1700};
+    }
+    return {"", 1000};
+}
+
+} // namespace
+
+const DirectDeliveryWindowSpec& bulkDirectDeliveryWindow()
+{
+    static const DirectDeliveryWindowSpec spec = bulkSpec();
+    return spec;
+}
+
+const DirectDeliveryWindowSpec& sundryDirectDeliveryWindow()
+{
+    static const DirectDeliveryWindowSpec spec = sundrySpec();
+    return spec;
+}
+
+DirectDeliveryWindow::DirectDeliveryWindow(const DirectDeliveryWindowSpec& spec, platform::Db& db,
+                                           platform::Prompter& prompter, const common::Session& session,
+                                           DirectDeliveryLinks links, QWidget* parent,
+                                           common::PrinterProbe printerProbe)
+    : DocumentWindow(prompter, declaration(spec), parent)
+    , spec_(spec)
+    , db_(db)
+    , session_(session)
+    , links_(std::move(links))
+    , printerProbe_(std::move(printerProbe))
+    , store_(db, session, *spec.kind)
+    , header_(kHeader, this)
+{
+    install(buildEntryPanel());
+}
+
+DirectDeliveryWindow::~DirectDeliveryWindow() = default;
+
+int DirectDeliveryWindow::column(LineField field) const
+{
+    for (size_t i = 0; i < spec_.columns.size(); ++i)
+        if (spec_.columns[i] == field)
+            return int(i);
+    return -1;
+}
+
+QWidget* DirectDeliveryWindow::buildEntryPanel()
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("Picture10"));
+    plan_ = header_.list(QStringLiteral("planNumber"));
+    contract_ = header_.list(QStringLiteral("contractNumber"));
+    total_ = header_.textBox(QStringLiteral("total"));
+    payment_ = new common::PaymentFields(prompter(), links_.pickBankAccount);
+    connect(payment_->wayBox(), &QComboBox::currentTextChanged, this, [this] { finishEditing(); });
+    connect(payment_, &common::PaymentFields::aboutToPick, this, [this] { finishEditing(); });
+
+    batchButton_ = common::makeButton(QStringLiteral("CmdPl"), QStringLiteral("批量选取"));
+    QPushButton* deleteRow = common::makeButton(QStringLiteral("CmbDeleteRow"), QStringLiteral("删除行"));
+    sources_ = std::make_unique<ReceiptHeaderSources>(
+        prompter(), header_, *batchButton_,
+        ReceiptSourceReads{[this](const QString& site) { return store_.siteReceiptFlow(site); },
+                           [this](const QString& site) { return store_.planNumbers(site); },
+                           [this](const QString& supplier) { return store_.openContracts(supplier); }},
+        ReceiptSourceMessages{kChooseSite, kNoPlans});
+    connect(header_.button(QStringLiteral("site")), &QPushButton::clicked, this, [this] { pickSite(); });
+    connect(header_.button(QStringLiteral("supplier")), &QPushButton::clicked, this,
+            [this] { sources_->pickSupplier(links_.pickSupplier, *this); });
+    connect(batchButton_, &QPushButton::clicked, this, &DirectDeliveryWindow::pickMaterials);
+    connect(plan_, &QComboBox::textActivated, this, [this] { planChosen(); });
+    connect(contract_, &QComboBox::textActivated, this, [this] { contractChosen(); });
+    for (const char* member : {"number", "site", "planNumber", "sourceNumber", "supplier", "contractNumber", "date",
+                               "buyer", "total", "department", "picker", "stage", "remark", "maker"})
+        header_.control(QString::fromLatin1(member))->installEventFilter(this);
+    for (QWidget* field : {static_cast<QWidget*>(payment_->paidFlagBox()), payment_->findChild<QWidget*>("TxtBank"),
+                           payment_->findChild<QWidget*>("TxtBankNo")})
+        field->installEventFilter(this);
+
+    grid_ = new common::LineGrid(prompter(), lineGridSetup());
+    lines_ = grid_->table();
+    connect(grid_, &common::LineGrid::edited, this, &DirectDeliveryWindow::showTotal);
+    connect(deleteRow, &QPushButton::clicked, grid_, &common::LineGrid::deleteCurrentLine);
+
+    QGridLayout* header = header_.layout(0);
+    header->addWidget(stateLabel(), 0, 0);
+    auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(spec_.documentTitle));
+    title->setAlignment(Qt::AlignCenter);
+    header->addWidget(title, 0, 1, 1, 5);
+    header->addWidget(payment_, 3, 0, 1, 6);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(batchButton_);
+    buttons->addWidget(deleteRow);
+    auto* notes = new QLabel(spec_.notes);
+    notes->setWordWrap(true);
+    auto* layout = new QVBoxLayout(panel);
+    layout->addLayout(header);
+    layout->addLayout(buttons);
+    layout->addWidget(lines_, 1);
+    layout->addLayout(header_.layout(1));
+    layout->addWidget(reviewPanel());
+    layout->addWidget(notes);
+    return panel;
+}
+
+bool DirectDeliveryWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched == total_) {
+        // The total takes digits and a point; no sign.
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.size() == 1 && !text.at(0).isDigit() && text != QStringLiteral(".") && text.at(0).isPrint()) {
+            prompter().tell(kDigitsOnly);
+            return true;
+        }
+    }
+    const bool focusIn = event->type() == QEvent::FocusIn;
+    const bool focusOut = event->type() == QEvent::FocusOut;
+    if (!focusIn && !focusOut)
+        return DocumentWindow::eventFilter(watched, event);
+    // Coming back from a message box or a drop-down is no new entry.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return DocumentWindow::eventFilter(watched, event);
+    // A list that cannot be read stays as it was.
+    common::tryDb([&] {
+        if (focusIn && watched != plan_)
+            finishEditing();
+        const bool noSite = header_.text(QStringLiteral("site")).isEmpty();
+        if (focusIn && watched == total_) {
+            showTotal();
+        } else if (focusIn) {
+            fillRecipientList(watched);
+            if (watched == plan_ && noSite) {
+                prompter().tell(kChooseSite);
+                pickSite();
+            }
+        } else if (watched == contract_) {
+            sources_->contractLeft(*lines_);
+        } else if (watched == plan_ && sources_->siteFlow() == kPlanFlow) {
+            if (noSite) {
+                prompter().tell(kChooseSite);
+            } else if (plan_->currentText().trimmed().isEmpty()) {
+                prompter().tell(kChoosePlan);
+                plan_->setFocus(Qt::OtherFocusReason);
+            }
+        }
+    });
+    return DocumentWindow::eventFilter(watched, event);
+}
+
+// The buyer, department, picker and stage lists follow the site as it is now.
+void DirectDeliveryWindow::fillRecipientList(QObject* field)
+{
+    const QString site = header_.text(QStringLiteral("site"));
+    const QString department = header_.text(QStringLiteral("department"));
+    const auto fill = [&](const char* member, const QStringList& items) {
+        common::replaceItems(header_.list(QString::fromLatin1(member)), items);
+    };
+    if (field == header_.control(QStringLiteral("buyer"))) {
+        fill("buyer", store_.buyers(site));
+    } else if (field == header_.control(QStringLiteral("department"))) {
+        if (site.isEmpty())
+            prompter().tell(kSiteRequired);
+        else
+            fill("department", store_.departments(site));
+    } else if (field == header_.control(QStringLiteral("picker"))) {
+        if (site.isEmpty() || department.isEmpty())
+            prompter().tell(kChooseSiteAndDepartment);
+        else
+            fill("picker", store_.pickers(site, department));
+    } else if (field == header_.control(QStringLiteral("stage"))) {
+        fill("stage", store_.stages(site));
+    }
+}
+
+// ------------------------------------------------------------ the frame's calls
+
+void DirectDeliveryWindow::clearDocument()
+{
+    finishEditing();
+    header_.clear();
+    common::replaceItems(contract_, {});
+    payment_->clear();
+    grid_->clear();
+}
+
+void DirectDeliveryWindow::resetDocument()
+{
+    plan_->clear();
+    grid_->reset(kLineRows);
+    batchButton_->hide();
+}
+
+void DirectDeliveryWindow::fillNewHeader()
+{
+    header_.setText(QStringLiteral("number"), store_.previewNumber());
+    header_.setDate(QStringLiteral("date"), db_.serverToday());
+    header_.setText(QStringLiteral("maker"), session_.personName);
+}
+
+void DirectDeliveryWindow::startDocument()
+{
+    fillNewHeader();
+    lines_->setEnabled(true);
+    pickSite();
+}
+
+void DirectDeliveryWindow::finishEditing()
+{
+    grid_->closeEditor();
+}
+
+void DirectDeliveryWindow::findDocuments()
+{
+    if (!links_.findDeliveries) {
+        prompter().tell(app::WindowRegistry::kNotAvailable);
+        return;
+    }
+    links_.findDeliveries(*this, {spec_.finderCode, [this](const std::vector<QStringList>& rows) {
+                                      total_->setText(QStringLiteral("0"));
+                                      showFound(rows);
+                                  }});
+}
+
+std::optional<common::ShownDocument> DirectDeliveryWindow::loadDocument(const QString& number)
+{
+    const std::optional<DirectDelivery> delivery = store_.load(number);
+    if (!delivery) {
+        prompter().tell(common::kStaleDocument);   // deleted since the search
+        return std::nullopt;
+    }
+    header_.fill(*delivery);
+    payment_->setPayment({delivery->paidFlag, delivery->paymentWay, delivery->bank, delivery->bankAccount});
+    sources_->readSiteFlow(delivery->site);
+    if (delivery->planNumber.isEmpty())
+        sources_->showPlanField(false);
+    showLines(delivery->lines);
+    total_->setText(common::plainNumber(delivery->total()));
+
+    const ReceiptRights rights = store_.rightsFor(*delivery);
+    const ReceiptState& state = delivery->state;
+    common::ShownDocument shown;
+    shown.rights = {rights.canChange, rights.canPrint, rights.stateLabel};
+    shown.review = {state.level, state.reviewState, state.reviewer, state.reviewDate, state.opinion};
+    shown.version = delivery->version;
+    return shown;
+}
+
+std::optional<common::Refusal> DirectDeliveryWindow::checkEntry()
+{
+    const DirectDelivery delivery = deliveryOnScreen();
+    total_->setText(common::plainNumber(delivery.total()));
+    std::optional<common::Refusal> problem = store_.checkEntry(delivery);
+    // A date that is typed but not a date is told as a format fault.
+    if (problem && problem->field == QStringLiteral("date") && delivery.date.isNull()
+        && !header_.text(QStringLiteral("date")).isEmpty())
+        problem->message = kDateFormat;
+    return problem;
+}
+
+common::SaveOutcome DirectDeliveryWindow::saveDocument(const common::Answers& answers)
+{
+    return store_.save(deliveryOnScreen(), answers);
+}
+
+common::WriteOutcome DirectDeliveryWindow::deleteDocument(const QString& number, const QVariant& version)
+{
+    return store_.remove(number, version.toString());
+}
+
+void DirectDeliveryWindow::printDocument(const QString& number)
+{
+    if (number.isEmpty()) {
+        prompter().tell(kNoPrintDataMessage);
+        return;
+    }
+    paper_ = common::ChoosePaper(prompter(), paper_, this);
+    PrintReceiptVoucher(db_, prompter(), session_, number, paper_, printOutput_, printerProbe_, this, *spec_.voucher);
+}
+
+void DirectDeliveryWindow::focusProblem(const common::Refusal& refusal)
+{
+    if (header_.focus(refusal.field) || payment_->focus(refusal.field))
+        return;
+    if (refusal.field == QStringLiteral("lines"))
+        lines_->setFocus(Qt::OtherFocusReason);
+}
+
+// ------------------------------------------------------------ line grid
+
+common::LineGridSetup DirectDeliveryWindow::lineGridSetup()
+{
+    using common::CellEditor;
+    using common::CellProduct;
+    using common::EnterMove;
+    using When = CellProduct::When;
+    const bool trucks = spec_.kind->carriesTrucks;
+    const int quantity = column(F::Quantity), price = column(F::Price), amount = column(F::Amount);
+    const auto amountOf = [amount, quantity, price](When when) { return CellProduct{amount, quantity, price, when}; };
+    const auto loadsTimesLoad = [this, quantity](When when) {
+        return CellProduct{quantity, column(F::Loads), column(F::LoadWeight), when};
+    };
+
+    common::LineGridSetup setup;
+    setup.objectName = QStringLiteral("MSH");
+    setup.keyRefusal = kDigitsOnly;
+    setup.columns.resize(spec_.columns.size());
+    for (size_t i = 0; i < spec_.columns.size(); ++i) {
+        const LineField field = spec_.columns[i];
+        const ColumnLook look = lookOf(field, trucks);
+        common::LineColumn& c = setup.columns[i];
+        c.caption = QString::fromUtf8(look.caption);
+        c.width = look.width;
+        const bool numeric = field == F::Loads || field == F::LoadWeight || field == F::Quantity || field == F::Price
+                             || field == F::Amount;
+        if (numeric) {
+            c.editor = CellEditor::Number;
+            c.signAllowed = true;
+            c.enter = EnterMove::NextCell;
+        } else {
+            c.editor = CellEditor::List;
+            c.list = [this, i](int row) { return lineList(row, int(i)); };
+        }
+    }
+    setup.columns[column(F::Name)].key = true;
+    for (const LineField cleared : {F::Spec, F::Loads, F::Plate, F::LoadWeight, F::Unit, F::Quantity, F::Price, F::Amount})
+        if (column(cleared) >= 0)
+            setup.columns[column(F::Name)].clearsWhenEmptied.push_back(column(cleared));
+    if (trucks) {
+        setup.columns[column(F::Loads)].recomputes = {loadsTimesLoad(When::Always)};
+        setup.columns[column(F::Plate)].recomputes = {loadsTimesLoad(When::Always)};
+        setup.columns[column(F::LoadWeight)].recomputes = {loadsTimesLoad(When::BothNonZero)};
+    }
+    setup.columns[quantity].recomputes = {amountOf(trucks ? When::RightFilled : When::Always)};
+    setup.columns[price].recomputes = {amountOf(trucks ? When::BothNonZero : When::Always)};
+    // The amount always follows quantity and price, whatever is typed over it.
+    setup.columns[amount].recomputes = {amountOf(When::Always)};
+    setup.columns[amount].enter = EnterMove::NextLine;
+    setup.columns[amount].enterColumn = quantity;
+    setup.columns[column(F::Store)].refuseEmpty = kStoreRequired;
+
+    setup.hooks.beforeEdit = [this](int row, int column) { return lineMayBeEdited(row, column); };
+    setup.hooks.proposal = [this](int row, int column) { return proposedLoad(row, column); };
+    setup.hooks.afterChoice = [this](int row, int column, const QString& text) { lineChosen(row, column, text); };
+    return setup;
+}
+
+QString DirectDeliveryWindow::cell(int row, LineField field) const
+{
+    const int c = column(field);
+    return c < 0 ? QString() : grid_->text(row, c);
+}
+
+double DirectDeliveryWindow::number(int row, LineField field) const
+{
+    const int c = column(field);
+    return c < 0 ? 0 : grid_->number(row, c);
+}
+
+void DirectDeliveryWindow::setCell(int row, LineField field, const QString& text)
+{
+    if (const int c = column(field); c >= 0)
+        grid_->setText(row, c, text);
+}
+
+bool DirectDeliveryWindow::lineMayBeEdited(int row, int c)
+{
+    const common::Payment payment = payment_->payment();
+    if (payment.paidFlag.isEmpty()) {
+        prompter().tell(kChoosePaidFlag);
+        payment_->focus(QStringLiteral("paidFlag"));
+        return false;
+    }
+    if (spec_.lineNeedsPaymentWay && payment.paidFlag == kPaid && payment.way.isEmpty()) {
+        prompter().tell(kChoosePaymentWay);
+        payment_->focus(QStringLiteral("paymentWay"));
+        return false;
+    }
+    const bool named = !cell(row, F::Name).trimmed().isEmpty();
+    const bool keyColumn = c == column(F::Name) || c == column(F::Subclass);
+    if (!keyColumn && !named && cell(row, F::Subclass).trimmed().isEmpty()) {
+        prompter().tell(kChooseNameOrSubclass);
+        return false;
+    }
+    if (c == column(F::Spec) && !named) {
+        prompter().tell(kChooseName);
+        return false;
+    }
+    if (c == column(F::Price) && header_.text(QStringLiteral("supplier")).trimmed().isEmpty())
+        prompter().tell(kChooseSupplier);   // the price can still be typed
+    return true;
+}
+
+// The plate's standard load, proposed in 车载量.
+std::optional<QString> DirectDeliveryWindow::proposedLoad(int row, int c)
+{
+    const QString plate = cell(row, F::Plate).trimmed();
+    if (c != column(F::LoadWeight) || plate.isEmpty())
+        return std::nullopt;
+    const QString load = common::readOr([&] { return store_.standardLoad(plate); }, QString());
+    if (!load.isEmpty())
+        return load;
+    return std::nullopt;
+}
+
+QStringList DirectDeliveryWindow::lineList(int row, int c)
+{
+    const QString plan = plan_->currentText().trimmed();
+    const QString contract = contract_->currentText().trimmed();
+    switch (spec_.columns[size_t(c)]) {
+    case F::Name:
+        return store_.lineNames(sources_->siteFlow(), plan, contract, cell(row, F::Subclass).trimmed());
+    case F::Spec:
+        return store_.lineSpecs(sources_->siteFlow(), plan, contract, cell(row, F::Name).trimmed());
+    case F::Plate:
+        return store_.platesOf(header_.text(QStringLiteral("supplier")));
+    case F::Unit:
+        return spec_.units;
+    case F::Subclass:
+        return store_.lineSubclasses();
+    case F::Store:
+        return store_.lineStores();
+    default:
+        return {};
+    }
+}
+
+void DirectDeliveryWindow::lineChosen(int row, int c, const QString& text)
+{
+    // A look-up that cannot be read leaves the line as it is.
+    common::tryDb([&] {
+        const LineField field = spec_.columns[size_t(c)];
+        if (field == F::Spec && !cell(row, F::Name).trimmed().isEmpty() && !text.trimmed().isEmpty()) {
+            lookUpMaterial(row);
+        } else if (field == F::Plate) {
+            setCell(row, F::LoadWeight, store_.supplierLoad(text, header_.text(QStringLiteral("supplier"))));
+            setCell(row, F::Quantity, common::plainNumber(number(row, F::Loads) * number(row, F::LoadWeight)));
+        } else if (field == F::Store && shownNumber().isEmpty()) {
+            // A new delivery's later lines come from the same store.
+            for (int later = row + 1; later < grid_->lineCount(); ++later)
+                if (!cell(later, F::Name).trimmed().isEmpty())
+                    setCell(later, F::Store, text);
+        }
+    });
+}
+
+void DirectDeliveryWindow::lookUpMaterial(int row)
+{
+    const QString name = cell(row, F::Name).trimmed();
+    const QString spec = cell(row, F::Spec).trimmed();
+    setCell(row, F::Unit, store_.materialUnit(name, spec));
+    setCell(row, F::Subclass, store_.materialSubclass(name, spec));
+    const double price = store_.priceProposal(name, spec, header_.text(QStringLiteral("supplier")),
+                                              common::dateFromText(header_.text(QStringLiteral("date"))));
+    setCell(row, F::Price, common::plainNumber(price));
+}
+
+void DirectDeliveryWindow::showTotal()
+{
+    total_->setText(common::plainNumber(grid_->total(column(F::Amount))));
+}
+
+// ------------------------------------------------------------ header
+
+void DirectDeliveryWindow::pickSite()
+{
+    sources_->pickSite(links_.pickSite, *this);
+}
+
+void DirectDeliveryWindow::pickMaterials()
+{
+    finishEditing();
+    if (header_.text(QStringLiteral("supplier")).isEmpty()) {
+        prompter().tell(kChooseSupplier);
+        return;
+    }
+    if (!links_.pickMaterials) {
+        prompter().tell(app::WindowRegistry::kNotAvailable);
+        return;
+    }
+    links_.pickMaterials(*this, *grid_);
+}
+
+// A plan starts a new delivery, whatever was shown before.
+void DirectDeliveryWindow::planChosen()
+{
+    if (header_.text(QStringLiteral("site")).isEmpty()) {
+        prompter().tell(kChooseSite);
+        return;
+    }
+    const QString plan = plan_->currentText();
+    forgetShownDocument();
+    clearDocument();
+    plan_->setEditText(plan);
+    fillNewHeader();
+    // A plan that cannot be read leaves what was written.
+    common::tryDb([&] {
+        QString site;
+        const std::vector<DirectDeliveryLine> planLines = store_.planLines(plan.trimmed(), &site);
+        header_.setText(QStringLiteral("site"), site);
+        writeSourceLines(planLines);
+        if (planLines.empty())
+            prompter().tell(kPlanDelivered);
+    });
+}
+
+void DirectDeliveryWindow::contractChosen()
+{
+    const QString contract = contract_->currentText().trimmed();
+    if (contract.isEmpty()) {
+        lines_->setEnabled(true);
+        return;
+    }
+    // A contract that cannot be read leaves what was written.
+    common::tryDb([&] {
+        if (!plan_->currentText().trimmed().isEmpty()) {
+            const std::vector<DirectDeliveryLine> kept = store_.linesOnContract(contract, linesOnScreen());
+            grid_->clear();
+            for (int i = 0; i < int(kept.size()) && i < grid_->lineCount(); ++i)
+                writeLine(i, kept[size_t(i)]);
+            if (kept.empty())
+                prompter().tell(kContractMissesPlan);
+            lines_->setEnabled(!kept.empty());
+            return;
+        }
+        lines_->setEnabled(true);
+        total_->clear();
+        writeSourceLines(store_.contractLines(contract));
+    });
+}
+
+// ------------------------------------------------------------ delivery
+
+std::vector<DirectDeliveryLine> DirectDeliveryWindow::linesOnScreen() const
+{
+    std::vector<DirectDeliveryLine> lines;
+    // Up to the last line in use: a line below a free one is refused, not lost.
+    for (int r = 0; r < grid_->lineCount(); ++r) {
+        DirectDeliveryLine line;
+        line.name = cell(r, F::Name).trimmed();
+        line.spec = cell(r, F::Spec).trimmed();
+        line.loads = number(r, F::Loads);
+        line.plate = cell(r, F::Plate).trimmed();
+        line.loadWeight = number(r, F::LoadWeight);
+        line.unit = cell(r, F::Unit).trimmed();
+        line.quantity = number(r, F::Quantity);
+        line.price = number(r, F::Price);
+        line.amount = number(r, F::Amount);
+        line.subclass = cell(r, F::Subclass).trimmed();
+        line.storeName = cell(r, F::Store).trimmed();
+        lines.push_back(line);
+    }
+    while (!lines.empty() && lines.back().name.isEmpty())
+        lines.pop_back();
+    return lines;
+}
+
+DirectDelivery DirectDeliveryWindow::deliveryOnScreen() const
+{
+    DirectDelivery delivery;
+    header_.read(delivery);
+    // A new delivery shows only a preview: the save draws its number.
+    delivery.number = shownNumber();
+    delivery.version = shownVersion().toString();
+    const common::Payment payment = payment_->payment();
+    delivery.paidFlag = payment.paidFlag;
+    delivery.paymentWay = payment.way;
+    delivery.bank = payment.bank;
+    delivery.bankAccount = payment.bankAccount;
+    delivery.lines = linesOnScreen();
+    return delivery;
+}
+
+void DirectDeliveryWindow::writeLine(int row, const DirectDeliveryLine& line)
+{
+    while (row >= grid_->lineCount())
+        grid_->addLine();
+    setCell(row, F::Name, line.name);
+    setCell(row, F::Spec, line.spec);
+    setCell(row, F::Loads, common::plainNumber(line.loads));
+    setCell(row, F::Plate, line.plate);
+    setCell(row, F::LoadWeight, common::plainNumber(line.loadWeight));
+    setCell(row, F::Unit, line.unit);
+    setCell(row, F::Quantity, common::plainNumber(line.quantity));
+    setCell(row, F::Price, common::plainNumber(line.price));
+    setCell(row, F::Amount, common::plainNumber(line.amount));
+    setCell(row, F::Subclass, line.subclass);
+    setCell(row, F::Store, line.storeName);
+}
+
+// A plan or contract line: the trucks and the store stay as they are.
+void DirectDeliveryWindow::writeSourceLines(const std::vector<DirectDeliveryLine>& lines)
+{
+    double total = 0;
+    for (int i = 0; i < int(lines.size()) && i < grid_->lineCount(); ++i) {
+        const DirectDeliveryLine& line = lines[size_t(i)];
+        setCell(i, F::Name, line.name);
+        setCell(i, F::Spec, line.spec);
+        setCell(i, F::Quantity, common::plainNumber(line.quantity));
+        setCell(i, F::Unit, line.unit);
+        setCell(i, F::Price, common::plainNumber(line.price));
+        setCell(i, F::Amount, common::plainNumber(line.amount));
+        setCell(i, F::Subclass, line.subclass);
+        total += line.amount;
+    }
+    total_->setText(common::plainNumber(total));
+}
+
+void DirectDeliveryWindow::showLines(const std::vector<DirectDeliveryLine>& lines)
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+        writeLine(int(i), lines[i]);
+    common::StripeGridRows(lines_);
+}
+
+} // namespace materials

@@ -1,0 +1,248 @@
+#include "common/session.h"
+#include "finder_answers.h"
+#include "materials/direct_delivery_window.h"
+#include "materials/fund_ledger.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "user_input.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+
+using materials::DirectDeliveryWindow;
+using materials::LineField;
+
+namespace {
+
+// One site that works without plans, one store listing 钢筋 under both classes.
+void addSiteAndStore(platform::Db& db)
+{
+    db.exec("INSERT INTO 工地名称(工地编号, 工地名称, 材料入库流程) VALUES (1, '一号工地', '不根据采购计划入库')");
+    db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库')");
+    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
+            "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 10, 2.5, 25), "
+            "(2, '零星材料', '', '钢筋', 'Φ12', '吨', 1, 0, 2.5, 0)");
+}
+
+common::Session clerk()
+{
+    common::Session session;
+    session.personId = "000001";
+    session.personName = "张三";
+    session.sites = {"一号工地"};
+    session.stores = {1};
+    return session;
+}
+
+materials::DirectDeliveryLinks pickers()
+{
+    materials::DirectDeliveryLinks links;
+    links.pickSite = [](QWidget& window) { window.findChild<QComboBox*>("Cmb0")->setEditText("一号工地"); };
+    links.pickSupplier = [](QWidget&) { return std::optional<QString>("宏达建材"); };
+    return links;
+}
+
+void press(QWidget& window, const char* caption)
+{
+    auto* toolbar = window.findChild<QToolBar*>("Toolbar1");
+    QTest::mouseClick(toolbar->widgetForAction(toolbar->findChild<QAction*>(QString::fromUtf8(caption))),
+                      Qt::LeftButton);
+}
+
+// Digits by their keys, other text as the input method commits it.
+void typeKeys(QWidget* box, const QString& text)
+{
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii)
+        QTest::keyClicks(box, text);
+    else
+        typeCommitted(box, text);
+}
+
+void clickCell(QTableWidget* grid, int row, int column)
+{
+    grid->scrollToItem(grid->item(row, column));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, column)).center());
+    QCoreApplication::processEvents();
+}
+
+// Types into the editor the click laid over the cell, then Enter.
+void typeInto(QTableWidget* grid, int row, int column, const QString& keys)
+{
+    clickCell(grid, row, column);
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY2(editor, "no editor took the focus");
+    if (auto* list = qobject_cast<QComboBox*>(editor))
+        list->lineEdit()->clear();
+    else if (auto* text = qobject_cast<QLineEdit*>(editor))
+        text->selectAll();
+    typeKeys(editor, keys);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+QString cell(QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// Picks an entry of the list laid over the cell.
+void pickFromList(QTableWidget* grid, int row, int column, const QString& text)
+{
+    clickCell(grid, row, column);
+    QWidget* focus = QApplication::focusWidget();
+    auto* list = qobject_cast<QComboBox*>(focus);
+    QVERIFY2(list && list->findText(text) >= 0,
+             qPrintable(text + " in " + (focus ? focus->metaObject()->className() : "none") + " / "
+                        + (list ? QStringList([&] { QStringList l; for (int i = 0; i < list->count(); ++i) l << list->itemText(i); return l; }()).join(',') : QString())
+                        + " name cell " + cell(grid, row, 0)));
+    // As a click in the open drop-down chooses it.
+    list->setCurrentIndex(list->findText(text));
+    Q_EMIT list->textActivated(text);
+    QCoreApplication::processEvents();
+}
+
+
+void typeHeader(QWidget& window, const char* name, const QString& text)
+{
+    auto* box = window.findChild<QComboBox*>(name);
+    box->lineEdit()->setFocus();
+    typeKeys(box->lineEdit(), text);
+}
+
+} // namespace
+
+class DirectDeliveryWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void bulkDeliveryTypedSavedAndFound();
+    void sundryLinesNeedPaymentWayAndNoTwins();
+};
+
+// A delivery typed as a clerk does: the new material is added to the
+// catalogue on Yes, asked before anything is stored; the saved delivery is
+// found again with its lines and may be printed.
+void DirectDeliveryWindowTest::bulkDeliveryTypedSavedAndFound()
+{
+    TestDb t;
+    addSiteAndStore(t.db());
+    common::Session session = clerk();
+    ScriptedPrompter prompter;
+    materials::DirectDeliveryLinks links = pickers();
+    links.findDeliveries = finderOver(t.db(), session, prompter);
+    DirectDeliveryWindow window(materials::bulkDirectDeliveryWindow(), t.db(), prompter, session, links);
+    window.show();
+    QCOMPARE(window.objectName(), names::window::kBulkDirectDeliveries);
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+    const int name = window.column(LineField::Name), spec = window.column(LineField::Spec),
+              loads = window.column(LineField::Loads), load = window.column(LineField::LoadWeight),
+              quantity = window.column(LineField::Quantity), price = window.column(LineField::Price),
+              amount = window.column(LineField::Amount), store = window.column(LineField::Store);
+    QCOMPARE(lines->columnCount(), 11);
+
+    press(window, "添加");
+    QVERIFY(window.findChild<QLineEdit*>("Txt0")->text().startsWith("DZJ"));
+    QCOMPARE(window.findChild<QComboBox*>("Cmb0")->currentText(), QString("一号工地"));
+    window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);   // 未付
+    QTest::mouseClick(window.findChild<QPushButton*>("CmdGys"), Qt::LeftButton);
+    for (const auto& [box, text] : {std::pair{"Cmb3", "李四"}, std::pair{"Cmb4", "木工班"}, std::pair{"Cmb5", "王五"},
+                                    std::pair{"Cmb6", "基础"}})
+        typeHeader(window, box, QString::fromUtf8(text));
+
+    typeInto(lines, 0, name, "钢筋");
+    pickFromList(lines, 0, spec, "Φ12");
+    QCOMPARE(cell(lines, 0, spec) + "/" + cell(lines, 0, window.column(LineField::Unit)), QString("Φ12/吨"));
+    QCOMPARE(cell(lines, 0, price), QString("2.5"));   // the catalogue's average
+    typeInto(lines, 0, store, "一号库");
+    typeInto(lines, 0, loads, "2");
+    typeInto(lines, 0, load, "30");
+    QCOMPARE(cell(lines, 0, quantity), QString("60"));
+    QCOMPARE(cell(lines, 0, amount), QString());   // until the price is typed
+    typeInto(lines, 0, price, "2.5");
+    QCOMPARE(cell(lines, 0, amount), QString("150"));
+    typeInto(lines, 1, name, "水泥");
+    typeInto(lines, 1, spec, "P42.5");
+    typeInto(lines, 1, store, "一号库");
+    typeInto(lines, 1, quantity, "4");
+    typeInto(lines, 1, price, "300");
+    QCOMPARE(cell(lines, 1, amount), QString("1200"));
+
+    prompter.expectAsk("库房中没有:,水泥,P42.5", true).expectAsk("是否打印直进直出单据", false);
+    press(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    QVERIFY(cell(lines, 0, name).isEmpty());
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 材料规格表 WHERE 品名 = '水泥' AND 类别 = '大材'").toInt(), 1);
+    QCOMPARE(t->scalar("SELECT SUM(数量) FROM 材料规格表").toDouble(), 10.0);   // no stock moved
+
+    const QString today = t->serverToday().toString("yyyy-M-d");
+    prompter.expectDialog(names::window::kDocumentFinder, searchBetween(today, today));
+    press(window, "查找");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    auto* list = window.findChild<QTableWidget*>("MSF");
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(cell(list, 0, 13), QString("木工班"));
+    QCoreApplication::processEvents();
+    const QPoint row = list->visualItemRect(list->item(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    QCOMPARE(QStringList({cell(lines, 0, quantity), cell(lines, 0, load), cell(lines, 1, name)}),
+             QStringList({"60", "30", "水泥"}));
+    QCOMPARE(window.findChild<QLineEdit*>("Txt2")->text(), QString("1350"));
+    QCOMPARE(window.findChild<QComboBox*>("Cmb5")->currentText(), QString("王五"));
+    auto* toolbar = window.findChild<QToolBar*>("Toolbar1");
+    QVERIFY(toolbar->findChild<QAction*>("保存")->isEnabled());
+    QVERIFY(toolbar->findChild<QAction*>("打印")->isEnabled());
+}
+
+// The sundry grid has no trucks; a paid delivery's lines wait for the way
+// of payment; one material on two lines is refused before anything is stored.
+void DirectDeliveryWindowTest::sundryLinesNeedPaymentWayAndNoTwins()
+{
+    TestDb t;
+    addSiteAndStore(t.db());
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    DirectDeliveryWindow window(materials::sundryDirectDeliveryWindow(), t.db(), prompter, session, pickers());
+    window.show();
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+    QCOMPARE(lines->columnCount(), 8);
+    QCOMPARE(window.column(LineField::Loads), -1);
+    const int name = window.column(LineField::Name), spec = window.column(LineField::Spec),
+              quantity = window.column(LineField::Quantity), store = window.column(LineField::Store);
+
+    press(window, "添加");
+    QVERIFY(window.findChild<QLineEdit*>("Txt0")->text().startsWith("LZJ"));
+    window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(1);   // 已付
+    QTest::mouseClick(window.findChild<QPushButton*>("CmdGys"), Qt::LeftButton);
+    prompter.expectInform(DirectDeliveryWindow::kChoosePaymentWay);
+    clickCell(lines, 0, name);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    window.findChild<QComboBox*>("CmbFkFs")->setCurrentText("现金");
+    typeHeader(window, "Cmb3", "李四");
+    for (int row : {0, 1}) {
+        typeInto(lines, row, name, "钢筋");
+        typeInto(lines, row, spec, "Φ12");
+        typeInto(lines, row, store, "一号库");
+        typeInto(lines, row, quantity, "3");
+    }
+    prompter.expectInform("材料‘钢筋Φ12’重复,请检查!");
+    press(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 零星材料直进直出表").toInt(), 0);
+}
+
+QUARROW_TEST(DirectDeliveryWindowTest)
+#include "direct_delivery_window_test.moc"
