@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTableWidget>
 #include <functional>
 #include <optional>
 #include <vector>

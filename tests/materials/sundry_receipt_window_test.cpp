@@ -6,6 +6,7 @@
 #include "test_db.h"
 #include "test_registry.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -111,13 +112,16 @@ void startFreeReceipt(SundryReceiptWindow& window, int paidIndex = 0)
     window.findChild<QComboBox*>("Cmb3")->setEditText("李四");
 }
 
-// Chooses from a header list as typed: its text, then Enter.
+// Chooses from a header list's drop-down by the keyboard.
 void chooseInList(QWidget& window, const char* name, const QString& text)
 {
     auto* list = window.findChild<QComboBox*>(name);
-    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(list, text);
-    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY2(list->findText(text) >= 0, qPrintable(text));
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* drop = list->view();
+    for (int row = std::max(list->currentIndex(), 0); row < list->findText(text); ++row)
+        QTest::keyClick(drop, Qt::Key_Down);
+    QTest::keyClick(drop, Qt::Key_Return);
 }
 
 QStringList namesOnLines(QTableWidget* lines, int count)
