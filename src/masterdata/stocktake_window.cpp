@@ -110,14 +110,12 @@ QWidget* StocktakeWindow::buildDocumentPanel()
         options_[i]->setObjectName(QStringLiteral("Opt%1").arg(i));
         connect(options_[i], &QRadioButton::clicked, this, [this, i] { chooseOption(i); });
     }
-    batch_ = common::makeButton(QStringLiteral("CmdPl"), QStringLiteral("批量选取"));
+    batch_ = common::makeBatchButton();
     connect(batch_, &QPushButton::clicked, this, &StocktakeWindow::pickMaterials);
     auto* zero = common::makeButton(QStringLiteral("CmdQL"), QStringLiteral("清0"));
     connect(zero, &QPushButton::clicked, this, &StocktakeWindow::zeroCounts);
     auto* add = common::makeButton(QStringLiteral("CmdAddRow"), QStringLiteral("增加行"));
     connect(add, &QPushButton::clicked, this, &StocktakeWindow::addLine);
-    auto* remove = common::makeButton(QStringLiteral("CmbDeleteRow"), QStringLiteral("删除行"));
-    connect(remove, &QPushButton::clicked, this, &StocktakeWindow::deleteLine);
 
     grid_ = new common::LineGrid(prompter(), lineGridSetup());
     lines_ = grid_->table();
@@ -127,12 +125,9 @@ QWidget* StocktakeWindow::buildDocumentPanel()
     auto* title = new QLabel(QStringLiteral("库存盘点单"));
     title->setAlignment(Qt::AlignCenter);
     header->addWidget(title, 0, 0, 1, 8);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(options_[0]);
-    buttons->addWidget(options_[1]);
-    buttons->addStretch();
-    for (QPushButton* b : {batch_, zero, add, remove})
-        buttons->addWidget(b);
+    QHBoxLayout* buttons = common::makeLineButtonRow(*grid_, batch_, {zero, add});
+    buttons->insertWidget(0, options_[0]);
+    buttons->insertWidget(1, options_[1]);
     QGridLayout* footer = header_.layout(1);
     footer->addWidget(new QLabel(QStringLiteral("注：1、自定义为：自己选择要盘的物资 ")), 2, 0, 1, 6);
     auto* layout = new QVBoxLayout(panel);

@@ -119,25 +119,23 @@ QWidget* BulkReceiptRegister::buildEntryPanel()
     connect(payment_->wayBox(), &QComboBox::currentTextChanged, this, [this] { finishEditing(); });
     connect(payment_, &common::PaymentFields::aboutToPick, this, [this] { finishEditing(); });
 
-    batchButton_ = common::makeButton(QStringLiteral("CmdPl"), QStringLiteral("批量选取"));
-    QPushButton* deleteRow = common::makeButton(QStringLiteral("CmbDeleteRow"), QStringLiteral("删除行"));
+    batchButton_ = common::makeBatchButton();
     sources_ = std::make_unique<ReceiptHeaderSources>(
         prompter(), header_, *batchButton_,
         ReceiptSourceReads{[this](const QString& site) { return store_.siteReceiptFlow(site); },
                            [this](const QString& site) { return store_.planNumbers(site); },
                            [this](const QString& supplier) { return store_.openContracts(supplier); }},
-        ReceiptSourceMessages{kChooseSite, kNoPlans});
+        ReceiptSourceMessages{kChooseSite, kNoPlans, kPlanReceived, kContractMissesPlan});
     connect(header_.button(QStringLiteral("site")), &QPushButton::clicked, this, [this] { pickSite(); });
     connect(header_.button(QStringLiteral("supplier")), &QPushButton::clicked, this,
             [this] { sources_->pickSupplier(links_.pickSupplier, *this); });
     connect(batchButton_, &QPushButton::clicked, this, &BulkReceiptRegister::pickMaterials);
-    connect(plan_, &QComboBox::textActivated, this, [this] { planChosen(); });
-    connect(contract_, &QComboBox::textActivated, this, [this] { contractChosen(); });
+    connect(plan_, &QComboBox::textActivated, this, [this] { sources_->planChosen(lineSources()); });
+    connect(contract_, &QComboBox::textActivated, this, [this] { sources_->contractChosen(lineSources(), *grid_); });
     // Entering a field closes the line editor; the plan list keeps it (its
     // own checks run when it is left).
-    for (const char* member : {"number", "site", "planNumber", "sourceNumber", "supplier", "contractNumber", "date",
-                               "buyer", "total", "remark", "maker"})
-        header_.control(QString::fromLatin1(member))->installEventFilter(this);
+    header_.watch(this, {"number", "site", "planNumber", "sourceNumber", "supplier", "contractNumber", "date", "buyer",
+                         "total", "remark", "maker"});
     for (QWidget* field : {static_cast<QWidget*>(payment_->paidFlagBox()), payment_->findChild<QWidget*>("TxtBank"),
                            payment_->findChild<QWidget*>("TxtBankNo")})
         field->installEventFilter(this);
@@ -146,7 +144,6 @@ QWidget* BulkReceiptRegister::buildEntryPanel()
     lines_ = grid_->table();
     // 金额合计 follows the lines as they are typed.
     connect(grid_, &common::LineGrid::edited, this, &BulkReceiptRegister::showTotal);
-    connect(deleteRow, &QPushButton::clicked, grid_, &common::LineGrid::deleteCurrentLine);
 
     QGridLayout* header = header_.layout(0);
     header->addWidget(stateLabel(), 0, 0);
@@ -154,10 +151,6 @@ QWidget* BulkReceiptRegister::buildEntryPanel()
     title->setAlignment(Qt::AlignCenter);
     header->addWidget(title, 0, 1, 1, 5);
     header->addWidget(payment_, 3, 0, 1, 6);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(batchButton_);
-    buttons->addWidget(deleteRow);
     auto* notes = new QLabel(QStringLiteral(
         "注：1、如果该供应商不计算车数则车数、车牌号和车载量可以不用输入。如果不按照材料入库统计工地材料用量则工地名称也可不用输入\n"
         "2、用户只能修改或删除自己所填写的单据（审核通过或结算的单据不能修改），其它用户只有查看和打印的权限\n"
@@ -165,7 +158,7 @@ QWidget* BulkReceiptRegister::buildEntryPanel()
     notes->setWordWrap(true);
     auto* layout = new QVBoxLayout(panel);
     layout->addLayout(header);
-    layout->addLayout(buttons);
+    layout->addLayout(common::makeLineButtonRow(*grid_, batchButton_));
     layout->addWidget(lines_, 1);
     layout->addLayout(header_.layout(1));
     layout->addWidget(reviewPanel());
@@ -503,58 +496,23 @@ void BulkReceiptRegister::pickMaterials()
 }
 
 // A plan starts a new receipt, whatever was shown before.
-void BulkReceiptRegister::startNewReceipt()
+ReceiptLineSources<BulkReceiptLine> BulkReceiptRegister::lineSources()
 {
-    const QString plan = plan_->currentText();
-    forgetShownDocument();
-    clearDocument();
-    plan_->setEditText(plan);
-    fillNewHeader();
+    auto sources = readLineSourcesFrom<BulkReceiptLine>(store_);
+    sources.planStart = PlanStart::NewReceipt;
+    sources.restart = [this] {
+        forgetShownDocument();
+        clearDocument();
+        fillNewHeader();
+    };
+    sources.linesOnScreen = [this] { return linesOnScreen(); };
+    sources.writeSourceLines = [this](const std::vector<BulkReceiptLine>& lines) { writeSourceLines(lines); };
+    sources.writeKeptLines = [this](const std::vector<BulkReceiptLine>& lines) {
+        for (int i = 0; i < int(lines.size()) && i < grid_->lineCount(); ++i)
+            writeLine(i, lines[size_t(i)]);
+    };
+    return sources;
 }
-
-void BulkReceiptRegister::planChosen()
-{
-    if (header_.text(QStringLiteral("site")).isEmpty()) {
-        prompter().tell(kChooseSite);
-        return;
-    }
-    startNewReceipt();
-    // A plan that cannot be read leaves what was written.
-    common::tryDb([&] {
-        QString site;
-        const std::vector<BulkReceiptLine> planLines = store_.planLines(plan_->currentText().trimmed(), &site);
-        header_.setText(QStringLiteral("site"), site);
-        writeSourceLines(planLines);
-        if (planLines.empty())
-            prompter().tell(kPlanReceived);
-    });
-}
-
-void BulkReceiptRegister::contractChosen()
-{
-    const QString contract = contract_->currentText().trimmed();
-    if (contract.isEmpty()) {
-        lines_->setEnabled(true);
-        return;
-    }
-    // A contract that cannot be read leaves what was written.
-    common::tryDb([&] {
-        if (!plan_->currentText().trimmed().isEmpty()) {
-            const std::vector<BulkReceiptLine> kept = store_.linesOnContract(contract, linesOnScreen());
-            grid_->clear();
-            for (int i = 0; i < int(kept.size()) && i < grid_->lineCount(); ++i)
-                writeLine(i, kept[size_t(i)]);
-            if (kept.empty())
-                prompter().tell(kContractMissesPlan);
-            lines_->setEnabled(!kept.empty());
-            return;
-        }
-        lines_->setEnabled(true);
-        total_->clear();
-        writeSourceLines(store_.contractLines(contract));
-    });
-}
-
 
 // ------------------------------------------------------------ receipt
 

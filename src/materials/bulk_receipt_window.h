@@ -4,6 +4,7 @@
 #include "dialogs/document_finder_dialog.h"
 #include "ui/document_frame.h"
 #include "ui/header_fields.h"
+#include "materials/receipt_window.h"
 #include "ui/printing.h"
 #include "materials/bulk_receipt_store.h"
 
@@ -32,8 +33,6 @@ class Prompter;
 }
 
 namespace materials {
-
-class ReceiptHeaderSources;
 
 // The dialogs the register opens. An empty function means the dialog is not
 // in this program yet, and the window says so.
@@ -133,12 +132,10 @@ private:
     void writeLine(int row, const BulkReceiptLine& line);
     void writeSourceLine(int row, const BulkReceiptLine& line);
     void writeSourceLines(const std::vector<BulkReceiptLine>& lines);
-    void startNewReceipt();
 
     void pickSite();
     void pickMaterials();
-    void planChosen();
-    void contractChosen();
+    ReceiptLineSources<BulkReceiptLine> lineSources();
     void fillBuyers();
 
     // The line grid's columns and this window's rules over them.

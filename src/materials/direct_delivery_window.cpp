@@ -217,23 +217,21 @@ QWidget* DirectDeliveryWindow::buildEntryPanel()
     connect(payment_->wayBox(), &QComboBox::currentTextChanged, this, [this] { finishEditing(); });
     connect(payment_, &common::PaymentFields::aboutToPick, this, [this] { finishEditing(); });
 
-    batchButton_ = common::makeButton(QStringLiteral("CmdPl"), QStringLiteral("批量选取"));
-    QPushButton* deleteRow = common::makeButton(QStringLiteral("CmbDeleteRow"), QStringLiteral("删除行"));
+    batchButton_ = common::makeBatchButton();
     sources_ = std::make_unique<ReceiptHeaderSources>(
         prompter(), header_, *batchButton_,
         ReceiptSourceReads{[this](const QString& site) { return store_.siteReceiptFlow(site); },
                            [this](const QString& site) { return store_.planNumbers(site); },
                            [this](const QString& supplier) { return store_.openContracts(supplier); }},
-        ReceiptSourceMessages{kChooseSite, kNoPlans});
+        ReceiptSourceMessages{kChooseSite, kNoPlans, kPlanDelivered, kContractMissesPlan});
     connect(header_.button(QStringLiteral("site")), &QPushButton::clicked, this, [this] { pickSite(); });
     connect(header_.button(QStringLiteral("supplier")), &QPushButton::clicked, this,
             [this] { sources_->pickSupplier(links_.pickSupplier, *this); });
     connect(batchButton_, &QPushButton::clicked, this, &DirectDeliveryWindow::pickMaterials);
-    connect(plan_, &QComboBox::textActivated, this, [this] { planChosen(); });
-    connect(contract_, &QComboBox::textActivated, this, [this] { contractChosen(); });
-    for (const char* member : {"number", "site", "planNumber", "sourceNumber", "supplier", "contractNumber", "date",
-                               "buyer", "total", "department", "picker", "stage", "remark", "maker"})
-        header_.control(QString::fromLatin1(member))->installEventFilter(this);
+    connect(plan_, &QComboBox::textActivated, this, [this] { sources_->planChosen(lineSources()); });
+    connect(contract_, &QComboBox::textActivated, this, [this] { sources_->contractChosen(lineSources(), *grid_); });
+    header_.watch(this, {"number", "site", "planNumber", "sourceNumber", "supplier", "contractNumber", "date", "buyer",
+                         "total", "department", "picker", "stage", "remark", "maker"});
     for (QWidget* field : {static_cast<QWidget*>(payment_->paidFlagBox()), payment_->findChild<QWidget*>("TxtBank"),
                            payment_->findChild<QWidget*>("TxtBankNo")})
         field->installEventFilter(this);
@@ -241,7 +239,6 @@ QWidget* DirectDeliveryWindow::buildEntryPanel()
     grid_ = new common::LineGrid(prompter(), lineGridSetup());
     lines_ = grid_->table();
     connect(grid_, &common::LineGrid::edited, this, &DirectDeliveryWindow::showTotal);
-    connect(deleteRow, &QPushButton::clicked, grid_, &common::LineGrid::deleteCurrentLine);
 
     QGridLayout* header = header_.layout(0);
     header->addWidget(stateLabel(), 0, 0);
@@ -249,15 +246,11 @@ QWidget* DirectDeliveryWindow::buildEntryPanel()
     title->setAlignment(Qt::AlignCenter);
     header->addWidget(title, 0, 1, 1, 5);
     header->addWidget(payment_, 3, 0, 1, 6);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(batchButton_);
-    buttons->addWidget(deleteRow);
     auto* notes = new QLabel(spec_.notes);
     notes->setWordWrap(true);
     auto* layout = new QVBoxLayout(panel);
     layout->addLayout(header);
-    layout->addLayout(buttons);
+    layout->addLayout(common::makeLineButtonRow(*grid_, batchButton_));
     layout->addWidget(lines_, 1);
     layout->addLayout(header_.layout(1));
     layout->addWidget(reviewPanel());
@@ -644,51 +637,22 @@ void DirectDeliveryWindow::pickMaterials()
 }
 
 // A plan starts a new delivery, whatever was shown before.
-void DirectDeliveryWindow::planChosen()
+ReceiptLineSources<DirectDeliveryLine> DirectDeliveryWindow::lineSources()
 {
-    if (header_.text(QStringLiteral("site")).isEmpty()) {
-        prompter().tell(kChooseSite);
-        return;
-    }
-    const QString plan = plan_->currentText();
-    forgetShownDocument();
-    clearDocument();
-    plan_->setEditText(plan);
-    fillNewHeader();
-    // A plan that cannot be read leaves what was written.
-    common::tryDb([&] {
-        QString site;
-        const std::vector<DirectDeliveryLine> planLines = store_.planLines(plan.trimmed(), &site);
-        header_.setText(QStringLiteral("site"), site);
-        writeSourceLines(planLines);
-        if (planLines.empty())
-            prompter().tell(kPlanDelivered);
-    });
-}
-
-void DirectDeliveryWindow::contractChosen()
-{
-    const QString contract = contract_->currentText().trimmed();
-    if (contract.isEmpty()) {
-        lines_->setEnabled(true);
-        return;
-    }
-    // A contract that cannot be read leaves what was written.
-    common::tryDb([&] {
-        if (!plan_->currentText().trimmed().isEmpty()) {
-            const std::vector<DirectDeliveryLine> kept = store_.linesOnContract(contract, linesOnScreen());
-            grid_->clear();
-            for (int i = 0; i < int(kept.size()) && i < grid_->lineCount(); ++i)
-                writeLine(i, kept[size_t(i)]);
-            if (kept.empty())
-                prompter().tell(kContractMissesPlan);
-            lines_->setEnabled(!kept.empty());
-            return;
-        }
-        lines_->setEnabled(true);
-        total_->clear();
-        writeSourceLines(store_.contractLines(contract));
-    });
+    auto sources = readLineSourcesFrom<DirectDeliveryLine>(store_);
+    sources.planStart = PlanStart::NewReceipt;
+    sources.restart = [this] {
+        forgetShownDocument();
+        clearDocument();
+        fillNewHeader();
+    };
+    sources.linesOnScreen = [this] { return linesOnScreen(); };
+    sources.writeSourceLines = [this](const std::vector<DirectDeliveryLine>& lines) { writeSourceLines(lines); };
+    sources.writeKeptLines = [this](const std::vector<DirectDeliveryLine>& lines) {
+        for (int i = 0; i < int(lines.size()) && i < grid_->lineCount(); ++i)
+            writeLine(i, lines[size_t(i)]);
+    };
+    return sources;
 }
 
 // ------------------------------------------------------------ delivery

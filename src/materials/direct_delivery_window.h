@@ -5,6 +5,7 @@
 #include "materials/direct_delivery_store.h"
 #include "ui/document_frame.h"
 #include "ui/header_fields.h"
+#include "materials/receipt_window.h"
 #include "ui/printing.h"
 
 #include <functional>
@@ -32,7 +33,6 @@ class Prompter;
 
 namespace materials {
 
-class ReceiptHeaderSources;
 struct ReceiptVoucher;
 
 // The dialogs the window opens. An empty function means the dialog is not
@@ -135,8 +135,7 @@ private:
 
     void pickSite();
     void pickMaterials();
-    void planChosen();
-    void contractChosen();
+    ReceiptLineSources<DirectDeliveryLine> lineSources();
     void fillRecipientList(QObject* field);
 
     common::LineGridSetup lineGridSetup();

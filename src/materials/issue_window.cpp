@@ -141,32 +141,25 @@ QWidget* IssueRegister::buildEntryPanel()
 {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("Picture10"));
-    QPushButton* batch = common::makeButton(QStringLiteral("CmdPl"), QStringLiteral("批量选取"));
-    QPushButton* deleteRow = common::makeButton(QStringLiteral("CmbDeleteRow"), QStringLiteral("删除行"));
+    QPushButton* batch = common::makeBatchButton();
     connect(header_.button(QStringLiteral("site")), &QPushButton::clicked, this, &IssueRegister::pickSite);
     connect(batch, &QPushButton::clicked, this, &IssueRegister::pickMaterials);
-    for (const char* member : {"number", "date", "site", "department", "stage", "picker", "remark", "maker"})
-        header_.control(QString::fromLatin1(member))->installEventFilter(this);
+    header_.watch(this, {"number", "date", "site", "department", "stage", "picker", "remark", "maker"});
 
     grid_ = new common::LineGrid(prompter(), lineGridSetup());
     lines_ = grid_->table();
-    connect(deleteRow, &QPushButton::clicked, grid_, &common::LineGrid::deleteCurrentLine);
 
     QGridLayout* header = header_.layout(0);
     auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(spec_.title));
     title->setObjectName(QStringLiteral("Label10"));
     title->setAlignment(Qt::AlignCenter);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(batch);
-    buttons->addWidget(deleteRow);
     auto* notes = new QLabel(spec_.notes);
     notes->setObjectName(QStringLiteral("Label3"));
     notes->setWordWrap(true);
     auto* layout = new QVBoxLayout(panel);
     layout->addWidget(title);
     layout->addLayout(header);
-    layout->addLayout(buttons);
+    layout->addLayout(common::makeLineButtonRow(*grid_, batch));
     layout->addWidget(lines_, 1);
     layout->addWidget(notes);
     return panel;

@@ -88,4 +88,46 @@ void ReceiptHeaderSources::contractLeft(QWidget& lines)
         lines.setEnabled(true);
 }
 
+std::optional<QString> ReceiptHeaderSources::restartForPlan(PlanStart start, const std::function<void()>& restart)
+{
+    const QString site = header_.text(QStringLiteral("site"));
+    if (site.isEmpty()) {
+        prompter_.tell(messages_.chooseSite);
+        return std::nullopt;
+    }
+    QComboBox* planList = header_.list(QStringLiteral("planNumber"));
+    const QString plan = planList->currentText();
+    if (start == PlanStart::NewReceipt) {
+        restart();
+    } else {
+        const QStringList kept = {QStringLiteral("number"), QStringLiteral("date"), QStringLiteral("maker")};
+        QStringList texts;
+        for (const QString& member : kept)
+            texts << header_.text(member);
+        restart();
+        for (int i = 0; i < kept.size(); ++i)
+            header_.setText(kept[i], texts[i]);
+        header_.setText(QStringLiteral("site"), site);
+    }
+    planList->setEditText(plan);
+    return plan.trimmed();
+}
+
+// The plan names its site; a plan without one leaves the site as it is.
+void ReceiptHeaderSources::showPlanSite(const QString& site)
+{
+    if (!site.isEmpty())
+        header_.setText(QStringLiteral("site"), site);
+}
+
+QString ReceiptHeaderSources::chosenContract() const
+{
+    return header_.list(QStringLiteral("contractNumber"))->currentText().trimmed();
+}
+
+bool ReceiptHeaderSources::planShown() const
+{
+    return !header_.list(QStringLiteral("planNumber"))->currentText().trimmed().isEmpty();
+}
+
 } // namespace materials

@@ -114,27 +114,24 @@ QWidget* SundryReceiptWindow::buildEntryPanel()
     payment_ = new common::PaymentFields(prompter(), links_.pickBankAccount);
     connect(payment_, &common::PaymentFields::aboutToPick, this, [this] { finishEditing(); });
 
-    batchButton_ = common::makeButton(QStringLiteral("CmdPl"), QStringLiteral("批量选取"));
-    QPushButton* deleteRow = common::makeButton(QStringLiteral("CmbDeleteRow"), QStringLiteral("删除行"));
+    batchButton_ = common::makeBatchButton();
     sources_ = std::make_unique<ReceiptHeaderSources>(
         prompter(), header_, *batchButton_,
         ReceiptSourceReads{[this](const QString& site) { return store_.siteReceiptFlow(site); },
                            [this](const QString& site) { return store_.planNumbers(site); },
                            [this](const QString& supplier) { return store_.openContracts(supplier); }},
-        ReceiptSourceMessages{kChooseSite, kNoPlans});
+        ReceiptSourceMessages{kChooseSite, kNoPlans, kPlanReceived, kContractMissesPlan});
     connect(header_.button(QStringLiteral("site")), &QPushButton::clicked, this, [this] { pickSite(); });
     connect(header_.button(QStringLiteral("supplier")), &QPushButton::clicked, this,
             [this] { sources_->pickSupplier(links_.pickSupplier, *this); });
     connect(batchButton_, &QPushButton::clicked, this, &SundryReceiptWindow::pickMaterials);
-    connect(plan_, &QComboBox::textActivated, this, [this] { planChosen(); });
-    connect(contract_, &QComboBox::textActivated, this, [this] { contractChosen(); });
-    for (const char* member : {"sourceNumber", "supplier", "contractNumber", "date", "buyer", "remark", "planNumber"})
-        header_.control(QString::fromLatin1(member))->installEventFilter(this);
+    connect(plan_, &QComboBox::textActivated, this, [this] { sources_->planChosen(lineSources()); });
+    connect(contract_, &QComboBox::textActivated, this, [this] { sources_->contractChosen(lineSources(), *grid_); });
+    header_.watch(this, {"sourceNumber", "supplier", "contractNumber", "date", "buyer", "remark", "planNumber"});
 
     grid_ = new common::LineGrid(prompter(), lineGridSetup());
     lines_ = grid_->table();
     connect(grid_, &common::LineGrid::edited, this, &SundryReceiptWindow::showTotal);
-    connect(deleteRow, &QPushButton::clicked, grid_, &common::LineGrid::deleteCurrentLine);
 
     QGridLayout* header = header_.layout(0);
     header->addWidget(stateLabel(), 0, 0);
@@ -142,10 +139,6 @@ QWidget* SundryReceiptWindow::buildEntryPanel()
     title->setAlignment(Qt::AlignCenter);
     header->addWidget(title, 0, 1, 1, 5);
     header->addWidget(payment_, 3, 0, 1, 6);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(batchButton_);
-    buttons->addWidget(deleteRow);
     auto* notes = new QLabel(QStringLiteral(
         "1、如果想对一入库单进行修改删除或打印操作，则首先要通过查找功能将想要修改的入库单查找出来。\n"
         "2、用户只能修改或删除自己所填写的单据(审核通过或结算通过的单据不能修改)，其它用户只有查看和打印的权限\n"
@@ -153,7 +146,7 @@ QWidget* SundryReceiptWindow::buildEntryPanel()
     notes->setWordWrap(true);
     auto* layout = new QVBoxLayout(panel);
     layout->addLayout(header);
-    layout->addLayout(buttons);
+    layout->addLayout(common::makeLineButtonRow(*grid_, batchButton_));
     layout->addWidget(lines_, 1);
     layout->addLayout(header_.layout(1));
     layout->addWidget(reviewPanel());
@@ -425,58 +418,20 @@ void SundryReceiptWindow::pickMaterials()
 }
 
 // A plan starts the receipt again from its open lines, keeping the number,
-// date, maker and the plan itself.
-void SundryReceiptWindow::planChosen()
+// date, maker and the plan itself; a contract's lines replace what is typed.
+ReceiptLineSources<SundryReceiptLine> SundryReceiptWindow::lineSources()
 {
-    const QString site = header_.text(QStringLiteral("site"));
-    if (site.isEmpty()) {
-        prompter().tell(kChooseSite);
-        return;
-    }
-    const QString plan = plan_->currentText().trimmed();
-    const QString number = header_.text(QStringLiteral("number"));
-    const QString date = header_.text(QStringLiteral("date"));
-    const QString maker = header_.text(QStringLiteral("maker"));
-    clearDocument();
-    header_.setText(QStringLiteral("number"), number);
-    header_.setText(QStringLiteral("date"), date);
-    header_.setText(QStringLiteral("maker"), maker);
-    header_.setText(QStringLiteral("site"), site);
-    plan_->setEditText(plan);
-    common::tryDb([&] {
-        QString planSite;
-        const std::vector<SundryReceiptLine> open = store_.planLines(plan, &planSite);
-        if (!planSite.isEmpty())
-            header_.setText(QStringLiteral("site"), planSite);
-        writeLines(open, false);
-        if (open.empty())
-            prompter().tell(kPlanReceived);
-    });
-}
-
-void SundryReceiptWindow::contractChosen()
-{
-    const QString contract = contract_->currentText().trimmed();
-    if (contract.isEmpty()) {
-        lines_->setEnabled(true);
-        return;
-    }
-    common::tryDb([&] {
-        if (!plan_->currentText().trimmed().isEmpty()) {
-            const std::vector<SundryReceiptLine> kept = store_.linesOnContract(contract, linesOnScreen());
-            grid_->clear();
-            writeLines(kept, true);
-            if (kept.empty())
-                prompter().tell(kContractMissesPlan);
-            lines_->setEnabled(!kept.empty());
-            return;
-        }
-        lines_->setEnabled(true);
+    auto sources = readLineSourcesFrom<SundryReceiptLine>(store_);
+    sources.planStart = PlanStart::SameReceipt;
+    sources.restart = [this] { clearDocument(); };
+    sources.linesOnScreen = [this] { return linesOnScreen(); };
+    sources.writeSourceLines = [this](const std::vector<SundryReceiptLine>& lines) {
         grid_->clear();
-        writeLines(store_.contractLines(contract), false);
-    });
+        writeLines(lines, false);
+    };
+    sources.writeKeptLines = [this](const std::vector<SundryReceiptLine>& lines) { writeLines(lines, true); };
+    return sources;
 }
-
 
 // ------------------------------------------------------------ receipt
 

@@ -4,6 +4,7 @@
 #include "dialogs/document_finder_dialog.h"
 #include "ui/document_frame.h"
 #include "ui/header_fields.h"
+#include "materials/receipt_window.h"
 #include "ui/printing.h"
 #include "materials/sundry_receipt_store.h"
 
@@ -31,8 +32,6 @@ class Prompter;
 }
 
 namespace materials {
-
-class ReceiptHeaderSources;
 
 // The dialogs the window opens; an empty function means the dialog is not in
 // this program yet and the window says so.
@@ -109,8 +108,7 @@ private:
 
     void pickSite();
     void pickMaterials();
-    void planChosen();
-    void contractChosen();
+    ReceiptLineSources<SundryReceiptLine> lineSources();
 
     common::LineGridSetup lineGridSetup();
     QStringList lineList(int row, int column);

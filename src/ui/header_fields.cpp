@@ -206,6 +206,12 @@ void HeaderFieldSet::setDate(const QString& member, const QDate& day)
     c->text->setText(day.toString(Qt::ISODate));
 }
 
+void HeaderFieldSet::watch(QObject* filter, std::initializer_list<const char*> members) const
+{
+    for (const char* member : members)
+        control(QString::fromLatin1(member))->installEventFilter(filter);
+}
+
 void HeaderFieldSet::clear()
 {
     for (const Controls& c : controls_) {

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -129,6 +130,8 @@ public:
 
     // Empties every field's text (a list keeps its items).
     void clear();
+    // Lets the window see the named fields' focus and keys before they do.
+    void watch(QObject* filter, std::initializer_list<const char*> members) const;
     // Focuses the field answering to a refusal's field: its button when the
     // field itself is greyed. False when no field answers to it.
     bool focus(const QString& problemField) const;

@@ -12,8 +12,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -592,6 +594,24 @@ bool LineGrid::eventFilter(QObject* watched, QEvent* event)
         closeEditor();
     }
     return false;
+}
+
+QPushButton* makeBatchButton()
+{
+    return makeButton(QStringLiteral("CmdPl"), QStringLiteral("批量选取"));
+}
+
+QHBoxLayout* makeLineButtonRow(LineGrid& grid, QPushButton* batch, std::initializer_list<QPushButton*> others)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(batch);
+    for (QPushButton* button : others)
+        row->addWidget(button);
+    QPushButton* deleteRow = makeButton(QStringLiteral("CmbDeleteRow"), QStringLiteral("删除行"));
+    QObject::connect(deleteRow, &QPushButton::clicked, &grid, &LineGrid::deleteCurrentLine);
+    row->addWidget(deleteRow);
+    return row;
 }
 
 } // namespace common

@@ -5,13 +5,16 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 class QValidator;
 class QWidget;
@@ -190,5 +193,13 @@ private:
     int keyColumn_ = -1;
     int quiet_ = 0;
 };
+
+// 批量选取 over a line grid; each window wires it to its own picker.
+QPushButton* makeBatchButton();
+
+// The button row over a line grid: 批量选取, the window's other line buttons,
+// then 删除行, which deletes the line under the cursor. The stretch in front
+// keeps them at the right; a window's own controls go before it.
+QHBoxLayout* makeLineButtonRow(LineGrid& grid, QPushButton* batch, std::initializer_list<QPushButton*> others = {});
 
 } // namespace common

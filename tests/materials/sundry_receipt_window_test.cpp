@@ -6,6 +6,7 @@
 #include "test_db.h"
 #include "test_registry.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -109,6 +110,26 @@ void startFreeReceipt(SundryReceiptWindow& window, int paidIndex = 0)
     window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(paidIndex);
     window.findChild<QPushButton*>("CmdGys")->click();
     window.findChild<QComboBox*>("Cmb3")->setEditText("李四");
+}
+
+// Chooses from a header list's drop-down by the keyboard.
+void chooseInList(QWidget& window, const char* name, const QString& text)
+{
+    auto* list = window.findChild<QComboBox*>(name);
+    QVERIFY2(list->findText(text) >= 0, qPrintable(text));
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* drop = list->view();
+    for (int row = std::max(list->currentIndex(), 0); row < list->findText(text); ++row)
+        QTest::keyClick(drop, Qt::Key_Down);
+    QTest::keyClick(drop, Qt::Key_Return);
+}
+
+QStringList namesOnLines(QTableWidget* lines, int count)
+{
+    QStringList names;
+    for (int row = 0; row < count; ++row)
+        names << cell(lines, row, W::kColName);
+    return names;
 }
 
 } // namespace
@@ -217,6 +238,62 @@ private Q_SLOTS:
         if (!subclass.isEmpty())
             choose(window, 5, W::kColSubclass, subclass);
         QCOMPARE(listOf(window, 5, W::kColName), names);
+    }
+
+    // A plan restarts the receipt from its open lines under the same number,
+    // date and maker; a contract then keeps only the plan lines it covers.
+    // Without a plan a contract offers its own lines.
+    void planAndContractFillTheLines_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("contract");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("linesOpen");
+        QTest::newRow("plan alone") << "二号工地" << "" << QStringList{"元钉", "安全帽"} << "" << true;
+        QTest::newRow("plan, contract covers one line") << "二号工地" << "HT1" << QStringList{"安全帽", ""} << "" << true;
+        QTest::newRow("plan, contract covers none")
+            << "二号工地" << "HT2" << QStringList{"", ""} << W::kContractMissesPlan << false;
+        QTest::newRow("contract without plan") << "一号工地" << "HT1" << QStringList{"安全帽", ""} << "" << true;
+    }
+
+    void planAndContractFillTheLines()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, contract);
+        QFETCH(QStringList, names);
+        QFETCH(QString, message);
+        QFETCH(bool, linesOpen);
+        TestDb t;
+        addFixture(t.db());
+        t->exec("INSERT INTO 供销合同表(编号, 乙方, 状态, 结算标志) VALUES ('HT2', '甲建材商行', 1, 0)");
+        t->exec("INSERT INTO 供销合同明细表(合同编号, 材料类别, 品名, 规格, 单位, 类别2, 合同数量, 合同单价, 合同金额) "
+                "VALUES ('HT2', '零星材料', '手套', '白', '双', '劳保', 5, 3, 15)");
+        const common::Session session = clerk();
+        ScriptedPrompter prompter;
+        SundryReceiptWindow window(t.db(), prompter, session, pickers(site));
+        window.show();
+        startFreeReceipt(window);
+        auto* lines = window.findChild<QTableWidget*>("MSH");
+        if (site == "二号工地") {
+            const QStringList header = {"Txt0", "Txt1", "Txt4"};
+            QStringList before;
+            for (const QString& name : header)
+                before << window.findChild<QLineEdit*>(name)->text();
+            chooseInList(window, "CmbJH", "JH1");
+            QCOMPARE(namesOnLines(lines, 2), QStringList({"元钉", "安全帽"}));
+            QCOMPARE(window.findChild<QComboBox*>("Cmb0")->currentText(), site);
+            for (int i = 0; i < header.size(); ++i)
+                QCOMPARE(window.findChild<QLineEdit*>(header[i])->text(), before[i]);
+            window.findChild<QPushButton*>("CmdGys")->click();
+        }
+        if (!message.isEmpty())
+            prompter.expectInform(message);
+        if (!contract.isEmpty())
+            chooseInList(window, "Cmb4", contract);
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+        QCOMPARE(namesOnLines(lines, 2), names);
+        QCOMPARE(lines->isEnabled(), linesOpen);
     }
 
     // The grid is refused as typed: a gap, and a date that is no date.
