@@ -10,6 +10,7 @@
 #include "masterdata/stock_query_window.h"
 #include "masterdata/stocktake_window.h"
 #include "masterdata/store_copy_window.h"
+#include "platform/prompter.h"
 
 namespace masterdata {
 
@@ -64,7 +65,7 @@ void registerCatalogueWindows(app::WindowRegistry& registry)
                                      const QString& spec, const QString& storeName) {
             MovementLedgerWindow ledger(context.db, context.prompter, context.session, &window);
             ledger.ViewJg(category, name, spec, storeName);
-            ledger.exec();
+            context.prompter.runDialog(ledger);
         };
         return withProfile(new StockQueryWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);

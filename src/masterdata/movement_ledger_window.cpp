@@ -34,7 +34,7 @@ public:
         for (const QString& part : listing_.layout.headerFormat.split(u'|', Qt::SkipEmptyParts)) {
             const bool right = part.startsWith(u'>');
             headers_ << (right || part.startsWith(u'^') ? part.mid(1) : part);
-            alignments_ << int((right ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter);
+            alignments_ << (int(right ? Qt::AlignRight : Qt::AlignHCenter) | int(Qt::AlignVCenter));
         }
         endResetModel();
     }

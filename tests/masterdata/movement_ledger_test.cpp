@@ -11,14 +11,13 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
-#include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
 using masterdata::LedgerListing;
@@ -279,16 +278,11 @@ void MovementLedgerTest::stockQueryOpensTheLedgerOfItsRow()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 3)).center());
 
     QStringList shown;
-    QString title;
-    QTimer::singleShot(0, [&] {
-        QWidget* ledger = QApplication::activeModalWidget();
-        QVERIFY(ledger);
-        title = ledger->objectName();
-        shown = gridText(*ledger->findChild<QTableView*>("MSF")->model());
-        clickTool(*ledger, "退出");
+    prompter.expectDialog(MovementLedgerWindow::kName, [&](QDialog& ledger) {
+        shown = gridText(*ledger.findChild<QTableView*>("MSF")->model());
+        return int(QDialog::Rejected);
     });
     clickTool(*query, "明细");
-    QCOMPARE(title, MovementLedgerWindow::kName);
     QCOMPARE(shown, (QStringList{kReceiptTitle, "2|R1|||钢筋|Φ12|||4", "|合计：|||||||4"}));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
