@@ -125,7 +125,7 @@ void MovementLedgerTest::ledger_data()
         "序号|调拨编号|日期|调入库房名称|调出库房名称|类别|品名|规格|单位|数量|调拨人"};
 
     QTest::newRow("no movement: the first title only")
-        << false << "大材" << QList<Movement>{{kReceipt, "库房名称=二号库", mine, "总量=4"}}
+        << false << "大材" << QList<Movement>{{kReceipt, "编号=R0", "库房名称=二号库", mine, "总量=4"}}
         << QStringList{kReceiptTitle};
     QTest::newRow("another category lists nothing") << false << "大材 " << QList<Movement>{} << QStringList{};
     QTest::newRow("stocktake only")
