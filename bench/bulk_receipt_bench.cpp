@@ -16,6 +16,7 @@
 // DetailReport: the detail report over 100,000 lines built to its first
 // page against one bare SELECT of the same lines read into memory.
 
+#include "bench_rounds.h"
 #include "common/session.h"
 #include "materials/bulk_receipt_reports.h"
 #include "materials/bulk_receipt_store.h"
@@ -40,6 +41,8 @@
 #include <vector>
 
 namespace {
+
+using namespace bench;
 
 constexpr int kLines = 100;
 constexpr int kReportLines = 100000;
@@ -107,81 +110,6 @@ materials::BulkReceipt receipt()
 constexpr int kSaveRounds = 20;
 constexpr int kSavesPerRound = 15;
 constexpr int kReportRounds = 3;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    if (n == 0)
-        return 0;
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-struct Comparison {
-    std::vector<double> measured;  // seconds per round
-    std::vector<double> baseline;
-    std::vector<double> ratios;
-};
-
-Comparison interleave(int rounds, const std::function<void()>& measured, const std::function<void()>& baseline)
-{
-    Comparison c;
-    for (int round = 0; round <= rounds; ++round) {
-        double m = 0;
-        double b = 0;
-        if (round % 2) {
-            b = seconds(baseline);
-            m = seconds(measured);
-        } else {
-            m = seconds(measured);
-            b = seconds(baseline);
-        }
-        if (round == 0)
-            continue;  // warming up
-        c.measured.push_back(m);
-        c.baseline.push_back(b);
-        c.ratios.push_back(b > 0 ? m / b : 0);
-    }
-    return c;
-}
-
-struct Summary {
-    std::string name;
-    Comparison comparison;
-    const char* limit;
-};
-std::vector<Summary> g_summaries;
-
-void report(benchmark::State& state, const std::string& name, const Comparison& c, int perRound, const char* limit)
-{
-    state.counters["measured_ms"] = median(c.measured) / perRound * 1000;
-    state.counters["bare_ms"] = median(c.baseline) / perRound * 1000;
-    state.counters["ratio"] = median(c.ratios);
-    g_summaries.push_back({name, c, limit});
-}
-
-QSqlQuery prepared(platform::Db& db, const QString& sql)
-{
-    QSqlQuery q(db.connection());
-    if (!q.prepare(sql))
-        qFatal("%s", qPrintable(q.lastError().text()));
-    return q;
-}
-
-void run(QSqlQuery& q, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec())
-        qFatal("%s", qPrintable(q.lastError().text()));
-}
 
 // The statements a receipt save must run anyway, written by hand.
 class BareSqlSave {
@@ -349,19 +277,3 @@ void DetailReport(benchmark::State& state)
 // One iteration each: the rounds are inside, interleaved.
 BENCHMARK(SaveReceipt)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(DetailReport)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("\n");
-    for (const Summary& s : g_summaries) {
-        const auto [low, high] = std::minmax_element(s.comparison.ratios.begin(), s.comparison.ratios.end());
-        std::printf("%s: median ratio %.2f over %zu interleaved rounds (%.2f to %.2f)%s\n", s.name.c_str(),
-                    median(s.comparison.ratios), s.comparison.ratios.size(), *low, *high, s.limit);
-    }
-    return 0;
-}

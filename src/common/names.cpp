@@ -42,7 +42,8 @@ const QStringList& all()
         kRentedMaterials, kRentedMaterialDetailReport, kRentedMaterialStatisticsReport,
         kRentedMaterialBalanceReport, kMachineryRental, kMachineryRentalReport, kBorrowing, kBorrowingReturns,
         kBorrowingQuery, kHaulage, kHaulageReport, kSiteLogs, kSiteLogDialog, kSafetyInspections,
-        kSafetyArchive, kQualityInspections, kQualityArchive, kMeetingMinutes, kMeetingMinutesArchive
+        kSafetyArchive, kQualityInspections, kQualityArchive, kMeetingMinutes, kMeetingMinutesArchive,
+        kMovementLedger
     };
     return names;
 }

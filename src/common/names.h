@@ -51,6 +51,7 @@ inline const QString kSiteCompletion = QStringLiteral("FrmShowGd");
 inline const QString kCatalogue = QStringLiteral("原材料参数设置");
 inline const QString kStockQuery = QStringLiteral("原材料库存查询");
 inline const QString kStocktake = QStringLiteral("库存盘点管理");
+inline const QString kMovementLedger = QStringLiteral("原材料库存明细");
 inline const QString kStoreCopy = QStringLiteral("复制");
 
 // Shared pick lists, query dialogs, batch pickers, the document finder.

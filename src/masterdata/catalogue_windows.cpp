@@ -6,9 +6,11 @@
 #include "dialogs/pickers.h"
 #include "dialogs/query_conditions_dialog.h"
 #include "masterdata/catalogue_window.h"
+#include "masterdata/movement_ledger_window.h"
 #include "masterdata/stock_query_window.h"
 #include "masterdata/stocktake_window.h"
 #include "masterdata/store_copy_window.h"
+#include "platform/prompter.h"
 
 namespace masterdata {
 
@@ -59,7 +61,17 @@ void registerCatalogueWindows(app::WindowRegistry& registry)
             request.caption = kSingleChoice;
             pick(window, request);
         };
+        links.showLedger = [context](QWidget& window, const QString& category, const QString& name,
+                                     const QString& spec, const QString& storeName) {
+            MovementLedgerWindow ledger(context.db, context.prompter, context.session, &window);
+            ledger.ViewJg(category, name, spec, storeName);
+            context.prompter.runDialog(ledger);
+        };
         return withProfile(new StockQueryWindow(context.db, context.prompter, context.session, links, context.parent),
+                           profile);
+    });
+    registry.add(MovementLedgerWindow::kName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+        return withProfile(new MovementLedgerWindow(context.db, context.prompter, context.session, context.parent),
                            profile);
     });
     registry.add(StocktakeWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {

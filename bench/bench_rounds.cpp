@@ -1,0 +1,96 @@
+#include "bench_rounds.h"
+
+#include "platform/db/db.h"
+
+#include <QSqlError>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace bench {
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    if (n == 0)
+        return 0;
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double seconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+Comparison interleave(int rounds, const std::function<void()>& measured, const std::function<void()>& baseline)
+{
+    Comparison c;
+    for (int round = 0; round <= rounds; ++round) {
+        double m = 0;
+        double b = 0;
+        if (round % 2) {
+            b = seconds(baseline);
+            m = seconds(measured);
+        } else {
+            m = seconds(measured);
+            b = seconds(baseline);
+        }
+        if (round == 0)
+            continue;  // warming up
+        c.measured.push_back(m);
+        c.baseline.push_back(b);
+        c.ratios.push_back(b > 0 ? m / b : 0);
+    }
+    return c;
+}
+
+namespace {
+
+struct Summary {
+    std::string name;
+    Comparison comparison;
+    const char* limit;
+};
+std::vector<Summary> g_summaries;
+
+} // namespace
+
+void report(benchmark::State& state, const std::string& name, const Comparison& c, int perRound, const char* limit)
+{
+    state.counters["measured_ms"] = median(c.measured) / perRound * 1000;
+    state.counters["bare_ms"] = median(c.baseline) / perRound * 1000;
+    state.counters["ratio"] = median(c.ratios);
+    g_summaries.push_back({name, c, limit});
+}
+
+QSqlQuery prepared(platform::Db& db, const QString& sql)
+{
+    QSqlQuery q(db.connection());
+    if (!q.prepare(sql))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    return q;
+}
+
+void run(QSqlQuery& q, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        qFatal("%s", qPrintable(q.lastError().text()));
+}
+
+void printSummaries()
+{
+    std::printf("\n");
+    for (const Summary& s : g_summaries) {
+        const auto [low, high] = std::minmax_element(s.comparison.ratios.begin(), s.comparison.ratios.end());
+        std::printf("%s: median ratio %.2f over %zu interleaved rounds (%.2f to %.2f)%s\n", s.name.c_str(),
+                    median(s.comparison.ratios), s.comparison.ratios.size(), *low, *high, s.limit);
+    }
+}
+
+} // namespace bench

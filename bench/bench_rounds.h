@@ -1,0 +1,41 @@
+#pragma once
+
+// The measuring every benchmark shares: a path and its bare-SQL baseline run
+// in turns, round after round, which one goes first changing every round;
+// the median of the rounds' ratios is reported, since a busy machine slows
+// both sides of a round and the ratio holds still where one timing does not.
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Db;
+}
+
+namespace bench {
+
+struct Comparison {
+    std::vector<double> measured;  // seconds per round
+    std::vector<double> baseline;
+    std::vector<double> ratios;
+};
+
+double median(std::vector<double> values);
+double seconds(const std::function<void()>& work);
+// rounds + 1 rounds, the first only warming up.
+Comparison interleave(int rounds, const std::function<void()>& measured, const std::function<void()>& baseline);
+// Sets the benchmark's counters and keeps the comparison for the summary
+// printed after the run.
+void report(benchmark::State& state, const std::string& name, const Comparison& c, int perRound, const char* limit);
+void printSummaries();
+
+QSqlQuery prepared(platform::Db& db, const QString& sql);
+void run(QSqlQuery& q, const QVariantList& values);
+
+} // namespace bench

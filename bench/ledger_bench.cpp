@@ -1,0 +1,118 @@
+// What 原材料库存明细 costs over the selects it needs: one material with
+// 100,000 movements spread over the receipt, direct-delivery, issue, return,
+// loss, stocktake and transfer tables of one store, listed to the filled grid
+// against the same selects read into memory. Prints "ledger ratio: N"; the
+// ratio should stay under 1.5 and the listing under half a second.
+
+#include "bench_rounds.h"
+#include "common/session.h"
+#include "masterdata/movement_ledger.h"
+#include "masterdata/movement_ledger_window.h"
+#include "platform/db/db.h"
+#include "platform/db/schema.h"
+#include "platform/widget_prompter.h"
+
+#include <QAbstractItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace bench;
+using masterdata::MovementLedger;
+
+constexpr int kMovements = 100000;
+constexpr int kRounds = 5;
+const QString kSite = QStringLiteral("一号工地");
+const QString kStore = QStringLiteral("一号库");
+
+// Each movement goes into one of the tables in turn, the transfers both out
+// of and into the store.
+void addMovements(platform::Db& db)
+{
+    const QStringList inserts = {
+        QStringLiteral("INSERT INTO 材料入库表(编号, 品名, 规格, 数量, 总量, 库房名称, 工地名称) VALUES (?, '钢筋', 'Φ12', 1, ?, ?, ?)"),
+        QStringLiteral("INSERT INTO 大材直进直出表(编号, 品名, 规格, 数量, 总量, 库房名称, 工地名称) VALUES (?, '钢筋', 'Φ12', 1, ?, ?, ?)"),
+        QStringLiteral("INSERT INTO 材料出库表(编号, 品名, 规格, 数量, 总量, 库房名称, 工地名称) VALUES (?, '钢筋', 'Φ12', 1, ?, ?, ?)"),
+        QStringLiteral("INSERT INTO 材料退库表(编号, 品名, 规格, 数量, 总量, 库房名称, 工地名称) VALUES (?, '钢筋', 'Φ12', 1, ?, ?, ?)"),
+        QStringLiteral("INSERT INTO 材料报损表(编号, 品名, 规格, 数量, 库房名称, 工地名称) VALUES (?, '钢筋', 'Φ12', ?, ?, ?)"),
+        QStringLiteral("INSERT INTO 盘点表(编号, 品名, 规格, 现数量, 库房名称, 类别) VALUES (?, '钢筋', 'Φ12', ?, ?, ?)"),
+        QStringLiteral("INSERT INTO 材料调拨表(编号, 品名, 规格, 数量, 调出库房名称, 调入库房名称, 类别) "
+                       "VALUES (?, '钢筋', 'Φ12', ?, ?, '二号库', ?)"),
+        QStringLiteral("INSERT INTO 材料调拨表(编号, 品名, 规格, 数量, 调入库房名称, 调出库房名称, 类别) "
+                       "VALUES (?, '钢筋', 'Φ12', ?, ?, '二号库', ?)"),
+    };
+    platform::Transaction t(db);
+    std::vector<QSqlQuery> queries;
+    for (const QString& sql : inserts)
+        queries.push_back(prepared(db, sql));
+    for (int i = 0; i < kMovements; ++i) {
+        const int table = i % int(queries.size());
+        const QVariant last = table >= 5 ? QVariant(QStringLiteral("大材")) : QVariant(kSite);
+        run(queries[size_t(table)], {QStringLiteral("M%1").arg(i), double(i % 9 + 1), kStore, last});
+    }
+    t.commit();
+}
+
+void Ledger(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    platform::DbTarget target;
+    target.backend = platform::Backend::SQLite;
+    target.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
+    platform::Db db(target);
+    if (!db.open())
+        qFatal("cannot open %s", qPrintable(db.lastError()));
+    platform::migrateSchema(db);
+    addMovements(db);
+    common::Session session;
+    session.personId = QStringLiteral("1");
+    session.personName = QStringLiteral("张三");
+    session.sites = {kSite};
+
+    platform::WidgetPrompter prompter;
+    int rows = 0;
+    const auto toFilledGrid = [&] {
+        masterdata::MovementLedgerWindow window(db, prompter, session);
+        window.ViewJg(MovementLedger::kBulk, QStringLiteral("钢筋"), QStringLiteral("Φ12"), kStore);
+        rows = window.findChild<QTableView*>(QStringLiteral("MSF"))->model()->rowCount();
+    };
+    const auto bareSelects = [&] {
+        const common::SqlFragment scope = session.siteScope();
+        for (const masterdata::LedgerSection& section : MovementLedger::storeSections(MovementLedger::kBulk)) {
+            if (!db.tableExists(section.table))
+                continue;
+            QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 品名 = ? AND 规格 = ? AND %3 = ?")
+                              .arg(section.kind->fields.join(u','), section.table, section.placeColumn);
+            QVariantList params{QStringLiteral("钢筋"), QStringLiteral("Φ12"), kStore};
+            if (section.userSitesOnly) {
+                sql += QStringLiteral(" AND") + scope.sql;
+                params += scope.params;
+            }
+            QSqlQuery q = prepared(db, sql);
+            run(q, params);
+            QList<QVariantList> lines;
+            const int columns = int(section.kind->fields.size());
+            while (q.next()) {
+                QVariantList line;
+                for (int i = 0; i < columns; ++i)
+                    line << q.value(i);
+                lines << line;
+            }
+        }
+    };
+    for (auto _ : state) {
+        const Comparison c = interleave(kRounds, toFilledGrid, bareSelects);
+        state.counters["rows"] = rows;
+        report(state, "Ledger of one material over 100,000 movements / bare selects", c, 1, " (limit 1.5)");
+        std::printf("ledger ratio: %.2f\n", median(c.ratios));
+        std::printf("ledger time: %.3f s\n", median(c.measured));
+    }
+}
+
+} // namespace
+
+BENCHMARK(Ledger)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,300 @@
+#include "masterdata/movement_ledger.h"
+
+#include "common/number_format.h"
+#include "common/read_or.h"
+#include "common/session.h"
+#include "platform/db/db.h"
+
+#include <QSet>
+
+namespace masterdata {
+
+namespace {
+
+QStringList split(const char* text)
+{
+    return QString::fromUtf8(text).split(u'|');
+}
+
+LedgerKind kind(const char* headings, const char* fields, const char* summed, int totalColumn)
+{
+    return {*headings ? split(headings) : QStringList{}, split(fields), QString::fromUtf8(summed), totalColumn};
+}
+
+const LedgerKind kBulkReceipt = kind("", "编号|姓名|日期|品名|规格|数量|吨位|总量|备注", "总量", 8);
+const LedgerKind kBulkDirect =
+    kind("序号|单据编号|供应商|日期|品名|规格|数量|吨位|总量|工地名称|进度标志|采购经办人|领料人|备注",
+         "编号|姓名|日期|品名|规格|数量|吨位|总量|工地名称|进度标志|采购人|领料人|备注", "总量", 8);
+const LedgerKind kBulkIssue = kind("序号|出库编号|日期|工地名称|施工单位|品名|规格|数量|总量|进度标志|领料人|备注",
+                                   "编号|日期|工地名称|承包商名称|品名|规格|数量|总量|进度标志|提货人姓名|备注",
+                                   "总量", 8);
+const LedgerKind kBulkReturn = kind("序号|退库编号|日期|工地名称|施工单位|品名|规格|数量|总量|进度标志|领料人|备注",
+                                    "编号|日期|工地名称|承包商名称|品名|规格|数量|总量|进度标志|提货人姓名|备注",
+                                    "总量", 8);
+const LedgerKind kSundryReceipt = kind("", "编号|日期|品名|规格|数量|经手人|制单人|'无'|备注", "数量", 5);
+const LedgerKind kSundryDirect =
+    kind("序号|单据编号|日期|供应商|品名|规格|数量|采购人|领料人|工地名称|进度标志",
+         "编号|日期|姓名|品名|规格|数量|经手人|领料人|工地名称|进度标志", "数量", 6);
+const LedgerKind kSundryIssue = kind("序号|出库编号|日期|品名|规格|数量|领料人|制单人|进度标志|备注|工地名称|施工单位",
+                                     "编号|日期|品名|规格|数量|经手人|制单人|进度标志|备注|工地名称|承包商名称",
+                                     "数量", 5);
+const LedgerKind kSundryReturn = kind("序号|退库编号|日期|品名|规格|数量|领料人|制单人|进度标志|备注|工地名称|施工单位",
+                                      "编号|日期|品名|规格|数量|经手人|制单人|进度标志|备注|工地名称|承包商名称",
+                                      "数量", 5);
+const LedgerKind kLoan = kind("序号|借用编号|日期|品名|规格|数量|借用人|工地名称|承包商名称",
+                              "编号|日期|品名|规格|数量|经手人|工地名称|承包商名称", "数量", 5);
+const LedgerKind kLoanReturn = kind("序号|归还编号|归还日期|品名|规格|归还数量|归还人|工地名称|承包商名称",
+                                    "编号|归还日期|品名|规格|已还数量|归还人|工地名称|承包商名称", "已还数量", 5);
+const LedgerKind kLoss = kind("序号|报损编号|日期|工地名称|类别|品名|规格|单位|数量|报损人",
+                              "编号|日期|工地名称|类别|品名|规格|单位|数量|报损人", "数量", 8);
+const LedgerKind kStocktake = kind("序号|盘点编号|日期|类别|品名|规格|单位|盘点前数量|盘点数量|盘点人|制单人|备注",
+                                   "编号|日期|类别|品名|规格|单位|原数量|现数量|盘点人|制单人|备注", "现数量", 8);
+const LedgerKind kStoreTransfer =
+    kind("序号|调拨编号|日期|调入库房名称|调出库房名称|类别|品名|规格|单位|数量|调拨人",
+         "编号|日期|调入库房名称|调出库房名称|类别|品名|规格|单位|数量|调拨人", "数量", 9);
+const LedgerKind kSiteTransfer =
+    kind("序号|调拨编号|日期|调入工地名称|调出工地名称|类别|品名|规格|单位|数量|调拨人",
+         "编号|日期|调入工地名称|调出工地名称|类别|品名|规格|单位|数量|调拨人", "数量", 9);
+const LedgerKind kRental = kind("", "编号|日期|业务类型|姓名|品名|规格|单位|数量|总量", "总量", 9);
+
+const QString kStore = QStringLiteral("库房名称");
+const QString kSite = QStringLiteral("工地名称");
+const QString kLoanTable = QStringLiteral("借用表");
+const QString kRentalTable = QStringLiteral("租赁明细表");
+const QString kLossTable = QStringLiteral("材料报损表");
+const QString kTransferTable = QStringLiteral("材料调拨表");
+
+const QStringList kNumerals = split("一|二|三|四|五|六|七|八|九|十");
+
+// Numbers the sections in their fixed order: a section keeps its numeral
+// when an earlier one shows nothing.
+std::vector<LedgerSection> numbered(std::vector<LedgerSection> sections)
+{
+    for (size_t i = 0; i < sections.size(); ++i)
+        sections[i].numeral = kNumerals.at(int(i));
+    return sections;
+}
+
+LedgerSection section(const char* title, const LedgerKind& kind, const QString& table, const QString& place,
+                      bool userSitesOnly)
+{
+    LedgerSection s;
+    s.title = QString::fromUtf8(title);
+    s.kind = &kind;
+    s.table = table;
+    s.placeColumn = place;
+    s.userSitesOnly = userSitesOnly;
+    s.mayBeMissing = table == kLoanTable || table == kRentalTable;
+    return s;
+}
+
+LedgerSection matching(LedgerSection s, const char* column, const QString& value)
+{
+    s.matchColumn = QString::fromUtf8(column);
+    s.matchValue = value;
+    return s;
+}
+
+LedgerSection rental(const char* title, const char* business, const QString& place, bool userSitesOnly)
+{
+    return matching(section(title, kRental, kRentalTable, place, userSitesOnly), "业务类型",
+                    QString::fromUtf8(business));
+}
+
+// The store listing's shared tail: losses, stocktakes and both transfer
+// directions, the same in every category.
+std::vector<LedgerSection> storeTail()
+{
+    return {section("报损明细", kLoss, kLossTable, kStore, true),
+            section("盘点明细", kStocktake, QStringLiteral("盘点表"), kStore, false),
+            section("调拨出库", kStoreTransfer, kTransferTable, QStringLiteral("调出库房名称"), false),
+            section("调拨入库", kStoreTransfer, kTransferTable, QStringLiteral("调入库房名称"), false)};
+}
+
+std::vector<LedgerSection> loans(const QString& place, bool userSitesOnly)
+{
+    return {section("借用明细", kLoan, kLoanTable, place, userSitesOnly),
+            section("归还明细", kLoanReturn, kLoanTable, place, userSitesOnly)};
+}
+
+std::vector<LedgerSection> siteTransfers(const QString& category)
+{
+    return {matching(section("调拨出库", kSiteTransfer, kTransferTable, QStringLiteral("调出工地名称"), false),
+                     "类别", category),
+            matching(section("调拨入库", kSiteTransfer, kTransferTable, QStringLiteral("调入工地名称"), false),
+                     "类别", category)};
+}
+
+std::vector<LedgerSection> bulkHead(const QString& place, bool userSitesOnly)
+{
+    return {section("入库明细", kBulkReceipt, QStringLiteral("材料入库表"), place, userSitesOnly),
+            section("直进直出明细", kBulkDirect, QStringLiteral("大材直进直出表"), place, userSitesOnly),
+            section("出库明细", kBulkIssue, QStringLiteral("材料出库表"), place, userSitesOnly),
+            section("退库明细", kBulkReturn, QStringLiteral("材料退库表"), place, userSitesOnly)};
+}
+
+std::vector<LedgerSection> sundryHead(const QString& place, bool userSitesOnly)
+{
+    return {section("入库明细", kSundryReceipt, QStringLiteral("零星材料入库表"), place, userSitesOnly),
+            section("直进直出明细", kSundryDirect, QStringLiteral("零星材料直进直出表"), place, userSitesOnly),
+            section("出库明细", kSundryIssue, QStringLiteral("零星材料出库表"), place, userSitesOnly),
+            section("退库明细", kSundryReturn, QStringLiteral("零星材料退库表"), place, userSitesOnly)};
+}
+
+template <typename... Lists>
+std::vector<LedgerSection> joined(Lists... lists)
+{
+    std::vector<LedgerSection> all;
+    (all.insert(all.end(), lists.begin(), lists.end()), ...);
+    return numbered(all);
+}
+
+const std::vector<LedgerSection>& none()
+{
+    static const std::vector<LedgerSection> empty;
+    return empty;
+}
+
+} // namespace
+
+const std::vector<LedgerSection>& MovementLedger::storeSections(const QString& category)
+{
+    static const auto bulk = joined(bulkHead(kStore, true), storeTail(), loans(kStore, true));
+    static const auto sundry = joined(sundryHead(kStore, true), loans(kStore, true), storeTail());
+    static const auto rented = joined(std::vector<LedgerSection>{rental("租进明细", "租", kStore, true),
+                                                                 rental("已还明细", "还", kStore, true)},
+                                      storeTail());
+    if (category == kBulk)
+        return bulk;
+    if (category == kSundry)
+        return sundry;
+    return category == kRented ? rented : none();
+}
+
+const std::vector<LedgerSection>& MovementLedger::siteSections(const QString& category)
+{
+    static const auto bulk = joined(bulkHead(kSite, false),
+                                    std::vector<LedgerSection>{section("报损明细", kLoss, kLossTable, kSite, false)},
+                                    siteTransfers(kBulk));
+    static const auto sundry = joined(sundryHead(kSite, false), loans(kSite, false),
+                                      std::vector<LedgerSection>{section("报损明细", kLoss, kLossTable, kSite, false)},
+                                      siteTransfers(kSundry));
+    static const auto rented = joined(std::vector<LedgerSection>{rental("租进明细", "租", kSite, false),
+                                                                 rental("已还明细", "还", kSite, false),
+                                                                 section("报损明细", kLoss, kLossTable, kSite, false)});
+    if (category == kBulk)
+        return bulk;
+    if (category == kSundry)
+        return sundry;
+    return category == kRented ? rented : none();
+}
+
+LedgerLayout MovementLedger::layout(const QString& category, bool atSite)
+{
+    // The bulk direct deliveries show fourteen cells: the grid gets two more
+    // columns for them rather than cut off the receiver and the note.
+    if (category == kBulk)
+        return {QStringLiteral("^序号|^入库编号|^供应商|^日期|^品名|^规格|>数量|^吨位|^总量|^备注"),
+                {1000, 1800, 1900, 1500, 1000, 1800, 1400, 1300, 1800, 2100, 1200, 2100, 1200, 2100},
+                14};
+    if (category == kSundry)
+        return {QStringLiteral("^序号|^编号|^日期|^品名|^规格|>数量|^经手人|^制单人|^进度标志|^备注"),
+                {2000, 1800, 2000, 1500, 1500, 1400, 1600, 1600, 1600, 2500, 1600, 1600},
+                12};
+    if (category == kRented)
+        return {QStringLiteral("^序号|^编号|^日期|^业务类型|^租赁商|^品名|^规格|^单位|>数量|^总量"),
+                {2000, 1800, 2000, 1000, 2000, 1500, 1900, 1050, 1300, 1300, 1600, 1600},
+                atSite ? 10 : 12};
+    return {};
+}
+
+MovementLedger::MovementLedger(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
+
+LedgerListing MovementLedger::inStore(const QString& category, const QString& name, const QString& spec,
+                                      const QString& store)
+{
+    return list(storeSections(category), layout(category, false), name, spec, store);
+}
+
+LedgerListing MovementLedger::atSite(const QString& category, const QString& name, const QString& spec,
+                                     const QString& site)
+{
+    return list(siteSections(category), layout(category, true), name, spec, site);
+}
+
+LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, const LedgerLayout& layout,
+                                   const QString& name, const QString& spec, const QString& place)
+{
+    LedgerListing listing;
+    if (sections.empty())
+        return listing;
+    listing.categoryKnown = true;
+    listing.layout = layout;
+    // The first title stands even when nothing of its kind was ever listed.
+    listing.rows.push_back({LedgerRowKind::Title, {sections.front().numeral, name + sections.front().title}});
+    listing.failed = !common::tryDb([&] {
+        for (const LedgerSection& section : sections)
+            listSection(section, &section == &sections.front(), name, spec, place, listing.rows);
+    });
+    return listing;
+}
+
+bool MovementLedger::tableReady(const LedgerSection& section)
+{
+    if (!section.mayBeMissing)
+        return true;
+    if (!db_.tableExists(section.table))
+        return false;
+    const QStringList present = db_.query(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(section.table)).columns();
+    const QSet<QString> columns(present.begin(), present.end());
+    for (const QString& field : section.kind->fields + QStringList{section.placeColumn, section.matchColumn})
+        if (!field.isEmpty() && !field.startsWith(u'\'') && !columns.contains(field))
+            return false;
+    return true;
+}
+
+void MovementLedger::listSection(const LedgerSection& section, bool first, const QString& name, const QString& spec,
+                                 const QString& place, std::vector<LedgerRow>& rows)
+{
+    if (!tableReady(section))
+        return;
+    const LedgerKind& kind = *section.kind;
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 品名 = ? AND 规格 = ? AND %3 = ?")
+                      .arg(kind.fields.join(u','), section.table, section.placeColumn);
+    QVariantList params{name, spec, place};
+    if (!section.matchColumn.isEmpty()) {
+        sql += QStringLiteral(" AND %1 = ?").arg(section.matchColumn);
+        params << section.matchValue;
+    }
+    if (section.userSitesOnly) {
+        const common::SqlFragment scope = session_.siteScope();
+        sql += QStringLiteral(" AND") + scope.sql;
+        params += scope.params;
+    }
+    const platform::Rows lines = db_.query(sql, params);
+    if (lines.isEmpty())
+        return;
+    if (!first) {
+        rows.push_back({LedgerRowKind::Title, {section.numeral, name + section.title}});
+        if (!kind.headings.isEmpty())
+            rows.push_back({LedgerRowKind::Heading, kind.headings});
+    }
+    const int summed = int(kind.fields.indexOf(kind.summed));
+    double sum = 0;
+    for (int r = 0; r < lines.size(); ++r) {
+        // 序号 is the grid row the line lands on, the fixed header being row 0.
+        QStringList cells{QString::number(rows.size() + 1)};
+        for (const QVariant& value : lines.row(r))
+            cells << common::fieldText(value);
+        rows.push_back({LedgerRowKind::Line, cells});
+        sum += lines.at(r, summed).toDouble();
+    }
+    if (sum != 0) {
+        QStringList cells(kind.totalColumn + 1);
+        cells[1] = QStringLiteral("合计：");
+        cells[kind.totalColumn] = common::plainNumber(sum);
+        rows.push_back({LedgerRowKind::Total, cells});
+    }
+}
+
+} // namespace masterdata

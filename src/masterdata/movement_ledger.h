@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace common {
+class Session;
+}
+namespace platform {
+class Db;
+}
+
+namespace masterdata {
+
+// What one kind of document line shows in the ledger: its column-header row
+// (empty when the grid's fixed header serves), the line's columns after 序号
+// (a quoted text such as "'无'" is shown as it stands), the column it sums
+// and the grid column of that sum.
+struct LedgerKind {
+    QStringList headings;
+    QStringList fields;
+    QString summed;
+    int totalColumn = 0;
+};
+
+// One section of a listing: which lines of which table, under which title.
+// A section whose table lacks a column it reads (a table another part of the
+// program has not built yet) is left out.
+struct LedgerSection {
+    QString numeral;
+    QString title;
+    const LedgerKind* kind = nullptr;
+    QString table;
+    QString placeColumn;        // compared with the store or the site
+    bool userSitesOnly = false; // the user's site scope is added
+    QString matchColumn;        // an extra equality, e.g. 业务类型 = '租'
+    QString matchValue;
+    bool mayBeMissing = false;
+};
+
+// The grid a category is shown in: the fixed header with its alignment marks
+// ("^" centred, ">" right), the column widths in twips and the column count.
+struct LedgerLayout {
+    QString headerFormat;
+    QList<int> twipWidths;
+    int columns = 0;
+};
+
+enum class LedgerRowKind { Title, Heading, Line, Total };
+
+struct LedgerRow {
+    LedgerRowKind kind;
+    QStringList cells;
+};
+
+struct LedgerListing {
+    bool categoryKnown = false;
+    LedgerLayout layout;
+    std::vector<LedgerRow> rows;   // after the fixed header row
+    bool failed = false;           // a query failed; rows hold what was listed
+};
+
+// 原材料库存明细: every movement of one material in one store or at one site,
+// section by section, each with its own total. Lines are listed whatever
+// their review state; a line without a value in the summed column counts 0.
+class MovementLedger {
+public:
+    MovementLedger(platform::Db& db, const common::Session& session);
+
+    static inline const QString kBulk = QStringLiteral("大材");
+    static inline const QString kSundry = QStringLiteral("零星材料");
+    static inline const QString kRented = QStringLiteral("租赁材料");
+
+    LedgerListing inStore(const QString& category, const QString& name, const QString& spec,
+                          const QString& store);
+    LedgerListing atSite(const QString& category, const QString& name, const QString& spec, const QString& site);
+
+    static const std::vector<LedgerSection>& storeSections(const QString& category);
+    static const std::vector<LedgerSection>& siteSections(const QString& category);
+    static LedgerLayout layout(const QString& category, bool atSite);
+
+private:
+    LedgerListing list(const std::vector<LedgerSection>& sections, const LedgerLayout& layout, const QString& name,
+                       const QString& spec, const QString& place);
+    void listSection(const LedgerSection& section, bool first, const QString& name, const QString& spec, const QString& place,
+                     std::vector<LedgerRow>& rows);
+    bool tableReady(const LedgerSection& section);
+
+    platform::Db& db_;
+    const common::Session& session_;
+};
+
+} // namespace masterdata

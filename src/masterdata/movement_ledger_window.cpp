@@ -1,0 +1,177 @@
+#include "masterdata/movement_ledger_window.h"
+
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+#include "ui/grid_helper.h"
+#include "ui/widgets.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace masterdata {
+
+// The listing as the grid shows it: the fixed header from the layout's
+// format, its alignment marks on the whole column, title rows grey. A model
+// over the rows rather than an item per cell keeps a long history quick.
+class LedgerModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setListing(LedgerListing listing)
+    {
+        beginResetModel();
+        listing_ = std::move(listing);
+        headers_.clear();
+        alignments_.clear();
+        for (const QString& part : listing_.layout.headerFormat.split(u'|', Qt::SkipEmptyParts)) {
+            const bool right = part.startsWith(u'>');
+            headers_ << (right || part.startsWith(u'^') ? part.mid(1) : part);
+            alignments_ << (int(right ? Qt::AlignRight : Qt::AlignHCenter) | int(Qt::AlignVCenter));
+        }
+        endResetModel();
+    }
+    const LedgerListing& listing() const { return listing_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(listing_.rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : listing_.layout.columns;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const LedgerRow& row = listing_.rows.at(size_t(index.row()));
+        if (role == Qt::DisplayRole)
+            return index.column() < row.cells.size() ? row.cells.at(index.column()) : QString();
+        if (role == Qt::BackgroundRole && row.kind == LedgerRowKind::Title)
+            return QColor(0xC0, 0xC0, 0xC0);
+        if (role == Qt::TextAlignmentRole && index.column() < alignments_.size())
+            return alignments_.at(index.column());
+        return {};
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return section < headers_.size() ? headers_.at(section) : QString();
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    LedgerListing listing_;
+    QStringList headers_;
+    QList<int> alignments_;
+};
+
+MovementLedgerWindow::MovementLedgerWindow(platform::Db& db, platform::Prompter& prompter,
+                                           const common::Session& session, QWidget* parent)
+    : QDialog(parent)
+    , db_(db)
+    , prompter_(prompter)
+    , ledger_(db, session)
+{
+    setObjectName(kName);
+    setWindowTitle(kName);
+    resize(1100, 650);
+
+    auto* toolbar = common::makeToolbar(QStringLiteral("Toolbar1"), {QStringLiteral("数据导出"), QStringLiteral("退出")},
+                                        [this](const QString& caption) { command(caption); });
+    model_ = new LedgerModel(this);
+    grid_ = new QTableView;
+    grid_->setObjectName(QStringLiteral("MSF"));
+    grid_->setModel(model_);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->verticalHeader()->hide();
+    common::attachGridBehaviour(grid_, common::GridBehaviour::WheelByRow);
+
+    status_ = new QPushButton;
+    status_->setObjectName(QStringLiteral("Cmd"));
+    QFont font = status_->font();
+    font.setBold(true);
+    font.setPointSize(font.pointSize() + 6);
+    status_->setFont(font);
+    status_->hide();
+
+    auto* outer = new QWidget;
+    outer->setObjectName(QStringLiteral("Picture2"));
+    auto* inner = new QWidget;
+    inner->setObjectName(QStringLiteral("Picture1"));
+    auto* innerLayout = new QVBoxLayout(inner);
+    innerLayout->addWidget(status_);
+    innerLayout->addWidget(grid_);
+    auto* outerLayout = new QVBoxLayout(outer);
+    outerLayout->addWidget(inner);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(toolbar);
+    layout->addWidget(outer);
+}
+
+MovementLedgerWindow::~MovementLedgerWindow() = default;
+
+void MovementLedgerWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    common::centreOnScreen(*this);
+}
+
+void MovementLedgerWindow::ViewJg(const QString& category, const QString& name, const QString& spec,
+                                  const QString& storeName)
+{
+    db_.ensureConnection();
+    showListing(ledger_.inStore(category, name, spec, storeName));
+}
+
+void MovementLedgerWindow::ViewJg1(const QString& category, const QString& name, const QString& spec,
+                                   const QString& siteName)
+{
+    db_.ensureConnection();
+    showListing(ledger_.atSite(category, name, spec, siteName));
+}
+
+void MovementLedgerWindow::showListing(const LedgerListing& listing)
+{
+    // Another category leaves the grid as it was.
+    if (!listing.categoryKnown)
+        return;
+    model_->setListing(listing);
+    const QList<int>& widths = listing.layout.twipWidths;
+    for (int c = 0; c < widths.size(); ++c)
+        grid_->setColumnWidth(c, widths.at(c) / 15);
+    if (listing.failed)
+        prompter_.inform(QGuiApplication::applicationDisplayName(), kListFailed);
+}
+
+void MovementLedgerWindow::command(const QString& caption)
+{
+    if (caption == QStringLiteral("数据导出"))
+        exportList();
+    else if (caption == QStringLiteral("退出"))
+        reject();
+}
+
+// The status panel shows how the export went and hides itself a moment
+// later; a cancelled choice leaves its last caption.
+void MovementLedgerWindow::exportList()
+{
+    const QString path = common::ChooseExportFile(prompter_, QStringLiteral("保存文件的路径及文件名..."));
+    status_->show();
+    if (!path.isEmpty()) {
+        status_->setText(kExporting);
+        status_->repaint();
+        status_->setText(common::ExportGridToExcel(grid_, path) ? kExported : kExportFailed);
+    }
+    QTimer::singleShot(300, status_, &QWidget::hide);
+}
+
+} // namespace masterdata

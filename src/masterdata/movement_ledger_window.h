@@ -1,0 +1,58 @@
+#pragma once
+
+#include "common/names.h"
+#include "masterdata/movement_ledger.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QTableView;
+
+namespace common {
+class Session;
+}
+namespace platform {
+class Db;
+class Prompter;
+}
+
+namespace masterdata {
+
+class LedgerModel;
+
+// 原材料库存明细: the movements of one material, listed by ViewJg (in a
+// store) or ViewJg1 (at a site) before the caller shows the window. The list
+// only reads; 数据导出 writes it to a workbook.
+class MovementLedgerWindow : public QDialog {
+    Q_OBJECT
+public:
+    MovementLedgerWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                         QWidget* parent = nullptr);
+    ~MovementLedgerWindow() override;
+
+    static inline const QString kName = names::window::kMovementLedger;
+    static inline const QString kListFailed = QStringLiteral("显示明细出错！");
+    static inline const QString kExporting = QStringLiteral("系统正在导出数据，请稍后。。。。。。。。");
+    static inline const QString kExported = QStringLiteral("数据导出成功！");
+    static inline const QString kExportFailed = QStringLiteral("由于某种原因，导出数据失败，请梢后在试！");
+
+    void ViewJg(const QString& category, const QString& name, const QString& spec, const QString& storeName);
+    void ViewJg1(const QString& category, const QString& name, const QString& spec, const QString& siteName);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showListing(const LedgerListing& listing);
+    void command(const QString& caption);
+    void exportList();
+
+    platform::Db& db_;
+    platform::Prompter& prompter_;
+    MovementLedger ledger_;
+    LedgerModel* model_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QPushButton* status_ = nullptr;
+};
+
+} // namespace masterdata

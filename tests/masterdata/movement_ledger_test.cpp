@@ -1,0 +1,291 @@
+#include "common/session.h"
+#include "masterdata/catalogue_windows.h"
+#include "masterdata/movement_ledger.h"
+#include "masterdata/movement_ledger_window.h"
+#include "masterdata/stock_query_window.h"
+#include "platform/xlsx.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/window_registry.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QDialog>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+using masterdata::LedgerListing;
+using masterdata::MovementLedger;
+using masterdata::MovementLedgerWindow;
+
+namespace {
+
+// One movement: the table, then column=value pairs. Every line is of 钢筋 Φ12
+// unless it says otherwise.
+using Movement = QStringList;
+
+void insert(platform::Db& db, const Movement& movement)
+{
+    QStringList columns{QStringLiteral("品名"), QStringLiteral("规格")};
+    QVariantList values{QStringLiteral("钢筋"), QStringLiteral("Φ12")};
+    for (int i = 1; i < movement.size(); ++i) {
+        const QString column = movement[i].section(u'=', 0, 0);
+        const QString value = movement[i].section(u'=', 1);
+        const int at = int(columns.indexOf(column));
+        const QVariant bound = value == QStringLiteral("NULL") ? QVariant() : QVariant(value);
+        if (at >= 0)
+            values[at] = bound;
+        else {
+            columns << column;
+            values << bound;
+        }
+    }
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    db.exec(QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(movement[0], columns.join(u','), marks.join(u',')),
+            values);
+}
+
+// A row as the user reads it: its cells joined by "|", trailing empty cells left off.
+QString rowText(QStringList cells)
+{
+    while (!cells.isEmpty() && cells.last().isEmpty())
+        cells.removeLast();
+    return cells.join(u'|');
+}
+
+QStringList listingText(const LedgerListing& listing)
+{
+    QStringList rows;
+    for (const masterdata::LedgerRow& row : listing.rows)
+        rows << rowText(row.cells);
+    return rows;
+}
+
+QStringList gridText(const QAbstractItemModel& model)
+{
+    QStringList rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model.columnCount(); ++c)
+            cells << model.index(r, c).data().toString();
+        rows << rowText(cells);
+    }
+    return rows;
+}
+
+common::Session keeper()
+{
+    common::Session session;
+    session.personId = QStringLiteral("000001");
+    session.personName = QStringLiteral("李四");
+    session.sites = {QStringLiteral("甲工地")};
+    session.stores = {1};
+    return session;
+}
+
+void clickTool(QWidget& window, const QString& caption)
+{
+    auto* bar = window.findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(caption)), Qt::LeftButton);
+}
+
+const QString kReceipt = QStringLiteral("材料入库表");
+const char* const kReceiptTitle = "一|钢筋入库明细";
+
+} // namespace
+
+class MovementLedgerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void ledger_data();
+    void ledger();
+    void failedQueryKeepsWhatWasListed();
+    void exportWritesTheGrid();
+    void stockQueryOpensTheLedgerOfItsRow();
+};
+
+void MovementLedgerTest::ledger_data()
+{
+    QTest::addColumn<bool>("atSite");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QList<Movement>>("movements");
+    QTest::addColumn<QStringList>("rows");
+
+    const QString store = QStringLiteral("库房名称=一号库");
+    const QString mine = QStringLiteral("工地名称=甲工地");
+    const QStringList transferHeading{
+        "序号|调拨编号|日期|调入库房名称|调出库房名称|类别|品名|规格|单位|数量|调拨人"};
+
+    QTest::newRow("no movement: the first title only")
+        << false << "大材" << QList<Movement>{{kReceipt, "编号=R0", "库房名称=二号库", mine, "总量=4"}}
+        << QStringList{kReceiptTitle};
+    QTest::newRow("another category lists nothing") << false << "大材 " << QList<Movement>{} << QStringList{};
+    QTest::newRow("stocktake only")
+        << false << "大材"
+        << QList<Movement>{{"盘点表", "编号=P1", "日期=2026-01-05", "类别=大材", "单位=吨", "原数量=3", "现数量=5",
+                            "盘点人=王", "制单人=李", "备注=年末", store}}
+        << QStringList{kReceiptTitle, "六|钢筋盘点明细",
+                       "序号|盘点编号|日期|类别|品名|规格|单位|盘点前数量|盘点数量|盘点人|制单人|备注",
+                       "4|P1|2026-01-05|大材|钢筋|Φ12|吨|3|5|王|李|年末", "|合计：|||||||5"};
+    QTest::newRow("a self-transfer is out and in")
+        << false << "大材"
+        << QList<Movement>{{"材料调拨表", "编号=D1", "类别=大材", "数量=2.5", "调出库房名称=一号库",
+                            "调入库房名称=一号库", "调出工地名称=乙工地"}}
+        << QStringList{kReceiptTitle, "七|钢筋调拨出库", transferHeading[0], "4|D1||一号库|一号库|大材|钢筋|Φ12||2.5",
+                       "|合计：||||||||2.5", "八|钢筋调拨入库", transferHeading[0],
+                       "8|D1||一号库|一号库|大材|钢筋|Φ12||2.5", "|合计：||||||||2.5"};
+    QTest::newRow("a zero sum has no total, a pending receipt is listed")
+        << false << "大材"
+        << QList<Movement>{{kReceipt, "编号=R1", "总量=5", "数量=5", "状态=1", store, mine},
+                           {kReceipt, "编号=R2", "总量=-5", "数量=-5", "状态=0", store, mine}}
+        << QStringList{kReceiptTitle, "2|R1|||钢筋|Φ12|5||5", "3|R2|||钢筋|Φ12|-5||-5"};
+    QTest::newRow("a negative sum is shown")
+        << false << "大材" << QList<Movement>{{kReceipt, "编号=R1", "总量=-2", store, mine}}
+        << QStringList{kReceiptTitle, "2|R1|||钢筋|Φ12|||-2", "|合计：|||||||-2"};
+    QTest::newRow("other sites' receipts hidden, their transfers shown")
+        << false << "大材"
+        << QList<Movement>{{kReceipt, "编号=R1", "总量=4", store, "工地名称=乙工地"},
+                           {"材料调拨表", "编号=D1", "类别=大材", "数量=1", "调出库房名称=二号库",
+                            "调入库房名称=一号库", "调入工地名称=乙工地"}}
+        << QStringList{kReceiptTitle, "八|钢筋调拨入库", transferHeading[0], "4|D1||一号库|二号库|大材|钢筋|Φ12||1",
+                       "|合计：||||||||1"};
+    QTest::newRow("an empty quantity counts 0")
+        << false << "大材"
+        << QList<Movement>{{kReceipt, "编号=R1", "总量=NULL", store, mine},
+                           {kReceipt, "编号=R2", "总量=4", store, mine}}
+        << QStringList{kReceiptTitle, "2|R1|||钢筋|Φ12", "3|R2|||钢筋|Φ12|||4", "|合计：|||||||4"};
+    QTest::newRow("sundry receipts show 无, issues their own heading")
+        << false << "零星材料"
+        << QList<Movement>{{"零星材料入库表", "编号=L1", "数量=3", "经手人=王", store, mine},
+                           {"零星材料出库表", "编号=C1", "数量=1", "经手人=赵", store, mine}}
+        << QStringList{"一|钢筋入库明细", "2|L1||钢筋|Φ12|3|王||无", "|合计：||||3", "三|钢筋出库明细",
+                       "序号|出库编号|日期|品名|规格|数量|领料人|制单人|进度标志|备注|工地名称|施工单位",
+                       "6|C1||钢筋|Φ12|1|赵||||甲工地", "|合计：||||1"};
+    QTest::newRow("rentals wait for their table; losses of the store are listed")
+        << false << "租赁材料"
+        << QList<Movement>{{"材料报损表", "编号=S1", "类别=大材", "数量=1", store, mine}}
+        << QStringList{"一|钢筋租进明细", "三|钢筋报损明细",
+                       "序号|报损编号|日期|工地名称|类别|品名|规格|单位|数量|报损人",
+                       "4|S1||甲工地|大材|钢筋|Φ12||1", "|合计：|||||||1"};
+    QTest::newRow("site: any store, transfers of the category only")
+        << true << "大材"
+        << QList<Movement>{{kReceipt, "编号=R1", "总量=4", "库房名称=二号库", "工地名称=乙工地"},
+                           {"材料调拨表", "编号=D1", "类别=零星材料", "数量=1", "调出工地名称=乙工地"},
+                           {"材料调拨表", "编号=D2", "类别=大材", "数量=2", "调出工地名称=乙工地"}}
+        << QStringList{kReceiptTitle, "2|R1|||钢筋|Φ12|||4", "|合计：|||||||4", "六|钢筋调拨出库",
+                       "序号|调拨编号|日期|调入工地名称|调出工地名称|类别|品名|规格|单位|数量|调拨人",
+                       "6|D2|||乙工地|大材|钢筋|Φ12||2", "|合计：||||||||2"};
+}
+
+void MovementLedgerTest::ledger()
+{
+    QFETCH(bool, atSite);
+    QFETCH(QString, category);
+    QFETCH(QList<Movement>, movements);
+    QFETCH(QStringList, rows);
+    TestDb t;
+    for (const Movement& movement : movements)
+        insert(t.db(), movement);
+    const common::Session session = keeper();
+    MovementLedger ledger(t.db(), session);
+    const LedgerListing listing = atSite ? ledger.atSite(category, "钢筋", "Φ12", "乙工地")
+                                         : ledger.inStore(category, "钢筋", "Φ12", "一号库");
+    QVERIFY(!listing.failed);
+    QCOMPARE(listing.categoryKnown, !rows.isEmpty());
+    QCOMPARE(listingText(listing), rows);
+}
+
+// A query that fails ends the listing with one message; what came before it
+// stays in the grid.
+void MovementLedgerTest::failedQueryKeepsWhatWasListed()
+{
+    TestDb t;
+    insert(t.db(), {kReceipt, "编号=R1", "总量=4", "库房名称=一号库", "工地名称=甲工地"});
+    insert(t.db(), {"材料报损表", "编号=S1", "数量=1", "库房名称=一号库", "工地名称=甲工地"});
+    t->exec("DROP TABLE 材料出库表");
+    const common::Session session = keeper();
+    ScriptedPrompter prompter;
+    prompter.expectInform(MovementLedgerWindow::kListFailed);
+    MovementLedgerWindow window(t.db(), prompter, session);
+    window.ViewJg("大材", "钢筋", "Φ12", "一号库");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    auto* grid = window.findChild<QTableView*>("MSF");
+    QCOMPARE(gridText(*grid->model()), (QStringList{kReceiptTitle, "2|R1|||钢筋|Φ12|||4", "|合计：|||||||4"}));
+}
+
+void MovementLedgerTest::exportWritesTheGrid()
+{
+    TestDb t;
+    insert(t.db(), {kReceipt, "编号=R1", "总量=4", "库房名称=一号库", "工地名称=甲工地"});
+    const common::Session session = keeper();
+    QTemporaryDir folder;
+    const QString path = folder.filePath("ledger.xlsx");
+    ScriptedPrompter prompter;
+    prompter.expectSaveFile("").expectSaveFile(path);
+    MovementLedgerWindow window(t.db(), prompter, session);
+    window.ViewJg("大材", "钢筋", "Φ12", "一号库");
+    window.show();
+    auto* status = window.findChild<QPushButton*>("Cmd");
+
+    clickTool(window, "数据导出");   // cancelled
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->text(), QString());
+    QTRY_VERIFY(!status->isVisible());
+
+    clickTool(window, "数据导出");
+    QCOMPARE(status->text(), MovementLedgerWindow::kExported);
+    const auto sheet = platform::xlsx::readSheet(path, "结果");
+    QVERIFY(sheet);
+    QStringList rows;
+    for (const QVariantList& row : sheet->rows) {
+        QStringList cells;
+        for (const QVariant& cell : row)
+            cells << cell.toString();
+        rows << rowText(cells);
+    }
+    QCOMPARE(rows, (QStringList{"序号|入库编号|供应商|日期|品名|规格|数量|吨位|总量|备注", kReceiptTitle,
+                                "2|R1|||钢筋|Φ12|||4", "|合计：|||||||4"}));
+    QTRY_VERIFY(!status->isVisible());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void MovementLedgerTest::stockQueryOpensTheLedgerOfItsRow()
+{
+    TestDb t;
+    t->exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库')");
+    t->exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量) VALUES "
+            "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 4)");
+    insert(t.db(), {kReceipt, "编号=R1", "总量=4", "库房名称=一号库", "工地名称=甲工地"});
+    common::Session session = keeper();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    masterdata::registerCatalogueWindows(registry);
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> query(registry.create(masterdata::StockQueryWindow::kName, context));
+    query->show();
+    clickTool(*query, "查询");
+    auto* list = query->findChild<QTableWidget*>("MSF");
+    QCOMPARE(list->rowCount(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 3)).center());
+
+    QStringList shown;
+    prompter.expectDialog(MovementLedgerWindow::kName, [&](QDialog& ledger) {
+        shown = gridText(*ledger.findChild<QTableView*>("MSF")->model());
+        return int(QDialog::Rejected);
+    });
+    clickTool(*query, "明细");
+    QCOMPARE(shown, (QStringList{kReceiptTitle, "2|R1|||钢筋|Φ12|||4", "|合计：|||||||4"}));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+QUARROW_TEST(MovementLedgerTest)
+#include "movement_ledger_test.moc"
