@@ -7,7 +7,7 @@
 #include "common/session.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
-#include "materials/fund_ledger.h"
+#include "common/fund_ledger.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
 

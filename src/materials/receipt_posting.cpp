@@ -1,11 +1,11 @@
 #include "materials/receipt_posting.h"
 
 #include "common/document_lines.h"
+#include "common/fund_ledger.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
 #include "common/session.h"
 #include "common/store_transaction.h"
-#include "materials/fund_ledger.h"
 #include "platform/db/db.h"
 
 #include <QHash>
@@ -93,13 +93,13 @@ void applyLedgerRow(Db& db, const QString& table, const QString& number)
                                    .arg(table),
                                {number});
     if (rows.isEmpty() || textOf(rows.at(0, 2)).trimmed() == kUnpaid) {
-        removeLedgerRows(db, number);
+        common::removeLedgerRows(db, number);
         return;
     }
     double total = 0;
     for (int i = 0; i < rows.size(); ++i)
         total += rows.at(i, 6).toDouble();
-    FundFlowRow row;
+    common::FundFlowRow row;
     row.date = common::readDate(rows.at(0, 0));
     const QString way = textOf(rows.at(0, 3)).trimmed();
     row.memo = QStringLiteral("从") + textOf(rows.at(0, 1)).trimmed() + QStringLiteral("采购材料(") + way + u')';
@@ -108,7 +108,7 @@ void applyLedgerRow(Db& db, const QString& table, const QString& number)
     row.document = number;
     row.bankAccount = textOf(rows.at(0, 4));
     row.site = textOf(rows.at(0, 5));
-    replaceLedgerRows(db, number, {row});
+    common::replaceLedgerRows(db, number, {row});
 }
 
 } // namespace
@@ -117,7 +117,7 @@ review::ReviewEffects receiptLedgerEffects(const QString& table)
 {
     review::ReviewEffects effects;
     effects.apply = [table](Db& db, const review::DocumentKey& key) { applyLedgerRow(db, table, key.value(0).toString()); };
-    effects.reverse = [](Db& db, const review::DocumentKey& key) { removeLedgerRows(db, key.value(0).toString()); };
+    effects.reverse = [](Db& db, const review::DocumentKey& key) { common::removeLedgerRows(db, key.value(0).toString()); };
     return effects;
 }
 
@@ -156,7 +156,7 @@ common::SaveOutcome postReceipt(Db& db, const common::Session& session, common::
             reviews.beforeResave(kind, {number}, effects);
             // A row left from an earlier effective save at another level goes
             // too: the ledger holds a row only while the receipt is effective.
-            removeLedgerRows(d, number);
+            common::removeLedgerRows(d, number);
         });
         common::StockPostingResult posting;
         try {
@@ -182,7 +182,7 @@ common::WriteOutcome removeReceipt(
             [&](Db& d, const QString& n) { review::ReviewService(d, session).ensureChangeable(kind, {n}); },
             common::FlatDocuments::Purpose::Delete);
         const common::StockPostingResult posting = common::reverseStockLines(db, storedStock(stored.rows));
-        removeLedgerRows(db, stored.number);
+        common::removeLedgerRows(db, stored.number);
         return posting.notices;
     });
 }

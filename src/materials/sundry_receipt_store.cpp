@@ -6,7 +6,7 @@
 #include "common/rounding.h"
 #include "common/session.h"
 #include "common/text_checks.h"
-#include "materials/fund_ledger.h"
+#include "common/fund_ledger.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
 

@@ -5,7 +5,7 @@
 #include "common/rounding.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
-#include "materials/fund_ledger.h"
+#include "common/fund_ledger.h"
 #include "suppliers/owed_amounts.h"
 
 namespace suppliers {
@@ -39,9 +39,9 @@ double amountOf(const SupplierPayment& p)
     return common::roundSignificant15(common::leadingNumber(p.amount.trimmed()));
 }
 
-materials::FundFlowRow ledgerRow(const SupplierPayment& p)
+common::FundFlowRow ledgerRow(const SupplierPayment& p)
 {
-    materials::FundFlowRow row;
+    common::FundFlowRow row;
     row.date = p.date;
     row.memo = paymentMemo(p);
     row.moneyOut = amountOf(p);
@@ -202,7 +202,7 @@ SaveOutcome SupplierPaymentStore::add(SupplierPayment p)
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                      values);
         }
-        materials::postLedgerRow(db_, ledgerRow(p));
+        common::postLedgerRow(db_, ledgerRow(p));
         return SaveOutcome::done(p.number);
     });
 }
@@ -255,8 +255,8 @@ SaveOutcome SupplierPaymentStore::change(SupplierPayment p)
         if (isSettlementPayment(p))
             markSettlementPaidState(p.settlement, false, true);
         // A payment whose ledger row was removed gets none back.
-        if (!materials::ledgerRows(db_, p.number.trimmed()).empty())
-            materials::replaceLedgerRows(db_, p.number.trimmed(), {ledgerRow(p)});
+        if (!common::ledgerRows(db_, p.number.trimmed()).empty())
+            common::replaceLedgerRows(db_, p.number.trimmed(), {ledgerRow(p)});
         return SaveOutcome::done(p.number.trimmed());
     });
 }
@@ -270,7 +270,7 @@ WriteOutcome SupplierPaymentStore::remove(const QString& number)
         db_.exec(QStringLiteral("DELETE FROM 供应商帐目明细 WHERE 工资编号 = ?"), {number.trimmed()});
         if (stored->paymentClass == kSettlementPayment && !stored->settlement.isEmpty())
             markSettlementPaidState(stored->settlement, false, false);
-        materials::removeLedgerRows(db_, number.trimmed());
+        common::removeLedgerRows(db_, number.trimmed());
         return WriteOutcome::done();
     });
 }

@@ -6,7 +6,7 @@
 #include "common/rounding.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
-#include "materials/fund_ledger.h"
+#include "common/fund_ledger.h"
 
 namespace suppliers {
 
@@ -214,7 +214,7 @@ SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
                   s.remark, s.settledOn, s.site.trimmed(), s.paidFlag.trimmed(), s.period.start, s.period.end,
                   s.handler.trimmed()});
         if (s.paidFlag.trimmed() == kPaid) {
-            materials::FundFlowRow row;
+            common::FundFlowRow row;
             row.date = s.settledOn;
             row.memo = QStringLiteral("供应商:%1结算(%2)").arg(s.supplier.trimmed(), s.way.trimmed());
             row.moneyOut = common::roundSignificant15(unpaid - paid);
@@ -222,7 +222,7 @@ SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
             row.document = s.number;
             row.bankAccount = s.account;
             row.site = s.site.trimmed();
-            materials::postLedgerRow(db_, row);
+            common::postLedgerRow(db_, row);
         }
         return SaveOutcome::done(s.number);
     });
@@ -245,7 +245,7 @@ WriteOutcome SupplierSettlementStore::remove(const QString& number, const QStrin
             return WriteOutcome::refused(Refusal(kWrongPassword, settlement_field::kPassword));
         restoreDocuments(settlement);
         db_.exec(QStringLiteral("DELETE FROM 供应商结算表 WHERE 编号 = ?"), {settlement});
-        materials::removeLedgerRows(db_, settlement);
+        common::removeLedgerRows(db_, settlement);
         return WriteOutcome::done();
     });
 }

@@ -1,7 +1,7 @@
 #include "common/session.h"
 #include "common/stock_posting.h"
 #include "materials/bulk_receipt_store.h"
-#include "materials/fund_ledger.h"
+#include "common/fund_ledger.h"
 #include "review/review_service.h"
 
 #include "test_db.h"
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/200/10"));
         QCOMPARE(stockOf(t.db(), 2), QStringLiteral("25/250/10"));
 
-        const auto ledger = materials::ledgerRows(t.db(), result.number);
+        const auto ledger = common::ledgerRows(t.db(), result.number);
         QCOMPARE(int(ledger.size()), ledgerRows);
         if (ledgerRows) {
             QCOMPARE(ledger[0].moneyOut, 350.0);
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(int(store.save(shown).status), int(Status::Saved));
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/200/10"));
         QCOMPARE(stockOf(t.db(), 2), QStringLiteral("25/250/10"));
-        QCOMPARE(int(materials::ledgerRows(t.db(), number).size()), 1);
+        QCOMPARE(int(common::ledgerRows(t.db(), number).size()), 1);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料入库表 WHERE 编号 = ?"), {number}), 2);
 
         shown = *store.load(number);
@@ -195,12 +195,12 @@ private Q_SLOTS:
         QCOMPARE(edited.number, number);
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/200/10"));
         QCOMPARE(stockOf(t.db(), 2), QStringLiteral("0/0/10"));
-        QCOMPARE(materials::ledgerRows(t.db(), number).at(0).moneyOut, 100.0);
+        QCOMPARE(common::ledgerRows(t.db(), number).at(0).moneyOut, 100.0);
 
         shown = *store.load(number);
         shown.paidFlag = materials::kUnpaid;
         QCOMPARE(int(store.save(shown).status), int(Status::Saved));
-        QVERIFY(materials::ledgerRows(t.db(), number).empty());
+        QVERIFY(common::ledgerRows(t.db(), number).empty());
     }
 
     void removeReversesStockAndLedger()
@@ -278,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(!message.isEmpty());
         QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料入库表 WHERE 编号 = ?"), {number}), 2);
         QCOMPARE(stockOf(t.db(), 2), QStringLiteral("25/250/10"));
-        QCOMPARE(int(materials::ledgerRows(t.db(), number).size()), 1);
+        QCOMPARE(int(common::ledgerRows(t.db(), number).size()), 1);
     }
 
     // A renamed store must not let the reversal skip a line silently.
@@ -325,7 +325,7 @@ private Q_SLOTS:
         const common::SaveOutcome saved = store.save(r, yes);
         QCOMPARE(int(saved.status), int(Status::Saved));
         QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料规格表 WHERE 品名 = '水泥' AND 数量 = 5")), 1);
-        QCOMPARE(materials::ledgerRows(t.db(), saved.number).at(0).moneyOut, 2350.0);
+        QCOMPARE(common::ledgerRows(t.db(), saved.number).at(0).moneyOut, 2350.0);
     }
 
     void entryChecks_data()
@@ -700,7 +700,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.refusal.field, field);
         QCOMPARE(outcome.ok, message.isEmpty());
         QCOMPARE(store.load(number)->state.reviewState, outcome.ok ? review::kPassed : review::kNotReviewed);
-        QCOMPARE(int(materials::ledgerRows(t.db(), number).size()), outcome.ok ? 1 : 0);
+        QCOMPARE(int(common::ledgerRows(t.db(), number).size()), outcome.ok ? 1 : 0);
     }
 
     // Lines after the first line without a name are neither saved, posted nor paid.
@@ -715,7 +715,7 @@ private Q_SLOTS:
         const QString number = savedNumber(store, r);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料入库表 WHERE 编号 = ?"), {number}), 1);
         QCOMPARE(stockOf(t.db(), 2), QStringLiteral("0/0/0"));
-        QCOMPARE(materials::ledgerRows(t.db(), number).at(0).moneyOut, 100.0);
+        QCOMPARE(common::ledgerRows(t.db(), number).at(0).moneyOut, 100.0);
     }
 
     // Pass books the ledger row; undo takes it back;
@@ -739,7 +739,7 @@ private Q_SLOTS:
         QCOMPARE(shown.state.reviewState, review::kPassed);
         QCOMPARE(shown.state.reviewer, QStringLiteral("赵六"));
         QVERIFY(shown.state.effective);
-        QCOMPARE(materials::ledgerRows(t.db(), first).at(0).moneyOut, 350.0);
+        QCOMPARE(common::ledgerRows(t.db(), first).at(0).moneyOut, 350.0);
         QVERIFY(!store.pass(first, {}).ok);   // already decided
         QVERIFY(store.rightsFor(shown).canPrint);
         QVERIFY(!makerStore.rightsFor(shown).canChange);
@@ -748,7 +748,7 @@ private Q_SLOTS:
         shown = *store.load(second);
         QCOMPARE(shown.state.reviewState, review::kRejected);
         QVERIFY(!shown.state.effective);
-        QVERIFY(materials::ledgerRows(t.db(), second).empty());
+        QVERIFY(common::ledgerRows(t.db(), second).empty());
 
         QCOMPARE(int(makerStore.save(shown).status), int(Status::Saved));
         QCOMPARE(makerStore.load(second)->state.reviewState, review::kNotReviewed);
@@ -757,7 +757,7 @@ private Q_SLOTS:
         shown = *store.load(first);
         QCOMPARE(shown.state.reviewState, review::kNotReviewed);
         QVERIFY(!shown.state.effective);
-        QVERIFY(materials::ledgerRows(t.db(), first).empty());
+        QVERIFY(common::ledgerRows(t.db(), first).empty());
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("30/300/10"));   // stock never waited for the review
     }
 

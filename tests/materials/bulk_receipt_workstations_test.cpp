@@ -1,6 +1,6 @@
 #include "common/session.h"
 #include "materials/bulk_receipt_store.h"
-#include "materials/fund_ledger.h"
+#include "common/fund_ledger.h"
 #include "review/review_service.h"
 
 #include "test_db.h"
@@ -144,7 +144,7 @@ void checkBooks(Db& db)
         QCOMPARE(receipts.at(i, 4).toInt(), 1);
         QCOMPARE(receipts.at(i, 5).toInt(), 1);
         const bool paidAndEffective = receipts.at(i, 1).toString() == materials::kPaid && receipts.at(i, 2).toInt() != 0;
-        const auto ledger = materials::ledgerRows(db, number);
+        const auto ledger = common::ledgerRows(db, number);
         QCOMPARE(int(ledger.size()), paidAndEffective ? 1 : 0);
         if (paidAndEffective)
             QCOMPARE(ledger[0].moneyOut, receipts.at(i, 3).toDouble());

@@ -1,7 +1,7 @@
 #include "common/session.h"
 #include "materials/direct_delivery_review_window.h"
 #include "materials/direct_delivery_store.h"
-#include "materials/fund_ledger.h"
+#include "common/fund_ledger.h"
 #include "review/review_window.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -124,7 +124,7 @@ private Q_SLOTS:
         typeCommitted(decision, "通过");
         press(window, "审核");
         QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
-        QCOMPARE(materials::ledgerRows(t.db(), number).at(0).moneyOut, 350.5);
+        QCOMPARE(common::ledgerRows(t.db(), number).at(0).moneyOut, 350.5);
 
         clickListed(window, 1, 0);
         press(window, "打印");

@@ -1,6 +1,6 @@
 #include "common/session.h"
 #include "materials/direct_delivery_store.h"
-#include "materials/fund_ledger.h"
+#include "common/fund_ledger.h"
 #include "review/review_kinds.h"
 
 #include "test_db.h"
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(rows.at(0, 2).toInt(), level);
         QCOMPARE(rows.at(1, 3).toDouble(), 25.0);
         QCOMPARE(rows.at(0, 4).toString(), QStringLiteral("木工班"));
-        const auto ledgerRows = materials::ledgerRows(t.db(), number);
+        const auto ledgerRows = common::ledgerRows(t.db(), number);
         QCOMPARE(int(ledgerRows.size()), ledger > 0 ? 1 : 0);
         if (ledger > 0) {
             QCOMPARE(ledgerRows[0].moneyOut, ledger);
@@ -217,14 +217,14 @@ private Q_SLOTS:
         common::Answers no;
         no.answered = true;
         const QString number = saved(store, d, no);
-        QCOMPARE(materials::ledgerRows(t.db(), number).size(), size_t(1));
+        QCOMPARE(common::ledgerRows(t.db(), number).size(), size_t(1));
 
         DirectDelivery shown = *store.load(number);
         shown.lines.pop_back();
         shown.paidFlag = materials::kUnpaid;
         QCOMPARE(saved(store, shown), number);
         QCOMPARE(rowsOf(t.db(), k), 2);
-        QVERIFY(materials::ledgerRows(t.db(), number).empty());
+        QVERIFY(common::ledgerRows(t.db(), number).empty());
 
         // The screen still shows the version before that save.
         const common::SaveOutcome stale = store.save(shown);
@@ -507,14 +507,14 @@ private Q_SLOTS:
             const DirectDelivery shown = *store.load(first);
             QCOMPARE(shown.state.reviewState, step.state);
             QCOMPARE(shown.state.effective, step.effective);
-            QCOMPARE(int(materials::ledgerRows(t.db(), first).size()), step.ledger);
+            QCOMPARE(int(common::ledgerRows(t.db(), first).size()), step.ledger);
         }
         QVERIFY(store.pass(second, {}).ok);
-        QCOMPARE(materials::ledgerRows(t.db(), second).at(0).moneyOut, 350.5);
+        QCOMPARE(common::ledgerRows(t.db(), second).at(0).moneyOut, 350.5);
         t->exec(QStringLiteral("UPDATE %1 SET 结算标志 = 1 WHERE 编号 = ?").arg(k.table), {second});
         QVERIFY(!store.undo(second).ok);
         QCOMPARE(store.load(second)->state.reviewState, review::kPassed);
-        QCOMPARE(int(materials::ledgerRows(t.db(), second).size()), 1);
+        QCOMPARE(int(common::ledgerRows(t.db(), second).size()), 1);
     }
 
     void prices_data()

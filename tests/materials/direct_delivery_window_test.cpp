@@ -1,7 +1,7 @@
 #include "common/session.h"
 #include "finder_answers.h"
 #include "materials/direct_delivery_window.h"
-#include "materials/fund_ledger.h"
+#include "common/fund_ledger.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"

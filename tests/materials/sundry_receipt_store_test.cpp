@@ -1,5 +1,5 @@
 #include "common/session.h"
-#include "materials/fund_ledger.h"
+#include "common/fund_ledger.h"
 #include "materials/sundry_receipt_store.h"
 #include "review/review_service.h"
 
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/200/10"));
         QCOMPARE(stockOf(t.db(), 2), QStringLiteral("25/250/10"));
 
-        const auto ledger = materials::ledgerRows(t.db(), result.number);
+        const auto ledger = common::ledgerRows(t.db(), result.number);
         QCOMPARE(int(ledger.size()), ledgerRows);
         if (ledgerRows) {
             QCOMPARE(ledger[0].moneyOut, 350.0);
@@ -178,12 +178,12 @@ private Q_SLOTS:
         shown = *store.load(number);
         shown.paidFlag = materials::kUnpaid;
         QCOMPARE(int(store.save(shown).status), int(Status::Saved));
-        QCOMPARE(int(materials::ledgerRows(t.db(), number).size()), 0);
+        QCOMPARE(int(common::ledgerRows(t.db(), number).size()), 0);
         shown = *store.load(number);
         shown.paidFlag = materials::kPaid;
         shown.paymentWay = QStringLiteral("现金");
         QCOMPARE(int(store.save(shown).status), int(Status::Saved));
-        const auto ledger = materials::ledgerRows(t.db(), number);
+        const auto ledger = common::ledgerRows(t.db(), number);
         QCOMPARE(int(ledger.size()), 1);
         QCOMPARE(ledger[0].moneyOut, 310.0);
     }
@@ -216,7 +216,7 @@ private Q_SLOTS:
         const SundryReceipt shown = *store.load(number);
         QVERIFY(store.remove(number, shown.version).ok);
         QCOMPARE(rowsOf(t.db(), number), 0);
-        QCOMPARE(int(materials::ledgerRows(t.db(), number).size()), 0);
+        QCOMPARE(int(common::ledgerRows(t.db(), number).size()), 0);
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("10/100/10"));
         QCOMPARE(stockOf(t.db(), 2), QStringLiteral("0/0/10"));
     }

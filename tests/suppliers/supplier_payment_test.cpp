@@ -1,7 +1,7 @@
 #include "suppliers/supplier_payment_store.h"
 
 #include "common/number_format.h"
-#include "materials/fund_ledger.h"
+#include "common/fund_ledger.h"
 #include "supplier_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -31,7 +31,7 @@ void setUp(Db& db)
                            "VALUES ('FK240301001', '2024-03-02', ?, '现金', 200, '结算付款', ?, ?, 1)"),
             {kWho, fx::kSite, kSettlement});
     platform::Transaction tx(db);
-    materials::postLedgerRow(db, {QDate(2024, 3, 2), QStringLiteral("旧"), 0, 200, QStringLiteral("现金"),
+    common::postLedgerRow(db, {QDate(2024, 3, 2), QStringLiteral("旧"), 0, 200, QStringLiteral("现金"),
                                   QStringLiteral("FK240301001"), {}, fx::kSite});
     tx.commit();
 }
@@ -103,7 +103,7 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(outcome.number.startsWith(QStringLiteral("FK") + t->serverToday().toString(QStringLiteral("yyMMdd"))));
-        const auto rows = materials::ledgerRows(t.db(), outcome.number);
+        const auto rows = common::ledgerRows(t.db(), outcome.number);
         QCOMPARE(int(rows.size()), 1);
         QCOMPARE(rows[0].moneyOut, common::leadingNumber(amount));
         QCOMPARE(rows[0].moneyIn, 0.0);
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(store.change(completing).saved());
         QCOMPARE(settlementFlag(t.db()), QStringLiteral("未付"));
         QCOMPARE(paidStates(t.db()), 0);
-        const auto ledger = materials::ledgerRows(t.db(), completing.number);
+        const auto ledger = common::ledgerRows(t.db(), completing.number);
         QCOMPARE(ledger.at(0).moneyOut, 250.0);
         QCOMPARE(ledger.at(0).bankAccount, QStringLiteral("6222 01"));
         completing.amount = QStringLiteral("300");
@@ -162,7 +162,7 @@ private Q_SLOTS:
         t->exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = '已付'"));
         QVERIFY(store.remove(QStringLiteral("FK240301001")).ok);
         QCOMPARE(settlementFlag(t.db()), QStringLiteral("未付"));
-        QVERIFY(materials::ledgerRows(t.db(), QStringLiteral("FK240301001")).empty());
+        QVERIFY(common::ledgerRows(t.db(), QStringLiteral("FK240301001")).empty());
         QCOMPARE(store.remove(QStringLiteral("FK240301001")).refusal.message, common::kStaleDocument);
     }
 
@@ -177,7 +177,7 @@ private Q_SLOTS:
         t->exec(QStringLiteral("UPDATE 供应商帐目明细 SET 结算标志 = 1 WHERE 工资编号 = ?"), {p.number});
         QCOMPARE(store.change(p).refusal.message, SupplierPaymentStore::kSettled);
         QCOMPARE(store.remove(p.number).refusal.message, SupplierPaymentStore::kSettled);
-        QCOMPARE(int(materials::ledgerRows(t.db(), p.number).size()), 1);
+        QCOMPARE(int(common::ledgerRows(t.db(), p.number).size()), 1);
     }
 
     void checksNameTheirField_data()

@@ -1,7 +1,7 @@
 #include "suppliers/supplier_settlement_store.h"
 
 #include "admin/operation_password.h"
-#include "materials/fund_ledger.h"
+#include "common/fund_ledger.h"
 #include "supplier_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -145,7 +145,7 @@ private Q_SLOTS:
         setUp(t.db());
         SupplierSettlementStore store(t.db(), session);
         const QString number = store.settle(settlement(QStringLiteral("已付"))).number;
-        const auto rows = materials::ledgerRows(t.db(), number);
+        const auto rows = common::ledgerRows(t.db(), number);
         QCOMPARE(int(rows.size()), 1);
         QCOMPARE(rows[0].moneyOut, 700.0);
         QCOMPARE(rows[0].memo, QStringLiteral("供应商:宏达结算(网银)"));
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(loaded->amount, QStringLiteral("650"));
         QCOMPARE(loaded->period.end, QDate(2024, 3, 31));
         QVERIFY(store.remove(number, kPassword).ok);
-        QVERIFY(materials::ledgerRows(t.db(), number).empty());
+        QVERIFY(common::ledgerRows(t.db(), number).empty());
     }
 
     // Two settlements the same day: deleting the first keeps what the

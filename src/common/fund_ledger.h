@@ -12,7 +12,7 @@
 
 namespace platform { class Db; }
 
-namespace materials {
+namespace common {
 
 inline const QString kCashWay = QStringLiteral("现金");
 
@@ -39,4 +39,4 @@ void removeLedgerRows(platform::Db& db, const QString& document);
 // The document's rows, in the order written (tests and checks).
 std::vector<FundFlowRow> ledgerRows(platform::Db& db, const QString& document);
 
-} // namespace materials
+} // namespace common

@@ -1,9 +1,9 @@
-#include "materials/fund_ledger.h"
+#include "common/fund_ledger.h"
 
 #include "common/rounding.h"
 #include "platform/db/db.h"
 
-namespace materials {
+namespace common {
 
 using platform::Db;
 using platform::DbError;
@@ -72,4 +72,4 @@ std::vector<FundFlowRow> ledgerRows(Db& db, const QString& document)
     return result;
 }
 
-} // namespace materials
+} // namespace common
