@@ -245,9 +245,7 @@ bool DocumentFinderDialog::eventFilter(QObject* watched, QEvent* event)
         auto* field = static_cast<QWidget*>(watched);
         const bool focused = event->type() == QEvent::FocusIn;
         common::shadeForFocus(field, focused);
-        // Coming back from a message box or a drop-down is no new entry.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (focused && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (focused && common::isUsersFocusMove(*event))
             // After the focus change has settled: a message shown from here
             // would otherwise take the focus in the middle of it.
             QTimer::singleShot(0, this, [this, field] { enterField(field); });

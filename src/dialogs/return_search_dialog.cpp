@@ -105,8 +105,7 @@ bool ReturnSearchDialog::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         common::shadeForFocus(qobject_cast<QWidget*>(watched), event->type() == QEvent::FocusIn);
     if (event->type() == QEvent::FocusIn) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (common::isUsersFocusMove(*event))
             fillList(watched);
         if (auto* box = qobject_cast<QLineEdit*>(watched))
             box->selectAll();

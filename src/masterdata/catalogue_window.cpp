@@ -322,9 +322,7 @@ bool CatalogueWindow::eventFilter(QObject* watched, QEvent* event)
     if (field && event->type() == QEvent::FocusIn) {
         if (auto* edit = qobject_cast<QLineEdit*>(field))
             QTimer::singleShot(0, edit, &QLineEdit::selectAll);
-        // Coming back from a message box or a drop-down is no new entry.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (common::isUsersFocusMove(*event))
             enteredField(field);
     }
     return QDialog::eventFilter(watched, event);

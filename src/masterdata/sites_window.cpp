@@ -382,8 +382,7 @@ bool SitesWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn && watched == cmbSsXm_) {
         // The focus coming back from the box's own drop-down (or a message)
         // is no new entry: a refill then would drop the item just chosen.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        if (common::isUsersFocusMove(*event))
             refillProjectList();
     }
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)

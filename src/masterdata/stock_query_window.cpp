@@ -168,9 +168,7 @@ void StockQueryWindow::resizeEvent(QResizeEvent* event)
 bool StockQueryWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        // Coming back from a message box or a drop-down is no new entry.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        if (common::isUsersFocusMove(*event)) {
             for (int i = 0; i < 6; ++i)
                 if (watched == cmb_[i])
                     enteredFilter(i);

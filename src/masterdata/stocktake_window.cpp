@@ -144,9 +144,7 @@ bool StocktakeWindow::eventFilter(QObject* watched, QEvent* event)
     const bool focusOut = event->type() == QEvent::FocusOut;
     if (!focusIn && !focusOut)
         return DocumentWindow::eventFilter(watched, event);
-    // Coming back from a message box or a drop-down is no new entry.
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+    if (!common::isUsersFocusMove(*event))
         return DocumentWindow::eventFilter(watched, event);
     // A list that cannot be read stays as it was.
     common::tryDb([&] {

@@ -262,8 +262,7 @@ bool DirectDeliveryWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && watched == total_) {
         // The total takes digits and a point; no sign.
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (text.size() == 1 && !text.at(0).isDigit() && text != QStringLiteral(".") && text.at(0).isPrint()) {
+        if (common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
             prompter().tell(kDigitsOnly);
             return true;
         }
@@ -272,9 +271,7 @@ bool DirectDeliveryWindow::eventFilter(QObject* watched, QEvent* event)
     const bool focusOut = event->type() == QEvent::FocusOut;
     if (!focusIn && !focusOut)
         return DocumentWindow::eventFilter(watched, event);
-    // Coming back from a message box or a drop-down is no new entry.
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+    if (!common::isUsersFocusMove(*event))
         return DocumentWindow::eventFilter(watched, event);
     // A list that cannot be read stays as it was.
     common::tryDb([&] {

@@ -169,9 +169,7 @@ bool IssueRegister::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::FocusIn)
         return DocumentWindow::eventFilter(watched, event);
-    // Coming back from a message box or a drop-down is no new entry.
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+    if (common::isUsersFocusMove(*event)) {
         finishEditing();
         fillHeaderList(watched);
     }

@@ -346,9 +346,7 @@ bool LossWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn && watched == txt_[4] && !blank(txt_[2]) && !blank(txt_[3]))
         txt_[4]->setText(common::plainNumber(common::leadingNumber(txt_[2]->text()) * common::leadingNumber(txt_[3]->text())));
     if (event->type() == QEvent::FocusIn) {
-        // Coming back from a message box or a drop-down is no new entry.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        if (common::isUsersFocusMove(*event)) {
             fillEntryList(watched);
             fillQueryList(watched);
         }

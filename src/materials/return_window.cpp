@@ -309,9 +309,7 @@ bool ReturnRegister::eventFilter(QObject* watched, QEvent* event)
         if (auto* control = qobject_cast<QWidget*>(watched))
             common::shadeForFocus(control, event->type() == QEvent::FocusIn);
     if (event->type() == QEvent::FocusIn) {
-        // Coming back from a message box or a drop-down is no new entry.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (common::isUsersFocusMove(*event))
             fillList(watched);
     }
     // Quantities take digits and the point only.

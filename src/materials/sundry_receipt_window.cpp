@@ -160,8 +160,7 @@ bool SundryReceiptWindow::eventFilter(QObject* watched, QEvent* event)
     const bool focusOut = event->type() == QEvent::FocusOut;
     if (!focusIn && !focusOut)
         return DocumentWindow::eventFilter(watched, event);
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+    if (!common::isUsersFocusMove(*event))
         return DocumentWindow::eventFilter(watched, event);
     common::tryDb([&] {
         if (focusIn)

@@ -120,8 +120,7 @@ bool TransferQueryWindow::eventFilter(QObject* watched, QEvent* event)
         if (auto* field = qobject_cast<QWidget*>(watched))
             common::shadeForFocus(field, event->type() == QEvent::FocusIn);
     if (event->type() == QEvent::FocusIn) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (common::isUsersFocusMove(*event))
             fillList(watched);
     }
     return QDialog::eventFilter(watched, event);

@@ -202,9 +202,7 @@ bool TransferWindow::eventFilter(QObject* watched, QEvent* event)
         if (auto* field = qobject_cast<QWidget*>(watched))
             common::shadeForFocus(field, event->type() == QEvent::FocusIn);
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-        // Coming back from a message box or a drop-down is no new entry.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        const bool byUser = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        const bool byUser = common::isUsersFocusMove(*event);
         if (byUser && event->type() == QEvent::FocusIn)
             fillList(watched);
         if (byUser && event->type() == QEvent::FocusOut && watched == txt_[4])

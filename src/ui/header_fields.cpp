@@ -36,8 +36,7 @@ protected:
     {
         const bool in = event->type() == QEvent::FocusIn;
         if (in || event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (common::isUsersFocusMove(*event))
                 shadeForFocus(static_cast<QWidget*>(watched), in);
         }
         return false;

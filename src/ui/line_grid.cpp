@@ -585,8 +585,7 @@ bool LineGrid::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusOut && watched == editor) {
         // A message box or a drop-down takes the focus for a moment; the
         // editor stays. Anything else in the window closes it.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        if (!common::isUsersFocusMove(*event))
             return false;
         const QWidget* focused = QApplication::focusWidget();
         if (focused && (focused == editor || editor->isAncestorOf(focused)))

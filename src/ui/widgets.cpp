@@ -132,4 +132,12 @@ bool isNonNumberKey(const QKeyEvent& key)
     return !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isDigit() && text != QStringLiteral(".");
 }
 
+bool isUsersFocusMove(const QEvent& event)
+{
+    if (event.type() != QEvent::FocusIn && event.type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent&>(event).reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
 } // namespace common

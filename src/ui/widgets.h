@@ -10,6 +10,7 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QEvent;
 class QKeyEvent;
 class QToolBar;
 class QWidget;
@@ -56,6 +57,11 @@ void shadeForFocus(QWidget* field, bool focused);
 // A typed character a number box refuses: printable, neither a digit nor
 // the point (Backspace, Enter and the arrows pass).
 bool isNonNumberKey(const QKeyEvent& key);
+
+// A focus change the user made himself. The focus coming back from a message
+// box or a drop-down is no new entry into a field: refilling a list then
+// would drop the item just chosen, and a check would ask twice.
+bool isUsersFocusMove(const QEvent& event);
 
 // Starts the desktop's calculator; false when none is installed.
 bool openCalculator();

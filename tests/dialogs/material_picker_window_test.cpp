@@ -10,6 +10,7 @@
 #include "test_db.h"
 #include "test_registry.h"
 #include "user_input.h"
+#include "window_driving.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -25,6 +26,8 @@
 
 using dialogs::MaterialPickerDialog;
 using R = materials::BulkReceiptRegister;
+
+using namespace driving;
 
 namespace {
 
@@ -53,33 +56,6 @@ struct Program {
     app::WindowRegistry registry;
     app::WindowContext context{session, t.db(), prompter, nullptr};
 };
-
-template <typename T>
-T* child(const QWidget& window, const char* name)
-{
-    T* found = window.findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        qWarning("no %s", name);
-    return found;
-}
-
-void click(const QWidget& window, const char* name)
-{
-    QTest::mouseClick(child<QPushButton>(window, name), Qt::LeftButton);
-}
-
-void clickTool(QWidget& window, const QString& caption)
-{
-    auto* bar = child<QToolBar>(window, "Toolbar1");
-    QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(caption)), Qt::LeftButton);
-}
-
-void showDialog(QDialog& dialog)
-{
-    dialog.show();
-    if (!QTest::qWaitForWindowExposed(&dialog))
-        qWarning("%s not shown", qPrintable(dialog.objectName()));
-}
 
 void clickNode(QTreeWidget* tree, const QString& text)
 {

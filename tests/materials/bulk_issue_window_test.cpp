@@ -8,6 +8,7 @@
 #include "test_registry.h"
 #include "ui/window_registry.h"
 #include "user_input.h"
+#include "window_driving.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,6 +29,8 @@
 
 using materials::BulkIssueRegister;
 using R = materials::BulkIssueRegister;
+
+using namespace driving;
 
 namespace {
 
@@ -76,38 +79,6 @@ struct Program {
     app::WindowContext context{session, t.db(), prompter, nullptr};
     std::unique_ptr<R> window;
 };
-
-template <typename T>
-T* child(const QWidget& window, const char* name)
-{
-    T* found = window.findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        qWarning("no %s", name);
-    return found;
-}
-
-void clickTool(QWidget& window, const char* caption)
-{
-    auto* bar = child<QToolBar>(window, "Toolbar1");
-    QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QString::fromUtf8(caption))), Qt::LeftButton);
-}
-
-bool toolEnabled(QWidget& window, const char* caption)
-{
-    return child<QToolBar>(window, "Toolbar1")->findChild<QAction*>(QString::fromUtf8(caption))->isEnabled();
-}
-
-void click(const QWidget& window, const char* name)
-{
-    QTest::mouseClick(child<QPushButton>(window, name), Qt::LeftButton);
-}
-
-void clickCell(QTableWidget* grid, int row, int column)
-{
-    grid->scrollToItem(grid->item(row, column));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, column)).center());
-    QCoreApplication::processEvents();
-}
 
 void doubleClickRow(QTableWidget* list, int row)
 {
@@ -170,19 +141,6 @@ void choose(R& window, QTableWidget* grid, int row, int column, const QString& t
     list->setCurrentIndex(list->findText(text));
     Q_EMIT list->textActivated(text);
     QCoreApplication::processEvents();
-}
-
-void type(QWidget& window, const char* name, const QString& text)
-{
-    auto* box = child<QComboBox>(window, name);
-    box->lineEdit()->selectAll();
-    typeCommitted(box->lineEdit(), text);
-}
-
-QString cell(const QTableWidget* grid, int row, int column)
-{
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text() : QString();
 }
 
 QStringList line(const QTableWidget* grid, int row)

@@ -8,6 +8,7 @@
 #include "test_registry.h"
 #include "ui/window_registry.h"
 #include "user_input.h"
+#include "window_driving.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,8 @@
 #include <memory>
 
 using W = materials::LossWindow;
+
+using namespace driving;
 
 namespace {
 
@@ -69,43 +72,10 @@ struct Program {
     std::unique_ptr<W> window;
 };
 
-template <typename T>
-T* child(const QWidget& window, const char* name)
-{
-    T* found = window.findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        qWarning("no %s", name);
-    return found;
-}
-
 void clickEntryTool(QWidget& window, const char* caption)
 {
     auto* bar = child<QToolBar>(window, "TobarBS");
     QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QString::fromUtf8(caption))), Qt::LeftButton);
-}
-
-void click(const QWidget& window, const char* name)
-{
-    QTest::mouseClick(child<QWidget>(window, name), Qt::LeftButton);
-    QCoreApplication::processEvents();
-}
-
-// The window takes the focus back from a dialog that was over it.
-void activate(QWidget& window)
-{
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
-        qWarning("window not active");
-}
-
-void typeText(QWidget& window, const char* name, const QString& text)
-{
-    activate(window);
-    auto* box = child<QLineEdit>(window, name);
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::keyClicks(box, text);
 }
 
 void typeInList(QWidget& window, const char* name, const QString& text)
@@ -113,13 +83,6 @@ void typeInList(QWidget& window, const char* name, const QString& text)
     auto* box = child<QComboBox>(window, name);
     box->lineEdit()->selectAll();
     typeCommitted(box->lineEdit(), text);
-}
-
-QString text(QWidget& window, const char* name)
-{
-    if (auto* box = window.findChild<QLineEdit*>(QString::fromUtf8(name)); box && !box->parent()->inherits("QComboBox"))
-        return box->text();
-    return child<QComboBox>(window, name)->currentText();
 }
 
 int tickFirstRow(QDialog& dialog)

@@ -1,10 +1,10 @@
 #pragma once
 
-// Driving a return register offscreen as its user does: the toolbar, the
-// panel's boxes and buttons, the grid, and the dialogs over it.
+// Driving a return register offscreen: the dialogs over it and its stock.
 
 #include "platform/db/db.h"
 #include "user_input.h"
+#include "window_driving.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,45 +21,7 @@
 
 namespace return_window {
 
-template <typename T>
-T* child(const QWidget& window, const char* name)
-{
-    T* found = window.findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        qWarning("no %s", name);
-    return found;
-}
-
-inline void clickTool(QWidget& window, const char* caption)
-{
-    auto* bar = child<QToolBar>(window, "Toolbar1");
-    QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QString::fromUtf8(caption))), Qt::LeftButton);
-}
-
-inline bool toolEnabled(QWidget& window, const char* caption)
-{
-    return child<QToolBar>(window, "Toolbar1")->findChild<QAction*>(QString::fromUtf8(caption))->isEnabled();
-}
-
-inline void click(const QWidget& window, const char* name)
-{
-    QTest::mouseClick(child<QPushButton>(window, name), Qt::LeftButton);
-    QCoreApplication::processEvents();
-}
-
-inline void clickCell(QTableWidget* grid, int row, int column)
-{
-    grid->scrollToItem(grid->item(row, column));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, column)).center());
-    QCoreApplication::processEvents();
-}
-
-inline void showDialog(QDialog& dialog)
-{
-    dialog.show();
-    if (!QTest::qWaitForWindowExposed(&dialog))
-        qWarning("%s not shown", qPrintable(dialog.objectName()));
-}
+using namespace driving;
 
 inline int tickFirstRow(QDialog& dialog)
 {
@@ -67,44 +29,6 @@ inline int tickFirstRow(QDialog& dialog)
     clickTick(child<QTableView>(dialog, "List"), 0);
     click(dialog, "Cmd0");
     return QDialog::Accepted;
-}
-
-// The window takes the focus back from a dialog that was over it.
-inline void activate(QWidget& window)
-{
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
-        qWarning("window not active");
-}
-
-inline void type(QWidget& window, const char* name, const QString& text)
-{
-    activate(window);
-    auto* box = child<QComboBox>(window, name);
-    box->lineEdit()->selectAll();
-    typeCommitted(box->lineEdit(), text);
-}
-
-inline void typeText(QWidget& window, const char* name, const QString& text)
-{
-    activate(window);
-    auto* box = child<QLineEdit>(window, name);
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-}
-
-inline QString text(QWidget& window, const char* name)
-{
-    if (auto* box = window.findChild<QLineEdit*>(QString::fromUtf8(name)); box && !box->parent()->inherits("QComboBox"))
-        return box->text();
-    return child<QComboBox>(window, name)->currentText();
-}
-
-inline QString cell(const QTableWidget* grid, int row, int column)
-{
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text() : QString();
 }
 
 inline QString stockOf(platform::Db& db, int id)

@@ -6,6 +6,7 @@
 #include "test_registry.h"
 #include "ui/window_registry.h"
 #include "user_input.h"
+#include "window_driving.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,6 +24,8 @@
 #include <memory>
 
 using R = materials::SundryIssueRegister;
+
+using namespace driving;
 
 namespace {
 
@@ -72,28 +75,6 @@ struct Program {
     std::unique_ptr<R> window;
 };
 
-template <typename T>
-T* child(const QWidget& window, const char* name)
-{
-    T* found = window.findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        qWarning("no %s", name);
-    return found;
-}
-
-void clickTool(QWidget& window, const char* caption)
-{
-    auto* bar = child<QToolBar>(window, "Toolbar1");
-    QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QString::fromUtf8(caption))), Qt::LeftButton);
-}
-
-void clickCell(QTableWidget* grid, int row, int column)
-{
-    grid->scrollToItem(grid->item(row, column));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, column)).center());
-    QCoreApplication::processEvents();
-}
-
 void doubleClickRow(QTableWidget* list, int row)
 {
     const QPoint at = list->visualRect(list->model()->index(row, 1)).center();
@@ -136,12 +117,6 @@ QString editorText(const R& window)
 {
     auto* edit = qobject_cast<QLineEdit*>(window.lineEditor());
     return edit ? edit->text() : QStringLiteral("<no editor>");
-}
-
-QString cell(const QTableWidget* grid, int row, int column)
-{
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text() : QString();
 }
 
 QStringList line(const QTableWidget* grid, int row)

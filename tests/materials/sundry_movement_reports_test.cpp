@@ -7,6 +7,7 @@
 #include "test_db.h"
 #include "test_registry.h"
 #include "user_input.h"
+#include "window_driving.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -17,6 +18,8 @@
 
 using materials::SundryMovementReportKind;
 using W = materials::SundryMovementReportWindow;
+
+using namespace driving;
 
 namespace {
 
@@ -104,15 +107,6 @@ common::ReportConditions conditionsOf(const common::ReportMode& mode, const QStr
     c.start = start;
     c.end = end;
     return c;
-}
-
-template <typename T>
-T* child(const QWidget& window, const char* name)
-{
-    T* found = window.findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        qWarning("no %s", name);
-    return found;
 }
 
 void typeInto(QLineEdit* box, const QString& text)

@@ -8,6 +8,7 @@
 #include "test_registry.h"
 #include "ui/window_registry.h"
 #include "user_input.h"
+#include "window_driving.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,8 @@
 
 using W = materials::TransferWindow;
 using Q = materials::TransferQueryWindow;
+
+using namespace driving;
 
 namespace {
 
@@ -62,38 +65,6 @@ struct Program {
     app::WindowContext context{session, t.db(), prompter, nullptr};
     std::unique_ptr<W> window;
 };
-
-template <typename T>
-T* child(const QWidget& window, const char* name)
-{
-    T* found = window.findChild<T*>(QString::fromUtf8(name));
-    if (!found)
-        qWarning("no %s", name);
-    return found;
-}
-
-void clickTool(QWidget& window, const char* caption)
-{
-    auto* bar = child<QToolBar>(window, "Toolbar1");
-    QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QString::fromUtf8(caption))), Qt::LeftButton);
-}
-
-bool toolEnabled(QWidget& window, const char* caption)
-{
-    return child<QToolBar>(window, "Toolbar1")->findChild<QAction*>(QString::fromUtf8(caption))->isEnabled();
-}
-
-void click(const QWidget& window, const char* name)
-{
-    QTest::mouseClick(child<QWidget>(window, name), Qt::LeftButton);
-    QCoreApplication::processEvents();
-}
-
-QString cell(const QTableWidget* grid, int row, int column)
-{
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text() : QString();
-}
 
 // 材料调拨查询 opened by 查找: the number typed, 确定, 退出.
 int findByNumber(QDialog& query)
