@@ -352,7 +352,7 @@ QStringList PurchaseContractStore::subclasses(const QString& category)
         .texts();
 }
 
-QStringList PurchaseContractStore::names(const QString& category, const QString& subclass)
+QStringList PurchaseContractStore::materialNames(const QString& category, const QString& subclass)
 {
     if (subclass.trimmed().isEmpty())
         return db_.query(QStringLiteral("SELECT 品名 FROM 材料品名表 WHERE 类别 = ? ORDER BY 品名"), {category.trimmed()})

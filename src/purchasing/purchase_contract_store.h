@@ -92,7 +92,7 @@ public:
     // What the line grid's lists offer (the catalogue; stock rows of the
     // user's stores only where a stock row is asked).
     QStringList subclasses(const QString& category);
-    QStringList names(const QString& category, const QString& subclass);
+    QStringList materialNames(const QString& category, const QString& subclass);
     QStringList specs(const QString& category, const QString& subclass, const QString& name);
     QStringList units(const QString& name, const QString& spec);
     // The average price of the stock row, empty when there is none.

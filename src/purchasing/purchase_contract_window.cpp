@@ -457,7 +457,7 @@ QStringList PurchaseContractRegister::lineList(int row, int column)
             case kColSubclass:
                 return store_.subclasses(category);
             case kColName:
-                return store_.names(category, grid_->text(row, kColSubclass));
+                return store_.materialNames(category, grid_->text(row, kColSubclass));
             case kColSpec:
                 return store_.specs(category, grid_->text(row, kColSubclass), grid_->text(row, kColName));
             case kColUnit:
