@@ -354,12 +354,7 @@ std::optional<common::ShownDocument> PurchaseContractRegister::loadDocument(cons
 
 std::optional<common::Refusal> PurchaseContractRegister::checkEntry()
 {
-    const PurchaseContract contract = contractOnScreen();
-    std::optional<common::Refusal> problem = PurchaseContractStore::checkEntry(contract);
-    // An empty clauses box is saved as 无, and shows it.
-    if ((!problem || problem->field != QStringLiteral("remark")) && contract.remark.isEmpty())
-        header_.setText(QStringLiteral("remark"), QStringLiteral("无"));
-    return problem;
+    return PurchaseContractStore::checkEntry(contractOnScreen());
 }
 
 common::SaveOutcome PurchaseContractRegister::saveDocument(const common::Answers&)
