@@ -2,6 +2,8 @@
 #include "common/session.h"
 #include "purchasing/purchase_contract_window.h"
 #include "purchasing/purchasing_windows.h"
+#include "dialogs/caller_window.h"
+#include "review/reopen_handlers.h"
 #include "ui/line_grid.h"
 #include "ui/window_registry.h"
 
@@ -127,6 +129,7 @@ private Q_SLOTS:
     void menuRowOpensTheRegister();
     void typedContractIsSavedShownAndDeleted();
     void refusedSaveKeepsTheForm();
+    void rejectedContractReopensInTheRegister();
 };
 
 // 供销(采购)合同管理 opens the register through the registry in its start
@@ -241,6 +244,44 @@ void PurchaseContractWindowTest::refusedSaveKeepsTheForm()
     QVERIFY(!window.lineGrid().editor());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 供销合同表").toInt(), 0);
+}
+
+// The review centre lists the rejected contract in the register; opening it
+// shows the reviewer's decision, and its maker may change it.
+void PurchaseContractWindowTest::rejectedContractReopensInTheRegister()
+{
+    TestDb t;
+    t->exec("INSERT INTO 供销合同表(编号, 日期, 工地名称, 甲方, 乙方, 付款限额, 合同金额, 备注, 制单人, 审核状态, 审核意见, "
+            "审核人, 结算标志, 审核状态2, 状态, 级别) VALUES ('GXHT240305001', '2024-03-05', '一号工地', '本公司', "
+            "'宏达建材', 80, 50, '无', '张三', '未通过', '价格高', '王五', 0, '未通过', 0, 2)");
+    t->exec("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES ('一号工地', '供销(采购)合同', 2)");
+    t->exec("UPDATE 供销合同表 SET 审核人2 = '王五', 审核意见2 = '价格高' WHERE 编号 = 'GXHT240305001'");
+    t->exec("INSERT INTO 供销合同明细表(合同编号, 材料类别, 品名, 规格, 单位, 合同数量, 合同单价, 合同金额) "
+            "VALUES ('GXHT240305001', '大材', '钢筋', 'Φ12', '吨', 2, 25, 50)");
+    ScriptedPrompter prompter;
+    const common::Session session = clerk();
+    R window(t.db(), prompter, session, links(t.db()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    dialogs::WidgetCallerWindow target(window);
+    review::prepareReopen(*review::findReopen("供销(采购)合同审核未通过"), " GXHT240305001 ", {}, t.db(), prompter,
+                          target);
+
+    auto* list = window.findChild<QTableWidget*>("MSF");
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(list->item(0, 0)->text(), QStringLiteral("1"));
+    QCOMPARE(list->item(0, 30)->text(), QStringLiteral("2"));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 1)).center());
+    QCOMPARE(text(window, "Txt0"), QStringLiteral("GXHT240305001"));
+    QCOMPARE(text(window, "TxtSh0"), QStringLiteral("二级审核未通过"));
+    QCOMPARE(text(window, "TxtSh1"), QStringLiteral("王五"));
+    QCOMPARE(window.lineGrid().text(0, R::kColAmount), QStringLiteral("50"));
+    QVERIFY(enabled(window, "保存") && enabled(window, "删除"));
+
+    press(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar("SELECT 审核状态 || 审核状态2 FROM 供销合同表").toString(), QStringLiteral("未审核未审核"));
 }
 
 QUARROW_TEST(PurchaseContractWindowTest)
