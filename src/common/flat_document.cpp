@@ -60,27 +60,9 @@ FlatDocuments::FlatDocuments(Db& db, const Session& session, FlatDocumentTable t
 
 Rows FlatDocuments::storedRows(const QString& number)
 {
-    return db_.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3")
-                         .arg(Db::checkedIdentifier(table_.table), Db::checkedIdentifier(table_.numberColumn),
-                              Db::checkedIdentifier(table_.orderColumn)),
-                     {number.trimmed()});
-}
-
-Rows FlatDocuments::storedLines(const QString& number)
-{
-    if (table_.linesTable.isEmpty())
-        return {};
     return db_.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY 行ID")
-                         .arg(Db::checkedIdentifier(table_.linesTable), Db::checkedIdentifier(table_.linesNumberColumn)),
+                         .arg(Db::checkedIdentifier(table_.table), Db::checkedIdentifier(table_.numberColumn)),
                      {number.trimmed()});
-}
-
-QString FlatDocuments::versionOf(const Rows& rows, const Rows& lines) const
-{
-    // A save that rewrote only the lines changes the version too.
-    if (table_.linesTable.isEmpty() || rows.isEmpty())
-        return documentVersion(rows);
-    return documentVersion(rows) + u'.' + documentVersion(lines);
 }
 
 std::map<QString, QString> FlatDocuments::versionsOf(const QStringList& numbers)
@@ -127,9 +109,8 @@ StoredDocument FlatDocuments::open(const QString& numberText, const QString& sho
     // The lock comes first: what is read next stays as read until the commit.
     db_.lockDocument(table_.table, stored.number);
     stored.rows = storedRows(stored.number);
-    stored.lines = storedLines(stored.number);
     // Deleted, or changed by another save or a review since it was shown.
-    if (stored.rows.isEmpty() || versionOf(stored.rows, stored.lines) != shownVersion)
+    if (stored.rows.isEmpty() || documentVersion(stored.rows) != shownVersion)
         throw Refused(kStaleDocument);
     // The stored maker decides, not the one on screen.
     if (!table_.makerColumn.isEmpty()) {
@@ -142,10 +123,6 @@ StoredDocument FlatDocuments::open(const QString& numberText, const QString& sho
     db_.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                  .arg(Db::checkedIdentifier(table_.table), Db::checkedIdentifier(table_.numberColumn)),
              {stored.number});
-    if (!table_.linesTable.isEmpty())
-        db_.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                     .arg(Db::checkedIdentifier(table_.linesTable), Db::checkedIdentifier(table_.linesNumberColumn)),
-                 {stored.number});
     return stored;
 }
 

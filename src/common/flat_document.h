@@ -59,13 +59,6 @@ struct FlatDocumentTable {
     // Empty for a table without a maker (returns): any user of the site may
     // change its documents.
     QString makerColumn = QStringLiteral("制单人");
-    // How the stored rows are ordered: a table with one row per document
-    // (a contract header) has no 行ID and orders by its number.
-    QString orderColumn = QStringLiteral("行ID");
-    // A document whose lines lie in a table of their own (header one row,
-    // lines many): the lines count in its version and go with it.
-    QString linesTable = {};
-    QString linesNumberColumn = {};
 };
 
 // What the document's own rules do under its lock, before its rows go:
@@ -78,7 +71,6 @@ struct StoredDocument {
     QString number;          // drawn for a new document
     QString maker;           // the stored maker; the logged-in user for a new one
     platform::Rows rows;     // every column of every stored row, 行ID order; empty when new
-    platform::Rows lines;    // the rows of the lines table, where the document has one
     bool isNew() const { return rows.isEmpty(); }
 };
 
@@ -94,13 +86,10 @@ public:
 
     // Every column of the stored rows, 行ID order (unlocked: for display).
     platform::Rows storedRows(const QString& number);
-    // The stored lines of a document with a lines table (行ID order); none without.
-    platform::Rows storedLines(const QString& number);
     // The version a window keeps with the document it shows.
-    QString versionOf(const QString& number) { return versionOf(storedRows(number), storedLines(number)); }
+    QString versionOf(const QString& number) { return documentVersion(storedRows(number)); }
     // The versions of many documents in one read (a window that shows the
     // lines of several documents at once); a number not stored is left out.
-    // Tables without a lines table only.
     std::map<QString, QString> versionsOf(const QStringList& numbers);
 
     // The steps before the caller writes (see the top of this file). Inside
@@ -109,8 +98,6 @@ public:
                         Purpose purpose = Purpose::Save);
 
 private:
-    QString versionOf(const platform::Rows& rows, const platform::Rows& lines) const;
-
     platform::Db& db_;
     const Session& session_;
     FlatDocumentTable table_;

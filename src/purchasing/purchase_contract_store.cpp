@@ -46,9 +46,6 @@ common::FlatDocumentTable contractTable()
     t.series = common::NewDocumentNumber(PurchaseContractStore::kTable, PurchaseContractStore::kPrefix);
     t.numbersUsedUp = PurchaseContractStore::kNumbersUsedUp;
     t.notMaker = PurchaseContractStore::kNotMaker;
-    t.orderColumn = QStringLiteral("编号");
-    t.linesTable = PurchaseContractStore::kLinesTable;
-    t.linesNumberColumn = QStringLiteral("合同编号");
     return t;
 }
 
@@ -129,21 +126,34 @@ QString citingDocument(Db& db, const QString& number)
     return {};
 }
 
+// The lines go with their header, under the header's lock.
+void deleteLines(Db& db, const QString& number)
+{
+    db.exec(QStringLiteral("DELETE FROM 供销合同明细表 WHERE 合同编号 = ?"), {number});
+}
+
+// Each save counts on from the stored row, so the header changes even when
+// only the lines did.
+int nextSaveCount(const Rows& stored)
+{
+    return stored.isEmpty() ? 1 : stored.value(0, QStringLiteral("修改序号")).toInt() + 1;
+}
+
 void insertHeader(Db& db, const PurchaseContract& c, const QString& number, const QString& maker,
-                  const review::ReviewColumns& review)
+                  const review::ReviewColumns& review, int saveCount)
 {
     // A contract under review waits at both levels, whatever its level: the
     // review centre and the register read 审核状态2 so.
     const QVariant state2 = review.level > 0 ? review.state1 : review.state2;
     db.exec(QStringLiteral("INSERT INTO 供销合同表(编号, 日期, 工地名称, 甲方, 甲方地址, 甲方邮编, 甲方电话, 甲方法人, "
                            "甲方法人职务, 乙方, 乙方地址, 乙方邮编, 乙方电话, 乙方法人, 乙方法人职务, 付款限额, 合同金额, "
-                           "备注, 制单人, 审核状态, 审核状态2, 状态, 级别, 结算标志) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                           "备注, 制单人, 审核状态, 审核状态2, 状态, 级别, 结算标志, 修改序号) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
             {number, common::dateValue(typedDate(c.dateText)), c.site.trimmed(), c.partyA.trimmed(), c.partyAAddress.trimmed(),
              c.partyAPostcode.trimmed(), c.partyAPhone.trimmed(), c.partyALegal.trimmed(),
              c.partyALegalTitle.trimmed(), c.partyB.trimmed(), c.partyBAddress.trimmed(), c.partyBPostcode.trimmed(),
              c.partyBPhone.trimmed(), c.partyBLegal.trimmed(), c.partyBLegalTitle.trimmed(), numberOf(c.paymentLimit),
-             numberOf(c.amount), remarkStored(c.remark), maker, review.state1, state2, review.effective, review.level});
+             numberOf(c.amount), remarkStored(c.remark), maker, review.state1, state2, review.effective, review.level, saveCount});
 }
 
 void insertLines(Db& db, const PurchaseContract& c, const QString& number)
@@ -277,9 +287,11 @@ common::SaveOutcome PurchaseContractStore::save(const PurchaseContract& c)
         const review::ReviewKind& kind = contractKind();
         const int level = reviews.levelAtSave(kind, c.site);
         const review::ReviewColumns columns = review::ReviewService::columnsAtSave(kind, level);
-        const common::StoredDocument stored = documents_.open(
-            c.number, c.version, [&](Db&, const QString& number) { reviews.beforeResave(kind, {number}, {}); });
-        insertHeader(db_, c, stored.number, stored.maker, columns);
+        const common::StoredDocument stored = documents_.open(c.number, c.version, [&](Db& db, const QString& number) {
+            reviews.beforeResave(kind, {number}, {});
+            deleteLines(db, number);
+        });
+        insertHeader(db_, c, stored.number, stored.maker, columns, nextSaveCount(stored.rows));
         insertLines(db_, c, stored.number);
         reviews.afterSave(kind, {stored.number}, level, {});
         return common::SaveOutcome::done(stored.number, columns.level);
@@ -296,6 +308,7 @@ common::WriteOutcome PurchaseContractStore::remove(const QString& number, const 
                 const QString citing = citingDocument(db, n);
                 if (!citing.isEmpty())
                     throw Refused(kCited.arg(citing));
+                deleteLines(db, n);
             },
             common::FlatDocuments::Purpose::Delete);
         return common::WriteOutcome::done();
@@ -307,12 +320,13 @@ std::optional<PurchaseContract> PurchaseContractStore::load(const QString& numbe
     const Rows header = documents_.storedRows(number);
     if (header.isEmpty())
         return std::nullopt;
-    const Rows lines = documents_.storedLines(number);
+    const Rows lines = db_.query(QStringLiteral("SELECT * FROM 供销合同明细表 WHERE 合同编号 = ? ORDER BY 行ID"),
+                                 {number.trimmed()});
     PurchaseContract c;
     readHeader(header, c);
     for (int r = 0; r < lines.size(); ++r)
         c.lines.push_back(readLine(lines, r));
-    c.version = documents_.versionOf(number);
+    c.version = common::documentVersion(header);
     return c;
 }
 

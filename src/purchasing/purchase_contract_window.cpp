@@ -176,8 +176,9 @@ QWidget* PurchaseContractRegister::buildEntryPanel()
 
     indicator_ = common::makeButton(QStringLiteral("Cd"), QString());
     indicator_->hide();
-    commandBar()->insertWidget(commandBar()->actions().value(4), buildTextButton());
-    commandBar()->addWidget(indicator_);
+    auto* toolbar = findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    toolbar->insertWidget(toolbar->actions().value(4), buildTextButton());
+    toolbar->addWidget(indicator_);
     return panel;
 }
 
@@ -220,13 +221,12 @@ QWidget* PurchaseContractRegister::buildTextButton()
     return textButton_;
 }
 
-void PurchaseContractRegister::stateApplied(common::DocumentState state)
+// 扫描件 is off until a contract is searched, added or shown; a shown
+// contract's lock rule decides its download entry.
+void PurchaseContractRegister::enableTextMenu(bool on)
 {
-    if (!textButton_)
-        return;
-    textButton_->setEnabled(state != common::DocumentState::Opened);
-    if (state != common::DocumentState::Shown)
-        downloadEntry_->setVisible(true);
+    textButton_->setEnabled(on);
+    downloadEntry_->setVisible(true);
 }
 
 void PurchaseContractRegister::runTextCommand(const QString& entry)
@@ -310,10 +310,12 @@ void PurchaseContractRegister::resetDocument()
 {
     grid_->reset(kLineRows);
     common::StripeGridRows(lines_);
+    enableTextMenu(false);
 }
 
 void PurchaseContractRegister::startDocument()
 {
+    enableTextMenu(true);
     header_.setText(QStringLiteral("number"), common::readOr([&] { return store_.previewNumber(); }, QString()));
     header_.setDate(QStringLiteral("date"), db_.serverToday());
     header_.setText(QStringLiteral("maker"), session_.personName);
@@ -326,6 +328,7 @@ void PurchaseContractRegister::finishEditing()
 
 void PurchaseContractRegister::findDocuments()
 {
+    enableTextMenu(true);
     if (!links_.findContracts) {
         prompter().tell(app::WindowRegistry::kNotAvailable);
         return;
@@ -344,6 +347,7 @@ std::optional<common::ShownDocument> PurchaseContractRegister::loadDocument(cons
     header_.fill(*contract);
     showLines(contract->lines);
     const PurchaseContractRights rights = store_.rightsFor(*contract);
+    enableTextMenu(true);
     downloadEntry_->setVisible(rights.canChange);
     common::ShownDocument shown;
     shown.rights = {rights.canChange, false, rights.stateLabel};

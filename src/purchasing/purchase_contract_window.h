@@ -89,11 +89,11 @@ protected:
     void printDocument(const QString& number) override {}
     void focusProblem(const common::Refusal& refusal) override;
     void finishEditing() override;
-    void stateApplied(common::DocumentState state) override;
 
 private:
     QWidget* buildEntryPanel();
     QWidget* buildTextButton();
+    void enableTextMenu(bool on);
     QLayout* buildLineButtons();
     void pickParty(const std::function<std::optional<QString>(QWidget&)>& picker);
     void pickMaterials();

@@ -206,7 +206,6 @@ void DocumentWindow::applyState(DocumentState state, const DocumentRights& right
             enabled = enabled && rights.canPrint;
         enable(command, enabled);
     }
-    stateApplied(state);
 }
 
 void DocumentWindow::reset()

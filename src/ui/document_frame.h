@@ -159,8 +159,6 @@ protected:
     QStringList listedCells() const;
     QWidget* entryPanel() const { return entry_; }
     platform::Prompter& prompter() const { return prompter_; }
-    // Toolbar1, for a window that adds a button of its own (a drop-down).
-    QToolBar* commandBar() const { return toolbar1_; }
 
     // The document on screen becomes a new one (its source changed); the
     // toolbar stays.
@@ -196,8 +194,6 @@ protected:
     virtual void focusProblem(const Refusal& refusal) = 0;
     // Closes floating editors before any command.
     virtual void finishEditing() {}
-    // After the toolbar took a state: a window's own buttons follow it.
-    virtual void stateApplied(DocumentState state) {}
     // After a delete went through: what stays on screen and the state the
     // toolbar takes. The default empties the document.
     virtual DocumentState afterDelete()
