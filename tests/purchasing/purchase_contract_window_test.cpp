@@ -121,6 +121,25 @@ void typeNumber(R& window, int row, int column, const QString& keys)
     window.lineGrid().closeEditor();
 }
 
+// The start state, 添加 and 重置 of the register as the menu opened it.
+void driveFromStartToNew(QDialog& window, platform::Db& db, const common::Session& session)
+{
+    window.show();
+    QVERIFY(enabled(window, "查询") && enabled(window, "添加"));
+    QVERIFY(!enabled(window, "保存") && !enabled(window, "删除"));
+    QVERIFY(!window.findChild<QToolButton*>(R::kTextMenu)->isEnabled());
+    press(window, "添加");
+    const QString day = db.serverToday().toString("yyMMdd");
+    QCOMPARE(text(window, "Txt0"), "GXHT" + day + "001");
+    QCOMPARE(text(window, "Txt14"), session.personName);
+    QCOMPARE(text(window, "TxtRq"), db.serverToday().toString(Qt::ISODate));
+    QVERIFY(enabled(window, "保存") && !enabled(window, "查询"));
+    QVERIFY(window.findChild<QToolButton*>(R::kTextMenu)->isEnabled());
+    press(window, "重置");
+    QVERIFY(text(window, "Txt0").isEmpty());
+    QVERIFY(enabled(window, "添加") && !enabled(window, "保存"));
+}
+
 } // namespace
 
 class PurchaseContractWindowTest : public QObject {
@@ -144,22 +163,9 @@ void PurchaseContractWindowTest::menuRowOpensTheRegister()
     app::MainWindow main(t.db(), prompter, registry, {});
     main.logIn(session);
     bool seen = false;
-    prompter.expectDialog(R::kName, [&](QDialog& window) {
+    prompter.expectDialog(R::kName, [&](QDialog& window) -> int {
         seen = true;
-        window.show();
-        QVERIFY(enabled(window, "查询") && enabled(window, "添加"));
-        QVERIFY(!enabled(window, "保存") && !enabled(window, "删除"));
-        QVERIFY(!window.findChild<QToolButton*>(R::kTextMenu)->isEnabled());
-        press(window, "添加");
-        const QString day = t->serverToday().toString("yyMMdd");
-        QCOMPARE(text(window, "Txt0"), "GXHT" + day + "001");
-        QCOMPARE(text(window, "Txt14"), session.personName);
-        QCOMPARE(text(window, "TxtRq"), t->serverToday().toString(Qt::ISODate));
-        QVERIFY(enabled(window, "保存") && !enabled(window, "查询"));
-        QVERIFY(window.findChild<QToolButton*>(R::kTextMenu)->isEnabled());
-        press(window, "重置");
-        QVERIFY(text(window, "Txt0").isEmpty());
-        QVERIFY(enabled(window, "添加") && !enabled(window, "保存"));
+        driveFromStartToNew(window, t.db(), session);
         return int(QDialog::Rejected);
     });
     main.runCommand("mnu_GxhtADD");
