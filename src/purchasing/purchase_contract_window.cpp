@@ -128,6 +128,10 @@ PurchaseContractRegister::PurchaseContractRegister(platform::Db& db, platform::P
     , header_(headerTable(), this)
 {
     install(buildEntryPanel());
+    // 扫描件 stands before 重置 on the frame's toolbar, the indicator at its end.
+    auto* toolbar = findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    toolbar->insertWidget(toolbar->actions().value(4), textButton_);
+    toolbar->addWidget(indicator_);
 }
 
 PurchaseContractRegister::~PurchaseContractRegister() = default;
@@ -176,9 +180,7 @@ QWidget* PurchaseContractRegister::buildEntryPanel()
 
     indicator_ = common::makeButton(QStringLiteral("Cd"), QString());
     indicator_->hide();
-    auto* toolbar = findChild<QToolBar*>(QStringLiteral("Toolbar1"));
-    toolbar->insertWidget(toolbar->actions().value(4), buildTextButton());
-    toolbar->addWidget(indicator_);
+    buildTextButton();
     return panel;
 }
 
