@@ -365,7 +365,11 @@ std::optional<common::Refusal> PurchaseContractRegister::checkEntry()
 
 common::SaveOutcome PurchaseContractRegister::saveDocument(const common::Answers&)
 {
-    return store_.save(contractOnScreen());
+    common::SaveOutcome outcome = store_.save(contractOnScreen());
+    // The register prints nothing: a save under review ends without the
+    // frame's note on printing after review.
+    outcome.level = 0;
+    return outcome;
 }
 
 common::WriteOutcome PurchaseContractRegister::deleteDocument(const QString& number, const QVariant& version)

@@ -10,9 +10,11 @@
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "user_input.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -42,7 +44,7 @@ common::Session clerk()
 void addCatalogue(platform::Db& db)
 {
     db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库')");
-    db.exec("INSERT INTO 材料品名表(类别, 类别2, 品名) VALUES ('大材', '钢材', '钢筋')");
+    db.exec("INSERT INTO 材料品名表(编号, 类别, 类别2, 品名) VALUES (1, '大材', '钢材', '钢筋')");
     db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
             "(1, '大材', '钢材', '钢筋', 'Φ12', '吨', 1, 10, 12.5, 125)");
 }
@@ -97,7 +99,17 @@ void typeInto(QWidget& window, const char* name, const QString& keys)
     if (!box)
         box = window.findChild<QComboBox*>(QString::fromUtf8(name))->lineEdit();
     box->setFocus(Qt::MouseFocusReason);
-    QTest::keyClicks(box, keys);
+    if (!keys.isEmpty())
+        typeCommitted(box, keys);
+}
+
+// A double-click as the user makes it: the press before it selects the row.
+void doubleClickFirstRow(QTableWidget* list)
+{
+    const QPoint at = list->visualRect(list->model()->index(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
 }
 
 // Opens the cell's editor as a click does and chooses an entry of its list.
@@ -216,7 +228,7 @@ void PurchaseContractWindowTest::typedContractIsSavedShownAndDeleted()
     press(window, "查询");
     auto* list = window.findChild<QTableWidget*>("MSF");
     QCOMPARE(list->rowCount(), 1);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 1)).center());
+    doubleClickFirstRow(list);
     QCOMPARE(text(window, "Txt0"), number);
     QCOMPARE(grid.text(0, R::kColName), QStringLiteral("钢筋"));
     QVERIFY(enabled(window, "保存") && enabled(window, "删除"));
@@ -278,7 +290,7 @@ void PurchaseContractWindowTest::rejectedContractReopensInTheRegister()
     QCOMPARE(list->rowCount(), 1);
     QCOMPARE(list->item(0, 0)->text(), QStringLiteral("1"));
     QCOMPARE(list->item(0, 30)->text(), QStringLiteral("2"));
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 1)).center());
+    doubleClickFirstRow(list);
     QCOMPARE(text(window, "Txt0"), QStringLiteral("GXHT240305001"));
     QCOMPARE(text(window, "TxtSh0"), QStringLiteral("二级审核未通过"));
     QCOMPARE(text(window, "TxtSh1"), QStringLiteral("王五"));
