@@ -109,7 +109,7 @@ bool FtpUpload(const common::FtpSettings& settings, platform::Prompter& prompter
 }
 
 bool FtpDownload(const common::FtpSettings& settings, platform::Prompter& prompter, const QString& localFile,
-                 const QString& remoteFile, const QString& dataRoot)
+                 const QString& remoteFile, const QString& dataRoot, const QString& missingMessage)
 {
     QString reason;
     const std::optional<platform::FtpTarget> target = ftpTarget(settings, dataRoot, &reason);
@@ -122,7 +122,10 @@ bool FtpDownload(const common::FtpSettings& settings, platform::Prompter& prompt
     client.setProgressHandler(keepInterfaceAlive);
     const platform::FtpResult result = client.download(remoteFile, localFile);
     if (!result.ok) {
-        prompter.tell(kDownloadFailed.arg(result.error), platform::MessageIcon::Warning);
+        if (result.remoteMissing && !missingMessage.isEmpty())
+            prompter.tell(missingMessage);
+        else
+            prompter.tell(kDownloadFailed.arg(result.error), platform::MessageIcon::Warning);
         return false;
     }
     prompter.openUrl(QUrl::fromLocalFile(localFile));
@@ -141,14 +144,14 @@ bool uploadContractText(const common::FtpSettings& settings, platform::Prompter&
 }
 
 bool downloadContractText(const common::FtpSettings& settings, platform::Prompter& prompter, ContractKind kind,
-                          const QString& contractNumber, const QString& dataRoot)
+                          const QString& contractNumber, const QString& dataRoot, const QString& missingMessage)
 {
     const std::optional<ContractTextPaths> paths = contractTextPaths(kind, contractNumber, dataRoot);
     if (!paths) {
         prompter.tell(kBadContractNumber.arg(contractNumber), platform::MessageIcon::Warning);
         return false;
     }
-    return FtpDownload(settings, prompter, paths->downloadFile, paths->remoteFile, dataRoot);
+    return FtpDownload(settings, prompter, paths->downloadFile, paths->remoteFile, dataRoot, missingMessage);
 }
 
 std::optional<platform::FtpTarget> ftpTarget(platform::Db& db, const QString& dataRoot, QString* reason)
@@ -163,9 +166,10 @@ bool uploadContractText(platform::Db& db, platform::Prompter& prompter, Contract
 }
 
 bool downloadContractText(platform::Db& db, platform::Prompter& prompter, ContractKind kind,
-                          const QString& contractNumber, const QString& dataRoot)
+                          const QString& contractNumber, const QString& dataRoot, const QString& missingMessage)
 {
-    return downloadContractText(common::ReadFtpSettings(db), prompter, kind, contractNumber, dataRoot);
+    return downloadContractText(common::ReadFtpSettings(db), prompter, kind, contractNumber, dataRoot,
+                                missingMessage);
 }
 
 } // namespace admin

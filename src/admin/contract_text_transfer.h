@@ -44,15 +44,17 @@ std::optional<platform::FtpTarget> ftpTarget(const common::FtpSettings& settings
 bool FtpUpload(const common::FtpSettings& settings, platform::Prompter& prompter, const QString& localFile,
                const QString& remoteFolder, const QString& remoteFile, const QString& dataRoot = {});
 // Fetches the file and opens it with the desktop's program for it. A
-// failure is told to the user and nothing is opened.
+// failure is told to the user (a file the host lacks with `missingMessage`
+// when one is given) and nothing is opened.
 bool FtpDownload(const common::FtpSettings& settings, platform::Prompter& prompter, const QString& localFile,
-                 const QString& remoteFile, const QString& dataRoot = {});
+                 const QString& remoteFile, const QString& dataRoot = {}, const QString& missingMessage = {});
 
 // The same for one contract's text, by its number.
 bool uploadContractText(const common::FtpSettings& settings, platform::Prompter& prompter, ContractKind kind,
                         const QString& contractNumber, const QString& dataRoot = {});
 bool downloadContractText(const common::FtpSettings& settings, platform::Prompter& prompter, ContractKind kind,
-                          const QString& contractNumber, const QString& dataRoot = {});
+                          const QString& contractNumber, const QString& dataRoot = {},
+                          const QString& missingMessage = {});
 
 // The same with the settings stored in the database at this moment: a
 // transfer never uses a copy read earlier, so settings saved in FrmFTP
@@ -61,7 +63,8 @@ std::optional<platform::FtpTarget> ftpTarget(platform::Db& db, const QString& da
 bool uploadContractText(platform::Db& db, platform::Prompter& prompter, ContractKind kind,
                         const QString& contractNumber, const QString& dataRoot = {});
 bool downloadContractText(platform::Db& db, platform::Prompter& prompter, ContractKind kind,
-                          const QString& contractNumber, const QString& dataRoot = {});
+                          const QString& contractNumber, const QString& dataRoot = {},
+                          const QString& missingMessage = {});
 
 inline const QString kFtpNoHost = QStringLiteral("FTP主机地址为空，请先设置FTP主机参数！");
 inline const QString kFtpBadPort = QStringLiteral("FTP主机端口号不正确，请检查FTP主机参数！");

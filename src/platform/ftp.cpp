@@ -154,7 +154,7 @@ public:
             return {false, QStringLiteral("FTP传输失败（无法初始化）")};
         const CURLcode code = curl_easy_perform(curl_);
         if (code != CURLE_OK)
-            return {false, failure(code, error_)};
+            return {false, failure(code, error_), code == CURLE_REMOTE_FILE_NOT_FOUND};
         return {true, {}};
     }
 

@@ -32,6 +32,7 @@ struct FtpTarget {
 struct FtpResult {
     bool ok = false;
     QString error;  // what went wrong, for the user; never holds the password
+    bool remoteMissing = false;  // the host has no such file
 };
 
 // One command at a time over libcurl, each on a connection of its own that

@@ -141,7 +141,13 @@ std::vector<ReopenSpec> buildSpecs()
                      "合同付款金额,质保金,合同结算金额,大写,结算状态,付款状态,银行,银行帐号,备注,制单人,结算日期,审核状态,审核人,"
                      "审核日期,审核意见,审核状态2,审核人2,审核日期2,审核意见2,状态,级别 from 合同结算表",
                      contract, kNoRecord)),
-        cleared(spec("供销(采购)合同审核未通过", W::kPurchaseContracts, "select * from 供销合同表", number, kNoResult)),
+        // The register's list order: its running number, then the 30 columns.
+        cleared(numbered(spec("供销(采购)合同审核未通过", W::kPurchaseContracts,
+                              "select 编号,日期,工地名称,甲方,甲方地址,甲方邮编,甲方电话,甲方法人,甲方法人职务,乙方,"
+                              "乙方地址,乙方邮编,乙方电话,乙方法人,乙方法人职务,付款限额,合同金额,备注,制单人,审核状态,"
+                              "审核意见,审核日期,审核人,结算标志,审核状态2,审核意见2,审核日期2,审核人2,状态,级别 "
+                              "from 供销合同表",
+                              number, kNoResult))),
         spec("供应商(无合同)付款审核未通过", W::kSupplierPayments, "select * from 供应商帐目明细", wageNumber, kNoRecord),
         supplierSettlement,
         purchasePayment,

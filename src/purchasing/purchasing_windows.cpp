@@ -1,0 +1,82 @@
+#include "purchasing/purchasing_windows.h"
+
+#include "common/import_store.h"
+#include "common/names.h"
+#include "dialogs/pickers.h"
+#include "platform/prompter.h"
+#include "purchasing/purchase_contract_window.h"
+#include "ui/import_dialog.h"
+#include "ui/line_grid.h"
+#include "ui/window_registry.h"
+
+#include <QTableWidget>
+
+namespace purchasing {
+
+namespace {
+
+// 导入 writes each double-clicked line into the first line without a class.
+class ContractLinesDestination : public common::ImportDestination {
+public:
+    ContractLinesDestination(common::LineGrid& grid, common::ImportMode mode) : grid_(grid), mode_(mode) {}
+
+    bool appendLine(const common::ImportLine& line) override
+    {
+        for (int row = 0; row < grid_.lineCount(); ++row) {
+            if (!grid_.text(row, PurchaseContractRegister::kColCategory).isEmpty())
+                continue;
+            for (const common::ImportCell& cell : common::importCells(mode_, line))
+                grid_.setText(row, cell.column, cell.text);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    common::LineGrid& grid_;
+    common::ImportMode mode_;
+};
+
+PurchaseContractLinks contractLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    PurchaseContractLinks links;
+    links.pickSite = dialogs::checkListPicker(context, names::check_list::kPurchaseContractSite);
+    links.pickPartyA = dialogs::pickListValuePicker(
+        context, registry,
+        dialogs::PickListRequest{names::pick_list::kPurchaseContractParty, QStringLiteral("合同主体选取")});
+    links.pickPartyB = dialogs::pickListValuePicker(
+        context, registry,
+        dialogs::PickListRequest{names::pick_list::kPurchaseContractSupplier, QStringLiteral("供应商选取")});
+    links.findContracts = dialogs::documentFinder(context, registry);
+    links.pickMaterials = [pick = dialogs::materialPicker(context, registry)](QWidget& window,
+                                                                            common::LineSink& lines) {
+        dialogs::MaterialPickRequest request;
+        request.callerCode = names::batch_picker::kPurchaseContractLines;
+        request.lines = &lines;
+        pick(window, request);
+    };
+    links.importLines = [&db = context.db, &prompter = context.prompter](
+                            QWidget& window, common::ImportMode mode, const QString& site, common::LineGrid& grid) {
+        ContractLinesDestination destination(grid, mode);
+        common::ImportDialog dialog(db, prompter, mode, destination, {}, &window);
+        dialog.prepare(site);
+        prompter.runDialog(dialog);
+    };
+    return links;
+}
+
+} // namespace
+
+void registerPurchasingWindows(app::WindowRegistry& registry)
+{
+    registry.add(PurchaseContractRegister::kName,
+                 [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                     auto* window = new PurchaseContractRegister(context.db, context.prompter, context.session,
+                                                                 contractLinks(context, registry), context.parent);
+                     if (!profile.caption.isEmpty())
+                         window->setWindowTitle(profile.caption);
+                     return window;
+                 });
+}
+
+} // namespace purchasing

@@ -1,0 +1,306 @@
+#include "app/main_window.h"
+#include "common/session.h"
+#include "purchasing/purchase_contract_window.h"
+#include "purchasing/purchasing_windows.h"
+#include "dialogs/caller_window.h"
+#include "review/reopen_handlers.h"
+#include "ui/line_grid.h"
+#include "ui/window_registry.h"
+
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "user_input.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+using purchasing::PurchaseContractRegister;
+using purchasing::PurchaseContractStore;
+using R = purchasing::PurchaseContractRegister;
+
+namespace {
+
+const QString kSite = QStringLiteral("一号工地");
+
+common::Session clerk()
+{
+    common::Session s;
+    s.personId = QStringLiteral("000001");
+    s.personName = QStringLiteral("张三");
+    s.sites = {kSite};
+    s.stores = {1};
+    s.functionList = QString(200, u'1');
+    return s;
+}
+
+void addCatalogue(platform::Db& db)
+{
+    db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库')");
+    db.exec("INSERT INTO 材料品名表(编号, 类别, 类别2, 品名) VALUES (1, '大材', '钢材', '钢筋')");
+    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
+            "(1, '大材', '钢材', '钢筋', 'Φ12', '吨', 1, 10, 12.5, 125)");
+}
+
+// What the finder would list: every contract, in the register's list order.
+std::vector<QStringList> listedContracts(platform::Db& db)
+{
+    const platform::Rows rows = db.query(QStringLiteral("SELECT 编号 FROM 供销合同表 ORDER BY 编号"));
+    std::vector<QStringList> listed;
+    for (int r = 0; r < rows.size(); ++r)
+        listed.push_back({QString::number(r + 1), rows.at(r, 0).toString()});
+    return listed;
+}
+
+purchasing::PurchaseContractLinks links(platform::Db& db)
+{
+    purchasing::PurchaseContractLinks l;
+    l.pickSite = [](QWidget& window) { window.findChild<QComboBox*>("Cmb1")->setEditText(kSite); };
+    l.pickPartyB = [](QWidget& window) {
+        window.findChild<QComboBox*>("Cmb3")->setEditText("宏达建材");
+        window.findChild<QLineEdit*>("Txt9")->setText("刘六");
+        return std::optional<QString>("宏达建材");
+    };
+    l.findContracts = [&db](QWidget&, const dialogs::FinderTarget& target) { target.show(listedContracts(db)); };
+    return l;
+}
+
+void press(QWidget& window, const QString& caption)
+{
+    auto* bar = window.findChild<QToolBar*>("Toolbar1");
+    QAction* action = bar->findChild<QAction*>(caption);
+    QVERIFY2(action, qPrintable(caption));
+    QVERIFY2(action->isEnabled(), qPrintable(caption + " is disabled"));
+    QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
+}
+
+bool enabled(QWidget& window, const QString& caption)
+{
+    return window.findChild<QToolBar*>("Toolbar1")->findChild<QAction*>(caption)->isEnabled();
+}
+
+QString text(QWidget& window, const char* name)
+{
+    if (auto* box = window.findChild<QLineEdit*>(QString::fromUtf8(name)))
+        return box->text();
+    return window.findChild<QComboBox*>(QString::fromUtf8(name))->currentText();
+}
+
+void typeInto(QWidget& window, const char* name, const QString& keys)
+{
+    QWidget* box = window.findChild<QLineEdit*>(QString::fromUtf8(name));
+    if (!box)
+        box = window.findChild<QComboBox*>(QString::fromUtf8(name))->lineEdit();
+    box->setFocus(Qt::MouseFocusReason);
+    if (!keys.isEmpty())
+        typeCommitted(box, keys);
+}
+
+// A double-click as the user makes it: the press before it selects the row.
+void doubleClickFirstRow(QTableWidget* list)
+{
+    const QPoint at = list->visualRect(list->model()->index(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+}
+
+// Opens the cell's editor as a click does and chooses an entry of its list.
+void choose(R& window, int row, int column, const QString& entry)
+{
+    window.lineGrid().placeEditor(row, column);
+    auto* list = qobject_cast<QComboBox*>(window.lineGrid().editor());
+    QVERIFY2(list, qPrintable(QString("no list on %1,%2").arg(row).arg(column)));
+    QVERIFY2(list->findText(entry) >= 0, qPrintable(entry));
+    list->setCurrentIndex(list->findText(entry));
+    Q_EMIT list->textActivated(entry);
+}
+
+void typeNumber(R& window, int row, int column, const QString& keys)
+{
+    window.lineGrid().placeEditor(row, column);
+    auto* edit = qobject_cast<QLineEdit*>(window.lineGrid().editor());
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, keys);
+    window.lineGrid().closeEditor();
+}
+
+// The start state, 添加 and 重置 of the register as the menu opened it.
+void driveFromStartToNew(QDialog& window, platform::Db& db, const common::Session& session)
+{
+    window.show();
+    QVERIFY(enabled(window, "查询") && enabled(window, "添加"));
+    QVERIFY(!enabled(window, "保存") && !enabled(window, "删除"));
+    QVERIFY(!window.findChild<QToolButton*>(R::kTextMenu)->isEnabled());
+    press(window, "添加");
+    const QString day = db.serverToday().toString("yyMMdd");
+    QCOMPARE(text(window, "Txt0"), "GXHT" + day + "001");
+    QCOMPARE(text(window, "Txt14"), session.personName);
+    QCOMPARE(text(window, "TxtRq"), db.serverToday().toString(Qt::ISODate));
+    QVERIFY(enabled(window, "保存") && !enabled(window, "查询"));
+    QVERIFY(window.findChild<QToolButton*>(R::kTextMenu)->isEnabled());
+    press(window, "重置");
+    QVERIFY(text(window, "Txt0").isEmpty());
+    QVERIFY(enabled(window, "添加") && !enabled(window, "保存"));
+}
+
+} // namespace
+
+class PurchaseContractWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void menuRowOpensTheRegister();
+    void typedContractIsSavedShownAndDeleted();
+    void refusedSaveKeepsTheForm();
+    void rejectedContractReopensInTheRegister();
+};
+
+// 供销(采购)合同管理 opens the register through the registry in its start
+// state; 添加 shows the number it would take, today and the user.
+void PurchaseContractWindowTest::menuRowOpensTheRegister()
+{
+    TestDb t(TestDb::Content::Seeded);
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    purchasing::registerPurchasingWindows(registry);
+    const common::Session session = clerk();
+    app::MainWindow main(t.db(), prompter, registry, {});
+    main.logIn(session);
+    bool seen = false;
+    prompter.expectDialog(R::kName, [&](QDialog& window) -> int {
+        seen = true;
+        driveFromStartToNew(window, t.db(), session);
+        return int(QDialog::Rejected);
+    });
+    main.runCommand("mnu_GxhtADD");
+    QVERIFY(seen);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void PurchaseContractWindowTest::typedContractIsSavedShownAndDeleted()
+{
+    TestDb t;
+    addCatalogue(t.db());
+    ScriptedPrompter prompter;
+    const common::Session session = clerk();
+    R window(t.db(), prompter, session, links(t.db()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    press(window, "添加");
+    QTest::mouseClick(window.findChild<QPushButton*>("cmdgd"), Qt::LeftButton);
+    typeInto(window, "Cmb2", "本公司");
+    QTest::mouseClick(window.findChild<QPushButton*>("CmdJF1"), Qt::LeftButton);
+    typeInto(window, "Txt11", "80");
+
+    // Class, second class, name and specification from their lists; the
+    // specification brings the unit and, in a new contract, the average price.
+    choose(window, 0, R::kColCategory, "大材");
+    choose(window, 0, R::kColSubclass, "钢材");
+    choose(window, 0, R::kColName, "钢筋");
+    choose(window, 0, R::kColSpec, "Φ12");
+    common::LineGrid& grid = window.lineGrid();
+    QCOMPARE(grid.text(0, R::kColUnit), QStringLiteral("吨"));
+    QCOMPARE(grid.text(0, R::kColPrice), QStringLiteral("12.5"));
+    typeNumber(window, 0, R::kColQuantity, "3");
+    QCOMPARE(grid.text(0, R::kColAmount), QStringLiteral("37.5"));
+    typeInto(window, "Txt12", "");
+    QCOMPARE(text(window, "Txt12"), QStringLiteral("37.5"));
+
+    press(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    const QString number = t->scalar("SELECT 编号 FROM 供销合同表").toString();
+    QVERIFY(number.startsWith("GXHT"));
+    QVERIFY(text(window, "Txt0").isEmpty());
+    QCOMPARE(t->scalar("SELECT 合同金额 FROM 供销合同表").toDouble(), 37.5);
+    QCOMPARE(t->scalar("SELECT 乙方法人 FROM 供销合同表").toString(), QStringLiteral("刘六"));
+    QCOMPARE(t->scalar("SELECT 备注 FROM 供销合同表").toString(), QStringLiteral("无"));
+    QCOMPARE(t->scalar("SELECT 合同单价 * 合同数量 FROM 供销合同明细表").toDouble(), 37.5);
+
+    press(window, "查询");
+    auto* list = window.findChild<QTableWidget*>("MSF");
+    QCOMPARE(list->rowCount(), 1);
+    doubleClickFirstRow(list);
+    QCOMPARE(text(window, "Txt0"), number);
+    QCOMPARE(grid.text(0, R::kColName), QStringLiteral("钢筋"));
+    QVERIFY(enabled(window, "保存") && enabled(window, "删除"));
+
+    prompter.expectAsk(QStringLiteral("您确认要删除该条记录吗！"), true);
+    press(window, "删除");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 供销合同表").toInt(), 0);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 供销合同明细表").toInt(), 0);
+}
+
+void PurchaseContractWindowTest::refusedSaveKeepsTheForm()
+{
+    TestDb t;
+    ScriptedPrompter prompter;
+    const common::Session session = clerk();
+    R window(t.db(), prompter, session, links(t.db()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    press(window, "添加");
+    typeInto(window, "Cmb2", "本公司");
+    prompter.expectInform(PurchaseContractStore::kSiteRequired);
+    press(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(text(window, "Cmb2"), QStringLiteral("本公司"));
+    QVERIFY(enabled(window, "保存"));
+
+    // The second class of a line without class is refused.
+    prompter.expectInform(R::kChooseSubclassFirst);
+    window.lineGrid().placeEditor(0, R::kColSubclass);
+    QVERIFY(!window.lineGrid().editor());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 供销合同表").toInt(), 0);
+}
+
+// The review centre lists the rejected contract in the register; opening it
+// shows the reviewer's decision, and its maker may change it.
+void PurchaseContractWindowTest::rejectedContractReopensInTheRegister()
+{
+    TestDb t;
+    t->exec("INSERT INTO 供销合同表(编号, 日期, 工地名称, 甲方, 乙方, 付款限额, 合同金额, 备注, 制单人, 审核状态, 审核意见, "
+            "审核人, 结算标志, 审核状态2, 状态, 级别) VALUES ('GXHT240305001', '2024-03-05', '一号工地', '本公司', "
+            "'宏达建材', 80, 50, '无', '张三', '未通过', '价格高', '王五', 0, '未通过', 0, 2)");
+    t->exec("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES ('一号工地', '供销(采购)合同', 2)");
+    t->exec("UPDATE 供销合同表 SET 审核人2 = '王五', 审核意见2 = '价格高' WHERE 编号 = 'GXHT240305001'");
+    t->exec("INSERT INTO 供销合同明细表(合同编号, 材料类别, 品名, 规格, 单位, 合同数量, 合同单价, 合同金额) "
+            "VALUES ('GXHT240305001', '大材', '钢筋', 'Φ12', '吨', 2, 25, 50)");
+    ScriptedPrompter prompter;
+    const common::Session session = clerk();
+    R window(t.db(), prompter, session, links(t.db()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    dialogs::WidgetCallerWindow target(window);
+    review::prepareReopen(*review::findReopen("供销(采购)合同审核未通过"), " GXHT240305001 ", {}, t.db(), prompter,
+                          target);
+
+    auto* list = window.findChild<QTableWidget*>("MSF");
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(list->item(0, 0)->text(), QStringLiteral("1"));
+    QCOMPARE(list->item(0, 30)->text(), QStringLiteral("2"));
+    doubleClickFirstRow(list);
+    QCOMPARE(text(window, "Txt0"), QStringLiteral("GXHT240305001"));
+    QCOMPARE(text(window, "TxtSh0"), QStringLiteral("二级审核未通过"));
+    QCOMPARE(text(window, "TxtSh1"), QStringLiteral("王五"));
+    QCOMPARE(window.lineGrid().text(0, R::kColAmount), QStringLiteral("50"));
+    QVERIFY(enabled(window, "保存") && enabled(window, "删除"));
+
+    press(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar("SELECT 审核状态 || 审核状态2 FROM 供销合同表").toString(), QStringLiteral("未审核未审核"));
+}
+
+QUARROW_TEST(PurchaseContractWindowTest)
+#include "purchase_contract_window_test.moc"
