@@ -75,14 +75,14 @@ void SiteSummaryBuild(benchmark::State& state)
     // The grouped selects alone, one per flow and category.
     const auto bareSelects = [&] {
         const QStringList selects = {
-            "SELECT 品名, 规格, 单位, 类别2, SUM(总量), SUM(金额) FROM 材料入库表 WHERE 工地名称 = ? GROUP BY 品名, 规格, 单位, 类别2 HAVING SUM(总量) <> 0 ORDER BY 品名, 规格, 单位, 类别2",
-            "SELECT 品名, 规格, 单位, 类别2, SUM(总量), SUM(金额) FROM 大材直进直出表 WHERE 工地名称 = ? GROUP BY 品名, 规格, 单位, 类别2 HAVING SUM(总量) <> 0 ORDER BY 品名, 规格, 单位, 类别2",
-            "SELECT 品名, 规格, 单位, 类别2, SUM(总量), SUM(金额) FROM 材料出库表 WHERE 工地名称 = ? GROUP BY 品名, 规格, 单位, 类别2 HAVING SUM(总量) <> 0 ORDER BY 品名, 规格, 单位, 类别2",
-            "SELECT 品名, 规格, 单位, 类别2, SUM(总量), SUM(金额) FROM 材料退库表 WHERE 工地名称 = ? GROUP BY 品名, 规格, 单位, 类别2 HAVING SUM(总量) <> 0 ORDER BY 品名, 规格, 单位, 类别2",
-            "SELECT 品名, 规格, 单位, 类别2, SUM(数量), SUM(金额) FROM 零星材料入库表 WHERE 工地名称 = ? GROUP BY 品名, 规格, 单位, 类别2 HAVING SUM(数量) <> 0 ORDER BY 品名, 规格, 单位, 类别2",
-            "SELECT 品名, 规格, 单位, 类别2, SUM(数量), SUM(金额) FROM 零星材料直进直出表 WHERE 工地名称 = ? GROUP BY 品名, 规格, 单位, 类别2 HAVING SUM(数量) <> 0 ORDER BY 品名, 规格, 单位, 类别2",
-            "SELECT 品名, 规格, 单位, 类别2, SUM(数量), SUM(金额) FROM 零星材料出库表 WHERE 工地名称 = ? GROUP BY 品名, 规格, 单位, 类别2 HAVING SUM(数量) <> 0 ORDER BY 品名, 规格, 单位, 类别2",
-            "SELECT 品名, 规格, 单位, 类别2, SUM(数量), SUM(金额) FROM 零星材料退库表 WHERE 工地名称 = ? GROUP BY 品名, 规格, 单位, 类别2 HAVING SUM(数量) <> 0 ORDER BY 品名, 规格, 单位, 类别2",
+            "SELECT 品名, 规格, 单位, 类别2, SUM(总量), SUM(金额) FROM 材料入库表 WHERE 工地名称 = ? GROUP BY 品名, 规格, 单位, 类别2 HAVING SUM(总量) <> 0 ORDER BY 品名 COLLATE pinyin, 规格 COLLATE pinyin, 单位 COLLATE pinyin, 类别2 COLLATE pinyin",
+            "SELECT 品名, 规格, 单位, 类别2, SUM(总量), SUM(金额) FROM 大材直进直出表 WHERE 工地名称 = ? GROUP BY 品名, 规格, 单位, 类别2 HAVING SUM(总量) <> 0 ORDER BY 品名 COLLATE pinyin, 规格 COLLATE pinyin, 单位 COLLATE pinyin, 类别2 COLLATE pinyin",
+            "SELECT 品名, 规格, 单位, 类别2, SUM(总量), SUM(金额) FROM 材料出库表 WHERE 工地名称 = ? GROUP BY 品名, 规格, 单位, 类别2 HAVING SUM(总量) <> 0 ORDER BY 品名 COLLATE pinyin, 规格 COLLATE pinyin, 单位 COLLATE pinyin, 类别2 COLLATE pinyin",
+            "SELECT 品名, 规格, 单位, 类别2, SUM(总量), SUM(金额) FROM 材料退库表 WHERE 工地名称 = ? GROUP BY 品名, 规格, 单位, 类别2 HAVING SUM(总量) <> 0 ORDER BY 品名 COLLATE pinyin, 规格 COLLATE pinyin, 单位 COLLATE pinyin, 类别2 COLLATE pinyin",
+            "SELECT 品名, 规格, 单位, 类别2, SUM(数量), SUM(金额) FROM 零星材料入库表 WHERE 工地名称 = ? GROUP BY 品名, 规格, 单位, 类别2 HAVING SUM(数量) <> 0 ORDER BY 品名 COLLATE pinyin, 规格 COLLATE pinyin, 单位 COLLATE pinyin, 类别2 COLLATE pinyin",
+            "SELECT 品名, 规格, 单位, 类别2, SUM(数量), SUM(金额) FROM 零星材料直进直出表 WHERE 工地名称 = ? GROUP BY 品名, 规格, 单位, 类别2 HAVING SUM(数量) <> 0 ORDER BY 品名 COLLATE pinyin, 规格 COLLATE pinyin, 单位 COLLATE pinyin, 类别2 COLLATE pinyin",
+            "SELECT 品名, 规格, 单位, 类别2, SUM(数量), SUM(金额) FROM 零星材料出库表 WHERE 工地名称 = ? GROUP BY 品名, 规格, 单位, 类别2 HAVING SUM(数量) <> 0 ORDER BY 品名 COLLATE pinyin, 规格 COLLATE pinyin, 单位 COLLATE pinyin, 类别2 COLLATE pinyin",
+            "SELECT 品名, 规格, 单位, 类别2, SUM(数量), SUM(金额) FROM 零星材料退库表 WHERE 工地名称 = ? GROUP BY 品名, 规格, 单位, 类别2 HAVING SUM(数量) <> 0 ORDER BY 品名 COLLATE pinyin, 规格 COLLATE pinyin, 单位 COLLATE pinyin, 类别2 COLLATE pinyin",
         };
         for (const QString& sql : selects) {
             QSqlQuery q = prepared(db, sql);
@@ -93,7 +93,7 @@ void SiteSummaryBuild(benchmark::State& state)
         for (const char* place : {"调入工地名称", "调出工地名称"})
             for (const char* category : {"大材", "零星材料"}) {
                 QSqlQuery q = prepared(db, QStringLiteral("SELECT 品名, 规格, 单位, SUM(数量), SUM(金额) FROM 材料调拨表 WHERE %1 = ? AND 类别 = ? "
-                                                          "GROUP BY 品名, 规格, 单位 HAVING SUM(数量) <> 0 ORDER BY 品名, 规格, 单位").arg(QString::fromUtf8(place)));
+                                                          "GROUP BY 品名, 规格, 单位 HAVING SUM(数量) <> 0 ORDER BY 品名 COLLATE pinyin, 规格 COLLATE pinyin, 单位 COLLATE pinyin").arg(QString::fromUtf8(place)));
                 run(q, {kSite, QString::fromUtf8(category)});
                 while (q.next()) {
                 }

@@ -237,9 +237,11 @@ private:
             params << c_.to.addDays(1).toString(Qt::ISODate);
         }
         const QString groupBy = source.subclassed ? QStringLiteral("品名, 规格, 单位, 类别2") : QStringLiteral("品名, 规格, 单位");
+        const QString orderBy = QStringLiteral("品名 COLLATE pinyin, 规格 COLLATE pinyin, 单位 COLLATE pinyin") +
+                                (source.subclassed ? QStringLiteral(", 类别2 COLLATE pinyin") : QString());
         const QString sql = QStringLiteral("SELECT 品名, 规格, 单位, %1, SUM(%2), SUM(金额) FROM %3 WHERE %4 "
-                                           "GROUP BY %5 HAVING SUM(%2) <> 0 ORDER BY %5")
-                                .arg(subclass, quantity, section.table, where, groupBy);
+                                           "GROUP BY %5 HAVING SUM(%2) <> 0 ORDER BY %6")
+                                .arg(subclass, quantity, section.table, where, groupBy, orderBy);
         const platform::Rows rows = db_.query(sql, params);
         std::vector<FlowGroup> result;
         result.reserve(size_t(rows.size()));

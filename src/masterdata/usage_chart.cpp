@@ -84,7 +84,8 @@ std::optional<UsageTable> UsageChart::build(const QString& site, const QString& 
         return byStageAndName;
     };
     QHash<QString, double> out = sums(kIssues);
-    for (auto [key, quantity] : sums(kDirect).asKeyValueRange())
+    const QHash<QString, double> direct = sums(kDirect);
+    for (auto [key, quantity] : direct.asKeyValueRange())
         out[key] += quantity;
     const QHash<QString, double> returned = sums(kReturns);
 
