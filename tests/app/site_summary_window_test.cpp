@@ -6,6 +6,7 @@
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "user_input.h"
 #include "ui/window_registry.h"
 
 #include <QAbstractItemModel>
@@ -118,7 +119,7 @@ void SiteSummaryWindowTest::menuOpensTheSummaryAndItsLedger()
 
         auto* site = window.findChild<QComboBox*>("Cmb0");
         QTest::mouseClick(site->lineEdit(), Qt::LeftButton);
-        QTest::keyClicks(site->lineEdit(), "甲工地");
+        typeCommitted(site->lineEdit(), "甲工地");
         clickTool(window, "查询");
         firstResult = linesOf(*grid);
 

@@ -7,6 +7,7 @@
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "user_input.h"
 #include "workstations.h"
 
 #include <QListWidget>
@@ -383,13 +384,13 @@ void SiteSummaryTest::chartWindowShowsTheUsage()
     auto* site = window.findChild<QComboBox*>("Cmbgd");
     QTest::mouseClick(site->lineEdit(), Qt::LeftButton);
     QCOMPARE(site->count(), 2);
-    QTest::keyClicks(site->lineEdit(), "甲工地");
+    typeCommitted(site->lineEdit(), "甲工地");
     QTest::keyClick(site->lineEdit(), Qt::Key_Return);
     auto* stages = window.findChild<QListWidget*>("List2");
     QCOMPARE(stages->count(), 2);
     for (int i = 0; i < 2; ++i)
         QTest::mouseClick(stages->viewport(), Qt::LeftButton, {}, stages->visualItemRect(stages->item(i)).center());
-    QTest::mouseClick(window.findChild<QRadioButton*>("Op0"), Qt::LeftButton);
+    clickOption(window.findChild<QRadioButton*>("Op0"));
     auto* materials = window.findChild<QListWidget*>("List1");
     QCOMPARE(materials->count(), 2);
     QTest::mouseClick(materials->viewport(), Qt::LeftButton, {}, materials->visualItemRect(materials->item(0)).center());
