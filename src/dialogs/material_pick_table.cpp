@@ -108,7 +108,7 @@ std::vector<MaterialHandBack> buildTable()
         fields(names::batch_picker::kCatalogueStockItem, kPlain, names::window::kCatalogue, kBuilt, {1, 2, 3}, {w(1, "CmbSL0"), w(2, "CmbSL3"), w(3, "CmbSL1")});
     names.namesList = true;
     t.push_back(names);
-    t.push_back(fields(names::batch_picker::kMaterialNameCondition, kTree, names::window::kSiteMaterialSummary, kLater, kQueryList, {w(8, "Cmb1"), w(1, "Cmb2"), w(2, "Cmb3")}));
+    t.push_back(fields(names::batch_picker::kMaterialNameCondition, kTree, names::window::kSiteMaterialSummary, kBuilt, kQueryList, {w(8, "Cmb1"), w(1, "Cmb2"), w(2, "Cmb3")}));
     MaterialHandBack budgetQuery = fields(names::batch_picker::kMaterialNameCondition, kPlain, names::window::kBudgetExecutionQuery, kLater, {2}, {w(2, "Cmb3")});
     budgetQuery.keywordBox = false;
     t.push_back(budgetQuery);

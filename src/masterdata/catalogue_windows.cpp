@@ -7,9 +7,11 @@
 #include "dialogs/query_conditions_dialog.h"
 #include "masterdata/catalogue_window.h"
 #include "masterdata/movement_ledger_window.h"
+#include "masterdata/site_summary_window.h"
 #include "masterdata/stock_query_window.h"
 #include "masterdata/stocktake_window.h"
 #include "masterdata/store_copy_window.h"
+#include "masterdata/usage_chart_window.h"
 #include "platform/prompter.h"
 
 namespace masterdata {
@@ -69,6 +71,27 @@ void registerCatalogueWindows(app::WindowRegistry& registry)
         };
         return withProfile(new StockQueryWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);
+    });
+    registry.add(SiteSummaryWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+        SiteSummaryLinks links;
+        links.pickSite = dialogs::checkListPicker(context, names::check_list::kSiteMaterialSummarySite);
+        links.pickMaterial = [pick = dialogs::materialPicker(context, registry)](QWidget& window) {
+            dialogs::MaterialPickRequest request;
+            request.callerCode = names::batch_picker::kMaterialNameCondition;
+            request.classes = dialogs::MaterialClasses::All;
+            pick(window, request);
+        };
+        links.showLedger = [context](QWidget& window, const QString& category, const QString& name,
+                                     const QString& spec, const QString& site) {
+            MovementLedgerWindow ledger(context.db, context.prompter, context.session, &window);
+            ledger.ViewJg1(category, name, spec, site);
+            context.prompter.runDialog(ledger);
+        };
+        return withProfile(new SiteSummaryWindow(context.db, context.prompter, context.session, links, context.parent),
+                           profile);
+    });
+    registry.add(UsageChartWindow::kName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+        return withProfile(new UsageChartWindow(context.db, context.prompter, context.session, context.parent), profile);
     });
     registry.add(MovementLedgerWindow::kName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         return withProfile(new MovementLedgerWindow(context.db, context.prompter, context.session, context.parent),

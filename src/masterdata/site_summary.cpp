@@ -1,0 +1,379 @@
+#include "masterdata/site_summary.h"
+
+#include "common/report_tables.h"
+#include "common/rounding.h"
+#include "common/session.h"
+#include "common/work_table.h"
+#include "masterdata/movement_ledger.h"
+#include "platform/db/db.h"
+
+#include <QHash>
+
+namespace masterdata {
+
+namespace {
+
+enum class Flow { Receipts, Direct, TransfersIn, Issues, TransfersOut, Returns };
+
+// The flows of one sequence in the order they are merged, each read from the
+// table the site ledger lists under that title. Transfers carry no
+// sub-class.
+struct FlowSource {
+    Flow flow;
+    const char* ledgerTitle;
+    bool subclassed;
+};
+
+const FlowSource kSequence[] = {
+    {Flow::Receipts, "入库明细", true},    {Flow::Direct, "直进直出明细", true},
+    {Flow::TransfersIn, "调拨入库", false}, {Flow::Issues, "出库明细", true},
+    {Flow::TransfersOut, "调拨出库", false}, {Flow::Returns, "退库明细", true},
+};
+
+// One group of a flow: its key and its sums.
+struct FlowGroup {
+    QString name;
+    QString spec;
+    QString unit;
+    QString subclass;
+    double quantity = 0;
+    double amount = 0;
+    double price() const { return amount / quantity; }   // the groups' quantity is never 0
+};
+
+const LedgerSection& ledgerSection(const QString& category, const char* title)
+{
+    const QString wanted = QString::fromUtf8(title);
+    for (const LedgerSection& section : MovementLedger::siteSections(category))
+        if (section.title == wanted)
+            return section;
+    throw platform::DbError(QStringLiteral("台帐没有%1一节").arg(wanted));
+}
+
+double round3(double value)
+{
+    return common::roundDecimals(value, 3);
+}
+
+double round2(double value)
+{
+    return common::roundDecimals(value, 2);
+}
+
+double unitPrice(double amount, double quantity)
+{
+    return quantity != 0 ? round2(amount / quantity) : 0;
+}
+
+// The rows of one build in memory, with the first row of each name and
+// specification: the row a later flow of that material merges into.
+class SummaryTable {
+public:
+    std::vector<SummaryRow> rows;
+
+    SummaryRow* first(const FlowGroup& g)
+    {
+        const auto it = firstOf_.constFind(key(g));
+        return it == firstOf_.cend() ? nullptr : &rows[size_t(*it)];
+    }
+
+    SummaryRow& append(const QString& site, const FlowGroup& g)
+    {
+        SummaryRow row;
+        row.id = int(rows.size()) + 1;
+        row.site = site;
+        row.name = g.name;
+        row.spec = g.spec;
+        row.unit = g.unit;
+        row.subclass = g.subclass;
+        if (!firstOf_.contains(key(g)))
+            firstOf_.insert(key(g), int(rows.size()));
+        rows.push_back(row);
+        return rows.back();
+    }
+
+    void fillCategory(const QString& category)
+    {
+        for (SummaryRow& row : rows)
+            if (row.category.isEmpty())
+                row.category = category;
+    }
+
+private:
+    static QString key(const FlowGroup& g) { return g.name + QChar(0x1f) + g.spec; }
+    QHash<QString, int> firstOf_;
+};
+
+void mergeMatched(Flow flow, const FlowGroup& g, SummaryRow& row)
+{
+    switch (flow) {
+    case Flow::Receipts:
+        break;
+    case Flow::Direct:
+        row.receiptQuantity = round3(row.receiptQuantity + g.quantity);
+        row.receiptAmount = round3(row.receiptAmount + g.amount);
+        row.issueQuantity = round3(row.issueQuantity + g.quantity);
+        row.issueAmount = round3(row.issueAmount + g.amount);
+        row.receiptPrice = unitPrice(row.receiptAmount, row.receiptQuantity);
+        row.issuePrice = unitPrice(row.issueAmount, row.issueQuantity);
+        break;
+    case Flow::TransfersIn:
+        row.receiptQuantity = round3(row.receiptQuantity + g.quantity);
+        row.receiptAmount = round3(row.receiptAmount + g.amount);
+        row.receiptPrice = unitPrice(row.receiptAmount, row.receiptQuantity);
+        break;
+    // Issues and returns value the whole accumulated quantity at this
+    // group's average price.
+    case Flow::Issues:
+        row.issueQuantity = round3(row.issueQuantity + g.quantity);
+        row.issuePrice = g.price();
+        row.issueAmount = round2(row.issueQuantity * g.price());
+        break;
+    case Flow::TransfersOut:
+        row.issueQuantity = round3(row.issueQuantity + g.quantity);
+        row.issueAmount = round3(row.issueAmount + g.amount);
+        row.issuePrice = unitPrice(row.issueAmount, row.issueQuantity);
+        break;
+    case Flow::Returns:
+        row.returnQuantity = round3(row.returnQuantity + g.quantity);
+        row.returnPrice = g.price();
+        row.returnAmount = round2(row.returnQuantity * row.returnPrice);
+        break;
+    }
+}
+
+void fillNew(Flow flow, const FlowGroup& g, SummaryRow& row)
+{
+    const bool receives = flow == Flow::Receipts || flow == Flow::Direct || flow == Flow::TransfersIn;
+    const bool issues = flow == Flow::Direct || flow == Flow::Issues || flow == Flow::TransfersOut;
+    if (receives) {
+        row.receiptPrice = g.price();
+        row.receiptQuantity = g.quantity;
+        row.receiptAmount = g.amount;
+    }
+    if (issues) {
+        row.issuePrice = g.price();
+        row.issueQuantity = g.quantity;
+        row.issueAmount = flow == Flow::Issues ? round2(g.price() * g.quantity) : g.amount;
+    }
+    if (flow == Flow::Returns) {
+        row.returnPrice = g.price();
+        row.returnQuantity = g.quantity;
+        row.returnAmount = round2(g.price() * g.quantity);
+    }
+}
+
+class SummaryBuild {
+public:
+    SummaryBuild(platform::Db& db, const SummaryConditions& c) : db_(db), c_(c) {}
+
+    std::vector<SummaryRow> run()
+    {
+        const QString category = c_.category;
+        if (category == SiteSummary::kBulk) {
+            sequence(SiteSummary::kBulk, true);
+        } else if (category.trimmed() == SiteSummary::kSundry) {
+            // With a name chosen, an issue of a material that came in no
+            // other way is left out of a sundry summary.
+            sequence(SiteSummary::kSundry, c_.name.trimmed().isEmpty());
+        } else {
+            sequence(SiteSummary::kBulk, true);
+            sequence(SiteSummary::kSundry, true);
+        }
+        return std::move(table_.rows);
+    }
+
+private:
+    void sequence(const QString& category, bool issuesMayAdd)
+    {
+        for (const FlowSource& source : kSequence) {
+            const bool mayAdd = source.flow != Flow::Issues || issuesMayAdd;
+            for (const FlowGroup& g : groups(category, source))
+                merge(source.flow, g, mayAdd);
+        }
+        table_.fillCategory(category);
+    }
+
+    void merge(Flow flow, const FlowGroup& g, bool mayAdd)
+    {
+        if (flow != Flow::Receipts) {
+            if (SummaryRow* row = table_.first(g)) {
+                mergeMatched(flow, g, *row);
+                return;
+            }
+        }
+        if (mayAdd)
+            fillNew(flow, g, table_.append(c_.site.trimmed(), g));
+    }
+
+    // One grouped statement per flow; groups whose quantity sums to 0 are left out.
+    std::vector<FlowGroup> groups(const QString& category, const FlowSource& source)
+    {
+        const LedgerSection& section = ledgerSection(category, source.ledgerTitle);
+        const QString quantity = section.kind->summed;
+        const QString subclass = source.subclassed ? QStringLiteral("类别2") : QStringLiteral("CAST(NULL AS VARCHAR(50))");
+        QString where = section.placeColumn + QStringLiteral(" = ?");
+        QVariantList params{c_.site.trimmed()};
+        if (!section.matchColumn.isEmpty()) {
+            where += QStringLiteral(" AND %1 = ?").arg(section.matchColumn);
+            params << section.matchValue;
+        }
+        if (!c_.subclass.trimmed().isEmpty()) {
+            // A transfer names no sub-class, so it has none to match.
+            where += source.subclassed ? QStringLiteral(" AND 类别2 = ?") : QStringLiteral(" AND 1 = 0");
+            if (source.subclassed)
+                params << c_.subclass.trimmed();
+        }
+        if (!c_.name.trimmed().isEmpty()) {
+            where += QStringLiteral(" AND 品名 = ?");
+            params << c_.name.trimmed();
+        }
+        if (c_.from.isValid()) {
+            where += QStringLiteral(" AND 日期 >= ?");
+            params << c_.from.toString(Qt::ISODate);
+        }
+        if (c_.to.isValid()) {
+            where += QStringLiteral(" AND 日期 < ?");
+            params << c_.to.addDays(1).toString(Qt::ISODate);
+        }
+        const QString groupBy = source.subclassed ? QStringLiteral("品名, 规格, 单位, 类别2") : QStringLiteral("品名, 规格, 单位");
+        const QString orderBy = QStringLiteral("品名 COLLATE pinyin, 规格 COLLATE pinyin, 单位 COLLATE pinyin") +
+                                (source.subclassed ? QStringLiteral(", 类别2 COLLATE pinyin") : QString());
+        const QString sql = QStringLiteral("SELECT 品名, 规格, 单位, %1, SUM(%2), SUM(金额) FROM %3 WHERE %4 "
+                                           "GROUP BY %5 HAVING SUM(%2) <> 0 ORDER BY %6")
+                                .arg(subclass, quantity, section.table, where, groupBy, orderBy);
+        const platform::Rows rows = db_.query(sql, params);
+        std::vector<FlowGroup> result;
+        result.reserve(size_t(rows.size()));
+        for (int r = 0; r < rows.size(); ++r)
+            result.push_back({platform::textOf(rows.at(r, 0)), platform::textOf(rows.at(r, 1)), platform::textOf(rows.at(r, 2)),
+                              platform::textOf(rows.at(r, 3)), rows.at(r, 4).toDouble(), rows.at(r, 5).toDouble()});
+        return result;
+    }
+
+    platform::Db& db_;
+    const SummaryConditions& c_;
+    SummaryTable table_;
+};
+
+const QString kColumns = QStringLiteral(
+    "ID, 工地名称, 类别, 品名, 规格, 单位, 入库单价, 入库总量, 入库金额, 出库总量, 出库单价, 出库金额, "
+    "退库总量, 退库单价, 退库金额, 类别2");
+constexpr int kColumnCount = 16;
+// Rows per insert statement: well inside both backends' limit of bound values.
+constexpr int kRowsPerInsert = 500;
+
+QList<common::WorkColumn> workColumns()
+{
+    using common::WorkColumnType;
+    QList<common::WorkColumn> columns{{QStringLiteral("工地名称"), WorkColumnType::Text, 50},
+                                      {QStringLiteral("类别"), WorkColumnType::Text, 12},
+                                      {QStringLiteral("品名"), WorkColumnType::Text, 80},
+                                      {QStringLiteral("规格"), WorkColumnType::Text, 80},
+                                      {QStringLiteral("单位"), WorkColumnType::Text, 30}};
+    for (const char* amount : {"入库单价", "入库总量", "入库金额", "出库总量", "出库单价", "出库金额", "退库总量",
+                               "退库单价", "退库金额"})
+        columns.append({QString::fromUtf8(amount), WorkColumnType::Double, 0});
+    columns.append({QStringLiteral("类别2"), WorkColumnType::Text, 50});
+    return columns;
+}
+
+QVariant textOrNull(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QVariantList values(const SummaryRow& r)
+{
+    return {r.id, r.site, r.category, r.name, textOrNull(r.spec), textOrNull(r.unit), r.receiptPrice,
+            r.receiptQuantity, r.receiptAmount, r.issueQuantity, r.issuePrice, r.issueAmount, r.returnQuantity,
+            r.returnPrice, r.returnAmount, textOrNull(r.subclass)};
+}
+
+} // namespace
+
+SiteSummary::SiteSummary(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
+
+std::vector<SummaryRow> SiteSummary::compute(const SummaryConditions& conditions)
+{
+    return SummaryBuild(db_, conditions).run();
+}
+
+void SiteSummary::build(const SummaryConditions& conditions)
+{
+    common::WorkTable table(db_, session_);
+    try {
+        write(compute(conditions));
+    } catch (...) {
+        // Nothing of a failed build stays: neither the last result nor a part of this one.
+        try {
+            table.drop();
+        } catch (const platform::DbError&) {
+            // The table goes with the connection anyway.
+        }
+        throw;
+    }
+}
+
+void SiteSummary::write(const std::vector<SummaryRow>& rows)
+{
+    common::WorkTable table(db_, session_);
+    table.createWithColumns(workColumns(), QStringLiteral("ID"));
+    platform::Transaction transaction(db_);
+    for (size_t start = 0; start < rows.size(); start += kRowsPerInsert) {
+        const size_t end = std::min(rows.size(), start + kRowsPerInsert);
+        QStringList marks;
+        QVariantList params;
+        const QString rowMarks = QStringLiteral("(?") + QStringLiteral(", ?").repeated(kColumnCount - 1) + u')';
+        for (size_t i = start; i < end; ++i) {
+            marks << rowMarks;
+            params += values(rows[i]);
+        }
+        db_.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table.name(), kColumns, marks.join(u',')), params);
+    }
+    transaction.commit();
+}
+
+QStringList SiteSummary::sites()
+{
+    return common::ReportTables(db_, session_).siteNames();
+}
+
+QStringList SiteSummary::subclasses(const QString& category)
+{
+    return db_.query(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = ? ORDER BY 类别2"),
+                     {category.trimmed()})
+        .texts();
+}
+
+QStringList SiteSummary::names(const QString& category, const QString& subclass)
+{
+    QString sql = QStringLiteral("SELECT DISTINCT 品名 FROM 材料品名表");
+    QVariantList params;
+    if (!category.isEmpty()) {
+        sql += QStringLiteral(" WHERE 类别 = ?");
+        params << category.trimmed();
+        if (!subclass.isEmpty()) {
+            sql += QStringLiteral(" AND 类别2 = ?");
+            params << subclass.trimmed();
+        }
+    }
+    return db_.query(sql + QStringLiteral(" ORDER BY 品名"), params).texts();
+}
+
+std::vector<SummaryRow> SiteSummary::rows()
+{
+    const common::WorkTable table(db_, session_);
+    const platform::Rows found = db_.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(kColumns, table.name()));
+    std::vector<SummaryRow> result;
+    result.reserve(size_t(found.size()));
+    for (int r = 0; r < found.size(); ++r) {
+        const auto t = [&](int c) { return platform::textOf(found.at(r, c)); };
+        const auto d = [&](int c) { return found.at(r, c).toDouble(); };
+        result.push_back({found.at(r, 0).toInt(), t(1), t(2), t(3), t(4), t(5), t(15), d(6), d(7), d(8), d(9), d(10),
+                          d(11), d(12), d(13), d(14)});
+    }
+    return result;
+}
+
+} // namespace masterdata
