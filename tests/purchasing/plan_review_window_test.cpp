@@ -179,7 +179,8 @@ void PlanReviewWindowTest::menuRowsOpenTheReviewWindows()
     app::WindowRegistry registry;
     purchasing::registerPurchasingWindows(registry);
     app::MainWindow main(t.db(), prompter, registry, {});
-    main.logIn(reviewer());
+    const common::Session session = reviewer();
+    main.logIn(session);
     prompter.expectDialog(window, [&](QDialog& dialog) {
         [&] {
             QCOMPARE(dialog.windowTitle(), caption);
@@ -238,8 +239,10 @@ void PlanReviewWindowTest::undoAtTheFirstLevelRefusedOnceTheSecondPassed()
     addDocument(t.db(), document, number, "通过", "通过");
     t->exec("UPDATE 采购计划审核表 SET 审核人 = '王五'");
     ScriptedPrompter prompter;
+    const common::Session firstReviewer = reviewer();
+    const common::Session superuser = reviewer("Velkan");
     {
-        OpenWindow first(document, 1, t.db(), prompter, reviewer());
+        OpenWindow first(document, 1, t.db(), prompter, firstReviewer);
         clickListed(first, 1, 0);
         QVERIFY(!first.findChild<QToolBar*>("Toolbar1")->findChild<QAction*>("审核")->isEnabled());
         prompter.expectAsk(purchasing::kAskUndoPlanReview, true).expectInform(message);
@@ -247,7 +250,7 @@ void PlanReviewWindowTest::undoAtTheFirstLevelRefusedOnceTheSecondPassed()
         QCOMPARE(storedStates(t.db(), number), QString("通过/通过/1"));
         QCOMPARE(box(first, "Txt0"), number);
     }
-    OpenWindow second(document, 2, t.db(), prompter, reviewer("Velkan"));
+    OpenWindow second(document, 2, t.db(), prompter, superuser);
     clickListed(second, 1, 0);
     prompter.expectAsk(purchasing::kAskUndoPlanReview, true);
     press(second, "反审核");
@@ -282,7 +285,8 @@ void PlanReviewWindowTest::printsTheShownDecisionUnsaved()
     const QString number = (document == PlanReviewDocument::Plan ? "JH" : "YS") + QString("240315001");
     addDocument(t.db(), document, number, step == 2 ? "通过" : "未审核", "未审核");
     ScriptedPrompter prompter;
-    OpenWindow window(document, step, t.db(), prompter, reviewer());
+    const common::Session session = reviewer();
+    OpenWindow window(document, step, t.db(), prompter, session);
     QTemporaryDir folder;
     const QString pdf = folder.filePath("sheet.pdf");
     window.setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
