@@ -32,7 +32,7 @@ review::ReviewWindowConfig receiptReview(const ReceiptReviewSpec& spec)
         {"库房", 1000, "库房名称"},
     };
     c.chooseDocument = kChooseReceiptToReview;
-    c.sheetTemplate = QStringLiteral("jhsh");
+    c.sheetTemplate = QStringLiteral("rksh");
     c.sheetTitle = spec.sheetTitle;
     return c;
 }

@@ -4,11 +4,11 @@
 #include "common/names.h"
 #include "dialogs/pickers.h"
 #include "platform/prompter.h"
+#include "purchasing/plan_review_window.h"
 #include "purchasing/purchase_contract_window.h"
 #include "ui/import_dialog.h"
 #include "ui/line_grid.h"
 #include "ui/window_registry.h"
-
 #include <QTableWidget>
 
 namespace purchasing {
@@ -63,6 +63,12 @@ PurchaseContractLinks contractLinks(const app::WindowContext& context, const app
         prompter.runDialog(dialog);
     };
     return links;
+void addPlanReview(app::WindowRegistry& registry, const QString& name, PlanReviewDocument document, int step)
+{
+    registry.add(name, [document, step](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+        return new review::ReviewWindow(planReviewConfig(document, step, context.db, context.session), context.db,
+                                        context.prompter, context.session, context.parent);
+    });
 }
 
 } // namespace
@@ -77,6 +83,11 @@ void registerPurchasingWindows(app::WindowRegistry& registry)
                          window->setWindowTitle(profile.caption);
                      return window;
                  });
+    namespace W = names::window;
+    addPlanReview(registry, W::kPlanReview1, PlanReviewDocument::Plan, 1);
+    addPlanReview(registry, W::kPlanReview2, PlanReviewDocument::Plan, 2);
+    addPlanReview(registry, W::kBudgetReview1, PlanReviewDocument::Budget, 1);
+    addPlanReview(registry, W::kBudgetReview2, PlanReviewDocument::Budget, 2);
 }
 
 } // namespace purchasing

@@ -4,7 +4,7 @@ namespace app { class WindowRegistry; }
 
 namespace purchasing {
 
-// The purchasing windows: the purchase contract register.
+// The purchasing windows: purchase contracts, plans, budgets and their reviews.
 void registerPurchasingWindows(app::WindowRegistry& registry);
 
 } // namespace purchasing

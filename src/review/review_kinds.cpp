@@ -24,6 +24,7 @@ ReviewKind planKind(const QString& name, const char* table)
 {
     ReviewKind k = kind(name, table, {QStringLiteral("编号")}, 2);
     k.storage = ReviewStorage::PlanReviewTable;
+    k.secondLevelCoversFirst = true;
     return k;
 }
 

@@ -33,6 +33,10 @@ struct ReviewKind {
     bool twoColumnSets = true; // 审核状态2/审核人2/... exist
     bool effectiveFlag = true; // a 状态 column marks the effective document
     SettledBy settled = SettledBy::Nothing;
+    // A second-level rejection marks the first set too, and a second-level
+    // undo sends the document back to the first level (plans and budgets):
+    // the document then leaves both levels' lists at once.
+    bool secondLevelCoversFirst = false;
 };
 
 // The 24 reviewable kinds in the order of the review-level window.

@@ -1,5 +1,6 @@
 #include "review/review_lists.h"
 
+#include "common/number_format.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 
@@ -14,42 +15,75 @@ QString numberColumn(const ReviewKind& kind)
     return Db::checkedIdentifier(kind.keyColumns.value(0));
 }
 
+struct Condition {
+    QString sql;
+    QVariantList params;
+};
+
+// The state condition on the table that holds the kind's review state.
+Condition stateAt(int step, const QString& firstState, const QString& reviewerColumn, const QString& reviewer)
+{
+    Condition c = step == 2 ? Condition{QStringLiteral("审核状态 = ? AND 审核状态2 = ? AND 级别 > 1"), {kPassed, firstState}}
+                            : Condition{QStringLiteral("审核状态 = ? AND 级别 > 0"), {firstState}};
+    if (!reviewer.isEmpty()) {
+        c.sql += QStringLiteral(" AND %1 = ?").arg(reviewerColumn);
+        c.params << reviewer;
+    }
+    return c;
+}
+
+// The same condition on the document table: plans and budgets keep their
+// state in 采购计划审核表 under the document's number.
+Condition onDocument(const ReviewKind& kind, Condition state)
+{
+    if (kind.storage == ReviewStorage::PlanReviewTable)
+        state.sql = QStringLiteral("%1 IN (SELECT 计划编号 FROM 采购计划审核表 WHERE %2)").arg(numberColumn(kind), state.sql);
+    return state;
+}
+
 // One row per document: a flat table repeats the number and site on every
 // line.
-std::vector<ReviewListRow> listRows(Db& db, const ReviewKind& kind, const QString& condition,
-                                    const QVariantList& params)
+std::vector<ReviewListRow> listRows(Db& db, const ReviewKind& kind, const QStringList& extraColumns,
+                                    const Condition& condition)
 {
-    const QString number = numberColumn(kind);
+    QStringList columns = {numberColumn(kind), Db::checkedIdentifier(kind.siteColumn)};
+    for (const QString& column : extraColumns)
+        columns << Db::checkedIdentifier(column);
     const platform::Rows rows =
-        db.query(QStringLiteral("SELECT DISTINCT %1, %2 FROM %3 WHERE %4 ORDER BY %1")
-                     .arg(number, Db::checkedIdentifier(kind.siteColumn), Db::checkedIdentifier(kind.table), condition),
-                 params);
+        db.query(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3 ORDER BY %4")
+                     .arg(columns.join(QStringLiteral(", ")), Db::checkedIdentifier(kind.table), condition.sql,
+                          columns.join(QStringLiteral(", "))),
+                 condition.params);
     std::vector<ReviewListRow> result;
     result.reserve(size_t(rows.size()));
-    for (int i = 0; i < rows.size(); ++i)
-        result.push_back({platform::textOf(rows.at(i, 0)), platform::textOf(rows.at(i, 1))});
+    for (int i = 0; i < rows.size(); ++i) {
+        ReviewListRow row{platform::textOf(rows.at(i, 0)), platform::textOf(rows.at(i, 1))};
+        for (int c = 2; c < columns.size(); ++c)
+            row.extra << platform::textOf(rows.at(i, c));
+        result.push_back(std::move(row));
+    }
     return result;
 }
 
 } // namespace
 
-std::vector<ReviewListRow> pendingList(Db& db, const common::Session& session, const ReviewKind& kind)
+std::vector<ReviewListRow> pendingList(Db& db, const common::Session& session, const ReviewKind& kind,
+                                       const ReviewListShape& shape)
 {
+    Condition condition = onDocument(kind, stateAt(shape.step, kNotReviewed, {}, {}));
     const common::SqlFragment scope = session.siteScope(Db::checkedIdentifier(kind.siteColumn));
-    QVariantList params = {kNotReviewed};
-    params << scope.params;
-    return listRows(db, kind, QStringLiteral("审核状态 = ? AND 级别 > 0 AND") + scope.sql, params);
+    condition.sql += QStringLiteral(" AND") + scope.sql;
+    condition.params << scope.params;
+    return listRows(db, kind, shape.extraColumns, condition);
 }
 
-std::vector<ReviewListRow> reviewedList(Db& db, const common::Session& session, const ReviewKind& kind)
+std::vector<ReviewListRow> reviewedList(Db& db, const common::Session& session, const ReviewKind& kind,
+                                        const ReviewListShape& shape)
 {
-    QString condition = QStringLiteral("审核状态 = ? AND 级别 > 0");
-    QVariantList params = {kPassed};
-    if (!session.isSuperuser()) {
-        condition += QStringLiteral(" AND 审核人 = ?");
-        params << session.personName;
-    }
-    return listRows(db, kind, condition, params);
+    const QString reviewer = session.isSuperuser() ? QString() : session.personName;
+    const QString reviewerColumn = shape.step == 2 ? QStringLiteral("审核人2") : QStringLiteral("审核人");
+    return listRows(db, kind, shape.extraColumns,
+                    onDocument(kind, stateAt(shape.step, kPassed, reviewerColumn, reviewer)));
 }
 
 std::vector<QVariantList> documentRows(Db& db, const ReviewKind& kind, const QString& number,
@@ -67,6 +101,22 @@ std::vector<QVariantList> documentRows(Db& db, const ReviewKind& kind, const QSt
     for (int i = 0; i < rows.size(); ++i)
         result.push_back(rows.row(i));
     return result;
+}
+
+StoredDecision storedDecision(Db& db, const ReviewKind& kind, const QString& number, int step)
+{
+    const QString suffix = step == 2 ? QStringLiteral("2") : QString();
+    const bool planTable = kind.storage == ReviewStorage::PlanReviewTable;
+    const QString sql =
+        QStringLiteral("SELECT 审核状态%1, 审核人%1, 审核日期%1, 审核意见%1 FROM %2 WHERE %3 = ? ORDER BY %4 LIMIT 1")
+            .arg(suffix, planTable ? QStringLiteral("采购计划审核表") : Db::checkedIdentifier(kind.table),
+                 planTable ? QStringLiteral("计划编号") : numberColumn(kind),
+                 planTable ? QStringLiteral("计划编号") : QStringLiteral("行ID"));
+    const platform::Rows rows = db.query(sql, {number.trimmed()});
+    if (rows.isEmpty())
+        return {};
+    return {true, common::fieldText(rows.at(0, 0)), common::fieldText(rows.at(0, 1)),
+            common::fieldText(rows.at(0, 2)), common::fieldText(rows.at(0, 3))};
 }
 
 } // namespace review

@@ -1,14 +1,18 @@
 #pragma once
 
-// What a review window reads of one review kind: the documents waiting for
-// its reviewer, those he decided, and the stored columns of one document.
-// Kinds keep their state in columns of their own flat table here (header
-// repeated on every line, 级别 copied at save); the document is named by the
-// kind's first key column.
+// What a review window reads of one review kind at one level: the documents
+// waiting for its reviewer, those he decided, the stored columns of one
+// document and its decision at that level. The state lives in columns of the
+// kind's own flat table (header repeated on every line, 级别 copied at save),
+// or, for plans and budgets, in their row of 采购计划审核表; the document is
+// named by the kind's first key column.
 //
-//   pending   审核状态 未审核 at a level above 0, within the user's sites;
-//   reviewed  passed by this user, of any site (the superuser: every passed
-//             document); rejected documents are in neither list.
+//   pending   level 1: 审核状态 未审核 at a level above 0; level 2: passed at
+//             the first level, 审核状态2 未审核 at a level above 1; always
+//             within the user's sites;
+//   reviewed  passed at this level by this user, of any site (the superuser:
+//             every document passed at this level); rejected documents are in
+//             neither list.
 
 #include "review/review_kinds.h"
 
@@ -22,18 +26,38 @@ namespace platform { class Db; }
 
 namespace review {
 
-// One row of a review window's lists.
+// One row of a review window's lists; extra holds the asked further columns.
 struct ReviewListRow {
     QString number;
     QString site;
+    QStringList extra = {};
 };
 
-std::vector<ReviewListRow> pendingList(platform::Db& db, const common::Session& session, const ReviewKind& kind);
-std::vector<ReviewListRow> reviewedList(platform::Db& db, const common::Session& session, const ReviewKind& kind);
+// Which lists a window shows: its level and the columns after the site.
+struct ReviewListShape {
+    int step = 1;
+    QStringList extraColumns = {};
+};
+
+std::vector<ReviewListRow> pendingList(platform::Db& db, const common::Session& session, const ReviewKind& kind,
+                                       const ReviewListShape& shape = {});
+std::vector<ReviewListRow> reviewedList(platform::Db& db, const common::Session& session, const ReviewKind& kind,
+                                        const ReviewListShape& shape = {});
 
 // The stored rows of one document, each with the asked columns in the asked
 // order, in the order the lines were entered. Empty when it is gone.
 std::vector<QVariantList> documentRows(platform::Db& db, const ReviewKind& kind, const QString& number,
                                        const QStringList& columns);
+
+// A document's decision at one level as stored; not found when its review
+// state is gone.
+struct StoredDecision {
+    bool found = false;
+    QString state;
+    QString reviewer;
+    QString date;      // yyyy-MM-dd, empty when none
+    QString opinion;
+};
+StoredDecision storedDecision(platform::Db& db, const ReviewKind& kind, const QString& number, int step);
 
 } // namespace review

@@ -4,6 +4,9 @@
 #include "common/work_table.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
+#include "common/number_format.h"
+
+#include <QDate>
 
 namespace review {
 
@@ -34,6 +37,58 @@ ReviewSheet fillReviewSheet(Db& db, const common::Session& session, const Review
         qWarning("review sheet %s: %s", qPrintable(number), qPrintable(e.text()));
         return ReviewSheet::Failed;
     }
+}
+
+namespace {
+
+QVariant sheetValue(const SheetValue& value)
+{
+    const QString text = value.text.trimmed();
+    switch (value.as) {
+    case SheetValue::As::Number:
+        return common::leadingNumber(text);
+    case SheetValue::As::Date: {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        return date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate));
+    }
+    case SheetValue::As::Text:
+        break;
+    }
+    return text;
+}
+
+} // namespace
+
+ReviewSheet fillShownSheet(Db& db, const common::Session& session, const ReviewKind& kind,
+                           const std::vector<SheetRow>& rows)
+{
+    using common::WorkColumn;
+    using common::WorkColumnType;
+    return common::readOr(
+        [&] {
+            common::WorkTable sheet(db, session);
+            sheet.createEmptyCopy(kind.table, {WorkColumn{QStringLiteral("审核状态"), WorkColumnType::Text, 20},
+                                               WorkColumn{QStringLiteral("审核人"), WorkColumnType::Text, 50},
+                                               WorkColumn{QStringLiteral("审核日期"), WorkColumnType::Date},
+                                               WorkColumn{QStringLiteral("审核意见"), WorkColumnType::Text, 200}});
+            // 行ID keeps the lines in the order shown.
+            int line = 0;
+            for (const SheetRow& row : rows) {
+                QStringList columns = {QStringLiteral("行ID")};
+                QStringList marks = {QStringLiteral("?")};
+                QVariantList values = {++line};
+                for (const SheetValue& value : row) {
+                    columns << Db::checkedIdentifier(value.column);
+                    marks << QStringLiteral("?");
+                    values << sheetValue(value);
+                }
+                db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(sheet.name(), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                        values);
+            }
+            return ReviewSheet::Filled;
+        },
+        ReviewSheet::Failed);
 }
 
 } // namespace review

@@ -8,6 +8,7 @@
 #include "review/review_kinds.h"
 
 #include <QString>
+#include <vector>
 
 namespace common { class Session; }
 namespace platform { class Db; }
@@ -20,6 +21,24 @@ enum class ReviewSheet { Filled, NothingFound, NotEffective, Failed };
 // order when the document is effective; otherwise the table is left empty.
 ReviewSheet fillReviewSheet(platform::Db& db, const common::Session& session, const ReviewKind& kind,
                             const QString& number);
+
+// One value of the shown document under its column of the sheet, as the
+// window shows it.
+struct SheetValue {
+    enum class As { Text, Number, Date };
+    QString column;
+    QString text;
+    As as = As::Text;
+};
+using SheetRow = std::vector<SheetValue>;
+
+// The sheet of what a window shows, saved or not (plans and budgets print
+// the decision being prepared): an empty copy of the kind's table with the
+// four review columns, one row per line in the given order. Texts are
+// trimmed, a number is the one the text begins with (0 without), a date
+// comes as yyyy-MM-dd (NULL when empty or not a date).
+ReviewSheet fillShownSheet(platform::Db& db, const common::Session& session, const ReviewKind& kind,
+                           const std::vector<SheetRow>& rows);
 
 inline const QString kNothingToPrint = QStringLiteral("没有查询的数据系统无法打印！");
 inline const QString kPrintAfterPass = QStringLiteral("审核通过后方可打印！");

@@ -7,8 +7,8 @@
 #include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
-#include "review/review_sheet.h"
 #include "common/read_or.h"
+#include "ui/header_fields.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -62,8 +62,8 @@ QList<int> lineTwips(const std::vector<ReviewLineColumn>& columns)
     return twips;
 }
 
-// The columns one read of the document takes: the boxes', the lines' and
-// the review's, each once.
+// The columns one read of the document takes: the boxes' and the lines',
+// each once. The decision is read at the window's level on its own.
 QStringList readColumns(const ReviewWindowConfig& config)
 {
     QStringList columns;
@@ -75,8 +75,6 @@ QStringList readColumns(const ReviewWindowConfig& config)
         add(box.column);
     for (const ReviewLineColumn& line : config.lineColumns)
         add(line.column);
-    for (const QString& column : {kReviewState, kReviewer, kReviewDate, kOpinion})
-        add(column);
     return columns;
 }
 
@@ -130,8 +128,6 @@ QWidget* ReviewWindow::buildLists()
 {
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("SSTab"));
-    const QString notes[] = {QStringLiteral("注：待审核显示本用户有权限审核的单据"),
-                             QStringLiteral("注：已审核显示由本用户所审核的的单据")};
     const QString titles[] = {QStringLiteral("待审核"), QStringLiteral("已审核")};
     for (int i = 0; i < 2; ++i) {
         lists_[i] = common::makeListGrid(QStringLiteral("MSF%1").arg(i), config_.listHeaders, config_.listTwips);
@@ -141,7 +137,7 @@ QWidget* ReviewWindow::buildLists()
         auto* page = new QWidget;
         auto* layout = new QVBoxLayout(page);
         layout->addWidget(lists_[i]);
-        auto* note = new QLabel(notes[i]);
+        auto* note = new QLabel(config_.listNotes.value(i));
         note->setObjectName(QStringLiteral("Label3%1").arg(i));
         note->setWordWrap(true);
         layout->addWidget(note);
@@ -255,6 +251,9 @@ void ReviewWindow::fillList(QTableWidget* list, const std::vector<ReviewListRow>
         list->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
         list->setItem(r, 1, new QTableWidgetItem(rows[size_t(r)].number));
         list->setItem(r, 2, new QTableWidgetItem(rows[size_t(r)].site));
+        const QStringList& extra = rows[size_t(r)].extra;
+        for (int c = 0; c < extra.size(); ++c)
+            list->setItem(r, 3 + c, new QTableWidgetItem(extra.at(c)));
     }
     fitColumns(list, config_.listTwips, true);
 }
@@ -265,8 +264,9 @@ void ReviewWindow::fillReviewLists()
         list->setRowCount(0);
     // The lists stay as far as they were filled.
     common::tryDb([&] {
-        fillList(lists_[0], pendingList(db_, session_, config_.kind));
-        fillList(lists_[1], reviewedList(db_, session_, config_.kind));
+        const ReviewListShape shape{config_.step, config_.listExtraColumns};
+        fillList(lists_[0], pendingList(db_, session_, config_.kind, shape));
+        fillList(lists_[1], reviewedList(db_, session_, config_.kind, shape));
     });
 }
 
@@ -298,13 +298,18 @@ void ReviewWindow::showListed(int list, int row)
     if (row < 0 || row >= grid->rowCount())
         return;
     const QString number = grid->item(row, 1)->text().trimmed();
-    const QString site = grid->item(row, 2)->text();
-    // The number and the site show even when the document is gone since.
+    auto cell = [grid, row](int column) {
+        const QTableWidgetItem* item = grid->item(row, column);
+        return item ? item->text() : QString();
+    };
+    // What the list holds shows even when the document is gone since.
     for (const ReviewBox& box : config_.boxes) {
         if (box.column == config_.kind.keyColumns.value(0))
             showBox(box, number);
         else if (box.column == config_.kind.siteColumn)
-            showBox(box, site);
+            showBox(box, cell(2));
+        else if (const int extra = int(config_.listExtraColumns.indexOf(box.column)); extra >= 0)
+            showBox(box, cell(3 + extra));
     }
     const std::vector<QVariantList> rows =
         common::readOr([&] { return documentRows(db_, config_.kind, number, readColumns(config_)); }, {});
@@ -326,15 +331,19 @@ void ReviewWindow::showDocument(const std::vector<QVariantList>& rows)
             for (const QVariantList& row : rows)
                 sum += value(row, box.column).toDouble();
             showBox(box, common::plainNumber(sum));
-        } else {
+        } else if (!config_.listExtraColumns.contains(box.column)) {
             showBox(box, common::fieldText(value(first, box.column)));
         }
     }
-    const QString state = common::fieldText(value(first, kReviewState));
+    StoredDecision stored = common::readOr(
+        [&] { return storedDecision(db_, config_.kind, shownNumber_, config_.step); }, StoredDecision{});
+    if (!stored.found)
+        stored.state = kNotReviewed;
+    const QString state = stored.state;
     decision_->setEditText(state);
-    reviewer_->setText(common::fieldText(value(first, kReviewer)));
-    reviewDate_->setText(common::fieldText(value(first, kReviewDate)));
-    opinion_->setPlainText(common::fieldText(value(first, kOpinion)));
+    reviewer_->setText(stored.reviewer);
+    reviewDate_->setText(stored.date);
+    opinion_->setPlainText(stored.opinion);
 
     lines_->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
@@ -419,7 +428,7 @@ void ReviewWindow::undoReview()
 {
     if (shownNumber_.isEmpty())
         return;
-    if (!prompter_.ask(kUndoTitle, kAskUndo))
+    if (!prompter_.ask(kUndoTitle, config_.askUndo.isEmpty() ? kAskUndo : config_.askUndo))
         return;
     if (!reportOutcome(config_.undo(shownNumber_, QString())))
         return;
@@ -427,14 +436,15 @@ void ReviewWindow::undoReview()
     fillReviewLists();
 }
 
-// The sheet of the shown document, read again from the database.
+// The sheet of the shown document: read again from the database, or as
+// the window shows it with the decision being prepared.
 void ReviewWindow::printSheet()
 {
     if (shownNumber_.isEmpty()) {
         prompter_.tell(kNothingToPrint, platform::MessageIcon::None);
         return;
     }
-    switch (fillReviewSheet(db_, session_, config_.kind, shownNumber_)) {
+    switch (fillSheet()) {
     case ReviewSheet::Filled:
         break;
     case ReviewSheet::NothingFound:
@@ -453,6 +463,58 @@ void ReviewWindow::printSheet()
     request.formulas.insert(QStringLiteral("Title"), config_.sheetTitle);
     request.output = printOutput_;
     common::PrintDocumentReport(db_, prompter_, request, printerProbe_, this);
+}
+
+ReviewSheet ReviewWindow::fillSheet()
+{
+    if (!config_.printsShownView)
+        return fillReviewSheet(db_, session_, config_.kind, shownNumber_);
+    return fillShownSheet(db_, session_, config_.kind, shownSheetRows());
+}
+
+// One row per line down to the first line without its first value; the
+// boxes and the decision panel repeat on every row.
+std::vector<SheetRow> ReviewWindow::shownSheetRows() const
+{
+    using As = SheetValue::As;
+    auto isoDate = [](const QString& text) { return common::dateFromText(text).toString(Qt::ISODate); };
+    SheetRow header;
+    for (size_t b = 0; b < config_.boxes.size(); ++b) {
+        const ReviewBox& box = config_.boxes[b];
+        if (box.column.isEmpty() || box.show == ReviewBox::Show::Total)
+            continue;
+        QString text;
+        if (auto* line = qobject_cast<QLineEdit*>(boxes_[b]))
+            text = line->text();
+        else if (auto* edit = qobject_cast<QPlainTextEdit*>(boxes_[b]))
+            text = edit->toPlainText();
+        const bool date = box.show == ReviewBox::Show::Date;
+        header.push_back({box.column, date ? isoDate(text) : text, date ? As::Date : As::Text});
+    }
+    header.push_back({kReviewState, decision_->currentText()});
+    header.push_back({kReviewer, reviewer_->text()});
+    header.push_back({kReviewDate, isoDate(reviewDate_->text()), As::Date});
+    header.push_back({kOpinion, opinion_->toPlainText()});
+
+    std::vector<SheetRow> rows;
+    for (int r = 0; r < lines_->rowCount(); ++r) {
+        auto cell = [this, r](int c) {
+            const QTableWidgetItem* item = lines_->item(r, c);
+            return item ? item->text().trimmed() : QString();
+        };
+        if (lines_->columnCount() > 1 && cell(1).isEmpty())
+            break;
+        SheetRow row = header;
+        for (int c = 0; c < int(config_.lineColumns.size()); ++c) {
+            const ReviewLineColumn& column = config_.lineColumns[size_t(c)];
+            if (column.column.isEmpty())
+                row.push_back({QStringLiteral("序号"), cell(c), As::Number});
+            else
+                row.push_back({column.column, cell(c), column.number ? As::Number : As::Text});
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 } // namespace review

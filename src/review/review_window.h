@@ -13,7 +13,7 @@
 //   c.lineColumns = {{"序号", 600}, {"品名", 1500, "品名"}, {"单位", 1000, "单位", "无"}, ...};
 //   c.pass = [store](const QString& number, const QString& opinion) { return store.pass(number, opinion); };
 //   c.reject = ...;  c.undo = ...;
-//   c.sheetTemplate = "jhsh";  c.sheetTitle = "大材入库审核单";
+//   c.sheetTemplate = "rksh";  c.sheetTitle = "大材入库审核单";
 //   new ReviewWindow(std::move(c), db, prompter, session, parent);
 //
 // The document's store decides: it checks the right, the state read and the
@@ -26,6 +26,7 @@
 #include "ui/printing.h"
 #include "review/review_kinds.h"
 #include "review/review_lists.h"
+#include "review/review_sheet.h"
 
 #include <QDialog>
 #include <QList>
@@ -53,7 +54,7 @@ namespace review {
 
 // One box of the document view, named as in the system's window.
 struct ReviewBox {
-    enum class Show { Value, Total };
+    enum class Show { Value, Total, Date };   // Date: a value the sheet takes as a date
     QString objectName;
     QString label;
     QString column;              // the stored column it shows
@@ -67,6 +68,7 @@ struct ReviewLineColumn {
     int twips = 1000;            // design width; content may widen it
     QString column = {};         // empty: the line's running number from 1
     QString nullText = {};       // what a NULL shows
+    bool number = false;         // the sheet of the shown view takes it as a number
 };
 
 // A decision through the document's store.
@@ -77,17 +79,25 @@ struct ReviewWindowConfig {
     QString caption;
     ReviewKind kind;
     QString documentTitle;       // shown above the boxes
+    int step = 1;                // the review level the window decides
     QStringList listHeaders = {QStringLiteral("序号"), QStringLiteral("编号"), QStringLiteral("工地名称")};
     QList<int> listTwips = {300, 1400, 2000};
+    QStringList listExtraColumns = {};   // listed after the site; a box of that column shows the cell
+    QStringList listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的单据"),
+                             QStringLiteral("注：已审核显示由本用户所审核的的单据")};
     std::vector<ReviewBox> boxes;
     int boxesPerRow = 3;
     std::vector<ReviewLineColumn> lineColumns;
     QString chooseDocument;      // 审核 with no document shown
+    QString askUndo = {};        // empty: kAskUndo
     ReviewAction pass;
     ReviewAction reject;
     ReviewAction undo;
     QString sheetTemplate;       // 打印: base name in the report folder
     QString sheetTitle;
+    // 打印 takes the shown view with the decision as entered, in any review
+    // state, instead of the stored rows of an effective document.
+    bool printsShownView = false;
 };
 
 class ReviewWindow : public QDialog {
@@ -128,6 +138,8 @@ private:
     void decide();
     void undoReview();
     void printSheet();
+    ReviewSheet fillSheet();
+    std::vector<SheetRow> shownSheetRows() const;
     bool reportOutcome(const common::WriteOutcome& outcome);
 
     ReviewWindowConfig config_;

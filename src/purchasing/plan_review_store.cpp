@@ -1,0 +1,83 @@
+#include "purchasing/plan_review_store.h"
+
+#include "common/messages.h"
+#include "common/names.h"
+#include "common/session.h"
+#include "common/store_transaction.h"
+#include "platform/db/db.h"
+#include "review/review_service.h"
+
+namespace purchasing {
+
+namespace {
+
+// 采购计划一级审核管理, 采购计划二级审核管理, 预算一级审核管理, 预算二级审核管理.
+constexpr int kFirstReviewFunction = 120;
+
+} // namespace
+
+PlanReviewStore::PlanReviewStore(platform::Db& db, const common::Session& session, PlanReviewDocument document,
+                                 int step)
+    : db_(db), session_(session), document_(document), step_(step == 2 ? 2 : 1)
+{
+}
+
+const review::ReviewKind& PlanReviewStore::kind() const
+{
+    namespace K = names::review_kind;
+    return *review::findKind(document_ == PlanReviewDocument::Plan ? K::kPurchasePlan : K::kBudget);
+}
+
+int PlanReviewStore::function() const
+{
+    return kFirstReviewFunction + (document_ == PlanReviewDocument::Budget ? 2 : 0) + (step_ - 1);
+}
+
+QString PlanReviewStore::secondPassedRefusal() const
+{
+    return document_ == PlanReviewDocument::Plan ? kPlanSecondPassedRefusal : kBudgetSecondPassedRefusal;
+}
+
+common::WriteOutcome PlanReviewStore::pass(const QString& number, const QString& opinion)
+{
+    return decide(Decision::Pass, number, opinion);
+}
+
+common::WriteOutcome PlanReviewStore::reject(const QString& number, const QString& opinion)
+{
+    return decide(Decision::Reject, number, opinion);
+}
+
+common::WriteOutcome PlanReviewStore::undo(const QString& number)
+{
+    return decide(Decision::Undo, number, {});
+}
+
+common::WriteOutcome PlanReviewStore::decide(Decision decision, const QString& number, const QString& opinion)
+{
+    if (!session_.isSuperuser() && !session_.hasFunction(function()))
+        return common::WriteOutcome::refused(common::Refusal{common::kNotPermitted, {}, 0, true});
+    return common::writeInTransaction(db_, [&] {
+        review::ReviewService reviews(db_, session_);
+        const review::DocumentKey key{number.trimmed()};
+        switch (decision) {
+        case Decision::Pass:
+            reviews.pass(kind(), key, step_, opinion);
+            break;
+        case Decision::Reject:
+            reviews.reject(kind(), key, step_, opinion);
+            break;
+        case Decision::Undo:
+            // Read under the document's lock: a second-level pass cannot slip
+            // in between this check and the undo.
+            db_.lockDocument(kind().table, number.trimmed());
+            if (step_ == 1 && reviews.state(kind(), key).state2 == review::kPassed)
+                throw common::Refused(common::Refusal{secondPassedRefusal(), {}, 0, false});
+            reviews.undo(kind(), key, step_);
+            break;
+        }
+        return QStringList();
+    });
+}
+
+} // namespace purchasing
