@@ -10,6 +10,8 @@
 #include "platform/db/db.h"
 #include "review/review_service.h"
 
+#include <algorithm>
+
 namespace purchasing {
 
 using common::Refusal;
@@ -109,16 +111,36 @@ PlanLine lineFrom(const Rows& rows, int i)
     return line;
 }
 
-// Receipts and direct deliveries name the plan they were drawn from.
-bool planCited(Db& db, const QString& number)
+// Receipts and direct deliveries name the plan they were drawn from (and
+// the line by 品名 and 规格 when `line` is given).
+bool planCited(Db& db, const QString& number, const PlanLine* line = nullptr)
 {
+    QString condition = QStringLiteral("计划编号 = ?");
+    QVariantList params = {number};
+    if (line) {
+        condition += QStringLiteral(" AND 品名 = ? AND 规格 = ?");
+        params << line->name.trimmed() << line->spec.trimmed();
+    }
     for (const char* table : {"材料入库表", "大材直进直出表", "零星材料入库表", "零星材料直进直出表"})
-        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 计划编号 = ?").arg(QString::fromUtf8(table)),
-                      {number})
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QString::fromUtf8(table), condition), params)
                 .toInt()
             > 0)
             return true;
     return false;
+}
+
+// A stored line that receipts cite keeps its place in the plan: dropping it
+// (or changing its 品名 or 规格) would leave those receipts citing nothing.
+void keepCitedLines(Db& db, const QString& number, const Rows& stored, const std::vector<PlanLine>& lines)
+{
+    for (int i = 0; i < stored.size(); ++i) {
+        const PlanLine old = lineFrom(stored, i);
+        const bool kept = std::any_of(lines.begin(), lines.end(), [&](const PlanLine& line) {
+            return line.name.trimmed() == old.name.trimmed() && line.spec.trimmed() == old.spec.trimmed();
+        });
+        if (!kept && planCited(db, number, &old))
+            throw Refused(kCitedLine, QStringLiteral("lines"));
+    }
 }
 
 } // namespace
@@ -179,6 +201,7 @@ common::SaveOutcome PurchasePlanStore::save(const PurchasePlan& entered)
     return common::saveInTransaction(db_, [&] {
         const int level = siteLevel(p.site);
         const common::StoredDocument stored = documents_.open(p.number, p.version, reviewRowGuard(planKind(), session_));
+        keepCitedLines(db_, stored.number, stored.rows, p.lines);
         const QString sql = QStringLiteral("INSERT INTO 采购计划表(%1) VALUES (%2)")
                                 .arg(kColumns, QStringList(15, QStringLiteral("?")).join(u','));
         int serial = 0;
@@ -204,6 +227,12 @@ common::WriteOutcome PurchasePlanStore::remove(const QString& number, const QStr
         deleteReviewRow(db_, plan);
         return {};
     });
+}
+
+bool PurchasePlanStore::lineCited(const QString& number, const QString& name, const QString& spec)
+{
+    const PlanLine line{name, spec};
+    return planCited(db_, number.trimmed(), &line);
 }
 
 std::optional<PurchasePlan> PurchasePlanStore::load(const QString& number)

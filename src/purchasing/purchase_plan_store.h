@@ -40,6 +40,7 @@ inline const QString kMachinery = QStringLiteral("机械设备");
 
 inline const QString kNoLines = QStringLiteral("入库明细必须顺序填写不能空行或隔行填写！");
 inline const QString kCitedPlan = QStringLiteral("该张计划单已经有入库的材料不能删除！");
+inline const QString kCitedLine = QStringLiteral("该计划中该种材料已经有入库不能删除！");
 inline const QString kNotPlanMaker = QStringLiteral("只有计划人或超级用户才能修改或删除该计划单！");
 
 // One line of the grid MSH / one row of 采购计划表.
@@ -88,6 +89,10 @@ public:
 
     common::SaveOutcome save(const PurchasePlan& plan);
     common::WriteOutcome remove(const QString& number, const QString& version);
+
+    // True when a receipt or direct delivery names the plan for that 品名
+    // and 规格: the line may not leave the plan.
+    bool lineCited(const QString& number, const QString& name, const QString& spec);
 
     std::optional<PurchasePlan> load(const QString& number);
     PlanDisplay display(const PurchasePlan& plan);

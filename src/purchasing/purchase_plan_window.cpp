@@ -145,7 +145,24 @@ QWidget* PurchasePlanWindow::buildEntryPanel()
     layout->addWidget(grid_->table(), 1);
     layout->addWidget(reviewPanel());
     layout->addWidget(notes);
+    // 删除行 of a shown plan keeps a line that receipts cite.
+    auto* deleteRow = panel->findChild<QPushButton*>(QStringLiteral("CmbDeleteRow"));
+    QObject::disconnect(deleteRow, &QPushButton::clicked, grid_, &common::LineGrid::deleteCurrentLine);
+    connect(deleteRow, &QPushButton::clicked, this, &PurchasePlanWindow::deleteLine);
     return panel;
+}
+
+void PurchasePlanWindow::deleteLine()
+{
+    finishEditing();
+    const int row = grid_->table()->currentRow();
+    const QString name = row >= 0 ? grid_->text(row, kColName).trimmed() : QString();
+    if (!shownNumber().isEmpty() && !name.isEmpty()
+        && common::readOr([&] { return store_.lineCited(shownNumber(), name, grid_->text(row, kColSpec)); }, true)) {
+        prompter().tell(kCitedLine);
+        return;
+    }
+    grid_->deleteCurrentLine();
 }
 
 common::LineGridSetup PurchasePlanWindow::lineGridSetup()

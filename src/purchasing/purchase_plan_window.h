@@ -87,6 +87,7 @@ private:
     common::LineGridSetup lineGridSetup();
     PurchasePlan planOnScreen() const;
     void showLines(const std::vector<PlanLine>& lines);
+    void deleteLine();
     void pickSite();
     void pickMaterials();
     void importBudget();

@@ -296,6 +296,30 @@ private Q_SLOTS:
         QCOMPARE(reviewRow(t.db(), number), QStringLiteral("未审核/未审核/1/0"));
     }
 
+    // A line that a receipt cites stays in the plan; another may go.
+    void citedLineStays()
+    {
+        TestDb t;
+        const common::Session session = user(kMaker);
+        PurchasePlanStore store(t.db(), session);
+        const QString number = saved(store, plan());
+        receive(t.db(), "材料入库表", "总量", number, QStringLiteral("钢筋"), QStringLiteral("Φ12"), 1, 4, 1);
+        QVERIFY(store.lineCited(number, QStringLiteral("钢筋"), QStringLiteral("Φ12")));
+        QVERIFY(!store.lineCited(number, QStringLiteral("水泥"), QStringLiteral("P.O42.5")));
+
+        PurchasePlan shown = *store.load(number);
+        shown.lines.erase(shown.lines.begin());
+        const common::SaveOutcome refused = store.save(shown);
+        QCOMPARE(refused.status, Status::Refused);
+        QCOMPARE(refused.refusal.message, purchasing::kCitedLine);
+        QCOMPARE(lineCount(t.db(), number), 2);
+
+        shown = *store.load(number);
+        shown.lines.pop_back();
+        QVERIFY(store.save(shown).saved());
+        QCOMPARE(lineCount(t.db(), number), 1);
+    }
+
     // A failing write leaves the stored plan and its review row as they were.
     void failedSaveRollsBack()
     {
