@@ -92,11 +92,12 @@ void openListed(QWidget& window, int row)
 }
 
 // A plan straight in the tables, effective.
-void addPlan(platform::Db& db, const QString& number, const QString& name, double planned)
+void addPlan(platform::Db& db, const QString& number, const QString& name, double planned,
+             const QDate& date = QDate(2024, 3, 1))
 {
     db.exec("INSERT INTO 采购计划表(编号, 日期, 工地名称, 计划名称, 物资类别, 序号, 品名, 规格, 单位, 数量, 计划单价, 计划金额, 备注, 计划人) "
             "VALUES (?, ?, ?, ?, '大材', 1, ?, 'Φ12', '吨', ?, 4, ?, '无', '张三')",
-            {number, db.serverToday(), kSite, name, name, planned, planned * 4});
+            {number, date, kSite, name, name, planned, planned * 4});
     db.exec("INSERT INTO 采购计划审核表(计划编号, 审核状态, 审核状态2, 状态, 级别) VALUES (?, '未审核', '未审核', 1, 0)", {number});
 }
 
@@ -250,8 +251,7 @@ private Q_SLOTS:
         links.findPlans = finderOver(t.db(), session, prompter);
         PurchasePlanWindow window(t.db(), prompter, session, links);
         window.show();
-        const QString today = t->serverToday().toString("yyyy-M-d");
-        prompter.expectDialog(names::window::kDocumentFinder, searchBetween(today, today));
+        prompter.expectDialog(names::window::kDocumentFinder, searchBetween("2024-3-1", "2024-3-1"));
         press(window, "查询");
         openListed(window, 0);
         QVERIFY(!enabled(window, "保存") && !enabled(window, "删除") && enabled(window, "打印"));
@@ -264,7 +264,7 @@ private Q_SLOTS:
     {
         TestDb t;
         addPlan(t.db(), "JH240301001", "钢筋", 10);
-        addPlan(t.db(), "JH240301002", "水泥", 2);
+        addPlan(t.db(), "JH240301002", "水泥", 2, QDate(2024, 3, 2));
         t->exec("INSERT INTO 材料入库表(编号, 工地名称, 计划编号, 品名, 规格, 总量, 金额, 状态) "
                 "VALUES ('DR1', ?, 'JH240301002', '水泥', 'Φ12', 3, 900, 1)", {kSite});
         common::Session session = clerk();
@@ -275,8 +275,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         window.setPrintOutput({common::ReportOutput::Kind::Pdf, dir.filePath("plan.pdf")});
         window.show();
-        const QString today = t->serverToday().toString("yyyy-M-d");
-        prompter.expectDialog(names::window::kDocumentFinder, searchBetween(today, today));
+        prompter.expectDialog(names::window::kDocumentFinder, searchBetween("2024-3-1", "2024-3-2"));
         press(window, "查找");
         openListed(window, 0);
         auto* lines = window.findChild<QTableWidget*>("MSH");
