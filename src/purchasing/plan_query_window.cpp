@@ -9,7 +9,9 @@
 #include "ui/header_fields.h"
 #include "ui/window_registry.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QToolBar>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -150,6 +152,19 @@ PlanQueryWindow::PlanQueryWindow(platform::Db& db, platform::Prompter& prompter,
     , printerProbe_(std::move(printerProbe))
 {
     install(buildEntryPanel());
+    if (kind_ == PlanQueryKind::Comprehensive)
+        addMergeCommand();
+}
+
+// 计划合并 stays enabled in every state. It goes after the frame's buttons,
+// which the frame switches by their place on the toolbar.
+void PlanQueryWindow::addMergeCommand()
+{
+    auto* toolbar = findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    auto* merge = new QAction(QStringLiteral("计划合并"), toolbar);
+    merge->setObjectName(merge->text());
+    toolbar->addAction(merge);
+    connect(merge, &QAction::triggered, this, &PlanQueryWindow::merge);
 }
 
 PlanQueryWindow::~PlanQueryWindow() = default;
@@ -183,15 +198,6 @@ QWidget* PlanQueryWindow::buildEntryPanel()
     heading->setAlignment(Qt::AlignCenter);
     layout->addWidget(heading);
     layout->addLayout(header);
-    if (kind_ == PlanQueryKind::Comprehensive) {
-        auto* mergeButton = new QPushButton(QStringLiteral("计划合并"));
-        mergeButton->setObjectName(QStringLiteral("CmdMerge"));
-        connect(mergeButton, &QPushButton::clicked, this, &PlanQueryWindow::merge);
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        row->addWidget(mergeButton);
-        layout->addLayout(row);
-    }
     layout->addWidget(lines_, 1);
     auto* note = new QLabel(QStringLiteral("注意：首先通过查找功能查询出想要查看的采购计划，在进行其他操作如打印。"));
     note->setObjectName(QStringLiteral("Label3"));

@@ -68,6 +68,7 @@ protected:
 
 private:
     QWidget* buildEntryPanel();
+    void addMergeCommand();
     void showProgress(const std::vector<PlanProgressLine>& lines);
     void merge();
     void printMerged();

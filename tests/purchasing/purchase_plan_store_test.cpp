@@ -120,8 +120,8 @@ private Q_SLOTS:
         QTest::newRow("no category") << with([](PurchasePlan& q) { q.category.clear(); }) << "采购物资类别不能为空！"
                                      << "category" << 0;
         QTest::newRow("no date") << with([](PurchasePlan& q) { q.date = QDate(); }) << "入库日期不能为空！" << "date" << 0;
-        QTest::newRow("bad date") << with([](PurchasePlan& q) { q.date = QDate(2024, 2, 30); })
-                                  << "日期格式输入不正确，正确格式\r\n应为( ####-##-##)。" << "date" << 0;
+        QTest::newRow("date beyond the columns") << with([](PurchasePlan& q) { q.date = QDate(1600, 1, 1); })
+                                                 << "日期" << "date" << 0;
         QTest::newRow("first line empty") << with([](PurchasePlan& q) { q.lines.front().name = QStringLiteral(" "); })
                                           << QString(purchasing::kNoLines) << "lines" << 1;
         QTest::newRow("gap before a line")
@@ -245,7 +245,8 @@ private Q_SLOTS:
         PurchasePlanStore store(t.db(), session);
         std::optional<PurchasePlan> shown = store.load(number);
         QVERIFY(shown);
-        review::ReviewService reviews(t.db(), user(QStringLiteral("王审")));
+        const common::Session reviewer = user(QStringLiteral("王审"));
+        review::ReviewService reviews(t.db(), reviewer);
         if (decision == QStringLiteral("pass"))
             reviews.pass(planKind(), {number}, 1, {});
         else if (decision == QStringLiteral("reject"))

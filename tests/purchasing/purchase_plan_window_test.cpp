@@ -67,7 +67,7 @@ void typeCell(PurchasePlanWindow& window, int row, int column, const QString& ke
     auto* edit = qobject_cast<QLineEdit*>(window.lineGrid().editor());
     QVERIFY2(edit, "no text editor over the cell");
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, keys);
+    edit->insert(keys);   // typed through the input method: QTest has no keys for Chinese
     QTest::keyClick(edit, Qt::Key_Return);
     QCoreApplication::processEvents();
 }
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(window.findChild<QLineEdit*>("Txt0")->text().startsWith("JH"));
         QCOMPARE(window.findChild<QLineEdit*>("Txt3")->text(), QString("张三"));
         QVERIFY(enabled(window, "保存") && !enabled(window, "查询"));
-        QTest::keyClicks(window.findChild<QLineEdit*>("Txt1"), "三月计划");
+        window.findChild<QLineEdit*>("Txt1")->insert("三月计划");
         window.findChild<QPushButton*>("cmdgd")->click();
         window.findChild<QComboBox*>("Cmb1")->setCurrentIndex(0);   // 大材
         typeLine(window, 0, "钢筋", "Φ12", "10", "4");
@@ -318,7 +318,7 @@ private Q_SLOTS:
             return dialog.result();
         });
         prompter.expectAsk(PlanQueryWindow::kAskPrintMerged, false);
-        window.findChild<QPushButton*>("CmdMerge")->click();
+        press(window, "计划合并");
         QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
         auto* lines = window.findChild<QTableWidget*>("MSH");
         QCOMPARE(lines->rowCount(), 1);
