@@ -50,7 +50,9 @@ QStringList ImportStore::sourceNumbers(ImportMode mode, const QString& site, con
     QVariantList params{site};
     switch (mode) {
     case ImportMode::BudgetCategoryToPlan:
-        sql = QStringLiteral("SELECT DISTINCT 编号 FROM 材料预算表 WHERE 工地名称 = ? AND 类别 = ? ORDER BY 编号");
+        // A plan draws only on budgets in force.
+        sql = QStringLiteral("SELECT DISTINCT 编号 FROM 材料预算表 WHERE 工地名称 = ? AND 类别 = ? "
+                             "AND 编号 IN (SELECT 计划编号 FROM 采购计划审核表 WHERE 状态 = 1) ORDER BY 编号");
         params << category;
         break;
     case ImportMode::BudgetToContract:

@@ -65,7 +65,8 @@ public:
     explicit ImportStore(platform::Db& db) : db_(db) {}
 
     // The numbers of the source documents of a site (and, in mode 1, of a
-    // category), whatever their review state.
+    // category): in mode 1 the effective budgets only, else whatever their
+    // review state.
     QStringList sourceNumbers(ImportMode mode, const QString& site, const QString& category) const;
     // The lines of one source document, in line order. Values are matched as
     // they stand, not trimmed; in mode 1 only the lines of the category.

@@ -55,7 +55,7 @@ std::vector<MaterialHandBack> buildTable()
         return lines(code, kTree, window, kBuilt, kReceiptList, "品名",
                      {w(1, "二级类别"), w(2, "品名"), w(3, "规格"), w(4, "单位"), w(5, "单价(元)")});
     };
-    t.push_back(lines(names::batch_picker::kPurchasePlanLines, kTree, names::window::kPurchasePlans, kLater, kPlanList, "品名",
+    t.push_back(lines(names::batch_picker::kPurchasePlanLines, kTree, names::window::kPurchasePlans, kBuilt, kPlanList, "品名",
                       {w(1, "二级类别"), w(2, "品名"), w(3, "规格"), w(4, "单位"), w(5, "单价(元)")}));
     t.push_back(lines(names::batch_picker::kBulkReceiptLines, kTree, names::window::kBulkReceipts, kBuilt, kReceiptList, "品名",
                       {w(1, "类别2"), w(2, "品名"), w(3, "规格"), w(4, "单位"), w(5, "单价")}));

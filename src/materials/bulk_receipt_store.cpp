@@ -294,7 +294,7 @@ int BulkReceiptStore::reviewLevel(const QString& site)
 
 QStringList BulkReceiptStore::planNumbers(const QString& site)
 {
-    return materials::planNumbers(db_, kReceiptCategory, site, reviewLevel(site) != 0);
+    return materials::planNumbers(db_, kReceiptCategory, site);
 }
 
 namespace {

@@ -521,7 +521,7 @@ int DirectDeliveryStore::reviewLevel(const QString& site)
 
 QStringList DirectDeliveryStore::planNumbers(const QString& site)
 {
-    return materials::planNumbers(db_, kind_.category, site, reviewLevel(site) != 0);
+    return materials::planNumbers(db_, kind_.category, site);
 }
 
 std::vector<DirectDeliveryLine> DirectDeliveryStore::planLines(const QString& planNumber, QString* site)

@@ -220,12 +220,13 @@ QString siteReceiptFlow(Db& db, const QString& site)
         .trimmed();
 }
 
-QStringList planNumbers(Db& db, const QString& category, const QString& site, bool reviewed)
+QStringList planNumbers(Db& db, const QString& category, const QString& site)
 {
-    QString sql = QStringLiteral("SELECT DISTINCT 编号 FROM 采购计划表 WHERE 物资类别 = ? AND 工地名称 = ?");
-    if (reviewed)
-        sql += QStringLiteral(" AND 编号 IN (SELECT 计划编号 FROM 采购计划审核表 WHERE 状态 = 1)");
-    return db.query(sql + QStringLiteral(" ORDER BY 编号"), {category, site.trimmed()}).texts();
+    // Every saved plan has its review row: a plan is received against once in force.
+    return db.query(QStringLiteral("SELECT DISTINCT 编号 FROM 采购计划表 WHERE 物资类别 = ? AND 工地名称 = ? "
+                                   "AND 编号 IN (SELECT 计划编号 FROM 采购计划审核表 WHERE 状态 = 1) ORDER BY 编号"),
+                    {category, site.trimmed()})
+        .texts();
 }
 
 std::vector<SourceLine> openPlanLines(Db& db, const QString& planNumber,

@@ -153,9 +153,8 @@ const review::ReviewKind& receiptKind(const QString& name);
 // ------------------------------------------------------------ sources
 
 QString siteReceiptFlow(platform::Db& db, const QString& site);   // 工地名称.材料入库流程
-// The site's plans of the category; only approved ones where the receipts
-// are reviewed.
-QStringList planNumbers(platform::Db& db, const QString& category, const QString& site, bool reviewed);
+// The site's effective plans of the category (review row 状态 = 1).
+QStringList planNumbers(platform::Db& db, const QString& category, const QString& site);
 // Lines of a plan still to receive: planned − what `received` brought
 // (pairs of table and its quantity column). The plan's site in `site`.
 std::vector<SourceLine> openPlanLines(platform::Db& db, const QString& plan,

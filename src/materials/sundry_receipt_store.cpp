@@ -329,8 +329,7 @@ QString SundryReceiptStore::siteReceiptFlow(const QString& site)
 
 QStringList SundryReceiptStore::planNumbers(const QString& site)
 {
-    const bool reviewed = review::ReviewService(db_, session_).levelAtSave(sundryKind(), site) != 0;
-    return materials::planNumbers(db_, kSundryCategory, site, reviewed);
+    return materials::planNumbers(db_, kSundryCategory, site);
 }
 
 std::vector<SundryReceiptLine> SundryReceiptStore::planLines(const QString& plan, QString* site)

@@ -1,14 +1,18 @@
 #include "purchasing/purchasing_windows.h"
 
+#include "admin/file_chooser_dialog.h"
 #include "common/import_store.h"
 #include "common/names.h"
 #include "dialogs/pickers.h"
 #include "platform/prompter.h"
+#include "purchasing/plan_query_window.h"
 #include "purchasing/plan_review_window.h"
 #include "purchasing/purchase_contract_window.h"
+#include "purchasing/purchase_plan_window.h"
 #include "ui/import_dialog.h"
 #include "ui/line_grid.h"
 #include "ui/window_registry.h"
+
 #include <QTableWidget>
 
 namespace purchasing {
@@ -63,12 +67,41 @@ PurchaseContractLinks contractLinks(const app::WindowContext& context, const app
         prompter.runDialog(dialog);
     };
     return links;
+}
+
 void addPlanReview(app::WindowRegistry& registry, const QString& name, PlanReviewDocument document, int step)
 {
     registry.add(name, [document, step](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
         return new review::ReviewWindow(planReviewConfig(document, step, context.db, context.session), context.db,
                                         context.prompter, context.session, context.parent);
     });
+}
+
+PurchasePlanLinks planLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    PurchasePlanLinks links;
+    links.pickSite = dialogs::checkListPicker(context, names::check_list::kPurchasePlanSite);
+    links.findPlans = dialogs::documentFinder(context, registry);
+    links.pickMaterials = [pick = dialogs::materialPicker(context, registry)](QWidget& window, const QString& category,
+                                                                            common::LineSink& lines) {
+        dialogs::MaterialPickRequest request;
+        request.callerCode = names::batch_picker::kPurchasePlanLines;
+        request.classes = category == kBulk ? dialogs::MaterialClasses::Bulk : dialogs::MaterialClasses::Sundry;
+        request.lines = &lines;
+        pick(window, request);
+    };
+    links.chooseWorkbook = [&prompter = context.prompter](QWidget& window) {
+        return admin::FileChooserDialog::chooseImportFile(prompter, admin::kImportExplanation, &window);
+    };
+    return links;
+}
+
+PlanQueryLinks queryLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    PlanQueryLinks links;
+    links.findPlans = dialogs::documentFinder(context, registry);
+    links.pickMergeSite = dialogs::checkListPicker(context, names::check_list::kPlanMergeSite);
+    return links;
 }
 
 } // namespace
@@ -88,6 +121,18 @@ void registerPurchasingWindows(app::WindowRegistry& registry)
     addPlanReview(registry, W::kPlanReview2, PlanReviewDocument::Plan, 2);
     addPlanReview(registry, W::kBudgetReview1, PlanReviewDocument::Budget, 1);
     addPlanReview(registry, W::kBudgetReview2, PlanReviewDocument::Budget, 2);
+    registry.add(PurchasePlanWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+        return new PurchasePlanWindow(context.db, context.prompter, context.session, planLinks(context, registry),
+                                      context.parent);
+    });
+    registry.add(names::window::kPlanExecutionQuery, [&registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+        return new PlanQueryWindow(context.db, context.prompter, context.session, PlanQueryKind::Execution,
+                                   queryLinks(context, registry), context.parent);
+    });
+    registry.add(names::window::kPlanQuery, [&registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+        return new PlanQueryWindow(context.db, context.prompter, context.session, PlanQueryKind::Comprehensive,
+                                   queryLinks(context, registry), context.parent);
+    });
 }
 
 } // namespace purchasing

@@ -271,9 +271,11 @@ void ReviewService::afterSave(const ReviewKind& kind, const DocumentKey& key, in
 {
     const ReviewColumns columns = columnsAtSave(kind, level);
     if (kind.storage == ReviewStorage::PlanReviewTable) {
+        // A plan's or budget's row reads 未审核 at both levels whatever the
+        // level: the queues select by 级别, the row is always complete.
         db_.exec(QStringLiteral("DELETE FROM 采购计划审核表 WHERE 计划编号 = ?"), stateKey(kind, key));
         db_.exec(QStringLiteral("INSERT INTO 采购计划审核表(计划编号, 审核状态, 审核状态2, 状态, 级别) VALUES (?, ?, ?, ?, ?)"),
-                 {key.value(0), columns.state1, columns.state2, columns.effective, columns.level});
+                 {key.value(0), kNotReviewed, kNotReviewed, columns.effective, columns.level});
     }
     if (columns.level == 0 && effects.apply)
         effects.apply(db_, key);

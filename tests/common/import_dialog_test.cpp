@@ -66,6 +66,7 @@ void addSources(Db& db)
     addBudgetLine(db, "YS160203001", kOtherSite, "大材", "水泥", "水泥", 40, 400, 16000);
     addPlanLine(db, "JH160201001", kSite, "零星材料", "胶合板");
     addPlanLine(db, "JH160201001", kSite, "大材", "方木");
+    db.exec("INSERT INTO 采购计划审核表(计划编号, 审核状态, 审核状态2, 状态, 级别) VALUES ('YS160201001', '未审核', '未审核', 1, 0)");
 }
 
 QAction* toolbarAction(QDialog& dialog, const QString& text)

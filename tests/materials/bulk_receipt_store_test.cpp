@@ -785,9 +785,12 @@ private Q_SLOTS:
         QCOMPARE(int(lines.size()), 1);   // 砂 fully received
         QCOMPARE(lines[0].quantity, 15.0);
         QCOMPARE(lines[0].amount, 150.0);
+        QVERIFY(store.planNumbers(kSite).isEmpty());   // no review row: not in force
+        t->exec(QStringLiteral("INSERT INTO 采购计划审核表(计划编号, 审核状态, 审核状态2, 状态, 级别) "
+                               "VALUES ('JH240301001', '未审核', '未审核', 0, 1)"));
+        QVERIFY(store.planNumbers(kSite).isEmpty());   // waiting for its review
+        t->exec(QStringLiteral("UPDATE 采购计划审核表 SET 审核状态 = '通过', 状态 = 1"));
         QCOMPARE(store.planNumbers(kSite), QStringList{QStringLiteral("JH240301001")});
-        setLevel(t.db(), kSite, 1);
-        QVERIFY(store.planNumbers(kSite).isEmpty());   // not approved
     }
 
     void contractPricesTheLines()

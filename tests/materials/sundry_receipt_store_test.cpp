@@ -358,6 +358,8 @@ private Q_SLOTS:
             QCOMPARE(lines[0].amount, open * 3);
             QCOMPARE(lines[0].subclass, QStringLiteral("五金"));
         }
+        t->exec(QStringLiteral("INSERT INTO 采购计划审核表(计划编号, 审核状态, 审核状态2, 状态, 级别) "
+                               "VALUES ('JH1', '未审核', '未审核', 1, 0)"));
         QCOMPARE(store.planNumbers(kSite), QStringList{QStringLiteral("JH1")});
     }
 

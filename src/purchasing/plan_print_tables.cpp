@@ -1,0 +1,84 @@
+#include "purchasing/plan_print_tables.h"
+
+#include "common/document_lines.h"
+#include "common/session.h"
+#include "common/work_table.h"
+#include "platform/db/db.h"
+
+namespace purchasing {
+
+namespace {
+
+const QString kHeaderColumns = QStringLiteral(
+    "编号, 日期, 工地名称, 计划名称, 物资类别, 序号, 品名, 规格, 单位, 数量, 计划单价, 计划金额, 备注, 计划人");
+
+QVariantList headerValues(const PurchasePlan& p, int serial)
+{
+    return {p.number.trimmed(), common::dateValue(p.date), p.site.trimmed(), p.planName.trimmed(),
+            p.category.trimmed(), serial};
+}
+
+QString insertInto(const QString& table, const QString& columns, int count)
+{
+    return QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
+        .arg(platform::Db::checkedIdentifier(table), columns, QStringList(count, QStringLiteral("?")).join(u','));
+}
+
+} // namespace
+
+void fillPlanPrintTable(platform::Db& db, const common::Session& session, const PurchasePlan& p,
+                        const ReviewText* review)
+{
+    common::WorkTable table(db, session);
+    QList<common::WorkColumn> extra;
+    if (review)
+        extra = {{QStringLiteral("审核状态"), common::WorkColumnType::Text, 20},
+                 {QStringLiteral("审核人"), common::WorkColumnType::Text, 20},
+                 {QStringLiteral("审核日期"), common::WorkColumnType::Date},
+                 {QStringLiteral("审核意见"), common::WorkColumnType::Text, 200}};
+    table.createEmptyCopy(kPlanTable, extra);
+    const QString columns = review ? kHeaderColumns + QStringLiteral(", 审核状态, 审核人, 审核日期, 审核意见") : kHeaderColumns;
+    const QString sql = insertInto(table.name(), columns, review ? 18 : 14);
+    int serial = 0;
+    for (const PlanLine& line : p.lines) {
+        if (line.name.trimmed().isEmpty())
+            break;
+        QVariantList values = headerValues(p, ++serial);
+        values << line.name.trimmed() << line.spec << line.unit.trimmed() << line.quantity << line.price << line.amount
+               << p.remark.trimmed() << p.maker.trimmed();
+        if (review)
+            values << review->state << review->reviewer
+                   << common::dateValue(QDate::fromString(review->date, Qt::ISODate)) << review->opinion;
+        db.exec(sql, values);
+    }
+}
+
+void fillExecutionPrintTable(platform::Db& db, const common::Session& session, const PurchasePlan& p,
+                             const std::vector<PlanProgressLine>& lines)
+{
+    common::WorkTable table(db, session);
+    table.createEmptyCopy(kPlanTable);
+    const QString sql = insertInto(table.name(), kHeaderColumns + QStringLiteral(", 到货数量, 未到货数量"), 16);
+    int serial = 0;
+    for (const PlanProgressLine& line : lines) {
+        QVariantList values = headerValues(p, ++serial);
+        values << line.name.trimmed() << line.spec << line.unit.trimmed() << line.planned << line.price << line.amount
+               << p.remark.trimmed() << p.maker.trimmed() << line.received.quantity << line.outstanding();
+        db.exec(sql, values);
+    }
+}
+
+void fillMergedPrintTable(platform::Db& db, const common::Session& session, const QString& site,
+                          const QString& category, const std::vector<MergedPlanLine>& lines)
+{
+    common::WorkTable table(db, session);
+    table.createEmptyCopy(kPlanTable);
+    const QString sql = insertInto(table.name(),
+                                   QStringLiteral("工地名称, 物资类别, 序号, 品名, 规格, 单位, 数量, 计划单价, 计划金额, 到货数量, 未到货数量"), 11);
+    int serial = 0;
+    for (const MergedPlanLine& line : lines)
+        db.exec(sql, {site.trimmed(), category, ++serial, line.name, line.spec, line.unit, line.quantity, line.price,
+                      line.amount, line.received.quantity, line.outstanding()});
+}
+
+} // namespace purchasing

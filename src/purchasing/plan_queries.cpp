@@ -1,0 +1,110 @@
+#include "purchasing/plan_queries.h"
+
+#include "common/rounding.h"
+#include "platform/db/db.h"
+
+namespace purchasing {
+
+using platform::Rows;
+using platform::textOf;
+
+namespace {
+
+QString unitOrNone(const QVariant& value)
+{
+    return value.isNull() ? QStringLiteral("无") : textOf(value);
+}
+
+double average(const Received& r)
+{
+    return r.quantity == 0 ? 0 : r.amount / r.quantity;
+}
+
+Received siteReceived(platform::Db& db, const QString& site, const QString& category, const QString& name,
+                      const QString& spec)
+{
+    Received total;
+    const auto [receipts, direct] = receiptSources(category);
+    for (const ReceiptSource& source : {receipts, direct}) {
+        if (source.table.isEmpty())
+            continue;
+        const Rows sums = db.query(QStringLiteral("SELECT SUM(%2), SUM(金额) FROM %1 "
+                                                  "WHERE 工地名称 = ? AND 品名 = ? AND 规格 = ?")
+                                       .arg(source.table, source.quantity),
+                                   {site, name, spec});
+        if (sums.isEmpty())
+            continue;
+        total.quantity = common::roundSignificant15(total.quantity + sums.at(0, 0).toDouble());
+        total.amount = common::roundSignificant15(total.amount + sums.at(0, 1).toDouble());
+    }
+    return total;
+}
+
+} // namespace
+
+double PlanProgressLine::outstanding() const
+{
+    return common::roundSignificant15(planned - received.quantity);
+}
+
+double PlanProgressLine::averageReceivedPrice() const
+{
+    return average(received);
+}
+
+double MergedPlanLine::averageReceivedPrice() const
+{
+    return average(received);
+}
+
+double MergedPlanLine::outstanding() const
+{
+    return common::roundSignificant15(quantity - received.quantity);
+}
+
+std::vector<PlanProgressLine> planProgress(platform::Db& db, const QString& planNumber, const QString& category)
+{
+    const Rows rows = db.query(QStringLiteral("SELECT 品名, 规格, 数量, 计划单价, 计划金额, 单位 FROM 采购计划表 "
+                                              "WHERE 编号 = ? ORDER BY 序号, 行ID"),
+                               {planNumber.trimmed()});
+    const std::map<MaterialKey, Received> received = planReceipts(db, planNumber, category);
+    std::vector<PlanProgressLine> lines;
+    for (int i = 0; i < rows.size(); ++i) {
+        PlanProgressLine line;
+        line.name = textOf(rows.at(i, 0));
+        line.spec = textOf(rows.at(i, 1));
+        line.planned = rows.at(i, 2).toDouble();
+        line.price = rows.at(i, 3).toDouble();
+        line.amount = rows.at(i, 4).toDouble();
+        line.unit = unitOrNone(rows.at(i, 5));
+        const auto found = received.find({line.name, line.spec});
+        if (found != received.end())
+            line.received = found->second;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<MergedPlanLine> mergePlans(platform::Db& db, const QString& siteText, const QString& category)
+{
+    const QString site = siteText.trimmed();
+    const Rows rows = db.query(QStringLiteral("SELECT 品名, 规格, 单位, SUM(数量), AVG(计划单价), SUM(计划金额) "
+                                              "FROM 采购计划表 WHERE 工地名称 = ? AND 物资类别 = ? "
+                                              "GROUP BY 品名, 规格, 单位 ORDER BY 品名, 规格, 单位"),
+                               {site, category});
+    std::vector<MergedPlanLine> lines;
+    for (int i = 0; i < rows.size(); ++i) {
+        MergedPlanLine line;
+        line.name = textOf(rows.at(i, 0));
+        line.spec = textOf(rows.at(i, 1));
+        line.unit = unitOrNone(rows.at(i, 2));
+        line.quantity = common::roundSignificant15(rows.at(i, 3).toDouble());
+        line.price = common::roundSignificant15(rows.at(i, 4).toDouble());
+        line.amount = common::roundSignificant15(rows.at(i, 5).toDouble());
+        line.received = siteReceived(db, site, category, line.name, line.spec);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace purchasing

@@ -1,0 +1,35 @@
+#pragma once
+
+// What has arrived against a purchase plan: the effective rows (状态 = 1) of
+// the category's receipt table and direct-delivery table that carry the
+// plan's number, by 品名 and 规格 as stored. Bulk materials count 总量 of
+// 材料入库表 and 大材直进直出表, sundry materials 数量 of 零星材料入库表 and
+// 零星材料直进直出表; any other category receives nothing. Every plan query
+// reads received quantities here.
+
+#include <QString>
+#include <map>
+#include <utility>
+
+namespace platform { class Db; }
+
+namespace purchasing {
+
+struct Received {
+    double quantity = 0;
+    double amount = 0;   // 金额
+};
+
+using MaterialKey = std::pair<QString, QString>;   // 品名, 规格
+
+std::map<MaterialKey, Received> planReceipts(platform::Db& db, const QString& planNumber, const QString& category);
+
+// The tables a category receives through and the quantity column they
+// count; empty for a category without receipts.
+struct ReceiptSource {
+    QString table;
+    QString quantity;
+};
+std::pair<ReceiptSource, ReceiptSource> receiptSources(const QString& category);
+
+} // namespace purchasing

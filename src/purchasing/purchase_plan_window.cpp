@@ -1,0 +1,429 @@
+#include "purchasing/purchase_plan_window.h"
+
+#include "common/import_store.h"
+#include "common/number_format.h"
+#include "common/read_or.h"
+#include "common/session.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+#include "platform/xlsx.h"
+#include "purchasing/plan_print_tables.h"
+#include "ui/grid_helper.h"
+#include "ui/import_dialog.h"
+#include "ui/line_grid.h"
+#include "ui/window_registry.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace purchasing {
+
+namespace {
+
+using W = PurchasePlanWindow;
+using Field = common::HeaderField<PurchasePlan>;
+using common::FieldAccess;
+using common::FieldKind;
+
+const QString kNoPrintData = QStringLiteral("没有查询的数据系统无法打印！");
+const QString kPrintDataError = QStringLiteral("打印数据出错！");
+
+const std::vector<Field> kHeader = {
+    {{.objectName = "Txt0", .caption = "计划单号：", .member = "number", .access = FieldAccess::ReadOnly},
+     &PurchasePlan::number},
+    {{.objectName = "Txt1", .caption = "计划名称：", .member = "planName", .column = 1}, &PurchasePlan::planName},
+    {{.objectName = "Txt2", .caption = "计划日期：", .kind = FieldKind::Date, .member = "date", .column = 2},
+     &PurchasePlan::date},
+    {{.objectName = "Cmb0", .caption = "工地(项目)名称：", .kind = FieldKind::List, .member = "site",
+      .access = FieldAccess::Picked, .button = "cmdgd", .row = 1},
+     &PurchasePlan::site},
+    {{.objectName = "Cmb1", .caption = "采购材料类别：", .kind = FieldKind::List, .member = "category",
+      .items = {"大材", "零星材料", "机械设备"}, .row = 1, .column = 1},
+     &PurchasePlan::category},
+    {{.objectName = "Txt3", .caption = "计划人：", .member = "maker", .access = FieldAccess::ReadOnly, .row = 1,
+      .column = 2},
+     &PurchasePlan::maker},
+    {{.objectName = "Txt4", .caption = "备注：", .member = "remark", .row = 2, .span = 3}, &PurchasePlan::remark},
+};
+
+common::DocumentDeclaration declaration()
+{
+    using C = common::DocumentCommand;
+    common::DocumentDeclaration d;
+    d.name = W::kName;
+    d.caption = W::kCaption;
+    d.size = {1000, 640};
+    d.toolbar = common::standardToolbar({C::Find, C::Add, C::Delete, C::Save, C::Print, C::Reset, C::Exit});
+    d.toolbar[0].caption = QStringLiteral("查询");
+    d.resultsCaption = QStringLiteral("查询结果");
+    d.listHeaders = {"序号", "计划编号", "工地名称", "计划名称", "物资类别", "计划日期", "计划人", "备注"};
+    d.listWidths = {1000, 2000, 2200, 2200, 1500, 1800, 1600, 2800};
+    d.listNote = QStringLiteral("注意：用鼠标双击想要查看的计划单，系统将自动显示该计划单的明细");
+    d.printOffer = QStringLiteral("是否打印计划单");
+    return d;
+}
+
+// The import dialog hands its lines to the grid's first free lines.
+class GridImportDestination : public common::ImportDestination {
+public:
+    explicit GridImportDestination(common::LineGrid& grid) : grid_(grid) {}
+    bool appendLine(const common::ImportLine& line) override
+    {
+        common::LineValues values;
+        for (const common::ImportCell& cell : common::importCells(common::ImportMode::BudgetCategoryToPlan, line))
+            values.emplace_back(grid_.table()->horizontalHeaderItem(cell.column - 1)->text(), cell.text);
+        return grid_.writeLines({values}) == 1;
+    }
+
+private:
+    common::LineGrid& grid_;
+};
+
+QString cellText(const QVariant& value)
+{
+    return value.isValid() && !value.isNull() ? common::fieldText(value) : QString();
+}
+
+QString numberText(const QVariant& value)
+{
+    return common::plainNumber(common::leadingNumber(cellText(value).trimmed()));
+}
+
+} // namespace
+
+PurchasePlanWindow::PurchasePlanWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                                       PurchasePlanLinks links, QWidget* parent, common::PrinterProbe printerProbe)
+    : DocumentWindow(prompter, declaration(), parent)
+    , db_(db)
+    , session_(session)
+    , links_(std::move(links))
+    , printerProbe_(std::move(printerProbe))
+    , store_(db, session)
+    , header_(kHeader, this)
+{
+    install(buildEntryPanel());
+}
+
+PurchasePlanWindow::~PurchasePlanWindow() = default;
+
+QWidget* PurchasePlanWindow::buildEntryPanel()
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("Picture10"));
+    grid_ = new common::LineGrid(prompter(), lineGridSetup());
+    grid_->reset(kLineRows);
+
+    auto* batch = common::makeBatchButton();
+    batch->setObjectName(QStringLiteral("CmdLoad"));
+    auto* budget = new QPushButton(QStringLiteral("预算导入"));
+    budget->setObjectName(QStringLiteral("CmdLoadYs"));
+    auto* excel = new QPushButton(QStringLiteral("EXCEL数据导入"));
+    excel->setObjectName(QStringLiteral("CmdInport"));
+    connect(batch, &QPushButton::clicked, this, &PurchasePlanWindow::pickMaterials);
+    connect(budget, &QPushButton::clicked, this, &PurchasePlanWindow::importBudget);
+    connect(excel, &QPushButton::clicked, this, &PurchasePlanWindow::importExcel);
+    connect(header_.button(QStringLiteral("site")), &QPushButton::clicked, this, &PurchasePlanWindow::pickSite);
+
+    auto* title = new QLabel(QStringLiteral("<b>采购计划单</b>"));
+    title->setObjectName(QStringLiteral("Label1"));
+    title->setAlignment(Qt::AlignCenter);
+    auto* notes = new QLabel(QStringLiteral(
+        "注意：1、用户只能修改或删除自己所填写的单据（审核通过不能修改），其它用户只有查看和打印的权限\n"
+        "2、材料明细表中的 数量、单价和金额可以通过回车键切换及换行"));
+    notes->setObjectName(QStringLiteral("Label3"));
+    notes->setWordWrap(true);
+
+    auto* layout = new QVBoxLayout(panel);
+    layout->addWidget(title);
+    layout->addLayout(header_.layout(0));
+    layout->addLayout(common::makeLineButtonRow(*grid_, batch, {budget, excel}));
+    layout->addWidget(grid_->table(), 1);
+    layout->addWidget(reviewPanel());
+    layout->addWidget(notes);
+    // 删除行 of a shown plan keeps a line that receipts cite.
+    auto* deleteRow = panel->findChild<QPushButton*>(QStringLiteral("CmbDeleteRow"));
+    QObject::disconnect(deleteRow, &QPushButton::clicked, grid_, &common::LineGrid::deleteCurrentLine);
+    connect(deleteRow, &QPushButton::clicked, this, &PurchasePlanWindow::deleteLine);
+    return panel;
+}
+
+void PurchasePlanWindow::deleteLine()
+{
+    finishEditing();
+    const int row = grid_->table()->currentRow();
+    const QString name = row >= 0 ? grid_->text(row, kColName).trimmed() : QString();
+    if (!shownNumber().isEmpty() && !name.isEmpty()
+        && common::readOr([&] { return store_.lineCited(shownNumber(), name, grid_->text(row, kColSpec)); }, true)) {
+        prompter().tell(kCitedLine);
+        return;
+    }
+    grid_->deleteCurrentLine();
+}
+
+common::LineGridSetup PurchasePlanWindow::lineGridSetup()
+{
+    using common::CellEditor;
+    using common::CellProduct;
+    using common::EnterMove;
+    using When = CellProduct::When;
+    const auto amount = [](When when) { return CellProduct{kColAmount, kColQuantity, kColPrice, when}; };
+    const auto text = [](const char* caption, int width) {
+        return common::LineColumn{.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::Text,
+                                  .enter = EnterMove::NextCell};
+    };
+    const auto number = [](const char* caption, int width, EnterMove enter, std::vector<CellProduct> recomputes) {
+        return common::LineColumn{.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::Number,
+                                  .enter = enter, .recomputes = std::move(recomputes)};
+    };
+    common::LineGridSetup setup;
+    setup.objectName = QStringLiteral("MSH");
+    setup.keyRefusal = QStringLiteral("必须为数字!");
+    setup.columns.resize(kColumnCount);
+    setup.columns[kColName] = text("品名", 2500);
+    setup.columns[kColName].key = true;
+    setup.columns[kColSpec] = text("规格", 1800);
+    setup.columns[kColUnit] = text("单位", 900);
+    setup.columns[kColQuantity] = number("计划数量", 1550, EnterMove::NextCell, {amount(When::RightFilled)});
+    setup.columns[kColPrice] = number("单价(元)", 1700, EnterMove::NextCell, {amount(When::BothNonZero)});
+    setup.columns[kColAmount] = number("金额(元)", 2200, EnterMove::NextLine, {});
+    setup.columns[kColAmount].enterColumn = kColQuantity;
+    setup.columns[kColSubclass] = text("二级类别", 1000);
+    setup.columns[kColSubclass].enter = EnterMove::End;
+    return setup;
+}
+
+// ------------------------------------------------------------ the frame's calls
+
+void PurchasePlanWindow::clearDocument()
+{
+    finishEditing();
+    header_.clear();
+    grid_->clear();
+}
+
+void PurchasePlanWindow::resetDocument()
+{
+    grid_->reset(kLineRows);
+}
+
+void PurchasePlanWindow::startDocument()
+{
+    header_.setText(QStringLiteral("number"), common::readOr([&] { return store_.previewNumber(); }, QString()));
+    header_.setDate(QStringLiteral("date"), db_.serverToday());
+    header_.setText(QStringLiteral("maker"), session_.personName);
+    header_.focus(QStringLiteral("planName"));
+}
+
+void PurchasePlanWindow::finishEditing()
+{
+    grid_->closeEditor();
+}
+
+void PurchasePlanWindow::findDocuments()
+{
+    if (!links_.findPlans) {
+        prompter().tell(app::WindowRegistry::kNotAvailable);
+        return;
+    }
+    links_.findPlans(*this, {names::finder::kPurchasePlans, [this](const std::vector<QStringList>& rows) { showFound(rows); }});
+}
+
+std::optional<common::ShownDocument> PurchasePlanWindow::loadDocument(const QString& number)
+{
+    std::optional<PurchasePlan> plan = common::readOr([&] { return store_.load(number); }, std::optional<PurchasePlan>());
+    if (!plan) {
+        prompter().tell(common::kStaleDocument);
+        return std::nullopt;
+    }
+    const PlanDisplay display = common::readOr([&] { return store_.display(*plan); }, PlanDisplay{});
+    header_.fill(*plan);
+    showLines(plan->lines);
+    common::ShownDocument shown;
+    shown.rights = {display.canChange, display.canPrint, {}};
+    shown.review = {display.siteLevel, display.review.state, display.review.reviewer,
+                    QDate::fromString(display.review.date, Qt::ISODate), display.review.opinion};
+    shown.version = plan->version;
+    return shown;
+}
+
+std::optional<common::Refusal> PurchasePlanWindow::checkEntry()
+{
+    const PurchasePlan plan = planOnScreen();
+    std::optional<common::Refusal> problem = PurchasePlanStore::checkEntry(plan);
+    if (problem && problem->field == QStringLiteral("date") && !plan.date.isValid())
+        problem->message = header_.text(QStringLiteral("date")).isEmpty() ? kDateRequired : kDateFormat;
+    return problem;
+}
+
+common::SaveOutcome PurchasePlanWindow::saveDocument(const common::Answers&)
+{
+    return store_.save(planOnScreen());
+}
+
+common::WriteOutcome PurchasePlanWindow::deleteDocument(const QString& number, const QVariant& version)
+{
+    return store_.remove(number, version.toString());
+}
+
+void PurchasePlanWindow::printDocument(const QString& number)
+{
+    const std::optional<PurchasePlan> plan =
+        common::readOr([&] { return store_.load(number); }, std::optional<PurchasePlan>());
+    if (!plan || plan->lines.empty()) {
+        prompter().tell(kNoPrintData);
+        return;
+    }
+    const PlanDisplay display = common::readOr([&] { return store_.display(*plan); }, PlanDisplay{});
+    const bool withReview = display.siteLevel > 0;
+    if (!common::tryDb([&] { fillPlanPrintTable(db_, session_, *plan, withReview ? &display.review : nullptr); })) {
+        prompter().tell(kPrintDataError);
+        return;
+    }
+    common::PrintRequest request;
+    request.workTable = session_.userTempTable();
+    request.reportFile = common::reportFileFor(withReview ? kPlanReviewReport : kPlanReport, common::PaperChoice::StandardA4);
+    request.output = printOutput_;
+    common::PrintDocumentReport(db_, prompter(), request, printerProbe_, this);
+}
+
+void PurchasePlanWindow::focusProblem(const common::Refusal& refusal)
+{
+    if (header_.focus(refusal.field))
+        return;
+    if (refusal.field == QStringLiteral("lines")) {
+        grid_->table()->setCurrentCell(std::max(refusal.line - 1, 0), kColName);
+        grid_->table()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// ------------------------------------------------------------ lines
+
+PurchasePlan PurchasePlanWindow::planOnScreen() const
+{
+    PurchasePlan plan;
+    header_.read(plan);
+    plan.number = shownNumber();   // a new plan's number is only a preview: the save draws it
+    plan.version = shownVersion().toString();
+    // Every line, so that the check sees a line typed below a free one.
+    int last = grid_->lineCount() - 1;
+    while (last >= 0 && grid_->text(last, kColName).trimmed().isEmpty())
+        --last;
+    for (int r = 0; r <= last; ++r)
+        plan.lines.push_back({grid_->text(r, kColName), grid_->text(r, kColSpec), grid_->text(r, kColUnit),
+                              grid_->number(r, kColQuantity), grid_->number(r, kColPrice),
+                              grid_->number(r, kColAmount), grid_->text(r, kColSubclass)});
+    return plan;
+}
+
+void PurchasePlanWindow::showLines(const std::vector<PlanLine>& lines)
+{
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int row = int(i);
+        while (row >= grid_->lineCount())
+            grid_->addLine();
+        const PlanLine& line = lines[i];
+        grid_->setText(row, kColName, line.name);
+        grid_->setText(row, kColSpec, line.spec);
+        grid_->setText(row, kColUnit, line.unit.isEmpty() ? QStringLiteral("无") : line.unit);
+        grid_->setText(row, kColQuantity, common::plainNumber(line.quantity));
+        grid_->setText(row, kColPrice, common::plainNumber(line.price));
+        grid_->setText(row, kColAmount, common::plainNumber(line.amount));
+        grid_->setText(row, kColSubclass, line.subclass);
+    }
+    common::StripeGridRows(grid_->table());
+}
+
+void PurchasePlanWindow::pickSite()
+{
+    finishEditing();
+    if (!links_.pickSite) {
+        prompter().tell(app::WindowRegistry::kNotAvailable);
+        return;
+    }
+    links_.pickSite(*this);
+}
+
+void PurchasePlanWindow::pickMaterials()
+{
+    finishEditing();
+    const QString category = header_.text(QStringLiteral("category"));
+    if (category.isEmpty()) {
+        prompter().tell(kChooseCategory);
+        header_.focus(QStringLiteral("category"));
+        return;
+    }
+    if (!links_.pickMaterials) {
+        prompter().tell(app::WindowRegistry::kNotAvailable);
+        return;
+    }
+    links_.pickMaterials(*this, category, *grid_);
+}
+
+void PurchasePlanWindow::importBudget()
+{
+    finishEditing();
+    const QString site = header_.text(QStringLiteral("site"));
+    const QString category = header_.text(QStringLiteral("category"));
+    const QString problem = common::importSourceProblem(common::ImportMode::BudgetCategoryToPlan, site, category);
+    if (!problem.isEmpty()) {
+        prompter().tell(problem);
+        if (!site.isEmpty())
+            header_.focus(QStringLiteral("category"));
+        return;
+    }
+    GridImportDestination destination(*grid_);
+    common::ImportDialog dialog(db_, prompter(), common::ImportMode::BudgetCategoryToPlan, destination, {}, this);
+    dialog.prepare(site, category);
+    prompter().runDialog(dialog);
+}
+
+void PurchasePlanWindow::importExcel()
+{
+    finishEditing();
+    if (!links_.chooseWorkbook) {
+        prompter().tell(app::WindowRegistry::kNotAvailable);
+        return;
+    }
+    const QString path = links_.chooseWorkbook(*this);
+    if (path.isEmpty())
+        return;
+    if (importWorkbook(path))
+        prompter().inform(QString(), kImported);
+}
+
+bool PurchasePlanWindow::importWorkbook(const QString& path)
+{
+    const std::optional<platform::xlsx::Sheet> sheet = platform::xlsx::readSheet(path, kSheetName);
+    if (!sheet) {
+        prompter().tell(kSheetStatement);
+        return false;
+    }
+    int row = 0;
+    while (row < grid_->lineCount() && !grid_->text(row, kColName).trimmed().isEmpty())
+        ++row;
+    // The first sheet row holds the titles; an empty 品名 ends the lines.
+    for (size_t s = 1; s < sheet->rows.size(); ++s, ++row) {
+        const QVariantList& cells = sheet->rows[s];
+        const auto cell = [&](int column) { return column < cells.size() ? cells.at(column) : QVariant(); };
+        if (cellText(cell(2)).trimmed().isEmpty())
+            break;
+        while (row >= grid_->lineCount())
+            grid_->addLine();
+        grid_->setText(row, kColSubclass, cellText(cell(1)));
+        grid_->setText(row, kColName, cellText(cell(2)));
+        grid_->setText(row, kColSpec, cellText(cell(3)));
+        grid_->setText(row, kColUnit, cellText(cell(4)));
+        grid_->setText(row, kColQuantity, numberText(cell(5)));
+        grid_->setText(row, kColPrice, numberText(cell(6)));
+        grid_->setText(row, kColAmount, numberText(cell(7)));
+    }
+    return true;
+}
+
+} // namespace purchasing

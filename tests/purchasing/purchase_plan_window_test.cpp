@@ -1,0 +1,333 @@
+#include "common/names.h"
+#include "common/session.h"
+#include "dialogs/material_hand_back.h"
+#include "platform/xlsx.h"
+#include "purchasing/plan_query_window.h"
+#include "purchasing/purchase_plan_window.h"
+#include "purchasing/purchasing_windows.h"
+#include "ui/line_grid.h"
+#include "ui/window_registry.h"
+
+#include "../materials/finder_answers.h"
+#include "report_output.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+using purchasing::PlanQueryWindow;
+using purchasing::PurchasePlanWindow;
+using W = purchasing::PurchasePlanWindow;
+
+namespace {
+
+const QString kSite = QStringLiteral("一号工地");
+
+common::Session clerk(const QString& name = QStringLiteral("张三"))
+{
+    common::Session session;
+    session.personId = name == QStringLiteral("张三") ? QStringLiteral("000001") : QStringLiteral("000002");
+    session.personName = name;
+    session.sites = {kSite};
+    session.functionList = QString(200, u'1');
+    return session;
+}
+
+void press(QWidget& window, const char* caption)
+{
+    window.findChild<QToolBar*>("Toolbar1")->findChild<QAction*>(QString::fromUtf8(caption))->trigger();
+}
+
+bool enabled(QWidget& window, const char* caption)
+{
+    return window.findChild<QToolBar*>("Toolbar1")->findChild<QAction*>(QString::fromUtf8(caption))->isEnabled();
+}
+
+QString cell(QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// Types into a line cell as the user does: the editor over the cell, the
+// keys, then Enter.
+void typeCell(PurchasePlanWindow& window, int row, int column, const QString& keys)
+{
+    window.lineGrid().placeEditor(row, column);
+    auto* edit = qobject_cast<QLineEdit*>(window.lineGrid().editor());
+    QVERIFY2(edit, "no text editor over the cell");
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    edit->insert(keys);   // typed through the input method: QTest has no keys for Chinese
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+void typeLine(PurchasePlanWindow& window, int row, const QString& name, const QString& spec, const QString& quantity,
+              const QString& price)
+{
+    typeCell(window, row, W::kColName, name);
+    typeCell(window, row, W::kColSpec, spec);
+    typeCell(window, row, W::kColQuantity, quantity);
+    typeCell(window, row, W::kColPrice, price);
+    window.lineGrid().closeEditor();
+}
+
+void openListed(QWidget& window, int row)
+{
+    auto* list = window.findChild<QTableWidget*>("MSF");
+    QCoreApplication::processEvents();
+    const QPoint at = list->visualItemRect(list->item(row, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// A plan straight in the tables, effective.
+void addPlan(platform::Db& db, const QString& number, const QString& name, double planned,
+             const QDate& date = QDate(2024, 3, 1))
+{
+    db.exec("INSERT INTO 采购计划表(编号, 日期, 工地名称, 计划名称, 物资类别, 序号, 品名, 规格, 单位, 数量, 计划单价, 计划金额, 备注, 计划人) "
+            "VALUES (?, ?, ?, ?, '大材', 1, ?, 'Φ12', '吨', ?, 4, ?, '无', '张三')",
+            {number, date, kSite, name, name, planned, planned * 4});
+    db.exec("INSERT INTO 采购计划审核表(计划编号, 审核状态, 审核状态2, 状态, 级别) VALUES (?, '未审核', '未审核', 1, 0)", {number});
+}
+
+} // namespace
+
+class PurchasePlanWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The menu rows name these windows; the registration builds each.
+    void menuRowsOpenTheWindows()
+    {
+        TestDb t;
+        common::Session session = clerk();
+        ScriptedPrompter prompter;
+        app::WindowRegistry registry;
+        purchasing::registerPurchasingWindows(registry);
+        app::WindowContext context{session, t.db(), prompter, nullptr};
+        for (const QString& name : {names::window::kPurchasePlans, names::window::kPlanExecutionQuery,
+                                    names::window::kPlanQuery}) {
+            std::unique_ptr<QWidget> window(registry.create(name, context));
+            QVERIFY2(window, qPrintable(name));
+            QCOMPARE(window->objectName(), name);
+        }
+        QVERIFY(prompter.done());
+    }
+
+    // A plan typed, saved at level 0, found and shown again by its maker.
+    void typedPlanIsSavedAndShown()
+    {
+        TestDb t;
+        common::Session session = clerk();
+        ScriptedPrompter prompter;
+        purchasing::PurchasePlanLinks links;
+        links.pickSite = [](QWidget& window) { window.findChild<QComboBox*>("Cmb0")->setEditText(kSite); };
+        links.findPlans = finderOver(t.db(), session, prompter);
+        PurchasePlanWindow window(t.db(), prompter, session, links);
+        window.show();
+        auto* lines = window.findChild<QTableWidget*>("MSH");
+
+        press(window, "添加");
+        QVERIFY(window.findChild<QLineEdit*>("Txt0")->text().startsWith("JH"));
+        QCOMPARE(window.findChild<QLineEdit*>("Txt3")->text(), QString("张三"));
+        QVERIFY(enabled(window, "保存") && !enabled(window, "查询"));
+        window.findChild<QLineEdit*>("Txt1")->insert("三月计划");
+        window.findChild<QPushButton*>("cmdgd")->click();
+        window.findChild<QComboBox*>("Cmb1")->setCurrentIndex(0);   // 大材
+        typeLine(window, 0, "钢筋", "Φ12", "10", "4");
+        QCOMPARE(cell(lines, 0, W::kColAmount), QString("40"));
+        typeLine(window, 1, "水泥", "P.O42.5", "3", "300");
+
+        prompter.expectAsk("是否打印计划单", false);
+        press(window, "保存");
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+        QVERIFY(cell(lines, 0, W::kColName).isEmpty());
+        QCOMPARE(t->scalar("SELECT COUNT(*) FROM 采购计划表").toInt(), 2);
+
+        const QString today = t->serverToday().toString("yyyy-M-d");
+        prompter.expectDialog(names::window::kDocumentFinder, searchBetween(today, today));
+        press(window, "查询");
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+        openListed(window, 0);
+        QCOMPARE(QStringList({cell(lines, 0, W::kColName), cell(lines, 1, W::kColName), cell(lines, 1, W::kColAmount)}),
+                 QStringList({"钢筋", "水泥", "900"}));
+        QVERIFY(enabled(window, "保存") && enabled(window, "删除") && enabled(window, "打印"));
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    }
+
+    // Three materials ticked in the picker go into the free rows 3 to 5 with
+    // the catalogue's price; quantity and amount stay empty.
+    void pickerFillsTheFreeRows()
+    {
+        TestDb t;
+        common::Session session = clerk();
+        ScriptedPrompter prompter;
+        purchasing::PurchasePlanLinks links;
+        QString askedCategory;
+        links.pickMaterials = [&](QWidget&, const QString& category, common::LineSink& sink) {
+            askedCategory = category;
+            const std::vector<QStringList> ticked = {
+                {"1", "钢材", "钢筋", "Φ16", "吨", "4.2", "", "", ""},
+                {"2", "钢材", "盘圆", "Φ8", "吨", "3.9", "", "", ""},
+                {"3", "水泥", "水泥", "P.O42.5", "吨", "310", "", "", ""}};
+            const dialogs::MaterialHandBackOutcome outcome = dialogs::handBackMaterials(
+                names::batch_picker::kPurchasePlanLines, dialogs::PickerKind::Tree, ticked, {&sink, nullptr});
+            QCOMPARE(outcome.handedBack.size(), size_t(3));
+        };
+        PurchasePlanWindow window(t.db(), prompter, session, links);
+        window.show();
+        auto* lines = window.findChild<QTableWidget*>("MSH");
+        press(window, "添加");
+        prompter.expectInform(W::kChooseCategory);
+        window.findChild<QPushButton*>("CmdLoad")->click();
+        QVERIFY(prompter.done());
+        window.findChild<QComboBox*>("Cmb1")->setCurrentIndex(0);
+        typeLine(window, 0, "砂", "中砂", "1", "1");
+        typeLine(window, 1, "石", "碎石", "1", "1");
+        window.findChild<QPushButton*>("CmdLoad")->click();
+        QCOMPARE(askedCategory, QString("大材"));
+        QCOMPARE(QStringList({cell(lines, 2, W::kColName), cell(lines, 3, W::kColName), cell(lines, 4, W::kColName)}),
+                 QStringList({"钢筋", "盘圆", "水泥"}));
+        QCOMPARE(QStringList({cell(lines, 4, W::kColSubclass), cell(lines, 4, W::kColPrice),
+                              cell(lines, 4, W::kColQuantity), cell(lines, 4, W::kColAmount)}),
+                 QStringList({"水泥", "310", "", ""}));
+    }
+
+    // The sheet 计划表 fills from the first free line and stops at the first
+    // row without 品名; a quote arrives unchanged.
+    void excelSheetStopsAtEmptyName()
+    {
+        TestDb t;
+        common::Session session = clerk();
+        ScriptedPrompter prompter;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("plan.xlsx");
+        std::vector<QVariantList> rows = {{"序号", "二级类别", "品名", "规格", "单位", "数量", "单价", "金额"}};
+        for (int i = 1; i <= 5; ++i)
+            rows.push_back({i, "钢材", QStringLiteral("钢筋%1\"").arg(i), "Φ12", "吨", 2.5 * i, "4元", 10.0 * i});
+        rows.push_back({6, "钢材", QVariant(), "Φ12", "吨", 1, 1, 1});
+        rows.push_back({7, "钢材", "不读", "Φ12", "吨", 1, 1, 1});
+        QVERIFY(platform::xlsx::writeWorkbook(path, "计划表", rows));
+        purchasing::PurchasePlanLinks links;
+        links.chooseWorkbook = [&](QWidget&) { return path; };
+        PurchasePlanWindow window(t.db(), prompter, session, links);
+        window.show();
+        press(window, "添加");
+        typeLine(window, 0, "砂", "中砂", "1", "1");
+        prompter.expectInform(W::kImported);
+        window.findChild<QPushButton*>("CmdInport")->click();
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+        auto* lines = window.findChild<QTableWidget*>("MSH");
+        QCOMPARE(cell(lines, 1, W::kColName), QString("钢筋1\""));
+        QCOMPARE(cell(lines, 5, W::kColName), QString("钢筋5\""));
+        QCOMPARE(cell(lines, 6, W::kColName), QString());
+        QCOMPARE(QStringList({cell(lines, 2, W::kColQuantity), cell(lines, 2, W::kColPrice), cell(lines, 2, W::kColAmount)}),
+                 QStringList({"5", "4", "20"}));
+
+        prompter.expectInform(W::kSheetStatement);
+        QVERIFY(!window.importWorkbook(dir.filePath("missing.xlsx")));
+        QVERIFY(prompter.done());
+    }
+
+    // Another user's plan shows without 删除 and 保存.
+    void anotherUsersPlanIsReadOnly()
+    {
+        TestDb t;
+        addPlan(t.db(), "JH240301001", "钢筋", 10);
+        common::Session session = clerk(QStringLiteral("李四"));
+        ScriptedPrompter prompter;
+        purchasing::PurchasePlanLinks links;
+        links.findPlans = finderOver(t.db(), session, prompter);
+        PurchasePlanWindow window(t.db(), prompter, session, links);
+        window.show();
+        prompter.expectDialog(names::window::kDocumentFinder, searchBetween("2024-3-1", "2024-3-1"));
+        press(window, "查询");
+        openListed(window, 0);
+        QVERIFY(!enabled(window, "保存") && !enabled(window, "删除") && enabled(window, "打印"));
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    }
+
+    // Lines received beyond the plan show red; 打印 after 下一条 prints the
+    // plan on screen.
+    void executionShowsOutstandingAndPrintsTheShownPlan()
+    {
+        TestDb t;
+        addPlan(t.db(), "JH240301001", "钢筋", 10);
+        addPlan(t.db(), "JH240301002", "水泥", 2, QDate(2024, 3, 2));
+        t->exec("INSERT INTO 材料入库表(编号, 工地名称, 计划编号, 品名, 规格, 总量, 金额, 状态) "
+                "VALUES ('DR1', ?, 'JH240301002', '水泥', 'Φ12', 3, 900, 1)", {kSite});
+        common::Session session = clerk();
+        ScriptedPrompter prompter;
+        purchasing::PlanQueryLinks links;
+        links.findPlans = finderOver(t.db(), session, prompter);
+        PlanQueryWindow window(t.db(), prompter, session, purchasing::PlanQueryKind::Execution, links);
+        QTemporaryDir dir;
+        window.setPrintOutput({common::ReportOutput::Kind::Pdf, dir.filePath("plan.pdf")});
+        window.show();
+        prompter.expectDialog(names::window::kDocumentFinder, searchBetween("2024-3-1", "2024-3-2"));
+        press(window, "查找");
+        openListed(window, 0);
+        auto* lines = window.findChild<QTableWidget*>("MSH");
+        QCOMPARE(cell(lines, 0, 1), QString("钢筋"));
+        QCOMPARE(cell(lines, 0, 8), QString("10.000"));
+        QVERIFY(lines->item(0, 1)->foreground().color() != QColor(255, 0, 0));
+
+        window.findChild<QPushButton*>("Command22")->click();   // 下一条
+        QCOMPARE(cell(lines, 0, 1), QString("水泥"));
+        QCOMPARE(cell(lines, 0, 7), QString("3"));
+        QCOMPARE(cell(lines, 0, 8), QString("-1.000"));
+        QCOMPARE(lines->item(0, 1)->foreground().color(), QColor(255, 0, 0));
+
+        ProgramShare share;
+        press(window, "打印");
+        QVERIFY(QFileInfo::exists(dir.filePath("plan.pdf")));
+        const QString work = session.userTempTable();
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(work)).toInt(), 1);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 编号 FROM %1").arg(work)).toString(), QString("JH240301002"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 未到货数量 FROM %1").arg(work)).toDouble(), -1.0);
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    }
+
+    // 计划合并 writes the merged view (30 / 4.50 / 140.00) into the query.
+    void mergeWritesTheMergedView()
+    {
+        TestDb t;
+        addPlan(t.db(), "JH240301001", "钢筋", 10);
+        t->exec("INSERT INTO 采购计划表(编号, 工地名称, 物资类别, 序号, 品名, 规格, 单位, 数量, 计划单价, 计划金额) "
+                "VALUES ('JH240301002', ?, '大材', 1, '钢筋', 'Φ12', '吨', 20, 5, 100)", {kSite});
+        common::Session session = clerk();
+        ScriptedPrompter prompter;
+        PlanQueryWindow window(t.db(), prompter, session, purchasing::PlanQueryKind::Comprehensive);
+        window.show();
+        prompter.expectDialog(names::window::kPlanMergeConditions, [](QDialog& dialog) {
+            dialog.show();
+            dialog.findChild<QComboBox*>("Cmb0")->setEditText(kSite);
+            dialog.findChild<QComboBox*>("Cmb1")->setCurrentIndex(0);
+            QTest::mouseClick(dialog.findChild<QPushButton*>("Cmd"), Qt::LeftButton);
+            return dialog.result();
+        });
+        prompter.expectAsk(PlanQueryWindow::kAskPrintMerged, false);
+        press(window, "计划合并");
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+        auto* lines = window.findChild<QTableWidget*>("MSH");
+        QCOMPARE(lines->rowCount(), 1);
+        QCOMPARE(QStringList({cell(lines, 0, 4), cell(lines, 0, 5), cell(lines, 0, 6), cell(lines, 0, 8), cell(lines, 0, 10)}),
+                 QStringList({"30", "4.50", "140.00", "0", "30.00"}));
+        QVERIFY(!window.findChild<QLineEdit*>("Txt0")->isVisible());
+        QVERIFY(enabled(window, "打印"));
+    }
+};
+
+QUARROW_TEST(PurchasePlanWindowTest)
+#include "purchase_plan_window_test.moc"
