@@ -11,6 +11,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace purchasing {
 
 using platform::Db;
@@ -369,7 +371,7 @@ QStringList BudgetExecution::subclasses(const QString& category)
         QStringList());
 }
 
-QStringList BudgetExecution::names(const QString& category, const QString& subclass)
+QStringList BudgetExecution::materialNames(const QString& category, const QString& subclass)
 {
     Conditions w;
     if (!category.trimmed().isEmpty()) {

@@ -82,7 +82,7 @@ public:
     // The condition lists of the window.
     QStringList sites();
     QStringList subclasses(const QString& category);
-    QStringList names(const QString& category, const QString& subclass);
+    QStringList materialNames(const QString& category, const QString& subclass);
     // Effective budgets of the site, within the user's sites: number, name.
     std::vector<std::pair<QString, QString>> effectiveBudgets(const QString& site);
 

@@ -164,7 +164,7 @@ bool BudgetExecutionWindow::eventFilter(QObject* watched, QEvent* event)
         }
         refill(combos_[2], execution_.subclasses(category));
     } else if (watched == combos_[3]) {
-        refill(combos_[3], execution_.names(category, combos_[2]->currentText()));
+        refill(combos_[3], execution_.materialNames(category, combos_[2]->currentText()));
     }
     return QDialog::eventFilter(watched, event);
 }

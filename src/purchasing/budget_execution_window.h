@@ -2,6 +2,7 @@
 
 #include "common/names.h"
 #include "purchasing/budget_execution.h"
+#include "purchasing/budget_store.h"
 #include "ui/printing.h"
 
 #include <QDialog>

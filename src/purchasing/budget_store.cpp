@@ -55,7 +55,7 @@ QString textOrNone(const QVariant& value)
     return value.isNull() ? QStringLiteral("无") : textOf(value);
 }
 
-QString numberText(const QVariant& value)
+QString amountText(const QVariant& value)
 {
     return common::plainNumber(value.isNull() ? 0.0 : value.toDouble());
 }
@@ -214,8 +214,8 @@ std::optional<LoadedBudget> BudgetStore::load(const QString& numberText)
     for (int r = 0; r < rows.size(); ++r) {
         const auto v = [&](const char* column) { return rows.value(r, QString::fromUtf8(column)); };
         b.lines.push_back({textOf(v("类别")), textOf(v("类别2")), textOf(v("品名")), textOrNone(v("规格")),
-                           textOrNone(v("单位")), numberText(v("预算数量")), numberText(v("预算单价")),
-                           numberText(v("预算金额"))});
+                           textOrNone(v("单位")), amountText(v("预算数量")), amountText(v("预算单价")),
+                           amountText(v("预算金额"))});
     }
     loaded.review = readReview(db_, number);
     loaded.rights = budgetRights(b.maker, loaded.review, session_);

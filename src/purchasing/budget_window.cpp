@@ -10,12 +10,15 @@
 #include "ui/window_registry.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace purchasing {
 

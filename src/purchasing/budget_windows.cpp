@@ -2,6 +2,7 @@
 
 #include "admin/file_chooser_dialog.h"
 #include "common/names.h"
+#include "platform/prompter.h"
 #include "dialogs/pickers.h"
 #include "masterdata/movement_ledger_window.h"
 #include "purchasing/budget_execution_window.h"

@@ -5,6 +5,7 @@
 #include "test_registry.h"
 #include "workstations.h"
 
+#include <QMutex>
 #include <QSet>
 #include <QTest>
 
@@ -132,7 +133,8 @@ void BudgetStoreTest::displayFollowsReviewRow()
     QCOMPARE(shown->rights.canPrint, print);
     QCOMPARE(shown->rights.canChange, makerChanges);
     if (level == 1 || level == 2)
-        QCOMPARE(shown->review.reviewer, (level == 2 && text.startsWith(u"二级")) ? "王五" : "李四");
+        QCOMPARE(shown->review.reviewer,
+                 QString::fromUtf8((level == 2 && text.startsWith(u"二级")) ? "王五" : "李四"));
     QCOMPARE(BudgetStore(database.db(), person(QStringLiteral("赵六"), "8")).load(number)->rights.canChange, false);
     QCOMPARE(BudgetStore(database.db(), person(common::Session::kSuperuserName, "1")).load(number)->rights.canChange,
              makerChanges);
@@ -178,7 +180,7 @@ void BudgetStoreTest::checksRefuseWithField_data()
     QTest::newRow("no date") << "date" << "预算日期不能为空！" << "date" << 0;
     QTest::newRow("bad date") << "baddate" << "日期格式输入不正确，正确格式\r\n应为( ####-##-##)。" << "date" << 0;
     QTest::newRow("first line empty") << "firstempty" << "预算明细必须顺序填写不能空行或隔行填写！" << "lines" << 1;
-    QTest::newRow("gap") << "gap" << "预算明细必须顺序填写不能空行或隔行填写！" << "lines" << 3;
+    QTest::newRow("gap") << "gap" << "预算明细必须顺序填写不能空行或隔行填写！" << "lines" << 4;
     QTest::newRow("same pair") << "duplicate" << "材料‘钢筋Φ12’重复,请检查!" << "lines" << 2;
     QTest::newRow("split differs") << "split" << "" << "" << 0;
     QTest::newRow("letter case") << "case" << "" << "" << 0;

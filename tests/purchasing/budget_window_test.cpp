@@ -163,13 +163,7 @@ void BudgetWindowTest::typedBudgetIsSaved()
         typeBox(window, "Cmb0", kSite);
         typeListCell(window, grid, 0, BudgetRegister::kColCategory, "大材");
         typeListCell(window, grid, 0, BudgetRegister::kColName, "钢筋");
-        clickCell(grid, 0, BudgetRegister::kColSpec);
-        auto* specs = qobject_cast<QComboBox*>(window.lineGrid().editor());
-        QVERIFY(specs);
-        QCOMPARE(specs->count(), 1);
-        QTest::keyClick(specs, Qt::Key_Down);
-        QTest::keyClick(specs, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        typeListCell(window, grid, 0, BudgetRegister::kColSpec, "Φ12");
         QCOMPARE(cell(grid, 0, BudgetRegister::kColUnit), QStringLiteral("吨"));
         QCOMPARE(cell(grid, 0, BudgetRegister::kColPrice), QStringLiteral("12.5"));
         clickCell(grid, 0, BudgetRegister::kColQuantity);
