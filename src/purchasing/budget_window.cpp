@@ -274,7 +274,8 @@ common::LineGridSetup BudgetRegister::lineGridSetup()
             return std::nullopt;
         return common::plainNumber(grid_->number(row, kColQuantity) * grid_->number(row, kColPrice));
     };
-    setup.hooks.afterChoice = [this](int row, int column, const QString&) {
+    // Chosen from the list or typed, a specification brings its unit (and price).
+    setup.hooks.committed = [this](int row, int column) {
         if (column == kColSpec)
             specChosen(row);
     };

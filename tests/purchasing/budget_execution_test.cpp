@@ -73,7 +73,7 @@ ExecutionRow plain(std::optional<double> budgetQuantity, std::optional<double> a
 
 class BudgetExecutionTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void budgetsOfSiteSumPerMaterial();
     void oneBudgetKeepsItsLines();
     void mergeCases_data();

@@ -71,7 +71,7 @@ void setReview(Db& db, const QString& number, int level, const QString& state1, 
 
 class BudgetStoreTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void displayFollowsReviewRow_data();
     void displayFollowsReviewRow();
     void withoutReviewRowShowsNotReviewed();
@@ -284,7 +284,8 @@ void BudgetStoreTest::rejectedResaveStartsAgain()
     setLevel(database.db(), 1);
     const QString number = saveNew(database.db(), person(kMaker));
     setReview(database.db(), number, 1, QStringLiteral("未通过"), QString(), 0);
-    BudgetStore store(database.db(), person(kMaker));
+    const common::Session storeSession = person(kMaker);
+    BudgetStore store(database.db(), storeSession);
     auto shown = store.load(number);
     shown->budget.lines[0].quantity = QStringLiteral("20");
     const common::SaveOutcome o = store.save(shown->budget);
@@ -301,7 +302,8 @@ void BudgetStoreTest::passedBudgetStays()
     TestDb database;
     setLevel(database.db(), 2);
     const QString number = saveNew(database.db(), person(kMaker));
-    BudgetStore store(database.db(), person(common::Session::kSuperuserName, "1"));
+    const common::Session storeSession = person(common::Session::kSuperuserName, "1");
+    BudgetStore store(database.db(), storeSession);
     const auto shown = store.load(number);
     setReview(database.db(), number, 2, QStringLiteral("通过"), QStringLiteral("未审核"), 0);
     QVERIFY(!store.save(shown->budget).saved());
@@ -314,12 +316,14 @@ void BudgetStoreTest::otherUserMayNotChange()
 {
     TestDb database;
     const QString number = saveNew(database.db(), person(kMaker));
-    BudgetStore other(database.db(), person(QStringLiteral("赵六"), "8"));
+    const common::Session otherSession = person(QStringLiteral("赵六"), "8");
+    BudgetStore other(database.db(), otherSession);
     const auto shown = other.load(number);
     QVERIFY(!other.save(shown->budget).saved());
     QVERIFY(!other.remove(number, shown->budget.version).ok);
     // The superuser keeps the maker.
-    BudgetStore superuser(database.db(), person(common::Session::kSuperuserName, "1"));
+    const common::Session superuserSession = person(common::Session::kSuperuserName, "1");
+    BudgetStore superuser(database.db(), superuserSession);
     QVERIFY(superuser.save(shown->budget).saved());
     QCOMPARE(superuser.load(number)->budget.maker, kMaker);
     QVERIFY(superuser.remove(number, superuser.load(number)->budget.version).ok);
@@ -330,7 +334,8 @@ void BudgetStoreTest::failedDeleteKeepsEverything()
 {
     TestDb database;
     const QString number = saveNew(database.db(), person(kMaker));
-    BudgetStore store(database.db(), person(kMaker));
+    const common::Session storeSession = person(kMaker);
+    BudgetStore store(database.db(), storeSession);
     const QString version = store.load(number)->budget.version;
     blockWrites(database.db(), QStringLiteral("材料预算表"), QStringLiteral("DELETE"));
     QVERIFY(!store.remove(number, version).ok);
@@ -342,7 +347,8 @@ void BudgetStoreTest::staleScreenIsRefused()
 {
     TestDb database;
     const QString number = saveNew(database.db(), person(kMaker));
-    BudgetStore store(database.db(), person(kMaker));
+    const common::Session storeSession = person(kMaker);
+    BudgetStore store(database.db(), storeSession);
     const auto first = store.load(number);
     auto second = store.load(number);
     second->budget.name = QStringLiteral("改过");

@@ -8,6 +8,7 @@
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "ui/line_grid.h"
 #include "ui/window_registry.h"
 #include "user_input.h"
 
@@ -140,7 +141,7 @@ struct Program {
 
 class BudgetWindowTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void typedBudgetIsSaved();
     void shownBudgetFollowsRights();
     void executionFromMenu();
