@@ -43,7 +43,7 @@ void addSiteAndStock(platform::Db& db)
 {
     db.exec("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, '一号工地'), (2, '二号工地')");
     db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库')");
-    db.exec("INSERT INTO 材料品名表(品名, 类别, 类别2) VALUES ('钢筋', '大材', '')");
+    db.exec("INSERT INTO 材料品名表(编号, 品名, 类别, 类别2) VALUES (1, '钢筋', '大材', '')");
     db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) VALUES "
             "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 10, 125, 12.5)");
 }
