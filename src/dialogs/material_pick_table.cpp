@@ -109,7 +109,7 @@ std::vector<MaterialHandBack> buildTable()
     names.namesList = true;
     t.push_back(names);
     t.push_back(fields(names::batch_picker::kMaterialNameCondition, kTree, names::window::kSiteMaterialSummary, kBuilt, kQueryList, {w(8, "Cmb1"), w(1, "Cmb2"), w(2, "Cmb3")}));
-    MaterialHandBack budgetQuery = fields(names::batch_picker::kMaterialNameCondition, kPlain, names::window::kBudgetExecutionQuery, kLater, {2}, {w(2, "Cmb3")});
+    MaterialHandBack budgetQuery = fields(names::batch_picker::kMaterialNameCondition, kPlain, names::window::kBudgetExecutionQuery, kBuilt, {2}, {w(2, "Cmb3")});
     budgetQuery.keywordBox = false;
     t.push_back(budgetQuery);
     t.push_back(fields(names::batch_picker::kTransferQuery, kPlain, names::window::kTransferQuery, kBuilt, {2, 3}, {w(2, "Cmb3"), w(3, "Cmb4")}));
@@ -133,7 +133,7 @@ std::vector<MaterialHandBack> buildTable()
     rental.writes[4].whenControl = QStringLiteral("Cmb2");
     rental.writes[4].whenText = QStringLiteral("还");
     t.push_back(rental);
-    for (const auto& [code, window, built] : {std::tuple{names::batch_picker::kBudgetLines, names::window::kBudgets, kLater}, std::tuple{names::batch_picker::kPurchaseContractLines, names::window::kPurchaseContracts, kBuilt}})
+    for (const auto& [code, window, built] : {std::tuple{names::batch_picker::kBudgetLines, names::window::kBudgets, kBuilt}, std::tuple{names::batch_picker::kPurchaseContractLines, names::window::kPurchaseContracts, kBuilt}})
         t.push_back(lines(code, kTree, window, built, kQueryList, "类别",
                           {w(8, "类别"), w(1, "二级类别"), w(2, "品名"), w(3, "规格"), w(4, "单位")}));
     t.push_back(lines(names::batch_picker::kStocktakeLines, kPlain, names::window::kStocktake, kBuilt, {2, 3, 4, 5, 6, 8}, "品名",

@@ -5,6 +5,7 @@
 #include "common/names.h"
 #include "dialogs/pickers.h"
 #include "platform/prompter.h"
+#include "purchasing/budget_windows.h"
 #include "purchasing/plan_query_window.h"
 #include "purchasing/plan_review_window.h"
 #include "purchasing/purchase_contract_window.h"
@@ -116,6 +117,7 @@ void registerPurchasingWindows(app::WindowRegistry& registry)
                          window->setWindowTitle(profile.caption);
                      return window;
                  });
+    registerBudgetWindows(registry);
     namespace W = names::window;
     addPlanReview(registry, W::kPlanReview1, PlanReviewDocument::Plan, 1);
     addPlanReview(registry, W::kPlanReview2, PlanReviewDocument::Plan, 2);

@@ -6,6 +6,7 @@
 #include "materials/bulk_receipt_window.h"
 #include "materials/material_windows.h"
 #include "suppliers/supplier_windows.h"
+#include "purchasing/budget_windows.h"
 
 #include "material_fixtures.h"
 #include "scripted_prompter.h"
@@ -94,7 +95,7 @@ void MaterialHandBackTest::receiptLinesTakeTheTickedRows_data()
                                     << QList<int>{} << QStringList{at(0, name, "")} << "";
     QTest::newRow("unknown code") << 6 << QStringList{} << -1 << QList<QStringList>{material("钢筋")}
                                   << int(Kind::UnknownCode) << QList<int>{} << QStringList{at(0, name, "")} << "";
-    QTest::newRow("window not built yet") << names::batch_picker::kBudgetLines << QStringList{} << -1 << QList<QStringList>{material("钢筋")}
+    QTest::newRow("window not built yet") << names::batch_picker::kRentedMaterialLines << QStringList{} << -1 << QList<QStringList>{material("钢筋")}
                                           << int(Kind::WindowNotBuilt) << QList<int>{} << QStringList{at(0, name, "")}
                                           << "";
 }
@@ -165,6 +166,7 @@ void MaterialHandBackTest::everyBuiltOpenerTakesItsWrites()
     masterdata::registerCatalogueWindows(registry);
     materials::registerMaterialWindows(registry);
     suppliers::registerSupplierWindows(registry);
+    purchasing::registerBudgetWindows(registry);
     app::WindowContext context{session, t.db(), prompter, nullptr};
     std::unique_ptr<QWidget> window(registry.create(row.window, context));
     QVERIFY(window);

@@ -1,0 +1,121 @@
+// What 材料预算执行情况查询 costs over the grouped selects it needs: one site
+// with 100,000 usage lines (issues, direct deliveries and returns of both
+// classes) of 2,000 materials and a budget of 1,000 of them, queried to the
+// filled result grid against the same grouped selects read into memory.
+// Prints "execution ratio: N"; the ratio should stay under 1.5.
+
+#include "bench_rounds.h"
+#include "common/session.h"
+#include "platform/db/db.h"
+#include "platform/db/schema.h"
+#include "platform/widget_prompter.h"
+#include "purchasing/budget_execution_window.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+using namespace bench;
+
+constexpr int kUsageLines = 100000;
+constexpr int kMaterials = 2000;
+constexpr int kBudgetLines = 1000;
+constexpr int kRounds = 5;
+const QString kSite = QStringLiteral("一号工地");
+
+struct UsageTable {
+    const char* table;
+    const char* quantity;
+    const char* view;
+};
+const UsageTable kTables[] = {
+    {"材料出库表", "总量", "大材出库视图"},
+    {"大材直进直出表", "总量", "大材直进直出视图"},
+    {"材料退库表", "总量", "大材退库视图"},
+    {"零星材料出库表", "数量", "零星材料出库视图"},
+    {"零星材料直进直出表", "数量", "零星材料直进直出视图"},
+    {"零星材料退库表", "数量", "零星材料退库视图"},
+};
+
+void addUsageAndBudget(platform::Db& db)
+{
+    platform::Transaction t(db);
+    std::vector<QSqlQuery> inserts;
+    for (const UsageTable& u : kTables)
+        inserts.push_back(prepared(db, QStringLiteral("INSERT INTO %1(编号, 日期, 工地名称, 品名, 规格, 单位, 类别2, %2, 单价, 金额) "
+                                                      "VALUES (?, ?, ?, ?, 'A', '吨', '', ?, 2, ?)")
+                                           .arg(QString::fromUtf8(u.table), QString::fromUtf8(u.quantity))));
+    const QDate first(2026, 1, 1);
+    for (int i = 0; i < kUsageLines; ++i) {
+        const double quantity = i % 7 + 1;
+        run(inserts[size_t(i % 6)], {QStringLiteral("U%1").arg(i), first.addDays(i % 100).toString(Qt::ISODate), kSite,
+                                     QStringLiteral("材料%1").arg(i % kMaterials), quantity, quantity * 2});
+    }
+    QSqlQuery budget = prepared(db, QStringLiteral("INSERT INTO 材料预算表(编号, 日期, 工地名称, 序号, 类别, 品名, 规格, 单位, "
+                                                   "预算数量, 预算单价, 预算金额) VALUES ('YS260101001', '2026-01-01', ?, ?, "
+                                                   "'大材', ?, 'A', '吨', 100, 2, 200)"));
+    for (int i = 0; i < kBudgetLines; ++i)
+        run(budget, {kSite, i + 1, QStringLiteral("材料%1").arg(i * 2)});
+    t.commit();
+}
+
+void Execution(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    platform::DbTarget target;
+    target.backend = platform::Backend::SQLite;
+    target.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
+    platform::Db db(target);
+    if (!db.open())
+        qFatal("cannot open %s", qPrintable(db.lastError()));
+    platform::migrateSchema(db);
+    addUsageAndBudget(db);
+    common::Session session;
+    session.personId = QStringLiteral("1");
+    session.personName = QStringLiteral("张三");
+    session.sites = {kSite};
+
+    platform::WidgetPrompter prompter;
+    int rows = 0;
+    const auto toFilledGrid = [&] {
+        purchasing::BudgetExecutionWindow window(db, prompter, session);
+        window.findChild<QComboBox*>(QStringLiteral("Cmb0"))->setCurrentText(kSite);
+        window.findChild<QAction*>(QStringLiteral("查询"))->trigger();
+        rows = window.findChild<QTableWidget*>(QStringLiteral("MSF"))->rowCount();
+    };
+    const auto bareSelects = [&] {
+        std::vector<QVariantList> read;
+        const auto readAll = [&](const QString& sql) {
+            QSqlQuery q = prepared(db, sql);
+            run(q, {kSite});
+            while (q.next()) {
+                QVariantList row;
+                for (int c = 0; c < 6; ++c)
+                    row << q.value(c);
+                read.push_back(row);
+            }
+        };
+        readAll(QStringLiteral("SELECT 类别, 品名, 规格, 单位, SUM(预算数量), SUM(预算金额) FROM 材料预算表 WHERE 工地名称 = ? "
+                               "GROUP BY 工地名称, 品名, 规格, 单位, 类别, 类别2 HAVING SUM(预算数量) <> 0"));
+        for (const UsageTable& u : kTables)
+            readAll(QStringLiteral("SELECT 品名, 规格, 单位, 类别2, SUM(zl), SUM(je) FROM %1 WHERE 工地名称 = ? "
+                                   "GROUP BY 工地名称, 品名, 规格, 单位, 类别2 HAVING SUM(zl) <> 0")
+                        .arg(QString::fromUtf8(u.view)));
+    };
+    for (auto _ : state) {
+        const Comparison c = interleave(kRounds, toFilledGrid, bareSelects);
+        state.counters["rows"] = rows;
+        report(state, "Budget execution over 100,000 usage lines / bare grouped selects", c, 1, " (limit 1.5)");
+        std::printf("execution ratio: %.2f\n", median(c.ratios));
+        std::printf("execution time: %.3f s\n", median(c.measured));
+    }
+}
+
+} // namespace
+
+BENCHMARK(Execution)->Iterations(1)->Unit(benchmark::kMillisecond);

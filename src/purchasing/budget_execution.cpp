@@ -1,0 +1,412 @@
+#include "purchasing/budget_execution.h"
+
+#include "purchasing/budget_store.h"
+
+#include "common/number_format.h"
+#include "common/read_or.h"
+#include "common/rounding.h"
+#include "common/session.h"
+#include "common/work_table.h"
+#include "platform/db/db.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace purchasing {
+
+using platform::Db;
+using platform::Rows;
+using platform::textOf;
+
+namespace {
+
+// A list of " AND column op ?" conditions with their values.
+struct Conditions {
+    QStringList sql;
+    QVariantList params;
+    void add(const char* condition, const QVariant& value)
+    {
+        sql << QString::fromUtf8(condition);
+        params << value;
+    }
+    QString where() const { return QStringLiteral(" WHERE ") + sql.join(QStringLiteral(" AND ")); }
+};
+
+// Site, sub-class, material name and the period: what the usage views and
+// the budget lines are both narrowed by.
+Conditions usageConditions(const ExecutionConditions& c)
+{
+    Conditions w;
+    w.add("工地名称 = ?", c.site.trimmed());
+    if (!c.subclass.trimmed().isEmpty())
+        w.add("类别2 = ?", c.subclass.trimmed());
+    if (!c.name.trimmed().isEmpty())
+        w.add("品名 = ?", c.name.trimmed());
+    if (c.start)
+        w.add("日期 >= ?", c.start->toString(Qt::ISODate));
+    if (c.end)
+        w.add("日期 < ?", c.end->addDays(1).toString(Qt::ISODate));
+    return w;
+}
+
+Conditions budgetConditions(const ExecutionConditions& c)
+{
+    Conditions w = usageConditions(c);
+    if (!c.budgetNumber.trimmed().isEmpty())
+        w.add("编号 = ?", c.budgetNumber.trimmed());
+    if (!c.category.trimmed().isEmpty())
+        w.add("类别 = ?", c.category.trimmed());
+    return w;
+}
+
+std::optional<double> number(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    return value.toDouble();
+}
+
+double dec2(double value) { return common::roundDecimals(value, 2); }
+double dec3(double value) { return common::roundDecimals(value, 3); }
+
+QString cell(const std::optional<double>& value, const char* mask)
+{
+    return value ? common::formatNumber(*value, QString::fromUtf8(mask)) : QString();
+}
+
+std::optional<double> difference(const std::optional<double>& a, const std::optional<double>& b)
+{
+    if (!a || !b)
+        return std::nullopt;
+    return *a - *b;
+}
+
+ExecutionRow insertedRow(const QString& site, const UsageRow& u, UsageKind kind, double price)
+{
+    ExecutionRow row;
+    row.site = site;
+    row.subclass = u.subclass;
+    row.name = u.name;
+    row.spec = u.spec;
+    row.unit = u.unit;
+    row.actualPrice = price;
+    switch (kind) {
+    case UsageKind::Issue:
+        row.actualQuantity = u.quantity;
+        row.actualAmount = dec2(u.quantity * price);
+        break;
+    case UsageKind::DirectDelivery:
+        row.actualQuantity = u.quantity;
+        row.actualAmount = u.amount;
+        break;
+    case UsageKind::Return:
+        row.actualQuantity = -u.quantity;
+        row.actualAmount = dec2(-u.quantity * price);
+        break;
+    }
+    return row;
+}
+
+// Issues replace what the row held (they come first); deliveries add and
+// returns subtract on it.
+void mergeInto(ExecutionRow& row, const UsageRow& u, UsageKind kind, double price)
+{
+    const double q = row.actualQuantity.value_or(0);
+    const double a = row.actualAmount.value_or(0);
+    switch (kind) {
+    case UsageKind::Issue:
+        row.actualQuantity = dec3(u.quantity);
+        row.actualPrice = price;
+        row.actualAmount = dec2(*row.actualQuantity * price);
+        break;
+    case UsageKind::DirectDelivery:
+        row.actualQuantity = dec3(q + u.quantity);
+        row.actualAmount = dec3(a + u.amount);
+        row.actualPrice = *row.actualQuantity != 0 ? dec2(*row.actualAmount / *row.actualQuantity) : 0.0;
+        break;
+    case UsageKind::Return:
+        row.actualQuantity = dec3(q - u.quantity);
+        row.actualAmount = dec2(a - u.amount);
+        if (*row.actualQuantity != 0)
+            row.actualPrice = dec2(*row.actualAmount / *row.actualQuantity);
+        break;
+    }
+}
+
+using MaterialKey = QPair<QString, QString>;
+
+QHash<MaterialKey, size_t> firstRowOfMaterial(const std::vector<ExecutionRow>& rows)
+{
+    QHash<MaterialKey, size_t> index;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!index.contains({rows[i].name, rows[i].spec}))
+            index.insert({rows[i].name, rows[i].spec}, i);
+    return index;
+}
+
+struct UsageView {
+    const char* view;
+    UsageKind kind;
+};
+const UsageView kBulkViews[] = {{"大材出库视图", UsageKind::Issue},
+                                {"大材直进直出视图", UsageKind::DirectDelivery},
+                                {"大材退库视图", UsageKind::Return}};
+const UsageView kSundryViews[] = {{"零星材料出库视图", UsageKind::Issue},
+                                  {"零星材料直进直出视图", UsageKind::DirectDelivery},
+                                  {"零星材料退库视图", UsageKind::Return}};
+
+const QList<common::WorkColumn>& workColumns()
+{
+    using T = common::WorkColumnType;
+    static const QList<common::WorkColumn> columns = {
+        {QStringLiteral("工地名称"), T::Text, 50}, {QStringLiteral("类别"), T::Text, 30},
+        {QStringLiteral("类别2"), T::Text, 50},    {QStringLiteral("品名"), T::Text, 80},
+        {QStringLiteral("规格"), T::Text, 80},     {QStringLiteral("单位"), T::Text, 30},
+        {QStringLiteral("预算数量"), T::Double},   {QStringLiteral("预算单价"), T::Double},
+        {QStringLiteral("预算金额"), T::Double},   {QStringLiteral("实际数量"), T::Double},
+        {QStringLiteral("平均单价"), T::Double},   {QStringLiteral("实际金额"), T::Double}};
+    return columns;
+}
+
+QVariant bound(const std::optional<double>& value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType(QMetaType::Double));
+}
+
+QVariant boundText(const QString& text)
+{
+    return text.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
+}
+
+} // namespace
+
+void mergeUsage(std::vector<ExecutionRow>& rows, const QString& site, const std::vector<UsageRow>& usage,
+                UsageKind kind, bool insertUnmatched)
+{
+    QHash<MaterialKey, size_t> index = firstRowOfMaterial(rows);
+    for (const UsageRow& u : usage) {
+        const double price = u.quantity != 0 ? u.amount / u.quantity : 0.0;
+        const auto found = index.constFind({u.name, u.spec});
+        if (found != index.constEnd()) {
+            mergeInto(rows[*found], u, kind, price);
+        } else if (insertUnmatched) {
+            index.insert({u.name, u.spec}, rows.size());
+            rows.push_back(insertedRow(site, u, kind, price));
+        }
+    }
+}
+
+void fillCategory(std::vector<ExecutionRow>& rows, const QString& category)
+{
+    for (ExecutionRow& row : rows)
+        if (row.category.isNull())
+            row.category = category;
+}
+
+QStringList executionCells(int serial, const ExecutionRow& r)
+{
+    const std::optional<double> overrun = difference(r.actualQuantity, r.budgetQuantity);
+    std::optional<double> rate;
+    if (overrun && *r.budgetQuantity != 0)
+        rate = *overrun / *r.budgetQuantity;
+    return {QString::number(serial),
+            r.category,
+            r.name,
+            r.spec,
+            r.unit,
+            cell(r.budgetQuantity, "###.000"),
+            cell(r.budgetPrice, "###.00"),
+            cell(r.budgetAmount, "###.00"),
+            cell(r.actualQuantity, "###.000"),
+            cell(r.actualPrice, "###.00"),
+            cell(r.actualAmount, "###.00"),
+            cell(overrun, "###.000"),
+            cell(rate, "##.00%"),
+            cell(difference(r.actualAmount, r.budgetAmount), "###.00")};
+}
+
+QStringList totalsCells(const std::vector<ExecutionRow>& rows)
+{
+    double budget = 0;
+    double actual = 0;
+    for (const ExecutionRow& r : rows) {
+        budget += r.budgetAmount.value_or(0);
+        actual += r.actualAmount.value_or(0);
+    }
+    QStringList cells(14);
+    cells[0] = kTotalsCaption;
+    cells[7] = common::plainNumber(dec2(budget));
+    cells[10] = common::plainNumber(dec2(actual));
+    cells[13] = common::plainNumber(dec2(actual - budget));
+    return cells;
+}
+
+BudgetExecution::BudgetExecution(Db& db, const common::Session& session) : db_(db), session_(session) {}
+
+std::vector<ExecutionRow> BudgetExecution::budgetRows(const ExecutionConditions& c)
+{
+    const Conditions w = budgetConditions(c);
+    const bool oneBudget = !c.budgetNumber.trimmed().isEmpty();
+    // Without a number a material listed by several budgets is one row, its
+    // price weighted by the amounts; a material summing to nothing goes.
+    const QString sql =
+        oneBudget ? QStringLiteral("SELECT 工地名称, 类别, 类别2, 品名, 规格, 单位, 预算数量, 预算单价, 预算金额 FROM 材料预算表")
+                        + w.where() + QStringLiteral(" ORDER BY 序号, 行ID")
+                  : QStringLiteral("SELECT 工地名称, 类别, 类别2, 品名, 规格, 单位, SUM(预算数量), NULL, SUM(预算金额) "
+                                   "FROM 材料预算表")
+                        + w.where()
+                        + QStringLiteral(" GROUP BY 工地名称, 品名, 规格, 单位, 类别, 类别2 HAVING SUM(预算数量) <> 0 "
+                                         "ORDER BY 类别, 类别2, 品名, 规格, 单位");
+    const Rows read = db_.query(sql, w.params);
+    std::vector<ExecutionRow> rows;
+    rows.reserve(size_t(read.size()));
+    for (int r = 0; r < read.size(); ++r) {
+        ExecutionRow row;
+        row.site = textOf(read.at(r, 0));
+        row.category = read.at(r, 1).isNull() ? QString() : read.at(r, 1).toString();
+        row.subclass = textOf(read.at(r, 2));
+        row.name = textOf(read.at(r, 3));
+        row.spec = textOf(read.at(r, 4));
+        row.unit = textOf(read.at(r, 5));
+        row.budgetQuantity = number(read.at(r, 6));
+        row.budgetAmount = number(read.at(r, 8));
+        row.budgetPrice = oneBudget ? number(read.at(r, 7))
+                          : row.budgetAmount ? std::optional<double>(*row.budgetAmount / *row.budgetQuantity)
+                                             : std::nullopt;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<UsageRow> BudgetExecution::usage(const QString& view, const ExecutionConditions& c)
+{
+    const Conditions w = usageConditions(c);
+    const Rows read = db_.query(QStringLiteral("SELECT 品名, 规格, 单位, 类别2, SUM(zl), SUM(je) FROM %1").arg(Db::checkedIdentifier(view))
+                                    + w.where()
+                                    + QStringLiteral(" GROUP BY 工地名称, 品名, 规格, 单位, 类别2 HAVING SUM(zl) <> 0 "
+                                                     "ORDER BY 品名, 规格, 单位, 类别2"),
+                                w.params);
+    std::vector<UsageRow> rows;
+    rows.reserve(size_t(read.size()));
+    for (int r = 0; r < read.size(); ++r)
+        rows.push_back({textOf(read.at(r, 0)), textOf(read.at(r, 1)), textOf(read.at(r, 2)), textOf(read.at(r, 3)),
+                        read.at(r, 4).toDouble(), read.at(r, 5).toDouble()});
+    return rows;
+}
+
+std::vector<ExecutionRow> BudgetExecution::compute(const ExecutionConditions& c)
+{
+    std::vector<ExecutionRow> rows = budgetRows(c);
+    const QString category = c.category.trimmed();
+    const bool nameChosen = !c.name.trimmed().isEmpty();
+    const QString site = c.site.trimmed();
+    const auto mergeClass = [&](const UsageView (&views)[3], const QString& fill, bool sundry) {
+        for (const UsageView& v : views) {
+            // A sundry issue adds no row of its own once a material name is chosen.
+            const bool insert = !(sundry && nameChosen && v.kind == UsageKind::Issue);
+            mergeUsage(rows, site, usage(QString::fromUtf8(v.view), c), v.kind, insert);
+        }
+        fillCategory(rows, fill);
+    };
+    if (category == kBulk) {
+        mergeClass(kBulkViews, kBulk, false);
+    } else if (category == kSundry) {
+        mergeClass(kSundryViews, kSundry, true);
+    } else {
+        mergeClass(kBulkViews, kBulk, false);
+        mergeClass(kSundryViews, kSundry, true);
+    }
+    return rows;
+}
+
+void BudgetExecution::writeWorkTable(const std::vector<ExecutionRow>& rows)
+{
+    common::WorkTable table(db_, session_);
+    table.createWithColumns(workColumns());
+    QStringList names;
+    for (const common::WorkColumn& column : workColumns())
+        names << column.name;
+    const QString head = QStringLiteral("INSERT INTO %1(%2) VALUES ").arg(Db::checkedIdentifier(table.name()), names.join(u','));
+    const QString tuple = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?)");
+    // Many rows a statement, well inside both backends' parameter limits.
+    constexpr size_t kRowsPerStatement = 500;
+    platform::Transaction t(db_);
+    for (size_t first = 0; first < rows.size(); first += kRowsPerStatement) {
+        const size_t last = std::min(rows.size(), first + kRowsPerStatement);
+        QVariantList params;
+        for (size_t i = first; i < last; ++i) {
+            const ExecutionRow& r = rows[i];
+            params << boundText(r.site) << boundText(r.category) << boundText(r.subclass) << boundText(r.name)
+                   << boundText(r.spec) << boundText(r.unit) << bound(r.budgetQuantity) << bound(r.budgetPrice)
+                   << bound(r.budgetAmount) << bound(r.actualQuantity) << bound(r.actualPrice) << bound(r.actualAmount);
+        }
+        db_.exec(head + QStringList(int(last - first), tuple).join(u','), params);
+    }
+    t.commit();
+}
+
+QStringList BudgetExecution::sites()
+{
+    const common::SqlFragment scope = session_.siteScope();
+    return common::readOr(
+        [&] {
+            return db_.query(QStringLiteral("SELECT 工地名称 FROM 工地名称 WHERE") + scope.sql
+                                 + QStringLiteral(" ORDER BY 工地名称"),
+                             scope.params)
+                .texts();
+        },
+        QStringList());
+}
+
+QStringList BudgetExecution::subclasses(const QString& category)
+{
+    return common::readOr(
+        [&] {
+            return db_.query(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = ? AND 类别2 IS NOT NULL "
+                                            "ORDER BY 类别2"),
+                             {category.trimmed()})
+                .texts();
+        },
+        QStringList());
+}
+
+QStringList BudgetExecution::materialNames(const QString& category, const QString& subclass)
+{
+    Conditions w;
+    if (!category.trimmed().isEmpty()) {
+        w.add("类别 = ?", category.trimmed());
+        if (!subclass.trimmed().isEmpty())
+            w.add("类别2 = ?", subclass.trimmed());
+    }
+    const QString where = w.sql.isEmpty() ? QString() : w.where();
+    return common::readOr(
+        [&] {
+            return db_.query(QStringLiteral("SELECT DISTINCT 品名 FROM 材料品名表") + where + QStringLiteral(" ORDER BY 品名"),
+                             w.params)
+                .texts();
+        },
+        QStringList());
+}
+
+std::vector<std::pair<QString, QString>> BudgetExecution::effectiveBudgets(const QString& site)
+{
+    const common::SqlFragment scope = session_.siteScope(QStringLiteral("b.工地名称"));
+    QVariantList params{site.trimmed()};
+    params << scope.params;
+    return common::readOr(
+        [&] {
+            const Rows rows = db_.query(
+                QStringLiteral("SELECT DISTINCT b.编号, b.预算名称 FROM 材料预算表 b JOIN 采购计划审核表 s ON s.计划编号 = b.编号 "
+                               "WHERE s.状态 = 1 AND b.工地名称 = ? AND")
+                    + scope.sql + QStringLiteral(" ORDER BY b.编号"),
+                params);
+            std::vector<std::pair<QString, QString>> budgets;
+            for (int r = 0; r < rows.size(); ++r)
+                budgets.emplace_back(textOf(rows.at(r, 0)), textOf(rows.at(r, 1)));
+            return budgets;
+        },
+        std::vector<std::pair<QString, QString>>());
+}
+
+} // namespace purchasing

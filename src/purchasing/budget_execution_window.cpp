@@ -1,0 +1,267 @@
+#include "purchasing/budget_execution_window.h"
+
+#include "common/read_or.h"
+#include "common/session.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+#include "ui/header_fields.h"
+#include "ui/widgets.h"
+#include "ui/window_registry.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace purchasing {
+
+namespace {
+
+const QStringList kHeaders = {"序号",     "类别",     "品名",     "规格",     "单位",       "预算数量", "预算单价",
+                              "预算金额", "实际用量", "实际单价", "实际金额", "超预算用量", "超预算率", "超预算金额"};
+const QList<int> kWidths = {800, 1000, 1500, 1200, 800, 1000, 1000, 1000, 1000, 1000, 1200, 1200, 1000, 1200};
+const QStringList kCommands = {"查询", "清空", "打印", "明细", "退出"};
+
+QPushButton* pickerButton(const char* name)
+{
+    return common::makeButton(QString::fromUtf8(name), QStringLiteral("…"));
+}
+
+} // namespace
+
+BudgetExecutionWindow::BudgetExecutionWindow(platform::Db& db, platform::Prompter& prompter,
+                                             const common::Session& session, BudgetExecutionLinks links,
+                                             QWidget* parent, common::PrinterProbe printerProbe)
+    : QDialog(parent)
+    , db_(db)
+    , prompter_(prompter)
+    , session_(session)
+    , links_(std::move(links))
+    , printerProbe_(std::move(printerProbe))
+    , execution_(db, session)
+{
+    setObjectName(kName);
+    setWindowTitle(kName);
+    resize(1100, 700);
+    for (int i = 0; i < 5; ++i) {
+        combos_[i] = common::makeComboBox(QStringLiteral("Cmb%1").arg(i));
+        combos_[i]->setEditable(true);
+        combos_[i]->installEventFilter(this);
+    }
+    combos_[1]->addItems({kBulk, kSundry});
+    for (int i = 0; i < 2; ++i) {
+        dates_[i] = common::makeTextBox(QStringLiteral("Txt%1").arg(i + 1));
+        pickers_[i] = common::makeDatePicker(QStringLiteral("DTP%1").arg(i + 1));
+        connect(pickers_[i], &QDateEdit::dateChanged, this,
+                [this, i](const QDate& day) { dates_[i]->setText(day.toString(Qt::ISODate)); });
+    }
+    auto* siteButton = pickerButton("cmdgd");
+    auto* budgetButton = pickerButton("CmdGys");
+    auto* materialButton = pickerButton("CmdLoad");
+    connect(siteButton, &QPushButton::clicked, this, [this] {
+        if (links_.pickSite)
+            links_.pickSite(*this);
+        else
+            prompter_.tell(app::WindowRegistry::kNotAvailable);
+    });
+    connect(budgetButton, &QPushButton::clicked, this, &BudgetExecutionWindow::pickBudget);
+    connect(materialButton, &QPushButton::clicked, this, [this] {
+        if (links_.pickMaterial)
+            links_.pickMaterial(*this, combos_[1]->currentText().trimmed());
+        else
+            prompter_.tell(app::WindowRegistry::kNotAvailable);
+    });
+
+    auto* conditions = new QGridLayout;
+    const auto place = [&](int row, int column, const char* caption, QWidget* field, QWidget* button = nullptr) {
+        conditions->addWidget(new QLabel(QString::fromUtf8(caption)), row, column * 3);
+        conditions->addWidget(field, row, column * 3 + 1);
+        if (button)
+            conditions->addWidget(button, row, column * 3 + 2);
+    };
+    place(0, 0, "工地名称", combos_[0], siteButton);
+    place(0, 1, "预算编号", combos_[4], budgetButton);
+    place(0, 2, "大类", combos_[1]);
+    place(1, 0, "二级类别", combos_[2]);
+    place(1, 1, "材料名称", combos_[3], materialButton);
+    place(2, 0, "开始日期：", pickers_[0], dates_[0]);
+    place(2, 1, "结束日期：", pickers_[1], dates_[1]);
+    auto* note = new QLabel(QStringLiteral("注意：1、实际用量汇总中包含：直进直出材料+出库-退库"));
+    note->setObjectName(QStringLiteral("Label2"));
+
+    grid_ = common::makeListGrid(QStringLiteral("MSF"), kHeaders, kWidths);
+    grid_->installEventFilter(this);
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { drillDown(); });
+    wait_ = common::makeButton(QStringLiteral("Cmd"), QStringLiteral("       系统正在查询汇总数据，请稍后。。。。。。。。。"));
+    wait_->hide();
+
+    auto* toolbar = common::makeToolbar(QStringLiteral("Toolbar1"), kCommands,
+                                        [this](const QString& caption) { command(caption); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(toolbar);
+    layout->addLayout(conditions);
+    layout->addWidget(note);
+    layout->addWidget(wait_);
+    layout->addWidget(grid_, 1);
+    resetWindow();
+}
+
+void BudgetExecutionWindow::command(const QString& caption)
+{
+    if (caption == QStringLiteral("查询"))
+        runQuery();
+    else if (caption == QStringLiteral("清空"))
+        resetWindow();
+    else if (caption == QStringLiteral("打印"))
+        print();
+    else if (caption == QStringLiteral("明细"))
+        drillDown();
+    else if (caption == QStringLiteral("退出"))
+        reject();
+}
+
+void BudgetExecutionWindow::resetWindow()
+{
+    for (QComboBox* combo : combos_)
+        combo->setCurrentText(QString());
+    for (int i = 0; i < 2; ++i) {
+        const QSignalBlocker block(pickers_[i]);
+        pickers_[i]->setDate(QDate::currentDate());
+        dates_[i]->clear();
+    }
+    grid_->setRowCount(0);
+    resultRows_ = 0;
+}
+
+// The lists are read when their box is entered, so what changed elsewhere
+// shows; the text typed or picked stays.
+bool BudgetExecutionWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::FocusIn)
+        return QDialog::eventFilter(watched, event);
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return QDialog::eventFilter(watched, event);
+    const QString category = combos_[1]->currentText().trimmed();
+    const auto refill = [](QComboBox* combo, const QStringList& items) {
+        const QString text = combo->currentText();
+        common::replaceItems(combo, items);
+        combo->setCurrentText(text);
+    };
+    if (watched == combos_[0]) {
+        refill(combos_[0], execution_.sites());
+    } else if (watched == combos_[2]) {
+        if (category.isEmpty()) {
+            prompter_.tell(kChooseClass);
+            combos_[1]->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        refill(combos_[2], execution_.subclasses(category));
+    } else if (watched == combos_[3]) {
+        refill(combos_[3], execution_.materialNames(category, combos_[2]->currentText()));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+ExecutionConditions BudgetExecutionWindow::conditions() const
+{
+    ExecutionConditions c;
+    c.site = combos_[0]->currentText().trimmed();
+    c.category = combos_[1]->currentText().trimmed();
+    c.subclass = combos_[2]->currentText().trimmed();
+    c.name = combos_[3]->currentText().trimmed();
+    c.budgetNumber = combos_[4]->currentText().trimmed();
+    for (int i = 0; i < 2; ++i) {
+        const QDate day = common::dateFromText(dates_[i]->text().trimmed());
+        if (day.isValid())
+            (i == 0 ? c.start : c.end) = day;
+    }
+    return c;
+}
+
+void BudgetExecutionWindow::runQuery()
+{
+    const ExecutionConditions c = conditions();
+    if (c.site.isEmpty()) {
+        prompter_.tell(kSiteRequired);
+        return;
+    }
+    wait_->show();
+    std::vector<ExecutionRow> rows;
+    // The result reaches the grid only whole; the print table follows it.
+    const bool ok = common::tryDb([&] {
+        rows = execution_.compute(c);
+        execution_.writeWorkTable(rows);
+    });
+    wait_->hide();
+    if (!ok) {
+        prompter_.tell(kFailed);
+        return;
+    }
+    showResult(rows);
+}
+
+void BudgetExecutionWindow::showResult(const std::vector<ExecutionRow>& rows)
+{
+    grid_->setRowCount(0);
+    grid_->setRowCount(int(rows.size()) + 1);
+    const auto put = [this](int row, const QStringList& cells) {
+        for (int c = 0; c < cells.size(); ++c)
+            grid_->setItem(row, c, new QTableWidgetItem(cells[c]));
+    };
+    for (int r = 0; r < int(rows.size()); ++r)
+        put(r, executionCells(r + 1, rows[size_t(r)]));
+    put(int(rows.size()), totalsCells(rows));
+    resultRows_ = int(rows.size());
+}
+
+void BudgetExecutionWindow::print()
+{
+    if (resultRows_ == 0) {
+        prompter_.tell(kNothingToPrint);
+        return;
+    }
+    common::PrintRequest request;
+    request.workTable = session_.userTempTable();
+    request.reportFile = kExecutionReport;
+    request.output = printOutput_;
+    common::PrintDocumentReport(db_, prompter_, request, printerProbe_, this);
+}
+
+void BudgetExecutionWindow::drillDown()
+{
+    if (!links_.showLedger) {
+        prompter_.tell(app::WindowRegistry::kNotAvailable);
+        return;
+    }
+    const int row = grid_->currentRow();
+    const auto cell = [&](int column) {
+        const QTableWidgetItem* item = row >= 0 && row < resultRows_ ? grid_->item(row, column) : nullptr;
+        return item ? item->text() : QString();
+    };
+    links_.showLedger(*this, cell(1), cell(2), cell(3), combos_[0]->currentText().trimmed());
+}
+
+void BudgetExecutionWindow::pickBudget()
+{
+    const QString site = combos_[0]->currentText().trimmed();
+    if (site.isEmpty()) {
+        prompter_.tell(kChooseSite);
+        if (links_.pickSite)
+            links_.pickSite(*this);
+        return;
+    }
+    if (!links_.pickBudget) {
+        prompter_.tell(app::WindowRegistry::kNotAvailable);
+        return;
+    }
+    combos_[4]->setCurrentText(links_.pickBudget(*this, site).value_or(QString()));
+}
+
+} // namespace purchasing
