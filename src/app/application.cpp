@@ -17,6 +17,7 @@
 #include "masterdata/site_windows.h"
 #include "materials/material_windows.h"
 #include "suppliers/supplier_windows.h"
+#include "finance/finance_windows.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/widget_prompter.h"
@@ -63,6 +64,7 @@ void registerAllWindows(WindowRegistry& registry, platform::Prompter& prompter)
     review::registerReviewWindows(registry);
     materials::registerMaterialWindows(registry);
     suppliers::registerSupplierWindows(registry);
+    finance::registerFinanceWindows(registry);
     registerSettingsWindow(registry, prompter);
 }
 
