@@ -191,7 +191,8 @@ private Q_SLOTS:
         o.type("TxtCQK2", fx::kBank);
         o.prompter.expectInform(finance::BankStore::kIncomplete);
         o.press("TobarCQK", "保存");
-        QVERIFY(o.find<QComboBox>(QStringLiteral("CmbCQK2"))->hasFocus());
+        auto* siteBox = o.find<QComboBox>(QStringLiteral("CmbCQK2"));
+        QVERIFY(o.window->focusWidget() == siteBox || o.window->focusWidget() == siteBox->lineEdit());
         o.type("CmbCQK2", fx::kSite);
         o.prompter.expectAsk(finance::BankWindow::kSaveAnother, false);
         o.press("TobarCQK", "保存");
@@ -236,6 +237,7 @@ private Q_SLOTS:
     {
         TestDb t;
         platform::Db& db = t.db();
+        const ProgramShare share;
         Opened o(db, names::window::kBankDepositReport);
         auto* frame = qobject_cast<common::ReportFrame*>(o.window.get());
         QVERIFY(frame);

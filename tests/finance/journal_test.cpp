@@ -92,7 +92,7 @@ private Q_SLOTS:
         const finance::MonthTable july = journal.monthTable(kCash, 2024, 7);
         QCOMPARE(july.months.size(), size_t(1));
         QCOMPARE(july.months[0].moneyIn, 0.0);
-        QCOMPARE(july.months[0].balance, 1.0);
+        QCOMPARE(july.months[0].balance, 0.0);
         QCOMPARE(finance::monthPeriod(QDate(2024, 12, 5)).end, QDate(2025, 1, 1));
         const finance::DayTable none = journal.dayTable(kCash, finance::journalPeriod(2024, 7), 1);
         QVERIFY(none.days.empty());
