@@ -254,6 +254,41 @@ private Q_SLOTS:
         QVERIFY(pdfText(folder.filePath(QStringLiteral("r.pdf"))).contains(QStringLiteral("321")));
         o.checkPrompter();
     }
+
+    // The two journal detail reports from their menu rows: the cash report
+    // never prints a bank row, the bank report never a cash row.
+    void journalDetailReportsFromTheirMenuRows_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("cash") << names::window::kCashJournalReport << "XJ001" << "YH001";
+        QTest::newRow("bank") << names::window::kBankJournalReport << "YH001" << "XJ001";
+    }
+    void journalDetailReportsFromTheirMenuRows()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, printed);
+        QFETCH(QString, left);
+        TestDb t;
+        platform::Db& db = t.db();
+        fx::post(db, QDate(2024, 3, 5), 10, 0, common::kCashWay, QStringLiteral("XJ001"));
+        fx::post(db, QDate(2024, 3, 6), 0, 20, QStringLiteral("网银"), QStringLiteral("YH001"), fx::kSite, fx::kAccount);
+        fx::post(db, QDate(2024, 3, 6), 0, 30, common::kCashWay, QStringLiteral("QT001"), fx::kOtherSite);
+        const ProgramShare share;
+        Opened o(db, window);
+        auto* frame = qobject_cast<common::ReportFrame*>(o.window.get());
+        QVERIFY(frame);
+        QTemporaryDir folder;
+        frame->setPrintOutput({common::ReportOutput::Kind::Pdf, folder.filePath(QStringLiteral("r.pdf"))});
+        o.type("Txt2", QStringLiteral("2024-03-01"));
+        o.type("Txt3", QStringLiteral("2024-03-31"));
+        o.click("Command2");
+        const QString text = pdfText(folder.filePath(QStringLiteral("r.pdf")));
+        QVERIFY2(text.contains(printed), qPrintable(text));
+        QVERIFY2(!text.contains(left) && !text.contains(QStringLiteral("QT001")), qPrintable(text));
+        o.checkPrompter();
+    }
 };
 
 QUARROW_TEST(CashBankWindowTest)
