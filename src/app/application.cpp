@@ -13,15 +13,16 @@
 #include "app/startup.h"
 #include "app/version.h"
 #include "app/version_check.h"
+#include "finance/finance_windows.h"
 #include "masterdata/catalogue_windows.h"
 #include "masterdata/site_windows.h"
 #include "materials/material_windows.h"
-#include "suppliers/supplier_windows.h"
-#include "purchasing/purchasing_windows.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/widget_prompter.h"
+#include "purchasing/purchasing_windows.h"
 #include "review/review_windows.h"
+#include "suppliers/supplier_windows.h"
 #include "ui/window_registry.h"
 
 #include <QApplication>
@@ -64,6 +65,7 @@ void registerAllWindows(WindowRegistry& registry, platform::Prompter& prompter)
     review::registerReviewWindows(registry);
     materials::registerMaterialWindows(registry);
     suppliers::registerSupplierWindows(registry);
+    finance::registerFinanceWindows(registry);
     purchasing::registerPurchasingWindows(registry);
     registerSettingsWindow(registry, prompter);
 }

@@ -7,7 +7,9 @@
 // the document it came from.
 
 #include <QDate>
+#include <QHash>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace platform { class Db; }
@@ -38,5 +40,50 @@ void replaceLedgerRows(platform::Db& db, const QString& document, const std::vec
 void removeLedgerRows(platform::Db& db, const QString& document);
 // The document's rows, in the order written (tests and checks).
 std::vector<FundFlowRow> ledgerRows(platform::Db& db, const QString& document);
+
+// A row belongs to the site's cash book when its way is "现金"; four windows
+// store their way with one trailing blank, which must not split the book.
+bool isCashWay(const QString& way);
+
+// What each window writes into the ledger, as data. A writer is one or more
+// entries under one id; the first entry whose condition holds (an empty
+// `whenField` always holds) builds the row, and a writer whose entries all
+// fail writes nothing (a deposit of another kind). The texts are patterns:
+// "{列}" stands for the document's field of that name, trimmed, everything
+// else is literal.
+enum class FlowSide { In, Out };
+
+struct LedgerWriter {
+    QString id;         // the window (and, where it differs, the occasion)
+    QString whenField;  // the entry applies when this field ...
+    QString whenValue;  // ... holds this value
+    FlowSide side;
+    QString memo;       // 摘要
+    QString way;        // 交易方式
+    QString account;    // 银行帐号
+    QString key;        // 单据编号
+};
+
+const std::vector<LedgerWriter>& ledgerWriters();
+
+// The document's fields by column name; 工地名称 gives the row's site.
+using LedgerFields = QHash<QString, QString>;
+
+// The row writer `writerId` makes of a document; nothing when no entry of
+// the writer applies. Throws DbError for an unknown writer.
+std::optional<FundFlowRow> writerRow(const QString& writerId, const QDate& date, double amount,
+                                     const LedgerFields& fields);
+
+// The writer ids the stores of this system call.
+namespace ledger_writer {
+inline const QString kBulkReceipt = QStringLiteral("建材入库登记");
+inline const QString kSundryReceipt = QStringLiteral("零星材料入库管理");
+inline const QString kBulkDirectDelivery = QStringLiteral("大材直进直出管理");
+inline const QString kSundryDirectDelivery = QStringLiteral("零星材料直进直出管理");
+inline const QString kSupplierPayment = QStringLiteral("供应商付款");
+inline const QString kSupplierSettlement = QStringLiteral("供应商结算");
+inline const QString kBankCashSide = QStringLiteral("银行存取款:现金");
+inline const QString kBankBankSide = QStringLiteral("银行存取款:银行");
+} // namespace ledger_writer
 
 } // namespace common

@@ -84,6 +84,20 @@ ReceiptRights receiptRights(const QString& maker, const QString& paidFlag, const
 
 namespace {
 
+// The sundry windows keep their way with a trailing blank; the writer table
+// says which window wrote a table's rows.
+QString ledgerWriterOf(const QString& table)
+{
+    namespace W = common::ledger_writer;
+    if (table == QStringLiteral("零星材料入库表"))
+        return W::kSundryReceipt;
+    if (table == QStringLiteral("零星材料直进直出表"))
+        return W::kSundryDirectDelivery;
+    if (table == QStringLiteral("大材直进直出表"))
+        return W::kBulkDirectDelivery;
+    return W::kBulkReceipt;
+}
+
 // Built from the stored rows, so it always carries what is stored, never
 // what a window still shows.
 void applyLedgerRow(Db& db, const QString& table, const QString& number)
@@ -99,15 +113,13 @@ void applyLedgerRow(Db& db, const QString& table, const QString& number)
     double total = 0;
     for (int i = 0; i < rows.size(); ++i)
         total += rows.at(i, 6).toDouble();
-    common::FundFlowRow row;
-    row.date = common::readDate(rows.at(0, 0));
-    const QString way = textOf(rows.at(0, 3)).trimmed();
-    row.memo = QStringLiteral("从") + textOf(rows.at(0, 1)).trimmed() + QStringLiteral("采购材料(") + way + u')';
-    row.moneyOut = common::roundSignificant15(total);
-    row.way = way;
-    row.document = number;
-    row.bankAccount = textOf(rows.at(0, 4));
-    row.site = textOf(rows.at(0, 5));
+    const common::LedgerFields fields{{QStringLiteral("姓名"), textOf(rows.at(0, 1))},
+                                      {QStringLiteral("付款方式"), textOf(rows.at(0, 3))},
+                                      {QStringLiteral("银行帐号"), textOf(rows.at(0, 4))},
+                                      {QStringLiteral("工地名称"), textOf(rows.at(0, 5))},
+                                      {QStringLiteral("编号"), number}};
+    const common::FundFlowRow row =
+        *common::writerRow(ledgerWriterOf(table), common::readDate(rows.at(0, 0)), total, fields);
     common::replaceLedgerRows(db, number, {row});
 }
 

@@ -41,15 +41,11 @@ double amountOf(const SupplierPayment& p)
 
 common::FundFlowRow ledgerRow(const SupplierPayment& p)
 {
-    common::FundFlowRow row;
-    row.date = p.date;
-    row.memo = paymentMemo(p);
-    row.moneyOut = amountOf(p);
-    row.way = p.way.trimmed();
-    row.document = p.number;
-    row.bankAccount = p.account.trimmed();
-    row.site = p.site.trimmed();
-    return row;
+    const common::LedgerFields fields{{QStringLiteral("姓名"), p.supplier},    {QStringLiteral("类别"), p.way},
+                                      {QStringLiteral("付款类别"), p.paymentClass}, {QStringLiteral("结算编号"), p.settlement},
+                                      {QStringLiteral("银行帐号"), p.account},  {QStringLiteral("工资编号"), p.number},
+                                      {QStringLiteral("工地名称"), p.site}};
+    return *common::writerRow(common::ledger_writer::kSupplierPayment, p.date, amountOf(p), fields);
 }
 
 QVariantList rowValues(const SupplierPayment& p)
@@ -63,9 +59,7 @@ QVariantList rowValues(const SupplierPayment& p)
 
 QString paymentMemo(const SupplierPayment& p)
 {
-    if (isSettlementPayment(p))
-        return QStringLiteral("供应商%1结算付款(%2)(%3)").arg(p.supplier.trimmed(), p.settlement.trimmed(), p.way.trimmed());
-    return QStringLiteral("供应商%1付款(%2)").arg(p.supplier.trimmed(), p.way.trimmed());
+    return ledgerRow(p).memo;
 }
 
 std::optional<Refusal> SupplierPaymentStore::check(SupplierPayment& p)

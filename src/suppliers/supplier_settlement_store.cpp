@@ -214,14 +214,11 @@ SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
                   s.remark, s.settledOn, s.site.trimmed(), s.paidFlag.trimmed(), s.period.start, s.period.end,
                   s.handler.trimmed()});
         if (s.paidFlag.trimmed() == kPaid) {
-            common::FundFlowRow row;
-            row.date = s.settledOn;
-            row.memo = QStringLiteral("供应商:%1结算(%2)").arg(s.supplier.trimmed(), s.way.trimmed());
-            row.moneyOut = common::roundSignificant15(unpaid - paid);
-            row.way = s.way.trimmed();
-            row.document = s.number;
-            row.bankAccount = s.account;
-            row.site = s.site.trimmed();
+            const common::LedgerFields fields{{QStringLiteral("姓名"), s.supplier},  {QStringLiteral("付款方式"), s.way},
+                                              {QStringLiteral("银行帐号"), s.account}, {QStringLiteral("编号"), s.number},
+                                              {QStringLiteral("工地名称"), s.site}};
+            const common::FundFlowRow row = *common::writerRow(common::ledger_writer::kSupplierSettlement, s.settledOn,
+                                                               unpaid - paid, fields);
             common::postLedgerRow(db_, row);
         }
         return SaveOutcome::done(s.number);

@@ -82,7 +82,7 @@ bool PaymentFields::focus(const QString& field)
 void PaymentFields::applyRules()
 {
     const bool paid = paid_->currentText().trimmed() != kUnpaidFlag;
-    const bool throughBank = paid && way_->currentText().trimmed() != kCashWay;
+    const bool throughBank = paid && !isCashWay(way_->currentText());
     way_->setEnabled(paid);
     for (QWidget* w : std::initializer_list<QWidget*>{bank_, account_, find_})
         w->setEnabled(throughBank);

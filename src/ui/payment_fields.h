@@ -6,6 +6,8 @@
 // account; cash greys bank and account. One widget for every document that
 // records a payment.
 
+#include "common/fund_ledger.h"
+
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -23,7 +25,6 @@ namespace common {
 
 inline const QString kPaidFlag = QStringLiteral("已付");
 inline const QString kUnpaidFlag = QStringLiteral("未付");
-inline const QString kCashWay = QStringLiteral("现金");
 
 struct Payment {
     QString paidFlag;      // 付款标志

@@ -1,0 +1,254 @@
+#include "finance/bank_store.h"
+
+#include "common/document_numbers.h"
+#include "common/fund_ledger.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+
+namespace finance {
+
+using common::Refusal;
+using common::SaveOutcome;
+using common::WriteOutcome;
+
+namespace {
+
+const QString kAccounts = QStringLiteral("银行帐户");
+const QString kMovements = QStringLiteral("银行存款表");
+
+common::NumberSeries accountSeries()
+{
+    return common::NewMasterNumber(kAccounts, QStringLiteral("ZH"));
+}
+
+common::NumberSeries movementSeries()
+{
+    return common::NewDocumentNumber(kMovements, QStringLiteral("CK"));
+}
+
+std::optional<Refusal> firstEmpty(std::initializer_list<std::pair<const QString*, QString>> fields)
+{
+    for (const auto& [text, field] : fields)
+        if (text->trimmed().isEmpty())
+            return Refusal(BankStore::kIncomplete, field);
+    return std::nullopt;
+}
+
+double amountOf(const QString& text)
+{
+    return common::roundSignificant15(common::typedNumber(text).value_or(0));
+}
+
+QDate dateOf(const BankMovement& m)
+{
+    return common::recognisedDate(m.date.trimmed()).value_or(QDate());
+}
+
+QVariantList movementValues(const BankMovement& m)
+{
+    return {m.kind.trimmed(),    amountOf(m.amount), dateOf(m),        m.account.trimmed(),
+            m.bank.trimmed(),    m.purpose.trimmed(), m.remark.trimmed(), m.site.trimmed()};
+}
+
+BankMovement movementOf(const platform::Rows& rows)
+{
+    auto text = [&](int column) { return common::fieldText(rows.at(0, column)); };
+    return {text(0), text(1), text(2), text(3), text(4), text(5), text(6), text(7), text(8)};
+}
+
+const QString kMovementColumns = QStringLiteral("编号, 类别, 金额, 日期, 银行帐号, 银行名称, 备注1, 备注, 工地名称");
+
+} // namespace
+
+std::optional<Refusal> BankStore::check(const BankAccount& a)
+{
+    namespace F = bank_field;
+    if (auto p = firstEmpty({{&a.account, F::kAccount}, {&a.bank, F::kBank}, {&a.balance, F::kBalance}}))
+        return p;
+    const std::optional<double> balance = common::typedNumber(a.balance);
+    if (!balance)
+        return Refusal(kBadBalance, F::kBalance);
+    if (auto p = common::numberProblem(*balance, QStringLiteral("期初余额"), F::kBalance, 0, {true}))
+        return p;
+    return common::firstTextProblem({{a.account, "银行帐号", 50, "account"}, {a.bank, "银行名称", 50, "bank"}});
+}
+
+std::optional<Refusal> BankStore::check(const BankMovement& m)
+{
+    namespace F = bank_field;
+    if (auto p = firstEmpty({{&m.amount, F::kAmount}, {&m.bank, F::kBank}, {&m.kind, F::kKind},
+                             {&m.account, F::kAccount}, {&m.site, F::kSite}}))
+        return p;
+    if (m.date.isEmpty())
+        return Refusal(kNoDate, F::kDate);
+    if (m.kind.trimmed() != kDeposit && m.kind.trimmed() != kWithdrawal)
+        return Refusal(kBadKind, F::kKind);
+    const std::optional<double> amount = common::typedNumber(m.amount, false);
+    if (!amount || *amount <= 0)
+        return Refusal(kBadAmount, F::kAmount);
+    if (auto p = common::numberProblem(*amount, QStringLiteral("金额"), F::kAmount))
+        return p;
+    const QDate date = dateOf(m);
+    if (!date.isValid())
+        return Refusal(kBadDate, F::kDate);
+    if (auto p = common::dateProblem(date, QStringLiteral("发生日期"), F::kDate))
+        return p;
+    return common::firstTextProblem({{m.account, "银行帐号", 50, "account"},
+                                     {m.bank, "银行名称", 50, "bank"},
+                                     {m.purpose, "用途", 100, "purpose"},
+                                     {m.remark, "备注", 200, "remark"},
+                                     {m.site, "工地名称", 50, "site"}});
+}
+
+platform::Rows BankStore::accounts()
+{
+    return db_.query(QStringLiteral("SELECT 编号, 帐户, 开户行, 帐户余额 FROM 银行帐户 ORDER BY 编号"));
+}
+
+platform::Rows BankStore::movements()
+{
+    const common::SqlFragment scope = session_.siteScope();
+    return db_.query(QStringLiteral("SELECT %1 FROM 银行存款表 WHERE%2 ORDER BY 日期, 编号").arg(kMovementColumns, scope.sql),
+                     scope.params);
+}
+
+QString BankStore::previewAccountNumber()
+{
+    return common::previewNumber(db_, accountSeries(), db_.serverToday());
+}
+
+QString BankStore::previewMovementNumber()
+{
+    return common::previewNumber(db_, movementSeries(), db_.serverToday());
+}
+
+SaveOutcome BankStore::addAccount(BankAccount a)
+{
+    if (auto p = check(a))
+        return SaveOutcome::refused(*p);
+    return common::saveInTransaction(db_, [&] {
+        a.number = common::drawNumbers(db_, accountSeries(), db_.serverToday()).constFirst();
+        db_.exec(QStringLiteral("INSERT INTO 银行帐户(编号, 帐户, 开户行, 帐户余额) VALUES (?, ?, ?, ?)"),
+                 {a.number, a.account.trimmed(), a.bank.trimmed(), amountOf(a.balance)});
+        return SaveOutcome::done(a.number);
+    });
+}
+
+SaveOutcome BankStore::changeAccount(const BankAccount& a)
+{
+    if (auto p = check(a))
+        return SaveOutcome::refused(*p);
+    return common::saveInTransaction(db_, [&] {
+        const int changed = db_.exec(QStringLiteral("UPDATE 银行帐户 SET 帐户 = ?, 开户行 = ?, 帐户余额 = ? WHERE 编号 = ?"),
+                                     {a.account.trimmed(), a.bank.trimmed(), amountOf(a.balance), a.number.trimmed()})
+                                .numRowsAffected();
+        if (changed != 1)
+            return SaveOutcome::refused(Refusal(common::kStaleDocument));
+        return SaveOutcome::done(a.number.trimmed());
+    });
+}
+
+WriteOutcome BankStore::removeAccount(const QString& number)
+{
+    return common::writeInTransaction(db_, [&]() -> WriteOutcome {
+        db_.lockRow(kAccounts, QStringLiteral("编号"), number.trimmed());
+        const platform::Rows row = db_.query(QStringLiteral("SELECT 帐户 FROM 银行帐户 WHERE 编号 = ?"), {number.trimmed()});
+        if (row.isEmpty())
+            return WriteOutcome::refused(Refusal(common::kStaleDocument));
+        const QString account = platform::textOf(row.at(0, 0)).trimmed();
+        const bool used =
+            db_.query(QStringLiteral("SELECT 1 FROM 银行存款表 WHERE 银行帐号 = ? UNION ALL "
+                                     "SELECT 1 FROM 资金流水表 WHERE 银行帐号 = ?"),
+                      {account, account})
+                .size() > 0;
+        if (used && !account.isEmpty())
+            return WriteOutcome::refused(Refusal(kAccountInUse));
+        db_.exec(QStringLiteral("DELETE FROM 银行帐户 WHERE 编号 = ?"), {number.trimmed()});
+        return WriteOutcome::done();
+    });
+}
+
+// The cash row under the number, the bank row under the number and a colon.
+void BankStore::writeLedgerRows(const BankMovement& m)
+{
+    const common::LedgerFields fields{{QStringLiteral("类别"), m.kind},       {QStringLiteral("银行名称"), m.bank},
+                                      {QStringLiteral("银行帐号"), m.account}, {QStringLiteral("编号"), m.number},
+                                      {QStringLiteral("工地名称"), m.site}};
+    for (const QString& writer : {common::ledger_writer::kBankCashSide, common::ledger_writer::kBankBankSide}) {
+        const std::optional<common::FundFlowRow> row = common::writerRow(writer, dateOf(m), amountOf(m.amount), fields);
+        if (row)
+            common::replaceLedgerRows(db_, row->document, {*row});
+    }
+}
+
+SaveOutcome BankStore::addMovement(BankMovement m)
+{
+    if (auto p = check(m))
+        return SaveOutcome::refused(*p);
+    return common::saveInTransaction(db_, [&] {
+        db_.lockRow(kAccounts, QStringLiteral("帐户"), m.account.trimmed());
+        m.number = common::drawNumbers(db_, movementSeries(), db_.serverToday()).constFirst();
+        QVariantList values{m.number};
+        values += movementValues(m);
+        db_.exec(QStringLiteral("INSERT INTO 银行存款表(%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(kMovementColumns), values);
+        writeLedgerRows(m);
+        return SaveOutcome::done(m.number);
+    });
+}
+
+std::optional<BankMovement> BankStore::lockedMovement(const QString& number)
+{
+    db_.lockDocument(kMovements, number);
+    const platform::Rows row =
+        db_.query(QStringLiteral("SELECT %1 FROM 银行存款表 WHERE 编号 = ?").arg(kMovementColumns), {number});
+    if (row.isEmpty())
+        return std::nullopt;
+    return movementOf(row);
+}
+
+namespace {
+
+// What the list showed of a record, in the stored form.
+QVariantList comparable(const BankMovement& m)
+{
+    QVariantList values{m.number.trimmed()};
+    values += movementValues(m);
+    return values;
+}
+
+} // namespace
+
+SaveOutcome BankStore::changeMovement(const BankMovement& shown, const BankMovement& m)
+{
+    if (auto p = check(m))
+        return SaveOutcome::refused(*p);
+    return common::saveInTransaction(db_, [&] {
+        const std::optional<BankMovement> stored = lockedMovement(m.number.trimmed());
+        if (!stored || comparable(*stored) != comparable(shown) || shown.number.trimmed() != m.number.trimmed())
+            return SaveOutcome::refused(Refusal(common::kStaleDocument));
+        db_.lockRow(kAccounts, QStringLiteral("帐户"), m.account.trimmed());
+        QVariantList values = movementValues(m);
+        values << m.number.trimmed();
+        db_.exec(QStringLiteral("UPDATE 银行存款表 SET 类别 = ?, 金额 = ?, 日期 = ?, 银行帐号 = ?, 银行名称 = ?, 备注1 = ?, "
+                                "备注 = ?, 工地名称 = ? WHERE 编号 = ?"),
+                 values);
+        writeLedgerRows(m);
+        return SaveOutcome::done(m.number.trimmed());
+    });
+}
+
+WriteOutcome BankStore::removeMovement(const QString& number)
+{
+    return common::writeInTransaction(db_, [&]() -> WriteOutcome {
+        if (!lockedMovement(number.trimmed()))
+            return WriteOutcome::refused(Refusal(common::kStaleDocument));
+        db_.exec(QStringLiteral("DELETE FROM 银行存款表 WHERE 编号 = ?"), {number.trimmed()});
+        common::removeLedgerRows(db_, number.trimmed());
+        common::removeLedgerRows(db_, number.trimmed() + QLatin1Char(':'));
+        return WriteOutcome::done();
+    });
+}
+
+} // namespace finance

@@ -1,0 +1,106 @@
+#include "finance/book_frame_window.h"
+
+#include "common/read_or.h"
+#include "ui/enter_walk.h"
+#include "ui/fill_from_sql.h"
+#include "ui/widgets.h"
+#include "ui/window_registry.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace finance {
+
+void layOutBookFrame(QDialog& window, const QString& title, const QString& rootKey, const QString& rootText,
+                     const std::vector<std::pair<QString, QString>>& nodes, QTabWidget* tabs,
+                     const std::function<void(const QString& code)>& nodeClicked)
+{
+    auto* top = common::makeToolbar(QStringLiteral("Toolbar1"), {QStringLiteral("查询"), QStringLiteral("退出")},
+                                    [&window](const QString&) { window.reject(); });
+    auto* tree = new QTreeWidget;
+    tree->setObjectName(QStringLiteral("Tree"));
+    tree->setHeaderHidden(true);
+    auto* root = new QTreeWidgetItem(tree, {rootText});
+    root->setData(0, Qt::UserRole, rootKey);
+    for (const auto& [key, text] : nodes) {
+        auto* item = new QTreeWidgetItem(root, {text});
+        item->setData(0, Qt::UserRole, key);
+    }
+    tree->expandAll();
+    QObject::connect(tree, &QTreeWidget::itemClicked, &window, [nodeClicked](QTreeWidgetItem* item, int) {
+        nodeClicked(item->data(0, Qt::UserRole).toString().mid(2));
+    });
+
+    auto* left = new QWidget;
+    auto* leftLayout = new QVBoxLayout(left);
+    auto* heading = new QLabel(title);
+    heading->setObjectName(QStringLiteral("lblTitle"));
+    leftLayout->addWidget(heading);
+    leftLayout->addWidget(tree, 1);
+    tabs->setObjectName(QStringLiteral("SSTab1"));
+    auto* splitter = new QSplitter;
+    splitter->addWidget(left);
+    splitter->addWidget(tabs);
+    splitter->setStretchFactor(1, 4);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(top);
+    layout->addWidget(splitter, 1);
+    window.setStyleSheet(QStringLiteral("QLineEdit:enabled, QComboBox:enabled { background: #FFFFFF; } "
+                                        "QLineEdit:focus, QComboBox:focus { background: #EFEFEF; }"));
+    common::installEnterWalk(&window);
+}
+
+void applyPages(QTabWidget* tabs, const app::WindowProfile& profile)
+{
+    if (profile.selectedPage < 0)
+        return;
+    for (int page = 0; page < tabs->count(); ++page)
+        tabs->setTabEnabled(page, profile.visiblePages.contains(page));
+    showPageIfAvailable(tabs, profile.selectedPage);
+}
+
+void showPageIfAvailable(QTabWidget* tabs, int page)
+{
+    if (page >= 0 && page < tabs->count() && tabs->isTabEnabled(page))
+        tabs->setCurrentIndex(page);
+}
+
+namespace {
+
+class RefillOnFocus : public QObject {
+public:
+    RefillOnFocus(QComboBox* box, platform::Db& db, QString sql) : QObject(box), box_(box), db_(db), sql_(std::move(sql)) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            const QString shown = box_->currentText();
+            common::tryDb([&] { common::FillComboFromSql(db_, sql_, {}, *box_); });
+            box_->setEditText(shown);
+        }
+        return false;
+    }
+
+private:
+    QComboBox* box_;
+    platform::Db& db_;
+    QString sql_;
+};
+
+} // namespace
+
+void refillOnFocus(QComboBox* box, platform::Db& db, const QString& sql)
+{
+    box->installEventFilter(new RefillOnFocus(box, db, sql));
+}
+
+} // namespace finance

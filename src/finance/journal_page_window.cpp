@@ -1,0 +1,318 @@
+#include "finance/journal_page_window.h"
+
+#include "common/number_format.h"
+#include "common/read_or.h"
+#include "common/session.h"
+#include "common/work_table.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+#include "ui/widgets.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace finance {
+
+namespace {
+
+const QStringList kMonthHeader{QStringLiteral("序号"), QStringLiteral("月份"), QStringLiteral("借方金额"),
+                               QStringLiteral("贷方金额"), QStringLiteral("余额")};
+const QStringList kDayHeader{QStringLiteral("序号"), QStringLiteral("日期"), QStringLiteral("借方金额"),
+                             QStringLiteral("贷方金额"), QStringLiteral("余额")};
+const QStringList kMovementHeader{QStringLiteral("序号"), QStringLiteral("摘要"), QStringLiteral("借方金额"),
+                                  QStringLiteral("贷方金额"), QStringLiteral("余额"), QStringLiteral("单据号码")};
+
+QString plain(double value)
+{
+    return common::plainNumber(value);
+}
+
+QString cents(double value)
+{
+    return common::formatNumber(value, QStringLiteral("###0.00"));
+}
+
+void appendRow(QTableWidget* grid, const QStringList& cells)
+{
+    const int row = grid->rowCount();
+    grid->insertRow(row);
+    for (int column = 0; column < cells.size(); ++column) {
+        auto* item = new QTableWidgetItem(cells.at(column));
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        grid->setItem(row, column, item);
+    }
+}
+
+QString cell(const QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+double numberIn(const QTableWidget* grid, int row, int column)
+{
+    return common::leadingNumber(cell(grid, row, column));
+}
+
+void clearRows(QTableWidget* grid)
+{
+    grid->setRowCount(0);
+}
+
+QTableWidget* journalGrid(const QString& name, const QStringList& header, const QList<int>& widths)
+{
+    QTableWidget* grid = common::makeListGrid(name, header, widths);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return grid;
+}
+
+QWidget* captioned(const QString& caption, QWidget* grid, QPushButton* print = nullptr)
+{
+    auto* box = new QGroupBox(caption);
+    auto* layout = new QVBoxLayout(box);
+    if (print) {
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        row->addWidget(print);
+        layout->addLayout(row);
+    }
+    layout->addWidget(grid);
+    return box;
+}
+
+} // namespace
+
+JournalPage::JournalPage(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                         JournalPageSetup setup, QWidget* subjectRow, QWidget* parent)
+    : QWidget(parent), db_(db), prompter_(prompter), session_(session), setup_(std::move(setup))
+{
+    QStringList years;
+    for (int y = 2007; y <= setup_.lastYear; ++y)
+        years << QString::number(y);
+    QStringList monthNumbers;
+    for (int m = 1; m <= 12; ++m)
+        monthNumbers << QString::number(m);
+    year_ = common::makeComboBox(QStringLiteral("CmbTj0"), years);
+    month_ = common::makeComboBox(QStringLiteral("CmbTj1"), monthNumbers);
+    auto* run = common::makeButton(QStringLiteral("CmdTj"), QStringLiteral("统计"));
+    auto* clear = common::makeButton(QStringLiteral("CmdClear"), QStringLiteral("重置"));
+    connect(run, &QPushButton::clicked, this, &JournalPage::runStatistics);
+    connect(clear, &QPushButton::clicked, this, &JournalPage::reset);
+
+    auto* conditions = new QGroupBox(QStringLiteral("统计条件"));
+    auto* grid = new QGridLayout(conditions);
+    grid->addWidget(subjectRow, 0, 0, 1, 6);
+    grid->addWidget(new QLabel(QStringLiteral("年份：")), 1, 0);
+    grid->addWidget(year_, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("月份：")), 1, 2);
+    grid->addWidget(month_, 1, 3);
+    grid->addWidget(run, 1, 4);
+    grid->addWidget(clear, 1, 5);
+
+    months_ = journalGrid(QStringLiteral("MSFMX1"), kMonthHeader, {1000, 1500, 2000, 2000, 2000});
+    days_ = journalGrid(QStringLiteral("MSFMX2"), kDayHeader, {1000, 2000, 2000, 2000, 2000});
+    movements_ = journalGrid(QStringLiteral("MSFMX3"), kMovementHeader, {800, 2500, 2000, 2000, 2000, 2000});
+    auto* printDays = common::makeButton(QStringLiteral("CmdPrint0"), QStringLiteral("打印"));
+    auto* printMovements = common::makeButton(QStringLiteral("CmdPrint1"), QStringLiteral("打印"));
+    connect(printDays, &QPushButton::clicked, this, &JournalPage::printDays);
+    connect(printMovements, &QPushButton::clicked, this, &JournalPage::printMovements);
+    connect(months_, &QTableWidget::currentCellChanged, this, [this](int row) { selectMonth(row); });
+    connect(months_, &QTableWidget::cellClicked, this, [this](int row) { selectMonth(row); });
+    connect(days_, &QTableWidget::currentCellChanged, this, [this](int row) { selectDay(row); });
+    connect(days_, &QTableWidget::cellClicked, this, [this](int row) { selectDay(row); });
+
+    auto* tables = new QHBoxLayout;
+    tables->addWidget(captioned(QStringLiteral("月统计明细"), months_));
+    tables->addWidget(captioned(QStringLiteral("日统计明细"), days_, printDays));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(conditions);
+    layout->addLayout(tables);
+    layout->addWidget(captioned(QStringLiteral("日流水明细"), movements_, printMovements));
+}
+
+Book JournalPage::book() const
+{
+    return {setup_.kind, setup_.subject().trimmed()};
+}
+
+void JournalPage::runStatistics()
+{
+    if (year_->currentText().trimmed().isEmpty()) {
+        prompter_.tell(kNoYear);
+        year_->setFocus();
+        return;
+    }
+    if (setup_.subject().trimmed().isEmpty()) {
+        prompter_.tell(setup_.noSubjectMessage);
+        if (setup_.focusSubject)
+            setup_.focusSubject();
+        return;
+    }
+    for (QTableWidget* grid : {months_, days_, movements_})
+        clearRows(grid);
+    const int year = year_->currentText().trimmed().toInt();
+    const QString monthText = month_->currentText().trimmed();
+    const std::optional<int> month = monthText.isEmpty() ? std::nullopt : std::optional<int>(monthText.toInt());
+    const std::optional<MonthTable> table = common::readOr(
+        [&] { return std::optional<MonthTable>(Journal(db_).monthTable(book(), year, month)); },
+        std::optional<MonthTable>());
+    if (!table)
+        return;
+    fillMonthTable(*table, year, month.has_value());
+    if (months_->rowCount() < 2)
+        return;
+    selectMonth(1);
+    if (days_->rowCount() > 0)
+        selectDay(0);
+}
+
+void JournalPage::fillMonthTable(const MonthTable& table, int year, bool singleMonth)
+{
+    const QSignalBlocker quiet(months_);
+    appendRow(months_, {kOpeningRow, {}, {}, {}, plain(table.opening)});
+    for (const JournalLine& line : table.months)
+        appendRow(months_, {QString::number(line.number), QStringLiteral("%1-%2").arg(year).arg(line.month),
+                            plain(line.moneyIn), plain(line.moneyOut),
+                            singleMonth ? cents(line.balance) : plain(line.balance)});
+}
+
+// A month row's text is "2024-3": its days start from the row above it.
+void JournalPage::selectMonth(int row)
+{
+    if (row < 1 || cell(months_, row, 1).isEmpty())
+        return;
+    const QString text = cell(months_, row, 1);
+    const QDate first(text.section(u'-', 0, 0).toInt(), text.section(u'-', 1, 1).toInt(), 1);
+    if (!first.isValid())
+        return;
+    selectedMonthRow_ = row;
+    selectionText_ = text;
+    const DayTable table = common::readOr(
+        [&] { return Journal(db_).dayTable(book(), monthPeriod(first), numberIn(months_, row - 1, 4)); }, DayTable());
+    const QSignalBlocker quiet(days_);
+    clearRows(days_);
+    for (const JournalLine& line : table.days)
+        appendRow(days_, {QString::number(line.number), line.day.toString(QStringLiteral("yyyy-MM-dd")),
+                          plain(line.moneyIn), plain(line.moneyOut), plain(line.balance)});
+    if (table.hasTotals)
+        appendRow(days_, {kTotals, {}, plain(table.totalIn),
+                          setup_.kind == BookKind::Bank ? cents(table.totalOut) : plain(table.totalOut), {}});
+}
+
+// The first day starts from the month before, every later day from the day
+// above it.
+void JournalPage::selectDay(int row)
+{
+    if (row < 0 || row >= days_->rowCount())
+        return;
+    const QString text = cell(days_, row, 1);
+    selectionText_ = text;
+    const QSignalBlocker quiet(movements_);
+    clearRows(movements_);
+    const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid())
+        return;
+    const double before = row == 0 ? numberIn(months_, selectedMonthRow_ - 1, 4) : numberIn(days_, row - 1, 4);
+    const MovementTable table =
+        common::readOr([&] { return Journal(db_).movements(book(), day, before); }, MovementTable());
+    if (table.movements.empty())
+        return;
+    for (const JournalLine& line : table.movements)
+        appendRow(movements_, {QString::number(line.number), line.memo, plain(line.moneyIn), plain(line.moneyOut),
+                               plain(line.balance), line.document});
+    appendRow(movements_, {kTotals, {}, plain(table.totalIn), cents(table.totalOut), {}, {}});
+}
+
+void JournalPage::reset()
+{
+    year_->setCurrentIndex(-1);
+    month_->setCurrentIndex(-1);
+    year_->setEditText(QString());
+    month_->setEditText(QString());
+    if (setup_.clearSubject)
+        setup_.clearSubject();
+    for (QTableWidget* grid : {months_, days_, movements_})
+        clearRows(grid);
+}
+
+namespace {
+
+using common::WorkColumn;
+using common::WorkColumnType;
+
+// The rows a table shows, its totals row (the last) left out, in the
+// order they stand.
+void fillPrintTable(platform::Db& db, const QString& name, const QTableWidget* grid, const QList<WorkColumn>& columns)
+{
+    common::WorkTable table(db, name);
+    table.createWithColumns(columns);
+    QStringList names;
+    QStringList marks;
+    for (const WorkColumn& c : columns) {
+        names << c.name;
+        marks << QStringLiteral("?");
+    }
+    const QString insert = QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(name, names.join(u','), marks.join(u','));
+    for (int row = 0; row < grid->rowCount() - 1; ++row) {
+        QVariantList values;
+        for (int column = 0; column < columns.size(); ++column) {
+            const QString text = cell(grid, row, column);
+            switch (columns.at(column).type) {
+            case WorkColumnType::Integer: values << int(common::leadingNumber(text)); break;
+            case WorkColumnType::Double: values << common::leadingNumber(text); break;
+            case WorkColumnType::Date: values << QDate::fromString(text, QStringLiteral("yyyy-MM-dd")); break;
+            default: values << text.trimmed(); break;
+            }
+        }
+        db.exec(insert, values);
+    }
+}
+
+} // namespace
+
+void JournalPage::printDays()
+{
+    if (days_->rowCount() == 0) {
+        prompter_.tell(kNothingToPrint);
+        return;
+    }
+    const QString name = session_.userTempTable();
+    const bool built = common::tryDb([&] {
+        fillPrintTable(db_, name, days_,
+                   {{QStringLiteral("序号"), WorkColumnType::Integer}, {QStringLiteral("日期"), WorkColumnType::Date},
+                    {QStringLiteral("借方金额"), WorkColumnType::Double}, {QStringLiteral("贷方金额"), WorkColumnType::Double},
+                    {QStringLiteral("余额"), WorkColumnType::Double}});
+    });
+    if (built && setup_.print)
+        setup_.print(name, setup_.dayTemplate,
+                     {{QStringLiteral("CreatePerson"), session_.personName},
+                      {QStringLiteral("TjRq"), QStringLiteral("统计日期：") + selectionText_}});
+}
+
+void JournalPage::printMovements()
+{
+    if (movements_->rowCount() == 0) {
+        prompter_.tell(kNothingToPrint);
+        return;
+    }
+    const QString name = session_.userTempTable();
+    const bool built = common::tryDb([&] {
+        fillPrintTable(db_, name, movements_,
+                   {{QStringLiteral("序号"), WorkColumnType::Integer}, {QStringLiteral("摘要"), WorkColumnType::Text, 200},
+                    {QStringLiteral("借方金额"), WorkColumnType::Double}, {QStringLiteral("贷方金额"), WorkColumnType::Double},
+                    {QStringLiteral("余额"), WorkColumnType::Double},
+                    {QStringLiteral("单据编号"), WorkColumnType::Text, setup_.documentWidth}});
+    });
+    if (built && setup_.print)
+        setup_.print(name, setup_.movementTemplate,
+                     {{QStringLiteral("CreatePerson"), session_.personName},
+                      {QStringLiteral("TjRq"), QStringLiteral("统计日期：") + selectionText_}});
+}
+
+} // namespace finance

@@ -1,0 +1,79 @@
+#include "finance/opening_balance_store.h"
+
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+
+#include <QSqlQuery>
+
+namespace finance {
+
+using common::Refusal;
+using common::SaveOutcome;
+
+namespace {
+
+// The site and the amount as they are stored, or why not.
+std::optional<Refusal> problem(const QString& site, const QString& amount)
+{
+    if (site.trimmed().isEmpty())
+        return Refusal(OpeningBalanceStore::kNoSite, opening_field::kSite);
+    if (amount.trimmed().isEmpty())
+        return Refusal(OpeningBalanceStore::kNoAmount, opening_field::kAmount);
+    const std::optional<double> value = common::typedNumber(amount);
+    if (!value)
+        return Refusal(OpeningBalanceStore::kNotANumber, opening_field::kAmount);
+    if (auto p = common::numberProblem(*value, QStringLiteral("期初金额"), opening_field::kAmount, 0, {true}))
+        return p;
+    return common::textProblem(site, QStringLiteral("工地名称"), 50, opening_field::kSite);
+}
+
+double amountOf(const QString& amount)
+{
+    return common::roundSignificant15(common::typedNumber(amount).value_or(0));
+}
+
+} // namespace
+
+platform::Rows OpeningBalanceStore::list()
+{
+    return db_.query(QStringLiteral("SELECT 工地名称, 现金余额 FROM 期初金额表 ORDER BY 行ID"));
+}
+
+SaveOutcome OpeningBalanceStore::add(const QString& site, const QString& amount)
+{
+    if (auto p = problem(site, amount))
+        return SaveOutcome::refused(*p);
+    return common::saveInTransaction(db_, [&] {
+        const QSqlQuery insert = db_.exec(QStringLiteral("INSERT INTO 期初金额表(工地名称, 现金余额) VALUES (?, ?) "
+                                                         "ON CONFLICT (工地名称) DO NOTHING"),
+                                          {site.trimmed(), amountOf(amount)});
+        if (insert.numRowsAffected() != 1)
+            return SaveOutcome::refused(Refusal(kExists, opening_field::kSite));
+        return SaveOutcome::done(site.trimmed());
+    });
+}
+
+SaveOutcome OpeningBalanceStore::change(const QString& site, const QString& amount)
+{
+    if (auto p = problem(site, amount))
+        return SaveOutcome::refused(*p);
+    return common::saveInTransaction(db_, [&] {
+        const QSqlQuery update = db_.exec(QStringLiteral("UPDATE 期初金额表 SET 现金余额 = ? WHERE 工地名称 = ?"),
+                                          {amountOf(amount), site.trimmed()});
+        if (update.numRowsAffected() < 1)
+            return SaveOutcome::refused(Refusal(common::kStaleDocument, opening_field::kSite));
+        return SaveOutcome::done(site.trimmed());
+    });
+}
+
+common::WriteOutcome OpeningBalanceStore::remove(const QString& site)
+{
+    return common::writeInTransaction(db_, [&] {
+        db_.exec(QStringLiteral("DELETE FROM 期初金额表 WHERE 工地名称 = ?"), {site.trimmed()});
+        return QStringList();
+    });
+}
+
+} // namespace finance

@@ -1,0 +1,41 @@
+#pragma once
+
+// The opening cash balance of each site (期初金额表): the cash the site held
+// before its first ledger row, the base of its cash journal. One row per
+// site, held by a unique index so that two workstations adding the same
+// site at once cannot both store one.
+
+#include "common/outcome.h"
+#include "platform/db/db.h"
+
+#include <QString>
+
+namespace finance {
+
+namespace opening_field {
+inline const QString kSite = QStringLiteral("site");
+inline const QString kAmount = QStringLiteral("amount");
+} // namespace opening_field
+
+class OpeningBalanceStore {
+public:
+    explicit OpeningBalanceStore(platform::Db& db) : db_(db) {}
+
+    static inline const QString kNoSite = QStringLiteral("工地名称能为空！");
+    static inline const QString kNoAmount = QStringLiteral("期初金额不能为空！");
+    static inline const QString kNotANumber = QStringLiteral("期初金额必须为数字！");
+    static inline const QString kExists = QStringLiteral("您添加工地期初金额已经存在，请核实");
+
+    // Every site's balance (all sites, as the clerks keep them): 工地名称, 现金余额.
+    platform::Rows list();
+
+    common::SaveOutcome add(const QString& site, const QString& amount);
+    // A balance that is gone (deleted meanwhile) is not written again.
+    common::SaveOutcome change(const QString& site, const QString& amount);
+    common::WriteOutcome remove(const QString& site);
+
+private:
+    platform::Db& db_;
+};
+
+} // namespace finance

@@ -1,0 +1,295 @@
+#include "finance/bank_window.h"
+#include "finance/cash_window.h"
+#include "finance/finance_windows.h"
+#include "finance/journal_page_window.h"
+#include "finance/opening_balance_store.h"
+
+#include "finance_fixtures.h"
+#include "report_output.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "user_input.h"
+#include "ui/report_frame.h"
+#include "ui/window_registry.h"
+#include "common/names.h"
+
+#include <QLabel>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace fx = finance_fixtures;
+
+namespace {
+
+// A window built by the registry as its menu row opens it: the pages the
+// row grants and the one it brings to the front.
+struct Opened {
+    ScriptedPrompter prompter;
+    common::Session session = fx::user();
+    app::WindowRegistry registry;
+    std::unique_ptr<QWidget> window;
+
+    Opened(platform::Db& db, const QString& name, QList<int> pages = {}, int selected = -1)
+    {
+        finance::registerFinanceWindows(registry);
+        app::WindowContext context{session, db, prompter, nullptr};
+        app::WindowProfile profile;
+        profile.visiblePages = std::move(pages);
+        profile.selectedPage = selected;
+        window.reset(registry.create(name, context, profile));
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    template <typename T>
+    T* find(const QString& name) const
+    {
+        T* found = window->findChild<T*>(name);
+        if (!found)
+            qFatal("no %s", qPrintable(name));
+        return found;
+    }
+    void press(const char* bar, const char* caption)
+    {
+        auto* toolbar = find<QToolBar>(QString::fromUtf8(bar));
+        for (QAction* action : toolbar->actions())
+            if (action->text() == QString::fromUtf8(caption)) {
+                QVERIFY(action->isEnabled());
+                QTest::mouseClick(toolbar->widgetForAction(action), Qt::LeftButton);
+                return;
+            }
+        QFAIL("no such button");
+    }
+    void click(const char* button) { QTest::mouseClick(find<QPushButton>(QString::fromUtf8(button)), Qt::LeftButton); }
+    void type(const char* box, const QString& text)
+    {
+        QWidget* field = find<QWidget>(QString::fromUtf8(box));
+        field->setFocus();
+        if (auto* combo = qobject_cast<QComboBox*>(field))
+            combo->lineEdit()->selectAll();
+        else
+            static_cast<QLineEdit*>(field)->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        typeCommitted(field, text);
+    }
+    void clickRow(const char* grid, int row)
+    {
+        auto* list = find<QTableWidget>(QString::fromUtf8(grid));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, 0)).center());
+    }
+    void clickTree(const QString& text)
+    {
+        auto* tree = find<QTreeWidget>(QStringLiteral("Tree"));
+        const auto found = tree->findItems(text, Qt::MatchRecursive);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+    }
+    QString cell(const char* grid, int row, int column) const
+    {
+        const QTableWidgetItem* item = find<QTableWidget>(QString::fromUtf8(grid))->item(row, column);
+        return item ? item->text() : QString();
+    }
+    int rows(const char* grid) const { return find<QTableWidget>(QString::fromUtf8(grid))->rowCount(); }
+    void checkPrompter() { QVERIFY2(prompter.done(), qPrintable(prompter.pending())); }
+};
+
+int count(platform::Db& db, const QString& sql)
+{
+    return db.scalar(sql).toInt();
+}
+
+} // namespace
+
+class CashBankWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // 期初现金余额设置 opens page 0: a site's balance is added, a second one
+    // refused, letters refused in the amount; the tree brings the journal
+    // page, whose year run lists March and June from the opening.
+    void cashWindowFromItsMenuRow()
+    {
+        TestDb t;
+        platform::Db& db = t.db();
+        fx::post(db, QDate(2016, 12, 30), 100, 0);
+        fx::post(db, QDate(2017, 3, 4), 500, 0, common::kCashWay, QStringLiteral("RZ1"));
+        fx::post(db, QDate(2017, 6, 1), 0, 50.5, common::kCashWay, QStringLiteral("FK1"));
+        Opened o(db, names::window::kCash, {0, 1}, 0);
+        QCOMPARE(o.find<QTabWidget>(QStringLiteral("SSTab1"))->currentIndex(), 0);
+
+        o.press("TobarQc", "添加");
+        o.type("CmbGdName", fx::kSite);
+        o.find<QLineEdit>(QStringLiteral("TxtQC"))->setFocus();
+        o.prompter.expectInform(finance::CashWindow::kDigitsOnly);
+        QTest::keyClick(o.find<QLineEdit>(QStringLiteral("TxtQC")), Qt::Key_Minus);
+        QTest::keyClicks(o.find<QLineEdit>(QStringLiteral("TxtQC")), QStringLiteral("1000"));
+        o.press("TobarQc", "保存");
+        QCOMPARE(o.rows("MSFQc"), 1);
+        QCOMPARE(o.cell("MSFQc", 0, 2), QStringLiteral("1000"));
+        o.press("TobarQc", "添加");
+        o.type("CmbGdName", fx::kSite);
+        o.type("TxtQC", QStringLiteral("5"));
+        o.prompter.expectInform(finance::OpeningBalanceStore::kExists);
+        o.press("TobarQc", "保存");
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM 期初金额表")), 1);
+
+        o.clickTree(QStringLiteral("现金日记帐"));
+        QCOMPARE(o.find<QTabWidget>(QStringLiteral("SSTab1"))->currentIndex(), 1);
+        o.prompter.expectInform(finance::JournalPage::kNoYear);
+        o.click("CmdTj");
+        o.find<QComboBox>(QStringLiteral("CmbTj0"))->setCurrentText(QStringLiteral("2017"));
+        o.prompter.expectInform(finance::CashWindow::kNoJournalSite);
+        o.click("CmdTj");
+        o.type("Cmbgd", fx::kSite);
+        o.click("CmdTj");
+        QCOMPARE(o.rows("MSFMX1"), 3);
+        QCOMPARE(o.cell("MSFMX1", 0, 4), QStringLiteral("1100"));
+        QCOMPARE(o.cell("MSFMX1", 1, 1), QStringLiteral("2017-3"));
+        QCOMPARE(o.cell("MSFMX1", 2, 4), QStringLiteral("1549.5"));
+        // The first month and its first day are shown; June runs on from March.
+        QCOMPARE(o.cell("MSFMX3", 0, 5), QStringLiteral("RZ1"));
+        o.clickRow("MSFMX1", 2);
+        QCOMPARE(o.cell("MSFMX2", 0, 1), QStringLiteral("2017-06-01"));
+        QCOMPARE(o.cell("MSFMX2", 0, 4), QStringLiteral("1549.5"));
+        QCOMPARE(o.cell("MSFMX2", 1, 0), finance::JournalPage::kTotals);
+        o.clickRow("MSFMX2", 0);
+        QCOMPARE(o.cell("MSFMX3", 0, 5), QStringLiteral("FK1"));
+        QCOMPARE(o.cell("MSFMX3", 1, 3), QStringLiteral("50.50"));
+        o.click("CmdClear");
+        QCOMPARE(o.rows("MSFMX1"), 0);
+        o.prompter.expectInform(finance::JournalPage::kNothingToPrint);
+        o.click("CmdPrint1");
+        o.checkPrompter();
+    }
+
+    // 银行存款取款管理 opens page 1: a withdrawal saved through the keys
+    // writes its two rows, taking it from the list and changing its amount
+    // rewrites them, 删除 takes all three; the account page numbers ZH001.
+    void bankWindowFromItsMenuRow()
+    {
+        TestDb t;
+        platform::Db& db = t.db();
+        Opened o(db, names::window::kBankAccounts, {0, 1, 2}, 1);
+        QCOMPARE(o.find<QTabWidget>(QStringLiteral("SSTab1"))->currentIndex(), 1);
+        // 添加 opens the site picker at once; it is closed without a choice.
+        o.prompter.expectDialog(names::window::kCheckList, [](QDialog&) { return int(QDialog::Rejected); });
+        o.press("TobarCQK", "添加");
+        QVERIFY(o.find<QLineEdit>(QStringLiteral("TxtCQK0"))->text().startsWith(QStringLiteral("CK")));
+        o.find<QComboBox>(QStringLiteral("CmbCQK0"))->setCurrentText(finance::kWithdrawal);
+        o.type("TxtCQK1", QStringLiteral("500"));
+        o.type("TxtRq", QStringLiteral("2024-03-05"));
+        o.type("CmbCQK1", fx::kAccount);
+        o.type("TxtCQK2", fx::kBank);
+        o.prompter.expectInform(finance::BankStore::kIncomplete);
+        o.press("TobarCQK", "保存");
+        auto* siteBox = o.find<QComboBox>(QStringLiteral("CmbCQK2"));
+        QVERIFY(o.window->focusWidget() == siteBox || o.window->focusWidget() == siteBox->lineEdit());
+        o.type("CmbCQK2", fx::kSite);
+        o.prompter.expectAsk(finance::BankWindow::kSaveAnother, false);
+        o.press("TobarCQK", "保存");
+        QCOMPARE(o.rows("MSFCQK"), 1);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM 资金流水表")), 2);
+
+        o.clickRow("MSFCQK", 0);
+        QVERIFY(!o.find<QComboBox>(QStringLiteral("CmbCQK0"))->isEnabled());
+        QCOMPARE(o.find<QLabel>(QStringLiteral("Lab"))->text(), QStringLiteral("用途"));
+        o.type("TxtCQK1", QStringLiteral("750"));
+        o.prompter.expectAsk(finance::BankWindow::kSaveAnother, false);
+        o.press("TobarCQK", "保存");
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SUM(借方金额) + SUM(贷方金额) FROM 资金流水表")).toDouble(), 1500.0);
+        o.clickRow("MSFCQK", 0);
+        o.press("TobarCQK", "删除");
+        QCOMPARE(o.rows("MSFCQK"), 0);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM 资金流水表")), 0);
+
+        o.clickTree(QStringLiteral("银行存款管理"));
+        o.press("TobarZh", "添加");
+        QCOMPARE(o.find<QLineEdit>(QStringLiteral("Txtzh0"))->text(), QStringLiteral("ZH001"));
+        o.type("Txtzh1", fx::kAccount);
+        o.type("Txtzh2", fx::kBank);
+        o.type("Txtzh3", QStringLiteral("2000"));
+        o.prompter.expectAsk(finance::BankWindow::kSaveAnother, false);
+        o.press("TobarZh", "保存");
+        QCOMPARE(o.cell("MSFZH", 0, 0), QStringLiteral("ZH001"));
+
+        // The bank journal of the account starts from its 帐户余额.
+        fx::post(db, QDate(2019, 5, 2), 0, 300, QStringLiteral("支票"), QStringLiteral("Z"), fx::kSite, fx::kAccount);
+        o.clickTree(QStringLiteral("银行日记帐"));
+        o.type("TxtBankNo", fx::kAccount);
+        o.find<QComboBox>(QStringLiteral("CmbTj0"))->setCurrentText(QStringLiteral("2019"));
+        o.click("CmdTj");
+        QCOMPARE(o.cell("MSFMX1", 1, 4), QStringLiteral("1700"));
+        o.checkPrompter();
+    }
+
+    // The deposit report from its menu row: nothing found says so; a
+    // deposit of the user's site prints.
+    void depositReportFromItsMenuRow()
+    {
+        TestDb t;
+        platform::Db& db = t.db();
+        const ProgramShare share;
+        Opened o(db, names::window::kBankDepositReport);
+        auto* frame = qobject_cast<common::ReportFrame*>(o.window.get());
+        QVERIFY(frame);
+        QTemporaryDir folder;
+        frame->setPrintOutput({common::ReportOutput::Kind::Pdf, folder.filePath(QStringLiteral("r.pdf"))});
+        o.type("Txt2", QStringLiteral("2024-01-01"));
+        o.type("Txt3", QStringLiteral("2024-12-31"));
+        o.prompter.expectInform(QStringLiteral("对不起，没有您要查找的记录！"));
+        o.click("Command2");
+        finance::BankStore(db, o.session).addMovement({{}, finance::kDeposit, QStringLiteral("321"),
+                                                       QStringLiteral("2024-03-05"), fx::kAccount, fx::kBank, {}, {},
+                                                       fx::kSite});
+        o.click("Command2");
+        QVERIFY(pdfText(folder.filePath(QStringLiteral("r.pdf"))).contains(QStringLiteral("321")));
+        o.checkPrompter();
+    }
+
+    // The two journal detail reports from their menu rows: the cash report
+    // never prints a bank row, the bank report never a cash row.
+    void journalDetailReportsFromTheirMenuRows_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("cash") << names::window::kCashJournalReport << "XJ001" << "YH001";
+        QTest::newRow("bank") << names::window::kBankJournalReport << "YH001" << "XJ001";
+    }
+    void journalDetailReportsFromTheirMenuRows()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, printed);
+        QFETCH(QString, left);
+        TestDb t;
+        platform::Db& db = t.db();
+        fx::post(db, QDate(2024, 3, 5), 10, 0, common::kCashWay, QStringLiteral("XJ001"));
+        fx::post(db, QDate(2024, 3, 6), 0, 20, QStringLiteral("网银"), QStringLiteral("YH001"), fx::kSite, fx::kAccount);
+        fx::post(db, QDate(2024, 3, 6), 0, 30, common::kCashWay, QStringLiteral("QT001"), fx::kOtherSite);
+        const ProgramShare share;
+        Opened o(db, window);
+        auto* frame = qobject_cast<common::ReportFrame*>(o.window.get());
+        QVERIFY(frame);
+        QTemporaryDir folder;
+        frame->setPrintOutput({common::ReportOutput::Kind::Pdf, folder.filePath(QStringLiteral("r.pdf"))});
+        o.type("Txt2", QStringLiteral("2024-03-01"));
+        o.type("Txt3", QStringLiteral("2024-03-31"));
+        o.click("Command2");
+        const QString text = pdfText(folder.filePath(QStringLiteral("r.pdf")));
+        QVERIFY2(text.contains(printed), qPrintable(text));
+        QVERIFY2(!text.contains(left) && !text.contains(QStringLiteral("QT001")), qPrintable(text));
+        o.checkPrompter();
+    }
+};
+
+QUARROW_TEST(CashBankWindowTest)
+#include "cash_bank_window_test.moc"
