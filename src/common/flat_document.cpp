@@ -120,6 +120,8 @@ StoredDocument FlatDocuments::open(const QString& numberText, const QString& sho
     }
     if (beforeChange)
         beforeChange(db_, stored.number);
+    if (purpose == Purpose::Update)
+        return stored;
     db_.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                  .arg(Db::checkedIdentifier(table_.table), Db::checkedIdentifier(table_.numberColumn)),
              {stored.number});

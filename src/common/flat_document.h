@@ -80,7 +80,9 @@ QString documentVersion(const platform::Rows& rows);
 
 class FlatDocuments {
 public:
-    enum class Purpose { Save, Delete };
+    // Update: the stored rows stay for the caller to update in place, so
+    // their 行ID (which a settlement's marks point at) does not change.
+    enum class Purpose { Save, Delete, Update };
 
     FlatDocuments(platform::Db& db, const Session& session, FlatDocumentTable table);
 

@@ -33,23 +33,51 @@ std::vector<ReviewListRow> listRows(Db& db, const ReviewKind& kind, const QStrin
 
 } // namespace
 
-std::vector<ReviewListRow> pendingList(Db& db, const common::Session& session, const ReviewKind& kind)
+namespace {
+
+QString filtered(QString condition, const ReviewListScope& scope)
 {
-    const common::SqlFragment scope = session.siteScope(Db::checkedIdentifier(kind.siteColumn));
-    QVariantList params = {kNotReviewed};
-    params << scope.params;
-    return listRows(db, kind, QStringLiteral("审核状态 = ? AND 级别 > 0 AND") + scope.sql, params);
+    if (!scope.rowFilter.isEmpty())
+        condition += QStringLiteral(" AND ") + scope.rowFilter;
+    return condition;
 }
 
-std::vector<ReviewListRow> reviewedList(Db& db, const common::Session& session, const ReviewKind& kind)
+} // namespace
+
+std::vector<ReviewListRow> pendingList(Db& db, const common::Session& session, const ReviewKind& kind,
+                                       const ReviewListScope& listScope)
 {
-    QString condition = QStringLiteral("审核状态 = ? AND 级别 > 0");
-    QVariantList params = {kPassed};
+    const common::SqlFragment scope = session.siteScope(Db::checkedIdentifier(kind.siteColumn));
+    QVariantList params;
+    QString condition;
+    if (listScope.step == 2) {
+        condition = QStringLiteral("审核状态 = ? AND 审核状态2 = ? AND 级别 > 1");
+        params = {kPassed, kNotReviewed};
+    } else {
+        condition = QStringLiteral("审核状态 = ? AND 级别 > 0");
+        params = {kNotReviewed};
+    }
+    params << scope.params;
+    return listRows(db, kind, filtered(condition, listScope) + QStringLiteral(" AND") + scope.sql, params);
+}
+
+std::vector<ReviewListRow> reviewedList(Db& db, const common::Session& session, const ReviewKind& kind,
+                                        const ReviewListScope& listScope)
+{
+    QString condition;
+    QVariantList params;
+    if (listScope.step == 2) {
+        condition = QStringLiteral("审核状态 = ? AND 审核状态2 = ? AND 级别 > 1");
+        params = {kPassed, kPassed};
+    } else {
+        condition = QStringLiteral("审核状态 = ? AND 级别 > 0");
+        params = {kPassed};
+    }
     if (!session.isSuperuser()) {
-        condition += QStringLiteral(" AND 审核人 = ?");
+        condition += listScope.step == 2 ? QStringLiteral(" AND 审核人2 = ?") : QStringLiteral(" AND 审核人 = ?");
         params << session.personName;
     }
-    return listRows(db, kind, condition, params);
+    return listRows(db, kind, filtered(condition, listScope), params);
 }
 
 std::vector<QVariantList> documentRows(Db& db, const ReviewKind& kind, const QString& number,

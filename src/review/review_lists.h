@@ -28,8 +28,18 @@ struct ReviewListRow {
     QString site;
 };
 
-std::vector<ReviewListRow> pendingList(platform::Db& db, const common::Session& session, const ReviewKind& kind);
-std::vector<ReviewListRow> reviewedList(platform::Db& db, const common::Session& session, const ReviewKind& kind);
+// Which level a list serves and which of the kind's rows it may show.
+// Step 2 lists what the first level passed: pending while 审核状态2 is
+// 未审核, reviewed once its own reviewer (审核人2) passed it.
+struct ReviewListScope {
+    int step = 1;
+    QString rowFilter = {};   // SQL from code, e.g. the rows without contract; empty: all
+};
+
+std::vector<ReviewListRow> pendingList(platform::Db& db, const common::Session& session, const ReviewKind& kind,
+                                       const ReviewListScope& scope = {});
+std::vector<ReviewListRow> reviewedList(platform::Db& db, const common::Session& session, const ReviewKind& kind,
+                                        const ReviewListScope& scope = {});
 
 // The stored rows of one document, each with the asked columns in the asked
 // order, in the order the lines were entered. Empty when it is gone.

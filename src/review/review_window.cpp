@@ -31,10 +31,17 @@ namespace review {
 
 namespace {
 
-const QString kReviewState = QStringLiteral("审核状态");
-const QString kReviewer = QStringLiteral("审核人");
-const QString kReviewDate = QStringLiteral("审核日期");
-const QString kOpinion = QStringLiteral("审核意见");
+// The review columns of the window's level: the second level keeps its own set.
+struct ReviewColumnSet {
+    QString state, reviewer, date, opinion;
+};
+
+ReviewColumnSet reviewColumns(int step)
+{
+    const QString suffix = step == 2 ? QStringLiteral("2") : QString();
+    return {QStringLiteral("审核状态") + suffix, QStringLiteral("审核人") + suffix, QStringLiteral("审核日期") + suffix,
+            QStringLiteral("审核意见") + suffix};
+}
 
 // Each column as wide as its design, its heading and its longest cell; a
 // list also keeps the room for all its columns, so none is cut off.
@@ -75,7 +82,8 @@ QStringList readColumns(const ReviewWindowConfig& config)
         add(box.column);
     for (const ReviewLineColumn& line : config.lineColumns)
         add(line.column);
-    for (const QString& column : {kReviewState, kReviewer, kReviewDate, kOpinion})
+    const ReviewColumnSet review = reviewColumns(config.step);
+    for (const QString& column : {review.state, review.reviewer, review.date, review.opinion})
         add(column);
     return columns;
 }
@@ -265,8 +273,9 @@ void ReviewWindow::fillReviewLists()
         list->setRowCount(0);
     // The lists stay as far as they were filled.
     common::tryDb([&] {
-        fillList(lists_[0], pendingList(db_, session_, config_.kind));
-        fillList(lists_[1], reviewedList(db_, session_, config_.kind));
+        const ReviewListScope scope{config_.step, config_.rowFilter};
+        fillList(lists_[0], pendingList(db_, session_, config_.kind, scope));
+        fillList(lists_[1], reviewedList(db_, session_, config_.kind, scope));
     });
 }
 
@@ -330,11 +339,12 @@ void ReviewWindow::showDocument(const std::vector<QVariantList>& rows)
             showBox(box, common::fieldText(value(first, box.column)));
         }
     }
-    const QString state = common::fieldText(value(first, kReviewState));
+    const ReviewColumnSet review = reviewColumns(config_.step);
+    const QString state = common::fieldText(value(first, review.state));
     decision_->setEditText(state);
-    reviewer_->setText(common::fieldText(value(first, kReviewer)));
-    reviewDate_->setText(common::fieldText(value(first, kReviewDate)));
-    opinion_->setPlainText(common::fieldText(value(first, kOpinion)));
+    reviewer_->setText(common::fieldText(value(first, review.reviewer)));
+    reviewDate_->setText(common::fieldText(value(first, review.date)));
+    opinion_->setPlainText(common::fieldText(value(first, review.opinion)));
 
     lines_->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
@@ -430,6 +440,8 @@ void ReviewWindow::undoReview()
 // The sheet of the shown document, read again from the database.
 void ReviewWindow::printSheet()
 {
+    if (config_.sheetTemplate.isEmpty())
+        return;
     if (shownNumber_.isEmpty()) {
         prompter_.tell(kNothingToPrint, platform::MessageIcon::None);
         return;

@@ -86,8 +86,10 @@ struct ReviewWindowConfig {
     ReviewAction pass;
     ReviewAction reject;
     ReviewAction undo;
-    QString sheetTemplate;       // 打印: base name in the report folder
+    QString sheetTemplate;       // 打印: base name in the report folder; empty: 打印 does nothing
     QString sheetTitle;
+    int step = 1;                // 2: the second level (审核状态2, 审核人2, ...)
+    QString rowFilter;           // which of the table's rows the kind's windows list (SQL from code)
 };
 
 class ReviewWindow : public QDialog {

@@ -623,6 +623,7 @@ void SupplierWindow::showPaymentRow(int row)
     cmbFk_[3]->setEditText(gridCell(paymentGrid_, row, 10));
     cmbFk_[4]->setEditText(gridCell(paymentGrid_, row, 11));
     txtFk_[7]->setText(gridCell(paymentGrid_, row, 12));
+    paymentVersion_ = common::readOr([&] { return SupplierPaymentStore(db_, session_).version(txtFk_[0]->text()); }, QString());
     const bool settlementPayment = cmbFk_[3]->currentText().trimmed() == kSettlementPayment;
     cmbFk_[3]->setEnabled(!settlementPayment);
     common::enableActions(paymentBar_, {1, 2, 3, 4, 6, 7}, {5});
@@ -723,6 +724,7 @@ SupplierPayment SupplierWindow::paymentOnPage() const
     p.paymentClass = cmbFk_[3]->currentText();
     p.site = cmbFk_[4]->currentText();
     p.settlement = txtFk_[7]->text();
+    p.version = editMode_ == 2 ? paymentVersion_ : QString();
     return p;
 }
 
@@ -757,7 +759,7 @@ void SupplierWindow::savePayment()
 void SupplierWindow::deletePayment()
 {
     editMode_ = 3;
-    const common::WriteOutcome outcome = SupplierPaymentStore(db_, session_).remove(txtFk_[0]->text());
+    const common::WriteOutcome outcome = SupplierPaymentStore(db_, session_).remove(txtFk_[0]->text(), paymentVersion_);
     if (!outcome.ok) {
         common::tellRefusal(prompter_, outcome.refusal);
         editMode_ = 2;
