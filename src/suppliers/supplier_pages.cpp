@@ -199,6 +199,7 @@ void SupplierWindow::showToolRow(int row)
     const std::optional<int> supplier =
         common::readOr([&] { return SupplierStore(db_).numberOf(gridCell(toolGrid_, row, 1)); }, std::optional<int>());
     shownTool_ = {int(common::leadingNumber(gridCell(toolGrid_, row, 0))), supplier.value_or(0)};
+    shownTool_.version = common::readOr([&] { return ToolStore(db_).version(shownTool_); }, QString());
     common::enableActions(toolBar_, {1, 2, 3, 4, 5, 6}, {});
     editMode_ = 2;
 }
@@ -416,6 +417,7 @@ void SupplierWindow::showPriceRow(int row)
     const std::optional<int> supplier =
         common::readOr([&] { return SupplierStore(db_).numberOf(gridCell(priceGrid_, row, 1)); }, std::optional<int>());
     shownPrice_ = {int(common::leadingNumber(gridCell(priceGrid_, row, 0))), supplier.value_or(0)};
+    shownPrice_.version = common::readOr([&] { return PriceStore(db_).version(shownPrice_); }, QString());
     common::enableActions(priceBar_, {1, 2, 3, 4, 5, 6}, {});
     editMode_ = 2;
 }
