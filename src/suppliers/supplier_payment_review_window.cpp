@@ -29,7 +29,7 @@ review::ReviewWindowConfig supplierPaymentReview(platform::Db& db, const common:
     auto store = std::make_shared<SupplierPaymentStore>(db, session);
     const auto decision = [store, step](ReviewDecision d) {
         return [store, step, d](const QString& number, const QString& opinion) {
-            return store->review(number, step, d, opinion);
+            return store->reviewPayment(number, step, d, opinion);
         };
     };
     c.pass = decision(ReviewDecision::Pass);

@@ -619,7 +619,7 @@ void SupplierPaymentStore::decide(const QString& number, int step, ReviewDecisio
     }
 }
 
-WriteOutcome SupplierPaymentStore::review(const QString& numberText, int step, ReviewDecision decision,
+WriteOutcome SupplierPaymentStore::reviewPayment(const QString& numberText, int step, ReviewDecision decision,
                                           const QString& opinion)
 {
     const int function = step == 2 ? kReviewFunction2 : kReviewFunction1;

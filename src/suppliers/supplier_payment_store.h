@@ -144,7 +144,7 @@ public:
     };
     SettlementChoice settlementChoice(const QString& settlement, const QString& supplier);
     // The decisions of FrmGysFkSh1 (step 1) and FrmGysFkSh2 (step 2).
-    common::WriteOutcome review(const QString& number, int step, ReviewDecision decision, const QString& opinion);
+    common::WriteOutcome reviewPayment(const QString& number, int step, ReviewDecision decision, const QString& opinion);
 
     // ---- amounts
     QString previewNumber();

@@ -30,6 +30,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QComboBox>
+#include <algorithm>
 
 namespace suppliers {
 

@@ -10,6 +10,8 @@
 #include "review/review_window.h"
 #include "ui/paper_choice_dialog.h"
 
+#include <memory>
+
 namespace suppliers {
 
 namespace {

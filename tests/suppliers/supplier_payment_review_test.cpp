@@ -224,9 +224,9 @@ private Q_SLOTS:
         SupplierPayment p = payment(suppliers::kPayable, "100");
         p.number = store.save(p).number;
         if (decisions == QStringLiteral("1+"))
-            QVERIFY(store.review(p.number, 1, ReviewDecision::Pass, {}).ok);
+            QVERIFY(store.reviewPayment(p.number, 1, ReviewDecision::Pass, {}).ok);
         else if (decisions == QStringLiteral("1-"))
-            QVERIFY(store.review(p.number, 1, ReviewDecision::Reject, {}).ok);
+            QVERIFY(store.reviewPayment(p.number, 1, ReviewDecision::Reject, {}).ok);
         const common::Session session = userNamed(who);
         SupplierPaymentStore as(t.db(), session);
         p.version = as.shown(p.number)->payment.version;
@@ -309,7 +309,7 @@ private Q_SLOTS:
             const ReviewDecision decision = step.endsWith(u'+')   ? ReviewDecision::Pass
                                             : step.endsWith(u'-') ? ReviewDecision::Reject
                                                                   : ReviewDecision::Undo;
-            last = store.review(number, step.left(1).toInt(), decision, QStringLiteral("好"));
+            last = store.reviewPayment(number, step.left(1).toInt(), decision, QStringLiteral("好"));
         }
         QCOMPARE(last.refusal.message, refusal);
         QCOMPARE(stateOf(t.db(), number), state);
@@ -329,7 +329,7 @@ private Q_SLOTS:
         SupplierPayment p = payment(suppliers::kSettlementPayment, "600");
         p.number = store.save(p).number;
         QCOMPARE(settlementFlag(t.db()), QStringLiteral("已付"));
-        QVERIFY(store.review(p.number, 1, ReviewDecision::Reject, {}).ok);
+        QVERIFY(store.reviewPayment(p.number, 1, ReviewDecision::Reject, {}).ok);
         QCOMPARE(settlementFlag(t.db()), QStringLiteral("未付"));
         QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(付款状态) FROM 供应商帐目明细 WHERE 结算编号 = ?"), {kSettlement}).toInt(), 0);
         p.version = store.shown(p.number)->payment.version;
@@ -346,7 +346,7 @@ private Q_SLOTS:
         SupplierPaymentStore store(t.db(), session);
         const QString number = store.save(payment(suppliers::kPayable, "100")).number;
         session.functionList = QString(200, u'0');
-        QCOMPARE(store.review(number, 1, ReviewDecision::Pass, {}).refusal.message, SupplierPaymentStore::kNoReviewRight);
+        QCOMPARE(store.reviewPayment(number, 1, ReviewDecision::Pass, {}).refusal.message, SupplierPaymentStore::kNoReviewRight);
         QCOMPARE(stateOf(t.db(), number), QStringLiteral("未审核/未审核/0/0"));
     }
 
@@ -384,7 +384,7 @@ private Q_SLOTS:
         QStringList outcomes;
         const QStringList failures = runWorkstations(t, 2, [&](Db& db, int) {
             const common::WriteOutcome outcome =
-                SupplierPaymentStore(db, session).review(number, 1, ReviewDecision::Pass, {});
+                SupplierPaymentStore(db, session).reviewPayment(number, 1, ReviewDecision::Pass, {});
             QMutexLocker lock(&mutex);
             outcomes << (outcome.ok ? QStringLiteral("passed") : outcome.refusal.message);
         });
