@@ -522,7 +522,12 @@ SaveOutcome SupplierPaymentStore::save(SupplierPayment p)
         // and comes back only if it is still effective at the new level.
         const common::StoredDocument stored = documents.open(
             p.number, p.version,
-            [&](Db&, const QString& number) { reviews.beforeResave(kind, {number}, effects); },
+            [&](Db& db, const QString& number) {
+                reviews.beforeResave(kind, {number}, effects);
+                // A row left from a save at another level (or from the
+                // supplier window's page) goes too.
+                common::removeLedgerRows(db, number);
+            },
             common::FlatDocuments::Purpose::Update);
         if (!stored.isNew() && hasContract(stored.rows))
             throw Refused(common::kStaleDocument);
