@@ -248,8 +248,12 @@ private Q_SLOTS:
         auto* list = p.child<QTableWidget>(QStringLiteral("MSF"));
         QCOMPARE(list->rowCount(), 1);
         QCOMPARE(list->item(0, 0)->text(), QStringLiteral("1"));
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 1)).center());
-        QVERIFY(!p.child<QWidget>(QStringLiteral("Picture2"))->isVisible());
+        QCoreApplication::processEvents();   // the list just shown takes its size
+        const QPoint cell = list->visualItemRect(list->item(0, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+        QVERIFY2(!p.child<QWidget>(QStringLiteral("Picture2"))->isVisible(),
+                 qPrintable(p.prompter.transcript().join(u'/')));
         QCOMPARE(p.text("TxtFK0"), QStringLiteral("FK240301001"));
         QCOMPARE(p.child<QLabel>(QStringLiteral("LabSh"))->text(), stamp);
         QString enabled;
@@ -263,7 +267,11 @@ private Q_SLOTS:
     {
         Program p;
         p.fillNewPayment(suppliers::kSettlementPayment);
-        p.prompter.expectInform(SupplierPaymentStore::kNoSettlement).expectInform(common::kNotAvailable);
+        // Leaving the class box chose 结算付款, which opens the picker; so
+        // does the amount while no settlement is chosen.
+        p.prompter.expectInform(common::kNotAvailable)
+            .expectInform(SupplierPaymentStore::kNoSettlement)
+            .expectInform(common::kNotAvailable);
         p.focus(QStringLiteral("TxtFK1"));
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     }
