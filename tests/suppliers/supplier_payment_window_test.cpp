@@ -1,5 +1,6 @@
 #include "suppliers/supplier_payment_window.h"
 
+#include "common/fund_ledger.h"
 #include "common/messages.h"
 #include "scripted_prompter.h"
 #include "supplier_fixtures.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -115,6 +117,27 @@ QString storedState(Db& db)
         .arg(row.at(0, 1).toInt())
         .arg(row.at(0, 2).toDouble())
         .arg(row.at(0, 3).toString());
+}
+
+// Opens a review level by its name, as its menu row does, and passes the
+// first waiting payment.
+void passInReviewWindow(Program& p, const QString& name)
+{
+    std::unique_ptr<QWidget> window(p.registry.create(name, p.context, {}));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
+    auto* pending = window->findChild<QTableWidget*>(QStringLiteral("MSF0"));
+    QCOMPARE(pending->rowCount(), 1);
+    QTest::mouseClick(pending->viewport(), Qt::LeftButton, {}, pending->visualItemRect(pending->item(0, 1)).center());
+    QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("TxtFK0"))->text(), QStringLiteral("FK240301001"));
+    QLineEdit* decision = window->findChild<QComboBox*>(QStringLiteral("CmbSh"))->lineEdit();
+    decision->selectAll();
+    typeCommitted(decision, QStringLiteral("通过"));
+    auto* bar = window->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QStringLiteral("审核"))), Qt::LeftButton);
+    QCOMPARE(pending->rowCount(), 0);
+    QCOMPARE(window->findChild<QTableWidget*>(QStringLiteral("MSF1"))->rowCount(), 1);
 }
 
 } // namespace
@@ -273,6 +296,25 @@ private Q_SLOTS:
             .expectInform(SupplierPaymentStore::kNoSettlement)
             .expectInform(common::kNotAvailable);
         p.focus(QStringLiteral("TxtFK1"));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    }
+
+    // A payment of a two-level site passes FrmGysFkSh1, then FrmGysFkSh2,
+    // whose pass makes it effective with its ledger row.
+    void bothReviewLevelsPassAPayment()
+    {
+        Program p(2);
+        p.t->exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 经办人, "
+                                 "审核状态, 审核状态2, 状态, 级别) VALUES ('FK240301001', '2024-03-01', ?, '现金', 100, '应付', ?, "
+                                 "'张三', '未审核', '未审核', 0, 2)"),
+                  {kWho, fx::kSite});
+        passInReviewWindow(p, names::window::kSupplierPaymentReview1);
+        QVERIFY(common::ledgerRows(p.t.db(), QStringLiteral("FK240301001")).empty());
+        passInReviewWindow(p, names::window::kSupplierPaymentReview2);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 状态 FROM 供应商帐目明细")).toInt(), 1);
+        const auto ledger = common::ledgerRows(p.t.db(), QStringLiteral("FK240301001"));
+        QCOMPARE(int(ledger.size()), 1);
+        QCOMPARE(ledger.at(0).memo, QStringLiteral("供应商宏达付款(现金)"));
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     }
 
