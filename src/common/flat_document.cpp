@@ -53,6 +53,20 @@ QString documentVersion(const Rows& rows)
     return QString::fromLatin1(hash.result().toHex().left(32));
 }
 
+QString recordVersion(Db& db, const QString& table, const QString& condition, const QVariantList& params)
+{
+    return documentVersion(
+        db.query(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY 1").arg(Db::checkedIdentifier(table), condition), params));
+}
+
+void refuseStaleRecord(Db& db, const QString& table, const QString& condition, const QVariantList& params,
+                       const QString& shownVersion)
+{
+    const QString stored = recordVersion(db, table, condition, params);
+    if (stored.isEmpty() || stored != shownVersion)
+        throw Refused(kStaleDocument);
+}
+
 FlatDocuments::FlatDocuments(Db& db, const Session& session, FlatDocumentTable table)
     : db_(db), session_(session), table_(std::move(table))
 {
@@ -120,6 +134,8 @@ StoredDocument FlatDocuments::open(const QString& numberText, const QString& sho
     }
     if (beforeChange)
         beforeChange(db_, stored.number);
+    if (purpose == Purpose::Update)
+        return stored;
     db_.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                  .arg(Db::checkedIdentifier(table_.table), Db::checkedIdentifier(table_.numberColumn)),
              {stored.number});

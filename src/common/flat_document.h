@@ -78,9 +78,19 @@ struct StoredDocument {
 // Any save, delete, review decision or settlement changes it; no rows give "".
 QString documentVersion(const platform::Rows& rows);
 
+// The same for one record of a register (a supplier, a tool, a price):
+// every column of the rows `condition` selects (SQL from code, values bound).
+QString recordVersion(platform::Db& db, const QString& table, const QString& condition, const QVariantList& params);
+// Inside the write's transaction, after the record is locked: refuses a
+// record changed or deleted since it was shown.
+void refuseStaleRecord(platform::Db& db, const QString& table, const QString& condition, const QVariantList& params,
+                       const QString& shownVersion);
+
 class FlatDocuments {
 public:
-    enum class Purpose { Save, Delete };
+    // Update: the stored rows stay for the caller to update in place, so
+    // their 行ID (which a settlement's marks point at) does not change.
+    enum class Purpose { Save, Delete, Update };
 
     FlatDocuments(platform::Db& db, const Session& session, FlatDocumentTable table);
 

@@ -148,7 +148,11 @@ std::vector<ReopenSpec> buildSpecs()
                               "审核意见,审核日期,审核人,结算标志,审核状态2,审核意见2,审核日期2,审核人2,状态,级别 "
                               "from 供销合同表",
                               number, kNoResult))),
-        spec("供应商(无合同)付款审核未通过", W::kSupplierPayments, "select * from 供应商帐目明细", wageNumber, kNoRecord),
+        // In the payment window's 25-column list order.
+        numbered(spec("供应商(无合同)付款审核未通过", W::kSupplierPayments,
+                      "select 工资编号,姓名,工地名称,付款类别,结算编号,类别,支取金额,大写,银行,银行帐号,票据号码,备注,经办人,日期,"
+                      "审核状态,审核人,审核日期,审核意见,审核状态2,审核人2,审核日期2,审核意见2,状态,级别 from 供应商帐目明细",
+                      wageNumber, kNoRecord)),
         supplierSettlement,
         purchasePayment,
         contractSettlementOfSupplies,

@@ -41,6 +41,15 @@ Condition onDocument(const ReviewKind& kind, Condition state)
     return state;
 }
 
+// Only the rows a window's kind lists, when the table holds more than one
+// kind (supplier payments and contract payments share theirs).
+Condition filtered(Condition condition, const ReviewListShape& shape)
+{
+    if (!shape.rowFilter.isEmpty())
+        condition.sql += QStringLiteral(" AND ") + shape.rowFilter;
+    return condition;
+}
+
 // One row per document: a flat table repeats the number and site on every
 // line.
 std::vector<ReviewListRow> listRows(Db& db, const ReviewKind& kind, const QStringList& extraColumns,
@@ -70,7 +79,7 @@ std::vector<ReviewListRow> listRows(Db& db, const ReviewKind& kind, const QStrin
 std::vector<ReviewListRow> pendingList(Db& db, const common::Session& session, const ReviewKind& kind,
                                        const ReviewListShape& shape)
 {
-    Condition condition = onDocument(kind, stateAt(shape.step, kNotReviewed, {}, {}));
+    Condition condition = filtered(onDocument(kind, stateAt(shape.step, kNotReviewed, {}, {})), shape);
     const common::SqlFragment scope = session.siteScope(Db::checkedIdentifier(kind.siteColumn));
     condition.sql += QStringLiteral(" AND") + scope.sql;
     condition.params << scope.params;
@@ -83,7 +92,7 @@ std::vector<ReviewListRow> reviewedList(Db& db, const common::Session& session, 
     const QString reviewer = session.isSuperuser() ? QString() : session.personName;
     const QString reviewerColumn = shape.step == 2 ? QStringLiteral("审核人2") : QStringLiteral("审核人");
     return listRows(db, kind, shape.extraColumns,
-                    onDocument(kind, stateAt(shape.step, kPassed, reviewerColumn, reviewer)));
+                    filtered(onDocument(kind, stateAt(shape.step, kPassed, reviewerColumn, reviewer)), shape));
 }
 
 std::vector<QVariantList> documentRows(Db& db, const ReviewKind& kind, const QString& number,

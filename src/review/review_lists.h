@@ -37,6 +37,7 @@ struct ReviewListRow {
 struct ReviewListShape {
     int step = 1;
     QStringList extraColumns = {};
+    QString rowFilter = {};   // SQL from code, e.g. the rows without contract; empty: all
 };
 
 std::vector<ReviewListRow> pendingList(platform::Db& db, const common::Session& session, const ReviewKind& kind,

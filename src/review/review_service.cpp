@@ -114,7 +114,13 @@ bool ReviewService::readSettled(const ReviewKind& kind, const DocumentKey& key)
     case SettledBy::PurchaseContract:
         return common::PurchaseContractSettled(db_, number);
     case SettledBy::SupplierAccount:
-        return common::SupplierAccountSettled(db_, number);
+        // A 结算付款 carries its settlement's flag from its first save: it
+        // pays a settlement rather than being covered by one.
+        return common::SupplierAccountSettled(db_, number)
+               && db_.scalar(QStringLiteral("SELECT COALESCE(付款类别, '') FROM 供应商帐目明细 WHERE 工资编号 = ?"), {number})
+                          .toString()
+                          .trimmed()
+                      != QStringLiteral("结算付款");
     }
     return false;
 }

@@ -264,7 +264,7 @@ void ReviewWindow::fillReviewLists()
         list->setRowCount(0);
     // The lists stay as far as they were filled.
     common::tryDb([&] {
-        const ReviewListShape shape{config_.step, config_.listExtraColumns};
+        const ReviewListShape shape{config_.step, config_.listExtraColumns, config_.rowFilter};
         fillList(lists_[0], pendingList(db_, session_, config_.kind, shape));
         fillList(lists_[1], reviewedList(db_, session_, config_.kind, shape));
     });
@@ -440,6 +440,8 @@ void ReviewWindow::undoReview()
 // the window shows it with the decision being prepared.
 void ReviewWindow::printSheet()
 {
+    if (config_.sheetTemplate.isEmpty())
+        return;
     if (shownNumber_.isEmpty()) {
         prompter_.tell(kNothingToPrint, platform::MessageIcon::None);
         return;

@@ -93,11 +93,12 @@ struct ReviewWindowConfig {
     ReviewAction pass;
     ReviewAction reject;
     ReviewAction undo;
-    QString sheetTemplate;       // 打印: base name in the report folder
+    QString sheetTemplate;       // 打印: base name in the report folder; empty: 打印 does nothing
     QString sheetTitle;
     // 打印 takes the shown view with the decision as entered, in any review
     // state, instead of the stored rows of an effective document.
     bool printsShownView = false;
+    QString rowFilter;           // which of the table's rows the kind's windows list (SQL from code)
 };
 
 class ReviewWindow : public QDialog {

@@ -199,6 +199,7 @@ void SupplierWindow::showToolRow(int row)
     const std::optional<int> supplier =
         common::readOr([&] { return SupplierStore(db_).numberOf(gridCell(toolGrid_, row, 1)); }, std::optional<int>());
     shownTool_ = {int(common::leadingNumber(gridCell(toolGrid_, row, 0))), supplier.value_or(0)};
+    shownTool_.version = common::readOr([&] { return ToolStore(db_).version(shownTool_); }, QString());
     common::enableActions(toolBar_, {1, 2, 3, 4, 5, 6}, {});
     editMode_ = 2;
 }
@@ -416,6 +417,7 @@ void SupplierWindow::showPriceRow(int row)
     const std::optional<int> supplier =
         common::readOr([&] { return SupplierStore(db_).numberOf(gridCell(priceGrid_, row, 1)); }, std::optional<int>());
     shownPrice_ = {int(common::leadingNumber(gridCell(priceGrid_, row, 0))), supplier.value_or(0)};
+    shownPrice_.version = common::readOr([&] { return PriceStore(db_).version(shownPrice_); }, QString());
     common::enableActions(priceBar_, {1, 2, 3, 4, 5, 6}, {});
     editMode_ = 2;
 }
@@ -623,6 +625,7 @@ void SupplierWindow::showPaymentRow(int row)
     cmbFk_[3]->setEditText(gridCell(paymentGrid_, row, 10));
     cmbFk_[4]->setEditText(gridCell(paymentGrid_, row, 11));
     txtFk_[7]->setText(gridCell(paymentGrid_, row, 12));
+    paymentVersion_ = common::readOr([&] { return SupplierPaymentStore(db_, session_).version(txtFk_[0]->text()); }, QString());
     const bool settlementPayment = cmbFk_[3]->currentText().trimmed() == kSettlementPayment;
     cmbFk_[3]->setEnabled(!settlementPayment);
     common::enableActions(paymentBar_, {1, 2, 3, 4, 6, 7}, {5});
@@ -723,6 +726,7 @@ SupplierPayment SupplierWindow::paymentOnPage() const
     p.paymentClass = cmbFk_[3]->currentText();
     p.site = cmbFk_[4]->currentText();
     p.settlement = txtFk_[7]->text();
+    p.version = editMode_ == 2 ? paymentVersion_ : QString();
     return p;
 }
 
@@ -757,7 +761,7 @@ void SupplierWindow::savePayment()
 void SupplierWindow::deletePayment()
 {
     editMode_ = 3;
-    const common::WriteOutcome outcome = SupplierPaymentStore(db_, session_).remove(txtFk_[0]->text());
+    const common::WriteOutcome outcome = SupplierPaymentStore(db_, session_).remove(txtFk_[0]->text(), paymentVersion_);
     if (!outcome.ok) {
         common::tellRefusal(prompter_, outcome.refusal);
         editMode_ = 2;

@@ -1,11 +1,15 @@
 #include "suppliers/supplier_payment_store.h"
 
+#include "common/document_lines.h"
 #include "common/document_numbers.h"
+#include "common/flat_document.h"
+#include "common/fund_ledger.h"
+#include "common/names.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
-#include "common/fund_ledger.h"
+#include "review/review_service.h"
 #include "suppliers/owed_amounts.h"
 
 namespace suppliers {
@@ -14,14 +18,34 @@ using common::Refusal;
 using common::Refused;
 using common::SaveOutcome;
 using common::WriteOutcome;
+using platform::Db;
+using platform::textOf;
 
 namespace {
 
 const QString kTable = QStringLiteral("供应商帐目明细");
+const QString kWithoutContract = QStringLiteral("(合同编号 IS NULL OR 合同编号 = '')");
+const QString kWindowColumns =
+    QStringLiteral("工资编号, 姓名, 工地名称, 付款类别, 结算编号, 类别, 支取金额, 大写, 银行, 银行帐号, 票据号码, 备注, "
+                   "经办人, 日期, 审核状态, 审核人, 审核日期, 审核意见, 审核状态2, 审核人2, 审核日期2, 审核意见2, 状态, 级别");
 
 common::NumberSeries series()
 {
     return common::NewWageNumber(kTable, QStringLiteral("FK"));
+}
+
+// The payment window: its maker alone (or the superuser) changes a payment.
+// The supplier window's page never recorded a maker.
+common::FlatDocumentTable paymentTable(bool withMaker)
+{
+    common::FlatDocumentTable table;
+    table.table = kTable;
+    table.series = series();
+    table.numbersUsedUp = SupplierPaymentStore::kNumbersUsedUp;
+    table.notMaker = SupplierPaymentStore::kNotMaker;
+    table.numberColumn = QStringLiteral("工资编号");
+    table.makerColumn = withMaker ? QStringLiteral("经办人") : QString();
+    return table;
 }
 
 qint64 cents(double amount)
@@ -39,13 +63,54 @@ double amountOf(const SupplierPayment& p)
     return common::roundSignificant15(common::leadingNumber(p.amount.trimmed()));
 }
 
-common::FundFlowRow ledgerRow(const SupplierPayment& p)
+common::FundFlowRow ledgerRow(const SupplierPayment& p, double amount)
 {
     const common::LedgerFields fields{{QStringLiteral("姓名"), p.supplier},    {QStringLiteral("类别"), p.way},
                                       {QStringLiteral("付款类别"), p.paymentClass}, {QStringLiteral("结算编号"), p.settlement},
                                       {QStringLiteral("银行帐号"), p.account},  {QStringLiteral("工资编号"), p.number},
                                       {QStringLiteral("工地名称"), p.site}};
-    return *common::writerRow(common::ledger_writer::kSupplierPayment, p.date, amountOf(p), fields);
+    return *common::writerRow(common::ledger_writer::kSupplierPayment, p.date, amount, fields);
+}
+
+// The ledger row a payment books: from the stored row, so it carries what
+// is stored, never what a window still shows.
+common::FundFlowRow storedLedgerRow(Db& db, const QString& number)
+{
+    const platform::Rows rows =
+        db.query(QStringLiteral("SELECT 日期, 姓名, 类别, 支取金额, 银行帐号, 工地名称, 付款类别, 结算编号 "
+                                "FROM 供应商帐目明细 WHERE 工资编号 = ?"),
+                 {number});
+    if (rows.isEmpty())
+        throw Refused(common::kStaleDocument);
+    SupplierPayment p;
+    p.number = number;
+    p.date = common::readDate(rows.at(0, 0));
+    p.supplier = textOf(rows.at(0, 1));
+    p.way = textOf(rows.at(0, 2));
+    p.account = textOf(rows.at(0, 4));
+    p.site = textOf(rows.at(0, 5));
+    p.paymentClass = textOf(rows.at(0, 6));
+    p.settlement = textOf(rows.at(0, 7));
+    return ledgerRow(p, common::roundSignificant15(rows.at(0, 3).toDouble()));
+}
+
+review::ReviewEffects paymentLedgerEffects()
+{
+    review::ReviewEffects effects;
+    effects.apply = [](Db& db, const review::DocumentKey& key) {
+        const QString number = key.value(0).toString();
+        common::replaceLedgerRows(db, number, {storedLedgerRow(db, number)});
+    };
+    effects.reverse = [](Db& db, const review::DocumentKey& key) { common::removeLedgerRows(db, key.value(0).toString()); };
+    return effects;
+}
+
+const review::ReviewKind& paymentKind()
+{
+    const review::ReviewKind* kind = review::findKind(names::review_kind::kSupplierPayment);
+    if (!kind)
+        throw platform::DbError(QStringLiteral("缺少供应商付款的审核设置。"));
+    return *kind;
 }
 
 QVariantList rowValues(const SupplierPayment& p)
@@ -55,11 +120,49 @@ QVariantList rowValues(const SupplierPayment& p)
             p.site.trimmed()};
 }
 
+// What the save keeps of the stored payment: its class and settlement never change.
+struct StoredPayment {
+    double amount = 0;
+    QString paymentClass;
+    QString settlement;
+    bool settled = false;
+};
+
+StoredPayment storedPayment(const platform::Rows& rows)
+{
+    return {rows.value(0, QStringLiteral("支取金额")).toDouble(),
+            textOf(rows.value(0, QStringLiteral("付款类别"))).trimmed(),
+            textOf(rows.value(0, QStringLiteral("结算编号"))).trimmed(),
+            rows.value(0, QStringLiteral("结算标志")).toInt() != 0};
+}
+
+bool hasContract(const platform::Rows& rows)
+{
+    return !textOf(rows.value(0, QStringLiteral("合同编号"))).trimmed().isEmpty();
+}
+
+// The page's own guard: a settlement took an ordinary payment in.
+common::BeforeChange refuseSettled()
+{
+    return [](Db& db, const QString& number) {
+        const platform::Rows row = db.query(
+            QStringLiteral("SELECT 付款类别, 结算标志 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {number});
+        if (!row.isEmpty() && row.at(0, 1).toInt() != 0 && textOf(row.at(0, 0)).trimmed() != kSettlementPayment)
+            throw Refused(SupplierPaymentStore::kSettled);
+    };
+}
+
+QString isoDate(const QVariant& value)
+{
+    const QDate date = common::readDate(value);
+    return date.isValid() ? date.toString(Qt::ISODate) : textOf(value).trimmed();
+}
+
 } // namespace
 
 QString paymentMemo(const SupplierPayment& p)
 {
-    return ledgerRow(p).memo;
+    return ledgerRow(p, amountOf(p)).memo;
 }
 
 std::optional<Refusal> SupplierPaymentStore::check(SupplierPayment& p)
@@ -106,6 +209,11 @@ platform::Rows SupplierPaymentStore::payment(const QString& number)
                      {number.trimmed()});
 }
 
+QString SupplierPaymentStore::version(const QString& number)
+{
+    return common::FlatDocuments(db_, session_, paymentTable(false)).versionOf(number);
+}
+
 QString SupplierPaymentStore::previewNumber()
 {
     return common::previewNumber(db_, series(), db_.serverToday());
@@ -125,14 +233,28 @@ double SupplierPaymentStore::settlementLeft(const QString& settlement)
     return common::roundSignificant15((amount.isNull() ? 0 : amount.toDouble()) - (paid.isNull() ? 0 : paid.toDouble()));
 }
 
+std::optional<double> SupplierPaymentStore::allowedAmount(const SupplierPayment& p, double savedAmount)
+{
+    if (p.paymentClass.trimmed() == kPrepayment)
+        return std::nullopt;
+    const double left = isSettlementPayment(p) ? settlementLeft(p.settlement) : payable(p.supplier, p.site);
+    return common::roundSignificant15(left + savedAmount);
+}
+
+// The limit is not rounded to cents: 850.01 passes a limit of 850.0085.
+bool SupplierPaymentStore::exceeds(double amount, double allowed)
+{
+    return common::roundSignificant15(amount) > common::roundSignificant15(allowed);
+}
+
 // An ordinary payment ("应付", or no class) against the supplier's payable
 // amount; `alreadyCounted` is the payment's own stored amount on a change.
 void SupplierPaymentStore::refuseOverLimit(const SupplierPayment& p, double alreadyCounted)
 {
     if (p.paymentClass.trimmed() == kPrepayment || isSettlementPayment(p))
         return;
-    const double limit = common::roundSignificant15(payable(p.supplier, p.site) + alreadyCounted);
-    if (cents(amountOf(p)) > cents(limit))
+    const double limit = *allowedAmount(p, alreadyCounted);
+    if (exceeds(amountOf(p), limit))
         throw Refused(kOverLimit.arg(common::plainNumber(limit)), payment_field::kAmount);
 }
 
@@ -144,19 +266,19 @@ void SupplierPaymentStore::refuseUnpayableSettlement(const SupplierPayment& p, d
     db_.lockRow(QStringLiteral("供应商结算表"), QStringLiteral("编号"), settlement);
     const platform::Rows row = db_.query(
         QStringLiteral("SELECT 姓名, 付款标志, 合同编号 FROM 供应商结算表 WHERE 编号 = ?"), {settlement});
-    if (row.isEmpty() || !platform::textOf(row.at(0, 2)).trimmed().isEmpty())
+    if (row.isEmpty() || !textOf(row.at(0, 2)).trimmed().isEmpty())
         throw Refused(kNoSettlement, payment_field::kSettlement);
-    if (adding && platform::textOf(row.at(0, 1)).trimmed() == QStringLiteral("已付"))
+    if (adding && textOf(row.at(0, 1)).trimmed() == QStringLiteral("已付"))
         throw Refused(kSettlementPaid, payment_field::kSettlement);
-    if (platform::textOf(row.at(0, 0)).trimmed() != p.supplier.trimmed())
+    if (textOf(row.at(0, 0)).trimmed() != p.supplier.trimmed())
         throw Refused(kOtherSupplier, payment_field::kSettlement);
-    const double limit = common::roundSignificant15(settlementLeft(settlement) + alreadyCounted);
-    if (cents(amountOf(p)) > cents(limit))
+    const double limit = *allowedAmount(p, alreadyCounted);
+    if (exceeds(amountOf(p), limit))
         throw Refused(kOverLimit.arg(common::plainNumber(limit)), payment_field::kAmount);
 }
 
-// Paid once the payments reach the settled amount; an add may make it so,
-// a change or delete only undo it.
+// Paid once the payments reach the settled amount. With `mayBecomePaid`
+// the mark follows the sum both ways; without, it can only be undone.
 void SupplierPaymentStore::markSettlementPaidState(const QString& settlement, bool mayBecomePaid,
                                                    bool resetPaymentStates)
 {
@@ -164,11 +286,20 @@ void SupplierPaymentStore::markSettlementPaidState(const QString& settlement, bo
     if (cents(left) <= 0 && mayBecomePaid) {
         db_.exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = '已付' WHERE 编号 = ?"), {settlement});
         db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 付款状态 = 1 WHERE 结算编号 = ?"), {settlement});
-    } else if (cents(left) > 0 && !mayBecomePaid) {
+    } else if (cents(left) > 0) {
         db_.exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = '未付' WHERE 编号 = ?"), {settlement});
         if (resetPaymentStates)
             db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 付款状态 = 0 WHERE 结算编号 = ?"), {settlement});
     }
+}
+
+// Under the lock of the supplier at the site: two payments at once cannot
+// both pass what may still be paid.
+void SupplierPaymentStore::checkLimits(const SupplierPayment& p, double savedAmount, bool adding)
+{
+    db_.lockDocument(kTable, p.supplier.trimmed() + QLatin1Char('|') + p.site.trimmed());
+    refuseOverLimit(p, savedAmount);
+    refuseUnpayableSettlement(p, savedAmount, adding);
 }
 
 SaveOutcome SupplierPaymentStore::add(SupplierPayment p)
@@ -176,9 +307,7 @@ SaveOutcome SupplierPaymentStore::add(SupplierPayment p)
     if (auto refusal = check(p))
         return SaveOutcome::refused(*refusal);
     return common::saveInTransaction(db_, [&] {
-        db_.lockDocument(kTable, p.supplier.trimmed() + QLatin1Char('|') + p.site.trimmed());
-        refuseOverLimit(p, 0);
-        refuseUnpayableSettlement(p, 0, true);
+        checkLimits(p, 0, true);
         p.number = common::drawNumbers(db_, series(), db_.serverToday()).constFirst();
         QVariantList values{p.number};
         values += rowValues(p);
@@ -196,76 +325,317 @@ SaveOutcome SupplierPaymentStore::add(SupplierPayment p)
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                      values);
         }
-        common::postLedgerRow(db_, ledgerRow(p));
+        common::postLedgerRow(db_, storedLedgerRow(db_, p.number));
         return SaveOutcome::done(p.number);
     });
 }
-
-namespace {
-
-struct StoredPayment {
-    double amount = 0;
-    QString paymentClass;
-    QString settlement;
-    bool settled = false;
-};
-
-std::optional<StoredPayment> storedPayment(platform::Db& db, const QString& number)
-{
-    db.lockDocument(kTable, number);
-    const platform::Rows row = db.query(QStringLiteral("SELECT 支取金额, 付款类别, 结算编号, 结算标志 FROM 供应商帐目明细 "
-                                                       "WHERE 工资编号 = ? AND (合同编号 IS NULL OR 合同编号 = '')"),
-                                        {number});
-    if (row.isEmpty())
-        return std::nullopt;
-    StoredPayment stored{row.at(0, 0).toDouble(), platform::textOf(row.at(0, 1)).trimmed(),
-                         platform::textOf(row.at(0, 2)).trimmed(), row.at(0, 3).toInt() != 0};
-    // A settlement took an ordinary payment in: it stays as settled.
-    if (stored.settled && stored.paymentClass != kSettlementPayment)
-        throw Refused(SupplierPaymentStore::kSettled);
-    return stored;
-}
-
-} // namespace
 
 SaveOutcome SupplierPaymentStore::change(SupplierPayment p)
 {
     if (auto refusal = check(p))
         return SaveOutcome::refused(*refusal);
+    if (p.number.trimmed().isEmpty())
+        return SaveOutcome::refused(Refusal(common::kStaleDocument));
     return common::saveInTransaction(db_, [&] {
-        const std::optional<StoredPayment> stored = storedPayment(db_, p.number.trimmed());
-        if (!stored)
-            return SaveOutcome::refused(Refusal(common::kStaleDocument));
-        p.paymentClass = stored->paymentClass;
-        p.settlement = stored->settlement;
-        db_.lockDocument(kTable, p.supplier.trimmed() + QLatin1Char('|') + p.site.trimmed());
-        refuseOverLimit(p, stored->amount);
-        refuseUnpayableSettlement(p, stored->amount, false);
+        common::FlatDocuments documents(db_, session_, paymentTable(false));
+        const common::StoredDocument stored =
+            documents.open(p.number, p.version, refuseSettled(), common::FlatDocuments::Purpose::Update);
+        if (hasContract(stored.rows))
+            throw Refused(common::kStaleDocument);
+        const StoredPayment old = storedPayment(stored.rows);
+        p.number = stored.number;
+        p.paymentClass = old.paymentClass;
+        p.settlement = old.settlement;
+        checkLimits(p, old.amount, false);
         QVariantList values = rowValues(p);
-        values << p.number.trimmed();
+        values << p.number;
         db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 日期 = ?, 供应商类别 = ?, 姓名 = ?, 类别 = ?, 支取金额 = ?, 大写 = ?, "
                                 "银行 = ?, 银行帐号 = ?, 票据号码 = ?, 备注 = ?, 工地名称 = ? WHERE 工资编号 = ?"),
                  values);
         if (isSettlementPayment(p))
             markSettlementPaidState(p.settlement, false, true);
         // A payment whose ledger row was removed gets none back.
-        if (!common::ledgerRows(db_, p.number.trimmed()).empty())
-            common::replaceLedgerRows(db_, p.number.trimmed(), {ledgerRow(p)});
-        return SaveOutcome::done(p.number.trimmed());
+        if (!common::ledgerRows(db_, p.number).empty())
+            common::replaceLedgerRows(db_, p.number, {storedLedgerRow(db_, p.number)});
+        return SaveOutcome::done(p.number);
     });
 }
 
-WriteOutcome SupplierPaymentStore::remove(const QString& number)
+WriteOutcome SupplierPaymentStore::remove(const QString& number, const QString& version)
 {
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
-        const std::optional<StoredPayment> stored = storedPayment(db_, number.trimmed());
-        if (!stored)
-            return WriteOutcome::refused(Refusal(common::kStaleDocument));
-        db_.exec(QStringLiteral("DELETE FROM 供应商帐目明细 WHERE 工资编号 = ?"), {number.trimmed()});
-        if (stored->paymentClass == kSettlementPayment && !stored->settlement.isEmpty())
-            markSettlementPaidState(stored->settlement, false, false);
-        common::removeLedgerRows(db_, number.trimmed());
+        common::FlatDocuments documents(db_, session_, paymentTable(false));
+        const common::StoredDocument stored =
+            documents.open(number, version, refuseSettled(), common::FlatDocuments::Purpose::Delete);
+        const StoredPayment old = storedPayment(stored.rows);
+        if (old.paymentClass == kSettlementPayment && !old.settlement.isEmpty())
+            markSettlementPaidState(old.settlement, false, false);
+        common::removeLedgerRows(db_, stored.number);
         return WriteOutcome::done();
+    });
+}
+
+// ---------------------------------------------------------------- FrmGysfk
+
+platform::Rows SupplierPaymentStore::query(const PaymentQuery& q)
+{
+    QString sql = QStringLiteral("SELECT ") + kWindowColumns + QStringLiteral(" FROM 供应商帐目明细 WHERE ") + kWithoutContract;
+    QVariantList params;
+    const auto equal = [&](const QString& column, const QString& value) {
+        if (value.trimmed().isEmpty())
+            return;
+        sql += QStringLiteral(" AND ") + column + QStringLiteral(" = ?");
+        params << value.trimmed();
+    };
+    equal(QStringLiteral("姓名"), q.supplier);
+    equal(QStringLiteral("工资编号"), q.number);
+    equal(QStringLiteral("付款类别"), q.paymentClass);
+    equal(QStringLiteral("类别"), q.way);
+    equal(QStringLiteral("经办人"), q.maker);
+    const QString state = q.reviewState.trimmed();
+    if (state == review::kNotReviewed || state == review::kRejected)
+        sql += QStringLiteral(" AND COALESCE(状态, 0) = 0");
+    else if (state == review::kPassed)
+        sql += QStringLiteral(" AND 状态 = 1");
+    if (q.from.isValid()) {
+        sql += QStringLiteral(" AND 日期 >= ?");
+        params << q.from;
+    }
+    if (q.to.isValid()) {
+        sql += QStringLiteral(" AND 日期 < ?");
+        params << q.to.addDays(1);
+    }
+    const common::SqlFragment scope = session_.siteScope();
+    sql += QStringLiteral(" AND") + scope.sql + QStringLiteral(" ORDER BY 日期, 行ID");
+    params << scope.params;
+    return db_.query(sql, params);
+}
+
+std::optional<ShownPayment> SupplierPaymentStore::shown(const QString& number)
+{
+    const platform::Rows rows = db_.query(QStringLiteral("SELECT ") + kWindowColumns +
+                                              QStringLiteral(" FROM 供应商帐目明细 WHERE 工资编号 = ? AND ") + kWithoutContract,
+                                          {number.trimmed()});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const auto text = [&rows](int column) { return textOf(rows.at(0, column)).trimmed(); };
+    ShownPayment s;
+    SupplierPayment& p = s.payment;
+    p.number = text(0);
+    p.supplier = text(1);
+    p.site = text(2);
+    p.paymentClass = text(3);
+    p.settlement = text(4);
+    p.way = text(5);
+    p.amount = common::plainNumber(rows.at(0, 6).toDouble());
+    p.capitals = text(7);
+    p.bank = text(8);
+    p.account = text(9);
+    p.bill = text(10);
+    p.remark = text(11);
+    s.maker = text(12);
+    p.date = common::readDate(rows.at(0, 13));
+    s.state1 = text(14);
+    s.reviewer1 = text(15);
+    s.date1 = isoDate(rows.at(0, 16));
+    s.opinion1 = text(17);
+    s.state2 = text(18);
+    s.reviewer2 = text(19);
+    s.date2 = isoDate(rows.at(0, 20));
+    s.opinion2 = text(21);
+    s.effective = rows.at(0, 22).toInt() == 1;
+    s.level = rows.at(0, 23).toInt();
+    p.version = version(p.number);
+    return s;
+}
+
+QStringList SupplierPaymentStore::numbersOf(const QString& supplier)
+{
+    return db_.query(QStringLiteral("SELECT 工资编号 FROM 供应商帐目明细 WHERE 姓名 = ? AND ") + kWithoutContract +
+                         QStringLiteral(" ORDER BY 工资编号"),
+                     {supplier.trimmed()})
+        .texts(0);
+}
+
+QStringList SupplierPaymentStore::userNames()
+{
+    return db_.query(QStringLiteral("SELECT DISTINCT PersonName FROM 用户表 ORDER BY PersonName"))
+        .texts(0);
+}
+
+SupplierPaymentStore::SettlementChoice SupplierPaymentStore::settlementChoice(const QString& settlement,
+                                                                              const QString& supplier)
+{
+    const platform::Rows row = db_.query(
+        QStringLiteral("SELECT 姓名, 付款标志 FROM 供应商结算表 WHERE 编号 = ?"), {settlement.trimmed()});
+    if (row.isEmpty())
+        return {kNoSettlement};
+    if (textOf(row.at(0, 1)).trimmed() == QStringLiteral("已付"))
+        return {kSettlementPaid};
+    if (textOf(row.at(0, 0)).trimmed() != supplier.trimmed())
+        return {kOtherSupplier};
+    return {QString(), settlementLeft(settlement)};
+}
+
+void SupplierPaymentStore::insertWindowPayment(const SupplierPayment& p, const QString& maker, int level)
+{
+    const review::ReviewColumns columns = review::ReviewService::columnsAtSave(paymentKind(), level);
+    // Two review states wait at either level; at level 0 none is written.
+    const QVariant waiting = columns.level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
+    const bool settlement = isSettlementPayment(p);
+    db_.exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 大写, 银行, 银行帐号, 票据号码, "
+                            "备注, 付款类别, 工地名称, 结算编号, 结算标志, 经办人, 审核状态, 审核状态2, 状态, 级别) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {p.number, p.date, p.supplier.trimmed(), p.way.trimmed(), amountOf(p), p.capitals.trimmed(),
+              p.bank.trimmed(), p.account.trimmed(), p.bill.trimmed(), p.remark.trimmed(), p.paymentClass.trimmed(),
+              p.site.trimmed(), settlement ? QVariant(p.settlement.trimmed()) : QVariant(QMetaType(QMetaType::QString)),
+              settlement ? -1 : 0, maker, waiting, waiting, columns.effective, columns.level});
+}
+
+// The reviewers' names, dates and opinions stay: a payment sent back to
+// review keeps those of its earlier review.
+void SupplierPaymentStore::updateWindowPayment(const SupplierPayment& p, int level)
+{
+    const review::ReviewColumns columns = review::ReviewService::columnsAtSave(paymentKind(), level);
+    const QVariant waiting = columns.level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
+    QString reviewSet = columns.level > 0 ? QStringLiteral("审核状态 = ?, 审核状态2 = ?, ") : QString();
+    QVariantList values{p.date, p.supplier.trimmed(), p.way.trimmed(), amountOf(p), p.capitals.trimmed(),
+                        p.bank.trimmed(), p.account.trimmed(), p.bill.trimmed(), p.remark.trimmed()};
+    if (columns.level > 0)
+        values << waiting << waiting;
+    values << columns.effective << columns.level << p.site.trimmed() << p.number;
+    db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 日期 = ?, 姓名 = ?, 类别 = ?, 支取金额 = ?, 大写 = ?, 银行 = ?, "
+                            "银行帐号 = ?, 票据号码 = ?, 备注 = ?, ") +
+                 reviewSet + QStringLiteral("状态 = ?, 级别 = ?, 工地名称 = ? WHERE 工资编号 = ?"),
+             values);
+}
+
+SaveOutcome SupplierPaymentStore::save(SupplierPayment p)
+{
+    if (auto refusal = check(p))
+        return SaveOutcome::refused(*refusal);
+    return common::saveInTransaction(db_, [&] {
+        review::ReviewService reviews(db_, session_);
+        const review::ReviewKind& kind = paymentKind();
+        const int level = reviews.levelAtSave(kind, p.site);
+        const review::ReviewEffects effects = paymentLedgerEffects();
+        common::FlatDocuments documents(db_, session_, paymentTable(true));
+        // A passed or settled payment stays; an effective one's row goes
+        // and comes back only if it is still effective at the new level.
+        const common::StoredDocument stored = documents.open(
+            p.number, p.version,
+            [&](Db& db, const QString& number) {
+                reviews.beforeResave(kind, {number}, effects);
+                // A row left from a save at another level (or from the
+                // supplier window's page) goes too.
+                common::removeLedgerRows(db, number);
+            },
+            common::FlatDocuments::Purpose::Update);
+        if (!stored.isNew() && hasContract(stored.rows))
+            throw Refused(common::kStaleDocument);
+        const StoredPayment old = stored.isNew() ? StoredPayment{} : storedPayment(stored.rows);
+        p.number = stored.number;
+        if (!stored.isNew()) {
+            p.paymentClass = old.paymentClass;
+            p.settlement = old.settlement;
+        }
+        checkLimits(p, old.amount, stored.isNew());
+        if (stored.isNew())
+            insertWindowPayment(p, stored.maker, level);
+        else
+            updateWindowPayment(p, level);
+        if (isSettlementPayment(p))
+            markSettlementPaidState(p.settlement.trimmed(), true, true);
+        reviews.afterSave(kind, {p.number}, level, effects);
+        return SaveOutcome::done(p.number, review::ReviewService::columnsAtSave(kind, level).level);
+    });
+}
+
+WriteOutcome SupplierPaymentStore::removePayment(const QString& number, const QString& version)
+{
+    return common::writeInTransaction(db_, [&]() -> WriteOutcome {
+        const review::ReviewKind& kind = paymentKind();
+        common::FlatDocuments documents(db_, session_, paymentTable(true));
+        const common::StoredDocument stored = documents.open(
+            number, version,
+            [&](Db& db, const QString& n) { review::ReviewService(db, session_).ensureChangeable(kind, {n}); },
+            common::FlatDocuments::Purpose::Delete);
+        const StoredPayment old = storedPayment(stored.rows);
+        if (old.paymentClass == kSettlementPayment && !old.settlement.isEmpty())
+            markSettlementPaidState(old.settlement, false, false);
+        common::removeLedgerRows(db_, stored.number);
+        return WriteOutcome::done();
+    });
+}
+
+// The payment's own rules before the review service undoes a level: not
+// once the second level passed (from the first), not once a settlement
+// covers it, unless it is itself a settlement's payment.
+void SupplierPaymentStore::refuseUndo(const QString& number, int step)
+{
+    const platform::Rows row = db_.query(
+        QStringLiteral("SELECT 审核状态2, 付款类别, 结算标志 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {number});
+    if (row.isEmpty())
+        throw Refused(review::kNotFoundRefusal);
+    if (step == 1 && textOf(row.at(0, 0)).trimmed() == review::kPassed)
+        throw Refused(kSecondLevelPassed);
+    if (row.at(0, 2).toInt() != 0 && textOf(row.at(0, 1)).trimmed() != kSettlementPayment)
+        throw Refused(step == 1 ? kSettledNoUndo1 : kSettledNoUndo2);
+}
+
+void SupplierPaymentStore::decide(const QString& number, int step, ReviewDecision decision, const QString& opinion)
+{
+    review::ReviewService reviews(db_, session_);
+    const review::ReviewKind& kind = paymentKind();
+    const review::DocumentKey key{number};
+    db_.lockDocument(kTable, number);
+    const platform::Rows row = db_.query(QStringLiteral("SELECT 付款类别, 结算编号 FROM 供应商帐目明细 WHERE 工资编号 = ? AND ") +
+                                             kWithoutContract,
+                                         {number});
+    if (row.isEmpty())
+        throw Refused(review::kNotFoundRefusal);
+    switch (decision) {
+    case ReviewDecision::Pass:
+        reviews.pass(kind, key, step, opinion, paymentLedgerEffects());
+        break;
+    case ReviewDecision::Reject:
+        reviews.reject(kind, key, step, opinion);
+        // Rejected at the second level, the payment goes back to its maker
+        // from the start: both levels read 未通过 with the last reviewer.
+        if (step == 2)
+            db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 审核状态 = 审核状态2, 审核人 = 审核人2, 审核日期 = 审核日期2, "
+                                    "审核意见 = 审核意见2 WHERE 工资编号 = ?"),
+                     {number});
+        // A rejected payment pays nothing: its settlement is open again.
+        if (textOf(row.at(0, 0)).trimmed() == kSettlementPayment && !textOf(row.at(0, 1)).trimmed().isEmpty()) {
+            const QString settlement = textOf(row.at(0, 1)).trimmed();
+            db_.lockRow(QStringLiteral("供应商结算表"), QStringLiteral("编号"), settlement);
+            db_.exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = '未付' WHERE 编号 = ?"), {settlement});
+            db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 付款状态 = 0 WHERE 结算编号 = ?"), {settlement});
+        }
+        break;
+    case ReviewDecision::Undo:
+        refuseUndo(number, step);
+        reviews.undo(kind, key, step, paymentLedgerEffects());
+        // Undoing the second level sends the payment back before the first.
+        if (step == 2)
+            db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 审核状态 = ?, 审核人 = '', 审核日期 = NULL, 审核意见 = '' "
+                                    "WHERE 工资编号 = ?"),
+                     {review::kNotReviewed, number});
+        break;
+    }
+}
+
+WriteOutcome SupplierPaymentStore::reviewPayment(const QString& numberText, int step, ReviewDecision decision,
+                                          const QString& opinion)
+{
+    const int function = step == 2 ? kReviewFunction2 : kReviewFunction1;
+    if (!session_.isSuperuser() && !session_.hasFunction(function))
+        return WriteOutcome::refused(Refusal(kNoReviewRight));
+    const QString number = numberText.trimmed();
+    return common::writeInTransaction(db_, [&] {
+        decide(number, step, decision, opinion);
+        return QStringList();
     });
 }
 

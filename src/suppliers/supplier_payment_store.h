@@ -1,12 +1,22 @@
 #pragma once
 
 // Payments to a supplier at a site outside purchase contracts
-// (供应商帐目明细, number FK + yymmdd + serial in 工资编号). A payment takes
-// effect when saved: its fund-flow row is written in the same transaction.
+// (供应商帐目明细, number FK + yymmdd + serial in 工资编号).
+//
+// Two windows write them. The supplier window's older payment page saves a
+// payment effective at once (add / change / remove). The payment window
+// FrmGysfk saves it at the review level of its site for "供应商付款"
+// (save / removePayment): at level 0 it is effective at once, otherwise it
+// waits for FrmGysFkSh1 / FrmGysFkSh2 (review). Either way its fund-flow
+// row exists exactly while it is effective, built from the stored row.
+//
 // A payment of class "应付" may not pass what the supplier may still be paid
 // (OwedCalculator::payable); a "结算付款" pays one settlement and may not
 // pass what is left of it, and the settlement reads "已付" once its
-// payments reach its amount. A payment a settlement has taken in is kept.
+// payments reach its amount. The store checks the limit at every save,
+// under the lock of the supplier at the site, whatever the window said
+// when the field was left. A change or delete carries the version of the
+// payment as it was shown and is refused when it has changed since.
 
 #include "common/outcome.h"
 #include "common/session.h"
@@ -14,6 +24,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace suppliers {
 
@@ -32,9 +43,10 @@ inline const QString kSite = QStringLiteral("site");
 } // namespace payment_field
 
 struct SupplierPayment {
-    QString number;        // 工资编号; drawn by add
+    QString number;        // 工资编号; drawn by the save of a new payment
+    QString version;       // of the stored payment as shown; empty for a new one
     QDate date;            // 日期
-    QString kind;          // 供应商类别
+    QString kind;          // 供应商类别 (the supplier window's page only)
     QString supplier;      // 姓名
     QString way;           // 类别: 现金, 支票, 汇票, 网银
     QString amount;        // 支取金额, as typed
@@ -47,6 +59,30 @@ struct SupplierPayment {
     QString site;          // 工地名称
     QString settlement;    // 结算编号 of a 结算付款
 };
+
+// The list conditions of the payment window; empty ones add nothing.
+struct PaymentQuery {
+    QString supplier;      // 姓名
+    QString number;        // 工资编号
+    QString reviewState;   // "未审核" / "未通过": not effective; "通过": effective
+    QString paymentClass;  // 付款类别
+    QString way;           // 类别
+    QString maker;         // 经办人
+    QDate from;            // 日期, both days included
+    QDate to;
+};
+
+// A stored payment as the payment window shows it.
+struct ShownPayment {
+    SupplierPayment payment;   // with its version
+    QString maker;             // 经办人
+    QString state1, reviewer1, date1, opinion1;
+    QString state2, reviewer2, date2, opinion2;
+    bool effective = false;    // 状态 1
+    int level = 0;             // 级别
+};
+
+enum class ReviewDecision { Pass, Reject, Undo };
 
 class SupplierPaymentStore {
 public:
@@ -63,28 +99,73 @@ public:
     static inline const QString kOtherSupplier = QStringLiteral("该结算单与付款供应商不一致，请重新选择！");
     static inline const QString kSettled = QStringLiteral("该付款单已经结算，不能修改或删除！");
     static inline const QString kNoSite = QStringLiteral("请选择工地名称！");
+    static inline const QString kNotMaker = QStringLiteral("只有制单人或超级用户才能修改或删除该付款单！");
+    static inline const QString kNumbersUsedUp = QStringLiteral("今天的付款单号已经用完，无法保存！");
+    static inline const QString kSecondLevelPassed =
+        QStringLiteral("该付款二级审核已经通过,该审核级别无法进行反审核！");
+    static inline const QString kSettledNoUndo1 = QStringLiteral("该合同付款已经参与结算,不能反审核，请检查!");
+    static inline const QString kSettledNoUndo2 = QStringLiteral("该合同付款已经参与结算不能反审核，请检查!");
+    static inline const QString kNoReviewRight = QStringLiteral("您没有审核供应商付款单的权限！");
+    // The function ids of the two review levels.
+    static constexpr int kReviewFunction1 = 139;
+    static constexpr int kReviewFunction2 = 140;
 
-    // The page's checks; an empty remark becomes "无".
+    // The entry checks; an empty remark becomes "无".
     static std::optional<common::Refusal> check(SupplierPayment& payment);
 
+    // ---- the supplier window's page
     // The user's payments without contract at his sites, by site.
     platform::Rows list();
     platform::Rows payment(const QString& number);
+    // The version a window keeps with the payment it shows.
+    QString version(const QString& number);
+    common::SaveOutcome add(SupplierPayment payment);
+    // Changes the stored payment payment.number; its class and settlement stay.
+    common::SaveOutcome change(SupplierPayment payment);
+    common::WriteOutcome remove(const QString& number, const QString& version);
+
+    // ---- the payment window FrmGysfk
+    // 24 columns in the window's list order (工资编号 ... 级别), oldest first.
+    platform::Rows query(const PaymentQuery& query);
+    std::optional<ShownPayment> shown(const QString& number);
+    // A new payment (empty number) or a change of the shown one, at the
+    // site's review level; the outcome carries the number and the level.
+    common::SaveOutcome save(SupplierPayment payment);
+    common::WriteOutcome removePayment(const QString& number, const QString& version);
+    // Numbers of the supplier's payments without contract.
+    QStringList numbersOf(const QString& supplier);
+    // Everyone who may make a payment (the maker filter).
+    QStringList userNames();
+    // A settlement picked to pay for `supplier`: a refusal when it is paid
+    // off or another supplier's, else what is left of it.
+    struct SettlementChoice {
+        QString refusal;
+        double left = 0;
+    };
+    SettlementChoice settlementChoice(const QString& settlement, const QString& supplier);
+    // The decisions of FrmGysFkSh1 (step 1) and FrmGysFkSh2 (step 2).
+    common::WriteOutcome reviewPayment(const QString& number, int step, ReviewDecision decision, const QString& opinion);
+
+    // ---- amounts
     QString previewNumber();
     // What may still be paid to the supplier at the site (OwedCalculator).
     double payable(const QString& supplier, const QString& site);
     // The settlement's amount less what its payments already paid.
     double settlementLeft(const QString& settlement);
-
-    common::SaveOutcome add(SupplierPayment payment);
-    // Changes the stored payment payment.number; its class and settlement stay.
-    common::SaveOutcome change(SupplierPayment payment);
-    common::WriteOutcome remove(const QString& number);
+    // The most this payment may be, given its own stored amount (0 for a
+    // new payment); none for a prepayment.
+    std::optional<double> allowedAmount(const SupplierPayment& payment, double savedAmount);
+    static bool exceeds(double amount, double allowed);
 
 private:
     void refuseOverLimit(const SupplierPayment& payment, double alreadyCounted);
     void refuseUnpayableSettlement(const SupplierPayment& payment, double alreadyCounted, bool adding);
     void markSettlementPaidState(const QString& settlement, bool mayBecomePaid, bool resetPaymentStates);
+    void checkLimits(const SupplierPayment& payment, double savedAmount, bool adding);
+    void insertWindowPayment(const SupplierPayment& payment, const QString& maker, int level);
+    void updateWindowPayment(const SupplierPayment& payment, int level);
+    void decide(const QString& number, int step, ReviewDecision decision, const QString& opinion);
+    void refuseUndo(const QString& number, int step);
 
     platform::Db& db_;
     const common::Session& session_;

@@ -1,11 +1,24 @@
 #include "suppliers/supplier_records_store.h"
 
+#include "common/flat_document.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 
 namespace suppliers {
+
+namespace {
+
+// A change or delete refuses a row changed since it was shown.
+const QString kSuppliers = QStringLiteral("原材料供应商");
+const QString kSupplierKey = QStringLiteral("编号 = ?");
+const QString kTools = QStringLiteral("运输工具表");
+const QString kPrices = QStringLiteral("材料价格表");
+const QString kRowKey = QStringLiteral("编号 = ? AND 供应商编号 = ?");
+
+} // namespace
+
 
 using common::Refusal;
 using common::SaveOutcome;
@@ -219,6 +232,7 @@ SaveOutcome SupplierStore::change(SupplierRecord record)
             db_.scalar(QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 WHERE 编号 = ?"), {record.number});
         if (!stored.isValid())
             return SaveOutcome::refused(Refusal(kGone, supplier_field::kName));
+        common::refuseStaleRecord(db_, kSuppliers, kSupplierKey, {record.number}, record.version);
         // The name is how documents find the supplier: it never changes here.
         record.name = platform::textOf(stored);
         QVariantList values = supplierValues(record);
@@ -231,13 +245,19 @@ SaveOutcome SupplierStore::change(SupplierRecord record)
     });
 }
 
-WriteOutcome SupplierStore::remove(int number)
+QString SupplierStore::version(int number)
+{
+    return common::recordVersion(db_, kSuppliers, kSupplierKey, {number});
+}
+
+WriteOutcome SupplierStore::remove(int number, const QString& version)
 {
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
         db_.lockRow(QStringLiteral("原材料供应商"), QStringLiteral("编号"), number);
         const QVariant name = db_.scalar(QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 WHERE 编号 = ?"), {number});
         if (!name.isValid())
             return WriteOutcome::refused(Refusal(kGone));
+        common::refuseStaleRecord(db_, kSuppliers, kSupplierKey, {number}, version);
         if (referenced(db_, number, platform::textOf(name)))
             return WriteOutcome::refused(Refusal(kInUse));
         db_.exec(QStringLiteral("DELETE FROM 原材料供应商 WHERE 编号 = ?"), {number});
@@ -321,6 +341,7 @@ SaveOutcome ToolStore::change(const RowKey& key, const ToolRecord& record)
         if (requireSupplier(db_, record.supplier, tool_field::kSupplier) != key.supplier)
             return SaveOutcome::refused(Refusal(kOtherSupplier, tool_field::kSupplier));
         db_.lockDocument(QStringLiteral("运输工具表"), QString::number(key.supplier));
+        common::refuseStaleRecord(db_, kTools, kRowKey, {key.number, key.supplier}, key.version);
         refuseTakenPlate(db_, record.plate, key);
         QVariantList values = toolValues(record);
         values << key.number << key.supplier;
@@ -334,9 +355,16 @@ SaveOutcome ToolStore::change(const RowKey& key, const ToolRecord& record)
     });
 }
 
+QString ToolStore::version(const RowKey& key)
+{
+    return common::recordVersion(db_, kTools, kRowKey, {key.number, key.supplier});
+}
+
 WriteOutcome ToolStore::remove(const RowKey& key)
 {
     return common::writeInTransaction(db_, [&] {
+        db_.lockDocument(QStringLiteral("运输工具表"), QString::number(key.supplier));
+        common::refuseStaleRecord(db_, kTools, kRowKey, {key.number, key.supplier}, key.version);
         db_.exec(QStringLiteral("DELETE FROM 运输工具表 WHERE 编号 = ? AND 供应商编号 = ?"), {key.number, key.supplier});
         return QStringList{};
     });
@@ -458,6 +486,7 @@ SaveOutcome PriceStore::change(const RowKey& key, PriceRecord record, const comm
         if (requireSupplier(db_, record.supplier, price_field::kSupplier) != key.supplier)
             return SaveOutcome::refused(Refusal(kOtherSupplier, price_field::kSupplier));
         db_.lockDocument(QStringLiteral("材料价格表"), QString::number(key.supplier));
+        common::refuseStaleRecord(db_, kPrices, kRowKey, {key.number, key.supplier}, key.version);
         carryRent(record, answers);
         QVariantList values = priceValues(record);
         values << key.number << key.supplier;
@@ -471,9 +500,16 @@ SaveOutcome PriceStore::change(const RowKey& key, PriceRecord record, const comm
     });
 }
 
+QString PriceStore::version(const RowKey& key)
+{
+    return common::recordVersion(db_, kPrices, kRowKey, {key.number, key.supplier});
+}
+
 WriteOutcome PriceStore::remove(const RowKey& key)
 {
     return common::writeInTransaction(db_, [&] {
+        db_.lockDocument(QStringLiteral("材料价格表"), QString::number(key.supplier));
+        common::refuseStaleRecord(db_, kPrices, kRowKey, {key.number, key.supplier}, key.version);
         db_.exec(QStringLiteral("DELETE FROM 材料价格表 WHERE 编号 = ? AND 供应商编号 = ?"), {key.number, key.supplier});
         return QStringList{};
     });

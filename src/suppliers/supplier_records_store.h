@@ -50,6 +50,7 @@ struct SupplierRecord {
     QString bank;            // 银行
     QString account;         // 银行帐号
     bool costed = true;      // 核算标志
+    QString version;         // of the supplier as shown, for a change
 };
 
 class SupplierStore {
@@ -86,7 +87,9 @@ public:
     // Changes the supplier `record.number`; its name stays.
     common::SaveOutcome change(SupplierRecord record);
     // Refused while any document, tool or price names the supplier.
-    common::WriteOutcome remove(int number);
+    common::WriteOutcome remove(int number, const QString& version);
+    // The version a window keeps with the supplier it shows.
+    QString version(int number);
 
 private:
     platform::Db& db_;
@@ -111,6 +114,7 @@ struct ToolRecord {
 struct RowKey {
     int number = 0;
     int supplier = 0;
+    QString version = {};   // of the row as shown
 };
 
 class ToolStore {
@@ -132,6 +136,8 @@ public:
     // is refused.
     common::SaveOutcome change(const RowKey& key, const ToolRecord& record);
     common::WriteOutcome remove(const RowKey& key);
+    // The version of the listed tool, for its key.
+    QString version(const RowKey& key);
 
 private:
     platform::Db& db_;
@@ -184,6 +190,8 @@ public:
     common::SaveOutcome add(PriceRecord record, const common::Answers& answers);
     common::SaveOutcome change(const RowKey& key, PriceRecord record, const common::Answers& answers);
     common::WriteOutcome remove(const RowKey& key);
+    // The version of the listed price, for its key.
+    QString version(const RowKey& key);
 
 private:
     std::optional<common::SaveOutcome> rentQuestion(const PriceRecord& record, const common::Answers& answers);

@@ -368,6 +368,8 @@ void SupplierWindow::showSupplierRow(int row)
     const QString flag = cell(supplierGrid_, row, 11);
     if (flag == QStringLiteral("True") || flag == QStringLiteral("False"))
         costed_->setChecked(flag == QStringLiteral("True"));
+    supplierVersion_ = common::readOr(
+        [&] { return SupplierStore(db_).version(int(common::leadingNumber(txt_[0]->text()))); }, QString());
     common::enableActions(supplierBar_, {1, 2, 3, 4, 5, 6}, {});
     editMode_ = 2;
 }
@@ -383,6 +385,7 @@ void SupplierWindow::saveSupplier()
     for (int i = 0; i < 9; ++i)
         *texts[i] = txt_[size_t(i + 1)]->text();
     record.costed = costed_->isChecked();
+    record.version = supplierVersion_;
     if (editMode_ != 1 && editMode_ != 2)
         return;
     SupplierStore store(db_);
@@ -409,7 +412,7 @@ void SupplierWindow::deleteSupplier()
         editMode_ = 2;
         return;
     }
-    const common::WriteOutcome outcome = SupplierStore(db_).remove(int(common::leadingNumber(txt_[0]->text())));
+    const common::WriteOutcome outcome = SupplierStore(db_).remove(int(common::leadingNumber(txt_[0]->text())), supplierVersion_);
     if (!outcome.ok) {
         prompter_.tell(outcome.refusal.message);
         editMode_ = 2;

@@ -201,6 +201,8 @@ private:
     QLabel* settledLabel_ = nullptr;
     double payableAmount_ = 0;
     double oldPaymentAmount_ = 0;
+    QString paymentVersion_;       // of the payment shown, for a change or delete
+    QString supplierVersion_;      // of the supplier shown, likewise
 
     QToolBar* settlementBar_ = nullptr;
     std::array<QComboBox*, 5> cmbJs_{};

@@ -147,23 +147,35 @@ private Q_SLOTS:
 
         completing.amount = QStringLiteral("250");
         completing.paymentClass = suppliers::kPayable;  // the class stays as stored
+        completing.version = store.version(completing.number);
         QVERIFY(store.change(completing).saved());
         QCOMPARE(settlementFlag(t.db()), QStringLiteral("未付"));
         QCOMPARE(paidStates(t.db()), 0);
         const auto ledger = common::ledgerRows(t.db(), completing.number);
         QCOMPARE(ledger.at(0).moneyOut, 250.0);
         QCOMPARE(ledger.at(0).bankAccount, QStringLiteral("6222 01"));
+        // The screen that showed 250 is stale once the payment changed.
+        const QString shownAt250 = store.version(completing.number);
         completing.amount = QStringLiteral("300");
+        QCOMPARE(store.change(completing).refusal.message, common::kStaleDocument);
+        completing.version = shownAt250;
+        t->exec(QStringLiteral("UPDATE 供应商帐目明细 SET 票据号码 = '另一个屏幕' WHERE 工资编号 = ?"), {completing.number});
+        QCOMPARE(store.change(completing).refusal.message, common::kStaleDocument);
+        completing.version = store.version(completing.number);
         QVERIFY(store.change(completing).saved());
         QCOMPARE(settlementFlag(t.db()), QStringLiteral("未付"));
         completing.amount = QStringLiteral("301");
+        completing.version = store.version(completing.number);
         QCOMPARE(store.change(completing).refusal.message, SupplierPaymentStore::kOverLimit.arg(300));
 
         t->exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = '已付'"));
-        QVERIFY(store.remove(QStringLiteral("FK240301001")).ok);
+        const QString shown = store.version(QStringLiteral("FK240301001"));
+        QCOMPARE(store.remove(QStringLiteral("FK240301001"), QStringLiteral("stale")).refusal.message,
+                 common::kStaleDocument);
+        QVERIFY(store.remove(QStringLiteral("FK240301001"), shown).ok);
         QCOMPARE(settlementFlag(t.db()), QStringLiteral("未付"));
         QVERIFY(common::ledgerRows(t.db(), QStringLiteral("FK240301001")).empty());
-        QCOMPARE(store.remove(QStringLiteral("FK240301001")).refusal.message, common::kStaleDocument);
+        QCOMPARE(store.remove(QStringLiteral("FK240301001"), shown).refusal.message, common::kStaleDocument);
     }
 
     void aPaymentASettlementTookInIsKept()
@@ -175,8 +187,9 @@ private Q_SLOTS:
         SupplierPayment p = payment(suppliers::kPayable, QStringLiteral("100"));
         p.number = store.add(p).number;
         t->exec(QStringLiteral("UPDATE 供应商帐目明细 SET 结算标志 = 1 WHERE 工资编号 = ?"), {p.number});
+        p.version = store.version(p.number);
         QCOMPARE(store.change(p).refusal.message, SupplierPaymentStore::kSettled);
-        QCOMPARE(store.remove(p.number).refusal.message, SupplierPaymentStore::kSettled);
+        QCOMPARE(store.remove(p.number, p.version).refusal.message, SupplierPaymentStore::kSettled);
         QCOMPARE(int(common::ledgerRows(t.db(), p.number).size()), 1);
     }
 

@@ -136,6 +136,7 @@ private Q_SLOTS:
         fx::addSupplier(t.db(), 2, QStringLiteral("永兴钢材"), QStringLiteral("10000"));
         SupplierRecord changed = supplier(QStringLiteral("改名"), QStringLiteral("01000"), QStringLiteral("50"));
         changed.number = 1;
+        changed.version = store.version(1);
         QVERIFY(store.change(changed).saved());
         const platform::Rows row = t->query(QStringLiteral("SELECT 供应商名称, 类别, 付款限额 FROM 原材料供应商 WHERE 编号 = 1"));
         QCOMPARE(row.at(0, 0).toString(), QStringLiteral("宏达建材"));
@@ -143,12 +144,58 @@ private Q_SLOTS:
         QCOMPARE(row.at(0, 2).toDouble(), 50.0);
 
         fx::addGoods(t.db(), QStringLiteral("材料入库表"), QStringLiteral("宏达建材"), 100, QDate(2024, 3, 1));
-        QCOMPARE(store.remove(1).refusal.message, SupplierStore::kInUse);
+        QCOMPARE(store.remove(1, store.version(1)).refusal.message, SupplierStore::kInUse);
         QVERIFY(ToolStore(t.db()).add(tool(QStringLiteral("永兴钢材"), QStringLiteral("川A1"))).saved());
-        QCOMPARE(store.remove(2).refusal.message, SupplierStore::kInUse);
+        QCOMPARE(store.remove(2, store.version(2)).refusal.message, SupplierStore::kInUse);
         t->exec(QStringLiteral("DELETE FROM 运输工具表"));
-        QVERIFY(store.remove(2).ok);
+        QVERIFY(store.remove(2, store.version(2)).ok);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 原材料供应商")), 1);
+    }
+
+    // A record changed by another screen since it was shown is neither
+    // changed nor deleted from the first.
+    void staleRecordsAreRefused_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("supplier") << "原材料供应商";
+        QTest::newRow("tool") << "运输工具表";
+        QTest::newRow("price") << "材料价格表";
+    }
+    void staleRecordsAreRefused()
+    {
+        QFETCH(QString, table);
+        TestDb t;
+        fx::addSupplier(t.db(), 1, QStringLiteral("甲运输"), QStringLiteral("00001"));
+        QVERIFY(ToolStore(t.db()).add(tool(QStringLiteral("甲运输"), QStringLiteral("川A1"))).saved());
+        QVERIFY(PriceStore(t.db()).add(price(QStringLiteral("甲运输"), QStringLiteral("运费"), QStringLiteral("3"),
+                                              QStringLiteral("运输")), {}).saved());
+        const suppliers::RowKey key{1, 1};
+        const QString shown = table == QStringLiteral("原材料供应商") ? SupplierStore(t.db()).version(1)
+                              : table == QStringLiteral("运输工具表") ? ToolStore(t.db()).version(key)
+                                                                  : PriceStore(t.db()).version(key);
+        QVERIFY(!shown.isEmpty());
+        t->exec(table == QStringLiteral("原材料供应商") ? QStringLiteral("UPDATE 原材料供应商 SET 电话 = '另一个屏幕'")
+                : table == QStringLiteral("运输工具表") ? QStringLiteral("UPDATE 运输工具表 SET 标准货载 = 9")
+                                                    : QStringLiteral("UPDATE 材料价格表 SET 备注 = '另一个屏幕'"));
+        common::SaveOutcome changed;
+        common::WriteOutcome removed;
+        if (table == QStringLiteral("原材料供应商")) {
+            SupplierRecord record = supplier(QStringLiteral("甲运输"), QStringLiteral("00001"), QStringLiteral("50"));
+            record.number = 1;
+            record.version = shown;
+            changed = SupplierStore(t.db()).change(record);
+            removed = SupplierStore(t.db()).remove(1, shown);
+        } else if (table == QStringLiteral("运输工具表")) {
+            changed = ToolStore(t.db()).change({1, 1, shown}, tool(QStringLiteral("甲运输"), QStringLiteral("川A2")));
+            removed = ToolStore(t.db()).remove({1, 1, shown});
+        } else {
+            changed = PriceStore(t.db()).change({1, 1, shown}, price(QStringLiteral("甲运输"), QStringLiteral("运费"),
+                                                                     QStringLiteral("4"), QStringLiteral("运输")), {});
+            removed = PriceStore(t.db()).remove({1, 1, shown});
+        }
+        QCOMPARE(changed.refusal.message, common::kStaleDocument);
+        QCOMPARE(removed.refusal.message, common::kStaleDocument);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 1);
     }
 
     void searchTakesTheKeywordLiterally()
@@ -176,14 +223,17 @@ private Q_SLOTS:
         QCOMPARE(store.add(tool(QStringLiteral("乙运输"), QStringLiteral("川B1"))).number, QStringLiteral("1"));
         QCOMPARE(store.previewNumber(QStringLiteral("乙运输")), 2);
         QCOMPARE(store.add(tool(QStringLiteral("乙运输"), QStringLiteral(" 川A1 "))).refusal.message, ToolStore::kPlateTaken);
-        QCOMPARE(store.change({1, 2}, tool(QStringLiteral("乙运输"), QStringLiteral("川A2"))).refusal.message,
+        suppliers::RowKey shown{1, 2};
+        shown.version = store.version(shown);
+        QCOMPARE(store.change(shown, tool(QStringLiteral("乙运输"), QStringLiteral("川A2"))).refusal.message,
                  ToolStore::kPlateTaken);
         // The shown tool 1 of 乙运输 with 甲运输 typed in: refused, 甲's tool 1 untouched.
-        QCOMPARE(store.change({1, 2}, tool(QStringLiteral("甲运输"), QStringLiteral("川B9"))).refusal.message,
+        QCOMPARE(store.change(shown, tool(QStringLiteral("甲运输"), QStringLiteral("川B9"))).refusal.message,
                  ToolStore::kOtherSupplier);
-        QVERIFY(store.change({1, 2}, tool(QStringLiteral("乙运输"), QStringLiteral("川B9"))).saved());
+        QVERIFY(store.change(shown, tool(QStringLiteral("乙运输"), QStringLiteral("川B9"))).saved());
         QCOMPARE(store.list(1).texts(3), (QStringList{QStringLiteral("川A1"), QStringLiteral("川A2")}));
-        QVERIFY(store.remove({1, 2}).ok);
+        shown.version = store.version(shown);
+        QVERIFY(store.remove(shown).ok);
         QCOMPARE(store.list().size(), 2);
         QCOMPARE(store.list(2).size(), 0);
         QCOMPARE(t->scalar(QStringLiteral("SELECT 运力平均单价 FROM 运输工具表 WHERE 编号 = 1 AND 供应商编号 = 1")).toDouble(), 0.0);
@@ -242,8 +292,9 @@ private Q_SLOTS:
         QCOMPARE(store.add(bulk("宏达建材", "钢筋"), {}).number, QStringLiteral("1"));
         QCOMPARE(store.add(bulk("永兴钢材", "钢筋"), {}).number, QStringLiteral("1"));
         QCOMPARE(store.add(bulk("宏达建材", " 钢筋 "), {}).refusal.message, PriceStore::kDuplicate);
-        QCOMPARE(store.change({1, 1}, bulk("永兴钢材", "钢筋"), {}).refusal.message, PriceStore::kOtherSupplier);
-        QVERIFY(store.remove({1, 2}).ok);
+        QCOMPARE(store.change({1, 1, store.version({1, 1})}, bulk("永兴钢材", "钢筋"), {}).refusal.message,
+                 PriceStore::kOtherSupplier);
+        QVERIFY(store.remove({1, 2, store.version({1, 2})}).ok);
         QCOMPARE(store.list().texts(1), QStringList{QStringLiteral("宏达建材")});
         QCOMPARE(t->scalar(QStringLiteral("SELECT 单位平均价格 FROM 材料价格表")).toDouble(), 12.5);
         QCOMPARE(store.suppliersOfCategory(QStringLiteral("大材")).size(), 2);

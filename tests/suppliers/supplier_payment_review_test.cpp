@@ -1,0 +1,401 @@
+#include "suppliers/supplier_payment_store.h"
+
+#include "common/fund_ledger.h"
+#include "review/review_service.h"
+#include "supplier_fixtures.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "workstations.h"
+
+#include <QMutex>
+#include <QTest>
+
+using platform::Db;
+using suppliers::ReviewDecision;
+using suppliers::SupplierPayment;
+using suppliers::SupplierPaymentStore;
+namespace fx = supplier_fixtures;
+
+namespace {
+
+const QString kWho = QStringLiteral("宏达");
+const QString kSettlement = QStringLiteral("GJS240301001");
+
+// 宏达 (bulk, paid up to 80 %) delivered 1000 at the site and holds an open
+// payment of 300: 500 may still be paid. Settlement GJS240301001 of 1000 has
+// a payment of 400 already.
+void setUp(Db& db, int level)
+{
+    fx::addSupplier(db, 1, kWho, QStringLiteral("10000"), 80);
+    fx::addGoods(db, QStringLiteral("材料入库表"), kWho, 1000, QDate(2024, 3, 1));
+    fx::addPayment(db, QStringLiteral("FK240301001"), kWho, 300);
+    db.exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 姓名, 工地名称, 结算金额, 付款标志) VALUES (?, ?, ?, 1000, '未付')"),
+            {kSettlement, kWho, fx::kSite});
+    db.exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 结算编号, 结算标志, 状态) "
+                           "VALUES ('FK240301002', '2024-03-02', ?, '现金', 400, '结算付款', ?, ?, -1, 1)"),
+            {kWho, fx::kSite, kSettlement});
+    if (level > 0)
+        db.exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供应商付款', ?)"),
+                {fx::kSite, level});
+}
+
+SupplierPayment payment(const QString& paymentClass, const QString& amount)
+{
+    SupplierPayment p;
+    p.date = QDate(2024, 3, 20);
+    p.supplier = kWho;
+    p.way = QStringLiteral("支票");
+    p.account = QStringLiteral("6222 01");
+    p.amount = amount;
+    p.paymentClass = paymentClass;
+    p.site = fx::kSite;
+    if (paymentClass == suppliers::kSettlementPayment)
+        p.settlement = kSettlement;
+    return p;
+}
+
+common::Session userNamed(const QString& name)
+{
+    common::Session s = fx::user();
+    s.personName = name;
+    return s;
+}
+
+// "state1/state2/状态/ledger rows"
+QString stateOf(Db& db, const QString& number)
+{
+    const platform::Rows row = db.query(
+        QStringLiteral("SELECT 审核状态, 审核状态2, 状态 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {number});
+    return QStringLiteral("%1/%2/%3/%4")
+        .arg(platform::textOf(row.at(0, 0)), platform::textOf(row.at(0, 1)), QString::number(row.at(0, 2).toInt()),
+             QString::number(common::ledgerRows(db, number).size()));
+}
+
+QString settlementFlag(Db& db)
+{
+    return db.scalar(QStringLiteral("SELECT 付款标志 FROM 供应商结算表 WHERE 编号 = ?"), {kSettlement}).toString();
+}
+
+} // namespace
+
+class SupplierPaymentReviewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // What one save leaves by the site's level and the payment's class.
+    void saveByLevelAndClass_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("paymentClass");
+        QTest::addColumn<QString>("state");     // 审核状态/审核状态2/状态/ledger rows
+        QTest::addColumn<int>("settledFlag");
+        QTest::newRow("level 0 payable") << 0 << "应付" << "//1/1" << 0;
+        QTest::newRow("level 0 settlement") << 0 << "结算付款" << "//1/1" << -1;
+        QTest::newRow("level 1 payable") << 1 << "应付" << "未审核/未审核/0/0" << 0;
+        QTest::newRow("level 1 settlement") << 1 << "结算付款" << "未审核/未审核/0/0" << -1;
+        QTest::newRow("level 2 payable") << 2 << "应付" << "未审核/未审核/0/0" << 0;
+        QTest::newRow("level 2 settlement") << 2 << "结算付款" << "未审核/未审核/0/0" << -1;
+    }
+    void saveByLevelAndClass()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, paymentClass);
+        QFETCH(QString, state);
+        QFETCH(int, settledFlag);
+        TestDb t;
+        setUp(t.db(), level);
+        const common::Session session = fx::user();
+        const common::SaveOutcome outcome = SupplierPaymentStore(t.db(), session).save(payment(paymentClass, "500"));
+        QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
+        QCOMPARE(outcome.level, level);
+        QVERIFY(outcome.number.startsWith(QStringLiteral("FK")));
+        QCOMPARE(stateOf(t.db(), outcome.number), state);
+        const platform::Rows row = t->query(QStringLiteral("SELECT 级别, 经办人, 结算标志, 结算编号, 付款状态, 备注 "
+                                                           "FROM 供应商帐目明细 WHERE 工资编号 = ?"),
+                                            {outcome.number});
+        QCOMPARE(row.at(0, 0).toInt(), level);
+        QCOMPARE(row.at(0, 1).toString(), QStringLiteral("张三"));
+        QCOMPARE(row.at(0, 2).toInt(), settledFlag);
+        QCOMPARE(row.at(0, 5).toString(), QStringLiteral("无"));
+        if (paymentClass == suppliers::kSettlementPayment) {
+            // 400 + 500 of 1000: not complete at any level.
+            QCOMPARE(row.at(0, 3).toString(), kSettlement);
+            QCOMPARE(settlementFlag(t.db()), QStringLiteral("未付"));
+        } else {
+            QVERIFY(row.at(0, 3).isNull());
+        }
+        if (level == 0) {
+            const auto ledger = common::ledgerRows(t.db(), outcome.number);
+            QCOMPARE(ledger.at(0).moneyOut, 500.0);
+            QCOMPARE(ledger.at(0).way, QStringLiteral("支票"));
+            QCOMPARE(ledger.at(0).bankAccount, QStringLiteral("6222 01"));
+            QCOMPARE(ledger.at(0).memo, paymentClass == suppliers::kSettlementPayment
+                                            ? QStringLiteral("供应商宏达结算付款(GJS240301001)(支票)")
+                                            : QStringLiteral("供应商宏达付款(支票)"));
+        }
+    }
+
+    // 80 % of 1000 less the open 300; the store checks at save whatever the
+    // window said, and the limit is not rounded to cents.
+    void payableLimitIsCheckedAtSave()
+    {
+        TestDb t;
+        setUp(t.db(), 1);
+        const common::Session session = fx::user();
+        SupplierPaymentStore store(t.db(), session);
+        QCOMPARE(store.payable(kWho, fx::kSite), 500.0);
+        const common::SaveOutcome over = store.save(payment(suppliers::kPayable, "500.01"));
+        QCOMPARE(over.refusal.message, SupplierPaymentStore::kOverLimit.arg(500));
+        QCOMPARE(over.refusal.field, suppliers::payment_field::kAmount);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), 2);
+        QVERIFY(store.save(payment(suppliers::kPayable, "500")).saved());
+        QVERIFY(store.save(payment(suppliers::kPrepayment, "9000")).saved());
+
+        // 1000.01 at 85 %: 850.0085 may be paid, so 850.01 may not.
+        fx::addSupplier(t.db(), 2, QStringLiteral("远大"), QStringLiteral("10000"), 85);
+        fx::addGoods(t.db(), QStringLiteral("材料入库表"), QStringLiteral("远大"), 1000.01, QDate(2024, 3, 1));
+        SupplierPayment odd = payment(suppliers::kPayable, "850.01");
+        odd.supplier = QStringLiteral("远大");
+        QCOMPARE(store.save(odd).refusal.message, SupplierPaymentStore::kOverLimit.arg(QStringLiteral("850.0085")));
+        odd.amount = QStringLiteral("850");
+        QVERIFY(store.save(odd).saved());
+    }
+
+    // A change may take back its own stored amount: the limit plus what it
+    // paid; a settlement payment what is left of the settlement plus it.
+    void aChangeCountsItsOwnAmount()
+    {
+        TestDb t;
+        setUp(t.db(), 1);
+        const common::Session session = fx::user();
+        SupplierPaymentStore store(t.db(), session);
+        SupplierPayment p = payment(suppliers::kPayable, "500");
+        p.number = store.save(p).number;
+        QCOMPARE(store.payable(kWho, fx::kSite), 0.0);
+        p.version = store.shown(p.number)->payment.version;
+        p.amount = QStringLiteral("500.01");
+        QCOMPARE(store.save(p).refusal.message, SupplierPaymentStore::kOverLimit.arg(500));
+        p.amount = QStringLiteral("450");
+        QVERIFY(store.save(p).saved());
+
+        // S − Q + its own: 1000 − (400 + 300) + 300.
+        SupplierPayment s = payment(suppliers::kSettlementPayment, "300");
+        s.number = store.save(s).number;
+        s.version = store.shown(s.number)->payment.version;
+        QCOMPARE(*store.allowedAmount(s, 300), 600.0);
+        s.amount = QStringLiteral("600.01");
+        QCOMPARE(store.save(s).refusal.message, SupplierPaymentStore::kOverLimit.arg(600));
+        s.amount = QStringLiteral("600");
+        QVERIFY(store.save(s).saved());
+        QCOMPARE(settlementFlag(t.db()), QStringLiteral("已付"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(付款状态) FROM 供应商帐目明细 WHERE 结算编号 = ?"), {kSettlement}).toInt(), 2);
+    }
+
+    // Who may change or delete which payment: the maker or the superuser,
+    // and nobody once a level passed it.
+    void theLockIsTheStores_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("decisions");   // "1+" passes level 1, "1-" rejects it
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("refusal");
+        const QString notMaker = SupplierPaymentStore::kNotMaker;
+        const QString frozen = review::kFrozenRefusal;
+        QTest::newRow("maker, level 0") << 0 << "" << "张三" << "";
+        QTest::newRow("other, level 0") << 0 << "" << "李四" << notMaker;
+        QTest::newRow("superuser, level 0") << 0 << "" << "Velkan" << "";
+        QTest::newRow("maker, waiting") << 1 << "" << "张三" << "";
+        QTest::newRow("maker, rejected") << 1 << "1-" << "张三" << "";
+        QTest::newRow("maker, passed") << 1 << "1+" << "张三" << frozen;
+        QTest::newRow("superuser, passed") << 1 << "1+" << "Velkan" << frozen;
+        QTest::newRow("maker, first of two passed") << 2 << "1+" << "张三" << frozen;
+        QTest::newRow("other, waiting") << 2 << "" << "李四" << notMaker;
+    }
+    void theLockIsTheStores()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, decisions);
+        QFETCH(QString, who);
+        QFETCH(QString, refusal);
+        TestDb t;
+        setUp(t.db(), level);
+        const common::Session maker = fx::user();
+        SupplierPaymentStore store(t.db(), maker);
+        SupplierPayment p = payment(suppliers::kPayable, "100");
+        p.number = store.save(p).number;
+        if (decisions == QStringLiteral("1+"))
+            QVERIFY(store.reviewPayment(p.number, 1, ReviewDecision::Pass, {}).ok);
+        else if (decisions == QStringLiteral("1-"))
+            QVERIFY(store.reviewPayment(p.number, 1, ReviewDecision::Reject, {}).ok);
+        const common::Session session = userNamed(who);
+        SupplierPaymentStore as(t.db(), session);
+        p.version = as.shown(p.number)->payment.version;
+        p.amount = QStringLiteral("90");
+        QCOMPARE(as.save(p).refusal.message, refusal);
+        if (!refusal.isEmpty())
+            QCOMPARE(as.removePayment(p.number, p.version).refusal.message, refusal);
+    }
+
+    void aStaleScreenIsRefused()
+    {
+        TestDb t;
+        setUp(t.db(), 0);
+        const common::Session session = fx::user();
+        SupplierPaymentStore store(t.db(), session);
+        SupplierPayment p = payment(suppliers::kPayable, "100");
+        p.number = store.save(p).number;
+        SupplierPayment other = store.shown(p.number)->payment;
+        p.version = other.version;
+        other.amount = QStringLiteral("120");
+        QVERIFY(store.save(other).saved());
+        p.amount = QStringLiteral("90");
+        QCOMPARE(store.save(p).refusal.message, common::kStaleDocument);
+        QCOMPARE(store.removePayment(p.number, p.version).refusal.message, common::kStaleDocument);
+        QCOMPARE(common::ledgerRows(t.db(), p.number).at(0).moneyOut, 120.0);
+    }
+
+    // Each row: the decisions in order ("1+" pass, "1-" reject, "1u" undo
+    // at level 1; "2+" ... at level 2; "settle" a settlement covers it),
+    // then the state it ends in and the refusal of the last decision.
+    void reviewTransitions_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("paymentClass");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("state");   // 审核状态/审核状态2/状态/ledger rows
+        QTest::addColumn<QString>("refusal");
+        const QString payable = suppliers::kPayable;
+        const QString settlement = suppliers::kSettlementPayment;
+        QTest::newRow("one level passes") << 1 << payable << QStringList{"1+"} << "通过/未审核/1/1" << "";
+        QTest::newRow("one level rejects") << 1 << payable << QStringList{"1-"} << "未通过/未审核/0/0" << "";
+        QTest::newRow("one level undone") << 1 << payable << QStringList{"1+", "1u"} << "未审核/未审核/0/0" << "";
+        QTest::newRow("passed twice") << 1 << payable << QStringList{"1+", "1+"} << "通过/未审核/1/1"
+                                      << review::kStateChangedRefusal;
+        QTest::newRow("settled, no undo") << 1 << payable << QStringList{"1+", "settle", "1u"} << "通过/未审核/1/1"
+                                          << SupplierPaymentStore::kSettledNoUndo1;
+        QTest::newRow("settlement payment undone") << 1 << settlement << QStringList{"1+", "1u"} << "未审核/未审核/0/0" << "";
+        QTest::newRow("first of two") << 2 << payable << QStringList{"1+"} << "通过/未审核/0/0" << "";
+        QTest::newRow("both pass") << 2 << payable << QStringList{"1+", "2+"} << "通过/通过/1/1" << "";
+        QTest::newRow("first undone while second waits") << 2 << payable << QStringList{"1+", "1u"} << "未审核/未审核/0/0" << "";
+        QTest::newRow("first no undo after second") << 2 << payable << QStringList{"1+", "2+", "1u"} << "通过/通过/1/1"
+                                                    << SupplierPaymentStore::kSecondLevelPassed;
+        QTest::newRow("second undo starts again") << 2 << payable << QStringList{"1+", "2+", "2u"} << "未审核/未审核/0/0" << "";
+        QTest::newRow("passed again after undo") << 2 << payable << QStringList{"1+", "2+", "2u", "1+", "2+"}
+                                                 << "通过/通过/1/1" << "";
+        QTest::newRow("second rejects both") << 2 << payable << QStringList{"1+", "2-"} << "未通过/未通过/0/0" << "";
+        QTest::newRow("settled, no second undo") << 2 << payable << QStringList{"1+", "2+", "settle", "2u"} << "通过/通过/1/1"
+                                                 << SupplierPaymentStore::kSettledNoUndo2;
+        QTest::newRow("settlement payment, second undo") << 2 << settlement << QStringList{"1+", "2+", "2u"}
+                                                         << "未审核/未审核/0/0" << "";
+    }
+    void reviewTransitions()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, paymentClass);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, state);
+        QFETCH(QString, refusal);
+        TestDb t;
+        setUp(t.db(), level);
+        const common::Session session = fx::user();
+        SupplierPaymentStore store(t.db(), session);
+        const QString number = store.save(payment(paymentClass, "100")).number;
+        common::WriteOutcome last = common::WriteOutcome::done();
+        for (const QString& step : steps) {
+            if (step == QStringLiteral("settle")) {
+                t->exec(QStringLiteral("UPDATE 供应商帐目明细 SET 结算标志 = 1 WHERE 工资编号 = ?"), {number});
+                continue;
+            }
+            const ReviewDecision decision = step.endsWith(u'+')   ? ReviewDecision::Pass
+                                            : step.endsWith(u'-') ? ReviewDecision::Reject
+                                                                  : ReviewDecision::Undo;
+            last = store.reviewPayment(number, step.left(1).toInt(), decision, QStringLiteral("好"));
+        }
+        QCOMPARE(last.refusal.message, refusal);
+        QCOMPARE(stateOf(t.db(), number), state);
+        if (state.startsWith(QStringLiteral("未通过/未通过")))
+            QCOMPARE(t->scalar(QStringLiteral("SELECT 审核人 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {number}).toString(),
+                     QStringLiteral("张三"));
+    }
+
+    // A rejected settlement payment pays nothing: its settlement is open
+    // again until the maker sends it back to review.
+    void rejectingASettlementPaymentReopensTheSettlement()
+    {
+        TestDb t;
+        setUp(t.db(), 1);
+        const common::Session session = fx::user();
+        SupplierPaymentStore store(t.db(), session);
+        SupplierPayment p = payment(suppliers::kSettlementPayment, "600");
+        p.number = store.save(p).number;
+        QCOMPARE(settlementFlag(t.db()), QStringLiteral("已付"));
+        QVERIFY(store.reviewPayment(p.number, 1, ReviewDecision::Reject, {}).ok);
+        QCOMPARE(settlementFlag(t.db()), QStringLiteral("未付"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(付款状态) FROM 供应商帐目明细 WHERE 结算编号 = ?"), {kSettlement}).toInt(), 0);
+        p.version = store.shown(p.number)->payment.version;
+        QVERIFY(store.save(p).saved());
+        QCOMPARE(settlementFlag(t.db()), QStringLiteral("已付"));
+        QCOMPARE(stateOf(t.db(), p.number), QStringLiteral("未审核/未审核/0/0"));
+    }
+
+    void reviewNeedsTheRight()
+    {
+        TestDb t;
+        setUp(t.db(), 2);
+        common::Session session = fx::user();
+        SupplierPaymentStore store(t.db(), session);
+        const QString number = store.save(payment(suppliers::kPayable, "100")).number;
+        session.functionList = QString(200, u'0');
+        QCOMPARE(store.reviewPayment(number, 1, ReviewDecision::Pass, {}).refusal.message, SupplierPaymentStore::kNoReviewRight);
+        QCOMPARE(stateOf(t.db(), number), QStringLiteral("未审核/未审核/0/0"));
+    }
+
+    // Two workstations pay the same settlement at once: the second sees
+    // what the first paid and may not pass what is left.
+    void twoPaymentsOnOneSettlementAtOnce()
+    {
+        TestDb t;
+        setUp(t.db(), 0);
+        const common::Session session = fx::user();
+        QMutex mutex;
+        QStringList outcomes;
+        const QStringList failures = runWorkstations(t, 2, [&](Db& db, int) {
+            const common::SaveOutcome outcome =
+                SupplierPaymentStore(db, session).save(payment(suppliers::kSettlementPayment, "400"));
+            QMutexLocker lock(&mutex);
+            outcomes << (outcome.saved() ? QStringLiteral("saved") : outcome.refusal.message);
+        });
+        QCOMPARE(failures, QStringList({QString(), QString()}));
+        QStringList expected{SupplierPaymentStore::kOverLimit.arg(200), QStringLiteral("saved")};
+        expected.sort();
+        outcomes.sort();
+        QCOMPARE(outcomes, expected);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 结算编号 = ?"), {kSettlement}).toDouble(),
+                 800.0);
+    }
+
+    void aDoublePassAtOnceWritesOneLedgerRow()
+    {
+        TestDb t;
+        setUp(t.db(), 1);
+        const common::Session session = fx::user();
+        const QString number = SupplierPaymentStore(t.db(), session).save(payment(suppliers::kPayable, "100")).number;
+        QMutex mutex;
+        QStringList outcomes;
+        const QStringList failures = runWorkstations(t, 2, [&](Db& db, int) {
+            const common::WriteOutcome outcome =
+                SupplierPaymentStore(db, session).reviewPayment(number, 1, ReviewDecision::Pass, {});
+            QMutexLocker lock(&mutex);
+            outcomes << (outcome.ok ? QStringLiteral("passed") : outcome.refusal.message);
+        });
+        QCOMPARE(failures, QStringList({QString(), QString()}));
+        QStringList expected{review::kStateChangedRefusal, QStringLiteral("passed")};
+        expected.sort();
+        outcomes.sort();
+        QCOMPARE(outcomes, expected);
+        QCOMPARE(stateOf(t.db(), number), QStringLiteral("通过/未审核/1/1"));
+    }
+};
+
+QUARROW_TEST(SupplierPaymentReviewTest)
+#include "supplier_payment_review_test.moc"

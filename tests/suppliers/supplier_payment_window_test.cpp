@@ -1,0 +1,332 @@
+#include "suppliers/supplier_payment_window.h"
+
+#include "common/fund_ledger.h"
+#include "common/messages.h"
+#include "scripted_prompter.h"
+#include "supplier_fixtures.h"
+#include "suppliers/supplier_windows.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/window_registry.h"
+#include "user_input.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+
+using platform::Db;
+using suppliers::SupplierPaymentStore;
+using W = suppliers::SupplierPaymentWindow;
+namespace fx = supplier_fixtures;
+
+namespace {
+
+const QString kWho = QStringLiteral("宏达");
+
+// 宏达 (bulk, paid up to 85 %) delivered 1000.01: 850.0085 may be paid.
+void setUp(Db& db, int level)
+{
+    fx::addSupplier(db, 1, kWho, QStringLiteral("10000"), 85);
+    fx::addGoods(db, QStringLiteral("材料入库表"), kWho, 1000.01, QDate(2024, 3, 1));
+    if (level > 0)
+        db.exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供应商付款', ?)"),
+                {fx::kSite, level});
+}
+
+// The window as the menu row 供应商(无合同)付款管理 opens it: by its name
+// through the registry.
+struct Program {
+    explicit Program(int level = 0, const QString& user = QStringLiteral("张三"))
+    {
+        setUp(t.db(), level);
+        session.personName = user;
+        suppliers::registerSupplierWindows(registry);
+        window.reset(registry.create(names::window::kSupplierPayments, context, {}));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not shown");
+        QApplication::setActiveWindow(window.get());
+    }
+    template <typename T>
+    T* child(const QString& name) const
+    {
+        T* found = window->findChild<T*>(name);
+        if (!found)
+            qWarning("no %s", qPrintable(name));
+        return found;
+    }
+    QAction* action(const char* caption) const
+    {
+        return child<QToolBar>(QStringLiteral("TobarFK"))->findChild<QAction*>(QString::fromUtf8(caption));
+    }
+    void press(const char* caption)
+    {
+        auto* bar = child<QToolBar>(QStringLiteral("TobarFK"));
+        QTest::mouseClick(bar->widgetForAction(action(caption)), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    void type(const QString& name, const QString& text)
+    {
+        QWidget* box = child<QWidget>(name);
+        if (auto* combo = qobject_cast<QComboBox*>(box))
+            box = combo->lineEdit();
+        typeCommitted(box, text);
+    }
+    void focus(const QString& name)
+    {
+        QTest::mouseClick(child<QWidget>(name), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    QString text(const QString& name) const
+    {
+        if (auto* box = child<QLineEdit>(name))
+            return box->text();
+        return child<QComboBox>(name)->currentText();
+    }
+    void fillNewPayment(const QString& paymentClass)
+    {
+        press("添加");
+        type(QStringLiteral("CmbFK4"), fx::kSite);
+        type(QStringLiteral("CmbFK1"), kWho);
+        type(QStringLiteral("CmbFK2"), QStringLiteral("现金"));
+        type(QStringLiteral("CmbFK3"), paymentClass);
+    }
+
+    TestDb t;
+    common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> window;
+};
+
+QString storedState(Db& db)
+{
+    const platform::Rows row = db.query(QStringLiteral("SELECT 状态, 级别, 支取金额, 经办人 FROM 供应商帐目明细 ORDER BY 行ID"));
+    if (row.isEmpty())
+        return {};
+    return QStringLiteral("%1/%2/%3/%4")
+        .arg(row.at(0, 0).toInt())
+        .arg(row.at(0, 1).toInt())
+        .arg(row.at(0, 2).toDouble())
+        .arg(row.at(0, 3).toString());
+}
+
+// Opens a review level by its name, as its menu row does, and passes the
+// first waiting payment.
+void passInReviewWindow(Program& p, const QString& name)
+{
+    std::unique_ptr<QWidget> window(p.registry.create(name, p.context, {}));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
+    auto* pending = window->findChild<QTableWidget*>(QStringLiteral("MSF0"));
+    QCOMPARE(pending->rowCount(), 1);
+    QTest::mouseClick(pending->viewport(), Qt::LeftButton, {}, pending->visualItemRect(pending->item(0, 1)).center());
+    QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("TxtFK0"))->text(), QStringLiteral("FK240301001"));
+    QLineEdit* decision = window->findChild<QComboBox*>(QStringLiteral("CmbSh"))->lineEdit();
+    decision->selectAll();
+    typeCommitted(decision, QStringLiteral("通过"));
+    auto* bar = window->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QStringLiteral("审核"))), Qt::LeftButton);
+    QCOMPARE(pending->rowCount(), 0);
+    QCOMPARE(window->findChild<QTableWidget*>(QStringLiteral("MSF1"))->rowCount(), 1);
+}
+
+} // namespace
+
+class SupplierPaymentWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The amount field proposes the limit, refuses more on leaving and
+    // proposes again when the focus comes back; 保存 saves at the level.
+    void enteringAPayment_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("afterSave");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("level 0 offers the voucher") << 0 << W::kPrintOffer << "1/0/850/张三";
+        QTest::newRow("level 1 waits for review") << 1 << W::kPrintAfterReview << "0/1/850/张三";
+    }
+    void enteringAPayment()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, afterSave);
+        QFETCH(QString, stored);
+        Program p(level);
+        QVERIFY(!p.action("删除")->isEnabled());
+        p.fillNewPayment(suppliers::kPayable);
+        QCOMPARE(p.text("TxtFK8"), QStringLiteral("张三"));
+        QVERIFY(p.text("TxtFK0").startsWith(QStringLiteral("FK")));
+        QVERIFY(!p.action("查找")->isEnabled());
+
+        p.focus(QStringLiteral("TxtFK1"));
+        QCOMPARE(p.text("TxtFK1"), QStringLiteral("850.01"));
+        QVERIFY(p.text("TxtFK2").endsWith(QStringLiteral("元整")));
+        p.prompter.expectInform(SupplierPaymentStore::kOverLimit.arg(QStringLiteral("850.0085")));
+        p.focus(QStringLiteral("TxtFK5"));
+        QCoreApplication::processEvents();
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QTRY_VERIFY(p.child<QLineEdit>(QStringLiteral("TxtFK1"))->hasFocus());
+        QCOMPARE(p.text("TxtFK1"), QStringLiteral("850.01"));
+
+        auto* amount = p.child<QLineEdit>(QStringLiteral("TxtFK1"));
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("850"));
+        p.prompter.expectInform(W::kDigitsOnly);
+        QTest::keyClick(amount, Qt::Key_A);
+        QCOMPARE(amount->text(), QStringLiteral("850"));
+        if (level == 0)
+            p.prompter.expectAsk(afterSave, false);
+        else
+            p.prompter.expectInform(afterSave);
+        p.press("保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(storedState(p.t.db()), stored);
+        QCOMPARE(p.text("TxtFK0"), QString());
+        QVERIFY(p.action("查找")->isEnabled());
+    }
+
+    // The store refuses at save even when the field was never left.
+    void saveRefusesOverTheLimit()
+    {
+        Program p;
+        p.fillNewPayment(suppliers::kPayable);
+        p.child<QLineEdit>(QStringLiteral("TxtFK1"))->setText(QStringLiteral("900"));
+        p.prompter.expectInform(SupplierPaymentStore::kOverLimit.arg(QStringLiteral("850.0085")));
+        p.press("保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(storedState(p.t.db()), QString());
+        // Back in the field, the limit is proposed again.
+        QTRY_COMPARE(p.text("TxtFK1"), QStringLiteral("850.01"));
+    }
+
+    // Nothing owed and 150 paid already: the proposal and its capitals are negative.
+    void aNegativeLimitIsProposedWithItsSign()
+    {
+        Program p;
+        fx::addSupplier(p.t.db(), 2, QStringLiteral("远大"), QStringLiteral("10000"));
+        fx::addPayment(p.t.db(), QStringLiteral("FK240301001"), QStringLiteral("远大"), 150);
+        p.fillNewPayment(suppliers::kPayable);
+        p.child<QComboBox>(QStringLiteral("CmbFK1"))->setEditText(QStringLiteral("远大"));
+        p.prompter.expectInform(QStringLiteral("该供应商付款完毕，不能额外付款！"));
+        p.focus(QStringLiteral("TxtFK1"));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(p.text("TxtFK1"), QStringLiteral("-150.00"));
+        QVERIFY(p.text("TxtFK2").startsWith(QStringLiteral("负壹佰伍拾")));
+        QVERIFY(p.text("TxtFK2").endsWith(QStringLiteral("元整")));
+    }
+
+    // Which buttons a listed payment leaves on, for its maker, another user
+    // and the superuser, by its review state.
+    void theLockDecidesTheButtons_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("state1");
+        QTest::addColumn<QString>("state2");
+        QTest::addColumn<int>("effective");
+        QTest::addColumn<QString>("stamp");
+        QTest::addColumn<QString>("buttons");   // 删除 保存 打印
+        QTest::newRow("maker, level 0") << "张三" << 0 << "" << "" << 1 << "" << "111";
+        QTest::newRow("other, level 0") << "李四" << 0 << "" << "" << 1 << "" << "001";
+        QTest::newRow("superuser, level 0") << "Velkan" << 0 << "" << "" << 1 << "" << "111";
+        QTest::newRow("maker, waiting") << "张三" << 1 << "未审核" << "未审核" << 0 << "未审核" << "110";
+        QTest::newRow("maker, passed") << "张三" << 1 << "通过" << "未审核" << 1 << "已审核" << "001";
+        QTest::newRow("maker, rejected") << "张三" << 1 << "未通过" << "未审核" << 0 << "未通过审核" << "110";
+        QTest::newRow("other, rejected") << "李四" << 1 << "未通过" << "未审核" << 0 << "未通过审核" << "000";
+        QTest::newRow("maker, two levels waiting") << "张三" << 2 << "未审核" << "未审核" << 0 << "二级审核未审核" << "110";
+        QTest::newRow("maker, first of two passed") << "张三" << 2 << "通过" << "未审核" << 0 << "一级审核通过" << "000";
+        QTest::newRow("superuser, first of two passed") << "Velkan" << 2 << "通过" << "未审核" << 0 << "一级审核通过" << "000";
+        QTest::newRow("maker, first of two rejected") << "张三" << 2 << "未通过" << "未审核" << 0 << "一级审核未通过" << "110";
+        QTest::newRow("maker, both passed") << "张三" << 2 << "通过" << "通过" << 1 << "二级审核通过" << "001";
+        QTest::newRow("maker, second rejected") << "张三" << 2 << "未通过" << "未通过" << 0 << "二级审核未通过" << "110";
+    }
+    void theLockDecidesTheButtons()
+    {
+        QFETCH(QString, user);
+        QFETCH(int, level);
+        QFETCH(QString, state1);
+        QFETCH(QString, state2);
+        QFETCH(int, effective);
+        QFETCH(QString, stamp);
+        QFETCH(QString, buttons);
+        Program p(0, user);
+        p.t->exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 经办人, "
+                                 "审核状态, 审核状态2, 状态, 级别) VALUES ('FK240301001', '2024-03-01', ?, '现金', 100, '应付', ?, "
+                                 "' 张三 ', ?, ?, ?, ?)"),
+                  {kWho, fx::kSite, level ? QVariant(state1) : QVariant(), level ? QVariant(state2) : QVariant(), effective,
+                   level});
+        p.press("查找");
+        QVERIFY(p.child<QWidget>(QStringLiteral("Picture2"))->isVisible());
+        QTest::mouseClick(p.child<QPushButton>(QStringLiteral("Button1")), Qt::LeftButton);
+        auto* list = p.child<QTableWidget>(QStringLiteral("MSF"));
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(list->item(0, 0)->text(), QStringLiteral("1"));
+        QCoreApplication::processEvents();   // the list just shown takes its size
+        const QPoint cell = list->visualItemRect(list->item(0, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+        QVERIFY2(!p.child<QWidget>(QStringLiteral("Picture2"))->isVisible(),
+                 qPrintable(p.prompter.transcript().join(u'/')));
+        QCOMPARE(p.text("TxtFK0"), QStringLiteral("FK240301001"));
+        QCOMPARE(p.child<QLabel>(QStringLiteral("LabSh"))->text(), stamp);
+        QString enabled;
+        for (const char* caption : {"删除", "保存", "打印"})
+            enabled += p.action(caption)->isEnabled() ? u'1' : u'0';
+        QCOMPARE(enabled, buttons);
+    }
+
+    // A settlement is picked in the settlement query, which is not built yet.
+    void theSettlementPickerSaysItIsMissing()
+    {
+        Program p;
+        p.fillNewPayment(suppliers::kSettlementPayment);
+        // Leaving the class box chose 结算付款, which opens the picker; so
+        // does the amount while no settlement is chosen.
+        p.prompter.expectInform(common::kNotAvailable)
+            .expectInform(SupplierPaymentStore::kNoSettlement)
+            .expectInform(common::kNotAvailable);
+        p.focus(QStringLiteral("TxtFK1"));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    }
+
+    // A payment of a two-level site passes FrmGysFkSh1, then FrmGysFkSh2,
+    // whose pass makes it effective with its ledger row.
+    void bothReviewLevelsPassAPayment()
+    {
+        Program p(2);
+        p.t->exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 经办人, "
+                                 "审核状态, 审核状态2, 状态, 级别) VALUES ('FK240301001', '2024-03-01', ?, '现金', 100, '应付', ?, "
+                                 "'张三', '未审核', '未审核', 0, 2)"),
+                  {kWho, fx::kSite});
+        passInReviewWindow(p, names::window::kSupplierPaymentReview1);
+        QVERIFY(common::ledgerRows(p.t.db(), QStringLiteral("FK240301001")).empty());
+        passInReviewWindow(p, names::window::kSupplierPaymentReview2);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 状态 FROM 供应商帐目明细")).toInt(), 1);
+        const auto ledger = common::ledgerRows(p.t.db(), QStringLiteral("FK240301001"));
+        QCOMPARE(int(ledger.size()), 1);
+        QCOMPARE(ledger.at(0).memo, QStringLiteral("供应商宏达付款(现金)"));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    }
+
+    void anEmptyQuerySaysSo()
+    {
+        Program p;
+        p.press("查找");
+        p.prompter.expectInform(W::kNothingFound);
+        QTest::mouseClick(p.child<QPushButton>(QStringLiteral("Button1")), Qt::LeftButton);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    }
+};
+
+QUARROW_TEST(SupplierPaymentWindowTest)
+#include "supplier_payment_window_test.moc"
