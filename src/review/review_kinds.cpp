@@ -27,6 +27,12 @@ ReviewKind planKind(const QString& name, const char* table)
     return k;
 }
 
+ReviewKind secondLevelOverridesFirst(ReviewKind k)
+{
+    k.secondLevelOverridesFirst = true;
+    return k;
+}
+
 ReviewKind withoutEffectiveFlag(ReviewKind k)
 {
     k.effectiveFlag = false;
@@ -55,7 +61,7 @@ std::vector<ReviewKind> buildKinds()
         kind(K::kPurchaseContractPayment, "供应商帐目明细", wageNumber, 2, S::SupplierAccount),
         kind(K::kPurchaseContractSettlement, "供应商结算表", number, 2),
         kind(K::kSupplierPayment, "供应商帐目明细", wageNumber, 2, S::SupplierAccount),
-        kind(K::kSupplierSettlement, "供应商结算表", number, 2),
+        secondLevelOverridesFirst(kind(K::kSupplierSettlement, "供应商结算表", number, 2)),
         kind(K::kBulkReceipt, "材料入库表", number, 1, S::OwnFlag),
         kind(K::kBulkDirectDelivery, "大材直进直出表", number, 1, S::OwnFlag),
         kind(K::kSundryReceipt, "零星材料入库表", number, 1, S::OwnFlag),

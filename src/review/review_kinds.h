@@ -33,6 +33,9 @@ struct ReviewKind {
     bool twoColumnSets = true; // 审核状态2/审核人2/... exist
     bool effectiveFlag = true; // a 状态 column marks the effective document
     SettledBy settled = SettledBy::Nothing;
+    // The second level speaks for both: its rejection writes the first
+    // level's columns too, and its undo sends both levels back.
+    bool secondLevelOverridesFirst = false;
 };
 
 // The 24 reviewable kinds in the order of the review-level window.

@@ -33,23 +33,39 @@ std::vector<ReviewListRow> listRows(Db& db, const ReviewKind& kind, const QStrin
 
 } // namespace
 
-std::vector<ReviewListRow> pendingList(Db& db, const common::Session& session, const ReviewKind& kind)
+namespace {
+
+QString narrowed(QString sql, const QString& condition)
+{
+    return condition.isEmpty() ? sql : sql + QStringLiteral(" AND ") + condition;
+}
+
+} // namespace
+
+std::vector<ReviewListRow> pendingList(Db& db, const common::Session& session, const ReviewKind& kind, int step,
+                                       const QString& condition)
 {
     const common::SqlFragment scope = session.siteScope(Db::checkedIdentifier(kind.siteColumn));
     QVariantList params = {kNotReviewed};
+    QString sql = QStringLiteral("审核状态 = ? AND 级别 > 0");
+    if (step == 2) {
+        sql = QStringLiteral("审核状态 = ? AND 审核状态2 = ? AND 级别 > 1");
+        params = {kPassed, kNotReviewed};
+    }
     params << scope.params;
-    return listRows(db, kind, QStringLiteral("审核状态 = ? AND 级别 > 0 AND") + scope.sql, params);
+    return listRows(db, kind, narrowed(sql + QStringLiteral(" AND") + scope.sql, condition), params);
 }
 
-std::vector<ReviewListRow> reviewedList(Db& db, const common::Session& session, const ReviewKind& kind)
+std::vector<ReviewListRow> reviewedList(Db& db, const common::Session& session, const ReviewKind& kind, int step,
+                                        const QString& condition)
 {
-    QString condition = QStringLiteral("审核状态 = ? AND 级别 > 0");
+    QString sql = step == 2 ? QStringLiteral("审核状态2 = ? AND 级别 > 1") : QStringLiteral("审核状态 = ? AND 级别 > 0");
     QVariantList params = {kPassed};
     if (!session.isSuperuser()) {
-        condition += QStringLiteral(" AND 审核人 = ?");
+        sql += step == 2 ? QStringLiteral(" AND 审核人2 = ?") : QStringLiteral(" AND 审核人 = ?");
         params << session.personName;
     }
-    return listRows(db, kind, condition, params);
+    return listRows(db, kind, narrowed(sql, condition), params);
 }
 
 std::vector<QVariantList> documentRows(Db& db, const ReviewKind& kind, const QString& number,

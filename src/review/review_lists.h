@@ -28,8 +28,13 @@ struct ReviewListRow {
     QString site;
 };
 
-std::vector<ReviewListRow> pendingList(platform::Db& db, const common::Session& session, const ReviewKind& kind);
-std::vector<ReviewListRow> reviewedList(platform::Db& db, const common::Session& session, const ReviewKind& kind);
+// Step 2 lists the second level: pending once the first passed, reviewed
+// by the second reviewer. `condition` (from code, never from input) narrows
+// a table that holds two kinds (settlements with and without contract).
+std::vector<ReviewListRow> pendingList(platform::Db& db, const common::Session& session, const ReviewKind& kind,
+                                       int step = 1, const QString& condition = {});
+std::vector<ReviewListRow> reviewedList(platform::Db& db, const common::Session& session, const ReviewKind& kind,
+                                        int step = 1, const QString& condition = {});
 
 // The stored rows of one document, each with the asked columns in the asked
 // order, in the order the lines were entered. Empty when it is gone.

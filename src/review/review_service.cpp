@@ -173,8 +173,13 @@ void ReviewService::decide(const ReviewKind& kind, const DocumentKey& key, int s
     const bool becomesEffective = decision == Decision::Pass && step == read.level;
     const QString suffix = step == 2 ? QStringLiteral("2") : QString();
     QString set = QStringLiteral("审核状态%1 = ?, 审核人%1 = ?, 审核日期%1 = ?, 审核意见%1 = ?").arg(suffix);
-    QVariantList values = {decision == Decision::Pass ? kPassed : kRejected, session_.personName,
-                           db_.serverToday(), opinion.trimmed()};
+    const QVariantList entries = {decision == Decision::Pass ? kPassed : kRejected, session_.personName,
+                                  db_.serverToday(), opinion.trimmed()};
+    QVariantList values = entries;
+    if (step == 2 && decision == Decision::Reject && kind.secondLevelOverridesFirst) {
+        set += QStringLiteral(", 审核状态 = ?, 审核人 = ?, 审核日期 = ?, 审核意见 = ?");
+        values << entries;
+    }
     if (kind.effectiveFlag) {
         set += QStringLiteral(", 状态 = ?");
         values << (becomesEffective ? 1 : 0);
@@ -224,6 +229,10 @@ void ReviewService::undo(const ReviewKind& kind, const DocumentKey& key, int ste
     const QString suffix = step == 2 ? QStringLiteral("2") : QString();
     QString set = QStringLiteral("审核状态%1 = ?, 审核人%1 = '', 审核日期%1 = NULL, 审核意见%1 = ''").arg(suffix);
     QVariantList values = {kNotReviewed};
+    if (step == 2 && kind.secondLevelOverridesFirst) {
+        set += QStringLiteral(", 审核状态 = ?, 审核人 = '', 审核日期 = NULL, 审核意见 = ''");
+        values << kNotReviewed;
+    }
     if (kind.effectiveFlag)
         set += QStringLiteral(", 状态 = 0");
     QString condition = QStringLiteral("审核状态 = ?");

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -62,6 +63,12 @@ QList<int> lineTwips(const std::vector<ReviewLineColumn>& columns)
     return twips;
 }
 
+// The review columns of the window's level: 审核状态 or 审核状态2 ...
+QString atStep(const ReviewWindowConfig& config, const QString& column)
+{
+    return config.step == 2 ? column + QStringLiteral("2") : column;
+}
+
 // The columns one read of the document takes: the boxes', the lines' and
 // the review's, each once.
 QStringList readColumns(const ReviewWindowConfig& config)
@@ -76,7 +83,7 @@ QStringList readColumns(const ReviewWindowConfig& config)
     for (const ReviewLineColumn& line : config.lineColumns)
         add(line.column);
     for (const QString& column : {kReviewState, kReviewer, kReviewDate, kOpinion})
-        add(column);
+        add(atStep(config, column));
     return columns;
 }
 
@@ -187,6 +194,19 @@ QWidget* ReviewWindow::buildDocumentView()
         boxes_.back()->setObjectName(box.objectName);
     }
 
+    if (!config_.detailPrints.empty()) {
+        auto* buttons = new QHBoxLayout;
+        for (const ReviewWindowConfig::DetailPrint& print : config_.detailPrints) {
+            auto* button = new QPushButton(print.caption);
+            button->setObjectName(print.objectName);
+            button->setAutoDefault(false);
+            connect(button, &QPushButton::clicked, this, [this, &print] { printDetail(print); });
+            buttons->addWidget(button);
+        }
+        buttons->addStretch();
+        grid->addLayout(buttons, row + 1, 0, 1, perRow * 2);
+    }
+
     QStringList captions;
     for (const ReviewLineColumn& column : config_.lineColumns)
         captions << column.caption;
@@ -265,8 +285,8 @@ void ReviewWindow::fillReviewLists()
         list->setRowCount(0);
     // The lists stay as far as they were filled.
     common::tryDb([&] {
-        fillList(lists_[0], pendingList(db_, session_, config_.kind));
-        fillList(lists_[1], reviewedList(db_, session_, config_.kind));
+        fillList(lists_[0], pendingList(db_, session_, config_.kind, config_.step, config_.listCondition));
+        fillList(lists_[1], reviewedList(db_, session_, config_.kind, config_.step, config_.listCondition));
     });
 }
 
@@ -330,11 +350,11 @@ void ReviewWindow::showDocument(const std::vector<QVariantList>& rows)
             showBox(box, common::fieldText(value(first, box.column)));
         }
     }
-    const QString state = common::fieldText(value(first, kReviewState));
+    const QString state = common::fieldText(value(first, atStep(config_, kReviewState)));
     decision_->setEditText(state);
-    reviewer_->setText(common::fieldText(value(first, kReviewer)));
-    reviewDate_->setText(common::fieldText(value(first, kReviewDate)));
-    opinion_->setPlainText(common::fieldText(value(first, kOpinion)));
+    reviewer_->setText(common::fieldText(value(first, atStep(config_, kReviewer))));
+    reviewDate_->setText(common::fieldText(value(first, atStep(config_, kReviewDate))));
+    opinion_->setPlainText(common::fieldText(value(first, atStep(config_, kOpinion))));
 
     lines_->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
@@ -451,6 +471,20 @@ void ReviewWindow::printSheet()
     request.workTable = session_.userTempTable();
     request.reportFile = common::reportFileFor(config_.sheetTemplate, common::PaperChoice::StandardA4);
     request.formulas.insert(QStringLiteral("Title"), config_.sheetTitle);
+    request.output = printOutput_;
+    common::PrintDocumentReport(db_, prompter_, request, printerProbe_, this);
+}
+
+// The lists behind the document shown, read again from the database; a
+// failed read prints nothing.
+void ReviewWindow::printDetail(const ReviewWindowConfig::DetailPrint& print)
+{
+    QString table;
+    if (!common::tryDb([&] { table = print.fill(db_, session_, shownNumber_); }))
+        return;
+    common::PrintRequest request;
+    request.workTable = table;
+    request.reportFile = print.reportFile;
     request.output = printOutput_;
     common::PrintDocumentReport(db_, prompter_, request, printerProbe_, this);
 }

@@ -88,6 +88,17 @@ struct ReviewWindowConfig {
     ReviewAction undo;
     QString sheetTemplate;       // 打印: base name in the report folder
     QString sheetTitle;
+    int step = 1;                // 2: the second level (its lists and 审核状态2...)
+    QString listCondition;       // narrows the lists; from code only
+    // Buttons of the document view ("打印明细"): each fills the work table
+    // of the document shown and names its report file.
+    struct DetailPrint {
+        QString objectName;
+        QString caption;
+        std::function<QString(platform::Db& db, const common::Session& session, const QString& number)> fill;
+        QString reportFile;
+    };
+    std::vector<DetailPrint> detailPrints;
 };
 
 class ReviewWindow : public QDialog {
@@ -128,6 +139,7 @@ private:
     void decide();
     void undoReview();
     void printSheet();
+    void printDetail(const ReviewWindowConfig::DetailPrint& print);
     bool reportOutcome(const common::WriteOutcome& outcome);
 
     ReviewWindowConfig config_;
