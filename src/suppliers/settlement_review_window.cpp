@@ -33,7 +33,7 @@ review::ReviewWindowConfig settlementReview(platform::Db& db, const common::Sess
     c.pass = [store, step](const QString& number, const QString& opinion) { return store->pass(number, step, opinion); };
     c.reject = [store, step](const QString& number, const QString& opinion) { return store->reject(number, step, opinion); };
     c.undo = [store, step](const QString& number, const QString&) { return store->undo(number, step); };
-    c.sheetTemplate = QStringLiteral("jhsh");
+    c.sheetTemplate = QStringLiteral("Gysjs");   // the settlement voucher, once effective
     c.sheetTitle = QStringLiteral("供应商结算审核单");
     // The first level lists only goods a settlement marked; the second
     // lists the paid goods of the period as it always has.

@@ -7,7 +7,6 @@
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "suppliers/owed_amounts.h"
-#include "suppliers/settlement_query.h"
 
 namespace suppliers {
 

@@ -12,6 +12,9 @@
 #include "ui/report_frame.h"
 #include "ui/window_registry.h"
 
+#include <QComboBox>
+#include <memory>
+
 namespace suppliers {
 
 namespace {
@@ -97,20 +100,27 @@ common::ReportDeclaration settlementReport(const app::WindowContext& context, co
                                                     dialogs::PickListRequest{mode, QStringLiteral("供应商选取")})](
                    QWidget& window, QComboBox& box) { box.setEditText(pick(window).value_or(QString())); };
     };
-    ReportBox supplier{QStringLiteral("Cmbgys"), QStringLiteral("供应商名称"), QStringLiteral("姓名")};
+    const auto box = [](const char* name, const char* caption, const char* column) {
+        ReportBox b;
+        b.objectName = QString::fromUtf8(name);
+        b.caption = QString::fromUtf8(caption);
+        b.column = QString::fromUtf8(column);
+        return b;
+    };
+    ReportBox supplier = box("Cmbgys", "供应商名称", "姓名");
     supplier.pickerName = QStringLiteral("CmdGys");
     supplier.pick = picker(names::pick_list::kBulkSuppliers);
-    ReportBox site{QStringLiteral("Cmbgd"), QStringLiteral("工地名称"), QStringLiteral("工地名称")};
+    ReportBox site = box("Cmbgd", "工地名称", "工地名称");
     site.pickerName = QStringLiteral("cmdgd");
     site.pick = picker(names::pick_list::kSites);
-    ReportBox contract{QStringLiteral("CmbHt"), QStringLiteral("合同编号"), QStringLiteral("合同编号")};
+    ReportBox contract = box("CmbHt", "合同编号", "合同编号");
     contract.list = ReportBox::List::OnFocus;
     contract.listSql = QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE (CAST(? AS VARCHAR(50)) = '' OR 乙方 = ?) "
                                       "AND (CAST(? AS VARCHAR(50)) = '' OR 工地名称 = ?) AND%1 ORDER BY 编号");
     contract.listParams = {QStringLiteral("Cmbgys"), QStringLiteral("Cmbgys"), QStringLiteral("Cmbgd"),
                            QStringLiteral("Cmbgd"), common::kSitesParams};
     d.boxes = {supplier, site, contract};
-    d.layouts = {{QString(), QStringLiteral("gysjsmx")}};
+    d.layouts = {{QString(), QStringLiteral("gysjsmx"), QString()}};
     d.source.select = QStringLiteral("SELECT 编号, 姓名, 入库未付款金额, 已付款金额, 结算金额, 付款方式, 银行, 银行帐号, 结算日期, "
                                      "工地名称, 付款标志, 开始日期, 结束日期, 合同编号 FROM 供应商结算表");
     d.source.condition = QStringLiteral("状态 = 1");

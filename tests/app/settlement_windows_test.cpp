@@ -134,6 +134,7 @@ private Q_SLOTS:
         auto* start = o.find<QDateEdit>(QStringLiteral("DTPSJ0"));
         auto* end = o.find<QDateEdit>(QStringLiteral("DTPSJ1"));
         QTest::mouseClick(start, Qt::LeftButton);
+        QTest::keyClick(start, Qt::Key_Home);
         QTest::keyClick(start, Qt::Key_Down);   // a year back
         QTest::mouseClick(end, Qt::LeftButton);
         QTest::keyClick(end, Qt::Key_Up);

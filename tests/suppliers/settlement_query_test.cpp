@@ -34,6 +34,12 @@ void setUp(Db& db)
     addSettlement(db, QStringLiteral("GJS240310001"), QStringLiteral("宏达"), fx::kOtherSite, QDate(2024, 3, 10));
 }
 
+SettlementFilter filter(const QString& site = {}, const QString& supplier = {}, const QString& contract = {},
+                        const QDate& from = {}, const QDate& to = {})
+{
+    return SettlementFilter{site, supplier, contract, from, to};
+}
+
 QStringList numbers(const std::vector<ListedSettlement>& rows)
 {
     QStringList out;
@@ -68,13 +74,13 @@ private Q_SLOTS:
         QTest::addColumn<SettlementFilter>("filter");
         QTest::addColumn<QStringList>("listed");
         const QStringList mine = {"GJS240301001", "GJS240315001", "GJS240331001"};
-        QTest::newRow("nothing") << SettlementFilter{} << mine;
-        QTest::newRow("other site") << SettlementFilter{fx::kOtherSite} << QStringList();
-        QTest::newRow("supplier") << SettlementFilter{{}, " 宏达 "} << QStringList{"GJS240301001", "GJS240315001"};
-        QTest::newRow("contract") << SettlementFilter{{}, {}, "GX01"} << QStringList{"GJS240315001"};
-        QTest::newRow("from") << SettlementFilter{{}, {}, {}, QDate(2024, 3, 15)} << QStringList{"GJS240315001", "GJS240331001"};
-        QTest::newRow("to") << SettlementFilter{{}, {}, {}, {}, QDate(2024, 3, 15)} << QStringList{"GJS240301001", "GJS240315001"};
-        QTest::newRow("one day") << SettlementFilter{{}, {}, {}, QDate(2024, 3, 31), QDate(2024, 3, 31)}
+        QTest::newRow("nothing") << filter() << mine;
+        QTest::newRow("other site") << filter(fx::kOtherSite) << QStringList();
+        QTest::newRow("supplier") << filter({}, " 宏达 ") << QStringList{"GJS240301001", "GJS240315001"};
+        QTest::newRow("contract") << filter({}, {}, "GX01") << QStringList{"GJS240315001"};
+        QTest::newRow("from") << filter({}, {}, {}, QDate(2024, 3, 15)) << QStringList{"GJS240315001", "GJS240331001"};
+        QTest::newRow("to") << filter({}, {}, {}, {}, QDate(2024, 3, 15)) << QStringList{"GJS240301001", "GJS240315001"};
+        QTest::newRow("one day") << filter({}, {}, {}, QDate(2024, 3, 31), QDate(2024, 3, 31))
                                  << QStringList{"GJS240331001"};
     }
     void filters()
@@ -145,7 +151,7 @@ private Q_SLOTS:
         fx::addPayment(t.db(), QStringLiteral("FK2"), QStringLiteral("宏达"), 1500.5);
         fx::addPayment(t.db(), QStringLiteral("FK3"), QStringLiteral("宏达"), 700, fx::kSite, 0, QStringLiteral("GX01"));
         t->exec(QStringLiteral("UPDATE 供应商帐目明细 SET 结算编号 = 'GJS240301001'"));
-        const auto rows = suppliers::listSettlements(t.db(), fx::user(), {{}, QStringLiteral("宏达")});
+        const auto rows = suppliers::listSettlements(t.db(), fx::user(), filter({}, QStringLiteral("宏达")));
         const suppliers::SettlementToPay pick =
             suppliers::pickToPay(t.db(), M::kSupplierPayment, rows.at(0), {QStringLiteral("宏达"), {}});
         QVERIFY(!pick.refusal);

@@ -1,5 +1,6 @@
 #include "suppliers/supplier_settlement_store.h"
 
+#include "admin/operation_password.h"
 #include "common/fund_ledger.h"
 #include "common/number_format.h"
 #include "common/outcome.h"
@@ -40,6 +41,7 @@ void setUp(Db& db, int level)
     db.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 状态 = 1"));
     db.exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供应商结算', ?)"),
             {fx::kSite, level});
+    admin::setOperationPassword(db, admin::guarded::kDeleteSupplierSettlement, QStringLiteral("8888"));
 }
 
 // A settlement as the window shows it after reading the figures.
