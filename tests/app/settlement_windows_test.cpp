@@ -110,7 +110,11 @@ void clickRow(QTableWidget* list, int row, int column = 1)
 // The query lists everything and the first row is picked.
 int pickFirstSettlement(QDialog& query)
 {
+    query.show();
+    if (!QTest::qWaitForWindowExposed(&query))
+        return QDialog::Rejected;
     press(&query, "Toolbar1", "查询");
+    QCoreApplication::processEvents();
     clickRow(query.findChild<QTableWidget*>(QStringLiteral("MSF")), 0);
     return query.result();
 }
@@ -137,8 +141,9 @@ private Q_SLOTS:
         QTest::keyClick(start, Qt::Key_Home);
         QTest::keyClick(start, Qt::Key_Down);   // a year back
         QTest::mouseClick(end, Qt::LeftButton);
+        QTest::keyClick(end, Qt::Key_End);
+        QTest::keyClick(end, Qt::Key_Down);     // a day back and forth: today
         QTest::keyClick(end, Qt::Key_Up);
-        QTest::keyClick(end, Qt::Key_Down);
         QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtJS4")), Qt::LeftButton);
         QCOMPARE(o.text(QStringLiteral("TxtJS0")), QStringLiteral("1000"));
         QCOMPARE(o.text(QStringLiteral("TxtJS3")), QStringLiteral("1000"));
@@ -209,8 +214,11 @@ private Q_SLOTS:
             QCOMPARE(pending->rowCount(), 1);
             clickRow(pending, 0);
             QCOMPARE(o.text(QStringLiteral("TxtJS0")), kWho);
-            typeCommitted(o.find<QComboBox>(QStringLiteral("CmbSh"))->lineEdit(),
-                          step == 1 ? QStringLiteral("通过") : QStringLiteral("未通过"));
+            QLineEdit* decision = o.find<QComboBox>(QStringLiteral("CmbSh"))->lineEdit();
+            decision->setFocus();
+            QTest::keyClick(decision, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(decision, Qt::Key_Delete);
+            typeCommitted(decision, step == 1 ? QStringLiteral("通过") : QStringLiteral("未通过"));
             press(o.window.get(), "Toolbar1", "审核");
             QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
             QCOMPARE(pending->rowCount(), 0);
