@@ -478,4 +478,15 @@ inline const QString kReceipt = QStringLiteral("收款");
 const QStringList& all();
 } // namespace review_kind
 
+// What a pick in 结算查询 does: the window that opened it.
+namespace settle_query_mode {
+inline constexpr int kShow = 0;                 // the plain query: the detail panel
+inline constexpr int kSupplierPayment = 1;      // FrmGysfk and the older payment page
+inline constexpr int kContractPayment = 2;      // 供销合同付款管理
+inline constexpr int kContractSettlement = 3;   // 供销合同结算管理
+inline constexpr int kSupplierPage = 4;         // 供应商管理, settlement page
+inline constexpr int kSettlementWindow = 5;     // FrmGysJS
+inline constexpr int kReviewCentre = 6;         // the review centre's rejected settlements
+} // namespace settle_query_mode
+
 } // namespace names

@@ -82,8 +82,16 @@ std::vector<ReopenSpec> buildSpecs()
                                                {QStringLiteral("合同编号"), QStringLiteral("机器编号")}, kNoRecord)));
     payment.serial = S::Text;
 
-    ReopenSpec supplierSettlement = spec("供应商(无合同)结算审核未通过", W::kSettlementQuery, "select *  from 供应商结算表", number, {});
-    supplierSettlement.windowFillsList = true;   // the settlement query in its mode 6
+    // The settlement query's list, its columns in the list's order; a pick
+    // opens the settlement window with it.
+    ReopenSpec supplierSettlement = numbered(spec(
+        "供应商(无合同)结算审核未通过", W::kSettlementQuery,
+        "select 编号,工地名称,姓名,入库未付款金额,已付款金额,结算金额,付款方式,银行,银行帐号,备注,结算日期,付款标志,开始日期,"
+        "结束日期,合同编号,经办人,审核状态,审核人,审核日期,审核意见,审核状态2,审核人2,审核日期2,审核意见2,状态,级别 "
+        "from 供应商结算表",
+        number, {}));
+    supplierSettlement.shownControls = {};
+    supplierSettlement.callerCode = names::settle_query_mode::kReviewCentre;
     ReopenSpec contractSettlementOfSupplies =
         spec("供销(采购)合同结算审核未通过", W::kPurchaseContractSettlements, "select *  from 供应商结算表", number, {});
     contractSettlementOfSupplies.windowFillsList = true;

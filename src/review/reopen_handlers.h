@@ -36,6 +36,7 @@ struct ReopenSpec {
     QString notFound = {};           // empty: nothing is said
     bool keepFirstCentreRow = false; // the contract queue leaves centre row 1 in place
     bool windowFillsList = false;    // the window's own loader fills the list (its issue provides it)
+    int callerCode = 0;              // what the window is opened for (the settlement query's mode)
 };
 
 const std::vector<ReopenSpec>& reopenSpecs();

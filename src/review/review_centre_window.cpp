@@ -113,7 +113,7 @@ void ReviewCentreWindow::reopen(int row, const QString& label)
         const QTableWidgetItem* item = grid_->item(row, column);
         return item ? item->text().trimmed() : QString();
     };
-    std::unique_ptr<QDialog> window(spec.windowFillsList || !build_ ? nullptr : build_(spec.window));
+    std::unique_ptr<QDialog> window(spec.windowFillsList || !build_ ? nullptr : build_(spec.window, spec.callerCode));
     if (!window) {
         context_.prompter.tell(app::WindowRegistry::notAvailable(spec.window));
     } else {

@@ -21,7 +21,7 @@ public:
     using WindowOpener = std::function<void(const QString& name)>;
     // Builds a registration window without showing it; null when it is not
     // available yet.
-    using WindowBuilder = std::function<QDialog*(const QString& name)>;
+    using WindowBuilder = std::function<QDialog*(const QString& name, int callerCode)>;
 
     ReviewCentreWindow(app::WindowContext& context, WindowOpener open, WindowBuilder build);
 

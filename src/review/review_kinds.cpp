@@ -20,11 +20,16 @@ ReviewKind kind(const QString& name, const char* table, QStringList keys, int ma
     return k;
 }
 
+ReviewKind secondLevelCoversFirst(ReviewKind k)
+{
+    k.secondLevelCoversFirst = true;
+    return k;
+}
+
 ReviewKind planKind(const QString& name, const char* table)
 {
-    ReviewKind k = kind(name, table, {QStringLiteral("编号")}, 2);
+    ReviewKind k = secondLevelCoversFirst(kind(name, table, {QStringLiteral("编号")}, 2));
     k.storage = ReviewStorage::PlanReviewTable;
-    k.secondLevelCoversFirst = true;
     return k;
 }
 
@@ -56,7 +61,7 @@ std::vector<ReviewKind> buildKinds()
         kind(K::kPurchaseContractPayment, "供应商帐目明细", wageNumber, 2, S::SupplierAccount),
         kind(K::kPurchaseContractSettlement, "供应商结算表", number, 2),
         kind(K::kSupplierPayment, "供应商帐目明细", wageNumber, 2, S::SupplierAccount),
-        kind(K::kSupplierSettlement, "供应商结算表", number, 2),
+        secondLevelCoversFirst(kind(K::kSupplierSettlement, "供应商结算表", number, 2)),
         kind(K::kBulkReceipt, "材料入库表", number, 1, S::OwnFlag),
         kind(K::kBulkDirectDelivery, "大材直进直出表", number, 1, S::OwnFlag),
         kind(K::kSundryReceipt, "零星材料入库表", number, 1, S::OwnFlag),

@@ -244,8 +244,9 @@ void ReviewService::undo(const ReviewKind& kind, const DocumentKey& key, int ste
     QString condition = QStringLiteral("审核状态 = ?");
     QVariantList conditionValues = {read.state1};
     if (kind.twoColumnSets) {
+        // A one-level document has no second state: compare with '', never NULL.
         condition += QStringLiteral(" AND COALESCE(审核状态2, '') = ?");
-        conditionValues << read.state2;
+        conditionValues << (read.state2.isEmpty() ? QStringLiteral("") : read.state2);
     }
     if (update(kind, key, set, values, condition, conditionValues) == 0)
         throw common::Refused(kStateChangedRefusal);

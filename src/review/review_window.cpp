@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -181,6 +182,19 @@ QWidget* ReviewWindow::buildDocumentView()
             }
         }
         boxes_.back()->setObjectName(box.objectName);
+    }
+
+    if (!config_.detailPrints.empty()) {
+        auto* buttons = new QHBoxLayout;
+        for (const ReviewWindowConfig::DetailPrint& print : config_.detailPrints) {
+            auto* button = new QPushButton(print.caption);
+            button->setObjectName(print.objectName);
+            button->setAutoDefault(false);
+            connect(button, &QPushButton::clicked, this, [this, &print] { printDetail(print); });
+            buttons->addWidget(button);
+        }
+        buttons->addStretch();
+        grid->addLayout(buttons, row + 1, 0, 1, perRow * 2);
     }
 
     QStringList captions;
@@ -517,6 +531,20 @@ std::vector<SheetRow> ReviewWindow::shownSheetRows() const
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+// The lists behind the document shown, read again from the database; a
+// failed read prints nothing.
+void ReviewWindow::printDetail(const ReviewWindowConfig::DetailPrint& print)
+{
+    QString table;
+    if (!common::tryDb([&] { table = print.fill(db_, session_, shownNumber_); }))
+        return;
+    common::PrintRequest request;
+    request.workTable = table;
+    request.reportFile = print.reportFile;
+    request.output = printOutput_;
+    common::PrintDocumentReport(db_, prompter_, request, printerProbe_, this);
 }
 
 } // namespace review

@@ -99,6 +99,15 @@ struct ReviewWindowConfig {
     // state, instead of the stored rows of an effective document.
     bool printsShownView = false;
     QString rowFilter;           // which of the table's rows the kind's windows list (SQL from code)
+    // Buttons of the document view ("打印明细"): each fills the work table
+    // of the document shown and names its report file.
+    struct DetailPrint {
+        QString objectName;
+        QString caption;
+        std::function<QString(platform::Db& db, const common::Session& session, const QString& number)> fill;
+        QString reportFile;
+    };
+    std::vector<DetailPrint> detailPrints;
 };
 
 class ReviewWindow : public QDialog {
@@ -141,6 +150,7 @@ private:
     void printSheet();
     ReviewSheet fillSheet();
     std::vector<SheetRow> shownSheetRows() const;
+    void printDetail(const ReviewWindowConfig::DetailPrint& print);
     bool reportOutcome(const common::WriteOutcome& outcome);
 
     ReviewWindowConfig config_;

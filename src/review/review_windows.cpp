@@ -17,8 +17,10 @@ void registerReviewWindows(app::WindowRegistry& registry)
         auto opener = [&registry, inner = context](const QString& name) mutable { registry.open(name, inner); };
         // A registration window is built, filled with the reopened document,
         // then shown; one not built yet says it is not available.
-        auto builder = [&registry, inner = context](const QString& name) mutable -> QDialog* {
-            return qobject_cast<QDialog*>(registry.create(name, inner));
+        auto builder = [&registry, inner = context](const QString& name, int callerCode) mutable -> QDialog* {
+            app::WindowProfile profile;
+            profile.callerCode = callerCode;
+            return qobject_cast<QDialog*>(registry.create(name, inner, profile));
         };
         return new ReviewCentreWindow(context, opener, builder);
     });

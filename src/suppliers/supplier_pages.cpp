@@ -3,6 +3,7 @@
 #include "suppliers/supplier_window.h"
 
 #include "common/chinese_amount.h"
+#include "common/names.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/save_protocol.h"
@@ -505,10 +506,9 @@ QWidget* SupplierWindow::buildPaymentPage()
         txtFk_[3]->setText(account ? account->first : QString());
         txtFk_[4]->setText(account ? account->second : QString());
     });
-    // The settlement pick list of the payment pages is not built yet.
     auto* pickSettlement = smallButton(QStringLiteral("Cmdjsbh"));
     pickSettlement->setEnabled(false);
-    connect(pickSettlement, &QPushButton::clicked, this, [this] { tellNotAvailable(); });
+    connect(pickSettlement, &QPushButton::clicked, this, [this] { pickSettlementToPay(); });
     cmbFk_[4]->setEnabled(false);
     // Cash needs no bank; a settlement payment names its settlement.
     connect(cmbFk_[2], &QComboBox::activated, this, [this, pickBank](int) {
@@ -521,7 +521,7 @@ QWidget* SupplierWindow::buildPaymentPage()
         const bool settlement = cmbFk_[3]->currentText().trimmed() == kSettlementPayment;
         pickSettlement->setEnabled(settlement);
         if (settlement)
-            tellNotAvailable();
+            pickSettlementToPay();
     });
 
     auto* grid = new QGridLayout;
@@ -654,7 +654,7 @@ void SupplierWindow::enterAmount()
     if (paymentClass == kSettlementPayment) {
         if (txtFk_[7]->text().isEmpty()) {
             prompter_.tell(SupplierPaymentStore::kNoSettlement);
-            tellNotAvailable();
+            pickSettlementToPay();
         }
         return;
     }
@@ -888,7 +888,7 @@ void SupplierWindow::settlementToolbar(const QString& caption)
     else if (caption == QStringLiteral("删除结算"))
         deleteSettlement();
     else if (caption == QStringLiteral("查询"))
-        tellNotAvailable();  // 结算查询 is not built yet
+        querySettlement();
 }
 
 void SupplierWindow::pickSettlementSite()
@@ -940,6 +940,53 @@ void SupplierWindow::computePeriodAmounts()
     txtJs_[1]->setText(common::plainNumber(figures.paid));
     txtJs_[2]->setText(common::plainNumber(figures.difference()));
     txtJs_[3]->setText(txtJs_[2]->text());
+    settlementOpenRows_ = figures.openRows;
+}
+
+// The settlement a settlement payment pays off: its number and what is
+// left of it.
+void SupplierWindow::pickSettlementToPay()
+{
+    if (!links_.pickSettlement)
+        return;
+    const std::optional<PickedSettlement> picked =
+        links_.pickSettlement(*this, names::settle_query_mode::kSupplierPayment, {cmbFk_[1]->currentText(), {}});
+    if (!picked)
+        return;
+    txtFk_[7]->setText(picked->toPay.number);
+    txtFk_[1]->setText(picked->toPay.rest);
+}
+
+void SupplierWindow::querySettlement()
+{
+    if (!links_.pickSettlement)
+        return;
+    const std::optional<PickedSettlement> picked =
+        links_.pickSettlement(*this, names::settle_query_mode::kSupplierPage, {});
+    if (!picked)
+        return;
+    namespace C = settlement_cell;
+    const ListedSettlement& row = picked->row;
+    settlementNumber_->setText(row.cell(C::Number));
+    cmbJs_[1]->setEditText(row.cell(C::Supplier));
+    cmbJs_[3]->setEditText(row.cell(C::Site));
+    period_[0]->setText(row.cell(C::Start));
+    period_[1]->setText(row.cell(C::End));
+    txtJs_[0]->setText(row.cell(C::Unpaid));
+    txtJs_[1]->setText(row.cell(C::Paid));
+    txtJs_[3]->setText(row.cell(C::Amount));
+    txtJs_[2]->setText(unpaidRest(txtJs_[0]->text(), txtJs_[1]->text()));
+    cmbJs_[4]->setEditText(row.cell(C::PaidFlag));
+    cmbJs_[2]->setEditText(row.cell(C::Way));
+    bank_->setText(row.cell(C::Bank));
+    bankAccount_->setText(row.cell(C::Account));
+    txtJs_[4]->setText(row.cell(C::Remark));
+    txtJs_[5]->setText(row.cell(C::Maker));
+    const QDate settledOn = QDate::fromString(row.cell(C::SettledOn).left(10), Qt::ISODate);
+    if (settledOn.isValid())
+        settledOn_->setDate(settledOn);
+    shownSettlementVersion_ = row.version;
+    settlementOpenRows_.reset();
 }
 
 SupplierSettlement SupplierWindow::settlementOnPage() const
@@ -961,6 +1008,7 @@ SupplierSettlement SupplierWindow::settlementOnPage() const
     s.remark = txtJs_[4]->text();
     s.handler = txtJs_[5]->text();
     s.settledOn = settledOn_->date();
+    s.shownOpenRows = settlementOpenRows_;
     return s;
 }
 
@@ -1024,7 +1072,8 @@ void SupplierWindow::deleteSettlement()
     const std::optional<QString> password = askSettlementPassword();
     if (!password)
         return;
-    const common::WriteOutcome outcome = SupplierSettlementStore(db_, session_).remove(number, *password);
+    const common::WriteOutcome outcome =
+        SupplierSettlementStore(db_, session_).remove(number, shownSettlementVersion_, *password);
     if (!outcome.ok) {
         common::tellRefusal(prompter_, outcome.refusal);
         return;
@@ -1040,6 +1089,8 @@ void SupplierWindow::clearSettlementPage()
         field->clear();
     for (QLineEdit* field : {settlementNumber_, bank_, bankAccount_, period_[0], period_[1]})
         field->clear();
+    shownSettlementVersion_.clear();
+    settlementOpenRows_.reset();
 }
 
 void SupplierWindow::printSettlementDetail(int which)

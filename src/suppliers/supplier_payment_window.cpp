@@ -651,14 +651,19 @@ void SupplierPaymentWindow::chooseClass()
         pickSettlement();
 }
 
-// Until the settlement query exists there is nothing to pick from.
 void SupplierPaymentWindow::pickSettlement()
 {
     if (!links_.pickSettlement) {
         prompter_.tell(common::kNotAvailable);
         return;
     }
-    links_.pickSettlement(*this);
+    const std::optional<QString> picked = links_.pickSettlement(*this, cmbFk_[1]->currentText());
+    if (!picked)
+        return;
+    if (const QString refusal = takeSettlement(*picked); !refusal.isEmpty()) {
+        prompter_.tell(refusal);
+        return;
+    }
     if (common::leadingNumber(txtFk_[1]->text().trimmed()) <= 0) {
         txtFk_[1]->clear();
         prompter_.inform(QString(), SupplierPaymentStore::kSettlementPaid);

@@ -36,10 +36,9 @@ struct SupplierPaymentLinks {
     std::function<std::optional<QString>(QWidget& window)> pickSupplier;   // 供应商选取
     std::function<void(QWidget& window)> pickSite;                          // writes CmbFK4
     std::function<std::optional<std::pair<QString, QString>>(QWidget& window)> pickBankAccount;  // bank, account
-    // Opens the settlement query (结算查询) to pick a settlement to pay; it
-    // hands the choice back through SupplierPaymentWindow::takeSettlement.
-    // Empty while that window is not built.
-    std::function<void(QWidget& window)> pickSettlement;
+    // Opens the settlement query (结算查询) over the window to pick a
+    // settlement of the supplier shown to pay: its number, nothing when closed.
+    std::function<std::optional<QString>(QWidget& window, const QString& supplier)> pickSettlement;
     // Prints the voucher from the work table (the paper is asked there).
     std::function<void(QWidget& window, const QString& workTable)> printVoucher;
 };
@@ -62,9 +61,8 @@ public:
     static inline const QString kChoosePaymentToPrint =
         QStringLiteral("请在供应商付款历史记录中选择您要打印的付款单！");
 
-    // The settlement query's hand-back: the settlement chosen to pay. Empty
-    // when taken (its number and open rest are in the panel), else the
-    // refusal the query shows while it stays open.
+    // The settlement picked to pay: empty when taken (its number and open
+    // rest are in the panel), else the refusal to show.
     QString takeSettlement(const QString& settlement);
 
 protected:

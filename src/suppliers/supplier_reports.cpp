@@ -58,4 +58,52 @@ QString fillUnpaidDeliveriesTable(platform::Db& db, const common::Session& sessi
     return table.name();
 }
 
+namespace {
+
+// Supplier, site and period of a stored settlement; empty values when it is gone.
+QVariantList settlementScope(platform::Db& db, const QString& number)
+{
+    const platform::Rows row = db.query(
+        QStringLiteral("SELECT 姓名, 工地名称, 开始日期, 结束日期 FROM 供应商结算表 WHERE 编号 = ?"), {number.trimmed()});
+    if (row.isEmpty())
+        return {QString(), QString(), QDate(), QDate()};
+    return {platform::textOf(row.at(0, 0)).trimmed(), platform::textOf(row.at(0, 1)).trimmed(), row.at(0, 2).toDate(),
+            row.at(0, 3).toDate().addDays(1)};
+}
+
+} // namespace
+
+QString fillSettledPaymentsTable(platform::Db& db, const common::Session& session, const QString& number)
+{
+    common::WorkTable table(db, session);
+    table.createAsSelect(QStringLiteral("SELECT * FROM 供应商帐目明细 WHERE 姓名 = ? AND 结算标志 = 1 AND 工地名称 = ? "
+                                        "AND 日期 >= ? AND 日期 < ? AND (合同编号 IS NULL OR 合同编号 = '') "
+                                        "ORDER BY 日期, 工资编号"),
+                         settlementScope(db, number));
+    return table.name();
+}
+
+QString fillSettledGoodsTable(platform::Db& db, const common::Session& session, const QString& number, bool settledOnly)
+{
+    const QString settled = settledOnly ? QStringLiteral(" AND 结算标志 = 1") : QString();
+    const QString part = QStringLiteral("SELECT %1 AS 供应商名称, 编号, 日期, %2 AS 品名, 规格, 单位, 单价, %3 AS 数量, 金额 "
+                                        "FROM %4 WHERE %1 = ? AND 付款标志 = '已付' AND 工地名称 = ? AND 日期 >= ? AND 日期 < ?%5");
+    const QString effective = QStringLiteral(" AND 状态 = 1") + settled;
+    const QStringList parts = {
+        part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("总量"), QStringLiteral("大材直进直出表"), effective),
+        part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("总量"), QStringLiteral("材料入库表"), effective),
+        part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("数量"), QStringLiteral("零星材料直进直出表"), effective),
+        part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("数量"), QStringLiteral("零星材料入库表"), effective),
+        part.arg(QStringLiteral("供应商名称"), QStringLiteral("资产名称"), QStringLiteral("数量"), QStringLiteral("固定资产管理表"), settled)};
+    const QVariantList scope = settlementScope(db, number);
+    QVariantList params;
+    for (int i = 0; i < parts.size(); ++i)
+        params << scope;
+    common::WorkTable table(db, session);
+    table.createAsSelect(QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL "))
+                             + QStringLiteral(") AS x ORDER BY 日期, 编号"),
+                         params);
+    return table.name();
+}
+
 } // namespace suppliers

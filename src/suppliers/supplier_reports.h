@@ -15,6 +15,7 @@ inline const QString kPaymentVoucherReport = QStringLiteral("fkd.rpt");
 inline const QString kSettlementReport = QStringLiteral("Gysjs.rpt");
 inline const QString kOpenPaymentsReport = QStringLiteral("gysfkmx.rpt");
 inline const QString kUnpaidDeliveriesReport = QStringLiteral("dcgysrkmx.rpt");
+inline const QString kSettlementDetailReport = QStringLiteral("gysjsmx.rpt");
 
 // Each returns the work table's name.
 QString fillSupplierListTable(platform::Db& db, const common::Session& session);
@@ -27,5 +28,12 @@ QString fillOpenPaymentsTable(platform::Db& db, const common::Session& session, 
 // at the site in the period.
 QString fillUnpaidDeliveriesTable(platform::Db& db, const common::Session& session, const QString& supplier,
                                   const QString& site, const Period& period);
+
+// What a settlement counted, for its review: the payments it settled and
+// the paid goods of its supplier, site and period (the second level lists
+// them whether marked settled or not, as it always has).
+QString fillSettledPaymentsTable(platform::Db& db, const common::Session& session, const QString& number);
+QString fillSettledGoodsTable(platform::Db& db, const common::Session& session, const QString& number,
+                              bool settledOnly);
 
 } // namespace suppliers

@@ -7,6 +7,9 @@
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/fund_ledger.h"
+#include "common/flat_document.h"
+#include "common/names.h"
+#include "review/review_service.h"
 
 namespace suppliers {
 
@@ -110,27 +113,86 @@ std::optional<Refusal> SupplierSettlementStore::check(SupplierSettlement& s) con
                                      TextField{s.handler, "经办制单人", 50, "handler"}});
 }
 
+std::optional<QString> SupplierSettlementStore::pendingDocumentRefusal(const QString& supplier, const QString& site)
+{
+    struct Pending {
+        const char* table;
+        const char* condition;
+        const char* message;
+    };
+    static const Pending pending[] = {
+        {"供应商帐目明细", "1 = 1", "该供应商在付款记录中有未审核的付款单,不能进行结算！"},
+        {"材料入库表", "付款标志 = '未付'", "该供应商大材入库单中有未审核通过的单据,不能进行结算！"},
+        {"大材直进直出表", "付款标志 = '未付'", "该供应商大材直进直出单中有未审核通过的单据,不能进行结算！"},
+        {"零星材料入库表", "付款标志 = '未付'", "该供应商零星材料入库单中有未审核通过的单据,不能进行结算！"},
+        {"零星材料直进直出表", "付款标志 = '未付'", "该供应商零星材料直进直出单中有未审核通过的单据,不能进行结算！"},
+    };
+    for (const Pending& p : pending) {
+        if (db_.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE 姓名 = ? AND 工地名称 = ? AND (合同编号 IS NULL OR 合同编号 = '') "
+                                      "AND 状态 = 0 AND %2 LIMIT 1")
+                           .arg(q(p.table), q(p.condition)),
+                       {supplier.trimmed(), site.trimmed()})
+                .isValid())
+            return q(p.message);
+    }
+    return std::nullopt;
+}
+
+bool SupplierSettlementStore::namedByPayment(const QString& number)
+{
+    return db_.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 结算编号 = ? LIMIT 1"), {number.trimmed()}).isValid();
+}
+
 SettlementFigures SupplierSettlementStore::figures(const QString& supplier, const QString& site, const Period& period)
 {
     OwedCalculator owed(db_, db_.serverToday());
     SettlementFigures f;
     f.unpaid = owed.unpaid(supplier, site, owed.kindsOf(supplier), period).total();
     f.paid = owed.openPayments(supplier, site);
+    f.openRows = openRowsVersion(openRows(supplier, site, period, false));
     return f;
 }
 
-void SupplierSettlementStore::markDocuments(const SupplierSettlement& s)
+struct SupplierSettlementStore::OpenRows {
+    const MarkedTable* table;
+    platform::Rows rows;   // key, then the prior columns
+};
+
+// The rows a settle of the supplier at the site over the period marks, read
+// the way the settle reads them (locked when it is the settle).
+std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::openRows(const QString& supplier, const QString& site,
+                                                                              const Period& period, bool locking)
 {
+    std::vector<OpenRows> open;
     for (const MarkedTable& t : kMarkedTables) {
-        QVariantList params{s.supplier.trimmed(), s.site.trimmed()};
+        QVariantList params{supplier.trimmed(), site.trimmed()};
         QString where = QStringLiteral(" WHERE %1 = ? AND 工地名称 = ? AND %2").arg(q(t.supplierColumn), q(t.condition));
         if (t.byPeriod) {
             where += QStringLiteral(" AND 日期 >= ? AND 日期 < ?");
-            params << s.period.start << s.period.end.addDays(1);
+            params << period.start << period.end.addDays(1);
         }
-        const platform::Rows rows = db_.query(QStringLiteral("SELECT %1, %2 FROM %3").arg(q(t.key), priorColumns(t), q(t.table))
-                                                  + where + QStringLiteral(" ORDER BY %1").arg(q(t.key)) + db_.lockingClause(),
-                                              params);
+        open.push_back({&t, db_.query(QStringLiteral("SELECT %1, %2 FROM %3").arg(q(t.key), priorColumns(t), q(t.table))
+                                          + where + QStringLiteral(" ORDER BY %1").arg(q(t.key))
+                                          + (locking ? db_.lockingClause() : QString()),
+                                      params)});
+    }
+    return open;
+}
+
+QString SupplierSettlementStore::openRowsVersion(const std::vector<OpenRows>& open) const
+{
+    std::vector<QVariantList> all;
+    for (const OpenRows& o : open)
+        for (int i = 0; i < o.rows.size(); ++i)
+            all.push_back(QVariantList{q(o.table->table)} + o.rows.row(i));
+    return common::documentVersion(platform::Rows(QStringList{QStringLiteral("表名")}, std::move(all)));
+}
+
+void SupplierSettlementStore::markDocuments(const SupplierSettlement& s, const std::vector<OpenRows>& open)
+{
+    for (const OpenRows& o : open) {
+        const MarkedTable& t = *o.table;
+        const platform::Rows& rows = o.rows;
         QString set = QStringLiteral("结算标志 = 1, 结算日期 = ?");
         QVariantList setValues{s.settledOn};
         if (t.paid == MarkedTable::TextFlag)
@@ -195,55 +257,114 @@ void SupplierSettlementStore::restoreDocuments(const QString& number)
     db_.exec(QStringLiteral("DELETE FROM 供应商结算标记表 WHERE 结算编号 = ?"), {number});
 }
 
-SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
+static const review::ReviewKind& settlementKind()
+{
+    return *review::findKind(names::review_kind::kSupplierSettlement);
+}
+
+void SupplierSettlementStore::insertSettlement(const SupplierSettlement& s, SettleReview review, int level)
+{
+    const double unpaid = common::leadingNumber(s.unpaid);
+    const double paid = common::leadingNumber(s.paid);
+    db_.exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 类别, 姓名, 入库未付款金额, 已付款金额, 结算金额, 付款方式, 银行, "
+                            "银行帐号, 备注, 结算日期, 工地名称, 付款标志, 开始日期, 结束日期, 经办人) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {s.number, s.kind.trimmed(), s.supplier.trimmed(), unpaid, paid,
+              common::roundSignificant15(common::leadingNumber(s.amount)), s.way.trimmed(), s.bank, s.account,
+              s.remark, s.settledOn, s.site.trimmed(), s.paidFlag.trimmed(), s.period.start, s.period.end,
+              s.handler.trimmed()});
+    if (review == SettleReview::BySiteLevel) {
+        const review::ReviewColumns columns = review::ReviewService::columnsAtSave(settlementKind(), level);
+        db_.exec(QStringLiteral("UPDATE 供应商结算表 SET 审核状态 = ?, 审核状态2 = ?, 状态 = ?, 级别 = ? WHERE 编号 = ?"),
+                 {columns.state1, columns.state2, columns.effective, columns.level, s.number});
+    }
+    if (s.paidFlag.trimmed() == kPaid) {
+        const common::LedgerFields fields{{QStringLiteral("姓名"), s.supplier},  {QStringLiteral("付款方式"), s.way},
+                                          {QStringLiteral("银行帐号"), s.account}, {QStringLiteral("编号"), s.number},
+                                          {QStringLiteral("工地名称"), s.site}};
+        common::postLedgerRow(db_, *common::writerRow(common::ledger_writer::kSupplierSettlement, s.settledOn,
+                                                      unpaid - paid, fields));
+    }
+}
+
+SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s, SettleReview review)
 {
     if (auto refusal = check(s))
         return SaveOutcome::refused(*refusal);
+    const int level =
+        review == SettleReview::BySiteLevel ? review::ReviewService(db_, session_).levelAtSave(settlementKind(), s.site.trimmed()) : 0;
     return common::saveInTransaction(db_, [&] {
+        // One settle of a supplier at a site at a time; the second finds the
+        // rows the first marked gone from what it showed.
         db_.lockDocument(kTable, s.supplier.trimmed() + QLatin1Char('|') + s.site.trimmed());
+        const std::vector<OpenRows> open = openRows(s.supplier, s.site, s.period, true);
+        if (s.shownOpenRows && *s.shownOpenRows != openRowsVersion(open))
+            throw common::Refused(common::kStaleDocument, settlement_field::kPeriod);
         s.number = common::drawNumbers(db_, common::NewDocumentNumber(kTable, QStringLiteral("GJS")), db_.serverToday())
                        .constFirst();
-        markDocuments(s);
-        const double unpaid = common::leadingNumber(s.unpaid);
-        const double paid = common::leadingNumber(s.paid);
-        db_.exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 类别, 姓名, 入库未付款金额, 已付款金额, 结算金额, 付款方式, 银行, "
-                                "银行帐号, 备注, 结算日期, 工地名称, 付款标志, 开始日期, 结束日期, 经办人) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {s.number, s.kind.trimmed(), s.supplier.trimmed(), unpaid, paid,
-                  common::roundSignificant15(common::leadingNumber(s.amount)), s.way.trimmed(), s.bank, s.account,
-                  s.remark, s.settledOn, s.site.trimmed(), s.paidFlag.trimmed(), s.period.start, s.period.end,
-                  s.handler.trimmed()});
-        if (s.paidFlag.trimmed() == kPaid) {
-            const common::LedgerFields fields{{QStringLiteral("姓名"), s.supplier},  {QStringLiteral("付款方式"), s.way},
-                                              {QStringLiteral("银行帐号"), s.account}, {QStringLiteral("编号"), s.number},
-                                              {QStringLiteral("工地名称"), s.site}};
-            const common::FundFlowRow row = *common::writerRow(common::ledger_writer::kSupplierSettlement, s.settledOn,
-                                                               unpaid - paid, fields);
-            common::postLedgerRow(db_, row);
-        }
-        return SaveOutcome::done(s.number);
+        markDocuments(s, open);
+        insertSettlement(s, review, level);
+        return SaveOutcome::done(s.number, level);
     });
 }
 
-WriteOutcome SupplierSettlementStore::remove(const QString& number, const QString& password)
+WriteOutcome SupplierSettlementStore::remove(const QString& number, const QString& shownVersion, const DeleteGuard& guard)
 {
     const QString settlement = number.trimmed();
     if (settlement.isEmpty())
         return WriteOutcome::refused(Refusal(kNothingLoaded, settlement_field::kNumber));
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
-        db_.lockRow(kTable, QStringLiteral("编号"), settlement);
-        if (!db_.scalar(QStringLiteral("SELECT 1 FROM 供应商结算表 WHERE 编号 = ? AND (合同编号 IS NULL OR 合同编号 = '')"),
-                        {settlement})
-                 .isValid())
-            return WriteOutcome::refused(Refusal(common::kStaleDocument, settlement_field::kNumber));
-        if (db_.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 结算编号 = ?"), {settlement}).isValid())
-            return WriteOutcome::refused(Refusal(kPaidAgainst, settlement_field::kNumber));
-        if (!admin::operationPasswordMatches(db_, admin::guarded::kDeleteSupplierSettlement, password))
-            return WriteOutcome::refused(Refusal(kWrongPassword, settlement_field::kPassword));
-        restoreDocuments(settlement);
-        db_.exec(QStringLiteral("DELETE FROM 供应商结算表 WHERE 编号 = ?"), {settlement});
+        common::FlatDocumentTable table{kTable, common::NewDocumentNumber(kTable, QStringLiteral("GJS")), {}, kNotMaker,
+                                        QStringLiteral("编号"), guard.makerOnly ? QStringLiteral("经办人") : QString()};
+        const auto guardAndRestore = [&](platform::Db& db, const QString& n) {
+            if (db.scalar(QStringLiteral("SELECT 1 FROM 供应商结算表 WHERE 编号 = ? AND 合同编号 IS NOT NULL AND 合同编号 <> ''"), {n})
+                    .isValid())
+                throw common::Refused(kContractSettlement, settlement_field::kNumber);
+            if (db.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 结算编号 = ?"), {n}).isValid())
+                throw common::Refused(kPaidAgainst, settlement_field::kNumber);
+            review::ReviewService(db, session_).ensureChangeable(settlementKind(), {n});
+            if (guard.password && !admin::operationPasswordMatches(db, admin::guarded::kDeleteSupplierSettlement, *guard.password))
+                throw common::Refused(kWrongPassword, settlement_field::kPassword);
+            restoreDocuments(n);
+        };
+        common::FlatDocuments(db_, session_, table).open(settlement, shownVersion, guardAndRestore,
+                                                          common::FlatDocuments::Purpose::Delete);
         common::removeLedgerRows(db_, settlement);
         return WriteOutcome::done();
+    });
+}
+
+QString SupplierSettlementStore::versionOf(const QString& number)
+{
+    common::FlatDocumentTable table{kTable, common::NewDocumentNumber(kTable, QStringLiteral("GJS")), {}, kNotMaker};
+    return common::FlatDocuments(db_, session_, table).versionOf(number);
+}
+
+WriteOutcome SupplierSettlementStore::pass(const QString& number, int step, const QString& opinion)
+{
+    return common::writeInTransaction(db_, [&] {
+        review::ReviewService(db_, session_).pass(settlementKind(), {number.trimmed()}, step, opinion);
+        return QStringList();
+    });
+}
+
+WriteOutcome SupplierSettlementStore::reject(const QString& number, int step, const QString& opinion)
+{
+    return common::writeInTransaction(db_, [&] {
+        review::ReviewService(db_, session_).reject(settlementKind(), {number.trimmed()}, step, opinion);
+        return QStringList();
+    });
+}
+
+WriteOutcome SupplierSettlementStore::undo(const QString& number, int step)
+{
+    return common::writeInTransaction(db_, [&] {
+        review::ReviewService reviews(db_, session_);
+        const review::DocumentKey key{number.trimmed()};
+        if (step == 1 && reviews.state(settlementKind(), key).state2 == review::kPassed)
+            throw common::Refused(kSecondLevelPassed);
+        reviews.undo(settlementKind(), key, step);
+        return QStringList();
     });
 }
 

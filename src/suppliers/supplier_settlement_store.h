@@ -15,6 +15,8 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
+#include <vector>
 
 namespace suppliers {
 
@@ -44,6 +46,10 @@ struct SupplierSettlement {
     QString remark;      // 备注
     QString handler;     // 经办人
     QDate settledOn;     // 结算日期
+    // The open rows the figures on screen were read from (figures().openRows);
+    // none when the figures were typed, not read. A settle finding other
+    // open rows under its lock is refused: another settlement took them.
+    std::optional<QString> shownOpenRows;
 };
 
 // What the page shows for a period: the owed total, the open payments and
@@ -51,7 +57,20 @@ struct SupplierSettlement {
 struct SettlementFigures {
     double unpaid = 0;
     double paid = 0;
+    QString openRows;    // fingerprint of the rows a settle would mark now
     double difference() const;
+};
+
+// Whether a settle records the site's review level (the settlement window)
+// or leaves the review columns to the table's defaults (the supplier
+// window's older page).
+enum class SettleReview { NotRecorded, BySiteLevel };
+
+// Who may delete: the older page asks the operation password, the
+// settlement window lets the maker (or the superuser) delete his own.
+struct DeleteGuard {
+    std::optional<QString> password;
+    bool makerOnly = false;
 };
 
 class SupplierSettlementStore {
@@ -70,22 +89,49 @@ public:
     static inline const QString kWrongPassword = QStringLiteral("操作密码不正确,请检查！");
     static inline const QString kContractSettlement =
         QStringLiteral("该结算是供应商供销采购合同结算单，请重新选择或查询！");
+    static inline const QString kNotMaker = QStringLiteral("您不是该结算单的经办人，不能删除！");
+    static inline const QString kSecondLevelPassed = QStringLiteral("该计划二级审核已经通过，无法反审核！");
+    static inline const QString kAwaitReview = QStringLiteral("审核通过后来此查询打印！");
 
     // Fills an empty handler with the user's name and an empty date with today.
     std::optional<common::Refusal> check(SupplierSettlement& settlement) const;
+    // Why the supplier may not be settled at the site yet: a payment or an
+    // unpaid delivery outside contracts still waits for review.
+    std::optional<QString> pendingDocumentRefusal(const QString& supplier, const QString& site);
+    // A settlement payment names the settlement.
+    bool namedByPayment(const QString& number);
     // The owed total of every kind of the supplier in the period, and its open payments.
     SettlementFigures figures(const QString& supplier, const QString& site, const Period& period);
 
-    // Settles and answers the new number.
-    common::SaveOutcome settle(SupplierSettlement settlement);
-    // Deletes under the operation password "删除供应商结算单".
-    common::WriteOutcome remove(const QString& number, const QString& password);
+    // Settles and answers the new number and the review level stored.
+    common::SaveOutcome settle(SupplierSettlement settlement, SettleReview review = SettleReview::NotRecorded);
+    // Deletes the settlement as shown (its version), refused once a
+    // payment names it or a review passed it, and by the guard.
+    common::WriteOutcome remove(const QString& number, const QString& shownVersion, const DeleteGuard& guard);
+    // The older page: under the operation password "删除供应商结算单".
+    common::WriteOutcome remove(const QString& number, const QString& shownVersion, const QString& password)
+    {
+        return remove(number, shownVersion, DeleteGuard{password, false});
+    }
     // A stored settlement outside contracts, to show again.
     std::optional<SupplierSettlement> load(const QString& number);
+    // What a window keeps with the settlement it shows; "" when it is gone.
+    QString versionOf(const QString& number);
+
+    // The two review levels (step 1 or 2). A second-level rejection also
+    // rejects the first level, and its undo sends both back; the first
+    // level's undo is refused once the second passed.
+    common::WriteOutcome pass(const QString& number, int step, const QString& opinion);
+    common::WriteOutcome reject(const QString& number, int step, const QString& opinion);
+    common::WriteOutcome undo(const QString& number, int step);
 
 private:
-    void markDocuments(const SupplierSettlement& s);
+    struct OpenRows;
+    std::vector<OpenRows> openRows(const QString& supplier, const QString& site, const Period& period, bool locking);
+    QString openRowsVersion(const std::vector<OpenRows>& open) const;
+    void markDocuments(const SupplierSettlement& s, const std::vector<OpenRows>& open);
     void restoreDocuments(const QString& number);
+    void insertSettlement(const SupplierSettlement& s, SettleReview review, int level);
 
     platform::Db& db_;
     const common::Session& session_;

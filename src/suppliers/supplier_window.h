@@ -9,6 +9,7 @@
 #include "common/session.h"
 #include "suppliers/supplier_payment_store.h"
 #include "suppliers/supplier_records_store.h"
+#include "suppliers/settlement_query_window.h"
 #include "suppliers/supplier_settlement_store.h"
 
 #include <QDialog>
@@ -50,6 +51,8 @@ struct SupplierLinks {
     std::function<std::optional<std::pair<QString, QString>>(QWidget& window)> pickBankAccount;
     std::function<void(QWidget& window, const QString& category)> pickMaterial;  // writes CmbJG2, CmbJG3, Cmbdw
     std::function<void(const QString& workTable, const QString& reportFile)> print;
+    // 结算查询 in a mode: the settlement picked, nothing when closed.
+    std::function<std::optional<PickedSettlement>(QWidget& window, int mode, const PaymentCaller& caller)> pickSettlement;
 };
 
 class SupplierWindow : public QDialog {
@@ -153,6 +156,8 @@ private:
     SupplierPayment paymentOnPage() const;
     SupplierSettlement settlementOnPage() const;
     void printSettlementDetail(int which);
+    void pickSettlementToPay();
+    void querySettlement();
 
     void focusField(QWidget* field);
     void tellNotAvailable();
@@ -213,6 +218,8 @@ private:
     std::array<QLineEdit*, 2> period_{};
     std::array<QDateEdit*, 2> periodPicker_{};
     QDateEdit* settledOn_ = nullptr;
+    QString shownSettlementVersion_;              // of the settlement the query loaded
+    std::optional<QString> settlementOpenRows_;   // what the figures were read from
 };
 
 } // namespace suppliers

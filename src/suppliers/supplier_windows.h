@@ -1,10 +1,28 @@
 #pragma once
 
-namespace app { class WindowRegistry; }
+#include "suppliers/settlement_query_window.h"
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace app {
+class WindowRegistry;
+struct WindowContext;
+}
 
 namespace suppliers {
 
-// 供应商管理 in the registry.
+// 供应商管理, FrmGysJS, 结算查询, the settlement detail report and the two
+// settlement reviews in the registry.
 void registerSupplierWindows(app::WindowRegistry& registry);
+
+// 结算查询 as a modal pick over the window that asks, in a mode of
+// names::settle_query_mode: the settlement picked, nothing when closed. A
+// payment window passes its supplier (and contract) as it shows them.
+using SettlementPicker =
+    std::function<std::optional<PickedSettlement>(QWidget& window, int mode, const PaymentCaller& caller)>;
+SettlementPicker settlementPicker(const app::WindowContext& context, const app::WindowRegistry& registry);
 
 } // namespace suppliers

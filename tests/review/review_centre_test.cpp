@@ -53,7 +53,7 @@ QStringList rowsOf(const QTableWidget* grid)
 
 // A registration window as the reopen sees it: its document list, list
 // panel and toolbar, hidden by its load.
-QDialog* registrationWindow(const QString& name)
+QDialog* registrationWindow(const QString& name, int = 0)
 {
     auto* window = new QDialog;
     window->setObjectName(name);
@@ -134,7 +134,7 @@ void ReviewCentreTest::rejectedDocumentReturnsInItsRegistrationWindow()
     ScriptedPrompter prompter;
     app::WindowContext context{session, t.db(), prompter, nullptr};
     QStringList built;
-    ReviewCentreWindow centre(context, {}, [&](const QString& name) {
+    ReviewCentreWindow centre(context, {}, [&](const QString& name, int) {
         built << name;
         return registrationWindow(name);
     });

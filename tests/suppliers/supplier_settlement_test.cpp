@@ -116,7 +116,7 @@ private Q_SLOTS:
         QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
         QVERIFY(outcome.number.startsWith(QStringLiteral("GJS")));
         QCOMPARE(snapshot(t.db(), table), settled);
-        QVERIFY(store.remove(outcome.number, kPassword).ok);
+        QVERIFY(store.remove(outcome.number, store.versionOf(outcome.number), kPassword).ok);
         QCOMPARE(snapshot(t.db(), table), before);
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
     }
@@ -129,10 +129,10 @@ private Q_SLOTS:
         SupplierSettlementStore store(t.db(), session);
         const QString number = store.settle(settlement()).number;
         const QString settled = snapshot(t.db(), QStringLiteral("材料入库表"));
-        QCOMPARE(store.remove(number, QStringLiteral("0000")).refusal.message, SupplierSettlementStore::kWrongPassword);
-        QCOMPARE(store.remove(QString(), kPassword).refusal.message, SupplierSettlementStore::kNothingLoaded);
+        QCOMPARE(store.remove(number, store.versionOf(number), QStringLiteral("0000")).refusal.message, SupplierSettlementStore::kWrongPassword);
+        QCOMPARE(store.remove(QString(), store.versionOf(QString()), kPassword).refusal.message, SupplierSettlementStore::kNothingLoaded);
         t->exec(QStringLiteral("UPDATE 供应商帐目明细 SET 结算编号 = ? WHERE 工资编号 = 'FK240305003'"), {number});
-        QCOMPARE(store.remove(number, kPassword).refusal.message, SupplierSettlementStore::kPaidAgainst);
+        QCOMPARE(store.remove(number, store.versionOf(number), kPassword).refusal.message, SupplierSettlementStore::kPaidAgainst);
         QCOMPARE(snapshot(t.db(), QStringLiteral("材料入库表")), settled);
         QVERIFY(store.load(number));
     }
@@ -154,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(loaded->handler, QStringLiteral("张三"));
         QCOMPARE(loaded->amount, QStringLiteral("650"));
         QCOMPARE(loaded->period.end, QDate(2024, 3, 31));
-        QVERIFY(store.remove(number, kPassword).ok);
+        QVERIFY(store.remove(number, store.versionOf(number), kPassword).ok);
         QVERIFY(common::ledgerRows(t.db(), number).empty());
     }
 
@@ -171,10 +171,10 @@ private Q_SLOTS:
         fx::addGoods(t.db(), QStringLiteral("材料入库表"), kWho, 5, kInside);
         const QString second = store.settle(settlement()).number;
         QVERIFY(first != second);
-        QVERIFY(store.remove(first, kPassword).ok);
+        QVERIFY(store.remove(first, store.versionOf(first), kPassword).ok);
         QCOMPARE(snapshot(t.db(), QStringLiteral("租赁明细表")), QStringLiteral("/1/0405 /1/0405"));
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料入库表 WHERE 结算标志 = 1")).toInt(), 1);
-        QVERIFY(store.remove(second, kPassword).ok);
+        QVERIFY(store.remove(second, store.versionOf(second), kPassword).ok);
         QCOMPARE(snapshot(t.db(), QStringLiteral("租赁明细表")), before);
     }
 

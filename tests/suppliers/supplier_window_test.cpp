@@ -1,5 +1,7 @@
 #include "suppliers/supplier_window.h"
 
+#include "common/names.h"
+
 #include "scripted_prompter.h"
 #include "supplier_fixtures.h"
 #include "test_db.h"
@@ -263,15 +265,29 @@ private Q_SLOTS:
 
         o.prompter.expectInform(suppliers::SupplierSettlementStore::kNothingLoaded);
         o.press("TobarJS", "删除结算");
-        o.find<QLineEdit>(QStringLiteral("TxtBh"))->setText(number);  // as the settlement query loads it
-        o.prompter.expectAsk(SupplierWindow::kConfirmSettlementDelete, true)
+        // The settlement query hands the listed settlement back (mode 4).
+        o.window->close();
+        suppliers::SupplierLinks loading = links;
+        int askedMode = -1;
+        loading.pickSettlement = [&](QWidget&, int mode, const suppliers::PaymentCaller&) {
+            askedMode = mode;
+            const auto listed = suppliers::listSettlements(t.db(), fx::user(), {});
+            return std::optional<suppliers::PickedSettlement>(suppliers::PickedSettlement{listed.at(0), {}});
+        };
+        Opened again(t.db(), {}, loading);
+        again.find<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(SupplierWindow::SettlementPage);
+        again.press("TobarJS", "查询");
+        QCOMPARE(askedMode, names::settle_query_mode::kSupplierPage);
+        QCOMPARE(again.text(QStringLiteral("TxtBh")), number);
+        QCOMPARE(again.text(QStringLiteral("TxtJS2")), QStringLiteral("1000"));
+        again.prompter.expectAsk(SupplierWindow::kConfirmSettlementDelete, true)
             .expectDialog(QStringLiteral("FrmCzmm"), [](QDialog& dialog) {
                 dialog.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("wrong"));
                 return int(QDialog::Accepted);
             })
             .expectInform(suppliers::SupplierSettlementStore::kWrongPassword);
-        o.press("TobarJS", "删除结算");
-        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        again.press("TobarJS", "删除结算");
+        QVERIFY2(again.prompter.done(), qPrintable(again.prompter.pending()));
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 1);
     }
 };

@@ -1,0 +1,147 @@
+#include "suppliers/settlement_query.h"
+
+#include "common/flat_document.h"
+#include "common/names.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "review/review_kinds.h"
+
+namespace suppliers {
+
+namespace {
+
+namespace C = settlement_cell;
+namespace M = names::settle_query_mode;
+
+const QString kPaid = QStringLiteral("已付");
+
+} // namespace
+
+const QStringList& settlementListHeaders()
+{
+    static const QStringList headers = {
+        QStringLiteral("序号"),     QStringLiteral("编号"),     QStringLiteral("工地名称"), QStringLiteral("姓名"),
+        QStringLiteral("入库未付款金额"), QStringLiteral("已付款金额"), QStringLiteral("结算金额"), QStringLiteral("付款方式"),
+        QStringLiteral("银行"),     QStringLiteral("银行帐号"), QStringLiteral("备注"),     QStringLiteral("结算日期"),
+        QStringLiteral("付款标志"), QStringLiteral("开始日期"), QStringLiteral("结束日期"), QStringLiteral("合同编号"),
+        QStringLiteral("经办人"),   QStringLiteral("审核状态"), QStringLiteral("审核人"),   QStringLiteral("审核日期"),
+        QStringLiteral("审核意见"), QStringLiteral("审核状态2"), QStringLiteral("审核人2"), QStringLiteral("审核日期2"),
+        QStringLiteral("审核意见2"), QStringLiteral("状态"),    QStringLiteral("级别"),
+    };
+    return headers;
+}
+
+double ListedSettlement::number(int column) const
+{
+    return common::leadingNumber(cell(column));
+}
+
+std::vector<ListedSettlement> listSettlements(platform::Db& db, const common::Session& session,
+                                              const SettlementFilter& filter)
+{
+    const common::SqlFragment scope = session.siteScope();
+    QString sql = QStringLiteral("SELECT * FROM 供应商结算表 WHERE") + scope.sql;
+    QVariantList params = scope.params;
+    const auto equals = [&](const char* column, const QString& value) {
+        if (value.trimmed().isEmpty())
+            return;
+        sql += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
+        params << value.trimmed();
+    };
+    equals("工地名称", filter.site);
+    equals("姓名", filter.supplier);
+    equals("合同编号", filter.contract);
+    if (filter.from.isValid()) {
+        sql += QStringLiteral(" AND 结算日期 >= ?");
+        params << filter.from;
+    }
+    if (filter.to.isValid()) {
+        sql += QStringLiteral(" AND 结算日期 < ?");
+        params << filter.to.addDays(1);
+    }
+    const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY 行ID"), params);
+    std::vector<ListedSettlement> listed;
+    listed.reserve(size_t(rows.size()));
+    const QStringList& headers = settlementListHeaders();
+    for (int r = 0; r < rows.size(); ++r) {
+        ListedSettlement s;
+        s.cells << QString();
+        for (int c = C::Number; c < C::Count; ++c)
+            s.cells << common::fieldText(rows.value(r, headers.at(c)));
+        s.version = common::documentVersion(platform::Rows(rows.columns(), {rows.row(r)}));
+        listed.push_back(std::move(s));
+    }
+    return listed;
+}
+
+SettlementToPay pickToPay(platform::Db& db, int mode, const ListedSettlement& row, const PaymentCaller& caller)
+{
+    SettlementToPay pick;
+    const auto refused = [&pick](const QString& message) {
+        pick.refusal = message;
+        return pick;
+    };
+    QString paidSql = QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 结算编号 = ?");
+    QVariantList params{row.cell(C::Number)};
+    if (mode == M::kSupplierPayment) {
+        if (row.cell(C::PaidFlag) == kPaid)
+            return refused(kSettlementPaidOff);
+        if (caller.supplier != row.cell(C::Supplier))
+            return refused(kOtherSupplier);
+        paidSql += QStringLiteral(" AND (合同编号 IS NULL OR 合同编号 = '')");
+    } else {
+        if (row.number(C::Effective) != 1)
+            return refused(kNotEffective);
+        if (row.cell(C::Contract).isEmpty())
+            return refused(kNotContractSettlement);
+        if (row.cell(C::PaidFlag) == kPaid)
+            return refused(kSettlementPaidOff);
+        if (caller.supplier != row.cell(C::Supplier) || caller.contract != row.cell(C::Contract))
+            return refused(kOtherContract);
+        paidSql += QStringLiteral(" AND 合同编号 = ?");
+        params << caller.contract;
+    }
+    pick.number = row.cell(C::Number);
+    pick.amount = row.number(C::Amount);
+    pick.paid = db.scalar(paidSql, params).toDouble();
+    pick.rest = common::plainNumber(common::roundSignificant15(pick.amount - pick.paid));
+    return pick;
+}
+
+std::optional<QString> loadRefusal(int mode, const ListedSettlement& row)
+{
+    const bool contract = !row.cell(C::Contract).isEmpty();
+    if (mode == M::kContractSettlement && !contract)
+        return kNotContractSettlementToLoad;
+    if ((mode == M::kSupplierPage || mode == M::kSettlementWindow || mode == M::kReviewCentre) && contract)
+        return kContractSettlementToLoad;
+    return std::nullopt;
+}
+
+LoadedReview loadedReview(const ListedSettlement& row, const common::Session& session)
+{
+    LoadedReview shown;
+    const QString state1 = row.cell(C::State1);
+    const QString state2 = row.cell(C::State2);
+    const auto level = [&row](const QString& state, int first) {
+        return QStringList{state, row.cell(first + 1), row.cell(first + 2), row.cell(first + 3)};
+    };
+    shown.texts = level(state1, C::State1);
+    if (row.number(C::Level) == 2) {
+        if (state2 == review::kNotReviewed && state1 != review::kNotReviewed)
+            shown.texts = level(QStringLiteral("一级审核") + state1, C::State1);
+        else
+            shown.texts = level(QStringLiteral("二级审核") + state2, C::State2);
+    }
+    static const QStringList passed = {QStringLiteral("二级审核通过"), QStringLiteral("一级审核通过"), review::kPassed};
+    shown.locked = (!session.isSuperuser() && session.personName != row.cell(C::Maker)) || passed.contains(shown.texts.at(0));
+    shown.printable = row.number(C::Effective) == 1;
+    return shown;
+}
+
+QString unpaidRest(const QString& unpaid, const QString& paid)
+{
+    return common::plainNumber(common::roundSignificant15(common::leadingNumber(unpaid) - common::leadingNumber(paid)));
+}
+
+} // namespace suppliers

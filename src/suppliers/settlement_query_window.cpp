@@ -1,0 +1,312 @@
+#include "suppliers/settlement_query_window.h"
+
+#include "common/messages.h"
+#include "common/names.h"
+#include "common/number_format.h"
+#include "common/read_or.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+#include "suppliers/supplier_reports.h"
+#include "suppliers/supplier_settlement_store.h"
+#include "ui/enter_walk.h"
+#include "ui/grid_helper.h"
+#include "ui/widgets.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace suppliers {
+
+namespace {
+
+namespace C = settlement_cell;
+namespace M = names::settle_query_mode;
+
+const QList<int> kTwips = {900, 1500, 2400, 2000, 2500, 2000, 1300, 1600, 1700, 2000, 1300, 1600,
+                           1600, 1600, 1600, 1600, 1500, 1500, 1500, 1500, 1500, 1000, 1000, 1000,
+                           1000, 1000, 1000};
+
+// The panel's fields and the cell each shows.
+struct PanelField {
+    const char* name;
+    int cell;
+};
+const PanelField kPanelTexts[] = {
+    {"TxtJS0", C::Unpaid},   {"TxtJS1", C::Paid},  {"TxtJS3", C::Amount},   {"TxtJS4", C::Remark},
+    {"TxtJS5", C::SettledOn}, {"TxtJS6", C::Start}, {"TxtJS7", C::End},     {"TxtJS8", C::PaidFlag},
+    {"TxtJS9", C::Contract}, {"TxtJS10", C::Maker},
+};
+
+} // namespace
+
+SettlementQueryWindow::SettlementQueryWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                                             SettlementQueryLinks links, int mode, PaymentCaller caller, QWidget* parent)
+    : QDialog(parent), db_(db), prompter_(prompter), session_(session), links_(std::move(links)), mode_(mode),
+      caller_(std::move(caller))
+{
+    setObjectName(names::window::kSettlementQuery);
+    setWindowTitle(QStringLiteral("供应商结算查询"));
+    toolbar_ = common::makeToolbar(QStringLiteral("Toolbar1"), {QStringLiteral("查询"), QStringLiteral("退出")},
+                                   [this](const QString& caption) {
+                                       if (caption == QStringLiteral("查询"))
+                                           query();
+                                       else
+                                           reject();
+                                   });
+    grid_ = common::makeListGrid(QStringLiteral("MSF"), settlementListHeaders(), kTwips);
+    common::attachGridBehaviour(grid_, common::GridBehaviours(common::GridBehaviour::SortOnHeaderClick));
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (row >= 0)
+            pick(row);
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(toolbar_);
+    layout->addWidget(buildFilters());
+    layout->addWidget(grid_, 1);
+    layout->addWidget(buildPanel());
+    panel_->hide();
+    resize(1000, 640);
+    common::installEnterWalk(this);
+}
+
+QWidget* SettlementQueryWindow::buildFilters()
+{
+    auto* box = new QWidget;
+    auto* grid = new QGridLayout(box);
+    const char* labels[] = {"工地名称", "供应商名称", "合同编号"};
+    for (int i = 0; i < 3; ++i) {
+        cmb_[size_t(i)] = common::makeComboBox(QStringLiteral("Cmb%1").arg(i));
+        cmb_[size_t(i)]->setEditable(true);
+        cmb_[size_t(i)]->installEventFilter(this);
+        grid->addWidget(new QLabel(QString::fromUtf8(labels[i])), 0, i * 2);
+        grid->addWidget(cmb_[size_t(i)], 0, i * 2 + 1);
+    }
+    auto* pickSite = common::makeButton(QStringLiteral("cmdgd"), QStringLiteral("..."));
+    connect(pickSite, &QPushButton::clicked, this, [this] {
+        if (links_.pickSite)
+            links_.pickSite(*this);
+    });
+    grid->addWidget(pickSite, 0, 6);
+    const char* dates[] = {"开始日期", "结束日期"};
+    for (int i = 0; i < 2; ++i) {
+        dtp_[size_t(i)] = common::makeDatePicker(QStringLiteral("DTP%1").arg(i));
+        dtp_[size_t(i)]->setDate(db_.serverToday());
+        txtRq_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtRq%1").arg(i));
+        txtRq_[size_t(i)]->setReadOnly(true);
+        // Only a date chosen in the picker limits the list.
+        connect(dtp_[size_t(i)], &QDateEdit::dateChanged, this,
+                [this, i](const QDate& date) { txtRq_[size_t(i)]->setText(date.toString(Qt::ISODate)); });
+        grid->addWidget(new QLabel(QString::fromUtf8(dates[i])), 1, i * 2);
+        auto* both = new QHBoxLayout;
+        both->addWidget(dtp_[size_t(i)]);
+        both->addWidget(txtRq_[size_t(i)]);
+        grid->addLayout(both, 1, i * 2 + 1);
+    }
+    return box;
+}
+
+QWidget* SettlementQueryWindow::buildPanel()
+{
+    panel_ = new QGroupBox(QStringLiteral("供应商结算明细"));
+    panel_->setObjectName(QStringLiteral("PicMX"));
+    auto* form = new QFormLayout(panel_);
+    txtBh_ = common::makeTextBox(QStringLiteral("TxtBh"));
+    form->addRow(QStringLiteral("结算编号:"), txtBh_);
+    for (int i : {1, 2, 3})
+        cmbJs_[size_t(i)] = common::makeComboBox(QStringLiteral("CmbJS%1").arg(i));
+    cmbJs_[2]->addItems({QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("汇票")});
+    for (int i : {1, 2, 3})
+        cmbJs_[size_t(i)]->setEditable(true);
+    for (int i = 0; i < 11; ++i)
+        txtJs_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtJS%1").arg(i));
+    bank_ = common::makeTextBox(QStringLiteral("TxtBank"));
+    bankNo_ = common::makeTextBox(QStringLiteral("TxtBankNo"));
+    form->addRow(QStringLiteral("工地名称："), cmbJs_[3]);
+    form->addRow(QStringLiteral("供应商名称："), cmbJs_[1]);
+    form->addRow(QStringLiteral("结算日期："), txtJs_[5]);
+    form->addRow(QStringLiteral("结算时入库未付货款总金额"), txtJs_[0]);
+    form->addRow(QStringLiteral("结算时已付款金额(包括预付)"), txtJs_[1]);
+    form->addRow(QStringLiteral("结算金额(应付款)"), txtJs_[3]);
+    form->addRow(QStringLiteral("付款方式"), cmbJs_[2]);
+    form->addRow(QStringLiteral("银行"), bank_);
+    form->addRow(QStringLiteral("银行帐号"), bankNo_);
+    form->addRow(QStringLiteral("结算起始时间"), txtJs_[6]);
+    form->addRow(QStringLiteral("结算截止时间"), txtJs_[7]);
+    form->addRow(QStringLiteral("付款标志"), txtJs_[8]);
+    form->addRow(QStringLiteral("合同编号:"), txtJs_[9]);
+    form->addRow(QStringLiteral("经办人:"), txtJs_[10]);
+    form->addRow(QStringLiteral("备注"), txtJs_[4]);
+    txtJs_[2]->hide();
+    auto* print = common::makeButton(QStringLiteral("VsNetBut2"), QStringLiteral("打印"));
+    connect(print, &QPushButton::clicked, this, [this] { printPanel(); });
+    auto* hide = common::makeButton(QStringLiteral("VsNetBut1"), QStringLiteral("关闭"));
+    connect(hide, &QPushButton::clicked, panel_, &QWidget::hide);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(print);
+    buttons->addWidget(hide);
+    form->addRow(buttons);
+    return panel_;
+}
+
+void SettlementQueryWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    common::centreOnScreen(*this);
+}
+
+bool SettlementQueryWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        for (int i = 0; i < 3; ++i)
+            if (watched == cmb_[size_t(i)])
+                refillFilterList(i);
+    return QDialog::eventFilter(watched, event);
+}
+
+// A box's list is refilled whenever it is entered; what was typed stays.
+void SettlementQueryWindow::refillFilterList(int index)
+{
+    QString sql = index == 0 ? QStringLiteral("SELECT 工地名称 FROM 工地名称 ORDER BY 工地编号")
+                  : index == 1 ? QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 ORDER BY 编号")
+                               : QStringLiteral("SELECT 编号 FROM 供销合同表 ORDER BY 编号");
+    QVariantList params;
+    const QString supplier = cmb_[1]->currentText().trimmed();
+    if (index == 2 && !supplier.isEmpty()) {
+        sql = QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE 乙方 = ? ORDER BY 编号");
+        params << supplier;
+    }
+    const QStringList items = common::readOr([&] { return db_.query(sql, params).texts(); }, QStringList());
+    QComboBox* combo = cmb_[size_t(index)];
+    const QString typed = combo->currentText();
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    combo->addItems(items);
+    combo->setEditText(typed);
+}
+
+void SettlementQueryWindow::query()
+{
+    panel_->hide();
+    SettlementFilter filter{cmb_[0]->currentText(), cmb_[1]->currentText(), cmb_[2]->currentText(),
+                            QDate::fromString(txtRq_[0]->text().trimmed(), Qt::ISODate),
+                            QDate::fromString(txtRq_[1]->text().trimmed(), Qt::ISODate)};
+    std::vector<ListedSettlement> rows;
+    const bool read = common::tryDb([&] { rows = listSettlements(db_, session_, filter); });
+    fillList(rows);
+    if (!read) {
+        prompter_.tell(kListFailed);
+        return;
+    }
+    for (QComboBox* combo : cmb_)
+        combo->setEditText(QString());
+    for (QLineEdit* date : txtRq_)
+        date->clear();
+}
+
+void SettlementQueryWindow::fillList(const std::vector<ListedSettlement>& rows)
+{
+    const QSignalBlocker blocker(grid_);
+    grid_->setRowCount(0);
+    grid_->setRowCount(int(rows.size()));
+    versions_.clear();
+    for (int r = 0; r < int(rows.size()); ++r) {
+        grid_->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
+        for (int c = C::Number; c < C::Count; ++c)
+            grid_->setItem(r, c, new QTableWidgetItem(rows[size_t(r)].cells.value(c)));
+        versions_.push_back(rows[size_t(r)].version);
+    }
+    grid_->setCurrentCell(-1, -1);
+}
+
+// The row as listed; a row the review centre put in carries no version
+// and is read for one now.
+ListedSettlement SettlementQueryWindow::rowAt(int row) const
+{
+    ListedSettlement listed;
+    for (int c = 0; c < C::Count; ++c) {
+        const QTableWidgetItem* item = grid_->item(row, c);
+        listed.cells << (item ? item->text() : QString());
+    }
+    const QString number = listed.cell(C::Number);
+    const int listedAt = grid_->item(row, 0) ? grid_->item(row, 0)->text().toInt() - 1 : -1;
+    if (listedAt >= 0 && listedAt < int(versions_.size()))
+        listed.version = versions_[size_t(listedAt)];
+    else
+        listed.version =
+            common::readOr([&] { return SupplierSettlementStore(db_, session_).versionOf(number); }, QString());
+    return listed;
+}
+
+void SettlementQueryWindow::pick(int row)
+{
+    const ListedSettlement listed = rowAt(row);
+    const auto refuse = [this](const QString& message) { prompter_.inform(QString(), message, platform::MessageIcon::None); };
+    if (mode_ == M::kSupplierPayment || mode_ == M::kContractPayment) {
+        SettlementToPay toPay;
+        if (!common::tryDb([&] { toPay = pickToPay(db_, mode_, listed, caller_); }))
+            return;
+        if (toPay.refusal) {
+            prompter_.tell(*toPay.refusal);
+            return;
+        }
+        picked_ = PickedSettlement{listed, toPay};
+        accept();
+        return;
+    }
+    if (mode_ == M::kContractSettlement) {
+        prompter_.tell(common::kNotAvailable);
+        return;
+    }
+    if (mode_ == M::kSupplierPage || mode_ == M::kSettlementWindow || mode_ == M::kReviewCentre) {
+        if (const auto refusal = loadRefusal(mode_, listed)) {
+            refuse(*refusal);
+            return;
+        }
+        picked_ = PickedSettlement{listed, {}};
+        if (mode_ == M::kReviewCentre && links_.openInSettlementWindow)
+            links_.openInSettlementWindow(listed);
+        accept();
+        return;
+    }
+    showInPanel(listed);
+}
+
+void SettlementQueryWindow::showInPanel(const ListedSettlement& row)
+{
+    txtBh_->setText(row.cell(C::Number));
+    cmbJs_[3]->setEditText(row.cell(C::Site));
+    cmbJs_[1]->setEditText(row.cell(C::Supplier));
+    cmbJs_[2]->setEditText(row.cell(C::Way));
+    bank_->setText(row.cell(C::Bank));
+    bankNo_->setText(row.cell(C::Account));
+    for (const PanelField& field : kPanelTexts)
+        findChild<QLineEdit*>(QString::fromUtf8(field.name))->setText(row.cell(field.cell));
+    panel_->show();
+}
+
+// The voucher of the settlement shown, read again by its number, whatever
+// its review state.
+void SettlementQueryWindow::printPanel()
+{
+    const QString number = txtBh_->text().trimmed();
+    if (number.isEmpty()) {
+        prompter_.tell(kNothingToPrint);
+        return;
+    }
+    QString table;
+    if (common::tryDb([&] { table = fillSettlementTable(db_, session_, number); }) && links_.print)
+        links_.print(table, kSettlementReport);
+}
+
+} // namespace suppliers

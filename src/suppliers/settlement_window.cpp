@@ -1,0 +1,481 @@
+#include "suppliers/settlement_window.h"
+
+#include "common/names.h"
+#include "common/number_format.h"
+#include "common/read_or.h"
+#include "common/save_protocol.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+#include "suppliers/supplier_reports.h"
+#include "ui/enter_walk.h"
+#include "ui/widgets.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace suppliers {
+
+namespace {
+
+namespace C = settlement_cell;
+
+enum Button { Settle = 1, Delete, Query, Refresh, Print, Exit };
+
+QComboBox* editableCombo(const QString& name, const QStringList& items = {})
+{
+    QComboBox* combo = common::makeComboBox(name, items);
+    combo->setEditable(true);
+    combo->setEditText(QString());
+    return combo;
+}
+
+QHBoxLayout* withButton(QWidget* field, QWidget* button)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(field, 1);
+    if (button)
+        row->addWidget(button);
+    return row;
+}
+
+} // namespace
+
+SupplierSettlementWindow::SupplierSettlementWindow(platform::Db& db, platform::Prompter& prompter,
+                                                   const common::Session& session, SettlementWindowLinks links,
+                                                   QWidget* parent)
+    : QDialog(parent), db_(db), prompter_(prompter), session_(session), links_(std::move(links))
+{
+    setObjectName(names::window::kSupplierSettlements);
+    setWindowTitle(QStringLiteral("供应商结算管理"));
+    toolbar_ = common::makeToolbar(QStringLiteral("TobarJS"),
+                                   {QStringLiteral("结算"), QStringLiteral("删除结算"), QStringLiteral("查询"),
+                                    QStringLiteral("刷新"), QStringLiteral("打印"), QStringLiteral("退出")},
+                                   [this](const QString& caption) { command(caption); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(toolbar_);
+    auto* title = new QLabel(QStringLiteral("<b>供应商结算</b>"));
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    layout->addWidget(buildFields());
+    layout->addWidget(buildReviewFrame());
+    layout->addWidget(new QLabel(QStringLiteral(
+        "重要提示：.对于通过 供销(采购)合同 管理的供应商结算，请从供销合同结算功能进行结算")));
+    clearFields();
+    for (QDateEdit* picker : {dtpjs_, dtpsj_[0], dtpsj_[1]}) {
+        const QSignalBlocker blocker(picker);
+        picker->setDate(db_.serverToday());
+    }
+    resize(760, 700);
+    common::installEnterWalk(this);
+}
+
+QWidget* SupplierSettlementWindow::buildFields()
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("Picture2"));
+    cmbJs_[0] = editableCombo(QStringLiteral("CmbJS0"), {QStringLiteral("大材"), QStringLiteral("零星材料"),
+                                                         QStringLiteral("租赁材料"), QStringLiteral("运输")});
+    cmbJs_[1] = editableCombo(QStringLiteral("CmbJS1"));
+    cmbJs_[2] = editableCombo(QStringLiteral("CmbJS2"), {QStringLiteral("现金"), QStringLiteral("支票"),
+                                                         QStringLiteral("汇票"), QStringLiteral("网银")});
+    cmbJs_[3] = editableCombo(QStringLiteral("CmbJS3"));
+    cmbJs_[4] = editableCombo(QStringLiteral("CmbJS4"), {QStringLiteral("已付"), QStringLiteral("未付")});
+    connect(cmbJs_[2], &QComboBox::activated, this, [this](int) { paymentWayChosen(); });
+    connect(cmbJs_[4], &QComboBox::activated, this, [this](int) { paymentFlagChosen(); });
+    for (int i = 0; i < 6; ++i) {
+        txtJs_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtJS%1").arg(i));
+        txtJs_[size_t(i)]->installEventFilter(this);
+    }
+    txtJs_[4]->setMaxLength(200);
+    txtBh_ = common::makeTextBox(QStringLiteral("TxtBh"));
+    bank_ = common::makeTextBox(QStringLiteral("TxtBank"));
+    bankNo_ = common::makeTextBox(QStringLiteral("TxtBankNo"));
+    dtpjs_ = common::makeDatePicker(QStringLiteral("DTPJS"));
+    for (int i = 0; i < 2; ++i) {
+        txtRq_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtRq%1").arg(i));
+        txtRq_[size_t(i)]->setReadOnly(true);
+        dtpsj_[size_t(i)] = common::makeDatePicker(QStringLiteral("DTPSJ%1").arg(i));
+        dtpsj_[size_t(i)]->installEventFilter(this);
+        connect(dtpsj_[size_t(i)], &QDateEdit::dateChanged, this,
+                [this, i](const QDate& date) { txtRq_[size_t(i)]->setText(date.toString(Qt::ISODate)); });
+    }
+    auto* pickSupplier = common::makeButton(QStringLiteral("CmdGys2"), QStringLiteral("..."));
+    connect(pickSupplier, &QPushButton::clicked, this, [this] {
+        const std::optional<QString> name = links_.pickSupplier ? links_.pickSupplier(*this) : std::nullopt;
+        cmbJs_[1]->setEditText(name.value_or(QString()));
+        reviewFrame_->hide();
+    });
+    auto* pickSiteButton = common::makeButton(QStringLiteral("cmdgd1"), QStringLiteral("..."));
+    connect(pickSiteButton, &QPushButton::clicked, this, [this] { pickSite(); });
+    pickBank_ = common::makeButton(QStringLiteral("Command1"), QStringLiteral("..."));
+    connect(pickBank_, &QPushButton::clicked, this, [this] {
+        const auto account = links_.pickBankAccount ? links_.pickBankAccount(*this) : std::nullopt;
+        bank_->setText(account ? account->first : QString());
+        bankNo_->setText(account ? account->second : QString());
+    });
+    QPushButton* details[2] = {common::makeButton(QStringLiteral("CmdJS0"), QStringLiteral("打印明细")),
+                               common::makeButton(QStringLiteral("CmdJS1"), QStringLiteral("打印明细"))};
+    for (int i = 0; i < 2; ++i)
+        connect(details[i], &QPushButton::clicked, this, [this, i] { printDetail(i); });
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("供应商类别："), cmbJs_[0]);
+    form->addRow(QStringLiteral("结算编号:"), txtBh_);
+    form->addRow(QStringLiteral("供应商名称："), withButton(cmbJs_[1], pickSupplier));
+    form->addRow(QStringLiteral("工地名称："), withButton(cmbJs_[3], pickSiteButton));
+    form->addRow(QStringLiteral("结算开始日期"), withButton(dtpsj_[0], txtRq_[0]));
+    form->addRow(QStringLiteral("结算结束日期"), withButton(dtpsj_[1], txtRq_[1]));
+    auto* amounts = new QGridLayout;
+    amounts->addWidget(new QLabel(QStringLiteral("项目名称")), 0, 0);
+    amounts->addWidget(new QLabel(QStringLiteral("金额（合计）")), 0, 1);
+    amounts->addWidget(new QLabel(QStringLiteral("其它操作")), 0, 2);
+    const char* captions[] = {"入库未付货款总金额", "已付款金额(包括预付)", "未付款金额", "结算金额"};
+    for (int i = 0; i < 4; ++i) {
+        amounts->addWidget(new QLabel(QString::fromUtf8(captions[i])), i + 1, 0);
+        amounts->addWidget(txtJs_[size_t(i)], i + 1, 1);
+    }
+    amounts->addWidget(details[1], 1, 2);
+    amounts->addWidget(details[0], 2, 2);
+    auto* more = new QFormLayout;
+    more->addRow(QStringLiteral("付款标志"), cmbJs_[4]);
+    more->addRow(QStringLiteral("付款方式"), cmbJs_[2]);
+    more->addRow(QStringLiteral("银行"), withButton(bank_, pickBank_));
+    more->addRow(QStringLiteral("银行帐号："), bankNo_);
+    more->addRow(QStringLiteral("备注："), txtJs_[4]);
+    more->addRow(QStringLiteral("经办制单人："), txtJs_[5]);
+    more->addRow(QStringLiteral("结算日期："), dtpjs_);
+    auto* layout = new QVBoxLayout(panel);
+    layout->addWidget(new QLabel(QStringLiteral("注：1、请确认该供应商的每笔付款是否全部录入本系统。结算不考虑付款限额。")));
+    layout->addWidget(new QLabel(QStringLiteral(
+        "2、结算前请打印入库未付款明细（入库单明细）和已付款明细（付款单明细）作为查询依据。")));
+    layout->addLayout(form);
+    layout->addLayout(amounts);
+    layout->addLayout(more);
+    return panel;
+}
+
+QGroupBox* SupplierSettlementWindow::buildReviewFrame()
+{
+    reviewFrame_ = new QGroupBox;
+    reviewFrame_->setObjectName(QStringLiteral("FrmSh"));
+    auto* form = new QFormLayout(reviewFrame_);
+    const char* labels[] = {"审核状态：", "审核人", "审核日期", "审核意见："};
+    for (int i = 0; i < 4; ++i) {
+        txtSh_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtSh%1").arg(i));
+        txtSh_[size_t(i)]->setReadOnly(true);
+        form->addRow(QString::fromUtf8(labels[i]), txtSh_[size_t(i)]);
+    }
+    reviewFrame_->hide();
+    return reviewFrame_;
+}
+
+void SupplierSettlementWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    common::centreOnScreen(*this);
+}
+
+bool SupplierSettlementWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (auto* field = qobject_cast<QLineEdit*>(watched)) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            common::shadeForFocus(field, event->type() == QEvent::FocusIn);
+        if (field == txtJs_[5] && event->type() == QEvent::FocusIn)
+            field->setText(session_.personName);
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (watched != dtpsj_[size_t(i)] || refocusing_)
+            continue;
+        if (event->type() == QEvent::FocusIn && cmbJs_[3]->currentText().trimmed().isEmpty()) {
+            refocusing_ = true;
+            prompter_.tell(SupplierSettlementStore::kNoSite);
+            pickSite();
+            refocusing_ = false;
+        } else if (event->type() == QEvent::FocusOut) {
+            periodLeft(i);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// The site, then the checks that keep a supplier with documents waiting
+// for review from being settled there.
+void SupplierSettlementWindow::pickSite()
+{
+    if (links_.pickSite)
+        links_.pickSite(*this);
+    cmbJs_[4]->setEditText(QStringLiteral("未付"));
+    dtpjs_->setDate(db_.serverToday());
+    const QString supplier = cmbJs_[1]->currentText().trimmed();
+    if (supplier.isEmpty()) {
+        prompter_.tell(kChooseSupplier);
+        cmbJs_[1]->setFocus();
+        return;
+    }
+    const QString site = cmbJs_[3]->currentText().trimmed();
+    if (site.isEmpty())
+        return;
+    const std::optional<QString> refusal = common::readOr(
+        [&] { return SupplierSettlementStore(db_, session_).pendingDocumentRefusal(supplier, site); },
+        std::optional<QString>());
+    if (refusal) {
+        prompter_.tell(*refusal);
+        cmbJs_[3]->setEditText(QString());
+    }
+}
+
+void SupplierSettlementWindow::periodLeft(int index)
+{
+    const QString text = txtRq_[size_t(index)]->text().trimmed();
+    if (text.isEmpty()) {
+        refocusing_ = true;
+        prompter_.tell(SupplierSettlementStore::kNoPeriod);
+        refocusing_ = false;
+        return;
+    }
+    if (txtRq_[size_t(1 - index)]->text().trimmed().isEmpty())
+        return;
+    if (!QDate::fromString(text, Qt::ISODate).isValid()) {
+        refocusing_ = true;
+        prompter_.tell(kBadDate);
+        dtpsj_[size_t(index)]->setFocus();
+        refocusing_ = false;
+        return;
+    }
+    computeAmounts();
+}
+
+void SupplierSettlementWindow::computeAmounts()
+{
+    const Period period{QDate::fromString(txtRq_[0]->text().trimmed(), Qt::ISODate),
+                        QDate::fromString(txtRq_[1]->text().trimmed(), Qt::ISODate)};
+    SupplierSettlementStore store(db_, session_);
+    const QString supplier = cmbJs_[1]->currentText();
+    if (common::readOr([&] { return OwedCalculator(db_, db_.serverToday()).kindsOf(supplier.trimmed()); }, QString()).isEmpty())
+        return;
+    SettlementFigures figures;
+    if (!common::tryDb([&] { figures = store.figures(supplier, cmbJs_[3]->currentText(), period); }))
+        return;
+    txtJs_[0]->setText(common::plainNumber(figures.unpaid));
+    txtJs_[1]->setText(common::plainNumber(figures.paid));
+    txtJs_[2]->setText(common::plainNumber(figures.difference()));
+    txtJs_[3]->setText(txtJs_[2]->text());
+    shownOpenRows_ = figures.openRows;
+}
+
+// Once switched off, the payment fields stay off while the window is open.
+void SupplierSettlementWindow::paymentWayChosen()
+{
+    if (cmbJs_[4]->currentText() == QStringLiteral("已付") && cmbJs_[2]->currentText() == QStringLiteral("现金"))
+        for (QWidget* w : {static_cast<QWidget*>(bank_), static_cast<QWidget*>(bankNo_), static_cast<QWidget*>(pickBank_)})
+            w->setEnabled(false);
+}
+
+void SupplierSettlementWindow::paymentFlagChosen()
+{
+    if (cmbJs_[4]->currentText() == QStringLiteral("未付"))
+        for (QWidget* w : {static_cast<QWidget*>(bank_), static_cast<QWidget*>(bankNo_),
+                           static_cast<QWidget*>(pickBank_), static_cast<QWidget*>(cmbJs_[2])})
+            w->setEnabled(false);
+}
+
+void SupplierSettlementWindow::command(const QString& caption)
+{
+    reviewFrame_->hide();
+    if (caption == QStringLiteral("结算"))
+        settle();
+    else if (caption == QStringLiteral("删除结算"))
+        deleteSettlement();
+    else if (caption == QStringLiteral("查询"))
+        query();
+    else if (caption == QStringLiteral("刷新"))
+        refresh();
+    else if (caption == QStringLiteral("打印"))
+        printVoucher();
+    else if (caption == QStringLiteral("退出"))
+        reject();
+}
+
+SupplierSettlement SupplierSettlementWindow::settlementShown() const
+{
+    SupplierSettlement s;
+    s.number = txtBh_->text();
+    s.kind = cmbJs_[0]->currentText();
+    s.supplier = cmbJs_[1]->currentText();
+    s.site = cmbJs_[3]->currentText();
+    s.period = {QDate::fromString(txtRq_[0]->text().trimmed(), Qt::ISODate),
+                QDate::fromString(txtRq_[1]->text().trimmed(), Qt::ISODate)};
+    s.unpaid = txtJs_[0]->text();
+    s.paid = txtJs_[1]->text();
+    s.amount = txtJs_[3]->text();
+    s.paidFlag = cmbJs_[4]->currentText();
+    s.way = cmbJs_[2]->currentText();
+    s.bank = bank_->text();
+    s.account = bankNo_->text();
+    s.remark = txtJs_[4]->text();
+    s.handler = txtJs_[5]->text();
+    s.settledOn = dtpjs_->date();
+    // Amounts typed over the figures still settle the rows the figures read.
+    s.shownOpenRows = shownOpenRows_.value_or(QString());
+    return s;
+}
+
+void SupplierSettlementWindow::settle()
+{
+    SupplierSettlementStore store(db_, session_);
+    SupplierSettlement s = settlementShown();
+    if (const auto refusal = store.check(s)) {
+        common::tellRefusal(prompter_, *refusal);
+        const QString& field = refusal->field;
+        QWidget* focus = field == settlement_field::kSupplier  ? static_cast<QWidget*>(cmbJs_[1])
+                         : field == settlement_field::kPaidFlag ? cmbJs_[4]
+                         : field == settlement_field::kSite     ? cmbJs_[3]
+                         : field == settlement_field::kRemark   ? txtJs_[4]
+                         : field == settlement_field::kPeriod   ? static_cast<QWidget*>(dtpsj_[0])
+                                                                : nullptr;
+        if (focus) {
+            refocusing_ = true;
+            focus->setFocus();
+            refocusing_ = false;
+        }
+        return;
+    }
+    txtJs_[5]->setText(s.handler);
+    if (!prompter_.confirm(kConfirmSettle))
+        return;
+    const common::SaveOutcome outcome = store.settle(s, SettleReview::BySiteLevel);
+    if (!outcome.saved()) {
+        common::tellRefusal(prompter_, outcome.refusal);
+        return;
+    }
+    txtBh_->setText(outcome.number);
+    voucherNumber_.clear();
+    if (outcome.level != 0) {
+        prompter_.tell(SupplierSettlementStore::kAwaitReview);
+    } else {
+        voucherNumber_ = outcome.number;
+        printVoucher();
+    }
+    clearFields();
+}
+
+void SupplierSettlementWindow::deleteSettlement()
+{
+    const QString number = txtBh_->text().trimmed();
+    if (number.isEmpty()) {
+        prompter_.tell(SupplierSettlementStore::kNothingLoaded);
+        return;
+    }
+    SupplierSettlementStore store(db_, session_);
+    if (common::readOr([&] { return store.namedByPayment(number); }, false)) {
+        prompter_.inform(QString(), SupplierSettlementStore::kPaidAgainst, platform::MessageIcon::None);
+        return;
+    }
+    if (!prompter_.confirm(kConfirmDelete))
+        return;
+    const common::WriteOutcome outcome = store.remove(number, shownVersion_, DeleteGuard{std::nullopt, true});
+    if (!outcome.ok) {
+        common::tellRefusal(prompter_, outcome.refusal);
+        return;
+    }
+    clearFields();
+}
+
+void SupplierSettlementWindow::query()
+{
+    if (!links_.querySettlement)
+        return;
+    if (const std::optional<ListedSettlement> row = links_.querySettlement(*this))
+        load(*row);
+}
+
+void SupplierSettlementWindow::load(const ListedSettlement& row)
+{
+    txtBh_->setText(row.cell(C::Number));
+    cmbJs_[1]->setEditText(row.cell(C::Supplier));
+    cmbJs_[3]->setEditText(row.cell(C::Site));
+    txtRq_[0]->setText(row.cell(C::Start));
+    txtRq_[1]->setText(row.cell(C::End));
+    txtJs_[0]->setText(row.cell(C::Unpaid));
+    txtJs_[1]->setText(row.cell(C::Paid));
+    txtJs_[2]->setText(unpaidRest(txtJs_[0]->text(), txtJs_[1]->text()));
+    txtJs_[3]->setText(row.cell(C::Amount));
+    cmbJs_[4]->setEditText(row.cell(C::PaidFlag));
+    cmbJs_[2]->setEditText(row.cell(C::Way));
+    bank_->setText(row.cell(C::Bank));
+    bankNo_->setText(row.cell(C::Account));
+    txtJs_[4]->setText(row.cell(C::Remark));
+    txtJs_[5]->setText(row.cell(C::Maker));
+    // A date that does not read leaves the picker as it was.
+    const QDate settledOn = QDate::fromString(row.cell(C::SettledOn).left(10), Qt::ISODate);
+    if (settledOn.isValid())
+        dtpjs_->setDate(settledOn);
+    const LoadedReview review = loadedReview(row, session_);
+    for (int i = 0; i < 4; ++i)
+        txtSh_[size_t(i)]->setText(review.texts.value(i));
+    reviewFrame_->show();
+    common::enableActions(toolbar_, review.locked ? QList<int>{} : QList<int>{Delete},
+                          review.locked ? QList<int>{Settle, Delete} : QList<int>{Settle});
+    common::enableActions(toolbar_, review.printable ? QList<int>{Print} : QList<int>{},
+                          review.printable ? QList<int>{} : QList<int>{Print});
+    shownVersion_ = row.version;
+    shownOpenRows_.reset();
+    voucherNumber_ = review.printable ? row.cell(C::Number) : QString();
+}
+
+void SupplierSettlementWindow::refresh()
+{
+    clearFields();
+    common::enableActions(toolbar_, {Settle}, {Delete});
+}
+
+// The voucher of the settlement shown or just saved, read by its number.
+void SupplierSettlementWindow::printVoucher()
+{
+    if (voucherNumber_.isEmpty())
+        return;
+    QString table;
+    if (common::tryDb([&] { table = fillSettlementTable(db_, session_, voucherNumber_); }) && links_.print)
+        links_.print(table, kSettlementReport);
+}
+
+void SupplierSettlementWindow::printDetail(int which)
+{
+    const Period period{QDate::fromString(txtRq_[0]->text().trimmed(), Qt::ISODate),
+                        QDate::fromString(txtRq_[1]->text().trimmed(), Qt::ISODate)};
+    const QString supplier = cmbJs_[1]->currentText();
+    const QString site = cmbJs_[3]->currentText();
+    QString table;
+    const bool filled = common::tryDb([&] {
+        table = which == 0 ? fillOpenPaymentsTable(db_, session_, supplier, site, period)
+                           : fillUnpaidDeliveriesTable(db_, session_, supplier, site, period);
+    });
+    if (filled && links_.print)
+        links_.print(table, which == 0 ? kOpenPaymentsReport : kUnpaidDeliveriesReport);
+}
+
+void SupplierSettlementWindow::clearFields()
+{
+    for (int i : {1, 2, 3})
+        cmbJs_[size_t(i)]->setEditText(QString());
+    for (QLineEdit* field : txtJs_)
+        field->clear();
+    for (QLineEdit* field : {txtBh_, bank_, bankNo_, txtRq_[0], txtRq_[1]})
+        field->clear();
+    for (QLineEdit* field : txtSh_)
+        field->clear();
+    shownVersion_.clear();
+    shownOpenRows_.reset();
+}
+
+} // namespace suppliers

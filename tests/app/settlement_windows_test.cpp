@@ -1,0 +1,248 @@
+#include "app/application.h"
+#include "app/main_window_commands.h"
+#include "common/names.h"
+#include "platform/report/report.h"
+#include "scripted_prompter.h"
+#include "suppliers/settlement_window.h"
+#include "suppliers/supplier_settlement_store.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/window_registry.h"
+#include "user_input.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+
+// The settlement windows as the user reaches them: FrmGysJS from its menu
+// row, 结算查询 from its 查询, the two reviews from their review entries and
+// the detail report from its menu row.
+
+namespace {
+
+const QString kWho = QStringLiteral("宏达");
+const QString kSite = QStringLiteral("一号工地");
+
+common::Session user(const QString& name = QStringLiteral("张三"))
+{
+    common::Session s;
+    s.personId = QStringLiteral("7");
+    s.personName = name;
+    s.sites = {kSite};
+    s.functionList = QString(200, u'1');
+    return s;
+}
+
+void setUp(platform::Db& db, int level)
+{
+    db.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 姓名, 付款限额, 核算标志) VALUES (1, '10000', ?, ?, 100, 1)"),
+            {kWho, kWho});
+    db.exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 状态) "
+                           "VALUES ('X', ?, ?, '钢筋', 1000, '未付', ?, 1)"),
+            {db.serverToday().addDays(-10), kWho, kSite});
+    db.exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供应商结算', ?)"), {kSite, level});
+}
+
+struct Opened {
+    ScriptedPrompter prompter;
+    common::Session session;
+    app::WindowRegistry registry;
+    std::unique_ptr<QWidget> window;
+
+    Opened(platform::Db& db, const QString& windowName, const app::WindowProfile& profile, common::Session who = user())
+        : session(std::move(who))
+    {
+        app::registerAllWindows(registry, prompter);
+        app::WindowContext context{session, db, prompter};
+        window.reset(registry.create(windowName, context, profile));
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    static Opened fromMenu(platform::Db& db, const char* command, common::Session who = user())
+    {
+        const app::MainCommand* c = app::findCommand(QString::fromUtf8(command));
+        return Opened(db, c->window, c->profile, std::move(who));
+    }
+    template <typename T>
+    T* find(const QString& name) const
+    {
+        return window->findChild<T*>(name);
+    }
+    QString text(const QString& name) const
+    {
+        if (auto* box = find<QLineEdit>(name))
+            return box->text();
+        return find<QComboBox>(name)->currentText();
+    }
+};
+
+void press(QWidget* window, const char* bar, const char* caption)
+{
+    auto* toolbar = window->findChild<QToolBar*>(QString::fromUtf8(bar));
+    QAction* action = nullptr;
+    for (QAction* a : toolbar->actions())
+        if (a->text() == QString::fromUtf8(caption))
+            action = a;
+    QTest::mouseClick(toolbar->widgetForAction(action), Qt::LeftButton);
+}
+
+bool enabled(QWidget* window, const char* bar, const char* caption)
+{
+    for (QAction* a : window->findChild<QToolBar*>(QString::fromUtf8(bar))->actions())
+        if (a->text() == QString::fromUtf8(caption))
+            return a->isEnabled();
+    return false;
+}
+
+void clickRow(QTableWidget* list, int row, int column = 1)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, column)).center());
+}
+
+// The query lists everything and the first row is picked.
+int pickFirstSettlement(QDialog& query)
+{
+    query.show();
+    if (!QTest::qWaitForWindowExposed(&query))
+        return QDialog::Rejected;
+    press(&query, "Toolbar1", "查询");
+    QCoreApplication::processEvents();
+    clickRow(query.findChild<QTableWidget*>(QStringLiteral("MSF")), 0);
+    return query.result();
+}
+
+} // namespace
+
+class SettlementWindowsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Settled at a two-level site: it waits for review; the query loads it
+    // back with its review state, and its maker deletes it.
+    void settleQueryAndDeleteFromTheWindow()
+    {
+        TestDb t;
+        setUp(t.db(), 2);
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        QCOMPARE(o.window->objectName(), names::window::kSupplierSettlements);
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS1"))->lineEdit(), kWho);
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS3"))->lineEdit(), kSite);
+        auto* start = o.find<QDateEdit>(QStringLiteral("DTPSJ0"));
+        auto* end = o.find<QDateEdit>(QStringLiteral("DTPSJ1"));
+        QTest::mouseClick(start, Qt::LeftButton);
+        QTest::keyClick(start, Qt::Key_Home);
+        QTest::keyClick(start, Qt::Key_Down);   // a year back
+        QTest::mouseClick(end, Qt::LeftButton);
+        QTest::keyClick(end, Qt::Key_End);
+        QTest::keyClick(end, Qt::Key_Down);     // a day back and forth: today
+        QTest::keyClick(end, Qt::Key_Up);
+        QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtJS4")), Qt::LeftButton);
+        QCOMPARE(o.text(QStringLiteral("TxtJS0")), QStringLiteral("1000"));
+        QCOMPARE(o.text(QStringLiteral("TxtJS3")), QStringLiteral("1000"));
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS4"))->lineEdit(), QStringLiteral("未付"));
+        o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmSettle, true)
+            .expectInform(suppliers::SupplierSettlementStore::kAwaitReview);
+        press(o.window.get(), "TobarJS", "结算");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 级别 FROM 供应商结算表")).toInt(), 2);
+        const QString number = t->scalar(QStringLiteral("SELECT 编号 FROM 供应商结算表")).toString();
+        QCOMPARE(o.text(QStringLiteral("CmbJS1")), QString());
+
+        o.prompter.expectDialog(names::window::kSettlementQuery, pickFirstSettlement);
+        press(o.window.get(), "TobarJS", "查询");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(o.text(QStringLiteral("TxtBh")), number);
+        QCOMPARE(o.text(QStringLiteral("TxtSh0")), QStringLiteral("二级审核未审核"));
+        QVERIFY(o.find<QGroupBox>(QStringLiteral("FrmSh"))->isVisible());
+        QVERIFY(enabled(o.window.get(), "TobarJS", "删除结算"));
+        QVERIFY(!enabled(o.window.get(), "TobarJS", "结算"));
+        QVERIFY(!enabled(o.window.get(), "TobarJS", "打印"));
+
+        o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmDelete, true);
+        press(o.window.get(), "TobarJS", "删除结算");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 付款标志 FROM 材料入库表")).toString(), QStringLiteral("未付"));
+    }
+
+    // A payment waiting for review keeps the site from being chosen.
+    void aPendingPaymentBlocksTheSite()
+    {
+        TestDb t;
+        setUp(t.db(), 0);
+        t->exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 支取金额, 工地名称, 状态) VALUES ('FK1', ?, ?, 1, ?, 0)"),
+                {QDate(2020, 1, 1), kWho, kSite});
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS1"))->lineEdit(), kWho);
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS3"))->lineEdit(), kSite);
+        o.prompter.expectDialog(names::window::kCheckList, [](QDialog&) { return int(QDialog::Rejected); })
+            .expectInform(QStringLiteral("该供应商在付款记录中有未审核的付款单,不能进行结算！"));
+        QTest::mouseClick(o.find<QPushButton>(QStringLiteral("cmdgd1")), Qt::LeftButton);
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(o.text(QStringLiteral("CmbJS3")), QString());
+        QCOMPARE(o.text(QStringLiteral("CmbJS4")), QStringLiteral("未付"));
+    }
+
+    // First level passes, second rejects: both levels read 未通过.
+    void twoReviewWindows()
+    {
+        TestDb t;
+        setUp(t.db(), 2);
+        {
+            const common::Session maker = user();
+            suppliers::SupplierSettlementStore store(t.db(), maker);
+            suppliers::SupplierSettlement s;
+            s.supplier = kWho;
+            s.site = kSite;
+            s.period = {QDate(2000, 1, 1), t->serverToday()};
+            s.paidFlag = QStringLiteral("未付");
+            s.unpaid = QStringLiteral("1000");
+            QVERIFY(store.settle(s, suppliers::SettleReview::BySiteLevel).saved());
+        }
+        for (int step : {1, 2}) {
+            const QString name = step == 1 ? names::window::kSupplierSettlementReview1 : names::window::kSupplierSettlementReview2;
+            Opened o(t.db(), name, {}, user(step == 1 ? QStringLiteral("王审") : QStringLiteral("赵审")));
+            auto* pending = o.find<QTableWidget>(QStringLiteral("MSF0"));
+            QCOMPARE(pending->rowCount(), 1);
+            clickRow(pending, 0);
+            QCOMPARE(o.text(QStringLiteral("TxtJS0")), kWho);
+            QLineEdit* decision = o.find<QComboBox>(QStringLiteral("CmbSh"))->lineEdit();
+            decision->setFocus();
+            QTest::keyClick(decision, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(decision, Qt::Key_Delete);
+            typeCommitted(decision, step == 1 ? QStringLiteral("通过") : QStringLiteral("未通过"));
+            press(o.window.get(), "Toolbar1", "审核");
+            QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+            QCOMPARE(pending->rowCount(), 0);
+        }
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 审核状态 || '/' || 审核状态2 || '/' || 审核人 FROM 供应商结算表")).toString(),
+                 QStringLiteral("未通过/未通过/赵审"));
+    }
+
+    // Effective settlements only; nothing found is said.
+    void detailReportFromItsMenuRow()
+    {
+        TestDb t;
+        setUp(t.db(), 0);
+        Opened o = Opened::fromMenu(t.db(), "mnu_gysjsmx");
+        o.prompter.expectInform(QStringLiteral("没有符合条件的数据！！"));
+        QTest::mouseClick(o.find<QPushButton>(QStringLiteral("Command2")), Qt::LeftButton);
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        t->exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 姓名, 工地名称, 结算日期, 状态) VALUES ('GJS1', ?, ?, ?, 1)"),
+                {kWho, kSite, t->serverToday()});
+        o.prompter.expectDialog(platform::report::kPreviewName, [](QDialog&) { return 0; });
+        QTest::mouseClick(o.find<QPushButton>(QStringLiteral("Command2")), Qt::LeftButton);
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    }
+};
+
+QUARROW_TEST(SettlementWindowsTest)
+#include "settlement_windows_test.moc"
