@@ -489,4 +489,10 @@ inline constexpr int kSettlementWindow = 5;     // FrmGysJS
 inline constexpr int kReviewCentre = 6;         // the review centre's rejected settlements
 } // namespace settle_query_mode
 
+// The material categories (类别) every material table carries.
+namespace material_class {
+inline const QString kBulk = QStringLiteral("大材");
+inline const QString kSundry = QStringLiteral("零星材料");
+} // namespace material_class
+
 } // namespace names

@@ -66,7 +66,7 @@ double unitPrice(double amount, double quantity)
 }
 
 // The rows of one build in memory, with the first row of each name and
-// specification: the row a later flow of that material merges into.
+// 规格: the row a later flow of that material merges into.
 class SummaryTable {
 public:
     std::vector<SummaryRow> rows;

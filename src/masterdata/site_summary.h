@@ -48,7 +48,7 @@ struct SummaryRow {
     double returnAmount = 0;
 };
 
-// 工地材料综合查询's build: per material (name and specification) of one
+// 工地材料综合查询's build: per material (name and 规格) of one
 // site, what was received (direct deliveries and transfers in included),
 // issued (direct deliveries and transfers out included) and returned.
 //

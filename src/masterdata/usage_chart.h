@@ -24,7 +24,7 @@ struct UsageTable {
 };
 
 // 原材料使用直观图: what went out of store for a stage, issues plus direct
-// deliveries minus returns, summed over every specification of a name,
+// deliveries minus returns, summed over every 规格 of a name,
 // whatever the lines' review state and date, cut to a whole number. Returns
 // are counted only for names issued or delivered at that stage. Each build is
 // computed in memory from one grouped statement per table, so two users

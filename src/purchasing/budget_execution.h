@@ -17,7 +17,7 @@ namespace platform { class Db; }
 
 namespace purchasing {
 
-inline const QString kExecutionReport = QStringLiteral("yszxhz.rpt");
+inline const QString kBudgetExecutionReport = QStringLiteral("yszxhz.rpt");
 inline const QString kTotalsCaption = QStringLiteral("合计：");
 
 struct ExecutionConditions {

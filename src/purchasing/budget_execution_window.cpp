@@ -229,7 +229,7 @@ void BudgetExecutionWindow::print()
     }
     common::PrintRequest request;
     request.workTable = session_.userTempTable();
-    request.reportFile = kExecutionReport;
+    request.reportFile = kBudgetExecutionReport;
     request.output = printOutput_;
     common::PrintDocumentReport(db_, prompter_, request, printerProbe_, this);
 }

@@ -1,5 +1,7 @@
 #include "purchasing/budget_store.h"
 
+#include "purchasing/plan_review_rows.h"
+
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/names.h"
@@ -26,7 +28,6 @@ namespace {
 
 const QString kNotMaker = QStringLiteral("用户只能修改或删除自己所填写的单据！");
 const QString kNumbersUsedUp = QStringLiteral("今天的预算单号已经用完，无法保存！");
-const QString kFrozen = QStringLiteral("审核通过的单据不能修改或删除！");
 
 const review::ReviewKind& budgetKind()
 {
@@ -70,18 +71,6 @@ BudgetReview readReview(Db& db, const QString& number)
     const auto at = [&](int c) { return rows.at(0, c); };
     return budgetReviewOf(true, at(9).toInt(), textOf(at(0)), textOf(at(1)), textOf(at(2)), textOf(at(3)),
                           at(4).toDate(), at(5).toDate(), textOf(at(6)), textOf(at(7)), at(8).toInt() == 1);
-}
-
-// The rights of a stored budget under its lock, and its review row before a
-// re-save or delete: the maker rule is FlatDocuments' own; a budget that a
-// level passed stays as it is; the old review row goes, so a re-save (also
-// of a rejected budget) starts again at "未审核" with the site's current
-// level. Plans follow the same rule.
-void guardBudgetReviewRow(Db& db, const QString& number)
-{
-    if (budgetPassed(readReview(db, number).stateText))
-        throw Refused(Refusal(kFrozen));
-    db.exec(QStringLiteral("DELETE FROM 采购计划审核表 WHERE 计划编号 = ?"), {number});
 }
 
 std::optional<Refusal> duplicateLine(const std::vector<BudgetLine>& lines)
@@ -263,9 +252,9 @@ common::SaveOutcome BudgetStore::save(Budget b)
         review::ReviewService reviews(db_, session_);
         const int level = reviews.levelAtSave(budgetKind(), b.site.trimmed());
         const common::StoredDocument stored =
-            documents_.open(b.number, b.version, [](Db& db, const QString& number) { guardBudgetReviewRow(db, number); });
+            documents_.open(b.number, b.version, reviewRowGuard(budgetKind(), session_));
         writeLines(b, stored.number, stored.maker);
-        reviews.afterSave(budgetKind(), {stored.number}, level, {});
+        writeReviewRowAtSave(db_, session_, budgetKind(), stored.number, level);
         return common::SaveOutcome::done(stored.number, review::ReviewService::columnsAtSave(budgetKind(), level).level);
     });
 }
@@ -287,9 +276,8 @@ void BudgetStore::writeLines(const Budget& b, const QString& number, const QStri
 common::WriteOutcome BudgetStore::remove(const QString& number, const QString& version)
 {
     return common::writeInTransaction(db_, [&] {
-        documents_.open(
-            number, version, [](Db& db, const QString& n) { guardBudgetReviewRow(db, n); },
-            common::FlatDocuments::Purpose::Delete);
+        documents_.open(number, version, reviewRowGuard(budgetKind(), session_), common::FlatDocuments::Purpose::Delete);
+        deleteReviewRow(db_, number);
         return QStringList();
     });
 }
@@ -363,7 +351,7 @@ QStringList BudgetStore::materialNames(const QString& category, const QString& s
     return db_.query(sql + QStringLiteral(" ORDER BY 品名"), params).texts();
 }
 
-// A specification held in two of the user's stores is listed once per store.
+// A 规格 held in two of the user's stores is listed once per store.
 QStringList BudgetStore::specs(const QString& category, const QString& subclass, const QString& name)
 {
     const common::SqlFragment scope = session_.storeNoScope();

@@ -7,6 +7,7 @@
 // passed it. The lines are grid rows as the user left them: texts, read as
 // numbers where they are numbers.
 
+#include "common/names.h"
 #include "common/flat_document.h"
 #include "common/outcome.h"
 
@@ -20,8 +21,8 @@ namespace platform { class Db; }
 
 namespace purchasing {
 
-inline const QString kBulk = QStringLiteral("大材");
-inline const QString kSundry = QStringLiteral("零星材料");
+using names::material_class::kBulk;
+using names::material_class::kSundry;
 inline const QString kBudgetTable = QStringLiteral("材料预算表");
 inline const QString kBudgetPrefix = QStringLiteral("YS");
 inline const QString kBudgetPrint = QStringLiteral("ys.rpt");
@@ -110,7 +111,7 @@ public:
     // Sites the register's list offers: the user's own.
     QStringList userSites();
     // The line lists: sub-classes of a class, names of a class (and
-    // sub-class), specifications in the user's stores, units and the
+    // sub-class), 规格 in the user's stores, units and the
     // average price of a material in the user's stores.
     QStringList subclasses(const QString& category);
     QStringList materialNames(const QString& category, const QString& subclass);

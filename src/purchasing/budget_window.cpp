@@ -276,7 +276,7 @@ common::LineGridSetup BudgetRegister::lineGridSetup()
             return std::nullopt;
         return common::plainNumber(grid_->number(row, kColQuantity) * grid_->number(row, kColPrice));
     };
-    // Chosen from the list or typed, a specification brings its unit (and price).
+    // Chosen from the list or typed, a 规格 brings its unit (and price).
     setup.hooks.committed = [this](int row, int column) {
         if (column == kColSpec)
             specChosen(row);
@@ -318,7 +318,7 @@ bool BudgetRegister::lineMayBeEdited(int row, int column)
     return true;
 }
 
-// A chosen specification brings its unit from the user's stores, and for a
+// A chosen 规格 brings its unit from the user's stores, and for a
 // new budget also its average price.
 void BudgetRegister::specChosen(int row)
 {

@@ -19,8 +19,8 @@ inline const QString kPlanReport = QStringLiteral("jh");
 // The plan with its review: the receipts' review sheet already prints as
 // "jhsh", so the plan's own template takes a name of its own.
 inline const QString kPlanReviewReport = QStringLiteral("jhshjh");
-inline const QString kExecutionReport = QStringLiteral("jhFind");
-inline const QString kComprehensiveReport = QStringLiteral("jhZh");
+inline const QString kPlanExecutionReport = QStringLiteral("jhFind");
+inline const QString kPlanComprehensiveReport = QStringLiteral("jhZh");
 inline const QString kMergedReport = QStringLiteral("jhhb");
 
 // The plan's lines up to the first without 品名; with the four review

@@ -297,7 +297,7 @@ void PlanQueryWindow::printDocument(const QString& number)
     }
     common::PrintRequest request;
     request.workTable = session_.userTempTable();
-    request.reportFile = common::reportFileFor(kind_ == PlanQueryKind::Execution ? kExecutionReport : kComprehensiveReport,
+    request.reportFile = common::reportFileFor(kind_ == PlanQueryKind::Execution ? kPlanExecutionReport : kPlanComprehensiveReport,
                                                common::PaperChoice::StandardA4);
     request.output = printOutput_;
     common::PrintDocumentReport(db_, prompter(), request, printerProbe_, this);

@@ -474,7 +474,7 @@ QStringList PurchaseContractRegister::lineList(int row, int column)
         QStringList());
 }
 
-// A chosen specification brings its unit and, in a new contract, the
+// A chosen 规格 brings its unit and, in a new contract, the
 // catalogue's average price.
 void PurchaseContractRegister::lineChosen(int row, int column, const QString& text)
 {

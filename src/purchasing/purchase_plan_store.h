@@ -17,6 +17,7 @@
 // (also a pass made after the plan was shown). A plan cited by a receipt or
 // a direct delivery is not deleted.
 
+#include "common/names.h"
 #include "common/flat_document.h"
 #include "common/outcome.h"
 #include "purchasing/plan_review_rows.h"
@@ -34,8 +35,8 @@ namespace purchasing {
 
 inline const QString kPlanTable = QStringLiteral("采购计划表");
 inline const QString kPlanPrefix = QStringLiteral("JH");
-inline const QString kBulk = QStringLiteral("大材");
-inline const QString kSundry = QStringLiteral("零星材料");
+using names::material_class::kBulk;
+using names::material_class::kSundry;
 inline const QString kMachinery = QStringLiteral("机械设备");
 
 inline const QString kNoLines = QStringLiteral("入库明细必须顺序填写不能空行或隔行填写！");

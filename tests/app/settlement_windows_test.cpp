@@ -2,6 +2,7 @@
 #include "app/main_window_commands.h"
 #include "common/names.h"
 #include "platform/report/report.h"
+#include "report_output.h"
 #include "scripted_prompter.h"
 #include "suppliers/settlement_window.h"
 #include "suppliers/supplier_settlement_store.h"
@@ -137,12 +138,15 @@ private Q_SLOTS:
         typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS3"))->lineEdit(), kSite);
         auto* start = o.find<QDateEdit>(QStringLiteral("DTPSJ0"));
         auto* end = o.find<QDateEdit>(QStringLiteral("DTPSJ1"));
-        QTest::mouseClick(start, Qt::LeftButton);
-        QTest::keyClick(start, Qt::Key_Home);
+        // Tabbed into, on its year: a click opens the calendar drop-down.
+        const auto clickYear = [](QDateEdit* edit) {
+            edit->setFocus(Qt::TabFocusReason);
+            edit->setCurrentSection(QDateTimeEdit::YearSection);
+        };
+        clickYear(start);
         QTest::keyClick(start, Qt::Key_Down);   // a year back
-        QTest::mouseClick(end, Qt::LeftButton);
-        QTest::keyClick(end, Qt::Key_End);
-        QTest::keyClick(end, Qt::Key_Down);     // a day back and forth: today
+        clickYear(end);
+        QTest::keyClick(end, Qt::Key_Down);     // a year back and forth: today
         QTest::keyClick(end, Qt::Key_Up);
         QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtJS4")), Qt::LeftButton);
         QCOMPARE(o.text(QStringLiteral("TxtJS0")), QStringLiteral("1000"));
@@ -230,6 +234,7 @@ private Q_SLOTS:
     // Effective settlements only; nothing found is said.
     void detailReportFromItsMenuRow()
     {
+        ProgramShare share;
         TestDb t;
         setUp(t.db(), 0);
         Opened o = Opened::fromMenu(t.db(), "mnu_gysjsmx");

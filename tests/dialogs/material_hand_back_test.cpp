@@ -6,7 +6,7 @@
 #include "materials/bulk_receipt_window.h"
 #include "materials/material_windows.h"
 #include "suppliers/supplier_windows.h"
-#include "purchasing/budget_windows.h"
+#include "purchasing/purchasing_windows.h"
 
 #include "material_fixtures.h"
 #include "scripted_prompter.h"
@@ -166,7 +166,7 @@ void MaterialHandBackTest::everyBuiltOpenerTakesItsWrites()
     masterdata::registerCatalogueWindows(registry);
     materials::registerMaterialWindows(registry);
     suppliers::registerSupplierWindows(registry);
-    purchasing::registerBudgetWindows(registry);
+    purchasing::registerPurchasingWindows(registry);
     app::WindowContext context{session, t.db(), prompter, nullptr};
     std::unique_ptr<QWidget> window(registry.create(row.window, context));
     QVERIFY(window);

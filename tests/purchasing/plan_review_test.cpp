@@ -295,7 +295,7 @@ void PlanReviewTest::decisions()
     }
     // A plan counts for the receipt windows exactly while it is effective.
     if (document == PlanReviewDocument::Plan)
-        QCOMPARE(materials::planNumbers(t.db(), "大材", "一号工地", true).contains(number), to.endsWith("/1"));
+        QCOMPARE(materials::planNumbers(t.db(), "大材", "一号工地").contains(number), to.endsWith("/1"));
 
     // Without the window's function nobody but the superuser decides.
     const common::Session outsider = user("赵六", {"一号工地"}, {});

@@ -311,7 +311,7 @@ void PlanReviewWindowTest::printsTheShownDecisionUnsaved()
 }
 
 // The review centre opens a waiting plan's review window; a rejected plan
-// goes back to the plan window, which says it is not there yet.
+// goes back to the plan window, listed there for its maker.
 void PlanReviewWindowTest::reviewCentreOpensTheWindows()
 {
     TestDb t;
@@ -340,7 +340,14 @@ void PlanReviewWindowTest::reviewCentreOpensTheWindows()
     });
     clickRow(1);
     QCOMPARE(queue->rowCount(), 1);
-    prompter.expectInform("该功能窗口尚未提供。（采购计划管理）");
+    prompter.expectDialog("采购计划管理", [](QDialog& window) {
+        [&] {
+            auto* list = window.findChild<QTableWidget*>("MSF");
+            QVERIFY(list);
+            QVERIFY(!list->findItems("JH240315002", Qt::MatchExactly).isEmpty());
+        }();
+        return int(QDialog::Rejected);
+    });
     clickRow(0);
     QCOMPARE(queue->rowCount(), 0);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));

@@ -201,8 +201,8 @@ void PurchaseContractWindowTest::typedContractIsSavedShownAndDeleted()
     QTest::mouseClick(window.findChild<QPushButton*>("CmdJF1"), Qt::LeftButton);
     typeInto(window, "Txt11", "80");
 
-    // Class, second class, name and specification from their lists; the
-    // specification brings the unit and, in a new contract, the average price.
+    // Class, second class, name and 规格 from their lists; the
+    // 规格 brings the unit and, in a new contract, the average price.
     choose(window, 0, R::kColCategory, "大材");
     choose(window, 0, R::kColSubclass, "钢材");
     choose(window, 0, R::kColName, "钢筋");

@@ -286,15 +286,16 @@ private Q_SLOTS:
     }
 
     // A settlement is picked in the settlement query, which is not built yet.
-    void theSettlementPickerSaysItIsMissing()
+    void closingTheSettlementQueryPicksNothing()
     {
         Program p;
         p.fillNewPayment(suppliers::kSettlementPayment);
-        // Leaving the class box chose 结算付款, which opens the picker; so
-        // does the amount while no settlement is chosen.
-        p.prompter.expectInform(common::kNotAvailable)
+        // Leaving the class box chose 结算付款, which opens the settlement
+        // query; so does the amount while no settlement is chosen.
+        const auto closeQuery = [](QDialog&) { return int(QDialog::Rejected); };
+        p.prompter.expectDialog(QStringLiteral("结算查询"), closeQuery)
             .expectInform(SupplierPaymentStore::kNoSettlement)
-            .expectInform(common::kNotAvailable);
+            .expectDialog(QStringLiteral("结算查询"), closeQuery);
         p.focus(QStringLiteral("TxtFK1"));
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     }
