@@ -207,7 +207,7 @@ void DocumentFinderTest::failedOrRefusedSearchLeavesTheCallersList()
     };
 
     // A table the search cannot read: the search fails.
-    t->exec("DROP TABLE 零星材料出库表");
+    t->exec("ALTER TABLE 零星材料出库表 RENAME TO 零星材料出库表_gone");   // views still lean on it
     DocumentFinderDialog issues(context, target(F::kSundryIssues), nullptr);
     issues.show();
     prompter.expectInform(DocumentFinderDialog::kReadFailed);

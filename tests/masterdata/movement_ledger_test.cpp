@@ -210,7 +210,7 @@ void MovementLedgerTest::failedQueryKeepsWhatWasListed()
     TestDb t;
     insert(t.db(), {kReceipt, "编号=R1", "总量=4", "库房名称=一号库", "工地名称=甲工地"});
     insert(t.db(), {"材料报损表", "编号=S1", "数量=1", "库房名称=一号库", "工地名称=甲工地"});
-    t->exec("DROP TABLE 材料出库表");
+    t->exec("ALTER TABLE 材料出库表 RENAME TO 材料出库表_gone");   // views still lean on it
     const common::Session session = keeper();
     ScriptedPrompter prompter;
     prompter.expectInform(MovementLedgerWindow::kListFailed);
