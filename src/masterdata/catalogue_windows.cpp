@@ -20,16 +20,6 @@ namespace {
 
 const QString kSingleChoice = QStringLiteral("单一选取");
 
-// The controls a command hides (the catalogue opened from the material
-// picker hides its own name picker).
-QWidget* withProfile(QWidget* window, const app::WindowProfile& profile)
-{
-    for (const QString& name : profile.hiddenButtons)
-        if (auto* control = window->findChild<QWidget*>(name))
-            control->hide();
-    return window;
-}
-
 } // namespace
 
 void registerCatalogueWindows(app::WindowRegistry& registry)
@@ -50,7 +40,7 @@ void registerCatalogueWindows(app::WindowRegistry& registry)
             request.query = dialogs::materialNamesQuery();
             pick(window, request);
         };
-        return withProfile(new CatalogueWindow(context.db, context.prompter, context.session, links, context.parent),
+        return app::withProfile(new CatalogueWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);
     });
     registry.add(StockQueryWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
@@ -69,7 +59,7 @@ void registerCatalogueWindows(app::WindowRegistry& registry)
             ledger.ViewJg(category, name, spec, storeName);
             context.prompter.runDialog(ledger);
         };
-        return withProfile(new StockQueryWindow(context.db, context.prompter, context.session, links, context.parent),
+        return app::withProfile(new StockQueryWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);
     });
     registry.add(SiteSummaryWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
@@ -87,14 +77,14 @@ void registerCatalogueWindows(app::WindowRegistry& registry)
             ledger.ViewJg1(category, name, spec, site);
             context.prompter.runDialog(ledger);
         };
-        return withProfile(new SiteSummaryWindow(context.db, context.prompter, context.session, links, context.parent),
+        return app::withProfile(new SiteSummaryWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);
     });
     registry.add(UsageChartWindow::kName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-        return withProfile(new UsageChartWindow(context.db, context.prompter, context.session, context.parent), profile);
+        return app::withProfile(new UsageChartWindow(context.db, context.prompter, context.session, context.parent), profile);
     });
     registry.add(MovementLedgerWindow::kName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-        return withProfile(new MovementLedgerWindow(context.db, context.prompter, context.session, context.parent),
+        return app::withProfile(new MovementLedgerWindow(context.db, context.prompter, context.session, context.parent),
                            profile);
     });
     registry.add(StocktakeWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
@@ -111,11 +101,11 @@ void registerCatalogueWindows(app::WindowRegistry& registry)
             request.lines = &lines;
             pick(window, request);
         };
-        return withProfile(new StocktakeWindow(context.db, context.prompter, context.session, links, context.parent),
+        return app::withProfile(new StocktakeWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);
     });
     registry.add(StoreCopyWindow::kName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-        return withProfile(new StoreCopyWindow(context.db, context.prompter, context.session, context.parent), profile);
+        return app::withProfile(new StoreCopyWindow(context.db, context.prompter, context.session, context.parent), profile);
     });
 }
 

@@ -28,16 +28,6 @@ namespace materials {
 
 namespace {
 
-QWidget* withProfile(QWidget* window, const app::WindowProfile& profile)
-{
-    if (!profile.caption.isEmpty())
-        window->setWindowTitle(profile.caption);
-    for (const QString& name : profile.hiddenButtons)
-        if (auto* control = window->findChild<QWidget*>(name))
-            control->hide();
-    return window;
-}
-
 BulkReceiptLinks registerLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
 {
     BulkReceiptLinks links;
@@ -236,63 +226,63 @@ DirectDeliveryLinks directDeliveryLinks(const app::WindowContext& context, const
 void registerMaterialWindows(app::WindowRegistry& registry)
 {
     registry.add(BulkReceiptRegister::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-        return withProfile(new BulkReceiptRegister(context.db, context.prompter, context.session,
+        return app::withProfile(new BulkReceiptRegister(context.db, context.prompter, context.session,
                                                    registerLinks(context, registry), context.parent),
                            profile);
     });
     registry.add(names::window::kBulkReceiptReview, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-        return withProfile(new review::ReviewWindow(bulkReceiptReview(context.db, context.session), context.db,
+        return app::withProfile(new review::ReviewWindow(bulkReceiptReview(context.db, context.session), context.db,
                                                     context.prompter, context.session, context.parent),
                            profile);
     });
     registry.add(BulkIssueRegister::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-        return withProfile(new BulkIssueRegister(context.db, context.prompter, context.session,
+        return app::withProfile(new BulkIssueRegister(context.db, context.prompter, context.session,
                                                  issueLinks(context, registry, names::batch_picker::kBulkIssueLines,
                                                             dialogs::MaterialClasses::Bulk),
                                                  context.parent),
                            profile);
     });
     registry.add(SundryIssueRegister::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-        return withProfile(new SundryIssueRegister(context.db, context.prompter, context.session,
+        return app::withProfile(new SundryIssueRegister(context.db, context.prompter, context.session,
                                                    issueLinks(context, registry, names::batch_picker::kSundryIssueLines,
                                                               dialogs::MaterialClasses::Sundry),
                                                    context.parent),
                            profile);
     });
     registry.add(SundryReceiptWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-        return withProfile(new SundryReceiptWindow(context.db, context.prompter, context.session,
+        return app::withProfile(new SundryReceiptWindow(context.db, context.prompter, context.session,
                                                    sundryLinks(context, registry), context.parent),
                            profile);
     });
     registry.add(names::window::kSundryReceiptReview, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-        return withProfile(new review::ReviewWindow(sundryReceiptReview(context.db, context.session), context.db,
+        return app::withProfile(new review::ReviewWindow(sundryReceiptReview(context.db, context.session), context.db,
                                                     context.prompter, context.session, context.parent),
                            profile);
     });
     registry.add(BulkReturnRegister::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-        return withProfile(new BulkReturnRegister(context.db, context.prompter, context.session,
+        return app::withProfile(new BulkReturnRegister(context.db, context.prompter, context.session,
                                                   returnLinks(context, registry), context.parent),
                            profile);
     });
     registry.add(SundryReturnRegister::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-        return withProfile(new SundryReturnRegister(context.db, context.prompter, context.session,
+        return app::withProfile(new SundryReturnRegister(context.db, context.prompter, context.session,
                                                     sundryReturnLinks(context, registry), context.parent),
                            profile);
     });
     registry.add(LossWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         // Without a page list (a test, the monkey) both pages are open.
         const QList<int> pages = profile.visiblePages.isEmpty() ? QList<int>{0, 1} : profile.visiblePages;
-        return withProfile(new LossWindow(context.db, context.prompter, context.session, lossLinks(context, registry),
+        return app::withProfile(new LossWindow(context.db, context.prompter, context.session, lossLinks(context, registry),
                                           pages, profile.selectedPage, context.parent),
                            profile);
     });
     registry.add(TransferWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-        return withProfile(new TransferWindow(context.db, context.prompter, context.session,
+        return app::withProfile(new TransferWindow(context.db, context.prompter, context.session,
                                               transferLinks(context, registry), context.parent),
                            profile);
     });
     registry.add(TransferQueryWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-        return withProfile(new TransferQueryWindow(context.db, context.prompter, context.session,
+        return app::withProfile(new TransferQueryWindow(context.db, context.prompter, context.session,
                                                    transferQueryLinks(context, registry), profile.callerCode, nullptr,
                                                    context.parent),
                            profile);
@@ -301,7 +291,7 @@ void registerMaterialWindows(app::WindowRegistry& registry)
     for (const DirectDeliveryWindowSpec* spec : {&bulkDirectDeliveryWindow(), &sundryDirectDeliveryWindow()}) {
         registry.add(spec->name, [&registry, spec](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
             const bool bulk = spec == &bulkDirectDeliveryWindow();
-            return withProfile(new DirectDeliveryWindow(*spec, context.db, context.prompter, context.session,
+            return app::withProfile(new DirectDeliveryWindow(*spec, context.db, context.prompter, context.session,
                                                         directDeliveryLinks(context, registry, bulk), context.parent),
                                profile);
         });
@@ -310,7 +300,7 @@ void registerMaterialWindows(app::WindowRegistry& registry)
         const QString name = kind->carriesTrucks ? names::window::kBulkDirectDeliveryReview
                                                  : names::window::kSundryDirectDeliveryReview;
         registry.add(name, [kind](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-            return withProfile(new review::ReviewWindow(directDeliveryReview(*kind, context.db, context.session),
+            return app::withProfile(new review::ReviewWindow(directDeliveryReview(*kind, context.db, context.session),
                                                         context.db, context.prompter, context.session, context.parent),
                                profile);
         });

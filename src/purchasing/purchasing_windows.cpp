@@ -110,12 +110,9 @@ PlanQueryLinks queryLinks(const app::WindowContext& context, const app::WindowRe
 void registerPurchasingWindows(app::WindowRegistry& registry)
 {
     registry.add(PurchaseContractRegister::kName,
-                 [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-                     auto* window = new PurchaseContractRegister(context.db, context.prompter, context.session,
-                                                                 contractLinks(context, registry), context.parent);
-                     if (!profile.caption.isEmpty())
-                         window->setWindowTitle(profile.caption);
-                     return window;
+                 [&registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+                     return new PurchaseContractRegister(context.db, context.prompter, context.session,
+                                                         contractLinks(context, registry), context.parent);
                  });
     registerBudgetWindows(registry);
     namespace W = names::window;

@@ -34,16 +34,6 @@ std::function<void(const QString&, const QString&)> printer(const app::WindowCon
     };
 }
 
-QWidget* withProfile(QWidget* window, const app::WindowProfile& profile)
-{
-    if (!profile.caption.isEmpty())
-        window->setWindowTitle(profile.caption);
-    for (const QString& name : profile.hiddenButtons)
-        if (auto* control = window->findChild<QWidget*>(name))
-            control->hide();
-    return window;
-}
-
 SupplierLinks supplierLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
 {
     SupplierLinks links;
@@ -180,37 +170,37 @@ void registerSupplierWindows(app::WindowRegistry& registry)
         return window;
     });
     registry.add(names::window::kSupplierPayments, [&registry](app::WindowContext& context, const app::WindowProfile& profile) {
-        return withProfile(new SupplierPaymentWindow(context.db, context.prompter, context.session,
+        return app::withProfile(new SupplierPaymentWindow(context.db, context.prompter, context.session,
                                                      paymentLinks(context, registry), context.parent),
                            profile);
     });
     for (int step : {1, 2}) {
         const QString name = step == 1 ? names::window::kSupplierPaymentReview1 : names::window::kSupplierPaymentReview2;
         registry.add(name, [step](app::WindowContext& context, const app::WindowProfile& profile) {
-            return withProfile(new review::ReviewWindow(supplierPaymentReview(context.db, context.session, step), context.db,
+            return app::withProfile(new review::ReviewWindow(supplierPaymentReview(context.db, context.session, step), context.db,
                                                         context.prompter, context.session, context.parent),
                                profile);
         });
     }
     registry.add(names::window::kSupplierSettlements,
                  [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-                     return withProfile(settlementWindow(context, registry, context.parent), profile);
+                     return app::withProfile(settlementWindow(context, registry, context.parent), profile);
                  });
     // Opened by name only by the review centre, with its mode.
     registry.add(names::window::kSettlementQuery,
                  [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-                     return withProfile(queryWindow(context, registry, profile.callerCode, {}, context.parent), profile);
+                     return app::withProfile(queryWindow(context, registry, profile.callerCode, {}, context.parent), profile);
                  });
     registry.add(names::window::kSupplierSettlementReport,
                  [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-                     return withProfile(new common::ReportFrame(settlementReport(context, registry), context.db,
+                     return app::withProfile(new common::ReportFrame(settlementReport(context, registry), context.db,
                                                                 context.prompter, context.session, context.parent),
                                         profile);
                  });
     for (int step : {1, 2}) {
         registry.add(step == 1 ? names::window::kSupplierSettlementReview1 : names::window::kSupplierSettlementReview2,
                      [step](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-                         return withProfile(new review::ReviewWindow(settlementReview(context.db, context.session, step),
+                         return app::withProfile(new review::ReviewWindow(settlementReview(context.db, context.session, step),
                                                                      context.db, context.prompter, context.session,
                                                                      context.parent),
                                             profile);

@@ -71,4 +71,14 @@ WindowRegistry::OpenResult WindowRegistry::open(const QString& name, WindowConte
     return OpenResult::Shown;
 }
 
+QWidget* withProfile(QWidget* window, const WindowProfile& profile)
+{
+    if (!profile.caption.isEmpty())
+        window->setWindowTitle(profile.caption);
+    for (const QString& name : profile.hiddenButtons)
+        if (auto* control = window->findChild<QWidget*>(name))
+            control->hide();
+    return window;
+}
+
 } // namespace app

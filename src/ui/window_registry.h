@@ -76,4 +76,8 @@ private:
     std::map<QString, WindowFactory> factories_;
 };
 
+// A factory's finishing step: the profile's caption and the buttons the
+// command hides (create sets the caption again; harmless).
+QWidget* withProfile(QWidget* window, const WindowProfile& profile);
+
 } // namespace app
