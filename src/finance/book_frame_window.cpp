@@ -57,6 +57,7 @@ void layOutBookFrame(QDialog& window, const QString& title, const QString& rootK
     window.setStyleSheet(QStringLiteral("QLineEdit:enabled, QComboBox:enabled { background: #FFFFFF; } "
                                         "QLineEdit:focus, QComboBox:focus { background: #EFEFEF; }"));
     common::installEnterWalk(&window);
+    common::keepCentredOnScreen(window);
 }
 
 void applyPages(QTabWidget* tabs, const app::WindowProfile& profile)

@@ -143,6 +143,7 @@ QWidget* CashWindow::buildJournalPage()
     setup.dayTemplate = QStringLiteral("xjrtj.rpt");
     setup.movementTemplate = QStringLiteral("xjrtjMx.rpt");
     setup.documentWidth = 30;
+    setup.sortsByHeader = true;
     setup.print = links_.print;
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);

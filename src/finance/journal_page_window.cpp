@@ -6,6 +6,7 @@
 #include "common/work_table.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "ui/grid_helper.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -118,6 +119,9 @@ JournalPage::JournalPage(platform::Db& db, platform::Prompter& prompter, const c
     months_ = journalGrid(QStringLiteral("MSFMX1"), kMonthHeader, {1000, 1500, 2000, 2000, 2000});
     days_ = journalGrid(QStringLiteral("MSFMX2"), kDayHeader, {1000, 2000, 2000, 2000, 2000});
     movements_ = journalGrid(QStringLiteral("MSFMX3"), kMovementHeader, {800, 2500, 2000, 2000, 2000, 2000});
+    if (setup_.sortsByHeader)
+        for (QTableWidget* table : {months_, days_, movements_})
+            common::attachGridBehaviour(table, common::GridBehaviour::SortOnHeaderClick);
     auto* printDays = common::makeButton(QStringLiteral("CmdPrint0"), QStringLiteral("打印"));
     auto* printMovements = common::makeButton(QStringLiteral("CmdPrint1"), QStringLiteral("打印"));
     connect(printDays, &QPushButton::clicked, this, &JournalPage::printDays);

@@ -39,6 +39,7 @@ struct JournalPageSetup {
     QString dayTemplate;                   // "xjrtj.rpt"
     QString movementTemplate;              // "xjrtjMx.rpt"
     int documentWidth = 30;                // 单据编号 of the movement print table
+    bool sortsByHeader = false;            // a header click sorts a table; its selections then follow the rows
     JournalPrint print;
 };
 

@@ -5,6 +5,7 @@
 #include "ui/window_registry.h"
 #include "ui/grid_helper.h"
 #include "ui/line_grid.h"
+#include "common/catalogue_lookups.h"
 #include "common/number_format.h"
 #include "ui/paper_choice_dialog.h"
 #include "ui/payment_fields.h"
@@ -40,8 +41,6 @@ const QStringList kListHeaders = {"序号",     "入库单号", "供应商名称
                                   "采购人",   "制单人",   "备注",       "计划编号", "付款方式", "银行",
                                   "银行帐号", "合同编号", "结算标志",   "原始单号"};
 const QList<int> kListWidths = {1000, 1800, 2500, 2000, 1000, 1800, 1800, 1500, 2000, 2000, 1200, 2000, 2000, 2000, 800, 1800};
-const QStringList kUnits = {"吨", "公斤", "千克", "块", "平方米", "千块", "㎡", "米", "立方米", "m3",
-                            "Kg", "桶", "只", "个", "把", "樘", "扇", "台", "本", "瓶"};
 
 // The header (block 0) and the footer (block 1) under the lines. Number, site,
 // supplier and maker come from the program or a picker, never from typing.
@@ -427,7 +426,7 @@ QStringList BulkReceiptRegister::lineList(int row, int column)
     case kColPlate:
         return store_.platesOf(header_.text(QStringLiteral("supplier")));
     case kColUnit:
-        return kUnits;
+        return common::kStandardUnits;
     case kColSubclass:
         return store_.lineSubclasses();
     case kColStore:

@@ -1,5 +1,6 @@
 #include "materials/direct_delivery_window.h"
 
+#include "common/catalogue_lookups.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/session.h"
@@ -36,9 +37,6 @@ using common::FieldAccess;
 using common::FieldKind;
 using F = LineField;
 
-const QStringList kBulkUnits = {"吨", "公斤", "千克", "块", "平方米", "千块", "㎡", "米", "立方米", "m3",
-                                "Kg", "桶", "只", "个", "把", "樘", "扇", "台", "本", "瓶"};
-
 const QString kNotes = QStringLiteral(
     "注：1、如果该供应商不计算车数则车数、车牌号和车载量可以不用输入。如果不按照材料入库统计工地材料用量则工地名称也可不用输入\n"
     "2、用户只能修改或删除自己所填写的单据（审核通过或结算的单据不能修改），其它用户只有查看和打印的权限\n"
@@ -59,7 +57,7 @@ DirectDeliveryWindowSpec bulkSpec()
                     1200, 2000, 2000, 2000, 2000, 2000, 1800, 800,  1800};
     s.columns = {F::Name, F::Spec, F::Loads, F::Plate, F::LoadWeight, F::Unit,
                  F::Quantity, F::Price, F::Amount, F::Subclass, F::Store};
-    s.units = kBulkUnits;
+    s.units = common::kStandardUnits;
     s.askPrint = QStringLiteral("是否打印直进直出单据");
     s.notes = kNotes;
     return s;
@@ -79,7 +77,7 @@ DirectDeliveryWindowSpec sundrySpec()
     s.listWidths = {1000, 1800, 1800, 2500, 2000, 1800, 1000, 1500, 1500, 2000,
                     2000, 1200, 2000, 2000, 2000, 2000, 2000, 1800, 800};
     s.columns = {F::Name, F::Spec, F::Unit, F::Quantity, F::Price, F::Amount, F::Subclass, F::Store};
-    s.units = kBulkUnits;
+    s.units = common::kStandardUnits;
     s.units.removeAll(QStringLiteral("千块"));
     s.askPrint = QStringLiteral("是否打印单据");
     s.lineNeedsPaymentWay = true;

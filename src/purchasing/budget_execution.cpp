@@ -2,6 +2,7 @@
 
 #include "purchasing/budget_store.h"
 
+#include "common/catalogue_lookups.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/rounding.h"
@@ -348,15 +349,7 @@ void BudgetExecution::writeWorkTable(const std::vector<ExecutionRow>& rows)
 
 QStringList BudgetExecution::sites()
 {
-    const common::SqlFragment scope = session_.siteScope();
-    return common::readOr(
-        [&] {
-            return db_.query(QStringLiteral("SELECT 工地名称 FROM 工地名称 WHERE") + scope.sql
-                                 + QStringLiteral(" ORDER BY 工地名称"),
-                             scope.params)
-                .texts();
-        },
-        QStringList());
+    return common::readOr([&] { return common::userSites(db_, session_); }, QStringList());
 }
 
 QStringList BudgetExecution::subclasses(const QString& category)

@@ -320,72 +320,11 @@ bool BudgetStore::fillPrintTable(const QString& number, bool withReview)
     return true;
 }
 
-QStringList BudgetStore::userSites()
-{
-    const common::SqlFragment scope = session_.siteScope();
-    return common::readOr(
-        [&] {
-            return db_.query(QStringLiteral("SELECT 工地名称 FROM 工地名称 WHERE") + scope.sql
-                                 + QStringLiteral(" ORDER BY 工地名称"),
-                             scope.params)
-                .texts();
-        },
-        QStringList());
-}
-
 QStringList BudgetStore::subclasses(const QString& category)
 {
     return db_.query(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料规格表 WHERE 类别 = ? AND 类别2 IS NOT NULL ORDER BY 类别2"),
                      {category})
         .texts();
-}
-
-QStringList BudgetStore::materialNames(const QString& category, const QString& subclass)
-{
-    QString sql = QStringLiteral("SELECT DISTINCT 品名 FROM 材料品名表 WHERE 类别 = ?");
-    QVariantList params{category.trimmed()};
-    if (!subclass.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND 类别2 = ?");
-        params << subclass.trimmed();
-    }
-    return db_.query(sql + QStringLiteral(" ORDER BY 品名"), params).texts();
-}
-
-// A 规格 held in two of the user's stores is listed once per store.
-QStringList BudgetStore::specs(const QString& category, const QString& subclass, const QString& name)
-{
-    const common::SqlFragment scope = session_.storeNoScope();
-    QVariantList params{category.trimmed(), subclass.trimmed(), name.trimmed()};
-    params << scope.params;
-    return db_.query(QStringLiteral("SELECT 规格 FROM 材料规格表 WHERE 类别 = ? AND COALESCE(类别2, '') = ? AND 品名 = ? AND")
-                         + scope.sql + QStringLiteral(" ORDER BY 规格, 编号"),
-                     params)
-        .texts();
-}
-
-QStringList BudgetStore::units(const QString& name, const QString& spec)
-{
-    const common::SqlFragment scope = session_.storeNoScope();
-    QVariantList params{name.trimmed(), spec.trimmed()};
-    params << scope.params;
-    return db_.query(QStringLiteral("SELECT DISTINCT 单位 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND 单位 IS NOT NULL AND")
-                         + scope.sql + QStringLiteral(" ORDER BY 单位"),
-                     params)
-        .texts();
-}
-
-std::optional<double> BudgetStore::averagePrice(const QString& name, const QString& spec)
-{
-    const common::SqlFragment scope = session_.storeNoScope();
-    QVariantList params{name.trimmed(), spec.trimmed()};
-    params << scope.params;
-    const Rows rows = db_.query(QStringLiteral("SELECT 单位平均价格 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND "
-                                               "单位平均价格 IS NOT NULL AND")
-                                    + scope.sql + QStringLiteral(" ORDER BY 库房编号 LIMIT 1"),
-                                params);
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.at(0, 0).toDouble();
 }
 
 namespace {

@@ -108,16 +108,8 @@ public:
     // when the review frame shows. False when it has no line.
     bool fillPrintTable(const QString& number, bool withReview);
 
-    // Sites the register's list offers: the user's own.
-    QStringList userSites();
-    // The line lists: sub-classes of a class, names of a class (and
-    // sub-class), 规格 in the user's stores, units and the
-    // average price of a material in the user's stores.
+    // The sub-classes the lines offer for a class, in any store.
     QStringList subclasses(const QString& category);
-    QStringList materialNames(const QString& category, const QString& subclass);
-    QStringList specs(const QString& category, const QString& subclass, const QString& name);
-    QStringList units(const QString& name, const QString& spec);
-    std::optional<double> averagePrice(const QString& name, const QString& spec);
 
 private:
     void writeLines(const Budget& budget, const QString& number, const QString& maker);

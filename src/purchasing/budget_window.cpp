@@ -1,5 +1,6 @@
 #include "purchasing/budget_window.h"
 
+#include "common/catalogue_lookups.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/session.h"
@@ -28,9 +29,6 @@ using R = BudgetRegister;
 using Field = common::HeaderField<Budget>;
 using common::FieldAccess;
 using common::FieldKind;
-
-const QStringList kUnits = {"吨", "公斤", "千克", "块", "平方米", "千块", "㎡", "米", "立方米", "m3",
-                            "Kg", "桶", "只", "个", "把", "樘", "扇", "台", "本", "瓶"};
 
 const std::vector<Field> kHeader = {
     {{.objectName = "Txt0", .caption = "预算单号：", .member = "number", .access = FieldAccess::ReadOnly}, &Budget::number},
@@ -85,7 +83,8 @@ QWidget* BudgetRegister::buildEntryPanel()
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("Picture10"));
     // The list keeps to the user's sites, as the picker does.
-    common::replaceItems(header_.list(QStringLiteral("site")), store_.userSites());
+    common::replaceItems(header_.list(QStringLiteral("site")),
+                         common::readOr([&] { return common::userSites(db_, session_); }, QStringList()));
     connect(header_.button(QStringLiteral("site")), &QPushButton::clicked, this, [this] {
         if (!links_.pickSite)
             prompter().tell(app::WindowRegistry::kNotAvailable);
@@ -255,6 +254,7 @@ common::LineGridSetup BudgetRegister::lineGridSetup()
     common::LineGridSetup setup;
     setup.objectName = QStringLiteral("MSH");
     setup.keyRefusal = R::kDigitsOnly;
+    setup.renumbersOnDelete = true;
     setup.columns.resize(kColumnCount);
     setup.columns[kColSerial] = {.caption = QStringLiteral("序号"), .width = 800, .numbered = true};
     setup.columns[kColCategory] = list("类别", 1000, kColCategory);
@@ -295,11 +295,11 @@ QStringList BudgetRegister::lineList(int row, int column)
             case kColSubclass:
                 return store_.subclasses(cell(kColCategory));
             case kColName:
-                return store_.materialNames(cell(kColCategory), cell(kColSubclass));
+                return common::catalogueNames(db_, cell(kColCategory), cell(kColSubclass));
             case kColSpec:
-                return store_.specs(cell(kColCategory), cell(kColSubclass), cell(kColName));
+                return common::stockSpecs(db_, session_, cell(kColCategory), cell(kColName), cell(kColSubclass));
             default:
-                return kUnits;
+                return common::kStandardUnits;
             }
         },
         QStringList());
@@ -327,10 +327,10 @@ void BudgetRegister::specChosen(int row)
     if (isNew_ && (name.isEmpty() || spec.isEmpty()))
         return;
     common::tryDb([&] {
-        grid_->setText(row, kColUnit, store_.units(name, spec).value(0));
+        grid_->setText(row, kColUnit, common::stockUnits(db_, session_, name, spec).value(0));
         if (!isNew_)
             return;
-        if (const std::optional<double> price = store_.averagePrice(name, spec))
+        if (const std::optional<double> price = common::stockAveragePrice(db_, session_, name, spec))
             grid_->setText(row, kColPrice, common::plainNumber(*price));
     });
 }

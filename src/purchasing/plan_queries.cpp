@@ -62,6 +62,13 @@ double MergedPlanLine::outstanding() const
     return common::roundSignificant15(quantity - received.quantity);
 }
 
+bool planReviewPassed(platform::Db& db, const QString& planNumber)
+{
+    const platform::Rows rows =
+        db.query(QStringLiteral("SELECT 审核状态 FROM 采购计划审核表 WHERE 计划编号 = ?"), {planNumber.trimmed()});
+    return !rows.isEmpty() && platform::textOf(rows.at(0, 0)).trimmed() == QStringLiteral("通过");
+}
+
 std::vector<PlanProgressLine> planProgress(platform::Db& db, const QString& planNumber, const QString& category)
 {
     const Rows rows = db.query(QStringLiteral("SELECT 品名, 规格, 数量, 计划单价, 计划金额, 单位 FROM 采购计划表 "

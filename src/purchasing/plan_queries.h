@@ -29,6 +29,10 @@ struct PlanProgressLine {
     double averageReceivedPrice() const;
 };
 
+// True when the plan's first-level review reads 通过; the second level is not
+// consulted. A plan without review row has not passed.
+bool planReviewPassed(platform::Db& db, const QString& planNumber);
+
 // The plan's lines in line order with what arrived against each.
 std::vector<PlanProgressLine> planProgress(platform::Db& db, const QString& planNumber, const QString& category);
 

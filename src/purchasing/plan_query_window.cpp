@@ -198,8 +198,16 @@ QWidget* PlanQueryWindow::buildEntryPanel()
     heading->setAlignment(Qt::AlignCenter);
     layout->addWidget(heading);
     layout->addLayout(header);
+    if (kind_ == PlanQueryKind::Comprehensive) {
+        reviewState_ = new QLabel;
+        reviewState_->setObjectName(QStringLiteral("LabSh"));
+        reviewState_->hide();
+        layout->addWidget(reviewState_);
+    }
     layout->addWidget(lines_, 1);
-    auto* note = new QLabel(QStringLiteral("注意：首先通过查找功能查询出想要查看的采购计划，在进行其他操作如打印。"));
+    auto* note = new QLabel(kind_ == PlanQueryKind::Execution
+                                ? QStringLiteral("注意：首先通过查找功能查询出想要查看的采购计划，在进行其他操作如打印。")
+                                : QStringLiteral("注意：首先选择工具条上的查找功能，查询出符合需要的采购计划再进行操作。"));
     note->setObjectName(QStringLiteral("Label3"));
     layout->addWidget(note);
     return panel;
@@ -223,6 +231,8 @@ void PlanQueryWindow::clearDocument()
     shownLines_.clear();
     merged_.clear();
     showPlanFields(true);
+    if (reviewState_)
+        reviewState_->hide();
 }
 
 void PlanQueryWindow::findDocuments()
@@ -252,6 +262,11 @@ std::optional<common::ShownDocument> PlanQueryWindow::loadDocument(const QString
     if (!read)
         return std::nullopt;
     showProgress(shownLines_);
+    if (reviewState_) {
+        const bool passed = common::readOr([&] { return planReviewPassed(db_, shown_.number); }, false);
+        reviewState_->setText(passed ? kReviewPassed : kReviewNotPassed);
+        reviewState_->show();
+    }
     common::ShownDocument shown;
     shown.rights = {false, true, {}};
     return shown;

@@ -49,6 +49,8 @@ public:
     static inline const QString kAskPrintMerged = QStringLiteral("是否打印合并单据？");
     static inline const QString kNoMergeSite = QStringLiteral("请选择要合并的工地（或项目）名称！");
     static inline const QString kNoMergeCategory = QStringLiteral("请选择要合并的材料类别！");
+    static inline const QString kReviewPassed = QStringLiteral("审核通过");
+    static inline const QString kReviewNotPassed = QStringLiteral("未审核或未通过审核");
     static inline const QString kNothingToMerge = QStringLiteral("系统中没有发生您所选择的工地名称和材料类别，请核实！");
 
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
@@ -87,6 +89,7 @@ private:
     QList<QLineEdit*> fields_;                 // Txt0..Txt4, Cmb0, Cmb1 as boxes
     QList<QLabel*> captions_;
     QTableWidget* lines_ = nullptr;            // MSH
+    QLabel* reviewState_ = nullptr;            // LabSh: the comprehensive query's review state
 };
 
 } // namespace purchasing

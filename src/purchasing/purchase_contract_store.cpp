@@ -366,48 +366,4 @@ QStringList PurchaseContractStore::subclasses(const QString& category)
         .texts();
 }
 
-QStringList PurchaseContractStore::materialNames(const QString& category, const QString& subclass)
-{
-    if (subclass.trimmed().isEmpty())
-        return db_.query(QStringLiteral("SELECT 品名 FROM 材料品名表 WHERE 类别 = ? ORDER BY 品名"), {category.trimmed()})
-            .texts();
-    return db_.query(QStringLiteral("SELECT 品名 FROM 材料品名表 WHERE 类别 = ? AND 类别2 = ? ORDER BY 品名"),
-                     {category.trimmed(), subclass.trimmed()})
-        .texts();
-}
-
-QStringList PurchaseContractStore::specs(const QString& category, const QString& subclass, const QString& name)
-{
-    const common::SqlFragment stores = session_.storeNoScope();
-    QVariantList params{category.trimmed(), subclass.trimmed(), name.trimmed()};
-    params += stores.params;
-    return db_.query(QStringLiteral("SELECT 规格 FROM 材料规格表 WHERE 类别 = ? AND COALESCE(类别2, '') = ? AND 品名 = ? AND")
-                         + stores.sql + QStringLiteral(" ORDER BY 规格"),
-                     params)
-        .texts();
-}
-
-QStringList PurchaseContractStore::units(const QString& name, const QString& spec)
-{
-    const common::SqlFragment stores = session_.storeNoScope();
-    QVariantList params{name.trimmed(), spec.trimmed()};
-    params += stores.params;
-    return db_.query(QStringLiteral("SELECT DISTINCT 单位 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND") + stores.sql
-                         + QStringLiteral(" ORDER BY 单位"),
-                     params)
-        .texts();
-}
-
-QString PurchaseContractStore::averagePrice(const QString& name, const QString& spec)
-{
-    const common::SqlFragment stores = session_.storeNoScope();
-    QVariantList params{name, spec};
-    params += stores.params;
-    const Rows rows = db_.query(QStringLiteral("SELECT DISTINCT 单位平均价格 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? "
-                                               "AND 单位平均价格 IS NOT NULL AND")
-                                    + stores.sql + QStringLiteral(" ORDER BY 单位平均价格"),
-                                params);
-    return rows.isEmpty() ? QString() : common::plainNumber(rows.at(0, 0).toDouble());
-}
-
 } // namespace purchasing

@@ -89,14 +89,8 @@ public:
     std::optional<PurchaseContract> load(const QString& number);
     PurchaseContractRights rightsFor(const PurchaseContract& contract) const;
 
-    // What the line grid's lists offer (the catalogue; stock rows of the
-    // user's stores only where a stock row is asked).
+    // The sub-classes the line grid offers: those of the category's names.
     QStringList subclasses(const QString& category);
-    QStringList materialNames(const QString& category, const QString& subclass);
-    QStringList specs(const QString& category, const QString& subclass, const QString& name);
-    QStringList units(const QString& name, const QString& spec);
-    // The average price of the stock row, empty when there is none.
-    QString averagePrice(const QString& name, const QString& spec);
 
     static inline const QString kKindName = QStringLiteral("供销(采购)合同");
     static inline const QString kTable = QStringLiteral("供销合同表");

@@ -1,5 +1,6 @@
 #include "purchasing/purchase_contract_window.h"
 
+#include "common/catalogue_lookups.h"
 #include "common/import_store.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
@@ -409,6 +410,7 @@ common::LineGridSetup PurchaseContractRegister::lineGridSetup()
     common::LineGridSetup setup;
     setup.objectName = QStringLiteral("MSH");
     setup.keyRefusal = kDigitsOnly;
+    setup.renumbersOnDelete = true;
     setup.columns.resize(kColumnCount);
     setup.columns[kColNumber] = {.caption = QStringLiteral("序号"), .width = 800, .numbered = true};
     setup.columns[kColCategory] = list("类别", 1000, kColCategory);
@@ -462,11 +464,12 @@ QStringList PurchaseContractRegister::lineList(int row, int column)
             case kColSubclass:
                 return store_.subclasses(category);
             case kColName:
-                return store_.materialNames(category, grid_->text(row, kColSubclass));
+                return common::catalogueNames(db_, category, grid_->text(row, kColSubclass));
             case kColSpec:
-                return store_.specs(category, grid_->text(row, kColSubclass), grid_->text(row, kColName));
+                return common::stockSpecs(db_, session_, category, grid_->text(row, kColName),
+                                          grid_->text(row, kColSubclass));
             case kColUnit:
-                return store_.units(grid_->text(row, kColName), grid_->text(row, kColSpec));
+                return common::stockUnits(db_, session_, grid_->text(row, kColName), grid_->text(row, kColSpec));
             default:
                 return {};
             }
@@ -486,12 +489,11 @@ void PurchaseContractRegister::lineChosen(int row, int column, const QString& te
     if (adding && (name.trimmed().isEmpty() || spec.trimmed().isEmpty()))
         return;
     common::tryDb([&] {
-        grid_->setText(row, kColUnit, store_.units(name, spec).value(0));
+        grid_->setText(row, kColUnit, common::stockUnits(db_, session_, name, spec).value(0));
         if (!adding)
             return;
-        const QString price = store_.averagePrice(name, spec);
-        if (!price.isEmpty())
-            grid_->setText(row, kColPrice, price);
+        if (const std::optional<double> price = common::stockAveragePrice(db_, session_, name, spec))
+            grid_->setText(row, kColPrice, common::plainNumber(*price));
     });
 }
 

@@ -8,6 +8,7 @@
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "platform/db/db.h"
+#include "purchasing/plan_receipts.h"
 #include "review/review_service.h"
 
 #include <algorithm>
@@ -233,6 +234,22 @@ bool PurchasePlanStore::lineCited(const QString& number, const QString& name, co
 {
     const PlanLine line{name, spec};
     return planCited(db_, number.trimmed(), &line);
+}
+
+std::optional<double> PurchasePlanStore::lastPurchasePrice(const QString& category, const QString& name,
+                                                           const QString& spec, const QDate& onOrBefore)
+{
+    const QString table = receiptSources(category.trimmed()).first.table;
+    if (table.isEmpty() || !onOrBefore.isValid())
+        return std::nullopt;
+    db_.ensureConnection();
+    const Rows rows = db_.query(QStringLiteral("SELECT 单价 FROM %1 WHERE 品名 = ? AND 规格 = ? AND 日期 <= ? "
+                                               "ORDER BY 日期 DESC LIMIT 1")
+                                    .arg(Db::checkedIdentifier(table)),
+                                {name.trimmed(), spec.trimmed(), onOrBefore});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.at(0, 0).toDouble();
 }
 
 std::optional<PurchasePlan> PurchasePlanStore::load(const QString& number)

@@ -95,6 +95,13 @@ public:
     // and 规格: the line may not leave the plan.
     bool lineCited(const QString& number, const QString& name, const QString& spec);
 
+    // The unit price of the latest receipt of the material on or before the
+    // day, at any site and in any review state: what a plan line proposes
+    // when the catalogue holds no average price. Nothing for a category
+    // without receipts or a material never received.
+    std::optional<double> lastPurchasePrice(const QString& category, const QString& name, const QString& spec,
+                                            const QDate& onOrBefore);
+
     std::optional<PurchasePlan> load(const QString& number);
     PlanDisplay display(const PurchasePlan& plan);
     int siteLevel(const QString& site);

@@ -1,5 +1,6 @@
 #include "purchasing/purchase_plan_window.h"
 
+#include "common/catalogue_lookups.h"
 #include "common/import_store.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
@@ -11,6 +12,7 @@
 #include "ui/grid_helper.h"
 #include "ui/import_dialog.h"
 #include "ui/line_grid.h"
+#include "ui/widgets.h"
 #include "ui/window_registry.h"
 
 #include <QComboBox>
@@ -41,7 +43,7 @@ const std::vector<Field> kHeader = {
     {{.objectName = "Txt2", .caption = "计划日期：", .kind = FieldKind::Date, .member = "date", .column = 2},
      &PurchasePlan::date},
     {{.objectName = "Cmb0", .caption = "工地(项目)名称：", .kind = FieldKind::List, .member = "site",
-      .access = FieldAccess::Picked, .button = "cmdgd", .row = 1},
+      .button = "cmdgd", .row = 1},
      &PurchasePlan::site},
     {{.objectName = "Cmb1", .caption = "采购材料类别：", .kind = FieldKind::List, .member = "category",
       .items = {"大材", "零星材料", "机械设备"}, .row = 1, .column = 1},
@@ -77,7 +79,7 @@ public:
     {
         common::LineValues values;
         for (const common::ImportCell& cell : common::importCells(common::ImportMode::BudgetCategoryToPlan, line))
-            values.emplace_back(grid_.table()->horizontalHeaderItem(cell.column - 1)->text(), cell.text);
+            values.emplace_back(grid_.table()->horizontalHeaderItem(cell.column)->text(), cell.text);
         return grid_.writeLines({values}) == 1;
     }
 
@@ -129,6 +131,7 @@ QWidget* PurchasePlanWindow::buildEntryPanel()
     connect(budget, &QPushButton::clicked, this, &PurchasePlanWindow::importBudget);
     connect(excel, &QPushButton::clicked, this, &PurchasePlanWindow::importExcel);
     connect(header_.button(QStringLiteral("site")), &QPushButton::clicked, this, &PurchasePlanWindow::pickSite);
+    refillSites();
 
     auto* title = new QLabel(QStringLiteral("<b>采购计划单</b>"));
     title->setObjectName(QStringLiteral("Label1"));
@@ -164,6 +167,8 @@ void PurchasePlanWindow::deleteLine()
         return;
     }
     grid_->deleteCurrentLine();
+    while (grid_->lineCount() < kLineRows)
+        grid_->addLine();
 }
 
 common::LineGridSetup PurchasePlanWindow::lineGridSetup()
@@ -173,9 +178,9 @@ common::LineGridSetup PurchasePlanWindow::lineGridSetup()
     using common::EnterMove;
     using When = CellProduct::When;
     const auto amount = [](When when) { return CellProduct{kColAmount, kColQuantity, kColPrice, when}; };
-    const auto text = [](const char* caption, int width) {
-        return common::LineColumn{.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::Text,
-                                  .enter = EnterMove::NextCell};
+    const auto list = [this](const char* caption, int width, int column) {
+        return common::LineColumn{.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::List,
+                                  .list = [this, column](int row) { return lineList(row, column); }};
     };
     const auto number = [](const char* caption, int width, EnterMove enter, std::vector<CellProduct> recomputes) {
         return common::LineColumn{.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::Number,
@@ -184,18 +189,126 @@ common::LineGridSetup PurchasePlanWindow::lineGridSetup()
     common::LineGridSetup setup;
     setup.objectName = QStringLiteral("MSH");
     setup.keyRefusal = QStringLiteral("必须为数字!");
+    setup.renumbersOnDelete = true;
     setup.columns.resize(kColumnCount);
-    setup.columns[kColName] = text("品名", 2500);
+    setup.columns[kColSerial] = {.caption = QStringLiteral("序号"), .width = 800, .numbered = true};
+    setup.columns[kColName] = list("品名", 2500, kColName);
     setup.columns[kColName].key = true;
-    setup.columns[kColSpec] = text("规格", 1800);
-    setup.columns[kColUnit] = text("单位", 900);
+    // A name taken away empties its whole line.
+    setup.columns[kColName].clearsWhenEmptied = {kColSpec, kColUnit, kColQuantity, kColPrice, kColAmount, kColSubclass};
+    setup.columns[kColSpec] = list("规格", 1800, kColSpec);
+    setup.columns[kColUnit] = list("单位", 900, kColUnit);
     setup.columns[kColQuantity] = number("计划数量", 1550, EnterMove::NextCell, {amount(When::RightFilled)});
     setup.columns[kColPrice] = number("单价(元)", 1700, EnterMove::NextCell, {amount(When::BothNonZero)});
     setup.columns[kColAmount] = number("金额(元)", 2200, EnterMove::NextLine, {});
     setup.columns[kColAmount].enterColumn = kColQuantity;
-    setup.columns[kColSubclass] = text("二级类别", 1000);
-    setup.columns[kColSubclass].enter = EnterMove::End;
+    setup.columns[kColSubclass] = list("二级类别", 1000, kColSubclass);
+    setup.hooks.beforeEdit = [this](int row, int column) { return lineMayBeEdited(row, column); };
+    setup.hooks.proposal = [this](int row, int column) { return proposedAmount(row, column); };
+    setup.hooks.afterChoice = [this](int row, int column, const QString&) {
+        if (column == kColSpec)
+            specChosen(row);
+    };
+    setup.hooks.committed = [this](int row, int column) {
+        if (column == kColSpec)
+            specLeft(row);
+    };
     return setup;
+}
+
+// A line is begun by its name or its sub-class, under a chosen category.
+bool PurchasePlanWindow::lineMayBeEdited(int row, int column)
+{
+    if (header_.text(QStringLiteral("category")).isEmpty()) {
+        prompter().tell(kChooseCategory);
+        header_.focus(QStringLiteral("category"));
+        return false;
+    }
+    const bool hasName = !grid_->text(row, kColName).trimmed().isEmpty();
+    const bool begun = hasName || !grid_->text(row, kColSubclass).trimmed().isEmpty();
+    if (column != kColName && column != kColSubclass && !begun) {
+        prompter().tell(kChooseNameOrSubclass);
+        return false;
+    }
+    if (column == kColSpec && !hasName) {
+        prompter().tell(kChooseName);
+        return false;
+    }
+    return true;
+}
+
+// The category narrows names and sub-classes, a sub-class the names, the name
+// the 规格 (in the user's stores) and sub-classes, name and
+// 规格 the catalogue's units.
+QStringList PurchasePlanWindow::lineList(int row, int column)
+{
+    const QString category = header_.text(QStringLiteral("category"));
+    const QString name = grid_->text(row, kColName).trimmed();
+    const auto read = [](const std::function<QStringList()>& list) { return common::readOr(list, QStringList()); };
+    switch (column) {
+    case kColName:
+        return read([&] { return common::catalogueNames(db_, category, grid_->text(row, kColSubclass)); });
+    case kColSpec:
+        return read([&] { return common::stockSpecs(db_, session_, category, name); });
+    case kColUnit:
+        if (name.isEmpty())
+            return common::kStandardUnits;
+        return read([&] { return common::catalogueUnits(db_, category, name, grid_->text(row, kColSpec)); })
+            + common::kStandardUnits;
+    case kColSubclass:
+        return read([&] { return common::stockSubclasses(db_, session_, category, name); });
+    default:
+        return {};
+    }
+}
+
+// Opening the amount proposes quantity × price while both are there.
+std::optional<QString> PurchasePlanWindow::proposedAmount(int row, int column) const
+{
+    if (column != kColAmount || grid_->text(row, kColQuantity).trimmed().isEmpty()
+        || grid_->text(row, kColPrice).trimmed().isEmpty())
+        return std::nullopt;
+    return common::plainNumber(grid_->number(row, kColQuantity) * grid_->number(row, kColPrice));
+}
+
+// A 规格 chosen from the list for a new plan brings its unit and
+// the average price of the user's stores.
+void PurchasePlanWindow::specChosen(int row)
+{
+    const QString name = grid_->text(row, kColName).trimmed();
+    const QString spec = grid_->text(row, kColSpec).trimmed();
+    if (state() != common::DocumentState::New || name.isEmpty() || spec.isEmpty())
+        return;
+    common::tryDb([&] {
+        grid_->setText(row, kColUnit, common::stockUnits(db_, session_, name, spec).value(0));
+        if (const std::optional<double> price = common::stockAveragePrice(db_, session_, name, spec))
+            grid_->setText(row, kColPrice, common::plainNumber(*price));
+    });
+}
+
+// Leaving a 规格 sets the catalogue's average price, or without one
+// the price last paid on or before the plan's date; with neither the price
+// stays as it was.
+void PurchasePlanWindow::specLeft(int row)
+{
+    const QString name = grid_->text(row, kColName).trimmed();
+    const QString spec = grid_->text(row, kColSpec).trimmed();
+    if (name.isEmpty())
+        return;
+    common::tryDb([&] {
+        std::optional<double> price = common::anyStoreAveragePrice(db_, name, spec);
+        if (!price)
+            price = store_.lastPurchasePrice(header_.text(QStringLiteral("category")), name, spec,
+                                             common::dateFromText(header_.text(QStringLiteral("date"))));
+        if (price)
+            grid_->setText(row, kColPrice, common::plainNumber(*price));
+    });
+}
+
+void PurchasePlanWindow::refillSites()
+{
+    common::replaceItems(header_.list(QStringLiteral("site")),
+                         common::readOr([&] { return common::userSites(db_, session_); }, QStringList()));
 }
 
 // ------------------------------------------------------------ the frame's calls
@@ -217,6 +330,7 @@ void PurchasePlanWindow::startDocument()
     header_.setText(QStringLiteral("number"), common::readOr([&] { return store_.previewNumber(); }, QString()));
     header_.setDate(QStringLiteral("date"), db_.serverToday());
     header_.setText(QStringLiteral("maker"), session_.personName);
+    refillSites();
     header_.focus(QStringLiteral("planName"));
 }
 

@@ -8,6 +8,7 @@
 #include "ui/printing.h"
 
 #include <functional>
+#include <optional>
 
 class QPushButton;
 class QTableWidget;
@@ -53,13 +54,15 @@ public:
     static inline const QString kCaption = QStringLiteral("采购计划管理");
     static inline const QString kChooseCategory = QStringLiteral("请选择材料类别！");
     static inline const QString kChooseSite = QStringLiteral("请选择工地名称！");
+    static inline const QString kChooseNameOrSubclass = QStringLiteral("请选择品名或二级类别！");
+    static inline const QString kChooseName = QStringLiteral("请选择品名");
     static inline const QString kImported = QStringLiteral("数据导入成功！");
     static inline const QString kSheetName = QStringLiteral("计划表");
     static inline const QString kSheetStatement = QStringLiteral("SELECT * FROM [计划表$]");
     static inline const QString kDateRequired = QStringLiteral("入库日期不能为空！");
     static inline const QString kDateFormat = QStringLiteral("日期格式输入不正确，正确格式\r\n应为( ####-##-##)。");
 
-    enum Column { kColName = 0, kColSpec, kColUnit, kColQuantity, kColPrice, kColAmount, kColSubclass, kColumnCount };
+    enum Column { kColSerial = 0, kColName, kColSpec, kColUnit, kColQuantity, kColPrice, kColAmount, kColSubclass, kColumnCount };
     static constexpr int kLineRows = 99;
 
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
@@ -85,10 +88,16 @@ protected:
 private:
     QWidget* buildEntryPanel();
     common::LineGridSetup lineGridSetup();
+    QStringList lineList(int row, int column);
+    bool lineMayBeEdited(int row, int column);
+    std::optional<QString> proposedAmount(int row, int column) const;
+    void specChosen(int row);
+    void specLeft(int row);
     PurchasePlan planOnScreen() const;
     void showLines(const std::vector<PlanLine>& lines);
     void deleteLine();
     void pickSite();
+    void refillSites();
     void pickMaterials();
     void importBudget();
     void importExcel();

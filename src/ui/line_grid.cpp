@@ -173,9 +173,20 @@ void LineGrid::deleteCurrentLine()
         ++quiet_;
         table_->removeRow(row);
         --quiet_;
+        if (setup_.renumbersOnDelete)
+            renumberFrom(row);
     }
     StripeGridRows(table_);
     Q_EMIT edited();
+}
+
+// The lines below a deleted one move up: their numbers follow, without a gap.
+void LineGrid::renumberFrom(int row)
+{
+    for (int c = 0; c < columnCount(); ++c)
+        if (setup_.columns[size_t(c)].numbered)
+            for (int r = row; r < lineCount(); ++r)
+                writeQuietly(r, c, QString::number(r + 1));
 }
 
 int LineGrid::lineCount() const

@@ -101,6 +101,7 @@ struct LineGridSetup {
     LastLine lastLine = LastLine::WrapToFirst;
     QWidget* leaveTo = nullptr;
     bool typingEdits = false;          // a key typed on a cell opens its editor with that key
+    bool renumbersOnDelete = false;    // 删除行 numbers the lines below anew; else they keep their numbers
 };
 
 // One line handed back by a picker or an import: values by column name.
@@ -174,6 +175,7 @@ private:
     bool tableKey(QEvent* event);
     bool hasKey(int row) const;
     void makeCells(int row);
+    void renumberFrom(int row);
     void writeQuietly(int row, int column, const QString& text);
 
     platform::Prompter& prompter_;

@@ -116,6 +116,28 @@ void shadeForFocus(QWidget* field, bool focused)
     field->setPalette(palette);
 }
 
+namespace {
+
+class CentreOnResize : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+            centreOnScreen(*static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+} // namespace
+
+void keepCentredOnScreen(QWidget& window)
+{
+    window.installEventFilter(new CentreOnResize(&window));
+}
+
 bool openCalculator()
 {
     for (const char* program : {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk", "xcalc"}) {

@@ -50,6 +50,9 @@ QDateEdit* makeDatePicker(const QString& objectName);
 
 // Moves a top-level window to the middle of the primary screen.
 void centreOnScreen(QWidget& window);
+// Keeps a top-level window in the middle of the screen: when it is shown and
+// after every resize.
+void keepCentredOnScreen(QWidget& window);
 
 // The field with the focus shows light grey, the others white.
 void shadeForFocus(QWidget* field, bool focused);

@@ -14,6 +14,9 @@
 #include "ui/window_registry.h"
 #include "common/names.h"
 
+#include <algorithm>
+
+#include <QHeaderView>
 #include <QLabel>
 
 #include <QAction>
@@ -86,6 +89,19 @@ struct Opened {
     {
         auto* list = find<QTableWidget>(QString::fromUtf8(grid));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, 0)).center());
+    }
+    void clickHeader(const char* grid, int column)
+    {
+        QHeaderView* header = find<QTableWidget>(QString::fromUtf8(grid))->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
+    QStringList column(const char* grid, int c) const
+    {
+        QStringList cells;
+        for (int r = 0; r < rows(grid); ++r)
+            cells << cell(grid, r, c);
+        return cells;
     }
     void clickTree(const QString& text)
     {
@@ -164,6 +180,16 @@ private Q_SLOTS:
         o.clickRow("MSFMX2", 0);
         QCOMPARE(o.cell("MSFMX3", 0, 5), QStringLiteral("FK1"));
         QCOMPARE(o.cell("MSFMX3", 1, 3), QStringLiteral("50.50"));
+        // A header click sorts the months, a second one turns them round; a
+        // month clicked then is the one on that row.
+        o.clickHeader("MSFMX1", 1);
+        const QStringList ascending = o.column("MSFMX1", 1);
+        o.clickHeader("MSFMX1", 1);
+        QStringList descending = o.column("MSFMX1", 1);
+        std::reverse(descending.begin(), descending.end());
+        QCOMPARE(descending, ascending);
+        o.clickRow("MSFMX1", int(o.column("MSFMX1", 1).indexOf(QStringLiteral("2017-6"))));
+        QCOMPARE(o.cell("MSFMX2", 0, 1), QStringLiteral("2017-06-01"));
         o.click("CmdClear");
         QCOMPARE(o.rows("MSFMX1"), 0);
         o.prompter.expectInform(finance::JournalPage::kNothingToPrint);

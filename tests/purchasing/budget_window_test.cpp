@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -171,6 +172,12 @@ void BudgetWindowTest::typedBudgetIsSaved()
         typeNumber(window, "4");
         typeNumber(window, "");   // the price stays
         QCOMPARE(cell(grid, 0, BudgetRegister::kColAmount), QStringLiteral("50"));
+        // 删除行 on an empty line 5: 198 lines, numbered without a gap.
+        clickCell(grid, 4, BudgetRegister::kColSerial);
+        QTest::mouseClick(child<QPushButton>(window, "CmbDeleteRow"), Qt::LeftButton);
+        QCOMPARE(grid->rowCount(), BudgetRegister::kLineRows - 1);
+        QCOMPARE(QStringList({cell(grid, 4, BudgetRegister::kColSerial), cell(grid, 197, BudgetRegister::kColSerial)}),
+                 QStringList({"5", "198"}));
         clickTool(window, "保存");
         QCOMPARE(cell(grid, 0, BudgetRegister::kColCategory), QString());
     }, [](ScriptedPrompter& prompter) { prompter.expectAsk(purchasing::kBudgetSaveOffer, false); });

@@ -11,6 +11,7 @@
 #include "../materials/finder_answers.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
+#include "window_driving.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -39,6 +41,7 @@ common::Session clerk(const QString& name = QStringLiteral("张三"))
     session.personId = name == QStringLiteral("张三") ? QStringLiteral("000001") : QStringLiteral("000002");
     session.personName = name;
     session.sites = {kSite};
+    session.stores = {1};
     session.functionList = QString(200, u'1');
     return session;
 }
@@ -59,17 +62,57 @@ QString cell(QTableWidget* grid, int row, int column)
     return item ? item->text() : QString();
 }
 
-// Types into a line cell as the user does: the editor over the cell, the
-// keys, then Enter.
+// Types into a line cell as the user does: a click on the cell, the keys
+// into its editor (a list's text box or the number box), then Enter.
 void typeCell(PurchasePlanWindow& window, int row, int column, const QString& keys)
 {
-    window.lineGrid().placeEditor(row, column);
-    auto* edit = qobject_cast<QLineEdit*>(window.lineGrid().editor());
-    QVERIFY2(edit, "no text editor over the cell");
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    edit->insert(keys);   // typed through the input method: QTest has no keys for Chinese
+    driving::clickCell(window.findChild<QTableWidget*>("MSH"), row, column);
+    QWidget* editor = window.lineGrid().editor();
+    QLineEdit* edit = qobject_cast<QLineEdit*>(editor);
+    if (auto* list = qobject_cast<QComboBox*>(editor))
+        edit = list->lineEdit();
+    QVERIFY2(edit, "no editor over the cell");
+    edit->selectAll();
+    if (keys.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        typeCommitted(edit, keys);   // through the input method: QTest has no keys for Chinese
     QTest::keyClick(edit, Qt::Key_Return);
     QCoreApplication::processEvents();
+}
+
+// The entries the list editor over a cell offers, sorted when asked (the
+// databases' collations order Chinese apart); the editor is left open.
+QStringList listAt(PurchasePlanWindow& window, int row, int column, bool sorted = false)
+{
+    driving::clickCell(window.findChild<QTableWidget*>("MSH"), row, column);
+    auto* list = qobject_cast<QComboBox*>(window.lineGrid().editor());
+    QStringList entries;
+    for (int i = 0; list && i < list->count(); ++i)
+        entries << list->itemText(i);
+    if (sorted)
+        entries.sort();
+    return entries;
+}
+
+// Two names of 大材, each stocked in the user's store 1 and in store 2.
+void addCatalogue(platform::Db& db)
+{
+    db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')");
+    db.exec("INSERT INTO 材料品名表(编号, 品名, 类别, 类别2) VALUES (1, '钢筋', '大材', '钢材'), (2, '水泥', '大材', '胶凝材料')");
+    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) VALUES "
+            "(1, '大材', '钢材', '钢筋', 'Φ12', '吨', 1, 10, 45, 4.5),"
+            "(2, '大材', '钢材', '钢筋', 'Φ12', '吨', 2, 10, 48, 4.8),"
+            "(3, '大材', '钢材', '钢筋', 'Φ16', '吨', 2, 1, 5, 5),"
+            "(4, '大材', '胶凝材料', '水泥', 'P.O42.5', '袋', 1, 1, NULL, NULL)");
+}
+
+// A new plan of 大材 with the window shown.
+void startBulkPlan(PurchasePlanWindow& window)
+{
+    window.show();
+    press(window, "添加");
+    window.findChild<QComboBox*>("Cmb1")->setCurrentIndex(0);
 }
 
 void typeLine(PurchasePlanWindow& window, int row, const QString& name, const QString& spec, const QString& quantity,
@@ -222,8 +265,7 @@ private Q_SLOTS:
         purchasing::PurchasePlanLinks links;
         links.chooseWorkbook = [&](QWidget&) { return path; };
         PurchasePlanWindow window(t.db(), prompter, session, links);
-        window.show();
-        press(window, "添加");
+        startBulkPlan(window);
         typeLine(window, 0, "砂", "中砂", "1", "1");
         prompter.expectInform(W::kImported);
         window.findChild<QPushButton*>("CmdInport")->click();
@@ -238,6 +280,183 @@ private Q_SLOTS:
         prompter.expectInform(W::kSheetStatement);
         QVERIFY(!window.importWorkbook(dir.filePath("missing.xlsx")));
         QVERIFY(prompter.done());
+    }
+
+    // No editor opens before the category, nor on a line without name or
+    // sub-class; a sub-class narrows the names, the name the 规格
+    // (once per stock row of the user's stores) and the sub-classes; a line
+    // without name offers the twenty fixed units.
+    void lineListsNarrowEachOther()
+    {
+        TestDb t;
+        addCatalogue(t.db());
+        common::Session session = clerk();
+        ScriptedPrompter prompter;
+        PurchasePlanWindow window(t.db(), prompter, session);
+        window.show();
+        press(window, "添加");
+        auto* lines = window.findChild<QTableWidget*>("MSH");
+        prompter.expectInform(W::kChooseCategory);
+        driving::clickCell(lines, 0, W::kColName);
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+        QVERIFY(!window.lineGrid().editor());
+
+        window.findChild<QComboBox*>("Cmb1")->setCurrentIndex(0);
+        for (int column : {int(W::kColSpec), int(W::kColQuantity)}) {
+            prompter.expectInform(W::kChooseNameOrSubclass);
+            driving::clickCell(lines, 0, column);
+            QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+            QVERIFY(!window.lineGrid().editor());
+        }
+        QCOMPARE(listAt(window, 0, W::kColName, true), QStringList({"水泥", "钢筋"}));
+        QCOMPARE(listAt(window, 0, W::kColSubclass, true), QStringList({"胶凝材料", "钢材"}));
+        window.lineGrid().closeEditor();
+
+        typeCell(window, 0, W::kColSubclass, "钢材");
+        const QStringList units = listAt(window, 0, W::kColUnit);
+        QCOMPARE(units.size(), 20);
+        QCOMPARE(QStringList({units.first(), units.last()}), QStringList({"吨", "瓶"}));
+        window.lineGrid().closeEditor();
+        prompter.expectInform(W::kChooseName);
+        driving::clickCell(lines, 0, W::kColSpec);
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+        QCOMPARE(listAt(window, 0, W::kColName), QStringList({"钢筋"}));
+        window.lineGrid().closeEditor();
+        typeCell(window, 0, W::kColName, "钢筋");
+        QCOMPARE(listAt(window, 0, W::kColSpec), QStringList({"Φ12"}));   // Φ16 lies in another's store
+        QCOMPARE(listAt(window, 1, W::kColSubclass, true), QStringList({"胶凝材料", "钢材"}));
+        window.lineGrid().closeEditor();
+        QCOMPARE(listAt(window, 0, W::kColSubclass), QStringList({"钢材"}));
+        window.lineGrid().closeEditor();
+
+        // The name taken away empties the line; its number stays.
+        typeCell(window, 0, W::kColName, "");
+        QCOMPARE(QStringList({driving::cell(lines, 0, W::kColSerial), driving::cell(lines, 0, W::kColSubclass)}),
+                 QStringList({"1", ""}));
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    }
+
+    // The price a 规格 brings: the catalogue's average when it has
+    // one, else the latest receipt's on or before the plan date, else none.
+    void specBringsItsPrice_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("receiptDate");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("catalogue average") << "钢筋" << "Φ12" << "" << "4.5";
+        QTest::newRow("last receipt") << "水泥" << "P.O42.5" << "2000-01-01" << "310";
+        QTest::newRow("later receipt not yet made") << "水泥" << "P.O42.5" << "2999-01-01" << "300";
+        QTest::newRow("nothing known") << "砂" << "中砂" << "" << "";
+    }
+    void specBringsItsPrice()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, spec);
+        QFETCH(QString, receiptDate);
+        QFETCH(QString, price);
+        TestDb t;
+        addCatalogue(t.db());
+        if (!receiptDate.isEmpty()) {
+            t->exec("INSERT INTO 材料入库表(编号, 工地名称, 品名, 规格, 总量, 单价, 金额, 状态, 日期) "
+                    "VALUES ('DR1', '二号工地', ?, ?, 1, 300, 300, 0, '1999-01-01'), "
+                    "('DR2', '二号工地', ?, ?, 1, 310, 310, 0, ?)",
+                    {name, spec, name, spec, QDate::fromString(receiptDate, Qt::ISODate)});
+        }
+        common::Session session = clerk();
+        ScriptedPrompter prompter;
+        PurchasePlanWindow window(t.db(), prompter, session);
+        startBulkPlan(window);
+        typeCell(window, 0, W::kColName, name);
+        typeCell(window, 0, W::kColSpec, spec);
+        auto* lines = window.findChild<QTableWidget*>("MSH");
+        QCOMPARE(driving::cell(lines, 0, W::kColPrice), price);
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    }
+
+    // Chosen from the list in a new plan, a 规格 brings the unit of
+    // the user's stores; leaving it then sets the first stock row's price.
+    void chosenSpecBringsItsUnit()
+    {
+        TestDb t;
+        addCatalogue(t.db());
+        t->exec("UPDATE 材料规格表 SET 单位 = '千克' WHERE 编号 = 2");
+        common::Session session = clerk();
+        ScriptedPrompter prompter;
+        PurchasePlanWindow window(t.db(), prompter, session);
+        startBulkPlan(window);
+        typeCell(window, 0, W::kColName, "钢筋");
+        QCOMPARE(listAt(window, 0, W::kColSpec), QStringList({"Φ12"}));
+        auto* list = qobject_cast<QComboBox*>(window.lineGrid().editor());
+        list->setCurrentIndex(-1);
+        QTest::keyClick(list, Qt::Key_Down);   // the user steps onto the entry
+        QCoreApplication::processEvents();
+        auto* lines = window.findChild<QTableWidget*>("MSH");
+        QCOMPARE(QStringList({driving::cell(lines, 0, W::kColSpec), driving::cell(lines, 0, W::kColUnit),
+                              driving::cell(lines, 0, W::kColPrice)}),
+                 QStringList({"Φ12", "吨", "4.5"}));
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    }
+
+    // Quantity and price make the amount, a zero factor leaves it; a minus
+    // is refused; Enter walks quantity → price → amount → next line, and
+    // ends where the next line has no name.
+    void amountsAndEnterWalk()
+    {
+        TestDb t;
+        common::Session session = clerk();
+        ScriptedPrompter prompter;
+        PurchasePlanWindow window(t.db(), prompter, session);
+        startBulkPlan(window);
+        auto* lines = window.findChild<QTableWidget*>("MSH");
+        typeLine(window, 0, "砂", "中砂", "", "3.5");
+        typeLine(window, 1, "石", "碎石", "1", "1");
+        driving::clickCell(lines, 0, W::kColQuantity);
+        auto* edit = qobject_cast<QLineEdit*>(window.lineGrid().editor());
+        QVERIFY(edit);
+        prompter.expectInform(QStringLiteral("必须为数字!"));
+        QTest::keyClick(edit, Qt::Key_Minus);
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+        QTest::keyClicks(edit, "2");
+        QCOMPARE(driving::cell(lines, 0, W::kColAmount), QString("7"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(window.lineGrid().editorColumn(), int(W::kColPrice));
+        edit = qobject_cast<QLineEdit*>(window.lineGrid().editor());
+        edit->selectAll();
+        QTest::keyClicks(edit, "0");
+        QCOMPARE(driving::cell(lines, 0, W::kColAmount), QString("7"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(window.lineGrid().editorColumn(), int(W::kColAmount));
+        QTest::keyClick(window.lineGrid().editor(), Qt::Key_Return);
+        QCOMPARE(window.lineGrid().editorRow(), 1);
+        QCOMPARE(window.lineGrid().editorColumn(), int(W::kColQuantity));
+        QTest::keyClick(window.lineGrid().editor(), Qt::Key_Return);
+        QTest::keyClick(window.lineGrid().editor(), Qt::Key_Return);
+        QTest::keyClick(window.lineGrid().editor(), Qt::Key_Return);   // line 3 has no name
+        QVERIFY(!window.lineGrid().editor());
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    }
+
+    // 删除行 on line 3 of ten: the lines below move up, the numbers run 1 to
+    // 99 without a gap and the grid keeps 99 lines.
+    void deletedLineKeepsNinetyNineNumberedLines()
+    {
+        TestDb t;
+        common::Session session = clerk();
+        ScriptedPrompter prompter;
+        purchasing::PurchasePlanLinks links;
+        PurchasePlanWindow window(t.db(), prompter, session, links);
+        startBulkPlan(window);
+        auto* lines = window.findChild<QTableWidget*>("MSH");
+        for (int r = 0; r < 10; ++r)
+            window.lineGrid().setText(r, W::kColName, QStringLiteral("料%1").arg(r + 1));
+        driving::clickCell(lines, 2, W::kColSerial);
+        driving::click(window, "CmbDeleteRow");
+        QCOMPARE(lines->rowCount(), W::kLineRows);
+        QCOMPARE(driving::cell(lines, 2, W::kColName), QString("料4"));
+        for (int r = 0; r < W::kLineRows; ++r)
+            QCOMPARE(driving::cell(lines, r, W::kColSerial), QString::number(r + 1));
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     }
 
     // Another user's plan shows without 删除 and 保存.
@@ -296,6 +515,32 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(work)).toInt(), 1);
         QCOMPARE(t->scalar(QStringLiteral("SELECT 编号 FROM %1").arg(work)).toString(), QString("JH240301002"));
         QCOMPARE(t->scalar(QStringLiteral("SELECT 未到货数量 FROM %1").arg(work)).toDouble(), -1.0);
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    }
+
+    // The comprehensive query tells whether the shown plan passed its
+    // (first-level) review; a plan in force at level 0 has not.
+    void comprehensiveQueryShowsTheReviewState()
+    {
+        TestDb t;
+        addPlan(t.db(), "JH240301001", "钢筋", 10);
+        addPlan(t.db(), "JH240301002", "水泥", 2, QDate(2024, 3, 2));
+        t->exec("UPDATE 采购计划审核表 SET 审核状态 = '通过', 级别 = 1 WHERE 计划编号 = 'JH240301002'");
+        common::Session session = clerk();
+        ScriptedPrompter prompter;
+        purchasing::PlanQueryLinks links;
+        links.findPlans = finderOver(t.db(), session, prompter);
+        PlanQueryWindow window(t.db(), prompter, session, purchasing::PlanQueryKind::Comprehensive, links);
+        window.show();
+        auto* state = window.findChild<QLabel*>("LabSh");
+        QVERIFY(!state->isVisible());
+        prompter.expectDialog(names::window::kDocumentFinder, searchBetween("2024-3-1", "2024-3-2"));
+        press(window, "查询");
+        openListed(window, 0);
+        QVERIFY(state->isVisible());
+        QCOMPARE(state->text(), PlanQueryWindow::kReviewNotPassed);
+        window.findChild<QPushButton*>("Command22")->click();   // 下一条
+        QCOMPARE(state->text(), PlanQueryWindow::kReviewPassed);
         QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     }
 

@@ -1,0 +1,107 @@
+#include "common/catalogue_lookups.h"
+
+#include "common/session.h"
+#include "platform/db/db.h"
+
+namespace common {
+
+const QStringList kStandardUnits = {"吨", "公斤", "千克", "块", "平方米", "千块", "㎡", "米", "立方米", "m3",
+                                    "Kg", "桶", "只", "个", "把", "樘", "扇", "台", "本", "瓶"};
+
+namespace {
+
+std::optional<double> firstPrice(const platform::Rows& rows)
+{
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.at(0, 0).toDouble();
+}
+
+} // namespace
+
+QStringList userSites(platform::Db& db, const Session& session)
+{
+    const SqlFragment scope = session.siteScope();
+    return db.query(QStringLiteral("SELECT 工地名称 FROM 工地名称 WHERE") + scope.sql + QStringLiteral(" ORDER BY 工地名称"),
+                    scope.params)
+        .texts();
+}
+
+QStringList catalogueNames(platform::Db& db, const QString& category, const QString& subclass)
+{
+    QString sql = QStringLiteral("SELECT DISTINCT 品名 FROM 材料品名表 WHERE 类别 = ?");
+    QVariantList params{category.trimmed()};
+    if (!subclass.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 类别2 = ?");
+        params << subclass.trimmed();
+    }
+    return db.query(sql + QStringLiteral(" ORDER BY 品名"), params).texts();
+}
+
+// A 规格 held in two of the user's stores is listed once per store.
+QStringList stockSpecs(platform::Db& db, const Session& session, const QString& category, const QString& name,
+                       const std::optional<QString>& subclass)
+{
+    const SqlFragment scope = session.storeNoScope();
+    QString sql = QStringLiteral("SELECT 规格 FROM 材料规格表 WHERE 类别 = ? AND 品名 = ? AND");
+    QVariantList params{category.trimmed(), name.trimmed()};
+    if (subclass) {
+        sql += QStringLiteral(" COALESCE(类别2, '') = ? AND");
+        params << subclass->trimmed();
+    }
+    params << scope.params;
+    return db.query(sql + scope.sql + QStringLiteral(" ORDER BY 规格, 编号"), params).texts();
+}
+
+QStringList stockSubclasses(platform::Db& db, const Session& session, const QString& category, const QString& name)
+{
+    const SqlFragment scope = session.storeNoScope();
+    QString sql = QStringLiteral("SELECT DISTINCT 类别2 FROM 材料规格表 WHERE 类别 = ? AND 类别2 IS NOT NULL AND");
+    QVariantList params{category.trimmed()};
+    if (!name.trimmed().isEmpty()) {
+        sql += QStringLiteral(" 品名 = ? AND");
+        params << name.trimmed();
+    }
+    params << scope.params;
+    return db.query(sql + scope.sql + QStringLiteral(" ORDER BY 类别2"), params).texts();
+}
+
+QStringList stockUnits(platform::Db& db, const Session& session, const QString& name, const QString& spec)
+{
+    const SqlFragment scope = session.storeNoScope();
+    QVariantList params{name.trimmed(), spec.trimmed()};
+    params << scope.params;
+    return db.query(QStringLiteral("SELECT DISTINCT 单位 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND 单位 IS NOT NULL AND")
+                        + scope.sql + QStringLiteral(" ORDER BY 单位"),
+                    params)
+        .texts();
+}
+
+QStringList catalogueUnits(platform::Db& db, const QString& category, const QString& name, const QString& spec)
+{
+    return db.query(QStringLiteral("SELECT 单位 FROM 材料规格表 WHERE 类别 = ? AND 品名 = ? AND 规格 = ? "
+                                   "AND 单位 IS NOT NULL ORDER BY 编号"),
+                    {category.trimmed(), name.trimmed(), spec.trimmed()})
+        .texts();
+}
+
+std::optional<double> stockAveragePrice(platform::Db& db, const Session& session, const QString& name,
+                                        const QString& spec)
+{
+    const SqlFragment scope = session.storeNoScope();
+    QVariantList params{name.trimmed(), spec.trimmed()};
+    params << scope.params;
+    return firstPrice(db.query(QStringLiteral("SELECT 单位平均价格 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND "
+                                              "单位平均价格 IS NOT NULL AND")
+                                   + scope.sql + QStringLiteral(" ORDER BY 库房编号, 编号 LIMIT 1"),
+                               params));
+}
+
+std::optional<double> anyStoreAveragePrice(platform::Db& db, const QString& name, const QString& spec)
+{
+    return firstPrice(db.query(QStringLiteral("SELECT 单位平均价格 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? "
+                                              "AND 单位平均价格 IS NOT NULL ORDER BY 编号 LIMIT 1"),
+                               {name.trimmed(), spec.trimmed()}));
+}
+
+} // namespace common

@@ -1,0 +1,50 @@
+#pragma once
+
+// What the material lines of a plan, budget or purchase contract offer and
+// fill in from the catalogue: names by category, 规格, units and
+// average prices of the stock rows in the user's stores. Values are always
+// bound; a failing query throws platform::DbError to the caller.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace platform { class Db; }
+
+namespace common {
+
+class Session;
+
+// The units every unit list offers after the catalogue's own, in this order.
+extern const QStringList kStandardUnits;
+
+// The sites within the user's scope, by name.
+QStringList userSites(platform::Db& db, const Session& session);
+
+// The names of a category (材料品名表); a sub-class given narrows them.
+QStringList catalogueNames(platform::Db& db, const QString& category, const QString& subclass);
+
+// The 规格 of a name in the user's stores, once per stock row that
+// holds it. A sub-class given (even the empty one) must match as well.
+QStringList stockSpecs(platform::Db& db, const Session& session, const QString& category, const QString& name,
+                       const std::optional<QString>& subclass = std::nullopt);
+
+// The sub-classes of the category's stock rows in the user's stores; a name
+// given narrows them.
+QStringList stockSubclasses(platform::Db& db, const Session& session, const QString& category, const QString& name);
+
+// The units of a material in the user's stores.
+QStringList stockUnits(platform::Db& db, const Session& session, const QString& name, const QString& spec);
+
+// The units the catalogue holds for a material in any store, once per stock row.
+QStringList catalogueUnits(platform::Db& db, const QString& category, const QString& name, const QString& spec);
+
+// The average price of a material in the user's stores (the first store's);
+// nothing when none of them holds one.
+std::optional<double> stockAveragePrice(platform::Db& db, const Session& session, const QString& name,
+                                        const QString& spec);
+
+// The average price of the material's first stock row in any store.
+std::optional<double> anyStoreAveragePrice(platform::Db& db, const QString& name, const QString& spec);
+
+} // namespace common
