@@ -4,6 +4,7 @@
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "ui/grouped_header.h"
 #include "ui/header_fields.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
@@ -30,7 +31,9 @@ const QStringList kCommands = {"查询", "清空", "打印", "明细", "退出"}
 
 QPushButton* pickerButton(const char* name)
 {
-    return common::makeButton(QString::fromUtf8(name), QStringLiteral("…"));
+    QPushButton* button = common::makeButton(QString::fromUtf8(name), QStringLiteral("…"));
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3);
+    return button;
 }
 
 } // namespace
@@ -92,10 +95,14 @@ BudgetExecutionWindow::BudgetExecutionWindow(platform::Db& db, platform::Prompte
     place(1, 1, "材料名称", combos_[3], materialButton);
     place(2, 0, "开始日期：", pickers_[0], dates_[0]);
     place(2, 1, "结束日期：", pickers_[1], dates_[1]);
+    for (int column = 0; column < 3; ++column)
+        conditions->setColumnStretch(column * 3 + 1, 1);
     auto* note = new QLabel(QStringLiteral("注意：1、实际用量汇总中包含：直进直出材料+出库-退库"));
     note->setObjectName(QStringLiteral("Label2"));
 
     grid_ = common::makeListGrid(QStringLiteral("MSF"), kHeaders, kWidths);
+    common::setGroupedHeader(grid_, {{5, 3, QStringLiteral("预算")}, {8, 3, QStringLiteral("实际")},
+                                     {11, 3, QStringLiteral("超预算")}});
     grid_->installEventFilter(this);
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { drillDown(); });
     wait_ = common::makeButton(QStringLiteral("Cmd"), QStringLiteral("       系统正在查询汇总数据，请稍后。。。。。。。。。"));

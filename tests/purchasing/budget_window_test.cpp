@@ -8,6 +8,7 @@
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "ui/grouped_header.h"
 #include "ui/line_grid.h"
 #include "ui/window_registry.h"
 #include "user_input.h"
@@ -239,6 +240,11 @@ void BudgetWindowTest::executionFromMenu()
         typeBox(window, "Cmb0", kSite);
         clickTool(window, "查询");
         auto* grid = child<QTableWidget>(window, "MSF");
+        // 预算, 实际 and 超预算 each head three columns; 序号 heads itself.
+        QCOMPARE(QStringList({common::groupCaption(grid, 0), common::groupCaption(grid, 7),
+                              common::groupCaption(grid, 8), common::groupCaption(grid, 13)}),
+                 QStringList({"", "预算", "实际", "超预算"}));
+        QCOMPARE(grid->horizontalHeaderItem(7)->text(), QStringLiteral("预算金额"));
         QCOMPARE(grid->rowCount(), 2);
         QCOMPARE(cell(grid, 0, 8), QStringLiteral("12.000"));
         QCOMPARE(cell(grid, 0, 11), QStringLiteral("2.000"));
