@@ -304,16 +304,14 @@ void IssueRegister::focusProblem(const common::Refusal& refusal)
 
 common::LineGridSetup IssueRegister::lineGridSetup()
 {
-    using common::CellEditor;
     using common::CellProduct;
     using common::EnterMove;
-    const auto list = [this](const char* caption, int width, int column) {
-        return common::LineColumn{.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::List,
-                                  .list = [this, column](int row) { return lineList(row, column); }};
-    };
+    using common::listColumn;
+    // Issue lines take a minus sign as well as digits and the point.
     const auto number = [](const char* caption, int width, EnterMove enter) {
-        return common::LineColumn{.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::Number,
-                                  .signAllowed = true, .enter = enter};
+        common::LineColumn column = common::numberColumn(caption, width, enter);
+        column.signAllowed = true;
+        return column;
     };
     const CellProduct amount{kColAmount, kColQuantity, kColPrice, CellProduct::When::BothNonZero};
 
@@ -321,13 +319,13 @@ common::LineGridSetup IssueRegister::lineGridSetup()
     setup.objectName = QStringLiteral("MSH");
     setup.keyRefusal = kDigitsOnly;
     setup.columns.resize(kColumnCount);
-    setup.columns[kColStore] = list("库房名称", 1600, kColStore);
-    setup.columns[kColSubclass] = list("二级类别", 1500, kColSubclass);
-    setup.columns[kColName] = list("品名", 1700, kColName);
+    setup.columns[kColStore] = listColumn("库房名称", 1600);
+    setup.columns[kColSubclass] = listColumn("二级类别", 1500);
+    setup.columns[kColName] = listColumn("品名", 1700);
     setup.columns[kColName].key = true;
     setup.columns[kColName].clearsWhenEmptied = {kColSpec, kColUnit, kColQuantity, kColPrice, kColAmount};
-    setup.columns[kColSpec] = list("规格", 1800, kColSpec);
-    setup.columns[kColUnit] = list("单位", 800, kColUnit);
+    setup.columns[kColSpec] = listColumn("规格", 1800);
+    setup.columns[kColUnit] = listColumn("单位", 800);
     setup.columns[kColQuantity] = number("数量", 1500, EnterMove::NextCell);
     setup.columns[kColQuantity].recomputes = {amount};
     setup.columns[kColPrice] = number("单价", 1600, EnterMove::NextCell);
@@ -335,6 +333,7 @@ common::LineGridSetup IssueRegister::lineGridSetup()
     setup.columns[kColAmount] = number("金额", 1700, EnterMove::NextLine);
     setup.columns[kColAmount].enterColumn = kColQuantity;
 
+    setup.hooks.entries = [this](int row, int column) { return lineList(row, column); };
     setup.hooks.beforeEdit = [this](int row, int column) { return lineMayBeEdited(row, column); };
     setup.hooks.proposal = [this](int row, int column) { return offer(row, column); };
     setup.hooks.committed = [this](int row, int column) { lineCommitted(row, column); };

@@ -237,18 +237,11 @@ void BudgetRegister::focusProblem(const common::Refusal& refusal)
 
 common::LineGridSetup BudgetRegister::lineGridSetup()
 {
-    using common::CellEditor;
     using common::CellProduct;
     using common::EnterMove;
+    using common::listColumn;
+    using common::numberColumn;
     using When = CellProduct::When;
-    const auto list = [this](const char* caption, int width, int column) {
-        return common::LineColumn{.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::List,
-                                  .list = [this, column](int row) { return lineList(row, column); }};
-    };
-    const auto number = [](const char* caption, int width, EnterMove enter, std::vector<CellProduct> recomputes) {
-        return common::LineColumn{.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::Number,
-                                  .enter = enter, .recomputes = std::move(recomputes)};
-    };
     const CellProduct amount{kColAmount, kColQuantity, kColPrice, When::RightFilled};
 
     common::LineGridSetup setup;
@@ -257,25 +250,20 @@ common::LineGridSetup BudgetRegister::lineGridSetup()
     setup.renumbersOnDelete = true;
     setup.columns.resize(kColumnCount);
     setup.columns[kColSerial] = {.caption = QStringLiteral("序号"), .width = 800, .numbered = true};
-    setup.columns[kColCategory] = list("类别", 1000, kColCategory);
+    setup.columns[kColCategory] = listColumn("类别", 1000);
     setup.columns[kColCategory].key = true;
-    setup.columns[kColSubclass] = list("二级类别", 1500, kColSubclass);
-    setup.columns[kColName] = list("品名", 1600, kColName);
-    setup.columns[kColSpec] = list("规格", 1750, kColSpec);
-    setup.columns[kColUnit] = list("单位", 800, kColUnit);
-    setup.columns[kColQuantity] = number("预算数量", 1500, EnterMove::NextCell, {amount});
-    setup.columns[kColPrice] = number("预算单价(元)", 1500, EnterMove::NextCell,
+    setup.columns[kColSubclass] = listColumn("二级类别", 1500);
+    setup.columns[kColName] = listColumn("品名", 1600);
+    setup.columns[kColSpec] = listColumn("规格", 1750);
+    setup.columns[kColUnit] = listColumn("单位", 800);
+    setup.columns[kColQuantity] = numberColumn("预算数量", 1500, EnterMove::NextCell, {amount});
+    setup.columns[kColPrice] = numberColumn("预算单价(元)", 1500, EnterMove::NextCell,
                                       {{kColAmount, kColQuantity, kColPrice, When::BothNonZero}});
-    setup.columns[kColAmount] = number("预算金额(元)", 1800, EnterMove::NextLine, {});
+    setup.columns[kColAmount] = numberColumn("预算金额(元)", 1800, EnterMove::NextLine);
     setup.columns[kColAmount].enterColumn = kColQuantity;
+    setup.columns[kColAmount].proposes = amount;
+    setup.hooks.entries = [this](int row, int column) { return lineList(row, column); };
     setup.hooks.beforeEdit = [this](int row, int column) { return lineMayBeEdited(row, column); };
-    setup.hooks.proposal = [this](int row, int column) -> std::optional<QString> {
-        // The amount editor proposes quantity × price while both are there.
-        if (column != kColAmount || grid_->text(row, kColQuantity).trimmed().isEmpty()
-            || grid_->text(row, kColPrice).trimmed().isEmpty())
-            return std::nullopt;
-        return common::plainNumber(grid_->number(row, kColQuantity) * grid_->number(row, kColPrice));
-    };
     // Chosen from the list or typed, a 规格 brings its unit (and price).
     setup.hooks.committed = [this](int row, int column) {
         if (column == kColSpec)

@@ -393,19 +393,12 @@ void PurchaseContractRegister::focusProblem(const common::Refusal& refusal)
 
 common::LineGridSetup PurchaseContractRegister::lineGridSetup()
 {
-    using common::CellEditor;
     using common::CellProduct;
+    using common::EnterMove;
+    using common::listColumn;
+    using common::numberColumn;
     using When = CellProduct::When;
-    const auto listOf = [this](int column) { return [this, column](int row) { return lineList(row, column); }; };
-    const auto list = [&](const char* caption, int width, int column) {
-        return common::LineColumn{.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::List,
-                                  .list = listOf(column)};
-    };
     const auto amount = [](When when) { return CellProduct{kColAmount, kColQuantity, kColPrice, when}; };
-    const auto number = [](const char* caption, int width, std::vector<CellProduct> recomputes) {
-        return common::LineColumn{.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::Number,
-                                  .recomputes = std::move(recomputes)};
-    };
 
     common::LineGridSetup setup;
     setup.objectName = QStringLiteral("MSH");
@@ -413,20 +406,21 @@ common::LineGridSetup PurchaseContractRegister::lineGridSetup()
     setup.renumbersOnDelete = true;
     setup.columns.resize(kColumnCount);
     setup.columns[kColNumber] = {.caption = QStringLiteral("序号"), .width = 800, .numbered = true};
-    setup.columns[kColCategory] = list("类别", 1000, kColCategory);
+    setup.columns[kColCategory] = listColumn("类别", 1000);
     setup.columns[kColCategory].key = true;
-    setup.columns[kColSubclass] = list("二级类别", 1500, kColSubclass);
-    setup.columns[kColName] = list("品名", 1600, kColName);
-    setup.columns[kColSpec] = list("规格", 1750, kColSpec);
-    setup.columns[kColUnit] = list("单位", 800, kColUnit);
-    setup.columns[kColQuantity] = number("合同数量", 1500, {amount(When::RightFilled)});
-    setup.columns[kColPrice] = number("合同单价(元)", 1500, {amount(When::BothNonZero)});
+    setup.columns[kColSubclass] = listColumn("二级类别", 1500);
+    setup.columns[kColName] = listColumn("品名", 1600);
+    setup.columns[kColSpec] = listColumn("规格", 1750);
+    setup.columns[kColUnit] = listColumn("单位", 800);
+    setup.columns[kColQuantity] = numberColumn("合同数量", 1500, EnterMove::End, {amount(When::RightFilled)});
+    setup.columns[kColPrice] = numberColumn("合同单价(元)", 1500, EnterMove::End, {amount(When::BothNonZero)});
     setup.columns[kColPrice].name = QStringLiteral("合同单价");
-    setup.columns[kColAmount] = number("合同金额(元)", 1800, {});
+    setup.columns[kColAmount] = numberColumn("合同金额(元)", 1800, EnterMove::End);
     setup.columns[kColAmount].name = QStringLiteral("合同金额");
+    setup.columns[kColAmount].proposes = amount(When::Always);
 
+    setup.hooks.entries = [this](int row, int column) { return lineList(row, column); };
     setup.hooks.beforeEdit = [this](int row, int column) { return lineMayBeEdited(row, column); };
-    setup.hooks.proposal = [this](int row, int column) { return proposedAmount(row, column); };
     setup.hooks.afterChoice = [this](int row, int column, const QString& text) { lineChosen(row, column, text); };
     return setup;
 }
@@ -442,15 +436,6 @@ bool PurchaseContractRegister::lineMayBeEdited(int row, int column)
         return false;
     }
     return column != kColNumber;
-}
-
-// Opening the amount of a line with quantity and price proposes their product.
-std::optional<QString> PurchaseContractRegister::proposedAmount(int row, int column)
-{
-    if (column != kColAmount || grid_->text(row, kColQuantity).isEmpty() || grid_->text(row, kColPrice).isEmpty())
-        return std::nullopt;
-    return common::plainNumber(common::leadingNumber(grid_->text(row, kColPrice)) *
-                               common::leadingNumber(grid_->text(row, kColQuantity)));
 }
 
 QStringList PurchaseContractRegister::lineList(int row, int column)

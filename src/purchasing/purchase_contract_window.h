@@ -105,7 +105,6 @@ private:
 
     common::LineGridSetup lineGridSetup();
     bool lineMayBeEdited(int row, int column);
-    std::optional<QString> proposedAmount(int row, int column);
     QStringList lineList(int row, int column);
     void lineChosen(int row, int column, const QString& text);
     void showTotal();

@@ -173,38 +173,32 @@ void PurchasePlanWindow::deleteLine()
 
 common::LineGridSetup PurchasePlanWindow::lineGridSetup()
 {
-    using common::CellEditor;
     using common::CellProduct;
     using common::EnterMove;
+    using common::listColumn;
+    using common::numberColumn;
     using When = CellProduct::When;
     const auto amount = [](When when) { return CellProduct{kColAmount, kColQuantity, kColPrice, when}; };
-    const auto list = [this](const char* caption, int width, int column) {
-        return common::LineColumn{.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::List,
-                                  .list = [this, column](int row) { return lineList(row, column); }};
-    };
-    const auto number = [](const char* caption, int width, EnterMove enter, std::vector<CellProduct> recomputes) {
-        return common::LineColumn{.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::Number,
-                                  .enter = enter, .recomputes = std::move(recomputes)};
-    };
     common::LineGridSetup setup;
     setup.objectName = QStringLiteral("MSH");
     setup.keyRefusal = QStringLiteral("必须为数字!");
     setup.renumbersOnDelete = true;
     setup.columns.resize(kColumnCount);
     setup.columns[kColSerial] = {.caption = QStringLiteral("序号"), .width = 800, .numbered = true};
-    setup.columns[kColName] = list("品名", 2500, kColName);
+    setup.columns[kColName] = listColumn("品名", 2500);
     setup.columns[kColName].key = true;
     // A name taken away empties its whole line.
     setup.columns[kColName].clearsWhenEmptied = {kColSpec, kColUnit, kColQuantity, kColPrice, kColAmount, kColSubclass};
-    setup.columns[kColSpec] = list("规格", 1800, kColSpec);
-    setup.columns[kColUnit] = list("单位", 900, kColUnit);
-    setup.columns[kColQuantity] = number("计划数量", 1550, EnterMove::NextCell, {amount(When::RightFilled)});
-    setup.columns[kColPrice] = number("单价(元)", 1700, EnterMove::NextCell, {amount(When::BothNonZero)});
-    setup.columns[kColAmount] = number("金额(元)", 2200, EnterMove::NextLine, {});
+    setup.columns[kColSpec] = listColumn("规格", 1800);
+    setup.columns[kColUnit] = listColumn("单位", 900);
+    setup.columns[kColQuantity] = numberColumn("计划数量", 1550, EnterMove::NextCell, {amount(When::RightFilled)});
+    setup.columns[kColPrice] = numberColumn("单价(元)", 1700, EnterMove::NextCell, {amount(When::BothNonZero)});
+    setup.columns[kColAmount] = numberColumn("金额(元)", 2200, EnterMove::NextLine);
     setup.columns[kColAmount].enterColumn = kColQuantity;
-    setup.columns[kColSubclass] = list("二级类别", 1000, kColSubclass);
+    setup.columns[kColAmount].proposes = amount(When::Always);
+    setup.columns[kColSubclass] = listColumn("二级类别", 1000);
+    setup.hooks.entries = [this](int row, int column) { return lineList(row, column); };
     setup.hooks.beforeEdit = [this](int row, int column) { return lineMayBeEdited(row, column); };
-    setup.hooks.proposal = [this](int row, int column) { return proposedAmount(row, column); };
     setup.hooks.afterChoice = [this](int row, int column, const QString&) {
         if (column == kColSpec)
             specChosen(row);
@@ -260,15 +254,6 @@ QStringList PurchasePlanWindow::lineList(int row, int column)
     default:
         return {};
     }
-}
-
-// Opening the amount proposes quantity × price while both are there.
-std::optional<QString> PurchasePlanWindow::proposedAmount(int row, int column) const
-{
-    if (column != kColAmount || grid_->text(row, kColQuantity).trimmed().isEmpty()
-        || grid_->text(row, kColPrice).trimmed().isEmpty())
-        return std::nullopt;
-    return common::plainNumber(grid_->number(row, kColQuantity) * grid_->number(row, kColPrice));
 }
 
 // A 规格 chosen from the list for a new plan brings its unit and

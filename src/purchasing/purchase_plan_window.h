@@ -90,7 +90,6 @@ private:
     common::LineGridSetup lineGridSetup();
     QStringList lineList(int row, int column);
     bool lineMayBeEdited(int row, int column);
-    std::optional<QString> proposedAmount(int row, int column) const;
     void specChosen(int row);
     void specLeft(int row);
     PurchasePlan planOnScreen() const;

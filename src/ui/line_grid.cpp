@@ -285,6 +285,15 @@ void LineGrid::writeQuietly(int row, int column, const QString& text)
 
 // ------------------------------------------------------------ rules
 
+std::optional<QString> LineGrid::proposedProduct(int row, int column) const
+{
+    const std::optional<CellProduct>& p = setup_.columns[size_t(column)].proposes;
+    if (!p || text(row, p->left).trimmed().isEmpty() || text(row, p->right).trimmed().isEmpty())
+        return std::nullopt;
+    const double product = number(row, p->left) * number(row, p->right);
+    return std::isfinite(product) ? std::optional<QString>(plainNumber(product)) : std::nullopt;
+}
+
 void LineGrid::recompute(int row, int column)
 {
     using When = CellProduct::When;
@@ -359,7 +368,12 @@ void LineGrid::fillEditor(QWidget* editor, int row, int column)
     const QString current = text(row, column);
     if (editor == listEditor_) {
         // A list that cannot be read is an empty list.
-        const QStringList entries = col.list ? readOr([&] { return col.list(row); }, QStringList()) : QStringList();
+        const auto read = [&] {
+            if (col.list)
+                return col.list(row);
+            return setup_.hooks.entries ? setup_.hooks.entries(row, column) : QStringList();
+        };
+        const QStringList entries = readOr(read, QStringList());
         replaceItems(listEditor_, entries);
         listEditor_->setEditText(current);
     } else if (editor == dateEditor_) {
@@ -403,11 +417,13 @@ void LineGrid::placeEditor(int row, int column)
         return;
     // Placing the editor applies the cell's rules, as typing does.
     typed(lineEditor_->text());
-    if (setup_.hooks.proposal) {
-        if (const std::optional<QString> proposed = setup_.hooks.proposal(row, column); proposed && open_ == editor) {
-            lineEditor_->setText(*proposed);
-            typed(*proposed);
-        }
+    std::optional<QString> proposed = proposedProduct(row, column);
+    if (setup_.hooks.proposal)
+        if (std::optional<QString> own = setup_.hooks.proposal(row, column))
+            proposed = own;
+    if (proposed && open_ == editor) {
+        lineEditor_->setText(*proposed);
+        typed(*proposed);
     }
     lineEditor_->selectAll();
 }
@@ -604,6 +620,17 @@ bool LineGrid::eventFilter(QObject* watched, QEvent* event)
         closeEditor();
     }
     return false;
+}
+
+LineColumn listColumn(const char* caption, int width)
+{
+    return {.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::List};
+}
+
+LineColumn numberColumn(const char* caption, int width, EnterMove enter, std::vector<CellProduct> recomputes)
+{
+    return {.caption = QString::fromUtf8(caption), .width = width, .editor = CellEditor::Number, .enter = enter,
+            .recomputes = std::move(recomputes)};
 }
 
 QPushButton* makeBatchButton()

@@ -65,12 +65,13 @@ struct LineColumn {
     QString name = {};                             // how hand-backs name it; the caption when empty
     bool key = false;                              // a line is there while this cell is filled
     bool numbered = false;                         // shows the line's number when the line is made
-    std::function<QStringList(int row)> list = {}; // entries of a list editor
+    std::function<QStringList(int row)> list = {}; // entries of a list editor; else the hooks' `entries`
     bool signAllowed = false;                      // a number may start with "-"
     EnterMove enter = EnterMove::End;
     int enterColumn = -1;
     std::vector<CellProduct> recomputes = {};      // after the user changes this cell
     std::vector<int> clearsWhenEmptied = {};       // when this cell's value becomes empty
+    std::optional<CellProduct> proposes = {};      // opening the editor proposes left × right while both hold text
     QString refuseEmpty = {};                      // a list left empty is refused with this message
     QString editorName = {};                       // object name of its editor; TxtIn, CmbIn, DtpIn by default
 };
@@ -79,6 +80,8 @@ struct LineColumn {
 struct LineGridHooks {
     // Before an editor opens over a cell; false keeps it closed. May ask the user.
     std::function<bool(int row, int column)> beforeEdit;
+    // Entries of a list editor whose column has no list of its own.
+    std::function<QStringList(int row, int column)> entries;
     // A text the opened editor takes as if typed (a proposed value).
     std::function<std::optional<QString>(int row, int column)> proposal;
     // The user chose an entry of a list editor (the cell holds it already).
@@ -103,6 +106,14 @@ struct LineGridSetup {
     bool typingEdits = false;          // a key typed on a cell opens its editor with that key
     bool renumbersOnDelete = false;    // 删除行 numbers the lines below anew; else they keep their numbers
 };
+
+// A column edited through a drop-down list; its entries come from the
+// setup's `hooks.entries` unless `list` is set.
+LineColumn listColumn(const char* caption, int width);
+// A column of numbers: Enter moves as `enter` says, a change recomputes
+// the products listed.
+LineColumn numberColumn(const char* caption, int width, EnterMove enter = EnterMove::NextCell,
+                        std::vector<CellProduct> recomputes = {});
 
 // One line handed back by a picker or an import: values by column name.
 using LineValues = std::vector<std::pair<QString, QString>>;
@@ -169,6 +180,7 @@ private:
     void committedValue(int row, int column);
     void changedOutside(int row, int column);
     void recompute(int row, int column);
+    std::optional<QString> proposedProduct(int row, int column) const;
     void walk(int row, int column);
     bool keyRefused(QLineEdit* edit, const QString& key);
     bool editorKey(QWidget* editor, QEvent* event);
