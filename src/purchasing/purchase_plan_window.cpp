@@ -232,8 +232,8 @@ bool PurchasePlanWindow::lineMayBeEdited(int row, int column)
 }
 
 // The category narrows names and sub-classes, a sub-class the names, the name
-// the 规格 (in the user's stores) and sub-classes, name and
-// 规格 the catalogue's units.
+// the 规格 (in the user's stores) and sub-classes, name and 规格 the
+// catalogue's units.
 QStringList PurchasePlanWindow::lineList(int row, int column)
 {
     const QString category = header_.text(QStringLiteral("category"));
@@ -256,8 +256,8 @@ QStringList PurchasePlanWindow::lineList(int row, int column)
     }
 }
 
-// A 规格 chosen from the list for a new plan brings its unit and
-// the average price of the user's stores.
+// A 规格 chosen from the list for a new plan brings its unit and the average
+// price of the user's stores.
 void PurchasePlanWindow::specChosen(int row)
 {
     const QString name = grid_->text(row, kColName).trimmed();
@@ -271,9 +271,9 @@ void PurchasePlanWindow::specChosen(int row)
     });
 }
 
-// Leaving a 规格 sets the catalogue's average price, or without one
-// the price last paid on or before the plan's date; with neither the price
-// stays as it was.
+// Leaving a 规格 sets the catalogue's average price, or without one the
+// price last paid on or before the plan's date; with neither the price stays
+// as it was.
 void PurchasePlanWindow::specLeft(int row)
 {
     const QString name = grid_->text(row, kColName).trimmed();
