@@ -9,6 +9,7 @@
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/work_table.h"
+#include "materials/find_conditions.h"
 #include "platform/db/db.h"
 
 namespace materials {
@@ -79,15 +80,6 @@ Loss lossOf(const Rows& rows, int i)
     r.remark = text("备注");
     r.storeName = text("库房名称");
     return r;
-}
-
-// Adds "AND column = ?" when the value is not blank.
-void addEqual(QString& where, QVariantList& params, const char* column, const QString& value)
-{
-    if (value.trimmed().isEmpty())
-        return;
-    where += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
-    params << value.trimmed();
 }
 
 } // namespace
@@ -225,14 +217,7 @@ std::vector<Loss> LossStore::find(const LossConditions& c)
     addEqual(where, params, "品名", c.name);
     addEqual(where, params, "规格", c.spec);
     addEqual(where, params, "报损人", c.reporter);
-    if (c.from.isValid()) {
-        where += QStringLiteral(" AND 日期 >= ?");
-        params << c.from;
-    }
-    if (c.to.isValid()) {
-        where += QStringLiteral(" AND 日期 < ?");
-        params << c.to.addDays(1);
-    }
+    addDateRange(where, params, c.from, c.to);
     return read(where, params, QStringLiteral("日期, 行ID"));
 }
 

@@ -127,7 +127,7 @@ ReturnLine lineOf(const std::function<QString(ReturnField)>& text)
 ReturnRegister::ReturnRegister(ReturnWindowSpec spec, const ReturnKind& kind, platform::Db& db, platform::Prompter& prompter,
                                const common::Session& session, ReturnLinks links, QWidget* parent,
                                common::PrinterProbe printerProbe)
-    : DocumentWindow(prompter, declaration(spec), parent)
+    : LineEntryWindow(prompter, declaration(spec), parent)
     , spec_(std::move(spec))
     , db_(db)
     , store_(db, session, kind)
@@ -259,13 +259,7 @@ QWidget* ReturnRegister::buildEntryPanel()
     connect(box(F::Price), &QLineEdit::textChanged, this, &ReturnRegister::recomputeAmount);
     connect(list(F::Spec), &QComboBox::activated, this, &ReturnRegister::specChosen);
 
-    grid_ = common::makeListGrid(QStringLiteral("MSH"), spec_.headers, spec_.widths);
-    common::attachGridBehaviour(grid_);
-    connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { loadRow(row); });
-    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (row >= 0 && row != previous)
-            loadRow(row);
-    });
+    makeLinesGrid(spec_.headers, spec_.widths);
 
     auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(spec_.title));
     title->setObjectName(QStringLiteral("Label2"));
@@ -397,11 +391,7 @@ void ReturnRegister::confirmLine()
         return;
     }
     if (mode_ == LineMode::Append) {
-        const int row = grid_->rowCount();
-        grid_->insertRow(row);
-        writeRow(row, line);
-        grid_->item(row, 0)->setText(QString::number(row + 1));
-        versions_.resize(size_t(grid_->rowCount()));
+        appendLine([&](int row) { writeRow(row, line); });
     } else if (mode_ == LineMode::Rewrite && grid_->currentRow() >= 0) {
         const int row = grid_->currentRow();
         const QString position = grid_->item(row, 0) ? grid_->item(row, 0)->text() : QString();
@@ -462,9 +452,7 @@ void ReturnRegister::clearLine()
     const int row = grid_->currentRow() >= 0 ? grid_->currentRow() : grid_->rowCount() - 1;
     if (row < 0)
         return;
-    grid_->removeRow(row);
-    if (size_t(row) < versions_.size())
-        versions_.erase(versions_.begin() + row);
+    removeLine(row);
 }
 
 // A line clicked comes into the panel. A found line may then be changed
@@ -490,10 +478,7 @@ void ReturnRegister::loadRow(int row)
     if (newReturn_)
         return;   // a new return's 确认 appends the panel as a further line
     mode_ = LineMode::Rewrite;
-    common::ShownDocument shown;
-    shown.rights = {true, true, QString()};
-    shown.version = line.version;
-    showDocument(line.number, shown);
+    showDocument(line.number, changeable(line.version));
 }
 
 // ------------------------------------------------------------ choosers
@@ -558,8 +543,7 @@ void ReturnRegister::clearPanel()
 void ReturnRegister::clearDocument()
 {
     clearPanel();
-    grid_->setRowCount(0);
-    versions_.clear();
+    emptyGrid();
     mode_ = LineMode::None;
     newReturn_ = false;
     for (QPushButton* b : {clear_, confirm_, cancel_})
@@ -615,25 +599,7 @@ void ReturnRegister::showSearchResults(const std::vector<QStringList>& rows)
     versions_.clear();
     for (const QString& number : numbers)
         versions_.push_back(versions.count(number.trimmed()) ? versions.at(number.trimmed()) : QString());
-    common::StripeGridRows(grid_);
-    if (rows.empty())
-        return;
-    common::ShownDocument shown;
-    shown.rights = {true, true, QString()};
-    showDocument(QString(), shown);
-    markUnchanged();
-}
-
-std::optional<common::ShownDocument> ReturnRegister::loadDocument(const QString&)
-{
-    return std::nullopt;   // found lines come into the grid itself
-}
-
-std::optional<common::Refusal> ReturnRegister::checkEntry()
-{
-    if (grid_->rowCount() == 0)
-        return common::Refusal{kNoLines, QStringLiteral("lines")};
-    return std::nullopt;
+    showFoundGrid();
 }
 
 common::SaveOutcome ReturnRegister::saveDocument(const common::Answers& answers)
@@ -655,14 +621,7 @@ common::DocumentState ReturnRegister::afterDelete()
 {
     clearLine();
     mode_ = LineMode::None;
-    if (grid_->rowCount() == 0) {
-        clearDocument();
-        return common::DocumentState::Opened;
-    }
-    common::ShownDocument shown;
-    shown.rights = {true, true, QString()};
-    showDocument(QString(), shown);
-    return common::DocumentState::Shown;
+    return showLinesLeft();
 }
 
 // The grid's found lines, or right after a save the lines it stored; always
@@ -672,9 +631,9 @@ void ReturnRegister::printDocument(const QString& number)
     QStringList numbers;
     if (!number.isEmpty() && number == lastSaved_.join(u','))
         numbers = lastSaved_;
-    for (int r = 0; numbers.isEmpty() && r < grid_->rowCount(); ++r)
-        if (size_t(r) < versions_.size() && !versions_[size_t(r)].isEmpty())
-            numbers << grid_->item(r, gridColumn(F::Number))->text().trimmed();
+    if (numbers.isEmpty())
+        if (const std::optional<QString> first = firstSavedNumber(gridColumn(F::Number)))
+            numbers << *first;
     if (numbers.isEmpty()) {
         prompter().tell(kNoReturnPrintData);
         return;
@@ -712,7 +671,7 @@ ReturnLine ReturnRegister::gridLine(int row) const
         const QTableWidgetItem* item = column >= 0 ? grid_->item(row, column) : nullptr;
         return item ? item->text() : QString();
     });
-    l.version = size_t(row) < versions_.size() ? versions_[size_t(row)] : QString();
+    l.version = versionOf(row);
     return l;
 }
 

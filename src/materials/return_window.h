@@ -3,7 +3,7 @@
 #include "dialogs/return_search_dialog.h"
 #include "materials/return_posting.h"
 #include "materials/return_reports.h"
-#include "ui/document_frame.h"
+#include "materials/line_entry_window.h"
 #include "ui/printing.h"
 
 #include <QSize>
@@ -86,7 +86,7 @@ struct ReturnWindowSpec {
 // number per line; found lines: under their own numbers). 查找 loads saved
 // lines through 租赁材料查询; a line clicked comes into the panel to be
 // changed or deleted.
-class ReturnRegister : public common::DocumentWindow, public dialogs::ReturnSearchSink {
+class ReturnRegister : public LineEntryWindow, public dialogs::ReturnSearchSink {
     Q_OBJECT
 public:
     ReturnRegister(ReturnWindowSpec spec, const ReturnKind& kind, platform::Db& db, platform::Prompter& prompter,
@@ -95,7 +95,6 @@ public:
     ~ReturnRegister() override;
 
     static inline const QString kAskPrint = QStringLiteral("是否打印退库单");
-    static inline const QString kNoLines = QStringLiteral("列表中没有您要保存的记录！");
     static inline const QString kChooseSite = QStringLiteral("工地名称不能为空，请选择工地名称！");
     static inline const QString kChooseName = QStringLiteral("请选择品名");
     static inline const QString kChooseStore = QStringLiteral("请选择要退库的库房名称！");
@@ -117,8 +116,6 @@ protected:
     void clearDocument() override;
     void startDocument() override;
     void findDocuments() override;
-    std::optional<common::ShownDocument> loadDocument(const QString& number) override;
-    std::optional<common::Refusal> checkEntry() override;
     common::SaveOutcome saveDocument(const common::Answers& answers) override;
     common::WriteOutcome deleteDocument(const QString& number, const QVariant& version) override;
     void printDocument(const QString& number) override;
@@ -144,7 +141,7 @@ private:
     void nextLine();
     void cancelLine();
     void clearLine();
-    void loadRow(int row);
+    void loadRow(int row) override;
     void pickSite();
     void pickStore();
     void pickMaterial();
@@ -169,11 +166,8 @@ private:
     QPushButton* cancel_ = nullptr;
     QPushButton* clear_ = nullptr;
     QPushButton* banner_ = nullptr;
-    QTableWidget* grid_ = nullptr;
     LineMode mode_ = LineMode::None;
     bool newReturn_ = false;
-    // The version of each found line, by grid row, as the search read it.
-    std::vector<QString> versions_;
     QStringList lastSaved_;   // the numbers the last save stored, for its voucher
 };
 

@@ -9,6 +9,7 @@
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/work_table.h"
+#include "materials/find_conditions.h"
 #include "platform/db/db.h"
 
 #include <algorithm>
@@ -108,14 +109,6 @@ void refuseMissingSource(Db& db, const std::vector<TransferLine>& lines)
     const int row = missing.front().line + 1;
     throw Refused(QStringLiteral("第%1行：").arg(row) + missing.front().notice + u'\n' + TransferStore::kStockFailed,
                   QStringLiteral("lines"), row);
-}
-
-void addEqual(QString& where, QVariantList& params, const char* column, const QString& value)
-{
-    if (value.trimmed().isEmpty())
-        return;
-    where += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
-    params << value.trimmed();
 }
 
 } // namespace
@@ -268,14 +261,7 @@ QString TransferStore::findCondition(const TransferConditions& c, QVariantList& 
     addEqual(where, params, "调入工地名称", c.targetSite);
     addEqual(where, params, "调拨人", c.transferrer);
     addEqual(where, params, "提货人", c.collector);
-    if (c.from.isValid()) {
-        where += QStringLiteral(" AND 日期 >= ?");
-        params << c.from;
-    }
-    if (c.to.isValid()) {
-        where += QStringLiteral(" AND 日期 < ?");
-        params << c.to.addDays(1);
-    }
+    addDateRange(where, params, c.from, c.to);
     return where;
 }
 

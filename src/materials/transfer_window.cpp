@@ -77,7 +77,7 @@ QString TransferWindow::overStockText(double available)
 
 TransferWindow::TransferWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                                TransferLinks links, QWidget* parent, common::PrinterProbe printerProbe)
-    : DocumentWindow(prompter, declaration(), parent)
+    : LineEntryWindow(prompter, declaration(), parent)
     , db_(db)
     , session_(session)
     , links_(std::move(links))
@@ -136,13 +136,7 @@ QWidget* TransferWindow::buildEntryPanel()
     connect(txt_[10], &QLineEdit::textChanged, this, &TransferWindow::recomputeAmount);
     connect(cmb_[1], &QComboBox::activated, this, &TransferWindow::specChosen);
 
-    grid_ = common::makeListGrid(QStringLiteral("MSH"), kHeaders, kWidths);
-    common::attachGridBehaviour(grid_);
-    connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { loadRow(row); });
-    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (row >= 0 && row != previous)
-            loadRow(row);
-    });
+    makeLinesGrid(kHeaders, kWidths);
 
     const auto label = [](const char* text) { return new QLabel(QString::fromUtf8(text)); };
     const auto withButton = [](QWidget* field, QWidget* button) {
@@ -254,8 +248,7 @@ void TransferWindow::checkSourceStock()
     if (txt_[4]->text().trimmed().isEmpty() || !isVisible())
         return;
     const int row = grid_->currentRow();
-    const bool savedLine = mode_ == LineMode::Rewrite && row >= 0 && size_t(row) < versions_.size() &&
-                           !versions_[size_t(row)].isEmpty();
+    const bool savedLine = mode_ == LineMode::Rewrite && row >= 0 && !versionOf(row).isEmpty();
     const QString edited = savedLine ? gridLine(row).number : QString();
     const std::optional<double> held = common::readOr(
         [&] { return store_.availableFor(txt_[2]->text(), cmb_[0]->currentText(), cmb_[1]->currentText(), edited); },
@@ -307,11 +300,7 @@ void TransferWindow::confirmLine()
         return;
     }
     if (mode_ == LineMode::Append) {
-        const int row = grid_->rowCount();
-        grid_->insertRow(row);
-        writeRow(row, line);
-        grid_->item(row, kColRow)->setText(QString::number(row + 1));
-        versions_.resize(size_t(grid_->rowCount()));
+        appendLine([&](int row) { writeRow(row, line); });
     } else if (mode_ == LineMode::Rewrite && grid_->currentRow() >= 0) {
         writeRow(grid_->currentRow(), line);
     }
@@ -360,9 +349,7 @@ void TransferWindow::clearLine()
     const int row = grid_->rowCount() == 1 ? 0 : grid_->currentRow();
     if (row < 0 || row >= grid_->rowCount())
         return;
-    grid_->removeRow(row);
-    if (size_t(row) < versions_.size())
-        versions_.erase(versions_.begin() + row);
+    removeLine(row);
 }
 
 // A line clicked comes into the fields; its maker or the superuser may then
@@ -461,8 +448,7 @@ void TransferWindow::clearFields()
 void TransferWindow::clearDocument()
 {
     clearFields();
-    grid_->setRowCount(0);
-    versions_.clear();
+    emptyGrid();
     mode_ = LineMode::None;
     for (int i : {0, 1, 2, 3, 4})
         cmd_[i]->setEnabled(false);
@@ -496,8 +482,7 @@ void TransferWindow::findDocuments()
 void TransferWindow::showFoundLines(const std::vector<TransferLine>& lines)
 {
     clearFields();
-    grid_->setRowCount(0);
-    versions_.clear();
+    emptyGrid();
     for (const TransferLine& line : lines) {
         const int row = grid_->rowCount();
         grid_->insertRow(row);
@@ -505,25 +490,7 @@ void TransferWindow::showFoundLines(const std::vector<TransferLine>& lines)
         grid_->item(row, kColRow)->setText(QString::number(row + 1));
         versions_.push_back(line.version);
     }
-    common::StripeGridRows(grid_);
-    if (lines.empty())
-        return;
-    common::ShownDocument shown;
-    shown.rights = {true, true, QString()};
-    showDocument(QString(), shown);
-    markUnchanged();
-}
-
-std::optional<common::ShownDocument> TransferWindow::loadDocument(const QString&)
-{
-    return std::nullopt;   // found lines come into the grid itself
-}
-
-std::optional<common::Refusal> TransferWindow::checkEntry()
-{
-    if (grid_->rowCount() == 0)
-        return common::Refusal{kNoLines, QStringLiteral("lines")};
-    return std::nullopt;
+    showFoundGrid();
 }
 
 common::SaveOutcome TransferWindow::saveDocument(const common::Answers& answers)
@@ -548,14 +515,7 @@ common::DocumentState TransferWindow::afterDelete()
     clearLine();
     clearFields();
     mode_ = LineMode::None;
-    if (grid_->rowCount() == 0) {
-        clearDocument();
-        return common::DocumentState::Opened;
-    }
-    common::ShownDocument shown;
-    shown.rights = {true, true, QString()};
-    showDocument(QString(), shown);
-    return common::DocumentState::Shown;
+    return showLinesLeft();
 }
 
 // Right after a save the lines it stored, else the saved lines in the grid;
@@ -565,9 +525,9 @@ void TransferWindow::printDocument(const QString& number)
     QStringList numbers;
     if (!number.isEmpty() && lastSaved_.contains(number))
         numbers = lastSaved_;
-    for (int r = 0; numbers.isEmpty() && r < grid_->rowCount(); ++r)
-        if (size_t(r) < versions_.size() && !versions_[size_t(r)].isEmpty())
-            numbers << gridLine(r).number;
+    if (numbers.isEmpty())
+        if (const std::optional<QString> first = firstSavedNumber(kColNumber))
+            numbers << *first;
     if (numbers.isEmpty()) {
         prompter().tell(kNoPrintData);
         return;
@@ -634,7 +594,7 @@ TransferLine TransferWindow::gridLine(int row) const
         return item ? item->text() : QString();
     };
     TransferLine l;
-    l.version = size_t(row) < versions_.size() ? versions_[size_t(row)] : QString();
+    l.version = versionOf(row);
     // A line not saved yet shows a proposed number only: the save draws one.
     l.number = l.version.isEmpty() ? QString() : cell(kColNumber).trimmed();
     l.date = common::dateFromText(cell(kColDate));

@@ -2,7 +2,7 @@
 
 #include "common/names.h"
 #include "materials/transfer_store.h"
-#include "ui/document_frame.h"
+#include "materials/line_entry_window.h"
 #include "ui/printing.h"
 
 #include <functional>
@@ -46,7 +46,7 @@ struct TransferLinks {
 // consecutive numbers, found lines keep theirs). 查找 loads saved lines; a
 // line clicked comes into the fields, to be changed or deleted by its maker
 // or the superuser. 导出 writes the grid to a workbook.
-class TransferWindow : public common::DocumentWindow, public TransferLinesSink {
+class TransferWindow : public LineEntryWindow, public TransferLinesSink {
     Q_OBJECT
 public:
     TransferWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
@@ -59,7 +59,6 @@ public:
     static inline const QString kAskPrint = QStringLiteral("是否打印调拨单");
     static inline const QString kAskContinue = QStringLiteral("是否继续添加？");
     static inline const QString kFieldsRequired = QStringLiteral("填写项不能为空，请检查！");
-    static inline const QString kNoLines = QStringLiteral("列表中没有您要保存的记录！");
     static inline const QString kNoPrintData = QStringLiteral("没有查询的数据系统无法打印！");
     static inline const QString kPrintDataError = QStringLiteral("打印数据出错！");
     static inline const QString kChooseSourceStore = QStringLiteral("请选择要调拨的库房名称！");
@@ -87,8 +86,6 @@ protected:
     void clearDocument() override;
     void startDocument() override;
     void findDocuments() override;
-    std::optional<common::ShownDocument> loadDocument(const QString& number) override;
-    std::optional<common::Refusal> checkEntry() override;
     common::SaveOutcome saveDocument(const common::Answers& answers) override;
     common::WriteOutcome deleteDocument(const QString& number, const QVariant& version) override;
     void printDocument(const QString& number) override;
@@ -108,7 +105,7 @@ private:
     void nextLine();
     void cancelLine();
     void clearLine();
-    void loadRow(int row);
+    void loadRow(int row) override;
     void pick(const std::function<void(QWidget&)>& picker);
     void pickMaterial();
     void exportGrid();
@@ -131,10 +128,7 @@ private:
     QLineEdit* txt_[12] = {};
     QComboBox* cmb_[5] = {};
     QPushButton* cmd_[7] = {};
-    QTableWidget* grid_ = nullptr;
     LineMode mode_ = LineMode::None;
-    // The version of each grid line as read (empty: not saved yet).
-    std::vector<QString> versions_;
     QStringList lastSaved_;   // the numbers the last save stored, for its voucher
 };
 

@@ -1,5 +1,7 @@
 #include "suppliers/settlement_window.h"
 
+#include "suppliers/settlement_fields.h"
+
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
@@ -135,25 +137,8 @@ QWidget* SupplierSettlementWindow::buildFields()
     form->addRow(QStringLiteral("工地名称："), withButton(cmbJs_[3], pickSiteButton));
     form->addRow(QStringLiteral("结算开始日期"), withButton(dtpsj_[0], txtRq_[0]));
     form->addRow(QStringLiteral("结算结束日期"), withButton(dtpsj_[1], txtRq_[1]));
-    auto* amounts = new QGridLayout;
-    amounts->addWidget(new QLabel(QStringLiteral("项目名称")), 0, 0);
-    amounts->addWidget(new QLabel(QStringLiteral("金额（合计）")), 0, 1);
-    amounts->addWidget(new QLabel(QStringLiteral("其它操作")), 0, 2);
-    const char* captions[] = {"入库未付货款总金额", "已付款金额(包括预付)", "未付款金额", "结算金额"};
-    for (int i = 0; i < 4; ++i) {
-        amounts->addWidget(new QLabel(QString::fromUtf8(captions[i])), i + 1, 0);
-        amounts->addWidget(txtJs_[size_t(i)], i + 1, 1);
-    }
-    amounts->addWidget(details[1], 1, 2);
-    amounts->addWidget(details[0], 2, 2);
-    auto* more = new QFormLayout;
-    more->addRow(QStringLiteral("付款标志"), cmbJs_[4]);
-    more->addRow(QStringLiteral("付款方式"), cmbJs_[2]);
-    more->addRow(QStringLiteral("银行"), withButton(bank_, pickBank_));
-    more->addRow(QStringLiteral("银行帐号："), bankNo_);
-    more->addRow(QStringLiteral("备注："), txtJs_[4]);
-    more->addRow(QStringLiteral("经办制单人："), txtJs_[5]);
-    more->addRow(QStringLiteral("结算日期："), dtpjs_);
+    auto* amounts = settlementAmountGrid(fields(), {details[0], details[1]});
+    auto* more = settlementPaymentForm(fields(), pickBank_);
     auto* layout = new QVBoxLayout(panel);
     layout->addWidget(new QLabel(QStringLiteral("注：1、请确认该供应商的每笔付款是否全部录入本系统。结算不考虑付款限额。")));
     layout->addWidget(new QLabel(QStringLiteral(
@@ -257,8 +242,7 @@ void SupplierSettlementWindow::periodLeft(int index)
 
 void SupplierSettlementWindow::computeAmounts()
 {
-    const Period period{QDate::fromString(txtRq_[0]->text().trimmed(), Qt::ISODate),
-                        QDate::fromString(txtRq_[1]->text().trimmed(), Qt::ISODate)};
+    const Period period = shownPeriod(fields());
     SupplierSettlementStore store(db_, session_);
     const QString supplier = cmbJs_[1]->currentText();
     if (common::readOr([&] { return OwedCalculator(db_, db_.serverToday()).kindsOf(supplier.trimmed()); }, QString()).isEmpty())
@@ -266,10 +250,7 @@ void SupplierSettlementWindow::computeAmounts()
     SettlementFigures figures;
     if (!common::tryDb([&] { figures = store.figures(supplier, cmbJs_[3]->currentText(), period); }))
         return;
-    txtJs_[0]->setText(common::plainNumber(figures.unpaid));
-    txtJs_[1]->setText(common::plainNumber(figures.paid));
-    txtJs_[2]->setText(common::plainNumber(figures.difference()));
-    txtJs_[3]->setText(txtJs_[2]->text());
+    showSettlementFigures(fields(), figures);
     shownOpenRows_ = figures.openRows;
 }
 
@@ -306,28 +287,15 @@ void SupplierSettlementWindow::command(const QString& caption)
         reject();
 }
 
+SettlementFields SupplierSettlementWindow::fields() const
+{
+    return {cmbJs_, txtJs_, txtRq_, txtBh_, bank_, bankNo_, dtpjs_};
+}
+
 SupplierSettlement SupplierSettlementWindow::settlementShown() const
 {
-    SupplierSettlement s;
-    s.number = txtBh_->text();
-    s.kind = cmbJs_[0]->currentText();
-    s.supplier = cmbJs_[1]->currentText();
-    s.site = cmbJs_[3]->currentText();
-    s.period = {QDate::fromString(txtRq_[0]->text().trimmed(), Qt::ISODate),
-                QDate::fromString(txtRq_[1]->text().trimmed(), Qt::ISODate)};
-    s.unpaid = txtJs_[0]->text();
-    s.paid = txtJs_[1]->text();
-    s.amount = txtJs_[3]->text();
-    s.paidFlag = cmbJs_[4]->currentText();
-    s.way = cmbJs_[2]->currentText();
-    s.bank = bank_->text();
-    s.account = bankNo_->text();
-    s.remark = txtJs_[4]->text();
-    s.handler = txtJs_[5]->text();
-    s.settledOn = dtpjs_->date();
     // Amounts typed over the figures still settle the rows the figures read.
-    s.shownOpenRows = shownOpenRows_.value_or(QString());
-    return s;
+    return settlementOf(fields(), shownOpenRows_.value_or(QString()));
 }
 
 void SupplierSettlementWindow::settle()
@@ -401,25 +369,7 @@ void SupplierSettlementWindow::query()
 
 void SupplierSettlementWindow::load(const ListedSettlement& row)
 {
-    txtBh_->setText(row.cell(C::Number));
-    cmbJs_[1]->setEditText(row.cell(C::Supplier));
-    cmbJs_[3]->setEditText(row.cell(C::Site));
-    txtRq_[0]->setText(row.cell(C::Start));
-    txtRq_[1]->setText(row.cell(C::End));
-    txtJs_[0]->setText(row.cell(C::Unpaid));
-    txtJs_[1]->setText(row.cell(C::Paid));
-    txtJs_[2]->setText(unpaidRest(txtJs_[0]->text(), txtJs_[1]->text()));
-    txtJs_[3]->setText(row.cell(C::Amount));
-    cmbJs_[4]->setEditText(row.cell(C::PaidFlag));
-    cmbJs_[2]->setEditText(row.cell(C::Way));
-    bank_->setText(row.cell(C::Bank));
-    bankNo_->setText(row.cell(C::Account));
-    txtJs_[4]->setText(row.cell(C::Remark));
-    txtJs_[5]->setText(row.cell(C::Maker));
-    // A date that does not read leaves the picker as it was.
-    const QDate settledOn = QDate::fromString(row.cell(C::SettledOn).left(10), Qt::ISODate);
-    if (settledOn.isValid())
-        dtpjs_->setDate(settledOn);
+    showListedSettlement(fields(), row);
     const LoadedReview review = loadedReview(row, session_);
     for (int i = 0; i < 4; ++i)
         txtSh_[size_t(i)]->setText(review.texts.value(i));
@@ -451,27 +401,12 @@ void SupplierSettlementWindow::printVoucher()
 
 void SupplierSettlementWindow::printDetail(int which)
 {
-    const Period period{QDate::fromString(txtRq_[0]->text().trimmed(), Qt::ISODate),
-                        QDate::fromString(txtRq_[1]->text().trimmed(), Qt::ISODate)};
-    const QString supplier = cmbJs_[1]->currentText();
-    const QString site = cmbJs_[3]->currentText();
-    QString table;
-    const bool filled = common::tryDb([&] {
-        table = which == 0 ? fillOpenPaymentsTable(db_, session_, supplier, site, period)
-                           : fillUnpaidDeliveriesTable(db_, session_, supplier, site, period);
-    });
-    if (filled && links_.print)
-        links_.print(table, which == 0 ? kOpenPaymentsReport : kUnpaidDeliveriesReport);
+    printSettlementDetail(db_, session_, fields(), which, links_.print);
 }
 
 void SupplierSettlementWindow::clearFields()
 {
-    for (int i : {1, 2, 3})
-        cmbJs_[size_t(i)]->setEditText(QString());
-    for (QLineEdit* field : txtJs_)
-        field->clear();
-    for (QLineEdit* field : {txtBh_, bank_, bankNo_, txtRq_[0], txtRq_[1]})
-        field->clear();
+    clearSettlementFields(fields());
     for (QLineEdit* field : txtSh_)
         field->clear();
     shownVersion_.clear();

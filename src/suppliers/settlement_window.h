@@ -28,6 +28,8 @@ class Prompter;
 
 namespace suppliers {
 
+struct SettlementFields;
+
 struct SettlementWindowLinks {
     std::function<std::optional<QString>(QWidget& window)> pickSupplier;
     std::function<void(QWidget& window)> pickSite;   // writes CmbJS3
@@ -64,6 +66,7 @@ private:
     void computeAmounts();
     void paymentFlagChosen();
     void paymentWayChosen();
+    SettlementFields fields() const;
     SupplierSettlement settlementShown() const;
     void settle();
     void deleteSettlement();

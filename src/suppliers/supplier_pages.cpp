@@ -10,6 +10,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "suppliers/owed_amounts.h"
+#include "suppliers/settlement_fields.h"
 #include "suppliers/supplier_reports.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
@@ -847,25 +848,8 @@ QWidget* SupplierWindow::buildSettlementPage()
     form->addRow(QString(), periodPicker_[0]);
     form->addRow(QStringLiteral("结算结束日期"), withButton(period_[1], nullptr));
     form->addRow(QString(), periodPicker_[1]);
-    auto* amounts = new QGridLayout;
-    amounts->addWidget(new QLabel(QStringLiteral("项目名称")), 0, 0);
-    amounts->addWidget(new QLabel(QStringLiteral("金额（合计）")), 0, 1);
-    amounts->addWidget(new QLabel(QStringLiteral("其它操作")), 0, 2);
-    const char* captions[] = {"入库未付货款总金额", "已付款金额(包括预付)", "未付款金额", "结算金额"};
-    for (int i = 0; i < 4; ++i) {
-        amounts->addWidget(new QLabel(QString::fromUtf8(captions[i])), i + 1, 0);
-        amounts->addWidget(txtJs_[size_t(i)], i + 1, 1);
-    }
-    amounts->addWidget(details[1], 1, 2);
-    amounts->addWidget(details[0], 2, 2);
-    auto* more = new QFormLayout;
-    more->addRow(QStringLiteral("付款标志"), cmbJs_[4]);
-    more->addRow(QStringLiteral("付款方式"), cmbJs_[2]);
-    more->addRow(QStringLiteral("银行"), withButton(bank_, pickBank));
-    more->addRow(QStringLiteral("银行帐号："), bankAccount_);
-    more->addRow(QStringLiteral("备注："), txtJs_[4]);
-    more->addRow(QStringLiteral("经办制单人："), txtJs_[5]);
-    more->addRow(QStringLiteral("结算日期："), settledOn_);
+    auto* amounts = settlementAmountGrid(settlementFields(), {details[0], details[1]});
+    auto* more = settlementPaymentForm(settlementFields(), pickBank);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(settlementBar_);
     layout->addWidget(new QLabel(QStringLiteral("供应商结算")));
@@ -929,17 +913,13 @@ void SupplierWindow::computePeriodAmounts()
     const QString supplier = cmbJs_[1]->currentText();
     if (common::readOr([&] { return SupplierStore(db_).kindsOf(supplier); }, QString()).isEmpty())
         return;
-    const Period period{QDate::fromString(period_[0]->text().trimmed(), Qt::ISODate),
-                        QDate::fromString(period_[1]->text().trimmed(), Qt::ISODate)};
+    const Period period = shownPeriod(settlementFields());
     SettlementFigures figures;
     if (!common::tryDb([&] {
             figures = SupplierSettlementStore(db_, session_).figures(supplier, cmbJs_[3]->currentText(), period);
         }))
         return;
-    txtJs_[0]->setText(common::plainNumber(figures.unpaid));
-    txtJs_[1]->setText(common::plainNumber(figures.paid));
-    txtJs_[2]->setText(common::plainNumber(figures.difference()));
-    txtJs_[3]->setText(txtJs_[2]->text());
+    showSettlementFigures(settlementFields(), figures);
     settlementOpenRows_ = figures.openRows;
 }
 
@@ -965,51 +945,20 @@ void SupplierWindow::querySettlement()
         links_.pickSettlement(*this, names::settle_query_mode::kSupplierPage, {});
     if (!picked)
         return;
-    namespace C = settlement_cell;
     const ListedSettlement& row = picked->row;
-    settlementNumber_->setText(row.cell(C::Number));
-    cmbJs_[1]->setEditText(row.cell(C::Supplier));
-    cmbJs_[3]->setEditText(row.cell(C::Site));
-    period_[0]->setText(row.cell(C::Start));
-    period_[1]->setText(row.cell(C::End));
-    txtJs_[0]->setText(row.cell(C::Unpaid));
-    txtJs_[1]->setText(row.cell(C::Paid));
-    txtJs_[3]->setText(row.cell(C::Amount));
-    txtJs_[2]->setText(unpaidRest(txtJs_[0]->text(), txtJs_[1]->text()));
-    cmbJs_[4]->setEditText(row.cell(C::PaidFlag));
-    cmbJs_[2]->setEditText(row.cell(C::Way));
-    bank_->setText(row.cell(C::Bank));
-    bankAccount_->setText(row.cell(C::Account));
-    txtJs_[4]->setText(row.cell(C::Remark));
-    txtJs_[5]->setText(row.cell(C::Maker));
-    const QDate settledOn = QDate::fromString(row.cell(C::SettledOn).left(10), Qt::ISODate);
-    if (settledOn.isValid())
-        settledOn_->setDate(settledOn);
+    showListedSettlement(settlementFields(), row);
     shownSettlementVersion_ = row.version;
     settlementOpenRows_.reset();
 }
 
+SettlementFields SupplierWindow::settlementFields() const
+{
+    return {cmbJs_, txtJs_, period_, settlementNumber_, bank_, bankAccount_, settledOn_};
+}
+
 SupplierSettlement SupplierWindow::settlementOnPage() const
 {
-    SupplierSettlement s;
-    s.number = settlementNumber_->text();
-    s.kind = cmbJs_[0]->currentText();
-    s.supplier = cmbJs_[1]->currentText();
-    s.site = cmbJs_[3]->currentText();
-    s.period = {QDate::fromString(period_[0]->text().trimmed(), Qt::ISODate),
-                QDate::fromString(period_[1]->text().trimmed(), Qt::ISODate)};
-    s.unpaid = txtJs_[0]->text();
-    s.paid = txtJs_[1]->text();
-    s.amount = txtJs_[3]->text();
-    s.paidFlag = cmbJs_[4]->currentText();
-    s.way = cmbJs_[2]->currentText();
-    s.bank = bank_->text();
-    s.account = bankAccount_->text();
-    s.remark = txtJs_[4]->text();
-    s.handler = txtJs_[5]->text();
-    s.settledOn = settledOn_->date();
-    s.shownOpenRows = settlementOpenRows_;
-    return s;
+    return settlementOf(settlementFields(), settlementOpenRows_);
 }
 
 void SupplierWindow::settle()
@@ -1083,29 +1032,14 @@ void SupplierWindow::deleteSettlement()
 
 void SupplierWindow::clearSettlementPage()
 {
-    for (int i : {1, 2, 3})
-        cmbJs_[size_t(i)]->setEditText(QString());
-    for (QLineEdit* field : txtJs_)
-        field->clear();
-    for (QLineEdit* field : {settlementNumber_, bank_, bankAccount_, period_[0], period_[1]})
-        field->clear();
+    clearSettlementFields(settlementFields());
     shownSettlementVersion_.clear();
     settlementOpenRows_.reset();
 }
 
 void SupplierWindow::printSettlementDetail(int which)
 {
-    const Period period{QDate::fromString(period_[0]->text().trimmed(), Qt::ISODate),
-                        QDate::fromString(period_[1]->text().trimmed(), Qt::ISODate)};
-    const QString supplier = cmbJs_[1]->currentText();
-    const QString site = cmbJs_[3]->currentText();
-    QString table;
-    const bool filled = common::tryDb([&] {
-        table = which == 0 ? fillOpenPaymentsTable(db_, session_, supplier, site, period)
-                           : fillUnpaidDeliveriesTable(db_, session_, supplier, site, period);
-    });
-    if (filled && links_.print)
-        links_.print(table, which == 0 ? kOpenPaymentsReport : kUnpaidDeliveriesReport);
+    suppliers::printSettlementDetail(db_, session_, settlementFields(), which, links_.print);
 }
 
 } // namespace suppliers

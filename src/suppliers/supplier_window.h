@@ -37,6 +37,8 @@ namespace app { struct WindowProfile; }
 
 namespace suppliers {
 
+struct SettlementFields;
+
 // A page list refilled from rows (each cell as `text` gives it, or its
 // field text), no row current; a cell's trimmed text.
 void fillGrid(QTableWidget* grid, const platform::Rows& rows, const std::function<QString(int, int)>& text);
@@ -154,6 +156,7 @@ private:
     void clearSettlementPage();
     std::optional<QString> askSettlementPassword();
     SupplierPayment paymentOnPage() const;
+    SettlementFields settlementFields() const;
     SupplierSettlement settlementOnPage() const;
     void printSettlementDetail(int which);
     void pickSettlementToPay();

@@ -2,6 +2,7 @@
 #include "common/session.h"
 #include "materials/bulk_issue_reports.h"
 
+#include "material_report_fixture.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -9,6 +10,8 @@
 
 using materials::BulkIssueReportWindow;
 using materials::IssueReportKind;
+
+using namespace material_report_fixture;
 
 namespace {
 
@@ -43,15 +46,6 @@ void addIssues(platform::Db& db)
                  r.quantity == 0 ? 0 : r.amount / r.quantity, r.amount});
 }
 
-common::Session clerk()
-{
-    common::Session session;
-    session.personId = "000001";
-    session.personName = "张三";
-    session.sites = {"甲工地"};
-    return session;
-}
-
 } // namespace
 
 class BulkIssueReportsTest : public QObject {
@@ -79,16 +73,10 @@ private Q_SLOTS:
         QFETCH(QStringList, numbers);
         TestDb t;
         addIssues(t.db());
-        const common::Session session = clerk();
-        common::ReportTables tables(t.db(), session);
-        const common::ReportDeclaration d = BulkIssueReportWindow::declaration(IssueReportKind::Detail);
-        common::ReportConditions conditions;
-        conditions.equal << common::ReportCondition{"承包商名称", department};
-        conditions.start = start;
-        conditions.end = end;
-        const common::ReportBuild built = tables.build(d.source, conditions);
+        const common::ReportConditions conditions = period(start, end, {common::ReportCondition{"承包商名称", department}});
+        const common::ReportBuild built = build(t.db(), BulkIssueReportWindow::declaration(IssueReportKind::Detail), conditions);
         QCOMPARE(int(built.outcome), int(common::ReportOutcome::Built));
-        QCOMPARE(t->query(QStringLiteral("SELECT 编号 FROM %1 ORDER BY 日期, 编号").arg(built.table)).texts(), numbers);
+        QCOMPARE(builtNumbers(t.db(), built), numbers);
     }
 
     // One row per site, department, material and unit; its price is the
@@ -98,13 +86,8 @@ private Q_SLOTS:
     {
         TestDb t;
         addIssues(t.db());
-        const common::Session session = clerk();
-        common::ReportTables tables(t.db(), session);
-        const common::ReportDeclaration d = BulkIssueReportWindow::declaration(IssueReportKind::Statistics);
-        common::ReportConditions conditions;
-        conditions.start = "2024-03-01";
-        conditions.end = "2024-03-31";
-        const common::ReportBuild built = tables.build(d.source, conditions, d.layouts.first().summary);
+        const common::ReportConditions march = period("2024-03-01", "2024-03-31");
+        const common::ReportBuild built = build(t.db(), BulkIssueReportWindow::declaration(IssueReportKind::Statistics), march, true);
         QCOMPARE(int(built.outcome), int(common::ReportOutcome::Built));
         const platform::Rows rows =
             t->query(QStringLiteral("SELECT 承包商名称, 品名, 数量, 金额, 单价 FROM %1 ORDER BY 承包商名称, 品名").arg(built.table));

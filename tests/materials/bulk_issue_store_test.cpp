@@ -1,6 +1,7 @@
 #include "common/session.h"
 #include "materials/bulk_issue_store.h"
 
+#include "material_store_fixture.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -19,29 +20,20 @@ using Status = common::SaveOutcome::Status;
 
 namespace {
 
-const QString kSite = QStringLiteral("一号工地");
-const QString kMaker = QStringLiteral("张三");
+using material_store_fixture::kMaker;
+using material_store_fixture::kSite;
+using material_store_fixture::saved;
+using material_store_fixture::stockOf;
+using material_store_fixture::user;
 
 // Stock rows: 1 钢筋 Φ12 in 一号库 (20 吨, 200 元, 10), 2 砂 中砂 in 二号库
 // (30 方, 90 元, 3); 3 水泥 in 一号库 under the sub-class 散装 (8, 86).
 void addStock(Db& db)
 {
-    db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')"));
-    db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) VALUES "
-                           "(1, '大材', NULL, '钢筋', 'Φ12', '吨', 1, 20, 200, 10), "
-                           "(2, '大材', '', '砂', '中砂', '方', 2, 30, 90, 3), "
-                           "(3, '大材', '散装', '水泥', 'P.O42.5', '吨', 1, 8, 86, 10.75)"));
-}
-
-common::Session user(const QString& name)
-{
-    common::Session s;
-    s.personId = name == kMaker ? QStringLiteral("7") : QStringLiteral("8");
-    s.personName = name;
-    s.sites = {kSite};
-    s.stores = {1, 2};
-    s.functionList = QString(200, u'0');
-    return s;
+    material_store_fixture::addStock(db,
+                                     "(1, '大材', NULL, '钢筋', 'Φ12', '吨', 1, 20, 200, 10), "
+                                     "(2, '大材', '', '砂', '中砂', '方', 2, 30, 90, 3), "
+                                     "(3, '大材', '散装', '水泥', 'P.O42.5', '吨', 1, 8, 86, 10.75)");
 }
 
 BulkIssueLine line(const char* store, const char* name, const char* spec, double quantity, double amount,
@@ -65,36 +57,12 @@ BulkIssueLine cement(double quantity, double amount) { return line("一号库", 
 
 BulkIssue issue(std::vector<BulkIssueLine> lines)
 {
-    BulkIssue r;
-    r.date = QDate(2024, 3, 15);
-    r.site = kSite;
-    r.department = QStringLiteral("木工班");
-    r.stage = QStringLiteral("基础");
-    r.picker = QStringLiteral("王五");
-    r.remark = QStringLiteral("一层");
-    r.maker = kMaker;
-    r.lines = std::move(lines);
-    return r;
-}
-
-QString stockOf(Db& db, int id)
-{
-    const platform::Rows rows =
-        db.query(QStringLiteral("SELECT 数量, 金额, 单位平均价格 FROM 材料规格表 WHERE 编号 = ?"), {id});
-    return QStringLiteral("%1/%2/%3").arg(rows.at(0, 0).toDouble()).arg(rows.at(0, 1).toDouble()).arg(rows.at(0, 2).toDouble());
+    return material_store_fixture::pickingOf<BulkIssue>(std::move(lines));
 }
 
 int issueRows(Db& db)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 材料出库表")).toInt();
-}
-
-QString saved(BulkIssueStore& store, const BulkIssue& r)
-{
-    const common::SaveOutcome result = store.save(r);
-    if (result.status != Status::Saved)
-        qWarning() << "save refused:" << result.refusal.message;
-    return result.status == Status::Saved ? result.number : QString();
+    return material_store_fixture::rowsIn(db, "材料出库表");
 }
 
 } // namespace

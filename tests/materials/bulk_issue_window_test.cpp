@@ -2,7 +2,9 @@
 #include "dialogs/material_picker_dialog.h"
 #include "materials/bulk_issue_store.h"
 #include "materials/bulk_issue_window.h"
+#include "picking_window_driving.h"
 #include "materials/material_windows.h"
+#include "material_window_fixture.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -31,6 +33,8 @@ using materials::BulkIssueRegister;
 using R = materials::BulkIssueRegister;
 
 using namespace driving;
+using namespace picking_window;
+using namespace material_window_fixture;
 
 namespace {
 
@@ -38,55 +42,16 @@ namespace {
 // 钢筋 (20 吨 worth 200) and 砂 (30 方 worth 90).
 void addSiteAndStock(platform::Db& db)
 {
-    db.exec("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, '一号工地')");
-    db.exec("INSERT INTO 承包商(工地编号, 承包商编号, 承包商名称) VALUES (1, 1, '木工班')");
-    db.exec("INSERT INTO 工程进度表(工地编号, 进度编号, 进度标志) VALUES (1, 1, '基础')");
-    db.exec("INSERT INTO 提货人(工地编号, 承包商编号, 提货人编号, 提货人姓名) VALUES (1, 1, 1, '王五')");
-    db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')");
-    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) VALUES "
-            "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 20, 200, 10), "
-            "(2, '大材', '', '砂', '中砂', '方', 2, 30, 90, 3), "
-            "(3, '大材', '', '水泥', 'P42.5', '吨', 1, 5, 1500, 300)");
+    addSite(db, "木工班", "基础");
+    addStockRows(db,
+                 "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 20, 200, 10), "
+                 "(2, '大材', '', '砂', '中砂', '方', 2, 30, 90, 3), "
+                 "(3, '大材', '', '水泥', 'P42.5', '吨', 1, 5, 1500, 300)");
 }
 
-common::Session storekeeper()
-{
-    common::Session session;
-    session.personId = "000001";
-    session.personName = "张三";
-    session.sites = {"一号工地"};
-    session.stores = {1, 2};
-    session.functionList = QString(200, u'1');
-    return session;
-}
-
-// The window as the program registers it.
-struct Program {
-    Program()
-    {
-        addSiteAndStock(t.db());
-        materials::registerMaterialWindows(registry);
-        window.reset(qobject_cast<R*>(registry.create(R::kName, context)));
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("window not shown");
-    }
-
-    TestDb t;
-    common::Session session = storekeeper();
-    ScriptedPrompter prompter;
-    app::WindowRegistry registry;
-    app::WindowContext context{session, t.db(), prompter, nullptr};
-    std::unique_ptr<R> window;
+struct Program : RegisteredWindow<R> {
+    Program() : RegisteredWindow(addSiteAndStock, storekeeper()) {}
 };
-
-void doubleClickRow(QTableWidget* list, int row)
-{
-    const QPoint at = list->visualRect(list->model()->index(row, 1)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-    QCoreApplication::processEvents();
-}
 
 void clickNode(QTreeWidget* tree, const QString& text)
 {
@@ -114,17 +79,6 @@ void takeRowOf(QDialog& picker, const QString& store, const QString& name)
     qWarning("%s not listed under %s", qPrintable(name), qPrintable(store));
 }
 
-// Types into the open number editor (its text is selected), then Enter.
-void typeAndEnter(R& window, const QString& keys)
-{
-    auto* edit = qobject_cast<QLineEdit*>(window.lineEditor());
-    QVERIFY2(edit, "no number editor open");
-    if (!keys.isEmpty())
-        QTest::keyClicks(edit, keys);
-    QTest::keyClick(edit, Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
-
 // Chooses an entry of the list editor over a cell, as a click in its
 // drop-down does.
 void choose(R& window, QTableWidget* grid, int row, int column, const QString& text)
@@ -143,45 +97,6 @@ void choose(R& window, QTableWidget* grid, int row, int column, const QString& t
     QCoreApplication::processEvents();
 }
 
-QStringList line(const QTableWidget* grid, int row)
-{
-    QStringList cells;
-    for (int c = 0; c < R::kColumnCount; ++c)
-        cells << cell(grid, row, c);
-    return cells;
-}
-
-QString stockOf(platform::Db& db, int id)
-{
-    const platform::Rows rows = db.query("SELECT 数量, 金额 FROM 材料规格表 WHERE 编号 = ?", {id});
-    return QStringLiteral("%1/%2").arg(rows.at(0, 0).toDouble()).arg(rows.at(0, 1).toDouble());
-}
-
-// Templates are read from the program's share folder: the sources.
-class ProgramShare {
-public:
-    ProgramShare() : previous_(qgetenv("QUARROW_SHARE_ROOT"))
-    {
-        QDir root = QFileInfo(QFINDTESTDATA("../../report/DcCkdBig.json")).dir();
-        root.cdUp();
-        qputenv("QUARROW_SHARE_ROOT", root.absolutePath().toUtf8());
-    }
-    ~ProgramShare() { qputenv("QUARROW_SHARE_ROOT", previous_); }
-
-private:
-    QByteArray previous_;
-};
-
-// pdftotext drops the narrow blanks between Chinese and digits.
-QString pdfText(const QString& path)
-{
-    QProcess process;
-    process.start("pdftotext", {"-layout", path, "-"});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        qFatal("pdftotext failed on %s", qPrintable(path));
-    return QString::fromUtf8(process.readAllStandardOutput()).remove(QRegularExpression("\\s"));
-}
-
 } // namespace
 
 class BulkIssueWindowTest : public QObject {
@@ -196,7 +111,7 @@ private Q_SLOTS:
 // double-click and 上一条/下一条 over the issues found.
 void BulkIssueWindowTest::pickedIssueIsSavedPrintedFoundAndWalked()
 {
-    ProgramShare share;
+    ProgramShare share("DcCkdBig.json");
     Program p;
     R& window = *p.window;
     QTemporaryDir folder;

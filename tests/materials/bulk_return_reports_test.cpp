@@ -2,6 +2,7 @@
 #include "common/session.h"
 #include "materials/bulk_return_reports.h"
 
+#include "material_report_fixture.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -9,6 +10,8 @@
 
 using materials::BulkReturnReportWindow;
 using materials::ReturnReportKind;
+
+using namespace material_report_fixture;
 
 namespace {
 
@@ -41,15 +44,6 @@ void addReturns(platform::Db& db)
                 "VALUES (?, ?, ?, ?, ?, ?, 'Φ12', 0, ?, 10, ?, '吨', '', '一号库')",
                 {r.number, QDate::fromString(r.date, Qt::ISODate), r.site, r.department, r.person, r.name, r.quantity,
                  r.quantity * 10});
-}
-
-common::Session clerk()
-{
-    common::Session session;
-    session.personId = "000001";
-    session.personName = "张三";
-    session.sites = {"甲工地"};
-    return session;
 }
 
 } // namespace
@@ -87,17 +81,11 @@ private Q_SLOTS:
         QFETCH(int, outcome);
         TestDb t;
         addReturns(t.db());
-        const common::Session session = clerk();
-        common::ReportTables tables(t.db(), session);
-        const common::ReportDeclaration d = BulkReturnReportWindow::declaration(ReturnReportKind::Detail);
-        common::ReportConditions conditions;
-        conditions.equal << common::ReportCondition{"工地名称", site};
-        conditions.start = start;
-        conditions.end = end;
-        const common::ReportBuild built = tables.build(d.source, conditions);
+        const common::ReportConditions conditions = period(start, end, {common::ReportCondition{"工地名称", site}});
+        const common::ReportBuild built = build(t.db(), BulkReturnReportWindow::declaration(ReturnReportKind::Detail), conditions);
         QCOMPARE(int(built.outcome), outcome);
         if (outcome == int(common::ReportOutcome::Built))
-            QCOMPARE(t->query(QStringLiteral("SELECT 编号 FROM %1 ORDER BY 日期, 编号").arg(built.table)).texts(), numbers);
+            QCOMPARE(builtNumbers(t.db(), built), numbers);
     }
 
     // One row per site, department, name, 规格 and unit: 3 + 4
@@ -107,13 +95,8 @@ private Q_SLOTS:
     {
         TestDb t;
         addReturns(t.db());
-        const common::Session session = clerk();
-        common::ReportTables tables(t.db(), session);
-        const common::ReportDeclaration d = BulkReturnReportWindow::declaration(ReturnReportKind::Statistics);
-        common::ReportConditions conditions;
-        conditions.start = "2024-03-01";
-        conditions.end = "2024-03-31";
-        const common::ReportBuild built = tables.build(d.source, conditions, d.layouts.first().summary);
+        const common::ReportConditions march = period("2024-03-01", "2024-03-31");
+        const common::ReportBuild built = build(t.db(), BulkReturnReportWindow::declaration(ReturnReportKind::Statistics), march, true);
         QCOMPARE(int(built.outcome), int(common::ReportOutcome::Built));
         const platform::Rows rows =
             t->query(QStringLiteral("SELECT 承包商名称, 品名, 数量 FROM %1 ORDER BY 承包商名称, 品名").arg(built.table));

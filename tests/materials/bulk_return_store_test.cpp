@@ -1,6 +1,7 @@
 #include "common/session.h"
 #include "materials/bulk_return_store.h"
 
+#include "material_store_fixture.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -15,28 +16,18 @@ using Status = common::SaveOutcome::Status;
 
 namespace {
 
-const QString kSite = QStringLiteral("一号工地");
+using material_store_fixture::kSite;
+using material_store_fixture::stockOf;
+using material_store_fixture::user;
 
 // Stock rows: 1 钢筋 Φ12 in 一号库 (20 吨, 200 元, 10); 2 砂 中砂 in 二号库
 // (30, 90, 3); 3 钢筋 Φ12 in 一号库 under the sub-class 螺纹 (5, 60, 12).
 void addStock(Db& db)
 {
-    db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')"));
-    db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) VALUES "
-                           "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 20, 200, 10), "
-                           "(2, '大材', '', '砂', '中砂', '方', 2, 30, 90, 3), "
-                           "(3, '大材', '螺纹', '钢筋', 'Φ12', '吨', 1, 5, 60, 12)"));
-}
-
-common::Session user()
-{
-    common::Session s;
-    s.personId = QStringLiteral("7");
-    s.personName = QStringLiteral("张三");
-    s.sites = {kSite};
-    s.stores = {1, 2};
-    s.functionList = QString(200, u'0');
-    return s;
+    material_store_fixture::addStock(db,
+                                     "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 20, 200, 10), "
+                                     "(2, '大材', '', '砂', '中砂', '方', 2, 30, 90, 3), "
+                                     "(3, '大材', '螺纹', '钢筋', 'Φ12', '吨', 1, 5, 60, 12)");
 }
 
 BulkReturnLine line(const char* store, const char* name, const char* spec, double quantity, double price,
@@ -64,21 +55,14 @@ BulkReturnLine line(const char* store, const char* name, const char* spec, doubl
 BulkReturnLine steel(double quantity, double price) { return line("一号库", "钢筋", "Φ12", quantity, price); }
 BulkReturnLine sand(double quantity, double price) { return line("二号库", "砂", "中砂", quantity, price); }
 
-QString stockOf(Db& db, int id)
-{
-    const platform::Rows rows =
-        db.query(QStringLiteral("SELECT 数量, 金额, 单位平均价格 FROM 材料规格表 WHERE 编号 = ?"), {id});
-    return QStringLiteral("%1/%2/%3").arg(rows.at(0, 0).toDouble()).arg(rows.at(0, 1).toDouble()).arg(rows.at(0, 2).toDouble());
-}
-
 int returnRows(Db& db)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 材料退库表")).toInt();
+    return material_store_fixture::rowsIn(db, "材料退库表");
 }
 
 QString today(Db& db)
 {
-    return QStringLiteral("DT") + db.serverToday().toString(QStringLiteral("yyMMdd"));
+    return material_store_fixture::today(db, QStringLiteral("DT"));
 }
 
 // The stored lines as a search finds them: numbers and versions.

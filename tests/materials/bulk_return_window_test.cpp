@@ -5,6 +5,7 @@
 #include "dialogs/return_search_dialog.h"
 #include "materials/bulk_return_window.h"
 #include "materials/material_windows.h"
+#include "material_window_fixture.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -26,6 +27,7 @@
 using R = materials::BulkReturnRegister;
 
 using namespace return_window;
+using namespace material_window_fixture;
 
 namespace {
 
@@ -33,46 +35,16 @@ namespace {
 // (20 吨 worth 200) and 水泥 (5 吨 worth 1500), 二号库 砂.
 void addSiteAndStock(platform::Db& db)
 {
-    db.exec("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, '一号工地')");
-    db.exec("INSERT INTO 承包商(工地编号, 承包商编号, 承包商名称) VALUES (1, 1, '木工班')");
-    db.exec("INSERT INTO 工程进度表(工地编号, 进度编号, 进度标志) VALUES (1, 1, '基础')");
-    db.exec("INSERT INTO 提货人(工地编号, 承包商编号, 提货人编号, 提货人姓名) VALUES (1, 1, 1, '王五')");
-    db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')");
-    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) VALUES "
-            "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 20, 200, 10), "
-            "(2, '大材', '', '砂', '中砂', '方', 2, 30, 90, 3), "
-            "(3, '大材', '', '水泥', 'P42.5', '吨', 1, 5, 1500, 300)");
+    addSite(db, "木工班", "基础");
+    addStockRows(db,
+                 "(1, '大材', '', '钢筋', 'Φ12', '吨', 1, 20, 200, 10), "
+                 "(2, '大材', '', '砂', '中砂', '方', 2, 30, 90, 3), "
+                 "(3, '大材', '', '水泥', 'P42.5', '吨', 1, 5, 1500, 300)");
     db.exec("INSERT INTO 材料品名表(编号, 类别, 品名, 类别2) VALUES (1, '大材', '钢筋', ''), (2, '大材', '水泥', '')");
 }
 
-common::Session storekeeper()
-{
-    common::Session session;
-    session.personId = "000001";
-    session.personName = "张三";
-    session.sites = {"一号工地"};
-    session.stores = {1, 2};
-    session.functionList = QString(200, u'1');
-    return session;
-}
-
-struct Program {
-    Program()
-    {
-        addSiteAndStock(t.db());
-        materials::registerMaterialWindows(registry);
-        window.reset(qobject_cast<R*>(registry.create(R::kName, context)));
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("window not shown");
-    }
-
-    TestDb t;
-    common::Session session = storekeeper();
-    ScriptedPrompter prompter;
-    app::WindowRegistry registry;
-    app::WindowContext context{session, t.db(), prompter, nullptr};
-    std::unique_ptr<R> window;
+struct Program : RegisteredWindow<R> {
+    Program() : RegisteredWindow(addSiteAndStock, storekeeper()) {}
 };
 
 } // namespace

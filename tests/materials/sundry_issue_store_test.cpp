@@ -1,6 +1,7 @@
 #include "common/session.h"
 #include "materials/sundry_issue_store.h"
 
+#include "material_store_fixture.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -14,30 +15,22 @@ using Status = common::SaveOutcome::Status;
 
 namespace {
 
-const QString kSite = QStringLiteral("一号工地");
-const QString kMaker = QStringLiteral("张三");
+using material_store_fixture::kMaker;
+using material_store_fixture::kSite;
+using material_store_fixture::saved;
+using material_store_fixture::stockOf;
+using material_store_fixture::today;
+using material_store_fixture::user;
 
 // Stock rows: 1 铁钉 2寸 under 五金 in 一号库 (20 个 worth 200) and 2 the
 // same 铁钉 under 劳保 (8 worth 40): two rows that differ only by their
 // sub-class; 3 手套 棉 in 二号库 without a sub-class (30 worth 90).
 void addStock(Db& db)
 {
-    db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')"));
-    db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) VALUES "
-                           "(1, '零星材料', '五金', '铁钉', '2寸', '个', 1, 20, 200, 10), "
-                           "(2, '零星材料', '劳保', '铁钉', '2寸', '个', 1, 8, 40, 5), "
-                           "(3, '零星材料', NULL, '手套', '棉', '双', 2, 30, 90, 3)"));
-}
-
-common::Session user()
-{
-    common::Session s;
-    s.personId = QStringLiteral("7");
-    s.personName = kMaker;
-    s.sites = {kSite};
-    s.stores = {1, 2};
-    s.functionList = QString(200, u'0');
-    return s;
+    material_store_fixture::addStock(db,
+                                     "(1, '零星材料', '五金', '铁钉', '2寸', '个', 1, 20, 200, 10), "
+                                     "(2, '零星材料', '劳保', '铁钉', '2寸', '个', 1, 8, 40, 5), "
+                                     "(3, '零星材料', NULL, '手套', '棉', '双', 2, 30, 90, 3)");
 }
 
 IssueLine line(const char* store, const char* subclass, const char* name, const char* spec, double quantity,
@@ -60,41 +53,12 @@ IssueLine gloves(double quantity, double amount) { return line("二号库", "", 
 
 Issue issue(std::vector<IssueLine> lines)
 {
-    Issue r;
-    r.date = QDate(2024, 3, 15);
-    r.site = kSite;
-    r.department = QStringLiteral("木工班");
-    r.stage = QStringLiteral("基础");
-    r.picker = QStringLiteral("王五");
-    r.remark = QStringLiteral("一层");
-    r.maker = kMaker;
-    r.lines = std::move(lines);
-    return r;
-}
-
-QString stockOf(Db& db, int id)
-{
-    const platform::Rows rows =
-        db.query(QStringLiteral("SELECT 数量, 金额, 单位平均价格 FROM 材料规格表 WHERE 编号 = ?"), {id});
-    return QStringLiteral("%1/%2/%3").arg(rows.at(0, 0).toDouble()).arg(rows.at(0, 1).toDouble()).arg(rows.at(0, 2).toDouble());
+    return material_store_fixture::pickingOf<Issue>(std::move(lines));
 }
 
 int issueRows(Db& db)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 零星材料出库表")).toInt();
-}
-
-QString saved(SundryIssueStore& store, const Issue& r)
-{
-    const common::SaveOutcome result = store.save(r);
-    if (result.status != Status::Saved)
-        qWarning() << "save refused:" << result.refusal.message;
-    return result.status == Status::Saved ? result.number : QString();
-}
-
-QString today(Db& db)
-{
-    return db.serverToday().toString(QStringLiteral("yyMMdd"));
+    return material_store_fixture::rowsIn(db, "零星材料出库表");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "common/session.h"
 #include "materials/sundry_return_store.h"
 
+#include "material_store_fixture.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -13,28 +14,18 @@ using Status = common::SaveOutcome::Status;
 
 namespace {
 
-const QString kSite = QStringLiteral("一号工地");
+using material_store_fixture::kSite;
+using material_store_fixture::stockOf;
+using material_store_fixture::user;
 
 // Stock rows: 1 手套 劳保 in 一号库 (20 双, 100 元, 5); 2 铁丝 8# in 二号库
 // (30, 90, 3); 3 手套 劳保 in 一号库 under the sub-class 劳保用品 (4, 24, 6).
 void addStock(Db& db)
 {
-    db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')"));
-    db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) VALUES "
-                           "(1, '零星材料', '', '手套', '劳保', '双', 1, 20, 100, 5), "
-                           "(2, '零星材料', '', '铁丝', '8#', '公斤', 2, 30, 90, 3), "
-                           "(3, '零星材料', '劳保用品', '手套', '劳保', '双', 1, 4, 24, 6)"));
-}
-
-common::Session user()
-{
-    common::Session s;
-    s.personId = QStringLiteral("7");
-    s.personName = QStringLiteral("张三");
-    s.sites = {kSite};
-    s.stores = {1, 2};
-    s.functionList = QString(200, u'0');
-    return s;
+    material_store_fixture::addStock(db,
+                                     "(1, '零星材料', '', '手套', '劳保', '双', 1, 20, 100, 5), "
+                                     "(2, '零星材料', '', '铁丝', '8#', '公斤', 2, 30, 90, 3), "
+                                     "(3, '零星材料', '劳保用品', '手套', '劳保', '双', 1, 4, 24, 6)");
 }
 
 ReturnLine line(const char* store, const char* name, const char* spec, double quantity, double price,
@@ -63,21 +54,14 @@ ReturnLine line(const char* store, const char* name, const char* spec, double qu
 ReturnLine gloves(double quantity, double price) { return line("一号库", "手套", "劳保", quantity, price); }
 ReturnLine wire(double quantity, double price) { return line("二号库", "铁丝", "8#", quantity, price); }
 
-QString stockOf(Db& db, int id)
-{
-    const platform::Rows rows =
-        db.query(QStringLiteral("SELECT 数量, 金额, 单位平均价格 FROM 材料规格表 WHERE 编号 = ?"), {id});
-    return QStringLiteral("%1/%2/%3").arg(rows.at(0, 0).toDouble()).arg(rows.at(0, 1).toDouble()).arg(rows.at(0, 2).toDouble());
-}
-
 int returnRows(Db& db)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 零星材料退库表")).toInt();
+    return material_store_fixture::rowsIn(db, "零星材料退库表");
 }
 
 QString today(Db& db)
 {
-    return QStringLiteral("LT") + db.serverToday().toString(QStringLiteral("yyMMdd"));
+    return material_store_fixture::today(db, QStringLiteral("LT"));
 }
 
 // A stored line as a search finds it: its number and version.

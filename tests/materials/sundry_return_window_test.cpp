@@ -6,6 +6,7 @@
 #include "materials/sundry_return_window.h"
 #include "platform/xlsx.h"
 #include "return_window_driving.h"
+#include "material_window_fixture.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -16,6 +17,7 @@
 
 using R = materials::SundryReturnRegister;
 using namespace return_window;
+using namespace material_window_fixture;
 
 namespace {
 
@@ -23,39 +25,16 @@ namespace {
 // (20 双 worth 100) and 铁丝 (30 公斤 worth 90).
 void addSiteAndStock(platform::Db& db)
 {
-    db.exec("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, '一号工地')");
-    db.exec("INSERT INTO 承包商(工地编号, 承包商编号, 承包商名称) VALUES (1, 1, '水电班')");
-    db.exec("INSERT INTO 工程进度表(工地编号, 进度编号, 进度标志) VALUES (1, 1, '主体')");
-    db.exec("INSERT INTO 提货人(工地编号, 承包商编号, 提货人编号, 提货人姓名) VALUES (1, 1, 1, '王五')");
-    db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库')");
-    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) VALUES "
-            "(1, '零星材料', '劳保用品', '手套', '劳保', '双', 1, 20, 100, 5), "
-            "(2, '零星材料', '五金', '铁丝', '8#', '公斤', 1, 30, 90, 3)");
+    addSite(db, "水电班", "主体", 1);
+    addStockRows(db,
+                 "(1, '零星材料', '劳保用品', '手套', '劳保', '双', 1, 20, 100, 5), "
+                 "(2, '零星材料', '五金', '铁丝', '8#', '公斤', 1, 30, 90, 3)");
     db.exec("INSERT INTO 材料品名表(编号, 类别, 品名, 类别2) VALUES (1, '零星材料', '手套', '劳保用品'), "
             "(2, '零星材料', '铁丝', '五金')");
 }
 
-common::Session storekeeper()
-{
-    common::Session session;
-    session.personId = "000001";
-    session.personName = "张三";
-    session.sites = {"一号工地"};
-    session.stores = {1};
-    session.functionList = QString(200, u'1');
-    return session;
-}
-
-struct Program {
-    Program()
-    {
-        addSiteAndStock(t.db());
-        materials::registerMaterialWindows(registry);
-        window.reset(qobject_cast<R*>(registry.create(R::kName, context)));
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("window not shown");
-    }
+struct Program : RegisteredWindow<R> {
+    Program() : RegisteredWindow(addSiteAndStock, storekeeper({1})) {}
 
     void check() { QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n'))); }
 
@@ -77,13 +56,6 @@ struct Program {
         type(w, "Cmb2", "主体");
         typeText(w, "Txt2", quantity);
     }
-
-    TestDb t;
-    common::Session session = storekeeper();
-    ScriptedPrompter prompter;
-    app::WindowRegistry registry;
-    app::WindowContext context{session, t.db(), prompter, nullptr};
-    std::unique_ptr<R> window;
 };
 
 } // namespace

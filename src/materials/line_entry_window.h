@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/document_frame.h"
+
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QTableWidget;
+
+namespace materials {
+
+// A document window whose lines are typed one at a time in its fields and
+// gathered in the grid MSH until 保存. Found lines come into the grid with
+// the version each was read at; each is then saved or deleted by its own
+// number and that version, so the frame never loads a whole document.
+class LineEntryWindow : public common::DocumentWindow {
+    Q_OBJECT
+public:
+    static inline const QString kNoLines = QStringLiteral("列表中没有您要保存的记录！");
+
+protected:
+    using common::DocumentWindow::DocumentWindow;
+
+    // MSH over the window's columns; a row clicked, or made current by the
+    // keys, comes into the fields.
+    QTableWidget* makeLinesGrid(const QStringList& headers, const QList<int>& widths);
+    virtual void loadRow(int row) = 0;
+
+    std::optional<common::ShownDocument> loadDocument(const QString& number) override;
+    std::optional<common::Refusal> checkEntry() override;
+
+    // A new bottom row: write fills its cells, then it takes its running
+    // number; it has no version until saved.
+    void appendLine(const std::function<void(int row)>& write);
+    void removeLine(int row);
+    void emptyGrid();
+    // Empty for a line not saved yet.
+    QString versionOf(int row) const;
+    // The number of the topmost saved line; none while no line is saved.
+    std::optional<QString> firstSavedNumber(int numberColumn) const;
+
+    // After the grid was filled with found lines: shown as one changeable
+    // document when there are any, taken as unchanged.
+    void showFoundGrid();
+    // After a delete: the lines left stay shown; none left empties the window.
+    common::DocumentState showLinesLeft();
+    static common::ShownDocument changeable(const QVariant& version = {});
+
+    QTableWidget* grid_ = nullptr;
+    std::vector<QString> versions_;   // by grid row, as read; empty: not saved yet
+};
+
+} // namespace materials

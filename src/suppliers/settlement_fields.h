@@ -1,0 +1,66 @@
+#pragma once
+
+// The fields of one supplier settlement, as the settlement window and the
+// settlement page of 供应商管理 both show them. Each builds and wires its
+// own widgets; the amount grid, the payment rows, and showing, reading and
+// clearing a settlement are done here once for both.
+
+#include "common/session.h"
+#include "suppliers/settlement_query.h"
+#include "suppliers/supplier_settlement_store.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+class QFormLayout;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+
+namespace platform { class Db; }
+
+namespace suppliers {
+
+struct SettlementFields {
+    std::array<QComboBox*, 5> combos{};   // CmbJS0-4: category, supplier, way, site, paid flag
+    std::array<QLineEdit*, 6> texts{};    // TxtJS0-5: unpaid, paid, rest, amount, remark, handler
+    std::array<QLineEdit*, 2> period{};   // TxtRq0-1: start and end, as typed or picked
+    QLineEdit* number = nullptr;          // TxtBh
+    QLineEdit* bank = nullptr;            // TxtBank
+    QLineEdit* account = nullptr;         // TxtBankNo
+    QDateEdit* settledOn = nullptr;       // DTPJS
+};
+
+// 项目名称 / 金额（合计） / 其它操作 over the four amounts; the 打印明细
+// buttons stand beside the owed amount (details[1]) and the paid one
+// (details[0]).
+QGridLayout* settlementAmountGrid(const SettlementFields& fields, const std::array<QPushButton*, 2>& details);
+
+// 付款标志 down to 结算日期, the bank picked through pickBank.
+QFormLayout* settlementPaymentForm(const SettlementFields& fields, QPushButton* pickBank);
+
+// The period as the two date texts read; a text that does not read is an
+// invalid date.
+Period shownPeriod(const SettlementFields& fields);
+
+// The figures read for a period, the difference proposed as the amount.
+void showSettlementFigures(const SettlementFields& fields, const SettlementFigures& figures);
+
+// A settlement the query listed; a settlement date that does not read
+// leaves the picker as it was.
+void showListedSettlement(const SettlementFields& fields, const ListedSettlement& row);
+
+SupplierSettlement settlementOf(const SettlementFields& fields, std::optional<QString> shownOpenRows);
+
+void clearSettlementFields(const SettlementFields& fields);
+
+// 打印明细: the open payments (which 0) or the unpaid deliveries (which 1)
+// of the period shown, handed to print with their report.
+void printSettlementDetail(platform::Db& db, const common::Session& session, const SettlementFields& fields,
+                           int which, const std::function<void(const QString&, const QString&)>& print);
+
+} // namespace suppliers
