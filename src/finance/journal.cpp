@@ -94,7 +94,7 @@ MonthTable Journal::monthTable(const Book& book, int year, std::optional<int> mo
     table.opening = balanceBefore(book, period.start);
     const std::vector<DaySums> days = daySums(db_, book, period);
     if (month) {
-        JournalLine line{1, {}, *month};
+        JournalLine line{.number = 1, .month = *month};
         for (const DaySums& d : days) {
             line.moneyIn += d.moneyIn;
             line.moneyOut += d.moneyOut;

@@ -37,13 +37,13 @@ Period monthPeriod(const QDate& anyDayOfMonth);
 
 struct JournalLine {
     int number = 0;
-    QDate day;          // day rows and movements
+    QDate day = {};     // day rows and movements
     int month = 0;      // month rows
-    QString memo;       // movements: 摘要
+    QString memo = {};  // movements: 摘要
     double moneyIn = 0;
     double moneyOut = 0;
     double balance = 0;
-    QString document;   // movements: 单据编号
+    QString document = {};   // movements: 单据编号
 };
 
 struct MonthTable {

@@ -232,7 +232,7 @@ common::WriteOutcome PurchasePlanStore::remove(const QString& number, const QStr
 
 bool PurchasePlanStore::lineCited(const QString& number, const QString& name, const QString& spec)
 {
-    const PlanLine line{name, spec};
+    const PlanLine line{.name = name, .spec = spec};
     return planCited(db_, number.trimmed(), &line);
 }
 

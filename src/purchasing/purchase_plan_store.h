@@ -48,11 +48,11 @@ inline const QString kNotPlanMaker = QStringLiteral("只有计划人或超级用
 struct PlanLine {
     QString name;        // 品名
     QString spec;        // 规格
-    QString unit;        // 单位
+    QString unit = {};   // 单位
     double quantity = 0; // 数量
     double price = 0;    // 计划单价
     double amount = 0;   // 计划金额, as entered (the save does not recompute it)
-    QString subclass;    // 类别2
+    QString subclass = {};   // 类别2
 };
 
 struct PurchasePlan {
