@@ -15,7 +15,6 @@ namespace materials {
 namespace {
 
 using Field = common::HeaderField<DirectDelivery>;
-using common::FieldAccess;
 using common::FieldKind;
 using F = LineField;
 
@@ -67,44 +66,19 @@ DirectDeliveryWindowSpec sundrySpec()
     return s;
 }
 
-// The header (block 0) and the footer (block 1) under the lines. Number,
-// site, supplier and maker come from the program or a picker.
-const std::vector<Field> kHeader = {
-    {{.objectName = "Txt0", .caption = "单据编号：", .member = "number", .access = FieldAccess::ReadOnly, .column = 3},
-     &DirectDelivery::number},
-    {{.objectName = "Cmb0", .caption = "工地名称：", .kind = FieldKind::List, .member = "site",
-      .access = FieldAccess::Picked, .button = "cmdgd", .row = 1},
-     &DirectDelivery::site},
-    {{.objectName = "CmbJH", .caption = "采购计划编号：", .kind = FieldKind::List, .member = "planNumber",
-      .captionName = "LabJh", .row = 1, .column = 1},
-     &DirectDelivery::planNumber},
-    {{.objectName = "Txt5", .caption = "原始单号：", .member = "sourceNumber", .row = 1, .column = 2},
-     &DirectDelivery::sourceNumber},
-    {{.objectName = "Cmb1", .caption = "供应商名称：", .kind = FieldKind::List, .member = "supplier",
-      .access = FieldAccess::Picked, .button = "CmdGys", .row = 2},
-     &DirectDelivery::supplier},
-    {{.objectName = "Cmb7", .caption = "供销合同：", .kind = FieldKind::List, .member = "contractNumber", .row = 2,
-      .column = 1},
-     &DirectDelivery::contractNumber},
-    {{.objectName = "Txt1", .caption = "入库日期：", .kind = FieldKind::Date, .member = "date", .row = 2, .column = 3},
-     &DirectDelivery::date},
-    {{.objectName = "Cmb3", .caption = "采购经办人", .kind = FieldKind::List, .member = "buyer", .block = 1},
-     &DirectDelivery::buyer},
-    {{.objectName = "Txt2", .caption = "金额合计：", .member = "total", .block = 1, .column = 1}, {}},
-    {{.objectName = "Cmb4", .caption = "领料部门", .kind = FieldKind::List, .member = "department", .block = 1,
-      .row = 1},
-     &DirectDelivery::department},
-    {{.objectName = "Cmb5", .caption = "领料人:", .kind = FieldKind::List, .member = "picker", .block = 1, .row = 1,
-      .column = 1},
-     &DirectDelivery::picker},
-    {{.objectName = "Cmb6", .caption = "分部工程或工程进度", .kind = FieldKind::List, .member = "stage", .block = 1,
-      .row = 1, .column = 2},
-     &DirectDelivery::stage},
-    {{.objectName = "Txt3", .caption = "备注：", .member = "remark", .block = 1, .row = 2, .span = 2},
-     &DirectDelivery::remark},
-    {{.objectName = "Txt4", .caption = "制单人", .member = "maker", .access = FieldAccess::Picked, .block = 1, .row = 3},
-     &DirectDelivery::maker},
-};
+// A delivery's footer names who took the materials on site.
+const std::vector<Field> kHeader = receiptHeaderFields<DirectDelivery>(
+    {.numberCaption = QStringLiteral("单据编号："),
+     .contractName = QStringLiteral("Cmb7"),
+     .footerRow = {{{.objectName = "Cmb4", .caption = "领料部门", .kind = FieldKind::List, .member = "department",
+                     .block = 1, .row = 1},
+                    &DirectDelivery::department},
+                   {{.objectName = "Cmb5", .caption = "领料人:", .kind = FieldKind::List, .member = "picker",
+                     .block = 1, .row = 1, .column = 1},
+                    &DirectDelivery::picker},
+                   {{.objectName = "Cmb6", .caption = "分部工程或工程进度", .kind = FieldKind::List,
+                     .member = "stage", .block = 1, .row = 1, .column = 2},
+                    &DirectDelivery::stage}}});
 
 ReceiptWindowRules rulesOf(const DirectDeliveryWindowSpec& spec)
 {

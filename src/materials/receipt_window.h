@@ -184,6 +184,61 @@ private:
     QString siteFlow_;
 };
 
+// Where the receipt headers differ: the number's caption, the contract
+// list's name, whether the total is typed, and the fields a row of the
+// footer adds before the remark (a delivery's recipients).
+template <class Doc>
+struct ReceiptHeaderLook {
+    QString numberCaption = QStringLiteral("入库单号：");
+    QString contractName = QStringLiteral("Cmb4");
+    common::FieldAccess totalAccess = common::FieldAccess::Editable;
+    std::vector<common::HeaderField<Doc>> footerRow = {};
+};
+
+// The header (block 0) and the footer (block 1) under the lines. Number,
+// site, supplier and maker come from the program or a picker, never from
+// typing.
+template <class Doc>
+std::vector<common::HeaderField<Doc>> receiptHeaderFields(const ReceiptHeaderLook<Doc>& look = {})
+{
+    using common::FieldAccess;
+    using common::FieldKind;
+    std::vector<common::HeaderField<Doc>> fields = {
+        {{.objectName = "Txt0", .caption = look.numberCaption, .member = "number", .access = FieldAccess::ReadOnly,
+          .column = 3},
+         &Doc::number},
+        {{.objectName = "Cmb0", .caption = "工地名称：", .kind = FieldKind::List, .member = "site",
+          .access = FieldAccess::Picked, .button = "cmdgd", .row = 1},
+         &Doc::site},
+        {{.objectName = "CmbJH", .caption = "采购计划编号：", .kind = FieldKind::List, .member = "planNumber",
+          .captionName = "LabJh", .row = 1, .column = 1},
+         &Doc::planNumber},
+        {{.objectName = "Txt5", .caption = "原始单号：", .member = "sourceNumber", .row = 1, .column = 2},
+         &Doc::sourceNumber},
+        {{.objectName = "Cmb1", .caption = "供应商名称：", .kind = FieldKind::List, .member = "supplier",
+          .access = FieldAccess::Picked, .button = "CmdGys", .row = 2},
+         &Doc::supplier},
+        {{.objectName = look.contractName, .caption = "供销合同：", .kind = FieldKind::List, .member = "contractNumber",
+          .row = 2, .column = 1},
+         &Doc::contractNumber},
+        {{.objectName = "Txt1", .caption = "入库日期：", .kind = FieldKind::Date, .member = "date", .row = 2, .column = 3},
+         &Doc::date},
+        {{.objectName = "Cmb3", .caption = "采购经办人", .kind = FieldKind::List, .member = "buyer", .block = 1},
+         &Doc::buyer},
+        {{.objectName = "Txt2", .caption = "金额合计：", .member = "total", .access = look.totalAccess, .block = 1,
+          .column = 1},
+         {}},
+    };
+    fields.insert(fields.end(), look.footerRow.begin(), look.footerRow.end());
+    const int below = look.footerRow.empty() ? 1 : 2;
+    fields.push_back({{.objectName = "Txt3", .caption = "备注：", .member = "remark", .block = 1, .row = below, .span = 2},
+                      &Doc::remark});
+    fields.push_back({{.objectName = "Txt4", .caption = "制单人", .member = "maker", .access = FieldAccess::Picked,
+                       .block = 1, .row = below + 1},
+                      &Doc::maker});
+    return fields;
+}
+
 // The dialogs a receipt window opens. An empty function means the dialog is
 // not in this program yet, and the window says so.
 struct ReceiptLinks {

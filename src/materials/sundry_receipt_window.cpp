@@ -11,44 +11,13 @@ namespace materials {
 namespace {
 
 using Field = common::HeaderField<SundryReceipt>;
-using common::FieldAccess;
-using common::FieldKind;
 
 const QStringList kListHeaders = {"序号",     "入库单号", "工地名称", "供应商名称", "入库日期", "原始单号",
                                   "付款标志", "采购人",   "制单人",   "备注",       "计划编号", "付款方式",
                                   "银行",     "银行帐号", "合同编号", "结算标志"};
 const QList<int> kListWidths = {800, 1600, 1800, 2500, 1400, 1600, 1000, 1200, 1200, 2000, 1600, 1000, 1600, 2000, 1600, 800};
 
-// Number, site, supplier and maker come from the program or a picker.
-const std::vector<Field> kHeader = {
-    {{.objectName = "Txt0", .caption = "入库单号：", .member = "number", .access = FieldAccess::ReadOnly, .column = 3},
-     &SundryReceipt::number},
-    {{.objectName = "Cmb0", .caption = "工地名称：", .kind = FieldKind::List, .member = "site",
-      .access = FieldAccess::Picked, .button = "cmdgd", .row = 1},
-     &SundryReceipt::site},
-    {{.objectName = "CmbJH", .caption = "采购计划编号：", .kind = FieldKind::List, .member = "planNumber",
-      .captionName = "LabJh", .row = 1, .column = 1},
-     &SundryReceipt::planNumber},
-    {{.objectName = "Txt5", .caption = "原始单号：", .member = "sourceNumber", .row = 1, .column = 2},
-     &SundryReceipt::sourceNumber},
-    {{.objectName = "Cmb1", .caption = "供应商名称：", .kind = FieldKind::List, .member = "supplier",
-      .access = FieldAccess::Picked, .button = "CmdGys", .row = 2},
-     &SundryReceipt::supplier},
-    {{.objectName = "Cmb4", .caption = "供销合同：", .kind = FieldKind::List, .member = "contractNumber", .row = 2,
-      .column = 1},
-     &SundryReceipt::contractNumber},
-    {{.objectName = "Txt1", .caption = "入库日期：", .kind = FieldKind::Date, .member = "date", .row = 2, .column = 3},
-     &SundryReceipt::date},
-    {{.objectName = "Cmb3", .caption = "采购经办人", .kind = FieldKind::List, .member = "buyer", .block = 1},
-     &SundryReceipt::buyer},
-    {{.objectName = "Txt2", .caption = "金额合计：", .member = "total", .access = FieldAccess::ReadOnly, .block = 1,
-      .column = 1},
-     {}},
-    {{.objectName = "Txt3", .caption = "备注：", .member = "remark", .block = 1, .row = 1, .span = 2},
-     &SundryReceipt::remark},
-    {{.objectName = "Txt4", .caption = "制单人", .member = "maker", .access = FieldAccess::Picked, .block = 1, .row = 2},
-     &SundryReceipt::maker},
-};
+const std::vector<Field> kHeader = receiptHeaderFields<SundryReceipt>({.totalAccess = common::FieldAccess::ReadOnly});
 
 ReceiptWindowRules rules()
 {
