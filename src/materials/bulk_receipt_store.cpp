@@ -239,24 +239,18 @@ common::SaveOutcome BulkReceiptStore::save(const BulkReceipt& entered, const com
 
 std::optional<BulkReceipt> BulkReceiptStore::load(const QString& number)
 {
-    const Rows rows = documents_.storedRows(number);
-    if (rows.isEmpty())
-        return std::nullopt;
-    BulkReceipt r;
-    readReceiptHeader(rows, {QStringLiteral("采购人"), QStringLiteral("原始单号")}, r);
-    r.lines = linesOf(rows);
-    return r;
+    return loadStored<BulkReceipt>(number, {QStringLiteral("采购人"), QStringLiteral("原始单号")},
+                          [](const Rows& rows, BulkReceipt& r) { r.lines = linesOf(rows); });
 }
 
 BulkReceiptRights BulkReceiptStore::rightsFor(const BulkReceipt& r) const
 {
-    return receiptRights(r.maker, r.paidFlag, r.state, !r.lines.empty(), session_);
+    return rightsOf(r, !r.lines.empty());
 }
 
 common::WriteOutcome BulkReceiptStore::remove(const QString& number, const QString& version)
 {
-    return removeReceipt(db_, session_, documents_, reviewKind(), number, version,
-                         [](const Rows& stored) { return stockLines(linesOf(stored)); });
+    return removeStored(number, version, [](const Rows& stored) { return stockLines(linesOf(stored)); });
 }
 
 namespace {

@@ -457,21 +457,17 @@ std::vector<DirectDeliveryLine> DirectDeliveryStore::linesOf(const Rows& rows) c
 
 std::optional<DirectDelivery> DirectDeliveryStore::load(const QString& number)
 {
-    const Rows rows = documents_.storedRows(number);
-    if (rows.isEmpty())
-        return std::nullopt;
-    DirectDelivery d;
-    readReceiptHeader(rows, kind_.headerColumns, d);
-    d.department = textOf(rows.value(0, QStringLiteral("施工单位")));
-    d.picker = textOf(rows.value(0, QStringLiteral("领料人")));
-    d.stage = textOf(rows.value(0, QStringLiteral("进度标志")));
-    d.lines = linesOf(rows);
-    return d;
+    return loadStored<DirectDelivery>(number, kind_.headerColumns, [this](const Rows& rows, DirectDelivery& d) {
+        d.department = textOf(rows.value(0, QStringLiteral("施工单位")));
+        d.picker = textOf(rows.value(0, QStringLiteral("领料人")));
+        d.stage = textOf(rows.value(0, QStringLiteral("进度标志")));
+        d.lines = linesOf(rows);
+    });
 }
 
 ReceiptRights DirectDeliveryStore::rightsFor(const DirectDelivery& d) const
 {
-    ReceiptRights rights = receiptRights(d.maker, d.paidFlag, d.state, !d.lines.empty(), session_);
+    ReceiptRights rights = rightsOf(d, !d.lines.empty());
     // An unpaid, unsettled delivery shows no state.
     if (rights.stateLabel == QStringLiteral("未结算"))
         rights.stateLabel.clear();
@@ -480,8 +476,7 @@ ReceiptRights DirectDeliveryStore::rightsFor(const DirectDelivery& d) const
 
 common::WriteOutcome DirectDeliveryStore::remove(const QString& number, const QString& version)
 {
-    return removeReceipt(db_, session_, documents_, reviewKind(), number, version,
-                         [](const Rows&) { return std::vector<common::StockLine>(); });
+    return removeStored(number, version, [](const Rows&) { return std::vector<common::StockLine>(); });
 }
 
 // ------------------------------------------------------------ header sources

@@ -18,6 +18,18 @@ const review::ReviewKind& ReceiptStore::reviewKind() const
     return receiptKind(storeKind_.reviewKind);
 }
 
+ReceiptRights ReceiptStore::rightsOf(const ReceiptHeader& receipt, bool hasLines) const
+{
+    return receiptRights(receipt.maker, receipt.paidFlag, receipt.state, hasLines, session_);
+}
+
+common::WriteOutcome ReceiptStore::removeStored(
+    const QString& number, const QString& version,
+    const std::function<std::vector<common::StockLine>(const platform::Rows& stored)>& storedStock)
+{
+    return removeReceipt(db_, session_, documents_, reviewKind(), number, version, storedStock);
+}
+
 QString ReceiptStore::catalogueCategory() const
 {
     return storeKind_.catalogueOfCategory ? storeKind_.category : QString();

@@ -11,6 +11,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace common { class Session; }
 namespace platform { class Db; }
@@ -69,6 +72,25 @@ public:
 protected:
     ReceiptStore(platform::Db& db, const common::Session& session, ReceiptStoreKind kind,
                  const common::FlatDocumentTable& table);
+
+    // The stored receipt: its header from its rows, the rest (its lines)
+    // filled by the store; nothing when it is gone.
+    template <class Document, class FillRest>
+    std::optional<Document> loadStored(const QString& number, const ReceiptHeaderColumns& columns, FillRest fillRest)
+    {
+        const platform::Rows rows = documents_.storedRows(number);
+        if (rows.isEmpty())
+            return std::nullopt;
+        Document document;
+        readReceiptHeader(rows, columns, document);
+        fillRest(rows, document);
+        return document;
+    }
+    ReceiptRights rightsOf(const ReceiptHeader& receipt, bool hasLines) const;
+    // Deletes the receipt as shown (its version), taking its stored stock back.
+    common::WriteOutcome removeStored(
+        const QString& number, const QString& version,
+        const std::function<std::vector<common::StockLine>(const platform::Rows& stored)>& storedStock);
 
     const review::ReviewKind& reviewKind() const;
     // The category the catalogue look-ups keep to; empty for every one.

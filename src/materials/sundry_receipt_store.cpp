@@ -277,24 +277,18 @@ common::SaveOutcome SundryReceiptStore::save(const SundryReceipt& entered, const
 
 std::optional<SundryReceipt> SundryReceiptStore::load(const QString& number)
 {
-    const Rows rows = documents_.storedRows(number);
-    if (rows.isEmpty())
-        return std::nullopt;
-    SundryReceipt r;
-    readReceiptHeader(rows, {QStringLiteral("经手人"), QStringLiteral("发票号码")}, r);
-    r.lines = linesOf(rows);
-    return r;
+    return loadStored<SundryReceipt>(number, {QStringLiteral("经手人"), QStringLiteral("发票号码")},
+                          [](const Rows& rows, SundryReceipt& r) { r.lines = linesOf(rows); });
 }
 
 ReceiptRights SundryReceiptStore::rightsFor(const SundryReceipt& r) const
 {
-    return receiptRights(r.maker, r.paidFlag, r.state, !r.lines.empty(), session_);
+    return rightsOf(r, !r.lines.empty());
 }
 
 common::WriteOutcome SundryReceiptStore::remove(const QString& number, const QString& version)
 {
-    return removeReceipt(db_, session_, documents_, reviewKind(), number, version,
-                         [](const Rows& stored) { return stockLines(linesOf(stored)); });
+    return removeStored(number, version, [](const Rows& stored) { return stockLines(linesOf(stored)); });
 }
 
 std::vector<SundryReceiptLine> SundryReceiptStore::planLines(const QString& plan, QString* site)
