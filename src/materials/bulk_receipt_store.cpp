@@ -37,11 +37,6 @@ const QString kColumns = QStringLiteral(
     "编号, 日期, 姓名, 品名, 规格, 数量, 吨位, 总量, 备注, 车牌号, 付款标志, 单价, 金额, 单位, 工地名称, 采购人, "
     "制单人, 计划编号, 付款方式, 银行, 银行帐号, 类别2, 库房名称, 合同编号, 原始单号, 审核状态, 状态, 级别");
 
-const review::ReviewKind& bulkKind()
-{
-    return receiptKind(kReceiptReviewKind);
-}
-
 const ReceiptReviewRight kReviewRight{kReceiptReviewFunction, kNoReviewRight};
 
 common::FlatDocumentTable receiptTable()
@@ -173,13 +168,10 @@ double BulkReceipt::total() const
 }
 
 BulkReceiptStore::BulkReceiptStore(Db& db, const common::Session& session)
-    : db_(db), session_(session), documents_(db, session, receiptTable())
+    : ReceiptStore(db, session,
+                   {kReceiptTable, kReceiptPrefix, kReceiptCategory, kReceiptReviewKind, kReviewRight, false},
+                   receiptTable())
 {
-}
-
-QString BulkReceiptStore::previewNumber()
-{
-    return common::previewNumber(db_, common::NewDocumentNumber(kReceiptTable, kReceiptPrefix), db_.serverToday());
 }
 
 std::optional<Refusal> BulkReceiptStore::checkEntry(const BulkReceipt& r)
@@ -227,7 +219,7 @@ common::SaveOutcome BulkReceiptStore::save(const BulkReceipt& entered, const com
     if (auto problem = checkEntry(entered))
         return common::SaveOutcome::refused(*problem);
     const BulkReceipt r = normalised(entered);
-    ReceiptPosting posting = receiptPosting(r, bulkKind(), kReceiptTable);
+    ReceiptPosting posting = receiptPosting(r, reviewKind(), kReceiptTable);
     posting.newStock = stockLines(r.lines);
     posting.storedStock = [](const Rows& stored) { return stockLines(linesOf(stored)); };
     posting.writeRows = [&](const QString& number, const QString& maker, const review::ReviewColumns& columns) {
@@ -247,54 +239,18 @@ common::SaveOutcome BulkReceiptStore::save(const BulkReceipt& entered, const com
 
 std::optional<BulkReceipt> BulkReceiptStore::load(const QString& number)
 {
-    const Rows rows = documents_.storedRows(number);
-    if (rows.isEmpty())
-        return std::nullopt;
-    BulkReceipt r;
-    readReceiptHeader(rows, {QStringLiteral("采购人"), QStringLiteral("原始单号")}, r);
-    r.lines = linesOf(rows);
-    return r;
+    return loadStored<BulkReceipt>(number, {QStringLiteral("采购人"), QStringLiteral("原始单号")},
+                          [](const Rows& rows, BulkReceipt& r) { r.lines = linesOf(rows); });
 }
 
 BulkReceiptRights BulkReceiptStore::rightsFor(const BulkReceipt& r) const
 {
-    return receiptRights(r.maker, r.paidFlag, r.state, !r.lines.empty(), session_);
+    return rightsOf(r, !r.lines.empty());
 }
 
 common::WriteOutcome BulkReceiptStore::remove(const QString& number, const QString& version)
 {
-    return removeReceipt(db_, session_, documents_, bulkKind(), number, version,
-                         [](const Rows& stored) { return stockLines(linesOf(stored)); });
-}
-
-common::WriteOutcome BulkReceiptStore::pass(const QString& number, const QString& opinion)
-{
-    return reviewReceipt(db_, session_, bulkKind(), kReviewRight, kReceiptTable, ReviewDecision::Pass, number, opinion);
-}
-
-common::WriteOutcome BulkReceiptStore::reject(const QString& number, const QString& opinion)
-{
-    return reviewReceipt(db_, session_, bulkKind(), kReviewRight, kReceiptTable, ReviewDecision::Reject, number, opinion);
-}
-
-common::WriteOutcome BulkReceiptStore::undo(const QString& number)
-{
-    return reviewReceipt(db_, session_, bulkKind(), kReviewRight, kReceiptTable, ReviewDecision::Undo, number);
-}
-
-QString BulkReceiptStore::siteReceiptFlow(const QString& site)
-{
-    return materials::siteReceiptFlow(db_, site);
-}
-
-int BulkReceiptStore::reviewLevel(const QString& site)
-{
-    return review::ReviewService(db_, session_).levelAtSave(bulkKind(), site);
-}
-
-QStringList BulkReceiptStore::planNumbers(const QString& site)
-{
-    return materials::planNumbers(db_, kReceiptCategory, site);
+    return removeStored(number, version, [](const Rows& stored) { return stockLines(linesOf(stored)); });
 }
 
 namespace {
@@ -330,11 +286,6 @@ std::vector<BulkReceiptLine> BulkReceiptStore::planLines(const QString& planNumb
                                       site));
 }
 
-QStringList BulkReceiptStore::openContracts(const QString& supplier)
-{
-    return materials::openContracts(db_, supplier);
-}
-
 std::vector<BulkReceiptLine> BulkReceiptStore::contractLines(const QString& contractNumber)
 {
     return receiptLines(materials::contractLines(db_, contractNumber, kReceiptCategory));
@@ -358,64 +309,9 @@ std::vector<BulkReceiptLine> BulkReceiptStore::linesOnContract(const QString& co
     return result;
 }
 
-// ------------------------------------------------------------ line grid lists
-
-
-QStringList BulkReceiptStore::lineNames(const QString& flow, const QString& plan, const QString& contract,
-                                        const QString& subclass)
-{
-    return sourceNames(db_, kReceiptCategory, flow, plan, contract, subclass);
-}
-
-QStringList BulkReceiptStore::lineSpecs(const QString& flow, const QString& plan, const QString& contract,
-                                        const QString& name)
-{
-    return sourceSpecs(db_, kReceiptCategory, flow, plan, contract, name);
-}
-
-QStringList BulkReceiptStore::platesOf(const QString& supplier)
-{
-    return supplierPlates(db_, supplier);
-}
-
-QStringList BulkReceiptStore::lineSubclasses()
-{
-    return catalogueSubclasses(db_, session_, kReceiptCategory);
-}
-
-QStringList BulkReceiptStore::lineStores()
-{
-    return userStores(db_, session_);
-}
-
-QString BulkReceiptStore::standardLoad(const QString& plate)
-{
-    return plateStandardLoad(db_, plate);
-}
-
-QString BulkReceiptStore::supplierLoad(const QString& plate, const QString& supplier)
-{
-    return supplierPlateLoad(db_, plate, supplier);
-}
-
-QString BulkReceiptStore::materialUnit(const QString& name, const QString& spec)
-{
-    return catalogueUnit(db_, name, spec);
-}
-
-QString BulkReceiptStore::materialSubclass(const QString& name, const QString& spec)
-{
-    return catalogueSubclass(db_, name, spec);
-}
-
 double BulkReceiptStore::priceProposal(const QString& name, const QString& spec, const QString& supplier)
 {
     return listOrStockPrice(db_, session_, name, spec, supplier).value_or(0);
-}
-
-QStringList BulkReceiptStore::buyers(const QString& site)
-{
-    return siteBuyers(db_, site);
 }
 
 } // namespace materials

@@ -29,6 +29,7 @@
 #include "common/outcome.h"
 #include "common/stock_posting.h"
 #include "materials/receipt_posting.h"
+#include "materials/receipt_store.h"
 
 #include <QDate>
 #include <QSet>
@@ -80,12 +81,9 @@ struct BulkReceipt : ReceiptHeader {
 // What the display of a receipt allows (the register's 删除/保存/打印 and label).
 using BulkReceiptRights = ReceiptRights;
 
-class BulkReceiptStore {
+class BulkReceiptStore : public ReceiptStore {
 public:
     BulkReceiptStore(platform::Db& db, const common::Session& session);
-
-    // The number 添加 shows; empty when the day's serials are used up.
-    QString previewNumber();
 
     // The register's entry checks in the order of its messages; nullopt when
     // the receipt may be saved. No database access. The refusal names the
@@ -110,56 +108,19 @@ public:
     // a stale screen. A stock row deleted since is passed over (notice).
     common::WriteOutcome remove(const QString& number, const QString& version);
 
-    // Review (single level). The reviewer is the logged-in user, who needs
-    // the review function (or is the superuser).
-    common::WriteOutcome pass(const QString& number, const QString& opinion);
-    common::WriteOutcome reject(const QString& number, const QString& opinion);
-    common::WriteOutcome undo(const QString& number);
-
-    // Header pickers (plans and contracts).
-    QString siteReceiptFlow(const QString& site);      // 工地名称.材料入库流程
-    int reviewLevel(const QString& site);               // level of 大材入库 at the site
-    // The site's bulk plans; only approved ones where receipts are reviewed.
-    QStringList planNumbers(const QString& site);
+    // The plan's and contract's lines (their lists are ReceiptStore's).
     // Lines of a plan still to receive (quantity = planned − received by
     // receipts and direct deliveries); the plan's site in `site` when found.
     std::vector<BulkReceiptLine> planLines(const QString& planNumber, QString* site = nullptr);
-    // The supplier's effective, unsettled purchase contracts.
-    QStringList openContracts(const QString& supplier);
     std::vector<BulkReceiptLine> contractLines(const QString& contractNumber);
     // Keeps the lines the contract names, priced at the contract's price
     // (amount = quantity × price); drops the others.
     std::vector<BulkReceiptLine> linesOnContract(const QString& contractNumber,
                                                  const std::vector<BulkReceiptLine>& lines);
 
-private:
-    platform::Db& db_;
-    const common::Session& session_;
-    common::FlatDocuments documents_;
-
-public:
-    // The register's line grid: lists and look-ups. 品名 and 规格 come from
-    // the plan (flow kPlanFlow), from the contract, or from the catalogue
-    // (flow kNoPlanFlow), as the site's receipt flow says; another flow
-    // lists nothing.
-    QStringList lineNames(const QString& flow, const QString& plan, const QString& contract, const QString& subclass);
-    QStringList lineSpecs(const QString& flow, const QString& plan, const QString& contract, const QString& name);
-    QStringList platesOf(const QString& supplier);      // the supplier's vehicles
-    QStringList lineSubclasses();                       // 类别2 of bulk materials in the user's stores
-    QStringList lineStores();                           // the user's stores
-    // The standard load of the first vehicle with that plate; "" when none.
-    QString standardLoad(const QString& plate);
-    // The standard load of the supplier's last vehicle with that plate.
-    QString supplierLoad(const QString& plate, const QString& supplier);
-    // Unit and 类别2 of a catalogue material (the first of each); "" when none.
-    QString materialUnit(const QString& name, const QString& spec);
-    QString materialSubclass(const QString& name, const QString& spec);
     // The supplier's agreed price of the material, else its average price in
     // the user's stores; 0 when neither is known.
     double priceProposal(const QString& name, const QString& spec, const QString& supplier);
-    // The buyers offered for a receipt of the site: its staff and the staff
-    // of no site, in number order.
-    QStringList buyers(const QString& site);
 };
 
 } // namespace materials

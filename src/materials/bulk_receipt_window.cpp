@@ -1,92 +1,37 @@
 #include "materials/bulk_receipt_window.h"
 
-#include "materials/receipt_window.h"
-
-#include "ui/window_registry.h"
-#include "ui/grid_helper.h"
-#include "ui/line_grid.h"
 #include "common/catalogue_lookups.h"
 #include "common/number_format.h"
-#include "ui/paper_choice_dialog.h"
-#include "ui/payment_fields.h"
-#include "common/session.h"
-#include "ui/widgets.h"
-#include "materials/bulk_receipt_reports.h"
-#include "platform/db/db.h"
-#include "platform/prompter.h"
 #include "common/read_or.h"
-
-#include <QComboBox>
-#include <QFocusEvent>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QVBoxLayout>
+#include "materials/bulk_receipt_reports.h"
+#include "ui/grid_helper.h"
+#include "ui/line_grid.h"
+#include "ui/payment_fields.h"
 
 namespace materials {
 
 namespace {
 
-using R = BulkReceiptRegister;
 using Field = common::HeaderField<BulkReceipt>;
-using common::FieldAccess;
-using common::FieldKind;
 
 const QStringList kListHeaders = {"序号",     "入库单号", "供应商名称", "入库日期", "付款标志", "工地名称",
                                   "采购人",   "制单人",   "备注",       "计划编号", "付款方式", "银行",
                                   "银行帐号", "合同编号", "结算标志",   "原始单号"};
 const QList<int> kListWidths = {1000, 1800, 2500, 2000, 1000, 1800, 1800, 1500, 2000, 2000, 1200, 2000, 2000, 2000, 800, 1800};
 
-// The header (block 0) and the footer (block 1) under the lines. Number, site,
-// supplier and maker come from the program or a picker, never from typing.
-const std::vector<Field> kHeader = {
-    {{.objectName = "Txt0", .caption = "入库单号：", .member = "number", .access = FieldAccess::ReadOnly, .column = 3},
-     &BulkReceipt::number},
-    {{.objectName = "Cmb0", .caption = "工地名称：", .kind = FieldKind::List, .member = "site",
-      .access = FieldAccess::Picked, .button = "cmdgd", .row = 1},
-     &BulkReceipt::site},
-    {{.objectName = "CmbJH", .caption = "采购计划编号：", .kind = FieldKind::List, .member = "planNumber",
-      .captionName = "LabJh", .row = 1, .column = 1},
-     &BulkReceipt::planNumber},
-    {{.objectName = "Txt5", .caption = "原始单号：", .member = "sourceNumber", .row = 1, .column = 2},
-     &BulkReceipt::sourceNumber},
-    {{.objectName = "Cmb1", .caption = "供应商名称：", .kind = FieldKind::List, .member = "supplier",
-      .access = FieldAccess::Picked, .button = "CmdGys", .row = 2},
-     &BulkReceipt::supplier},
-    {{.objectName = "Cmb4", .caption = "供销合同：", .kind = FieldKind::List, .member = "contractNumber", .row = 2,
-      .column = 1},
-     &BulkReceipt::contractNumber},
-    {{.objectName = "Txt1", .caption = "入库日期：", .kind = FieldKind::Date, .member = "date", .row = 2, .column = 3},
-     &BulkReceipt::date},
-    {{.objectName = "Cmb3", .caption = "采购经办人", .kind = FieldKind::List, .member = "buyer", .block = 1},
-     &BulkReceipt::buyer},
-    {{.objectName = "Txt2", .caption = "金额合计：", .member = "total", .block = 1, .column = 1}, {}},
-    {{.objectName = "Txt3", .caption = "备注：", .member = "remark", .block = 1, .row = 1, .span = 2},
-     &BulkReceipt::remark},
-    {{.objectName = "Txt4", .caption = "制单人", .member = "maker", .access = FieldAccess::Picked, .block = 1, .row = 2},
-     &BulkReceipt::maker},
-};
+const std::vector<Field> kHeader = receiptHeaderFields<BulkReceipt>();
 
-common::DocumentDeclaration declaration()
+ReceiptWindowRules rules()
 {
-    using C = common::DocumentCommand;
-    common::DocumentDeclaration d;
-    d.name = R::kName;
-    d.caption = R::kCaption;
-    d.size = {1100, 720};
-    d.toolbar = common::standardToolbar({C::Find, C::Add, C::Delete, C::Save, C::Print, C::Reset, C::Calculator, C::Exit});
-    d.resultsCaption = QStringLiteral("查询结果");
-    d.listHeaders = kListHeaders;
-    d.listWidths = kListWidths;
-    d.listNote = QStringLiteral("注意：用鼠标双击想要查看的入库单，系统将自动显示该入库单的明细");
-    d.printOffer = R::kAskPrint;
-    d.askDelete = R::kAskDelete;
-    return d;
+    ReceiptWindowRules r;
+    r.title = QStringLiteral("大材入库单");
+    r.notes = QStringLiteral(
+        "注：1、如果该供应商不计算车数则车数、车牌号和车载量可以不用输入。如果不按照材料入库统计工地材料用量则工地名称也可不用输入\n"
+        "2、用户只能修改或删除自己所填写的单据（审核通过或结算的单据不能修改），其它用户只有查看和打印的权限\n"
+        "3、材料明细表中的 数量、单价和金额可以通过回车键切换及换行");
+    r.finderCode = names::finder::kBulkReceipts;
+    r.voucher = &bulkReceiptVoucher();
+    return r;
 }
 
 } // namespace
@@ -94,200 +39,33 @@ common::DocumentDeclaration declaration()
 BulkReceiptRegister::BulkReceiptRegister(platform::Db& db, platform::Prompter& prompter,
                                          const common::Session& session, BulkReceiptLinks links, QWidget* parent,
                                          common::PrinterProbe printerProbe)
-    : DocumentWindow(prompter, declaration(), parent)
-    , db_(db)
-    , session_(session)
-    , links_(std::move(links))
-    , printerProbe_(std::move(printerProbe))
+    : ReceiptWindow(db, prompter, session,
+                    receiptDeclaration({.name = kName,
+                                        .caption = kCaption,
+                                        .size = {1100, 720},
+                                        .headers = kListHeaders,
+                                        .widths = kListWidths,
+                                        .note = QStringLiteral("注意：用鼠标双击想要查看的入库单，系统将自动显示该入库单的明细"),
+                                        .askPrint = kAskPrint}),
+                    std::move(links), rules(), parent, std::move(printerProbe))
     , store_(db, session)
     , header_(kHeader, this)
 {
-    install(buildEntryPanel());
+    install(buildPanel<BulkReceiptLine>(store_, header_, lineGridSetup(), [this] { return lineSources(); },
+                                        {"number", "site", "planNumber", "sourceNumber", "supplier", "contractNumber",
+                                         "date", "buyer", "total", "remark", "maker"}));
 }
 
 BulkReceiptRegister::~BulkReceiptRegister() = default;
 
-QWidget* BulkReceiptRegister::buildEntryPanel()
-{
-    auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("Picture10"));
-    plan_ = header_.list(QStringLiteral("planNumber"));
-    contract_ = header_.list(QStringLiteral("contractNumber"));
-    total_ = header_.textBox(QStringLiteral("total"));
-    payment_ = new common::PaymentFields(prompter(), links_.pickBankAccount);
-    connect(payment_->wayBox(), &QComboBox::currentTextChanged, this, [this] { finishEditing(); });
-    connect(payment_, &common::PaymentFields::aboutToPick, this, [this] { finishEditing(); });
-
-    batchButton_ = common::makeBatchButton();
-    sources_ = std::make_unique<ReceiptHeaderSources>(
-        prompter(), header_, *batchButton_,
-        ReceiptSourceReads{[this](const QString& site) { return store_.siteReceiptFlow(site); },
-                           [this](const QString& site) { return store_.planNumbers(site); },
-                           [this](const QString& supplier) { return store_.openContracts(supplier); }},
-        ReceiptSourceMessages{kChooseSite, kNoPlans, kPlanReceived, kContractMissesPlan});
-    connect(header_.button(QStringLiteral("site")), &QPushButton::clicked, this, [this] { pickSite(); });
-    connect(header_.button(QStringLiteral("supplier")), &QPushButton::clicked, this,
-            [this] { sources_->pickSupplier(links_.pickSupplier, *this); });
-    connect(batchButton_, &QPushButton::clicked, this, &BulkReceiptRegister::pickMaterials);
-    connect(plan_, &QComboBox::textActivated, this, [this] { sources_->planChosen(lineSources()); });
-    connect(contract_, &QComboBox::textActivated, this, [this] { sources_->contractChosen(lineSources(), *grid_); });
-    // Entering a field closes the line editor; the plan list keeps it (its
-    // own checks run when it is left).
-    header_.watch(this, {"number", "site", "planNumber", "sourceNumber", "supplier", "contractNumber", "date", "buyer",
-                         "total", "remark", "maker"});
-    for (QWidget* field : {static_cast<QWidget*>(payment_->paidFlagBox()), payment_->findChild<QWidget*>("TxtBank"),
-                           payment_->findChild<QWidget*>("TxtBankNo")})
-        field->installEventFilter(this);
-
-    grid_ = new common::LineGrid(prompter(), lineGridSetup());
-    lines_ = grid_->table();
-    // 金额合计 follows the lines as they are typed.
-    connect(grid_, &common::LineGrid::edited, this, &BulkReceiptRegister::showTotal);
-
-    QGridLayout* header = header_.layout(0);
-    header->addWidget(stateLabel(), 0, 0);
-    auto* title = new QLabel(QStringLiteral("<b>大材入库单</b>"));
-    title->setAlignment(Qt::AlignCenter);
-    header->addWidget(title, 0, 1, 1, 5);
-    header->addWidget(payment_, 3, 0, 1, 6);
-    auto* notes = new QLabel(QStringLiteral(
-        "注：1、如果该供应商不计算车数则车数、车牌号和车载量可以不用输入。如果不按照材料入库统计工地材料用量则工地名称也可不用输入\n"
-        "2、用户只能修改或删除自己所填写的单据（审核通过或结算的单据不能修改），其它用户只有查看和打印的权限\n"
-        "3、材料明细表中的 数量、单价和金额可以通过回车键切换及换行"));
-    notes->setWordWrap(true);
-    auto* layout = new QVBoxLayout(panel);
-    layout->addLayout(header);
-    layout->addLayout(common::makeLineButtonRow(*grid_, batchButton_));
-    layout->addWidget(lines_, 1);
-    layout->addLayout(header_.layout(1));
-    layout->addWidget(reviewPanel());
-    layout->addWidget(notes);
-    return panel;
-}
-
-bool BulkReceiptRegister::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && watched == total_) {
-        // The total takes digits and a point; no sign.
-        if (common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
-            prompter().tell(kDigitsOnly);
-            return true;
-        }
-    }
-    const bool focusIn = event->type() == QEvent::FocusIn;
-    const bool focusOut = event->type() == QEvent::FocusOut;
-    if (!focusIn && !focusOut)
-        return DocumentWindow::eventFilter(watched, event);
-    if (!common::isUsersFocusMove(*event))
-        return DocumentWindow::eventFilter(watched, event);
-    // A list that cannot be read stays as it was.
-    common::tryDb([&] {
-        if (focusIn && watched != plan_)
-            finishEditing();
-        const bool noSite = header_.text(QStringLiteral("site")).isEmpty();
-        if (focusIn && watched == header_.control(QStringLiteral("buyer"))) {
-            fillBuyers();
-        } else if (focusIn && watched == total_) {
-            showTotal();
-        } else if (focusIn && watched == plan_ && noSite) {
-            prompter().tell(kChooseSite);
-            pickSite();
-        } else if (focusOut && watched == contract_) {
-            sources_->contractLeft(*lines_);
-        } else if (focusOut && watched == plan_ && sources_->siteFlow() == kPlanFlow) {
-            if (noSite) {
-                prompter().tell(kChooseSite);
-            } else if (plan_->currentText().trimmed().isEmpty()) {
-                prompter().tell(kChoosePlan);
-                plan_->setFocus(Qt::OtherFocusReason);
-            }
-        }
-    });
-    return DocumentWindow::eventFilter(watched, event);
-}
-
-// ------------------------------------------------------------ the frame's calls
-
-void BulkReceiptRegister::clearDocument()
-{
-    finishEditing();
-    header_.clear();
-    common::replaceItems(contract_, {});
-    payment_->clear();
-    grid_->clear();
-}
-
-void BulkReceiptRegister::resetDocument()
-{
-    plan_->clear();
-    grid_->reset(kLineRows);
-    batchButton_->hide();
-}
-
-void BulkReceiptRegister::fillNewHeader()
-{
-    header_.setText(QStringLiteral("number"), store_.previewNumber());
-    header_.setDate(QStringLiteral("date"), db_.serverToday());
-    header_.setText(QStringLiteral("maker"), session_.personName);
-}
-
-void BulkReceiptRegister::startDocument()
-{
-    fillNewHeader();
-    lines_->setEnabled(true);
-    pickSite();
-}
-
-void BulkReceiptRegister::finishEditing()
-{
-    grid_->closeEditor();
-}
-
-void BulkReceiptRegister::findDocuments()
-{
-    if (!links_.findReceipts) {
-        prompter().tell(app::WindowRegistry::kNotAvailable);
-        return;
-    }
-    links_.findReceipts(*this, {names::finder::kBulkReceipts, [this](const std::vector<QStringList>& rows) {
-                                    total_->setText(QStringLiteral("0"));
-                                    showFound(rows);
-                                }});
-}
-
 std::optional<common::ShownDocument> BulkReceiptRegister::loadDocument(const QString& number)
 {
-    const std::optional<BulkReceipt> receipt = store_.load(number);
-    if (!receipt) {
-        prompter().tell(common::kStaleDocument);   // deleted since the search
-        return std::nullopt;
-    }
-    header_.fill(*receipt);
-    payment_->setPayment({receipt->paidFlag, receipt->paymentWay, receipt->bank, receipt->bankAccount});
-    sources_->readSiteFlow(receipt->site);
-    if (receipt->planNumber.isEmpty())
-        sources_->showPlanField(false);
-    showLines(receipt->lines);
-    if (!receipt->lines.empty())
-        total_->setText(common::plainNumber(receipt->total()));
-
-    const BulkReceiptRights rights = store_.rightsFor(*receipt);
-    const BulkReceiptState& state = receipt->state;
-    common::ShownDocument shown;
-    shown.rights = {rights.canChange, rights.canPrint, rights.stateLabel};
-    shown.review = {state.level, state.reviewState, state.reviewer, state.reviewDate, state.opinion};
-    shown.version = receipt->version;
-    return shown;
+    return showStored(store_, header_, number, [this](const std::vector<BulkReceiptLine>& lines) { showLines(lines); });
 }
 
 std::optional<common::Refusal> BulkReceiptRegister::checkEntry()
 {
-    const BulkReceipt receipt = receiptOnScreen();
-    total_->setText(common::plainNumber(receipt.total()));
-    std::optional<common::Refusal> problem = BulkReceiptStore::checkEntry(receipt);
-    if (problem && problem->field == QStringLiteral("date") && !receipt.date.isValid())
-        problem->message = header_.text(QStringLiteral("date")).isEmpty() ? kDateRequired : kDateFormat;
-    return problem;
+    return checkOnScreen(store_, receiptOnScreen());
 }
 
 common::SaveOutcome BulkReceiptRegister::saveDocument(const common::Answers& answers)
@@ -298,24 +76,6 @@ common::SaveOutcome BulkReceiptRegister::saveDocument(const common::Answers& ans
 common::WriteOutcome BulkReceiptRegister::deleteDocument(const QString& number, const QVariant& version)
 {
     return store_.remove(number, version.toString());
-}
-
-void BulkReceiptRegister::printDocument(const QString& number)
-{
-    if (number.isEmpty()) {
-        prompter().tell(kNoPrintDataMessage);
-        return;
-    }
-    paper_ = common::ChoosePaper(prompter(), paper_, this);
-    PrintReceiptVoucher(db_, prompter(), session_, number, paper_, printOutput_, printerProbe_, this);
-}
-
-void BulkReceiptRegister::focusProblem(const common::Refusal& refusal)
-{
-    if (header_.focus(refusal.field) || payment_->focus(refusal.field))
-        return;
-    if (refusal.field == QStringLiteral("lines"))
-        lines_->setFocus(Qt::OtherFocusReason);
 }
 
 // ------------------------------------------------------------ line grid
@@ -369,16 +129,6 @@ common::LineGridSetup BulkReceiptRegister::lineGridSetup()
     setup.hooks.proposal = [this](int row, int column) { return proposedLoad(row, column); };
     setup.hooks.afterChoice = [this](int row, int column, const QString& text) { lineChosen(row, column, text); };
     return setup;
-}
-
-void BulkReceiptRegister::placeEditor(int row, int column)
-{
-    grid_->placeEditor(row, column);
-}
-
-QWidget* BulkReceiptRegister::lineEditor() const
-{
-    return grid_->editor();
 }
 
 bool BulkReceiptRegister::lineMayBeEdited(int row, int column)
@@ -462,52 +212,18 @@ void BulkReceiptRegister::lookUpMaterial(int row)
     grid_->setText(row, kColPrice, common::plainNumber(store_.priceProposal(name, spec, header_.text(QStringLiteral("supplier")))));
 }
 
-void BulkReceiptRegister::showTotal()
+double BulkReceiptRegister::totalOnScreen() const
 {
-    total_->setText(common::plainNumber(grid_->total(kColAmount)));
-}
-
-// ------------------------------------------------------------ header
-
-void BulkReceiptRegister::fillBuyers()
-{
-    common::replaceItems(header_.list(QStringLiteral("buyer")), store_.buyers(header_.text(QStringLiteral("site"))));
-}
-
-
-
-
-void BulkReceiptRegister::pickSite()
-{
-    sources_->pickSite(links_.pickSite, *this);
-}
-
-void BulkReceiptRegister::pickMaterials()
-{
-    if (!links_.pickMaterials) {
-        prompter().tell(app::WindowRegistry::kNotAvailable);
-        return;
-    }
-    links_.pickMaterials(*this, *grid_);
+    return grid_->total(kColAmount);
 }
 
 // A plan starts a new receipt, whatever was shown before.
 ReceiptLineSources<BulkReceiptLine> BulkReceiptRegister::lineSources()
 {
-    auto sources = readLineSourcesFrom<BulkReceiptLine>(store_);
-    sources.planStart = PlanStart::NewReceipt;
-    sources.restart = [this] {
-        forgetShownDocument();
-        clearDocument();
-        fillNewHeader();
-    };
-    sources.linesOnScreen = [this] { return linesOnScreen(); };
-    sources.writeSourceLines = [this](const std::vector<BulkReceiptLine>& lines) { writeSourceLines(lines); };
-    sources.writeKeptLines = [this](const std::vector<BulkReceiptLine>& lines) {
-        for (int i = 0; i < int(lines.size()) && i < grid_->lineCount(); ++i)
-            writeLine(i, lines[size_t(i)]);
-    };
-    return sources;
+    return newReceiptSources<BulkReceiptLine>(
+        store_, [this] { return linesOnScreen(); },
+        [this](const std::vector<BulkReceiptLine>& lines) { writeSourceLines(lines); },
+        [this](int row, const BulkReceiptLine& line) { writeLine(row, line); });
 }
 
 // ------------------------------------------------------------ receipt
@@ -536,15 +252,7 @@ std::vector<BulkReceiptLine> BulkReceiptRegister::linesOnScreen() const
 BulkReceipt BulkReceiptRegister::receiptOnScreen() const
 {
     BulkReceipt receipt;
-    header_.read(receipt);
-    // A new receipt shows only a preview: the save draws its number.
-    receipt.number = shownNumber();
-    receipt.version = shownVersion().toString();
-    const common::Payment payment = payment_->payment();
-    receipt.paidFlag = payment.paidFlag;
-    receipt.paymentWay = payment.way;
-    receipt.bank = payment.bank;
-    receipt.bankAccount = payment.bankAccount;
+    readOnScreen(header_, receipt);
     receipt.lines = linesOnScreen();
     return receipt;
 }

@@ -228,13 +228,9 @@ double DirectDelivery::total() const
 }
 
 DirectDeliveryStore::DirectDeliveryStore(Db& db, const common::Session& session, const DirectDeliveryKind& kind)
-    : db_(db), session_(session), kind_(kind), documents_(db, session, flatTable(kind))
+    : ReceiptStore(db, session, kind, flatTable(kind))
+    , kind_(kind)
 {
-}
-
-QString DirectDeliveryStore::previewNumber()
-{
-    return common::previewNumber(db_, common::NewDocumentNumber(kind_.table, kind_.prefix), db_.serverToday());
 }
 
 std::optional<Refusal> DirectDeliveryStore::checkEntry(const DirectDelivery& d) const
@@ -425,8 +421,7 @@ common::SaveOutcome DirectDeliveryStore::save(const DirectDelivery& entered, con
         if (!asked.saved())
             return asked;
     }
-    const review::ReviewKind& reviewKind = receiptKind(kind_.reviewKind);
-    ReceiptPosting posting = receiptPosting(d, reviewKind, kind_.table);
+    ReceiptPosting posting = receiptPosting(d, reviewKind(), kind_.table);
     posting.storedStock = [](const Rows&) { return std::vector<common::StockLine>(); };
     posting.writeRows = [&](const QString& number, const QString& maker, const review::ReviewColumns& columns) {
         addCatalogueRows(d.lines, answers.yes);
@@ -462,21 +457,17 @@ std::vector<DirectDeliveryLine> DirectDeliveryStore::linesOf(const Rows& rows) c
 
 std::optional<DirectDelivery> DirectDeliveryStore::load(const QString& number)
 {
-    const Rows rows = documents_.storedRows(number);
-    if (rows.isEmpty())
-        return std::nullopt;
-    DirectDelivery d;
-    readReceiptHeader(rows, kind_.headerColumns, d);
-    d.department = textOf(rows.value(0, QStringLiteral("施工单位")));
-    d.picker = textOf(rows.value(0, QStringLiteral("领料人")));
-    d.stage = textOf(rows.value(0, QStringLiteral("进度标志")));
-    d.lines = linesOf(rows);
-    return d;
+    return loadStored<DirectDelivery>(number, kind_.headerColumns, [this](const Rows& rows, DirectDelivery& d) {
+        d.department = textOf(rows.value(0, QStringLiteral("施工单位")));
+        d.picker = textOf(rows.value(0, QStringLiteral("领料人")));
+        d.stage = textOf(rows.value(0, QStringLiteral("进度标志")));
+        d.lines = linesOf(rows);
+    });
 }
 
 ReceiptRights DirectDeliveryStore::rightsFor(const DirectDelivery& d) const
 {
-    ReceiptRights rights = receiptRights(d.maker, d.paidFlag, d.state, !d.lines.empty(), session_);
+    ReceiptRights rights = rightsOf(d, !d.lines.empty());
     // An unpaid, unsettled delivery shows no state.
     if (rights.stateLabel == QStringLiteral("未结算"))
         rights.stateLabel.clear();
@@ -485,44 +476,10 @@ ReceiptRights DirectDeliveryStore::rightsFor(const DirectDelivery& d) const
 
 common::WriteOutcome DirectDeliveryStore::remove(const QString& number, const QString& version)
 {
-    return removeReceipt(db_, session_, documents_, receiptKind(kind_.reviewKind), number, version,
-                         [](const Rows&) { return std::vector<common::StockLine>(); });
-}
-
-common::WriteOutcome DirectDeliveryStore::pass(const QString& number, const QString& opinion)
-{
-    return reviewReceipt(db_, session_, receiptKind(kind_.reviewKind), kind_.reviewRight, kind_.table,
-                         ReviewDecision::Pass, number, opinion);
-}
-
-common::WriteOutcome DirectDeliveryStore::reject(const QString& number, const QString& opinion)
-{
-    return reviewReceipt(db_, session_, receiptKind(kind_.reviewKind), kind_.reviewRight, kind_.table,
-                         ReviewDecision::Reject, number, opinion);
-}
-
-common::WriteOutcome DirectDeliveryStore::undo(const QString& number)
-{
-    return reviewReceipt(db_, session_, receiptKind(kind_.reviewKind), kind_.reviewRight, kind_.table,
-                         ReviewDecision::Undo, number);
+    return removeStored(number, version, [](const Rows&) { return std::vector<common::StockLine>(); });
 }
 
 // ------------------------------------------------------------ header sources
-
-QString DirectDeliveryStore::siteReceiptFlow(const QString& site)
-{
-    return materials::siteReceiptFlow(db_, site);
-}
-
-int DirectDeliveryStore::reviewLevel(const QString& site)
-{
-    return review::ReviewService(db_, session_).levelAtSave(receiptKind(kind_.reviewKind), site);
-}
-
-QStringList DirectDeliveryStore::planNumbers(const QString& site)
-{
-    return materials::planNumbers(db_, kind_.category, site);
-}
 
 std::vector<DirectDeliveryLine> DirectDeliveryStore::planLines(const QString& planNumber, QString* site)
 {
@@ -533,11 +490,6 @@ std::vector<DirectDeliveryLine> DirectDeliveryStore::planLines(const QString& pl
              : std::vector<std::pair<QString, QString>>{{QStringLiteral("零星材料入库表"), QStringLiteral("数量")},
                                                         {kSundryDirectDeliveryTable, QStringLiteral("数量")}};
     return linesOfSources(openPlanLines(db_, planNumber, received, site));
-}
-
-QStringList DirectDeliveryStore::openContracts(const QString& supplier)
-{
-    return materials::openContracts(db_, supplier);
 }
 
 std::vector<DirectDeliveryLine> DirectDeliveryStore::contractLines(const QString& contractNumber)
@@ -564,11 +516,6 @@ std::vector<DirectDeliveryLine> DirectDeliveryStore::linesOnContract(const QStri
     return result;
 }
 
-QStringList DirectDeliveryStore::buyers(const QString& site)
-{
-    return siteBuyers(db_, site);
-}
-
 QStringList DirectDeliveryStore::departments(const QString& site)
 {
     return common::siteDepartments(db_, session_, site);
@@ -585,53 +532,6 @@ QStringList DirectDeliveryStore::stages(const QString& site)
 }
 
 // ------------------------------------------------------------ line grid
-
-QStringList DirectDeliveryStore::lineNames(const QString& flow, const QString& plan, const QString& contract,
-                                           const QString& subclass)
-{
-    return sourceNames(db_, kind_.category, flow, plan, contract, subclass);
-}
-
-QStringList DirectDeliveryStore::lineSpecs(const QString& flow, const QString& plan, const QString& contract,
-                                           const QString& name)
-{
-    return sourceSpecs(db_, kind_.category, flow, plan, contract, name);
-}
-
-QStringList DirectDeliveryStore::platesOf(const QString& supplier)
-{
-    return supplierPlates(db_, supplier);
-}
-
-QStringList DirectDeliveryStore::lineSubclasses()
-{
-    return catalogueSubclasses(db_, session_, kind_.category);
-}
-
-QStringList DirectDeliveryStore::lineStores()
-{
-    return userStores(db_, session_);
-}
-
-QString DirectDeliveryStore::standardLoad(const QString& plate)
-{
-    return plateStandardLoad(db_, plate);
-}
-
-QString DirectDeliveryStore::supplierLoad(const QString& plate, const QString& supplier)
-{
-    return supplierPlateLoad(db_, plate, supplier);
-}
-
-QString DirectDeliveryStore::materialUnit(const QString& name, const QString& spec)
-{
-    return catalogueUnit(db_, name, spec);
-}
-
-QString DirectDeliveryStore::materialSubclass(const QString& name, const QString& spec)
-{
-    return catalogueSubclass(db_, name, spec);
-}
 
 double DirectDeliveryStore::priceProposal(const QString& name, const QString& spec, const QString& supplier,
                                           const QDate& date)

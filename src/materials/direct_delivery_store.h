@@ -25,6 +25,7 @@
 #include "common/names.h"
 #include "common/outcome.h"
 #include "materials/receipt_posting.h"
+#include "materials/receipt_store.h"
 
 #include <QDate>
 #include <QString>
@@ -66,13 +67,9 @@ struct DirectDelivery : ReceiptHeader {
     double total() const;    // sum of 金额 over the saved lines
 };
 
-// Where the bulk and the sundry deliveries differ.
-struct DirectDeliveryKind {
-    QString table;
-    QString prefix;                 // of the document number
-    QString category;               // 类别 of its materials
-    QString reviewKind;
-    ReceiptReviewRight reviewRight;
+// Where the bulk and the sundry deliveries differ; their table, number
+// prefix, category and review are a receipt store's.
+struct DirectDeliveryKind : ReceiptStoreKind {
     ReceiptHeaderColumns headerColumns;   // buyer and source-number columns
     QString quantityColumn;         // 总量 / 数量
     bool carriesTrucks = false;     // 车数, 车牌号, 车载量 are stored
@@ -98,14 +95,11 @@ const DirectDeliveryKind& sundryDirectDeliveryKind();
 inline const QString kBulkDirectDeliveryTable = QStringLiteral("大材直进直出表");
 inline const QString kSundryDirectDeliveryTable = QStringLiteral("零星材料直进直出表");
 
-class DirectDeliveryStore {
+class DirectDeliveryStore : public ReceiptStore {
 public:
     DirectDeliveryStore(platform::Db& db, const common::Session& session, const DirectDeliveryKind& kind);
 
     const DirectDeliveryKind& kind() const { return kind_; }
-
-    // The number 添加 shows; empty when the day's serials are used up.
-    QString previewNumber();
 
     // The entry checks in the order of their messages; nullopt when the
     // delivery may be saved. No database access. The refusal names the
@@ -127,37 +121,18 @@ public:
     // maker, a passed or settled delivery, or a stale screen.
     common::WriteOutcome remove(const QString& number, const QString& version);
 
-    common::WriteOutcome pass(const QString& number, const QString& opinion);
-    common::WriteOutcome reject(const QString& number, const QString& opinion);
-    common::WriteOutcome undo(const QString& number);
-
-    // Header sources.
-    QString siteReceiptFlow(const QString& site);
-    int reviewLevel(const QString& site);
-    QStringList planNumbers(const QString& site);
+    // Header sources (their lists and the line look-ups are ReceiptStore's).
     // Lines of a plan still to deliver: planned − what the receipts and the
     // direct deliveries of the category brought; the plan's site in `site`.
     std::vector<DirectDeliveryLine> planLines(const QString& planNumber, QString* site = nullptr);
-    QStringList openContracts(const QString& supplier);
     std::vector<DirectDeliveryLine> contractLines(const QString& contractNumber);
     // Keeps the lines the contract names, at the contract's price.
     std::vector<DirectDeliveryLine> linesOnContract(const QString& contractNumber,
                                                     const std::vector<DirectDeliveryLine>& lines);
-    QStringList buyers(const QString& site);
     QStringList departments(const QString& site);
     QStringList pickers(const QString& site, const QString& department);
     QStringList stages(const QString& site);
 
-    // The line grid's lists and look-ups.
-    QStringList lineNames(const QString& flow, const QString& plan, const QString& contract, const QString& subclass);
-    QStringList lineSpecs(const QString& flow, const QString& plan, const QString& contract, const QString& name);
-    QStringList platesOf(const QString& supplier);
-    QStringList lineSubclasses();
-    QStringList lineStores();
-    QString standardLoad(const QString& plate);
-    QString supplierLoad(const QString& plate, const QString& supplier);
-    QString materialUnit(const QString& name, const QString& spec);
-    QString materialSubclass(const QString& name, const QString& spec);
     // The supplier's agreed price, else the catalogue's average in the
     // user's stores, else (where the kind says so) the last delivery's price
     // on or before `date`; 0 when none is known.
@@ -170,10 +145,7 @@ private:
                    const review::ReviewColumns& columns);
     std::vector<DirectDeliveryLine> linesOf(const platform::Rows& rows) const;
 
-    platform::Db& db_;
-    const common::Session& session_;
     const DirectDeliveryKind& kind_;
-    common::FlatDocuments documents_;
 };
 
 } // namespace materials

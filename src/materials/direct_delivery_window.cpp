@@ -3,37 +3,18 @@
 #include "common/catalogue_lookups.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
-#include "common/session.h"
 #include "materials/bulk_receipt_reports.h"
 #include "materials/direct_delivery_reports.h"
-#include "materials/receipt_window.h"
-#include "platform/db/db.h"
-#include "platform/prompter.h"
 #include "ui/grid_helper.h"
 #include "ui/line_grid.h"
-#include "ui/paper_choice_dialog.h"
 #include "ui/payment_fields.h"
 #include "ui/widgets.h"
-#include "ui/window_registry.h"
-
-#include <QComboBox>
-#include <QFocusEvent>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace materials {
 
 namespace {
 
 using Field = common::HeaderField<DirectDelivery>;
-using common::FieldAccess;
 using common::FieldKind;
 using F = LineField;
 
@@ -85,60 +66,36 @@ DirectDeliveryWindowSpec sundrySpec()
     return s;
 }
 
-// The header (block 0) and the footer (block 1) under the lines. Number,
-// site, supplier and maker come from the program or a picker.
-const std::vector<Field> kHeader = {
-    {{.objectName = "Txt0", .caption = "单据编号：", .member = "number", .access = FieldAccess::ReadOnly, .column = 3},
-     &DirectDelivery::number},
-    {{.objectName = "Cmb0", .caption = "工地名称：", .kind = FieldKind::List, .member = "site",
-      .access = FieldAccess::Picked, .button = "cmdgd", .row = 1},
-     &DirectDelivery::site},
-    {{.objectName = "CmbJH", .caption = "采购计划编号：", .kind = FieldKind::List, .member = "planNumber",
-      .captionName = "LabJh", .row = 1, .column = 1},
-     &DirectDelivery::planNumber},
-    {{.objectName = "Txt5", .caption = "原始单号：", .member = "sourceNumber", .row = 1, .column = 2},
-     &DirectDelivery::sourceNumber},
-    {{.objectName = "Cmb1", .caption = "供应商名称：", .kind = FieldKind::List, .member = "supplier",
-      .access = FieldAccess::Picked, .button = "CmdGys", .row = 2},
-     &DirectDelivery::supplier},
-    {{.objectName = "Cmb7", .caption = "供销合同：", .kind = FieldKind::List, .member = "contractNumber", .row = 2,
-      .column = 1},
-     &DirectDelivery::contractNumber},
-    {{.objectName = "Txt1", .caption = "入库日期：", .kind = FieldKind::Date, .member = "date", .row = 2, .column = 3},
-     &DirectDelivery::date},
-    {{.objectName = "Cmb3", .caption = "采购经办人", .kind = FieldKind::List, .member = "buyer", .block = 1},
-     &DirectDelivery::buyer},
-    {{.objectName = "Txt2", .caption = "金额合计：", .member = "total", .block = 1, .column = 1}, {}},
-    {{.objectName = "Cmb4", .caption = "领料部门", .kind = FieldKind::List, .member = "department", .block = 1,
-      .row = 1},
-     &DirectDelivery::department},
-    {{.objectName = "Cmb5", .caption = "领料人:", .kind = FieldKind::List, .member = "picker", .block = 1, .row = 1,
-      .column = 1},
-     &DirectDelivery::picker},
-    {{.objectName = "Cmb6", .caption = "分部工程或工程进度", .kind = FieldKind::List, .member = "stage", .block = 1,
-      .row = 1, .column = 2},
-     &DirectDelivery::stage},
-    {{.objectName = "Txt3", .caption = "备注：", .member = "remark", .block = 1, .row = 2, .span = 2},
-     &DirectDelivery::remark},
-    {{.objectName = "Txt4", .caption = "制单人", .member = "maker", .access = FieldAccess::Picked, .block = 1, .row = 3},
-     &DirectDelivery::maker},
-};
+// A delivery's footer names who took the materials on site.
+const std::vector<Field> kHeader = receiptHeaderFields<DirectDelivery>(
+    {.numberCaption = QStringLiteral("单据编号："),
+     .contractName = QStringLiteral("Cmb7"),
+     .footerRow = {{{.objectName = "Cmb4", .caption = "领料部门", .kind = FieldKind::List, .member = "department",
+                     .block = 1, .row = 1},
+                    &DirectDelivery::department},
+                   {{.objectName = "Cmb5", .caption = "领料人:", .kind = FieldKind::List, .member = "picker",
+                     .block = 1, .row = 1, .column = 1},
+                    &DirectDelivery::picker},
+                   {{.objectName = "Cmb6", .caption = "分部工程或工程进度", .kind = FieldKind::List,
+                     .member = "stage", .block = 1, .row = 1, .column = 2},
+                    &DirectDelivery::stage}}});
 
-common::DocumentDeclaration declaration(const DirectDeliveryWindowSpec& spec)
+ReceiptWindowRules rulesOf(const DirectDeliveryWindowSpec& spec)
 {
-    using C = common::DocumentCommand;
-    common::DocumentDeclaration d;
-    d.name = spec.name;
-    d.caption = spec.name;
-    d.size = {1100, 760};
-    d.toolbar = common::standardToolbar({C::Find, C::Add, C::Delete, C::Save, C::Print, C::Reset, C::Calculator, C::Exit});
-    d.resultsCaption = QStringLiteral("查询结果");
-    d.listHeaders = spec.listHeaders;
-    d.listWidths = spec.listWidths;
-    d.listNote = QStringLiteral("注意：用鼠标双击想要查看的单据，系统将自动显示该单据的明细");
-    d.printOffer = spec.askPrint;
-    d.askDelete = DirectDeliveryWindow::kAskDelete;
-    return d;
+    ReceiptWindowRules r;
+    r.title = spec.documentTitle;
+    r.notes = spec.notes;
+    r.finderCode = spec.finderCode;
+    r.voucher = spec.voucher;
+    r.pickClosesEditor = true;
+    r.pickNeedsSupplier = true;
+    return r;
+}
+
+ReceiptLinks receiptLinks(DirectDeliveryLinks links)
+{
+    return {std::move(links.pickSite), std::move(links.pickSupplier), std::move(links.pickBankAccount),
+            std::move(links.findDeliveries), std::move(links.pickMaterials)};
 }
 
 struct ColumnLook {
@@ -182,16 +139,23 @@ DirectDeliveryWindow::DirectDeliveryWindow(const DirectDeliveryWindowSpec& spec,
                                            platform::Prompter& prompter, const common::Session& session,
                                            DirectDeliveryLinks links, QWidget* parent,
                                            common::PrinterProbe printerProbe)
-    : DocumentWindow(prompter, declaration(spec), parent)
+    : ReceiptWindow(db, prompter, session,
+                    receiptDeclaration({.name = spec.name,
+                                        .caption = spec.name,
+                                        .size = {1100, 760},
+                                        .headers = spec.listHeaders,
+                                        .widths = spec.listWidths,
+                                        .note = QStringLiteral("注意：用鼠标双击想要查看的单据，系统将自动显示该单据的明细"),
+                                        .askPrint = spec.askPrint}),
+                    receiptLinks(std::move(links)), rulesOf(spec), parent, std::move(printerProbe))
     , spec_(spec)
-    , db_(db)
-    , session_(session)
-    , links_(std::move(links))
-    , printerProbe_(std::move(printerProbe))
     , store_(db, session, *spec.kind)
     , header_(kHeader, this)
 {
-    install(buildEntryPanel());
+    install(buildPanel<DirectDeliveryLine>(store_, header_, lineGridSetup(), [this] { return lineSources(); },
+                                           {"number", "site", "planNumber", "sourceNumber", "supplier",
+                                            "contractNumber", "date", "buyer", "total", "department", "picker",
+                                            "stage", "remark", "maker"}));
 }
 
 DirectDeliveryWindow::~DirectDeliveryWindow() = default;
@@ -204,111 +168,16 @@ int DirectDeliveryWindow::column(LineField field) const
     return -1;
 }
 
-QWidget* DirectDeliveryWindow::buildEntryPanel()
-{
-    auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("Picture10"));
-    plan_ = header_.list(QStringLiteral("planNumber"));
-    contract_ = header_.list(QStringLiteral("contractNumber"));
-    total_ = header_.textBox(QStringLiteral("total"));
-    payment_ = new common::PaymentFields(prompter(), links_.pickBankAccount);
-    connect(payment_->wayBox(), &QComboBox::currentTextChanged, this, [this] { finishEditing(); });
-    connect(payment_, &common::PaymentFields::aboutToPick, this, [this] { finishEditing(); });
-
-    batchButton_ = common::makeBatchButton();
-    sources_ = std::make_unique<ReceiptHeaderSources>(
-        prompter(), header_, *batchButton_,
-        ReceiptSourceReads{[this](const QString& site) { return store_.siteReceiptFlow(site); },
-                           [this](const QString& site) { return store_.planNumbers(site); },
-                           [this](const QString& supplier) { return store_.openContracts(supplier); }},
-        ReceiptSourceMessages{kChooseSite, kNoPlans, kPlanDelivered, kContractMissesPlan});
-    connect(header_.button(QStringLiteral("site")), &QPushButton::clicked, this, [this] { pickSite(); });
-    connect(header_.button(QStringLiteral("supplier")), &QPushButton::clicked, this,
-            [this] { sources_->pickSupplier(links_.pickSupplier, *this); });
-    connect(batchButton_, &QPushButton::clicked, this, &DirectDeliveryWindow::pickMaterials);
-    connect(plan_, &QComboBox::textActivated, this, [this] { sources_->planChosen(lineSources()); });
-    connect(contract_, &QComboBox::textActivated, this, [this] { sources_->contractChosen(lineSources(), *grid_); });
-    header_.watch(this, {"number", "site", "planNumber", "sourceNumber", "supplier", "contractNumber", "date", "buyer",
-                         "total", "department", "picker", "stage", "remark", "maker"});
-    for (QWidget* field : {static_cast<QWidget*>(payment_->paidFlagBox()), payment_->findChild<QWidget*>("TxtBank"),
-                           payment_->findChild<QWidget*>("TxtBankNo")})
-        field->installEventFilter(this);
-
-    grid_ = new common::LineGrid(prompter(), lineGridSetup());
-    lines_ = grid_->table();
-    connect(grid_, &common::LineGrid::edited, this, &DirectDeliveryWindow::showTotal);
-
-    QGridLayout* header = header_.layout(0);
-    header->addWidget(stateLabel(), 0, 0);
-    auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(spec_.documentTitle));
-    title->setAlignment(Qt::AlignCenter);
-    header->addWidget(title, 0, 1, 1, 5);
-    header->addWidget(payment_, 3, 0, 1, 6);
-    auto* notes = new QLabel(spec_.notes);
-    notes->setWordWrap(true);
-    auto* layout = new QVBoxLayout(panel);
-    layout->addLayout(header);
-    layout->addLayout(common::makeLineButtonRow(*grid_, batchButton_));
-    layout->addWidget(lines_, 1);
-    layout->addLayout(header_.layout(1));
-    layout->addWidget(reviewPanel());
-    layout->addWidget(notes);
-    return panel;
-}
-
-bool DirectDeliveryWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && watched == total_) {
-        // The total takes digits and a point; no sign.
-        if (common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
-            prompter().tell(kDigitsOnly);
-            return true;
-        }
-    }
-    const bool focusIn = event->type() == QEvent::FocusIn;
-    const bool focusOut = event->type() == QEvent::FocusOut;
-    if (!focusIn && !focusOut)
-        return DocumentWindow::eventFilter(watched, event);
-    if (!common::isUsersFocusMove(*event))
-        return DocumentWindow::eventFilter(watched, event);
-    // A list that cannot be read stays as it was.
-    common::tryDb([&] {
-        if (focusIn && watched != plan_)
-            finishEditing();
-        const bool noSite = header_.text(QStringLiteral("site")).isEmpty();
-        if (focusIn && watched == total_) {
-            showTotal();
-        } else if (focusIn) {
-            fillRecipientList(watched);
-            if (watched == plan_ && noSite) {
-                prompter().tell(kChooseSite);
-                pickSite();
-            }
-        } else if (watched == contract_) {
-            sources_->contractLeft(*lines_);
-        } else if (watched == plan_ && sources_->siteFlow() == kPlanFlow) {
-            if (noSite) {
-                prompter().tell(kChooseSite);
-            } else if (plan_->currentText().trimmed().isEmpty()) {
-                prompter().tell(kChoosePlan);
-                plan_->setFocus(Qt::OtherFocusReason);
-            }
-        }
-    });
-    return DocumentWindow::eventFilter(watched, event);
-}
-
 // The buyer, department, picker and stage lists follow the site as it is now.
-void DirectDeliveryWindow::fillRecipientList(QObject* field)
+void DirectDeliveryWindow::fillListOnEntry(QObject* field)
 {
+    ReceiptWindow::fillListOnEntry(field);
     const QString site = header_.text(QStringLiteral("site"));
     const QString department = header_.text(QStringLiteral("department"));
     const auto fill = [&](const char* member, const QStringList& items) {
         common::replaceItems(header_.list(QString::fromLatin1(member)), items);
     };
-    if (field == header_.control(QStringLiteral("buyer"))) {
-        fill("buyer", store_.buyers(site));
-    } else if (field == header_.control(QStringLiteral("department"))) {
+    if (field == header_.control(QStringLiteral("department"))) {
         if (site.isEmpty())
             prompter().tell(kSiteRequired);
         else
@@ -323,89 +192,14 @@ void DirectDeliveryWindow::fillRecipientList(QObject* field)
     }
 }
 
-// ------------------------------------------------------------ the frame's calls
-
-void DirectDeliveryWindow::clearDocument()
-{
-    finishEditing();
-    header_.clear();
-    common::replaceItems(contract_, {});
-    payment_->clear();
-    grid_->clear();
-}
-
-void DirectDeliveryWindow::resetDocument()
-{
-    plan_->clear();
-    grid_->reset(kLineRows);
-    batchButton_->hide();
-}
-
-void DirectDeliveryWindow::fillNewHeader()
-{
-    header_.setText(QStringLiteral("number"), store_.previewNumber());
-    header_.setDate(QStringLiteral("date"), db_.serverToday());
-    header_.setText(QStringLiteral("maker"), session_.personName);
-}
-
-void DirectDeliveryWindow::startDocument()
-{
-    fillNewHeader();
-    lines_->setEnabled(true);
-    pickSite();
-}
-
-void DirectDeliveryWindow::finishEditing()
-{
-    grid_->closeEditor();
-}
-
-void DirectDeliveryWindow::findDocuments()
-{
-    if (!links_.findDeliveries) {
-        prompter().tell(app::WindowRegistry::kNotAvailable);
-        return;
-    }
-    links_.findDeliveries(*this, {spec_.finderCode, [this](const std::vector<QStringList>& rows) {
-                                      total_->setText(QStringLiteral("0"));
-                                      showFound(rows);
-                                  }});
-}
-
 std::optional<common::ShownDocument> DirectDeliveryWindow::loadDocument(const QString& number)
 {
-    const std::optional<DirectDelivery> delivery = store_.load(number);
-    if (!delivery) {
-        prompter().tell(common::kStaleDocument);   // deleted since the search
-        return std::nullopt;
-    }
-    header_.fill(*delivery);
-    payment_->setPayment({delivery->paidFlag, delivery->paymentWay, delivery->bank, delivery->bankAccount});
-    sources_->readSiteFlow(delivery->site);
-    if (delivery->planNumber.isEmpty())
-        sources_->showPlanField(false);
-    showLines(delivery->lines);
-    total_->setText(common::plainNumber(delivery->total()));
-
-    const ReceiptRights rights = store_.rightsFor(*delivery);
-    const ReceiptState& state = delivery->state;
-    common::ShownDocument shown;
-    shown.rights = {rights.canChange, rights.canPrint, rights.stateLabel};
-    shown.review = {state.level, state.reviewState, state.reviewer, state.reviewDate, state.opinion};
-    shown.version = delivery->version;
-    return shown;
+    return showStored(store_, header_, number, [this](const std::vector<DirectDeliveryLine>& lines) { showLines(lines); });
 }
 
 std::optional<common::Refusal> DirectDeliveryWindow::checkEntry()
 {
-    const DirectDelivery delivery = deliveryOnScreen();
-    total_->setText(common::plainNumber(delivery.total()));
-    std::optional<common::Refusal> problem = store_.checkEntry(delivery);
-    // A date that is typed but not a date is told as a format fault.
-    if (problem && problem->field == QStringLiteral("date") && delivery.date.isNull()
-        && !header_.text(QStringLiteral("date")).isEmpty())
-        problem->message = kDateFormat;
-    return problem;
+    return checkOnScreen(store_, deliveryOnScreen());
 }
 
 common::SaveOutcome DirectDeliveryWindow::saveDocument(const common::Answers& answers)
@@ -416,24 +210,6 @@ common::SaveOutcome DirectDeliveryWindow::saveDocument(const common::Answers& an
 common::WriteOutcome DirectDeliveryWindow::deleteDocument(const QString& number, const QVariant& version)
 {
     return store_.remove(number, version.toString());
-}
-
-void DirectDeliveryWindow::printDocument(const QString& number)
-{
-    if (number.isEmpty()) {
-        prompter().tell(kNoPrintDataMessage);
-        return;
-    }
-    paper_ = common::ChoosePaper(prompter(), paper_, this);
-    PrintReceiptVoucher(db_, prompter(), session_, number, paper_, printOutput_, printerProbe_, this, *spec_.voucher);
-}
-
-void DirectDeliveryWindow::focusProblem(const common::Refusal& refusal)
-{
-    if (header_.focus(refusal.field) || payment_->focus(refusal.field))
-        return;
-    if (refusal.field == QStringLiteral("lines"))
-        lines_->setFocus(Qt::OtherFocusReason);
 }
 
 // ------------------------------------------------------------ line grid
@@ -605,49 +381,18 @@ void DirectDeliveryWindow::lookUpMaterial(int row)
     setCell(row, F::Price, common::plainNumber(price));
 }
 
-void DirectDeliveryWindow::showTotal()
+double DirectDeliveryWindow::totalOnScreen() const
 {
-    total_->setText(common::plainNumber(grid_->total(column(F::Amount))));
-}
-
-// ------------------------------------------------------------ header
-
-void DirectDeliveryWindow::pickSite()
-{
-    sources_->pickSite(links_.pickSite, *this);
-}
-
-void DirectDeliveryWindow::pickMaterials()
-{
-    finishEditing();
-    if (header_.text(QStringLiteral("supplier")).isEmpty()) {
-        prompter().tell(kChooseSupplier);
-        return;
-    }
-    if (!links_.pickMaterials) {
-        prompter().tell(app::WindowRegistry::kNotAvailable);
-        return;
-    }
-    links_.pickMaterials(*this, *grid_);
+    return grid_->total(column(F::Amount));
 }
 
 // A plan starts a new delivery, whatever was shown before.
 ReceiptLineSources<DirectDeliveryLine> DirectDeliveryWindow::lineSources()
 {
-    auto sources = readLineSourcesFrom<DirectDeliveryLine>(store_);
-    sources.planStart = PlanStart::NewReceipt;
-    sources.restart = [this] {
-        forgetShownDocument();
-        clearDocument();
-        fillNewHeader();
-    };
-    sources.linesOnScreen = [this] { return linesOnScreen(); };
-    sources.writeSourceLines = [this](const std::vector<DirectDeliveryLine>& lines) { writeSourceLines(lines); };
-    sources.writeKeptLines = [this](const std::vector<DirectDeliveryLine>& lines) {
-        for (int i = 0; i < int(lines.size()) && i < grid_->lineCount(); ++i)
-            writeLine(i, lines[size_t(i)]);
-    };
-    return sources;
+    return newReceiptSources<DirectDeliveryLine>(
+        store_, [this] { return linesOnScreen(); },
+        [this](const std::vector<DirectDeliveryLine>& lines) { writeSourceLines(lines); },
+        [this](int row, const DirectDeliveryLine& line) { writeLine(row, line); });
 }
 
 // ------------------------------------------------------------ delivery
@@ -679,15 +424,7 @@ std::vector<DirectDeliveryLine> DirectDeliveryWindow::linesOnScreen() const
 DirectDelivery DirectDeliveryWindow::deliveryOnScreen() const
 {
     DirectDelivery delivery;
-    header_.read(delivery);
-    // A new delivery shows only a preview: the save draws its number.
-    delivery.number = shownNumber();
-    delivery.version = shownVersion().toString();
-    const common::Payment payment = payment_->payment();
-    delivery.paidFlag = payment.paidFlag;
-    delivery.paymentWay = payment.way;
-    delivery.bank = payment.bank;
-    delivery.bankAccount = payment.bankAccount;
+    readOnScreen(header_, delivery);
     delivery.lines = linesOnScreen();
     return delivery;
 }

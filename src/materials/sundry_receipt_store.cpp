@@ -31,11 +31,6 @@ const QString kColumns = QStringLiteral(
     "付款方式, 银行, 银行帐号, 类别2, 库房名称, 合同编号, 审核状态, 状态, 级别");
 constexpr int kColumnCount = 25;
 
-const review::ReviewKind& sundryKind()
-{
-    return receiptKind(names::review_kind::kSundryReceipt);
-}
-
 common::FlatDocumentTable sundryTable()
 {
     common::FlatDocumentTable table;
@@ -207,14 +202,11 @@ double SundryReceipt::total() const
 }
 
 SundryReceiptStore::SundryReceiptStore(Db& db, const common::Session& session)
-    : db_(db), session_(session), documents_(db, session, sundryTable())
+    : ReceiptStore(db, session,
+                   {kSundryReceiptTable, kSundryReceiptPrefix, kSundryCategory, names::review_kind::kSundryReceipt,
+                    kReviewRight, true},
+                   sundryTable())
 {
-}
-
-QString SundryReceiptStore::previewNumber()
-{
-    return common::previewNumber(db_, common::NewDocumentNumber(kSundryReceiptTable, kSundryReceiptPrefix),
-                                 db_.serverToday());
 }
 
 std::optional<Refusal> SundryReceiptStore::checkEntry(const SundryReceipt& r)
@@ -267,7 +259,7 @@ common::SaveOutcome SundryReceiptStore::save(const SundryReceipt& entered, const
     if (auto problem = checkEntry(entered))
         return common::SaveOutcome::refused(*problem);
     const SundryReceipt r = normalised(entered);
-    ReceiptPosting posting = receiptPosting(r, sundryKind(), kSundryReceiptTable);
+    ReceiptPosting posting = receiptPosting(r, reviewKind(), kSundryReceiptTable);
     posting.newStock = stockLines(r.lines);
     posting.storedStock = [](const Rows& stored) { return stockLines(linesOf(stored)); };
     posting.writeRows = [&](const QString& number, const QString& maker, const review::ReviewColumns& columns) {
@@ -285,51 +277,18 @@ common::SaveOutcome SundryReceiptStore::save(const SundryReceipt& entered, const
 
 std::optional<SundryReceipt> SundryReceiptStore::load(const QString& number)
 {
-    const Rows rows = documents_.storedRows(number);
-    if (rows.isEmpty())
-        return std::nullopt;
-    SundryReceipt r;
-    readReceiptHeader(rows, {QStringLiteral("经手人"), QStringLiteral("发票号码")}, r);
-    r.lines = linesOf(rows);
-    return r;
+    return loadStored<SundryReceipt>(number, {QStringLiteral("经手人"), QStringLiteral("发票号码")},
+                          [](const Rows& rows, SundryReceipt& r) { r.lines = linesOf(rows); });
 }
 
 ReceiptRights SundryReceiptStore::rightsFor(const SundryReceipt& r) const
 {
-    return receiptRights(r.maker, r.paidFlag, r.state, !r.lines.empty(), session_);
+    return rightsOf(r, !r.lines.empty());
 }
 
 common::WriteOutcome SundryReceiptStore::remove(const QString& number, const QString& version)
 {
-    return removeReceipt(db_, session_, documents_, sundryKind(), number, version,
-                         [](const Rows& stored) { return stockLines(linesOf(stored)); });
-}
-
-common::WriteOutcome SundryReceiptStore::pass(const QString& number, const QString& opinion)
-{
-    return reviewReceipt(db_, session_, sundryKind(), kReviewRight, kSundryReceiptTable, ReviewDecision::Pass, number,
-                         opinion);
-}
-
-common::WriteOutcome SundryReceiptStore::reject(const QString& number, const QString& opinion)
-{
-    return reviewReceipt(db_, session_, sundryKind(), kReviewRight, kSundryReceiptTable, ReviewDecision::Reject, number,
-                         opinion);
-}
-
-common::WriteOutcome SundryReceiptStore::undo(const QString& number)
-{
-    return reviewReceipt(db_, session_, sundryKind(), kReviewRight, kSundryReceiptTable, ReviewDecision::Undo, number);
-}
-
-QString SundryReceiptStore::siteReceiptFlow(const QString& site)
-{
-    return materials::siteReceiptFlow(db_, site);
-}
-
-QStringList SundryReceiptStore::planNumbers(const QString& site)
-{
-    return materials::planNumbers(db_, kSundryCategory, site);
+    return removeStored(number, version, [](const Rows& stored) { return stockLines(linesOf(stored)); });
 }
 
 std::vector<SundryReceiptLine> SundryReceiptStore::planLines(const QString& plan, QString* site)
@@ -344,11 +303,6 @@ std::vector<SundryReceiptLine> SundryReceiptStore::planLines(const QString& plan
         lines.push_back(line);
     }
     return lines;
-}
-
-QStringList SundryReceiptStore::openContracts(const QString& supplier)
-{
-    return materials::openContracts(db_, supplier);
 }
 
 std::vector<SundryReceiptLine> SundryReceiptStore::contractLines(const QString& contract)
@@ -374,38 +328,6 @@ std::vector<SundryReceiptLine> SundryReceiptStore::linesOnContract(const QString
     return result;
 }
 
-QStringList SundryReceiptStore::lineNames(const QString& flow, const QString& plan, const QString& contract,
-                                          const QString& subclass)
-{
-    return sourceNames(db_, kSundryCategory, flow, plan, contract, subclass);
-}
-
-QStringList SundryReceiptStore::lineSpecs(const QString& flow, const QString& plan, const QString& contract,
-                                          const QString& name)
-{
-    return sourceSpecs(db_, kSundryCategory, flow, plan, contract, name);
-}
-
-QStringList SundryReceiptStore::lineSubclasses()
-{
-    return catalogueSubclasses(db_, session_, kSundryCategory);
-}
-
-QStringList SundryReceiptStore::lineStores()
-{
-    return userStores(db_, session_);
-}
-
-QString SundryReceiptStore::materialUnit(const QString& name, const QString& spec)
-{
-    return catalogueUnit(db_, name, spec, kSundryCategory);
-}
-
-QString SundryReceiptStore::materialSubclass(const QString& name, const QString& spec)
-{
-    return catalogueSubclass(db_, name, spec, kSundryCategory);
-}
-
 double SundryReceiptStore::priceProposal(const QString& name, const QString& spec, const QString& supplier)
 {
     if (const std::optional<double> price = listOrStockPrice(db_, session_, name, spec, supplier))
@@ -417,11 +339,6 @@ double SundryReceiptStore::priceProposal(const QString& name, const QString& spe
                                     + sites.sql + QStringLiteral(" ORDER BY 日期 DESC, 行ID DESC LIMIT 1"),
                                 params);
     return last.isEmpty() ? 0 : last.at(0, 0).toDouble();
-}
-
-QStringList SundryReceiptStore::buyers(const QString& site)
-{
-    return siteBuyers(db_, site);
 }
 
 } // namespace materials

@@ -18,6 +18,7 @@
 #include "common/names.h"
 #include "common/outcome.h"
 #include "materials/receipt_posting.h"
+#include "materials/receipt_store.h"
 
 #include <QDate>
 #include <QString>
@@ -60,11 +61,9 @@ struct SundryReceipt : ReceiptHeader {
     double total() const;    // 金额合计 over the lines with a 品名
 };
 
-class SundryReceiptStore {
+class SundryReceiptStore : public ReceiptStore {
 public:
     SundryReceiptStore(platform::Db& db, const common::Session& session);
-
-    QString previewNumber();
 
     // The entry checks in the order of their messages; nullopt when the
     // receipt may be saved. No database access. The refusal names the member
@@ -77,38 +76,17 @@ public:
     ReceiptRights rightsFor(const SundryReceipt& receipt) const;
     common::WriteOutcome remove(const QString& number, const QString& version);
 
-    common::WriteOutcome pass(const QString& number, const QString& opinion);
-    common::WriteOutcome reject(const QString& number, const QString& opinion);
-    common::WriteOutcome undo(const QString& number);
-
-    // Sources.
-    QString siteReceiptFlow(const QString& site);
-    QStringList planNumbers(const QString& site);
+    // Sources (their lists and the line look-ups are ReceiptStore's).
     // The plan's lines still open, 金额 = open quantity × plan price.
     std::vector<SundryReceiptLine> planLines(const QString& plan, QString* site = nullptr);
-    QStringList openContracts(const QString& supplier);
     std::vector<SundryReceiptLine> contractLines(const QString& contract);
     // The plan's lines the contract holds, at the contract's price.
     std::vector<SundryReceiptLine> linesOnContract(const QString& contract, const std::vector<SundryReceiptLine>& lines);
 
-    // Line lists: 品名 and 规格 from the plan (plan flow, narrowed to the
-    // contract when one is chosen), the contract, or the sundry catalogue.
-    QStringList lineNames(const QString& flow, const QString& plan, const QString& contract, const QString& subclass);
-    QStringList lineSpecs(const QString& flow, const QString& plan, const QString& contract, const QString& name);
-    QStringList lineSubclasses();
-    QStringList lineStores();
-    QString materialUnit(const QString& name, const QString& spec);
-    QString materialSubclass(const QString& name, const QString& spec);
     // The supplier's list price, else the average price in the user's
     // stores, else the price of the last receipt of the material; 0 when
     // none is known.
     double priceProposal(const QString& name, const QString& spec, const QString& supplier);
-    QStringList buyers(const QString& site);
-
-private:
-    platform::Db& db_;
-    const common::Session& session_;
-    common::FlatDocuments documents_;
 };
 
 } // namespace materials
