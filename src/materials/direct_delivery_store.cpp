@@ -540,11 +540,7 @@ double DirectDeliveryStore::priceProposal(const QString& name, const QString& sp
         return *price;
     if (!kind_.lastDeliveryPrice || !date.isValid())
         return 0;
-    const Rows last = db_.query(QStringLiteral("SELECT 单价 FROM %1 WHERE 品名 = ? AND 规格 = ? AND 日期 <= ? "
-                                               "ORDER BY 日期 DESC, 行ID DESC LIMIT 1")
-                                    .arg(kind_.table),
-                                {name.trimmed(), spec.trimmed(), date});
-    return last.isEmpty() ? 0 : last.at(0, 0).toDouble();
+    return lastPriceOnOrBefore(db_, kind_.table, name, spec, date).value_or(0);
 }
 
 } // namespace materials

@@ -82,6 +82,18 @@ ReceiptRights receiptRights(const QString& maker, const QString& paidFlag, const
     return rights;
 }
 
+std::optional<double> lastPriceOnOrBefore(Db& db, const QString& table, const QString& name, const QString& spec,
+                                          const QDate& day)
+{
+    const Rows last = db.query(QStringLiteral("SELECT 单价 FROM %1 WHERE 品名 = ? AND 规格 = ? AND 日期 <= ? "
+                                              "ORDER BY 日期 DESC, 行ID DESC LIMIT 1")
+                                   .arg(Db::checkedIdentifier(table)),
+                               {name.trimmed(), spec.trimmed(), day});
+    if (last.isEmpty())
+        return std::nullopt;
+    return last.at(0, 0).toDouble();
+}
+
 namespace {
 
 // The sundry windows keep their way with a trailing blank; the writer table

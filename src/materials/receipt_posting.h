@@ -170,6 +170,11 @@ std::optional<double> contractPrice(platform::Db& db, const QString& contract, c
 // the user's stores; nullopt when neither is known.
 std::optional<double> listOrStockPrice(platform::Db& db, const common::Session& session, const QString& name,
                                        const QString& spec, const QString& supplier);
+// The unit price of the latest line of the material in a receipt or
+// direct-delivery table on or before the day, at any site and in any review
+// state (the last entered of a day wins); nullopt when there is none.
+std::optional<double> lastPriceOnOrBefore(platform::Db& db, const QString& table, const QString& name,
+                                          const QString& spec, const QDate& day);
 
 // The line lists of a receipt: 品名 and 规格 from the plan (plan flow; only
 // what the contract also holds when one is chosen), from the contract (free

@@ -242,12 +242,11 @@ bool ReceiptWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    const bool focusIn = event->type() == QEvent::FocusIn;
-    const bool focusOut = event->type() == QEvent::FocusOut;
-    if (!focusIn && !focusOut)
-        return DocumentWindow::eventFilter(watched, event);
+    // Only the user's own focus moves count (never a key, never the focus
+    // coming back from a message box).
     if (!common::isUsersFocusMove(*event))
         return DocumentWindow::eventFilter(watched, event);
+    const bool focusIn = event->type() == QEvent::FocusIn;
     // A list that cannot be read stays as it was.
     common::tryDb([&] {
         if (focusIn && (watched != plan_ || rules_.planClosesEditor))

@@ -275,22 +275,18 @@ common::LineGridSetup BudgetRegister::lineGridSetup()
 QStringList BudgetRegister::lineList(int row, int column)
 {
     const auto cell = [&](int c) { return grid_->text(row, c); };
-    return common::readOr(
-        [&]() -> QStringList {
-            switch (column) {
-            case kColCategory:
-                return {kBulk, kSundry};
-            case kColSubclass:
-                return store_.subclasses(cell(kColCategory));
-            case kColName:
-                return common::catalogueNames(db_, cell(kColCategory), cell(kColSubclass));
-            case kColSpec:
-                return common::stockSpecs(db_, session_, cell(kColCategory), cell(kColName), cell(kColSubclass));
-            default:
-                return common::kStandardUnits;
-            }
-        },
-        QStringList());
+    switch (column) {
+    case kColCategory:
+        return {kBulk, kSundry};
+    case kColSubclass:
+        return store_.subclasses(cell(kColCategory));
+    case kColName:
+        return common::catalogueNames(db_, cell(kColCategory), cell(kColSubclass));
+    case kColSpec:
+        return common::stockSpecs(db_, session_, cell(kColCategory), cell(kColName), cell(kColSubclass));
+    default:
+        return common::kStandardUnits;
+    }
 }
 
 bool BudgetRegister::lineMayBeEdited(int row, int column)

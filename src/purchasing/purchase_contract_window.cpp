@@ -441,25 +441,20 @@ bool PurchaseContractRegister::lineMayBeEdited(int row, int column)
 QStringList PurchaseContractRegister::lineList(int row, int column)
 {
     const QString category = grid_->text(row, kColCategory);
-    return common::readOr(
-        [&]() -> QStringList {
-            switch (column) {
-            case kColCategory:
-                return kCategories;
-            case kColSubclass:
-                return store_.subclasses(category);
-            case kColName:
-                return common::catalogueNames(db_, category, grid_->text(row, kColSubclass));
-            case kColSpec:
-                return common::stockSpecs(db_, session_, category, grid_->text(row, kColName),
-                                          grid_->text(row, kColSubclass));
-            case kColUnit:
-                return common::stockUnits(db_, session_, grid_->text(row, kColName), grid_->text(row, kColSpec));
-            default:
-                return {};
-            }
-        },
-        QStringList());
+    switch (column) {
+    case kColCategory:
+        return kCategories;
+    case kColSubclass:
+        return store_.subclasses(category);
+    case kColName:
+        return common::catalogueNames(db_, category, grid_->text(row, kColSubclass));
+    case kColSpec:
+        return common::stockSpecs(db_, session_, category, grid_->text(row, kColName), grid_->text(row, kColSubclass));
+    case kColUnit:
+        return common::stockUnits(db_, session_, grid_->text(row, kColName), grid_->text(row, kColSpec));
+    default:
+        return {};
+    }
 }
 
 // A chosen 规格 brings its unit and, in a new contract, the

@@ -7,6 +7,7 @@
 #include "common/session.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
+#include "materials/receipt_posting.h"
 #include "platform/db/db.h"
 #include "purchasing/plan_receipts.h"
 #include "review/review_service.h"
@@ -243,13 +244,7 @@ std::optional<double> PurchasePlanStore::lastPurchasePrice(const QString& catego
     if (table.isEmpty() || !onOrBefore.isValid())
         return std::nullopt;
     db_.ensureConnection();
-    const Rows rows = db_.query(QStringLiteral("SELECT 单价 FROM %1 WHERE 品名 = ? AND 规格 = ? AND 日期 <= ? "
-                                               "ORDER BY 日期 DESC LIMIT 1")
-                                    .arg(Db::checkedIdentifier(table)),
-                                {name.trimmed(), spec.trimmed(), onOrBefore});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.at(0, 0).toDouble();
+    return materials::lastPriceOnOrBefore(db_, table, name, spec, onOrBefore);
 }
 
 std::optional<PurchasePlan> PurchasePlanStore::load(const QString& number)

@@ -238,19 +238,20 @@ QStringList PurchasePlanWindow::lineList(int row, int column)
 {
     const QString category = header_.text(QStringLiteral("category"));
     const QString name = grid_->text(row, kColName).trimmed();
-    const auto read = [](const std::function<QStringList()>& list) { return common::readOr(list, QStringList()); };
     switch (column) {
     case kColName:
-        return read([&] { return common::catalogueNames(db_, category, grid_->text(row, kColSubclass)); });
+        return common::catalogueNames(db_, category, grid_->text(row, kColSubclass));
     case kColSpec:
-        return read([&] { return common::stockSpecs(db_, session_, category, name); });
-    case kColUnit:
-        if (name.isEmpty())
-            return common::kStandardUnits;
-        return read([&] { return common::catalogueUnits(db_, category, name, grid_->text(row, kColSpec)); })
-            + common::kStandardUnits;
+        return common::stockSpecs(db_, session_, category, name);
+    case kColUnit: {
+        // The fixed units stay offered when the catalogue cannot be read.
+        const QString spec = grid_->text(row, kColSpec);
+        const QStringList catalogue = name.isEmpty() ? QStringList()
+            : common::readOr([&] { return common::catalogueUnits(db_, category, name, spec); }, QStringList());
+        return catalogue + common::kStandardUnits;
+    }
     case kColSubclass:
-        return read([&] { return common::stockSubclasses(db_, session_, category, name); });
+        return common::stockSubclasses(db_, session_, category, name);
     default:
         return {};
     }

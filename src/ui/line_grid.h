@@ -80,7 +80,8 @@ struct LineColumn {
 struct LineGridHooks {
     // Before an editor opens over a cell; false keeps it closed. May ask the user.
     std::function<bool(int row, int column)> beforeEdit;
-    // Entries of a list editor whose column has no list of its own.
+    // Entries of a list editor whose column has no list of its own. A
+    // database failure while reading them leaves the list empty.
     std::function<QStringList(int row, int column)> entries;
     // A text the opened editor takes as if typed (a proposed value).
     std::function<std::optional<QString>(int row, int column)> proposal;

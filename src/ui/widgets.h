@@ -63,7 +63,8 @@ bool isNonNumberKey(const QKeyEvent& key);
 
 // A focus change the user made himself. The focus coming back from a message
 // box or a drop-down is no new entry into a field: refilling a list then
-// would drop the item just chosen, and a check would ask twice.
+// would drop the item just chosen, and a check would ask twice. Any other
+// event is no focus move.
 bool isUsersFocusMove(const QEvent& event);
 
 // Starts the desktop's calculator; false when none is installed.
