@@ -105,8 +105,36 @@ std::map<QString, QString> FlatDocuments::versionsOf(const QStringList& numbers)
     return versions;
 }
 
-StoredDocument FlatDocuments::open(const QString& numberText, const QString& shownVersion,
+StoredDocument FlatDocuments::open(const QString& number, const QString& shownVersion, const WriteScope& scope,
                                    const BeforeChange& beforeChange, Purpose purpose)
+{
+    if (purpose != Purpose::Delete)
+        ensureWriteScope(db_, session_, scope);
+    return openChecked(number, shownVersion, beforeChange, purpose);
+}
+
+StoredDocument FlatDocuments::open(const QString& number, const QString& shownVersion,
+                                   const BeforeChange& beforeChange, Purpose purpose)
+{
+    return openChecked(number, shownVersion, beforeChange, purpose);
+}
+
+// A stored document of another user's site or store stays his: the rows as
+// stored decide, not the screen.
+void FlatDocuments::ensureStoredInScope(const Rows& rows)
+{
+    WriteScope stored;
+    stored.siteMayBeEmpty = true;
+    if (const int site = table_.siteColumn.isEmpty() ? -1 : rows.columnIndex(table_.siteColumn); site >= 0)
+        stored.site = platform::textOf(rows.at(0, site)).trimmed();
+    for (const QString& column : table_.storeColumns)
+        for (int r = 0; r < rows.size(); ++r)
+            stored.stores.push_back({platform::textOf(rows.value(r, column)), r + 1});
+    ensureWriteScope(db_, session_, stored);
+}
+
+StoredDocument FlatDocuments::openChecked(const QString& numberText, const QString& shownVersion,
+                                          const BeforeChange& beforeChange, Purpose purpose)
 {
     StoredDocument stored;
     stored.number = numberText.trimmed();
@@ -126,6 +154,7 @@ StoredDocument FlatDocuments::open(const QString& numberText, const QString& sho
     // Deleted, or changed by another save or a review since it was shown.
     if (stored.rows.isEmpty() || documentVersion(stored.rows) != shownVersion)
         throw Refused(kStaleDocument);
+    ensureStoredInScope(stored.rows);
     // The stored maker decides, not the one on screen.
     if (!table_.makerColumn.isEmpty()) {
         stored.maker = platform::textOf(stored.rows.value(0, table_.makerColumn)).trimmed();

@@ -38,6 +38,7 @@
 #include "common/document_numbers.h"
 #include "common/outcome.h"
 #include "common/store_transaction.h"
+#include "common/write_scope.h"
 #include "platform/db/db.h"
 
 #include <QString>
@@ -59,6 +60,11 @@ struct FlatDocumentTable {
     // Empty for a table without a maker (returns): any user of the site may
     // change its documents.
     QString makerColumn = QStringLiteral("制单人");
+    // Where a stored document writes: a user changes or deletes only the
+    // documents of his sites and stores. Empty site column: a table
+    // without a site.
+    QString siteColumn = QStringLiteral("工地名称");
+    QStringList storeColumns;
 };
 
 // What the document's own rules do under its lock, before its rows go:
@@ -104,10 +110,20 @@ public:
 
     // The steps before the caller writes (see the top of this file). Inside
     // the caller's open transaction. A delete needs a number.
+    // The scope is where the document is about to write (for a delete: the
+    // stored document's own, which open() checks anyway); it is checked
+    // first, then, for a stored document, the sites and stores its rows hold.
+    StoredDocument open(const QString& number, const QString& shownVersion, const WriteScope& scope,
+                        const BeforeChange& beforeChange, Purpose purpose = Purpose::Save);
+    // Not yet declaring a scope: the stored rows' site and stores are still checked.
     StoredDocument open(const QString& number, const QString& shownVersion, const BeforeChange& beforeChange,
                         Purpose purpose = Purpose::Save);
 
 private:
+    StoredDocument openChecked(const QString& number, const QString& shownVersion, const BeforeChange& beforeChange,
+                               Purpose purpose);
+    void ensureStoredInScope(const platform::Rows& rows);
+
     platform::Db& db_;
     const Session& session_;
     FlatDocumentTable table_;

@@ -2,6 +2,8 @@
 
 #include "common/names.h"
 
+#include <stdexcept>
+
 namespace review {
 
 namespace {
@@ -90,6 +92,30 @@ const ReviewKind* findKind(const QString& name)
         if (k.name == name)
             return &k;
     return nullptr;
+}
+
+QString effectiveCondition(const ReviewKind& kind, const QString& alias)
+{
+    const QString prefix = alias.isEmpty() ? QString() : alias + u'.';
+    if (kind.storage == ReviewStorage::PlanReviewTable)
+        return QStringLiteral("EXISTS (SELECT 1 FROM 采购计划审核表 eff WHERE eff.计划编号 = %1编号"
+                              " AND COALESCE(eff.状态, 0) <> 0)")
+            .arg(prefix);
+    if (kind.effectiveFlag)
+        return QStringLiteral("COALESCE(%1状态, 0) <> 0").arg(prefix);
+    // Kinds without a 状态 column: level 0, or passed at the stored level.
+    QString condition = QStringLiteral("(COALESCE(%1级别, 0) = 0 OR (%1级别 = 1 AND %1审核状态 = '%2')").arg(prefix, kPassed);
+    if (kind.twoColumnSets)
+        condition += QStringLiteral(" OR (%1级别 >= 2 AND %1审核状态2 = '%2')").arg(prefix, kPassed);
+    return condition + u')';
+}
+
+QString effectiveCondition(const QString& kindName, const QString& alias)
+{
+    const ReviewKind* kind = findKind(kindName);
+    if (!kind)
+        throw std::logic_error("effectiveCondition: no review kind of that name");
+    return effectiveCondition(*kind, alias);
 }
 
 QStringList reviewKindNames()

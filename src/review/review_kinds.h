@@ -39,6 +39,17 @@ struct ReviewKind {
     bool secondLevelCoversFirst = false;
 };
 
+// The one meaning of "effective" for a kind: taken effect at save (level 0)
+// or passed at its stored level, as the review service reads it. A SQL
+// condition over the kind's document table (its columns prefixed by
+// `alias` and a dot when an alias is given), constant text from code with
+// nothing to bind. Every reader that sums a kind's documents, offers them to
+// a follow-up document or marks them uses it, never a test of its own.
+QString effectiveCondition(const ReviewKind& kind, const QString& alias = {});
+// The same by the kind's name; a name that is no kind is a programming error
+// (throws std::logic_error).
+QString effectiveCondition(const QString& kindName, const QString& alias = {});
+
 // The 24 reviewable kinds in the order of the review-level window.
 const std::vector<ReviewKind>& reviewKinds();
 // The kind of that 功能名称, or null.

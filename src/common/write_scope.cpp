@@ -1,0 +1,81 @@
+#include "common/write_scope.h"
+
+#include "common/session.h"
+#include "platform/db/db.h"
+
+#include <QMultiHash>
+
+#include <algorithm>
+
+namespace common {
+
+namespace {
+
+std::optional<Refusal> siteProblem(const Session& session, const WriteScope& scope)
+{
+    const QString site = scope.site.trimmed();
+    if (site.isEmpty())
+        return scope.siteMayBeEmpty ? std::nullopt : std::optional<Refusal>(Refusal(kEmptySite, scope.siteField));
+    if (session.isSuperuser() || session.scopeSites().contains(site))
+        return std::nullopt;
+    return Refusal(kSiteOutOfScope, scope.siteField);
+}
+
+// The numbers of the named stores, in one read; a name not registered is
+// left out, a name registered twice has both.
+QMultiHash<QString, int> storeNumbersByName(platform::Db& db, const std::vector<ScopedStore>& stores)
+{
+    QStringList names;
+    for (const ScopedStore& store : stores)
+        if (const QString name = store.name.trimmed(); !name.isEmpty() && !names.contains(name))
+            names << name;
+    QMultiHash<QString, int> numbers;
+    if (names.isEmpty())
+        return numbers;
+    QVariantList params;
+    for (const QString& name : names)
+        params << name;
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT 名称, 编号 FROM 库房信息表 WHERE 名称 IN (%1) ORDER BY 编号")
+            .arg(QStringList(names.size(), QStringLiteral("?")).join(u',')),
+        params);
+    for (int r = 0; r < rows.size(); ++r)
+        numbers.insert(rows.at(r, 0).toString().trimmed(), rows.at(r, 1).toInt());
+    return numbers;
+}
+
+std::optional<Refusal> storeProblem(platform::Db& db, const Session& session, const std::vector<ScopedStore>& stores)
+{
+    const QMultiHash<QString, int> numbers = storeNumbersByName(db, stores);
+    for (const ScopedStore& store : stores) {
+        const QString name = store.name.trimmed();
+        if (name.isEmpty())
+            continue;
+        const QList<int> registered = numbers.values(name);
+        if (registered.isEmpty())
+            return Refusal(kUnknownStore, store.field, store.line);
+        // A name registered twice: the user's own store of that name counts.
+        const bool his = std::any_of(registered.cbegin(), registered.cend(),
+                                     [&](int number) { return session.stores.contains(number); });
+        if (!session.isSuperuser() && !his)
+            return Refusal(kStoreOutOfScope, store.field, store.line);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Refusal> writeScopeProblem(platform::Db& db, const Session& session, const WriteScope& scope)
+{
+    if (auto problem = siteProblem(session, scope))
+        return problem;
+    return storeProblem(db, session, scope.stores);
+}
+
+void ensureWriteScope(platform::Db& db, const Session& session, const WriteScope& scope)
+{
+    if (auto problem = writeScopeProblem(db, session, scope))
+        throw Refused(*problem);
+}
+
+} // namespace common
