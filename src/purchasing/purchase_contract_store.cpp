@@ -71,8 +71,8 @@ QString remarkStored(const QString& remark)
     return remark.trimmed().isEmpty() ? QStringLiteral("无") : remark.trimmed();
 }
 
-// The pair 品名, 规格 names a material, not its joined text: 钉子 with
-// 5/0mm is another material than 钉子5 with /0mm. The message shows them
+// The pair 品名, 规格 names a material, not its joined text: 钉子 of 规格
+// 50mm is another material than 钉子5 of 规格 0mm. The message shows them
 // run together.
 std::optional<Refusal> duplicateLine(const std::vector<PurchaseContractLine>& lines)
 {

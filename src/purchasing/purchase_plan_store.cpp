@@ -94,9 +94,9 @@ std::optional<Refusal> lineProblem(const PlanLine& line, int row)
 }
 
 // Two lines with the same 品名 and 规格 (trimmed) would be two answers to
-// one receipt line. The pair is compared, not its joined text: 钉子 with
-// 5/0mm is another material than 钉子5 with /0mm. The message shows them
-// run together.
+// one receipt line. The pair is compared, not its joined text: 钉子 of
+// 规格 50mm is another material than 钉子5 of 规格 0mm. The message shows
+// them run together.
 std::optional<Refusal> duplicateProblem(const std::vector<PlanLine>& lines)
 {
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -291,7 +291,7 @@ PlanDisplay PurchasePlanStore::display(const PurchasePlan& p)
     const bool passed = row.state1 == review::kPassed || row.state2 == review::kPassed;
     d.canChange = mine && !passed && !reviewTextPassed(d.review.state);
     // The stored row says whether the plan took effect, whatever the site's
-    // level is now; a plan stored before review rows existed follows the level.
+    // level is now; a plan without a review row follows the site's level.
     d.canPrint = row.found ? row.effective : d.siteLevel == 0;
     return d;
 }

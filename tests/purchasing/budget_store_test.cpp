@@ -302,6 +302,7 @@ void BudgetStoreTest::rejectedResaveStartsAgain()
     BudgetStore store(database.db(), storeSession);
     auto shown = store.load(number);
     shown->budget.lines[0].quantity = QStringLiteral("20");
+    shown->budget.lines[0].amount = QStringLiteral("100");
     const common::SaveOutcome o = store.save(shown->budget);
     QVERIFY2(o.saved(), qPrintable(o.refusal.message));
     QCOMPARE(o.number, number);
