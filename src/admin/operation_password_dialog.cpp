@@ -53,15 +53,28 @@ void OperationPasswordPrompt::tryPassword()
     password_->setFocus();
 }
 
-bool askOperationPassword(platform::Db& db, platform::Prompter& prompter, const QString& action, QWidget* parent)
+QString OperationPasswordPrompt::password() const
+{
+    return password_->text();
+}
+
+std::optional<QString> askOperationPasswordText(platform::Db& db, platform::Prompter& prompter, const QString& action,
+                                                QWidget* parent)
 {
     // Nobody could ever type the right password: say why instead of asking.
     if (!operationPasswordSet(db, action)) {
         prompter.tell(kOperationPasswordNotSet.arg(action));
-        return false;
+        return std::nullopt;
     }
     OperationPasswordPrompt prompt(db, prompter, action, parent);
-    return prompter.runDialog(prompt) == QDialog::Accepted;
+    if (prompter.runDialog(prompt) != QDialog::Accepted)
+        return std::nullopt;
+    return prompt.password();
+}
+
+bool askOperationPassword(platform::Db& db, platform::Prompter& prompter, const QString& action, QWidget* parent)
+{
+    return askOperationPasswordText(db, prompter, action, parent).has_value();
 }
 
 } // namespace admin

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <optional>
 
 class QLineEdit;
 
@@ -20,6 +21,9 @@ class OperationPasswordPrompt : public QDialog {
 public:
     OperationPasswordPrompt(platform::Db& db, platform::Prompter& prompter, QString action, QWidget* parent = nullptr);
 
+    // The password as typed (after an accept: the matching one).
+    QString password() const;
+
 private:
     void tryPassword();
 
@@ -35,5 +39,9 @@ private:
 // before any prompt. The caller adds no message of its own on false.
 bool askOperationPassword(platform::Db& db, platform::Prompter& prompter, const QString& action,
                           QWidget* parent = nullptr);
+// The same, handing back the accepted password for a store that checks it
+// again where it writes; nothing when the action may not go on.
+std::optional<QString> askOperationPasswordText(platform::Db& db, platform::Prompter& prompter, const QString& action,
+                                                QWidget* parent = nullptr);
 
 } // namespace admin

@@ -6,6 +6,7 @@
 #include "common/rounding.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
+#include "common/write_scope.h"
 
 namespace finance {
 
@@ -59,6 +60,22 @@ BankMovement movementOf(const platform::Rows& rows)
 }
 
 const QString kMovementColumns = QStringLiteral("编号, 类别, 金额, 日期, 银行帐号, 银行名称, 备注1, 备注, 工地名称");
+
+// A movement's only scope is its site: its cash row goes to that site's book.
+void ensureSiteInScope(platform::Db& db, const common::Session& session, const QString& site)
+{
+    common::ensureWriteScope(db, session, {.site = site, .siteField = bank_field::kSite});
+}
+
+bool accountInUse(platform::Db& db, const QString& account)
+{
+    return !account.isEmpty()
+        && db.query(QStringLiteral("SELECT 1 FROM 银行存款表 WHERE 银行帐号 = ? UNION ALL "
+                                   "SELECT 1 FROM 资金流水表 WHERE 银行帐号 = ?"),
+                    {account, account})
+                   .size()
+               > 0;
+}
 
 } // namespace
 
@@ -124,14 +141,26 @@ QString BankStore::previewMovementNumber()
     return common::previewNumber(db_, movementSeries(), db_.serverToday());
 }
 
+bool BankStore::accountNumberTaken(const QString& account, const QString& otherThan)
+{
+    return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 银行帐户 WHERE 帐户 = ? AND 编号 <> ?"), {account, otherThan})
+               .toInt()
+        > 0;
+}
+
 SaveOutcome BankStore::addAccount(BankAccount a)
 {
     if (auto p = check(a))
         return SaveOutcome::refused(*p);
     return common::saveInTransaction(db_, [&] {
         a.number = common::drawNumbers(db_, accountSeries(), db_.serverToday()).constFirst();
-        db_.exec(QStringLiteral("INSERT INTO 银行帐户(编号, 帐户, 开户行, 帐户余额) VALUES (?, ?, ?, ?)"),
-                 {a.number, a.account.trimmed(), a.bank.trimmed(), amountOf(a.balance)});
+        // The unique index settles two workstations adding one number at once.
+        const int added = db_.exec(QStringLiteral("INSERT INTO 银行帐户(编号, 帐户, 开户行, 帐户余额) VALUES (?, ?, ?, ?) "
+                                                  "ON CONFLICT (帐户) DO NOTHING"),
+                                   {a.number, a.account.trimmed(), a.bank.trimmed(), amountOf(a.balance)})
+                              .numRowsAffected();
+        if (added != 1)
+            return SaveOutcome::refused(Refusal(kAccountExists, bank_field::kAccount));
         return SaveOutcome::done(a.number);
     });
 }
@@ -140,13 +169,23 @@ SaveOutcome BankStore::changeAccount(const BankAccount& a)
 {
     if (auto p = check(a))
         return SaveOutcome::refused(*p);
+    const QString number = a.number.trimmed();
+    const QString account = a.account.trimmed();
     return common::saveInTransaction(db_, [&] {
-        const int changed = db_.exec(QStringLiteral("UPDATE 银行帐户 SET 帐户 = ?, 开户行 = ?, 帐户余额 = ? WHERE 编号 = ?"),
-                                     {a.account.trimmed(), a.bank.trimmed(), amountOf(a.balance), a.number.trimmed()})
-                                .numRowsAffected();
-        if (changed != 1)
+        db_.lockRow(kAccounts, QStringLiteral("编号"), number);
+        const platform::Rows stored = db_.query(QStringLiteral("SELECT 帐户 FROM 银行帐户 WHERE 编号 = ?"), {number});
+        if (stored.isEmpty())
             return SaveOutcome::refused(Refusal(common::kStaleDocument));
-        return SaveOutcome::done(a.number.trimmed());
+        const QString storedAccount = platform::textOf(stored.at(0, 0)).trimmed();
+        if (account != storedAccount) {
+            if (accountInUse(db_, storedAccount))
+                return SaveOutcome::refused(Refusal(kAccountNumberInUse, bank_field::kAccount));
+            if (accountNumberTaken(account, number))
+                return SaveOutcome::refused(Refusal(kAccountExists, bank_field::kAccount));
+        }
+        db_.exec(QStringLiteral("UPDATE 银行帐户 SET 帐户 = ?, 开户行 = ?, 帐户余额 = ? WHERE 编号 = ?"),
+                 {account, a.bank.trimmed(), amountOf(a.balance), number});
+        return SaveOutcome::done(number);
     });
 }
 
@@ -157,13 +196,7 @@ WriteOutcome BankStore::removeAccount(const QString& number)
         const platform::Rows row = db_.query(QStringLiteral("SELECT 帐户 FROM 银行帐户 WHERE 编号 = ?"), {number.trimmed()});
         if (row.isEmpty())
             return WriteOutcome::refused(Refusal(common::kStaleDocument));
-        const QString account = platform::textOf(row.at(0, 0)).trimmed();
-        const bool used =
-            db_.query(QStringLiteral("SELECT 1 FROM 银行存款表 WHERE 银行帐号 = ? UNION ALL "
-                                     "SELECT 1 FROM 资金流水表 WHERE 银行帐号 = ?"),
-                      {account, account})
-                .size() > 0;
-        if (used && !account.isEmpty())
+        if (accountInUse(db_, platform::textOf(row.at(0, 0)).trimmed()))
             return WriteOutcome::refused(Refusal(kAccountInUse));
         db_.exec(QStringLiteral("DELETE FROM 银行帐户 WHERE 编号 = ?"), {number.trimmed()});
         return WriteOutcome::done();
@@ -188,6 +221,7 @@ SaveOutcome BankStore::addMovement(BankMovement m)
     if (auto p = check(m))
         return SaveOutcome::refused(*p);
     return common::saveInTransaction(db_, [&] {
+        ensureSiteInScope(db_, session_, m.site);
         db_.lockRow(kAccounts, QStringLiteral("帐户"), m.account.trimmed());
         m.number = common::drawNumbers(db_, movementSeries(), db_.serverToday()).constFirst();
         QVariantList values{m.number};
@@ -228,6 +262,9 @@ SaveOutcome BankStore::changeMovement(const BankMovement& shown, const BankMovem
         const std::optional<BankMovement> stored = lockedMovement(m.number.trimmed());
         if (!stored || comparable(*stored) != comparable(shown) || shown.number.trimmed() != m.number.trimmed())
             return SaveOutcome::refused(Refusal(common::kStaleDocument));
+        // The stored movement stays with its site's user; the new site must be his too.
+        ensureSiteInScope(db_, session_, stored->site);
+        ensureSiteInScope(db_, session_, m.site);
         db_.lockRow(kAccounts, QStringLiteral("帐户"), m.account.trimmed());
         QVariantList values = movementValues(m);
         values << m.number.trimmed();
@@ -242,8 +279,10 @@ SaveOutcome BankStore::changeMovement(const BankMovement& shown, const BankMovem
 WriteOutcome BankStore::removeMovement(const QString& number)
 {
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
-        if (!lockedMovement(number.trimmed()))
+        const std::optional<BankMovement> stored = lockedMovement(number.trimmed());
+        if (!stored)
             return WriteOutcome::refused(Refusal(common::kStaleDocument));
+        ensureSiteInScope(db_, session_, stored->site);
         db_.exec(QStringLiteral("DELETE FROM 银行存款表 WHERE 编号 = ?"), {number.trimmed()});
         common::removeLedgerRows(db_, number.trimmed());
         common::removeLedgerRows(db_, number.trimmed() + QLatin1Char(':'));

@@ -61,6 +61,9 @@ public:
     static inline const QString kBadAmount = QStringLiteral("金额必须是大于零的数字！");
     static inline const QString kBadBalance = QStringLiteral("期初余额必须为数字！");
     static inline const QString kAccountInUse = QStringLiteral("该银行帐户已经有存取款或资金流水，不能删除！");
+    static inline const QString kAccountNumberInUse =
+        QStringLiteral("该银行帐户已经有存取款或资金流水，不能修改银行帐号！");
+    static inline const QString kAccountExists = QStringLiteral("该银行帐号已经存在，请检查！");
 
     static std::optional<common::Refusal> check(const BankAccount& account);
     static std::optional<common::Refusal> check(const BankMovement& movement);
@@ -73,21 +76,28 @@ public:
     QString previewAccountNumber();
     QString previewMovementNumber();
 
+    // 帐户 is unique: an account number already registered is refused.
     common::SaveOutcome addAccount(BankAccount account);
+    // The journals find an account by its number: a number that deposits,
+    // withdrawals or ledger rows name stays; its bank and balance may change.
     common::SaveOutcome changeAccount(const BankAccount& account);
     // An account that a deposit, a withdrawal or a ledger row names stays.
     common::WriteOutcome removeAccount(const QString& number);
 
+    // A movement writes to its site's cash book: the site must be one of the
+    // user's (checked in the transaction, like every document's scope).
     common::SaveOutcome addMovement(BankMovement movement);
     // `shown` is the record as the list showed it: a record changed or
     // deleted since is refused. Both ledger rows are rewritten.
     common::SaveOutcome changeMovement(const BankMovement& shown, const BankMovement& movement);
-    // The record and both its ledger rows, or nothing.
+    // The record and both its ledger rows, or nothing; only a movement of
+    // the user's sites.
     common::WriteOutcome removeMovement(const QString& number);
 
 private:
     void writeLedgerRows(const BankMovement& movement);
     std::optional<BankMovement> lockedMovement(const QString& number);
+    bool accountNumberTaken(const QString& account, const QString& otherThan);
 
     platform::Db& db_;
     const common::Session& session_;

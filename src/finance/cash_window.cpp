@@ -154,7 +154,7 @@ QWidget* CashWindow::buildJournalPage()
 
 void CashWindow::loadOpeningBalances()
 {
-    const platform::Rows rows = common::readOr([&] { return OpeningBalanceStore(db_).list(); }, platform::Rows());
+    const platform::Rows rows = common::readOr([&] { return OpeningBalanceStore(db_, session_).list(); }, platform::Rows());
     loading_ = true;
     openingList_->setRowCount(0);
     for (int i = 0; i < rows.size(); ++i) {
@@ -212,7 +212,7 @@ void CashWindow::saveOpening()
 {
     if (editMode_ == 0)
         return;
-    OpeningBalanceStore store(db_);
+    OpeningBalanceStore store(db_, session_);
     const common::SaveOutcome outcome = editMode_ == 1
                                             ? store.add(openingSite_->currentText(), openingAmount_->text())
                                             : store.change(openingSite_->currentText(), openingAmount_->text());
@@ -231,8 +231,10 @@ void CashWindow::deleteOpening()
 {
     if (!prompter_.confirm(kConfirmDelete))
         return;
-    if (links_.deletionAllowed && links_.deletionAllowed(*this)) {
-        const common::WriteOutcome outcome = OpeningBalanceStore(db_).remove(openingSite_->currentText());
+    const std::optional<QString> password = links_.deletionPassword ? links_.deletionPassword(*this) : std::nullopt;
+    if (password) {
+        const common::WriteOutcome outcome =
+            OpeningBalanceStore(db_, session_).remove(openingSite_->currentText(), *password);
         if (!outcome.ok)
             tellRefusal(prompter_, outcome.refusal);
     }

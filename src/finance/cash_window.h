@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -27,8 +28,9 @@ namespace finance {
 struct CashLinks {
     std::function<void(QWidget& window)> pickOpeningSite;   // writes CmbGdName
     std::function<void(QWidget& window)> pickJournalSite;   // writes Cmbgd
-    // Asks for the operation password of 删除现金期初余额.
-    std::function<bool(QWidget& window)> deletionAllowed;
+    // Asks for the operation password of 删除现金期初余额: the accepted
+    // password, which the store checks again; nothing when cancelled.
+    std::function<std::optional<QString>(QWidget& window)> deletionPassword;
     JournalPrint print;
 };
 

@@ -46,8 +46,9 @@ void registerFinanceWindows(app::WindowRegistry& registry)
         CashLinks links;
         links.pickOpeningSite = dialogs::checkListPicker(context, C::kCashOpeningBalanceSite);
         links.pickJournalSite = dialogs::checkListPicker(context, C::kCashJournalSite);
-        links.deletionAllowed = [context](QWidget& window) {
-            return admin::askOperationPassword(context.db, context.prompter, admin::guarded::kDeleteCashOpening, &window);
+        links.deletionPassword = [context](QWidget& window) {
+            return admin::askOperationPasswordText(context.db, context.prompter, admin::guarded::kDeleteCashOpening,
+                                                   &window);
         };
         links.print = journalPrint(context);
         auto* window = new CashWindow(context.db, context.prompter, context.session, std::move(links), context.parent);

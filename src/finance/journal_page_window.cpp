@@ -18,6 +18,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace finance {
 
 namespace {
@@ -39,7 +42,16 @@ QString cents(double value)
     return common::formatNumber(value, QStringLiteral("###0.00"));
 }
 
-void appendRow(QTableWidget* grid, const QStringList& cells)
+// What a row is and what it starts from travel with the row (on its first
+// cell), so a header sort changes neither: a month's days start from the
+// balance of the month before it in the book, not from the row above it on
+// screen, and the print takes the book's lines in the book's order.
+enum class RowKind { Opening, Line, Totals };
+constexpr int kKindRole = Qt::UserRole;
+constexpr int kBeforeRole = Qt::UserRole + 1;   // the balance the row starts from
+constexpr int kOrderRole = Qt::UserRole + 2;    // its place in the book
+
+void appendRow(QTableWidget* grid, const QStringList& cells, RowKind kind, double before = 0)
 {
     const int row = grid->rowCount();
     grid->insertRow(row);
@@ -48,17 +60,41 @@ void appendRow(QTableWidget* grid, const QStringList& cells)
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
         grid->setItem(row, column, item);
     }
+    QTableWidgetItem* first = grid->item(row, 0);
+    first->setData(kKindRole, int(kind));
+    first->setData(kBeforeRole, before);
+    first->setData(kOrderRole, row);
+}
+
+bool isLine(const QTableWidget* grid, int row)
+{
+    const QTableWidgetItem* item = grid->item(row, 0);
+    return item && item->data(kKindRole).toInt() == int(RowKind::Line);
+}
+
+double balanceBefore(const QTableWidget* grid, int row)
+{
+    return grid->item(row, 0)->data(kBeforeRole).toDouble();
+}
+
+// The book's lines of a table in the book's order, however it is sorted.
+std::vector<int> linesInBookOrder(const QTableWidget* grid)
+{
+    std::vector<std::pair<int, int>> lines;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (isLine(grid, row))
+            lines.push_back({grid->item(row, 0)->data(kOrderRole).toInt(), row});
+    std::sort(lines.begin(), lines.end());
+    std::vector<int> rows;
+    for (const auto& line : lines)
+        rows.push_back(line.second);
+    return rows;
 }
 
 QString cell(const QTableWidget* grid, int row, int column)
 {
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? item->text() : QString();
-}
-
-double numberIn(const QTableWidget* grid, int row, int column)
-{
-    return common::leadingNumber(cell(grid, row, column));
 }
 
 void clearRows(QTableWidget* grid)
@@ -179,41 +215,50 @@ void JournalPage::runStatistics()
 void JournalPage::fillMonthTable(const MonthTable& table, int year, bool singleMonth)
 {
     const QSignalBlocker quiet(months_);
-    appendRow(months_, {kOpeningRow, {}, {}, {}, plain(table.opening)});
-    for (const JournalLine& line : table.months)
+    appendRow(months_, {kOpeningRow, {}, {}, {}, plain(table.opening)}, RowKind::Opening);
+    double before = common::leadingNumber(plain(table.opening));
+    for (const JournalLine& line : table.months) {
+        const QString balance = singleMonth ? cents(line.balance) : plain(line.balance);
         appendRow(months_, {QString::number(line.number), QStringLiteral("%1-%2").arg(year).arg(line.month),
-                            plain(line.moneyIn), plain(line.moneyOut),
-                            singleMonth ? cents(line.balance) : plain(line.balance)});
+                            plain(line.moneyIn), plain(line.moneyOut), balance},
+                  RowKind::Line, before);
+        // The next month starts from this one's balance as shown.
+        before = common::leadingNumber(balance);
+    }
 }
 
 // A month row's text is "2024-3": its days start from the row above it.
 void JournalPage::selectMonth(int row)
 {
-    if (row < 1 || cell(months_, row, 1).isEmpty())
+    if (row < 0 || !isLine(months_, row) || cell(months_, row, 1).isEmpty())
         return;
     const QString text = cell(months_, row, 1);
     const QDate first(text.section(u'-', 0, 0).toInt(), text.section(u'-', 1, 1).toInt(), 1);
     if (!first.isValid())
         return;
-    selectedMonthRow_ = row;
     selectionText_ = text;
     const DayTable table = common::readOr(
-        [&] { return Journal(db_).dayTable(book(), monthPeriod(first), numberIn(months_, row - 1, 4)); }, DayTable());
+        [&] { return Journal(db_).dayTable(book(), monthPeriod(first), balanceBefore(months_, row)); }, DayTable());
     const QSignalBlocker quiet(days_);
     clearRows(days_);
-    for (const JournalLine& line : table.days)
+    double before = balanceBefore(months_, row);
+    for (const JournalLine& line : table.days) {
         appendRow(days_, {QString::number(line.number), line.day.toString(QStringLiteral("yyyy-MM-dd")),
-                          plain(line.moneyIn), plain(line.moneyOut), plain(line.balance)});
+                          plain(line.moneyIn), plain(line.moneyOut), plain(line.balance)},
+                  RowKind::Line, before);
+        before = common::leadingNumber(plain(line.balance));
+    }
     if (table.hasTotals)
         appendRow(days_, {kTotals, {}, plain(table.totalIn),
-                          setup_.kind == BookKind::Bank ? cents(table.totalOut) : plain(table.totalOut), {}});
+                          setup_.kind == BookKind::Bank ? cents(table.totalOut) : plain(table.totalOut), {}},
+                  RowKind::Totals);
 }
 
 // The first day starts from the month before, every later day from the day
 // above it.
 void JournalPage::selectDay(int row)
 {
-    if (row < 0 || row >= days_->rowCount())
+    if (row < 0 || row >= days_->rowCount() || !isLine(days_, row))
         return;
     const QString text = cell(days_, row, 1);
     selectionText_ = text;
@@ -222,15 +267,16 @@ void JournalPage::selectDay(int row)
     const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     if (!day.isValid())
         return;
-    const double before = row == 0 ? numberIn(months_, selectedMonthRow_ - 1, 4) : numberIn(days_, row - 1, 4);
+    const double before = balanceBefore(days_, row);
     const MovementTable table =
         common::readOr([&] { return Journal(db_).movements(book(), day, before); }, MovementTable());
     if (table.movements.empty())
         return;
     for (const JournalLine& line : table.movements)
         appendRow(movements_, {QString::number(line.number), line.memo, plain(line.moneyIn), plain(line.moneyOut),
-                               plain(line.balance), line.document});
-    appendRow(movements_, {kTotals, {}, plain(table.totalIn), cents(table.totalOut), {}, {}});
+                               plain(line.balance), line.document},
+                  RowKind::Line);
+    appendRow(movements_, {kTotals, {}, plain(table.totalIn), cents(table.totalOut), {}, {}}, RowKind::Totals);
 }
 
 void JournalPage::reset()
@@ -250,8 +296,8 @@ namespace {
 using common::WorkColumn;
 using common::WorkColumnType;
 
-// The rows a table shows, its totals row (the last) left out, in the
-// order they stand.
+// The book's lines a table shows, its totals row left out, in the book's
+// order whatever header sorted the table.
 void fillPrintTable(platform::Db& db, const QString& name, const QTableWidget* grid, const QList<WorkColumn>& columns)
 {
     common::WorkTable table(db, name);
@@ -263,7 +309,7 @@ void fillPrintTable(platform::Db& db, const QString& name, const QTableWidget* g
         marks << QStringLiteral("?");
     }
     const QString insert = QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(name, names.join(u','), marks.join(u','));
-    for (int row = 0; row < grid->rowCount() - 1; ++row) {
+    for (const int row : linesInBookOrder(grid)) {
         QVariantList values;
         for (int column = 0; column < columns.size(); ++column) {
             const QString text = cell(grid, row, column);

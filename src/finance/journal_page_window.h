@@ -76,7 +76,6 @@ private:
     QTableWidget* months_ = nullptr;
     QTableWidget* days_ = nullptr;
     QTableWidget* movements_ = nullptr;
-    int selectedMonthRow_ = -1;
     QString selectionText_;
 };
 

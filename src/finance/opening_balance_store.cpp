@@ -1,9 +1,12 @@
 #include "finance/opening_balance_store.h"
 
+#include "admin/operation_password.h"
+#include "common/messages.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
+#include "common/write_scope.h"
 
 #include <QSqlQuery>
 
@@ -29,6 +32,12 @@ std::optional<Refusal> problem(const QString& site, const QString& amount)
     return common::textProblem(site, QStringLiteral("工地名称"), 50, opening_field::kSite);
 }
 
+// The balance belongs to its site: one row per site, nothing else to lock.
+void ensureSiteInScope(platform::Db& db, const common::Session& session, const QString& site)
+{
+    common::ensureWriteScope(db, session, {.site = site, .siteField = opening_field::kSite});
+}
+
 double amountOf(const QString& amount)
 {
     return common::roundSignificant15(common::typedNumber(amount).value_or(0));
@@ -46,6 +55,7 @@ SaveOutcome OpeningBalanceStore::add(const QString& site, const QString& amount)
     if (auto p = problem(site, amount))
         return SaveOutcome::refused(*p);
     return common::saveInTransaction(db_, [&] {
+        ensureSiteInScope(db_, session_, site);
         const QSqlQuery insert = db_.exec(QStringLiteral("INSERT INTO 期初金额表(工地名称, 现金余额) VALUES (?, ?) "
                                                          "ON CONFLICT (工地名称) DO NOTHING"),
                                           {site.trimmed(), amountOf(amount)});
@@ -60,6 +70,7 @@ SaveOutcome OpeningBalanceStore::change(const QString& site, const QString& amou
     if (auto p = problem(site, amount))
         return SaveOutcome::refused(*p);
     return common::saveInTransaction(db_, [&] {
+        ensureSiteInScope(db_, session_, site);
         const QSqlQuery update = db_.exec(QStringLiteral("UPDATE 期初金额表 SET 现金余额 = ? WHERE 工地名称 = ?"),
                                           {amountOf(amount), site.trimmed()});
         if (update.numRowsAffected() < 1)
@@ -68,9 +79,16 @@ SaveOutcome OpeningBalanceStore::change(const QString& site, const QString& amou
     });
 }
 
-common::WriteOutcome OpeningBalanceStore::remove(const QString& site)
+common::WriteOutcome OpeningBalanceStore::remove(const QString& site, const QString& password)
 {
+    if (!session_.isSuperuser() && !session_.hasFunction(kFunction))
+        return common::WriteOutcome::refused(Refusal(common::kNotPermitted));
+    // Checked before the transaction: hashing is slow on purpose, and no
+    // write lock should wait on it.
+    if (!admin::operationPasswordMatches(db_, admin::guarded::kDeleteCashOpening, password))
+        return common::WriteOutcome::refused(Refusal(kWrongPassword));
     return common::writeInTransaction(db_, [&] {
+        ensureSiteInScope(db_, session_, site);
         db_.exec(QStringLiteral("DELETE FROM 期初金额表 WHERE 工地名称 = ?"), {site.trimmed()});
         return QStringList();
     });

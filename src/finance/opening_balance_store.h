@@ -3,9 +3,12 @@
 // The opening cash balance of each site (期初金额表): the cash the site held
 // before its first ledger row, the base of its cash journal. One row per
 // site, held by a unique index so that two workstations adding the same
-// site at once cannot both store one.
+// site at once cannot both store one. A user writes the balances of his own
+// sites only; a delete also needs the function 期初现金余额设置 and the
+// operation password of 删除现金期初余额, both checked here.
 
 #include "common/outcome.h"
+#include "common/session.h"
 #include "platform/db/db.h"
 
 #include <QString>
@@ -19,7 +22,11 @@ inline const QString kAmount = QStringLiteral("amount");
 
 class OpeningBalanceStore {
 public:
-    explicit OpeningBalanceStore(platform::Db& db) : db_(db) {}
+    OpeningBalanceStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
+
+    // 期初现金余额设置.
+    static inline constexpr int kFunction = 72;
+    static inline const QString kWrongPassword = QStringLiteral("操作密码不正确,请检查！");
 
     static inline const QString kNoSite = QStringLiteral("工地名称能为空！");
     static inline const QString kNoAmount = QStringLiteral("期初金额不能为空！");
@@ -32,10 +39,12 @@ public:
     common::SaveOutcome add(const QString& site, const QString& amount);
     // A balance that is gone (deleted meanwhile) is not written again.
     common::SaveOutcome change(const QString& site, const QString& amount);
-    common::WriteOutcome remove(const QString& site);
+    // `password` as the user typed it into the operation-password prompt.
+    common::WriteOutcome remove(const QString& site, const QString& password);
 
 private:
     platform::Db& db_;
+    const common::Session& session_;
 };
 
 } // namespace finance

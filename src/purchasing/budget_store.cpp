@@ -105,20 +105,38 @@ std::optional<Refusal> gapInLines(const std::vector<BudgetLine>& lines)
     return std::nullopt;
 }
 
-std::optional<Refusal> lineTextProblem(const std::vector<BudgetLine>& lines)
+std::optional<Refusal> lineProblem(const BudgetLine& l, int line)
+{
+    if (auto problem = common::firstTextProblem({{l.category, "类别", 30, "lines"},
+                                                 {l.subclass, "二级类别", 50, "lines"},
+                                                 {l.name, "品名", 80, "lines"},
+                                                 {l.spec, "规格", 80, "lines"},
+                                                 {l.unit, "单位", 30, "lines"}},
+                                                line))
+        return problem;
+    const double quantity = common::leadingNumber(l.quantity);
+    const double price = common::leadingNumber(l.price);
+    const double amount = common::leadingNumber(l.amount);
+    const std::pair<double, const char*> numbers[] = {{quantity, "预算数量"}, {price, "预算单价"}, {amount, "预算金额"}};
+    for (const auto& [value, caption] : numbers)
+        if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), QStringLiteral("lines"), line))
+            return problem;
+    return common::amountAgreementProblem(quantity, price, amount, QStringLiteral("预算金额"), line);
+}
+
+std::optional<Refusal> linesProblem(const std::vector<BudgetLine>& lines)
 {
     const std::vector<BudgetLine> saved = savedLines(lines);
-    for (int i = 0; i < int(saved.size()); ++i) {
-        const BudgetLine& l = saved[size_t(i)];
-        if (auto problem = common::firstTextProblem({{l.category, "类别", 30, "lines"},
-                                                     {l.subclass, "二级类别", 50, "lines"},
-                                                     {l.name, "品名", 80, "lines"},
-                                                     {l.spec, "规格", 80, "lines"},
-                                                     {l.unit, "单位", 30, "lines"}},
-                                                    i + 1))
+    for (int i = 0; i < int(saved.size()); ++i)
+        if (auto problem = lineProblem(saved[size_t(i)], i + 1))
             return problem;
-    }
     return std::nullopt;
+}
+
+// A budget writes to its site only: it moves no stock.
+common::WriteScope writeScope(const Budget& b)
+{
+    return {.site = b.site, .siteField = QStringLiteral("site")};
 }
 
 } // namespace
@@ -239,7 +257,7 @@ std::optional<Refusal> BudgetStore::checkEntry(Budget& b) const
                                                  {b.name, "预算名称", 50, "name"},
                                                  {b.remark, "备注", 100, "remark"}}))
         return problem;
-    if (auto problem = lineTextProblem(b.lines))
+    if (auto problem = linesProblem(b.lines))
         return problem;
     return duplicateLine(b.lines);
 }
@@ -252,7 +270,7 @@ common::SaveOutcome BudgetStore::save(Budget b)
         review::ReviewService reviews(db_, session_);
         const int level = reviews.levelAtSave(budgetKind(), b.site.trimmed());
         const common::StoredDocument stored =
-            documents_.open(b.number, b.version, reviewRowGuard(budgetKind(), session_));
+            documents_.open(b.number, b.version, writeScope(b), reviewRowGuard(budgetKind(), session_));
         writeLines(b, stored.number, stored.maker);
         writeReviewRowAtSave(db_, session_, budgetKind(), stored.number, level);
         return common::SaveOutcome::done(stored.number, review::ReviewService::columnsAtSave(budgetKind(), level).level);
@@ -276,7 +294,8 @@ void BudgetStore::writeLines(const Budget& b, const QString& number, const QStri
 common::WriteOutcome BudgetStore::remove(const QString& number, const QString& version)
 {
     return common::writeInTransaction(db_, [&] {
-        documents_.open(number, version, reviewRowGuard(budgetKind(), session_), common::FlatDocuments::Purpose::Delete);
+        documents_.open(number, version, {}, reviewRowGuard(budgetKind(), session_),
+                        common::FlatDocuments::Purpose::Delete);
         deleteReviewRow(db_, number);
         return QStringList();
     });

@@ -40,7 +40,7 @@ struct BudgetLine {
     QString unit;       // 单位
     QString quantity;   // 预算数量
     QString price;      // 预算单价
-    QString amount;     // 预算金额, as typed or computed: never recomputed at save
+    QString amount;     // 预算金额, as typed or computed: the save refuses one that is not 数量 × 单价
 
     bool filled() const { return !category.trimmed().isEmpty(); }
 };

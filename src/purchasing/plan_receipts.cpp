@@ -1,8 +1,10 @@
 #include "purchasing/plan_receipts.h"
 
+#include "common/names.h"
 #include "common/rounding.h"
 #include "platform/db/db.h"
 #include "purchasing/purchase_plan_store.h"
+#include "review/review_kinds.h"
 
 namespace purchasing {
 
@@ -10,11 +12,13 @@ using platform::textOf;
 
 std::pair<ReceiptSource, ReceiptSource> receiptSources(const QString& category)
 {
+    namespace K = names::review_kind;
     if (category == kBulk)
-        return {{QStringLiteral("材料入库表"), QStringLiteral("总量")}, {QStringLiteral("大材直进直出表"), QStringLiteral("总量")}};
+        return {{QStringLiteral("材料入库表"), QStringLiteral("总量"), K::kBulkReceipt},
+                {QStringLiteral("大材直进直出表"), QStringLiteral("总量"), K::kBulkDirectDelivery}};
     if (category == kSundry)
-        return {{QStringLiteral("零星材料入库表"), QStringLiteral("数量")},
-                {QStringLiteral("零星材料直进直出表"), QStringLiteral("数量")}};
+        return {{QStringLiteral("零星材料入库表"), QStringLiteral("数量"), K::kSundryReceipt},
+                {QStringLiteral("零星材料直进直出表"), QStringLiteral("数量"), K::kSundryDirectDelivery}};
     return {};
 }
 
@@ -26,9 +30,9 @@ std::map<MaterialKey, Received> planReceipts(platform::Db& db, const QString& pl
         if (source.table.isEmpty())
             continue;
         const platform::Rows sums = db.query(
-            QStringLiteral("SELECT 品名, 规格, SUM(%2), SUM(金额) FROM %1 WHERE 计划编号 = ? AND 状态 = 1 "
+            QStringLiteral("SELECT 品名, 规格, SUM(%2), SUM(金额) FROM %1 WHERE 计划编号 = ? AND %3 "
                            "GROUP BY 品名, 规格 ORDER BY 品名, 规格")
-                .arg(source.table, source.quantity),
+                .arg(source.table, source.quantity, review::effectiveCondition(source.kind)),
             {planNumber.trimmed()});
         for (int i = 0; i < sums.size(); ++i) {
             Received& r = received[{textOf(sums.at(i, 0)), textOf(sums.at(i, 1))}];

@@ -1,6 +1,6 @@
 #pragma once
 
-// What has arrived against a purchase plan: the effective rows (状态 = 1) of
+// What has arrived against a purchase plan: the effective rows of
 // the category's receipt table and direct-delivery table that carry the
 // plan's number, by 品名 and 规格 as stored. Bulk materials count 总量 of
 // 材料入库表 and 大材直进直出表, sundry materials 数量 of 零星材料入库表 and
@@ -29,6 +29,7 @@ std::map<MaterialKey, Received> planReceipts(platform::Db& db, const QString& pl
 struct ReceiptSource {
     QString table;
     QString quantity;
+    QString kind;   // its review kind: what "effective" means for its rows
 };
 std::pair<ReceiptSource, ReceiptSource> receiptSources(const QString& category);
 

@@ -71,17 +71,42 @@ QString remarkStored(const QString& remark)
     return remark.trimmed().isEmpty() ? QStringLiteral("无") : remark.trimmed();
 }
 
+// The pair 品名, 规格 names a material, not its joined text: 钉子 of 规格
+// 50mm is another material than 钉子5 of 规格 0mm. The message shows them
+// run together.
 std::optional<Refusal> duplicateLine(const std::vector<PurchaseContractLine>& lines)
 {
-    std::set<QString> seen;
+    std::set<std::pair<QString, QString>> seen;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const QString key = lines[i].name.trimmed() + lines[i].spec.trimmed();
-        if (key.isEmpty())
+        const std::pair key{lines[i].name.trimmed(), lines[i].spec.trimmed()};
+        if (key.first.isEmpty() && key.second.isEmpty())
             continue;
         if (!seen.insert(key).second)
-            return Refusal(PurchaseContractStore::kDuplicate.arg(key), QStringLiteral("lines"), int(i) + 1);
+            return Refusal(PurchaseContractStore::kDuplicate.arg(key.first + key.second), QStringLiteral("lines"),
+                           int(i) + 1);
     }
     return std::nullopt;
+}
+
+std::optional<Refusal> lineNumbersProblem(const PurchaseContractLine& l, int line)
+{
+    const double quantity = numberOf(l.quantity);
+    const double price = numberOf(l.price);
+    const double amount = numberOf(l.amount);
+    const std::pair<double, const char*> numbers[] = {{quantity, "合同数量"}, {price, "合同单价"}, {amount, "合同金额"}};
+    for (const auto& [value, caption] : numbers)
+        if (auto p = common::numberProblem(value, QString::fromUtf8(caption), QStringLiteral("lines"), line))
+            return p;
+    return common::amountAgreementProblem(quantity, price, amount, QStringLiteral("合同金额"), line);
+}
+
+// 合同金额 of the header: the sum of the lines it is stored with.
+double linesTotal(const std::vector<PurchaseContractLine>& lines)
+{
+    double total = 0;
+    for (const PurchaseContractLine& l : lines)
+        total += numberOf(l.amount);
+    return common::roundSignificant15(total);
 }
 
 std::optional<Refusal> textProblems(const PurchaseContract& c)
@@ -101,6 +126,8 @@ std::optional<Refusal> textProblems(const PurchaseContract& c)
                                            {c.partyBLegalTitle, "乙方法人职务", 30, "partyBLegalTitle"},
                                            {c.remark, "其它约束条款", PurchaseContractStore::kRemarkWidth, "remark"}}))
         return p;
+    if (auto p = common::numberProblem(numberOf(c.paymentLimit), QStringLiteral("付款限额"), QStringLiteral("paymentLimit")))
+        return p;
     const std::vector<PurchaseContractLine> lines = c.savedLines();
     for (size_t i = 0; i < lines.size(); ++i) {
         const PurchaseContractLine& l = lines[i];
@@ -110,6 +137,8 @@ std::optional<Refusal> textProblems(const PurchaseContract& c)
                                                {l.spec, "规格", 80, "lines"},
                                                {l.unit, "单位", 30, "lines"}},
                                               int(i) + 1))
+            return p;
+        if (auto p = lineNumbersProblem(l, int(i) + 1))
             return p;
     }
     return std::nullopt;
@@ -153,7 +182,7 @@ void insertHeader(Db& db, const PurchaseContract& c, const QString& number, cons
              c.partyAPostcode.trimmed(), c.partyAPhone.trimmed(), c.partyALegal.trimmed(),
              c.partyALegalTitle.trimmed(), c.partyB.trimmed(), c.partyBAddress.trimmed(), c.partyBPostcode.trimmed(),
              c.partyBPhone.trimmed(), c.partyBLegal.trimmed(), c.partyBLegalTitle.trimmed(), numberOf(c.paymentLimit),
-             numberOf(c.amount), remarkStored(c.remark), maker, review.state1, state2, review.effective, review.level, saveCount});
+             linesTotal(c.savedLines()), remarkStored(c.remark), maker, review.state1, state2, review.effective, review.level, saveCount});
 }
 
 void insertLines(Db& db, const PurchaseContract& c, const QString& number)
@@ -287,7 +316,8 @@ common::SaveOutcome PurchaseContractStore::save(const PurchaseContract& c)
         const review::ReviewKind& kind = contractKind();
         const int level = reviews.levelAtSave(kind, c.site);
         const review::ReviewColumns columns = review::ReviewService::columnsAtSave(kind, level);
-        const common::StoredDocument stored = documents_.open(c.number, c.version, [&](Db& db, const QString& number) {
+        const common::WriteScope scope{.site = c.site, .siteField = QStringLiteral("site")};
+        const common::StoredDocument stored = documents_.open(c.number, c.version, scope, [&](Db& db, const QString& number) {
             reviews.beforeResave(kind, {number}, {});
             deleteLines(db, number);
         });
@@ -302,7 +332,7 @@ common::WriteOutcome PurchaseContractStore::remove(const QString& number, const 
 {
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
         documents_.open(
-            number, version,
+            number, version, {},
             [&](Db& db, const QString& n) {
                 review::ReviewService(db, session_).ensureChangeable(contractKind(), {n});
                 const QString citing = citingDocument(db, n);

@@ -51,7 +51,7 @@ struct PurchaseContract {
     QString partyA, partyAAddress, partyAPostcode, partyAPhone, partyALegal, partyALegalTitle;
     QString partyB, partyBAddress, partyBPostcode, partyBPhone, partyBLegal, partyBLegalTitle;
     QString paymentLimit;    // percent of the contract price, as typed
-    QString amount;          // 合同金额, as typed
+    QString amount;          // 合同总金额 as shown; the save stores the sum of the lines' amounts
     QString remark;          // 其它约束条款; empty is stored as 无
     QString maker;           // shown; the stored maker is what counts
     // Every row of the grid in order: the contract's lines are those before

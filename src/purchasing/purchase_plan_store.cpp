@@ -43,6 +43,12 @@ common::FlatDocumentTable planTable()
     return table;
 }
 
+// A plan writes to its site only: it moves no stock.
+common::WriteScope writeScope(const PurchasePlan& p)
+{
+    return {.site = p.site, .siteField = QStringLiteral("site")};
+}
+
 bool hasName(const PlanLine& line)
 {
     return !line.name.trimmed().isEmpty();
@@ -81,21 +87,25 @@ std::optional<Refusal> lineProblem(const PlanLine& line, int row)
     for (const auto& [value, caption] : numbers)
         if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), QStringLiteral("lines"), row))
             return problem;
-    return common::firstTextProblem(
-        {{line.name, "品名", 16}, {line.spec, "规格", 80}, {line.unit, "单位", 30}, {line.subclass, "二级类别", 15}}, row);
+    if (auto problem = common::firstTextProblem(
+            {{line.name, "品名", 16}, {line.spec, "规格", 80}, {line.unit, "单位", 30}, {line.subclass, "二级类别", 15}}, row))
+        return problem;
+    return common::amountAgreementProblem(line.quantity, line.price, line.amount, QStringLiteral("金额"), row);
 }
 
-// Two lines with the same 品名 and 规格 (trimmed, run together as the message
-// shows them) would be two answers to one receipt line.
+// Two lines with the same 品名 and 规格 (trimmed) would be two answers to
+// one receipt line. The pair is compared, not its joined text: 钉子 of
+// 规格 50mm is another material than 钉子5 of 规格 0mm. The message shows
+// them run together.
 std::optional<Refusal> duplicateProblem(const std::vector<PlanLine>& lines)
 {
     for (size_t i = 0; i < lines.size(); ++i) {
-        const QString key = lines[i].name.trimmed() + lines[i].spec.trimmed();
-        if (key.isEmpty())
+        const std::pair key{lines[i].name.trimmed(), lines[i].spec.trimmed()};
+        if (key.first.isEmpty() && key.second.isEmpty())
             continue;
         for (size_t j = i + 1; j < lines.size(); ++j)
-            if (lines[j].name.trimmed() + lines[j].spec.trimmed() == key)
-                return refuse(QStringLiteral("材料‘%1’重复,请检查!").arg(key), "lines", int(j) + 1);
+            if (std::pair{lines[j].name.trimmed(), lines[j].spec.trimmed()} == key)
+                return refuse(QStringLiteral("材料‘%1’重复,请检查!").arg(key.first + key.second), "lines", int(j) + 1);
     }
     return std::nullopt;
 }
@@ -180,7 +190,8 @@ std::optional<Refusal> PurchasePlanStore::checkEntry(const PurchasePlan& p)
     if (auto problem = common::firstTextProblem({{p.site, "工地(项目)名称", 30, "site"},
                                                  {p.category, "采购材料类别", 10, "category"},
                                                  {p.planName, "计划名称", 30, "planName"},
-                                                 {p.maker, "计划人", 15, "maker"}}))
+                                                 {p.maker, "计划人", 15, "maker"},
+                                                 {p.remark, "备注", 100, "remark"}}))
         return problem;
     const std::vector<PlanLine> lines = savedLines(p.lines);
     int row = 0;
@@ -202,7 +213,8 @@ common::SaveOutcome PurchasePlanStore::save(const PurchasePlan& entered)
     const PurchasePlan p = normalised(entered);
     return common::saveInTransaction(db_, [&] {
         const int level = siteLevel(p.site);
-        const common::StoredDocument stored = documents_.open(p.number, p.version, reviewRowGuard(planKind(), session_));
+        const common::StoredDocument stored =
+            documents_.open(p.number, p.version, writeScope(p), reviewRowGuard(planKind(), session_));
         keepCitedLines(db_, stored.number, stored.rows, p.lines);
         const QString sql = QStringLiteral("INSERT INTO 采购计划表(%1) VALUES (%2)")
                                 .arg(kColumns, QStringList(15, QStringLiteral("?")).join(u','));
@@ -225,7 +237,7 @@ common::WriteOutcome PurchasePlanStore::remove(const QString& number, const QStr
         db_.lockDocument(kPlanTable, plan);
         if (planCited(db_, plan))
             throw Refused(kCitedPlan);
-        documents_.open(plan, version, reviewRowGuard(planKind(), session_), common::FlatDocuments::Purpose::Delete);
+        documents_.open(plan, version, {}, reviewRowGuard(planKind(), session_), common::FlatDocuments::Purpose::Delete);
         deleteReviewRow(db_, plan);
         return {};
     });
@@ -278,7 +290,9 @@ PlanDisplay PurchasePlanStore::display(const PurchasePlan& p)
     // The store refuses a passed plan whatever the site's level is now.
     const bool passed = row.state1 == review::kPassed || row.state2 == review::kPassed;
     d.canChange = mine && !passed && !reviewTextPassed(d.review.state);
-    d.canPrint = d.siteLevel == 0 || (row.found && row.effective);
+    // The stored row says whether the plan took effect, whatever the site's
+    // level is now; a plan without a review row follows the site's level.
+    d.canPrint = row.found ? row.effective : d.siteLevel == 0;
     return d;
 }
 

@@ -51,7 +51,7 @@ struct PlanLine {
     QString unit = {};   // 单位
     double quantity = 0; // 数量
     double price = 0;    // 计划单价
-    double amount = 0;   // 计划金额, as entered (the save does not recompute it)
+    double amount = 0;   // 计划金额, as entered: it must be 数量 × 计划单价 in cents
     QString subclass = {};   // 类别2
 };
 

@@ -265,6 +265,12 @@ void DocumentWindow::save()
     printNumber_ = outcome.number;
     finishSave(prompter_, outcome, {declaration_.printOffer, [this](const QString& number) { printDocument(number); }});
     applyState(DocumentState::Saved);
+    // A document waiting for its review prints only once it is effective:
+    // 打印 stays off until it is shown again.
+    if (outcome.level > 0) {
+        printNumber_.clear();
+        enable(DocumentCommand::Print, false);
+    }
     clearDocument();
     markUnchanged();
 }

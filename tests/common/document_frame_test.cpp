@@ -365,9 +365,9 @@ void DocumentFrameTest::saveProtocol_data()
     QTest::newRow("a no that does not doom it saves")
         << "old" << "2024-05-31" << "500" << QStringList{ask + "=yes", remark + "=no", "ask:" + kPrintOffer + "=no"}
         << "1/1" << "" << "查找 添加 打印";
-    QTest::newRow("waiting for review: no print offer")
+    QTest::newRow("waiting for review: no print offer, no print")
         << "a" << "2024-05-31" << "5000" << QStringList{ask + "=yes", "inform:" + common::kPrintAfterReview} << "1/1"
-        << "" << "查找 添加 打印";
+        << "" << "查找 添加";
     QTest::newRow("failed: nothing stored, a plain message")
         << "a" << "2024-05-31" << "2000000" << QStringList{ask + "=yes", "inform:" + common::kWriteFailed} << "0/0"
         << "" << "保存";
@@ -408,8 +408,8 @@ void DocumentFrameTest::saveProtocol()
         const bool offered = steps.contains("ask:" + kPrintOffer + "=yes");
         QCOMPARE(window.printed, offered ? QStringList{"T001"} : QStringList{});
         window.printed.clear();
-        click(window, "打印");   // the one just saved
-        QCOMPARE(window.printed, QStringList{"T001"});
+        click(window, "打印");   // the one just saved, once it is effective
+        QCOMPARE(window.printed, buttons.contains("打印") ? QStringList{"T001"} : QStringList{});
     }
 }
 

@@ -1,3 +1,6 @@
+#include "admin/operation_password.h"
+#include "common/messages.h"
+#include "common/write_scope.h"
 #include "finance/bank_store.h"
 #include "finance/opening_balance_store.h"
 
@@ -36,6 +39,16 @@ QString sides(platform::Db& db, const QString& key)
     if (rows.size() != 1)
         return QStringLiteral("%1 rows").arg(rows.size());
     return QStringLiteral("%1/%2 %3").arg(rows.at(0, 0).toDouble()).arg(rows.at(0, 1).toDouble()).arg(rows.at(0, 2).toString());
+}
+
+const QString kPassword = QStringLiteral("钱箱1");
+
+// A user of both sites, who writes the other site's documents of a case.
+common::Session bothSites()
+{
+    common::Session s = fx::user();
+    s.sites = {fx::kSite, fx::kOtherSite};
+    return s;
 }
 
 } // namespace
@@ -81,7 +94,7 @@ private Q_SLOTS:
     void changeRewritesBothRows()
     {
         TestDb t;
-        const common::Session session = fx::user();
+        const common::Session session = bothSites();
         BankStore store(t.db(), session);
         BankMovement shown = movement(finance::kWithdrawal);
         shown.number = store.addMovement(shown).number;
@@ -228,7 +241,9 @@ private Q_SLOTS:
     void openingBalanceUniquePerSite()
     {
         TestDb t;
-        OpeningBalanceStore store(t.db());
+        admin::setOperationPassword(t.db(), admin::guarded::kDeleteCashOpening, kPassword);
+        const common::Session session = bothSites();
+        OpeningBalanceStore store(t.db(), session);
         QVERIFY(store.add(fx::kSite, QStringLiteral("1500")).saved());
         const common::SaveOutcome again = store.add(QStringLiteral(" ") + fx::kSite + u' ', QStringLiteral("10"));
         QCOMPARE(again.refusal.message, OpeningBalanceStore::kExists);
@@ -242,7 +257,7 @@ private Q_SLOTS:
         int saved = 0;
         std::barrier aligned(kWorkstations);
         const QStringList failures = runWorkstations(t, kWorkstations, [&](platform::Db& db, int) {
-            OpeningBalanceStore own(db);
+            OpeningBalanceStore own(db, session);
             aligned.arrive_and_wait();
             const common::SaveOutcome outcome = own.add(fx::kOtherSite, QStringLiteral("7"));
             QMutexLocker lock(&mutex);
@@ -251,8 +266,151 @@ private Q_SLOTS:
         QCOMPARE(failures.join(QString()), QString());
         QCOMPARE(saved, 1);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 期初金额表 WHERE 工地名称 = ?"), {fx::kOtherSite}), 1);
-        QVERIFY(store.remove(fx::kOtherSite).ok);
+        QVERIFY(store.remove(fx::kOtherSite, kPassword).ok);
         QCOMPARE(store.list().size(), 1);
+    }
+
+    void openingBalanceDeleteIsGuarded_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("granted");   // the function 期初现金余额设置
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("his site, right password") << fx::kSite << kPassword << true << "" << "";
+        QTest::newRow("wrong password") << fx::kSite << "guess" << true << OpeningBalanceStore::kWrongPassword << "";
+        QTest::newRow("no password") << fx::kSite << "" << true << OpeningBalanceStore::kWrongPassword << "";
+        QTest::newRow("function not granted") << fx::kSite << kPassword << false << common::kNotPermitted << "";
+        QTest::newRow("a site not his") << fx::kOtherSite << kPassword << true << common::kSiteOutOfScope << "site";
+    }
+
+    // The store itself asks for the password, the right and the site: a
+    // refused delete leaves the balance.
+    void openingBalanceDeleteIsGuarded()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, password);
+        QFETCH(bool, granted);
+        QFETCH(QString, refusal);
+        QFETCH(QString, field);
+        TestDb t;
+        admin::setOperationPassword(t.db(), admin::guarded::kDeleteCashOpening, kPassword);
+        fx::addOpening(t.db(), site, 100);
+        common::Session session = fx::user();
+        session.functionList[OpeningBalanceStore::kFunction - 1] = granted ? u'1' : u'0';
+        const common::WriteOutcome outcome = OpeningBalanceStore(t.db(), session).remove(site, password);
+        const int left = count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 期初金额表 WHERE 工地名称 = ?"), {site});
+        if (refusal.isEmpty()) {
+            QVERIFY2(outcome.ok, qPrintable(outcome.refusal.message));
+            QCOMPARE(left, 0);
+            return;
+        }
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.refusal.message, refusal);
+        QCOMPARE(outcome.refusal.field, field);
+        QCOMPARE(left, 1);
+    }
+
+    // Adding or changing the balance of a site not his is refused too.
+    void openingBalanceOfAnotherSiteIsRefused()
+    {
+        TestDb t;
+        fx::addOpening(t.db(), fx::kOtherSite, 100);
+        const common::Session session = fx::user();
+        OpeningBalanceStore store(t.db(), session);
+        for (const common::SaveOutcome& outcome :
+             {store.add(QStringLiteral("三号工地"), QStringLiteral("5")), store.change(fx::kOtherSite, QStringLiteral("5"))}) {
+            QCOMPARE(outcome.refusal.message, common::kSiteOutOfScope);
+            QCOMPARE(outcome.refusal.field, finance::opening_field::kSite);
+        }
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 期初金额表")), 1);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 现金余额 FROM 期初金额表")).toDouble(), 100.0);
+    }
+
+    void movementScope_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("add at a site not his") << "add";
+        QTest::newRow("his movement moved to a site not his") << "move";
+        QTest::newRow("change another site's movement") << "changeOther";
+        QTest::newRow("delete another site's movement") << "deleteOther";
+    }
+
+    // A movement writes to its site's cash book: the site is checked in the
+    // store, naming the site field, and nothing is written.
+    void movementScope()
+    {
+        QFETCH(QString, action);
+        TestDb t;
+        const common::Session both = bothSites();
+        const common::Session session = fx::user();
+        BankMovement other = movement(finance::kDeposit);
+        other.site = fx::kOtherSite;
+        other.number = BankStore(t.db(), both).addMovement(other).number;
+        BankMovement mine = movement(finance::kDeposit);
+        mine.number = BankStore(t.db(), session).addMovement(mine).number;
+        QVERIFY(!other.number.isEmpty() && !mine.number.isEmpty());
+        const auto before = t->query(QStringLiteral("SELECT * FROM 资金流水表 ORDER BY 单据编号")).size();
+
+        BankStore store(t.db(), session);
+        common::Refusal refusal;
+        if (action == "add") {
+            refusal = store.addMovement(other).refusal;
+        } else if (action == "move") {
+            BankMovement moved = mine;
+            moved.site = fx::kOtherSite;
+            refusal = store.changeMovement(mine, moved).refusal;
+        } else if (action == "changeOther") {
+            BankMovement changed = other;
+            changed.amount = QStringLiteral("1");
+            refusal = store.changeMovement(other, changed).refusal;
+        } else {
+            refusal = store.removeMovement(other.number).refusal;
+        }
+        QCOMPARE(refusal.message, common::kSiteOutOfScope);
+        QCOMPARE(refusal.field, finance::bank_field::kSite);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 银行存款表")), 2);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 银行存款表 WHERE 工地名称 = ? AND 金额 = 500"),
+                       {fx::kOtherSite}),
+                 1);
+        QCOMPARE(t->query(QStringLiteral("SELECT * FROM 资金流水表 ORDER BY 单据编号")).size(), before);
+    }
+
+    // 帐户 names one account: a number registered is refused for another
+    // account, and the number of an account its journal uses stays.
+    void accountNumberIsUniqueAndKeptUnderItsJournal()
+    {
+        TestDb t;
+        const common::Session session = fx::user();
+        BankStore store(t.db(), session);
+        QVERIFY(store.addAccount({{}, fx::kAccount, fx::kBank, QStringLiteral("1000")}).saved());
+        QVERIFY(store.addAccount({{}, QStringLiteral("6222999"), fx::kBank, QStringLiteral("0")}).saved());
+        const common::SaveOutcome twice = store.addAccount({{}, QStringLiteral(" 6222999 "), fx::kBank, QStringLiteral("0")});
+        QCOMPARE(twice.refusal.message, BankStore::kAccountExists);
+        QCOMPARE(twice.refusal.field, finance::bank_field::kAccount);
+        const common::SaveOutcome taken = store.changeAccount({QStringLiteral("ZH002"), fx::kAccount, fx::kBank, QStringLiteral("0")});
+        QCOMPARE(taken.refusal.message, BankStore::kAccountExists);
+
+        QVERIFY(store.addMovement(movement(finance::kDeposit)).saved());
+        const common::SaveOutcome renamed =
+            store.changeAccount({QStringLiteral("ZH001"), QStringLiteral("6222888"), fx::kBank, QStringLiteral("1000")});
+        QCOMPARE(renamed.refusal.message, BankStore::kAccountNumberInUse);
+        QCOMPARE(renamed.refusal.field, finance::bank_field::kAccount);
+        // Its bank and opening balance may still change; an unused number may move.
+        QVERIFY(store.changeAccount({QStringLiteral("ZH001"), fx::kAccount, QStringLiteral("建设银行"), QStringLiteral("900")}).saved());
+        QVERIFY(store.changeAccount({QStringLiteral("ZH002"), QStringLiteral("6222777"), fx::kBank, QStringLiteral("0")}).saved());
+        const platform::Rows rows = store.accounts();
+        QCOMPARE(rows.size(), 3 - 1);
+        QCOMPARE(QStringList({rows.at(0, 1).toString(), rows.at(0, 2).toString(), rows.at(1, 1).toString()}),
+                 QStringList({fx::kAccount, QStringLiteral("建设银行"), QStringLiteral("6222777")}));
+        // The database holds the rule for any writer.
+        bool refusedByIndex = false;
+        try {
+            fx::addAccount(t.db(), QStringLiteral("ZH009"), fx::kAccount, 0);
+        } catch (const platform::DbError&) {
+            refusedByIndex = true;
+        }
+        QVERIFY(refusedByIndex);
     }
 };
 

@@ -1,3 +1,5 @@
+#include "admin/operation_password.h"
+#include "common/number_format.h"
 #include "finance/bank_window.h"
 #include "finance/cash_window.h"
 #include "finance/finance_windows.h"
@@ -23,6 +25,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -34,30 +37,14 @@ namespace fx = finance_fixtures;
 
 namespace {
 
-// A window built by the registry as its menu row opens it: the pages the
-// row grants and the one it brings to the front.
-struct Opened {
-    ScriptedPrompter prompter;
-    common::Session session = fx::user();
-    app::WindowRegistry registry;
-    std::unique_ptr<QWidget> window;
+// Keys and clicks on a window's controls, found by their names.
+struct Driver {
+    QWidget* root = nullptr;
 
-    Opened(platform::Db& db, const QString& name, QList<int> pages = {}, int selected = -1)
-    {
-        finance::registerFinanceWindows(registry);
-        app::WindowContext context{session, db, prompter, nullptr};
-        app::WindowProfile profile;
-        profile.visiblePages = std::move(pages);
-        profile.selectedPage = selected;
-        window.reset(registry.create(name, context, profile));
-        QVERIFY(window);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
     template <typename T>
     T* find(const QString& name) const
     {
-        T* found = window->findChild<T*>(name);
+        T* found = root->findChild<T*>(name);
         if (!found)
             qFatal("no %s", qPrintable(name));
         return found;
@@ -96,6 +83,11 @@ struct Opened {
         const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     }
+    void clickTab(int index)
+    {
+        QTabBar* bar = find<QTabWidget>(QStringLiteral("SSTab1"))->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
     QStringList column(const char* grid, int c) const
     {
         QStringList cells;
@@ -115,6 +107,29 @@ struct Opened {
         return item ? item->text() : QString();
     }
     int rows(const char* grid) const { return find<QTableWidget>(QString::fromUtf8(grid))->rowCount(); }
+};
+
+// A window built by the registry as its menu row opens it: the pages the
+// row grants and the one it brings to the front.
+struct Opened : Driver {
+    ScriptedPrompter prompter;
+    common::Session session = fx::user();
+    app::WindowRegistry registry;
+    std::unique_ptr<QWidget> window;
+
+    Opened(platform::Db& db, const QString& name, QList<int> pages = {}, int selected = -1)
+    {
+        finance::registerFinanceWindows(registry);
+        app::WindowContext context{session, db, prompter, nullptr};
+        app::WindowProfile profile;
+        profile.visiblePages = std::move(pages);
+        profile.selectedPage = selected;
+        window.reset(registry.create(name, context, profile));
+        QVERIFY(window);
+        root = window.get();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
     void checkPrompter() { QVERIFY2(prompter.done(), qPrintable(prompter.pending())); }
 };
 
@@ -197,6 +212,93 @@ private Q_SLOTS:
         o.checkPrompter();
     }
 
+    // After a header sort each month and day still starts from the balance
+    // before it in the book, and the day print takes the book's days
+    // without the totals row.
+    void cashJournalKeepsItsRowsThroughASort()
+    {
+        TestDb t;
+        platform::Db& db = t.db();
+        fx::addOpening(db, fx::kSite, 1000);
+        fx::post(db, QDate(2016, 12, 30), 100, 0);
+        fx::post(db, QDate(2017, 3, 4), 500, 0, common::kCashWay, QStringLiteral("RZ1"));
+        fx::post(db, QDate(2017, 3, 10), 0, 200, common::kCashWay, QStringLiteral("FK1"));
+        fx::post(db, QDate(2017, 6, 1), 0, 50.5, common::kCashWay, QStringLiteral("FK2"));
+        QStringList printed;
+        finance::CashLinks links;
+        links.print = [&](const QString& workTable, const QString&, const platform::report::Formulas&) {
+            const platform::Rows rows =
+                db.query(QStringLiteral("SELECT 日期, 余额 FROM %1 ORDER BY 行ID").arg(platform::Db::checkedIdentifier(workTable)));
+            for (int r = 0; r < rows.size(); ++r)
+                printed << common::fieldText(rows.at(r, 0)) + u'/' + common::plainNumber(rows.at(r, 1).toDouble());
+        };
+        ScriptedPrompter prompter;
+        const common::Session session = fx::user();
+        finance::CashWindow window(db, prompter, session, std::move(links));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Driver o{&window};
+        o.clickTab(1);
+        o.find<QComboBox>(QStringLiteral("CmbTj0"))->setCurrentText(QStringLiteral("2017"));
+        o.type("Cmbgd", fx::kSite);
+        o.click("CmdTj");
+        QCOMPARE(o.column("MSFMX1", 4), QStringList({"1100", "1400", "1349.5"}));
+
+        o.clickHeader("MSFMX1", 1);
+        o.clickHeader("MSFMX1", 1);   // descending: June above March
+        QCOMPARE(o.cell("MSFMX1", 1, 1), QStringLiteral("2017-3"));
+        o.clickRow("MSFMX1", 1);
+        QCOMPARE(o.column("MSFMX2", 4), QStringList({"1600", "1400", ""}));
+        o.clickHeader("MSFMX2", 1);
+        o.clickHeader("MSFMX2", 1);   // descending: the 10th above the 4th
+        const int fourth = int(o.column("MSFMX2", 1).indexOf(QStringLiteral("2017-03-04")));
+        QVERIFY(fourth > 0);
+        o.clickRow("MSFMX2", fourth);
+        QCOMPARE(o.cell("MSFMX3", 0, 5), QStringLiteral("RZ1"));
+        QCOMPARE(o.cell("MSFMX3", 0, 4), QStringLiteral("1600"));
+        o.click("CmdPrint0");
+        QCOMPARE(printed, QStringList({"2017-03-04/1600", "2017-03-10/1400"}));
+
+        o.clickRow("MSFMX1", int(o.column("MSFMX1", 1).indexOf(QStringLiteral("2017-6"))));
+        QCOMPARE(o.column("MSFMX2", 4).first(), QStringLiteral("1349.5"));
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    }
+
+    // 删除 hands the typed operation password to the store, which deletes
+    // the balance of the row taken from the list.
+    void openingBalanceDeletedWithItsPassword()
+    {
+        TestDb t;
+        platform::Db& db = t.db();
+        admin::setOperationPassword(db, admin::guarded::kDeleteCashOpening, QStringLiteral("钱箱1"));
+        fx::addOpening(db, fx::kSite, 1000);
+        fx::addOpening(db, QStringLiteral("三号工地"), 7);
+        QString typed = QStringLiteral("猜的");
+        finance::CashLinks links;
+        links.deletionPassword = [&](QWidget&) { return std::optional<QString>(typed); };
+        ScriptedPrompter prompter;
+        common::Session session = fx::user();
+        session.sites << QStringLiteral("三号工地");
+        finance::CashWindow window(db, prompter, session, std::move(links));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Driver o{&window};
+        o.clickRow("MSFQc", 0);
+        prompter.expectAsk(finance::CashWindow::kConfirmDelete, true);
+        prompter.expectInform(finance::OpeningBalanceStore::kWrongPassword);
+        o.press("TobarQc", "删除");
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM 期初金额表")), 2);
+
+        typed = QStringLiteral("钱箱1");
+        const QString site = o.cell("MSFQc", 1, 1);
+        o.clickRow("MSFQc", 1);
+        prompter.expectAsk(finance::CashWindow::kConfirmDelete, true);
+        o.press("TobarQc", "删除");
+        QCOMPARE(o.column("MSFQc", 1).size(), 1);
+        QVERIFY(!o.column("MSFQc", 1).contains(site));
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    }
+
     // 银行存款取款管理 opens page 1: a withdrawal saved through the keys
     // writes its two rows, taking it from the list and changing its amount
     // rewrites them, 删除 takes all three; the account page numbers ZH001.
@@ -254,6 +356,45 @@ private Q_SLOTS:
         o.find<QComboBox>(QStringLiteral("CmbTj0"))->setCurrentText(QStringLiteral("2019"));
         o.click("CmdTj");
         QCOMPARE(o.cell("MSFMX1", 1, 4), QStringLiteral("1700"));
+        o.checkPrompter();
+    }
+
+    // The account list sorted by a header: the row clicked is the account
+    // changed, and the row clicked next the one deleted; the number of an
+    // account in use stays with its journal.
+    void accountListActsOnTheRowClickedAfterASort()
+    {
+        TestDb t;
+        platform::Db& db = t.db();
+        fx::addAccount(db, QStringLiteral("ZH001"), QStringLiteral("111"), 10);
+        fx::addAccount(db, QStringLiteral("ZH002"), QStringLiteral("222"), 20);
+        fx::addAccount(db, QStringLiteral("ZH003"), QStringLiteral("333"), 30);
+        fx::post(db, QDate(2024, 3, 1), 5, 0, QStringLiteral("支票"), QStringLiteral("Z"), fx::kSite, QStringLiteral("111"));
+        Opened o(db, names::window::kBankAccounts, {0, 1, 2}, 0);
+        o.clickHeader("MSFZH", 1);
+        if (o.cell("MSFZH", 0, 1) != QStringLiteral("333"))
+            o.clickHeader("MSFZH", 1);
+        QCOMPARE(o.column("MSFZH", 1), QStringList({"333", "222", "111"}));
+        o.clickRow("MSFZH", 1);
+        o.type("Txtzh2", QStringLiteral("建设银行"));
+        o.prompter.expectAsk(finance::BankWindow::kSaveAnother, false);
+        o.press("TobarZh", "保存");
+        QCOMPARE(db.scalar(QStringLiteral("SELECT 开户行 FROM 银行帐户 WHERE 编号 = 'ZH002'")).toString(),
+                 QStringLiteral("建设银行"));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM 银行帐户 WHERE 开户行 = '建设银行'")), 1);
+
+        const int used = int(o.column("MSFZH", 1).indexOf(QStringLiteral("111")));
+        o.clickRow("MSFZH", used);
+        o.type("Txtzh1", QStringLiteral("999"));
+        o.prompter.expectInform(finance::BankStore::kAccountNumberInUse);
+        o.press("TobarZh", "保存");
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM 银行帐户 WHERE 帐户 = '111'")), 1);
+
+        const int third = int(o.column("MSFZH", 1).indexOf(QStringLiteral("333")));
+        o.clickRow("MSFZH", third);
+        o.press("TobarZh", "删除");
+        QCOMPARE(db.query(QStringLiteral("SELECT 编号 FROM 银行帐户 ORDER BY 编号")).texts(),
+                 QStringList({"ZH001", "ZH002"}));
         o.checkPrompter();
     }
 

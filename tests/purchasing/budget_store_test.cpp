@@ -1,4 +1,5 @@
 #include "common/session.h"
+#include "common/write_scope.h"
 #include "purchasing/budget_store.h"
 
 #include "test_db.h"
@@ -188,6 +189,10 @@ void BudgetStoreTest::checksRefuseWithField_data()
     QTest::newRow("remark 101") << "remark101" << "备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)" << "remark" << 0;
     QTest::newRow("slashed date") << "slashdate" << "" << "" << 0;
     QTest::newRow("long name") << "longname" << "" << "lines" << 1;
+    QTest::newRow("amount not quantity × price") << "amount" << "第2行预算金额与数量×单价（8）不符，请检查！" << "lines" << 2;
+    QTest::newRow("ESC in a name") << "escape" << "" << "lines" << 1;
+    QTest::newRow("NUL in the remark") << "nul" << "" << "remark" << 0;
+    QTest::newRow("site not his") << "othersite" << QString(common::kSiteOutOfScope) << "site" << 0;
 }
 
 void BudgetStoreTest::checksRefuseWithField()
@@ -222,6 +227,15 @@ void BudgetStoreTest::checksRefuseWithField()
         b.remark = QString(100, u'注') + u' ';
     else if (change == "longname")
         b.lines[0].name = QString(81, u'钢');
+    else if (change == "amount")
+        b.lines[1] = {QStringLiteral("大材"), {}, QStringLiteral("砂"), {}, {}, QStringLiteral("4"), QStringLiteral("2"),
+                      QStringLiteral("1000000000")};
+    else if (change == "escape")
+        b.lines[0].name = QStringLiteral("钢") + QChar(0x1b) + QStringLiteral("筋");
+    else if (change == "nul")
+        b.remark = QStringLiteral("备") + QChar(0) + QStringLiteral("注");
+    else if (change == "othersite")
+        b.site = QStringLiteral("二号工地");
 
     const common::SaveOutcome o = BudgetStore(database.db(), person(kMaker)).save(b);
     if (field.isEmpty()) {
@@ -288,6 +302,7 @@ void BudgetStoreTest::rejectedResaveStartsAgain()
     BudgetStore store(database.db(), storeSession);
     auto shown = store.load(number);
     shown->budget.lines[0].quantity = QStringLiteral("20");
+    shown->budget.lines[0].amount = QStringLiteral("100");
     const common::SaveOutcome o = store.save(shown->budget);
     QVERIFY2(o.saved(), qPrintable(o.refusal.message));
     QCOMPARE(o.number, number);

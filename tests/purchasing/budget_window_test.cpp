@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "common/permissions.h"
+#include "common/save_protocol.h"
 #include "common/session.h"
 #include "purchasing/budget_execution_window.h"
 #include "purchasing/budget_store.h"
@@ -145,6 +146,7 @@ class BudgetWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void typedBudgetIsSaved();
+    void waitingBudgetDoesNotPrint();
     void shownBudgetFollowsRights();
     void executionFromMenu();
 };
@@ -189,6 +191,29 @@ void BudgetWindowTest::typedBudgetIsSaved()
     QCOMPARE(rows.at(0, 6).toDouble(), 50.0);
     QCOMPARE(rows.at(0, 7).toString(), QStringLiteral("张三"));
     QCOMPARE(p.t->scalar("SELECT 状态 FROM 采购计划审核表").toInt(), 1);
+}
+
+// Saved at a site with a review level, the budget waits: 打印 stays off
+// until it is passed.
+void BudgetWindowTest::waitingBudgetDoesNotPrint()
+{
+    Program p;
+    p.t->exec("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES ('一号工地', '材料预算', 2)");
+    p.run("mnu_ysdj", BudgetRegister::kName, [&](QDialog& dialog) {
+        auto& window = static_cast<BudgetRegister&>(dialog);
+        auto* grid = child<QTableWidget>(window, "MSH");
+        clickTool(window, "添加");
+        typeBox(window, "Cmb0", kSite);
+        typeListCell(window, grid, 0, BudgetRegister::kColCategory, "大材");
+        typeListCell(window, grid, 0, BudgetRegister::kColName, "钢筋");
+        typeListCell(window, grid, 0, BudgetRegister::kColSpec, "Φ12");
+        clickCell(grid, 0, BudgetRegister::kColQuantity);
+        typeNumber(window, "4");
+        clickTool(window, "保存");
+        QVERIFY(!toolEnabled(window, "打印"));
+    }, [](ScriptedPrompter& prompter) { prompter.expectInform(common::kPrintAfterReview); });
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    QCOMPARE(p.t->scalar("SELECT 状态 FROM 采购计划审核表").toInt(), 0);
 }
 
 // A 250-line budget of another user opened from the list: the grid grows,

@@ -1,4 +1,5 @@
 #include "common/session.h"
+#include "common/write_scope.h"
 #include "materials/receipt_posting.h"
 #include "purchasing/purchase_contract_store.h"
 #include "review/review_service.h"
@@ -41,8 +42,9 @@ void setLevel(Db& db, int level)
 
 PurchaseContractLine line(const char* name, const char* spec, const char* quantity = "10", const char* price = "2.5")
 {
+    const double amount = QString::fromUtf8(quantity).toDouble() * QString::fromUtf8(price).toDouble();
     return {QStringLiteral("大材"), QStringLiteral("钢材"), QString::fromUtf8(name), QString::fromUtf8(spec),
-            QStringLiteral("吨"), QString::fromUtf8(quantity), QString::fromUtf8(price), QStringLiteral("25")};
+            QStringLiteral("吨"), QString::fromUtf8(quantity), QString::fromUtf8(price), QString::number(amount)};
 }
 
 PurchaseContract contract()
@@ -168,7 +170,11 @@ void PurchaseContractStoreTest::entryIsChecked_data()
     QTest::newRow("clauses of 300") << "remark:300" << "" << "";
     QTest::newRow("clauses of 301") << "remark:301" << PurchaseContractStore::kRemarkTooLong << "remark";
     QTest::newRow("same material twice") << "duplicate" << "材料‘钢筋Φ12’重复,请检查!" << "lines";
-    QTest::newRow("joined keys alike") << "joined" << "材料‘ABC’重复,请检查!" << "lines";
+    // 品名 and 规格 are a pair: joined, these two read alike.
+    QTest::newRow("joined keys alike, pairs differ") << "joined" << "" << "";
+    QTest::newRow("amount not quantity × price") << "amount" << "第2行合同金额与数量×单价（8）不符" << "lines";
+    QTest::newRow("ESC in a spec") << "escape" << "规格" << "lines";
+    QTest::newRow("site not his") << "otherSite" << QString(common::kSiteOutOfScope) << "site";
     QTest::newRow("duplicate below the gap") << "belowGap" << "材料‘钢筋Φ12’重复,请检查!" << "lines";
     QTest::newRow("party A too long") << "longPartyA" << "甲方" << "partyA";
 }
@@ -196,7 +202,14 @@ void PurchaseContractStoreTest::entryIsChecked()
     else if (what == "duplicate")
         c.lines.push_back(line("钢筋", "Φ12"));
     else if (what == "joined")
-        c.lines = {line("AB", "C"), line("A", "BC")};
+        c.lines = {line("钉子", "50mm"), line("钉子5", "0mm")};
+    else if (what == "amount")
+        c.lines[1] = {QStringLiteral("大材"), {}, QStringLiteral("砂"), {}, {}, QStringLiteral("4"), QStringLiteral("2"),
+                      QStringLiteral("1000000000")};
+    else if (what == "escape")
+        c.lines[0].spec = QStringLiteral("Φ") + QChar(0x1b) + QStringLiteral("12");
+    else if (what == "otherSite")
+        c.site = QStringLiteral("二号工地");
     else if (what == "belowGap")
         c.lines = {line("钢筋", "Φ12"), {}, line("钢筋", "Φ12")};
     else if (what == "longPartyA")
@@ -230,11 +243,13 @@ void PurchaseContractStoreTest::linesEndAtTheFirstRowWithoutClass()
     gap.category.clear();
     c.lines = {line("钢筋", "Φ12"), line("钢管", "48"), gap, line("水泥", "P.O42.5")};
     c.paymentLimit = QStringLiteral("八十");
-    c.amount = QStringLiteral("12.5元");
+    c.lines[1].amount = QStringLiteral("25.004");   // within the cent of 10 × 2.5
+    c.amount = QStringLiteral("12.5元");             // a typed total that disagrees with the lines
     const QString number = saved(store, c);
     QCOMPARE(lineCount(t.db(), number), 2);
     QCOMPARE(column(t.db(), number, "付款限额").toDouble(), 0.0);
-    QCOMPARE(column(t.db(), number, "合同金额").toDouble(), 12.5);
+    // 合同金额 is what the stored lines add up to, not the typed total.
+    QCOMPARE(column(t.db(), number, "合同金额").toDouble(), 50.004);
     // A NULL unit and quantity read back as the register shows them.
     t->exec(QStringLiteral("UPDATE 供销合同明细表 SET 单位 = NULL, 合同数量 = NULL WHERE 合同编号 = ?"), {number});
     const PurchaseContractLine read = store.load(number)->lines.at(0);

@@ -5,6 +5,7 @@
 #include "review/review_service.h"
 #include "common/names.h"
 #include "common/import_store.h"
+#include "common/write_scope.h"
 
 #include "test_db.h"
 #include "test_registry.h"
@@ -138,6 +139,24 @@ private Q_SLOTS:
             << "" << "" << 0;
         QTest::newRow("name too long") << with([](PurchasePlan& q) { q.lines.front().name = QString(17, u'钢'); })
                                        << "品名" << "lines" << 1;
+        // 品名 and 规格 are a pair: joined, these two read alike.
+        QTest::newRow("joined texts alike, pairs differ") << with([](PurchasePlan& q) {
+            q.lines = {line(QStringLiteral("钉子"), QStringLiteral("50mm")), line(QStringLiteral("钉子5"), QStringLiteral("0mm"))};
+        }) << "" << "" << 0;
+        QTest::newRow("ESC in the remark") << with([](PurchasePlan& q) { q.remark = QStringLiteral("备") + QChar(0x1b) + QStringLiteral("注"); })
+                                           << "备注" << "remark" << 0;
+        QTest::newRow("broken Unicode in a spec")
+            << with([](PurchasePlan& q) { q.lines[1].spec = QStringLiteral("P.O") + QChar(0xD800); }) << "规格" << "lines"
+            << 2;
+        QTest::newRow("amount is not quantity × price")
+            << with([](PurchasePlan& q) { q.lines[1] = {QStringLiteral("水泥"), {}, {}, 4, 2, 1e9, {}}; })
+            << "第2行金额与数量×单价（8）不符" << "lines" << 2;
+        QTest::newRow("amount a cent off") << with([](PurchasePlan& q) {
+            q.lines[0].quantity = 3, q.lines[0].price = 0.333, q.lines[0].amount = 1.01;
+        }) << "金额" << "lines" << 1;
+        QTest::newRow("amount as its cents show it") << with([](PurchasePlan& q) {
+            q.lines[0].quantity = 3, q.lines[0].price = 0.333, q.lines[0].amount = 1;
+        }) << "" << "" << 0;
     }
 
     // The checks stop at the first that fails, naming the field (and line).
@@ -156,6 +175,61 @@ private Q_SLOTS:
         QVERIFY2(problem->message.contains(message), qPrintable(problem->message));
         QCOMPARE(problem->field, field);
         QCOMPARE(problem->line, lineNo);
+    }
+
+    void writeScope_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<bool>("stored");      // a stored plan of his site, moved to the site below
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("new plan, his site") << kMaker << false << kSite << "";
+        QTest::newRow("new plan, a site not his") << kMaker << false << "二号工地" << common::kSiteOutOfScope;
+        QTest::newRow("stored plan moved to a site not his") << kMaker << true << "二号工地" << common::kSiteOutOfScope;
+        QTest::newRow("superuser, any site") << common::Session::kSuperuserName << false << "二号工地" << "";
+    }
+
+    // The site is checked where the plan is written, naming the site field;
+    // a refused save writes nothing.
+    void writeScope()
+    {
+        QFETCH(QString, who);
+        QFETCH(bool, stored);
+        QFETCH(QString, site);
+        QFETCH(QString, refusal);
+        TestDb t;
+        const common::Session session = user(who);
+        PurchasePlanStore store(t.db(), session);
+        PurchasePlan p = plan();
+        if (stored)
+            p = *store.load(saved(store, plan()));
+        p.site = site;
+        const int before = t->scalar(QStringLiteral("SELECT COUNT(*) FROM 采购计划表")).toInt();
+        const common::SaveOutcome outcome = store.save(p);
+        if (refusal.isEmpty()) {
+            QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
+            return;
+        }
+        QCOMPARE(outcome.status, Status::Refused);
+        QCOMPARE(outcome.refusal.message, refusal);
+        QCOMPARE(outcome.refusal.field, QStringLiteral("site"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 采购计划表")).toInt(), before);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 采购计划表 WHERE 工地名称 = ?"), {site}).toInt(), 0);
+    }
+
+    // A plan waiting for its review does not print; once passed it does,
+    // whatever the site's level is by then.
+    void printsOnceEffective()
+    {
+        TestDb t;
+        setLevel(t.db(), 1);
+        const common::Session session = user(kMaker);
+        PurchasePlanStore store(t.db(), session);
+        const QString number = saved(store, plan());
+        t->exec(QStringLiteral("UPDATE 功能审核级别表 SET 审核级别 = 0"));
+        QVERIFY(!store.display(*store.load(number)).canPrint);
+        review::ReviewService(t.db(), user(QStringLiteral("王审"))).pass(planKind(), {number}, 1, {});
+        QVERIFY(store.display(*store.load(number)).canPrint);
     }
 
     void saveByLevel_data()
@@ -211,6 +285,7 @@ private Q_SLOTS:
         QVERIFY(shown);
         QVERIFY(store.display(*shown).canChange);
         shown->lines.front().quantity = 12;
+        shown->lines.front().amount = 48;
         QVERIFY(store.save(*shown).saved());
         QCOMPARE(reviewRow(t.db(), number), QStringLiteral("未审核/未审核/0/1"));
         QCOMPARE(lineCount(t.db(), number), 2);

@@ -5,6 +5,9 @@
 #include "purchasing/plan_query_window.h"
 #include "purchasing/purchase_plan_window.h"
 #include "purchasing/purchasing_windows.h"
+#include "common/save_protocol.h"
+#include "review/review_kinds.h"
+#include "review/review_service.h"
 #include "ui/line_grid.h"
 #include "ui/window_registry.h"
 
@@ -19,6 +22,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -206,6 +210,75 @@ private Q_SLOTS:
         QCOMPARE(QStringList({cell(lines, 0, W::kColName), cell(lines, 1, W::kColName), cell(lines, 1, W::kColAmount)}),
                  QStringList({"钢筋", "水泥", "900"}));
         QVERIFY(enabled(window, "保存") && enabled(window, "删除") && enabled(window, "打印"));
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    }
+
+    // At a site with a review level the saved plan waits: 打印 stays off
+    // after the save and on the shown plan until a reviewer passes it.
+    void printsOnlyOnceEffective()
+    {
+        TestDb t;
+        t->exec("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '采购计划', 1)", {kSite});
+        common::Session session = clerk();
+        ScriptedPrompter prompter;
+        purchasing::PurchasePlanLinks links;
+        links.pickSite = [](QWidget& window) { window.findChild<QComboBox*>("Cmb0")->setEditText(kSite); };
+        links.findPlans = finderOver(t.db(), session, prompter);
+        PurchasePlanWindow window(t.db(), prompter, session, links);
+        startBulkPlan(window);
+        window.findChild<QPushButton*>("cmdgd")->click();
+        typeLine(window, 0, "钢筋", "Φ12", "10", "4");
+        prompter.expectInform(common::kPrintAfterReview);
+        press(window, "保存");
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+        QVERIFY(!enabled(window, "打印"));
+
+        const QString today = t->serverToday().toString("yyyy-M-d");
+        prompter.expectDialog(names::window::kDocumentFinder, searchBetween(today, today));
+        press(window, "查询");
+        openListed(window, 0);
+        QVERIFY(!enabled(window, "打印"));
+        const QString number = t->scalar("SELECT MIN(编号) FROM 采购计划表").toString();
+        review::ReviewService(t.db(), clerk(QStringLiteral("王审")))
+            .pass(*review::findKind(names::review_kind::kPurchasePlan), {number}, 1, {});
+        prompter.expectDialog(names::window::kDocumentFinder, searchBetween(today, today));
+        press(window, "查询");
+        openListed(window, 0);
+        QVERIFY(enabled(window, "打印"));
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    }
+
+    // The found list sorted by a header: the row opened is the plan shown,
+    // and 删除 deletes that plan.
+    void sortedListOpensAndDeletesTheRowsPlan()
+    {
+        TestDb t;
+        addPlan(t.db(), "JH240301001", "钢筋", 10);
+        addPlan(t.db(), "JH240301002", "水泥", 2);
+        addPlan(t.db(), "JH240301003", "砂", 3);
+        common::Session session = clerk();
+        ScriptedPrompter prompter;
+        purchasing::PurchasePlanLinks links;
+        links.findPlans = finderOver(t.db(), session, prompter);
+        PurchasePlanWindow window(t.db(), prompter, session, links);
+        window.show();
+        prompter.expectDialog(names::window::kDocumentFinder, searchBetween("2024-3-1", "2024-3-1"));
+        press(window, "查询");
+        auto* list = window.findChild<QTableWidget*>("MSF");
+        QHeaderView* header = list->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        if (cell(list, 0, 1) != QStringLiteral("JH240301003"))
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(cell(list, 0, 1), QStringLiteral("JH240301003"));
+        const QString chosen = cell(list, 1, 1);
+        openListed(window, 1);
+        QCOMPARE(window.findChild<QLineEdit*>("Txt0")->text(), chosen);
+        QCOMPARE(cell(window.findChild<QTableWidget*>("MSH"), 0, W::kColName), QStringLiteral("水泥"));
+        prompter.expectAsk("您确认要删除该条记录吗！", true);
+        press(window, "删除");
+        QCOMPARE(t->query("SELECT DISTINCT 编号 FROM 采购计划表 ORDER BY 编号").texts(),
+                 QStringList({"JH240301001", "JH240301003"}));
         QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     }
 
