@@ -10,6 +10,7 @@
 
 #include <QMutex>
 #include <QTest>
+#include <atomic>
 
 using platform::Db;
 using suppliers::ReviewDecision;
@@ -384,49 +385,45 @@ private Q_SLOTS:
                  800.0);
     }
 
-    // Workstations show the same payment and save it, each adding its mark
-    // to the remark it was shown. A save from a screen whose values are older
-    // than its version would drop an earlier mark; with the version read in
-    // the same statement as the values, every mark saved is kept.
+    // Workstations show the same payment and save it, each adding one to
+    // the amount it was shown. A save from a screen whose values are older
+    // than its version would lose an earlier one; with the version read in
+    // the same statement as the values, the amount counts every save.
     void workstationsShowingAndSavingOnePaymentLoseNoEdit()
     {
         TestDb t;
         setUp(t.db(), 0);
         const common::Session session = fx::user();
         const QString number = SupplierPaymentStore(t.db(), session).save(payment(suppliers::kPrepayment, "10")).number;
-        constexpr int kWorkstations = 4;
-        constexpr int kMarks = 5;
+        constexpr int kWorkstations = 6;
+        constexpr int kSaves = 40;
+        std::atomic<int> saved{0};
         QMutex mutex;
-        QStringList saved;
-        const QStringList failures = runWorkstations(t, kWorkstations, [&](Db& db, int index) {
+        QStringList refusals;
+        const QStringList failures = runWorkstations(t, kWorkstations, [&](Db& db, int) {
             SupplierPaymentStore store(db, session);
-            for (int mark = 0, tries = 0; mark < kMarks && tries < 400; ++tries) {
+            for (int done = 0, tries = 0; done < kSaves && tries < 2000; ++tries) {
                 std::optional<suppliers::ShownPayment> shown = store.shown(number);
                 if (!shown)
                     return;
                 SupplierPayment p = shown->payment;
-                const QString token = QStringLiteral("%1%2").arg(QChar(u'a' + index)).arg(mark);
-                p.remark = p.remark == QStringLiteral("无") ? token : p.remark + u',' + token;
+                p.amount = QString::number(p.amount.toInt() + 1);
                 const common::SaveOutcome outcome = store.save(p);
                 if (outcome.saved()) {
-                    QMutexLocker lock(&mutex);
-                    saved << token;
-                    ++mark;
+                    ++saved;
+                    ++done;
                 } else if (outcome.refusal.message != common::kStaleDocument) {
                     QMutexLocker lock(&mutex);
-                    saved << QStringLiteral("refused: ") + outcome.refusal.message;
+                    refusals << outcome.refusal.message;
                     return;
                 }
             }
         });
         QCOMPARE(failures, QStringList(kWorkstations));
-        QCOMPARE(saved.size(), kWorkstations * kMarks);
-        QStringList kept = t->scalar(QStringLiteral("SELECT 备注 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {number})
-                               .toString()
-                               .split(u',');
-        kept.sort();
-        saved.sort();
-        QCOMPARE(kept, saved);
+        QCOMPARE(refusals, QStringList());
+        QCOMPARE(saved.load(), kWorkstations * kSaves);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 支取金额 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {number}).toInt(),
+                 10 + saved.load());
     }
 
     void aDoublePassAtOnceWritesOneLedgerRow()
