@@ -11,14 +11,20 @@ namespace common {
 
 namespace {
 
-std::optional<Refusal> siteProblem(const Session& session, const WriteScope& scope)
+// The superuser is not held to the sites he ticked, but a name that is no
+// site would give his document no review level and no list.
+std::optional<Refusal> siteProblem(platform::Db& db, const Session& session, const WriteScope& scope)
 {
     const QString site = scope.site.trimmed();
     if (site.isEmpty())
         return scope.siteMayBeEmpty ? std::nullopt : std::optional<Refusal>(Refusal(kEmptySite, scope.siteField));
-    if (session.isSuperuser() || session.scopeSites().contains(site))
+    if (session.scopeSites().contains(site))
         return std::nullopt;
-    return Refusal(kSiteOutOfScope, scope.siteField);
+    if (!session.isSuperuser())
+        return Refusal(kSiteOutOfScope, scope.siteField);
+    const bool registered =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM 工地名称 WHERE 工地名称 = ?"), {site}).toInt() > 0;
+    return registered ? std::nullopt : std::optional<Refusal>(Refusal(kUnknownSite, scope.siteField));
 }
 
 // The numbers of the named stores, in one read; a name not registered is
@@ -67,7 +73,7 @@ std::optional<Refusal> storeProblem(platform::Db& db, const Session& session, co
 
 std::optional<Refusal> writeScopeProblem(platform::Db& db, const Session& session, const WriteScope& scope)
 {
-    if (auto problem = siteProblem(session, scope))
+    if (auto problem = siteProblem(db, session, scope))
         return problem;
     return storeProblem(db, session, scope.stores);
 }

@@ -5,8 +5,9 @@
 // (FlatDocuments::open, or ensureWriteScope for a store of its own shape)
 // checks them inside the save's transaction, against the logged-in user:
 //   - the site must be one of the sites he chose at login (the superuser:
-//     any registered site); an empty site is refused wherever a review
-//     level could apply (a document with no site has no level and no list);
+//     one of those or any registered site); an empty site is refused
+//     wherever a review level could apply (a document with no site has no
+//     level and no list);
 //   - each line's store must be one of his stores (the superuser: any
 //     registered store); an unknown store is refused naming its line.
 // A refusal throws common::Refused naming the field (and line), so the
