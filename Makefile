@@ -4,6 +4,9 @@
 BUILD ?= build
 TEST_BUILD ?= $(BUILD)-test
 JOBS ?= $(shell nproc)
+# A test on PostgreSQL waits on the server and on its own timers part of the
+# time: twice as many test processes as cores keep the cores busy.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 
 .PHONY: all setup build build-test run test test-sqlite bench clean
 
@@ -35,10 +38,10 @@ run: build
 # once); the script starts a throwaway cluster on 127.0.0.1 and stops it
 # whatever the result.
 test: build-test
-	tools/with-postgres ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
+	tools/with-postgres ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(TEST_JOBS)
 
 test-sqlite: build-test
-	ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS) -L sqlite
+	ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(TEST_JOBS) -L sqlite
 
 bench: setup
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARROW_BENCH=ON

@@ -55,9 +55,19 @@ std::unique_ptr<Db> openOrDie(const DbTarget& target)
     return db;
 }
 
+// One connection to the server's own database for the whole run: a new one
+// for each create and drop costs the server a process start every time.
+std::unique_ptr<Db>& adminConnection()
+{
+    static std::unique_ptr<Db> admin;
+    return admin;
+}
+
 void adminExec(const QString& sql)
 {
-    auto admin = openOrDie(TestDb::serverTarget(QStringLiteral("postgres")));
+    std::unique_ptr<Db>& admin = adminConnection();
+    if (!admin)
+        admin = openOrDie(TestDb::serverTarget(QStringLiteral("postgres")));
     admin->exec(sql);
 }
 
@@ -171,6 +181,7 @@ void TestDb::dropTemplates()
         if (built)
             adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
     builtTemplates().clear();
+    adminConnection().reset();
 }
 
 void blockWrites(Db& db, const QString& table, const QString& operation)
