@@ -31,7 +31,18 @@ common::FlatDocumentTable stocktakeTable()
     table.table = StocktakeStore::kTable;
     table.series = series();
     table.numbersUsedUp = QStringLiteral("今天的盘点单号已经用完，无法保存！");
+    table.siteColumn.clear();   // a count belongs to its store, not to a site
+    table.storeColumns = {QStringLiteral("库房名称")};
     return table;
+}
+
+// Where a count writes: its one store.
+common::WriteScope scopeOf(const QString& storeName)
+{
+    common::WriteScope scope;
+    scope.siteMayBeEmpty = true;
+    scope.stores = {{storeName, 0, QStringLiteral("storeName")}};
+    return scope;
 }
 
 std::optional<Refusal> refuse(const QString& message, const char* field, int line = 0)
@@ -65,12 +76,11 @@ std::optional<Refusal> StocktakeStore::storeProblem(const QString& storeName)
 {
     if (storeName.trimmed().isEmpty())
         return refuse(kStoreMissing, "storeName");
-    const std::optional<int> store = storeNumberByName(db_, storeName);
-    if (!store)
-        return refuse(kStoreUnknown, "storeName");
-    if (!storeInScope(session_, *store))
-        return refuse(kStoreOutOfScope, "storeName");
-    return std::nullopt;
+    // The shared scope answers; the count keeps its own words for it.
+    const std::optional<Refusal> problem = common::writeScopeProblem(db_, session_, scopeOf(storeName));
+    if (!problem)
+        return std::nullopt;
+    return refuse(problem->message == common::kUnknownStore ? kStoreUnknown : kStoreOutOfScope, "storeName");
 }
 
 std::optional<Refusal> StocktakeStore::check(const StocktakeDraft& d)
@@ -95,7 +105,7 @@ std::optional<Refusal> StocktakeStore::check(const StocktakeDraft& d)
                                            {d.remark, "备注", 100, "remark"}}))
         return p;
 
-    QSet<QString> keys;
+    QSet<QStringList> keys;
     const int counted = countedLines(d);
     for (int i = 0; i < counted; ++i) {
         const StocktakeLine& line = d.lines[size_t(i)];
@@ -103,10 +113,11 @@ std::optional<Refusal> StocktakeStore::check(const StocktakeDraft& d)
         // A line after a gap would not be saved: refused rather than lost.
         if (line.name.trimmed().isEmpty())
             return refuse(kLinesInOrder, "lines", row);
-        const QString key = line.name.trimmed() + line.spec.trimmed();
-        if (keys.contains(key + u'\x1f' + line.subclass.value_or(QString())))
-            return refuse(QStringLiteral("材料‘%1’重复,请检查!").arg(key), "lines", row);
-        keys.insert(key + u'\x1f' + line.subclass.value_or(QString()));
+        // Name, 规格 and sub-class each on its own: "钉子/50mm" is not "钉子5/0mm".
+        const QStringList key{line.name.trimmed(), line.spec.trimmed(), line.subclass.value_or(QString())};
+        if (keys.contains(key))
+            return refuse(QStringLiteral("材料‘%1’重复,请检查!").arg(key[0] + key[1]), "lines", row);
+        keys.insert(key);
         // An empty count is no count of zero: it would wipe the stock row.
         if (line.count.trimmed().isEmpty())
             return refuse(QStringLiteral("第%1行的盘点数量不能为空！").arg(row), "lines", row);
@@ -157,7 +168,7 @@ common::SaveOutcome StocktakeStore::save(const StocktakeDraft& d, const common::
             return common::SaveOutcome::refused(*problem);
         const QDate date = *common::recognisedDate(d.dateText);
         const std::vector<common::StockLine> postings = stockLines(d);
-        const common::StoredDocument stored = documents_.open({}, {}, {});
+        const common::StoredDocument stored = documents_.open({}, {}, scopeOf(d.storeName), {});
         for (size_t i = 0; i < postings.size(); ++i) {
             const StocktakeLine& line = d.lines[i];
             db_.exec(QStringLiteral("INSERT INTO 盘点表(编号, 日期, 类别, 品名, 规格, 单位, 原数量, 现数量, 盘点人, 制单人, 备注, 库房名称) "

@@ -1,4 +1,5 @@
 #include "common/session.h"
+#include "common/write_scope.h"
 #include "materials/bulk_issue_store.h"
 
 #include "material_store_fixture.h"
@@ -96,6 +97,23 @@ private Q_SLOTS:
         QCOMPARE(saved(store, issue({steel(1, 10)})).right(3), QStringLiteral("002"));
     }
 
+    // A line picked from stock brings its quantity and the stock's average
+    // price but no amount: it is stored as quantity × price, and the stock
+    // row's value falls with its quantity, its average unchanged.
+    void pickedLineTakesItsValueOut()
+    {
+        TestDb t;
+        addStock(t.db());
+        const common::Session session = user(kMaker);
+        BulkIssueStore store(t.db(), session);
+        BulkIssueLine picked = steel(4, 0);
+        picked.price = 10;
+        const QString number = saved(store, issue({picked}));
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(store.load(number)->lines[0].amount, 40.0);
+        QCOMPARE(stockOf(t.db(), 1), QStringLiteral("16/160/10"));
+    }
+
     void resaveGivesBackTheStoredLines_data()
     {
         QTest::addColumn<double>("quantity");
@@ -182,7 +200,7 @@ private Q_SLOTS:
 
         QTest::newRow("no stock row in that store") << "二号库" << "钢筋" << "" << "第2行：材料库中没有钢筋";
         QTest::newRow("sub-class without stock row") << "一号库" << "水泥" << "袋装" << "第2行：材料库中没有水泥";
-        QTest::newRow("unknown store") << "三号库" << "钢筋" << "" << "第2行：三号库不存在";
+        QTest::newRow("unknown store") << "三号库" << "钢筋" << "" << common::kUnknownStore;
     }
 
     // A line that cannot be posted refuses the whole save, naming the

@@ -1,4 +1,5 @@
 #include "common/session.h"
+#include "common/write_scope.h"
 #include "materials/direct_delivery_store.h"
 #include "common/fund_ledger.h"
 #include "review/review_kinds.h"
@@ -52,6 +53,7 @@ common::Session user(const QString& name, bool reviewer = false)
     s.personId = name == kMaker ? QStringLiteral("7") : QStringLiteral("8");
     s.personName = name;
     s.sites = {kSite};
+    s.stores = {1, 2};
     s.functionList = QString(200, reviewer ? u'1' : u'0');
     return s;
 }
@@ -182,6 +184,7 @@ private Q_SLOTS:
         d.lines[0].loads = 2;
         d.lines[0].loadWeight = 30;
         d.lines[0].quantity = 60;
+        d.lines[0].amount = 600;
         d.lines[0].plate = QStringLiteral("川A12345");
         const QString number = saved(store, d);
         const platform::Rows rows = t->query(
@@ -260,8 +263,7 @@ private Q_SLOTS:
             const common::SaveOutcome result = store.save(d, answers);
             QCOMPARE(int(result.status), int(Status::Refused));
             QCOMPARE(result.refusal.line, 3);
-            QVERIFY(result.refusal.message.startsWith(QStringLiteral("三号库")));
-            QVERIFY(result.refusal.message.contains(QStringLiteral("该库房不存在，请检查！")));
+            QCOMPARE(result.refusal.message, common::kUnknownStore);
         }
         QCOMPARE(rowsOf(t.db(), k), 0);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料规格表")), 4);
@@ -347,7 +349,7 @@ private Q_SLOTS:
         QTest::newRow("bulk paid without way") << "bulk" << "way" << "付款方式不能为空！" << "paymentWay" << 0;
         QTest::newRow("bulk same material twice passes") << "bulk" << "twice" << "" << "" << 0;
         QTest::newRow("sundry same material twice")
-            << "sundry" << "twice" << "材料‘钢筋Φ12’重复,请检查!" << "lines" << 0;
+            << "sundry" << "twice" << "材料‘钢筋Φ12’重复,请检查!" << "lines" << 2;
         QTest::newRow("sundry no department passes") << "sundry" << "department" << "" << "" << 0;
         QTest::newRow("sundry paid without way") << "sundry" << "way" << "请选择付款方式！" << "paymentWay" << 0;
         QTest::newRow("sundry gap") << "sundry" << "gap" << "入库明细必须顺序填写不能空行或隔行填写！" << "lines" << 3;
