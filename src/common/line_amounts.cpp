@@ -1,5 +1,6 @@
 #include "common/line_amounts.h"
 
+#include "common/number_format.h"
 #include "common/rounding.h"
 
 #include <cmath>
@@ -19,13 +20,14 @@ bool amountAgrees(double quantity, double price, double amount, int places)
 }
 
 std::optional<Refusal> amountProblem(double quantity, double price, double amount, const QString& field, int line,
-                                     int places)
+                                     const QString& caption, int places)
 {
     if (amountAgrees(quantity, price, amount, places))
         return std::nullopt;
     const QString at = line > 0 ? QStringLiteral("第%1行").arg(line) : QString();
-    return Refusal{at + QStringLiteral("金额与数量乘以单价不符，请检查！"), line > 0 ? QStringLiteral("lines") : field, line,
-                   true};
+    const QString product = plainNumber(roundSignificant15(quantity * price));
+    return Refusal{at + caption + QStringLiteral("与数量×单价（%1）不符，请检查！").arg(product),
+                   line > 0 ? QStringLiteral("lines") : field, line, true};
 }
 
 } // namespace common

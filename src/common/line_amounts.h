@@ -20,8 +20,9 @@ inline constexpr int kAmountPlaces = 2;
 bool amountAgrees(double quantity, double price, double amount, int places = kAmountPlaces);
 
 // Refuses an amount that does not agree, naming the field and the line
-// (1-based; 0 for a document of one line).
+// (1-based; 0 for a document of one line) and the product it should be;
+// `caption` is the amount's name in the message.
 std::optional<Refusal> amountProblem(double quantity, double price, double amount, const QString& field, int line = 0,
-                                     int places = kAmountPlaces);
+                                     const QString& caption = QStringLiteral("金额"), int places = kAmountPlaces);
 
 } // namespace common

@@ -1,7 +1,5 @@
 #include "common/text_checks.h"
 
-#include "common/number_format.h"
-
 #include <cmath>
 
 namespace common {
@@ -88,19 +86,6 @@ std::optional<Refusal> numberProblem(double value, const QString& caption, const
     if (std::fabs(value) >= rule.largest)
         return Refusal{where + QStringLiteral("超出允许的范围，请检查！"), fieldOf(field, line), line, true};
     return std::nullopt;
-}
-
-std::optional<Refusal> amountAgreementProblem(double quantity, double price, double amount, const QString& caption,
-                                              int line, int places)
-{
-    const double product = quantity * price;
-    // Half a unit of the last shown decimal, widened by the binary noise of
-    // a product of two doubles.
-    const double tolerance = 0.5 * std::pow(10.0, -places) * (1 + 1e-9) + std::fabs(product) * 1e-12;
-    if (std::isfinite(product) && std::fabs(amount - product) <= tolerance)
-        return std::nullopt;
-    return Refusal{linePrefix(line) + caption + QStringLiteral("与数量×单价（%1）不符，请检查！").arg(plainNumber(product)),
-                   fieldOf(QStringLiteral("lines"), line), line, true};
 }
 
 std::optional<Refusal> dateProblem(const QDate& date, const QString& caption, const QString& field)

@@ -47,14 +47,6 @@ struct NumberRule {
 std::optional<Refusal> numberProblem(double value, const QString& caption, const QString& field, int line = 0,
                                      NumberRule rule = {});
 
-// A line's amount beside its quantity and price: it must be their product
-// as the amount's mask shows it (`places` decimals; money is kept in
-// cents), so a typed total cannot disagree with the line it stands on.
-// Refused naming the amount and its line.
-inline constexpr int kMoneyPlaces = 2;
-std::optional<Refusal> amountAgreementProblem(double quantity, double price, double amount, const QString& caption,
-                                              int line, int places = kMoneyPlaces);
-
 // The years a date column holds on every backend and in every client that
 // reads it back.
 inline constexpr int kFirstYear = 1753;

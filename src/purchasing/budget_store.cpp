@@ -7,6 +7,7 @@
 #include "common/names.h"
 #include "common/session.h"
 #include "common/store_transaction.h"
+#include "common/line_amounts.h"
 #include "common/text_checks.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
@@ -121,7 +122,7 @@ std::optional<Refusal> lineProblem(const BudgetLine& l, int line)
     for (const auto& [value, caption] : numbers)
         if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), QStringLiteral("lines"), line))
             return problem;
-    return common::amountAgreementProblem(quantity, price, amount, QStringLiteral("预算金额"), line);
+    return common::amountProblem(quantity, price, amount, QStringLiteral("lines"), line, QStringLiteral("预算金额"));
 }
 
 std::optional<Refusal> linesProblem(const std::vector<BudgetLine>& lines)

@@ -6,6 +6,7 @@
 #include "common/rounding.h"
 #include "common/session.h"
 #include "common/store_transaction.h"
+#include "common/line_amounts.h"
 #include "common/text_checks.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
@@ -97,7 +98,7 @@ std::optional<Refusal> lineNumbersProblem(const PurchaseContractLine& l, int lin
     for (const auto& [value, caption] : numbers)
         if (auto p = common::numberProblem(value, QString::fromUtf8(caption), QStringLiteral("lines"), line))
             return p;
-    return common::amountAgreementProblem(quantity, price, amount, QStringLiteral("合同金额"), line);
+    return common::amountProblem(quantity, price, amount, QStringLiteral("lines"), line, QStringLiteral("合同金额"));
 }
 
 // 合同金额 of the header: the sum of the lines it is stored with.

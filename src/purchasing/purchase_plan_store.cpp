@@ -6,6 +6,7 @@
 #include "common/rounding.h"
 #include "common/session.h"
 #include "common/store_transaction.h"
+#include "common/line_amounts.h"
 #include "common/text_checks.h"
 #include "materials/receipt_posting.h"
 #include "platform/db/db.h"
@@ -90,7 +91,7 @@ std::optional<Refusal> lineProblem(const PlanLine& line, int row)
     if (auto problem = common::firstTextProblem(
             {{line.name, "品名", 16}, {line.spec, "规格", 80}, {line.unit, "单位", 30}, {line.subclass, "二级类别", 15}}, row))
         return problem;
-    return common::amountAgreementProblem(line.quantity, line.price, line.amount, QStringLiteral("金额"), row);
+    return common::amountProblem(line.quantity, line.price, line.amount, QStringLiteral("lines"), row, QStringLiteral("金额"));
 }
 
 // Two lines with the same 品名 and 规格 (trimmed) would be two answers to

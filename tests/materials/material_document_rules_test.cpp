@@ -390,7 +390,7 @@ private Q_SLOTS:
         const StoreCase& c = storeCase(store);
         const common::SaveOutcome outcome = c.save(t.db(), user(), {Fault::AmountTyped, line == 0 ? 0 : 1});
         QCOMPARE(outcome.status, Status::Refused);
-        QVERIFY2(outcome.refusal.message.contains(QStringLiteral("金额与数量乘以单价不符")), qPrintable(outcome.refusal.message));
+        QVERIFY2(outcome.refusal.message.contains(QStringLiteral("金额与数量×单价（8）不符")), qPrintable(outcome.refusal.message));
         QCOMPARE(outcome.refusal.line, line);
         QCOMPARE(rowsIn(t.db(), c.table), 0);
     }
