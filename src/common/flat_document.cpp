@@ -108,12 +108,6 @@ StoredDocument FlatDocuments::open(const QString& number, const QString& shownVe
     return openChecked(number, shownVersion, beforeChange, purpose);
 }
 
-StoredDocument FlatDocuments::open(const QString& number, const QString& shownVersion,
-                                   const BeforeChange& beforeChange, Purpose purpose)
-{
-    return openChecked(number, shownVersion, beforeChange, purpose);
-}
-
 // A stored document of another user's site or store stays his: the rows as
 // stored decide, not the screen.
 void FlatDocuments::ensureStoredInScope(const Rows& rows)

@@ -9,7 +9,7 @@
 //   {
 //       if (auto problem = checkEntry(d)) return SaveOutcome::refused(*problem);
 //       return common::saveInTransaction(db_, [&] {
-//           const common::StoredDocument stored = documents_.open(d.number, d.version, hooks);
+//           const common::StoredDocument stored = documents_.open(d.number, d.version, scopeOf(d), hooks);
 //           ... post stock: reverse linesOf(stored.rows), post d's lines (one call) ...
 //           ... insert d's rows under stored.number, maker stored.maker ...
 //           ... apply the effects of an effective document (review service) ...
@@ -19,16 +19,18 @@
 //   WriteOutcome MyStore::remove(number, version)
 //   {
 //       return common::writeInTransaction(db_, [&] {
-//           const common::StoredDocument stored = documents_.open(number, version, hooks, Purpose::Delete);
+//           const common::StoredDocument stored = documents_.open(number, version, {}, hooks, Purpose::Delete);
 //           ... reverse the stored lines' stock and effects ...
 //           return notices;
 //       });
 //   }
 //
-// open() does, inside the caller's transaction: for a new document (empty
+// open() does, inside the caller's transaction: check where the document
+// writes (its WriteScope, common/write_scope.h); for a new document (empty
 // number) draw the number; otherwise lock the document by a key its own
 // edit cannot remove (Db::lockDocument), read its stored rows, refuse a
 // stale screen (changed or deleted since it was shown: its version differs),
+// refuse a stored document of a site or store outside the user's,
 // refuse a user who is neither its stored maker nor the superuser, run the
 // document's own refusals and reversals (the review service: passed or
 // settled documents stay; an effective one's effects go), and delete the
@@ -115,9 +117,6 @@ public:
     // first, then, for a stored document, the sites and stores its rows hold.
     StoredDocument open(const QString& number, const QString& shownVersion, const WriteScope& scope,
                         const BeforeChange& beforeChange, Purpose purpose = Purpose::Save);
-    // Not yet declaring a scope: the stored rows' site and stores are still checked.
-    StoredDocument open(const QString& number, const QString& shownVersion, const BeforeChange& beforeChange,
-                        Purpose purpose = Purpose::Save);
 
 private:
     StoredDocument openChecked(const QString& number, const QString& shownVersion, const BeforeChange& beforeChange,
