@@ -1,5 +1,6 @@
 #include "common/flat_document.h"
 
+#include "common/document_versions.h"
 #include "common/session.h"
 
 #include <QCryptographicHash>
@@ -96,13 +97,7 @@ std::map<QString, QString> FlatDocuments::versionsOf(const QStringList& numbers)
                                          QStringList(int(distinct.size()), QStringLiteral("?")).join(u',')),
                                 params);
     // Each document's rows in 行ID order, as storedRows() reads them.
-    std::map<QString, std::vector<QVariantList>> byNumber;
-    const int numberAt = rows.columnIndex(table_.numberColumn);
-    for (int r = 0; r < rows.size(); ++r)
-        byNumber[platform::textOf(rows.at(r, numberAt)).trimmed()].push_back(rows.row(r));
-    for (auto& [number, documentRows] : byNumber)
-        versions[number] = documentVersion(Rows(rows.columns(), std::move(documentRows)));
-    return versions;
+    return documentVersions(rows, table_.numberColumn);
 }
 
 StoredDocument FlatDocuments::open(const QString& number, const QString& shownVersion, const WriteScope& scope,

@@ -154,7 +154,7 @@ void ReturnSearchDialog::search()
     c.person = person_->currentText();
     ReturnSearchResult result;
     if (!common::tryDb([&] { result = store_.search(c); })) {
-        sink_.showSearchResults({});
+        sink_.showSearchResults({}, {});
         prompter_.tell(kSearchFailed);
         return;
     }
@@ -163,7 +163,7 @@ void ReturnSearchDialog::search()
         (result.refusal->field == QStringLiteral("from") ? from_ : to_)->setFocus(Qt::OtherFocusReason);
         return;
     }
-    sink_.showSearchResults(result.rows);
+    sink_.showSearchResults(result.rows, result.versions);
     if (result.rows.empty())
         prompter_.tell(kNothingFound);
 }

@@ -15,11 +15,12 @@ namespace platform { class Prompter; }
 namespace dialogs {
 
 // Where 租赁材料查询 hands the lines it finds: the caller's grid, replaced
-// by each search (cell 0 the row number, then the caller code's columns).
+// by each search (cell 0 the row number, then the caller code's columns),
+// each row with the version of its document read with it.
 class ReturnSearchSink {
 public:
     virtual ~ReturnSearchSink() = default;
-    virtual void showSearchResults(const std::vector<QStringList>& rows) = 0;
+    virtual void showSearchResults(const std::vector<QStringList>& rows, const std::vector<QString>& versions) = 0;
 };
 
 // 租赁材料查询: the search behind 查找 of the return and loan windows. The

@@ -1,5 +1,6 @@
 #include "dialogs/return_search_store.h"
 
+#include "common/document_versions.h"
 #include "common/number_format.h"
 #include "common/session.h"
 #include "common/site_people.h"
@@ -62,24 +63,24 @@ ReturnSearchResult ReturnSearchStore::search(const ReturnSearchConditions& c)
     if (!caller_.fixedCondition.isEmpty())
         where.prepend(caller_.fixedCondition);
 
-    QStringList columns;
-    for (const QString& column : caller_.columns)
-        columns << Db::checkedIdentifier(column);
-    const bool remainder = !caller_.remainderColumn.isEmpty();
-    if (remainder)
-        columns << Db::checkedIdentifier(caller_.lessColumn);
+    // Every column, so each row's version comes from the very values shown.
     const platform::Rows rows =
-        db_.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY 日期, 行ID")
-                      .arg(columns.join(u','), Db::checkedIdentifier(caller_.table), where.join(QStringLiteral(" AND "))),
+        db_.query(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY 日期, 行ID")
+                      .arg(Db::checkedIdentifier(caller_.table), where.join(QStringLiteral(" AND "))),
                   params);
-    const int remainderAt = int(caller_.columns.indexOf(caller_.remainderColumn));
+    const bool numbered = rows.columnIndex(QStringLiteral("编号")) >= 0;
+    const std::map<QString, QString> versions = numbered ? common::documentVersions(rows) : std::map<QString, QString>{};
     for (int r = 0; r < rows.size(); ++r) {
         QStringList cells{QString::number(r + 1)};
-        for (int i = 0; i < caller_.columns.size(); ++i)
-            cells << (remainder && i == remainderAt
-                          ? common::plainNumber(rows.at(r, i).toDouble() - rows.at(r, int(caller_.columns.size())).toDouble())
-                          : common::fieldText(rows.at(r, i)));
+        for (const QString& column : caller_.columns) {
+            const QVariant value = rows.value(r, column);
+            cells << (column == caller_.remainderColumn && !caller_.remainderColumn.isEmpty()
+                          ? common::plainNumber(value.toDouble() - rows.value(r, caller_.lessColumn).toDouble())
+                          : common::fieldText(value));
+        }
         result.rows.push_back(cells);
+        const QString number = numbered ? platform::textOf(rows.value(r, QStringLiteral("编号"))).trimmed() : QString();
+        result.versions.push_back(versions.count(number) ? versions.at(number) : QString());
     }
     return result;
 }

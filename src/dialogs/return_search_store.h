@@ -32,6 +32,9 @@ struct ReturnSearchConditions {
 struct ReturnSearchResult {
     std::optional<common::Refusal> refusal;   // a date that is not one, naming its field
     std::vector<QStringList> rows;            // cell 0 the row number, then the caller's columns
+    // The version of each row's document (by its 编号), read in the same
+    // statement as its cells: what a later save of the row must find.
+    std::vector<QString> versions;
 };
 
 class ReturnSearchStore {

@@ -31,7 +31,18 @@ common::FlatDocumentTable stocktakeTable()
     table.table = StocktakeStore::kTable;
     table.series = series();
     table.numbersUsedUp = QStringLiteral("今天的盘点单号已经用完，无法保存！");
+    table.siteColumn.clear();   // a count belongs to its store, not to a site
+    table.storeColumns = {QStringLiteral("库房名称")};
     return table;
+}
+
+// Where a count writes: its one store.
+common::WriteScope scopeOf(const QString& storeName)
+{
+    common::WriteScope scope;
+    scope.siteMayBeEmpty = true;
+    scope.stores = {{storeName, 0, QStringLiteral("storeName")}};
+    return scope;
 }
 
 std::optional<Refusal> refuse(const QString& message, const char* field, int line = 0)
@@ -65,12 +76,11 @@ std::optional<Refusal> StocktakeStore::storeProblem(const QString& storeName)
 {
     if (storeName.trimmed().isEmpty())
         return refuse(kStoreMissing, "storeName");
-    const std::optional<int> store = storeNumberByName(db_, storeName);
-    if (!store)
-        return refuse(kStoreUnknown, "storeName");
-    if (!storeInScope(session_, *store))
-        return refuse(kStoreOutOfScope, "storeName");
-    return std::nullopt;
+    // The shared scope answers; the count keeps its own words for it.
+    const std::optional<Refusal> problem = common::writeScopeProblem(db_, session_, scopeOf(storeName));
+    if (!problem)
+        return std::nullopt;
+    return refuse(problem->message == common::kUnknownStore ? kStoreUnknown : kStoreOutOfScope, "storeName");
 }
 
 std::optional<Refusal> StocktakeStore::check(const StocktakeDraft& d)
@@ -157,7 +167,7 @@ common::SaveOutcome StocktakeStore::save(const StocktakeDraft& d, const common::
             return common::SaveOutcome::refused(*problem);
         const QDate date = *common::recognisedDate(d.dateText);
         const std::vector<common::StockLine> postings = stockLines(d);
-        const common::StoredDocument stored = documents_.open({}, {}, {});
+        const common::StoredDocument stored = documents_.open({}, {}, scopeOf(d.storeName), {});
         for (size_t i = 0; i < postings.size(); ++i) {
             const StocktakeLine& line = d.lines[i];
             db_.exec(QStringLiteral("INSERT INTO 盘点表(编号, 日期, 类别, 品名, 规格, 单位, 原数量, 现数量, 盘点人, 制单人, 备注, 库房名称) "

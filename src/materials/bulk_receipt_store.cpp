@@ -8,6 +8,7 @@
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/fund_ledger.h"
+#include "common/line_amounts.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
 
@@ -46,6 +47,7 @@ common::FlatDocumentTable receiptTable()
     table.series = common::NewDocumentNumber(kReceiptTable, kReceiptPrefix);
     table.numbersUsedUp = QStringLiteral("今天的入库单号已经用完，无法保存！");
     table.notMaker = kNotMaker;
+    table.storeColumns = {QStringLiteral("库房名称")};
     return table;
 }
 
@@ -134,6 +136,8 @@ std::optional<Refusal> lineProblem(const BulkReceiptLine& line, int row)
     for (const auto& [value, caption] : numbers)
         if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), QStringLiteral("lines"), row))
             return problem;
+    if (auto problem = common::amountProblem(line.quantity, line.price, line.amount, QStringLiteral("lines"), row))
+        return problem;
     return common::firstTextProblem({{line.name, "品名", 80},
                                      {line.spec, "规格", 80},
                                      {line.plate, "车牌号", 20},
@@ -221,6 +225,8 @@ common::SaveOutcome BulkReceiptStore::save(const BulkReceipt& entered, const com
     const BulkReceipt r = normalised(entered);
     ReceiptPosting posting = receiptPosting(r, reviewKind(), kReceiptTable);
     posting.newStock = stockLines(r.lines);
+    for (size_t i = 0; i < r.lines.size(); ++i)
+        posting.scope.stores.push_back({r.lines[i].storeName, int(i) + 1, QStringLiteral("lines")});
     posting.storedStock = [](const Rows& stored) { return stockLines(linesOf(stored)); };
     posting.writeRows = [&](const QString& number, const QString& maker, const review::ReviewColumns& columns) {
         const QString sql = QStringLiteral("INSERT INTO 材料入库表(%1) VALUES (%2)")

@@ -9,11 +9,13 @@
 #include "common/site_people.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
+#include "common/line_amounts.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
 
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <set>
 
 namespace materials {
@@ -86,6 +88,7 @@ common::FlatDocumentTable flatTable(const DirectDeliveryKind& kind)
     table.series = common::NewDocumentNumber(kind.table, kind.prefix);
     table.numbersUsedUp = QStringLiteral("今天的单据编号已经用完，无法保存！");
     table.notMaker = kNotMaker;
+    table.storeColumns = {QStringLiteral("库房名称")};
     return table;
 }
 
@@ -127,7 +130,7 @@ std::optional<Refusal> lineNumbersProblem(const DirectDeliveryLine& line, int ro
         if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), QStringLiteral("lines"), row,
                                                  signAllowed))
             return problem;
-    return std::nullopt;
+    return common::amountProblem(line.quantity, line.price, line.amount, QStringLiteral("lines"), row);
 }
 
 std::optional<Refusal> lineTextProblem(const DirectDeliveryLine& line, int row, const DirectDeliveryKind& kind)
@@ -158,17 +161,18 @@ std::optional<Refusal> headerTextProblem(const DirectDelivery& d, const DirectDe
                                      {d.stage, "分部工程或工程进度", 30, "stage"}});
 }
 
-// One material and 规格 on two lines, the keys joined as the window shows them.
+// One material and 规格 on two lines: the pair decides ("钉子/50mm" is not
+// "钉子5/0mm"); the message shows them joined as the window does.
 std::optional<Refusal> duplicateProblem(const std::vector<DirectDeliveryLine>& lines)
 {
-    QSet<QString> seen;
-    for (const DirectDeliveryLine& line : lines) {
-        const QString key = line.name.trimmed() + line.spec.trimmed();
-        if (key.isEmpty())
+    QSet<QPair<QString, QString>> seen;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QPair<QString, QString> key{lines[i].name.trimmed(), lines[i].spec.trimmed()};
+        if (key.first.isEmpty() && key.second.isEmpty())
             continue;
         if (seen.contains(key))
-            return Refusal{QStringLiteral("材料‘") + key + QStringLiteral("’重复,请检查!"), QStringLiteral("lines"), 0,
-                           true};
+            return Refusal{QStringLiteral("材料‘") + key.first + key.second + QStringLiteral("’重复,请检查!"),
+                           QStringLiteral("lines"), int(i) + 1, true};
         seen.insert(key);
     }
     return std::nullopt;
@@ -422,6 +426,8 @@ common::SaveOutcome DirectDeliveryStore::save(const DirectDelivery& entered, con
             return asked;
     }
     ReceiptPosting posting = receiptPosting(d, reviewKind(), kind_.table);
+    for (size_t i = 0; i < d.lines.size(); ++i)
+        posting.scope.stores.push_back({d.lines[i].storeName, int(i) + 1, QStringLiteral("lines")});
     posting.storedStock = [](const Rows&) { return std::vector<common::StockLine>(); };
     posting.writeRows = [&](const QString& number, const QString& maker, const review::ReviewColumns& columns) {
         addCatalogueRows(d.lines, answers.yes);

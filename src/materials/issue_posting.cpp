@@ -2,6 +2,7 @@
 
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
+#include "common/line_amounts.h"
 #include "common/rounding.h"
 #include "common/session.h"
 #include "common/site_people.h"
@@ -37,12 +38,21 @@ common::FlatDocumentTable issueTable(const IssueKind& kind)
     table.series = common::NewDocumentNumber(kind.table, kind.prefix);
     table.numbersUsedUp = QStringLiteral("今天的出库单号已经用完，无法保存！");
     table.notMaker = QStringLiteral("只有制单人或超级用户才能修改或删除该出库单！");
+    table.storeColumns = {QStringLiteral("库房名称")};
     return table;
 }
 
 std::vector<IssueLine> savedLines(const std::vector<IssueLine>& lines)
 {
     return common::linesBeforeFirstFree(lines, [](const IssueLine& line) { return line.inUse(); });
+}
+
+// A line picked from stock comes with its quantity and the stock's average
+// price but no amount: it leaves the stock row's value at quantity × price,
+// so the value moves with the quantity.
+double amountOf(const IssueLine& line)
+{
+    return line.amount == 0 ? common::roundSignificant15(line.quantity * line.price) : line.amount;
 }
 
 // Texts are stored trimmed; the remark keeps its inner blanks.
@@ -52,10 +62,22 @@ Issue normalised(const Issue& in)
     for (QString* text : {&r.number, &r.site, &r.department, &r.stage, &r.picker, &r.remark, &r.maker})
         *text = text->trimmed();
     r.lines = savedLines(in.lines);
-    for (IssueLine& line : r.lines)
+    for (IssueLine& line : r.lines) {
         for (QString* text : {&line.storeName, &line.subclass, &line.name, &line.spec, &line.unit})
             *text = text->trimmed();
+        line.amount = amountOf(line);
+    }
     return r;
+}
+
+// Where an issue writes: its site and each line's store.
+common::WriteScope scopeOf(const Issue& issue)
+{
+    common::WriteScope scope;
+    scope.site = issue.site;
+    for (size_t i = 0; i < issue.lines.size(); ++i)
+        scope.stores.push_back({issue.lines[i].storeName, int(i) + 1, QStringLiteral("lines")});
+    return scope;
 }
 
 // Posted under the line's own sub-class: two stock rows that differ only
@@ -117,6 +139,8 @@ std::optional<Refusal> lineProblem(const IssueKind& kind, const IssueLine& line,
         return problem;
     if (auto problem = common::numberProblem(line.amount, QStringLiteral("金额"), QStringLiteral("lines"), row))
         return problem;
+    if (auto problem = common::amountProblem(line.quantity, line.price, amountOf(line), QStringLiteral("lines"), row))
+        return problem;
     return common::firstTextProblem({{line.storeName, "库房名称", 50},
                                      {line.subclass, "二级类别", 50},
                                      {line.name, "品名", 80},
@@ -125,40 +149,21 @@ std::optional<Refusal> lineProblem(const IssueKind& kind, const IssueLine& line,
                                     row);
 }
 
-// A material stands once per store: the key is store, name and
-// 规格 run together, as the message shows it.
+// A material stands once per store: store, name and 规格 compared each on
+// its own ("钉子/50mm" is not "钉子5/0mm"); the message shows them run
+// together.
 std::optional<Refusal> duplicateProblem(const std::vector<IssueLine>& lines)
 {
-    QSet<QString> seen;
+    QSet<QStringList> seen;
     for (size_t i = 0; i < lines.size(); ++i) {
         const IssueLine& line = lines[i];
-        const QString key = line.storeName.trimmed() + line.name.trimmed() + line.spec.trimmed();
+        const QStringList key{line.storeName.trimmed(), line.name.trimmed(), line.spec.trimmed()};
         if (seen.contains(key))
-            return Refusal{QStringLiteral("材料‘%1’重复,请检查!").arg(key), QStringLiteral("lines"), int(i) + 1, true};
+            return Refusal{QStringLiteral("材料‘%1’重复,请检查!").arg(key.join(QString())), QStringLiteral("lines"),
+                           int(i) + 1, true};
         seen.insert(key);
     }
     return std::nullopt;
-}
-
-// Every line's store must exist; named by its line.
-void refuseUnknownStores(Db& db, const std::vector<IssueLine>& lines)
-{
-    QStringList names;
-    for (const IssueLine& line : lines)
-        names << line.storeName;
-    names.removeDuplicates();
-    const QString marks = QStringList(int(names.size()), QStringLiteral("?")).join(u',');
-    QVariantList params;
-    for (const QString& name : names)
-        params << name;
-    const QStringList found =
-        db.query(QStringLiteral("SELECT 名称 FROM 库房信息表 WHERE 名称 IN (%1) ORDER BY 名称").arg(marks), params).texts();
-    const QSet<QString> known(found.begin(), found.end());
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (!known.contains(lines[i].storeName))
-            throw Refused(QStringLiteral("第%1行：%2不存在，请检查！\n").arg(int(i) + 1).arg(lines[i].storeName) +
-                              kStockFailed,
-                          QStringLiteral("lines"), int(i) + 1);
 }
 
 // A line whose stock row is missing, named by its line, its store and its
@@ -234,7 +239,8 @@ std::optional<Refusal> IssueStore::checkEntry(const IssueKind& kind, const Issue
     if (auto problem = common::firstTextProblem({{r.site, "工地名称", 30, "site"},
                                                  {r.department, "领料部门", 50, "department"},
                                                  {r.stage, "工程进度", 30, "stage"},
-                                                 {r.picker, "领料人", kind.pickerLength, "picker"}}))
+                                                 {r.picker, "领料人", kind.pickerLength, "picker"},
+                                                 {r.remark, "备注", 0, "remark"}}))
         return problem;
     const auto inUse = [](const IssueLine& line) { return line.inUse(); };
     if (r.lines.empty() || !r.lines.front().inUse())
@@ -259,8 +265,7 @@ common::SaveOutcome IssueStore::save(const Issue& entered, const common::Answers
         // The lock and the stored rows come first, so a concurrent delete or
         // save of the same issue waits here and then finds it changed: its
         // lines are never given back twice.
-        const common::StoredDocument stored = documents_.open(r.number, r.version, {});
-        refuseUnknownStores(db_, r.lines);
+        const common::StoredDocument stored = documents_.open(r.number, r.version, scopeOf(r), {});
         if (std::optional<common::SaveOutcome> questions = missingStockOutcome(db_, kind_, r.lines, answers))
             return *questions;
         common::StockPostingResult posting;
@@ -313,7 +318,7 @@ common::WriteOutcome IssueStore::remove(const QString& number, const QString& ve
 {
     return common::writeInTransaction(db_, [&] {
         const common::StoredDocument stored =
-            documents_.open(number, version, {}, common::FlatDocuments::Purpose::Delete);
+            documents_.open(number, version, common::WriteScope{}, {}, common::FlatDocuments::Purpose::Delete);
         return common::reverseStockLines(db_, stockLines(kind_, linesOf(kind_, stored.rows))).notices;
     });
 }

@@ -7,6 +7,13 @@
 
 namespace materials {
 
+namespace {
+
+// Where a found line's version rides: its row's first cell.
+constexpr int kVersionRole = Qt::UserRole + 1;
+
+} // namespace
+
 QTableWidget* LineEntryWindow::makeLinesGrid(const QStringList& headers, const QList<int>& widths)
 {
     grid_ = common::makeListGrid(QStringLiteral("MSH"), headers, widths);
@@ -37,25 +44,29 @@ void LineEntryWindow::appendLine(const std::function<void(int row)>& write)
     grid_->insertRow(row);
     write(row);
     grid_->item(row, 0)->setText(QString::number(row + 1));
-    versions_.resize(size_t(grid_->rowCount()));
 }
 
 void LineEntryWindow::removeLine(int row)
 {
     grid_->removeRow(row);
-    if (size_t(row) < versions_.size())
-        versions_.erase(versions_.begin() + row);
 }
 
 void LineEntryWindow::emptyGrid()
 {
     grid_->setRowCount(0);
-    versions_.clear();
 }
 
 QString LineEntryWindow::versionOf(int row) const
 {
-    return size_t(row) < versions_.size() ? versions_[size_t(row)] : QString();
+    const QTableWidgetItem* item = grid_->item(row, 0);
+    return item ? item->data(kVersionRole).toString() : QString();
+}
+
+void LineEntryWindow::setVersion(int row, const QString& version)
+{
+    if (!grid_->item(row, 0))
+        grid_->setItem(row, 0, new QTableWidgetItem);
+    grid_->item(row, 0)->setData(kVersionRole, version);
 }
 
 std::optional<QString> LineEntryWindow::firstSavedNumber(int numberColumn) const

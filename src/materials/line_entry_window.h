@@ -35,8 +35,10 @@ protected:
     void appendLine(const std::function<void(int row)>& write);
     void removeLine(int row);
     void emptyGrid();
-    // Empty for a line not saved yet.
+    // Kept on the row itself (its first cell), so it stays with its line
+    // when the grid is sorted by a header. Empty for a line not saved yet.
     QString versionOf(int row) const;
+    void setVersion(int row, const QString& version);
     // The number of the topmost saved line; none while no line is saved.
     std::optional<QString> firstSavedNumber(int numberColumn) const;
 
@@ -48,7 +50,6 @@ protected:
     static common::ShownDocument changeable(const QVariant& version = {});
 
     QTableWidget* grid_ = nullptr;
-    std::vector<QString> versions_;   // by grid row, as read; empty: not saved yet
 };
 
 } // namespace materials

@@ -2,6 +2,7 @@
 
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
+#include "common/line_amounts.h"
 #include "common/lookups.h"
 #include "common/rounding.h"
 #include "common/session.h"
@@ -32,7 +33,19 @@ common::FlatDocumentTable lossTable()
     table.numbersUsedUp = QStringLiteral("今天的报损单号已经用完，无法保存！");
     // A write-off has no maker: whoever sees it may change it.
     table.makerColumn.clear();
+    table.storeColumns = {QStringLiteral("库房名称")};
     return table;
+}
+
+// Where a write-off writes: its store, and the site it is charged to (a
+// loss charged to no site keeps it empty).
+common::WriteScope scopeOf(const Loss& loss)
+{
+    common::WriteScope scope;
+    scope.site = loss.site;
+    scope.siteMayBeEmpty = true;
+    scope.stores = {{loss.storeName, 0, QStringLiteral("store")}};
+    return scope;
 }
 
 Loss normalised(const Loss& in)
@@ -105,6 +118,8 @@ std::optional<Refusal> LossStore::checkEntry(const Loss& r)
                                                 std::tuple{r.amount, "报损金额", "amount"}})
         if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), QString::fromUtf8(field)))
             return problem;
+    if (auto problem = common::amountProblem(r.quantity, r.price, r.amount, QStringLiteral("amount")))
+        return problem;
     // Every blank counts, as the message says.
     if (common::characterCount(r.remark.trimmed()) > 50)
         return Refusal{kRemarkTooLong, QStringLiteral("remark")};
@@ -124,7 +139,7 @@ common::SaveOutcome LossStore::save(const Loss& entered)
         return common::SaveOutcome::refused(*problem);
     const Loss r = normalised(entered);
     return common::saveInTransaction(db_, [&] {
-        const common::StoredDocument stored = documents_.open(r.number, r.version, {});
+        const common::StoredDocument stored = documents_.open(r.number, r.version, scopeOf(r), {});
         std::vector<common::StockLine> old;
         for (int i = 0; i < stored.rows.size(); ++i)
             old.push_back(stockLine(lossOf(stored.rows, i)));
@@ -144,7 +159,7 @@ common::WriteOutcome LossStore::remove(const QString& number, const QString& ver
 {
     return common::writeInTransaction(db_, [&] {
         const common::StoredDocument stored =
-            documents_.open(number, version, {}, common::FlatDocuments::Purpose::Delete);
+            documents_.open(number, version, common::WriteScope{}, {}, common::FlatDocuments::Purpose::Delete);
         std::vector<common::StockLine> old;
         for (int i = 0; i < stored.rows.size(); ++i)
             old.push_back(stockLine(lossOf(stored.rows, i)));

@@ -60,6 +60,10 @@ QStringList cellsOf(const Loss& loss)
             loss.storeName};
 }
 
+// Where a row keeps the number of its write-off: on the row itself, so a
+// sort by a header never points a row at another write-off.
+constexpr int kNumberRole = Qt::UserRole + 1;
+
 void fillGrid(QTableWidget* grid, const std::vector<Loss>& losses)
 {
     grid->setRowCount(0);
@@ -68,7 +72,15 @@ void fillGrid(QTableWidget* grid, const std::vector<Loss>& losses)
         const QStringList cells = cellsOf(losses[size_t(r)]);
         for (int c = 0; c < cells.size(); ++c)
             grid->setItem(r, c, new QTableWidgetItem(cells[c]));
+        grid->item(r, 0)->setData(kNumberRole, losses[size_t(r)].number);
     }
+}
+
+// The write-off of a row as it stands now; empty off the rows.
+QString numberAt(const QTableWidget* grid, int row)
+{
+    const QTableWidgetItem* item = row >= 0 ? grid->item(row, 0) : nullptr;
+    return item ? item->data(kNumberRole).toString() : QString();
 }
 
 QLabel* label(const char* text)
@@ -220,8 +232,8 @@ QWidget* LossWindow::buildEntryPage()
     list_ = common::makeListGrid(QStringLiteral("MSFBS"), kGridHeaders, kGridWidths);
     common::attachGridBehaviour(list_);
     connect(list_, &QTableWidget::cellClicked, this, [this](int row) {
-        if (row >= 0 && row < int(listed_.size()))
-            openLoss(listed_[size_t(row)].number);
+        if (const QString number = numberAt(list_, row); !number.isEmpty())
+            openLoss(number);
     });
     entryBar_ = common::makeToolbar(QStringLiteral("TobarBS"),
                                     {QStringLiteral("添加"), QStringLiteral("修改"), QStringLiteral("删除"),
@@ -416,8 +428,7 @@ void LossWindow::resetEntry()
 
 void LossWindow::fillList()
 {
-    listed_ = common::readOr([&] { return store_.list(); }, std::vector<Loss>());
-    fillGrid(list_, listed_);
+    fillGrid(list_, common::readOr([&] { return store_.list(); }, std::vector<Loss>()));
 }
 
 bool LossWindow::checkEntry()
@@ -722,9 +733,8 @@ void LossWindow::printQuery()
 // arrives with 保存 greyed until it is clicked in the entry list.
 void LossWindow::openQueryRow(int row)
 {
-    if (row < 0 || row >= int(found_.size()))
-        return;
-    if (!openLoss(found_[size_t(row)].number))
+    const QString number = numberAt(results_, row);
+    if (number.isEmpty() || !openLoss(number))
         return;
     common::enableActions(entryBar_, {kAdd, kChange, kDelete, kQuery, kRefresh}, {kSave});
     showPage(0);

@@ -120,7 +120,6 @@ private:
     Mode mode_ = Mode::Idle;
     std::optional<int> storeId_;   // the store resolved by the material button or a load
     QString shownVersion_;         // of the write-off loaded for editing
-    std::vector<Loss> listed_;     // MSFBS rows
     std::vector<Loss> found_;      // MSFMX rows
 
     QTreeWidget* tree_ = nullptr;

@@ -4,9 +4,11 @@
 #include "common/fund_ledger.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
+#include "common/names.h"
 #include "common/session.h"
 #include "common/store_transaction.h"
 #include "platform/db/db.h"
+#include "review/review_kinds.h"
 
 #include <QHash>
 #include <QPair>
@@ -159,6 +161,7 @@ ReceiptPosting receiptPosting(const ReceiptHeader& header, const review::ReviewK
     posting.number = header.number;
     posting.version = header.version;
     posting.site = header.site;
+    posting.scope.site = header.site;
     posting.kind = &kind;
     posting.table = table;
     return posting;
@@ -176,7 +179,7 @@ common::SaveOutcome postReceipt(Db& db, const common::Session& session, common::
         const int level = reviews.levelAtSave(kind, p.site);
         const review::ReviewColumns columns = review::ReviewService::columnsAtSave(kind, level);
         const review::ReviewEffects effects = receiptLedgerEffects(p.table);
-        const common::StoredDocument stored = documents.open(p.number, p.version, [&](Db& d, const QString& number) {
+        const common::StoredDocument stored = documents.open(p.number, p.version, p.scope, [&](Db& d, const QString& number) {
             reviews.beforeResave(kind, {number}, effects);
             // A row left from an earlier effective save at another level goes
             // too: the ledger holds a row only while the receipt is effective.
@@ -201,8 +204,9 @@ common::WriteOutcome removeReceipt(
     const std::function<std::vector<common::StockLine>(const Rows& stored)>& storedStock)
 {
     return common::writeInTransaction(db, [&] {
+        // A delete writes nowhere new: the stored rows' own site and stores decide.
         const common::StoredDocument stored = documents.open(
-            number, version,
+            number, version, common::WriteScope{},
             [&](Db& d, const QString& n) { review::ReviewService(d, session).ensureChangeable(kind, {n}); },
             common::FlatDocuments::Purpose::Delete);
         const common::StockPostingResult posting = common::reverseStockLines(db, storedStock(stored.rows));
@@ -246,9 +250,9 @@ QString siteReceiptFlow(Db& db, const QString& site)
 
 QStringList planNumbers(Db& db, const QString& category, const QString& site)
 {
-    // Every saved plan has its review row: a plan is received against once in force.
-    return db.query(QStringLiteral("SELECT DISTINCT 编号 FROM 采购计划表 WHERE 物资类别 = ? AND 工地名称 = ? "
-                                   "AND 编号 IN (SELECT 计划编号 FROM 采购计划审核表 WHERE 状态 = 1) ORDER BY 编号"),
+    return db.query(QStringLiteral("SELECT DISTINCT p.编号 FROM 采购计划表 p WHERE p.物资类别 = ? AND p.工地名称 = ? AND ")
+                        + review::effectiveCondition(names::review_kind::kPurchasePlan, QStringLiteral("p"))
+                        + QStringLiteral(" ORDER BY p.编号"),
                     {category, site.trimmed()})
         .texts();
 }

@@ -17,6 +17,7 @@
 #include "common/flat_document.h"
 #include "common/outcome.h"
 #include "common/stock_posting.h"
+#include "common/write_scope.h"
 #include "review/review_service.h"
 
 #include <QDate>
@@ -118,6 +119,9 @@ struct ReceiptPosting {
     QString number;                      // empty for a new receipt
     QString version;
     QString site;                        // whose review level applies
+    // Where it writes: its site (never empty: a receipt has a review level)
+    // and each line's store; the store adds its lines' stores.
+    common::WriteScope scope;
     const review::ReviewKind* kind = nullptr;
     QString table;                       // for the ledger row
     std::vector<common::StockLine> newStock;
@@ -153,7 +157,8 @@ const review::ReviewKind& receiptKind(const QString& name);
 // ------------------------------------------------------------ sources
 
 QString siteReceiptFlow(platform::Db& db, const QString& site);   // 工地名称.材料入库流程
-// The site's effective plans of the category (review row 状态 = 1).
+// The site's effective plans of the category: every plan where plans are
+// not reviewed, approved ones where they are (the plan kind's one meaning).
 QStringList planNumbers(platform::Db& db, const QString& category, const QString& site);
 // Lines of a plan still to receive: planned − what `received` brought
 // (pairs of table and its quantity column). The plan's site in `site`.

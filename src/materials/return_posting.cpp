@@ -2,6 +2,7 @@
 
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
+#include "common/line_amounts.h"
 #include "common/rounding.h"
 #include "common/session.h"
 #include "common/site_people.h"
@@ -11,6 +12,8 @@
 #include "platform/db/db.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 namespace materials {
 
@@ -31,6 +34,7 @@ common::FlatDocumentTable returnTable(const ReturnKind& kind)
     table.series = common::NewDocumentNumber(kind.table, kind.prefix);
     table.numbersUsedUp = kind.numbersUsedUp;
     table.makerColumn.clear();   // any user of the site may change a return line
+    table.storeColumns = {QStringLiteral("库房名称")};
     return table;
 }
 
@@ -63,6 +67,31 @@ QVariantList insertValues(const ReturnKind& kind, const ReturnLine& l)
 QString linePrefix(int line)
 {
     return line > 0 ? QStringLiteral("第%1行：").arg(line) : QString();
+}
+
+// Where a line writes: each line is a document of its own site and store.
+common::WriteScope scopeOf(const ReturnLine& line, int lineNumber)
+{
+    common::WriteScope scope;
+    scope.site = line.site;
+    scope.stores.push_back({line.storeName, lineNumber, QStringLiteral("store")});
+    return scope;
+}
+
+// A found line twice on the grid would be taken back out of stock once and
+// put in twice: refused, naming its second line.
+std::optional<Refusal> repeatedLineProblem(const std::vector<ReturnLine>& lines)
+{
+    QSet<QString> seen;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].version.isEmpty())
+            continue;
+        if (seen.contains(lines[i].number))
+            return Refusal{QStringLiteral("第%1行：退库记录%2重复，请检查！").arg(int(i) + 1).arg(lines[i].number),
+                           QStringLiteral("lines"), int(i) + 1, true};
+        seen.insert(lines[i].number);
+    }
+    return std::nullopt;
 }
 
 ReturnLine normalised(const ReturnLine& in)
@@ -208,6 +237,8 @@ std::optional<Refusal> ReturnStore::checkLine(const ReturnKind& kind, const Retu
     if (!kind.secondQuantityColumn.isEmpty())
         if (auto problem = common::numberProblem(l.secondQuantity, kind.secondQuantityColumn, QStringLiteral("quantity"), line))
             return problem;
+    if (auto problem = common::amountProblem(*l.quantity, *l.price, l.amount, QStringLiteral("price"), line))
+        return problem;
     if (common::characterCount(l.remark.trimmed()) > 100)
         return refuse(QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)"), "remark");
     return common::firstTextProblem({{l.number, "机器编号", 11, "number"},
@@ -220,7 +251,8 @@ std::optional<Refusal> ReturnStore::checkLine(const ReturnKind& kind, const Retu
                                      {l.maker, "制单人", 50, "maker"},
                                      {l.unit, "单位", 30, "unit"},
                                      {l.subclass, "二级类别", 50, "name"},
-                                     {l.storeName, "库房名称", 50, "store"}},
+                                     {l.storeName, "库房名称", 50, "store"},
+                                     {l.remark, "备注", 0, "remark"}},
                                     line);
 }
 
@@ -239,11 +271,16 @@ common::SaveOutcome ReturnStore::save(const std::vector<ReturnLine>& entered, bo
         if (auto problem = check(checked, int(i) + 1))
             return common::SaveOutcome::refused(*problem);
     }
+    if (!newReturn)
+        if (auto problem = repeatedLineProblem(lines))
+            return common::SaveOutcome::refused(*problem);
     const common::StockAnswers stockAnswers = answers.answered ? common::StockAnswers(answers.yes) : std::nullopt;
     const common::SaveOutcome outcome = common::saveInTransaction(db_, [&] {
         std::vector<ReturnLine> toWrite = lines;
         std::vector<common::StockLine> stored;
         if (newReturn) {
+            for (size_t i = 0; i < toWrite.size(); ++i)
+                common::ensureWriteScope(db_, session_, scopeOf(toWrite[i], int(i) + 1));
             const common::NumberSeries series = common::NewDocumentNumber(kind_.table, kind_.prefix);
             const QString preview = common::previewNumber(db_, series, db_.serverToday());
             if (preview.isEmpty() || preview.right(3).toInt() + int(lines.size()) - 1 > 999)
@@ -252,14 +289,18 @@ common::SaveOutcome ReturnStore::save(const std::vector<ReturnLine>& entered, bo
             for (size_t i = 0; i < toWrite.size(); ++i)
                 toWrite[i].number = numbers.at(int(i));
         } else {
-            // Each found line's stored rows, under its lock and as found; a
-            // number twice on the grid is taken back once.
-            QSet<QString> opened;
-            for (const ReturnLine& line : toWrite) {
-                if (opened.contains(line.number))
-                    continue;
-                opened.insert(line.number);
-                const common::StoredDocument document = documents_.open(line.number, line.version, {});
+            // Each found line's stored rows, under its lock and as found,
+            // locked in number order whatever the grid's order (every save
+            // of these lines takes them in the same order).
+            std::vector<size_t> order(toWrite.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::sort(order.begin(), order.end(),
+                      [&](size_t a, size_t b) { return toWrite[a].number < toWrite[b].number; });
+            for (size_t i : order) {
+                const ReturnLine& line = toWrite[i];
+                const common::StoredDocument document =
+                    documents_.open(line.number, line.version, scopeOf(line, int(i) + 1), {});
                 const std::vector<common::StockLine> back = storedStockLines(kind_, document.rows);
                 stored.insert(stored.end(), back.begin(), back.end());
             }
@@ -290,7 +331,7 @@ common::WriteOutcome ReturnStore::remove(const QString& number, const QString& v
 {
     return common::writeInTransaction(db_, [&] {
         const common::StoredDocument stored =
-            documents_.open(number, version, {}, common::FlatDocuments::Purpose::Delete);
+            documents_.open(number, version, common::WriteScope{}, {}, common::FlatDocuments::Purpose::Delete);
         const std::vector<common::StockLine> back = storedStockLines(kind_, stored.rows);
         refuseGoneStores(db_, back);
         return common::reverseStockLines(db_, back).notices;

@@ -580,25 +580,19 @@ void ReturnRegister::findDocuments()
     links_.findReturns(*this, *this);
 }
 
-void ReturnRegister::showSearchResults(const std::vector<QStringList>& rows)
+void ReturnRegister::showSearchResults(const std::vector<QStringList>& rows, const std::vector<QString>& versions)
 {
     clearPanel();
     grid_->setRowCount(0);
-    QStringList numbers;
     const int columns = int(spec_.gridColumns.size()) + 1;
-    for (const QStringList& cells : rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
         const int row = grid_->rowCount();
         grid_->insertRow(row);
         for (int c = 0; c < columns; ++c)
-            grid_->setItem(row, c, new QTableWidgetItem(cells.value(c)));
-        numbers << cells.value(gridColumn(F::Number));
+            grid_->setItem(row, c, new QTableWidgetItem(rows[i].value(c)));
+        // Each line is saved or deleted as it was read with its values.
+        setVersion(row, i < versions.size() ? versions[i] : QString());
     }
-    // Each line is saved or deleted as it was read now.
-    const std::map<QString, QString> versions =
-        common::readOr([&] { return store_.versionsOf(numbers); }, std::map<QString, QString>{});
-    versions_.clear();
-    for (const QString& number : numbers)
-        versions_.push_back(versions.count(number.trimmed()) ? versions.at(number.trimmed()) : QString());
     showFoundGrid();
 }
 

@@ -108,7 +108,7 @@ public:
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
 
     // 租赁材料查询's hand-back: the found lines replace the grid's.
-    void showSearchResults(const std::vector<QStringList>& rows) override;
+    void showSearchResults(const std::vector<QStringList>& rows, const std::vector<QString>& versions) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,11 +7,13 @@
 #include "common/session.h"
 #include "common/text_checks.h"
 #include "common/fund_ledger.h"
+#include "common/line_amounts.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
 
 #include <QHash>
 #include <QPair>
+#include <QSet>
 
 namespace materials {
 
@@ -38,6 +40,7 @@ common::FlatDocumentTable sundryTable()
     table.series = common::NewDocumentNumber(kSundryReceiptTable, kSundryReceiptPrefix);
     table.numbersUsedUp = QStringLiteral("今天的入库单号已经用完，无法保存！");
     table.notMaker = kNotMaker;
+    table.storeColumns = {QStringLiteral("库房名称")};
     return table;
 }
 
@@ -140,6 +143,7 @@ std::optional<Refusal> headerTextProblem(const SundryReceipt& r)
                                      {r.supplier, "供应商名称", 50, "supplier"},
                                      {r.sourceNumber, "原始单号", 50, "sourceNumber"},
                                      {r.buyer, "采购经办人", 10, "buyer"},
+                                     {r.remark, "备注", 0, "remark"},
                                      {r.planNumber, "采购计划编号", 20, "planNumber"},
                                      {r.paymentWay, "付款方式", 10, "paymentWay"},
                                      {r.bank, "银行", 50, "bank"},
@@ -156,6 +160,8 @@ std::optional<Refusal> lineTextProblem(const SundryReceiptLine& line, int row)
         if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), QStringLiteral("lines"), row,
                                                  common::NumberRule{.negativeAllowed = true}))
             return problem;
+    if (auto problem = common::amountProblem(line.quantity, line.price, line.amount, QStringLiteral("lines"), row))
+        return problem;
     return common::firstTextProblem({{line.name, "品名", 80},
                                      {line.spec, "规格", 80},
                                      {line.unit, "单位", 30},
@@ -168,19 +174,20 @@ std::optional<Refusal> lineTextProblem(const SundryReceiptLine& line, int row)
 // spec, whatever the store) are one line typed twice.
 std::optional<Refusal> linesProblem(const std::vector<SundryReceiptLine>& lines)
 {
-    QHash<QString, int> seen;
+    QSet<QPair<QString, QString>> seen;
     for (int i = 0; i < int(lines.size()); ++i) {
         const SundryReceiptLine& line = lines[size_t(i)];
         if (!line.name.trimmed().isEmpty() && line.storeName.trimmed().isEmpty())
             return refuse(QStringLiteral("入库库房名称不能为空，请检查！"), "lines", i + 1, false);
     }
     for (int i = 0; i < int(lines.size()); ++i) {
-        const QString key = lines[size_t(i)].name.trimmed() + lines[size_t(i)].spec.trimmed();
-        if (key.isEmpty())
+        // The pair, never the two run together: "钉子/50mm" is not "钉子5/0mm".
+        const QPair<QString, QString> key{lines[size_t(i)].name.trimmed(), lines[size_t(i)].spec.trimmed()};
+        if (key.first.isEmpty() && key.second.isEmpty())
             continue;
         if (seen.contains(key))
-            return refuse(QStringLiteral("材料‘%1’重复,请检查!").arg(key), "lines", i + 1);
-        seen.insert(key, i);
+            return refuse(QStringLiteral("材料‘%1’重复,请检查!").arg(key.first + key.second), "lines", i + 1);
+        seen.insert(key);
     }
     return std::nullopt;
 }
@@ -261,6 +268,8 @@ common::SaveOutcome SundryReceiptStore::save(const SundryReceipt& entered, const
     const SundryReceipt r = normalised(entered);
     ReceiptPosting posting = receiptPosting(r, reviewKind(), kSundryReceiptTable);
     posting.newStock = stockLines(r.lines);
+    for (size_t i = 0; i < r.lines.size(); ++i)
+        posting.scope.stores.push_back({r.lines[i].storeName, int(i) + 1, QStringLiteral("lines")});
     posting.storedStock = [](const Rows& stored) { return stockLines(linesOf(stored)); };
     posting.writeRows = [&](const QString& number, const QString& maker, const review::ReviewColumns& columns) {
         const QString sql = QStringLiteral("INSERT INTO 零星材料入库表(%1) VALUES (%2)")

@@ -2,6 +2,8 @@
 
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
+#include "common/document_versions.h"
+#include "common/line_amounts.h"
 #include "common/lookups.h"
 #include "common/rounding.h"
 #include "common/session.h"
@@ -34,7 +36,22 @@ common::FlatDocumentTable transferTable()
     table.series = common::NewDocumentNumber(kTransferTable, kTransferPrefix);
     table.numbersUsedUp = QStringLiteral("今天的调拨单号已经用完，无法保存！");
     table.notMaker = TransferStore::kNotMaker;
+    table.siteColumn = QStringLiteral("调出工地名称");
+    table.storeColumns = {QStringLiteral("调出库房名称"), QStringLiteral("调入库房名称")};
     return table;
+}
+
+// Where a line writes: both its stores, under the site it leaves. A
+// transfer is never reviewed, so it may be kept without a site.
+common::WriteScope scopeOf(const TransferLine& line, int row)
+{
+    common::WriteScope scope;
+    scope.site = line.sourceSite;
+    scope.siteField = QStringLiteral("sourceSite");
+    scope.siteMayBeEmpty = true;
+    scope.stores = {{line.sourceStore, row, QStringLiteral("sourceStore")},
+                    {line.targetStore, row, QStringLiteral("targetStore")}};
+    return scope;
 }
 
 TransferLine normalised(const TransferLine& in)
@@ -141,6 +158,9 @@ std::optional<Refusal> TransferStore::checkLine(const TransferLine& r, int row)
         return problem;
     if (r.sourceStore.trimmed().isEmpty() || r.targetStore.trimmed().isEmpty())
         return Refusal{at(QStringLiteral("请选择调出和调入库房名称！")), QStringLiteral("store"), row};
+    // Out of a store and back into it would move nothing but its value.
+    if (r.sourceStore.trimmed() == r.targetStore.trimmed())
+        return Refusal{at(QStringLiteral("调出库房和调入库房不能相同！")), QStringLiteral("targetStore"), row};
     if (r.name.trimmed().isEmpty())
         return Refusal{at(QStringLiteral("品名不能为空！")), QStringLiteral("name"), row};
     // A transfer of nothing, or of a negative quantity, would move stock the
@@ -152,6 +172,8 @@ std::optional<Refusal> TransferStore::checkLine(const TransferLine& r, int row)
                                                 std::tuple{r.amount, "金额", "amount"}})
         if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), QString::fromUtf8(field), row))
             return problem;
+    if (auto problem = common::amountProblem(r.quantity, r.price, r.amount, QStringLiteral("amount"), row))
+        return problem;
     if (common::characterCount(r.remark.trimmed()) > 100)
         return Refusal{kRemarkTooLong, QStringLiteral("remark"), row};
     return common::firstTextProblem({{r.name, "品名", 80, "name"},
@@ -194,18 +216,19 @@ TransferSave TransferStore::save(const std::vector<TransferLine>& entered, const
         std::vector<TransferLine> saved = lines;
         std::vector<common::StockLine> old;
         for (size_t i : loaded) {
-            const common::StoredDocument stored = documents_.open(lines[i].number, lines[i].version, {});
+            const common::StoredDocument stored =
+                documents_.open(lines[i].number, lines[i].version, scopeOf(lines[i], int(i) + 1), {});
             for (int r = 0; r < stored.rows.size(); ++r)
                 addPostings(old, lineOf(stored.rows, r));
             saved[i].maker = stored.maker;
         }
         // New lines are numbered in grid order, after the loaded ones are
         // locked: consecutive serials of the day.
-        for (TransferLine& line : saved)
-            if (line.isNew()) {
-                const common::StoredDocument drawn = documents_.open(QString(), QString(), {});
-                line.number = drawn.number;
-                line.maker = drawn.maker;
+        for (size_t i = 0; i < saved.size(); ++i)
+            if (saved[i].isNew()) {
+                const common::StoredDocument drawn = documents_.open(QString(), QString(), scopeOf(saved[i], int(i) + 1), {});
+                saved[i].number = drawn.number;
+                saved[i].maker = drawn.maker;
             }
         refuseMissingSource(db_, saved);
         std::vector<common::StockLine> postings;
@@ -240,7 +263,7 @@ common::WriteOutcome TransferStore::remove(const QString& number, const QString&
 {
     return common::writeInTransaction(db_, [&] {
         const common::StoredDocument stored =
-            documents_.open(number, version, {}, common::FlatDocuments::Purpose::Delete);
+            documents_.open(number, version, common::WriteScope{}, {}, common::FlatDocuments::Purpose::Delete);
         std::vector<common::StockLine> old;
         for (int r = 0; r < stored.rows.size(); ++r)
             addPostings(old, lineOf(stored.rows, r));
@@ -296,17 +319,18 @@ std::vector<TransferLine> TransferStore::find(const TransferConditions& c)
 {
     QVariantList params;
     const QString where = findCondition(c, params);
-    const Rows rows = db_.query(QStringLiteral("SELECT * FROM 材料调拨表 WHERE") + where + QStringLiteral(" ORDER BY 编号, 行ID"),
+    // Every row of each found transfer, and its version from those same
+    // rows: one statement, so no save can land between the values and the
+    // version that guards them.
+    const Rows rows = db_.query(QStringLiteral("SELECT * FROM 材料调拨表 WHERE 编号 IN (SELECT 编号 FROM 材料调拨表 WHERE")
+                                    + where + QStringLiteral(") ORDER BY 编号, 行ID"),
                                 params);
+    const std::map<QString, QString> versions = common::documentVersions(rows);
     std::vector<TransferLine> lines;
-    QStringList numbers;
     for (int i = 0; i < rows.size(); ++i) {
         lines.push_back(lineOf(rows, i));
-        numbers << lines.back().number;
+        lines.back().version = versions.at(lines.back().number.trimmed());
     }
-    const std::map<QString, QString> versions = documents_.versionsOf(numbers);
-    for (TransferLine& line : lines)
-        line.version = versions.count(line.number) ? versions.at(line.number) : QString();
     return lines;
 }
 

@@ -488,7 +488,7 @@ void TransferWindow::showFoundLines(const std::vector<TransferLine>& lines)
         grid_->insertRow(row);
         writeRow(row, line);
         grid_->item(row, kColRow)->setText(QString::number(row + 1));
-        versions_.push_back(line.version);
+        setVersion(row, line.version);
     }
     showFoundGrid();
 }

@@ -3,6 +3,7 @@
 #include "dialogs/return_search_dialog.h"
 #include "dialogs/return_search_store.h"
 #include "dialogs/return_search_table.h"
+#include "materials/bulk_return_store.h"
 
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -52,10 +53,12 @@ QStringList numbers(const std::vector<QStringList>& rows)
 
 struct Sink : dialogs::ReturnSearchSink {
     std::vector<QStringList> rows;
+    std::vector<QString> versions;
     int calls = 0;
-    void showSearchResults(const std::vector<QStringList>& found) override
+    void showSearchResults(const std::vector<QStringList>& found, const std::vector<QString>& foundVersions) override
     {
         rows = found;
+        versions = foundVersions;
         ++calls;
     }
 };
@@ -116,6 +119,11 @@ private Q_SLOTS:
         QCOMPARE(int(result.rows.size()), 1);
         QCOMPARE(result.rows[0], QStringList({"1", "DT240301001", "2024-03-01", "甲工地", "木工班", "钢筋", "Φ12", "",
                                               "2.5", "基础", "王五", "无", "吨", "", "一号库", "10", "25"}));
+        // Each row comes with the version of its line, read with its cells:
+        // the one a save of the line must find.
+        QCOMPARE(int(result.versions.size()), 1);
+        QCOMPARE(result.versions[0],
+                 materials::BulkReturnStore(t.db(), session).versionsOf({"DT240301001"}).at("DT240301001"));
     }
 
     void badDateNamesTheField()

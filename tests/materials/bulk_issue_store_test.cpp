@@ -96,6 +96,23 @@ private Q_SLOTS:
         QCOMPARE(saved(store, issue({steel(1, 10)})).right(3), QStringLiteral("002"));
     }
 
+    // A line picked from stock brings its quantity and the stock's average
+    // price but no amount: it is stored as quantity × price, and the stock
+    // row's value falls with its quantity, its average unchanged.
+    void pickedLineTakesItsValueOut()
+    {
+        TestDb t;
+        addStock(t.db());
+        const common::Session session = user(kMaker);
+        BulkIssueStore store(t.db(), session);
+        BulkIssueLine picked = steel(4, 0);
+        picked.price = 10;
+        const QString number = saved(store, issue({picked}));
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(store.load(number)->lines[0].amount, 40.0);
+        QCOMPARE(stockOf(t.db(), 1), QStringLiteral("16/160/10"));
+    }
+
     void resaveGivesBackTheStoredLines_data()
     {
         QTest::addColumn<double>("quantity");

@@ -45,6 +45,7 @@ common::Session user(const QString& name, bool reviewer = false)
     s.personId = name == kMaker ? QStringLiteral("7") : QStringLiteral("8");
     s.personName = name;
     s.sites = {kSite};
+    s.stores = {1, 2};
     s.functionList = QString(200, u'0');
     if (reviewer)
         s.functionList[materials::kReceiptReviewFunction - 1] = u'1';

@@ -52,6 +52,7 @@ common::Session clerk()
     s.personId = QStringLiteral("7");
     s.personName = QStringLiteral("张三");
     s.sites = {kSite, kReviewedSite};
+    s.stores = {1, 2};
     s.functionList = QString(200, u'1');
     return s;
 }

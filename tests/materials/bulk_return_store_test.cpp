@@ -1,4 +1,5 @@
 #include "common/session.h"
+#include "common/write_scope.h"
 #include "materials/bulk_return_store.h"
 
 #include "material_store_fixture.h"
@@ -142,6 +143,26 @@ private Q_SLOTS:
         QCOMPARE(stockOf(t.db(), 1), stock);
     }
 
+    // One found line twice on the grid would be taken out of stock once and
+    // put back twice: refused, naming the second, and nothing moves.
+    void foundLineTwiceIsRefused()
+    {
+        TestDb t;
+        addStock(t.db());
+        const common::Session session = user();
+        BulkReturnStore store(t.db(), session);
+        QVERIFY(store.save({steel(2, 10), sand(1, 3)}, true, {}).saved());
+        const QString day = today(t.db());
+        const std::vector<BulkReturnLine> lines =
+            found(store, {steel(2, 10), sand(1, 3), steel(2, 10)}, {day + "001", day + "002", day + "001"});
+        const common::SaveOutcome again = store.save(lines, false, {});
+        QCOMPARE(int(again.status), int(Status::Refused));
+        QCOMPARE(again.refusal.line, 3);
+        QVERIFY2(again.refusal.message.contains(day + "001"), qPrintable(again.refusal.message));
+        QCOMPARE(returnRows(t.db()), 2);
+        QCOMPARE(stockOf(t.db(), 1), QStringLiteral("22/220/10"));
+    }
+
     // The second of three lines cannot post (its store is unknown): nothing
     // of the save stays, no number is used.
     void failureOnLineTwoLeavesNothing()
@@ -153,8 +174,9 @@ private Q_SLOTS:
         const common::SaveOutcome result =
             store.save({steel(2, 10), line("三号库", "砂", "中砂", 1, 3), sand(1, 3)}, true, {});
         QCOMPARE(int(result.status), int(Status::Refused));
-        QVERIFY(result.refusal.message.contains(QStringLiteral("三号库")));
-        QVERIFY(result.refusal.message.contains(QStringLiteral("更新库存失败，请稍后再试！")));
+        QCOMPARE(result.refusal.message, common::kUnknownStore);
+        QCOMPARE(result.refusal.field, QStringLiteral("store"));
+        QCOMPARE(result.refusal.line, 2);
         QCOMPARE(returnRows(t.db()), 0);
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/200/10"));
         QCOMPARE(stockOf(t.db(), 2), QStringLiteral("30/90/3"));

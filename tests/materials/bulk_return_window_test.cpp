@@ -3,6 +3,7 @@
 #include "dialogs/check_list_dialog.h"
 #include "dialogs/material_picker_dialog.h"
 #include "dialogs/return_search_dialog.h"
+#include "materials/bulk_return_store.h"
 #include "materials/bulk_return_window.h"
 #include "materials/material_windows.h"
 #include "material_window_fixture.h"
@@ -54,6 +55,7 @@ class BulkReturnWindowTest : public QObject {
 private Q_SLOTS:
     void enterSaveFindChangeDelete();
     void panelRefusesNamingTheField();
+    void sortedGridActsOnTheRowShown();
 };
 
 // Two lines typed in the panel become two grid lines numbered one after the
@@ -178,6 +180,63 @@ void BulkReturnWindowTest::panelRefusesNamingTheField()
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
     QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(window, "Txt3"));
     QCOMPARE(child<QTableWidget>(window, "MSH")->rowCount(), 0);
+}
+
+// Found lines sorted by a header keep their own numbers and versions: the
+// line deleted is the one on the row clicked, and the rest save again as
+// found, not as stale.
+void BulkReturnWindowTest::sortedGridActsOnTheRowShown()
+{
+    Program p;
+    R& window = *p.window;
+    {
+        materials::BulkReturnStore store(p.t.db(), p.session);
+        std::vector<materials::ReturnLine> lines;
+        for (const auto& [name, spec, storeName, quantity, price] :
+             {std::tuple{"钢筋", "Φ12", "一号库", 3.0, 10.0}, std::tuple{"砂", "中砂", "二号库", 9.0, 3.0},
+              std::tuple{"水泥", "P42.5", "一号库", 1.0, 300.0}}) {
+            materials::ReturnLine l;
+            l.number = QStringLiteral("DT");
+            l.date = p.t.db().serverToday();
+            l.site = QStringLiteral("一号工地");
+            l.department = QStringLiteral("木工班");
+            l.name = QString::fromUtf8(name);
+            l.spec = QString::fromUtf8(spec);
+            l.quantity = quantity;
+            l.stage = QStringLiteral("基础");
+            l.person = QStringLiteral("王五");
+            l.unit = QStringLiteral("吨");
+            l.storeName = QString::fromUtf8(storeName);
+            l.price = price;
+            l.amount = quantity * price;
+            lines.push_back(l);
+        }
+        QVERIFY(store.save(lines, true, {}).saved());
+    }
+    const QString day = "DT" + p.t.db().serverToday().toString("yyMMdd");
+    p.prompter.expectDialog(dialogs::ReturnSearchDialog::kName, searchEverything);
+    clickTool(window, "查找");
+    auto* grid = child<QTableWidget>(window, "MSH");
+    QCOMPARE(grid->rowCount(), 3);
+    clickHeader(grid, R::kColQuantity);
+    const int sand = rowWith(grid, R::kColName, QStringLiteral("砂"));
+    QVERIFY(sand >= 0);
+    // Either way round 钢筋 (3) sits in the middle and 砂 (9) has left it.
+    QCOMPARE(cell(grid, 1, R::kColName), QStringLiteral("钢筋"));
+    clickCell(grid, sand, R::kColName);
+    QCOMPARE(text(window, "Txt0"), day + "002");
+    p.prompter.expectAsk(QStringLiteral("您确认要删除该条记录吗！"), true);
+    clickTool(window, "删除");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+    QCOMPARE(p.t.db().query("SELECT 编号 FROM 材料退库表 ORDER BY 编号").texts(), QStringList({day + "001", day + "003"}));
+    QCOMPARE(stockOf(p.t.db(), 2), QStringLiteral("30/90/3"));
+    QCOMPARE(grid->rowCount(), 2);
+
+    p.prompter.expectAsk(R::kAskPrint, false);
+    clickTool(window, "保存");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+    QCOMPARE(stockOf(p.t.db(), 1), QStringLiteral("23/230/10"));
+    QCOMPARE(stockOf(p.t.db(), 3), QStringLiteral("6/1800/300"));
 }
 
 QUARROW_TEST(BulkReturnWindowTest)

@@ -52,6 +52,7 @@ common::Session user(const QString& name, bool reviewer = false)
     s.personId = name == kMaker ? QStringLiteral("7") : QStringLiteral("8");
     s.personName = name;
     s.sites = {kSite};
+    s.stores = {1, 2};
     s.functionList = QString(200, reviewer ? u'1' : u'0');
     return s;
 }
@@ -347,7 +348,7 @@ private Q_SLOTS:
         QTest::newRow("bulk paid without way") << "bulk" << "way" << "付款方式不能为空！" << "paymentWay" << 0;
         QTest::newRow("bulk same material twice passes") << "bulk" << "twice" << "" << "" << 0;
         QTest::newRow("sundry same material twice")
-            << "sundry" << "twice" << "材料‘钢筋Φ12’重复,请检查!" << "lines" << 0;
+            << "sundry" << "twice" << "材料‘钢筋Φ12’重复,请检查!" << "lines" << 2;
         QTest::newRow("sundry no department passes") << "sundry" << "department" << "" << "" << 0;
         QTest::newRow("sundry paid without way") << "sundry" << "way" << "请选择付款方式！" << "paymentWay" << 0;
         QTest::newRow("sundry gap") << "sundry" << "gap" << "入库明细必须顺序填写不能空行或隔行填写！" << "lines" << 3;

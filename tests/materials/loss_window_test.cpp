@@ -1,6 +1,7 @@
 #include "common/session.h"
 #include "dialogs/check_list_dialog.h"
 #include "dialogs/material_picker_dialog.h"
+#include "materials/loss_store.h"
 #include "materials/loss_window.h"
 #include "materials/material_windows.h"
 #include "scripted_prompter.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -179,6 +181,49 @@ private Q_SLOTS:
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
         QCOMPARE(stock(p.t.db()), QStringLiteral("18/195"));
         QCOMPARE(p.t->scalar("SELECT COUNT(*) FROM 材料报损表").toInt(), 1);
+    }
+
+    // The list sorted by a header: a click opens the write-off on that row,
+    // and 删除 then deletes that one and no other.
+    void sortedListOpensAndDeletesTheRowShown()
+    {
+        Program p;
+        {
+            materials::LossStore store(p.t.db(), p.session);
+            for (double quantity : {3.0, 9.0, 1.0}) {
+                materials::Loss loss;
+                loss.date = QDate(2024, 3, 15);
+                loss.site = QStringLiteral("一号工地");
+                loss.category = QStringLiteral("大材");
+                loss.name = QStringLiteral("钢筋");
+                loss.spec = QStringLiteral("Φ12");
+                loss.unit = QStringLiteral("吨");
+                loss.quantity = quantity;
+                loss.price = 1;
+                loss.amount = quantity;
+                loss.reporter = QStringLiteral("王五");
+                loss.storeName = QStringLiteral("一号库");
+                QVERIFY(store.save(loss).saved());
+            }
+        }
+        W& window = *p.window;
+        clickEntryTool(window, "刷新");
+        auto* list = child<QTableWidget>(window, "MSFBS");
+        QCOMPARE(list->rowCount(), 3);
+        const QString day = "BS" + p.t.db().serverToday().toString("yyMMdd");
+        QHeaderView* header = list->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(7) + header->sectionSize(7) / 2, header->height() / 2));
+        // Either way round the write-off of 3 sits in the middle, 9 has left it.
+        QCOMPARE(list->item(1, 7)->text(), QStringLiteral("3"));
+        const int row = list->item(0, 7)->text() == QStringLiteral("9") ? 0 : 2;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, 7)).center());
+        QCOMPARE(text(window, "TxtBs0"), day + "002");
+        QCOMPARE(text(window, "TxtBs2"), QStringLiteral("9"));
+        clickEntryTool(window, "删除");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QCOMPARE(p.t.db().query("SELECT 编号 FROM 材料报损表 ORDER BY 编号").texts(), QStringList({day + "001", day + "003"}));
+        QCOMPARE(stock(p.t.db()), QStringLiteral("16/196"));
     }
 
     void pagePermissions_data()

@@ -12,6 +12,7 @@
 #include "ui/window_registry.h"
 
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QList>
 #include <QTableWidget>
 #include <QTest>
@@ -81,6 +82,24 @@ inline void doubleClickRow(QTableWidget* list, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     QCoreApplication::processEvents();
+}
+
+// A click on a grid's column header, as the user sorts by it.
+inline void clickHeader(QTableWidget* grid, int column)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+}
+
+// The grid row whose cell in `column` reads `text`; -1 when none.
+inline int rowWith(const QTableWidget* grid, int column, const QString& text)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (const QTableWidgetItem* item = grid->item(r, column); item && item->text() == text)
+            return r;
+    return -1;
 }
 
 } // namespace material_window_fixture

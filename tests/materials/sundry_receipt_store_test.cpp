@@ -257,7 +257,8 @@ private Q_SLOTS:
         QTest::newRow("quantity 0") << "quantity 0" << "第2行存在数量为空或0的情况，请检查！" << "lines" << 2;
         QTest::newRow("no store") << "no store" << "入库库房名称不能为空，请检查！" << "lines" << 2;
         QTest::newRow("same key") << "duplicate" << "材料‘元钉2寸’重复,请检查!" << "lines" << 2;
-        QTest::newRow("split key is the same key") << "split key" << "材料‘元钉2寸’重复,请检查!" << "lines" << 2;
+        // 元钉2/寸 and 元钉/2寸 run together alike, yet are two materials.
+        QTest::newRow("split key is another material") << "split key" << "" << "" << 0;
         QTest::newRow("remark 100 and -2 pass") << "fine" << "" << "" << 0;
     }
 

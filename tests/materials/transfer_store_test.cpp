@@ -55,6 +55,22 @@ class TransferStoreTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Out of a store and into the same store would move nothing but its
+    // value: refused, naming the line's target store; nothing is written.
+    void transferIntoItsOwnStoreIsRefused()
+    {
+        TestDb t;
+        addStock(t.db());
+        const common::Session session = user();
+        TransferStore store(t.db(), session);
+        const materials::TransferSave result = store.save({steel(1), steel(2, "一号库", "一号库")}, {true, {}});
+        QCOMPARE(result.outcome.status, Status::Refused);
+        QCOMPARE(result.outcome.refusal.field, QStringLiteral("targetStore"));
+        QCOMPARE(result.outcome.refusal.line, 2);
+        QCOMPARE(transferRows(t.db()), 0);
+        QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/200/10"));
+    }
+
     // Three lines saved on a day whose highest number ends in 007 get 008
     // to 010 in grid order; each leaves the source and reaches the target.
     void newLinesFollowTheDaysHighestNumber()

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -80,6 +81,28 @@ int findByNumber(QDialog& query)
     return int(QDialog::Rejected);
 }
 
+// The same, by the material's name: every line of 钢筋.
+int findSteel(QDialog& query)
+{
+    query.show();
+    if (!QTest::qWaitForWindowExposed(&query))
+        qWarning("dialog not shown");
+    auto* name = child<QComboBox>(query, "Cmb3");
+    name->lineEdit()->setFocus();
+    QTest::keyClicks(name->lineEdit(), "钢筋");
+    click(query, "Cmd0");
+    click(query, "Cmd2");
+    return int(QDialog::Rejected);
+}
+
+// A click on a grid's column header, as the user sorts by it.
+void clickHeader(QTableWidget* grid, int column)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
 } // namespace
 
 class TransferWindowTest : public QObject {
@@ -113,6 +136,36 @@ private Q_SLOTS:
         QCOMPARE(sheet->rows[0].value(17).toString(), QStringLiteral("金额"));
         QCOMPARE(sheet->rows[1].value(1).toString(), QStringLiteral("DB240315001"));
         QCOMPARE(sheet->rows[1].value(3).toString(), QStringLiteral("钢筋"));
+    }
+
+    // Found lines sorted by a header keep their own numbers and versions:
+    // the line deleted is the one on the row clicked.
+    void sortedGridDeletesTheRowShown()
+    {
+        Program p;
+        p.t->exec("INSERT INTO 材料调拨表(编号, 日期, 品名, 规格, 单位, 数量, 类别, 调出库房名称, 调入库房名称, 调出工地名称, "
+                  "制单人, 备注, 单价, 金额) VALUES "
+                  "('DB240315002', '2024-03-15', '钢筋', 'Φ12', '吨', 5, '大材', '一号库', '二号库', '一号工地', '张三', '', 10, 50), "
+                  "('DB240315003', '2024-03-15', '钢筋', 'Φ12', '吨', 1, '大材', '一号库', '二号库', '一号工地', '张三', '', 10, 10)");
+        W& window = *p.window;
+        p.prompter.expectDialog(Q::kName, findSteel);
+        clickTool(window, "查找");
+        auto* grid = child<QTableWidget>(window, "MSH");
+        QCOMPARE(grid->rowCount(), 3);
+        clickHeader(grid, W::kColQuantity);
+        // Either way round the line of 4 sits in the middle, 5 has left it.
+        QCOMPARE(cell(grid, 1, W::kColNumber), QStringLiteral("DB240315001"));
+        int row = 0;
+        while (cell(grid, row, W::kColNumber) != QStringLiteral("DB240315002"))
+            ++row;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 3)).center());
+        QCOMPARE(child<QLineEdit>(window, "Txt4")->text(), QStringLiteral("5"));
+        p.prompter.expectAsk("您确认要删除该条记录吗", true);
+        clickTool(window, "删除");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QCOMPARE(p.t->query("SELECT 编号 FROM 材料调拨表 ORDER BY 编号").texts(),
+                 QStringList({"DB240315001", "DB240315003"}));
+        QCOMPARE(grid->rowCount(), 2);
     }
 
     void makerRights_data()

@@ -1,0 +1,22 @@
+#pragma once
+
+// The versions of documents read together with the values they guard: a
+// list that shows stored rows and later saves them takes each document's
+// version from the very rows it shows, read in the one statement, so an
+// edit that lands between two reads can never hide behind a fresh version.
+
+#include "platform/db/db.h"
+
+#include <QString>
+#include <map>
+
+namespace common {
+
+// The version of each document in `rows`, by its number (trimmed). `rows`
+// holds every column of every row of each document, a document's rows in
+// 行ID order (other documents' rows may lie between them), as
+// FlatDocuments::storedRows reads one.
+std::map<QString, QString> documentVersions(const platform::Rows& rows,
+                                            const QString& numberColumn = QStringLiteral("编号"));
+
+} // namespace common
