@@ -105,7 +105,7 @@ std::optional<Refusal> StocktakeStore::check(const StocktakeDraft& d)
                                            {d.remark, "备注", 100, "remark"}}))
         return p;
 
-    QSet<QString> keys;
+    QSet<QStringList> keys;
     const int counted = countedLines(d);
     for (int i = 0; i < counted; ++i) {
         const StocktakeLine& line = d.lines[size_t(i)];
@@ -113,10 +113,11 @@ std::optional<Refusal> StocktakeStore::check(const StocktakeDraft& d)
         // A line after a gap would not be saved: refused rather than lost.
         if (line.name.trimmed().isEmpty())
             return refuse(kLinesInOrder, "lines", row);
-        const QString key = line.name.trimmed() + line.spec.trimmed();
-        if (keys.contains(key + u'\x1f' + line.subclass.value_or(QString())))
-            return refuse(QStringLiteral("材料‘%1’重复,请检查!").arg(key), "lines", row);
-        keys.insert(key + u'\x1f' + line.subclass.value_or(QString()));
+        // Name, 规格 and sub-class each on its own: "钉子/50mm" is not "钉子5/0mm".
+        const QStringList key{line.name.trimmed(), line.spec.trimmed(), line.subclass.value_or(QString())};
+        if (keys.contains(key))
+            return refuse(QStringLiteral("材料‘%1’重复,请检查!").arg(key[0] + key[1]), "lines", row);
+        keys.insert(key);
         // An empty count is no count of zero: it would wipe the stock row.
         if (line.count.trimmed().isEmpty())
             return refuse(QStringLiteral("第%1行的盘点数量不能为空！").arg(row), "lines", row);

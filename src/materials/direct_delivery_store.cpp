@@ -178,6 +178,17 @@ std::optional<Refusal> duplicateProblem(const std::vector<DirectDeliveryLine>& l
     return std::nullopt;
 }
 
+// Where a delivery writes: its site (never empty: it has a review level)
+// and each line's store.
+common::WriteScope scopeOf(const DirectDelivery& d)
+{
+    common::WriteScope scope;
+    scope.site = d.site;
+    for (size_t i = 0; i < d.lines.size(); ++i)
+        scope.stores.push_back({d.lines[i].storeName, int(i) + 1, QStringLiteral("lines")});
+    return scope;
+}
+
 std::optional<Refusal> recipientProblem(const DirectDelivery& d)
 {
     const std::pair<const QString*, const char*> fields[] = {
@@ -415,9 +426,11 @@ common::SaveOutcome DirectDeliveryStore::save(const DirectDelivery& entered, con
     const DirectDelivery d = normalised(entered);
     // Nobody is asked while rows are locked: the questions come first.
     if (!answers.answered) {
-        // Read in a short transaction of its own: a store that is gone
-        // refuses here as it would in the save.
+        // Read in a short transaction of its own: a site or store outside
+        // the user's scope refuses here, before anybody is asked, as it
+        // would in the save.
         const common::SaveOutcome asked = common::saveInTransaction(db_, [&] {
+            common::ensureWriteScope(db_, session_, scopeOf(d));
             std::vector<common::Question> questions = catalogueQuestions(d.lines);
             return questions.empty() ? common::SaveOutcome::done()
                                      : common::SaveOutcome::needsAnswers(std::move(questions));
@@ -426,8 +439,7 @@ common::SaveOutcome DirectDeliveryStore::save(const DirectDelivery& entered, con
             return asked;
     }
     ReceiptPosting posting = receiptPosting(d, reviewKind(), kind_.table);
-    for (size_t i = 0; i < d.lines.size(); ++i)
-        posting.scope.stores.push_back({d.lines[i].storeName, int(i) + 1, QStringLiteral("lines")});
+    posting.scope = scopeOf(d);
     posting.storedStock = [](const Rows&) { return std::vector<common::StockLine>(); };
     posting.writeRows = [&](const QString& number, const QString& maker, const review::ReviewColumns& columns) {
         addCatalogueRows(d.lines, answers.yes);

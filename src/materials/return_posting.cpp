@@ -143,20 +143,6 @@ std::vector<common::StockLine> storedStockLines(const ReturnKind& kind, const Ro
     return result;
 }
 
-// A stored line whose store has gone cannot be taken back out of stock: the
-// edit or delete is refused, naming the material and the store.
-void refuseGoneStores(Db& db, const std::vector<common::StockLine>& lines)
-{
-    for (const common::StockLine& line : lines) {
-        const QVariant id = db.scalar(QStringLiteral("SELECT 编号 FROM 库房信息表 WHERE 名称 = ? ORDER BY 编号 LIMIT 1"),
-                                      {line.storeName});
-        if (!id.isValid())
-            throw Refused(QStringLiteral("%1 %2 退回的库房“%3”已不存在，无法冲回库存！\n")
-                              .arg(line.name, line.spec, line.storeName) +
-                          kStockFailed);
-    }
-}
-
 // A "No" to a missing stock row refuses the save: its notice names the
 // material and the store of the line asked about.
 common::SaveOutcome namingMissingRows(common::SaveOutcome outcome, const std::vector<ReturnLine>& lines)
@@ -304,7 +290,6 @@ common::SaveOutcome ReturnStore::save(const std::vector<ReturnLine>& entered, bo
                 const std::vector<common::StockLine> back = storedStockLines(kind_, document.rows);
                 stored.insert(stored.end(), back.begin(), back.end());
             }
-            refuseGoneStores(db_, stored);
         }
         common::StockPostingResult posting;
         try {
@@ -332,9 +317,7 @@ common::WriteOutcome ReturnStore::remove(const QString& number, const QString& v
     return common::writeInTransaction(db_, [&] {
         const common::StoredDocument stored =
             documents_.open(number, version, common::WriteScope{}, {}, common::FlatDocuments::Purpose::Delete);
-        const std::vector<common::StockLine> back = storedStockLines(kind_, stored.rows);
-        refuseGoneStores(db_, back);
-        return common::reverseStockLines(db_, back).notices;
+        return common::reverseStockLines(db_, storedStockLines(kind_, stored.rows)).notices;
     });
 }
 

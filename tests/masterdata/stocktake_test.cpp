@@ -127,6 +127,7 @@ private Q_SLOTS:
     void checksRefuseAndWriteNothing();
     void missingRowIsCreatedOnlyWhenAgreed();
     void subclassesSharingANameAreCountedApart();
+    void materialIsAPairNotAString();
     void windowSavesOncePrintsAndNeverPostsAgain();
     void lineEditorsReadTheStore();
     void shownStocktakesPageAndNeedTheirStore();
@@ -281,6 +282,19 @@ void StocktakeTest::subclassesSharingANameAreCountedApart()
     QCOMPARE(int(typed.status), int(common::SaveOutcome::Status::Refused));
     QVERIFY(typed.refusal.message.contains("2条库存记录"));
     QCOMPARE(table(t.db(), "SELECT 数量 FROM 材料规格表 WHERE 编号 IN (5, 6) ORDER BY 编号"), QStringList({"1", "2"}));
+}
+
+// "钉子" with "50mm" and "钉子5" with "0mm" run together alike, yet are two
+// materials: both are counted.
+void StocktakeTest::materialIsAPairNotAString()
+{
+    TestDb t;
+    addStock(t.db());
+    const common::Session session = keeper();
+    StocktakeStore store(t.db(), session);
+    const StocktakeDraft d = draft({{"钉子", "50mm", "斤", "3", "1", {}}, {"钉子5", "0mm", "斤", "3", "1", {}}});
+    const auto problem = store.check(d);
+    QVERIFY2(!problem, qPrintable(problem ? problem->message : QString()));
 }
 
 void StocktakeTest::windowSavesOncePrintsAndNeverPostsAgain()

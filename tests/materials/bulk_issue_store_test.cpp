@@ -1,4 +1,5 @@
 #include "common/session.h"
+#include "common/write_scope.h"
 #include "materials/bulk_issue_store.h"
 
 #include "material_store_fixture.h"
@@ -199,7 +200,7 @@ private Q_SLOTS:
 
         QTest::newRow("no stock row in that store") << "二号库" << "钢筋" << "" << "第2行：材料库中没有钢筋";
         QTest::newRow("sub-class without stock row") << "一号库" << "水泥" << "袋装" << "第2行：材料库中没有水泥";
-        QTest::newRow("unknown store") << "三号库" << "钢筋" << "" << "第2行：三号库不存在";
+        QTest::newRow("unknown store") << "三号库" << "钢筋" << "" << common::kUnknownStore;
     }
 
     // A line that cannot be posted refuses the whole save, naming the

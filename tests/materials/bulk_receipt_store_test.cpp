@@ -212,6 +212,7 @@ private Q_SLOTS:
         BulkReceiptStore store(t.db(), session);
         BulkReceipt r = receipt();
         r.lines.front().quantity = 4;
+        r.lines.front().price = 10.5;
         r.lines.front().amount = 42;
         const QString number = savedNumber(store, r);
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("14/142/10.143"));
@@ -778,6 +779,7 @@ private Q_SLOTS:
         BulkReceipt r = receipt();
         r.planNumber = QStringLiteral("JH240301001");
         r.lines[1].quantity = 20;
+        r.lines[1].amount = 200;
         savedNumber(store, r);
 
         QString site;

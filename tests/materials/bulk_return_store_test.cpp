@@ -248,9 +248,10 @@ private Q_SLOTS:
         t.db().exec(QStringLiteral("UPDATE 库房信息表 SET 名称 = '新二号库' WHERE 编号 = 2"));
         const QString version = store.versionsOf({number}).at(number);
         const common::WriteOutcome removed = store.remove(number, version);
+        // The stored line's store is no longer registered: refused, naming it.
         QVERIFY(!removed.ok);
-        for (const char* part : {"砂", "中砂", "二号库"})
-            QVERIFY(removed.refusal.message.contains(QString::fromUtf8(part)));
+        QCOMPARE(removed.refusal.message, common::kUnknownStore);
+        QCOMPARE(removed.refusal.line, 1);
         const common::SaveOutcome resaved = store.save(found(store, {sand(2, 3)}, {number}), false, {});
         QCOMPARE(int(resaved.status), int(Status::Refused));
         QCOMPARE(returnRows(t.db()), 1);

@@ -1,4 +1,5 @@
 #include "common/session.h"
+#include "common/write_scope.h"
 #include "materials/direct_delivery_store.h"
 #include "common/fund_ledger.h"
 #include "review/review_kinds.h"
@@ -183,6 +184,7 @@ private Q_SLOTS:
         d.lines[0].loads = 2;
         d.lines[0].loadWeight = 30;
         d.lines[0].quantity = 60;
+        d.lines[0].amount = 600;
         d.lines[0].plate = QStringLiteral("川A12345");
         const QString number = saved(store, d);
         const platform::Rows rows = t->query(
@@ -261,8 +263,7 @@ private Q_SLOTS:
             const common::SaveOutcome result = store.save(d, answers);
             QCOMPARE(int(result.status), int(Status::Refused));
             QCOMPARE(result.refusal.line, 3);
-            QVERIFY(result.refusal.message.startsWith(QStringLiteral("三号库")));
-            QVERIFY(result.refusal.message.contains(QStringLiteral("该库房不存在，请检查！")));
+            QCOMPARE(result.refusal.message, common::kUnknownStore);
         }
         QCOMPARE(rowsOf(t.db(), k), 0);
         QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料规格表")), 4);

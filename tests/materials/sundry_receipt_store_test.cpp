@@ -1,4 +1,5 @@
 #include "common/session.h"
+#include "common/write_scope.h"
 #include "common/fund_ledger.h"
 #include "materials/sundry_receipt_store.h"
 #include "review/review_service.h"
@@ -170,6 +171,7 @@ private Q_SLOTS:
 
         SundryReceipt shown = *store.load(number);
         shown.lines[0].quantity = 4;
+        shown.lines[0].price = 15;
         shown.lines[0].amount = 60;
         QCOMPARE(int(store.save(shown).status), int(Status::Saved));
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("14/160/11.429"));
@@ -199,7 +201,8 @@ private Q_SLOTS:
         r.lines.push_back(line(QStringLiteral("螺帽"), QStringLiteral("M8"), 3, 1, QStringLiteral("没有的库")));
         const common::SaveOutcome result = store.save(r, common::Answers{true, QSet<int>{}});
         QCOMPARE(int(result.status), int(Status::Refused));
-        QVERIFY(result.refusal.message.contains(materials::kStockFailed));
+        QCOMPARE(result.refusal.message, common::kUnknownStore);
+        QCOMPARE(result.refusal.line, 3);
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 零星材料入库表")).toInt(), 0);
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 资金流水表")).toInt(), 0);
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("10/100/10"));
@@ -283,7 +286,7 @@ private Q_SLOTS:
         if (change == "duplicate") { second.name = QStringLiteral("元钉"); second.spec = QStringLiteral("2寸"); }
         if (change == "split key") { r.lines[0].name = QStringLiteral("元钉2"); r.lines[0].spec = QStringLiteral("寸");
                                      second.name = QStringLiteral("元钉"); second.spec = QStringLiteral("2寸"); }
-        if (change == "fine") { r.remark = QString(100, u' '); second.quantity = -2; }
+        if (change == "fine") { r.remark = QString(100, u' '); second.quantity = -2; second.amount = -2 * second.price; }
         const std::optional<common::Refusal> problem = SundryReceiptStore::checkEntry(r);
         QCOMPARE(problem.has_value(), !message.isEmpty());
         if (!problem)

@@ -1,4 +1,5 @@
 #include "common/session.h"
+#include "common/write_scope.h"
 #include "materials/sundry_return_store.h"
 
 #include "material_store_fixture.h"
@@ -113,7 +114,8 @@ private Q_SLOTS:
         const common::SaveOutcome result =
             store.save({gloves(2, 5), line("三号库", "铁丝", "8#", 1, 3), wire(1, 3)}, true, {});
         QCOMPARE(int(result.status), int(Status::Refused));
-        QVERIFY(result.refusal.message.contains(QStringLiteral("三号库")));
+        QCOMPARE(result.refusal.message, common::kUnknownStore);
+        QCOMPARE(result.refusal.line, 2);
         QCOMPARE(returnRows(t.db()), 0);
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/100/5"));
         QCOMPARE(stockOf(t.db(), 2), QStringLiteral("30/90/3"));
@@ -176,9 +178,10 @@ private Q_SLOTS:
         const QString number = today(t.db()) + "001";
         t.db().exec(QStringLiteral("DELETE FROM 库房信息表 WHERE 编号 = 2"));
         const common::WriteOutcome removed = store.remove(number, store.versionsOf({number}).at(number));
+        // The stored line's store is no longer registered: refused, naming it.
         QVERIFY(!removed.ok);
-        for (const char* part : {"铁丝", "8#", "二号库"})
-            QVERIFY(removed.refusal.message.contains(QString::fromUtf8(part)));
+        QCOMPARE(removed.refusal.message, common::kUnknownStore);
+        QCOMPARE(removed.refusal.line, 1);
         QCOMPARE(returnRows(t.db()), 1);
         QCOMPARE(stockOf(t.db(), 2), QStringLiteral("32/96/3"));
     }

@@ -87,9 +87,7 @@ int findSteel(QDialog& query)
     query.show();
     if (!QTest::qWaitForWindowExposed(&query))
         qWarning("dialog not shown");
-    auto* name = child<QComboBox>(query, "Cmb3");
-    name->lineEdit()->setFocus();
-    QTest::keyClicks(name->lineEdit(), "钢筋");
+    typeCommitted(child<QComboBox>(query, "Cmb3")->lineEdit(), QStringLiteral("钢筋"));
     click(query, "Cmd0");
     click(query, "Cmd2");
     return int(QDialog::Rejected);
