@@ -47,6 +47,15 @@ Condition filtered(Condition condition, const ReviewListShape& shape)
 {
     if (!shape.rowFilter.isEmpty())
         condition.sql += QStringLiteral(" AND ") + shape.rowFilter;
+    const QString text = shape.filterText.trimmed();
+    if (text.isEmpty() || shape.filterColumns.isEmpty())
+        return condition;
+    QStringList matches;
+    for (const QString& column : shape.filterColumns) {
+        matches << QStringLiteral("%1 LIKE ? ESCAPE '!'").arg(Db::checkedIdentifier(column));
+        condition.params << platform::likeContains(text);
+    }
+    condition.sql += QStringLiteral(" AND (") + matches.join(QStringLiteral(" OR ")) + u')';
     return condition;
 }
 

@@ -38,6 +38,10 @@ struct ReviewListShape {
     int step = 1;
     QStringList extraColumns = {};
     QString rowFilter = {};   // SQL from code, e.g. the rows without contract; empty: all
+    // A fuzzy filter: rows where one of these columns contains the text
+    // (bound); no columns or an empty text filter nothing.
+    QStringList filterColumns = {};
+    QString filterText = {};
 };
 
 std::vector<ReviewListRow> pendingList(platform::Db& db, const common::Session& session, const ReviewKind& kind,

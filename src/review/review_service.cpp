@@ -125,6 +125,16 @@ bool ReviewService::readSettled(const ReviewKind& kind, const DocumentKey& key)
     return false;
 }
 
+std::optional<ReviewDecision> decisionOf(const QString& text)
+{
+    const QString decision = text.trimmed();
+    if (decision == kPassed)
+        return ReviewDecision::Pass;
+    if (decision == kRejected)
+        return ReviewDecision::Reject;
+    return std::nullopt;
+}
+
 ReviewState ReviewService::state(const ReviewKind& kind, const DocumentKey& key)
 {
     return readState(kind, key);
@@ -230,7 +240,7 @@ void ReviewService::undo(const ReviewKind& kind, const DocumentKey& key, int ste
     if (!allowed)
         throw common::Refused(kStateChangedRefusal);
     if (read.settled)
-        throw common::Refused(kSettledRefusal);
+        throw common::Refused(kSettledUndoRefusal);
 
     const QString suffix = step == 2 ? QStringLiteral("2") : QString();
     QString set = QStringLiteral("审核状态%1 = ?, 审核人%1 = '', 审核日期%1 = NULL, 审核意见%1 = ''").arg(suffix);

@@ -33,6 +33,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 namespace common { class Session; }
 namespace platform { class Db; }
@@ -50,12 +51,20 @@ struct ReviewEffects {
 };
 
 inline const QString kSettledRefusal = QStringLiteral("该单据已经结算过，无法删除！");
+inline const QString kSettledUndoRefusal = QStringLiteral("该单据已经结算，无法反审核！");
 inline const QString kFrozenRefusal = QStringLiteral("审核通过或结算的单据不能修改！");
 inline const QString kNotFoundRefusal = QStringLiteral("系统没有查询到记录！");
 inline const QString kStateChangedRefusal = QStringLiteral("该单据的审核状态已经改变，请重新查询后再操作！");
 inline const QString kSiteOutOfScope = QStringLiteral("该单据不属于您登录时选择的工地，不能审核！");
 // 审核意见 holds this many characters on every document table.
 inline constexpr int kOpinionWidth = 200;
+
+// What a reviewer does at one level of a document.
+enum class ReviewDecision { Pass, Reject, Undo };
+inline const QString kUnknownDecision = QStringLiteral("审核状态只能是“通过”或“未通过”！");
+// The decision typed into a review window: "通过" or "未通过" (trimmed);
+// any other text is none.
+std::optional<ReviewDecision> decisionOf(const QString& text);
 
 // A document's review state as stored.
 struct ReviewState {

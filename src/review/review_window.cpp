@@ -1,5 +1,7 @@
 #include "review/review_window.h"
 
+#include "review/review_service.h"
+
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
 #include "common/number_format.h"
@@ -22,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -51,8 +54,12 @@ void fitColumns(QTableWidget* grid, const QList<int>& twips, bool keepRoom)
         grid->setColumnWidth(c, width);
         total += width;
     }
+    // A short list shows whole; a long one (every column of the document)
+    // scrolls sideways.
+    constexpr int kWidestList = 640;
     if (keepRoom)
-        grid->setMinimumWidth(total + 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width());
+        grid->setMinimumWidth(
+            std::min(kWidestList, total + 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width()));
 }
 
 QList<int> lineTwips(const std::vector<ReviewLineColumn>& columns)
@@ -137,6 +144,14 @@ QWidget* ReviewWindow::buildLists()
         connect(lists_[i], &QTableWidget::cellClicked, this, [this, i](int row, int) { showListed(i, row); });
         auto* page = new QWidget;
         auto* layout = new QVBoxLayout(page);
+        if (!config_.listFilterColumns.isEmpty()) {
+            filters_[i] = common::makeTextBox(QStringLiteral("TxtMh%1").arg(i));
+            connect(filters_[i], &QLineEdit::textChanged, this, [this, i] { fillFilteredList(i); });
+            auto* row = new QHBoxLayout;
+            row->addWidget(new QLabel(config_.listFilterLabels.value(i)));
+            row->addWidget(filters_[i], 1);
+            layout->addLayout(row);
+        }
         layout->addWidget(lists_[i]);
         auto* note = new QLabel(config_.listNotes.value(i));
         note->setObjectName(QStringLiteral("Label3%1").arg(i));
@@ -252,6 +267,11 @@ void ReviewWindow::command(const QString& caption)
         printSheet();
     } else if (caption == QStringLiteral("重置")) {
         clearDocumentView();
+        for (QLineEdit* filter : filters_) {
+            const QSignalBlocker quiet(filter);
+            if (filter)
+                filter->clear();
+        }
         fillReviewLists();
     } else if (caption == QStringLiteral("退出")) {
         QDialog::reject();
@@ -264,12 +284,35 @@ void ReviewWindow::fillList(QTableWidget* list, const std::vector<ReviewListRow>
     for (int r = 0; r < int(rows.size()); ++r) {
         list->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
         list->setItem(r, 1, new QTableWidgetItem(rows[size_t(r)].number));
-        list->setItem(r, 2, new QTableWidgetItem(rows[size_t(r)].site));
+        list->setItem(r, config_.listSiteColumn, new QTableWidgetItem(rows[size_t(r)].site));
         const QStringList& extra = rows[size_t(r)].extra;
         for (int c = 0; c < extra.size(); ++c)
-            list->setItem(r, 3 + c, new QTableWidgetItem(extra.at(c)));
+            list->setItem(r, extraGridColumn(c), new QTableWidgetItem(extra.at(c)));
     }
     fitColumns(list, config_.listTwips, true);
+}
+
+// The extra columns fill the grid from column 2 on, around the site's.
+int ReviewWindow::extraGridColumn(int extra) const
+{
+    const int column = 2 + extra;
+    return column >= config_.listSiteColumn ? column + 1 : column;
+}
+
+ReviewListShape ReviewWindow::listShape(int list) const
+{
+    return {config_.step, config_.listExtraColumns, config_.rowFilter, config_.listFilterColumns,
+            filters_[list] ? filters_[list]->text() : QString()};
+}
+
+void ReviewWindow::fillFilteredList(int list)
+{
+    lists_[list]->setRowCount(0);
+    common::tryDb([&] {
+        const ReviewListShape shape = listShape(list);
+        fillList(lists_[list], list == 0 ? pendingList(db_, session_, config_.kind, shape)
+                                         : reviewedList(db_, session_, config_.kind, shape));
+    });
 }
 
 void ReviewWindow::fillReviewLists()
@@ -278,9 +321,8 @@ void ReviewWindow::fillReviewLists()
         list->setRowCount(0);
     // The lists stay as far as they were filled.
     common::tryDb([&] {
-        const ReviewListShape shape{config_.step, config_.listExtraColumns, config_.rowFilter};
-        fillList(lists_[0], pendingList(db_, session_, config_.kind, shape));
-        fillList(lists_[1], reviewedList(db_, session_, config_.kind, shape));
+        fillList(lists_[0], pendingList(db_, session_, config_.kind, listShape(0)));
+        fillList(lists_[1], reviewedList(db_, session_, config_.kind, listShape(1)));
     });
 }
 
@@ -321,9 +363,9 @@ void ReviewWindow::showListed(int list, int row)
         if (box.column == config_.kind.keyColumns.value(0))
             showBox(box, number);
         else if (box.column == config_.kind.siteColumn)
-            showBox(box, cell(2));
+            showBox(box, cell(config_.listSiteColumn));
         else if (const int extra = int(config_.listExtraColumns.indexOf(box.column)); extra >= 0)
-            showBox(box, cell(3 + extra));
+            showBox(box, cell(extraGridColumn(extra)));
     }
     const std::vector<QVariantList> rows =
         common::readOr([&] { return documentRows(db_, config_.kind, number, readColumns(config_)); }, {});
@@ -428,11 +470,15 @@ void ReviewWindow::decide()
     }
     if (!checkReviewEntry())
         return;
-    const QString decision = decision_->currentText().trimmed();
+    const std::optional<ReviewDecision> decision = decisionOf(decision_->currentText());
+    if (!decision) {
+        prompter_.tell(kUnknownDecision);
+        decision_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     const QString opinion = opinion_->toPlainText().trimmed();
-    // Any other decision writes nothing: the document stays pending.
-    const ReviewAction* action = decision == kPassed ? &config_.pass : decision == kRejected ? &config_.reject : nullptr;
-    if (action && !reportOutcome((*action)(shownNumber_, opinion)))
+    const ReviewAction& action = *decision == ReviewDecision::Pass ? config_.pass : config_.reject;
+    if (!reportOutcome(action(shownNumber_, opinion)))
         return;   // the document stays shown
     clearDocumentView();
     fillReviewLists();

@@ -82,7 +82,12 @@ struct ReviewWindowConfig {
     int step = 1;                // the review level the window decides
     QStringList listHeaders = {QStringLiteral("序号"), QStringLiteral("编号"), QStringLiteral("工地名称")};
     QList<int> listTwips = {300, 1400, 2000};
-    QStringList listExtraColumns = {};   // listed after the site; a box of that column shows the cell
+    QStringList listExtraColumns = {};   // listed after the number; a box of that column shows the cell
+    int listSiteColumn = 2;              // the grid column of the site; the extra columns fill the others
+    // The fuzzy filter boxes TxtMh0/TxtMh1 over the lists: the columns a
+    // typed text is looked for in, and each page's label. No columns: no boxes.
+    QStringList listFilterColumns = {};
+    QStringList listFilterLabels = {};
     QStringList listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的单据"),
                              QStringLiteral("注：已审核显示由本用户所审核的的单据")};
     std::vector<ReviewBox> boxes;
@@ -140,6 +145,9 @@ private:
     void command(const QString& caption);
     void fillReviewLists();
     void fillList(QTableWidget* list, const std::vector<ReviewListRow>& rows);
+    void fillFilteredList(int list);
+    ReviewListShape listShape(int list) const;
+    int extraGridColumn(int extra) const;
     void clearDocumentView();
     void showListed(int list, int row);
     void showDocument(const std::vector<QVariantList>& rows);
@@ -163,6 +171,7 @@ private:
     QToolBar* toolbar1_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QTableWidget* lists_[2] = {};
+    QLineEdit* filters_[2] = {};
     std::vector<QWidget*> boxes_;   // in the order of config_.boxes
     QTableWidget* lines_ = nullptr;
     QGroupBox* reviewFrame_ = nullptr;

@@ -1,6 +1,8 @@
 #include "suppliers/owed_amounts.h"
 
+#include "common/names.h"
 #include "common/rounding.h"
+#include "review/review_kinds.h"
 #include "suppliers/supplier_records_store.h"
 
 namespace suppliers {
@@ -43,20 +45,23 @@ OwedAmounts OwedCalculator::unpaid(const QString& supplier, const QString& site,
 {
     const QString who = supplier.trimmed();
     const QString where = site.trimmed();
-    const auto goods = [&](const char* table) {
+    // Only effective deliveries are owed: a pending or rejected one may
+    // still change or go.
+    const auto goods = [&](const char* table, const QString& kind) {
         QVariantList params{who, where};
         const QString condition = periodCondition(period, params);
         return sum(QStringLiteral("SELECT SUM(金额) FROM %1 WHERE 姓名 = ? AND 工地名称 = ? AND 付款标志 = '未付' "
-                                  "AND 金额 <> 0")
+                                  "AND 金额 <> 0 AND ")
                            .arg(QString::fromUtf8(table))
-                       + kNoContract + condition,
+                       + review::effectiveCondition(kind) + kNoContract + condition,
                    params);
     };
+    namespace K = names::review_kind;
     OwedAmounts owed;
     if (hasKind(kinds, Bulk))
-        owed.bulk = goods("材料入库表") + goods("大材直进直出表");
+        owed.bulk = goods("材料入库表", K::kBulkReceipt) + goods("大材直进直出表", K::kBulkDirectDelivery);
     if (hasKind(kinds, Sundry))
-        owed.sundry = goods("零星材料入库表") + goods("零星材料直进直出表");
+        owed.sundry = goods("零星材料入库表", K::kSundryReceipt) + goods("零星材料直进直出表", K::kSundryDirectDelivery);
     if (hasKind(kinds, Machinery)) {
         QVariantList params{who, where};
         const QString condition = periodCondition(period, params);
@@ -94,25 +99,25 @@ double OwedCalculator::rent(const QString& supplier, const QString& site, const 
         QStringLiteral("SELECT 日期, 业务类型, 总量, 日租金 FROM 租赁明细表 WHERE 姓名 = ? AND 工地名称 = ?") + linePeriod
             + QStringLiteral(" ORDER BY 行ID"),
         params);
-    double taken = 0;
-    double returned = 0;
-    for (int i = 0; i < lines.size(); ++i) {
-        const double days = lines.at(i, 0).toDate().daysTo(today_);
-        const double amount = common::roundSignificant15(lines.at(i, 2).toDouble() * lines.at(i, 3).toDouble() * days);
-        const QString type = platform::textOf(lines.at(i, 1)).trimmed();
-        if (type == QStringLiteral("租"))
-            taken += amount;
-        else if (type == QStringLiteral("还"))
-            returned += amount;
-    }
-    return common::roundSignificant15(machinery + taken - returned);
+    double rent = 0;
+    for (int i = 0; i < lines.size(); ++i)
+        rent += rentOfLine(lines.row(i), today_);
+    return common::roundSignificant15(machinery + rent);
+}
+
+double OwedCalculator::rentOfLine(const QVariantList& line, QDate today)
+{
+    const double days = line.value(0).toDate().daysTo(today);
+    const double amount = common::roundSignificant15(line.value(2).toDouble() * line.value(3).toDouble() * days);
+    const QString type = platform::textOf(line.value(1)).trimmed();
+    return type == QStringLiteral("租") ? amount : type == QStringLiteral("还") ? -amount : 0;
 }
 
 double OwedCalculator::openPayments(const QString& supplier, const QString& site)
 {
     return sum(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 姓名 = ? AND 工地名称 = ? "
-                              "AND COALESCE(结算标志, 0) = 0")
-                   + kNoContract,
+                              "AND COALESCE(结算标志, 0) = 0 AND ")
+                   + review::effectiveCondition(names::review_kind::kSupplierPayment) + kNoContract,
                {supplier.trimmed(), site.trimmed()});
 }
 

@@ -41,17 +41,21 @@ public:
     // The supplier's 类别; empty when no supplier has the name.
     QString kindsOf(const QString& supplier);
     // The unpaid amounts of the kinds in `kinds` (others stay 0), in the
-    // period when one is given.
+    // period when one is given; deliveries count once effective.
     OwedAmounts unpaid(const QString& supplier, const QString& site, const QString& kinds,
                        const std::optional<Period>& period = {});
     // Rent of the supplier's rental lines to today, plus its unpaid
     // machinery rentals.
     double rent(const QString& supplier, const QString& site, const std::optional<Period>& period = {});
-    // Payments not settled yet and outside contracts, whatever their class.
+    // Effective payments not settled yet and outside contracts, whatever
+    // their class.
     double openPayments(const QString& supplier, const QString& site);
     // What may still be paid: the owed total × 付款限额 / 100 less the open
     // payments (the whole total when the supplier is unknown).
     double payable(const QString& supplier, const QString& site);
+
+    // What one rental line adds by `today`: 日期, 业务类型, 总量, 日租金.
+    static double rentOfLine(const QVariantList& line, QDate today);
 
 private:
     double sum(const QString& sql, const QVariantList& params);

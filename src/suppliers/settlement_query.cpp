@@ -81,7 +81,11 @@ SettlementToPay pickToPay(platform::Db& db, int mode, const ListedSettlement& ro
         pick.refusal = message;
         return pick;
     };
-    QString paidSql = QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 结算编号 = ?");
+    // What is left counts the effective payments only.
+    const QString kind = mode == M::kSupplierPayment ? names::review_kind::kSupplierPayment
+                                                     : names::review_kind::kPurchaseContractPayment;
+    QString paidSql = QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 结算编号 = ? AND ")
+                      + review::effectiveCondition(kind);
     QVariantList params{row.cell(C::Number)};
     if (mode == M::kSupplierPayment) {
         if (row.cell(C::PaidFlag) == kPaid)

@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,7 +29,10 @@
 
 namespace suppliers {
 
+
 namespace {
+
+constexpr int kVersionRole = Qt::UserRole + 1;
 
 namespace C = settlement_cell;
 namespace M = names::settle_query_mode;
@@ -66,10 +70,9 @@ SettlementQueryWindow::SettlementQueryWindow(platform::Db& db, platform::Prompte
                                    });
     grid_ = common::makeListGrid(QStringLiteral("MSF"), settlementListHeaders(), kTwips);
     common::attachGridBehaviour(grid_, common::GridBehaviours(common::GridBehaviour::SortOnHeaderClick));
-    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
-        if (row >= 0)
-            pick(row);
-    });
+    // Arrow keys only move through the list; a double-click or Enter picks.
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { pick(row); });
+    grid_->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(toolbar_);
     layout->addWidget(buildFilters());
@@ -167,6 +170,13 @@ void SettlementQueryWindow::resizeEvent(QResizeEvent* event)
 
 bool SettlementQueryWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && grid_->currentRow() >= 0) {
+            pick(grid_->currentRow());
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusIn)
         for (int i = 0; i < 3; ++i)
             if (watched == cmb_[size_t(i)])
@@ -219,12 +229,13 @@ void SettlementQueryWindow::fillList(const std::vector<ListedSettlement>& rows)
     const QSignalBlocker blocker(grid_);
     grid_->setRowCount(0);
     grid_->setRowCount(int(rows.size()));
-    versions_.clear();
     for (int r = 0; r < int(rows.size()); ++r) {
-        grid_->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
+        // The version travels with the row through a header sort.
+        auto* running = new QTableWidgetItem(QString::number(r + 1));
+        running->setData(kVersionRole, rows[size_t(r)].version);
+        grid_->setItem(r, 0, running);
         for (int c = C::Number; c < C::Count; ++c)
             grid_->setItem(r, c, new QTableWidgetItem(rows[size_t(r)].cells.value(c)));
-        versions_.push_back(rows[size_t(r)].version);
     }
     grid_->setCurrentCell(-1, -1);
 }
@@ -239,9 +250,9 @@ ListedSettlement SettlementQueryWindow::rowAt(int row) const
         listed.cells << (item ? item->text() : QString());
     }
     const QString number = listed.cell(C::Number);
-    const int listedAt = grid_->item(row, 0) ? grid_->item(row, 0)->text().toInt() - 1 : -1;
-    if (listedAt >= 0 && listedAt < int(versions_.size()))
-        listed.version = versions_[size_t(listedAt)];
+    const QVariant version = grid_->item(row, 0) ? grid_->item(row, 0)->data(kVersionRole) : QVariant();
+    if (version.isValid())
+        listed.version = version.toString();
     else
         listed.version =
             common::readOr([&] { return SupplierSettlementStore(db_, session_).versionOf(number); }, QString());

@@ -79,7 +79,6 @@ private:
     std::array<QDateEdit*, 2> dtp_{};
     std::array<QLineEdit*, 2> txtRq_{};
     QTableWidget* grid_ = nullptr;
-    std::vector<QString> versions_;   // of the rows this window listed
     QWidget* panel_ = nullptr;        // PicMX
     std::array<QLineEdit*, 11> txtJs_{};
     std::array<QComboBox*, 4> cmbJs_{};

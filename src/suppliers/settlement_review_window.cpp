@@ -28,11 +28,26 @@ review::ReviewWindowConfig settlementReview(platform::Db& db, const common::Sess
         {"TxtJS12", "备注：", "备注", review::ReviewBox::Show::Value, true},
     };
     c.boxesPerRow = 2;
+    // The list of both pages: the settlement's columns, the review set of
+    // the window's own level.
+    const QString set = step == 2 ? QStringLiteral("2") : QString();
+    c.listHeaders = {"序号",     "编号",     "姓名",     "工地名称", "开始日期", "结束日期", "入库未付款金额",
+                     "已付款金额", "结算金额", "付款方式", "银行",     "银行帐号", "备注",     "结算日期",
+                     "付款标志", "经办人",   "审核状态", "审核人",   "审核日期", "审核意见", "级别"};
+    c.listTwips = {500, 1200, 1300, 2500};
+    c.listSiteColumn = 3;
+    c.listExtraColumns = {"姓名", "开始日期", "结束日期", "入库未付款金额", "已付款金额", "结算金额", "付款方式", "银行",
+                          "银行帐号", "备注", "结算日期", "付款标志", "经办人", "审核状态" + set, "审核人" + set,
+                          "审核日期" + set, "审核意见" + set, "级别"};
+    c.listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的合同"), QStringLiteral("注：已审核显示由本用户所审核的合同")};
     c.chooseDocument = step == 2 ? kChooseSettlementLevel2 : kChooseSettlementLevel1;
     auto store = std::make_shared<SupplierSettlementStore>(db, session);
-    c.pass = [store, step](const QString& number, const QString& opinion) { return store->pass(number, step, opinion); };
-    c.reject = [store, step](const QString& number, const QString& opinion) { return store->reject(number, step, opinion); };
-    c.undo = [store, step](const QString& number, const QString&) { return store->undo(number, step); };
+    const auto decision = [store, step](review::ReviewDecision d) {
+        return [store, step, d](const QString& number, const QString& opinion) { return store->decide(number, step, d, opinion); };
+    };
+    c.pass = decision(review::ReviewDecision::Pass);
+    c.reject = decision(review::ReviewDecision::Reject);
+    c.undo = decision(review::ReviewDecision::Undo);
     c.sheetTemplate = QStringLiteral("Gysjs");   // the settlement voucher, once effective
     c.sheetTitle = QStringLiteral("供应商结算审核单");
     // The first level lists only goods a settlement marked; the second

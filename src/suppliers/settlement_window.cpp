@@ -321,7 +321,7 @@ void SupplierSettlementWindow::settle()
     txtJs_[5]->setText(s.handler);
     if (!prompter_.confirm(kConfirmSettle))
         return;
-    const common::SaveOutcome outcome = store.settle(s, SettleReview::BySiteLevel);
+    const common::SaveOutcome outcome = store.settle(s);
     if (!outcome.saved()) {
         common::tellRefusal(prompter_, outcome.refusal);
         return;

@@ -11,6 +11,7 @@
 #include "platform/prompter.h"
 #include "suppliers/owed_amounts.h"
 #include "suppliers/settlement_fields.h"
+#include "suppliers/supplier_payment_window.h"
 #include "suppliers/supplier_reports.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
@@ -593,6 +594,10 @@ void SupplierWindow::resetPaymentPage()
         common::readOr([&] { return SupplierPaymentStore(db_, session_).list(); }, platform::Rows{});
     loading_ = true;
     fillGrid(paymentGrid_, rows, {});
+    // Each row keeps the version read with its values, whatever the sort.
+    const int version = rows.columnIndex(SupplierPaymentStore::kListVersionColumn);
+    for (int r = 0; r < rows.size(); ++r)
+        paymentGrid_->item(r, 0)->setData(Qt::UserRole, rows.at(r, version));
     loading_ = false;
     common::enableActions(paymentBar_, {1, 4, 5, 6}, {2, 3, 7});
     editMode_ = 0;
@@ -614,19 +619,17 @@ void SupplierWindow::showPaymentRow(int row)
 {
     if (loading_ || row < 0 || !paymentGrid_->item(row, 0))
         return;
-    oldPaymentAmount_ = 0;
     txtFk_[0]->setText(gridCell(paymentGrid_, row, 0));
     paymentDate_->setDate(QDate::fromString(gridCell(paymentGrid_, row, 1), Qt::ISODate));
     cmbFk_[1]->setEditText(gridCell(paymentGrid_, row, 2));
     cmbFk_[2]->setEditText(gridCell(paymentGrid_, row, 3));
     txtFk_[1]->setText(gridCell(paymentGrid_, row, 4));
-    oldPaymentAmount_ = common::leadingNumber(txtFk_[1]->text());
     for (int i = 2; i < 7; ++i)
         txtFk_[size_t(i)]->setText(gridCell(paymentGrid_, row, i + 3));
     cmbFk_[3]->setEditText(gridCell(paymentGrid_, row, 10));
     cmbFk_[4]->setEditText(gridCell(paymentGrid_, row, 11));
     txtFk_[7]->setText(gridCell(paymentGrid_, row, 12));
-    paymentVersion_ = common::readOr([&] { return SupplierPaymentStore(db_, session_).version(txtFk_[0]->text()); }, QString());
+    paymentVersion_ = paymentGrid_->item(row, 0)->data(Qt::UserRole).toString();
     const bool settlementPayment = cmbFk_[3]->currentText().trimmed() == kSettlementPayment;
     cmbFk_[3]->setEnabled(!settlementPayment);
     common::enableActions(paymentBar_, {1, 2, 3, 4, 6, 7}, {5});
@@ -641,7 +644,6 @@ void SupplierWindow::enterAmount()
 {
     if (refocusing_)
         return;
-    payableAmount_ = 0;
     for (int i : {1, 2, 3}) {
         if (cmbFk_[size_t(i)]->currentText().trimmed().isEmpty()) {
             prompter_.tell(SupplierPaymentStore::kIncomplete);
@@ -662,12 +664,13 @@ void SupplierWindow::enterAmount()
     const QString supplier = cmbFk_[1]->currentText();
     if (common::readOr([&] { return SupplierStore(db_).kindsOf(supplier); }, QString()).isEmpty())
         return;
-    if (!common::tryDb([&] { payableAmount_ = SupplierPaymentStore(db_, session_).payable(supplier, cmbFk_[4]->currentText()); }))
+    double payable = 0;
+    if (!common::tryDb([&] { payable = SupplierPaymentStore(db_, session_).payable(supplier, cmbFk_[4]->currentText()); }))
         return;
-    if (payableAmount_ <= 0)
+    if (payable <= 0)
         prompter_.tell(OwedCalculator::kNothingToPay);
     if (editMode_ == 1)
-        txtFk_[1]->setText(common::formatNumber(payableAmount_, QStringLiteral("##0.00")));
+        txtFk_[1]->setText(common::formatNumber(payable, QStringLiteral("##0.00")));
 }
 
 // Leaving it refuses more than may be paid; the store checks again at save.
@@ -678,22 +681,18 @@ bool SupplierWindow::leaveAmount()
     const QString paymentClass = cmbFk_[3]->currentText().trimmed();
     if (paymentClass == kPrepayment)
         return true;
-    double limit = 0;
-    if (paymentClass == kSettlementPayment) {
-        if (txtFk_[7]->text().trimmed().isEmpty())
-            return true;
-        limit = common::readOr([&] { return SupplierPaymentStore(db_, session_).settlementLeft(txtFk_[7]->text()); }, 0.0);
-    } else {
-        limit = payableAmount_;
-    }
-    if (editMode_ == 2)
-        limit += oldPaymentAmount_;
-    if (qRound64(common::leadingNumber(txtFk_[1]->text()) * 100) <= qRound64(limit * 100))
+    if (paymentClass == kSettlementPayment && txtFk_[7]->text().trimmed().isEmpty())
+        return true;
+    const SupplierPayment p = paymentOnPage();
+    std::optional<double> allowed;
+    if (!common::tryDb([&] { allowed = SupplierPaymentStore(db_, session_).allowedAmount(p); }) || !allowed)
+        return true;
+    if (!SupplierPaymentStore::exceeds(common::leadingNumber(p.amount), *allowed))
         return true;
     refocusing_ = true;
-    prompter_.tell(SupplierPaymentStore::kOverLimit.arg(common::plainNumber(limit)));
+    prompter_.tell(SupplierPaymentStore::kOverLimit.arg(common::plainNumber(*allowed)));
     if (paymentClass != kSettlementPayment)
-        txtFk_[1]->setText(common::plainNumber(limit));
+        txtFk_[1]->setText(common::plainNumber(*allowed));
     txtFk_[1]->setFocus();
     refocusing_ = false;
     return false;
@@ -713,7 +712,8 @@ void SupplierWindow::enterCapitals()
 SupplierPayment SupplierWindow::paymentOnPage() const
 {
     SupplierPayment p;
-    p.number = txtFk_[0]->text().trimmed();
+    // A new payment's number on the page is a preview; the save draws one.
+    p.number = editMode_ == 2 ? txtFk_[0]->text().trimmed() : QString();
     p.date = isBlank(paymentDate_) ? QDate() : paymentDate_->date();
     p.kind = cmbFk_[0]->currentText();
     p.supplier = cmbFk_[1]->currentText();
@@ -737,7 +737,7 @@ void SupplierWindow::savePayment()
         return;
     SupplierPaymentStore store(db_, session_);
     const SupplierPayment payment = paymentOnPage();
-    const common::SaveOutcome outcome = editMode_ == 1 ? store.add(payment) : store.change(payment);
+    const common::SaveOutcome outcome = store.save(payment);
     if (!outcome.saved()) {
         common::tellRefusal(prompter_, outcome.refusal);
         const QString& field = outcome.refusal.field;
@@ -751,7 +751,9 @@ void SupplierWindow::savePayment()
         return;
     }
     txtFk_[0]->setText(outcome.number);
-    if (prompter_.confirm(kPrintPayment)) {
+    if (outcome.level != 0) {
+        prompter_.tell(SupplierPaymentWindow::kPrintAfterReview);
+    } else if (prompter_.confirm(kPrintPayment)) {
         QString table;
         if (common::tryDb([&] { table = fillPaymentVoucherTable(db_, session_, outcome.number); }) && links_.print)
             links_.print(table, kPaymentVoucherReport);
@@ -762,7 +764,7 @@ void SupplierWindow::savePayment()
 void SupplierWindow::deletePayment()
 {
     editMode_ = 3;
-    const common::WriteOutcome outcome = SupplierPaymentStore(db_, session_).remove(txtFk_[0]->text(), paymentVersion_);
+    const common::WriteOutcome outcome = SupplierPaymentStore(db_, session_).removePayment(txtFk_[0]->text(), paymentVersion_);
     if (!outcome.ok) {
         common::tellRefusal(prompter_, outcome.refusal);
         editMode_ = 2;
@@ -983,9 +985,13 @@ void SupplierWindow::settle()
         return;
     }
     settlementNumber_->setText(outcome.number);
-    QString table;
-    if (common::tryDb([&] { table = fillSettlementTable(db_, session_, outcome.number); }) && links_.print)
-        links_.print(table, kSettlementReport);
+    if (outcome.level != 0) {
+        prompter_.tell(SupplierSettlementStore::kAwaitReview);
+    } else {
+        QString table;
+        if (common::tryDb([&] { table = fillSettlementTable(db_, session_, outcome.number); }) && links_.print)
+            links_.print(table, kSettlementReport);
+    }
     clearSettlementPage();
 }
 

@@ -34,9 +34,8 @@ common::NumberSeries series()
     return common::NewWageNumber(kTable, QStringLiteral("FK"));
 }
 
-// The payment window: its maker alone (or the superuser) changes a payment.
-// The supplier window's page never recorded a maker.
-common::FlatDocumentTable paymentTable(bool withMaker)
+// Its maker alone (or the superuser) changes a payment, at his own sites.
+common::FlatDocumentTable paymentTable()
 {
     common::FlatDocumentTable table;
     table.table = kTable;
@@ -44,8 +43,15 @@ common::FlatDocumentTable paymentTable(bool withMaker)
     table.numbersUsedUp = SupplierPaymentStore::kNumbersUsedUp;
     table.notMaker = SupplierPaymentStore::kNotMaker;
     table.numberColumn = QStringLiteral("工资编号");
-    table.makerColumn = withMaker ? QStringLiteral("经办人") : QString();
+    table.makerColumn = QStringLiteral("经办人");
     return table;
+}
+
+// The version of one listed payment: its row as the list read it (every
+// column, as FlatDocuments reads the stored document).
+QString rowVersion(const platform::Rows& rows, int row)
+{
+    return common::documentVersion(platform::Rows(rows.columns(), {rows.row(row)}));
 }
 
 qint64 cents(double amount)
@@ -105,19 +111,13 @@ review::ReviewEffects paymentLedgerEffects()
     return effects;
 }
 
+
 const review::ReviewKind& paymentKind()
 {
     const review::ReviewKind* kind = review::findKind(names::review_kind::kSupplierPayment);
     if (!kind)
         throw platform::DbError(QStringLiteral("缺少供应商付款的审核设置。"));
     return *kind;
-}
-
-QVariantList rowValues(const SupplierPayment& p)
-{
-    return {p.date,          p.kind.trimmed(),    p.supplier.trimmed(), p.way.trimmed(), amountOf(p),
-            p.capitals.trimmed(), p.bank.trimmed(), p.account.trimmed(), p.bill.trimmed(), p.remark.trimmed(),
-            p.site.trimmed()};
 }
 
 // What the save keeps of the stored payment: its class and settlement never change.
@@ -139,17 +139,6 @@ StoredPayment storedPayment(const platform::Rows& rows)
 bool hasContract(const platform::Rows& rows)
 {
     return !textOf(rows.value(0, QStringLiteral("合同编号"))).trimmed().isEmpty();
-}
-
-// The page's own guard: a settlement took an ordinary payment in.
-common::BeforeChange refuseSettled()
-{
-    return [](Db& db, const QString& number) {
-        const platform::Rows row = db.query(
-            QStringLiteral("SELECT 付款类别, 结算标志 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {number});
-        if (!row.isEmpty() && row.at(0, 1).toInt() != 0 && textOf(row.at(0, 0)).trimmed() != kSettlementPayment)
-            throw Refused(SupplierPaymentStore::kSettled);
-    };
 }
 
 QString isoDate(const QVariant& value)
@@ -195,11 +184,20 @@ std::optional<Refusal> SupplierPaymentStore::check(SupplierPayment& p)
 platform::Rows SupplierPaymentStore::list()
 {
     const common::SqlFragment scope = session_.siteScope();
-    return db_.query(QStringLiteral("SELECT 工资编号, 日期, 姓名, 类别, 支取金额, 大写, 银行, 银行帐号, 票据号码, 备注, "
-                                    "付款类别, 工地名称, 结算编号, 结算标志 FROM 供应商帐目明细 "
-                                    "WHERE (合同编号 IS NULL OR 合同编号 = '') AND")
-                         + scope.sql + QStringLiteral(" ORDER BY 工地名称, 工资编号"),
-                     scope.params);
+    const platform::Rows stored = db_.query(QStringLiteral("SELECT * FROM 供应商帐目明细 WHERE (合同编号 IS NULL OR 合同编号 = '') AND")
+                                                + scope.sql + QStringLiteral(" ORDER BY 工地名称, 工资编号"),
+                                            scope.params);
+    static const QStringList kListed = {"工资编号", "日期", "姓名", "类别", "支取金额", "大写", "银行", "银行帐号",
+                                        "票据号码", "备注", "付款类别", "工地名称", "结算编号", "结算标志"};
+    std::vector<QVariantList> rows;
+    rows.reserve(size_t(stored.size()));
+    for (int r = 0; r < stored.size(); ++r) {
+        QVariantList row;
+        for (const QString& column : kListed)
+            row << stored.value(r, column);
+        rows.push_back(row << rowVersion(stored, r));
+    }
+    return platform::Rows(kListed + QStringList{kListVersionColumn}, std::move(rows));
 }
 
 platform::Rows SupplierPaymentStore::payment(const QString& number)
@@ -211,7 +209,7 @@ platform::Rows SupplierPaymentStore::payment(const QString& number)
 
 QString SupplierPaymentStore::version(const QString& number)
 {
-    return common::FlatDocuments(db_, session_, paymentTable(false)).versionOf(number);
+    return common::FlatDocuments(db_, session_, paymentTable()).versionOf(number);
 }
 
 QString SupplierPaymentStore::previewNumber()
@@ -228,37 +226,61 @@ double SupplierPaymentStore::settlementLeft(const QString& settlement)
 {
     const QVariant amount =
         db_.scalar(QStringLiteral("SELECT 结算金额 FROM 供应商结算表 WHERE 编号 = ?"), {settlement.trimmed()});
-    const QVariant paid =
-        db_.scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 结算编号 = ?"), {settlement.trimmed()});
+    // Only effective payments use it up: a pending one may still be
+    // rejected, a rejected one pays nothing.
+    const QVariant paid = db_.scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 结算编号 = ? AND ")
+                                         + review::effectiveCondition(paymentKind()),
+                                     {settlement.trimmed()});
     return common::roundSignificant15((amount.isNull() ? 0 : amount.toDouble()) - (paid.isNull() ? 0 : paid.toDouble()));
 }
 
-std::optional<double> SupplierPaymentStore::allowedAmount(const SupplierPayment& p, double savedAmount)
+// The stored payment's own amount where the limit it is checked against
+// already counts it: effective, and of the same supplier and site (or
+// settlement).
+double SupplierPaymentStore::countedAmount(const SupplierPayment& p)
+{
+    if (p.number.trimmed().isEmpty())
+        return 0;
+    const platform::Rows row = db_.query(
+        QStringLiteral("SELECT 支取金额, 姓名, 工地名称, 结算编号, CASE WHEN ") + review::effectiveCondition(paymentKind())
+            + QStringLiteral(" THEN 1 ELSE 0 END FROM 供应商帐目明细 WHERE 工资编号 = ? AND ") + kWithoutContract,
+        {p.number.trimmed()});
+    if (row.isEmpty() || row.at(0, 4).toInt() == 0)
+        return 0;
+    const bool counted = isSettlementPayment(p)
+                             ? textOf(row.at(0, 3)).trimmed() == p.settlement.trimmed()
+                             : textOf(row.at(0, 1)).trimmed() == p.supplier.trimmed()
+                                   && textOf(row.at(0, 2)).trimmed() == p.site.trimmed();
+    return counted ? row.at(0, 0).toDouble() : 0;
+}
+
+std::optional<double> SupplierPaymentStore::allowedAmount(const SupplierPayment& p)
 {
     if (p.paymentClass.trimmed() == kPrepayment)
         return std::nullopt;
     const double left = isSettlementPayment(p) ? settlementLeft(p.settlement) : payable(p.supplier, p.site);
-    return common::roundSignificant15(left + savedAmount);
+    return common::roundSignificant15(left + countedAmount(p));
 }
 
-// The limit is not rounded to cents: 850.01 passes a limit of 850.0085.
+// Money limits are compared in cents: the limit of 850.0085 that the
+// window proposes as 850.01 takes 850.01.
 bool SupplierPaymentStore::exceeds(double amount, double allowed)
 {
-    return common::roundSignificant15(amount) > common::roundSignificant15(allowed);
+    return cents(amount) > cents(allowed);
 }
 
 // An ordinary payment ("应付", or no class) against the supplier's payable
-// amount; `alreadyCounted` is the payment's own stored amount on a change.
-void SupplierPaymentStore::refuseOverLimit(const SupplierPayment& p, double alreadyCounted)
+// amount.
+void SupplierPaymentStore::refuseOverLimit(const SupplierPayment& p)
 {
     if (p.paymentClass.trimmed() == kPrepayment || isSettlementPayment(p))
         return;
-    const double limit = *allowedAmount(p, alreadyCounted);
+    const double limit = *allowedAmount(p);
     if (exceeds(amountOf(p), limit))
         throw Refused(kOverLimit.arg(common::plainNumber(limit)), payment_field::kAmount);
 }
 
-void SupplierPaymentStore::refuseUnpayableSettlement(const SupplierPayment& p, double alreadyCounted, bool adding)
+void SupplierPaymentStore::refuseUnpayableSettlement(const SupplierPayment& p, bool adding)
 {
     if (!isSettlementPayment(p))
         return;
@@ -272,107 +294,30 @@ void SupplierPaymentStore::refuseUnpayableSettlement(const SupplierPayment& p, d
         throw Refused(kSettlementPaid, payment_field::kSettlement);
     if (textOf(row.at(0, 0)).trimmed() != p.supplier.trimmed())
         throw Refused(kOtherSupplier, payment_field::kSettlement);
-    const double limit = *allowedAmount(p, alreadyCounted);
+    const double limit = *allowedAmount(p);
     if (exceeds(amountOf(p), limit))
         throw Refused(kOverLimit.arg(common::plainNumber(limit)), payment_field::kAmount);
 }
 
-// Paid once the payments reach the settled amount. With `mayBecomePaid`
-// the mark follows the sum both ways; without, it can only be undone.
-void SupplierPaymentStore::markSettlementPaidState(const QString& settlement, bool mayBecomePaid,
-                                                   bool resetPaymentStates)
+// Paid once its effective payments reach the settled amount, open again
+// when they no longer do (a payment rejected, undone, changed or deleted).
+void SupplierPaymentStore::refreshSettlementPaidState(const QString& settlement)
 {
-    const double left = settlementLeft(settlement);
-    if (cents(left) <= 0 && mayBecomePaid) {
-        db_.exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = '已付' WHERE 编号 = ?"), {settlement});
-        db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 付款状态 = 1 WHERE 结算编号 = ?"), {settlement});
-    } else if (cents(left) > 0) {
-        db_.exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = '未付' WHERE 编号 = ?"), {settlement});
-        if (resetPaymentStates)
-            db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 付款状态 = 0 WHERE 结算编号 = ?"), {settlement});
-    }
+    if (settlement.trimmed().isEmpty())
+        return;
+    const bool paid = cents(settlementLeft(settlement)) <= 0;
+    db_.exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = ? WHERE 编号 = ?"),
+             {paid ? QStringLiteral("已付") : QStringLiteral("未付"), settlement.trimmed()});
+    db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 付款状态 = ? WHERE 结算编号 = ?"), {paid ? 1 : 0, settlement.trimmed()});
 }
 
 // Under the lock of the supplier at the site: two payments at once cannot
 // both pass what may still be paid.
-void SupplierPaymentStore::checkLimits(const SupplierPayment& p, double savedAmount, bool adding)
+void SupplierPaymentStore::checkLimits(const SupplierPayment& p, bool adding)
 {
     db_.lockDocument(kTable, p.supplier.trimmed() + QLatin1Char('|') + p.site.trimmed());
-    refuseOverLimit(p, savedAmount);
-    refuseUnpayableSettlement(p, savedAmount, adding);
-}
-
-SaveOutcome SupplierPaymentStore::add(SupplierPayment p)
-{
-    if (auto refusal = check(p))
-        return SaveOutcome::refused(*refusal);
-    return common::saveInTransaction(db_, [&] {
-        checkLimits(p, 0, true);
-        p.number = common::drawNumbers(db_, series(), db_.serverToday()).constFirst();
-        QVariantList values{p.number};
-        values += rowValues(p);
-        values << p.paymentClass.trimmed();
-        if (isSettlementPayment(p)) {
-            values << p.settlement.trimmed() << 1;
-            db_.exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 供应商类别, 姓名, 类别, 支取金额, 大写, 银行, "
-                                    "银行帐号, 票据号码, 备注, 工地名称, 付款类别, 结算编号, 结算标志) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     values);
-            markSettlementPaidState(p.settlement.trimmed(), true, false);
-        } else {
-            db_.exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 供应商类别, 姓名, 类别, 支取金额, 大写, 银行, "
-                                    "银行帐号, 票据号码, 备注, 工地名称, 付款类别) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     values);
-        }
-        common::postLedgerRow(db_, storedLedgerRow(db_, p.number));
-        return SaveOutcome::done(p.number);
-    });
-}
-
-SaveOutcome SupplierPaymentStore::change(SupplierPayment p)
-{
-    if (auto refusal = check(p))
-        return SaveOutcome::refused(*refusal);
-    if (p.number.trimmed().isEmpty())
-        return SaveOutcome::refused(Refusal(common::kStaleDocument));
-    return common::saveInTransaction(db_, [&] {
-        common::FlatDocuments documents(db_, session_, paymentTable(false));
-        const common::StoredDocument stored =
-            documents.open(p.number, p.version, refuseSettled(), common::FlatDocuments::Purpose::Update);
-        if (hasContract(stored.rows))
-            throw Refused(common::kStaleDocument);
-        const StoredPayment old = storedPayment(stored.rows);
-        p.number = stored.number;
-        p.paymentClass = old.paymentClass;
-        p.settlement = old.settlement;
-        checkLimits(p, old.amount, false);
-        QVariantList values = rowValues(p);
-        values << p.number;
-        db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 日期 = ?, 供应商类别 = ?, 姓名 = ?, 类别 = ?, 支取金额 = ?, 大写 = ?, "
-                                "银行 = ?, 银行帐号 = ?, 票据号码 = ?, 备注 = ?, 工地名称 = ? WHERE 工资编号 = ?"),
-                 values);
-        if (isSettlementPayment(p))
-            markSettlementPaidState(p.settlement, false, true);
-        // A payment whose ledger row was removed gets none back.
-        if (!common::ledgerRows(db_, p.number).empty())
-            common::replaceLedgerRows(db_, p.number, {storedLedgerRow(db_, p.number)});
-        return SaveOutcome::done(p.number);
-    });
-}
-
-WriteOutcome SupplierPaymentStore::remove(const QString& number, const QString& version)
-{
-    return common::writeInTransaction(db_, [&]() -> WriteOutcome {
-        common::FlatDocuments documents(db_, session_, paymentTable(false));
-        const common::StoredDocument stored =
-            documents.open(number, version, refuseSettled(), common::FlatDocuments::Purpose::Delete);
-        const StoredPayment old = storedPayment(stored.rows);
-        if (old.paymentClass == kSettlementPayment && !old.settlement.isEmpty())
-            markSettlementPaidState(old.settlement, false, false);
-        common::removeLedgerRows(db_, stored.number);
-        return WriteOutcome::done();
-    });
+    refuseOverLimit(p);
+    refuseUnpayableSettlement(p, adding);
 }
 
 // ---------------------------------------------------------------- FrmGysfk
@@ -411,41 +356,45 @@ platform::Rows SupplierPaymentStore::query(const PaymentQuery& q)
     return db_.query(sql, params);
 }
 
+// The values and the version from one read: a change saved between two
+// reads would otherwise be shown old and then overwritten by the next save.
 std::optional<ShownPayment> SupplierPaymentStore::shown(const QString& number)
 {
-    const platform::Rows rows = db_.query(QStringLiteral("SELECT ") + kWindowColumns +
-                                              QStringLiteral(" FROM 供应商帐目明细 WHERE 工资编号 = ? AND ") + kWithoutContract,
-                                          {number.trimmed()});
+    const platform::Rows rows = db_.query(
+        QStringLiteral("SELECT * FROM 供应商帐目明细 WHERE 工资编号 = ? AND ") + kWithoutContract + QStringLiteral(" ORDER BY 行ID"),
+        {number.trimmed()});
     if (rows.isEmpty())
         return std::nullopt;
-    const auto text = [&rows](int column) { return textOf(rows.at(0, column)).trimmed(); };
+    const auto value = [&rows](const char* column) { return rows.value(0, QString::fromUtf8(column)); };
+    const auto text = [&value](const char* column) { return textOf(value(column)).trimmed(); };
     ShownPayment s;
     SupplierPayment& p = s.payment;
-    p.number = text(0);
-    p.supplier = text(1);
-    p.site = text(2);
-    p.paymentClass = text(3);
-    p.settlement = text(4);
-    p.way = text(5);
-    p.amount = common::plainNumber(rows.at(0, 6).toDouble());
-    p.capitals = text(7);
-    p.bank = text(8);
-    p.account = text(9);
-    p.bill = text(10);
-    p.remark = text(11);
-    s.maker = text(12);
-    p.date = common::readDate(rows.at(0, 13));
-    s.state1 = text(14);
-    s.reviewer1 = text(15);
-    s.date1 = isoDate(rows.at(0, 16));
-    s.opinion1 = text(17);
-    s.state2 = text(18);
-    s.reviewer2 = text(19);
-    s.date2 = isoDate(rows.at(0, 20));
-    s.opinion2 = text(21);
-    s.effective = rows.at(0, 22).toInt() == 1;
-    s.level = rows.at(0, 23).toInt();
-    p.version = version(p.number);
+    p.number = text("工资编号");
+    p.supplier = text("姓名");
+    p.site = text("工地名称");
+    p.paymentClass = text("付款类别");
+    p.settlement = text("结算编号");
+    p.way = text("类别");
+    p.amount = common::plainNumber(value("支取金额").toDouble());
+    p.capitals = text("大写");
+    p.bank = text("银行");
+    p.account = text("银行帐号");
+    p.bill = text("票据号码");
+    p.remark = text("备注");
+    p.kind = text("供应商类别");
+    s.maker = text("经办人");
+    p.date = common::readDate(value("日期"));
+    s.state1 = text("审核状态");
+    s.reviewer1 = text("审核人");
+    s.date1 = isoDate(value("审核日期"));
+    s.opinion1 = text("审核意见");
+    s.state2 = text("审核状态2");
+    s.reviewer2 = text("审核人2");
+    s.date2 = isoDate(value("审核日期2"));
+    s.opinion2 = text("审核意见2");
+    s.effective = value("状态").toInt() == 1;
+    s.level = value("级别").toInt();
+    p.version = common::documentVersion(rows);
     return s;
 }
 
@@ -484,12 +433,12 @@ void SupplierPaymentStore::insertWindowPayment(const SupplierPayment& p, const Q
     const QVariant waiting = columns.level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
     const bool settlement = isSettlementPayment(p);
     db_.exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 大写, 银行, 银行帐号, 票据号码, "
-                            "备注, 付款类别, 工地名称, 结算编号, 结算标志, 经办人, 审核状态, 审核状态2, 状态, 级别) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                            "备注, 付款类别, 工地名称, 结算编号, 结算标志, 经办人, 审核状态, 审核状态2, 状态, 级别, 供应商类别) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {p.number, p.date, p.supplier.trimmed(), p.way.trimmed(), amountOf(p), p.capitals.trimmed(),
               p.bank.trimmed(), p.account.trimmed(), p.bill.trimmed(), p.remark.trimmed(), p.paymentClass.trimmed(),
               p.site.trimmed(), settlement ? QVariant(p.settlement.trimmed()) : QVariant(QMetaType(QMetaType::QString)),
-              settlement ? -1 : 0, maker, waiting, waiting, columns.effective, columns.level});
+              settlement ? -1 : 0, maker, waiting, waiting, columns.effective, columns.level, p.kind.trimmed()});
 }
 
 // The reviewers' names, dates and opinions stay: a payment sent back to
@@ -503,27 +452,38 @@ void SupplierPaymentStore::updateWindowPayment(const SupplierPayment& p, int lev
                         p.bank.trimmed(), p.account.trimmed(), p.bill.trimmed(), p.remark.trimmed()};
     if (columns.level > 0)
         values << waiting << waiting;
-    values << columns.effective << columns.level << p.site.trimmed() << p.number;
+    // The payment window has no supplier class: it keeps the stored one.
+    values << columns.effective << columns.level << p.site.trimmed() << p.kind.trimmed() << p.number;
     db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 日期 = ?, 姓名 = ?, 类别 = ?, 支取金额 = ?, 大写 = ?, 银行 = ?, "
                             "银行帐号 = ?, 票据号码 = ?, 备注 = ?, ") +
-                 reviewSet + QStringLiteral("状态 = ?, 级别 = ?, 工地名称 = ? WHERE 工资编号 = ?"),
+                 reviewSet +
+                 QStringLiteral("状态 = ?, 级别 = ?, 工地名称 = ?, 供应商类别 = COALESCE(NULLIF(?, ''), 供应商类别) "
+                                "WHERE 工资编号 = ?"),
              values);
+}
+
+std::optional<Refusal> SupplierPaymentStore::missingRight() const
+{
+    if (session_.isSuperuser() || session_.hasFunction(kPaymentFunction))
+        return std::nullopt;
+    return Refusal(kNoPaymentRight);
 }
 
 SaveOutcome SupplierPaymentStore::save(SupplierPayment p)
 {
+    if (auto refusal = missingRight())
+        return SaveOutcome::refused(*refusal);
     if (auto refusal = check(p))
         return SaveOutcome::refused(*refusal);
     return common::saveInTransaction(db_, [&] {
         review::ReviewService reviews(db_, session_);
         const review::ReviewKind& kind = paymentKind();
-        const int level = reviews.levelAtSave(kind, p.site);
         const review::ReviewEffects effects = paymentLedgerEffects();
-        common::FlatDocuments documents(db_, session_, paymentTable(true));
+        common::FlatDocuments documents(db_, session_, paymentTable());
         // A passed or settled payment stays; an effective one's row goes
         // and comes back only if it is still effective at the new level.
         const common::StoredDocument stored = documents.open(
-            p.number, p.version,
+            p.number, p.version, common::WriteScope{p.site.trimmed(), payment_field::kSite},
             [&](Db& db, const QString& number) {
                 reviews.beforeResave(kind, {number}, effects);
                 // A row left from a save at another level (or from the
@@ -539,31 +499,35 @@ SaveOutcome SupplierPaymentStore::save(SupplierPayment p)
             p.paymentClass = old.paymentClass;
             p.settlement = old.settlement;
         }
-        checkLimits(p, old.amount, stored.isNew());
+        checkLimits(p, stored.isNew());
+        const int level = reviews.levelAtSave(kind, p.site.trimmed());
         if (stored.isNew())
             insertWindowPayment(p, stored.maker, level);
         else
             updateWindowPayment(p, level);
-        if (isSettlementPayment(p))
-            markSettlementPaidState(p.settlement.trimmed(), true, true);
         reviews.afterSave(kind, {p.number}, level, effects);
+        if (isSettlementPayment(p))
+            refreshSettlementPaidState(p.settlement);
         return SaveOutcome::done(p.number, review::ReviewService::columnsAtSave(kind, level).level);
     });
 }
 
 WriteOutcome SupplierPaymentStore::removePayment(const QString& number, const QString& version)
 {
+    if (auto refusal = missingRight())
+        return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
         const review::ReviewKind& kind = paymentKind();
-        common::FlatDocuments documents(db_, session_, paymentTable(true));
+        common::FlatDocuments documents(db_, session_, paymentTable());
+        // A delete is checked against the stored payment's own site.
         const common::StoredDocument stored = documents.open(
-            number, version,
+            number, version, common::WriteScope{},
             [&](Db& db, const QString& n) { review::ReviewService(db, session_).ensureChangeable(kind, {n}); },
             common::FlatDocuments::Purpose::Delete);
-        const StoredPayment old = storedPayment(stored.rows);
-        if (old.paymentClass == kSettlementPayment && !old.settlement.isEmpty())
-            markSettlementPaidState(old.settlement, false, false);
         common::removeLedgerRows(db_, stored.number);
+        const StoredPayment old = storedPayment(stored.rows);
+        if (old.paymentClass == kSettlementPayment)
+            refreshSettlementPaidState(old.settlement);
         return WriteOutcome::done();
     });
 }
@@ -606,13 +570,6 @@ void SupplierPaymentStore::decide(const QString& number, int step, ReviewDecisio
             db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 审核状态 = 审核状态2, 审核人 = 审核人2, 审核日期 = 审核日期2, "
                                     "审核意见 = 审核意见2 WHERE 工资编号 = ?"),
                      {number});
-        // A rejected payment pays nothing: its settlement is open again.
-        if (textOf(row.at(0, 0)).trimmed() == kSettlementPayment && !textOf(row.at(0, 1)).trimmed().isEmpty()) {
-            const QString settlement = textOf(row.at(0, 1)).trimmed();
-            db_.lockRow(QStringLiteral("供应商结算表"), QStringLiteral("编号"), settlement);
-            db_.exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = '未付' WHERE 编号 = ?"), {settlement});
-            db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 付款状态 = 0 WHERE 结算编号 = ?"), {settlement});
-        }
         break;
     case ReviewDecision::Undo:
         refuseUndo(number, step);
@@ -623,6 +580,13 @@ void SupplierPaymentStore::decide(const QString& number, int step, ReviewDecisio
                                     "WHERE 工资编号 = ?"),
                      {review::kNotReviewed, number});
         break;
+    }
+    // Only an effective settlement payment pays: the settlement is paid or
+    // open again by what its effective payments now add up to.
+    if (textOf(row.at(0, 0)).trimmed() == kSettlementPayment) {
+        const QString settlement = textOf(row.at(0, 1)).trimmed();
+        db_.lockRow(QStringLiteral("供应商结算表"), QStringLiteral("编号"), settlement);
+        refreshSettlementPaidState(settlement);
     }
 }
 

@@ -3,24 +3,25 @@
 // Payments to a supplier at a site outside purchase contracts
 // (供应商帐目明细, number FK + yymmdd + serial in 工资编号).
 //
-// Two windows write them. The supplier window's older payment page saves a
-// payment effective at once (add / change / remove). The payment window
-// FrmGysfk saves it at the review level of its site for "供应商付款"
-// (save / removePayment): at level 0 it is effective at once, otherwise it
-// waits for FrmGysFkSh1 / FrmGysFkSh2 (review). Either way its fund-flow
-// row exists exactly while it is effective, built from the stored row.
+// Two windows write them, through the same rules: the payment window
+// FrmGysfk and the supplier window's older payment page. A payment is saved
+// under the right to pay suppliers, at the review level of its site for
+// "供应商付款" with its maker; at level 0 it is effective at once, otherwise
+// it waits for FrmGysFkSh1 / FrmGysFkSh2 (review). Its fund-flow row exists
+// exactly while it is effective, built from the stored row.
 //
 // A payment of class "应付" may not pass what the supplier may still be paid
 // (OwedCalculator::payable); a "结算付款" pays one settlement and may not
-// pass what is left of it, and the settlement reads "已付" once its
-// payments reach its amount. The store checks the limit at every save,
-// under the lock of the supplier at the site, whatever the window said
+// pass what is left of it, and the settlement reads "已付" while its
+// effective payments reach its amount. The store checks the limit at every
+// save, under the lock of the supplier at the site, whatever the window said
 // when the field was left. A change or delete carries the version of the
 // payment as it was shown and is refused when it has changed since.
 
 #include "common/outcome.h"
 #include "common/session.h"
 #include "platform/db/db.h"
+#include "review/review_service.h"
 
 #include <QDate>
 #include <QString>
@@ -82,7 +83,7 @@ struct ShownPayment {
     int level = 0;             // 级别
 };
 
-enum class ReviewDecision { Pass, Reject, Undo };
+using review::ReviewDecision;
 
 class SupplierPaymentStore {
 public:
@@ -97,7 +98,6 @@ public:
     static inline const QString kNoSettlement = QStringLiteral("请查询选择结算单！");
     static inline const QString kSettlementPaid = QStringLiteral("该结算单已经付款完毕，请重新选择！");
     static inline const QString kOtherSupplier = QStringLiteral("该结算单与付款供应商不一致，请重新选择！");
-    static inline const QString kSettled = QStringLiteral("该付款单已经结算，不能修改或删除！");
     static inline const QString kNoSite = QStringLiteral("请选择工地名称！");
     static inline const QString kNotMaker = QStringLiteral("只有制单人或超级用户才能修改或删除该付款单！");
     static inline const QString kNumbersUsedUp = QStringLiteral("今天的付款单号已经用完，无法保存！");
@@ -106,6 +106,9 @@ public:
     static inline const QString kSettledNoUndo1 = QStringLiteral("该合同付款已经参与结算,不能反审核，请检查!");
     static inline const QString kSettledNoUndo2 = QStringLiteral("该合同付款已经参与结算不能反审核，请检查!");
     static inline const QString kNoReviewRight = QStringLiteral("您没有审核供应商付款单的权限！");
+    static inline const QString kNoPaymentRight = QStringLiteral("您没有供应商付款的权限！");
+    // 供应商(无合同)付款管理: who may save or delete a payment.
+    static constexpr int kPaymentFunction = 59;
     // The function ids of the two review levels.
     static constexpr int kReviewFunction1 = 139;
     static constexpr int kReviewFunction2 = 140;
@@ -114,15 +117,13 @@ public:
     static std::optional<common::Refusal> check(SupplierPayment& payment);
 
     // ---- the supplier window's page
-    // The user's payments without contract at his sites, by site.
+    // The user's payments without contract at his sites, by site; the last
+    // column (kListVersionColumn) holds each payment's version, read with it.
     platform::Rows list();
+    static inline const QString kListVersionColumn = QStringLiteral("版本");
     platform::Rows payment(const QString& number);
     // The version a window keeps with the payment it shows.
     QString version(const QString& number);
-    common::SaveOutcome add(SupplierPayment payment);
-    // Changes the stored payment payment.number; its class and settlement stay.
-    common::SaveOutcome change(SupplierPayment payment);
-    common::WriteOutcome remove(const QString& number, const QString& version);
 
     // ---- the payment window FrmGysfk
     // 24 columns in the window's list order (工资编号 ... 级别), oldest first.
@@ -152,16 +153,20 @@ public:
     double payable(const QString& supplier, const QString& site);
     // The settlement's amount less what its payments already paid.
     double settlementLeft(const QString& settlement);
-    // The most this payment may be, given its own stored amount (0 for a
-    // new payment); none for a prepayment.
-    std::optional<double> allowedAmount(const SupplierPayment& payment, double savedAmount);
+    // The most this payment may be (a stored one: its number), what it
+    // already counts in its limit added back; none for a prepayment.
+    std::optional<double> allowedAmount(const SupplierPayment& payment);
+    // What the stored payment `payment.number` already counts in its limit:
+    // its amount while it is effective, 0 otherwise or when new.
+    double countedAmount(const SupplierPayment& payment);
     static bool exceeds(double amount, double allowed);
 
 private:
-    void refuseOverLimit(const SupplierPayment& payment, double alreadyCounted);
-    void refuseUnpayableSettlement(const SupplierPayment& payment, double alreadyCounted, bool adding);
-    void markSettlementPaidState(const QString& settlement, bool mayBecomePaid, bool resetPaymentStates);
-    void checkLimits(const SupplierPayment& payment, double savedAmount, bool adding);
+    void refuseOverLimit(const SupplierPayment& payment);
+    void refuseUnpayableSettlement(const SupplierPayment& payment, bool adding);
+    void refreshSettlementPaidState(const QString& settlement);
+    std::optional<common::Refusal> missingRight() const;
+    void checkLimits(const SupplierPayment& payment, bool adding);
     void insertWindowPayment(const SupplierPayment& payment, const QString& maker, int level);
     void updateWindowPayment(const SupplierPayment& payment, int level);
     void decide(const QString& number, int step, ReviewDecision decision, const QString& opinion);

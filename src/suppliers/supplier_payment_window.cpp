@@ -574,7 +574,8 @@ void SupplierPaymentWindow::loadListed(int row)
         dtpFk_->setDate(p.date);
     txtFk_[9]->setText(p.date.toString(Qt::ISODate));
     shownVersion_ = p.version;
-    savedAmount_ = common::leadingNumber(p.amount);
+    // What the limits count of it already: nothing until it is effective.
+    savedAmount_ = shown->effective ? common::leadingNumber(p.amount) : 0;
     showReview(*shown);
     picture2_->hide();
     editMode_ = 2;
@@ -720,9 +721,11 @@ bool SupplierPaymentWindow::checkAmount()
 {
     if (editMode_ != 1 && editMode_ != 2)
         return amountAccepted_;
-    const SupplierPayment p = paymentOnPanel();
+    SupplierPayment p = paymentOnPanel();
+    if (editMode_ == 1)
+        p.number.clear();   // the number shown is a preview
     std::optional<double> allowed;
-    if (!common::tryDb([&] { allowed = store_.allowedAmount(p, editMode_ == 2 ? savedAmount_ : 0); }))
+    if (!common::tryDb([&] { allowed = store_.allowedAmount(p); }))
         return amountAccepted_ = false;
     if (!allowed || !SupplierPaymentStore::exceeds(common::leadingNumber(p.amount.trimmed()), *allowed))
         return amountAccepted_ = true;

@@ -1,6 +1,8 @@
 #include "suppliers/supplier_reports.h"
 
+#include "common/names.h"
 #include "common/work_table.h"
+#include "review/review_kinds.h"
 
 namespace suppliers {
 
@@ -41,13 +43,22 @@ QString fillOpenPaymentsTable(platform::Db& db, const common::Session& session, 
 QString fillUnpaidDeliveriesTable(platform::Db& db, const common::Session& session, const QString& supplier,
                                   const QString& site, const Period& period)
 {
+    // The effective deliveries only, as the amounts count them.
     const QString part = QStringLiteral("SELECT %1 AS 供应商名称, 编号, 日期, %2 AS 品名, 规格, 单位, 单价, %3 AS 数量, 金额 "
-                                        "FROM %4 WHERE %1 = ? AND 付款标志 = '未付' AND 工地名称 = ? AND 日期 >= ? AND 日期 < ?");
-    const QStringList parts = {part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("总量"), QStringLiteral("大材直进直出表")),
-                               part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("总量"), QStringLiteral("材料入库表")),
-                               part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("数量"), QStringLiteral("零星材料直进直出表")),
-                               part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("数量"), QStringLiteral("零星材料入库表")),
-                               part.arg(QStringLiteral("供应商名称"), QStringLiteral("资产名称"), QStringLiteral("数量"), QStringLiteral("固定资产管理表"))};
+                                        "FROM %4 WHERE %1 = ? AND 付款标志 = '未付' AND 工地名称 = ? AND 日期 >= ? AND 日期 < ?%5");
+    const auto effective = [](const QString& kind) { return QStringLiteral(" AND ") + review::effectiveCondition(kind); };
+    namespace K = names::review_kind;
+    const QStringList parts = {
+        part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("总量"), QStringLiteral("大材直进直出表"),
+                 effective(K::kBulkDirectDelivery)),
+        part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("总量"), QStringLiteral("材料入库表"),
+                 effective(K::kBulkReceipt)),
+        part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("数量"), QStringLiteral("零星材料直进直出表"),
+                 effective(K::kSundryDirectDelivery)),
+        part.arg(QStringLiteral("姓名"), QStringLiteral("品名"), QStringLiteral("数量"), QStringLiteral("零星材料入库表"),
+                 effective(K::kSundryReceipt)),
+        part.arg(QStringLiteral("供应商名称"), QStringLiteral("资产名称"), QStringLiteral("数量"), QStringLiteral("固定资产管理表"),
+                 QString())};
     QVariantList params;
     for (int i = 0; i < parts.size(); ++i)
         params << supplier.trimmed() << site.trimmed() << period.start << period.end.addDays(1);

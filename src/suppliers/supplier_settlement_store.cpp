@@ -6,8 +6,10 @@
 #include "common/rounding.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
+#include "common/document_lines.h"
 #include "common/fund_ledger.h"
 #include "common/flat_document.h"
+#include "common/write_scope.h"
 #include "common/names.h"
 #include "review/review_service.h"
 
@@ -31,19 +33,30 @@ struct MarkedTable {
     const char* bankAccountColumn;  // empty: no payment details
     bool byPeriod;
     const char* condition;          // what makes a row open
+    // The review kind whose effective documents alone are marked; none for
+    // a table whose rows take effect when written.
+    const char* reviewKind;
+    bool contractFree;              // rows under a purchase contract are settled per contract
+    enum Counts { Owed, Rent, Paid } counts;
 };
 
 const MarkedTable kMarkedTables[] = {
-    {"材料入库表", "姓名", "行ID", MarkedTable::TextFlag, "银行帐号", true, "付款标志 = '未付'"},
-    {"大材直进直出表", "姓名", "行ID", MarkedTable::TextFlag, "银行帐号", true, "付款标志 = '未付'"},
-    {"零星材料入库表", "姓名", "行ID", MarkedTable::TextFlag, "银行帐号", true, "付款标志 = '未付'"},
-    {"零星材料直进直出表", "姓名", "行ID", MarkedTable::TextFlag, "银行帐号", true, "付款标志 = '未付'"},
-    {"运力明细表", "姓名", "编号", MarkedTable::NumberFlag, "", true, "付款标志 = 0"},
-    {"固定资产管理表", "供应商名称", "行ID", MarkedTable::TextFlag, "银行帐号", true, "付款标志 = '未付'"},
-    {"设备租赁表", "供应商名称", "行ID", MarkedTable::TextFlag, "银行账号", true, "付款标志 = '未付'"},
-    {"租赁明细表", "姓名", "行ID", MarkedTable::NoFlag, "", true, "1 = 1"},
-    {"供应商帐目明细", "姓名", "行ID", MarkedTable::NoFlag, "", false,
-     "COALESCE(结算标志, 0) = 0 AND (合同编号 IS NULL OR 合同编号 = '')"},
+    {"材料入库表", "姓名", "行ID", MarkedTable::TextFlag, "银行帐号", true, "付款标志 = '未付'", "大材入库", true,
+     MarkedTable::Owed},
+    {"大材直进直出表", "姓名", "行ID", MarkedTable::TextFlag, "银行帐号", true, "付款标志 = '未付'", "大材直进直出", true,
+     MarkedTable::Owed},
+    {"零星材料入库表", "姓名", "行ID", MarkedTable::TextFlag, "银行帐号", true, "付款标志 = '未付'", "零星材料入库", true,
+     MarkedTable::Owed},
+    {"零星材料直进直出表", "姓名", "行ID", MarkedTable::TextFlag, "银行帐号", true, "付款标志 = '未付'", "零星材料直进直出",
+     true, MarkedTable::Owed},
+    {"运力明细表", "姓名", "编号", MarkedTable::NumberFlag, "", true, "付款标志 = 0", nullptr, false, MarkedTable::Owed},
+    {"固定资产管理表", "供应商名称", "行ID", MarkedTable::TextFlag, "银行帐号", true, "付款标志 = '未付'", nullptr, false,
+     MarkedTable::Owed},
+    {"设备租赁表", "供应商名称", "行ID", MarkedTable::TextFlag, "银行账号", true, "付款标志 = '未付'", nullptr, false,
+     MarkedTable::Owed},
+    {"租赁明细表", "姓名", "行ID", MarkedTable::NoFlag, "", true, "1 = 1", nullptr, false, MarkedTable::Rent},
+    {"供应商帐目明细", "姓名", "行ID", MarkedTable::NoFlag, "", false, "COALESCE(结算标志, 0) = 0", "供应商付款", true,
+     MarkedTable::Paid},
 };
 
 QString q(const char* text)
@@ -73,6 +86,34 @@ QString priorColumns(const MarkedTable& t)
     const QString details = hasDetails(t) ? QStringLiteral("付款方式, 银行, %1").arg(q(t.bankAccountColumn))
                                           : QStringLiteral("NULL, NULL, NULL");
     return flag + QStringLiteral(", ") + details + QStringLiteral(", 结算标志, 结算日期");
+}
+
+// The columns after the prior ones that give a marked row's money.
+QString amountColumns(const MarkedTable& t)
+{
+    switch (t.counts) {
+    case MarkedTable::Rent:
+        return QStringLiteral("日期, 业务类型, 总量, 日租金");
+    case MarkedTable::Paid:
+        return QStringLiteral("支取金额");
+    case MarkedTable::Owed:
+        break;
+    }
+    return QStringLiteral("金额");
+}
+
+// Where a row's money starts: after the key and the six prior columns.
+constexpr int kFirstAmountColumn = 7;
+
+// The open-row condition of a table: its own, the contract and the review.
+QString openCondition(const MarkedTable& t)
+{
+    QString condition = q(t.condition);
+    if (t.contractFree)
+        condition += QStringLiteral(" AND (合同编号 IS NULL OR 合同编号 = '')");
+    if (t.reviewKind)
+        condition += QStringLiteral(" AND ") + review::effectiveCondition(q(t.reviewKind));
+    return condition;
 }
 
 QVariant keyValue(const MarkedTable& t, const QString& key)
@@ -113,24 +154,28 @@ std::optional<Refusal> SupplierSettlementStore::check(SupplierSettlement& s) con
                                      TextField{s.handler, "经办制单人", 50, "handler"}});
 }
 
+// A document of the supplier at the site outside contracts that is not
+// effective yet (waiting for review, or rejected and not changed since).
 std::optional<QString> SupplierSettlementStore::pendingDocumentRefusal(const QString& supplier, const QString& site)
 {
     struct Pending {
         const char* table;
+        const char* kind;
         const char* condition;
         const char* message;
     };
     static const Pending pending[] = {
-        {"供应商帐目明细", "1 = 1", "该供应商在付款记录中有未审核的付款单,不能进行结算！"},
-        {"材料入库表", "付款标志 = '未付'", "该供应商大材入库单中有未审核通过的单据,不能进行结算！"},
-        {"大材直进直出表", "付款标志 = '未付'", "该供应商大材直进直出单中有未审核通过的单据,不能进行结算！"},
-        {"零星材料入库表", "付款标志 = '未付'", "该供应商零星材料入库单中有未审核通过的单据,不能进行结算！"},
-        {"零星材料直进直出表", "付款标志 = '未付'", "该供应商零星材料直进直出单中有未审核通过的单据,不能进行结算！"},
+        {"供应商帐目明细", "供应商付款", "1 = 1", "该供应商在付款记录中有未审核的付款单,不能进行结算！"},
+        {"材料入库表", "大材入库", "付款标志 = '未付'", "该供应商大材入库单中有未审核通过的单据,不能进行结算！"},
+        {"大材直进直出表", "大材直进直出", "付款标志 = '未付'", "该供应商大材直进直出单中有未审核通过的单据,不能进行结算！"},
+        {"零星材料入库表", "零星材料入库", "付款标志 = '未付'", "该供应商零星材料入库单中有未审核通过的单据,不能进行结算！"},
+        {"零星材料直进直出表", "零星材料直进直出", "付款标志 = '未付'",
+         "该供应商零星材料直进直出单中有未审核通过的单据,不能进行结算！"},
     };
     for (const Pending& p : pending) {
         if (db_.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE 姓名 = ? AND 工地名称 = ? AND (合同编号 IS NULL OR 合同编号 = '') "
-                                      "AND 状态 = 0 AND %2 LIMIT 1")
-                           .arg(q(p.table), q(p.condition)),
+                                      "AND NOT %2 AND %3 LIMIT 1")
+                           .arg(q(p.table), review::effectiveCondition(q(p.kind)), q(p.condition)),
                        {supplier.trimmed(), site.trimmed()})
                 .isValid())
             return q(p.message);
@@ -145,11 +190,9 @@ bool SupplierSettlementStore::namedByPayment(const QString& number)
 
 SettlementFigures SupplierSettlementStore::figures(const QString& supplier, const QString& site, const Period& period)
 {
-    OwedCalculator owed(db_, db_.serverToday());
-    SettlementFigures f;
-    f.unpaid = owed.unpaid(supplier, site, owed.kindsOf(supplier), period).total();
-    f.paid = owed.openPayments(supplier, site);
-    f.openRows = openRowsVersion(openRows(supplier, site, period, false));
+    const std::vector<OpenRows> open = openRows(supplier, site, period, false);
+    SettlementFigures f = amountsOf(open);
+    f.openRows = openRowsVersion(open);
     return f;
 }
 
@@ -166,12 +209,13 @@ std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::openRows
     std::vector<OpenRows> open;
     for (const MarkedTable& t : kMarkedTables) {
         QVariantList params{supplier.trimmed(), site.trimmed()};
-        QString where = QStringLiteral(" WHERE %1 = ? AND 工地名称 = ? AND %2").arg(q(t.supplierColumn), q(t.condition));
+        QString where = QStringLiteral(" WHERE %1 = ? AND 工地名称 = ? AND %2").arg(q(t.supplierColumn), openCondition(t));
         if (t.byPeriod) {
             where += QStringLiteral(" AND 日期 >= ? AND 日期 < ?");
             params << period.start << period.end.addDays(1);
         }
-        open.push_back({&t, db_.query(QStringLiteral("SELECT %1, %2 FROM %3").arg(q(t.key), priorColumns(t), q(t.table))
+        open.push_back({&t, db_.query(QStringLiteral("SELECT %1, %2, %3 FROM %4")
+                                          .arg(q(t.key), priorColumns(t), amountColumns(t), q(t.table))
                                           + where + QStringLiteral(" ORDER BY %1").arg(q(t.key))
                                           + (locking ? db_.lockingClause() : QString()),
                                       params)});
@@ -186,6 +230,35 @@ QString SupplierSettlementStore::openRowsVersion(const std::vector<OpenRows>& op
         for (int i = 0; i < o.rows.size(); ++i)
             all.push_back(QVariantList{q(o.table->table)} + o.rows.row(i));
     return common::documentVersion(platform::Rows(QStringList{QStringLiteral("表名")}, std::move(all)));
+}
+
+// The settlement's figures from the rows it marks: what they owe (rent
+// to the server's today) and what the open payments among them paid.
+SettlementFigures SupplierSettlementStore::amountsOf(const std::vector<OpenRows>& open)
+{
+    const QDate today = db_.serverToday();
+    double owed = 0;
+    double paid = 0;
+    for (const OpenRows& o : open) {
+        for (int i = 0; i < o.rows.size(); ++i) {
+            const QVariantList row = o.rows.row(i).mid(kFirstAmountColumn);
+            switch (o.table->counts) {
+            case MarkedTable::Owed:
+                owed += row.value(0).toDouble();
+                break;
+            case MarkedTable::Rent:
+                owed += OwedCalculator::rentOfLine(row, today);
+                break;
+            case MarkedTable::Paid:
+                paid += row.value(0).toDouble();
+                break;
+            }
+        }
+    }
+    SettlementFigures f;
+    f.unpaid = common::roundDecimals(owed, 3);
+    f.paid = common::roundSignificant15(paid);
+    return f;
 }
 
 void SupplierSettlementStore::markDocuments(const SupplierSettlement& s, const std::vector<OpenRows>& open)
@@ -262,54 +335,95 @@ static const review::ReviewKind& settlementKind()
     return *review::findKind(names::review_kind::kSupplierSettlement);
 }
 
-void SupplierSettlementStore::insertSettlement(const SupplierSettlement& s, SettleReview review, int level)
+namespace {
+
+// A settlement paid at once books what it leaves unpaid, from its stored
+// row, while it is effective; one that settlement payments pay off books
+// nothing itself (each payment books its own row).
+review::ReviewEffects settlementLedgerEffects()
 {
-    const double unpaid = common::leadingNumber(s.unpaid);
-    const double paid = common::leadingNumber(s.paid);
-    db_.exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 类别, 姓名, 入库未付款金额, 已付款金额, 结算金额, 付款方式, 银行, "
-                            "银行帐号, 备注, 结算日期, 工地名称, 付款标志, 开始日期, 结束日期, 经办人) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {s.number, s.kind.trimmed(), s.supplier.trimmed(), unpaid, paid,
-              common::roundSignificant15(common::leadingNumber(s.amount)), s.way.trimmed(), s.bank, s.account,
-              s.remark, s.settledOn, s.site.trimmed(), s.paidFlag.trimmed(), s.period.start, s.period.end,
-              s.handler.trimmed()});
-    if (review == SettleReview::BySiteLevel) {
-        const review::ReviewColumns columns = review::ReviewService::columnsAtSave(settlementKind(), level);
-        db_.exec(QStringLiteral("UPDATE 供应商结算表 SET 审核状态 = ?, 审核状态2 = ?, 状态 = ?, 级别 = ? WHERE 编号 = ?"),
-                 {columns.state1, columns.state2, columns.effective, columns.level, s.number});
-    }
-    if (s.paidFlag.trimmed() == kPaid) {
-        const common::LedgerFields fields{{QStringLiteral("姓名"), s.supplier},  {QStringLiteral("付款方式"), s.way},
-                                          {QStringLiteral("银行帐号"), s.account}, {QStringLiteral("编号"), s.number},
-                                          {QStringLiteral("工地名称"), s.site}};
-        common::postLedgerRow(db_, *common::writerRow(common::ledger_writer::kSupplierSettlement, s.settledOn,
-                                                      unpaid - paid, fields));
-    }
+    review::ReviewEffects effects;
+    effects.apply = [](platform::Db& db, const review::DocumentKey& key) {
+        const QString number = key.value(0).toString();
+        const platform::Rows row = db.query(
+            QStringLiteral("SELECT 付款标志, 结算日期, 入库未付款金额, 已付款金额, 姓名, 付款方式, 银行帐号, 工地名称 "
+                           "FROM 供应商结算表 WHERE 编号 = ?"),
+            {number});
+        if (row.isEmpty() || platform::textOf(row.at(0, 0)).trimmed() != kPaid)
+            return;
+        if (db.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 结算编号 = ? LIMIT 1"), {number}).isValid())
+            return;
+        const common::LedgerFields fields{
+            {QStringLiteral("姓名"), platform::textOf(row.at(0, 4))},     {QStringLiteral("付款方式"), platform::textOf(row.at(0, 5))},
+            {QStringLiteral("银行帐号"), platform::textOf(row.at(0, 6))}, {QStringLiteral("编号"), number},
+            {QStringLiteral("工地名称"), platform::textOf(row.at(0, 7))}};
+        const double amount = common::roundSignificant15(row.at(0, 2).toDouble() - row.at(0, 3).toDouble());
+        common::replaceLedgerRows(db, number, {*common::writerRow(common::ledger_writer::kSupplierSettlement,
+                                                                  common::readDate(row.at(0, 1)), amount, fields)});
+    };
+    effects.reverse = [](platform::Db& db, const review::DocumentKey& key) {
+        common::removeLedgerRows(db, key.value(0).toString());
+    };
+    return effects;
 }
 
-SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s, SettleReview review)
+} // namespace
+
+void SupplierSettlementStore::insertSettlement(const SupplierSettlement& s, const SettlementFigures& figures, int level)
 {
+    const review::ReviewColumns columns = review::ReviewService::columnsAtSave(settlementKind(), level);
+    db_.exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 类别, 姓名, 入库未付款金额, 已付款金额, 结算金额, 付款方式, 银行, "
+                            "银行帐号, 备注, 结算日期, 工地名称, 付款标志, 开始日期, 结束日期, 经办人, 审核状态, 审核状态2, "
+                            "状态, 级别) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {s.number, s.kind.trimmed(), s.supplier.trimmed(), figures.unpaid, figures.paid, figures.difference(),
+              s.way.trimmed(), s.bank, s.account, s.remark, s.settledOn, s.site.trimmed(), s.paidFlag.trimmed(),
+              s.period.start, s.period.end, s.handler.trimmed(), columns.state1, columns.state2, columns.effective,
+              columns.level});
+}
+
+std::optional<Refusal> SupplierSettlementStore::missingRight(int function, const QString& refusal) const
+{
+    if (session_.isSuperuser() || session_.hasFunction(function))
+        return std::nullopt;
+    return Refusal(refusal);
+}
+
+SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
+{
+    if (auto refusal = missingRight(kSettlementFunction, kNoRight))
+        return SaveOutcome::refused(*refusal);
     if (auto refusal = check(s))
         return SaveOutcome::refused(*refusal);
-    const int level =
-        review == SettleReview::BySiteLevel ? review::ReviewService(db_, session_).levelAtSave(settlementKind(), s.site.trimmed()) : 0;
+    if (!kPaidFlags.contains(s.paidFlag.trimmed()))
+        return SaveOutcome::refused(Refusal(kBadPaidFlag, settlement_field::kPaidFlag));
     return common::saveInTransaction(db_, [&] {
-        // One settle of a supplier at a site at a time; the second finds the
-        // rows the first marked gone from what it showed.
+        // The payments' lock of the supplier at the site first: no payment
+        // of his there is saved while he is settled. Then one settle at a
+        // time; the second finds the rows the first marked gone from what
+        // it showed.
+        db_.lockDocument(QStringLiteral("供应商帐目明细"), s.supplier.trimmed() + QLatin1Char('|') + s.site.trimmed());
         db_.lockDocument(kTable, s.supplier.trimmed() + QLatin1Char('|') + s.site.trimmed());
+        common::ensureWriteScope(db_, session_, common::WriteScope{s.site.trimmed(), settlement_field::kSite});
+        if (const std::optional<QString> pending = pendingDocumentRefusal(s.supplier, s.site))
+            throw common::Refused(*pending, settlement_field::kSite);
+        review::ReviewService reviews(db_, session_);
+        const int level = reviews.levelAtSave(settlementKind(), s.site.trimmed());
         const std::vector<OpenRows> open = openRows(s.supplier, s.site, s.period, true);
         if (s.shownOpenRows && *s.shownOpenRows != openRowsVersion(open))
             throw common::Refused(common::kStaleDocument, settlement_field::kPeriod);
         s.number = common::drawNumbers(db_, common::NewDocumentNumber(kTable, QStringLiteral("GJS")), db_.serverToday())
                        .constFirst();
         markDocuments(s, open);
-        insertSettlement(s, review, level);
+        insertSettlement(s, amountsOf(open), level);
+        reviews.afterSave(settlementKind(), {s.number}, level, settlementLedgerEffects());
         return SaveOutcome::done(s.number, level);
     });
 }
 
 WriteOutcome SupplierSettlementStore::remove(const QString& number, const QString& shownVersion, const DeleteGuard& guard)
 {
+    if (auto refusal = missingRight(kSettlementFunction, kNoRight))
+        return WriteOutcome::refused(*refusal);
     const QString settlement = number.trimmed();
     if (settlement.isEmpty())
         return WriteOutcome::refused(Refusal(kNothingLoaded, settlement_field::kNumber));
@@ -327,8 +441,9 @@ WriteOutcome SupplierSettlementStore::remove(const QString& number, const QStrin
                 throw common::Refused(kWrongPassword, settlement_field::kPassword);
             restoreDocuments(n);
         };
-        common::FlatDocuments(db_, session_, table).open(settlement, shownVersion, guardAndRestore,
-                                                          common::FlatDocuments::Purpose::Delete);
+        // A delete is checked against the stored settlement's own site.
+        common::FlatDocuments(db_, session_, table).open(settlement, shownVersion, common::WriteScope{},
+                                                          guardAndRestore, common::FlatDocuments::Purpose::Delete);
         common::removeLedgerRows(db_, settlement);
         return WriteOutcome::done();
     });
@@ -340,30 +455,27 @@ QString SupplierSettlementStore::versionOf(const QString& number)
     return common::FlatDocuments(db_, session_, table).versionOf(number);
 }
 
-WriteOutcome SupplierSettlementStore::pass(const QString& number, int step, const QString& opinion)
+WriteOutcome SupplierSettlementStore::decide(const QString& number, int step, review::ReviewDecision decision,
+                                             const QString& opinion)
 {
-    return common::writeInTransaction(db_, [&] {
-        review::ReviewService(db_, session_).pass(settlementKind(), {number.trimmed()}, step, opinion);
-        return QStringList();
-    });
-}
-
-WriteOutcome SupplierSettlementStore::reject(const QString& number, int step, const QString& opinion)
-{
-    return common::writeInTransaction(db_, [&] {
-        review::ReviewService(db_, session_).reject(settlementKind(), {number.trimmed()}, step, opinion);
-        return QStringList();
-    });
-}
-
-WriteOutcome SupplierSettlementStore::undo(const QString& number, int step)
-{
+    if (auto refusal = missingRight(step == 2 ? kReviewFunction2 : kReviewFunction1, kNoReviewRight))
+        return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&] {
         review::ReviewService reviews(db_, session_);
         const review::DocumentKey key{number.trimmed()};
-        if (step == 1 && reviews.state(settlementKind(), key).state2 == review::kPassed)
-            throw common::Refused(kSecondLevelPassed);
-        reviews.undo(settlementKind(), key, step);
+        switch (decision) {
+        case review::ReviewDecision::Pass:
+            reviews.pass(settlementKind(), key, step, opinion, settlementLedgerEffects());
+            break;
+        case review::ReviewDecision::Reject:
+            reviews.reject(settlementKind(), key, step, opinion);
+            break;
+        case review::ReviewDecision::Undo:
+            if (step == 1 && reviews.state(settlementKind(), key).state2 == review::kPassed)
+                throw common::Refused(kSecondLevelPassed);
+            reviews.undo(settlementKind(), key, step, settlementLedgerEffects());
+            break;
+        }
         return QStringList();
     });
 }

@@ -2,15 +2,18 @@
 
 // Settlements of a supplier at a site over a period outside purchase
 // contracts (供应商结算表, number GJS + yymmdd + serial). A settlement marks
-// the supplier's unpaid documents of the period paid and settled, and its
-// open payments settled; it records every row it marked with the values the
-// row had (供应商结算标记表), so that deleting it puts back exactly those
-// rows and no other settlement's. A settlement paid at once ("已付") books
-// its fund-flow row.
+// the supplier's effective, contract-free unpaid documents of the period
+// paid and settled, and his effective open payments settled; its figures
+// are those of the rows it marks, read under its lock. It records every row
+// it marked with the values the row had (供应商结算标记表), so that deleting
+// it puts back exactly those rows and no other settlement's. It is saved at
+// the site's review level; a settlement paid at once ("已付") has its
+// fund-flow row while it is effective.
 
 #include "common/outcome.h"
 #include "common/session.h"
 #include "platform/db/db.h"
+#include "review/review_service.h"
 #include "suppliers/owed_amounts.h"
 
 #include <QDate>
@@ -36,7 +39,7 @@ struct SupplierSettlement {
     QString supplier;    // 姓名
     QString site;        // 工地名称
     Period period;       // 开始日期, 结束日期
-    QString unpaid;      // 入库未付款金额, as shown
+    QString unpaid;      // 入库未付款金额, as shown (the store stores its own figures)
     QString paid;        // 已付款金额
     QString amount;      // 结算金额
     QString paidFlag;    // 付款标志: 已付, 未付
@@ -60,11 +63,6 @@ struct SettlementFigures {
     QString openRows;    // fingerprint of the rows a settle would mark now
     double difference() const;
 };
-
-// Whether a settle records the site's review level (the settlement window)
-// or leaves the review columns to the table's defaults (the supplier
-// window's older page).
-enum class SettleReview { NotRecorded, BySiteLevel };
 
 // Who may delete: the older page asks the operation password, the
 // settlement window lets the maker (or the superuser) delete his own.
@@ -92,19 +90,30 @@ public:
     static inline const QString kNotMaker = QStringLiteral("您不是该结算单的经办人，不能删除！");
     static inline const QString kSecondLevelPassed = QStringLiteral("该计划二级审核已经通过，无法反审核！");
     static inline const QString kAwaitReview = QStringLiteral("审核通过后来此查询打印！");
+    static inline const QString kBadPaidFlag = QStringLiteral("付款标志只能是“已付”或“未付”！");
+    static inline const QString kNoRight = QStringLiteral("您没有供应商结算的权限！");
+    static inline const QString kNoReviewRight = QStringLiteral("您没有审核供应商结算单的权限！");
+    static inline const QStringList kPaidFlags = {QStringLiteral("已付"), QStringLiteral("未付")};
+    // 供应商(无合同)货款结算, and the two review levels.
+    static constexpr int kSettlementFunction = 60;
+    static constexpr int kReviewFunction1 = 141;
+    static constexpr int kReviewFunction2 = 142;
 
     // Fills an empty handler with the user's name and an empty date with today.
     std::optional<common::Refusal> check(SupplierSettlement& settlement) const;
     // Why the supplier may not be settled at the site yet: a payment or an
-    // unpaid delivery outside contracts still waits for review.
+    // unpaid delivery outside contracts is not effective. The settle asks
+    // again under its lock.
     std::optional<QString> pendingDocumentRefusal(const QString& supplier, const QString& site);
     // A settlement payment names the settlement.
     bool namedByPayment(const QString& number);
-    // The owed total of every kind of the supplier in the period, and its open payments.
+    // What a settle now would mark and store: the rows' owed total in the
+    // period and the open payments.
     SettlementFigures figures(const QString& supplier, const QString& site, const Period& period);
 
-    // Settles and answers the new number and the review level stored.
-    common::SaveOutcome settle(SupplierSettlement settlement, SettleReview review = SettleReview::NotRecorded);
+    // Settles at the site's review level and answers the new number and the
+    // level stored.
+    common::SaveOutcome settle(SupplierSettlement settlement);
     // Deletes the settlement as shown (its version), refused once a
     // payment names it or a review passed it, and by the guard.
     common::WriteOutcome remove(const QString& number, const QString& shownVersion, const DeleteGuard& guard);
@@ -118,20 +127,22 @@ public:
     // What a window keeps with the settlement it shows; "" when it is gone.
     QString versionOf(const QString& number);
 
-    // The two review levels (step 1 or 2). A second-level rejection also
-    // rejects the first level, and its undo sends both back; the first
-    // level's undo is refused once the second passed.
-    common::WriteOutcome pass(const QString& number, int step, const QString& opinion);
-    common::WriteOutcome reject(const QString& number, int step, const QString& opinion);
-    common::WriteOutcome undo(const QString& number, int step);
+    // The two review levels (step 1 or 2), each under its right. A
+    // second-level rejection also rejects the first level, and its undo
+    // sends both back; the first level's undo is refused once the second
+    // passed.
+    common::WriteOutcome decide(const QString& number, int step, review::ReviewDecision decision,
+                                const QString& opinion = {});
 
 private:
     struct OpenRows;
     std::vector<OpenRows> openRows(const QString& supplier, const QString& site, const Period& period, bool locking);
     QString openRowsVersion(const std::vector<OpenRows>& open) const;
+    SettlementFigures amountsOf(const std::vector<OpenRows>& open);
+    std::optional<common::Refusal> missingRight(int function, const QString& refusal) const;
     void markDocuments(const SupplierSettlement& s, const std::vector<OpenRows>& open);
     void restoreDocuments(const QString& number);
-    void insertSettlement(const SupplierSettlement& s, SettleReview review, int level);
+    void insertSettlement(const SupplierSettlement& s, const SettlementFigures& figures, int level);
 
     platform::Db& db_;
     const common::Session& session_;

@@ -207,8 +207,6 @@ private:
     std::array<QComboBox*, 5> cmbFk_{};
     QDateEdit* paymentDate_ = nullptr;
     QLabel* settledLabel_ = nullptr;
-    double payableAmount_ = 0;
-    double oldPaymentAmount_ = 0;
     QString paymentVersion_;       // of the payment shown, for a change or delete
     QString supplierVersion_;      // of the supplier shown, likewise
 

@@ -3,6 +3,7 @@
 #include "common/names.h"
 #include "platform/report/report.h"
 #include "report_output.h"
+#include "review/review_service.h"
 #include "scripted_prompter.h"
 #include "suppliers/settlement_window.h"
 #include "suppliers/supplier_settlement_store.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -108,7 +110,7 @@ void clickRow(QTableWidget* list, int row, int column = 1)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, column)).center());
 }
 
-// The query lists everything and the first row is picked.
+// The query lists everything and the first row is picked by a double-click.
 int pickFirstSettlement(QDialog& query)
 {
     query.show();
@@ -116,7 +118,12 @@ int pickFirstSettlement(QDialog& query)
         return QDialog::Rejected;
     press(&query, "Toolbar1", "查询");
     QCoreApplication::processEvents();
-    clickRow(query.findChild<QTableWidget*>(QStringLiteral("MSF")), 0);
+    auto* list = query.findChild<QTableWidget*>(QStringLiteral("MSF"));
+    const QPoint row = list->visualItemRect(list->item(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);   // a double click starts with a click
+    if (query.result() != 0)
+        return int(QDialog::Rejected);                             // a click alone picks nothing
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
     return query.result();
 }
 
@@ -209,7 +216,7 @@ private Q_SLOTS:
             s.period = {QDate(2000, 1, 1), t->serverToday()};
             s.paidFlag = QStringLiteral("未付");
             s.unpaid = QStringLiteral("1000");
-            QVERIFY(store.settle(s, suppliers::SettleReview::BySiteLevel).saved());
+            QVERIFY(store.settle(s).saved());
         }
         for (int step : {1, 2}) {
             const QString name = step == 1 ? names::window::kSupplierSettlementReview1 : names::window::kSupplierSettlementReview2;
@@ -229,6 +236,146 @@ private Q_SLOTS:
         }
         QCOMPARE(t->scalar(QStringLiteral("SELECT 审核状态 || '/' || 审核状态2 || '/' || 审核人 FROM 供应商结算表")).toString(),
                  QStringLiteral("未通过/未通过/赵审"));
+    }
+
+    // The query picks a settlement by a double-click or Enter only: the
+    // arrow keys move through the list. After a header sort the row picked
+    // is the settlement its cells show, with its own version: its maker
+    // deletes it from the settlement window.
+    void theQueryPicksByDoubleClickOrEnterAfterASort()
+    {
+        TestDb t;
+        setUp(t.db(), 0);
+        QStringList numbers;
+        {
+            const common::Session maker = user();
+            suppliers::SupplierSettlementStore store(t.db(), maker);
+            for (const char* remark : {"甲", "乙"}) {
+                suppliers::SupplierSettlement s;
+                s.supplier = kWho;
+                s.site = kSite;
+                s.period = {QDate(2000, 1, 1), t->serverToday()};
+                s.paidFlag = QStringLiteral("未付");
+                s.remark = QString::fromUtf8(remark);
+                numbers << store.settle(s).number;
+            }
+        }
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        QString picked;
+        o.prompter.expectDialog(names::window::kSettlementQuery, [&](QDialog& query) {
+            query.show();
+            if (!QTest::qWaitForWindowExposed(&query))
+                return int(QDialog::Rejected);
+            press(&query, "Toolbar1", "查询");
+            auto* list = query.findChild<QTableWidget*>(QStringLiteral("MSF"));
+            const int numberColumn = 1;
+            QHeaderView* header = list->horizontalHeader();
+            for (int click = 0; click < 2 && list->item(0, numberColumn)->text() != numbers.last(); ++click)
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                                  QPoint(header->sectionViewportPosition(numberColumn) + 5, header->height() / 2));
+            if (list->item(0, numberColumn)->text() != numbers.last())
+                return int(QDialog::Rejected);
+            list->setFocus();
+            list->setCurrentCell(1, numberColumn);
+            QTest::keyClick(list, Qt::Key_Up);
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Up);
+            if (!query.isVisible() || query.result() != 0)
+                return int(QDialog::Rejected);
+            picked = list->item(list->currentRow(), numberColumn)->text();
+            QTest::keyClick(list, Qt::Key_Return);
+            return query.result();
+        });
+        press(o.window.get(), "TobarJS", "查询");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(picked, numbers.last());
+        QCOMPARE(o.text(QStringLiteral("TxtBh")), numbers.last());
+        o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmDelete, true);
+        press(o.window.get(), "TobarJS", "删除结算");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(t->query(QStringLiteral("SELECT 编号 FROM 供应商结算表 ORDER BY 编号")).texts(0), QStringList{numbers.first()});
+    }
+
+    // The review lists of supplier payments and settlements show the columns
+    // of their windows, each row's cells from the document (the review set
+    // of the window's own level); the payments' lists filter by supplier or
+    // number as the reviewer types.
+    void reviewListsShowTheirColumns_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("headers");
+        QTest::addColumn<QString>("cells");   // the pending row from column 1 on
+        const QString payments = "序号|编号|供应商名称|工地名称|付款类别|结算编号|付款方式|付款金额|大写|银行名称|银行账号|票据号码|"
+                                 "备注|经办制单人|付款日期|审核状态|审核人|审核日期|审核意见|级别";
+        const QString settlements = "序号|编号|姓名|工地名称|开始日期|结束日期|入库未付款金额|已付款金额|结算金额|付款方式|银行|银行帐号|"
+                                    "备注|结算日期|付款标志|经办人|审核状态|审核人|审核日期|审核意见|级别";
+        const QString payment = "FK240301001|宏达|一号工地|应付||现金|100|壹佰元整|工行|6222|P1|无|张三|2024-03-01|";
+        const QString settlement = "GJS240401001|宏达|一号工地|2024-03-01|2024-03-31|1000|300|700|现金|工行|6222|无|2024-04-01|未付|张三|";
+        QTest::newRow("FrmGysFkSh1") << names::window::kSupplierPaymentReview1 << payments << payment + "未审核||||2";
+        QTest::newRow("FrmGysFkSh2") << names::window::kSupplierPaymentReview2 << payments << payment + "未审核|||待定|2";
+        QTest::newRow("FrmGysJsSh1") << names::window::kSupplierSettlementReview1 << settlements << settlement + "未审核||||2";
+        QTest::newRow("FrmGysJsSh2") << names::window::kSupplierSettlementReview2 << settlements << settlement + "未审核|||待定|2";
+    }
+    void reviewListsShowTheirColumns()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, headers);
+        QFETCH(QString, cells);
+        TestDb t;
+        setUp(t.db(), 2);
+        // Waiting at the first level, or passed there and waiting at the second.
+        const bool second = window.endsWith(u'2');
+        const QVariantList review = second ? QVariantList{QStringLiteral("通过"), QStringLiteral("王审"), QStringLiteral("同意"), QStringLiteral("待定")}
+                                           : QVariantList{QStringLiteral("未审核"), QString(), QString(), QString()};
+        t->exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 姓名, 工地名称, 付款类别, 类别, 支取金额, 大写, 银行, 银行帐号, 票据号码, "
+                               "备注, 经办人, 日期, 审核状态, 审核人, 审核意见, 审核状态2, 审核意见2, 状态, 级别) "
+                               "VALUES ('FK240301001', ?, ?, '应付', '现金', 100, '壹佰元整', '工行', '6222', 'P1', '无', '张三', "
+                               "'2024-03-01', ?, ?, ?, '未审核', ?, 0, 2)"),
+                QVariantList{kWho, kSite} + review);
+        t->exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 姓名, 工地名称, 开始日期, 结束日期, 入库未付款金额, 已付款金额, 结算金额, "
+                               "付款方式, 银行, 银行帐号, 备注, 结算日期, 付款标志, 经办人, 审核状态, 审核人, 审核意见, 审核状态2, "
+                               "审核意见2, 状态, 级别) VALUES ('GJS240401001', ?, ?, '2024-03-01', '2024-03-31', 1000, 300, 700, "
+                               "'现金', '工行', '6222', '无', '2024-04-01', '未付', '张三', ?, ?, ?, '未审核', ?, 0, 2)"),
+                QVariantList{kWho, kSite} + review);
+        Opened o(t.db(), window, {}, user(QStringLiteral("赵审")));
+        auto* pending = o.find<QTableWidget>(QStringLiteral("MSF0"));
+        QStringList shownHeaders;
+        for (int c = 0; c < pending->columnCount(); ++c)
+            shownHeaders << pending->horizontalHeaderItem(c)->text();
+        QCOMPARE(shownHeaders.join(u'|'), headers);
+        QCOMPARE(pending->rowCount(), 1);
+        QStringList row;
+        for (int c = 1; c < pending->columnCount(); ++c)
+            row << (pending->item(0, c) ? pending->item(0, c)->text() : QString());
+        QCOMPARE(row.join(u'|'), cells);
+
+        // A click shows the listed site in its box.
+        clickRow(pending, 0);
+        const bool payments = window.contains(QStringLiteral("Fk"));
+        QCOMPARE(o.text(payments ? QStringLiteral("CmbFK2") : QStringLiteral("TxtJS1")), kSite);
+
+        // A decision of its own is refused; the document stays as it was.
+        QLineEdit* decision = o.find<QComboBox>(QStringLiteral("CmbSh"))->lineEdit();
+        decision->selectAll();
+        typeCommitted(decision, QStringLiteral("待定"));
+        o.prompter.expectInform(review::kUnknownDecision);
+        press(o.window.get(), "Toolbar1", "审核");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(pending->rowCount(), 1);
+        const QString stateColumn = second ? QStringLiteral("审核状态2") : QStringLiteral("审核状态");
+        QCOMPARE(t->scalar(QStringLiteral("SELECT %1 FROM %2").arg(stateColumn, payments ? QStringLiteral("供应商帐目明细")
+                                                                                          : QStringLiteral("供应商结算表")))
+                     .toString(),
+                 QStringLiteral("未审核"));
+        auto* filter = o.find<QLineEdit>(QStringLiteral("TxtMh0"));
+        QCOMPARE(filter != nullptr, payments);
+        if (!payments)
+            return;
+        typeCommitted(filter, QStringLiteral("远"));
+        QCOMPARE(pending->rowCount(), 0);
+        filter->clear();
+        typeCommitted(filter, QStringLiteral("0301"));
+        QCOMPARE(pending->rowCount(), 1);
     }
 
     // Effective settlements only; nothing found is said.

@@ -5,6 +5,7 @@
 #include "materials/bulk_receipt_window.h"
 #include "review/reopen_handlers.h"
 #include "review/review_queues.h"
+#include "review/review_service.h"
 #include "review/review_window.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -201,7 +202,7 @@ void BulkReceiptReviewTest::decisions_data()
 
     QTest::newRow("pass: effective, one ledger row of the total") << "通过" << "通过" << 1 << "350" << false << 1;
     QTest::newRow("reject: back to the maker, no ledger row") << "未通过" << "未通过" << 0 << "" << true << 0;
-    QTest::newRow("other text: nothing written, still pending") << "未审核" << "未审核" << 0 << "" << false << 0;
+    QTest::newRow("other text: refused, nothing written") << "未审核" << "未审核" << 0 << "" << false << 0;
 }
 
 void BulkReceiptReviewTest::decisions()
@@ -229,6 +230,8 @@ void BulkReceiptReviewTest::decisions()
     QCOMPARE(window.findChild<QLineEdit*>("TxtSh1")->text(), QString("王五"));
     QCOMPARE(window.findChild<QTableWidget*>("MSH")->rowCount(), 2);
     typeDecision(window, decision);
+    if (decision == "未审核")
+        prompter.expectInform(review::kUnknownDecision);   // any other decision is refused
     press(window, "审核");
 
     const platform::Rows rows = t->query("SELECT DISTINCT 审核状态, 审核人, 状态 FROM 材料入库表 WHERE 编号 = ?", {number});
@@ -287,7 +290,7 @@ void BulkReceiptReviewTest::undoReturnsToPending()
     press(window, "审核");
     t->exec("UPDATE 材料入库表 SET 结算标志 = 1 WHERE 编号 = ?", {number});
     clickListed(window, 1, 0);
-    prompter.expectAsk(BulkReceiptReview::kAskUndo, true).expectInform("该单据已经结算过，无法删除！");
+    prompter.expectAsk(BulkReceiptReview::kAskUndo, true).expectInform("该单据已经结算，无法反审核！");
     press(window, "反审核");
     QCOMPARE(t->scalar("SELECT DISTINCT 审核状态 FROM 材料入库表 WHERE 编号 = ?", {number}).toString(), QString("通过"));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 资金流水表").toInt(), 1);

@@ -230,7 +230,7 @@ void ReviewServiceTest::levelTwoBecomesEffectiveOnlyAfterTheSecondPass()
 
     // Settled: the undo is refused, the flag re-read inside the transaction.
     t->exec(QStringLiteral("UPDATE 测试单据表 SET 结算标志 = 1 WHERE 编号 = 'JK002'"));
-    QCOMPARE(refusal([&] { secondReviews.undo(kind, key, 2, ledgerEffects()); }), review::kSettledRefusal);
+    QCOMPARE(refusal([&] { secondReviews.undo(kind, key, 2, ledgerEffects()); }), review::kSettledUndoRefusal);
     QVERIFY(secondReviews.state(kind, key).effective);
     QCOMPARE(ledgerRows(t.db()), 1);
 

@@ -15,7 +15,6 @@
 
 using platform::Db;
 using suppliers::DeleteGuard;
-using suppliers::SettleReview;
 using suppliers::SupplierSettlement;
 using suppliers::SupplierSettlementStore;
 namespace fx = supplier_fixtures;
@@ -78,7 +77,7 @@ class SupplierSettlementReviewTest : public QObject {
 
 private Q_SLOTS:
     // The site's level decides the review columns; a settlement paid at once
-    // books its ledger row at any level.
+    // books its ledger row only when it is effective at once.
     void settleStoresTheSiteLevel_data()
     {
         QTest::addColumn<int>("level");
@@ -87,8 +86,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("ledgerRows");
         QTest::newRow("0 已付") << 0 << "已付" << "-|-|1|-" << 1;
         QTest::newRow("0 未付") << 0 << "未付" << "-|-|1|-" << 0;
-        QTest::newRow("1 已付") << 1 << "已付" << "未审核|-|0|-" << 1;
-        QTest::newRow("2 已付") << 2 << "已付" << "未审核|未审核|0|-" << 1;
+        QTest::newRow("1 已付") << 1 << "已付" << "未审核|-|0|-" << 0;
+        QTest::newRow("2 已付") << 2 << "已付" << "未审核|未审核|0|-" << 0;
         QTest::newRow("2 未付") << 2 << "未付" << "未审核|未审核|0|-" << 0;
     }
     void settleStoresTheSiteLevel()
@@ -101,7 +100,7 @@ private Q_SLOTS:
         setUp(t.db(), level);
         const common::Session session = fx::user();
         SupplierSettlementStore store(t.db(), session);
-        const common::SaveOutcome outcome = store.settle(shown(store, flag), SettleReview::BySiteLevel);
+        const common::SaveOutcome outcome = store.settle(shown(store, flag));
         QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
         QCOMPARE(outcome.level, level);
         QCOMPARE(reviewState(t.db(), outcome.number), state);
@@ -139,7 +138,7 @@ private Q_SLOTS:
         QMutex mutex;
         QStringList refusals;
         const QStringList failures = runWorkstations(t, 2, [&](Db& db, int) {
-            const common::SaveOutcome outcome = SupplierSettlementStore(db, session).settle(s, SettleReview::BySiteLevel);
+            const common::SaveOutcome outcome = SupplierSettlementStore(db, session).settle(s);
             QMutexLocker lock(&mutex);
             refusals << outcome.refusal.message;
         });
@@ -177,7 +176,7 @@ private Q_SLOTS:
         setUp(t.db(), 1);
         const common::Session maker = fx::user();
         SupplierSettlementStore store(t.db(), maker);
-        const QString number = store.settle(shown(store), SettleReview::BySiteLevel).number;
+        const QString number = store.settle(shown(store)).number;
         const QString version = store.versionOf(number);
         if (change == QStringLiteral("pass"))
             t->exec(QStringLiteral("UPDATE 供应商结算表 SET 审核状态 = '通过', 状态 = 1"));
@@ -228,20 +227,51 @@ private Q_SLOTS:
         setUp(t.db(), level);
         const common::Session maker = fx::user();
         SupplierSettlementStore made(t.db(), maker);
-        const QString number = made.settle(shown(made, QStringLiteral("已付")), SettleReview::BySiteLevel).number;
+        const QString number = made.settle(shown(made, QStringLiteral("已付"))).number;
         common::WriteOutcome last = common::WriteOutcome::done();
         for (const QString& step : steps) {
             const int at = step.right(1).toInt();
             const common::Session session = reviewer(at == 1 ? QStringLiteral("王审") : QStringLiteral("赵审"));
             SupplierSettlementStore store(t.db(), session);
-            last = step.startsWith(QStringLiteral("pass"))     ? store.pass(number, at, QStringLiteral("ok"))
-                   : step.startsWith(QStringLiteral("reject")) ? store.reject(number, at, QStringLiteral("no"))
-                                                               : store.undo(number, at);
+            using D = review::ReviewDecision;
+            last = step.startsWith(QStringLiteral("pass"))     ? store.decide(number, at, D::Pass, QStringLiteral("ok"))
+                   : step.startsWith(QStringLiteral("reject")) ? store.decide(number, at, D::Reject, QStringLiteral("no"))
+                                                               : store.decide(number, at, D::Undo);
         }
         QCOMPARE(last.refusal.message, refusal);
         QCOMPARE(reviewState(t.db(), number), state);
-        // Reviews never touch the ledger row written at the settle.
-        QCOMPARE(int(common::ledgerRows(t.db(), number).size()), 1);
+        // Paid at once, it has its ledger row exactly while it is effective.
+        QCOMPARE(int(common::ledgerRows(t.db(), number).size()), state.section(u'|', 2, 2) == QStringLiteral("1") ? 1 : 0);
+    }
+
+    // Each level's decisions need that level's right, checked by the store
+    // whatever window calls it.
+    void eachLevelChecksItsRight_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("function");
+        QTest::newRow("first level") << 1 << SupplierSettlementStore::kReviewFunction1;
+        QTest::newRow("second level") << 2 << SupplierSettlementStore::kReviewFunction2;
+    }
+    void eachLevelChecksItsRight()
+    {
+        QFETCH(int, step);
+        QFETCH(int, function);
+        TestDb t;
+        setUp(t.db(), 2);
+        const common::Session maker = fx::user();
+        SupplierSettlementStore made(t.db(), maker);
+        const QString number = made.settle(shown(made)).number;
+        if (step == 2)
+            QVERIFY(made.decide(number, 1, review::ReviewDecision::Pass).ok);
+        const QString before = reviewState(t.db(), number);
+        common::Session session = reviewer(QStringLiteral("王审"));
+        session.functionList[function - 1] = u'0';
+        SupplierSettlementStore store(t.db(), session);
+        for (const review::ReviewDecision d :
+             {review::ReviewDecision::Pass, review::ReviewDecision::Reject, review::ReviewDecision::Undo})
+            QCOMPARE(store.decide(number, step, d).refusal.message, SupplierSettlementStore::kNoReviewRight);
+        QCOMPARE(reviewState(t.db(), number), before);
     }
 
     void twoReviewersAtOnceOneWins()
@@ -250,12 +280,12 @@ private Q_SLOTS:
         setUp(t.db(), 1);
         const common::Session maker = fx::user();
         SupplierSettlementStore made(t.db(), maker);
-        const QString number = made.settle(shown(made), SettleReview::BySiteLevel).number;
+        const QString number = made.settle(shown(made)).number;
         QMutex mutex;
         QStringList refusals;
         const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
             const common::Session session = reviewer(index == 0 ? QStringLiteral("王审") : QStringLiteral("赵审"));
-            const common::WriteOutcome outcome = SupplierSettlementStore(db, session).pass(number, 1, QString());
+            const common::WriteOutcome outcome = SupplierSettlementStore(db, session).decide(number, 1, review::ReviewDecision::Pass);
             QMutexLocker lock(&mutex);
             refusals << outcome.refusal.message;
         });

@@ -29,16 +29,33 @@ inline void addSupplier(platform::Db& db, int number, const QString& name, const
             {number, kinds, name, name, limit});
 }
 
+// How a fixture document stands with its review: effective at level 0
+// (the default), waiting at level 1, or rejected there.
+enum class Review { Effective, Pending, Rejected };
+
+inline QVariantList reviewValues(Review review)
+{
+    switch (review) {
+    case Review::Pending:
+        return {QStringLiteral("未审核"), 0, 1};
+    case Review::Rejected:
+        return {QStringLiteral("未通过"), 0, 1};
+    case Review::Effective:
+        break;
+    }
+    return {QVariant(QMetaType(QMetaType::QString)), 1, 0};
+}
+
 // One document line of a goods table ("材料入库表", "大材直进直出表",
 // "零星材料入库表", "零星材料直进直出表").
 inline void addGoods(platform::Db& db, const QString& table, const QString& supplier, double amount,
                      const QDate& date, const QString& paid = QStringLiteral("未付"), const QString& site = kSite,
-                     const QString& contract = {})
+                     const QString& contract = {}, Review review = Review::Effective)
 {
-    db.exec(QStringLiteral("INSERT INTO %1(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 合同编号) "
-                           "VALUES ('X', ?, ?, '钢筋', ?, ?, ?, ?)")
+    db.exec(QStringLiteral("INSERT INTO %1(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 合同编号, 审核状态, 状态, 级别) "
+                           "VALUES ('X', ?, ?, '钢筋', ?, ?, ?, ?, ?, ?, ?)")
                 .arg(table),
-            {date, supplier, amount, paid, site, contract});
+            QVariantList{date, supplier, amount, paid, site, contract} + reviewValues(review));
 }
 
 inline void addFixedAsset(platform::Db& db, const QString& supplier, double amount, const QDate& date)
@@ -69,12 +86,14 @@ inline void addMachineryRental(platform::Db& db, const QString& supplier, double
             {date, supplier, kSite, amount, paid});
 }
 
+// A payment made by the fixture user 张三.
 inline void addPayment(platform::Db& db, const QString& number, const QString& supplier, double amount,
-                       const QString& site = kSite, int settled = 0, const QString& contract = {})
+                       const QString& site = kSite, int settled = 0, const QString& contract = {},
+                       Review review = Review::Effective)
 {
-    db.exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 结算标志, 合同编号) "
-                           "VALUES (?, '2024-03-01', ?, '现金', ?, '应付', ?, ?, ?)"),
-            {number, supplier, amount, site, settled, contract});
+    db.exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 结算标志, 合同编号, "
+                           "经办人, 审核状态, 状态, 级别) VALUES (?, '2024-03-01', ?, '现金', ?, '应付', ?, ?, ?, '张三', ?, ?, ?)"),
+            QVariantList{number, supplier, amount, site, settled, contract} + reviewValues(review));
 }
 
 } // namespace supplier_fixtures

@@ -2,6 +2,7 @@
 
 #include "common/fund_ledger.h"
 #include "review/review_service.h"
+#include "common/number_format.h"
 #include "supplier_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -9,6 +10,7 @@
 
 #include <QMutex>
 #include <QTest>
+#include <atomic>
 
 using platform::Db;
 using suppliers::ReviewDecision;
@@ -151,22 +153,25 @@ private Q_SLOTS:
         QVERIFY(store.save(payment(suppliers::kPayable, "500")).saved());
         QVERIFY(store.save(payment(suppliers::kPrepayment, "9000")).saved());
 
-        // 1000.01 at 85 %: 850.0085 may be paid, so 850.01 may not.
+        // 1000.01 at 85 %: 850.0085 may be paid, compared in cents, so the
+        // 850.01 the window proposes is taken and 850.02 is not.
         fx::addSupplier(t.db(), 2, QStringLiteral("远大"), QStringLiteral("10000"), 85);
         fx::addGoods(t.db(), QStringLiteral("材料入库表"), QStringLiteral("远大"), 1000.01, QDate(2024, 3, 1));
-        SupplierPayment odd = payment(suppliers::kPayable, "850.01");
+        SupplierPayment odd = payment(suppliers::kPayable, "850.02");
         odd.supplier = QStringLiteral("远大");
         QCOMPARE(store.save(odd).refusal.message, SupplierPaymentStore::kOverLimit.arg(QStringLiteral("850.0085")));
-        odd.amount = QStringLiteral("850");
+        odd.amount = common::formatNumber(store.payable(odd.supplier, fx::kSite), QStringLiteral("##0.00"));
+        QCOMPARE(odd.amount, QStringLiteral("850.01"));
         QVERIFY(store.save(odd).saved());
     }
 
-    // A change may take back its own stored amount: the limit plus what it
-    // paid; a settlement payment what is left of the settlement plus it.
+    // A change may take back its own stored amount while the limit counts
+    // it (it is effective): the limit plus what it paid; a settlement
+    // payment what is left of the settlement plus it.
     void aChangeCountsItsOwnAmount()
     {
         TestDb t;
-        setUp(t.db(), 1);
+        setUp(t.db(), 0);
         const common::Session session = fx::user();
         SupplierPaymentStore store(t.db(), session);
         SupplierPayment p = payment(suppliers::kPayable, "500");
@@ -182,7 +187,7 @@ private Q_SLOTS:
         SupplierPayment s = payment(suppliers::kSettlementPayment, "300");
         s.number = store.save(s).number;
         s.version = store.shown(s.number)->payment.version;
-        QCOMPARE(*store.allowedAmount(s, 300), 600.0);
+        QCOMPARE(*store.allowedAmount(s), 600.0);
         s.amount = QStringLiteral("600.01");
         QCOMPARE(store.save(s).refusal.message, SupplierPaymentStore::kOverLimit.arg(600));
         s.amount = QStringLiteral("600");
@@ -318,9 +323,10 @@ private Q_SLOTS:
                      QStringLiteral("张三"));
     }
 
-    // A rejected settlement payment pays nothing: its settlement is open
-    // again until the maker sends it back to review.
-    void rejectingASettlementPaymentReopensTheSettlement()
+    // A settlement payment pays once it is effective: waiting, its
+    // settlement stays open and it counts in no limit; rejected, its amount
+    // is free again until the maker sends it back and it passes.
+    void aSettlementPaymentPaysOnceEffective()
     {
         TestDb t;
         setUp(t.db(), 1);
@@ -328,14 +334,19 @@ private Q_SLOTS:
         SupplierPaymentStore store(t.db(), session);
         SupplierPayment p = payment(suppliers::kSettlementPayment, "600");
         p.number = store.save(p).number;
-        QCOMPARE(settlementFlag(t.db()), QStringLiteral("已付"));
+        QCOMPARE(settlementFlag(t.db()), QStringLiteral("未付"));
+        QCOMPARE(store.settlementLeft(kSettlement), 600.0);
+        p.version = store.shown(p.number)->payment.version;
+        QCOMPARE(*store.allowedAmount(p), 600.0);
         QVERIFY(store.reviewPayment(p.number, 1, ReviewDecision::Reject, {}).ok);
         QCOMPARE(settlementFlag(t.db()), QStringLiteral("未付"));
-        QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(付款状态) FROM 供应商帐目明细 WHERE 结算编号 = ?"), {kSettlement}).toInt(), 0);
+        QCOMPARE(store.settlementLeft(kSettlement), 600.0);
         p.version = store.shown(p.number)->payment.version;
         QVERIFY(store.save(p).saved());
-        QCOMPARE(settlementFlag(t.db()), QStringLiteral("已付"));
         QCOMPARE(stateOf(t.db(), p.number), QStringLiteral("未审核/未审核/0/0"));
+        QVERIFY(store.reviewPayment(p.number, 1, ReviewDecision::Pass, {}).ok);
+        QCOMPARE(settlementFlag(t.db()), QStringLiteral("已付"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(付款状态) FROM 供应商帐目明细 WHERE 结算编号 = ?"), {kSettlement}).toInt(), 2);
     }
 
     void reviewNeedsTheRight()
@@ -372,6 +383,47 @@ private Q_SLOTS:
         QCOMPARE(outcomes, expected);
         QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 结算编号 = ?"), {kSettlement}).toDouble(),
                  800.0);
+    }
+
+    // Workstations show the same payment and save it, each adding one to
+    // the amount it was shown. A save from a screen whose values are older
+    // than its version would lose an earlier one; with the version read in
+    // the same statement as the values, the amount counts every save.
+    void workstationsShowingAndSavingOnePaymentLoseNoEdit()
+    {
+        TestDb t;
+        setUp(t.db(), 0);
+        const common::Session session = fx::user();
+        const QString number = SupplierPaymentStore(t.db(), session).save(payment(suppliers::kPrepayment, "10")).number;
+        constexpr int kWorkstations = 6;
+        constexpr int kSaves = 40;
+        std::atomic<int> saved{0};
+        QMutex mutex;
+        QStringList refusals;
+        const QStringList failures = runWorkstations(t, kWorkstations, [&](Db& db, int) {
+            SupplierPaymentStore store(db, session);
+            for (int done = 0, tries = 0; done < kSaves && tries < 2000; ++tries) {
+                std::optional<suppliers::ShownPayment> shown = store.shown(number);
+                if (!shown)
+                    return;
+                SupplierPayment p = shown->payment;
+                p.amount = QString::number(p.amount.toInt() + 1);
+                const common::SaveOutcome outcome = store.save(p);
+                if (outcome.saved()) {
+                    ++saved;
+                    ++done;
+                } else if (outcome.refusal.message != common::kStaleDocument) {
+                    QMutexLocker lock(&mutex);
+                    refusals << outcome.refusal.message;
+                    return;
+                }
+            }
+        });
+        QCOMPARE(failures, QStringList(kWorkstations));
+        QCOMPARE(refusals, QStringList());
+        QCOMPARE(saved.load(), kWorkstations * kSaves);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 支取金额 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {number}).toInt(),
+                 10 + saved.load());
     }
 
     void aDoublePassAtOnceWritesOneLedgerRow()

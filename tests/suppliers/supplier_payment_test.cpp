@@ -2,6 +2,8 @@
 
 #include "common/number_format.h"
 #include "common/fund_ledger.h"
+#include "common/write_scope.h"
+#include "review/review_service.h"
 #include "supplier_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -20,15 +22,16 @@ const QString kWho = QStringLiteral("宏达");
 const QString kSettlement = QStringLiteral("GJS240301001");
 
 // 宏达 (bulk, limit 100 %) delivered 1000 at the site; settlement
-// GJS240301001 of 500 has one payment of 200 (FK240301001) with its ledger row.
+// GJS240301001 of 500 has one effective payment of 200 (FK240301001, made
+// by 张三) with its ledger row. The site has no review level.
 void setUp(Db& db)
 {
     fx::addSupplier(db, 1, kWho, QStringLiteral("10000"));
     fx::addGoods(db, QStringLiteral("材料入库表"), kWho, 1000, QDate(2024, 3, 1));
     db.exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 姓名, 工地名称, 结算金额, 付款标志) VALUES (?, ?, ?, 500, '未付')"),
             {kSettlement, kWho, fx::kSite});
-    db.exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 结算编号, 结算标志) "
-                           "VALUES ('FK240301001', '2024-03-02', ?, '现金', 200, '结算付款', ?, ?, 1)"),
+    db.exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 结算编号, 结算标志, "
+                           "经办人, 状态, 级别) VALUES ('FK240301001', '2024-03-02', ?, '现金', 200, '结算付款', ?, ?, 1, '张三', 1, 0)"),
             {kWho, fx::kSite, kSettlement});
     platform::Transaction tx(db);
     common::postLedgerRow(db, {QDate(2024, 3, 2), QStringLiteral("旧"), 0, 200, QStringLiteral("现金"),
@@ -60,6 +63,17 @@ int paidStates(Db& db)
 {
     return db.scalar(QStringLiteral("SELECT SUM(COALESCE(付款状态, 0)) FROM 供应商帐目明细 WHERE 结算编号 = ?"), {kSettlement})
         .toInt();
+}
+
+// Every value of every payment, to see that a refusal wrote nothing.
+QStringList paymentRows(Db& db)
+{
+    const platform::Rows rows = db.query(QStringLiteral("SELECT * FROM 供应商帐目明细 ORDER BY 行ID"));
+    QStringList texts;
+    for (int r = 0; r < rows.size(); ++r)
+        for (const QVariant& value : rows.row(r))
+            texts << platform::textOf(value);
+    return texts;
 }
 
 } // namespace
@@ -94,7 +108,7 @@ private Q_SLOTS:
         TestDb t;
         const common::Session session = fx::user();
         setUp(t.db());
-        const common::SaveOutcome outcome = SupplierPaymentStore(t.db(), session).add(payment(paymentClass, amount));
+        const common::SaveOutcome outcome = SupplierPaymentStore(t.db(), session).save(payment(paymentClass, amount));
         QCOMPARE(outcome.refusal.message, refusal);
         QCOMPARE(settlementFlag(t.db()), flag);
         QCOMPARE(::paidStates(t.db()), paidStates);
@@ -114,7 +128,7 @@ private Q_SLOTS:
                                    : QStringLiteral("供应商宏达付款(现金)"));
         const platform::Rows stored = t->query(
             QStringLiteral("SELECT 结算标志, 结算编号, 备注 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {outcome.number});
-        QCOMPARE(stored.at(0, 0).toInt(), paymentClass == suppliers::kSettlementPayment ? 1 : 0);
+        QCOMPARE(stored.at(0, 0).toInt() != 0, paymentClass == suppliers::kSettlementPayment);
         QCOMPARE(stored.at(0, 2).toString(), QStringLiteral("无"));
     }
 
@@ -125,15 +139,16 @@ private Q_SLOTS:
         setUp(t.db());
         SupplierPaymentStore store(t.db(), session);
         t->exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = '已付'"));
-        QCOMPARE(store.add(payment(suppliers::kSettlementPayment, QStringLiteral("1"))).refusal.message,
+        QCOMPARE(store.save(payment(suppliers::kSettlementPayment, QStringLiteral("1"))).refusal.message,
                  SupplierPaymentStore::kSettlementPaid);
         t->exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = '未付', 姓名 = '别家'"));
-        QCOMPARE(store.add(payment(suppliers::kSettlementPayment, QStringLiteral("1"))).refusal.message,
+        QCOMPARE(store.save(payment(suppliers::kSettlementPayment, QStringLiteral("1"))).refusal.message,
                  SupplierPaymentStore::kOtherSupplier);
     }
 
-    // Lowering a payment of a fully paid settlement makes it unpaid again
-    // (never paid by a change); deleting one removes its ledger rows.
+    // The settlement reads paid while its effective payments reach its
+    // amount, whichever save or delete moves them; a deleted payment's
+    // ledger rows go.
     void changeAndDeleteReopenTheSettlement()
     {
         TestDb t;
@@ -142,13 +157,13 @@ private Q_SLOTS:
         SupplierPaymentStore store(t.db(), session);
         SupplierPayment completing = payment(suppliers::kSettlementPayment, QStringLiteral("300"), QStringLiteral("网银"));
         completing.account = QStringLiteral("6222 01");
-        completing.number = store.add(completing).number;
+        completing.number = store.save(completing).number;
         QCOMPARE(settlementFlag(t.db()), QStringLiteral("已付"));
 
         completing.amount = QStringLiteral("250");
         completing.paymentClass = suppliers::kPayable;  // the class stays as stored
         completing.version = store.version(completing.number);
-        QVERIFY(store.change(completing).saved());
+        QVERIFY(store.save(completing).saved());
         QCOMPARE(settlementFlag(t.db()), QStringLiteral("未付"));
         QCOMPARE(paidStates(t.db()), 0);
         const auto ledger = common::ledgerRows(t.db(), completing.number);
@@ -157,25 +172,25 @@ private Q_SLOTS:
         // The screen that showed 250 is stale once the payment changed.
         const QString shownAt250 = store.version(completing.number);
         completing.amount = QStringLiteral("300");
-        QCOMPARE(store.change(completing).refusal.message, common::kStaleDocument);
+        QCOMPARE(store.save(completing).refusal.message, common::kStaleDocument);
         completing.version = shownAt250;
         t->exec(QStringLiteral("UPDATE 供应商帐目明细 SET 票据号码 = '另一个屏幕' WHERE 工资编号 = ?"), {completing.number});
-        QCOMPARE(store.change(completing).refusal.message, common::kStaleDocument);
+        QCOMPARE(store.save(completing).refusal.message, common::kStaleDocument);
         completing.version = store.version(completing.number);
-        QVERIFY(store.change(completing).saved());
-        QCOMPARE(settlementFlag(t.db()), QStringLiteral("未付"));
+        QVERIFY(store.save(completing).saved());
+        QCOMPARE(settlementFlag(t.db()), QStringLiteral("已付"));
         completing.amount = QStringLiteral("301");
         completing.version = store.version(completing.number);
-        QCOMPARE(store.change(completing).refusal.message, SupplierPaymentStore::kOverLimit.arg(300));
+        QCOMPARE(store.save(completing).refusal.message, SupplierPaymentStore::kOverLimit.arg(300));
 
         t->exec(QStringLiteral("UPDATE 供应商结算表 SET 付款标志 = '已付'"));
         const QString shown = store.version(QStringLiteral("FK240301001"));
-        QCOMPARE(store.remove(QStringLiteral("FK240301001"), QStringLiteral("stale")).refusal.message,
+        QCOMPARE(store.removePayment(QStringLiteral("FK240301001"), QStringLiteral("stale")).refusal.message,
                  common::kStaleDocument);
-        QVERIFY(store.remove(QStringLiteral("FK240301001"), shown).ok);
+        QVERIFY(store.removePayment(QStringLiteral("FK240301001"), shown).ok);
         QCOMPARE(settlementFlag(t.db()), QStringLiteral("未付"));
         QVERIFY(common::ledgerRows(t.db(), QStringLiteral("FK240301001")).empty());
-        QCOMPARE(store.remove(QStringLiteral("FK240301001"), shown).refusal.message, common::kStaleDocument);
+        QCOMPARE(store.removePayment(QStringLiteral("FK240301001"), shown).refusal.message, common::kStaleDocument);
     }
 
     void aPaymentASettlementTookInIsKept()
@@ -185,12 +200,120 @@ private Q_SLOTS:
         setUp(t.db());
         SupplierPaymentStore store(t.db(), session);
         SupplierPayment p = payment(suppliers::kPayable, QStringLiteral("100"));
-        p.number = store.add(p).number;
+        p.number = store.save(p).number;
         t->exec(QStringLiteral("UPDATE 供应商帐目明细 SET 结算标志 = 1 WHERE 工资编号 = ?"), {p.number});
         p.version = store.version(p.number);
-        QCOMPARE(store.change(p).refusal.message, SupplierPaymentStore::kSettled);
-        QCOMPARE(store.remove(p.number, p.version).refusal.message, SupplierPaymentStore::kSettled);
+        QCOMPARE(store.save(p).refusal.message, review::kSettledRefusal);
+        QCOMPARE(store.removePayment(p.number, p.version).refusal.message, review::kSettledRefusal);
         QCOMPARE(int(common::ledgerRows(t.db(), p.number).size()), 1);
+    }
+
+    // One store for the page and the payment window: the right to pay, the
+    // user's sites (the stored payment's too), nothing written on a refusal.
+    void aPaymentIsWrittenUnderItsRightAndInItsScope_data()
+    {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("save without the right to pay") << "no right" << SupplierPaymentStore::kNoPaymentRight << "";
+        QTest::newRow("delete without the right to pay") << "delete, no right" << SupplierPaymentStore::kNoPaymentRight << "";
+        QTest::newRow("a site outside his sites") << "other site" << common::kSiteOutOfScope << "site";
+        QTest::newRow("another site's payment") << "other site's payment" << common::kSiteOutOfScope << "site";
+        QTest::newRow("no site") << "no site" << SupplierPaymentStore::kNoSite << "site";
+    }
+    void aPaymentIsWrittenUnderItsRightAndInItsScope()
+    {
+        QFETCH(QString, act);
+        QFETCH(QString, refusal);
+        QFETCH(QString, field);
+        TestDb t;
+        setUp(t.db());
+        common::Session session = fx::user();
+        if (act.endsWith(QStringLiteral("no right")))
+            session.functionList[SupplierPaymentStore::kPaymentFunction - 1] = u'0';
+        // The superuser's payment at the other site, which the clerk may not touch.
+        common::Session boss = fx::user();
+        boss.personName = common::Session::kSuperuserName;
+        SupplierPayment elsewhere = payment(suppliers::kPrepayment, QStringLiteral("10"));
+        elsewhere.site = fx::kOtherSite;
+        const QString otherNumber = SupplierPaymentStore(t.db(), boss).save(elsewhere).number;
+        QVERIFY(!otherNumber.isEmpty());
+        const QStringList before = paymentRows(t.db());
+
+        SupplierPaymentStore store(t.db(), session);
+        SupplierPayment p = payment(suppliers::kPrepayment, QStringLiteral("100"));
+        common::Refusal got;
+        if (act == QStringLiteral("delete, no right")) {
+            got = store.removePayment(QStringLiteral("FK240301001"), store.version(QStringLiteral("FK240301001"))).refusal;
+        } else if (act == QStringLiteral("other site's payment")) {
+            got = store.removePayment(otherNumber, store.version(otherNumber)).refusal;
+        } else {
+            if (act == QStringLiteral("other site"))
+                p.site = fx::kOtherSite;
+            else if (act == QStringLiteral("no site"))
+                p.site = QStringLiteral(" ");
+            got = store.save(p).refusal;
+        }
+        QCOMPARE(got.message, refusal);
+        QCOMPARE(got.field, field);
+        QCOMPARE(paymentRows(t.db()), before);
+        QCOMPARE(int(common::ledgerRows(t.db(), QStringLiteral("FK240301001")).size()), 1);
+    }
+
+    // At a site with a review level the page's payment waits like the
+    // payment window's: maker, level and state stored, no ledger row until
+    // it passes, and then its amount stays.
+    void thePagesPaymentWaitsForItsReview()
+    {
+        TestDb t;
+        setUp(t.db());
+        t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供应商付款', 1)"), {fx::kSite});
+        const common::Session session = fx::user();
+        SupplierPaymentStore store(t.db(), session);
+        SupplierPayment p = payment(suppliers::kPayable, QStringLiteral("100"));
+        const common::SaveOutcome saved = store.save(p);
+        QCOMPARE(saved.level, 1);
+        const platform::Rows stored = t->query(
+            QStringLiteral("SELECT 经办人, 级别, 状态, 审核状态, 供应商类别 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {saved.number});
+        QCOMPARE(stored.row(0), (QVariantList{QStringLiteral("张三"), 1, 0, QStringLiteral("未审核"), QStringLiteral("大材")}));
+        QVERIFY(common::ledgerRows(t.db(), saved.number).empty());
+
+        common::Session other = fx::user();
+        other.personName = QStringLiteral("李四");
+        p.number = saved.number;
+        p.version = store.version(p.number);
+        QCOMPARE(SupplierPaymentStore(t.db(), other).save(p).refusal.message, SupplierPaymentStore::kNotMaker);
+
+        QVERIFY(store.reviewPayment(p.number, 1, suppliers::ReviewDecision::Pass, {}).ok);
+        QCOMPARE(common::ledgerRows(t.db(), p.number).at(0).moneyOut, 100.0);
+        p.version = store.version(p.number);
+        p.amount = QStringLiteral("90");
+        QCOMPARE(store.save(p).refusal.message, review::kFrozenRefusal);
+        QCOMPARE(common::ledgerRows(t.db(), p.number).at(0).moneyOut, 100.0);
+    }
+
+    // What is left of a settlement counts its effective payments only: a
+    // waiting one leaves it open, a rejected one gives its amount back.
+    void aRejectedSettlementPaymentFreesItsAmount()
+    {
+        TestDb t;
+        setUp(t.db());
+        t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供应商付款', 1)"), {fx::kSite});
+        const common::Session session = fx::user();
+        SupplierPaymentStore store(t.db(), session);
+        const QString waiting = store.save(payment(suppliers::kSettlementPayment, QStringLiteral("300"))).number;
+        QVERIFY(!waiting.isEmpty());
+        QCOMPARE(store.settlementLeft(kSettlement), 300.0);
+        QCOMPARE(settlementFlag(t.db()), QStringLiteral("未付"));
+        QVERIFY(store.reviewPayment(waiting, 1, suppliers::ReviewDecision::Pass, {}).ok);
+        QCOMPARE(store.settlementLeft(kSettlement), 0.0);
+        QCOMPARE(settlementFlag(t.db()), QStringLiteral("已付"));
+        QVERIFY(store.reviewPayment(waiting, 1, suppliers::ReviewDecision::Undo, {}).ok);
+        QCOMPARE(settlementFlag(t.db()), QStringLiteral("未付"));
+        QVERIFY(store.reviewPayment(waiting, 1, suppliers::ReviewDecision::Reject, {}).ok);
+        QCOMPARE(store.settlementLeft(kSettlement), 300.0);
+        const common::SaveOutcome again = store.save(payment(suppliers::kSettlementPayment, QStringLiteral("300")));
+        QVERIFY2(again.saved(), qPrintable(again.refusal.message));
     }
 
     void checksNameTheirField_data()

@@ -168,17 +168,26 @@ private Q_SLOTS:
         QVERIFY(p.text("TxtFK0").startsWith(QStringLiteral("FK")));
         QVERIFY(!p.action("查找")->isEnabled());
 
+        // The proposal is an amount the store takes: leaving the field says nothing.
         p.focus(QStringLiteral("TxtFK1"));
         QCOMPARE(p.text("TxtFK1"), QStringLiteral("850.01"));
         QVERIFY(p.text("TxtFK2").endsWith(QStringLiteral("元整")));
+        p.focus(QStringLiteral("TxtFK5"));
+        QCoreApplication::processEvents();
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(p.text("TxtFK1"), QStringLiteral("850.01"));
+
+        // One cent more is refused and the limit offered.
+        auto* amount = p.child<QLineEdit>(QStringLiteral("TxtFK1"));
+        p.focus(QStringLiteral("TxtFK1"));
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("850.02"));
         p.prompter.expectInform(SupplierPaymentStore::kOverLimit.arg(QStringLiteral("850.0085")));
         p.focus(QStringLiteral("TxtFK5"));
         QCoreApplication::processEvents();
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
-        QTRY_VERIFY(p.child<QLineEdit>(QStringLiteral("TxtFK1"))->hasFocus());
-        QCOMPARE(p.text("TxtFK1"), QStringLiteral("850.01"));
+        QTRY_VERIFY(amount->hasFocus());
 
-        auto* amount = p.child<QLineEdit>(QStringLiteral("TxtFK1"));
         amount->selectAll();
         QTest::keyClicks(amount, QStringLiteral("850"));
         p.prompter.expectInform(W::kDigitsOnly);

@@ -2,6 +2,7 @@
 
 #include "admin/operation_password.h"
 #include "common/fund_ledger.h"
+#include "common/write_scope.h"
 #include "supplier_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -20,6 +21,11 @@ const QString kPassword = QStringLiteral("8888");
 const QDate kInside(2024, 3, 10);
 const QDate kOutside(2024, 4, 2);
 const QDate kEarlier(2024, 2, 20);  // the date an earlier settlement stamped
+// What the open rows of March owe: four goods rows of 100, haulage 50, the
+// fixed asset 40, the machinery rental 60 and one day of rent (taken on the
+// 10th, given back on the 11th); and the one open payment of 30.
+const double kOwed = 400 + 50 + 40 + 60 + 1;
+const double kPaid = 30;
 
 // In every table the supplier has an open row inside March, one outside it
 // and, where the table has a paid flag, one already paid inside it.
@@ -147,12 +153,12 @@ private Q_SLOTS:
         const QString number = store.settle(settlement(QStringLiteral("已付"))).number;
         const auto rows = common::ledgerRows(t.db(), number);
         QCOMPARE(int(rows.size()), 1);
-        QCOMPARE(rows[0].moneyOut, 700.0);
+        QCOMPARE(rows[0].moneyOut, kOwed - kPaid);
         QCOMPARE(rows[0].memo, QStringLiteral("供应商:宏达结算(网银)"));
         const std::optional<SupplierSettlement> loaded = store.load(number);
         QVERIFY(loaded);
         QCOMPARE(loaded->handler, QStringLiteral("张三"));
-        QCOMPARE(loaded->amount, QStringLiteral("650"));
+        QCOMPARE(loaded->amount, QStringLiteral("521"));
         QCOMPARE(loaded->period.end, QDate(2024, 3, 31));
         QVERIFY(store.remove(number, store.versionOf(number), kPassword).ok);
         QVERIFY(common::ledgerRows(t.db(), number).empty());
@@ -178,16 +184,138 @@ private Q_SLOTS:
         QCOMPARE(snapshot(t.db(), QStringLiteral("租赁明细表")), before);
     }
 
-    void figuresSumTheOwedTotalAndOpenPayments()
+    // A settle marks only effective rows outside purchase contracts, and is
+    // refused under its lock while a document of the supplier there waits:
+    // the window's own check may be long past.
+    void onlyEffectiveContractFreeRowsAreSettled_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("review");   // fx::Review
+        QTest::addColumn<QString>("refusal");
+        const auto review = [](fx::Review r) { return int(r); };
+        QTest::newRow("a delivery under a contract stays")
+            << "大材直进直出表" << review(fx::Review::Effective) << "";
+        QTest::newRow("a waiting receipt")
+            << "材料入库表" << review(fx::Review::Pending) << "该供应商大材入库单中有未审核通过的单据,不能进行结算！";
+        QTest::newRow("a rejected sundry delivery")
+            << "零星材料直进直出表" << review(fx::Review::Rejected)
+            << "该供应商零星材料直进直出单中有未审核通过的单据,不能进行结算！";
+        QTest::newRow("a waiting payment")
+            << "供应商帐目明细" << review(fx::Review::Pending) << "该供应商在付款记录中有未审核的付款单,不能进行结算！";
+    }
+    void onlyEffectiveContractFreeRowsAreSettled()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, review);
+        QFETCH(QString, refusal);
+        TestDb t;
+        setUp(t.db());
+        const auto state = fx::Review(review);
+        if (table == QStringLiteral("供应商帐目明细"))
+            fx::addPayment(t.db(), QStringLiteral("FK240306001"), kWho, 7, fx::kSite, 0, {}, state);
+        else if (state == fx::Review::Effective)
+            fx::addGoods(t.db(), table, kWho, 7, kInside, QStringLiteral("未付"), fx::kSite, QStringLiteral("GX001"));
+        else
+            fx::addGoods(t.db(), table, kWho, 7, kInside, QStringLiteral("未付"), fx::kSite, {}, state);
+        const QString before = snapshot(t.db(), table);
+        const common::SaveOutcome outcome = SupplierSettlementStore(t.db(), fx::user()).settle(settlement());
+        QCOMPARE(outcome.refusal.message, refusal);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(outcome.refusal.field, suppliers::settlement_field::kSite);
+            QCOMPARE(snapshot(t.db(), table), before);
+            QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
+            return;
+        }
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 付款标志 FROM %1 WHERE 合同编号 = 'GX001'").arg(table)).toString(),
+                 QStringLiteral("未付"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 入库未付款金额 FROM 供应商结算表")).toDouble(), kOwed);
+    }
+
+    // The settle's own refusals, each naming its field, nothing written.
+    void aSettleIsRefusedOutsideItsRightsAndScope_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("without the right to settle") << "no right" << SupplierSettlementStore::kNoRight << "";
+        QTest::newRow("a site outside his sites") << "other site" << common::kSiteOutOfScope << "site";
+        QTest::newRow("a paid flag of its own") << "flag" << SupplierSettlementStore::kBadPaidFlag << "paidFlag";
+    }
+    void aSettleIsRefusedOutsideItsRightsAndScope()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, refusal);
+        QFETCH(QString, field);
+        TestDb t;
+        setUp(t.db());
+        common::Session session = fx::user();
+        SupplierSettlement s = settlement();
+        if (change == QStringLiteral("no right"))
+            session.functionList[SupplierSettlementStore::kSettlementFunction - 1] = u'0';
+        else if (change == QStringLiteral("other site"))
+            s.site = fx::kOtherSite;
+        else
+            s.paidFlag = QStringLiteral("半付");
+        const QString before = snapshot(t.db(), QStringLiteral("材料入库表"));
+        const common::SaveOutcome outcome = SupplierSettlementStore(t.db(), session).settle(s);
+        QCOMPARE(outcome.refusal.message, refusal);
+        QCOMPARE(outcome.refusal.field, field);
+        QCOMPARE(snapshot(t.db(), QStringLiteral("材料入库表")), before);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
+    }
+
+    // A settlement paid at once has its ledger row while it is effective:
+    // none while it waits, one when its last level passes, none again when
+    // it is undone or rejected.
+    void thePaidSettlementsLedgerRowFollowsItsReview_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::newRow("one level") << 1;
+        QTest::newRow("two levels") << 2;
+    }
+    void thePaidSettlementsLedgerRowFollowsItsReview()
+    {
+        QFETCH(int, level);
+        TestDb t;
+        setUp(t.db());
+        t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供应商结算', ?)"),
+                {fx::kSite, level});
+        const common::Session session = fx::user();
+        SupplierSettlementStore store(t.db(), session);
+        const common::SaveOutcome saved = store.settle(settlement(QStringLiteral("已付")));
+        QCOMPARE(saved.level, level);
+        const QString number = saved.number;
+        const auto ledger = [&] { return int(common::ledgerRows(t.db(), number).size()); };
+        QCOMPARE(ledger(), 0);
+        using D = review::ReviewDecision;
+        for (int step = 1; step <= level; ++step)
+            QVERIFY(store.decide(number, step, D::Pass).ok);
+        QCOMPARE(ledger(), 1);
+        QCOMPARE(common::ledgerRows(t.db(), number).at(0).moneyOut, kOwed - kPaid);
+        QVERIFY(store.decide(number, level, D::Undo).ok);
+        QCOMPARE(ledger(), 0);
+        QVERIFY(store.decide(number, 1, D::Reject).ok);
+        QCOMPARE(ledger(), 0);
+    }
+
+    // The figures are those of the rows a settle now would mark, and the
+    // settle stores its own, whatever the screen's boxes say.
+    void theFiguresAreTheMarkedRows()
     {
         TestDb t;
         const common::Session session = fx::user();
         setUp(t.db());
-        const suppliers::SettlementFigures f = SupplierSettlementStore(t.db(), session)
-                                                   .figures(kWho, fx::kSite, {QDate(2024, 3, 1), QDate(2024, 3, 31)});
-        QCOMPARE(f.unpaid, 200.0);  // the supplier is registered for bulk only
-        QCOMPARE(f.paid, 30.0);
-        QCOMPARE(f.difference(), 170.0);
+        SupplierSettlementStore store(t.db(), session);
+        const suppliers::SettlementFigures f = store.figures(kWho, fx::kSite, {QDate(2024, 3, 1), QDate(2024, 3, 31)});
+        QCOMPARE(f.unpaid, kOwed);
+        QCOMPARE(f.paid, kPaid);
+        QCOMPARE(f.difference(), kOwed - kPaid);
+        const QString number = store.settle(settlement()).number;
+        const platform::Rows stored =
+            t->query(QStringLiteral("SELECT 入库未付款金额, 已付款金额, 结算金额 FROM 供应商结算表 WHERE 编号 = ?"), {number});
+        QCOMPARE(stored.at(0, 0).toDouble(), kOwed);
+        QCOMPARE(stored.at(0, 1).toDouble(), kPaid);
+        QCOMPARE(stored.at(0, 2).toDouble(), kOwed - kPaid);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "suppliers/supplier_window.h"
 
 #include "common/names.h"
+#include "common/outcome.h"
 
 #include "scripted_prompter.h"
 #include "supplier_fixtures.h"
@@ -231,6 +232,41 @@ private Q_SLOTS:
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细")).toDouble(), 800.0);
         QCOMPARE(o.find<QTableWidget>(QStringLiteral("MSFFK"))->rowCount(), 2);
+    }
+
+    // The payment grid keeps the version read with its values: a payment
+    // another user changed after the list was read is refused as stale when
+    // its row is saved, and his change stays.
+    void aPaymentChangedSinceListedIsNotOverwritten()
+    {
+        TestDb t;
+        fx::addSupplier(t.db(), 1, QStringLiteral("宏达"), QStringLiteral("10000"));
+        fx::addGoods(t.db(), QStringLiteral("材料入库表"), QStringLiteral("宏达"), 1000, QDate(2024, 3, 1));
+        fx::addPayment(t.db(), QStringLiteral("FK240301001"), QStringLiteral("宏达"), 300);
+        fx::addPayment(t.db(), QStringLiteral("FK240301002"), QStringLiteral("宏达"), 100);
+        Opened o(t.db());
+        o.find<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(SupplierWindow::PaymentPage);
+        QCOMPARE(o.column("MSFFK", 0), (QStringList{QStringLiteral("FK240301001"), QStringLiteral("FK240301002")}));
+        t->exec(QStringLiteral("UPDATE 供应商帐目明细 SET 支取金额 = 250 WHERE 工资编号 = 'FK240301001'"));
+
+        o.clickRow("MSFFK", 0);
+        auto* remark = o.find<QLineEdit>(QStringLiteral("TxtFK6"));
+        remark->selectAll();
+        QTest::keyClicks(remark, QStringLiteral("new"));
+        o.prompter.expectInform(common::kStaleDocument);
+        o.press("TobarFK", "保存");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 支取金额 FROM 供应商帐目明细 WHERE 工资编号 = 'FK240301001'")).toDouble(), 250.0);
+
+        // The other row was not changed since: its save goes through.
+        o.clickRow("MSFFK", 1);
+        remark->selectAll();
+        QTest::keyClicks(remark, QStringLiteral("new"));
+        o.prompter.expectAsk(SupplierWindow::kPrintPayment, false);
+        o.press("TobarFK", "保存");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 备注 FROM 供应商帐目明细 WHERE 工资编号 = 'FK240301002'")).toString(),
+                 QStringLiteral("new"));
     }
 
     // Deleting a settlement asks for the operation password; a wrong one
