@@ -66,7 +66,7 @@ struct FlatDocumentTable {
     // documents of his sites and stores. Empty site column: a table
     // without a site.
     QString siteColumn = QStringLiteral("工地名称");
-    QStringList storeColumns;
+    QStringList storeColumns{};
 };
 
 // What the document's own rules do under its lock, before its rows go:

@@ -37,7 +37,7 @@ struct WriteScope {
     QString siteField = QStringLiteral("site");
     // A document that may be kept without a site (none of its kinds is reviewed).
     bool siteMayBeEmpty = false;
-    std::vector<ScopedStore> stores;
+    std::vector<ScopedStore> stores{};
 };
 
 inline const QString kEmptySite = QStringLiteral("工地名称不能为空，请选择工地名称！");
