@@ -186,7 +186,9 @@ private Q_SLOTS:
         QTest::newRow("new plan, his site") << kMaker << false << kSite << "";
         QTest::newRow("new plan, a site not his") << kMaker << false << "二号工地" << common::kSiteOutOfScope;
         QTest::newRow("stored plan moved to a site not his") << kMaker << true << "二号工地" << common::kSiteOutOfScope;
-        QTest::newRow("superuser, any site") << common::Session::kSuperuserName << false << "二号工地" << "";
+        QTest::newRow("superuser, any registered site") << common::Session::kSuperuserName << false << "二号工地" << "";
+        QTest::newRow("superuser, a name that is no site")
+            << common::Session::kSuperuserName << false << "无此工地" << common::kUnknownSite;
     }
 
     // The site is checked where the plan is written, naming the site field;
@@ -198,6 +200,7 @@ private Q_SLOTS:
         QFETCH(QString, site);
         QFETCH(QString, refusal);
         TestDb t;
+        t->exec(QStringLiteral("INSERT INTO 工地名称 (工地编号, 工地名称) VALUES (2, '二号工地')"));
         const common::Session session = user(who);
         PurchasePlanStore store(t.db(), session);
         PurchasePlan p = plan();
