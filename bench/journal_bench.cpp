@@ -1,18 +1,13 @@
 // What the cash journal of one site for a year costs over 1,000,000 ledger
 // rows of ten sites and five years: the month table (the opening before the
 // year and the year's days, summed into months) against the bare select of
-// the year's cash rows of the site read into memory. Prints
-// "journal ratio: N"; the ratio should stay under 1.5.
+// the year's cash rows of the site read into memory.
 
+#include "bench_db.h"
 #include "bench_rounds.h"
 #include "common/fund_ledger.h"
 #include "finance/journal.h"
 #include "platform/db/db.h"
-#include "platform/db/schema.h"
-
-#include <QTemporaryDir>
-
-#include <cstdio>
 
 namespace {
 
@@ -48,15 +43,11 @@ void addRows(platform::Db& db)
 
 void CashJournal(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    platform::DbTarget target;
-    target.backend = platform::Backend::SQLite;
-    target.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
-    platform::Db db(target);
-    if (!db.open())
-        qFatal("cannot open %s", qPrintable(db.lastError()));
-    platform::migrateSchema(db);
+    BenchDb bench({});
+    platform::Db& db = bench.db();
     addRows(db);
+    // Statistics on both backends: with a million rows and none, SQLite may
+    // pick an index of one site over the one of site and day.
     db.exec(QStringLiteral("ANALYZE"));
 
     const finance::Book book{finance::BookKind::Cash, site(3)};
@@ -73,9 +64,7 @@ void CashJournal(benchmark::State& state)
     for (auto _ : state) {
         const Comparison c = interleave(kRounds, monthTable, bareSelect);
         state.counters["months"] = months;
-        report(state, "Cash journal of one site for a year over 1,000,000 rows / bare select", c, 1, " (limit 1.5)");
-        std::printf("journal ratio: %.2f\n", median(c.ratios));
-        std::printf("journal time: %.3f s\n", median(c.measured));
+        report(state, "journal", "Cash journal of one site for a year over 1,000,000 rows / bare select", c, 1, 1.5);
     }
 }
 

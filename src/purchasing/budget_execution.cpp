@@ -250,14 +250,15 @@ std::vector<ExecutionRow> BudgetExecution::budgetRows(const ExecutionConditions&
     const Conditions w = budgetConditions(c);
     const bool oneBudget = !c.budgetNumber.trimmed().isEmpty();
     // Without a number a material listed by several budgets is one row, its
-    // price weighted by the amounts; a material summing to nothing goes.
+    // price weighted by the amounts; a material summing to nothing goes. The
+    // groups are listed in the order of the rows, so one sort serves both.
     const QString sql =
         oneBudget ? QStringLiteral("SELECT 工地名称, 类别, 类别2, 品名, 规格, 单位, 预算数量, 预算单价, 预算金额 FROM 材料预算表")
                         + w.where() + QStringLiteral(" ORDER BY 序号, 行ID")
                   : QStringLiteral("SELECT 工地名称, 类别, 类别2, 品名, 规格, 单位, SUM(预算数量), NULL, SUM(预算金额) "
                                    "FROM 材料预算表")
                         + w.where()
-                        + QStringLiteral(" GROUP BY 工地名称, 品名, 规格, 单位, 类别, 类别2 HAVING SUM(预算数量) <> 0 "
+                        + QStringLiteral(" GROUP BY 类别, 类别2, 品名, 规格, 单位, 工地名称 HAVING SUM(预算数量) <> 0 "
                                          "ORDER BY 类别, 类别2, 品名, 规格, 单位");
     const Rows read = db_.query(sql, w.params);
     std::vector<ExecutionRow> rows;
@@ -283,9 +284,10 @@ std::vector<ExecutionRow> BudgetExecution::budgetRows(const ExecutionConditions&
 std::vector<UsageRow> BudgetExecution::usage(const QString& view, const ExecutionConditions& c)
 {
     const Conditions w = usageConditions(c);
+    // Grouped in the order of the rows: one sort serves both.
     const Rows read = db_.query(QStringLiteral("SELECT 品名, 规格, 单位, 类别2, SUM(zl), SUM(je) FROM %1").arg(Db::checkedIdentifier(view))
                                     + w.where()
-                                    + QStringLiteral(" GROUP BY 工地名称, 品名, 规格, 单位, 类别2 HAVING SUM(zl) <> 0 "
+                                    + QStringLiteral(" GROUP BY 品名, 规格, 单位, 类别2, 工地名称 HAVING SUM(zl) <> 0 "
                                                      "ORDER BY 品名, 规格, 单位, 类别2"),
                                 w.params);
     std::vector<UsageRow> rows;
