@@ -13,7 +13,7 @@ namespace {
 
 using namespace bench;
 
-constexpr int kRows = 1000000;
+constexpr int kRows = 1000000;  // a multiple of the rows a statement
 constexpr int kSites = 10;
 constexpr int kRounds = 5;
 const QDate kFirstDay(2020, 1, 1);
@@ -25,18 +25,26 @@ QString site(int i)
 }
 
 // Every third row goes through the bank; the days run over five years.
+// Some rows a statement: a million round trips to a server take minutes,
+// and the SQLite driver slows with the square of a statement's values.
 void addRows(platform::Db& db)
 {
+    constexpr int kRowsPerInsert = 40;
     const qint64 days = kFirstDay.daysTo(kLastDay) + 1;
+    const QString head = QStringLiteral("INSERT INTO 资金流水表(日期, 摘要, 借方金额, 贷方金额, 交易方式, 单据编号, 银行帐号, 工地名称) VALUES ");
+    QSqlQuery insert = prepared(db, head + QStringList(kRowsPerInsert, QStringLiteral("(?, '摘要', ?, ?, ?, ?, ?, ?)")).join(u','));
     platform::Transaction t(db);
-    QSqlQuery insert = prepared(db, QStringLiteral("INSERT INTO 资金流水表(日期, 摘要, 借方金额, 贷方金额, 交易方式, 单据编号, "
-                                                   "银行帐号, 工地名称) VALUES (?, '摘要', ?, ?, ?, ?, ?, ?)"));
+    QVariantList values;
     for (int i = 0; i < kRows; ++i) {
         const bool cash = i % 3 != 0;
         const bool in = i % 2 == 0;
-        run(insert, {kFirstDay.addDays((i / kSites) % days), in ? double(i % 997) : 0.0, in ? 0.0 : double(i % 991),
-                     cash ? common::kCashWay : QStringLiteral("支票"), QStringLiteral("D%1").arg(i),
-                     QStringLiteral("62%1").arg(i % 4), site(i)});
+        values << kFirstDay.addDays((i / kSites) % days) << (in ? double(i % 997) : 0.0) << (in ? 0.0 : double(i % 991))
+               << (cash ? common::kCashWay : QStringLiteral("支票")) << QStringLiteral("D%1").arg(i)
+               << QStringLiteral("62%1").arg(i % 4) << site(i);
+        if ((i + 1) % kRowsPerInsert == 0) {
+            run(insert, values);
+            values.clear();
+        }
     }
     t.commit();
 }

@@ -332,8 +332,10 @@ void BudgetExecution::writeWorkTable(const std::vector<ExecutionRow>& rows)
         names << column.name;
     const QString head = QStringLiteral("INSERT INTO %1(%2) VALUES ").arg(Db::checkedIdentifier(table.name()), names.join(u','));
     const QString tuple = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?)");
-    // Many rows a statement, well inside both backends' parameter limits.
-    constexpr size_t kRowsPerStatement = 500;
+    // Some rows a statement, not many: the SQLite driver looks each bound
+    // value up among all of its statement's, so a statement's cost grows
+    // with the square of its values.
+    constexpr size_t kRowsPerStatement = 20;
     platform::Transaction t(db_);
     for (size_t first = 0; first < rows.size(); first += kRowsPerStatement) {
         const size_t last = std::min(rows.size(), first + kRowsPerStatement);
