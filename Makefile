@@ -44,7 +44,7 @@ test-sqlite: build-test
 # start-up to the login window against a bare Qt dialog (under Xvfb). Each
 # prints "<name> ratio (<backend>): N"; the target fails when one is over its
 # limit, after all of them have run.
-BENCH_BIN = $(BUILD)-bench/bench/quarrow_bench
+BENCH_BIN = $(CURDIR)/$(BUILD)-bench/bench/quarrow_bench
 bench: setup
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARROW_BENCH=ON
 	@find $(BUILD)-bench -path '*_autogen/timestamp' -delete
@@ -52,7 +52,7 @@ bench: setup
 	@status=0; \
 	QUARROW_BENCH_BACKEND=sqlite $(BENCH_BIN) || status=1; \
 	tools/with-postgres env QUARROW_BENCH_BACKEND=pg $(BENCH_BIN) || status=1; \
-	bench/startup_ratio $(BUILD)-bench || status=1; \
+	bench/startup_ratio $(CURDIR)/$(BUILD)-bench || status=1; \
 	exit $$status
 
 clean:
