@@ -40,12 +40,14 @@ QString plainNumber(double value)
 
 const QLocale& numberLocale(bool thousands)
 {
-    static const QLocale grouped(QLocale::C);
-    static const QLocale plain = [] {
+    // The C locale leaves the group separator out unless told otherwise.
+    const auto withOptions = [](QLocale::NumberOptions options) {
         QLocale locale(QLocale::C);
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        locale.setNumberOptions(options);
         return locale;
-    }();
+    };
+    static const QLocale grouped = withOptions(QLocale::NumberOptions());
+    static const QLocale plain = withOptions(QLocale::OmitGroupSeparator);
     return thousands ? grouped : plain;
 }
 
