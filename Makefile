@@ -43,10 +43,20 @@ test: build-test
 test-sqlite: build-test
 	ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(TEST_JOBS) -L sqlite
 
+# Every benchmark on SQLite, then on a throwaway PostgreSQL cluster, then the
+# start-up to the login window against a bare Qt dialog (under Xvfb). Each
+# prints "<name> ratio (<backend>): N"; the target fails when one is over its
+# limit, after all of them have run.
+BENCH_BIN = $(CURDIR)/$(BUILD)-bench/bench/quarrow_bench
 bench: setup
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARROW_BENCH=ON
-	cmake --build $(BUILD)-bench -j $(JOBS)
-	@echo "run: $(BUILD)-bench/bench/quarrow_bench"
+	@find $(BUILD)-bench -path '*_autogen/timestamp' -delete
+	cmake --build $(BUILD)-bench -j $(JOBS) --target quarrow_bench quarrow quarrow_bare_dialog
+	@status=0; \
+	QUARROW_BENCH_BACKEND=sqlite $(BENCH_BIN) || status=1; \
+	tools/with-postgres env QUARROW_BENCH_BACKEND=pg $(BENCH_BIN) || status=1; \
+	bench/startup_ratio $(CURDIR)/$(BUILD)-bench || status=1; \
+	exit $$status
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BUILD)-bench

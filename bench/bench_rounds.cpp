@@ -1,5 +1,6 @@
 #include "bench_rounds.h"
 
+#include "bench_db.h"
 #include "platform/db/db.h"
 
 #include <QSqlError>
@@ -52,19 +53,21 @@ namespace {
 
 struct Summary {
     std::string name;
+    std::string what;
     Comparison comparison;
-    const char* limit;
+    double limit;
 };
 std::vector<Summary> g_summaries;
 
 } // namespace
 
-void report(benchmark::State& state, const std::string& name, const Comparison& c, int perRound, const char* limit)
+void report(benchmark::State& state, const std::string& name, const std::string& what, const Comparison& c,
+            int perRound, double limit)
 {
     state.counters["measured_ms"] = median(c.measured) / perRound * 1000;
     state.counters["bare_ms"] = median(c.baseline) / perRound * 1000;
     state.counters["ratio"] = median(c.ratios);
-    g_summaries.push_back({name, c, limit});
+    g_summaries.push_back({name, what, c, limit});
 }
 
 QSqlQuery prepared(platform::Db& db, const QString& sql)
@@ -83,14 +86,25 @@ void run(QSqlQuery& q, const QVariantList& values)
         qFatal("%s", qPrintable(q.lastError().text()));
 }
 
-void printSummaries()
+int printSummaries()
 {
+    int over = 0;
     std::printf("\n");
     for (const Summary& s : g_summaries) {
         const auto [low, high] = std::minmax_element(s.comparison.ratios.begin(), s.comparison.ratios.end());
-        std::printf("%s: median ratio %.2f over %zu interleaved rounds (%.2f to %.2f)%s\n", s.name.c_str(),
-                    median(s.comparison.ratios), s.comparison.ratios.size(), *low, *high, s.limit);
+        std::printf("%s: %.1f ms against %.1f ms, ratio %.2f to %.2f over %zu interleaved rounds\n", s.what.c_str(),
+                    median(s.comparison.measured) * 1000, median(s.comparison.baseline) * 1000, *low, *high,
+                    s.comparison.ratios.size());
     }
+    for (const Summary& s : g_summaries) {
+        const double ratio = median(s.comparison.ratios);
+        const bool passes = ratio < s.limit;
+        over += passes ? 0 : 1;
+        std::printf("%s ratio (%s): %.2f%s\n", s.name.c_str(), backendName(), ratio,
+                    passes ? "" : qPrintable(QStringLiteral("  OVER the limit %1").arg(s.limit)));
+    }
+    std::fflush(stdout);
+    return over;
 }
 
 } // namespace bench

@@ -31,9 +31,13 @@ double seconds(const std::function<void()>& work);
 // rounds + 1 rounds, the first only warming up.
 Comparison interleave(int rounds, const std::function<void()>& measured, const std::function<void()>& baseline);
 // Sets the benchmark's counters and keeps the comparison for the summary
-// printed after the run.
-void report(benchmark::State& state, const std::string& name, const Comparison& c, int perRound, const char* limit);
-void printSummaries();
+// printed after the run. `name` is the short name of the summary line,
+// `limit` the highest median ratio that passes.
+void report(benchmark::State& state, const std::string& name, const std::string& what, const Comparison& c,
+            int perRound, double limit);
+// One line per comparison, "<name> ratio (<backend>): N"; returns how many
+// are over their limit.
+int printSummaries();
 
 QSqlQuery prepared(platform::Db& db, const QString& sql);
 void run(QSqlQuery& q, const QVariantList& values);

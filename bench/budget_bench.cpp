@@ -2,21 +2,17 @@
 // with 100,000 usage lines (issues, direct deliveries and returns of both
 // classes) of 2,000 materials and a budget of 1,000 of them, queried to the
 // filled result grid against the same grouped selects read into memory.
-// Prints "execution ratio: N"; the ratio should stay under 1.5.
 
+#include "bench_db.h"
 #include "bench_rounds.h"
 #include "common/session.h"
 #include "platform/db/db.h"
-#include "platform/db/schema.h"
 #include "platform/widget_prompter.h"
 #include "purchasing/budget_execution_window.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QTableWidget>
-#include <QTemporaryDir>
-
-#include <cstdio>
 
 namespace {
 
@@ -66,19 +62,11 @@ void addUsageAndBudget(platform::Db& db)
 
 void Execution(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    platform::DbTarget target;
-    target.backend = platform::Backend::SQLite;
-    target.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
-    platform::Db db(target);
-    if (!db.open())
-        qFatal("cannot open %s", qPrintable(db.lastError()));
-    platform::migrateSchema(db);
+    BenchDb bench({kSite});
+    platform::Db& db = bench.db();
     addUsageAndBudget(db);
-    common::Session session;
-    session.personId = QStringLiteral("1");
-    session.personName = QStringLiteral("张三");
-    session.sites = {kSite};
+    bench.settle();
+    const common::Session& session = bench.session;
 
     platform::WidgetPrompter prompter;
     int rows = 0;
@@ -110,9 +98,7 @@ void Execution(benchmark::State& state)
     for (auto _ : state) {
         const Comparison c = interleave(kRounds, toFilledGrid, bareSelects);
         state.counters["rows"] = rows;
-        report(state, "Budget execution over 100,000 usage lines / bare grouped selects", c, 1, " (limit 1.5)");
-        std::printf("execution ratio: %.2f\n", median(c.ratios));
-        std::printf("execution time: %.3f s\n", median(c.measured));
+        report(state, "execution", "Budget execution over 100,000 usage lines / bare grouped selects", c, 1, 1.5);
     }
 }
 

@@ -1,85 +1,38 @@
-// What the receipt store costs over the SQL a receipt must run anyway, and
-// how long the detail report takes to its first page over a large table.
-//
-//   make bench && build-bench/bench/quarrow_bench
-//
-// Each benchmark runs its path and a bare-SQL baseline in turns, round after
-// round on databases that grow alike, which one goes first changing every
-// round, and reports the median of the rounds' ratios: a busy machine slows
-// both sides of a round, so the ratio holds still where one timing does not.
+// What the receipt store costs over the SQL a receipt must run anyway.
 //
 // SaveReceipt: a 100-line paid receipt saved through BulkReceiptStore against
 // the same statements written by hand on one prepared query each (number
 // draw, review level, a store lookup and a stock update per line, the line
-// inserts, the ledger row), in one transaction. Its ratio should stay under
-// 1.5.
-// DetailReport: the detail report over 100,000 lines built to its first
-// page against one bare SELECT of the same lines read into memory.
+// inserts, the ledger row), in one transaction, each on a database of its
+// own that grows alike round after round.
 
+#include "bench_db.h"
 #include "bench_rounds.h"
 #include "common/session.h"
-#include "materials/bulk_receipt_reports.h"
 #include "materials/bulk_receipt_store.h"
 #include "platform/db/db.h"
-#include "platform/db/schema.h"
-#include "platform/report/report.h"
-#include "platform/report/report_preview.h"
-#include "platform/widget_prompter.h"
 
-#include <QApplication>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 
 using namespace bench;
 
 constexpr int kLines = 100;
-constexpr int kReportLines = 100000;
 const QString kSite = QStringLiteral("一号工地");
 
-struct BenchDb {
-    QTemporaryDir dir;
-    std::unique_ptr<platform::Db> db;
-    common::Session session;
-
-    BenchDb()
-    {
-        platform::DbTarget target;
-        target.backend = platform::Backend::SQLite;
-        target.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
-        db = std::make_unique<platform::Db>(target);
-        if (!db->open())
-            qFatal("cannot open %s", qPrintable(db->lastError()));
-        platform::migrateSchema(*db);
-        session.personId = QStringLiteral("1");
-        session.personName = QStringLiteral("张三");
-        session.sites = {kSite};
-        addStock();
-    }
-
-    // One stock row per line's material, in two stores: no question is asked.
-    void addStock()
-    {
-        platform::Transaction t(*db);
-        db->exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')"));
-        for (int i = 0; i < kLines; ++i)
-            db->exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) "
-                                    "VALUES (?, '大材', '', ?, 'Φ12', '吨', ?, 0, 0, 0)"),
-                     {i + 1, QStringLiteral("材料%1").arg(i), i % 2 + 1});
-        t.commit();
-    }
-};
+// One stock row per line's material, in two stores: no question is asked.
+void addStock(platform::Db& db)
+{
+    platform::Transaction t(db);
+    db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')"));
+    for (int i = 0; i < kLines; ++i)
+        db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) "
+                               "VALUES (?, '大材', '', ?, 'Φ12', '吨', ?, 0, 0, 0)"),
+                {i + 1, QStringLiteral("材料%1").arg(i), i % 2 + 1});
+    t.commit();
+}
 
 materials::BulkReceipt receipt()
 {
@@ -109,13 +62,12 @@ materials::BulkReceipt receipt()
 // stay well below it.
 constexpr int kSaveRounds = 20;
 constexpr int kSavesPerRound = 15;
-constexpr int kReportRounds = 3;
 
 // The statements a receipt save must run anyway, written by hand.
 class BareSqlSave {
 public:
     explicit BareSqlSave(BenchDb& b)
-        : b_(b), db_(*b.db), r_(receipt()),
+        : b_(b), db_(b.db()), r_(receipt()),
           highest_(prepared(db_, QStringLiteral("SELECT MAX(编号) FROM 材料入库表 WHERE 编号 LIKE ?"))),
           counter_(prepared(db_, QStringLiteral(
               "INSERT INTO 编号计数表(表名, 编号列, 日期, 序号) VALUES ('材料入库表', '编号', ?, 1) "
@@ -181,9 +133,11 @@ private:
 // start alike and grow by the same lines round after round.
 void SaveReceipt(benchmark::State& state)
 {
-    BenchDb storeDb;
-    BenchDb bareDb;
-    materials::BulkReceiptStore store(*storeDb.db, storeDb.session);
+    BenchDb storeDb({kSite});
+    BenchDb bareDb({kSite});
+    addStock(storeDb.db());
+    addStock(bareDb.db());
+    materials::BulkReceiptStore store(storeDb.db(), storeDb.session);
     BareSqlSave bare(bareDb);
     const materials::BulkReceipt r = receipt();
     QString failure;
@@ -205,70 +159,7 @@ void SaveReceipt(benchmark::State& state)
             state.SkipWithError(qPrintable(failure));
             return;
         }
-        report(state, "Saving a 100-line receipt, store / bare SQL", c, kSavesPerRound, " (limit 1.5)");
-    }
-}
-
-// 100,000 effective lines: the detail report's table built and read, the
-// preview laid out to its pages and its first page painted (the time the
-// user waits), against one SELECT of the same lines read into memory.
-void DetailReport(benchmark::State& state)
-{
-    BenchDb b;
-    platform::Db& db = *b.db;
-    {
-        platform::Transaction t(db);
-        QSqlQuery insert = prepared(db, QStringLiteral(
-            "INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 数量, 总量, 付款标志, 单价, 金额, 单位, 工地名称, 采购人, 制单人, 状态, 级别) "
-            "VALUES (?, ?, ?, ?, 'Φ12', 1, ?, '已付', 10, ?, '吨', ?, '李四', '张三', 1, 0)"));
-        for (int i = 0; i < kReportLines; ++i)
-            run(insert, {QStringLiteral("DR240315%1").arg(i / 100 % 1000, 3, 10, QChar(u'0')),
-                         QDate(2024, 1, 1).addDays(i % 300).toString(Qt::ISODate),
-                         QStringLiteral("供应商%1").arg(i % 20), QStringLiteral("材料%1").arg(i % 100), double(i % 9 + 1),
-                         double(i % 9 + 1) * 10, kSite});
-        t.commit();
-    }
-    platform::WidgetPrompter prompter;
-    int pages = 0;
-    int rows = 0;
-    bool built = true;
-    const auto reportToFirstPage = [&] {
-        materials::BulkReceiptReportStore store(db, b.session);
-        const auto table = store.buildDetailTable({});
-        if (table.outcome != materials::BulkReceiptReportStore::Outcome::Built) {
-            built = false;
-            return;
-        }
-        const auto layout = platform::report::Template::load(platform::report::templateFile(
-            materials::BulkReceiptReportStore::detailReport(materials::DetailLayout::ByDate)));
-        platform::report::Report report(layout, platform::report::readWorkTable(db, table.table, layout));
-        const platform::report::ReportPreview preview(report, prompter);
-        pages = preview.pageCount();
-        rows = int(report.rows().size());
-    };
-    QSqlQuery select = prepared(db, QStringLiteral(
-        "SELECT 姓名, 日期, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称, 采购人 FROM 材料入库表 "
-        "WHERE 工地名称 = ? ORDER BY 日期, 行ID"));
-    const auto bareSelect = [&] {
-        run(select, {kSite});
-        QList<QVariantList> lines;
-        while (select.next()) {
-            QVariantList line;
-            for (int i = 0; i < 11; ++i)
-                line << select.value(i);
-            lines << line;
-        }
-        select.finish();
-    };
-    for (auto _ : state) {
-        const Comparison c = interleave(kReportRounds, reportToFirstPage, bareSelect);
-        if (!built) {
-            state.SkipWithError("the detail table was not built");
-            return;
-        }
-        state.counters["pages"] = pages;
-        state.counters["rows"] = rows;
-        report(state, "Detail report over 100,000 lines to its first page / bare SELECT", c, 1, "");
+        report(state, "save", "Saving a 100-line receipt, store / bare SQL", c, kSavesPerRound, 1.5);
     }
 }
 
@@ -276,4 +167,3 @@ void DetailReport(benchmark::State& state)
 
 // One iteration each: the rounds are inside, interleaved.
 BENCHMARK(SaveReceipt)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(DetailReport)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,24 +1,19 @@
 // What the cash journal of one site for a year costs over 1,000,000 ledger
 // rows of ten sites and five years: the month table (the opening before the
 // year and the year's days, summed into months) against the bare select of
-// the year's cash rows of the site read into memory. Prints
-// "journal ratio: N"; the ratio should stay under 1.5.
+// the year's cash rows of the site read into memory.
 
+#include "bench_db.h"
 #include "bench_rounds.h"
 #include "common/fund_ledger.h"
 #include "finance/journal.h"
 #include "platform/db/db.h"
-#include "platform/db/schema.h"
-
-#include <QTemporaryDir>
-
-#include <cstdio>
 
 namespace {
 
 using namespace bench;
 
-constexpr int kRows = 1000000;
+constexpr int kRows = 1000000;  // a multiple of the rows a statement
 constexpr int kSites = 10;
 constexpr int kRounds = 5;
 const QDate kFirstDay(2020, 1, 1);
@@ -30,33 +25,37 @@ QString site(int i)
 }
 
 // Every third row goes through the bank; the days run over five years.
+// Some rows a statement: a million round trips to a server take minutes,
+// and the SQLite driver slows with the square of a statement's values.
 void addRows(platform::Db& db)
 {
+    constexpr int kRowsPerInsert = 40;
     const qint64 days = kFirstDay.daysTo(kLastDay) + 1;
+    const QString head = QStringLiteral("INSERT INTO 资金流水表(日期, 摘要, 借方金额, 贷方金额, 交易方式, 单据编号, 银行帐号, 工地名称) VALUES ");
+    QSqlQuery insert = prepared(db, head + QStringList(kRowsPerInsert, QStringLiteral("(?, '摘要', ?, ?, ?, ?, ?, ?)")).join(u','));
     platform::Transaction t(db);
-    QSqlQuery insert = prepared(db, QStringLiteral("INSERT INTO 资金流水表(日期, 摘要, 借方金额, 贷方金额, 交易方式, 单据编号, "
-                                                   "银行帐号, 工地名称) VALUES (?, '摘要', ?, ?, ?, ?, ?, ?)"));
+    QVariantList values;
     for (int i = 0; i < kRows; ++i) {
         const bool cash = i % 3 != 0;
         const bool in = i % 2 == 0;
-        run(insert, {kFirstDay.addDays((i / kSites) % days), in ? double(i % 997) : 0.0, in ? 0.0 : double(i % 991),
-                     cash ? common::kCashWay : QStringLiteral("支票"), QStringLiteral("D%1").arg(i),
-                     QStringLiteral("62%1").arg(i % 4), site(i)});
+        values << kFirstDay.addDays((i / kSites) % days) << (in ? double(i % 997) : 0.0) << (in ? 0.0 : double(i % 991))
+               << (cash ? common::kCashWay : QStringLiteral("支票")) << QStringLiteral("D%1").arg(i)
+               << QStringLiteral("62%1").arg(i % 4) << site(i);
+        if ((i + 1) % kRowsPerInsert == 0) {
+            run(insert, values);
+            values.clear();
+        }
     }
     t.commit();
 }
 
 void CashJournal(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    platform::DbTarget target;
-    target.backend = platform::Backend::SQLite;
-    target.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
-    platform::Db db(target);
-    if (!db.open())
-        qFatal("cannot open %s", qPrintable(db.lastError()));
-    platform::migrateSchema(db);
+    BenchDb bench({});
+    platform::Db& db = bench.db();
     addRows(db);
+    // Statistics on both backends: with a million rows and none, SQLite may
+    // pick an index of one site over the one of site and day.
     db.exec(QStringLiteral("ANALYZE"));
 
     const finance::Book book{finance::BookKind::Cash, site(3)};
@@ -73,9 +72,7 @@ void CashJournal(benchmark::State& state)
     for (auto _ : state) {
         const Comparison c = interleave(kRounds, monthTable, bareSelect);
         state.counters["months"] = months;
-        report(state, "Cash journal of one site for a year over 1,000,000 rows / bare select", c, 1, " (limit 1.5)");
-        std::printf("journal ratio: %.2f\n", median(c.ratios));
-        std::printf("journal time: %.3f s\n", median(c.measured));
+        report(state, "journal", "Cash journal of one site for a year over 1,000,000 rows / bare select", c, 1, 1.5);
     }
 }
 

@@ -1,22 +1,20 @@
 // What 原材料库存明细 costs over the selects it needs: one material with
 // 100,000 movements spread over the receipt, direct-delivery, issue, return,
 // loss, stocktake and transfer tables of one store, listed to the filled grid
-// against the same selects read into memory. Prints "ledger ratio: N"; the
-// ratio should stay under 1.5 and the listing under half a second.
+// against the same selects read into memory. The listing should stay under
+// half a second.
 
+#include "bench_db.h"
 #include "bench_rounds.h"
 #include "common/session.h"
 #include "masterdata/movement_ledger.h"
 #include "masterdata/movement_ledger_window.h"
 #include "platform/db/db.h"
-#include "platform/db/schema.h"
 #include "platform/widget_prompter.h"
 
 #include <QAbstractItemModel>
 #include <QTableView>
-#include <QTemporaryDir>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -59,19 +57,11 @@ void addMovements(platform::Db& db)
 
 void Ledger(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    platform::DbTarget target;
-    target.backend = platform::Backend::SQLite;
-    target.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
-    platform::Db db(target);
-    if (!db.open())
-        qFatal("cannot open %s", qPrintable(db.lastError()));
-    platform::migrateSchema(db);
+    BenchDb bench({kSite});
+    platform::Db& db = bench.db();
     addMovements(db);
-    common::Session session;
-    session.personId = QStringLiteral("1");
-    session.personName = QStringLiteral("张三");
-    session.sites = {kSite};
+    bench.settle();
+    const common::Session& session = bench.session;
 
     platform::WidgetPrompter prompter;
     int rows = 0;
@@ -107,9 +97,7 @@ void Ledger(benchmark::State& state)
     for (auto _ : state) {
         const Comparison c = interleave(kRounds, toFilledGrid, bareSelects);
         state.counters["rows"] = rows;
-        report(state, "Ledger of one material over 100,000 movements / bare selects", c, 1, " (limit 1.5)");
-        std::printf("ledger ratio: %.2f\n", median(c.ratios));
-        std::printf("ledger time: %.3f s\n", median(c.measured));
+        report(state, "ledger", "Ledger of one material over 100,000 movements / bare selects", c, 1, 1.5);
     }
 }
 

@@ -2,17 +2,13 @@
 // materials spread over the bulk and sundry receipts, direct deliveries,
 // issues and returns and the transfers into and out of the site, summarised
 // to the filled work table and read back, against the grouped selects the
-// build needs read into memory. Prints "summary time: N s".
+// build needs read into memory.
 
+#include "bench_db.h"
 #include "bench_rounds.h"
 #include "common/session.h"
 #include "masterdata/site_summary.h"
 #include "platform/db/db.h"
-#include "platform/db/schema.h"
-
-#include <QTemporaryDir>
-
-#include <cstdio>
 
 namespace {
 
@@ -50,19 +46,11 @@ void addLines(platform::Db& db)
 
 void SiteSummaryBuild(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    platform::DbTarget target;
-    target.backend = platform::Backend::SQLite;
-    target.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
-    platform::Db db(target);
-    if (!db.open())
-        qFatal("cannot open %s", qPrintable(db.lastError()));
-    platform::migrateSchema(db);
+    BenchDb bench({kSite});
+    platform::Db& db = bench.db();
     addLines(db);
-    common::Session session;
-    session.personId = QStringLiteral("1");
-    session.personName = QStringLiteral("张三");
-    session.sites = {kSite};
+    bench.settle();
+    const common::Session& session = bench.session;
 
     masterdata::SummaryConditions conditions;
     conditions.site = kSite;
@@ -102,9 +90,7 @@ void SiteSummaryBuild(benchmark::State& state)
     for (auto _ : state) {
         const Comparison c = interleave(kRounds, summarised, bareSelects);
         state.counters["rows"] = rows;
-        report(state, "Site summary over 100,000 document lines / grouped selects", c, 1, "");
-        std::printf("summary time: %.3f s (%d rows)\n", median(c.measured), rows);
-        std::printf("summary ratio: %.2f\n", median(c.ratios));
+        report(state, "summary", "Site summary over 100,000 document lines / grouped selects", c, 1, 1.5);
     }
 }
 

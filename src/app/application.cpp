@@ -102,9 +102,6 @@ int runApplication(int argc, char** argv)
     const LoginWindow::VersionCheck versionCheck = [&db, &prompter] {
         return CheckClientVersion(db, prompter, UpdateSettings::load(), kBuildDate);
     };
-    // Created before the login, hidden until a user has logged in.
-    MainWindow mainWindow(db, prompter, registry, [] { QCoreApplication::quit(); });
-    mainWindow.setLoginVersionCheck(versionCheck);
     CoverWindow cover;
     cover.show();
 
@@ -118,6 +115,10 @@ int runApplication(int argc, char** argv)
     if (prompter.runDialog(login) != QDialog::Accepted)
         return 0;
 
+    // Built once a user has logged in: the login window needs nothing of it,
+    // and its menus and toolbar grow with every window the program has.
+    MainWindow mainWindow(db, prompter, registry, [] { QCoreApplication::quit(); });
+    mainWindow.setLoginVersionCheck(versionCheck);
     LoadingWindow loading;
     prompter.runDialog(loading);
     mainWindow.logIn(login.session());

@@ -281,12 +281,15 @@ void MovementLedger::listSection(const LedgerSection& section, bool first, const
     }
     const int summed = int(kind.fields.indexOf(kind.summed));
     double sum = 0;
+    rows.reserve(rows.size() + size_t(lines.size()) + 1);
     for (int r = 0; r < lines.size(); ++r) {
         // 序号 is the grid row the line lands on, the fixed header being row 0.
-        QStringList cells{QString::number(rows.size() + 1)};
+        QStringList cells;
+        cells.reserve(lines.columnCount() + 1);
+        cells << QString::number(rows.size() + 1);
         for (const QVariant& value : lines.row(r))
             cells << common::fieldText(value);
-        rows.push_back({LedgerRowKind::Line, cells});
+        rows.push_back({LedgerRowKind::Line, std::move(cells)});
         sum += lines.at(r, summed).toDouble();
     }
     if (sum != 0) {

@@ -139,16 +139,17 @@ void MovementLedgerWindow::ViewJg1(const QString& category, const QString& name,
     showListing(ledger_.atSite(category, name, spec, siteName));
 }
 
-void MovementLedgerWindow::showListing(const LedgerListing& listing)
+void MovementLedgerWindow::showListing(LedgerListing listing)
 {
     // Another category leaves the grid as it was.
     if (!listing.categoryKnown)
         return;
-    model_->setListing(listing);
-    const QList<int>& widths = listing.layout.twipWidths;
+    const bool failed = listing.failed;
+    model_->setListing(std::move(listing));
+    const QList<int>& widths = model_->listing().layout.twipWidths;
     for (int c = 0; c < widths.size(); ++c)
         grid_->setColumnWidth(c, widths.at(c) / 15);
-    if (listing.failed)
+    if (failed)
         prompter_.inform(QGuiApplication::applicationDisplayName(), kListFailed);
 }
 

@@ -43,7 +43,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void showListing(const LedgerListing& listing);
+    void showListing(LedgerListing listing);
     void command(const QString& caption);
     void exportList();
 

@@ -260,8 +260,10 @@ const QString kColumns = QStringLiteral(
     "ID, 工地名称, 类别, 品名, 规格, 单位, 入库单价, 入库总量, 入库金额, 出库总量, 出库单价, 出库金额, "
     "退库总量, 退库单价, 退库金额, 类别2");
 constexpr int kColumnCount = 16;
-// Rows per insert statement: well inside both backends' limit of bound values.
-constexpr int kRowsPerInsert = 500;
+// Rows per insert statement. Few: the SQLite driver looks each bound value
+// up among all of its statement's, so a statement's cost grows with the
+// square of its values.
+constexpr int kRowsPerInsert = 16;
 
 QList<common::WorkColumn> workColumns()
 {

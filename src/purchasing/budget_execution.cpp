@@ -250,14 +250,15 @@ std::vector<ExecutionRow> BudgetExecution::budgetRows(const ExecutionConditions&
     const Conditions w = budgetConditions(c);
     const bool oneBudget = !c.budgetNumber.trimmed().isEmpty();
     // Without a number a material listed by several budgets is one row, its
-    // price weighted by the amounts; a material summing to nothing goes.
+    // price weighted by the amounts; a material summing to nothing goes. The
+    // groups are listed in the order of the rows, so one sort serves both.
     const QString sql =
         oneBudget ? QStringLiteral("SELECT 工地名称, 类别, 类别2, 品名, 规格, 单位, 预算数量, 预算单价, 预算金额 FROM 材料预算表")
                         + w.where() + QStringLiteral(" ORDER BY 序号, 行ID")
                   : QStringLiteral("SELECT 工地名称, 类别, 类别2, 品名, 规格, 单位, SUM(预算数量), NULL, SUM(预算金额) "
                                    "FROM 材料预算表")
                         + w.where()
-                        + QStringLiteral(" GROUP BY 工地名称, 品名, 规格, 单位, 类别, 类别2 HAVING SUM(预算数量) <> 0 "
+                        + QStringLiteral(" GROUP BY 类别, 类别2, 品名, 规格, 单位, 工地名称 HAVING SUM(预算数量) <> 0 "
                                          "ORDER BY 类别, 类别2, 品名, 规格, 单位");
     const Rows read = db_.query(sql, w.params);
     std::vector<ExecutionRow> rows;
@@ -283,9 +284,10 @@ std::vector<ExecutionRow> BudgetExecution::budgetRows(const ExecutionConditions&
 std::vector<UsageRow> BudgetExecution::usage(const QString& view, const ExecutionConditions& c)
 {
     const Conditions w = usageConditions(c);
+    // Grouped in the order of the rows: one sort serves both.
     const Rows read = db_.query(QStringLiteral("SELECT 品名, 规格, 单位, 类别2, SUM(zl), SUM(je) FROM %1").arg(Db::checkedIdentifier(view))
                                     + w.where()
-                                    + QStringLiteral(" GROUP BY 工地名称, 品名, 规格, 单位, 类别2 HAVING SUM(zl) <> 0 "
+                                    + QStringLiteral(" GROUP BY 品名, 规格, 单位, 类别2, 工地名称 HAVING SUM(zl) <> 0 "
                                                      "ORDER BY 品名, 规格, 单位, 类别2"),
                                 w.params);
     std::vector<UsageRow> rows;
@@ -330,8 +332,10 @@ void BudgetExecution::writeWorkTable(const std::vector<ExecutionRow>& rows)
         names << column.name;
     const QString head = QStringLiteral("INSERT INTO %1(%2) VALUES ").arg(Db::checkedIdentifier(table.name()), names.join(u','));
     const QString tuple = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?)");
-    // Many rows a statement, well inside both backends' parameter limits.
-    constexpr size_t kRowsPerStatement = 500;
+    // Some rows a statement, not many: the SQLite driver looks each bound
+    // value up among all of its statement's, so a statement's cost grows
+    // with the square of its values.
+    constexpr size_t kRowsPerStatement = 20;
     platform::Transaction t(db_);
     for (size_t first = 0; first < rows.size(); first += kRowsPerStatement) {
         const size_t last = std::min(rows.size(), first + kRowsPerStatement);

@@ -344,6 +344,9 @@ void ReportTest::cellTexts_data()
     QTest::newRow("fixed decimals") << QVariant(0.5) << 3 << false << "0.500";
     QTest::newRow("grouped") << QVariant(1234567.891) << 2 << true << "1,234,567.89";
     QTest::newRow("negative nothing") << QVariant(-0.001) << 2 << false << "0.00";
+    QTest::newRow("negative nothing, grouped") << QVariant(-0.004) << 2 << true << "0.00";
+    QTest::newRow("negative, grouped") << QVariant(-1234.5) << 2 << true << "-1,234.50";
+    QTest::newRow("negative below one") << QVariant(-0.05) << 1 << false << "-0.1";
     QTest::newRow("plain double") << QVariant(0.1 + 0.2) << -1 << false << "0.3";
     QTest::newRow("number stored as text") << QVariant("12.5") << 1 << false << "12.5";
     QTest::newRow("text in a number column") << QVariant("见备注") << 2 << false << "见备注";

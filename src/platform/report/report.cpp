@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace platform::report {
@@ -39,14 +38,35 @@ QString plainNumber(double value)
     return QString::number(rounded, 'f', QLocale::FloatingPointShortest);
 }
 
+const QLocale& numberLocale(bool thousands)
+{
+    // The C locale leaves the group separator out unless told otherwise.
+    const auto withOptions = [](QLocale::NumberOptions options) {
+        QLocale locale(QLocale::C);
+        locale.setNumberOptions(options);
+        return locale;
+    };
+    static const QLocale grouped = withOptions(QLocale::NumberOptions());
+    static const QLocale plain = withOptions(QLocale::OmitGroupSeparator);
+    return thousands ? grouped : plain;
+}
+
+// "-0.00", "-0,000.0": a minus sign before nothing but zeros and separators.
+bool isNegativeZero(QStringView text)
+{
+    if (text.size() < 2 || text.front() != u'-')
+        return false;
+    for (const QChar c : text.mid(1))
+        if (c != u'0' && c != u',' && c != u'.')
+            return false;
+    return true;
+}
+
 QString fixedNumber(double value, int decimals, bool thousands)
 {
-    QLocale locale(QLocale::C);
-    locale.setNumberOptions(thousands ? QLocale::NumberOptions() : QLocale::OmitGroupSeparator);
-    QString text = locale.toString(value, 'f', decimals);
+    QString text = numberLocale(thousands).toString(value, 'f', decimals);
     // A negative amount that rounds to nothing shows as nothing negative.
-    static const QRegularExpression negativeZero(QStringLiteral("^-[0,.]+$"));
-    if (text.contains(negativeZero))
+    if (isNegativeZero(text))
         text.remove(0, 1);
     return text;
 }
@@ -64,6 +84,30 @@ bool isNumberType(const QVariant& value)
     default:
         return false;
     }
+}
+
+// yyyy-MM-dd, then " hh:mm" and ":ss" if any; a digit is any decimal digit
+// and one line break may end the text. Checked by hand: every text cell of
+// a long report asks.
+bool isDateText(QStringView text)
+{
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    const auto digits = [&](qsizetype from, qsizetype count) {
+        for (qsizetype i = from; i < from + count; ++i)
+            if (!text[i].isDigit())
+                return false;
+        return true;
+    };
+    if (text.size() != 10 && text.size() != 16 && text.size() != 19)
+        return false;
+    if (!digits(0, 4) || text[4] != u'-' || !digits(5, 2) || text[7] != u'-' || !digits(8, 2))
+        return false;
+    if (text.size() == 10)
+        return true;
+    if (text[10] != u' ' || !digits(11, 2) || text[13] != u':' || !digits(14, 2))
+        return false;
+    return text.size() == 16 || (text[16] == u':' && digits(17, 2));
 }
 
 // Numbers and dates are read whole: they never wrap, they shrink to fit
@@ -85,8 +129,7 @@ bool readWhole(const QVariant& value, const Column& column)
     if (column.decimals >= 0 && std::isfinite(value.toDouble(&ok)) && ok)
         return true;
     // SQLite hands dates back as their text.
-    static const QRegularExpression date(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}(:\d{2})?)?$)"));
-    return value.typeId() == QMetaType::QString && date.match(value.toString()).hasMatch();
+    return value.typeId() == QMetaType::QString && isDateText(value.toString());
 }
 
 QString orderTerm(const QString& field, bool descending)
@@ -272,16 +315,33 @@ private:
         return h;
     }
 
+    // Where each column's field sits in the rows, looked up once for all rows.
+    QList<int> fieldIndexes() const
+    {
+        QList<int> indexes;
+        for (const Column& column : t_.columns)
+            indexes << report_.rows().columnIndex(column.field);
+        return indexes;
+    }
+
+    QVariant fieldValue(int row, int index, const QString& field) const
+    {
+        return index >= 0 ? report_.rows().at(row, index) : report_.rows().value(row, field);
+    }
+
     void buildLines()
     {
         const Rows& rows = report_.rows();
         const int columns = int(t_.columns.size());
+        const QList<int> fields = fieldIndexes();
+        const int groupIndex = t_.groupField.isEmpty() ? -1 : rows.columnIndex(t_.groupField);
+        lines_.reserve(size_t(rows.size()) + 2);
         QList<double> groupSums(columns, 0.0), grandSums(columns, 0.0);
         QString currentGroup;
         bool inGroup = false;
         for (int r = 0; r < rows.size(); ++r) {
             if (!t_.groupField.isEmpty()) {
-                const QString group = Report::cellText(rows.value(r, t_.groupField), Column{});
+                const QString group = Report::cellText(fieldValue(r, groupIndex, t_.groupField), Column{});
                 if (!inGroup || group != currentGroup) {
                     if (inGroup && t_.hasTotals())
                         totalsLine(Line::Kind::Subtotal, t_.subtotalCaption, groupSums);
@@ -296,9 +356,11 @@ private:
                 }
             }
             Line line;
+            line.cells.reserve(columns);
+            line.whole.reserve(columns);
             for (int c = 0; c < columns; ++c) {
                 const Column& column = t_.columns.at(c);
-                const QVariant value = rows.value(r, column.field);
+                const QVariant value = fieldValue(r, fields.at(c), column.field);
                 line.cells << Report::cellText(value, column);
                 line.whole << readWhole(value, column);
                 if (column.total) {
@@ -308,7 +370,7 @@ private:
                 }
             }
             line.height = cellsHeight(body_, line);
-            lines_.push_back(line);
+            lines_.push_back(std::move(line));
         }
         if (inGroup && t_.hasTotals())
             totalsLine(Line::Kind::Subtotal, t_.subtotalCaption, groupSums);

@@ -1,0 +1,42 @@
+#pragma once
+
+// A fresh, migrated database on the backend this run measures, with a user
+// who sees the benchmark's sites. QUARROW_BENCH_BACKEND=pg picks the
+// PostgreSQL server that PGHOST, PGPORT and PGUSER name (tools/with-postgres
+// sets them); anything else a SQLite file in a temporary folder.
+
+#include "common/session.h"
+#include "platform/db/db.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace bench {
+
+platform::Backend benchBackend();
+// "sqlite" or "pg": the name the summary lines carry.
+const char* backendName();
+
+class BenchDb {
+public:
+    explicit BenchDb(const QStringList& sites);
+    ~BenchDb();
+    BenchDb(const BenchDb&) = delete;
+    BenchDb& operator=(const BenchDb&) = delete;
+
+    platform::Db& db() { return *db_; }
+    common::Session session;
+
+    // After the rows are loaded: the planner's statistics, as the server's
+    // autovacuum would have gathered them on a database that grew this far.
+    void settle();
+
+private:
+    QTemporaryDir dir_;
+    QString serverDatabase_;
+    std::unique_ptr<platform::Db> db_;
+};
+
+} // namespace bench

@@ -1,0 +1,91 @@
+// The detail report of receipts over 100,000 lines to its first page: the
+// report's table built and read, the preview laid out to its pages and its
+// first page painted (the time the user waits), against one SELECT of the
+// same lines read into memory.
+
+#include "bench_db.h"
+#include "bench_rounds.h"
+#include "materials/bulk_receipt_reports.h"
+#include "platform/db/db.h"
+#include "platform/report/report.h"
+#include "platform/report/report_preview.h"
+#include "platform/widget_prompter.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace bench;
+
+constexpr int kReportLines = 100000;
+constexpr int kRounds = 5;
+const QString kSite = QStringLiteral("一号工地");
+
+void addLines(platform::Db& db)
+{
+    platform::Transaction t(db);
+    QSqlQuery insert = prepared(db, QStringLiteral(
+        "INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 数量, 总量, 付款标志, 单价, 金额, 单位, 工地名称, 采购人, 制单人, 状态, 级别) "
+        "VALUES (?, ?, ?, ?, 'Φ12', 1, ?, '已付', 10, ?, '吨', ?, '李四', '张三', 1, 0)"));
+    for (int i = 0; i < kReportLines; ++i)
+        run(insert, {QStringLiteral("DR240315%1").arg(i / 100 % 1000, 3, 10, QChar(u'0')),
+                     QDate(2024, 1, 1).addDays(i % 300).toString(Qt::ISODate), QStringLiteral("供应商%1").arg(i % 20),
+                     QStringLiteral("材料%1").arg(i % 100), double(i % 9 + 1), double(i % 9 + 1) * 10, kSite});
+    t.commit();
+}
+
+void DetailReport(benchmark::State& state)
+{
+    BenchDb b({kSite});
+    platform::Db& db = b.db();
+    addLines(db);
+    b.settle();
+    platform::WidgetPrompter prompter;
+    int pages = 0;
+    int rows = 0;
+    bool built = true;
+    const auto reportToFirstPage = [&] {
+        materials::BulkReceiptReportStore store(db, b.session);
+        const auto table = store.buildDetailTable({});
+        if (table.outcome != materials::BulkReceiptReportStore::Outcome::Built) {
+            built = false;
+            return;
+        }
+        const auto layout = platform::report::Template::load(platform::report::templateFile(
+            materials::BulkReceiptReportStore::detailReport(materials::DetailLayout::ByDate)));
+        platform::report::Report report(layout, platform::report::readWorkTable(db, table.table, layout));
+        const platform::report::ReportPreview preview(report, prompter);
+        pages = preview.pageCount();
+        rows = int(report.rows().size());
+    };
+    QSqlQuery select = prepared(db, QStringLiteral(
+        "SELECT 姓名, 日期, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称, 采购人 FROM 材料入库表 "
+        "WHERE 工地名称 = ? ORDER BY 日期, 行ID"));
+    const auto bareSelect = [&] {
+        run(select, {kSite});
+        QList<QVariantList> lines;
+        while (select.next()) {
+            QVariantList line;
+            for (int i = 0; i < 11; ++i)
+                line << select.value(i);
+            lines << line;
+        }
+        select.finish();
+    };
+    for (auto _ : state) {
+        const Comparison c = interleave(kRounds, reportToFirstPage, bareSelect);
+        if (!built) {
+            state.SkipWithError("the detail table was not built");
+            return;
+        }
+        state.counters["pages"] = pages;
+        state.counters["rows"] = rows;
+        report(state, "report", "Detail report over 100,000 lines to its first page / bare SELECT", c, 1, 1.5);
+    }
+}
+
+} // namespace
+
+BENCHMARK(DetailReport)->Iterations(1)->Unit(benchmark::kMillisecond);
