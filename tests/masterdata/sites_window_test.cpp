@@ -99,8 +99,11 @@ void pickFromDropDown(QComboBox* combo, const QString& item)
     QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 6, combo->height() / 2));
     QAbstractItemView* list = combo->view();
     QTRY_VERIFY(list->isVisible());
-    // The drop-down ignores a release that comes as quick as a double click.
+    // The drop-down ignores a release that comes as quick as a double click,
+    // until its timer has run. A loaded machine can wake from the wait past
+    // that time without having run it: the last round of events does.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QCoreApplication::processEvents();
     const int row = combo->findText(item);
     QVERIFY2(row >= 0, qPrintable(item));
     const QRect cell = list->visualRect(list->model()->index(row, 0));
