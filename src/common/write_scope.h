@@ -40,6 +40,17 @@ struct WriteScope {
     std::vector<ScopedStore> stores{};
 };
 
+// The stores of a document's lines (each line's `storeName`), numbered from 1
+// and named as the grid's field "lines".
+template <class Line>
+std::vector<ScopedStore> lineStores(const std::vector<Line>& lines)
+{
+    std::vector<ScopedStore> stores;
+    for (size_t i = 0; i < lines.size(); ++i)
+        stores.push_back({lines[i].storeName, int(i) + 1, QStringLiteral("lines")});
+    return stores;
+}
+
 inline const QString kEmptySite = QStringLiteral("工地名称不能为空，请选择工地名称！");
 inline const QString kSiteOutOfScope = QStringLiteral("该工地不在您登录时选择的工地中，不能保存！");
 inline const QString kUnknownStore = QStringLiteral("该库房名称不存在,请检查！");

@@ -225,8 +225,7 @@ common::SaveOutcome BulkReceiptStore::save(const BulkReceipt& entered, const com
     const BulkReceipt r = normalised(entered);
     ReceiptPosting posting = receiptPosting(r, reviewKind(), kReceiptTable);
     posting.newStock = stockLines(r.lines);
-    for (size_t i = 0; i < r.lines.size(); ++i)
-        posting.scope.stores.push_back({r.lines[i].storeName, int(i) + 1, QStringLiteral("lines")});
+    posting.scope.stores = common::lineStores(r.lines);
     posting.storedStock = [](const Rows& stored) { return stockLines(linesOf(stored)); };
     posting.writeRows = [&](const QString& number, const QString& maker, const review::ReviewColumns& columns) {
         const QString sql = QStringLiteral("INSERT INTO 材料入库表(%1) VALUES (%2)")

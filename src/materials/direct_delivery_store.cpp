@@ -182,11 +182,7 @@ std::optional<Refusal> duplicateProblem(const std::vector<DirectDeliveryLine>& l
 // and each line's store.
 common::WriteScope scopeOf(const DirectDelivery& d)
 {
-    common::WriteScope scope;
-    scope.site = d.site;
-    for (size_t i = 0; i < d.lines.size(); ++i)
-        scope.stores.push_back({d.lines[i].storeName, int(i) + 1, QStringLiteral("lines")});
-    return scope;
+    return {.site = d.site, .stores = common::lineStores(d.lines)};
 }
 
 std::optional<Refusal> recipientProblem(const DirectDelivery& d)

@@ -73,11 +73,7 @@ Issue normalised(const Issue& in)
 // Where an issue writes: its site and each line's store.
 common::WriteScope scopeOf(const Issue& issue)
 {
-    common::WriteScope scope;
-    scope.site = issue.site;
-    for (size_t i = 0; i < issue.lines.size(); ++i)
-        scope.stores.push_back({issue.lines[i].storeName, int(i) + 1, QStringLiteral("lines")});
-    return scope;
+    return {.site = issue.site, .stores = common::lineStores(issue.lines)};
 }
 
 // Posted under the line's own sub-class: two stock rows that differ only
