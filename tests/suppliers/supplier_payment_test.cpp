@@ -231,7 +231,9 @@ private Q_SLOTS:
         common::Session session = fx::user();
         if (act.endsWith(QStringLiteral("no right")))
             session.functionList[SupplierPaymentStore::kPaymentFunction - 1] = u'0';
-        // The superuser's payment at the other site, which the clerk may not touch.
+        // The superuser's payment at the other site, which the clerk may not
+        // touch; the superuser writes to registered sites only.
+        t->exec(QStringLiteral("INSERT INTO 工地名称 (工地编号, 工地名称) VALUES (2, ?)"), {fx::kOtherSite});
         common::Session boss = fx::user();
         boss.personName = common::Session::kSuperuserName;
         SupplierPayment elsewhere = payment(suppliers::kPrepayment, QStringLiteral("10"));
