@@ -134,6 +134,10 @@ class Workstation {
 public:
     Workstation(Db& db, const User& user, quint32 seed) : db_(db), session_(sessionOf(user)), random_(seed) {}
 
+    // Settlements this workstation made; a later delete may take them out of
+    // the table again, so the run counts them as they are made.
+    int settlements = 0;
+
     Step act()
     {
         const int op = int(random_.bounded(100));
@@ -283,7 +287,10 @@ private:
         s.paidFlag = paidFlag();
         s.way = QStringLiteral("现金");
         s.settledOn = QDate(2024, 4, 1);
-        return stepOf(SupplierSettlementStore(db_, session_).settle(s));
+        const Step step = stepOf(SupplierSettlementStore(db_, session_).settle(s));
+        if (step.ok)
+            ++settlements;
+        return step;
     }
 
     Step decideSettlement()
@@ -441,11 +448,11 @@ private Q_SLOTS:
     {
         TestDb t;
         setUp(t.db());
-        constexpr int kSteps = 45;
+        constexpr int kSteps = 60;
         QMutex mutex;
         QStringList failures;
         std::atomic<int> done{0};
-        std::atomic<int> settled{0};
+        int settled = 0;
         const QStringList crashed = runWorkstations(t, int(std::size(kUsers)), [&](Db& db, int index) {
             Workstation station(db, kUsers[index], 4200 + quint32(index));
             for (int step = 0; step < kSteps; ++step) {
@@ -456,13 +463,16 @@ private Q_SLOTS:
                 if (result.failed)
                     failures << result.message;
             }
+            QMutexLocker lock(&mutex);
+            settled += station.settlements;
         });
         QCOMPARE(crashed, QStringList(int(std::size(kUsers))));
         QCOMPARE(failures, QStringList());
-        settled = t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt();
         QVERIFY(done > int(std::size(kUsers)) * kSteps / 3);
         QVERIFY(settled > 0);
-        QVERIFY(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算标记表")).toInt() > 0);
+        // Every settlement still stored marked what it settled.
+        const int stored = t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt();
+        QVERIFY(stored == 0 || t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算标记表")).toInt() > 0);
         checkMarkedRows(t.db());
         checkOwed(t.db());
         checkLedger(t.db());
