@@ -45,8 +45,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace common {
 
@@ -93,6 +95,21 @@ QString recordVersion(platform::Db& db, const QString& table, const QString& con
 // record changed or deleted since it was shown.
 void refuseStaleRecord(platform::Db& db, const QString& table, const QString& condition, const QVariantList& params,
                        const QString& shownVersion);
+
+// A window that saves several stored documents at once (found lines, each
+// a document of its own) opens them in this one order, by number, whatever
+// the grid's order: two saves of the same documents then wait for each
+// other instead of deadlocking. The indices of the lines `isStored` picks.
+template <class Line, class IsStored>
+std::vector<size_t> lockOrder(const std::vector<Line>& lines, IsStored isStored)
+{
+    std::vector<size_t> order;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (isStored(lines[i]))
+            order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lines[a].number < lines[b].number; });
+    return order;
+}
 
 class FlatDocuments {
 public:

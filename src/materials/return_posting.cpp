@@ -13,8 +13,6 @@
 
 #include <QSet>
 
-#include <algorithm>
-
 namespace materials {
 
 using platform::Db;
@@ -275,15 +273,8 @@ common::SaveOutcome ReturnStore::save(const std::vector<ReturnLine>& entered, bo
             for (size_t i = 0; i < toWrite.size(); ++i)
                 toWrite[i].number = numbers.at(int(i));
         } else {
-            // Each found line's stored rows, under its lock and as found,
-            // locked in number order whatever the grid's order (every save
-            // of these lines takes them in the same order).
-            std::vector<size_t> order(toWrite.size());
-            for (size_t i = 0; i < order.size(); ++i)
-                order[i] = i;
-            std::sort(order.begin(), order.end(),
-                      [&](size_t a, size_t b) { return toWrite[a].number < toWrite[b].number; });
-            for (size_t i : order) {
+            // Each found line's stored rows, under its lock and as found.
+            for (size_t i : common::lockOrder(toWrite, [](const ReturnLine&) { return true; })) {
                 const ReturnLine& line = toWrite[i];
                 const common::StoredDocument document =
                     documents_.open(line.number, line.version, scopeOf(line, int(i) + 1), {});

@@ -14,8 +14,6 @@
 #include "materials/find_conditions.h"
 #include "platform/db/db.h"
 
-#include <algorithm>
-
 namespace materials {
 
 using platform::Db;
@@ -206,16 +204,9 @@ TransferSave TransferStore::save(const std::vector<TransferLine>& entered, const
         lines.push_back(normalised(entered[i]));
     }
     result.outcome = common::saveInTransaction(db_, [&] {
-        // Loaded lines are locked in number order, whatever the grid's order,
-        // so two saves of the same lines wait for each other.
-        std::vector<size_t> loaded;
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (!lines[i].isNew())
-                loaded.push_back(i);
-        std::sort(loaded.begin(), loaded.end(), [&](size_t a, size_t b) { return lines[a].number < lines[b].number; });
         std::vector<TransferLine> saved = lines;
         std::vector<common::StockLine> old;
-        for (size_t i : loaded) {
+        for (size_t i : common::lockOrder(lines, [](const TransferLine& line) { return !line.isNew(); })) {
             const common::StoredDocument stored =
                 documents_.open(lines[i].number, lines[i].version, scopeOf(lines[i], int(i) + 1), {});
             for (int r = 0; r < stored.rows.size(); ++r)
