@@ -470,9 +470,12 @@ private Q_SLOTS:
         QCOMPARE(failures, QStringList());
         QVERIFY(done > int(std::size(kUsers)) * kSteps / 3);
         QVERIFY(settled > 0);
-        // Every settlement still stored marked what it settled.
-        const int stored = t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt();
-        QVERIFY(stored == 0 || t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算标记表")).toInt() > 0);
+        // Every settlement still stored with figures marked the rows they
+        // came from (one over an empty period settles nothing and marks none).
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表 s WHERE (入库未付款金额 <> 0 OR 已付款金额 <> 0) "
+                                          "AND NOT EXISTS (SELECT 1 FROM 供应商结算标记表 m WHERE m.结算编号 = s.编号)"))
+                     .toInt(),
+                 0);
         checkMarkedRows(t.db());
         checkOwed(t.db());
         checkLedger(t.db());
