@@ -4,9 +4,11 @@
 BUILD ?= build
 TEST_BUILD ?= $(BUILD)-test
 JOBS ?= $(shell nproc)
-# A test on PostgreSQL waits on the server and on its own timers part of the
-# time: twice as many test processes as cores keep the cores busy.
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
+# A test waits on the server, on its own timers and on Qt's event loop most of
+# the time (two tests per core kept two cores 60% busy): three test processes
+# per core keep the cores busy. Sixteen at most: more would only queue on the
+# server's connections and the machine's memory.
+TEST_JOBS ?= $(shell j=$$(( $(JOBS) * 3 )); echo $$(( j > 16 ? 16 : j )))
 
 .PHONY: all setup build build-test run test test-sqlite bench clean
 
