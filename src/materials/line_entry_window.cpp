@@ -79,6 +79,16 @@ std::optional<QString> LineEntryWindow::firstSavedNumber(int numberColumn) const
     return std::nullopt;
 }
 
+QStringList LineEntryWindow::savedNumbers(int numberColumn) const
+{
+    QStringList numbers;
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        if (!versionOf(r).isEmpty())
+            if (const QTableWidgetItem* item = grid_->item(r, numberColumn))
+                numbers << item->text().trimmed();
+    return numbers;
+}
+
 void LineEntryWindow::showFoundGrid()
 {
     common::StripeGridRows(grid_);
