@@ -362,8 +362,9 @@ void addSubclass(LineCondition& c, const QString& subclass)
 {
     if (subclass.trimmed().isEmpty())
         return;
+    // Bound as text: an empty sub-class is '', never NULL.
     c.sql += QStringLiteral(" AND COALESCE(类别2, '') = ?");
-    c.params << subclass.trimmed();
+    c.params << (subclass.trimmed().isEmpty() ? QStringLiteral("") : subclass.trimmed());
 }
 
 } // namespace
@@ -425,8 +426,9 @@ std::optional<StockOffer> IssueStore::stockOffer(const QString& store, const QSt
                                                  const QString& spec)
 {
     LineCondition c = lineCondition(session_, kind_, store);
+    // Bound as text: an empty sub-class is '', never NULL.
     c.sql += QStringLiteral(" AND COALESCE(类别2, '') = ?");
-    c.params << subclass.trimmed();
+    c.params << (subclass.trimmed().isEmpty() ? QStringLiteral("") : subclass.trimmed());
     c.params << name.trimmed() << spec.trimmed();
     const Rows rows = db_.query(QStringLiteral("SELECT 数量, 单位平均价格") + c.sql +
                                     QStringLiteral(" AND 品名 = ? AND 规格 = ? ORDER BY 编号 LIMIT 1"),

@@ -425,9 +425,12 @@ void ReturnRegister::confirmLine()
         focusProblem(*problem);
         return;
     }
-    if (mode_ == LineMode::Append) {
+    // The grid's current row moves as a line is appended and loads that
+    // line: what 确认 does next follows the mode it began in.
+    const LineMode confirming = mode_;
+    if (confirming == LineMode::Append) {
         appendLine([&](int row) { writeRow(row, line); });
-    } else if (mode_ == LineMode::Rewrite && grid_->currentRow() >= 0) {
+    } else if (confirming == LineMode::Rewrite && grid_->currentRow() >= 0) {
         const int row = grid_->currentRow();
         const QString position = grid_->item(row, 0) ? grid_->item(row, 0)->text() : QString();
         writeRow(row, line);
@@ -439,12 +442,10 @@ void ReturnRegister::confirmLine()
     clear_->setEnabled(true);
     confirm_->setEnabled(false);
     cancel_->setEnabled(false);
-    if (mode_ == LineMode::Append) {
-        if (prompter().confirm(spec_.askContinue))
-            nextLine();
-    } else {
+    if (confirming == LineMode::Append && prompter().confirm(spec_.askContinue))
+        nextLine();
+    else
         mode_ = LineMode::None;
-    }
 }
 
 // The next line's number follows the bottom line's; the fields the window

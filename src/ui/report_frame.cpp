@@ -244,6 +244,9 @@ void ReportFrame::build()
         labels_ << addRow(declared.caption, box, button);
         QTimer* search = nullptr;
         if (!declared.searchSql.isEmpty()) {
+            // The list narrows as the user types; an inline completion would
+            // search for a name he did not type.
+            box->setCompleter(nullptr);
             search = new QTimer(box);
             search->setSingleShot(true);
             search->setInterval(kSearchDelayMs);

@@ -293,16 +293,16 @@ void BulkReturnWindowTest::sortedGridActsOnTheRowShown()
 // line clicked before is not deleted or printed in its place.
 void BulkReturnWindowTest::lineOfAnotherStoreLeavesNothingShown()
 {
-    ProgramShare share("tkd.json");
+    ProgramShare share;
     Program p;
     R& window = *p.window;
     QTemporaryDir folder;
     window.setPrintOutput({common::ReportOutput::Kind::Pdf, folder.filePath("tkd.pdf")});
     p.saveThreeAndFind();
-    p.session.stores = {1};
     auto* grid = child<QTableWidget>(window, "MSH");
     clickCell(grid, rowWith(grid, R::kColName, QStringLiteral("钢筋")), R::kColName);
     QCOMPARE(text(window, "Txt0"), p.day() + "001");
+    p.session.stores = {1};
     p.prompter.expectInform(R::kUnknownStore);
     clickCell(grid, rowWith(grid, R::kColName, QStringLiteral("砂")), R::kColName);
     p.check();
@@ -354,7 +354,7 @@ void BulkReturnWindowTest::loadedLineOfANewReturnIsRewrittenNotCopied()
 // line, whichever is on top.
 void BulkReturnWindowTest::printsTheLineShownOrEveryFoundLine()
 {
-    ProgramShare share("tkd.json");
+    ProgramShare share;
     Program p;
     R& window = *p.window;
     QTemporaryDir folder;

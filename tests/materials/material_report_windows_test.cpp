@@ -29,7 +29,7 @@ namespace {
 
 // 甲工地 and 乙工地 are the clerk's, 丙工地 is not. Each has a department
 // with a picker and a stage of its own; 木工班 is also a trade with an
-// employee. 特种钢 is a name in three classes.
+// employee. HRB400 begins a name in three classes.
 void addSitesAndPeople(platform::Db& db)
 {
     db.exec("INSERT INTO 工地名称 (工地编号, 工地名称) VALUES (1, '甲工地'), (2, '乙工地'), (3, '丙工地')");
@@ -41,8 +41,8 @@ void addSitesAndPeople(platform::Db& db)
     db.exec("DELETE FROM 工种");
     db.exec("INSERT INTO 工种 (编号, 名称) VALUES (1, '木工班')");
     db.exec("INSERT INTO 员工表 (编号, 姓名, 工种) VALUES ('E1', '孙七', '木工班'), ('E2', '周八', '钢筋班')");
-    db.exec("INSERT INTO 材料品名表 (编号, 类别, 品名, 类别2) VALUES (9001, '大材', '特种钢甲', ''), "
-            "(9002, '零星材料', '特种钢乙', ''), (9003, '租赁材料', '特种钢丙', '')");
+    db.exec("INSERT INTO 材料品名表 (编号, 类别, 品名, 类别2) VALUES (9001, '大材', 'HRB400甲', ''), "
+            "(9002, '零星材料', 'HRB400乙', ''), (9003, '租赁材料', 'HRB400丙', '')");
 }
 
 common::Session clerk()
@@ -182,12 +182,15 @@ void MaterialReportWindowsTest::listsFollowTheSiteAndSayWhatWasFound()
     }
 
     auto* name = child<QComboBox>(window, "Combo10");
-    typeCommitted(name->lineEdit(), "特种钢");
-    QTRY_COMPARE(name->count(), 3);
-    QList<QString> found = items(name);
-    std::sort(found.begin(), found.end());
-    QCOMPARE(found, (QList<QString>{"特种钢丙", "特种钢乙", "特种钢甲"}));
-    QCOMPARE(name->currentText(), QStringLiteral("特种钢"));
+    name->lineEdit()->setFocus();
+    QTest::keyClicks(name->lineEdit(), "RB4");
+    const auto sortedNames = [name] {
+        QList<QString> found = items(name);
+        std::sort(found.begin(), found.end());
+        return found.join(',');
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(sortedNames(), QStringLiteral("HRB400丙,HRB400乙,HRB400甲"), 3000);
+    QCOMPARE(name->currentText(), QStringLiteral("RB4"));
     name->lineEdit()->clear();
 
     prompter.expectInform(ReportFrame::kNoRecordMessage);
