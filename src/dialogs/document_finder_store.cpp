@@ -47,7 +47,7 @@ const QString kRentalSuppliers = QStringLiteral("___1_");
 
 // Receipts and direct deliveries: supplier, buyer, plan and contract.
 FinderCode receipts(int code, const QString& window, const QString& table, const QStringList& columns,
-                    const QString& buyer, const QString& suppliers, bool paidFlag)
+                    const QString& buyer, const QString& suppliers)
 {
     FinderCode c;
     c.code = code;
@@ -55,8 +55,7 @@ FinderCode receipts(int code, const QString& window, const QString& table, const
     c.table = table;
     c.listColumns = columns;
     c.secondColumn = QStringLiteral("姓名");
-    if (paidFlag)
-        c.thirdColumn = QStringLiteral("付款标志");
+    c.thirdColumn = QStringLiteral("付款标志");
     c.fourthColumn = buyer;
     c.planAndContract = true;
     c.lists.supplierKind = suppliers;
@@ -113,6 +112,7 @@ FinderCode issues(int code, const QString& window, const QString& table, const Q
                                 QStringLiteral("日期"), picker, QStringLiteral("制单人"), QStringLiteral("备注"),
                                 QStringLiteral("进度标志")};
     c.secondColumn = QStringLiteral("承包商名称");
+    c.thirdColumn = QStringLiteral("进度标志");
     c.fourthColumn = picker;
     c.lists.issueCascade = true;
     c.lists.thirdItems = {};
@@ -183,7 +183,6 @@ FinderCode purchaseContracts()
     c.thirdChoices = {{QStringLiteral("已结算"), 1}, {QStringLiteral("未结算"), 0}};
     c.fourthColumn = QStringLiteral("审核状态");
     c.numericColumns = texts({"状态", "级别"});
-    c.lists.numbersInScope = false;
     c.lists.supplierKind = QStringLiteral("%");
     c.lists.thirdItems = texts({"已结算", "未结算"});
     c.lists.fourthItems = texts({"通过", "未通过"});
@@ -198,17 +197,17 @@ std::vector<FinderCode> buildCodes()
 {
     return {
         receipts(F::kBulkReceipts, W::kBulkReceipts, QStringLiteral("材料入库表"), kBulkReceiptColumns,
-                 QStringLiteral("采购人"), kBulkSuppliers, true),
+                 QStringLiteral("采购人"), kBulkSuppliers),
         receipts(F::kSundryReceipts, W::kSundryReceipts, QStringLiteral("零星材料入库表"), kSundryReceiptColumns,
-                 QStringLiteral("经手人"), kSundrySuppliers, true),
+                 QStringLiteral("经手人"), kSundrySuppliers),
         plans(F::kPurchasePlans, W::kPurchasePlans, QStringLiteral("采购计划查询"), false),
         plans(F::kPlanExecutionQuery, W::kPlanExecutionQuery, QStringLiteral("采购计划执行情况查询"), true),
         plans(F::kPlanQuery, W::kPlanQuery, QStringLiteral("采购计划执行情况查询"), true),
         stocktakes(),
         receipts(F::kBulkDirectDeliveries, W::kBulkDirectDeliveries, QStringLiteral("大材直进直出表"),
-                 kBulkDirectColumns, QStringLiteral("采购人"), kBulkSuppliers, false),
+                 kBulkDirectColumns, QStringLiteral("采购人"), kBulkSuppliers),
         receipts(F::kSundryDirectDeliveries, W::kSundryDirectDeliveries, QStringLiteral("零星材料直进直出表"),
-                 kSundryDirectColumns, QStringLiteral("经手人"), kSundrySuppliers, false),
+                 kSundryDirectColumns, QStringLiteral("经手人"), kSundrySuppliers),
         issues(F::kBulkIssues, W::kBulkIssues, QStringLiteral("材料出库表"), QStringLiteral("提货人姓名")),
         issues(F::kSundryIssues, W::kSundryIssues, QStringLiteral("零星材料出库表"), QStringLiteral("经手人")),
         rentedMaterials(),
@@ -369,8 +368,6 @@ std::variant<std::vector<QStringList>, common::Refusal> DocumentFinderStore::fin
 
 common::SqlFragment DocumentFinderStore::scopeOf(const FinderCode& code) const
 {
-    if (!code.lists.numbersInScope)
-        return {QStringLiteral(" 1 = 1"), {}};
     if (code.scope == FinderScope::Stores) {
         const common::SqlFragment stores = session_.storeScope();
         return {QStringLiteral(" 库房名称 IN (SELECT 名称 FROM 库房信息表 WHERE") + stores.sql + u')', stores.params};
@@ -410,7 +407,11 @@ QStringList DocumentFinderStore::seconds(const FinderCode& code)
 
 QStringList DocumentFinderStore::sites()
 {
-    return db_.query(QStringLiteral("SELECT 工地名称 FROM 工地名称 WHERE 工地名称 IS NOT NULL ORDER BY 工地编号")).texts();
+    const common::SqlFragment scope = session_.siteScope();
+    return db_.query(QStringLiteral("SELECT 工地名称 FROM 工地名称 WHERE 工地名称 IS NOT NULL AND") + scope.sql +
+                         QStringLiteral(" ORDER BY 工地编号"),
+                     scope.params)
+        .texts();
 }
 
 QStringList DocumentFinderStore::employees()

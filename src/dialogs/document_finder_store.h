@@ -56,7 +56,6 @@ struct FinderPresentation {
 
 // The lists a code's fields offer when the dialog opens.
 struct FinderLists {
-    bool numbersInScope = true;      // Cmb0 keeps to the user's sites (or stores)
     bool approvedNumbers = false;    // Cmb0 offers approved plans only
     QString supplierKind;            // Cmb1: suppliers whose 类别 is like this ("%": all)
     QString secondInScope;           // Cmb1: the distinct values of this column, in scope

@@ -13,27 +13,7 @@ namespace materials {
 
 namespace {
 
-using common::BlankBox;
 using common::ReportBox;
-
-// The condition boxes, in the detail window's order.
-const common::ReportBoxRow kBoxes[] = {
-    {"Combo12", "工地名称", "工地名称", ReportBox::List::Sites, ""},
-    {"Combo13", "领料部门", "承包商名称", ReportBox::List::OnFocus,
-     "SELECT 承包商名称 FROM 承包商 UNION SELECT 名称 FROM 工种 ORDER BY 1"},
-    {"Combo14", "经办人", "提货人姓名", ReportBox::List::OnFocus,
-     "SELECT 提货人姓名 FROM 提货人 UNION SELECT 姓名 FROM 员工表 ORDER BY 1"},
-    {"CmbLb", "二级类别", "类别2", ReportBox::List::OnFocus,
-     "SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = '大材' ORDER BY 类别2"},
-    {"Combo10", "品名", "品名", ReportBox::List::AtOpen,
-     "SELECT DISTINCT 品名 FROM 材料品名表 WHERE 类别 = '大材' ORDER BY 品名"},
-    {"Combo11", "规格", "规格", ReportBox::List::OnFocus,
-     "SELECT DISTINCT 规格 FROM 材料规格表 WHERE 类别 = '大材' ORDER BY 规格"},
-    {"Combo15", "分部工程或进度", "进度标志", ReportBox::List::OnFocus,
-     "SELECT DISTINCT 进度标志 FROM 工程进度表 ORDER BY 进度标志"},
-};
-
-const int kMaterialBox = 4;   // Combo10, 品名
 
 // The group's price is its amount over its quantity; a group whose
 // quantities cancel out has no price rather than failing the report.
@@ -51,11 +31,11 @@ common::ReportDeclaration BulkIssueReportWindow::declaration(IssueReportKind kin
     common::ReportDeclaration d;
     d.name = detail ? kDetailName : kStatisticsName;
     d.title = detail ? QStringLiteral("大材出库明细报表") : QStringLiteral("大材出库统计报表");
-    d.boxes = common::reportBoxes(kBoxes);
-    ReportBox& material = d.boxes[kMaterialBox];
-    material.pickerName = QStringLiteral("CmdLoad");
-    if (pickMaterial)
-        material.pick = [pickMaterial](QWidget& window, QComboBox&) { pickMaterial(window); };
+    d.boxes = common::requisitionReportBoxes({QStringLiteral("大材"), QStringLiteral("经办人"), QStringLiteral("提货人姓名"),
+                                              QStringLiteral("请选择工地名称和领料部门"), true});
+    for (ReportBox& box : d.boxes)
+        if (box.pickerName == QStringLiteral("CmdLoad") && pickMaterial)
+            box.pick = [pickMaterial](QWidget& window, QComboBox&) { pickMaterial(window); };
     d.source.order = QStringLiteral("日期, 行ID");
     if (detail) {
         d.source.select = QStringLiteral("SELECT 编号, 日期, 工地名称, 承包商名称, 品名, 规格, 总量, 单价, 金额, 提货人姓名, 备注, 单位 "
@@ -64,9 +44,9 @@ common::ReportDeclaration BulkIssueReportWindow::declaration(IssueReportKind kin
         d.periodFormula = QStringLiteral("TjRq");
     } else {
         d.source.select = QStringLiteral("SELECT 工地名称, 承包商名称, 品名, 规格, 类别2, 单价, 金额, 总量, 单位 FROM 材料出库表");
-        d.source.emptyIsNothingFound = true;
         d.layouts = {{QStringLiteral("统计"), QStringLiteral("dccktj"), kStatisticsSummary}};
     }
+    d.saysNoRecordOrFailure();
     return d;
 }
 

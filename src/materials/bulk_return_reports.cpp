@@ -17,19 +17,8 @@ const ReturnReportSpec& bulkReports()
         BulkReturnReportWindow::kStatisticsName,
         QStringLiteral("大材退库报表明细"),
         QStringLiteral("大材退库统计报表"),
-        {
-            {"Combo12", "工地名称", "工地名称", List::Sites, ""},
-            {"Combo13", "领料部门", "承包商名称", List::OnFocus,
-             "SELECT 承包商名称 FROM 承包商 UNION SELECT 名称 FROM 工种 ORDER BY 1"},
-            {"Combo14", "经办人", "提货人姓名", List::OnFocus,
-             "SELECT 提货人姓名 FROM 提货人 UNION SELECT 姓名 FROM 员工表 ORDER BY 1"},
-            {"CmbLb", "二级类别", "类别2", List::OnFocus,
-             "SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = '大材' ORDER BY 类别2"},
-            {"Combo10", "品名", "品名", List::AtOpen,
-             "SELECT DISTINCT 品名 FROM 材料品名表 WHERE 类别 = '大材' ORDER BY 品名"},
-            {"Combo11", "规格", "规格", List::OnFocus,
-             "SELECT DISTINCT 规格 FROM 材料规格表 WHERE 类别 = '大材' ORDER BY 规格"},
-        },
+        {QStringLiteral("大材"), QStringLiteral("经办人"), QStringLiteral("提货人姓名"),
+         QStringLiteral("请选择工地名称和退库部门")},
         QStringLiteral("SELECT 编号, 日期, 工地名称, 承包商名称, 品名, 规格, 总量, 提货人姓名, 备注, 单位 FROM 材料退库表"),
         QStringLiteral("dctkmx"),
         QStringLiteral("TjRq"),
@@ -39,6 +28,7 @@ const ReturnReportSpec& bulkReports()
         QStringLiteral("SELECT 工地名称, 承包商名称, 品名, 规格, SUM(总量) AS 数量, 单位 FROM %1 "
                        "GROUP BY 工地名称, 承包商名称, 品名, 规格, 单位 ORDER BY 工地名称, 承包商名称, 品名, 规格, 单位"),
         QString(),
+        QStringLiteral("请选择工地名称和退库部门！"),
     };
     return spec;
 }

@@ -17,10 +17,6 @@ namespace {
 using common::BlankBox;
 using common::ReportBox;
 
-const QString kDepartments =
-    QStringLiteral("SELECT 承包商名称 FROM 承包商 UNION SELECT 名称 FROM 工种 ORDER BY 1");
-const QString kPickers = QStringLiteral("SELECT 提货人姓名 FROM 提货人 UNION SELECT 姓名 FROM 员工表 ORDER BY 1");
-
 // One condition box: its control, caption, column and list.
 struct Box {
     const char* objectName;
@@ -47,14 +43,26 @@ ReportBox reportBox(const Box& box)
     return b;
 }
 
+// The departments and their people of the chosen site, or of every site of
+// the user's while none is chosen.
+void followTheSite(QList<ReportBox>& boxes, const QString& site)
+{
+    for (ReportBox& box : boxes) {
+        if (box.objectName == QStringLiteral("Cmb0"))
+            common::listSiteDepartments(box, site, true);
+        else if (box.objectName == QStringLiteral("Cmb1"))
+            common::listDepartmentPeople(box, site, QStringLiteral("Cmb0"), QString(), true);
+    }
+}
+
 QList<ReportBox> bulkBoxes(bool statistics)
 {
     using L = ReportBox::List;
     const QList<Box> boxes = {
         {"Cmbgd", "工地名称", "工地名称", L::Sites, {}, false, "cmdgd"},
         {"Combo2", statistics ? "供应商姓名" : "供应商名称", "姓名", L::None, {}, statistics, "CmdGys"},
-        {"Cmb0", "领料部门", "施工单位", L::AtOpen, kDepartments},
-        {"Cmb1", "领料人", "领料人", L::OnFocus, kPickers},
+        {"Cmb0", "领料部门", "施工单位", L::OnFocus, {}},
+        {"Cmb1", "领料人", "领料人", L::OnFocus, {}},
         {"Cmb2", "采购经办人", "采购人", L::AtOpen, QStringLiteral("SELECT 姓名 FROM 员工表 ORDER BY 编号")},
         {"CmbLb", "二级类别", "类别2", L::OnFocus,
          QStringLiteral("SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = '大材' ORDER BY 类别2"), statistics},
@@ -64,6 +72,7 @@ QList<ReportBox> bulkBoxes(bool statistics)
     QList<ReportBox> result;
     for (const Box& box : boxes)
         result << reportBox(box);
+    followTheSite(result, QStringLiteral("Cmbgd"));
     return result;
 }
 
@@ -76,20 +85,24 @@ QList<ReportBox> sundryBoxes()
          QStringLiteral("SELECT DISTINCT 供应商名称 FROM 原材料供应商 WHERE 类别 LIKE '_1___' ORDER BY 供应商名称"), true,
          "CmdGys"},
         {"Combo14", "经办人", "经手人", L::OnFocus,
-         QStringLiteral("SELECT DISTINCT 经手人 FROM 零星材料直进直出表 ORDER BY 经手人"), true},
+         QStringLiteral("SELECT DISTINCT 经手人 FROM 零星材料直进直出表 WHERE%1 ORDER BY 经手人"), true},
         {"Combo15", "付款标志", "付款标志", L::AtOpen,
          QStringLiteral("SELECT '未付' UNION ALL SELECT '已付'"), true},
-        {"Cmb0", "领料部门", "施工单位", L::OnFocus, kDepartments},
-        {"Cmb1", "领料人", "领料人", L::OnFocus, kPickers},
+        {"Cmb0", "领料部门", "施工单位", L::OnFocus, {}},
+        {"Cmb1", "领料人", "领料人", L::OnFocus, {}},
         {"CmbLb", "二级类别", "类别2", L::OnFocus,
          QStringLiteral("SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = '零星材料' ORDER BY 类别2"), true},
         {"Combo10", "品名", "品名", L::AtOpen,
          QStringLiteral("SELECT 品名 FROM 材料品名表 WHERE 类别 = '零星材料' ORDER BY 编号"), true, "CmdLoad"},
-        {"Combo11", "规格", "规格", L::None, {}, true},
+        {"Combo11", "规格", "规格", L::OnFocus, {}, true},
     };
     QList<ReportBox> result;
     for (const Box& box : boxes)
         result << reportBox(box);
+    followTheSite(result, QStringLiteral("Combo12"));
+    result[2].listParams = {common::kSitesParams};   // the handlers of the user's sites
+    common::searchNamesWhileTyping(result[7]);
+    common::listNameSpecs(result[8], QStringLiteral("Combo10"));
     return result;
 }
 
@@ -159,7 +172,7 @@ common::ReportDeclaration sundryReport(DirectReportKind report)
     d.title = d.name;
     d.boxes = sundryBoxes();
     d.source.condition = QStringLiteral("状态 = 1");
-    d.source.emptyIsNothingFound = true;
+    d.saysNoRecordOrFailure();
     if (detail) {
         d.source.select = QStringLiteral(
             "SELECT 姓名, 日期, 品名, 规格, 数量, 单价, 金额, 单位, 付款标志, 工地名称 FROM 零星材料直进直出表");

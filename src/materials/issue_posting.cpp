@@ -362,8 +362,9 @@ void addSubclass(LineCondition& c, const QString& subclass)
 {
     if (subclass.trimmed().isEmpty())
         return;
+    // Bound as text: an empty sub-class is '', never NULL.
     c.sql += QStringLiteral(" AND COALESCE(类别2, '') = ?");
-    c.params << subclass.trimmed();
+    c.params << (subclass.trimmed().isEmpty() ? QStringLiteral("") : subclass.trimmed());
 }
 
 } // namespace
@@ -407,11 +408,27 @@ QStringList IssueStore::lineUnits(const QString& store, const QString& name, con
         .texts();
 }
 
+std::optional<QString> IssueStore::stockSubclass(const QString& store, const QString& name, const QString& spec)
+{
+    LineCondition c = lineCondition(session_, kind_, store);
+    c.params << name.trimmed() << spec.trimmed();
+    const QStringList held = db_.query(QStringLiteral("SELECT DISTINCT COALESCE(类别2, '')") + c.sql +
+                                           QStringLiteral(" AND 品名 = ? AND 规格 = ? ORDER BY 1"),
+                                       c.params)
+                                 .texts();
+    if (held.size() != 1)
+        return std::nullopt;
+    return held.first();
+}
+
+// The row the save will post: an empty sub-class is the row without one.
 std::optional<StockOffer> IssueStore::stockOffer(const QString& store, const QString& subclass, const QString& name,
                                                  const QString& spec)
 {
     LineCondition c = lineCondition(session_, kind_, store);
-    addSubclass(c, subclass);
+    // Bound as text: an empty sub-class is '', never NULL.
+    c.sql += QStringLiteral(" AND COALESCE(类别2, '') = ?");
+    c.params << (subclass.trimmed().isEmpty() ? QStringLiteral("") : subclass.trimmed());
     c.params << name.trimmed() << spec.trimmed();
     const Rows rows = db_.query(QStringLiteral("SELECT 数量, 单位平均价格") + c.sql +
                                     QStringLiteral(" AND 品名 = ? AND 规格 = ? ORDER BY 编号 LIMIT 1"),

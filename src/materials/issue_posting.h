@@ -142,6 +142,9 @@ public:
     QStringList lineNames(const QString& store, const QString& subclass);
     QStringList lineSpecs(const QString& store, const QString& subclass, const QString& name);
     QStringList lineUnits(const QString& store, const QString& name, const QString& spec);
+    // The one sub-class the store's stock rows of this material hold; none
+    // when they hold none or several.
+    std::optional<QString> stockSubclass(const QString& store, const QString& name, const QString& spec);
     // The stock row of a line; nullopt when it has none.
     std::optional<StockOffer> stockOffer(const QString& store, const QString& subclass, const QString& name,
                                          const QString& spec);

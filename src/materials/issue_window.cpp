@@ -337,6 +337,9 @@ common::LineGridSetup IssueRegister::lineGridSetup()
     setup.hooks.beforeEdit = [this](int row, int column) { return lineMayBeEdited(row, column); };
     setup.hooks.proposal = [this](int row, int column) { return offer(row, column); };
     setup.hooks.committed = [this](int row, int column) { lineCommitted(row, column); };
+    setup.hooks.leaving = [this](int row, int column) {
+        return column == kColQuantity && grid_->number(row, column) <= 0 ? kQuantityNotPositive : QString();
+    };
     return setup;
 }
 
@@ -425,12 +428,31 @@ QStringList IssueRegister::lineList(int row, int column)
 // of another stock row.
 void IssueRegister::lineCommitted(int row, int column)
 {
+    if (column == kColSpec)
+        takeStockSubclass(row);
     const OpenedCell opened = std::exchange(opened_, OpenedCell{});
     if (opened.row != row || opened.column != column || opened.text == grid_->text(row, column))
         return;
     const int firstDependent = column == kColStore ? kColSubclass : column == kColName ? kColSpec : kColumnCount;
     for (int c = firstDependent; c < kColumnCount; ++c)
         grid_->setText(row, c, QString());
+}
+
+// A line whose 二级类别 was left empty takes the one its stock row holds, so
+// that what it is offered and what its save posts are the same row; a
+// material held under several sub-classes waits for the user's choice.
+void IssueRegister::takeStockSubclass(int row)
+{
+    if (!blank(grid_->text(row, kColSubclass)))
+        return;
+    const std::optional<QString> subclass = common::readOr(
+        [&] {
+            return store_.stockSubclass(grid_->text(row, kColStore), grid_->text(row, kColName),
+                                        grid_->text(row, kColSpec));
+        },
+        std::optional<QString>());
+    if (subclass)
+        grid_->setText(row, kColSubclass, *subclass);
 }
 
 // ------------------------------------------------------------ pickers

@@ -92,6 +92,7 @@ public:
     static inline const QString kChooseStoreNameOrSpec = QStringLiteral("请选择库房名称、品名或规格！");
     static inline const QString kEnterQuantityOrPrice = QStringLiteral("请输入数量或单价！");
     static inline const QString kDigitsOnly = QStringLiteral("必须为数字!");
+    static inline const QString kQuantityNotPositive = QStringLiteral("出库数量不能为0或负数！");
     static inline const QString kDateRequired = QStringLiteral("出库日期不能为空！");
     static inline const QString kDateFormat = QStringLiteral("日期格式输入不正确，正确格式\r\n应为( ####-##-##)。");
 
@@ -135,6 +136,7 @@ private:
     std::optional<QString> offer(int row, int column);
     QStringList lineList(int row, int column);
     void lineCommitted(int row, int column);
+    void takeStockSubclass(int row);
 
     platform::Db& db_;   // the clock and the voucher's report; every query is the store's
     const common::Session& session_;

@@ -3,6 +3,7 @@
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
 
+#include <QApplication>
 #include <QTableWidget>
 
 namespace materials {
@@ -19,8 +20,10 @@ QTableWidget* LineEntryWindow::makeLinesGrid(const QStringList& headers, const Q
     grid_ = common::makeListGrid(QStringLiteral("MSH"), headers, widths);
     common::attachGridBehaviour(grid_);
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { loadRow(row); });
+    // A press that moves the current row is followed by its click, which
+    // loads the row: loading it here too would say any refusal twice.
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (row >= 0 && row != previous)
+        if (row >= 0 && row != previous && QApplication::mouseButtons() == Qt::NoButton)
             loadRow(row);
     });
     return grid_;
@@ -77,6 +80,16 @@ std::optional<QString> LineEntryWindow::firstSavedNumber(int numberColumn) const
             return item ? item->text().trimmed() : QString();
         }
     return std::nullopt;
+}
+
+QStringList LineEntryWindow::savedNumbers(int numberColumn) const
+{
+    QStringList numbers;
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        if (!versionOf(r).isEmpty())
+            if (const QTableWidgetItem* item = grid_->item(r, numberColumn))
+                numbers << item->text().trimmed();
+    return numbers;
 }
 
 void LineEntryWindow::showFoundGrid()

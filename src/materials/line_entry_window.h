@@ -41,6 +41,8 @@ protected:
     void setVersion(int row, const QString& version);
     // The number of the topmost saved line; none while no line is saved.
     std::optional<QString> firstSavedNumber(int numberColumn) const;
+    // The numbers of every saved line, top to bottom.
+    QStringList savedNumbers(int numberColumn) const;
 
     // After the grid was filled with found lines: shown as one changeable
     // document when there are any, taken as unchanged.

@@ -118,6 +118,9 @@ std::optional<Refusal> LossStore::checkEntry(const Loss& r)
                                                 std::tuple{r.amount, "报损金额", "amount"}})
         if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), QString::fromUtf8(field)))
             return problem;
+    // A write-off of nothing would stand in the register and move no stock.
+    if (r.quantity == 0)
+        return Refusal{kZeroQuantity, QStringLiteral("quantity")};
     if (auto problem = common::amountProblem(r.quantity, r.price, r.amount, QStringLiteral("amount")))
         return problem;
     // Every blank counts, as the message says.

@@ -71,6 +71,7 @@ public:
     LossStore(platform::Db& db, const common::Session& session);
 
     static inline const QString kStockFailed = QStringLiteral("更新库存失败，请稍后再试！");
+    static inline const QString kZeroQuantity = QStringLiteral("报损数量不能为0，请检查！");
     static inline const QString kRemarkTooLong =
         QStringLiteral("备注字数超限制，字符不能大于50,中间的每个空格都算一个字符)");
 

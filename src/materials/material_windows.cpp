@@ -152,15 +152,18 @@ TransferQueryLinks transferQueryLinks(const app::WindowContext& context, const a
     links.pickTargetSite = dialogs::checkListPicker(context, names::check_list::kTransferQueryTargetSite);
     links.pickSourceStore = dialogs::checkListPicker(context, names::check_list::kTransferQuerySourceStore);
     links.pickTargetStore = dialogs::checkListPicker(context, names::check_list::kTransferQueryTargetStore);
-    links.pickMaterial = [pick = dialogs::materialPicker(context, registry)](QWidget& window, const QString& store,
-                                                                            const QString& category) {
+    // Only the stock of a store of the user's, whatever store was typed.
+    links.pickMaterial = [pick = dialogs::materialPicker(context, registry),
+                          &session = context.session](QWidget& window, const QString& store, const QString& category) {
         dialogs::MaterialPickRequest request;
         request.callerCode = names::batch_picker::kTransferQuery;
         request.picker = dialogs::PickerKind::Plain;
         request.caption = QStringLiteral("单一选取");
         request.query.select = QStringLiteral("SELECT 编号, 类别2, 品名, 规格 FROM 材料规格表");
-        request.query.where = QStringLiteral("库房编号 IN (SELECT 编号 FROM 库房信息表 WHERE 名称 = ?)");
+        const common::SqlFragment stores = session.storeNoScope();
+        request.query.where = QStringLiteral("库房编号 IN (SELECT 编号 FROM 库房信息表 WHERE 名称 = ?) AND") + stores.sql;
         request.query.params = {store};
+        request.query.params += stores.params;
         if (!category.isEmpty()) {
             request.query.where += QStringLiteral(" AND 类别 = ?");
             request.query.params << category;

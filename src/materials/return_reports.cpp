@@ -63,9 +63,6 @@ bool PrintReturnVoucher(platform::Db& db, platform::Prompter& prompter, const co
     return common::PrintDocumentReport(db, prompter, request, probe, parent);
 }
 
-// The 单一选取 button sits beside the material name box.
-const QString kMaterialBox = QStringLiteral("Combo10");
-
 common::ReportDeclaration returnReportDeclaration(const ReturnReportSpec& spec, ReturnReportKind kind,
                                                   const ReturnReportPick& pickMaterial)
 {
@@ -73,16 +70,14 @@ common::ReportDeclaration returnReportDeclaration(const ReturnReportSpec& spec, 
     common::ReportDeclaration d;
     d.name = detail ? spec.detailName : spec.statisticsName;
     d.title = detail ? spec.detailTitle : spec.statisticsTitle;
-    d.boxes = common::reportBoxes(spec.boxes);
-    for (common::ReportBox& box : d.boxes) {
-        if (box.objectName != kMaterialBox)
-            continue;
-        box.pickerName = QStringLiteral("CmdLoad");
-        if (pickMaterial)
+    common::RequisitionReportBoxes boxes = spec.boxes;
+    if (!detail && !spec.statisticsPersonNeedsMessage.isEmpty())
+        boxes.personNeedsMessage = spec.statisticsPersonNeedsMessage;
+    d.boxes = common::requisitionReportBoxes(boxes);
+    for (common::ReportBox& box : d.boxes)
+        if (box.pickerName == QStringLiteral("CmdLoad") && pickMaterial)
             box.pick = [pickMaterial](QWidget& window, QComboBox&) { pickMaterial(window); };
-    }
     d.source.order = QStringLiteral("日期, 行ID");
-    d.source.emptyIsNothingFound = true;
     d.userFormula = spec.userFormula;
     if (detail) {
         d.source.select = spec.detailSelect;
@@ -92,6 +87,7 @@ common::ReportDeclaration returnReportDeclaration(const ReturnReportSpec& spec, 
         d.source.select = spec.statisticsSelect;
         d.layouts = {{QStringLiteral("统计"), spec.statisticsReport, spec.statisticsSummary}};
     }
+    d.saysNoRecordOrFailure();
     return d;
 }
 

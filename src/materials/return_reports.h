@@ -48,7 +48,7 @@ struct ReturnReportSpec {
     QString statisticsName;
     QString detailTitle;
     QString statisticsTitle;
-    std::vector<common::ReportBoxRow> boxes;   // the one named "Combo10" gets the material picker
+    common::RequisitionReportBoxes boxes;
     QString detailSelect;
     QString detailReport;
     QString detailPeriodFormula;
@@ -56,6 +56,7 @@ struct ReturnReportSpec {
     QString statisticsReport;
     QString statisticsSummary;   // sums the work table; every group gives a row
     QString userFormula;         // empty: none
+    QString statisticsPersonNeedsMessage = {};   // empty: as the detail's
 };
 
 using ReturnReportPick = std::function<void(QWidget& window)>;

@@ -12,6 +12,7 @@
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -44,6 +45,14 @@ common::DocumentDeclaration declaration(const ReturnWindowSpec& spec)
     // Found lines are changed or deleted, not added to.
     d.states.shown = {C::Find, C::Delete, C::Save, C::Print};
     return d;
+}
+
+// The user's own click, Tab or Enter, not the window placing the focus
+// after a message of its own.
+bool movedByHand(const QEvent& event)
+{
+    const Qt::FocusReason reason = static_cast<const QFocusEvent&>(event).reason();
+    return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
 }
 
 bool isTextBox(ReturnField f)
@@ -305,7 +314,11 @@ bool ReturnRegister::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn) {
         if (common::isUsersFocusMove(*event))
             fillList(watched);
+        if (watched == field(F::Quantity) && movedByHand(*event))
+            quantityEntered();
     }
+    if (event->type() == QEvent::FocusOut && watched == field(F::Quantity) && movedByHand(*event))
+        quantityLeft();
     // Quantities take digits and the point only.
     if (event->type() == QEvent::KeyPress && (watched == field(F::Quantity) || watched == field(F::SecondQuantity))) {
         if (common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
@@ -314,6 +327,28 @@ bool ReturnRegister::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return DocumentWindow::eventFilter(watched, event);
+}
+
+// The quantity belongs to a material: the user is told, and may type on.
+void ReturnRegister::quantityEntered()
+{
+    if (spec_.quantityNeedsMaterial.isEmpty())
+        return;
+    if (fieldText(F::Name).isEmpty() || fieldText(F::Spec).isEmpty())
+        prompter().tell(spec_.quantityNeedsMaterial);
+}
+
+// A line being entered keeps the focus on a quantity of nothing; 取消
+// leaves it, and 确认 says the same itself.
+void ReturnRegister::quantityLeft()
+{
+    const QWidget* next = QApplication::focusWidget();
+    if (!confirm_->isEnabled() || next == cancel_ || next == confirm_)
+        return;
+    if (common::leadingNumber(fieldText(F::Quantity)) > 0)
+        return;
+    prompter().tell(kQuantityNotPositive);
+    field(F::Quantity)->setFocus(Qt::OtherFocusReason);
 }
 
 // Each list follows the fields it depends on as they are when it is
@@ -390,9 +425,12 @@ void ReturnRegister::confirmLine()
         focusProblem(*problem);
         return;
     }
-    if (mode_ == LineMode::Append) {
+    // The grid's current row moves as a line is appended and loads that
+    // line: what 确认 does next follows the mode it began in.
+    const LineMode confirming = mode_;
+    if (confirming == LineMode::Append) {
         appendLine([&](int row) { writeRow(row, line); });
-    } else if (mode_ == LineMode::Rewrite && grid_->currentRow() >= 0) {
+    } else if (confirming == LineMode::Rewrite && grid_->currentRow() >= 0) {
         const int row = grid_->currentRow();
         const QString position = grid_->item(row, 0) ? grid_->item(row, 0)->text() : QString();
         writeRow(row, line);
@@ -404,12 +442,10 @@ void ReturnRegister::confirmLine()
     clear_->setEnabled(true);
     confirm_->setEnabled(false);
     cancel_->setEnabled(false);
-    if (mode_ == LineMode::Append) {
-        if (prompter().confirm(spec_.askContinue))
-            nextLine();
-    } else {
+    if (confirming == LineMode::Append && prompter().confirm(spec_.askContinue))
+        nextLine();
+    else
         mode_ = LineMode::None;
-    }
 }
 
 // The next line's number follows the bottom line's; the fields the window
@@ -471,14 +507,22 @@ void ReturnRegister::loadRow(int row)
     const ReturnLine line = gridLine(row);
     if (!common::readOr([&] { return store_.isUserStore(line.storeName); }, false)) {
         prompter().tell(spec_.unknownStoreOnLoad);
+        // The line shown before is no longer the one on screen: 删除, 确认
+        // and 打印 must not act on it.
+        mode_ = LineMode::None;
+        confirm_->setEnabled(false);
+        cancel_->setEnabled(false);
+        if (!newReturn_)
+            showDocument(QString(), changeable());
         return;
     }
     confirm_->setEnabled(true);
     cancel_->setEnabled(true);
-    if (newReturn_)
-        return;   // a new return's 确认 appends the panel as a further line
+    // 确认 writes the panel back over the line it came from: a copy beside
+    // it would be saved, and its stock posted, twice.
     mode_ = LineMode::Rewrite;
-    showDocument(line.number, changeable(line.version));
+    if (!newReturn_)
+        showDocument(line.number, changeable(line.version));
 }
 
 // ------------------------------------------------------------ choosers
@@ -618,16 +662,15 @@ common::DocumentState ReturnRegister::afterDelete()
     return showLinesLeft();
 }
 
-// The grid's found lines, or right after a save the lines it stored; always
-// as they are stored.
+// Right after a save the lines it stored; else the line shown in the panel
+// or, with none, every found line; always as they are stored.
 void ReturnRegister::printDocument(const QString& number)
 {
     QStringList numbers;
-    if (!number.isEmpty() && number == lastSaved_.join(u','))
-        numbers = lastSaved_;
-    if (numbers.isEmpty())
-        if (const std::optional<QString> first = firstSavedNumber(gridColumn(F::Number)))
-            numbers << *first;
+    if (!number.isEmpty())
+        numbers = number == lastSaved_.join(u',') ? lastSaved_ : QStringList{number};
+    else
+        numbers = savedNumbers(gridColumn(F::Number));
     if (numbers.isEmpty()) {
         prompter().tell(kNoReturnPrintData);
         return;

@@ -78,6 +78,8 @@ struct ReturnWindowSpec {
     QString askContinue;
     QString chooseSiteAndDepartment;
     QString unknownStoreOnLoad;
+    // Said when 数量 is entered before 品名 and 规格; empty: nothing.
+    QString quantityNeedsMaterial = {};
     ReturnVoucher voucher;
 };
 
@@ -95,6 +97,7 @@ public:
     ~ReturnRegister() override;
 
     static inline const QString kAskPrint = QStringLiteral("是否打印退库单");
+    static inline const QString kQuantityNotPositive = QStringLiteral("退库数量不能为0或负数！");
     static inline const QString kChooseSite = QStringLiteral("工地名称不能为空，请选择工地名称！");
     static inline const QString kChooseName = QStringLiteral("请选择品名");
     static inline const QString kChooseStore = QStringLiteral("请选择要退库的库房名称！");
@@ -135,6 +138,8 @@ private:
     void setFieldText(ReturnField f, const QString& text);
     int gridColumn(ReturnField f) const;
     void fillList(QObject* field);
+    void quantityEntered();
+    void quantityLeft();
     void specChosen();
     void recomputeAmount();
     void confirmLine();

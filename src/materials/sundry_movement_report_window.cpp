@@ -25,13 +25,10 @@ const common::ReportBoxRow kBoxes[] = {
      "SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = '零星材料' ORDER BY 类别2"},
     {"Combo10", "品名", "品名", ReportBox::List::AtOpen,
      "SELECT 品名 FROM 材料品名表 WHERE 类别 = '零星材料' ORDER BY 编号"},
-    {"Combo11", "规格", "规格", ReportBox::List::OnFocus, "SELECT 规格 FROM 材料规格表 WHERE 品名 = ? ORDER BY 编号"},
+    {"Combo11", "规格", "规格", ReportBox::List::OnFocus, ""},
 };
 
 enum Box { Site, Stage, Party, Handler, Paid, Subclass, Material, Size };
-
-// A site's number, for the site's own lists: only a site of the user's.
-const QString kSiteNumber = QStringLiteral("SELECT 工地编号 FROM 工地名称 WHERE 工地名称 = ? AND%1");
 
 QList<ReportBox> receiptBoxes(const SundryMovementReportLinks& links)
 {
@@ -53,10 +50,8 @@ QList<ReportBox> receiptBoxes(const SundryMovementReportLinks& links)
     boxes[Material].pickerName = QStringLiteral("CmdLoad");
     if (links.pickMaterial)
         boxes[Material].pick = [pick = links.pickMaterial](QWidget& window, QComboBox&) { pick(window); };
-    boxes[Size].listParams = {QStringLiteral("Combo10")};
-    boxes[Size].listNeeds = {QStringLiteral("Combo10")};
-    boxes[Size].listNeedsMessage = QStringLiteral("请选择品名！");
-    boxes[Size].listNeedsFocus = true;
+    common::searchNamesWhileTyping(boxes[Material]);
+    common::listNameSpecs(boxes[Size], QStringLiteral("Combo10"));
     return boxes;
 }
 
@@ -71,22 +66,12 @@ QList<ReportBox> issueBoxes(const SundryMovementReportLinks& links)
     ReportBox& stage = boxes[Stage];
     stage.column = QStringLiteral("进度标志");
     stage.enabled = true;
-    stage.list = ReportBox::List::OnFocus;
-    stage.listSql = QStringLiteral("SELECT 进度标志 FROM 工程进度表 WHERE 工地编号 IN (%1) ORDER BY 进度标志").arg(kSiteNumber);
-    stage.listParams = {site, common::kSitesParams};
-    stage.listNeeds = {site};
-    stage.listNeedsMessage = QStringLiteral("请选择工地名称！");
+    common::listSiteStages(stage, site, false);
 
     ReportBox& party = boxes[Party];
     party.caption = QStringLiteral("领料部门");
     party.column = QStringLiteral("承包商名称");
-    party.listSql = QStringLiteral("SELECT 承包商名称, 0, 承包商编号 FROM 承包商 WHERE 工地编号 IN (%1) "
-                                   "UNION ALL SELECT 名称, 1, 编号 FROM 工种 ORDER BY 2, 3")
-                        .arg(kSiteNumber);
-    party.listParams = {site, common::kSitesParams};
-    party.listNeeds = {site};
-    party.listNeedsMessage = QStringLiteral("工地名称不能为空，请选择工地名称！");
-    party.listNeedsFocus = true;
+    common::listSiteDepartments(party, site);
     party.pick = {};
     if (links.pickDepartment)
         party.pick = [pick = links.pickDepartment](QWidget& window, QComboBox& box) {
@@ -95,13 +80,7 @@ QList<ReportBox> issueBoxes(const SundryMovementReportLinks& links)
 
     ReportBox& picker = boxes[Handler];
     picker.caption = QStringLiteral("领料人");
-    picker.listSql = QStringLiteral("SELECT 提货人姓名, 0, 提货人编号 FROM 提货人 WHERE 工地编号 IN (%1) AND 承包商编号 IN "
-                                    "(SELECT 承包商编号 FROM 承包商 WHERE 承包商.工地编号 = 提货人.工地编号 AND 承包商名称 = ?) "
-                                    "UNION ALL SELECT 姓名, 1, 编号 FROM 员工表 WHERE 工种 = ? ORDER BY 2, 3")
-                         .arg(kSiteNumber);
-    picker.listParams = {site, common::kSitesParams, department, department};
-    picker.listNeeds = {site, department};
-    picker.listNeedsMessage = QStringLiteral("请选择工地名称和领料部门");
+    common::listDepartmentPeople(picker, site, department, QStringLiteral("请选择工地名称和领料部门"));
 
     ReportBox& paid = boxes[Paid];
     paid.column.clear();
@@ -180,9 +159,7 @@ common::ReportDeclaration SundryMovementReportWindow::declaration(SundryMovement
         declareStatistics(d, issues);
     }
     d.otherModes = {issues};
-    d.nothingFoundMessage = kNothingFoundMessage;
-    d.nothingFoundIcon = platform::MessageIcon::Warning;
-    d.failedMessage = kFailedMessage;
+    d.saysNoRecordOrFailure();
     return d;
 }
 

@@ -48,8 +48,8 @@ public:
 
     static inline const QString kDetailName = names::window::kSundryMovementDetailReport;
     static inline const QString kStatisticsName = names::window::kSundryMovementStatisticsReport;
-    static inline const QString kNothingFoundMessage = QStringLiteral("对不起，没有您要查找的记录！");
-    static inline const QString kFailedMessage = QStringLiteral("建立查询表失败，请稍后再试！");
+    static inline const QString kNothingFoundMessage = kNoRecordMessage;
+    static inline const QString kFailedMessage = kBuildFailedMessage;
 
     static common::ReportDeclaration declaration(SundryMovementReportKind kind,
                                                  const SundryMovementReportLinks& links = {});

@@ -45,6 +45,7 @@ ReturnWindowSpec sundrySpec()
     s.askContinue = SundryReturnRegister::kAskContinue;
     s.chooseSiteAndDepartment = QStringLiteral("请选择工地名称和领料部门");
     s.unknownStoreOnLoad = SundryReturnRegister::kUnknownStoreOnLoad;
+    s.quantityNeedsMaterial = SundryReturnRegister::kQuantityNeedsMaterial;
     s.voucher = sundryReturnVoucher();
     return s;
 }

@@ -17,6 +17,7 @@ public:
     static inline const QString kName = names::window::kSundryReturns;
     static inline const QString kCaption = QStringLiteral("零星材料退库登记");
     static inline const QString kAskContinue = QStringLiteral("是否继续添加？");
+    static inline const QString kQuantityNeedsMaterial = QStringLiteral("出库物资的品名和规格不能为空！");
     static inline const QString kUnknownStoreOnLoad = QStringLiteral("该库房名称不存在,或已被删除！");
 
     // Grid columns (0 the row number).

@@ -371,9 +371,14 @@ QStringList TransferStore::people()
 
 QStringList TransferStore::collectors(const QString& targetSite)
 {
+    // Only a site of the user's names its pickers.
+    const common::SqlFragment sites = session_.siteScope();
+    QVariantList params{targetSite.trimmed()};
+    params += sites.params;
     return db_.query(QStringLiteral("SELECT 提货人姓名 FROM 提货人 WHERE 提货人姓名 IS NOT NULL AND 工地编号 IN "
-                                    "(SELECT 工地编号 FROM 工地名称 WHERE 工地名称 = ?) ORDER BY 提货人姓名"),
-                     {targetSite.trimmed()})
+                                    "(SELECT 工地编号 FROM 工地名称 WHERE 工地名称 = ? AND") +
+                         sites.sql + QStringLiteral(") ORDER BY 提货人姓名"),
+                     params)
         .texts();
 }
 

@@ -390,6 +390,9 @@ void LineGrid::placeEditor(int row, int column)
 {
     if (row < 0 || row >= lineCount() || column < 0 || column >= columnCount())
         return;
+    // Leaving the open editor was refused (and said) as the focus left it.
+    if (leavingRefused(false))
+        return;
     closeEditor();
     const LineColumn& col = setup_.columns[size_t(column)];
     if (col.editor == CellEditor::None)
@@ -555,6 +558,8 @@ bool LineGrid::editorKey(QWidget* editor, QEvent* event)
     if (editor == listEditor_ && listEditor_->view()->isVisible())
         return false;   // an open drop-down takes its keys
     if (isEnter(key)) {
+        if (leavingRefused(true))
+            return true;
         const int row = openRow_;
         const int column = openColumn_;
         closeEditor();
@@ -617,9 +622,24 @@ bool LineGrid::eventFilter(QObject* watched, QEvent* event)
         const QWidget* focused = QApplication::focusWidget();
         if (focused && (focused == editor || editor->isAncestorOf(focused)))
             return false;
-        closeEditor();
+        if (!leavingRefused(true))
+            closeEditor();
     }
     return false;
+}
+
+bool LineGrid::leavingRefused(bool tell)
+{
+    if (!open_ || open_ != lineEditor_ || !setup_.hooks.leaving)
+        return false;
+    const QString refusal = setup_.hooks.leaving(openRow_, openColumn_);
+    if (refusal.isEmpty())
+        return false;
+    if (tell)
+        prompter_.tell(refusal);
+    if (open_ == lineEditor_)
+        lineEditor_->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 LineColumn listColumn(const char* caption, int width)

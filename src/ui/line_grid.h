@@ -90,6 +90,10 @@ struct LineGridHooks {
     // A list or date value was committed, or a cell was written from outside
     // the grid; after the grid's own clearing.
     std::function<void(int row, int column)> committed;
+    // The user leaves a text or number editor (focus elsewhere, Enter, a
+    // click on another cell): a message refuses it, and the editor stays
+    // open over its cell with the text refused.
+    std::function<QString(int row, int column)> leaving;
 };
 
 enum class LastLine {
@@ -184,6 +188,7 @@ private:
     std::optional<QString> proposedProduct(int row, int column) const;
     void walk(int row, int column);
     bool keyRefused(QLineEdit* edit, const QString& key);
+    bool leavingRefused(bool tell);
     bool editorKey(QWidget* editor, QEvent* event);
     bool tableKey(QEvent* event);
     bool hasKey(int row) const;

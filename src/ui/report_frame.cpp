@@ -71,6 +71,124 @@ QList<ReportBox> reportBoxes(std::span<const ReportBoxRow> rows, BlankBox blanks
     return boxes;
 }
 
+namespace {
+
+// The number of the chosen site among the user's; an empty site, with
+// siteMayBeEmpty, stands for every site of the user's. Binds the site twice,
+// then the user's sites.
+const QString kChosenSites = QStringLiteral(
+    "SELECT 工地编号 FROM 工地名称 WHERE (CAST(? AS TEXT) = '' OR 工地名称 = ?) AND%1");
+
+} // namespace
+
+void listSiteDepartments(ReportBox& box, const QString& siteBox, bool siteMayBeEmpty)
+{
+    box.list = ReportBox::List::OnFocus;
+    box.listSql = QStringLiteral("SELECT 承包商名称, 0, 工地编号, 承包商编号 FROM 承包商 WHERE 工地编号 IN (%1) "
+                                 "UNION ALL SELECT 名称, 1, 0, 编号 FROM 工种 ORDER BY 2, 3, 4")
+                      .arg(kChosenSites);
+    box.listParams = {siteBox, siteBox, kSitesParams};
+    box.listNeeds.clear();
+    if (siteMayBeEmpty)
+        return;
+    box.listNeeds = {siteBox};
+    box.listNeedsMessage = ReportFrame::kNoSiteMessage;
+    box.listNeedsFocus = true;
+}
+
+void listDepartmentPeople(ReportBox& box, const QString& siteBox, const QString& departmentBox,
+                          const QString& needsMessage, bool siteMayBeEmpty)
+{
+    box.list = ReportBox::List::OnFocus;
+    // Pickers are numbered per site, employees by a text: each keeps its
+    // own order.
+    box.listSql = QStringLiteral("SELECT 提货人姓名, 0, 工地编号, 提货人编号, '' FROM 提货人 WHERE 工地编号 IN (%1) AND "
+                                 "(CAST(? AS TEXT) = '' OR 承包商编号 IN (SELECT 承包商编号 FROM 承包商 "
+                                 "WHERE 承包商.工地编号 = 提货人.工地编号 AND 承包商名称 = ?)) "
+                                 "UNION ALL SELECT 姓名, 1, 0, 0, 编号 FROM 员工表 WHERE 工种 = ? ORDER BY 2, 3, 4, 5")
+                      .arg(kChosenSites);
+    box.listParams = {siteBox, siteBox, kSitesParams, departmentBox, departmentBox, departmentBox};
+    box.listNeeds.clear();
+    if (siteMayBeEmpty)
+        return;
+    box.listNeeds = {siteBox, departmentBox};
+    box.listNeedsMessage = needsMessage;
+    box.listNeedsFocus = false;
+}
+
+void listSiteStages(ReportBox& box, const QString& siteBox, bool siteTakesFocus)
+{
+    box.list = ReportBox::List::OnFocus;
+    box.listSql = QStringLiteral("SELECT 进度标志 FROM 工程进度表 WHERE 工地编号 IN (%1) ORDER BY 进度标志").arg(kChosenSites);
+    box.listParams = {siteBox, siteBox, kSitesParams};
+    box.listNeeds = {siteBox};
+    box.listNeedsMessage = ReportFrame::kChooseSiteMessage;
+    box.listNeedsFocus = siteTakesFocus;
+}
+
+void listNameSpecs(ReportBox& box, const QString& nameBox)
+{
+    box.list = ReportBox::List::OnFocus;
+    box.listSql = QStringLiteral("SELECT DISTINCT 规格 FROM 材料规格表 WHERE 品名 = ? ORDER BY 规格");
+    box.listParams = {nameBox};
+    box.listNeeds = {nameBox};
+    box.listNeedsMessage = ReportFrame::kChooseNameMessage;
+    box.listNeedsFocus = true;
+}
+
+void searchNamesWhileTyping(ReportBox& box)
+{
+    box.searchSql = QStringLiteral("SELECT DISTINCT 品名 FROM 材料品名表 WHERE 品名 LIKE ? ESCAPE '!' ORDER BY 品名");
+}
+
+QList<ReportBox> requisitionReportBoxes(const RequisitionReportBoxes& declared)
+{
+    const QString site = QStringLiteral("Combo12");
+    const QString department = QStringLiteral("Combo13");
+    const QString name = QStringLiteral("Combo10");
+    using L = ReportBox::List;
+    const QString names = QStringLiteral("SELECT DISTINCT 品名 FROM 材料品名表 WHERE 类别 = '%1' ORDER BY 品名");
+    const QString subclasses = QStringLiteral("SELECT DISTINCT 类别2 FROM 材料品名表 WHERE 类别 = '%1' ORDER BY 类别2");
+    const auto box = [](const QString& objectName, const QString& caption, const QString& column, L list,
+                        const QString& sql = {}) {
+        ReportBox b;
+        b.objectName = objectName;
+        b.caption = caption;
+        b.column = column;
+        b.list = list;
+        b.listSql = sql;
+        return b;
+    };
+    QList<ReportBox> boxes;
+    boxes << box(site, QStringLiteral("工地名称"), QStringLiteral("工地名称"), L::Sites);
+    boxes << box(department, QStringLiteral("领料部门"), QStringLiteral("承包商名称"), L::OnFocus);
+    listSiteDepartments(boxes.last(), site);
+    boxes << box(QStringLiteral("Combo14"), declared.personCaption, declared.personColumn, L::OnFocus);
+    listDepartmentPeople(boxes.last(), site, department, declared.personNeedsMessage);
+    boxes << box(QStringLiteral("CmbLb"), QStringLiteral("二级类别"), QStringLiteral("类别2"), L::OnFocus,
+                 subclasses.arg(declared.category));
+    boxes << box(name, QStringLiteral("品名"), QStringLiteral("品名"), L::AtOpen, names.arg(declared.category));
+    boxes.last().pickerName = QStringLiteral("CmdLoad");
+    searchNamesWhileTyping(boxes.last());
+    boxes << box(QStringLiteral("Combo11"), QStringLiteral("规格"), QStringLiteral("规格"), L::OnFocus);
+    listNameSpecs(boxes.last(), name);
+    if (declared.withStage) {
+        boxes << box(QStringLiteral("Combo15"), QStringLiteral("分部工程或进度"), QStringLiteral("进度标志"), L::OnFocus);
+        listSiteStages(boxes.last(), site, true);
+    }
+    return boxes;
+}
+
+void ReportDeclaration::saysNoRecordOrFailure()
+{
+    nothingFoundMessage = ReportFrame::kNoRecordMessage;
+    nothingFoundIcon = platform::MessageIcon::Warning;
+    failedMessage = ReportFrame::kBuildFailedMessage;
+    source.emptyIsNothingFound = true;
+    for (ReportMode& other : otherModes)
+        other.source.emptyIsNothingFound = true;
+}
+
 ReportFrame::ReportFrame(ReportDeclaration declaration, platform::Db& db, platform::Prompter& prompter,
                          const Session& session, QWidget* parent, PrinterProbe printerProbe)
     : QDialog(parent)
@@ -124,6 +242,18 @@ void ReportFrame::build()
         }
         pickers_ << button;
         labels_ << addRow(declared.caption, box, button);
+        QTimer* search = nullptr;
+        if (!declared.searchSql.isEmpty()) {
+            // The list narrows as the user types; an inline completion would
+            // search for a name he did not type.
+            box->setCompleter(nullptr);
+            search = new QTimer(box);
+            search->setSingleShot(true);
+            search->setInterval(kSearchDelayMs);
+            connect(search, &QTimer::timeout, this, [this, i] { searchWhileTyping(i); });
+            connect(box->lineEdit(), &QLineEdit::textEdited, search, qOverload<>(&QTimer::start));
+        }
+        searches_ << search;
     }
     start_ = new QLineEdit;
     start_->setObjectName(kStartName);
@@ -273,6 +403,21 @@ void ReportFrame::refillOnFocus(int i)
                             : declared.listSql;
     FillComboFromSql(db_, sql, listParams(declared), *boxes_.at(i));
     boxes_.at(i)->setEditText(QString());
+}
+
+// The list narrows to the names holding what was typed; the text and the
+// cursor stay where the user left them.
+void ReportFrame::searchWhileTyping(int i)
+{
+    const ReportBox& declared = mode().boxes.at(i);
+    QComboBox* box = boxes_.at(i);
+    if (declared.searchSql.isEmpty())
+        return;
+    const QString typed = box->currentText();
+    const int cursor = box->lineEdit()->cursorPosition();
+    FillComboFromSql(db_, declared.searchSql, {platform::likeContains(typed.trimmed())}, *box);
+    box->setEditText(typed);
+    box->lineEdit()->setCursorPosition(cursor);
 }
 
 ReportConditions ReportFrame::conditions() const

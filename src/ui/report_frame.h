@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace platform {
 class Db;
@@ -76,6 +77,10 @@ struct ReportBox {
     bool enabled = true;
     // Keeps its text when the window switches its mode.
     bool keptAcrossModes = false;
+    // While the user types, the list becomes listSql's first column of the
+    // rows containing the typed text (one "?", bound as a LIKE pattern);
+    // the text stays as typed. Empty: typing searches nothing.
+    QString searchSql;
     // The "…" button beside the box; empty name: no button.
     QString pickerName;
     // What the button does; it writes into the box (or into the window)
@@ -97,6 +102,41 @@ struct ReportBoxRow {
 };
 
 QList<ReportBox> reportBoxes(std::span<const ReportBoxRow> rows, BlankBox blanks = BlankBox::SetsNothing);
+
+// Lists that follow the boxes above them, named by their object names. A
+// site's lists hold the rows of that site, found among the user's sites.
+
+// The site's requisition units, then every trade. Entered without a site:
+// "工地名称不能为空，请选择工地名称！" and the site box takes the focus; with
+// siteMayBeEmpty the units of every site of the user's instead.
+void listSiteDepartments(ReportBox& box, const QString& siteBox, bool siteMayBeEmpty = false);
+// The pickers of the site's unit of that name, then the employees of the
+// trade of that name. Without a site or department: needsMessage; with
+// siteMayBeEmpty, an empty site means every site of the user's and an
+// empty department every unit.
+void listDepartmentPeople(ReportBox& box, const QString& siteBox, const QString& departmentBox,
+                          const QString& needsMessage, bool siteMayBeEmpty = false);
+// The site's stages. Without a site: "请选择工地名称！", the site box taking
+// the focus when siteTakesFocus.
+void listSiteStages(ReportBox& box, const QString& siteBox, bool siteTakesFocus);
+// The 规格 of the catalogue's rows of the chosen name; without a name:
+// "请选择品名！" and the name box takes the focus.
+void listNameSpecs(ReportBox& box, const QString& nameBox);
+// Typing searches the names of every class.
+void searchNamesWhileTyping(ReportBox& box);
+
+// The condition boxes of the reports over what a site's departments drew
+// or brought back: site, department, person, sub-class, name (with its
+// search while typing and the 单一选取 button CmdLoad), 规格 and, where
+// the report has one, the stage.
+struct RequisitionReportBoxes {
+    QString category;             // the material class: 大材, 零星材料
+    QString personCaption;        // 经办人, 领料人
+    QString personColumn;         // 提货人姓名, 经手人
+    QString personNeedsMessage;   // said when site or department is empty
+    bool withStage = false;       // a last box on 进度标志
+};
+QList<ReportBox> requisitionReportBoxes(const RequisitionReportBoxes& declared);
 
 // A row of option buttons (objectPrefix + 0, 1, ...), the first one checked
 // at opening. The checked option sets "column = value"; an empty value sets
@@ -151,6 +191,10 @@ struct ReportDeclaration {
     QString nothingFoundMessage = QStringLiteral("对不起，没有您要查询的结果！");
     platform::MessageIcon nothingFoundIcon = platform::MessageIcon::None;
     QString failedMessage;
+    // Says the texts of the material reports when nothing is found or the
+    // table cannot be built, and an empty result of every mode finds
+    // nothing.
+    void saysNoRecordOrFailure();
     // Asks for the paper before each print: the templates have dot-matrix
     // twins.
     bool choosePaper = false;
@@ -165,6 +209,13 @@ public:
     static inline const QString kDateFormatMessage =
         QStringLiteral("日期格式输入不正确，正确格式\n应为( ####-##-##)。");
     static inline const QString kNothingFoundMessage = ReportDeclaration().nothingFoundMessage;
+    // Typing in a box that searches waits this long after the last key.
+    static constexpr int kSearchDelayMs = 300;
+    static inline const QString kNoRecordMessage = QStringLiteral("对不起，没有您要查找的记录！");
+    static inline const QString kBuildFailedMessage = QStringLiteral("建立查询表失败，请稍后再试！");
+    static inline const QString kNoSiteMessage = QStringLiteral("工地名称不能为空，请选择工地名称！");
+    static inline const QString kChooseSiteMessage = QStringLiteral("请选择工地名称！");
+    static inline const QString kChooseNameMessage = QStringLiteral("请选择品名！");
     static inline const QString kStartName = QStringLiteral("Txt2");
     static inline const QString kEndName = QStringLiteral("Txt3");
 
@@ -191,6 +242,7 @@ private:
     void switchMode(int mode);
     void fillList(int box);
     void refillOnFocus(int box);
+    void searchWhileTyping(int box);
     QVariantList listParams(const ReportBox& declared) const;
     const ReportMode& mode() const { return modes_.at(mode_); }
     QLayout* optionRow(const QString& prefix, const QStringList& captions, QList<QRadioButton*>& buttons);
@@ -213,6 +265,7 @@ private:
     QList<QComboBox*> boxes_;
     QList<QLabel*> labels_;
     QList<QPushButton*> pickers_;   // null where a box has no button
+    QList<QTimer*> searches_;       // null where typing searches nothing
     QList<QRadioButton*> modeButtons_;
     QList<QList<QRadioButton*>> choices_;
     QList<QRadioButton*> layouts_;

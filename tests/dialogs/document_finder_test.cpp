@@ -55,6 +55,15 @@ void addDocuments(platform::Db& db)
         QStringLiteral("INSERT INTO 供销合同表 (编号, 日期, 工地名称, 乙方, 结算标志, 审核状态, 状态, 级别) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     db.exec(contract, {"HT001", QDate(2024, 1, 1), kSiteOne, "甲建材", 1, "通过", 1, 2});
     db.exec(contract, {"HT002", QDate(2024, 1, 2), kSiteTwo, "乙建材", 0, "未审核", nullText(), nullText()});
+    db.exec(contract, {"HT003", QDate(2024, 1, 3), kOtherSite, "丙建材", 0, "未审核", nullText(), nullText()});
+    const QString issue = QStringLiteral("INSERT INTO 材料出库表 (编号, 日期, 工地名称, 承包商名称, 进度标志, 品名) "
+                                         "VALUES (?, ?, ?, '木工班', ?, '钢筋')");
+    db.exec(issue, {"DC001", QDate(2024, 3, 5), kSiteOne, "基础"});
+    db.exec(issue, {"DC002", QDate(2024, 3, 6), kSiteOne, "主体"});
+    const QString delivery = QStringLiteral("INSERT INTO 大材直进直出表 (编号, 日期, 姓名, 付款标志, 工地名称, 品名) "
+                                            "VALUES (?, ?, '甲建材', ?, ?, '钢筋')");
+    db.exec(delivery, {"DZ001", QDate(2024, 3, 5), "已付", kSiteOne});
+    db.exec(delivery, {"DZ002", QDate(2024, 3, 6), "未付", kSiteOne});
 }
 
 void setField(FinderFields& f, const QString& field, const QString& value)
@@ -85,6 +94,7 @@ private Q_SLOTS:
     void conditionsAreRefusedNamingTheField_data();
     void conditionsAreRefusedNamingTheField();
     void aDocumentIsListedOnceInDateOrder();
+    void listsKeepToTheUsersSites();
     void failedOrRefusedSearchLeavesTheCallersList();
     void callerCodeShapesTheDialog();
     void issueFieldsAskForSiteAndDepartment();
@@ -120,6 +130,8 @@ void DocumentFinderTest::conditionsFindTheirDocuments_data()
     QTest::newRow("contracts open") << F::kPurchaseContracts << "third" << "未结算" << "HT002";
     QTest::newRow("other settlement text adds nothing") << F::kPurchaseContracts << "third" << "全部" << "HT001,HT002";
     QTest::newRow("contract approval") << F::kPurchaseContracts << "fourth" << "未审核" << "HT002";
+    QTest::newRow("issue stage") << F::kBulkIssues << "third" << "主体" << "DC002";
+    QTest::newRow("direct delivery paid flag") << F::kBulkDirectDeliveries << "third" << "已付" << "DZ001";
 }
 
 void DocumentFinderTest::conditionsFindTheirDocuments()
@@ -169,6 +181,17 @@ void DocumentFinderTest::conditionsAreRefusedNamingTheField()
     const common::Refusal& refusal = std::get<common::Refusal>(found);
     QVERIFY2(refusal.message.startsWith(message), qPrintable(refusal.message));
     QCOMPARE(refusal.field, field.isEmpty() ? QString("number") : field);
+}
+
+// The contract numbers and the sites offered are those of the user's sites.
+void DocumentFinderTest::listsKeepToTheUsersSites()
+{
+    TestDb t;
+    addDocuments(t.db());
+    const common::Session session = fixtures::userOfTwoSites();
+    DocumentFinderStore store(t.db(), session);
+    QCOMPARE(store.numbers(*dialogs::finderCode(F::kPurchaseContracts)), QStringList({"HT001", "HT002"}));
+    QCOMPARE(store.sites(), QStringList({kSiteOne, kSiteTwo}));
 }
 
 // A flat document repeats its header on each line; lines that differ in a

@@ -104,6 +104,8 @@ class BulkIssueWindowTest : public QObject {
 private Q_SLOTS:
     void pickedIssueIsSavedPrintedFoundAndWalked();
     void lineEntryOffersStockIntoEmptyCells();
+    void quantityOfNothingKeepsItsEditorOpen();
+    void emptySubclassTakesTheStockRowsOwn();
 };
 
 // 添加, the header typed, two lines from two stores through the batch
@@ -252,6 +254,78 @@ void BulkIssueWindowTest::lineEntryOffersStockIntoEmptyCells()
     choose(window, lines, 0, R::kColStore, "二号库");
     QCOMPARE(line(lines, 0), QStringList({"二号库", "", "", "", "", "", "", ""}));
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+}
+
+// A quantity of nothing is refused as its editor closes, by a click on
+// another cell or by Enter: the editor stays over its cell until a quantity
+// above nothing is typed.
+void BulkIssueWindowTest::quantityOfNothingKeepsItsEditorOpen()
+{
+    Program p;
+    R& window = *p.window;
+    auto* lines = child<QTableWidget>(window, "MSH");
+    clickTool(window, "添加");
+    choose(window, lines, 0, R::kColStore, "一号库");
+    choose(window, lines, 0, R::kColName, "钢筋");
+    choose(window, lines, 0, R::kColSpec, "Φ12");
+    clickCell(lines, 0, R::kColQuantity);
+    auto* quantity = qobject_cast<QLineEdit*>(window.lineEditor());
+    QVERIFY(quantity);
+    QTest::keyClick(quantity, Qt::Key_0);   // over the 20 offered, selected
+
+    p.prompter.expectInform(R::kQuantityNotPositive);
+    clickCell(lines, 0, R::kColPrice);
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+    const QRect quantityCell = lines->visualItemRect(lines->item(0, R::kColQuantity));
+    QCOMPARE(window.lineEditor(), quantity);
+    QVERIFY(quantity->isVisible());
+    QCOMPARE(quantity->geometry(), quantityCell);
+    QCOMPARE(quantity->text(), QString("0"));
+
+    quantity->selectAll();
+    QTest::keyClicks(quantity, "-3");
+    p.prompter.expectInform(R::kQuantityNotPositive);
+    QTest::keyClick(quantity, Qt::Key_Return);
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+    QCOMPARE(quantity->geometry(), quantityCell);
+
+    quantity->selectAll();
+    typeAndEnter(window, "5");
+    QCOMPARE(cell(lines, 0, R::kColQuantity), QString("5"));
+    QCOMPARE(window.lineEditor()->geometry(), lines->visualItemRect(lines->item(0, R::kColPrice)));
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+}
+
+// A line whose 二级类别 is left empty takes its stock row's sub-class with
+// its 规格: it is offered that row's stock, and saving takes it off there.
+void BulkIssueWindowTest::emptySubclassTakesTheStockRowsOwn()
+{
+    Program p;
+    R& window = *p.window;
+    addStockRows(p.t.db(), "(4, '大材', '螺纹钢', '钢筋', 'Φ16', '吨', 1, 8, 80, 10)");
+    auto* lines = child<QTableWidget>(window, "MSH");
+    clickTool(window, "添加");
+    type(window, "Cmb0", "一号工地");
+    type(window, "Cmb1", "木工班");
+    type(window, "Cmb2", "基础");
+    type(window, "Cmb3", "王五");
+    choose(window, lines, 0, R::kColStore, "一号库");
+    choose(window, lines, 0, R::kColName, "钢筋");
+    choose(window, lines, 0, R::kColSpec, "Φ16");
+    QCOMPARE(cell(lines, 0, R::kColSubclass), QString("螺纹钢"));
+    choose(window, lines, 0, R::kColUnit, "吨");
+    clickCell(lines, 0, R::kColQuantity);
+    QCOMPARE(qobject_cast<QLineEdit*>(window.lineEditor())->text(), QString("8"));
+    typeAndEnter(window, "3");
+    typeAndEnter(window, {});
+    typeAndEnter(window, {});
+    QCOMPARE(line(lines, 0), QStringList({"一号库", "螺纹钢", "钢筋", "Φ16", "吨", "3", "10", "30"}));
+
+    p.prompter.expectAsk(R::kAskPrint, false);
+    clickTool(window, "保存");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+    QCOMPARE(stockOf(p.t.db(), 4), QString("5/50"));
+    QCOMPARE(stockOf(p.t.db(), 1), QString("20/200"));
 }
 
 QUARROW_TEST(BulkIssueWindowTest)

@@ -12,6 +12,9 @@
 #include "test_registry.h"
 #include "ui/window_registry.h"
 #include "return_window_driving.h"
+#include "report_output.h"
+
+#include <QTemporaryDir>
 
 #include <QAction>
 #include <QComboBox>
@@ -46,6 +49,49 @@ void addSiteAndStock(platform::Db& db)
 
 struct Program : RegisteredWindow<R> {
     Program() : RegisteredWindow(addSiteAndStock, storekeeper()) {}
+
+    void check() { QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n'))); }
+
+    // 钢筋 and 水泥 of 一号库 and 砂 of 二号库, saved as three returns
+    // (…001 to …003), then found through 租赁材料查询.
+    void saveThreeAndFind()
+    {
+        materials::BulkReturnStore store(t.db(), session);
+        std::vector<materials::ReturnLine> lines;
+        for (const auto& [name, spec, storeName, quantity, price] :
+             {std::tuple{"钢筋", "Φ12", "一号库", 3.0, 10.0}, std::tuple{"砂", "中砂", "二号库", 9.0, 3.0},
+              std::tuple{"水泥", "P42.5", "一号库", 1.0, 300.0}}) {
+            materials::ReturnLine l;
+            l.number = QStringLiteral("DT");
+            l.date = t.db().serverToday();
+            l.site = QStringLiteral("一号工地");
+            l.department = QStringLiteral("木工班");
+            l.name = QString::fromUtf8(name);
+            l.spec = QString::fromUtf8(spec);
+            l.quantity = quantity;
+            l.stage = QStringLiteral("基础");
+            l.person = QStringLiteral("王五");
+            l.unit = QStringLiteral("吨");
+            l.storeName = QString::fromUtf8(storeName);
+            l.price = price;
+            l.amount = quantity * price;
+            lines.push_back(l);
+        }
+        QVERIFY(store.save(lines, true, {}).saved());
+        prompter.expectDialog(dialogs::ReturnSearchDialog::kName, searchEverything);
+        clickTool(*window, "查找");
+        check();
+    }
+
+    QString day() { return "DT" + t.db().serverToday().toString("yyMMdd"); }
+
+    // The numbers 打印 put into the user's work table.
+    QStringList printed()
+    {
+        prompter.expectDialog(names::window::kPaperChoice, [](QDialog&) { return int(QDialog::Accepted); });
+        clickTool(*window, "打印");
+        return t.db().query(QStringLiteral("SELECT 编号 FROM %1 ORDER BY 编号").arg(session.userTempTable())).texts();
+    }
 };
 
 } // namespace
@@ -56,6 +102,10 @@ private Q_SLOTS:
     void enterSaveFindChangeDelete();
     void panelRefusesNamingTheField();
     void sortedGridActsOnTheRowShown();
+    void lineOfAnotherStoreLeavesNothingShown();
+    void loadedLineOfANewReturnIsRewrittenNotCopied();
+    void printsTheLineShownOrEveryFoundLine();
+    void quantityOfNothingKeepsTheFocus();
 };
 
 // Two lines typed in the panel become two grid lines numbered one after the
@@ -237,6 +287,102 @@ void BulkReturnWindowTest::sortedGridActsOnTheRowShown()
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
     QCOMPARE(stockOf(p.t.db(), 1), QStringLiteral("23/230/10"));
     QCOMPARE(stockOf(p.t.db(), 3), QStringLiteral("6/1800/300"));
+}
+
+// A found line of a store that is not the user's leaves nothing shown: the
+// line clicked before is not deleted or printed in its place.
+void BulkReturnWindowTest::lineOfAnotherStoreLeavesNothingShown()
+{
+    ProgramShare share;
+    Program p;
+    R& window = *p.window;
+    QTemporaryDir folder;
+    window.setPrintOutput({common::ReportOutput::Kind::Pdf, folder.filePath("tkd.pdf")});
+    p.saveThreeAndFind();
+    auto* grid = child<QTableWidget>(window, "MSH");
+    clickCell(grid, rowWith(grid, R::kColName, QStringLiteral("钢筋")), R::kColName);
+    QCOMPARE(text(window, "Txt0"), p.day() + "001");
+    p.session.stores = {1};
+    p.prompter.expectInform(R::kUnknownStore);
+    clickCell(grid, rowWith(grid, R::kColName, QStringLiteral("砂")), R::kColName);
+    p.check();
+    clickTool(window, "删除");   // nothing shown: nothing asked, nothing deleted
+    p.check();
+    QCOMPARE(p.t.db().query("SELECT COUNT(*) FROM 材料退库表").texts(), QStringList({"3"}));
+    QCOMPARE(stockOf(p.t.db(), 1), QStringLiteral("23/230/10"));
+    QCOMPARE(p.printed(), QStringList({p.day() + "001", p.day() + "002", p.day() + "003"}));
+    p.check();
+}
+
+// After "是否继续添加?" No, a line of the new return clicked and confirmed
+// is written over itself: saved once, its stock posted once.
+void BulkReturnWindowTest::loadedLineOfANewReturnIsRewrittenNotCopied()
+{
+    Program p;
+    R& window = *p.window;
+    auto* grid = child<QTableWidget>(window, "MSH");
+    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+    clickTool(window, "添加");
+    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+    click(window, "Cmbkf");
+    p.prompter.expectDialog(dialogs::MaterialPickerDialog::kTreeName,
+                            [](QDialog& picker) { return pickFromStore(picker, "一号库", "钢筋"); });
+    click(window, "CmdLoad");
+    type(window, "Cmb1", "木工班");
+    type(window, "Cmb4", "基础");
+    type(window, "Cmb5", "王五");
+    typeText(window, "Txt3", "2");
+    p.prompter.expectAsk(R::kAskContinue, false);
+    click(window, "Cmd3");
+    p.check();
+    QCOMPARE(grid->rowCount(), 1);
+
+    clickCell(grid, 0, R::kColName);
+    typeText(window, "Txt3", "4");
+    click(window, "Cmd3");
+    p.check();
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(cell(grid, 0, R::kColQuantity), QStringLiteral("4"));
+    p.prompter.expectAsk(R::kAskPrint, false);
+    clickTool(window, "保存");
+    p.check();
+    QCOMPARE(p.t.db().query("SELECT COUNT(*) FROM 材料退库表").texts(), QStringList({"1"}));
+    QCOMPARE(stockOf(p.t.db(), 1), QStringLiteral("24/240/10"));
+}
+
+// 打印 prints the line shown in the panel; with none shown, every found
+// line, whichever is on top.
+void BulkReturnWindowTest::printsTheLineShownOrEveryFoundLine()
+{
+    ProgramShare share;
+    Program p;
+    R& window = *p.window;
+    QTemporaryDir folder;
+    window.setPrintOutput({common::ReportOutput::Kind::Pdf, folder.filePath("tkd.pdf")});
+    p.saveThreeAndFind();
+    QCOMPARE(p.printed(), QStringList({p.day() + "001", p.day() + "002", p.day() + "003"}));
+    auto* grid = child<QTableWidget>(window, "MSH");
+    clickCell(grid, rowWith(grid, R::kColName, QStringLiteral("砂")), R::kColName);
+    QCOMPARE(p.printed(), QStringList({p.day() + "002"}));
+    p.check();
+}
+
+// Leaving 总量 at nothing while a line is entered says so and keeps the
+// focus there.
+void BulkReturnWindowTest::quantityOfNothingKeepsTheFocus()
+{
+    Program p;
+    R& window = *p.window;
+    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+    clickTool(window, "添加");
+    activate(window);
+    auto* quantity = child<QLineEdit>(window, "Txt3");
+    QTest::mouseClick(quantity, Qt::LeftButton);
+    QTest::keyClick(quantity, Qt::Key_0);
+    p.prompter.expectInform(R::kQuantityNotPositive);
+    QTest::mouseClick(child<QWidget>(window, "Txt4"), Qt::LeftButton);
+    p.check();
+    QTRY_COMPARE(QApplication::focusWidget(), quantity);
 }
 
 QUARROW_TEST(BulkReturnWindowTest)

@@ -114,6 +114,40 @@ private Q_SLOTS:
         QVERIFY(losses.save(loss).saved());
     }
 
+    // A write-off of nothing is refused naming 数量, and nothing moves.
+    void zeroQuantityIsRefused()
+    {
+        TestDb t;
+        addStock(t.db());
+        const common::Session session = user();
+        LossStore losses(t.db(), session);
+        const common::SaveOutcome outcome = losses.save(steelLoss(0, 10));
+        QCOMPARE(outcome.status, Status::Refused);
+        QCOMPARE(outcome.refusal.message, LossStore::kZeroQuantity);
+        QCOMPARE(outcome.refusal.field, QStringLiteral("quantity"));
+        QCOMPARE(lossRows(t.db()), 0);
+        QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/200/10"));
+    }
+
+    // A write-off and a transfer line are one row per number: the schema
+    // refuses a second row under a number already stored.
+    void numbersAreUniqueInTheSchema_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("材料报损表") << "材料报损表";
+        QTest::newRow("材料调拨表") << "材料调拨表";
+    }
+
+    void numbersAreUniqueInTheSchema()
+    {
+        QFETCH(QString, table);
+        TestDb t;
+        const QString insert = QStringLiteral("INSERT INTO %1 (编号, 日期) VALUES ('XX240315001', ?)").arg(table);
+        t->exec(insert, {QDate(2024, 3, 15)});
+        QVERIFY_THROWS_EXCEPTION(platform::DbError, t->exec(insert, {QDate(2024, 3, 15)}));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 1);
+    }
+
     // A failing insert after the posting rolls the posting back too.
     void failedInsertRollsBackTheStock()
     {

@@ -99,6 +99,7 @@ class SundryIssueWindowTest : public QObject {
 private Q_SLOTS:
     void typedIssueIsSavedFoundAndShown();
     void missingStockRowIsAskedAndRefused();
+    void quantityIsTheLinesOwnRowsAndAboveNothing();
 };
 
 // 添加, the header and a line typed by keys: the quantity and price cells
@@ -183,6 +184,30 @@ void SundryIssueWindowTest::missingStockRowIsAskedAndRefused()
     QCOMPARE(p.t.db().scalar("SELECT COUNT(*) FROM 零星材料出库表").toInt(), 0);
     QCOMPARE(p.t.db().scalar("SELECT COUNT(*) FROM 编号计数表").toInt(), 0);
     QCOMPARE(line(lines, 0).mid(0, 3), QStringList({"二号库", "劳保", "手套"}));
+}
+
+// 铁钉 2寸 is held under two sub-classes: a line that names neither is
+// offered no stock of either, and its quantity of nothing is refused as
+// the editor closes; named, the line is offered its own row's stock.
+void SundryIssueWindowTest::quantityIsTheLinesOwnRowsAndAboveNothing()
+{
+    Program p;
+    R& window = *p.window;
+    auto* lines = child<QTableWidget>(window, "MSH");
+    typeNewIssueHeader(p);
+    typeMaterial(p, 0, {"一号库", "", "铁钉", "2寸", "个"});
+    QCOMPARE(cell(lines, 0, R::kColSubclass), QString());
+    clickCell(lines, 0, R::kColQuantity);
+    QCOMPARE(editorText(window), QString("0"));
+    p.prompter.expectInform(R::kQuantityNotPositive);
+    clickCell(lines, 0, R::kColUnit);
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+    QCOMPARE(window.lineEditor()->geometry(), lines->visualItemRect(lines->item(0, R::kColQuantity)));
+    QTest::keyClick(window.lineEditor(), Qt::Key_Escape);
+
+    typeMaterial(p, 1, {"一号库", "劳保", "铁钉", "2寸", "个"});
+    clickCell(lines, 1, R::kColQuantity);
+    QCOMPARE(editorText(window), QString("8"));
 }
 
 QUARROW_TEST(SundryIssueWindowTest)

@@ -65,6 +65,7 @@ class SundryReturnWindowTest : public QObject {
 private Q_SLOTS:
     void enterSaveExportFindChange();
     void panelRefusesNamingTheField();
+    void quantityWantsAMaterialAndMoreThanNothing();
 };
 
 // Two lines entered in the panel become grid lines numbered one after the
@@ -167,6 +168,27 @@ void SundryReturnWindowTest::panelRefusesNamingTheField()
     p.check();
     QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(window, "Txt2"));
     QCOMPARE(child<QTableWidget>(window, "MSH")->rowCount(), 0);
+}
+
+// 数量 entered before 品名 and 规格 says so, and the user may type on; left
+// at nothing it keeps the focus.
+void SundryReturnWindowTest::quantityWantsAMaterialAndMoreThanNothing()
+{
+    Program p;
+    R& window = *p.window;
+    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+    clickTool(window, "添加");
+    activate(window);
+    auto* quantity = child<QLineEdit>(window, "Txt2");
+    p.prompter.expectInform(R::kQuantityNeedsMaterial);
+    QTest::mouseClick(quantity, Qt::LeftButton);
+    p.check();
+    QTest::keyClick(quantity, Qt::Key_0);
+    QCOMPARE(quantity->text(), QStringLiteral("0"));
+    p.prompter.expectInform(R::kQuantityNotPositive);
+    QTest::mouseClick(child<QWidget>(window, "Txt7"), Qt::LeftButton);
+    p.check();
+    QTRY_COMPARE(QApplication::focusWidget(), quantity);
 }
 
 QUARROW_TEST(SundryReturnWindowTest)

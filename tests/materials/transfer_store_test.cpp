@@ -228,6 +228,20 @@ private Q_SLOTS:
         QVERIFY(!store.availableFor(QStringLiteral("一号库"), QStringLiteral("水泥"), QStringLiteral("P.O")));
     }
 
+    // The pickers offered for a target site are those of a site of the
+    // user's only.
+    void collectorsOfTheUsersSitesOnly()
+    {
+        TestDb t;
+        t->exec(QStringLiteral("INSERT INTO 工地名称 (工地编号, 工地名称) VALUES (1, ?), (2, '外地工地')"), {kSite});
+        t->exec(QStringLiteral("INSERT INTO 提货人 (工地编号, 承包商编号, 提货人编号, 提货人姓名) VALUES "
+                               "(1, 1, 1, '王五'), (2, 1, 1, '外人')"));
+        const common::Session session = user();
+        TransferStore store(t.db(), session);
+        QCOMPARE(store.collectors(kSite), QStringList({"王五"}));
+        QCOMPARE(store.collectors(QStringLiteral("外地工地")), QStringList());
+    }
+
     // A → B and B → A at once, many times: no deadlock reaches the user, no
     // update is lost, and the stock ends where it began.
     void oppositeTransfersAtOnce()
