@@ -2,6 +2,7 @@
 
 #include "common/fund_ledger.h"
 #include "common/messages.h"
+#include "report_output.h"
 #include "scripted_prompter.h"
 #include "supplier_fixtures.h"
 #include "suppliers/supplier_windows.h"
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -292,6 +295,48 @@ private Q_SLOTS:
         for (const char* caption : {"删除", "保存", "打印"})
             enabled += p.action(caption)->isEnabled() ? u'1' : u'0';
         QCOMPARE(enabled, buttons);
+    }
+
+    // A listed effective payment prints its voucher from 打印 on the paper
+    // chosen: the dot-matrix one carries the maker, the amount and the user
+    // who prints. 删除 asks first; No keeps the payment.
+    void theVoucherPrintsOnDotMatrixPaperAndDeleteAsksFirst()
+    {
+        Program p;
+        const ProgramShare share;
+        fx::addPayment(p.t.db(), QStringLiteral("FK240301001"), kWho, 1234.5);
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("fkd.pdf"));
+        static_cast<W*>(p.window.get())->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+        p.press("查找");
+        QTest::mouseClick(p.child<QPushButton>(QStringLiteral("Button1")), Qt::LeftButton);
+        auto* list = p.child<QTableWidget>(QStringLiteral("MSF"));
+        QCoreApplication::processEvents();
+        const QPoint cell = list->visualItemRect(list->item(0, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+        QCOMPARE(p.text("TxtFK0"), QStringLiteral("FK240301001"));
+
+        p.prompter.expectDialog(names::window::kPaperChoice, [](QDialog& dialog) {
+            QTest::mouseClick(dialog.findChild<QRadioButton*>(QStringLiteral("Opt1")), Qt::LeftButton);
+            return int(QDialog::Accepted);
+        });
+        p.press("打印");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("供应商付款单")) && text.contains(QStringLiteral("FK240301001"))
+                     && text.contains(QStringLiteral("1,234.50")) && text.contains(QStringLiteral("经办人：张三"))
+                     && text.contains(QStringLiteral("制单：张三")),
+                 qPrintable(text));
+
+        p.prompter.expectAsk(common::kConfirmDeleteRecord, false);
+        p.press("删除");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), 1);
+        p.prompter.expectAsk(common::kConfirmDeleteRecord, true);
+        p.press("删除");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), 0);
     }
 
     // A settlement is picked in the settlement query, which is not built yet.
