@@ -2,6 +2,7 @@
 
 #include "finance/ledger_years.h"
 
+#include "common/messages.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/session.h"
@@ -370,7 +371,11 @@ void JournalPage::printDays()
                     {QStringLiteral("借方金额"), WorkColumnType::Double}, {QStringLiteral("贷方金额"), WorkColumnType::Double},
                     {QStringLiteral("余额"), WorkColumnType::Double}});
     });
-    if (built && setup_.print)
+    if (!built) {
+        prompter_.tell(common::kPrintDataError);
+        return;
+    }
+    if (setup_.print)
         setup_.print(name, setup_.dayTemplate,
                      {{QStringLiteral("CreatePerson"), session_.personName},
                       {QStringLiteral("TjRq"), QStringLiteral("统计日期：") + selectionText_}});
@@ -390,7 +395,11 @@ void JournalPage::printMovements()
                     {QStringLiteral("余额"), WorkColumnType::Double},
                     {QStringLiteral("单据编号"), WorkColumnType::Text, kLedgerDocumentWidth}});
     });
-    if (built && setup_.print)
+    if (!built) {
+        prompter_.tell(common::kPrintDataError);
+        return;
+    }
+    if (setup_.print)
         setup_.print(name, setup_.movementTemplate,
                      {{QStringLiteral("CreatePerson"), session_.personName},
                       {QStringLiteral("TjRq"), QStringLiteral("统计日期：") + selectionText_}});

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace finance {
 
 QStringList ledgerYears(platform::Db& db)

@@ -972,7 +972,7 @@ void SupplierWindow::settle()
         const QString& field = refusal->field;
         focusField(field == settlement_field::kSupplier ? static_cast<QWidget*>(cmbJs_[1])
                    : field == settlement_field::kRemark ? txtJs_[4]
-                   : field == settlement_field::kWay    ? cmbJs_[2]
+                   : field == settlement_field::kWay    ? static_cast<QWidget*>(cmbJs_[2])
                    : field == settlement_field::kPeriod ? period_[0]
                                                         : nullptr);
         return;

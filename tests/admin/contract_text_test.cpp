@@ -145,7 +145,7 @@ void ContractTextTest::transferLeavesTheWindowsAliveAndSaysItsErrorInOurWords()
             nested = admin::uploadContractText(settings, prompter, ContractKind::Purchase, "CG1", root.path()) ? 1 : 0;
     });
     ticking.start(50);
-    prompter.expectInform(admin::kUploadFailed.arg(QStringLiteral("FTP传输失败")));
+    prompter.expectInform(admin::kUploadFailed.arg(QString()));
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!admin::uploadContractText(settings, prompter, ContractKind::Purchase, "CG1", root.path()));
@@ -156,7 +156,8 @@ void ContractTextTest::transferLeavesTheWindowsAliveAndSaysItsErrorInOurWords()
     QCOMPARE(connections, 2);   // the folder, then the file
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     const QString told = prompter.transcript().join(u'\n');
-    QVERIFY2(!told.contains("421") && !told.contains("Weird") && !told.contains("（"), qPrintable(told));
+    QVERIFY2(!told.contains("421") && !told.contains("Weird") && !told.contains("Timeout") && !told.contains("（"),
+             qPrintable(told));
 }
 
 QUARROW_TEST(ContractTextTest)

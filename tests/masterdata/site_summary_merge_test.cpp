@@ -91,7 +91,9 @@ private Q_SLOTS:
             opened.clear();
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(*grid, 4, 1));
             pressSummaryTool(window, "明细");
-            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(*grid, steel + 1, 2));
+            const QPoint secondSteel = cellCentre(*grid, steel + 1, 2);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, secondSteel);   // a double click starts with a click
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, secondSteel);
             QCOMPARE(opened, (QStringList{QStringList{summaryCell(*grid, 4, 1), summaryCell(*grid, 4, 2),
                                                       summaryCell(*grid, 4, 3), QStringLiteral("甲工地")}
                                               .join(u'|'),
