@@ -342,10 +342,10 @@ private Q_SLOTS:
     }
 
     // The payment and settlement review windows: 反审核 with nothing shown
-    // says what each Part says (the payments' choose text; the settlements
+    // says what each window says (the payments their choose text; the settlements
     // ask their own question and reload), a shown pass asks its own question
     // before it is taken back, and the cells stand centred.
-    void reviewWindowsUndoAsTheirPartsSay_data()
+    void reviewWindowsUndoWithTheirOwnTexts_data()
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("nothingShown");   // told, or asked when the settlements'
@@ -359,7 +359,7 @@ private Q_SLOTS:
         QTest::newRow("FrmGysJsSh2") << names::window::kSupplierSettlementReview2
                                      << suppliers::kAskUndoSettlementLevel2 << suppliers::kAskUndoSettlementLevel2;
     }
-    void reviewWindowsUndoAsTheirPartsSay()
+    void reviewWindowsUndoWithTheirOwnTexts()
     {
         QFETCH(QString, window);
         QFETCH(QString, nothingShown);
