@@ -4,10 +4,14 @@
 #include "platform/paths.h"
 #include "platform/prompter.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QThread>
 #include <QUrl>
+
+#include <functional>
+#include <memory>
 
 namespace admin {
 
@@ -18,11 +22,27 @@ QString rootOr(const QString& dataRoot)
     return dataRoot.isEmpty() ? platform::AppPaths::dataRoot() : dataRoot;
 }
 
-// Transfers run on the interface thread; the window stays alive meanwhile.
-bool keepInterfaceAlive()
+// Set while a transfer runs: a second one asked for meanwhile (by no user:
+// his keys and clicks wait) does not start inside it.
+bool transferRunning = false;
+
+// A transfer runs on a thread of its own. The windows keep painting
+// meanwhile but take no key or click until it ends, so no second command
+// starts over a running one; what the user did meanwhile comes after.
+platform::FtpResult runAside(const std::function<platform::FtpResult()>& transfer)
 {
-    QCoreApplication::processEvents();
-    return true;
+    transferRunning = true;
+    platform::FtpResult result;
+    QEventLoop waiting;
+    std::unique_ptr<QThread> worker(QThread::create([&] { result = transfer(); }));
+    QObject::connect(worker.get(), &QThread::finished, &waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    worker->start();
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    transferRunning = false;
+    if (!result.ok)
+        qWarning("FTP: %s (%s)", qPrintable(result.error), qPrintable(result.detail));
+    return result;
 }
 
 bool namesAFileInItsFolder(const QString& number)
@@ -92,6 +112,8 @@ std::optional<platform::FtpTarget> ftpTarget(const common::FtpSettings& settings
 bool FtpUpload(const common::FtpSettings& settings, platform::Prompter& prompter, const QString& localFile,
                const QString& remoteFolder, const QString& remoteFile, const QString& dataRoot)
 {
+    if (transferRunning)
+        return false;
     QString reason;
     const std::optional<platform::FtpTarget> target = ftpTarget(settings, dataRoot, &reason);
     if (!target) {
@@ -99,10 +121,11 @@ bool FtpUpload(const common::FtpSettings& settings, platform::Prompter& prompter
         return false;
     }
     platform::FtpClient client(*target);
-    client.setProgressHandler(keepInterfaceAlive);
-    // A folder that cannot be made shows in the upload's own result.
-    client.makeDirectory(remoteFolder);
-    const platform::FtpResult result = client.upload(localFile, remoteFile);
+    const platform::FtpResult result = runAside([&] {
+        // A folder that cannot be made shows in the upload's own result.
+        client.makeDirectory(remoteFolder);
+        return client.upload(localFile, remoteFile);
+    });
     if (!result.ok)
         prompter.tell(kUploadFailed.arg(result.error), platform::MessageIcon::Warning);
     return result.ok;
@@ -111,6 +134,8 @@ bool FtpUpload(const common::FtpSettings& settings, platform::Prompter& prompter
 bool FtpDownload(const common::FtpSettings& settings, platform::Prompter& prompter, const QString& localFile,
                  const QString& remoteFile, const QString& dataRoot, const QString& missingMessage)
 {
+    if (transferRunning)
+        return false;
     QString reason;
     const std::optional<platform::FtpTarget> target = ftpTarget(settings, dataRoot, &reason);
     if (!target) {
@@ -119,8 +144,7 @@ bool FtpDownload(const common::FtpSettings& settings, platform::Prompter& prompt
     }
     QDir().mkpath(QFileInfo(localFile).absolutePath());
     platform::FtpClient client(*target);
-    client.setProgressHandler(keepInterfaceAlive);
-    const platform::FtpResult result = client.download(remoteFile, localFile);
+    const platform::FtpResult result = runAside([&] { return client.download(remoteFile, localFile); });
     if (!result.ok) {
         if (result.remoteMissing && !missingMessage.isEmpty())
             prompter.tell(missingMessage);

@@ -39,13 +39,15 @@ std::optional<ContractTextPaths> contractTextPaths(ContractKind kind, const QStr
 std::optional<platform::FtpTarget> ftpTarget(const common::FtpSettings& settings, const QString& dataRoot = {},
                                              QString* reason = nullptr);
 
-// Makes the remote folder and sends the file. A failure is told to the user;
+// Makes the remote folder and sends the file, off the interface thread: the
+// windows paint meanwhile and take no command until it ends. A failure is
+// told to the user in our words (the transfer library's go to the log);
 // true only when the file arrived.
 bool FtpUpload(const common::FtpSettings& settings, platform::Prompter& prompter, const QString& localFile,
                const QString& remoteFolder, const QString& remoteFile, const QString& dataRoot = {});
-// Fetches the file and opens it with the desktop's program for it. A
-// failure is told to the user (a file the host lacks with `missingMessage`
-// when one is given) and nothing is opened.
+// Fetches the file, the same way, and opens it with the desktop's program
+// for it. A failure is told to the user (a file the host lacks with
+// `missingMessage` when one is given) and nothing is opened.
 bool FtpDownload(const common::FtpSettings& settings, platform::Prompter& prompter, const QString& localFile,
                  const QString& remoteFile, const QString& dataRoot = {}, const QString& missingMessage = {});
 

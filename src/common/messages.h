@@ -7,5 +7,10 @@ namespace common {
 
 inline const QString kNotAvailable = QStringLiteral("该功能窗口尚未提供。");
 inline const QString kNotPermitted = QStringLiteral("您没有使用该功能的权限！");
+inline const QString kConfirmDeleteRecord = QStringLiteral("您确认要删除该条记录吗！");
+// The rows to print could not be written to the work table.
+inline const QString kPrintDataError = QStringLiteral("打印数据出错！");
+// The report could not be laid out or written (its reason is logged).
+inline const QString kPrintFailed = QStringLiteral("打印失败！");
 
 } // namespace common

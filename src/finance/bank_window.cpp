@@ -475,12 +475,10 @@ QWidget* BankWindow::buildJournalPage()
 
     JournalPageSetup setup;
     setup.kind = BookKind::Bank;
-    setup.lastYear = 2020;
     setup.noSubjectMessage = kNoAccount;
     setup.subject = [this] { return journalAccount_->text(); };
     setup.dayTemplate = QStringLiteral("Bankrtj.rpt");
     setup.movementTemplate = QStringLiteral("BankrtjMx.rpt");
-    setup.documentWidth = 20;
     setup.print = links_.print;
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);

@@ -132,7 +132,6 @@ QWidget* CashWindow::buildJournalPage()
 
     JournalPageSetup setup;
     setup.kind = BookKind::Cash;
-    setup.lastYear = 2017;
     setup.noSubjectMessage = kNoJournalSite;
     setup.subject = [this] { return journalSite_->currentText(); };
     setup.focusSubject = [this] { journalSite_->setFocus(); };
@@ -142,7 +141,6 @@ QWidget* CashWindow::buildJournalPage()
     };
     setup.dayTemplate = QStringLiteral("xjrtj.rpt");
     setup.movementTemplate = QStringLiteral("xjrtjMx.rpt");
-    setup.documentWidth = 30;
     setup.sortsByHeader = true;
     setup.print = links_.print;
     auto* page = new QWidget;

@@ -1,5 +1,8 @@
 #include "finance/journal_page_window.h"
 
+#include "finance/ledger_years.h"
+
+#include "common/messages.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/session.h"
@@ -10,6 +13,7 @@
 #include "ui/widgets.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +28,10 @@
 namespace finance {
 
 namespace {
+
+// The movement print table keeps 单据编号 as wide as the ledger does, so
+// any document's key (a bank movement's carries a suffix) fits.
+constexpr int kLedgerDocumentWidth = 50;
 
 const QStringList kMonthHeader{QStringLiteral("序号"), QStringLiteral("月份"), QStringLiteral("借方金额"),
                                QStringLiteral("贷方金额"), QStringLiteral("余额")};
@@ -129,13 +137,12 @@ JournalPage::JournalPage(platform::Db& db, platform::Prompter& prompter, const c
                          JournalPageSetup setup, QWidget* subjectRow, QWidget* parent)
     : QWidget(parent), db_(db), prompter_(prompter), session_(session), setup_(std::move(setup))
 {
-    QStringList years;
-    for (int y = 2007; y <= setup_.lastYear; ++y)
-        years << QString::number(y);
     QStringList monthNumbers;
     for (int m = 1; m <= 12; ++m)
         monthNumbers << QString::number(m);
-    year_ = common::makeComboBox(QStringLiteral("CmbTj0"), years);
+    year_ = common::makeComboBox(QStringLiteral("CmbTj0"));
+    year_->installEventFilter(this);
+    refillYears();
     month_ = common::makeComboBox(QStringLiteral("CmbTj1"), monthNumbers);
     auto* run = common::makeButton(QStringLiteral("CmdTj"), QStringLiteral("统计"));
     auto* clear = common::makeButton(QStringLiteral("CmdClear"), QStringLiteral("重置"));
@@ -176,6 +183,25 @@ JournalPage::JournalPage(platform::Db& db, platform::Prompter& prompter, const c
     layout->addWidget(captioned(QStringLiteral("日流水明细"), movements_, printMovements));
 }
 
+// The years the ledger holds, read again whenever the box is entered: rows
+// posted since the page opened bring their year along.
+void JournalPage::refillYears()
+{
+    const QString typed = year_->currentText();
+    QStringList years;
+    if (!common::tryDb([&] { years = ledgerYears(db_); }))
+        return;
+    common::replaceItems(year_, years);
+    year_->setEditText(typed);
+}
+
+bool JournalPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == year_ && event->type() == QEvent::FocusIn)
+        refillYears();
+    return QWidget::eventFilter(watched, event);
+}
+
 Book JournalPage::book() const
 {
     return {setup_.kind, setup_.subject().trimmed()};
@@ -183,9 +209,17 @@ Book JournalPage::book() const
 
 void JournalPage::runStatistics()
 {
-    if (year_->currentText().trimmed().isEmpty()) {
+    const std::optional<int> year = journalYear(year_->currentText());
+    if (!year) {
         prompter_.tell(kNoYear);
         year_->setFocus();
+        return;
+    }
+    const QString monthText = month_->currentText().trimmed();
+    const int monthNumber = monthText.toInt();
+    if (!monthText.isEmpty() && (monthNumber < 1 || monthNumber > 12)) {
+        prompter_.tell(kNoMonth);
+        month_->setFocus();
         return;
     }
     if (setup_.subject().trimmed().isEmpty()) {
@@ -196,15 +230,13 @@ void JournalPage::runStatistics()
     }
     for (QTableWidget* grid : {months_, days_, movements_})
         clearRows(grid);
-    const int year = year_->currentText().trimmed().toInt();
-    const QString monthText = month_->currentText().trimmed();
-    const std::optional<int> month = monthText.isEmpty() ? std::nullopt : std::optional<int>(monthText.toInt());
+    const std::optional<int> month = monthText.isEmpty() ? std::nullopt : std::optional<int>(monthNumber);
     const std::optional<MonthTable> table = common::readOr(
-        [&] { return std::optional<MonthTable>(Journal(db_).monthTable(book(), year, month)); },
+        [&] { return std::optional<MonthTable>(Journal(db_).monthTable(book(), *year, month)); },
         std::optional<MonthTable>());
     if (!table)
         return;
-    fillMonthTable(*table, year, month.has_value());
+    fillMonthTable(*table, *year, month.has_value());
     if (months_->rowCount() < 2)
         return;
     selectMonth(1);
@@ -339,7 +371,11 @@ void JournalPage::printDays()
                     {QStringLiteral("借方金额"), WorkColumnType::Double}, {QStringLiteral("贷方金额"), WorkColumnType::Double},
                     {QStringLiteral("余额"), WorkColumnType::Double}});
     });
-    if (built && setup_.print)
+    if (!built) {
+        prompter_.tell(common::kPrintDataError);
+        return;
+    }
+    if (setup_.print)
         setup_.print(name, setup_.dayTemplate,
                      {{QStringLiteral("CreatePerson"), session_.personName},
                       {QStringLiteral("TjRq"), QStringLiteral("统计日期：") + selectionText_}});
@@ -357,9 +393,13 @@ void JournalPage::printMovements()
                    {{QStringLiteral("序号"), WorkColumnType::Integer}, {QStringLiteral("摘要"), WorkColumnType::Text, 200},
                     {QStringLiteral("借方金额"), WorkColumnType::Double}, {QStringLiteral("贷方金额"), WorkColumnType::Double},
                     {QStringLiteral("余额"), WorkColumnType::Double},
-                    {QStringLiteral("单据编号"), WorkColumnType::Text, setup_.documentWidth}});
+                    {QStringLiteral("单据编号"), WorkColumnType::Text, kLedgerDocumentWidth}});
     });
-    if (built && setup_.print)
+    if (!built) {
+        prompter_.tell(common::kPrintDataError);
+        return;
+    }
+    if (setup_.print)
         setup_.print(name, setup_.movementTemplate,
                      {{QStringLiteral("CreatePerson"), session_.personName},
                       {QStringLiteral("TjRq"), QStringLiteral("统计日期：") + selectionText_}});

@@ -31,14 +31,12 @@ using JournalPrint = std::function<void(const QString& workTable, const QString&
 
 struct JournalPageSetup {
     BookKind kind = BookKind::Cash;
-    int lastYear = 2017;
     QString noSubjectMessage;
     std::function<QString()> subject;
     std::function<void()> focusSubject;    // empty: the focus stays
     std::function<void()> clearSubject;    // what 重置 empties besides year and month
     QString dayTemplate;                   // "xjrtj.rpt"
     QString movementTemplate;              // "xjrtjMx.rpt"
-    int documentWidth = 30;                // 单据编号 of the movement print table
     bool sortsByHeader = false;            // a header click sorts a table; its selections then follow the rows
     JournalPrint print;
 };
@@ -50,6 +48,7 @@ public:
                 QWidget* subjectRow, QWidget* parent = nullptr);
 
     static inline const QString kNoYear = QStringLiteral("请选择年份！");
+    static inline const QString kNoMonth = QStringLiteral("请选择月份！");
     static inline const QString kNothingToPrint = QStringLiteral("没有要打印的日统计明细！");
     static inline const QString kOpeningRow = QStringLiteral("期初 ");
     static inline const QString kTotals = QStringLiteral("合计");
@@ -57,7 +56,11 @@ public:
     // The text of the last month or day selected ("统计日期：" of the prints).
     const QString& selectionText() const { return selectionText_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void refillYears();
     void runStatistics();
     void reset();
     void fillMonthTable(const MonthTable& table, int year, bool singleMonth);

@@ -32,6 +32,7 @@ namespace {
 
 constexpr int kColumns = 14;
 constexpr int kHeaderRows = 2;
+constexpr int kMergedColumns = 5;   // 序号 to 单位
 const int kTwipWidths[kColumns] = {800, 1000, 1500, 1200, 800, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1200};
 const char* const kKeyCaptions[] = {"序号", "类别", "品名", "规格", "单位"};
 const char* const kGroups[] = {"入库汇总", "出库汇总", "退库汇总"};
@@ -69,6 +70,41 @@ QStringList lineCells(const SummaryRow& r)
             common::formatNumber(r.returnPrice, kMoneyMask),
             common::formatNumber(r.returnAmount, kMoneyMask)};
 }
+
+// Equal neighbouring cells of the key columns join down the lines, each
+// column on its own (a run of one 类别 shows one cell); an empty cell joins
+// nothing.
+void mergeKeyColumns(QTableWidget* grid)
+{
+    const auto text = [grid](int row, int column) {
+        const QTableWidgetItem* item = grid->item(row, column);
+        return item ? item->text() : QString();
+    };
+    for (int c = 0; c < kMergedColumns; ++c) {
+        int top = kHeaderRows;
+        for (int r = kHeaderRows + 1; r <= grid->rowCount(); ++r) {
+            if (r < grid->rowCount() && !text(r, c).isEmpty() && text(r, c) == text(top, c))
+                continue;
+            if (r - top > 1)
+                grid->setSpan(top, c, r - top, 1);
+            top = r;
+        }
+    }
+}
+
+// The merged cells still answer for the line under the mouse: a click or a
+// double click on a run of one 类别 picks the line clicked, not the run's
+// first, so 明细 opens the material clicked.
+class SummaryGrid : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+    QModelIndex indexAt(const QPoint& pos) const override
+    {
+        const int row = rowAt(pos.y());
+        const int column = columnAt(pos.x());
+        return row >= 0 && column >= 0 ? model()->index(row, column) : QModelIndex();
+    }
+};
 
 // Each line adds its amount as shown, so a total is the sum of the amounts above it.
 double shownAmount(double amount)
@@ -116,7 +152,7 @@ SiteSummaryWindow::SiteSummaryWindow(platform::Db& db, platform::Prompter& promp
     notice_ = common::makeButton(QStringLiteral("Cmd"), kWaitNotice);
     notice_->hide();
 
-    grid_ = new QTableWidget(0, kColumns);
+    grid_ = new SummaryGrid(0, kColumns);
     grid_->setObjectName(QStringLiteral("MSF"));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -223,23 +259,32 @@ void SiteSummaryWindow::ResetQuery()
         dtp_[i]->setDate(QDate::currentDate());
         txt_[i]->clear();
     }
-    grid_->clearSpans();
     grid_->clearContents();
     grid_->setRowCount(kHeaderRows);
+    setHeaderSpans();
     for (int c = 0; c < 5; ++c) {
         grid_->setItem(0, c, headerItem(QString::fromUtf8(kKeyCaptions[c])));
         grid_->setItem(1, c, headerItem(QString::fromUtf8(kKeyCaptions[c])));
-        grid_->setSpan(0, c, 2, 1);
     }
     for (int g = 0; g < 3; ++g) {
         for (int c = 5 + g * 3; c < 8 + g * 3; ++c)
             grid_->setItem(0, c, headerItem(QString::fromUtf8(kGroups[g])));
-        grid_->setSpan(0, 5 + g * 3, 1, 3);
     }
     for (int c = 5; c < kColumns; ++c)
         grid_->setItem(1, c, headerItem(QString::fromUtf8(kAmountCaptions[c - 5])));
     for (int c = 0; c < kColumns; ++c)
         grid_->setColumnWidth(c, kTwipWidths[c] / 15);
+}
+
+// The header's captions over two rows and its group headings over three
+// columns; the lines' merges of the last result go with them.
+void SiteSummaryWindow::setHeaderSpans()
+{
+    grid_->clearSpans();
+    for (int c = 0; c < kMergedColumns; ++c)
+        grid_->setSpan(0, c, 2, 1);
+    for (int g = 0; g < 3; ++g)
+        grid_->setSpan(0, 5 + g * 3, 1, 3);
 }
 
 void SiteSummaryWindow::runQuery()
@@ -272,6 +317,7 @@ void SiteSummaryWindow::BuildSummary(const SummaryConditions& conditions)
     });
     notice_->hide();
     grid_->setRowCount(kHeaderRows);
+    setHeaderSpans();
     if (!built) {
         prompter_.tell(kBuildFailed);
         return;
@@ -296,6 +342,7 @@ void SiteSummaryWindow::showRows(const std::vector<SummaryRow>& rows)
     totals[10] = common::plainNumber(issues);
     totals[13] = common::plainNumber(returns);
     appendLine(totals);
+    mergeKeyColumns(grid_);
 }
 
 void SiteSummaryWindow::appendLine(const QStringList& cells)

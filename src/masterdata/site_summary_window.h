@@ -64,6 +64,7 @@ protected:
 private:
     void command(const QString& caption);
     void ResetQuery();
+    void setHeaderSpans();
     void runQuery();
     void BuildSummary(const SummaryConditions& conditions);
     void showRows(const std::vector<SummaryRow>& rows);

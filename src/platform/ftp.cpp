@@ -36,7 +36,8 @@ QString encodedPath(const QString& path)
     return segments.join(u'/');
 }
 
-QString failure(CURLcode code, const char* detail)
+// What went wrong in our words; the library's own text goes to the log.
+FtpResult failure(CURLcode code, const char* detail)
 {
     QString reason;
     switch (code) {
@@ -71,7 +72,7 @@ QString failure(CURLcode code, const char* detail)
         break;
     }
     const QString text = detail && *detail ? QString::fromUtf8(detail) : QString::fromUtf8(curl_easy_strerror(code));
-    return reason + QStringLiteral("（") + text.trimmed() + QStringLiteral("）");
+    return {false, reason, code == CURLE_REMOTE_FILE_NOT_FOUND, text.trimmed()};
 }
 
 int onProgress(void* handler, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -151,10 +152,10 @@ public:
     FtpResult perform()
     {
         if (!curl_)
-            return {false, QStringLiteral("FTP传输失败（无法初始化）")};
+            return {false, QStringLiteral("FTP传输失败"), false, QStringLiteral("curl_easy_init failed")};
         const CURLcode code = curl_easy_perform(curl_);
         if (code != CURLE_OK)
-            return {false, failure(code, error_), code == CURLE_REMOTE_FILE_NOT_FOUND};
+            return failure(code, error_);
         return {true, {}};
     }
 

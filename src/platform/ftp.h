@@ -31,19 +31,20 @@ struct FtpTarget {
 
 struct FtpResult {
     bool ok = false;
-    QString error;  // what went wrong, for the user; never holds the password
+    QString error;  // what went wrong, in the system's words, for the user
     bool remoteMissing = false;  // the host has no such file
+    QString detail = {};  // the transfer library's own text, for the log; never the password
 };
 
 // One command at a time over libcurl, each on a connection of its own that
 // ends with the command. Remote paths are relative to the login folder and
-// use '/'.
+// use '/'. A client may run on a thread of its own; its commands block.
 class FtpClient {
 public:
     explicit FtpClient(FtpTarget target);
 
-    // Called while a command runs, so that the interface keeps handling its
-    // events; returning false cancels the command.
+    // Called now and then while a command runs, on the thread that runs it;
+    // returning false cancels the command.
     void setProgressHandler(std::function<bool()> handler) { progress_ = std::move(handler); }
 
     // Makes the folder; one that is already there is no failure.

@@ -98,10 +98,16 @@ std::vector<ReviewListRow> pendingList(Db& db, const common::Session& session, c
 std::vector<ReviewListRow> reviewedList(Db& db, const common::Session& session, const ReviewKind& kind,
                                         const ReviewListShape& shape)
 {
-    const QString reviewer = session.isSuperuser() ? QString() : session.personName;
+    const bool typed = !shape.filterText.trimmed().isEmpty() && !shape.filterColumns.isEmpty();
+    const QString reviewer = session.isSuperuser() && !typed ? QString() : session.personName;
     const QString reviewerColumn = shape.step == 2 ? QStringLiteral("审核人2") : QStringLiteral("审核人");
-    return listRows(db, kind, shape.extraColumns,
-                    filtered(onDocument(kind, stateAt(shape.step, kPassed, reviewerColumn, reviewer)), shape));
+    Condition condition = filtered(onDocument(kind, stateAt(shape.step, kPassed, reviewerColumn, reviewer)), shape);
+    if (shape.reviewedWithinSites && !typed) {
+        const common::SqlFragment scope = session.siteScope(Db::checkedIdentifier(kind.siteColumn));
+        condition.sql += QStringLiteral(" AND") + scope.sql;
+        condition.params << scope.params;
+    }
+    return listRows(db, kind, shape.extraColumns, condition);
 }
 
 std::vector<QVariantList> documentRows(Db& db, const ReviewKind& kind, const QString& number,

@@ -11,8 +11,11 @@
 //             the first level, 审核状态2 未审核 at a level above 1; always
 //             within the user's sites;
 //   reviewed  passed at this level by this user, of any site (the superuser:
-//             every document passed at this level); rejected documents are in
-//             neither list.
+//             every document passed at this level), or only within his sites
+//             where the kind says so; rejected documents are in neither list.
+//   filtered  a typed text narrows either list; on the reviewed list it
+//             looks among the user's own decisions alone, the superuser's
+//             too, at every site.
 
 #include "review/review_kinds.h"
 
@@ -42,6 +45,7 @@ struct ReviewListShape {
     // (bound); no columns or an empty text filter nothing.
     QStringList filterColumns = {};
     QString filterText = {};
+    bool reviewedWithinSites = false;
 };
 
 std::vector<ReviewListRow> pendingList(platform::Db& db, const common::Session& session, const ReviewKind& kind,

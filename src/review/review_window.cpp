@@ -288,6 +288,9 @@ void ReviewWindow::fillList(QTableWidget* list, const std::vector<ReviewListRow>
         const QStringList& extra = rows[size_t(r)].extra;
         for (int c = 0; c < extra.size(); ++c)
             list->setItem(r, extraGridColumn(c), new QTableWidgetItem(extra.at(c)));
+        for (int c = 0; config_.listCentred && c < list->columnCount(); ++c)
+            if (QTableWidgetItem* item = list->item(r, c); item && !config_.listLeftAligned.contains(c))
+                item->setTextAlignment(Qt::AlignCenter);
     }
     fitColumns(list, config_.listTwips, true);
 }
@@ -302,7 +305,7 @@ int ReviewWindow::extraGridColumn(int extra) const
 ReviewListShape ReviewWindow::listShape(int list) const
 {
     return {config_.step, config_.listExtraColumns, config_.rowFilter, config_.listFilterColumns,
-            filters_[list] ? filters_[list]->text() : QString()};
+            filters_[list] ? filters_[list]->text() : QString(), config_.listReviewedWithinSites};
 }
 
 void ReviewWindow::fillFilteredList(int list)
@@ -486,11 +489,15 @@ void ReviewWindow::decide()
 
 void ReviewWindow::undoReview()
 {
-    if (shownNumber_.isEmpty())
+    using Without = ReviewWindowConfig::UndoWithoutDocument;
+    if (shownNumber_.isEmpty() && config_.undoWithoutDocument != Without::AskAndReload) {
+        if (config_.undoWithoutDocument == Without::TellChoose)
+            prompter_.tell(config_.chooseDocument);
         return;
+    }
     if (!prompter_.ask(kUndoTitle, config_.askUndo.isEmpty() ? kAskUndo : config_.askUndo))
         return;
-    if (!reportOutcome(config_.undo(shownNumber_, QString())))
+    if (!shownNumber_.isEmpty() && !reportOutcome(config_.undo(shownNumber_, QString())))
         return;
     clearDocumentView();
     fillReviewLists();

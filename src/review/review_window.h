@@ -90,11 +90,20 @@ struct ReviewWindowConfig {
     QStringList listFilterLabels = {};
     QStringList listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的单据"),
                              QStringLiteral("注：已审核显示由本用户所审核的的单据")};
+    // The decided list only within the user's sites (the superuser's too).
+    bool listReviewedWithinSites = false;
+    // The lists' cells centred, but for these grid columns.
+    bool listCentred = false;
+    QList<int> listLeftAligned = {};
     std::vector<ReviewBox> boxes;
     int boxesPerRow = 3;
     std::vector<ReviewLineColumn> lineColumns;
     QString chooseDocument;      // 审核 with no document shown
     QString askUndo = {};        // empty: kAskUndo
+    // 反审核 with no document shown: does nothing, tells chooseDocument, or
+    // asks askUndo all the same and reloads the lists (nothing is written).
+    enum class UndoWithoutDocument { Ignored, TellChoose, AskAndReload };
+    UndoWithoutDocument undoWithoutDocument = UndoWithoutDocument::Ignored;
     ReviewAction pass;
     ReviewAction reject;
     ReviewAction undo;

@@ -40,7 +40,11 @@ review::ReviewWindowConfig settlementReview(platform::Db& db, const common::Sess
                           "银行帐号", "备注", "结算日期", "付款标志", "经办人", "审核状态" + set, "审核人" + set,
                           "审核日期" + set, "审核意见" + set, "级别"};
     c.listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的合同"), QStringLiteral("注：已审核显示由本用户所审核的合同")};
+    c.listCentred = true;
+    c.listLeftAligned = {1};   // 编号
     c.chooseDocument = step == 2 ? kChooseSettlementLevel2 : kChooseSettlementLevel1;
+    c.askUndo = step == 2 ? kAskUndoSettlementLevel2 : kAskUndoSettlementLevel1;
+    c.undoWithoutDocument = review::ReviewWindowConfig::UndoWithoutDocument::AskAndReload;
     auto store = std::make_shared<SupplierSettlementStore>(db, session);
     const auto decision = [store, step](review::ReviewDecision d) {
         return [store, step, d](const QString& number, const QString& opinion) { return store->decide(number, step, d, opinion); };

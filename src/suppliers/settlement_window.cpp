@@ -307,6 +307,7 @@ void SupplierSettlementWindow::settle()
         const QString& field = refusal->field;
         QWidget* focus = field == settlement_field::kSupplier  ? static_cast<QWidget*>(cmbJs_[1])
                          : field == settlement_field::kPaidFlag ? cmbJs_[4]
+                         : field == settlement_field::kWay      ? cmbJs_[2]
                          : field == settlement_field::kSite     ? cmbJs_[3]
                          : field == settlement_field::kRemark   ? txtJs_[4]
                          : field == settlement_field::kPeriod   ? static_cast<QWidget*>(dtpsj_[0])

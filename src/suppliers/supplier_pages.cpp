@@ -3,6 +3,7 @@
 #include "suppliers/supplier_window.h"
 
 #include "common/chinese_amount.h"
+#include "common/messages.h"
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
@@ -753,16 +754,16 @@ void SupplierWindow::savePayment()
     txtFk_[0]->setText(outcome.number);
     if (outcome.level != 0) {
         prompter_.tell(SupplierPaymentWindow::kPrintAfterReview);
-    } else if (prompter_.confirm(kPrintPayment)) {
-        QString table;
-        if (common::tryDb([&] { table = fillPaymentVoucherTable(db_, session_, outcome.number); }) && links_.print)
-            links_.print(table, kPaymentVoucherReport);
+    } else if (prompter_.confirm(kPrintPayment) && links_.printVoucher) {
+        links_.printVoucher(*this, outcome.number, printOutput_);
     }
     resetPaymentPage();
 }
 
 void SupplierWindow::deletePayment()
 {
+    if (!prompter_.confirm(common::kConfirmDeleteRecord))
+        return;
     editMode_ = 3;
     const common::WriteOutcome outcome = SupplierPaymentStore(db_, session_).removePayment(txtFk_[0]->text(), paymentVersion_);
     if (!outcome.ok) {
@@ -779,9 +780,8 @@ void SupplierWindow::previewPayment()
         prompter_.tell(kNoPaymentChosen);
         return;
     }
-    QString table;
-    if (common::tryDb([&] { table = fillPaymentVoucherTable(db_, session_, txtFk_[0]->text()); }) && links_.print)
-        links_.print(table, kPaymentVoucherReport);
+    if (links_.printVoucher)
+        links_.printVoucher(*this, txtFk_[0]->text(), printOutput_);
 }
 
 // ---- settlements ----
@@ -972,6 +972,7 @@ void SupplierWindow::settle()
         const QString& field = refusal->field;
         focusField(field == settlement_field::kSupplier ? static_cast<QWidget*>(cmbJs_[1])
                    : field == settlement_field::kRemark ? txtJs_[4]
+                   : field == settlement_field::kWay    ? static_cast<QWidget*>(cmbJs_[2])
                    : field == settlement_field::kPeriod ? period_[0]
                                                         : nullptr);
         return;

@@ -8,6 +8,7 @@ namespace platform { class Db; }
 namespace suppliers {
 
 inline const QString kChoosePaymentToReview = QStringLiteral("付款编号不能为空，请选择您要审核的供销合同付款单！");
+inline const QString kAskUndoPaymentReview = QStringLiteral("您确认要删除该条合同付款审核吗！");
 
 // FrmGysFkSh1 (step 1, "供应商付款一级审核") and FrmGysFkSh2 (step 2,
 // "供应商付款二级审核"): the review levels of the payments without contract.

@@ -10,7 +10,6 @@
 #include "platform/prompter.h"
 #include "suppliers/owed_amounts.h"
 #include "suppliers/supplier_records_store.h"
-#include "suppliers/supplier_reports.h"
 #include "ui/enter_walk.h"
 #include "ui/widgets.h"
 
@@ -437,11 +436,8 @@ void SupplierPaymentWindow::save()
     }
     txtFk_[0]->setText(outcome.number);
     if (outcome.level == 0) {
-        if (prompter_.confirm(kPrintOffer) && links_.printVoucher) {
-            QString table;
-            if (common::tryDb([&] { table = fillPaymentVoucherTable(db_, session_, outcome.number); }))
-                links_.printVoucher(*this, table);
-        }
+        if (prompter_.confirm(kPrintOffer) && links_.printVoucher)
+            links_.printVoucher(*this, outcome.number, printOutput_);
     } else {
         prompter_.tell(kPrintAfterReview);
     }
@@ -450,6 +446,8 @@ void SupplierPaymentWindow::save()
 
 void SupplierPaymentWindow::removeShown()
 {
+    if (!prompter_.confirm(common::kConfirmDeleteRecord))
+        return;
     editMode_ = 3;
     const common::WriteOutcome outcome = store_.removePayment(txtFk_[0]->text(), shownVersion_);
     if (!outcome.ok) {
@@ -472,9 +470,8 @@ void SupplierPaymentWindow::print()
         prompter_.tell(common::kPrintAfterReview);
         return;
     }
-    QString table;
-    if (common::tryDb([&] { table = fillPaymentVoucherTable(db_, session_, number); }) && links_.printVoucher)
-        links_.printVoucher(*this, table);
+    if (links_.printVoucher)
+        links_.printVoucher(*this, number, printOutput_);
 }
 
 void SupplierPaymentWindow::resetEntry()

@@ -8,6 +8,7 @@
 
 #include "common/names.h"
 #include "suppliers/supplier_payment_store.h"
+#include "ui/printing.h"
 
 #include <QDialog>
 #include <array>
@@ -31,6 +32,11 @@ class Prompter;
 
 namespace suppliers {
 
+// Prints the voucher of a stored payment on the paper the user chooses, and
+// says so when its rows cannot be read or the print fails.
+using VoucherPrint =
+    std::function<void(QWidget& window, const QString& number, const common::ReportOutput& output)>;
+
 // The shared dialogs the window opens, given by its registration.
 struct SupplierPaymentLinks {
     std::function<std::optional<QString>(QWidget& window)> pickSupplier;   // 供应商选取
@@ -39,8 +45,7 @@ struct SupplierPaymentLinks {
     // Opens the settlement query (结算查询) over the window to pick a
     // settlement of the supplier shown to pay: its number, nothing when closed.
     std::function<std::optional<QString>(QWidget& window, const QString& supplier)> pickSettlement;
-    // Prints the voucher from the work table (the paper is asked there).
-    std::function<void(QWidget& window, const QString& workTable)> printVoucher;
+    VoucherPrint printVoucher;
 };
 
 class SupplierPaymentWindow : public QDialog {
@@ -64,6 +69,9 @@ public:
     // The settlement picked to pay: empty when taken (its number and open
     // rest are in the panel), else the refusal to show.
     QString takeSettlement(const QString& settlement);
+
+    // Where the voucher goes: the preview, or a PDF file.
+    void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +105,7 @@ private:
     const common::Session& session_;
     SupplierPaymentLinks links_;
     SupplierPaymentStore store_;
+    common::ReportOutput printOutput_;
 
     QToolBar* tobarFk_ = nullptr;
     QToolBar* toolbar2_ = nullptr;

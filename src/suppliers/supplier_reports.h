@@ -11,7 +11,6 @@
 namespace suppliers {
 
 inline const QString kSupplierListReport = QStringLiteral("GYSmx.rpt");
-inline const QString kPaymentVoucherReport = QStringLiteral("fkd.rpt");
 inline const QString kSettlementReport = QStringLiteral("Gysjs.rpt");
 inline const QString kOpenPaymentsReport = QStringLiteral("gysfkmx.rpt");
 inline const QString kUnpaidDeliveriesReport = QStringLiteral("dcgysrkmx.rpt");

@@ -143,6 +143,12 @@ std::optional<Refusal> SupplierSettlementStore::check(SupplierSettlement& s) con
         return Refusal(kNoSite, settlement_field::kSite);
     if (!s.period.start.isValid() || !s.period.end.isValid())
         return Refusal(kNoPeriod, settlement_field::kPeriod);
+    // A reversed period marks nothing, yet would be stored as a settlement.
+    if (s.period.end < s.period.start)
+        return Refusal(kPeriodReversed, settlement_field::kPeriod);
+    // Money paid at once leaves the books by a way: the ledger row needs it.
+    if (s.paidFlag.trimmed() == kPaidFlags.first() && s.way.trimmed().isEmpty())
+        return Refusal(kNoWay, settlement_field::kWay);
     if (s.handler.trimmed().isEmpty())
         s.handler = session_.personName;
     if (!s.settledOn.isValid())

@@ -28,6 +28,7 @@ inline const QString kSupplier = QStringLiteral("supplier");
 inline const QString kSite = QStringLiteral("site");
 inline const QString kPeriod = QStringLiteral("period");
 inline const QString kPaidFlag = QStringLiteral("paidFlag");
+inline const QString kWay = QStringLiteral("way");
 inline const QString kRemark = QStringLiteral("remark");
 inline const QString kNumber = QStringLiteral("number");
 inline const QString kPassword = QStringLiteral("password");
@@ -79,6 +80,8 @@ public:
     static inline const QString kNoPaidFlag = QStringLiteral("付款标志不能为空！");
     static inline const QString kNoSite = QStringLiteral("请选择工地名称！");
     static inline const QString kNoPeriod = QStringLiteral("请选择结算的时间段！");
+    static inline const QString kPeriodReversed = QStringLiteral("结算时间段中：开始日期不能大于结束日期，请检查！");
+    static inline const QString kNoWay = QStringLiteral("付款方式不能为空！");
     static inline const QString kRemarkTooLong =
         QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)");
     static inline const QString kNothingLoaded = QStringLiteral("请先查询出您要删除的结算单，在点击该功能按钮！");

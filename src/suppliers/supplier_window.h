@@ -8,6 +8,7 @@
 
 #include "common/session.h"
 #include "suppliers/supplier_payment_store.h"
+#include "suppliers/supplier_payment_window.h"
 #include "suppliers/supplier_records_store.h"
 #include "suppliers/settlement_query_window.h"
 #include "suppliers/supplier_settlement_store.h"
@@ -53,6 +54,7 @@ struct SupplierLinks {
     std::function<std::optional<std::pair<QString, QString>>(QWidget& window)> pickBankAccount;
     std::function<void(QWidget& window, const QString& category)> pickMaterial;  // writes CmbJG2, CmbJG3, Cmbdw
     std::function<void(const QString& workTable, const QString& reportFile)> print;
+    VoucherPrint printVoucher;   // the payment page's voucher
     // 结算查询 in a mode: the settlement picked, nothing when closed.
     std::function<std::optional<PickedSettlement>(QWidget& window, int mode, const PaymentCaller& caller)> pickSettlement;
 };
@@ -68,6 +70,9 @@ public:
     // The pages the opener offers and the one to show first; without a
     // selected page (the pick lists) all five are offered.
     void applyProfile(const app::WindowProfile& profile);
+
+    // Where the payment voucher goes: the preview, or a PDF file.
+    void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
 
     static inline const QString kDigitsOnly = QStringLiteral("必须为数字");
     static inline const QString kSaveAnother = QStringLiteral("保存成功，是否继续添加下一条记录?");
@@ -169,6 +174,7 @@ private:
     platform::Prompter& prompter_;
     const common::Session& session_;
     SupplierLinks links_;
+    common::ReportOutput printOutput_;
     int editMode_ = 0;
     bool loading_ = false;
     // A field that sends the focus back after its message: the moves that

@@ -1,6 +1,8 @@
 #include "suppliers/supplier_windows.h"
 
+#include "common/messages.h"
 #include "common/names.h"
+#include "common/read_or.h"
 #include "dialogs/pickers.h"
 #include "platform/prompter.h"
 #include "review/review_window.h"
@@ -34,6 +36,28 @@ std::function<void(const QString&, const QString&)> printer(const app::WindowCon
     };
 }
 
+// The payment voucher of both payment windows, on the paper chosen last in
+// the window until the user chooses another.
+VoucherPrint voucherPrinter(const app::WindowContext& context)
+{
+    return [context, paper = std::make_shared<common::PaperChoice>(common::PaperChoice::StandardA4)](
+               QWidget& window, const QString& number, const common::ReportOutput& output) {
+        QString table;
+        if (!common::tryDb([&] { table = fillPaymentVoucherTable(context.db, context.session, number); })) {
+            context.prompter.tell(common::kPrintDataError);
+            return;
+        }
+        *paper = common::ChoosePaper(context.prompter, *paper, &window);
+        common::PrintRequest request;
+        request.workTable = table;
+        request.reportFile = common::reportFileFor(QStringLiteral("fkd"), *paper);
+        request.formulas.insert(QStringLiteral("JbPerson"), context.session.personName);
+        request.output = output;
+        if (!common::PrintDocumentReport(context.db, context.prompter, request, common::systemHasPrinter, &window))
+            context.prompter.tell(common::kPrintFailed);
+    };
+}
+
 SupplierLinks supplierLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
 {
     SupplierLinks links;
@@ -46,6 +70,7 @@ SupplierLinks supplierLinks(const app::WindowContext& context, const app::Window
         dialogs::singleMaterialPicker(context, registry, names::batch_picker::kSupplierPrices, category)(window);
     };
     links.print = printer(context);
+    links.printVoucher = voucherPrinter(context);
     links.pickSettlement = settlementPicker(context, registry);
     return links;
 }
@@ -63,15 +88,7 @@ SupplierPaymentLinks paymentLinks(const app::WindowContext& context, const app::
             return picked->toPay.number;
         return std::nullopt;
     };
-    links.printVoucher = [context, paper = std::make_shared<common::PaperChoice>(common::PaperChoice::StandardA4)](
-                             QWidget& window, const QString& workTable) {
-        *paper = common::ChoosePaper(context.prompter, *paper, &window);
-        common::PrintRequest request;
-        request.workTable = workTable;
-        request.reportFile = common::reportFileFor(QStringLiteral("fkd"), *paper);
-        request.formulas.insert(QStringLiteral("JbPerson"), context.session.personName);
-        common::PrintDocumentReport(context.db, context.prompter, request, common::systemHasPrinter, &window);
-    };
+    links.printVoucher = voucherPrinter(context);
     return links;
 }
 

@@ -3,9 +3,13 @@
 #include "scripted_prompter.h"
 #include "test_registry.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using admin::ContractKind;
 
@@ -17,6 +21,7 @@ private Q_SLOTS:
     void hostSettingsAreChecked_data();
     void hostSettingsAreChecked();
     void refusedNumberReachesNoHost();
+    void transferLeavesTheWindowsAliveAndSaysItsErrorInOurWords();
 };
 
 void ContractTextTest::numberNamesAFileInsideItsFolder_data()
@@ -103,6 +108,56 @@ void ContractTextTest::refusedNumberReachesNoHost()
     prompter.expectInform(admin::kFtpNoHost);
     QVERIFY(!admin::downloadContractText({}, prompter, ContractKind::Main, "HT1", "/tmp"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// A host that turns every connection away after a while, answering only
+// through this thread's event loop: a transfer that held that loop up would
+// never hear it.
+void ContractTextTest::transferLeavesTheWindowsAliveAndSaysItsErrorInOurWords()
+{
+    QTcpServer host;
+    QVERIFY(host.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    connect(&host, &QTcpServer::newConnection, &host, [&] {
+        while (QTcpSocket* socket = host.nextPendingConnection()) {
+            ++connections;
+            QTimer::singleShot(300, socket, [socket] {
+                socket->write("421 Weird busy host\r\n");
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    QTemporaryDir root;
+    QDir(root.path()).mkpath("CGContract");
+    QFile text(root.path() + "/CGContract/CG1.docx");
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("text");
+    text.close();
+    const common::FtpSettings settings{"127.0.0.1", "", "u", "p", QString::number(host.serverPort())};
+    ScriptedPrompter prompter;
+    // The window keeps running its timers; a second transfer asked for
+    // meanwhile does not start inside the first.
+    int ticks = 0;
+    int nested = -1;
+    QTimer ticking;
+    connect(&ticking, &QTimer::timeout, &ticking, [&] {
+        if (++ticks == 1)
+            nested = admin::uploadContractText(settings, prompter, ContractKind::Purchase, "CG1", root.path()) ? 1 : 0;
+    });
+    ticking.start(50);
+    prompter.expectInform(admin::kUploadFailed.arg(QString()));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!admin::uploadContractText(settings, prompter, ContractKind::Purchase, "CG1", root.path()));
+    ticking.stop();
+    QVERIFY(clock.elapsed() < 20000);
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QCOMPARE(nested, 0);
+    QCOMPARE(connections, 2);   // the folder, then the file
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    const QString told = prompter.transcript().join(u'\n');
+    QVERIFY2(!told.contains("421") && !told.contains("Weird") && !told.contains("Timeout") && !told.contains("（"),
+             qPrintable(told));
 }
 
 QUARROW_TEST(ContractTextTest)

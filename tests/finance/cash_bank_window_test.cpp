@@ -359,6 +359,50 @@ private Q_SLOTS:
         o.checkPrompter();
     }
 
+    // The bank journal offers the years its ledger holds, refuses a year
+    // that is none, and its movement print keeps a document key longer than
+    // twenty characters.
+    void bankJournalYearsComeFromTheLedger()
+    {
+        TestDb t;
+        platform::Db& db = t.db();
+        fx::addAccount(db, QStringLiteral("ZH001"), fx::kAccount, 0);
+        const QString longKey = QStringLiteral("HTFK240301001:供销合同付款:第二次");
+        fx::post(db, QDate(2005, 5, 2), 300, 0, QStringLiteral("支票"), longKey, fx::kSite, fx::kAccount);
+        QStringList printed;
+        finance::BankLinks links;
+        links.print = [&](const QString& workTable, const QString&, const platform::report::Formulas&) {
+            printed = db.query(QStringLiteral("SELECT 单据编号 FROM %1").arg(platform::Db::checkedIdentifier(workTable)))
+                          .texts();
+        };
+        ScriptedPrompter prompter;
+        const common::Session session = fx::user();
+        finance::BankWindow window(db, prompter, session, std::move(links));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Driver o{&window};
+        o.clickTree(QStringLiteral("银行日记帐"));
+        o.type("TxtBankNo", fx::kAccount);
+        // A row posted after the page opened brings its year along.
+        fx::post(db, QDate(2031, 1, 2), 0, 10, QStringLiteral("支票"), QStringLiteral("Z"), fx::kSite, fx::kAccount);
+        o.type("CmbTj0", QStringLiteral("2O05"));
+        auto* years = o.find<QComboBox>(QStringLiteral("CmbTj0"));
+        QCOMPARE(years->count(), 2031 - 2005 + 1);
+        QCOMPARE(years->itemText(0), QStringLiteral("2005"));
+        QCOMPARE(years->itemText(years->count() - 1), QStringLiteral("2031"));
+        prompter.expectInform(finance::JournalPage::kNoYear);
+        o.click("CmdTj");
+        QCOMPARE(o.rows("MSFMX1"), 0);
+
+        o.type("CmbTj0", QStringLiteral("2005"));
+        o.click("CmdTj");
+        QCOMPARE(o.cell("MSFMX1", 1, 1), QStringLiteral("2005-5"));
+        QCOMPARE(o.cell("MSFMX3", 0, 5), longKey);
+        o.click("CmdPrint1");
+        QCOMPARE(printed, QStringList{longKey});
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    }
+
     // The account list sorted by a header: the row clicked is the account
     // changed, and the row clicked next the one deleted; the number of an
     // account in use stays with its journal.

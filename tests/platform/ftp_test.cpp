@@ -141,7 +141,9 @@ void FtpTest::refusedTransfersSayWhy()
     const platform::FtpResult result = client.download(remote, local.path() + "/kept.docx");
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(error), qPrintable(result.error));
-    QVERIFY(!result.error.contains("pass 1"));
+    // Our words for the user; the library's own text is kept for the log.
+    QVERIFY2(!result.error.contains(u'（'), qPrintable(result.error));
+    QVERIFY(!result.error.contains("pass 1") && !result.detail.contains("pass 1"));
     // A failed download leaves the local file as it was.
     QCOMPARE(readFile(local.path() + "/kept.docx"), QByteArray("the older copy"));
     QCOMPARE(readFile(server.home() + "/Contract/old.docx"), QByteArray("on the host"));

@@ -2,8 +2,11 @@
 
 #include "common/fund_ledger.h"
 #include "common/messages.h"
+#include "report_output.h"
 #include "scripted_prompter.h"
 #include "supplier_fixtures.h"
+#include "suppliers/settlement_review_window.h"
+#include "suppliers/supplier_payment_review_window.h"
 #include "suppliers/supplier_windows.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -18,6 +21,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -292,6 +297,150 @@ private Q_SLOTS:
         for (const char* caption : {"删除", "保存", "打印"})
             enabled += p.action(caption)->isEnabled() ? u'1' : u'0';
         QCOMPARE(enabled, buttons);
+    }
+
+    // A listed effective payment prints its voucher from 打印 on the paper
+    // chosen: the dot-matrix one carries the maker, the amount and the user
+    // who prints. 删除 asks first; No keeps the payment.
+    void theVoucherPrintsOnDotMatrixPaperAndDeleteAsksFirst()
+    {
+        Program p;
+        const ProgramShare share;
+        fx::addPayment(p.t.db(), QStringLiteral("FK240301001"), kWho, 1234.5);
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("fkd.pdf"));
+        static_cast<W*>(p.window.get())->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+        p.press("查找");
+        QTest::mouseClick(p.child<QPushButton>(QStringLiteral("Button1")), Qt::LeftButton);
+        auto* list = p.child<QTableWidget>(QStringLiteral("MSF"));
+        QCoreApplication::processEvents();
+        const QPoint cell = list->visualItemRect(list->item(0, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+        QCOMPARE(p.text("TxtFK0"), QStringLiteral("FK240301001"));
+
+        p.prompter.expectDialog(names::window::kPaperChoice, [](QDialog& dialog) {
+            QTest::mouseClick(dialog.findChild<QRadioButton*>(QStringLiteral("Opt1")), Qt::LeftButton);
+            return int(QDialog::Accepted);
+        });
+        p.press("打印");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("供应商付款单")) && text.contains(QStringLiteral("FK240301001"))
+                     && text.contains(QStringLiteral("1,234.50")) && text.contains(QStringLiteral("经办人：张三"))
+                     && text.contains(QStringLiteral("制单：张三")),
+                 qPrintable(text));
+
+        p.prompter.expectAsk(common::kConfirmDeleteRecord, false);
+        p.press("删除");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), 1);
+        p.prompter.expectAsk(common::kConfirmDeleteRecord, true);
+        p.press("删除");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), 0);
+    }
+
+    // The payment and settlement review windows: 反审核 with nothing shown
+    // says what each window says (the payments their choose text; the settlements
+    // ask their own question and reload), a shown pass asks its own question
+    // before it is taken back, and the cells stand centred.
+    void reviewWindowsUndoWithTheirOwnTexts_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("nothingShown");   // told, or asked when the settlements'
+        QTest::addColumn<QString>("ask");
+        QTest::newRow("FrmGysFkSh1") << names::window::kSupplierPaymentReview1 << suppliers::kChoosePaymentToReview
+                                     << suppliers::kAskUndoPaymentReview;
+        QTest::newRow("FrmGysFkSh2") << names::window::kSupplierPaymentReview2 << suppliers::kChoosePaymentToReview
+                                     << suppliers::kAskUndoPaymentReview;
+        QTest::newRow("FrmGysJsSh1") << names::window::kSupplierSettlementReview1
+                                     << suppliers::kAskUndoSettlementLevel1 << suppliers::kAskUndoSettlementLevel1;
+        QTest::newRow("FrmGysJsSh2") << names::window::kSupplierSettlementReview2
+                                     << suppliers::kAskUndoSettlementLevel2 << suppliers::kAskUndoSettlementLevel2;
+    }
+    void reviewWindowsUndoWithTheirOwnTexts()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, nothingShown);
+        QFETCH(QString, ask);
+        Program p(2);
+        const bool payments = window.contains(QStringLiteral("Fk"));
+        const bool second = window.endsWith(u'2');
+        const QVariantList passed{QStringLiteral("通过"), QStringLiteral("张三"), second ? QStringLiteral("通过") : QStringLiteral("未审核"),
+                                  second ? QVariant(QStringLiteral("张三")) : QVariant(), second ? 1 : 0};
+        if (payments)
+            p.t->exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 经办人, 审核状态, "
+                                     "审核人, 审核状态2, 审核人2, 状态, 级别) VALUES ('FK240301001', '2024-03-01', ?, '现金', 100, "
+                                     "'应付', ?, '张三', ?, ?, ?, ?, ?, 2)"),
+                      QVariantList{kWho, fx::kSite} + passed);
+        else
+            p.t->exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 姓名, 工地名称, 开始日期, 结束日期, 结算金额, 结算日期, 付款标志, 经办人, "
+                                     "审核状态, 审核人, 审核状态2, 审核人2, 状态, 级别) VALUES ('GJS240401001', ?, ?, '2024-03-01', "
+                                     "'2024-03-31', 700, '2024-04-01', '未付', '张三', ?, ?, ?, ?, ?, 2)"),
+                      QVariantList{kWho, fx::kSite} + passed);
+        std::unique_ptr<QWidget> opened(p.registry.create(window, p.context, {}));
+        opened->show();
+        QVERIFY(QTest::qWaitForWindowExposed(opened.get()));
+        auto* bar = opened->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+        const auto press = [&](const char* caption) {
+            QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QString::fromUtf8(caption))), Qt::LeftButton);
+        };
+        if (payments)
+            p.prompter.expectInform(nothingShown);
+        else
+            p.prompter.expectAsk(nothingShown, true);
+        press("反审核");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+
+        auto* done = opened->findChild<QTableWidget*>(QStringLiteral("MSF1"));
+        QCOMPARE(done->rowCount(), 1);
+        QCOMPARE(done->item(0, 2)->textAlignment(), int(Qt::AlignCenter));
+        QCOMPARE(done->item(0, 1)->textAlignment() == int(Qt::AlignCenter), payments);
+        opened->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(1);
+        QTest::mouseClick(done->viewport(), Qt::LeftButton, {}, done->visualItemRect(done->item(0, 1)).center());
+        p.prompter.expectAsk(ask, false);
+        press("反审核");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(done->rowCount(), 1);
+        const QString state = p.t->scalar(QStringLiteral("SELECT %1 FROM %2")
+                                              .arg(second ? QStringLiteral("审核状态2") : QStringLiteral("审核状态"),
+                                                   payments ? QStringLiteral("供应商帐目明细") : QStringLiteral("供应商结算表")))
+                                  .toString();
+        QCOMPARE(state, QStringLiteral("通过"));
+    }
+
+    // The decided payments: the list holds the passes within the user's
+    // sites, the superuser's those of every reviewer there; a typed filter
+    // looks among the user's own passes alone, at every site.
+    void thePassedPaymentsListAndItsFilter()
+    {
+        Program p(1, QStringLiteral("Velkan"));
+        const auto pass = [&](const char* number, const QString& site, const char* reviewer) {
+            p.t->exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 经办人, 审核状态, "
+                                     "审核人, 状态, 级别) VALUES (?, '2024-03-01', ?, '现金', 100, '应付', ?, '张三', '通过', ?, 1, 1)"),
+                      {QString::fromUtf8(number), kWho, site, QString::fromUtf8(reviewer)});
+        };
+        pass("FK240301001", fx::kSite, "Velkan");
+        pass("FK240301002", fx::kSite, "王审");
+        pass("FK240301003", fx::kOtherSite, "Velkan");
+        std::unique_ptr<QWidget> opened(p.registry.create(names::window::kSupplierPaymentReview1, p.context, {}));
+        opened->show();
+        QVERIFY(QTest::qWaitForWindowExposed(opened.get()));
+        auto* done = opened->findChild<QTableWidget*>(QStringLiteral("MSF1"));
+        const auto numbers = [&] {
+            QStringList listed;
+            for (int r = 0; r < done->rowCount(); ++r)
+                listed << done->item(r, 1)->text();
+            listed.sort();
+            return listed;
+        };
+        QCOMPARE(numbers(), QStringList({"FK240301001", "FK240301002"}));
+        auto* filter = opened->findChild<QLineEdit*>(QStringLiteral("TxtMh1"));
+        filter->setFocus();
+        QTest::keyClicks(filter, QStringLiteral("FK2403"));
+        QCOMPARE(numbers(), QStringList({"FK240301001", "FK240301003"}));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     }
 
     // A settlement is picked in the settlement query, which is not built yet.

@@ -240,6 +240,9 @@ private Q_SLOTS:
         QTest::newRow("without the right to settle") << "no right" << SupplierSettlementStore::kNoRight << "";
         QTest::newRow("a site outside his sites") << "other site" << common::kSiteOutOfScope << "site";
         QTest::newRow("a paid flag of its own") << "flag" << SupplierSettlementStore::kBadPaidFlag << "paidFlag";
+        QTest::newRow("a period ending before it starts")
+            << "reversed" << SupplierSettlementStore::kPeriodReversed << "period";
+        QTest::newRow("paid at once without a way") << "no way" << SupplierSettlementStore::kNoWay << "way";
     }
     void aSettleIsRefusedOutsideItsRightsAndScope()
     {
@@ -254,7 +257,12 @@ private Q_SLOTS:
             session.functionList[SupplierSettlementStore::kSettlementFunction - 1] = u'0';
         else if (change == QStringLiteral("other site"))
             s.site = fx::kOtherSite;
-        else
+        else if (change == QStringLiteral("reversed"))
+            s.period = {QDate(2024, 3, 31), QDate(2024, 3, 1)};
+        else if (change == QStringLiteral("no way")) {
+            s.paidFlag = QStringLiteral("已付");
+            s.way = QStringLiteral("  ");
+        } else
             s.paidFlag = QStringLiteral("半付");
         const QString before = snapshot(t.db(), QStringLiteral("材料入库表"));
         const common::SaveOutcome outcome = SupplierSettlementStore(t.db(), session).settle(s);

@@ -3,7 +3,10 @@
 #include "common/names.h"
 #include "common/outcome.h"
 
+#include "common/messages.h"
+#include "report_output.h"
 #include "scripted_prompter.h"
+#include "suppliers/supplier_windows.h"
 #include "supplier_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -17,6 +20,8 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -267,6 +272,62 @@ private Q_SLOTS:
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         QCOMPARE(t->scalar(QStringLiteral("SELECT 备注 FROM 供应商帐目明细 WHERE 工资编号 = 'FK240301002'")).toString(),
                  QStringLiteral("new"));
+    }
+
+    // The payment page as a pick list's add button opens it: 预览 prints the
+    // listed payment on the paper chosen (the dot-matrix voucher here), a
+    // print that cannot be written says so, and 删除 asks first.
+    void thePaymentVoucherTakesThePaperAndDeleteAsksFirst()
+    {
+        TestDb t;
+        const ProgramShare share;
+        fx::addSupplier(t.db(), 1, QStringLiteral("宏达"), QStringLiteral("10000"));
+        fx::addPayment(t.db(), QStringLiteral("FK240301001"), QStringLiteral("宏达"), 987654321012.34);
+        ScriptedPrompter prompter;
+        common::Session session = fx::user();
+        app::WindowRegistry registry;
+        suppliers::registerSupplierWindows(registry);
+        app::WindowContext context{session, t.db(), prompter, nullptr};
+        std::unique_ptr<QWidget> created(registry.create(names::window::kSuppliers, context, {}));
+        auto* window = qobject_cast<SupplierWindow*>(created.get());
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("fkd.pdf"));
+        window->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+        window->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(SupplierWindow::PaymentPage);
+        auto* grid = window->findChild<QTableWidget*>(QStringLiteral("MSFFK"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 0)).center());
+        const auto press = [&](const char* caption) {
+            auto* bar = window->findChild<QToolBar*>(QStringLiteral("TobarFK"));
+            QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QString::fromUtf8(caption))), Qt::LeftButton);
+        };
+        const auto dotMatrix = [](QDialog& dialog) {
+            QTest::mouseClick(dialog.findChild<QRadioButton*>(QStringLiteral("Opt1")), Qt::LeftButton);
+            return int(QDialog::Accepted);
+        };
+        prompter.expectDialog(names::window::kPaperChoice, dotMatrix);
+        press("预览");
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("FK240301001")) && text.contains(QStringLiteral("987,654,321,012.34"))
+                     && text.contains(QStringLiteral("制单：张三")),
+                 qPrintable(text));
+
+        window->setPrintOutput({common::ReportOutput::Kind::Pdf, folder.filePath(QStringLiteral("none/fkd.pdf"))});
+        prompter.expectDialog(names::window::kPaperChoice, dotMatrix).expectInform(common::kPrintFailed);
+        press("预览");
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+        prompter.expectAsk(common::kConfirmDeleteRecord, false);
+        press("删除");
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), 1);
+        prompter.expectAsk(common::kConfirmDeleteRecord, true);
+        press("删除");
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), 0);
+        QCOMPARE(grid->rowCount(), 0);
     }
 
     // Deleting a settlement asks for the operation password; a wrong one
