@@ -74,6 +74,9 @@ struct LineColumn {
     std::optional<CellProduct> proposes = {};      // opening the editor proposes left × right while both hold text
     QString refuseEmpty = {};                      // a list left empty is refused with this message
     QString editorName = {};                       // object name of its editor; TxtIn, CmbIn, DtpIn by default
+    // Enter leaves the typed text in the cell, even where the cell's own
+    // recompute showed another value while typing.
+    bool enterKeepsTyped = false;
 };
 
 // The window's own rules. Each may be left empty.
@@ -90,6 +93,9 @@ struct LineGridHooks {
     // A list or date value was committed, or a cell was written from outside
     // the grid; after the grid's own clearing.
     std::function<void(int row, int column)> committed;
+    // A list value the user typed (not chose from the list) was committed;
+    // after `committed`.
+    std::function<void(int row, int column)> typedIn;
 };
 
 enum class LastLine {
