@@ -235,6 +235,8 @@ private Q_SLOTS:
             auto* lines = window.findChild<QTableWidget*>("MSH");
             QCOMPARE(cell(lines, 0, W::kColAmount), QString("20"));
             QCOMPARE(cell(lines, 1, W::kColAmount), QString("120"));
+            // The plan starts the receipt again: paid flag and supplier anew.
+            window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);
             window.findChild<QPushButton*>("CmdGys")->click();
         }
         if (!contract.isEmpty())

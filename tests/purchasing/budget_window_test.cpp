@@ -313,6 +313,7 @@ void BudgetWindowTest::sheetImportSaysWhatIsWrong()
     BudgetRegister window(t.db(), prompter, session, links);
     window.show();
     auto* grid = child<QTableWidget>(window, "MSH");
+    clickTool(window, "添加");
     for (const auto& [file, message] : {std::pair{"missing.xlsx", common::kImportFileUnreadable},
                                         std::pair{"other.xlsx", common::kImportSheetMissing.arg("预算表")},
                                         std::pair{"budget.xlsx", BudgetRegister::kImported}}) {

@@ -237,7 +237,10 @@ private Q_SLOTS:
         driving::clickCell(list, 1, 2);
         QTest::keyClick(list, Qt::Key_Down);
         QVERIFY(!panel->isVisible());
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1, 1)).center());
+        const QPoint second = list->visualItemRect(list->item(1, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+        QVERIFY(!panel->isVisible());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
         QVERIFY(panel->isVisible());
         QCOMPARE(number->text(), driving::cell(list, 1, C::Number));
 

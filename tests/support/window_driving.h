@@ -115,7 +115,11 @@ inline void typeText(QWidget& window, const char* name, const QString& text)
 inline void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text)
 {
     clickCell(grid, row, column);
-    QWidget* editor = QApplication::focusWidget();
+    // The editor lies over the cell, a child of the grid's viewport.
+    QWidget* editor = nullptr;
+    for (QWidget* shown : grid->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (shown->isVisible() && (qobject_cast<QComboBox*>(shown) || qobject_cast<QLineEdit*>(shown)))
+            editor = shown;
     if (auto* list = qobject_cast<QComboBox*>(editor)) {
         editor = list->lineEdit();
         list->lineEdit()->clear();
