@@ -153,7 +153,7 @@ SaveOutcome NoticeStore::save(const NoticeEntry& entry, bool adding)
             // A day has 999 numbers; the save draws its own and refuses past
             // them. Drawn here, not at "添加": another notice may have been
             // numbered in between.
-            if (previewNumber().isEmpty())
+            if (common::nextNumber(db_, noticeNumbers(), db_.serverToday()).isEmpty())
                 return SaveOutcome::refused(refuse(kNumbersUsedUp));
             number = common::drawNumbers(db_, noticeNumbers(), db_.serverToday()).constFirst();
             db_.exec(QStringLiteral("INSERT INTO 信息发布表(信息名称, 内容, 被发布人, 信息状态, 登记日期, 编号, 发布人) "

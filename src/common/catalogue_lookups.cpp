@@ -7,6 +7,8 @@ namespace common {
 
 const QStringList kStandardUnits = {"吨", "公斤", "千克", "块", "平方米", "千块", "㎡", "米", "立方米", "m3",
                                     "Kg", "桶", "只", "个", "把", "樘", "扇", "台", "本", "瓶"};
+const QStringList kSundryUnits = {"吨", "公斤", "千克", "块", "平方米", "㎡", "米", "立方米", "m3", "Kg",
+                                  "桶", "只", "个", "把", "樘", "扇", "台", "本", "瓶"};
 
 namespace {
 

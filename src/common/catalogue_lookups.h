@@ -17,6 +17,8 @@ class Session;
 
 // The units every unit list offers after the catalogue's own, in this order.
 extern const QStringList kStandardUnits;
+// The sundry materials' units: the same without 千块.
+extern const QStringList kSundryUnits;
 
 // The sites within the user's scope, by name.
 QStringList userSites(platform::Db& db, const Session& session);

@@ -120,23 +120,24 @@ NumberSeries NewMasterNumber(const QString& table, const QString& prefix)
     return {table, prefix, QStringLiteral("编号"), NumberKind::Master};
 }
 
-QString previewNumber(Db& db, const NumberSeries& series, const QDate& day)
+QString nextNumber(Db& db, const NumberSeries& series, const QDate& day)
 {
     if (series.kind == NumberKind::Dated && !day.isValid())
         return {};
-    return readOr(
-        [&]() -> QString {
-            db.ensureConnection();
-            const QString key = dayKey(series, day);
-            const std::optional<int> stored = storedSerial(db, series, key);
-            if (!stored)
-                return {};
-            const int next = std::max(*stored, drawnSerial(db, series, key)) + 1;
-            if (next > kLastSerial)
-                return {};
-            return series.prefix + key + serialText(next);
-        },
-        QString());
+    db.ensureConnection();
+    const QString key = dayKey(series, day);
+    const std::optional<int> stored = storedSerial(db, series, key);
+    if (!stored)
+        return {};
+    const int next = std::max(*stored, drawnSerial(db, series, key)) + 1;
+    if (next > kLastSerial)
+        return {};
+    return series.prefix + key + serialText(next);
+}
+
+QString previewNumber(Db& db, const NumberSeries& series, const QDate& day)
+{
+    return readOr([&] { return nextNumber(db, series, day); }, QString());
 }
 
 QStringList drawNumbers(Db& db, const NumberSeries& series, const QDate& day, int count)

@@ -40,6 +40,10 @@ NumberSeries NewMasterNumber(const QString& table, const QString& prefix);
 // up, when a master prefix cannot be read back, or on any database error.
 // Call it outside a save's transaction.
 QString previewNumber(platform::Db& db, const NumberSeries& series, const QDate& day);
+// The same number, telling a database failure apart from serials used up:
+// empty only when they are used up (or a master prefix cannot be read
+// back); throws DbError when the database fails.
+QString nextNumber(platform::Db& db, const NumberSeries& series, const QDate& day);
 
 // Draws `count` consecutive numbers for a save. Must run inside the save's
 // open Transaction: the counter row stays locked until it ends, so no other

@@ -131,7 +131,8 @@ StoredDocument FlatDocuments::openChecked(const QString& numberText, const QStri
         if (purpose == Purpose::Delete)
             throw Refused(kStaleDocument);
         // The day's last serial is a refusal for the user, not a database failure.
-        if (previewNumber(db_, table_.series, db_.serverToday()).isEmpty())
+        // A failing read is a failure, not a day without serials.
+        if (nextNumber(db_, table_.series, db_.serverToday()).isEmpty())
             throw Refused(table_.numbersUsedUp);
         stored.number = drawNumbers(db_, table_.series, db_.serverToday()).value(0);
         stored.maker = session_.personName;

@@ -18,6 +18,24 @@ bool fromBudget(ImportMode mode)
 
 } // namespace
 
+std::optional<platform::xlsx::Sheet> readImportSheet(const QString& path, const QString& sheetName, QString* problem)
+{
+    QString reason;
+    std::optional<std::vector<platform::xlsx::Sheet>> sheets = platform::xlsx::readWorkbook(path, &reason);
+    if (!sheets) {
+        qWarning("import: %s", qPrintable(reason));
+        if (problem)
+            *problem = kImportFileUnreadable;
+        return std::nullopt;
+    }
+    for (platform::xlsx::Sheet& sheet : *sheets)
+        if (sheet.name.compare(sheetName, Qt::CaseInsensitive) == 0)
+            return std::move(sheet);
+    if (problem)
+        *problem = kImportSheetMissing.arg(sheetName);
+    return std::nullopt;
+}
+
 QString importCaption(ImportMode mode)
 {
     return fromBudget(mode) ? QStringLiteral("预算导入") : QStringLiteral("计划导入");

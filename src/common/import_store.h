@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/xlsx.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -57,6 +60,13 @@ QString importSourceProblem(ImportMode mode, const QString& site, const QString&
 // The copy map: where each field of a line goes in the mode's destination
 // grid (the plan grid has no category column; the contract grid has all).
 QList<ImportCell> importCells(ImportMode mode, const ImportLine& line);
+
+// The sheet of that name in a workbook the user chose to import from;
+// nothing, with `problem` in the system's own words, when the file is no
+// readable workbook or has no such sheet (the reader's text goes to the log).
+std::optional<platform::xlsx::Sheet> readImportSheet(const QString& path, const QString& sheetName, QString* problem);
+inline const QString kImportFileUnreadable = QStringLiteral("无法读取所选文件，请选择Excel工作簿（.xlsx）文件！");
+inline const QString kImportSheetMissing = QStringLiteral("所选Excel文件中没有名为“%1”的工作表，请检查！");
 
 // Reads the source documents of the import dialog; it never writes.
 // Failures throw platform::DbError.

@@ -1,5 +1,6 @@
 #include "common/save_protocol.h"
 
+#include "common/read_or.h"
 #include "common/store_transaction.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
@@ -95,6 +96,14 @@ void finishSave(platform::Prompter& prompter, const SaveOutcome& saved, const Af
     }
     if (!after.printOffer.isEmpty() && prompter.confirm(after.printOffer) && after.print)
         after.print(saved.number);
+}
+
+QString previewNumberOrTell(platform::Prompter& prompter, const std::function<QString()>& read)
+{
+    QString number;
+    if (!tryDb([&] { number = read(); }))
+        prompter.tell(kReadFailed);
+    return number;
 }
 
 } // namespace common

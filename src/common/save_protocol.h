@@ -15,6 +15,7 @@
 
 #include "common/outcome.h"
 
+#include <QString>
 #include <functional>
 #include <optional>
 
@@ -49,5 +50,9 @@ void finishSave(platform::Prompter& prompter, const SaveOutcome& saved, const Af
 
 // Tells a refusal with the icon it asks for; nothing for an empty one.
 void tellRefusal(platform::Prompter& prompter, const Refusal& refusal);
+
+// The number 添加 shows, from `read` (which throws DbError when the database
+// fails): a failure is told as one, never shown as a day without numbers.
+QString previewNumberOrTell(platform::Prompter& prompter, const std::function<QString()>& read);
 
 } // namespace common

@@ -50,6 +50,13 @@ bool WidgetCallerWindow::setText(const QString& name, const QString& text)
     return false;
 }
 
+bool WidgetCallerWindow::canSetText(const QString& name) const
+{
+    QWidget* target = control(name);
+    return qobject_cast<QLineEdit*>(target) || qobject_cast<QComboBox*>(target) || qobject_cast<QTextEdit*>(target)
+           || qobject_cast<QPlainTextEdit*>(target) || qobject_cast<QLabel*>(target);
+}
+
 QString WidgetCallerWindow::text(const QString& name) const
 {
     QWidget* target = control(name);

@@ -29,6 +29,9 @@ public:
     // The displayed text of a text box or combo box (a combo's list of items
     // stays as it is). False when the window has no such control.
     virtual bool setText(const QString& control, const QString& text) = 0;
+    // Whether setText would find the control (asked before a hand-back that
+    // writes several, so it writes all of them or none).
+    virtual bool canSetText(const QString& control) const = 0;
     // The displayed text of a text box or combo box; empty when there is none.
     virtual QString text(const QString& control) const { return {}; }
     // Empties a list grid down to its header.
@@ -48,6 +51,7 @@ public:
 
     QString windowName() const override;
     bool setText(const QString& control, const QString& text) override;
+    bool canSetText(const QString& control) const override;
     QString text(const QString& control) const override;
     bool clearGrid(const QString& grid) override;
     bool appendGridRow(const QString& grid, const QStringList& cells) override;

@@ -46,15 +46,19 @@ Outcome intoLines(const MaterialHandBack& row, const std::vector<QStringList>& t
     return outcome;
 }
 
+// Every field or none: a window missing one of them keeps what it showed.
 Outcome intoFields(const MaterialHandBack& row, const QStringList& first, CallerWindow& window)
 {
-    for (const MaterialWrite& write : writesNow(row, &window)) {
-        if (!window.setText(write.destination, first.value(write.position))) {
+    const std::vector<MaterialWrite> writes = writesNow(row, &window);
+    for (const MaterialWrite& write : writes) {
+        if (!window.canSetText(write.destination)) {
             qWarning("material picker: code %d finds no control %s in %s", row.code, qPrintable(write.destination),
                      qPrintable(window.windowName()));
             return Outcome::only(Outcome::Kind::ControlMissing);
         }
     }
+    for (const MaterialWrite& write : writes)
+        window.setText(write.destination, first.value(write.position));
     Outcome written = Outcome::only(Outcome::Kind::Written);
     written.handedBack = {0};
     return written;

@@ -168,9 +168,12 @@ PickerQuery stockRowsQuery(const common::Session& session, const QString& catego
     const common::SqlFragment scope = session.storeNoScope();
     PickerQuery query;
     query.select = QStringLiteral("SELECT 编号, 类别, 类别2, 品名, 规格, 单位, 单位平均价格, 数量 FROM 材料规格表");
-    query.where = scope.sql + QStringLiteral(" AND 类别 = ?");
+    query.where = scope.sql;
     query.params = scope.params;
-    query.params << category.trimmed();
+    if (!category.trimmed().isEmpty()) {
+        query.where += QStringLiteral(" AND 类别 = ?");
+        query.params << category.trimmed();
+    }
     if (!subclass.trimmed().isEmpty()) {
         query.where += QStringLiteral(" AND 类别2 = ?");
         query.params << subclass.trimmed();

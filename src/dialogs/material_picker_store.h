@@ -81,8 +81,8 @@ private:
     platform::Db* localCopy_;
 };
 
-// The callers' statements. Stock rows of a class in the user's stores,
-// narrowed to a sub-class and to one store (by name) when given.
+// The callers' statements. Stock rows in the user's stores, narrowed to a
+// class, a sub-class and one store (by name), each when given.
 PickerQuery stockRowsQuery(const common::Session& session, const QString& category, const QString& subclass = {},
                            const QString& storeName = {});
 // Every material name of the catalogue.

@@ -61,14 +61,14 @@ MaterialPicker materialPicker(const app::WindowContext& context, const app::Wind
 
 std::function<void(QWidget& window)> singleMaterialPicker(const app::WindowContext& context,
                                                           const app::WindowRegistry& registry, int callerCode,
-                                                          const QString& category)
+                                                          const QString& category, const QString& subclass)
 {
-    return [context, callerCode, category, pick = materialPicker(context, registry)](QWidget& window) {
+    return [context, callerCode, category, subclass, pick = materialPicker(context, registry)](QWidget& window) {
         MaterialPickRequest request;
         request.callerCode = callerCode;
         request.picker = PickerKind::Plain;
         request.caption = QStringLiteral("单一选取");
-        request.query = stockRowsQuery(context.session, category);
+        request.query = stockRowsQuery(context.session, category, subclass);
         pick(window, request);
     };
 }

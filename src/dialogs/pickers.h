@@ -45,12 +45,12 @@ bankAccountPicker(const app::WindowContext& context, const app::WindowRegistry& 
 using MaterialPicker = std::function<void(QWidget& window, const MaterialPickRequest& request)>;
 MaterialPicker materialPicker(const app::WindowContext& context, const app::WindowRegistry& registry);
 
-// 单一选取 of a report's conditions: the stock rows of `category` in the
-// user's stores; 确定 writes the first ticked row into the window's fields
-// by the caller code's row of the hand-back table.
+// 单一选取 of a report's conditions: the stock rows in the user's stores,
+// of `category` and `subclass` where given; 确定 writes the first ticked row
+// into the window's fields by the caller code's row of the hand-back table.
 std::function<void(QWidget& window)> singleMaterialPicker(const app::WindowContext& context,
                                                           const app::WindowRegistry& registry, int callerCode,
-                                                          const QString& category);
+                                                          const QString& category, const QString& subclass = {});
 
 // 原材料单据查询 over the window that asks; its search hands the rows to
 // the target the window passes:

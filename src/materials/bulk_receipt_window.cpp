@@ -125,31 +125,12 @@ common::LineGridSetup BulkReceiptRegister::lineGridSetup()
     setup.columns[kColStore] = list("入库库房", 1600, kColStore);
     setup.columns[kColStore].refuseEmpty = kStoreRequired;
 
-    setup.hooks.beforeEdit = [this](int row, int column) { return lineMayBeEdited(row, column); };
+    setup.hooks.beforeEdit = [this](int row, int column) {
+        return lineMayBeOpened(row, column, {kColName, kColSubclass, kColSpec, kColPrice});
+    };
     setup.hooks.proposal = [this](int row, int column) { return proposedLoad(row, column); };
     setup.hooks.afterChoice = [this](int row, int column, const QString& text) { lineChosen(row, column, text); };
     return setup;
-}
-
-bool BulkReceiptRegister::lineMayBeEdited(int row, int column)
-{
-    if (payment_->payment().paidFlag.isEmpty()) {
-        prompter().tell(kChoosePaidFlag);
-        payment_->focus(QStringLiteral("paidFlag"));
-        return false;
-    }
-    const bool named = !grid_->text(row, kColName).trimmed().isEmpty();
-    if (column != kColName && column != kColSubclass && !named && grid_->text(row, kColSubclass).trimmed().isEmpty()) {
-        prompter().tell(kChooseNameOrSubclass);
-        return false;
-    }
-    if (column == kColSpec && !named) {
-        prompter().tell(kChooseName);
-        return false;
-    }
-    if (column == kColPrice && header_.text(QStringLiteral("supplier")).trimmed().isEmpty())
-        prompter().tell(kChooseSupplier);   // the price can still be typed
-    return true;
 }
 
 // The plate's standard load, proposed in 车载量.

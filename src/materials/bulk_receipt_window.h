@@ -65,7 +65,6 @@ private:
 
     // The line grid's columns and this window's rules over them.
     common::LineGridSetup lineGridSetup();
-    bool lineMayBeEdited(int row, int column);
     std::optional<QString> proposedLoad(int row, int column);
     QStringList lineList(int row, int column);
     void lineChosen(int row, int column, const QString& text);

@@ -9,6 +9,7 @@
 #include "common/site_people.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
+#include "common/write_scope.h"
 #include "common/line_amounts.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
@@ -66,7 +67,10 @@ DirectDeliveryKind sundryKind()
     k.headerColumns = {QStringLiteral("经手人"), QStringLiteral("发票号码")};
     k.quantityColumn = QStringLiteral("数量");
     k.duplicatesRefused = true;
-    k.lastDeliveryPrice = true;
+    k.linesBeforeRemark = true;
+    k.stockPriceOfCategory = true;
+    k.lastPriceForTypedSpec = true;
+    k.unsettledShown = true;
     k.dateRequired = QStringLiteral("入库日期不能为空！");
     k.paymentWayRequired = QStringLiteral("请选择付款方式！");
     k.noLines = QStringLiteral("入库明细必须顺序填写不能空行或隔行填写！");
@@ -200,7 +204,8 @@ DirectDeliveryLine lineOf(const SourceLine& source)
     DirectDeliveryLine line;
     line.name = source.name;
     line.spec = source.spec;
-    line.unit = source.unit;
+    // A plan or contract line without a unit still names one.
+    line.unit = source.unit.trimmed().isEmpty() ? QStringLiteral("无") : source.unit;
     line.quantity = source.quantity;
     line.price = source.price;
     line.amount = source.amount;
@@ -249,6 +254,10 @@ std::optional<Refusal> DirectDeliveryStore::checkEntry(const DirectDelivery& d) 
     const auto refuse = [](const QString& message, const char* field, bool icon = true) {
         return std::optional<Refusal>(Refusal{message, QString::fromUtf8(field), 0, icon});
     };
+    // A delivery is reviewed at its site's level and listed by its site:
+    // without one it would be nobody's.
+    if (d.site.trimmed().isEmpty())
+        return refuse(common::kEmptySite, "site");
     if (d.supplier.trimmed().isEmpty())
         return refuse(QStringLiteral("供应商名称不能为空！"), "supplier");
     const QString paid = d.paidFlag.trimmed();
@@ -269,10 +278,14 @@ std::optional<Refusal> DirectDeliveryStore::checkEntry(const DirectDelivery& d) 
         return refuse(QStringLiteral("日期格式输入不正确，正确格式\r\n应为( ####-##-##)。"), "date");
     if (auto problem = common::dateProblem(d.date, QStringLiteral("日期"), QStringLiteral("date")))
         return problem;
-    if (common::characterCount(d.remark) > 100)
-        return refuse(QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)"), "remark", false);
+    const bool tooLong = common::characterCount(d.remark) > 100;
+    const QString remarkTooLong = QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)");
+    if (tooLong && !kind_.linesBeforeRemark)
+        return refuse(remarkTooLong, "remark", false);
     if (d.lines.empty() || !named(d.lines.front()))
         return Refusal{kind_.noLines, QStringLiteral("lines"), 1, true};
+    if (tooLong)
+        return refuse(remarkTooLong, "remark", false);
     // A line below a free one would be dropped without a word.
     if (auto gap = common::gapProblem(d.lines, named, kind_.noLines))
         return gap;
@@ -482,8 +495,8 @@ std::optional<DirectDelivery> DirectDeliveryStore::load(const QString& number)
 ReceiptRights DirectDeliveryStore::rightsFor(const DirectDelivery& d) const
 {
     ReceiptRights rights = rightsOf(d, !d.lines.empty());
-    // An unpaid, unsettled delivery shows no state.
-    if (rights.stateLabel == QStringLiteral("未结算"))
+    // Where the kind says so, an unpaid, unsettled delivery shows no state.
+    if (!kind_.unsettledShown && rights.stateLabel == QStringLiteral("未结算"))
         rights.stateLabel.clear();
     return rights;
 }
@@ -543,18 +556,6 @@ QStringList DirectDeliveryStore::pickers(const QString& site, const QString& dep
 QStringList DirectDeliveryStore::stages(const QString& site)
 {
     return common::siteStages(db_, site);
-}
-
-// ------------------------------------------------------------ line grid
-
-double DirectDeliveryStore::priceProposal(const QString& name, const QString& spec, const QString& supplier,
-                                          const QDate& date)
-{
-    if (const std::optional<double> price = listOrStockPrice(db_, session_, name, spec, supplier))
-        return *price;
-    if (!kind_.lastDeliveryPrice || !date.isValid())
-        return 0;
-    return lastPriceOnOrBefore(db_, kind_.table, name, spec, date).value_or(0);
 }
 
 } // namespace materials

@@ -75,11 +75,11 @@ struct DirectDeliveryKind : ReceiptStoreKind {
     bool carriesTrucks = false;     // 车数, 车牌号, 车载量 are stored
     bool recipientRequired = false; // 领料部门, 领料人 and 工程进度 must be given
     bool duplicatesRefused = false; // one material and 规格 on two lines is refused
+    bool linesBeforeRemark = false; // an empty first line is told before a long remark
     // A new catalogue name row is kept per sub-class (bulk) or per name (sundry).
     bool nameRowPerSubclass = false;
-    // The price of a typed 规格 falls back on the last delivery on or before
-    // the document's date.
-    bool lastDeliveryPrice = false;
+    // An unpaid, unsettled delivery shows "未结算" (else no state).
+    bool unsettledShown = false;
     // Messages that differ.
     QString dateRequired;
     QString paymentWayRequired;
@@ -132,11 +132,6 @@ public:
     QStringList departments(const QString& site);
     QStringList pickers(const QString& site, const QString& department);
     QStringList stages(const QString& site);
-
-    // The supplier's agreed price, else the catalogue's average in the
-    // user's stores, else (where the kind says so) the last delivery's price
-    // on or before `date`; 0 when none is known.
-    double priceProposal(const QString& name, const QString& spec, const QString& supplier, const QDate& date);
 
 private:
     std::vector<common::Question> catalogueQuestions(const std::vector<DirectDeliveryLine>& lines);

@@ -58,8 +58,7 @@ DirectDeliveryWindowSpec sundrySpec()
     s.listWidths = {1000, 1800, 1800, 2500, 2000, 1800, 1000, 1500, 1500, 2000,
                     2000, 1200, 2000, 2000, 2000, 2000, 2000, 1800, 800};
     s.columns = {F::Name, F::Spec, F::Unit, F::Quantity, F::Price, F::Amount, F::Subclass, F::Store};
-    s.units = common::kStandardUnits;
-    s.units.removeAll(QStringLiteral("千块"));
+    s.units = common::kSundryUnits;
     s.askPrint = QStringLiteral("是否打印单据");
     s.lineNeedsPaymentWay = true;
     s.notes = kNotes;
@@ -263,11 +262,21 @@ common::LineGridSetup DirectDeliveryWindow::lineGridSetup()
     setup.columns[amount].recomputes = {amountOf(When::Always)};
     setup.columns[amount].enter = EnterMove::NextLine;
     setup.columns[amount].enterColumn = quantity;
+    // A bulk delivery's amount may be typed over the product: Enter keeps it.
+    setup.columns[amount].enterKeepsTyped = trucks;
     setup.columns[column(F::Store)].refuseEmpty = kStoreRequired;
 
-    setup.hooks.beforeEdit = [this](int row, int column) { return lineMayBeEdited(row, column); };
+    setup.hooks.beforeEdit = [this](int row, int c) {
+        return lineMayBeOpened(row, c,
+                               {column(F::Name), column(F::Subclass), column(F::Spec), column(F::Price),
+                                spec_.lineNeedsPaymentWay});
+    };
     setup.hooks.proposal = [this](int row, int column) { return proposedLoad(row, column); };
     setup.hooks.afterChoice = [this](int row, int column, const QString& text) { lineChosen(row, column, text); };
+    setup.hooks.typedIn = [this](int row, int c) {
+        if (c == column(F::Spec))
+            priceTypedSpec(row);
+    };
     return setup;
 }
 
@@ -287,34 +296,6 @@ void DirectDeliveryWindow::setCell(int row, LineField field, const QString& text
 {
     if (const int c = column(field); c >= 0)
         grid_->setText(row, c, text);
-}
-
-bool DirectDeliveryWindow::lineMayBeEdited(int row, int c)
-{
-    const common::Payment payment = payment_->payment();
-    if (payment.paidFlag.isEmpty()) {
-        prompter().tell(kChoosePaidFlag);
-        payment_->focus(QStringLiteral("paidFlag"));
-        return false;
-    }
-    if (spec_.lineNeedsPaymentWay && payment.paidFlag == kPaid && payment.way.isEmpty()) {
-        prompter().tell(kChoosePaymentWay);
-        payment_->focus(QStringLiteral("paymentWay"));
-        return false;
-    }
-    const bool named = !cell(row, F::Name).trimmed().isEmpty();
-    const bool keyColumn = c == column(F::Name) || c == column(F::Subclass);
-    if (!keyColumn && !named && cell(row, F::Subclass).trimmed().isEmpty()) {
-        prompter().tell(kChooseNameOrSubclass);
-        return false;
-    }
-    if (c == column(F::Spec) && !named) {
-        prompter().tell(kChooseName);
-        return false;
-    }
-    if (c == column(F::Price) && header_.text(QStringLiteral("supplier")).trimmed().isEmpty())
-        prompter().tell(kChooseSupplier);   // the price can still be typed
-    return true;
 }
 
 // The plate's standard load, proposed in 车载量.
@@ -376,9 +357,24 @@ void DirectDeliveryWindow::lookUpMaterial(int row)
     const QString spec = cell(row, F::Spec).trimmed();
     setCell(row, F::Unit, store_.materialUnit(name, spec));
     setCell(row, F::Subclass, store_.materialSubclass(name, spec));
-    const double price = store_.priceProposal(name, spec, header_.text(QStringLiteral("supplier")),
-                                              common::dateFromText(header_.text(QStringLiteral("date"))));
-    setCell(row, F::Price, common::plainNumber(price));
+    setCell(row, F::Price, common::plainNumber(store_.chosenSpecPrice(name, spec, header_.text(QStringLiteral("supplier")))));
+}
+
+// A typed 规格 takes its price as a chosen one does, from the supplier's
+// list or the last delivery; with neither the price stays.
+void DirectDeliveryWindow::priceTypedSpec(int row)
+{
+    const QString name = cell(row, F::Name).trimmed();
+    const QString spec = cell(row, F::Spec).trimmed();
+    if (name.isEmpty() || spec.isEmpty())
+        return;
+    common::tryDb([&] {
+        const std::optional<double> price =
+            store_.typedSpecPrice(name, spec, header_.text(QStringLiteral("supplier")),
+                                  common::dateFromText(header_.text(QStringLiteral("date"))));
+        if (price)
+            setCell(row, F::Price, common::plainNumber(*price));
+    });
 }
 
 double DirectDeliveryWindow::totalOnScreen() const
@@ -446,9 +442,11 @@ void DirectDeliveryWindow::writeLine(int row, const DirectDeliveryLine& line)
     setCell(row, F::Store, line.storeName);
 }
 
-// A plan or contract line: the trucks and the store stay as they are.
+// A plan's or contract's lines replace whatever the grid held: a line left
+// over would be saved and paid with them.
 void DirectDeliveryWindow::writeSourceLines(const std::vector<DirectDeliveryLine>& lines)
 {
+    grid_->clear();
     double total = 0;
     for (int i = 0; i < int(lines.size()) && i < grid_->lineCount(); ++i) {
         const DirectDeliveryLine& line = lines[size_t(i)];

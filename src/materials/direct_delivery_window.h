@@ -61,7 +61,6 @@ public:
                          common::PrinterProbe printerProbe = common::systemHasPrinter);
     ~DirectDeliveryWindow() override;
 
-    static inline const QString kChoosePaymentWay = QStringLiteral("请选择付款方式！");
     static inline const QString kSiteRequired = QStringLiteral("工地名称不能为空，请选择工地名称！");
     static inline const QString kChooseSiteAndDepartment = QStringLiteral("请选择工地名称和领料部门");
 
@@ -88,11 +87,11 @@ private:
     ReceiptLineSources<DirectDeliveryLine> lineSources();
 
     common::LineGridSetup lineGridSetup();
-    bool lineMayBeEdited(int row, int column);
     std::optional<QString> proposedLoad(int row, int column);
     QStringList lineList(int row, int column);
     void lineChosen(int row, int column, const QString& text);
     void lookUpMaterial(int row);
+    void priceTypedSpec(int row);
 
     const DirectDeliveryWindowSpec& spec_;
     DirectDeliveryStore store_;

@@ -248,11 +248,14 @@ QString siteReceiptFlow(Db& db, const QString& site)
         .trimmed();
 }
 
-QStringList planNumbers(Db& db, const QString& category, const QString& site)
+QStringList planNumbers(Db& db, const QString& category, const QString& site, bool effectiveOnly)
 {
-    return db.query(QStringLiteral("SELECT DISTINCT p.编号 FROM 采购计划表 p WHERE p.物资类别 = ? AND p.工地名称 = ? AND ")
-                        + review::effectiveCondition(names::review_kind::kPurchasePlan, QStringLiteral("p"))
-                        + QStringLiteral(" ORDER BY p.编号"),
+    const QString effective =
+        effectiveOnly
+            ? QStringLiteral(" AND ") + review::effectiveCondition(names::review_kind::kPurchasePlan, QStringLiteral("p"))
+            : QString();
+    return db.query(QStringLiteral("SELECT DISTINCT p.编号 FROM 采购计划表 p WHERE p.物资类别 = ? AND p.工地名称 = ?")
+                        + effective + QStringLiteral(" ORDER BY p.编号"),
                     {category, site.trimmed()})
         .texts();
 }
@@ -288,9 +291,10 @@ std::vector<SourceLine> openPlanLines(Db& db, const QString& planNumber,
         line.unit = textOf(lines.at(i, 2));
         line.quantity = common::roundSignificant15(planned - already);
         line.price = lines.at(i, 4).toDouble();
-        // The planned amount belongs to the whole planned quantity; what is
-        // left to receive is worth its share only.
-        line.amount = already == 0 ? lines.at(i, 5).toDouble() : common::roundSignificant15(line.quantity * line.price);
+        // What is left to receive is worth its quantity at the plan's price,
+        // the line's amount as every line keeps it (the planned amount may
+        // have been typed apart from quantity × price).
+        line.amount = common::roundSignificant15(line.quantity * line.price);
         line.subclass = textOf(lines.at(i, 6));
         result.push_back(line);
     }
@@ -337,22 +341,40 @@ std::optional<double> contractPrice(Db& db, const QString& contract, const QStri
     return rows.at(0, 0).toDouble();
 }
 
-std::optional<double> listOrStockPrice(Db& db, const common::Session& session, const QString& name, const QString& spec,
-                                       const QString& supplier)
+namespace {
+
+QString firstPriceText(const Rows& rows)
 {
-    const auto first = [](const Rows& rows) { return rows.isEmpty() ? QString() : common::fieldText(rows.at(0, 0)); };
-    QString price = first(db.query(
+    return rows.isEmpty() ? QString() : common::fieldText(rows.at(0, 0));
+}
+
+} // namespace
+
+std::optional<double> supplierListPrice(Db& db, const QString& name, const QString& spec, const QString& supplier)
+{
+    const QString price = firstPriceText(db.query(
         QStringLiteral("SELECT 单位平均价格 FROM 材料价格表 WHERE 品名 = ? AND 规格 = ? AND 供应商编号 = "
                        "(SELECT MIN(编号) FROM 原材料供应商 WHERE 供应商名称 = ?) ORDER BY 编号"),
         {name.trimmed(), spec.trimmed(), supplier.trimmed()}));
-    if (price.isEmpty()) {
-        const common::SqlFragment stores = session.storeNoScope();
-        QVariantList params{name.trimmed(), spec.trimmed()};
-        params += stores.params;
-        price = first(db.query(QStringLiteral("SELECT 单位平均价格 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND")
-                                   + stores.sql + QStringLiteral(" ORDER BY 编号"),
-                               params));
+    if (price.isEmpty())
+        return std::nullopt;
+    return common::leadingNumber(price);
+}
+
+std::optional<double> listOrStockPrice(Db& db, const common::Session& session, const QString& name, const QString& spec,
+                                       const QString& supplier, const QString& category)
+{
+    if (const std::optional<double> listed = supplierListPrice(db, name, spec, supplier))
+        return listed;
+    const common::SqlFragment stores = session.storeNoScope();
+    QVariantList params{name.trimmed(), spec.trimmed()};
+    QString sql = QStringLiteral("SELECT 单位平均价格 FROM 材料规格表 WHERE 品名 = ? AND 规格 = ?");
+    if (!category.isEmpty()) {
+        sql += QStringLiteral(" AND 类别 = ?");
+        params << category;
     }
+    params += stores.params;
+    const QString price = firstPriceText(db.query(sql + QStringLiteral(" AND") + stores.sql + QStringLiteral(" ORDER BY 编号"), params));
     if (price.isEmpty())
         return std::nullopt;
     return common::leadingNumber(price);

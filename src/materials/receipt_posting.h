@@ -157,9 +157,9 @@ const review::ReviewKind& receiptKind(const QString& name);
 // ------------------------------------------------------------ sources
 
 QString siteReceiptFlow(platform::Db& db, const QString& site);   // 工地名称.材料入库流程
-// The site's effective plans of the category: every plan where plans are
-// not reviewed, approved ones where they are (the plan kind's one meaning).
-QStringList planNumbers(platform::Db& db, const QString& category, const QString& site);
+// The site's plans of the category: the effective ones (the plan kind's one
+// meaning), or every one when `effectiveOnly` is false.
+QStringList planNumbers(platform::Db& db, const QString& category, const QString& site, bool effectiveOnly = true);
 // Lines of a plan still to receive: planned − what `received` brought
 // (pairs of table and its quantity column). The plan's site in `site`.
 std::vector<SourceLine> openPlanLines(platform::Db& db, const QString& plan,
@@ -171,10 +171,14 @@ std::vector<SourceLine> contractLines(platform::Db& db, const QString& contract,
 // The contract price of each (name, spec) of the contract's lines of the category.
 std::optional<double> contractPrice(platform::Db& db, const QString& contract, const QString& category,
                                     const QString& name, const QString& spec);
+// The supplier's agreed price of the material; nullopt when there is none.
+std::optional<double> supplierListPrice(platform::Db& db, const QString& name, const QString& spec,
+                                        const QString& supplier);
 // The supplier's agreed price of the material, else its average price in
-// the user's stores; nullopt when neither is known.
+// the user's stores (within `category` when one is given); nullopt when
+// neither is known.
 std::optional<double> listOrStockPrice(platform::Db& db, const common::Session& session, const QString& name,
-                                       const QString& spec, const QString& supplier);
+                                       const QString& spec, const QString& supplier, const QString& category = {});
 // The unit price of the latest line of the material in a receipt or
 // direct-delivery table on or before the day, at any site and in any review
 // state (the last entered of a day wins); nullopt when there is none.

@@ -37,7 +37,7 @@ QString ReceiptStore::catalogueCategory() const
 
 QString ReceiptStore::previewNumber()
 {
-    return common::previewNumber(db_, common::NewDocumentNumber(storeKind_.table, storeKind_.prefix),
+    return common::nextNumber(db_, common::NewDocumentNumber(storeKind_.table, storeKind_.prefix),
                                  db_.serverToday());
 }
 
@@ -74,7 +74,7 @@ int ReceiptStore::reviewLevel(const QString& site)
 
 QStringList ReceiptStore::planNumbers(const QString& site)
 {
-    return materials::planNumbers(db_, storeKind_.category, site);
+    return materials::planNumbers(db_, storeKind_.category, site, reviewLevel(site) != 0);
 }
 
 QStringList ReceiptStore::openContracts(const QString& supplier)
@@ -132,6 +132,22 @@ QString ReceiptStore::materialUnit(const QString& name, const QString& spec)
 QString ReceiptStore::materialSubclass(const QString& name, const QString& spec)
 {
     return catalogueSubclass(db_, name, spec, catalogueCategory());
+}
+
+double ReceiptStore::chosenSpecPrice(const QString& name, const QString& spec, const QString& supplier)
+{
+    const QString category = storeKind_.stockPriceOfCategory ? storeKind_.category : QString();
+    return listOrStockPrice(db_, session_, name, spec, supplier, category).value_or(0);
+}
+
+std::optional<double> ReceiptStore::typedSpecPrice(const QString& name, const QString& spec, const QString& supplier,
+                                                   const QDate& date)
+{
+    if (const std::optional<double> listed = supplierListPrice(db_, name, spec, supplier))
+        return listed;
+    if (!storeKind_.lastPriceForTypedSpec || !date.isValid())
+        return std::nullopt;
+    return lastPriceOnOrBefore(db_, storeKind_.table, name, spec, date);
 }
 
 } // namespace materials

@@ -9,6 +9,7 @@
 #include "common/outcome.h"
 #include "materials/receipt_posting.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,11 +30,16 @@ struct ReceiptStoreKind {
     ReceiptReviewRight reviewRight;
     // The catalogue's unit and 类别2 are looked up within the category.
     bool catalogueOfCategory = false;
+    // The stock average a chosen 规格 falls back on stays within the category.
+    bool stockPriceOfCategory = false;
+    // A typed 规格 takes the last price of the material in the kind's table.
+    bool lastPriceForTypedSpec = false;
 };
 
 class ReceiptStore {
 public:
     // The number 添加 shows; empty when the day's serials are used up.
+    // Throws DbError when the database fails.
     QString previewNumber();
 
     // Review (single level). The reviewer is the logged-in user, who needs
@@ -45,7 +51,8 @@ public:
     // Header sources.
     QString siteReceiptFlow(const QString& site);      // 工地名称.材料入库流程
     int reviewLevel(const QString& site);               // the kind's review level at the site
-    // The site's plans of the category; only approved ones where receipts are reviewed.
+    // The site's plans of the category: every one where the kind is not
+    // reviewed at the site (level 0), the effective ones where it is.
     QStringList planNumbers(const QString& site);
     // The supplier's effective, unsettled purchase contracts.
     QStringList openContracts(const QString& supplier);
@@ -68,6 +75,14 @@ public:
     // Unit and 类别2 of a catalogue material (the first of each); "" when none.
     QString materialUnit(const QString& name, const QString& spec);
     QString materialSubclass(const QString& name, const QString& spec);
+    // The price of a 规格 chosen from the list: the supplier's list price,
+    // else the average price in the user's stores; 0 when neither is known.
+    double chosenSpecPrice(const QString& name, const QString& spec, const QString& supplier);
+    // The price of a typed 规格: the supplier's list price, else (where the
+    // kind says so) the last price of the material in the kind's table on
+    // or before `date`, at any site; nothing when neither is known.
+    std::optional<double> typedSpecPrice(const QString& name, const QString& spec, const QString& supplier,
+                                         const QDate& date);
 
 protected:
     ReceiptStore(platform::Db& db, const common::Session& session, ReceiptStoreKind kind,

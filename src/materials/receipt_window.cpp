@@ -305,7 +305,7 @@ void ReceiptWindow::resetDocument()
 
 void ReceiptWindow::fillNewHeader()
 {
-    header_->setText(QStringLiteral("number"), previewNumber_());
+    header_->setText(QStringLiteral("number"), common::previewNumberOrTell(prompter(), previewNumber_));
     header_->setDate(QStringLiteral("date"), db_.serverToday());
     header_->setText(QStringLiteral("maker"), session_.personName);
 }
@@ -362,6 +362,34 @@ void ReceiptWindow::placeEditor(int row, int column)
 QWidget* ReceiptWindow::lineEditor() const
 {
     return grid_->editor();
+}
+
+bool ReceiptWindow::lineMayBeOpened(int row, int column, const LineEntryRule& rule)
+{
+    const common::Payment payment = payment_->payment();
+    if (payment.paidFlag.trimmed().isEmpty()) {
+        prompter().tell(kChoosePaidFlag);
+        payment_->focus(QStringLiteral("paidFlag"));
+        return false;
+    }
+    if (rule.needsPaymentWay && payment.paidFlag.trimmed() == kPaid && payment.way.trimmed().isEmpty()) {
+        prompter().tell(kChoosePaymentWay);
+        payment_->focus(QStringLiteral("paymentWay"));
+        return false;
+    }
+    const bool named = !grid_->text(row, rule.name).trimmed().isEmpty();
+    const bool startsLine = column == rule.name || column == rule.subclass;
+    if (!startsLine && !named && grid_->text(row, rule.subclass).trimmed().isEmpty()) {
+        prompter().tell(kChooseNameOrSubclass);
+        return false;
+    }
+    if (column == rule.spec && !named) {
+        prompter().tell(kChooseName);
+        return false;
+    }
+    if (column == rule.price && header_->text(QStringLiteral("supplier")).trimmed().isEmpty())
+        prompter().tell(kChooseSupplier);   // the price can still be typed
+    return true;
 }
 
 void ReceiptWindow::pickSite()

@@ -315,6 +315,8 @@ public:
     void placeEditor(int row, int column);
     // The editor now over the line grid, if any (TxtIn or CmbIn).
     QWidget* lineEditor() const;
+    // The payment way a paid receipt needs (the same words in every window).
+    static inline const QString kChoosePaymentWay = QStringLiteral("请选择付款方式！");
 
 protected:
     // The list, toolbar and declaration every receipt window shares.
@@ -408,6 +410,20 @@ protected:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The grid columns a line is started from and the rules of opening one
+    // of its cells.
+    struct LineEntryRule {
+        int name = 0;
+        int subclass = 0;
+        int spec = 0;
+        int price = -1;                  // -1: entering the price asks for nothing
+        bool needsPaymentWay = false;    // a paid receipt names its way first
+    };
+    // Whether the cell may be opened: the paid flag (and, where the rule
+    // says so, the way of a paid receipt) comes first, a line starts with its
+    // name or sub-class, and a 规格 follows its name. Tells why not.
+    bool lineMayBeOpened(int row, int column, const LineEntryRule& rule);
 
     void clearDocument() override;
     void resetDocument() override;

@@ -210,8 +210,14 @@ double SundryReceipt::total() const
 
 SundryReceiptStore::SundryReceiptStore(Db& db, const common::Session& session)
     : ReceiptStore(db, session,
-                   {kSundryReceiptTable, kSundryReceiptPrefix, kSundryCategory, names::review_kind::kSundryReceipt,
-                    kReviewRight, true},
+                   {.table = kSundryReceiptTable,
+                    .prefix = kSundryReceiptPrefix,
+                    .category = kSundryCategory,
+                    .reviewKind = names::review_kind::kSundryReceipt,
+                    .reviewRight = kReviewRight,
+                    .catalogueOfCategory = true,
+                    .stockPriceOfCategory = true,
+                    .lastPriceForTypedSpec = true},
                    sundryTable())
 {
 }
@@ -334,19 +340,6 @@ std::vector<SundryReceiptLine> SundryReceiptStore::linesOnContract(const QString
         result.push_back(line);
     }
     return result;
-}
-
-double SundryReceiptStore::priceProposal(const QString& name, const QString& spec, const QString& supplier)
-{
-    if (const std::optional<double> price = listOrStockPrice(db_, session_, name, spec, supplier))
-        return *price;
-    const common::SqlFragment sites = session_.siteScope();
-    QVariantList params{name.trimmed(), spec.trimmed()};
-    params += sites.params;
-    const Rows last = db_.query(QStringLiteral("SELECT 单价 FROM 零星材料入库表 WHERE 品名 = ? AND 规格 = ? AND")
-                                    + sites.sql + QStringLiteral(" ORDER BY 日期 DESC, 行ID DESC LIMIT 1"),
-                                params);
-    return last.isEmpty() ? 0 : last.at(0, 0).toDouble();
 }
 
 } // namespace materials

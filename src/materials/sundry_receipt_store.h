@@ -82,11 +82,6 @@ public:
     std::vector<SundryReceiptLine> contractLines(const QString& contract);
     // The plan's lines the contract holds, at the contract's price.
     std::vector<SundryReceiptLine> linesOnContract(const QString& contract, const std::vector<SundryReceiptLine>& lines);
-
-    // The supplier's list price, else the average price in the user's
-    // stores, else the price of the last receipt of the material; 0 when
-    // none is known.
-    double priceProposal(const QString& name, const QString& spec, const QString& supplier);
 };
 
 } // namespace materials

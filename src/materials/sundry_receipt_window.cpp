@@ -1,5 +1,6 @@
 #include "materials/sundry_receipt_window.h"
 
+#include "common/catalogue_lookups.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "materials/bulk_receipt_reports.h"
@@ -126,6 +127,8 @@ common::LineGridSetup SundryReceiptWindow::lineGridSetup()
     setup.columns.resize(kColumnCount);
     setup.columns[kColName] = list("品名", 1600, kColName);
     setup.columns[kColName].key = true;
+    // A line whose name is taken away keeps only its sub-class and store.
+    setup.columns[kColName].clearsWhenEmptied = {kColSpec, kColUnit, kColQuantity, kColPrice, kColAmount};
     setup.columns[kColSpec] = list("规格", 1400, kColSpec);
     setup.columns[kColUnit] = list("单位", 700, kColUnit);
     setup.columns[kColQuantity] = number("数量", 1200, EnterMove::NextCell);
@@ -135,7 +138,16 @@ common::LineGridSetup SundryReceiptWindow::lineGridSetup()
     setup.columns[kColAmount].enterColumn = kColQuantity;
     setup.columns[kColSubclass] = list("二级类别", 1000, kColSubclass);
     setup.columns[kColStore] = list("库房名称", 1600, kColStore);
+    setup.columns[kColStore].refuseEmpty = kStoreRequired;
+    setup.hooks.beforeEdit = [this](int row, int column) {
+        return lineMayBeOpened(row, column, {.name = kColName, .subclass = kColSubclass, .spec = kColSpec,
+                                             .needsPaymentWay = true});
+    };
     setup.hooks.afterChoice = [this](int row, int column, const QString& text) { lineChosen(row, column, text); };
+    setup.hooks.typedIn = [this](int row, int column) {
+        if (column == kColSpec)
+            priceTypedSpec(row);
+    };
     return setup;
 }
 
@@ -148,6 +160,8 @@ QStringList SundryReceiptWindow::lineList(int row, int column)
         return store_.lineNames(sources_->siteFlow(), plan, contract, grid_->text(row, kColSubclass).trimmed());
     case kColSpec:
         return store_.lineSpecs(sources_->siteFlow(), plan, contract, grid_->text(row, kColName).trimmed());
+    case kColUnit:
+        return common::kSundryUnits;
     case kColSubclass:
         return store_.lineSubclasses();
     case kColStore:
@@ -165,16 +179,38 @@ void SundryReceiptWindow::lineChosen(int row, int column, const QString& text)
             const QString spec = text.trimmed();
             grid_->setText(row, kColUnit, store_.materialUnit(name, spec));
             grid_->setText(row, kColSubclass, store_.materialSubclass(name, spec));
-            const double price = store_.priceProposal(name, spec, header_.text(QStringLiteral("supplier")));
-            grid_->setText(row, kColPrice, common::plainNumber(price));
-            grid_->setText(row, kColAmount, common::plainNumber(grid_->number(row, kColQuantity) * price));
-            showTotal();
+            setPrice(row, store_.chosenSpecPrice(name, spec, header_.text(QStringLiteral("supplier"))));
         } else if (column == kColStore && shownNumber().isEmpty()) {
             // A new receipt's later lines go to the same store.
             for (int later = row + 1; later < grid_->lineCount(); ++later)
                 if (!grid_->text(later, kColName).trimmed().isEmpty())
                     grid_->setText(later, kColStore, text);
         }
+    });
+}
+
+// The line's price, and its amount with it.
+void SundryReceiptWindow::setPrice(int row, double price)
+{
+    grid_->setText(row, kColPrice, common::plainNumber(price));
+    grid_->setText(row, kColAmount, common::plainNumber(grid_->number(row, kColQuantity) * price));
+    showTotal();
+}
+
+// A typed 规格 takes its price as a chosen one does: the supplier's list
+// price, else the last receipt's on or before the receipt's date; with
+// neither the price stays.
+void SundryReceiptWindow::priceTypedSpec(int row)
+{
+    const QString name = grid_->text(row, kColName).trimmed();
+    const QString spec = grid_->text(row, kColSpec).trimmed();
+    if (name.isEmpty() || spec.isEmpty())
+        return;
+    common::tryDb([&] {
+        const std::optional<double> price = store_.typedSpecPrice(
+            name, spec, header_.text(QStringLiteral("supplier")), common::dateFromText(header_.text(QStringLiteral("date"))));
+        if (price)
+            setPrice(row, *price);
     });
 }
 

@@ -57,6 +57,8 @@ private:
     common::LineGridSetup lineGridSetup();
     QStringList lineList(int row, int column);
     void lineChosen(int row, int column, const QString& text);
+    void setPrice(int row, double price);
+    void priceTypedSpec(int row);
 
     SundryReceiptStore store_;
     common::HeaderFields<SundryReceipt> header_;

@@ -76,7 +76,7 @@ BudgetExecutionWindow::BudgetExecutionWindow(platform::Db& db, platform::Prompte
     connect(budgetButton, &QPushButton::clicked, this, &BudgetExecutionWindow::pickBudget);
     connect(materialButton, &QPushButton::clicked, this, [this] {
         if (links_.pickMaterial)
-            links_.pickMaterial(*this, combos_[1]->currentText().trimmed());
+            links_.pickMaterial(*this, combos_[1]->currentText().trimmed(), combos_[2]->currentText().trimmed());
         else
             prompter_.tell(app::WindowRegistry::kNotAvailable);
     });

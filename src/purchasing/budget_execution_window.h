@@ -27,7 +27,8 @@ namespace purchasing {
 struct BudgetExecutionLinks {
     std::function<void(QWidget& window)> pickSite;                                    // 批量选取Person, code 118
     std::function<std::optional<QString>(QWidget& window, const QString& site)> pickBudget;   // 银行帐号查询 mode 18
-    std::function<void(QWidget& window, const QString& category)> pickMaterial;       // 批量选取, writes Cmb3
+    // 批量选取 over the stock rows of the class and sub-class where given; writes Cmb3.
+    std::function<void(QWidget& window, const QString& category, const QString& subclass)> pickMaterial;
     // 原材料库存明细 of one material at the site.
     std::function<void(QWidget& window, const QString& category, const QString& name, const QString& spec,
                        const QString& site)>

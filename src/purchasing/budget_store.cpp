@@ -2,6 +2,7 @@
 
 #include "purchasing/plan_review_rows.h"
 
+#include "common/import_store.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/names.h"
@@ -232,8 +233,7 @@ std::optional<LoadedBudget> BudgetStore::load(const QString& numberText)
 
 QString BudgetStore::previewNumber()
 {
-    return common::readOr([&] { return common::previewNumber(db_, budgetTable().series, db_.serverToday()); },
-                          QString());
+    return common::nextNumber(db_, budgetTable().series, db_.serverToday());
 }
 
 std::optional<Refusal> BudgetStore::checkEntry(Budget& b) const
@@ -366,11 +366,9 @@ QString sheetNumber(const QVariantList& row, int column)
 
 } // namespace
 
-std::optional<std::vector<BudgetLine>> readBudgetSheet(const QString& path)
+std::optional<std::vector<BudgetLine>> readBudgetSheet(const QString& path, QString* problem)
 {
-    if (path.isEmpty())
-        return std::nullopt;
-    const std::optional<platform::xlsx::Sheet> sheet = platform::xlsx::readSheet(path, QStringLiteral("预算表"));
+    const std::optional<platform::xlsx::Sheet> sheet = common::readImportSheet(path, kBudgetSheet, problem);
     if (!sheet)
         return std::nullopt;
     std::vector<BudgetLine> lines;

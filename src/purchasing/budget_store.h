@@ -24,6 +24,8 @@ namespace purchasing {
 using names::material_class::kBulk;
 using names::material_class::kSundry;
 inline const QString kBudgetTable = QStringLiteral("材料预算表");
+// The sheet a budget is imported from.
+inline const QString kBudgetSheet = QStringLiteral("预算表");
 inline const QString kBudgetPrefix = QStringLiteral("YS");
 inline const QString kBudgetPrint = QStringLiteral("ys.rpt");
 inline const QString kBudgetReviewPrint = QStringLiteral("yssh.rpt");
@@ -94,7 +96,8 @@ public:
     // Header, lines (in stored order), review state and rights of a stored
     // budget; nullopt when it has no line any more.
     std::optional<LoadedBudget> load(const QString& number);
-    // The number 添加 shows: a preview, the save draws its own.
+    // The number 添加 shows: a preview, the save draws its own. Throws
+    // DbError when the database fails.
     QString previewNumber();
 
     std::optional<common::Refusal> checkEntry(Budget& budget) const;
@@ -121,8 +124,9 @@ private:
 
 // The lines of sheet "预算表" of a workbook (row 1 holds the titles;
 // columns 2 to 9 are 类别 .. 预算金额), up to the first row without 类别.
-// nullopt when the file or the sheet cannot be read.
-std::optional<std::vector<BudgetLine>> readBudgetSheet(const QString& path);
+// nullopt when the file or the sheet cannot be read, with what is wrong
+// in `problem`.
+std::optional<std::vector<BudgetLine>> readBudgetSheet(const QString& path, QString* problem = nullptr);
 
 // Reads the usable rows of a budget: the lines before the first one
 // without 类别.

@@ -1,5 +1,6 @@
 #include "purchasing/budget_window.h"
 
+#include "common/save_protocol.h"
 #include "common/catalogue_lookups.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
@@ -141,7 +142,7 @@ void BudgetRegister::resetDocument()
 void BudgetRegister::startDocument()
 {
     isNew_ = true;
-    header_.setText(QStringLiteral("number"), store_.previewNumber());
+    header_.setText(QStringLiteral("number"), common::previewNumberOrTell(prompter(), [this] { return store_.previewNumber(); }));
     header_.setDate(QStringLiteral("date"), db_.serverToday());
     header_.setText(QStringLiteral("maker"), session_.personName);
     header_.focus(QStringLiteral("name"));
@@ -365,9 +366,12 @@ void BudgetRegister::importSheet()
     const QString path = links_.chooseImportFile(*this);
     if (path.isEmpty())
         return;
-    const std::optional<std::vector<BudgetLine>> lines = readBudgetSheet(path);
-    if (!lines)
+    QString problem;
+    const std::optional<std::vector<BudgetLine>> lines = readBudgetSheet(path, &problem);
+    if (!lines) {
+        prompter().tell(problem);
         return;
+    }
     int row = 0;
     while (row < grid_->lineCount() && !grid_->text(row, kColCategory).isEmpty())
         ++row;

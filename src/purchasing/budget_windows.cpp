@@ -39,8 +39,9 @@ BudgetExecutionLinks executionLinks(const app::WindowContext& context, const app
             context, registry,
             dialogs::PickListRequest{names::pick_list::kApprovedBudgets, QStringLiteral("预算选取"), false, site})(window);
     };
-    links.pickMaterial = [context, &registry](QWidget& window, const QString& category) {
-        dialogs::singleMaterialPicker(context, registry, names::batch_picker::kMaterialNameCondition, category)(window);
+    links.pickMaterial = [context, &registry](QWidget& window, const QString& category, const QString& subclass) {
+        dialogs::singleMaterialPicker(context, registry, names::batch_picker::kMaterialNameCondition, category,
+                                      subclass)(window);
     };
     links.showLedger = [context](QWidget& window, const QString& category, const QString& name, const QString& spec,
                                  const QString& site) {

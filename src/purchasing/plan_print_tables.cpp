@@ -1,6 +1,7 @@
 #include "purchasing/plan_print_tables.h"
 
 #include "common/document_lines.h"
+#include "common/rounding.h"
 #include "common/session.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
@@ -17,6 +18,10 @@ QVariantList headerValues(const PurchasePlan& p, int serial)
     return {p.number.trimmed(), common::dateValue(p.date), p.site.trimmed(), p.planName.trimmed(),
             p.category.trimmed(), serial};
 }
+
+// What arrived beside the plan: its average price and its amount.
+const QList<common::WorkColumn> kReceivedColumns = {{QStringLiteral("到货平均单价"), common::WorkColumnType::Double},
+                                                    {QStringLiteral("到货金额"), common::WorkColumnType::Double}};
 
 QString insertInto(const QString& table, const QString& columns, int count)
 {
@@ -57,13 +62,15 @@ void fillExecutionPrintTable(platform::Db& db, const common::Session& session, c
                              const std::vector<PlanProgressLine>& lines)
 {
     common::WorkTable table(db, session);
-    table.createEmptyCopy(kPlanTable);
-    const QString sql = insertInto(table.name(), kHeaderColumns + QStringLiteral(", 到货数量, 未到货数量"), 16);
+    table.createEmptyCopy(kPlanTable, kReceivedColumns);
+    const QString sql =
+        insertInto(table.name(), kHeaderColumns + QStringLiteral(", 到货数量, 到货平均单价, 到货金额, 未到货数量"), 18);
     int serial = 0;
     for (const PlanProgressLine& line : lines) {
         QVariantList values = headerValues(p, ++serial);
         values << line.name.trimmed() << line.spec << line.unit.trimmed() << line.planned << line.price << line.amount
-               << p.remark.trimmed() << p.maker.trimmed() << line.received.quantity << line.outstanding();
+               << p.remark.trimmed() << p.maker.trimmed() << line.received.quantity
+               << common::roundDecimals(line.averageReceivedPrice(), 3) << line.received.amount << line.outstanding();
         db.exec(sql, values);
     }
 }
@@ -72,13 +79,16 @@ void fillMergedPrintTable(platform::Db& db, const common::Session& session, cons
                           const QString& category, const std::vector<MergedPlanLine>& lines)
 {
     common::WorkTable table(db, session);
-    table.createEmptyCopy(kPlanTable);
+    table.createEmptyCopy(kPlanTable, kReceivedColumns);
     const QString sql = insertInto(table.name(),
-                                   QStringLiteral("工地名称, 物资类别, 序号, 品名, 规格, 单位, 数量, 计划单价, 计划金额, 到货数量, 未到货数量"), 11);
+                                   QStringLiteral("工地名称, 物资类别, 序号, 品名, 规格, 单位, 数量, 计划单价, 计划金额, "
+                                                  "到货数量, 到货平均单价, 到货金额, 未到货数量"),
+                                   13);
     int serial = 0;
     for (const MergedPlanLine& line : lines)
         db.exec(sql, {site.trimmed(), category, ++serial, line.name, line.spec, line.unit, line.quantity, line.price,
-                      line.amount, line.received.quantity, line.outstanding()});
+                      line.amount, line.received.quantity, common::roundDecimals(line.averageReceivedPrice(), 2),
+                      line.received.amount, line.outstanding()});
 }
 
 } // namespace purchasing

@@ -28,7 +28,8 @@ inline const QString kMergedReport = QStringLiteral("jhhb");
 void fillPlanPrintTable(platform::Db& db, const common::Session& session, const PurchasePlan& plan,
                         const ReviewText* review);
 
-// The shown plan's lines with 到货数量 and 未到货数量.
+// The shown plan's lines with what arrived (到货数量, 到货平均单价, 到货金额)
+// and 未到货数量.
 void fillExecutionPrintTable(platform::Db& db, const common::Session& session, const PurchasePlan& header,
                              const std::vector<PlanProgressLine>& lines);
 

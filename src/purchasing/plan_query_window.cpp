@@ -30,6 +30,12 @@ const QString kNoPrintData = QStringLiteral("没有查询的数据系统无法�
 const QString kPrintDataError = QStringLiteral("打印数据出错！");
 const QColor kOverDelivered(255, 0, 0);
 
+// The average price of what arrived, "0" while nothing did.
+QString receivedAverageText(double receivedQuantity, double average)
+{
+    return receivedQuantity == 0 ? QStringLiteral("0") : common::formatNumber(average, QStringLiteral("###.000"));
+}
+
 // Header boxes in the order of the finder's list columns 1..7.
 struct HeaderBox {
     const char* name;
@@ -284,9 +290,9 @@ void PlanQueryWindow::showProgress(const std::vector<PlanProgressLine>& lines)
         if (execution)
             cells << common::formatNumber(line.outstanding(), QStringLiteral("###.000"));
         else
-            cells << common::formatNumber(line.averageReceivedPrice(), QStringLiteral("###.00"))
+            cells << receivedAverageText(line.received.quantity, line.averageReceivedPrice())
                   << common::plainNumber(line.received.amount)
-                  << common::formatNumber(line.outstanding(), QStringLiteral("###.000"));
+                  << common::formatNumber(line.outstanding(), QStringLiteral("###.00"));
         for (int c = 0; c < cells.size(); ++c) {
             setCell(lines_, r, c, cells[c]);
             if (line.overDelivered())

@@ -277,7 +277,7 @@ PurchaseContractStore::PurchaseContractStore(Db& db, const common::Session& sess
 
 QString PurchaseContractStore::previewNumber()
 {
-    return common::previewNumber(db_, contractTable().series, db_.serverToday());
+    return common::nextNumber(db_, contractTable().series, db_.serverToday());
 }
 
 std::optional<Refusal> PurchaseContractStore::checkEntry(const PurchaseContract& c)

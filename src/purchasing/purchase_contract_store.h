@@ -78,7 +78,8 @@ class PurchaseContractStore {
 public:
     PurchaseContractStore(platform::Db& db, const common::Session& session);
 
-    // The number 添加 shows; the save draws its own.
+    // The number 添加 shows; the save draws its own. Throws DbError when
+    // the database fails.
     QString previewNumber();
     static std::optional<common::Refusal> checkEntry(const PurchaseContract& contract);
 

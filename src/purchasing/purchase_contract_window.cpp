@@ -1,5 +1,6 @@
 #include "purchasing/purchase_contract_window.h"
 
+#include "common/save_protocol.h"
 #include "common/catalogue_lookups.h"
 #include "common/import_store.h"
 #include "common/number_format.h"
@@ -319,7 +320,7 @@ void PurchaseContractRegister::resetDocument()
 void PurchaseContractRegister::startDocument()
 {
     enableTextMenu(true);
-    header_.setText(QStringLiteral("number"), common::readOr([&] { return store_.previewNumber(); }, QString()));
+    header_.setText(QStringLiteral("number"), common::previewNumberOrTell(prompter(), [this] { return store_.previewNumber(); }));
     header_.setDate(QStringLiteral("date"), db_.serverToday());
     header_.setText(QStringLiteral("maker"), session_.personName);
 }

@@ -165,7 +165,7 @@ PurchasePlanStore::PurchasePlanStore(Db& db, const common::Session& session)
 
 QString PurchasePlanStore::previewNumber()
 {
-    return common::previewNumber(db_, common::NewDocumentNumber(kPlanTable, kPlanPrefix), db_.serverToday());
+    return common::nextNumber(db_, common::NewDocumentNumber(kPlanTable, kPlanPrefix), db_.serverToday());
 }
 
 std::optional<Refusal> PurchasePlanStore::checkEntry(const PurchasePlan& p)

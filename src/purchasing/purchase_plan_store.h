@@ -82,6 +82,7 @@ class PurchasePlanStore {
 public:
     PurchasePlanStore(platform::Db& db, const common::Session& session);
 
+    // The number 添加 shows; throws DbError when the database fails.
     QString previewNumber();
 
     // The entry checks in the order of their messages, then the duplicate

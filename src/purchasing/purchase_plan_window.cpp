@@ -1,5 +1,6 @@
 #include "purchasing/purchase_plan_window.h"
 
+#include "common/save_protocol.h"
 #include "common/catalogue_lookups.h"
 #include "common/import_store.h"
 #include "common/number_format.h"
@@ -313,7 +314,7 @@ void PurchasePlanWindow::resetDocument()
 
 void PurchasePlanWindow::startDocument()
 {
-    header_.setText(QStringLiteral("number"), common::readOr([&] { return store_.previewNumber(); }, QString()));
+    header_.setText(QStringLiteral("number"), common::previewNumberOrTell(prompter(), [this] { return store_.previewNumber(); }));
     header_.setDate(QStringLiteral("date"), db_.serverToday());
     header_.setText(QStringLiteral("maker"), session_.personName);
     refillSites();
@@ -499,9 +500,10 @@ void PurchasePlanWindow::importExcel()
 
 bool PurchasePlanWindow::importWorkbook(const QString& path)
 {
-    const std::optional<platform::xlsx::Sheet> sheet = platform::xlsx::readSheet(path, kSheetName);
+    QString problem;
+    const std::optional<platform::xlsx::Sheet> sheet = common::readImportSheet(path, kSheetName, &problem);
     if (!sheet) {
-        prompter().tell(kSheetStatement);
+        prompter().tell(problem);
         return false;
     }
     int row = 0;

@@ -58,7 +58,6 @@ public:
     static inline const QString kChooseName = QStringLiteral("请选择品名");
     static inline const QString kImported = QStringLiteral("数据导入成功！");
     static inline const QString kSheetName = QStringLiteral("计划表");
-    static inline const QString kSheetStatement = QStringLiteral("SELECT * FROM [计划表$]");
     static inline const QString kDateRequired = QStringLiteral("入库日期不能为空！");
     static inline const QString kDateFormat = QStringLiteral("日期格式输入不正确，正确格式\r\n应为( ####-##-##)。");
 

@@ -451,6 +451,19 @@ QVariantList priceValues(const PriceRecord& r)
 {
     return {r.name.trimmed(), r.spec.trimmed(), common::leadingNumber(r.price), r.remark.trimmed(), r.unit.trimmed()};
 }
+
+// One price per supplier, 品名 and 规格: another row of the supplier (any
+// but `except`, the row being changed) with the same material refuses.
+bool priceListed(Db& db, int supplier, const PriceRecord& record, std::optional<int> except)
+{
+    QString sql = QStringLiteral("SELECT 1 FROM 材料价格表 WHERE 供应商编号 = ? AND 品名 = ? AND 规格 = ?");
+    QVariantList params{supplier, record.name.trimmed(), record.spec.trimmed()};
+    if (except) {
+        sql += QStringLiteral(" AND 编号 <> ?");
+        params << *except;
+    }
+    return db.scalar(sql, params).isValid();
+}
 } // namespace
 
 SaveOutcome PriceStore::add(PriceRecord record, const common::Answers& answers)
@@ -461,10 +474,9 @@ SaveOutcome PriceStore::add(PriceRecord record, const common::Answers& answers)
         return *question;
     return common::saveInTransaction(db_, [&] {
         const int supplier = requireSupplier(db_, record.supplier, price_field::kSupplier);
+        // Numbering locks the supplier's prices: the check below holds until the commit.
         const int number = nextNumber(db_, QStringLiteral("材料价格表"), supplier);
-        if (db_.scalar(QStringLiteral("SELECT 1 FROM 材料价格表 WHERE 供应商编号 = ? AND 品名 = ? AND 规格 = ?"),
-                       {supplier, record.name.trimmed(), record.spec.trimmed()})
-                .isValid())
+        if (priceListed(db_, supplier, record, std::nullopt))
             return SaveOutcome::refused(Refusal(kDuplicate, price_field::kName));
         carryRent(record, answers);
         QVariantList values{number, supplier};
@@ -487,6 +499,8 @@ SaveOutcome PriceStore::change(const RowKey& key, PriceRecord record, const comm
             return SaveOutcome::refused(Refusal(kOtherSupplier, price_field::kSupplier));
         db_.lockDocument(QStringLiteral("材料价格表"), QString::number(key.supplier));
         common::refuseStaleRecord(db_, kPrices, kRowKey, {key.number, key.supplier}, key.version);
+        if (priceListed(db_, key.supplier, record, key.number))
+            return SaveOutcome::refused(Refusal(kDuplicate, price_field::kName));
         carryRent(record, answers);
         QVariantList values = priceValues(record);
         values << key.number << key.supplier;

@@ -472,6 +472,8 @@ void LineGrid::commit(QWidget* editor, int row, int column)
     writeQuietly(row, column, value);
     recompute(row, column);
     committedValue(row, column);
+    if (editor == listEditor_ && setup_.hooks.typedIn)
+        setup_.hooks.typedIn(row, column);
     Q_EMIT edited();
 }
 
@@ -562,6 +564,10 @@ bool LineGrid::editorKey(QWidget* editor, QEvent* event)
             return true;
         const int row = openRow_;
         const int column = openColumn_;
+        if (editor == lineEditor_ && setup_.columns[size_t(column)].enterKeepsTyped) {
+            writeQuietly(row, column, lineEditor_->text().trimmed());
+            Q_EMIT edited();
+        }
         closeEditor();
         if (row < lineCount())
             walk(row, column);

@@ -74,6 +74,9 @@ struct LineColumn {
     std::optional<CellProduct> proposes = {};      // opening the editor proposes left × right while both hold text
     QString refuseEmpty = {};                      // a list left empty is refused with this message
     QString editorName = {};                       // object name of its editor; TxtIn, CmbIn, DtpIn by default
+    // Enter leaves the typed text in the cell, even where the cell's own
+    // recompute showed another value while typing.
+    bool enterKeepsTyped = false;
 };
 
 // The window's own rules. Each may be left empty.
@@ -94,6 +97,9 @@ struct LineGridHooks {
     // click on another cell): a message refuses it, and the editor stays
     // open over its cell with the text refused.
     std::function<QString(int row, int column)> leaving;
+    // A list value the user typed (not chose from the list) was committed;
+    // after `committed`.
+    std::function<void(int row, int column)> typedIn;
 };
 
 enum class LastLine {

@@ -60,6 +60,7 @@ public:
         writes << control + QStringLiteral("=") + text;
         return true;
     }
+    bool canSetText(const QString& control) const override { return control != failOn; }
     bool clearGrid(const QString& grid) override
     {
         writes << QStringLiteral("clear ") + grid;

@@ -53,6 +53,8 @@ private Q_SLOTS:
     void everyBuiltOpenerTakesItsWrites();
     void conditionalWriteReadsTheOpener_data();
     void conditionalWriteReadsTheOpener();
+    void fieldsAllOrNone_data();
+    void fieldsAllOrNone();
 };
 
 void MaterialHandBackTest::receiptLinesTakeTheTickedRows_data()
@@ -230,6 +232,44 @@ void MaterialHandBackTest::conditionalWriteReadsTheOpener()
     QCOMPARE(int(outcome.kind), int(Kind::Written));
     QCOMPARE(grid->text(0, 1), QString("品名值"));
     QCOMPARE(grid->text(0, 5), total);
+}
+
+// A field hand-back writes every field or none: a window that lacks one
+// of the controls keeps what it showed in all of them.
+void MaterialHandBackTest::fieldsAllOrNone_data()
+{
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("every control there") << "" << QStringList{"类别值", "类别2值", "品名值"};
+    QTest::newRow("the last control missing") << "Cmb3" << QStringList{"大材", "五金", ""};
+}
+
+void MaterialHandBackTest::fieldsAllOrNone()
+{
+    QFETCH(QString, missing);
+    QFETCH(QStringList, shown);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    const QStringList before = {"大材", "五金", ""};
+    QList<QComboBox*> boxes;
+    for (int i = 1; i <= 3; ++i) {
+        auto* box = new QComboBox;
+        box->setEditable(true);
+        box->setObjectName(QStringLiteral("Cmb%1").arg(i));
+        box->setEditText(before[i - 1]);
+        if (box->objectName() == missing)
+            box->setObjectName("elsewhere");
+        layout->addWidget(box);
+        boxes << box;
+    }
+    const dialogs::MaterialHandBack& summary = *dialogs::materialHandBack(33, PickerKind::Tree);
+    dialogs::WidgetCallerWindow opener(window);
+    const MaterialHandBackOutcome outcome = dialogs::handBackMaterials(summary, {kMarked}, {nullptr, &opener});
+    QCOMPARE(int(outcome.kind), int(missing.isEmpty() ? Kind::Written : Kind::ControlMissing));
+    QStringList texts;
+    for (QComboBox* box : boxes)
+        texts << box->currentText();
+    QCOMPARE(texts, shown);
 }
 
 QUARROW_TEST(MaterialHandBackTest)

@@ -214,6 +214,10 @@ void MaterialPickerStoreTest::callersStatementsListTheirRows_data()
     QTest::newRow("keyword") << 15 << "大材" << "" << "" << "钢%" << QStringList{"7"};
     QTest::newRow("sub-class of a store") << 42 << "大材" << "钢材" << "一号,库" << "" << QStringList{"6", "1", "2"};
     QTest::newRow("store not his") << 42 << "大材" << "" << "外地库" << "" << QStringList{};
+    QTest::newRow("budget execution: no class, a sub-class") << 33 << "" << "钢材" << "" << ""
+                                                             << QStringList{"6", "1", "2"};
+    QTest::newRow("budget execution: class and sub-class") << 33 << "大材" << "木材" << "" << ""
+                                                           << QStringList{"9", "8"};
     QTest::newRow("names") << 31 << "" << "" << "" << "" << QStringList{"1", "2"};
     QTest::newRow("names by keyword") << 31 << "" << "" << "" << "钉" << QStringList{"2"};
 }

@@ -788,6 +788,10 @@ private Q_SLOTS:
         QCOMPARE(int(lines.size()), 1);   // 砂 fully received
         QCOMPARE(lines[0].quantity, 15.0);
         QCOMPARE(lines[0].amount, 150.0);
+        // Where receipts are not reviewed every plan of the site is offered;
+        // where they are, only a plan in force.
+        QCOMPARE(store.planNumbers(kSite), QStringList{QStringLiteral("JH240301001")});
+        setLevel(t.db(), kSite, 1);
         QVERIFY(store.planNumbers(kSite).isEmpty());   // no review row: not in force
         t->exec(QStringLiteral("INSERT INTO 采购计划审核表(计划编号, 审核状态, 审核状态2, 状态, 级别) "
                                "VALUES ('JH240301001', '未审核', '未审核', 0, 1)"));

@@ -353,6 +353,12 @@ private Q_SLOTS:
         QTest::newRow("sundry no department passes") << "sundry" << "department" << "" << "" << 0;
         QTest::newRow("sundry paid without way") << "sundry" << "way" << "请选择付款方式！" << "paymentWay" << 0;
         QTest::newRow("sundry gap") << "sundry" << "gap" << "入库明细必须顺序填写不能空行或隔行填写！" << "lines" << 3;
+        QTest::newRow("bulk without site, first") << "bulk" << "site" << common::kEmptySite << "site" << 0;
+        QTest::newRow("sundry without site, first") << "sundry" << "site" << common::kEmptySite << "site" << 0;
+        QTest::newRow("bulk: a long remark before no lines")
+            << "bulk" << "remark" << "备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)" << "remark" << 0;
+        QTest::newRow("sundry: no lines before a long remark")
+            << "sundry" << "remark" << "入库明细必须顺序填写不能空行或隔行填写！" << "lines" << 1;
     }
 
     void entryChecks()
@@ -376,6 +382,13 @@ private Q_SLOTS:
             d.paymentWay.clear();
         else if (fault == QStringLiteral("twice"))
             d.lines[1] = d.lines[0];
+        else if (fault == QStringLiteral("site")) {
+            d = DirectDelivery{};
+            d.site = QStringLiteral(" ");
+        } else if (fault == QStringLiteral("remark")) {
+            d.remark = QString(101, u'字');
+            d.lines.clear();
+        }
         const std::optional<common::Refusal> problem = store.checkEntry(d);
         QCOMPARE(problem ? problem->message : QString(), message);
         QCOMPARE(problem ? problem->field : QString(), field);
@@ -519,21 +532,31 @@ private Q_SLOTS:
         QCOMPARE(int(common::ledgerRows(t.db(), second).size()), 1);
     }
 
+    // A chosen 规格: the supplier's price, else the catalogue's average in
+    // the user's stores (a sundry line never takes a bulk row's), else 0.
+    // A typed one: the supplier's price, else (sundry) the last delivery on
+    // or before the date; nothing otherwise (-1 below).
     void prices_data()
     {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("typed");
         QTest::addColumn<QString>("spec");
         QTest::addColumn<double>("price");
-        QTest::newRow("supplier's price") << "sundry" << "2寸" << 12.5;
-        QTest::newRow("catalogue's average") << "sundry" << "3寸" << 8.0;
-        QTest::newRow("last delivery on or before the date") << "sundry" << "4寸" << 6.0;
-        QTest::newRow("nothing known") << "sundry" << "5寸" << 0.0;
-        QTest::newRow("bulk has no last delivery price") << "bulk" << "4寸" << 0.0;
+        QTest::newRow("chosen: supplier's price") << "sundry" << false << "2寸" << 12.5;
+        QTest::newRow("chosen: catalogue's average") << "sundry" << false << "3寸" << 8.0;
+        QTest::newRow("chosen: no last delivery") << "sundry" << false << "4寸" << 0.0;
+        QTest::newRow("chosen sundry: not a bulk row's average") << "sundry" << false << "6寸" << 0.0;
+        QTest::newRow("chosen bulk: its own average") << "bulk" << false << "6寸" << 20.0;
+        QTest::newRow("typed: supplier's price") << "sundry" << true << "2寸" << 12.5;
+        QTest::newRow("typed: last delivery on or before the date") << "sundry" << true << "4寸" << 6.0;
+        QTest::newRow("typed: not the catalogue's average") << "sundry" << true << "3寸" << -1.0;
+        QTest::newRow("typed bulk: no last delivery price") << "bulk" << true << "4寸" << -1.0;
     }
 
     void prices()
     {
         QFETCH(QString, kind);
+        QFETCH(bool, typed);
         QFETCH(QString, spec);
         QFETCH(double, price);
         TestDb t;
@@ -541,7 +564,8 @@ private Q_SLOTS:
         t->exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 供应商名称) VALUES (5, ?)"), {kSupplier});
         t->exec(QStringLiteral("INSERT INTO 材料价格表(编号, 供应商编号, 品名, 规格, 单位平均价格) VALUES (1, 5, '元钉', '2寸', 12.5)"));
         t->exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 库房编号, 单位平均价格) VALUES "
-                               "(9, '零星材料', '元钉', '2寸', 1, 9), (10, '零星材料', '元钉', '3寸', 1, 8)"));
+                               "(9, '零星材料', '元钉', '2寸', 1, 9), (10, '零星材料', '元钉', '3寸', 1, 8), "
+                               "(11, '大材', '元钉', '6寸', 1, 20)"));
         const DirectDeliveryKind& k = kindNamed(kind);
         for (const auto& [date, value] : {std::pair{"2024-03-01", 5.0}, std::pair{"2024-03-10", 6.0},
                                           std::pair{"2024-03-20", 7.0}})
@@ -550,7 +574,82 @@ private Q_SLOTS:
         common::Session session = user(kMaker);
         session.stores = {1};
         DirectDeliveryStore store(t.db(), session, k);
-        QCOMPARE(store.priceProposal(QStringLiteral("元钉"), spec, kSupplier, QDate(2024, 3, 15)), price);
+        if (typed)
+            QCOMPARE(store.typedSpecPrice(QStringLiteral("元钉"), spec, kSupplier, QDate(2024, 3, 15)).value_or(-1), price);
+        else
+            QCOMPARE(store.chosenSpecPrice(QStringLiteral("元钉"), spec, kSupplier), price);
+    }
+
+    // The plan list follows the kind's review level at the site: every
+    // plan of the class at level 0, only the effective ones above.
+    void planListFollowsTheReviewLevel_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QStringList>("plans");
+        QTest::newRow("bulk, level 0") << "bulk" << 0 << QStringList{"JH1", "JH2"};
+        QTest::newRow("bulk, level 2") << "bulk" << 2 << QStringList{"JH1"};
+        QTest::newRow("sundry, level 0") << "sundry" << 0 << QStringList{"JH3"};
+        QTest::newRow("sundry, level 1") << "sundry" << 1 << QStringList{};
+    }
+
+    void planListFollowsTheReviewLevel()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, level);
+        QFETCH(QStringList, plans);
+        TestDb t;
+        const DirectDeliveryKind& k = kindNamed(kind);
+        if (level > 0)
+            setLevel(t.db(), k, level);
+        t->exec(QStringLiteral("INSERT INTO 采购计划表(编号, 工地名称, 物资类别, 品名, 规格, 数量) VALUES "
+                               "('JH1', ?, '大材', '钢筋', 'Φ12', 1), ('JH2', ?, '大材', '砂', '中砂', 1), "
+                               "('JH3', ?, '零星材料', '元钉', '2寸', 1)"),
+                {kSite, kSite, kSite});
+        t->exec(QStringLiteral("INSERT INTO 采购计划审核表(计划编号, 审核状态, 审核状态2, 状态, 级别) VALUES "
+                               "('JH1', '通过', '通过', 1, 2), ('JH2', '通过', '未审核', 0, 2), "
+                               "('JH3', '未审核', '未审核', 0, 1)"));
+        const common::Session session = user(kMaker);
+        QCOMPARE(DirectDeliveryStore(t.db(), session, k).planNumbers(kSite), plans);
+    }
+
+    // A plan's or contract's line without a unit names "无".
+    void sourceLinesWithoutUnit()
+    {
+        TestDb t;
+        t->exec(QStringLiteral("INSERT INTO 采购计划表(编号, 工地名称, 物资类别, 品名, 规格, 数量, 计划单价) VALUES "
+                               "('JH1', ?, '零星材料', '元钉', '2寸', 4, 2)"),
+                {kSite});
+        t->exec(QStringLiteral("INSERT INTO 供销合同明细表(合同编号, 材料类别, 品名, 规格, 合同数量, 合同单价, 合同金额) VALUES "
+                               "('HT1', '零星材料', '元钉', '2寸', 5, 3, 15)"));
+        const common::Session session = user(kMaker);
+        DirectDeliveryStore store(t.db(), session, materials::sundryDirectDeliveryKind());
+        QCOMPARE(store.planLines(QStringLiteral("JH1")).at(0).unit, QStringLiteral("无"));
+        QCOMPARE(store.contractLines(QStringLiteral("HT1")).at(0).unit, QStringLiteral("无"));
+    }
+
+    // An unpaid delivery not yet settled says so where the kind shows it.
+    void unsettledLabel_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("sundry, unpaid") << "sundry" << materials::kUnpaid << "未结算";
+        QTest::newRow("sundry, paid") << "sundry" << materials::kPaid << "";
+        QTest::newRow("bulk, unpaid") << "bulk" << materials::kUnpaid << "";
+    }
+
+    void unsettledLabel()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, paid);
+        QFETCH(QString, label);
+        TestDb t;
+        addStores(t.db());
+        const common::Session session = user(kMaker);
+        DirectDeliveryStore store(t.db(), session, kindNamed(kind));
+        const QString number = saved(store, delivery(paid));
+        QCOMPARE(store.rightsFor(*store.load(number)).stateLabel, label);
     }
 
     // Workstations saving at the same moment draw distinct numbers.

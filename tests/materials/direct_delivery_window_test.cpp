@@ -6,6 +6,7 @@
 #include "test_db.h"
 #include "test_registry.h"
 #include "user_input.h"
+#include "window_driving.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -129,7 +130,29 @@ class DirectDeliveryWindowTest : public QObject {
 private Q_SLOTS:
     void bulkDeliveryTypedSavedAndFound();
     void sundryLinesNeedPaymentWayAndNoTwins();
+    void contractWithoutPlanReplacesTheLines_data();
+    void contractWithoutPlanReplacesTheLines();
+    void typedAmountAfterEnter_data();
+    void typedAmountAfterEnter();
+    void typedSpecTakesItsPrice();
 };
+
+namespace {
+
+const materials::DirectDeliveryWindowSpec& windowOf(const QString& kind)
+{
+    return kind == "bulk" ? materials::bulkDirectDeliveryWindow() : materials::sundryDirectDeliveryWindow();
+}
+
+// 添加, unpaid, the supplier picked: lines may be typed.
+void startUnpaid(DirectDeliveryWindow& window)
+{
+    press(window, "添加");
+    window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);   // 未付
+    QTest::mouseClick(window.findChild<QPushButton*>("CmdGys"), Qt::LeftButton);
+}
+
+} // namespace
 
 // A delivery typed as a clerk does: the new material is added to the
 // catalogue on Yes, asked before anything is stored; the saved delivery is
@@ -242,6 +265,108 @@ void DirectDeliveryWindowTest::sundryLinesNeedPaymentWayAndNoTwins()
     press(window, "保存");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 零星材料直进直出表").toInt(), 0);
+}
+
+void DirectDeliveryWindowTest::contractWithoutPlanReplacesTheLines_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("bulk") << "bulk";
+    QTest::newRow("sundry") << "sundry";
+}
+
+// Without a plan a chosen contract's lines replace what was typed: a line
+// left over would be saved and paid with them. A contract line without a
+// unit names "无".
+void DirectDeliveryWindowTest::contractWithoutPlanReplacesTheLines()
+{
+    QFETCH(QString, kind);
+    TestDb t;
+    addSiteAndStore(t.db());
+    t->exec("INSERT INTO 供销合同表(编号, 乙方, 状态, 结算标志) VALUES ('HT1', '宏达建材', 1, 0)");
+    t->exec("INSERT INTO 供销合同明细表(合同编号, 材料类别, 品名, 规格, 单位, 合同数量, 合同单价, 合同金额) VALUES "
+            "('HT1', '大材', '钢筋', 'Φ12', NULL, 2, 3, 6), ('HT1', '零星材料', '钢筋', 'Φ12', NULL, 2, 3, 6)");
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    DirectDeliveryWindow window(windowOf(kind), t.db(), prompter, session, pickers());
+    window.show();
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+    const int name = window.column(LineField::Name), quantity = window.column(LineField::Quantity);
+    startUnpaid(window);
+    typeInto(lines, 0, name, "砂");
+    typeInto(lines, 1, name, "水泥");
+    typeInto(lines, 1, quantity, "7");
+
+    driving::chooseInList(window, "Cmb7", "HT1");
+    QVERIFY2(prompter.done(), qPrintable(prompter.transcript().join('\n')));
+    QCOMPARE(QStringList({cell(lines, 0, name), cell(lines, 0, window.column(LineField::Unit)), cell(lines, 1, name),
+                          cell(lines, 1, quantity)}),
+             QStringList({"钢筋", "无", "", ""}));
+    QCOMPARE(window.findChild<QLineEdit*>("Txt2")->text(), QString("6"));
+}
+
+void DirectDeliveryWindowTest::typedAmountAfterEnter_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("bulk: the typed amount stands") << "bulk" << "20";
+    QTest::newRow("sundry: always quantity × price") << "sundry" << "15";
+}
+
+// While 金额 is typed it shows quantity × price; Enter leaves what was
+// typed in a bulk delivery, the product in a sundry one.
+void DirectDeliveryWindowTest::typedAmountAfterEnter()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, amount);
+    TestDb t;
+    addSiteAndStore(t.db());
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    DirectDeliveryWindow window(windowOf(kind), t.db(), prompter, session, pickers());
+    window.show();
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+    const int amountColumn = window.column(LineField::Amount);
+    startUnpaid(window);
+    typeInto(lines, 0, window.column(LineField::Name), "砂");
+    typeInto(lines, 0, window.column(LineField::Quantity), "3");
+    typeInto(lines, 0, window.column(LineField::Price), "5");
+    QCOMPARE(cell(lines, 0, amountColumn), QString("15"));
+
+    clickCell(lines, 0, amountColumn);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "20");
+    QCOMPARE(cell(lines, 0, amountColumn), QString("15"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(cell(lines, 0, amountColumn), amount);
+}
+
+// A typed 规格 of a sundry delivery takes the supplier's price as a chosen
+// one does, else the last delivery's on or before the date.
+void DirectDeliveryWindowTest::typedSpecTakesItsPrice()
+{
+    TestDb t;
+    addSiteAndStore(t.db());
+    t->exec("INSERT INTO 原材料供应商(编号, 供应商名称) VALUES (5, '宏达建材')");
+    t->exec("INSERT INTO 材料价格表(编号, 供应商编号, 品名, 规格, 单位平均价格) VALUES (1, 5, '元钉', '2寸', 12.5)");
+    const QDate today = t->serverToday();
+    t->exec("INSERT INTO 零星材料直进直出表(编号, 日期, 品名, 规格, 单价) VALUES ('X1', ?, '元钉', '4寸', 6), "
+            "('X2', ?, '元钉', '4寸', 7)",
+            {today.addDays(-1).toString(Qt::ISODate), today.addDays(1).toString(Qt::ISODate)});
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    DirectDeliveryWindow window(materials::sundryDirectDeliveryWindow(), t.db(), prompter, session, pickers());
+    window.show();
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+    const int name = window.column(LineField::Name), spec = window.column(LineField::Spec),
+              price = window.column(LineField::Price);
+    startUnpaid(window);
+    typeInto(lines, 0, name, "元钉");
+    typeInto(lines, 0, spec, "2寸");
+    typeInto(lines, 1, name, "元钉");
+    typeInto(lines, 1, spec, "4寸");
+    QCOMPARE(QStringList({cell(lines, 0, price), cell(lines, 1, price)}), QStringList({"12.5", "6"}));
 }
 
 QUARROW_TEST(DirectDeliveryWindowTest)

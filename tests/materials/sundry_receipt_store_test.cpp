@@ -367,8 +367,9 @@ private Q_SLOTS:
         QCOMPARE(store.planNumbers(kSite), QStringList{QStringLiteral("JH1")});
     }
 
-    // The supplier's list price first, then the stock average, then the
-    // last receipt of the material.
+    // A chosen 规格: the supplier's list price, else the sundry stock
+    // average in the user's stores (never another class's), else 0. A typed
+    // one: the list price, else the last receipt on or before the date.
     void priceSourcesInOrder()
     {
         TestDb t;
@@ -377,15 +378,64 @@ private Q_SLOTS:
         SundryReceiptStore store(t.db(), session);
         t->exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 供应商名称) VALUES (5, ?)"), {kSupplier});
         t->exec(QStringLiteral("INSERT INTO 材料价格表(编号, 供应商编号, 品名, 规格, 单位平均价格) VALUES (1, 5, '元钉', '2寸', 12.5)"));
-        QCOMPARE(store.priceProposal(QStringLiteral("元钉"), QStringLiteral("2寸"), kSupplier), 12.5);
-        QCOMPARE(store.priceProposal(QStringLiteral("元钉"), QStringLiteral("2寸"), QStringLiteral("别家")), 10.0);
+        t->exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 库房编号, 单位平均价格) "
+                               "VALUES (3, '大材', '角钢', 'L50', 1, 50)"));
+        QCOMPARE(store.chosenSpecPrice(QStringLiteral("元钉"), QStringLiteral("2寸"), kSupplier), 12.5);
+        QCOMPARE(store.chosenSpecPrice(QStringLiteral("元钉"), QStringLiteral("2寸"), QStringLiteral("别家")), 10.0);
+        QCOMPARE(store.chosenSpecPrice(QStringLiteral("角钢"), QStringLiteral("L50"), kSupplier), 0.0);
 
         SundryReceipt r = receipt();
         r.lines = {line(QStringLiteral("螺杆"), QStringLiteral("M10"), 2, 7.5, QStringLiteral("一号库"))};
         QVERIFY(!store.save(r, common::Answers{true, QSet<int>{0}}).number.isEmpty());
-        t->exec(QStringLiteral("DELETE FROM 材料规格表 WHERE 品名 = '螺杆'"));
-        QCOMPARE(store.priceProposal(QStringLiteral("螺杆"), QStringLiteral("M10"), kSupplier), 7.5);
-        QCOMPARE(store.priceProposal(QStringLiteral("没有"), QStringLiteral("的"), kSupplier), 0.0);
+        const auto typed = [&](const char* name, const char* spec, const QDate& day) {
+            return store.typedSpecPrice(QString::fromUtf8(name), QString::fromUtf8(spec), kSupplier, day);
+        };
+        QCOMPARE(typed("元钉", "2寸", QDate(2024, 1, 1)), std::optional<double>(12.5));
+        QCOMPARE(typed("螺杆", "M10", QDate(2024, 3, 15)), std::optional<double>(7.5));
+        QCOMPARE(typed("螺杆", "M10", QDate(2024, 3, 14)), std::nullopt);
+        QCOMPARE(typed("没有", "的", QDate(2024, 3, 15)), std::nullopt);
+    }
+
+    // The plan list follows the receipts' review level at the site: every
+    // sundry plan of the site at level 0, only the effective ones above.
+    void planListFollowsTheReviewLevel_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QStringList>("plans");
+        QTest::newRow("level 0: every plan") << 0 << QStringList{"JH1", "JH2"};
+        QTest::newRow("level 1: effective plans") << 1 << QStringList{"JH1"};
+    }
+
+    void planListFollowsTheReviewLevel()
+    {
+        QFETCH(int, level);
+        QFETCH(QStringList, plans);
+        TestDb t;
+        if (level > 0)
+            setLevel(t.db(), level);
+        t->exec(QStringLiteral("INSERT INTO 采购计划表(编号, 工地名称, 物资类别, 品名, 规格, 数量) VALUES "
+                               "('JH1', ?, '零星材料', '元钉', '2寸', 1), ('JH2', ?, '零星材料', '元钉', '2寸', 1), "
+                               "('JH3', ?, '大材', '钢筋', 'Φ12', 1)"),
+                {kSite, kSite, kSite});
+        t->exec(QStringLiteral("INSERT INTO 采购计划审核表(计划编号, 审核状态, 审核状态2, 状态, 级别) VALUES "
+                               "('JH1', '通过', '未审核', 1, 1), ('JH2', '未审核', '未审核', 0, 1)"));
+        const common::Session session = user(kMaker);
+        QCOMPARE(SundryReceiptStore(t.db(), session).planNumbers(kSite), plans);
+    }
+
+    // A day's numbers that cannot be read are a failure of the database,
+    // never "used up": the save fails and nothing is written.
+    void unreadableNumbersFailTheSave()
+    {
+        TestDb t;
+        addStock(t.db());
+        const common::Session session = user(kMaker);
+        SundryReceiptStore store(t.db(), session);
+        t->exec(QStringLiteral("DROP TABLE 编号计数表"));
+        const common::SaveOutcome outcome = store.save(receipt());
+        QCOMPARE(outcome.status, Status::Failed);
+        QVERIFY(!outcome.refusal.message.contains(QStringLiteral("用完")));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 零星材料入库表")).toInt(), 0);
     }
 };
 

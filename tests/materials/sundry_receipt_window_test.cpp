@@ -1,10 +1,13 @@
+#include "common/catalogue_lookups.h"
 #include "common/names.h"
+#include "common/save_protocol.h"
 #include "common/session.h"
 #include "finder_answers.h"
 #include "materials/sundry_receipt_window.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "window_driving.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -232,6 +235,8 @@ private Q_SLOTS:
             auto* lines = window.findChild<QTableWidget*>("MSH");
             QCOMPARE(cell(lines, 0, W::kColAmount), QString("20"));
             QCOMPARE(cell(lines, 1, W::kColAmount), QString("120"));
+            // The plan starts the receipt again: paid flag and supplier anew.
+            window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);
             window.findChild<QPushButton*>("CmdGys")->click();
         }
         if (!contract.isEmpty())
@@ -336,6 +341,121 @@ private Q_SLOTS:
         press(window, "保存");
         QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
         QCOMPARE(t->scalar("SELECT COUNT(*) FROM 零星材料入库表").toInt(), 0);
+    }
+
+    // A line opens only once the paid flag (and a paid receipt's way) is
+    // chosen, and starts with its name or sub-class; the unit list is the
+    // sundry one; a store left empty is refused; a name taken away empties
+    // the line's figures and keeps its sub-class and store.
+    void lineEntryGuards()
+    {
+        TestDb t;
+        addFixture(t.db());
+        const common::Session session = clerk();
+        ScriptedPrompter prompter;
+        SundryReceiptWindow window(t.db(), prompter, session, pickers());
+        window.show();
+        auto* lines = window.findChild<QTableWidget*>("MSH");
+        press(window, "添加");
+        QVERIFY(window.findChild<QComboBox*>("Cmb2")->currentText().isEmpty());
+
+        prompter.expectInform(W::kChoosePaidFlag);
+        driving::clickCell(lines, 0, W::kColName);
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+        QVERIFY(!window.lineEditor());
+        chooseInList(window, "Cmb2", "已付");
+        prompter.expectInform(W::kChoosePaymentWay);
+        driving::clickCell(lines, 0, W::kColName);
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+        QVERIFY(!window.lineEditor());
+        chooseInList(window, "CmbFkFs", "现金");
+
+        prompter.expectInform(W::kChooseNameOrSubclass);
+        driving::clickCell(lines, 0, W::kColQuantity);
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+        QVERIFY(!window.lineEditor());
+
+        driving::typeIntoCell(lines, 0, W::kColName, "元钉");
+        driving::typeIntoCell(lines, 0, W::kColSpec, "2寸");
+        driving::typeIntoCell(lines, 0, W::kColSubclass, "五金");
+        driving::typeIntoCell(lines, 0, W::kColStore, "一号库");
+        driving::typeIntoCell(lines, 0, W::kColQuantity, "4");
+        driving::typeIntoCell(lines, 0, W::kColPrice, "2");
+        QCOMPARE(cell(lines, 0, W::kColAmount), QString("8"));
+
+        driving::clickCell(lines, 0, W::kColUnit);
+        auto* units = qobject_cast<QComboBox*>(window.lineEditor());
+        QVERIFY(units);
+        QStringList offered;
+        for (int i = 0; i < units->count(); ++i)
+            offered << units->itemText(i);
+        QCOMPARE(offered, common::kSundryUnits);
+        QVERIFY(!offered.contains("千块"));
+
+        prompter.expectInform(W::kStoreRequired);
+        driving::typeIntoCell(lines, 0, W::kColStore, QString());
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+        QCOMPARE(cell(lines, 0, W::kColStore), QString("一号库"));
+
+        driving::typeIntoCell(lines, 0, W::kColName, QString());
+        QStringList kept;
+        for (int c = 0; c < W::kColumnCount; ++c)
+            kept << cell(lines, 0, c);
+        QCOMPARE(kept, QStringList({"", "", "", "", "", "", "五金", "一号库"}));
+        QVERIFY2(prompter.done(), qPrintable(prompter.transcript().join('\n')));
+    }
+
+    // 添加 over numbers that cannot be read says the database failed, and
+    // shows no number, rather than taking the day for used up.
+    void unreadableNumberIsSaidSo()
+    {
+        TestDb t;
+        addFixture(t.db());
+        t->exec("DROP TABLE 编号计数表");
+        const common::Session session = clerk();
+        ScriptedPrompter prompter;
+        SundryReceiptWindow window(t.db(), prompter, session, pickers());
+        window.show();
+        prompter.expectInform(common::kReadFailed);
+        press(window, "添加");
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+        QVERIFY(window.findChild<QLineEdit*>("Txt0")->text().isEmpty());
+    }
+
+    // A typed 规格 is priced as a chosen one is: the supplier's list price,
+    // else the last receipt's on or before the receipt's date (a later one
+    // does not count); with neither the price stays as it was.
+    void typedSpecTakesItsPrice_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("supplier's list") << "安全帽" << "红" << "28";
+        QTest::newRow("last receipt up to the date") << "螺杆" << "M10" << "7.5";
+        QTest::newRow("nothing known") << "螺杆" << "M12" << "";
+    }
+
+    void typedSpecTakesItsPrice()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, spec);
+        QFETCH(QString, price);
+        TestDb t;
+        addFixture(t.db());
+        const QDate today = t->serverToday();
+        t->exec("INSERT INTO 零星材料入库表(编号, 日期, 工地名称, 品名, 规格, 单价) VALUES "
+                "('LR1', ?, '外地工地', '螺杆', 'M10', 7.5), ('LR2', ?, '一号工地', '螺杆', 'M10', 9)",
+                {today.addDays(-3).toString(Qt::ISODate), today.addDays(2).toString(Qt::ISODate)});
+        const common::Session session = clerk();
+        ScriptedPrompter prompter;
+        SundryReceiptWindow window(t.db(), prompter, session, pickers());
+        window.show();
+        auto* lines = window.findChild<QTableWidget*>("MSH");
+        startFreeReceipt(window);
+        driving::typeIntoCell(lines, 0, W::kColName, name);
+        driving::typeIntoCell(lines, 0, W::kColSpec, spec);
+        QCOMPARE(cell(lines, 0, W::kColPrice), price);
+        QVERIFY2(prompter.done(), qPrintable(prompter.transcript().join('\n')));
     }
 };
 

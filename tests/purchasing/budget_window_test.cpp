@@ -1,7 +1,9 @@
 #include "app/main_window.h"
+#include "common/import_store.h"
 #include "common/permissions.h"
 #include "common/save_protocol.h"
 #include "common/session.h"
+#include "platform/xlsx.h"
 #include "purchasing/budget_execution_window.h"
 #include "purchasing/budget_store.h"
 #include "purchasing/budget_window.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -149,6 +152,8 @@ private Q_SLOTS:
     void waitingBudgetDoesNotPrint();
     void shownBudgetFollowsRights();
     void executionFromMenu();
+    void sheetImportSaysWhatIsWrong();
+    void materialPickerTakesClassAndSubclass();
 };
 
 // 添加, header, one line through the grid's editors (the spec brings unit
@@ -287,6 +292,60 @@ void BudgetWindowTest::executionFromMenu()
     });
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     QCOMPARE(p.t->scalar("SELECT COUNT(*) FROM " + p.session.userTempTable()).toInt(), 1);
+}
+
+// A workbook that cannot be read, or has no sheet "预算表", is told in the
+// system's words and leaves the lines as they were; a good one is imported.
+void BudgetWindowTest::sheetImportSaysWhatIsWrong()
+{
+    TestDb t;
+    addSiteAndStock(t.db());
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    QTemporaryDir dir;
+    const std::vector<QVariantList> rows = {{"序号", "类别", "二级类别", "品名", "规格", "单位", "数量", "单价", "金额"},
+                                            {1, "大材", "", "钢筋", "Φ12", "吨", 4, 12.5, 50}};
+    QVERIFY(platform::xlsx::writeWorkbook(dir.filePath("other.xlsx"), "Sheet1", rows));
+    QVERIFY(platform::xlsx::writeWorkbook(dir.filePath("budget.xlsx"), "预算表", rows));
+    QString path;
+    purchasing::BudgetLinks links;
+    links.chooseImportFile = [&](QWidget&) { return path; };
+    BudgetRegister window(t.db(), prompter, session, links);
+    window.show();
+    auto* grid = child<QTableWidget>(window, "MSH");
+    clickTool(window, "添加");
+    for (const auto& [file, message] : {std::pair{"missing.xlsx", common::kImportFileUnreadable},
+                                        std::pair{"other.xlsx", common::kImportSheetMissing.arg("预算表")},
+                                        std::pair{"budget.xlsx", BudgetRegister::kImported}}) {
+        path = dir.filePath(QString::fromUtf8(file));
+        prompter.expectInform(message);
+        QTest::mouseClick(child<QPushButton>(window, "CmdInport"), Qt::LeftButton);
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    }
+    QCOMPARE(cell(grid, 0, BudgetRegister::kColName), QStringLiteral("钢筋"));
+    QCOMPARE(cell(grid, 1, BudgetRegister::kColName), QString());
+}
+
+// The material picker of the execution query lists by the class and the
+// sub-class chosen, each only when given (an empty class lists every one).
+void BudgetWindowTest::materialPickerTakesClassAndSubclass()
+{
+    TestDb t;
+    addSiteAndStock(t.db());
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    QStringList asked;
+    purchasing::BudgetExecutionLinks links;
+    links.pickMaterial = [&](QWidget&, const QString& category, const QString& subclass) {
+        asked << category + "/" + subclass;
+    };
+    BudgetExecutionWindow window(t.db(), prompter, session, links);
+    window.show();
+    child<QComboBox>(window, "Cmb1")->setEditText(QString());
+    typeBox(window, "Cmb2", "五金");
+    QTest::mouseClick(child<QPushButton>(window, "CmdLoad"), Qt::LeftButton);
+    QCOMPARE(asked, QStringList{"/五金"});
+    QVERIFY2(prompter.done(), qPrintable(prompter.transcript().join('\n')));
 }
 
 QUARROW_TEST(BudgetWindowTest)

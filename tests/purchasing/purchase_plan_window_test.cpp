@@ -1,3 +1,4 @@
+#include "common/import_store.h"
 #include "common/names.h"
 #include "common/session.h"
 #include "dialogs/material_hand_back.h"
@@ -350,9 +351,14 @@ private Q_SLOTS:
         QCOMPARE(QStringList({cell(lines, 2, W::kColQuantity), cell(lines, 2, W::kColPrice), cell(lines, 2, W::kColAmount)}),
                  QStringList({"5", "4", "20"}));
 
-        prompter.expectInform(W::kSheetStatement);
+        // What is wrong, in the system's words: no file, no sheet of that name.
+        prompter.expectInform(common::kImportFileUnreadable);
         QVERIFY(!window.importWorkbook(dir.filePath("missing.xlsx")));
-        QVERIFY(prompter.done());
+        const QString otherSheet = dir.filePath("other.xlsx");
+        QVERIFY(platform::xlsx::writeWorkbook(otherSheet, "Sheet1", rows));
+        prompter.expectInform(common::kImportSheetMissing.arg("计划表"));
+        QVERIFY(!window.importWorkbook(otherSheet));
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
     }
 
     // No editor opens before the category, nor on a line without name or
@@ -644,6 +650,56 @@ private Q_SLOTS:
                  QStringList({"30", "4.50", "140.00", "0", "30.00"}));
         QVERIFY(!window.findChild<QLineEdit*>("Txt0")->isVisible());
         QVERIFY(enabled(window, "打印"));
+    }
+
+    // The comprehensive view: 到货平均单价 "###.000" ("0" while nothing
+    // arrived), 未到货数量 "###.00"; the single plan's print and the merged
+    // print carry 到货平均单价 and 到货金额.
+    void comprehensiveFormatsAndPrintedColumns()
+    {
+        TestDb t;
+        addPlan(t.db(), "JH240301001", "钢筋", 10);
+        addPlan(t.db(), "JH240301002", "水泥", 2, QDate(2024, 3, 2));
+        t->exec("INSERT INTO 材料入库表(编号, 工地名称, 计划编号, 品名, 规格, 总量, 金额, 状态) "
+                "VALUES ('DR1', ?, 'JH240301001', '钢筋', 'Φ12', 4, 2, 1)", {kSite});
+        common::Session session = clerk();
+        ScriptedPrompter prompter;
+        purchasing::PlanQueryLinks links;
+        links.findPlans = finderOver(t.db(), session, prompter);
+        PlanQueryWindow window(t.db(), prompter, session, purchasing::PlanQueryKind::Comprehensive, links);
+        QTemporaryDir dir;
+        window.setPrintOutput({common::ReportOutput::Kind::Pdf, dir.filePath("plan.pdf")});
+        window.show();
+        prompter.expectDialog(names::window::kDocumentFinder, searchBetween("2024-3-1", "2024-3-2"));
+        press(window, "查询");
+        openListed(window, 0);
+        auto* lines = window.findChild<QTableWidget*>("MSH");
+        QCOMPARE(QStringList({cell(lines, 0, 7), cell(lines, 0, 8), cell(lines, 0, 9), cell(lines, 0, 10)}),
+                 QStringList({"4", ".500", "2", "6.00"}));
+
+        ProgramShare share;
+        press(window, "打印");
+        QVERIFY(QFileInfo::exists(dir.filePath("plan.pdf")));
+        const QString work = session.userTempTable();
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 到货平均单价 FROM %1").arg(work)).toDouble(), 0.5);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 到货金额 FROM %1").arg(work)).toDouble(), 2.0);
+
+        window.findChild<QPushButton*>("Command22")->click();   // 下一条
+        QCOMPARE(QStringList({cell(lines, 0, 7), cell(lines, 0, 8), cell(lines, 0, 9), cell(lines, 0, 10)}),
+                 QStringList({"0", "0", "0", "2.00"}));
+
+        prompter.expectDialog(names::window::kPlanMergeConditions, [](QDialog& dialog) {
+            dialog.show();
+            dialog.findChild<QComboBox*>("Cmb0")->setEditText(kSite);
+            dialog.findChild<QComboBox*>("Cmb1")->setCurrentIndex(0);
+            QTest::mouseClick(dialog.findChild<QPushButton*>("Cmd"), Qt::LeftButton);
+            return dialog.result();
+        });
+        prompter.expectAsk(PlanQueryWindow::kAskPrintMerged, true);
+        press(window, "计划合并");
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 到货金额 FROM %1 WHERE 品名 = '钢筋'").arg(work)).toDouble(), 2.0);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 到货平均单价 FROM %1 WHERE 品名 = '钢筋'").arg(work)).toDouble(), 0.5);
     }
 };
 

@@ -1,10 +1,16 @@
 #include "suppliers/settlement_query.h"
+#include "suppliers/settlement_query_window.h"
 
 #include "common/names.h"
 #include "supplier_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "scripted_prompter.h"
+#include "window_driving.h"
 
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 
 using platform::Db;
@@ -209,6 +215,40 @@ private Q_SLOTS:
         QCOMPARE(suppliers::unpaidRest(QStringLiteral("1000"), QString()), QStringLiteral("1000"));
         QCOMPARE(suppliers::unpaidRest(QString(), QString()), QStringLiteral("0"));
         QCOMPARE(suppliers::unpaidRest(QStringLiteral("100"), QStringLiteral("300")), QStringLiteral("-200"));
+    }
+
+    // A click or the arrow keys only move through the list; a double-click
+    // or Enter picks the row (in the plain query: shows it in the panel).
+    void picksByDoubleClickOrEnterOnly()
+    {
+        TestDb t;
+        setUp(t.db());
+        const common::Session session = fx::user();
+        ScriptedPrompter prompter;
+        suppliers::SettlementQueryWindow window(t.db(), prompter, session, {}, M::kShow);
+        window.show();
+        driving::clickTool(window, "查询");
+        auto* list = window.findChild<QTableWidget*>("MSF");
+        QCOMPARE(list->rowCount(), 3);
+        auto* panel = window.findChild<QGroupBox*>("PicMX");
+        auto* number = window.findChild<QLineEdit*>("TxtBh");
+
+        driving::clickCell(list, 0, 1);
+        driving::clickCell(list, 1, 2);
+        QTest::keyClick(list, Qt::Key_Down);
+        QVERIFY(!panel->isVisible());
+        const QPoint second = list->visualItemRect(list->item(1, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+        QVERIFY(!panel->isVisible());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(number->text(), driving::cell(list, 1, C::Number));
+
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(number->text(), driving::cell(list, 1, C::Number));   // moving picks nothing
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(number->text(), driving::cell(list, 2, C::Number));
+        QVERIFY2(prompter.done(), qPrintable(prompter.transcript().join('\n')));
     }
 };
 

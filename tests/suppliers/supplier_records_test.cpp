@@ -301,6 +301,26 @@ private Q_SLOTS:
         QCOMPARE(store.suppliersOfCategory(QStringLiteral("运输")).size(), 0);
     }
 
+    // A change that would make a second row of the supplier's (品名, 规格)
+    // is refused as an add is, and the row keeps what it held; the row may
+    // still be changed under its own material.
+    void changeRefusesADuplicateAsAddDoes()
+    {
+        TestDb t;
+        fx::addSupplier(t.db(), 1, QStringLiteral("宏达建材"), QStringLiteral("10000"));
+        PriceStore store(t.db());
+        const auto bulk = [](const char* name, const char* amount) {
+            return price(QStringLiteral("宏达建材"), QString::fromUtf8(name), QString::fromUtf8(amount), QStringLiteral("大材"));
+        };
+        QCOMPARE(store.add(bulk("钢筋", "12"), {}).number, QStringLiteral("1"));
+        QCOMPARE(store.add(bulk("盘条", "8"), {}).number, QStringLiteral("2"));
+        QCOMPARE(store.change({2, 1, store.version({2, 1})}, bulk(" 钢筋 ", "9"), {}).refusal.message,
+                 PriceStore::kDuplicate);
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料价格表 WHERE 品名 = '盘条' AND 单位平均价格 = 8")), 1);
+        QVERIFY(store.change({1, 1, store.version({1, 1})}, bulk("钢筋", "13"), {}).saved());
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料价格表 WHERE 品名 = '钢筋'")), 1);
+    }
+
     // The category is looked up in the catalogue by 品名 and 规格, also when
     // they hold an apostrophe; a material not in it shows none.
     void thePriceListLooksUpTheCategoryOfAnApostropheName()

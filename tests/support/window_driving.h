@@ -7,6 +7,7 @@
 
 #include "user_input.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +18,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace driving {
 
@@ -105,6 +108,54 @@ inline void typeText(QWidget& window, const char* name, const QString& text)
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClicks(box, text);
+}
+
+// Into the editor a click lays over a grid cell, as the user types (the
+// text replaces what the editor held), then Enter.
+inline void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text)
+{
+    clickCell(grid, row, column);
+    // The editor lies over the cell, a child of the grid's viewport.
+    QWidget* editor = nullptr;
+    for (QWidget* shown : grid->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (shown->isVisible() && (qobject_cast<QComboBox*>(shown) || qobject_cast<QLineEdit*>(shown)))
+            editor = shown;
+    if (auto* list = qobject_cast<QComboBox*>(editor)) {
+        editor = list->lineEdit();
+        list->lineEdit()->clear();
+    } else if (auto* box = qobject_cast<QLineEdit*>(editor)) {
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+    } else {
+        qWarning("no editor over cell %d,%d", row, column);
+        return;
+    }
+    bool keys = true;   // digits and Latin letters have keys of their own
+    for (const QChar c : text)
+        keys = keys && c.unicode() < 128;
+    if (keys)
+        QTest::keyClicks(editor, text);
+    else
+        typeCommitted(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+// Chooses an entry of a drop-down field by the keyboard, as the user does.
+inline void chooseInList(QWidget& window, const char* name, const QString& text)
+{
+    auto* list = child<QComboBox>(window, name);
+    const int target = list->findText(text);
+    if (target < 0) {
+        qWarning("%s does not offer %s", name, qPrintable(text));
+        return;
+    }
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* drop = list->view();
+    for (int row = std::max(list->currentIndex(), 0); row < target; ++row)
+        QTest::keyClick(drop, Qt::Key_Down);
+    QTest::keyClick(drop, Qt::Key_Return);
+    QCoreApplication::processEvents();
 }
 
 // What a text box or a drop-down field shows.
