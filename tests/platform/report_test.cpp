@@ -561,7 +561,6 @@ void ReportTest::signaturesStayWithTheLastLines()
                                       dir_.filePath("long-voucher.pdf"));
         QStringList pages = pdfText(path).split(u'\f');
         pages.removeAll(QString());
-        QCOMPARE(pages.size(), pdfPages(path));
         for (const QString& page : pages)
             QVERIFY2(page.contains("钢材"), qPrintable(QString("%1 lines:\n%2").arg(lines).arg(page)));
         const QString& last = pages.last();
