@@ -117,6 +117,12 @@ bool isDateText(QStringView text)
     return text.size() == 16 || (text[16] == u':' && digits(17, 2));
 }
 
+// The text a value holds, read in place: a long report asks every cell.
+const QString* textIn(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString ? static_cast<const QString*>(value.constData()) : nullptr;
+}
+
 // Numbers and dates are read whole: they never wrap, they shrink to fit
 // their cell. Only texts wrap.
 bool readWhole(const QVariant& value, const Column& column)
@@ -136,7 +142,8 @@ bool readWhole(const QVariant& value, const Column& column)
     if (column.decimals >= 0 && std::isfinite(value.toDouble(&ok)) && ok)
         return true;
     // SQLite hands dates back as their text.
-    return value.typeId() == QMetaType::QString && isDateText(value.toString());
+    const QString* text = textIn(value);
+    return text && isDateText(*text);
 }
 
 // One column's sort keys for every row, texts replaced by their rank in
@@ -205,17 +212,17 @@ SortColumn sortColumn(const Rows& rows, int column, bool descending)
     SortColumn sorted{std::vector<RankedKey>(size_t(rows.size())), descending};
     for (int r = 0; r < rows.size(); ++r) {
         const QVariant& value = rows.at(r, column);
-        const bool isText = value.typeId() == QMetaType::QString;
-        const platform::SortKey key = isText ? platform::SortKey{} : platform::sortKeyOf(value);
-        if (!isText && key.kind != platform::SortKind::Text) {
+        const QString* text = textIn(value);
+        const platform::SortKey key = text ? platform::SortKey{} : platform::sortKeyOf(value);
+        if (!text && key.kind != platform::SortKind::Text) {
             sorted.keys[size_t(r)] = {key.kind, key.value};
             continue;
         }
-        const QString text = isText ? value.toString() : key.text;
-        auto known = indexOf.constFind(text);
+        const QString& shown = text ? *text : key.text;
+        auto known = indexOf.constFind(shown);
         if (known == indexOf.cend()) {
-            known = indexOf.insert(text, int(distinct.size()));
-            distinct.push_back(platform::sortKeyOf(text));
+            known = indexOf.insert(shown, int(distinct.size()));
+            distinct.push_back(platform::sortKeyOf(shown));
         }
         textIndex[size_t(r)] = *known;
     }
@@ -471,15 +478,8 @@ private:
 
     // ---- measuring: every line's height, every total
 
-    QVariant fieldValue(int row, int index, const QString& field) const
-    {
-        return index >= 0 ? report_.rows().at(row, index) : report_.rows().value(row, field);
-    }
-
-    QVariant cellValue(int row, int column) const
-    {
-        return fieldValue(row, fields_.at(column), t_.columns.at(column).field);
-    }
+    // Every field the layout reads is in the rows (the report checked).
+    const QVariant& cellValue(int row, int column) const { return report_.rows().at(row, fields_.at(column)); }
 
     // The tallest wrapped text of the row; numbers, dates and empty cells
     // take one line. Heights are remembered per column and text.
@@ -487,16 +487,20 @@ private:
     {
         double h = bodyLine_;
         for (int c = 0; c < t_.columns.size(); ++c) {
-            const QVariant value = cellValue(row, c);
-            if (value.isNull() || readWhole(value, t_.columns.at(c)))
+            const QVariant& value = cellValue(row, c);
+            const Column& column = t_.columns.at(c);
+            if (value.isNull() || readWhole(value, column))
                 continue;
-            const QString text = Report::cellText(value, t_.columns.at(c));
+            // A text shows as it is; anything else as the column formats it.
+            const QString* text = textIn(value);
+            const QString formatted = text ? QString() : Report::cellText(value, column);
+            const QString& shown = text ? *text : formatted;
             QHash<QString, double>& known = cellHeights_[size_t(c)];
-            auto it = known.constFind(text);
+            auto it = known.constFind(shown);
             if (it == known.cend()) {
                 if (known.size() >= kRemembered)
                     known.clear();
-                it = known.insert(text, measureFit(body_, text, columnW_.at(c)).height);
+                it = known.insert(shown, measureFit(body_, shown, columnW_.at(c)).height);
             }
             h = qMax(h, *it);
         }
@@ -514,7 +518,7 @@ private:
 
     QString groupText(int row) const
     {
-        return Report::cellText(fieldValue(row, groupIndex_, t_.groupField), Column{});
+        return Report::cellText(report_.rows().at(row, groupIndex_), Column{});
     }
 
     void addSlot(Line::Kind kind, int source, double height) { slots_.push_back(LineSlot{kind, source, height}); }
@@ -542,7 +546,7 @@ private:
         bool inGroup = false;
         for (int r = 0; r < rows.size(); ++r) {
             if (!t_.groupField.isEmpty()) {
-                const QVariant value = fieldValue(r, groupIndex_, t_.groupField);
+                const QVariant& value = rows.at(r, groupIndex_);
                 // Equal values print equal texts: only a new value is formatted.
                 if (!inGroup || value != groupValue) {
                     groupValue = value;
@@ -606,7 +610,7 @@ private:
         switch (slot.kind) {
         case Line::Kind::Data:
             for (int c = 0; c < t_.columns.size(); ++c) {
-                const QVariant value = cellValue(slot.source, c);
+                const QVariant& value = cellValue(slot.source, c);
                 line.cells << Report::cellText(value, t_.columns.at(c));
                 line.whole << readWhole(value, t_.columns.at(c));
             }
