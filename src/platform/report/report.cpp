@@ -78,9 +78,9 @@ QString fixedNumber(double value, int decimals, bool thousands)
     return text;
 }
 
-bool isNumberType(const QVariant& value)
+bool isNumberType(int type)
 {
-    switch (value.typeId()) {
+    switch (type) {
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:
@@ -91,6 +91,11 @@ bool isNumberType(const QVariant& value)
     default:
         return false;
     }
+}
+
+bool isNumberType(const QVariant& value)
+{
+    return isNumberType(value.typeId());
 }
 
 // yyyy-MM-dd, then " hh:mm" and ":ss" if any; a digit is any decimal digit
@@ -124,26 +129,23 @@ const QString* textIn(const QVariant& value)
 }
 
 // Numbers and dates are read whole: they never wrap, they shrink to fit
-// their cell. Only texts wrap.
-bool readWhole(const QVariant& value, const Column& column)
+// their cell. Only texts wrap. For a value known not to be NULL: every
+// cell of a long report asks, its type once.
+bool readWholeValue(const QVariant& value, const Column& column)
 {
-    if (value.isNull())
-        return false;
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return true;
-    default:
-        break;
-    }
-    if (isNumberType(value))
+    const int type = value.typeId();
+    if (type == QMetaType::QDate || type == QMetaType::QDateTime || isNumberType(type))
         return true;
     bool ok = false;
     if (column.decimals >= 0 && std::isfinite(value.toDouble(&ok)) && ok)
         return true;
     // SQLite hands dates back as their text.
-    const QString* text = textIn(value);
-    return text && isDateText(*text);
+    return type == QMetaType::QString && isDateText(*static_cast<const QString*>(value.constData()));
+}
+
+bool readWhole(const QVariant& value, const Column& column)
+{
+    return !value.isNull() && readWholeValue(value, column);
 }
 
 // One column's sort keys for every row, texts replaced by their rank in
@@ -209,6 +211,7 @@ SortColumn sortColumn(const Rows& rows, int column, bool descending)
     std::vector<platform::SortKey> distinct;
     QHash<QString, int> indexOf;
     std::vector<int> textIndex(size_t(rows.size()), -1);
+    QString lastShown;
     SortColumn sorted{std::vector<RankedKey>(size_t(rows.size())), descending};
     for (int r = 0; r < rows.size(); ++r) {
         const QVariant& value = rows.at(r, column);
@@ -219,12 +222,19 @@ SortColumn sortColumn(const Rows& rows, int column, bool descending)
             continue;
         }
         const QString& shown = text ? *text : key.text;
+        // Neighbours often hold the same text (the table was filled in some
+        // order): compared before it is looked up.
+        if (r > 0 && textIndex[size_t(r - 1)] >= 0 && shown == lastShown) {
+            textIndex[size_t(r)] = textIndex[size_t(r - 1)];
+            continue;
+        }
         auto known = indexOf.constFind(shown);
         if (known == indexOf.cend()) {
             known = indexOf.insert(shown, int(distinct.size()));
             distinct.push_back(platform::sortKeyOf(shown));
         }
         textIndex[size_t(r)] = *known;
+        lastShown = shown;
     }
     const std::vector<double> ranks = pinyinRanks(distinct);
     for (int r = 0; r < rows.size(); ++r) {
@@ -263,16 +273,25 @@ std::vector<SortColumn> sortColumns(const Rows& rows, const Template& layout)
 // order on both backends, whatever collation the server has.
 Rows sortedRows(Rows rows, const Template& layout)
 {
-    const std::vector<SortColumn> columns = sortColumns(rows, layout);
+    // Each row's keys side by side: a comparison reads one place.
+    std::vector<SortColumn> columns = sortColumns(rows, layout);
+    const size_t width = columns.size();
+    std::vector<RankedKey> keys(size_t(rows.size()) * width);
+    std::vector<bool> descending;
+    for (size_t c = 0; c < width; ++c) {
+        for (size_t r = 0; r < size_t(rows.size()); ++r)
+            keys[r * width + c] = columns[c].keys[r];
+        descending.push_back(columns[c].descending);
+        columns[c].keys = {};
+    }
     std::vector<int> order(size_t(rows.size()));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (const SortColumn& column : columns) {
-            const RankedKey& x = column.keys[size_t(a)];
-            const RankedKey& y = column.keys[size_t(b)];
-            if (!(x == y))
-                return column.descending ? y < x : x < y;
-        }
+        const RankedKey* x = &keys[size_t(a) * width];
+        const RankedKey* y = &keys[size_t(b) * width];
+        for (size_t c = 0; c < width; ++c)
+            if (!(x[c] == y[c]))
+                return descending[c] ? y[c] < x[c] : x[c] < y[c];
         return false;
     });
     if (std::is_sorted(order.begin(), order.end()))
@@ -489,20 +508,24 @@ private:
         for (int c = 0; c < t_.columns.size(); ++c) {
             const QVariant& value = cellValue(row, c);
             const Column& column = t_.columns.at(c);
-            if (value.isNull() || readWhole(value, column))
+            if (value.isNull() || readWholeValue(value, column))
                 continue;
             // A text shows as it is; anything else as the column formats it.
             const QString* text = textIn(value);
             const QString formatted = text ? QString() : Report::cellText(value, column);
             const QString& shown = text ? *text : formatted;
-            QHash<QString, double>& known = cellHeights_[size_t(c)];
-            auto it = known.constFind(shown);
-            if (it == known.cend()) {
-                if (known.size() >= kRemembered)
-                    known.clear();
-                it = known.insert(shown, measureFit(body_, shown, columnW_.at(c)).height);
+            KnownHeights& known = cellHeights_[size_t(c)];
+            if (shown != known.lastText) {
+                auto it = known.byText.constFind(shown);
+                if (it == known.byText.cend()) {
+                    if (known.byText.size() >= kRemembered)
+                        known.byText.clear();
+                    it = known.byText.insert(shown, measureFit(body_, shown, columnW_.at(c)).height);
+                }
+                known.lastText = shown;
+                known.lastHeight = *it;
             }
-            h = qMax(h, *it);
+            h = qMax(h, known.lastHeight);
         }
         return h;
     }
@@ -840,7 +863,14 @@ private:
     std::vector<QList<double>> subtotals_;
     QList<double> grandSums_;
     std::vector<Page> pages_;
-    std::vector<QHash<QString, double>> cellHeights_;   // per column: a data text's height
+    // Per column: the heights of its texts, and the last one asked, which
+    // the next row often repeats.
+    struct KnownHeights {
+        QHash<QString, double> byText;
+        QString lastText;
+        double lastHeight = 0;
+    };
+    std::vector<KnownHeights> cellHeights_;
     mutable QHash<HeightKey, Fit> fits_;
 };
 
