@@ -231,8 +231,6 @@ void TransferQueryWindow::confirm()
         prompter_.tell(kNoReportRows);
         return;
     }
-    if (!common::PrinterAvailable(prompter_, printerProbe_))
-        return;
     common::PrintRequest request;
     request.workTable = session_.userTempTable();
     request.reportFile = kDetailReport;

@@ -78,58 +78,12 @@ void clearCellColours(QTableView* grid, RowFilter rowWanted)
 
 // ---------------------------------------------------------------- sorting
 
-// Empty cells first, then numbers, dates and texts, as one total order (a
-// mixed column must never compare inconsistently).
-enum class KeyKind { Empty, Number, Date, Text };
-
-struct SortKey {
-    KeyKind kind = KeyKind::Empty;
-    double value = 0;  // number, or seconds for a date
-    QString text;
-};
-
-std::optional<double> numberIn(QString text)
-{
-    double scale = 1;
-    if (text.endsWith(u'%')) {
-        text.chop(1);
-        scale = 0.01;
-    }
-    static const QRegularExpression groupedDigits(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
-    if (groupedDigits.match(text).hasMatch())
-        text.remove(u',');
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value * scale;
-}
-
-std::optional<double> dateIn(const QString& text)
-{
-    static const QRegularExpression datePattern(QStringLiteral(
-        "^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T](\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?$"));
-    const QRegularExpressionMatch m = datePattern.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime time = m.capturedLength(4) ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt())
-                                           : QTime(0, 0);
-    if (!day.isValid() || !time.isValid())
-        return std::nullopt;
-    return static_cast<double>(day.toJulianDay()) * 86400.0 + time.msecsSinceStartOfDay() / 1000.0;
-}
+using platform::SortKey;
+using platform::sortKeyLess;
 
 SortKey sortKey(const QString& cell)
 {
-    const QString text = cell.trimmed();
-    if (text.isEmpty())
-        return {};
-    if (const auto number = numberIn(text))
-        return {KeyKind::Number, *number, {}};
-    if (const auto seconds = dateIn(text))
-        return {KeyKind::Date, *seconds, {}};
-    return {KeyKind::Text, 0, text};
+    return platform::sortKeyOf(cell);
 }
 
 QCollator gridCollator()
@@ -137,22 +91,6 @@ QCollator gridCollator()
     // The users read Chinese: names sort by their pinyin, as they did in the
     // Chinese code page, and as the database lists them.
     return platform::pinyinCollator();
-}
-
-bool keyLess(const SortKey& a, const SortKey& b, const QCollator& collator)
-{
-    if (a.kind != b.kind)
-        return a.kind < b.kind;
-    switch (a.kind) {
-    case KeyKind::Empty:
-        return false;
-    case KeyKind::Number:
-    case KeyKind::Date:
-        return a.value < b.value;
-    case KeyKind::Text:
-        return collator.compare(a.text, b.text) < 0;
-    }
-    return false;
 }
 
 // The rows in their new order: entry i is the old row that goes to row i.
@@ -167,7 +105,7 @@ std::vector<int> sortedRows(const QAbstractItemModel& model, int column, Qt::Sor
     std::iota(permutation.begin(), permutation.end(), 0);
     const QCollator collator = gridCollator();
     std::stable_sort(permutation.begin(), permutation.end(), [&](int a, int b) {
-        return order == Qt::AscendingOrder ? keyLess(keys[a], keys[b], collator) : keyLess(keys[b], keys[a], collator);
+        return order == Qt::AscendingOrder ? sortKeyLess(keys[a], keys[b], collator) : sortKeyLess(keys[b], keys[a], collator);
     });
     return permutation;
 }
@@ -403,7 +341,7 @@ void SortGridByHeaderClick(QTableView* grid, int column)
 bool GridSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     static const QCollator collator = gridCollator();
-    return keyLess(sortKey(fieldText(left.data(Qt::DisplayRole))), sortKey(fieldText(right.data(Qt::DisplayRole))),
+    return sortKeyLess(sortKey(fieldText(left.data(Qt::DisplayRole))), sortKey(fieldText(right.data(Qt::DisplayRole))),
                    collator);
 }
 

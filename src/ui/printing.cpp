@@ -99,8 +99,9 @@ bool PrintDocumentReport(platform::Db& db, platform::Prompter& prompter, const P
             }
             return true;
         }
-        // The preview and the PDF need no printer; paper does.
-        report::showPreview(printout, prompter, parent, [&prompter, &probe] { return PrinterAvailable(prompter, probe); });
+        // The preview and the PDF need no printer; paper does, and without
+        // one the preview offers the PDF.
+        report::showPreview(printout, prompter, parent, probe);
         return true;
     } catch (const report::ReportError& e) {
         qWarning("%s", qPrintable(e.text()));

@@ -75,7 +75,7 @@ struct PrintRequest {
 
 // Prints the work table through the template. Neither the preview nor a PDF
 // needs a printer: the printer check runs when the user prints from the
-// preview, with its message. The report reads the
+// preview, which then offers to save a PDF. The report reads the
 // work table through this same connection: it never logs on by itself, so
 // no password is handed to it. Other failures (a missing template, a field
 // the table lacks) end it without a message, as the windows expect; the

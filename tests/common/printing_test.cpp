@@ -1,6 +1,7 @@
 #include "ui/paper_choice_dialog.h"
 #include "ui/printing.h"
 #include "common/work_table.h"
+#include "platform/paths.h"
 #include "platform/report/report.h"
 #include "platform/report/report_preview.h"
 
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 using common::PaperChoice;
 using common::PrintRequest;
@@ -86,6 +88,24 @@ QString pdfText(const QString& path)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Keeps the path each save chooser proposed.
+class ProposalPrompter : public ScriptedPrompter {
+public:
+    QString chooseSaveFile(const QString& caption, const QString& path, const QString& filter) override
+    {
+        proposed << path;
+        return ScriptedPrompter::chooseSaveFile(caption, path, filter);
+    }
+
+    QStringList proposed;
+};
+
+void clickTool(QWidget& window, const QString& caption)
+{
+    QWidget* button = window.findChild<QToolBar*>("Toolbar1")->widgetForAction(window.findChild<QAction*>(caption));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
 QPushButton* setupHelpButton(QDialog& dialog)
 {
     return dialog.findChild<QPushButton*>("cmdSz");
@@ -104,6 +124,7 @@ private Q_SLOTS:
     void periodText();
     void previewOpensMaximisedOverTheWorkTable();
     void noPrinterStillPreviewsAndWritesPdf();
+    void previewSavesThePdfUnderTheDocumentNumber();
     void failuresEndSilently_data();
     void failuresEndSilently();
     void paperChoice_data();
@@ -183,21 +204,26 @@ void PrintingTest::previewOpensMaximisedOverTheWorkTable()
     QCOMPARE(pages, 1);
 }
 
-// The printer check belongs to printing on paper: 打印 in the preview says
-// there is no printer and opens no print dialog.
+// The printer check belongs to printing on paper: without a printer, 打印
+// in the preview offers the PDF instead of the print dialog, and No keeps
+// the preview as it was.
 void PrintingTest::noPrinterStillPreviewsAndWritesPdf()
 {
     ShareFolder share;
     TestDb t;
     fillWorkTable(t.db());
     ScriptedPrompter prompter;
-    prompter.expectDialog(platform::report::kPreviewName, [&prompter](QDialog& preview) {
-        prompter.expectInform(common::kNoPrinterMessage);
-        preview.findChild<QAction*>("打印")->trigger();
+    prompter.expectDialog(platform::report::kPreviewName, [&](QDialog& preview) {
+        preview.show();
+        prompter.expectAsk(platform::report::kNoPrinterSavePdf, false);
+        clickTool(preview, "打印");
+        prompter.expectAsk(platform::report::kNoPrinterSavePdf, true).expectSaveFile(share.path("printed.pdf"));
+        clickTool(preview, "打印");
         return int(QDialog::Rejected);
     });
     QVERIFY(common::PrintDocumentReport(t.db(), prompter, request(), noPrinter));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(pdfText(share.path("printed.pdf")).contains("水泥"));
 
     PrintRequest toFile = request();
     toFile.output = ReportOutput{ReportOutput::Kind::Pdf, share.path("out.pdf")};
@@ -205,6 +231,35 @@ void PrintingTest::noPrinterStillPreviewsAndWritesPdf()
     const QString text = pdfText(share.path("out.pdf"));
     QVERIFY2(text.contains("材料清单") && text.contains("水泥") && text.contains("12.5"), qPrintable(text));
     QVERIFY(prompter.done());
+}
+
+// 保存为PDF proposes the document's number in the documents folder; a name
+// typed without ".pdf" gets it.
+void PrintingTest::previewSavesThePdfUnderTheDocumentNumber()
+{
+    ShareFolder share;
+    share.write("report/voucher.json",
+                R"({"title": "材料出库单", "numberField": "编号", "columns": [{"field": "编号"}, {"field": "品名"}]})");
+    TestDb t;
+    common::WorkTable table(t.db(), kWorkTable);
+    table.createWithColumns({{"编号", common::WorkColumnType::Text, 20}, {"品名", common::WorkColumnType::Text, 50}});
+    t.db().exec("INSERT INTO find010001 (编号, 品名) VALUES ('CK240301001', 'HRB400E Φ25×12000')");
+    ProposalPrompter prompter;
+    prompter.expectDialog(platform::report::kPreviewName, [&](QDialog& preview) {
+        preview.show();
+        prompter.expectSaveFile(share.path("出库单"));
+        clickTool(preview, platform::report::kSavePdf);
+        prompter.expectSaveFile(QString());   // the user cancels: nothing written
+        clickTool(preview, platform::report::kSavePdf);
+        return int(QDialog::Rejected);
+    });
+    QVERIFY(common::PrintDocumentReport(t.db(), prompter, request("voucher.rpt"), printerInstalled));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    const QString proposal = platform::AppPaths::documentsFolder() + "/CK240301001.pdf";
+    QCOMPARE(prompter.proposed, QStringList({proposal, proposal}));
+    const QString text = pdfText(share.path("出库单.pdf"));
+    QVERIFY2(text.contains("CK240301001") && text.contains("HRB400E Φ25×12000"), qPrintable(text));
+    QCOMPARE(QDir(share.path("")).entryList({"*.pdf"}), QStringList{"出库单.pdf"});
 }
 
 void PrintingTest::failuresEndSilently_data()

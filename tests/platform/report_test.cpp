@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -101,14 +102,71 @@ QString withoutBlanks(const QString& text)
     return QString(text).remove(QRegularExpression("\\s"));
 }
 
-QString render(Db& db, const QByteArray& json, const Formulas& formulas, const QString& path)
+QString pdfOf(const Report& report, const QString& path)
 {
-    const Template layout = Template::parse(json, "test");
-    const Report report(layout, readWorkTable(db, kWorkTable, layout), formulas);
     QString error;
     if (!platform::report::writePdf(report, path, &error))
         qFatal("%s", qPrintable(error));
     return path;
+}
+
+QString render(Db& db, const QByteArray& json, const Formulas& formulas, const QString& path)
+{
+    const Template layout = Template::parse(json, "test");
+    return pdfOf(Report(layout, readWorkTable(db, kWorkTable, layout), formulas), path);
+}
+
+// Our own templates, as the program reads them beside itself.
+Template programTemplate(const QString& name)
+{
+    QDir share = QFileInfo(QFINDTESTDATA("../../report/fkd.json")).dir();
+    share.cdUp();
+    const QByteArray previous = qgetenv("QUARROW_SHARE_ROOT");
+    qputenv("QUARROW_SHARE_ROOT", share.absolutePath().toUtf8());
+    const Template layout = Template::load(platform::report::templateFile(name));
+    qputenv("QUARROW_SHARE_ROOT", previous);
+    return layout;
+}
+
+// A voucher's work table: the columns of the receipt and payment vouchers.
+void createVoucherTable(Db& db)
+{
+    QStringList columns{"行ID INTEGER"};
+    for (const char* text : {"编号", "日期", "姓名", "工地名称", "原始单号", "付款标志", "付款方式", "采购人", "计划编号",
+                             "合同编号", "银行", "银行帐号", "制单人", "备注", "品名", "规格", "类别2", "车牌号", "单位",
+                             "库房名称", "工资编号", "类别", "大写", "票据号码", "付款类别", "结算编号", "经办人"})
+        columns << QString::fromUtf8(text) + " VARCHAR(100)";
+    for (const char* number : {"数量", "吨位", "总量", "单价", "金额", "支取金额"})
+        columns << QString::fromUtf8(number) + " DOUBLE PRECISION";
+    db.execScript("CREATE TEMP TABLE find010001 (" + columns.join(", ") + ")");
+}
+
+void addVoucherLine(Db& db, int id, const QString& name, const QString& spec, const QString& remark = {})
+{
+    db.exec("INSERT INTO find010001 (行ID, 编号, 日期, 姓名, 工地名称, 付款标志, 采购人, 制单人, 备注, 品名, 规格, 车牌号, "
+            "单位, 库房名称, 数量, 吨位, 总量, 单价, 金额) "
+            "VALUES (?, 'RK240301001', '2024-03-01', '华强建材有限公司', '城南一期工地', '未付', '李四', '张三', ?, ?, ?, "
+            "'苏A12345', '吨', '一号库', 1, 30, 30, 4200, 126000)",
+            {id, remark, name, spec});
+}
+
+// The lines of the PDF's text that hold `part` whole.
+QStringList linesWith(const QString& text, const QString& part)
+{
+    return text.split(u'\n').filter(part);
+}
+
+// Each word of the PDF with its height in points, as pdftotext places it.
+QMap<QString, double> wordHeights(const QString& path)
+{
+    const QString html = run("pdftotext", {"-bbox", path, "-"});
+    const QRegularExpression word(R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re");
+    QMap<QString, double> heights;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        heights.insert(m.captured(3), m.captured(2).toDouble() - m.captured(1).toDouble());
+    }
+    return heights;
 }
 
 } // namespace
@@ -129,6 +187,15 @@ private Q_SLOTS:
     void cellTexts_data();
     void cellTexts();
     void numbersAndDatesNeverWrap();
+    void textsBreakBetweenWords_data();
+    void textsBreakBetweenWords();
+    void receiptVoucherKeepsCodesWhole_data();
+    void receiptVoucherKeepsCodesWhole();
+    void paymentVoucherPrintsItsAmountReadably();
+    void signaturesStayWithTheLastLines();
+    void rowsSortAsTheGridsDo();
+    void pdfFileNames_data();
+    void pdfFileNames();
 
 private:
     QTemporaryDir dir_;
@@ -154,9 +221,10 @@ void ReportTest::groupsSubtotalsAndGrandTotal()
                                  "合计 21.000 1,030.75"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
 
-    // Sites in order, each followed by its subtotal; names sorted inside.
-    const QStringList order{"工地：一号工地", "河沙", "钢筋", "小计 10.000", "工地：二号工地", "水泥", "碎石",
-                            "小计 11.000", "合计"};
+    // Sites in pinyin order (二 er before 一 yi), each followed by its
+    // subtotal; names in pinyin order inside (钢 gang before 河 he).
+    const QStringList order{"工地：二号工地", "水泥", "碎石", "小计 11.000", "工地：一号工地", "钢筋", "河沙",
+                            "小计 10.000", "合计"};
     qsizetype at = 0;
     for (const QString& part : order) {
         const qsizetype next = text.indexOf(part, at);
@@ -393,6 +461,165 @@ void ReportTest::numbersAndDatesNeverWrap()
     QVERIFY2(words.contains("0.00005") && words.contains("2016-02-02"), qPrintable(text));
     // The name is longer than its cell: it goes on over the next line.
     QVERIFY2(!text.contains("特种混凝土外加剂") && withoutBlanks(text).contains("特种"), qPrintable(text));
+}
+
+void ReportTest::textsBreakBetweenWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("whole");   // each on one line of the PDF
+    QTest::addColumn<QString>("broken");      // what no line may hold: the text did wrap
+
+    QTest::newRow("specification") << "HRB400E Φ25×12000" << QStringList{"HRB400E", "Φ25×12000"}
+                                   << "HRB400E Φ25×12000";
+    QTest::newRow("phone number in a remark") << "请送货前电话联系13800000000谢谢"
+                                              << QStringList{"13800000000"} << "请送货前电话联系13800000000谢谢";
+    QTest::newRow("document number") << "FK240301001" << QStringList{"FK240301001"} << "";
+    QTest::newRow("bank account") << "6222021234567890123" << QStringList{"6222021234567890123"} << "";
+}
+
+// A narrow cell: the text wraps at its blanks, between Chinese characters
+// and after punctuation; a run of digits or Latin letters wider than the
+// cell shrinks whole instead.
+void ReportTest::textsBreakBetweenWords()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, whole);
+    QFETCH(QString, broken);
+    TestDb t;
+    createWorkTable(t.db());
+    addRow(t.db(), 1, "一号工地", text, 1, 1);
+    const QByteArray narrow = R"({"columns": [{"field": "工地名称", "width": 100}, {"field": "品名", "width": 7}]})";
+    const QString pdf = pdfText(render(t.db(), narrow, {}, dir_.filePath("words.pdf")));
+    for (const QString& part : whole)
+        QVERIFY2(!linesWith(squeezed(pdf), part).isEmpty(), qPrintable(part + "\n" + pdf));
+    if (!broken.isEmpty())
+        QVERIFY2(linesWith(squeezed(pdf), broken).isEmpty(), qPrintable(pdf));
+}
+
+void ReportTest::receiptVoucherKeepsCodesWhole_data()
+{
+    QTest::addColumn<QString>("reportFile");
+    QTest::newRow("A4") << "rkdBig.rpt";
+    QTest::newRow("dot-matrix") << "针式打印机单据模板\\rkdBig(zs).rpt";
+}
+
+// Our receipt voucher: a specification and a phone number in the remark
+// each stay on one line.
+void ReportTest::receiptVoucherKeepsCodesWhole()
+{
+    QFETCH(QString, reportFile);
+    TestDb t;
+    createVoucherTable(t.db());
+    addVoucherLine(t.db(), 1, "螺纹钢", "HRB400E Φ25×12000", "送货前请电话联系13800000000");
+    addVoucherLine(t.db(), 2, "螺纹钢", "HRB400E Φ12×9000");
+    const Template layout = programTemplate(reportFile);
+    const QString text = squeezed(pdfText(pdfOf(Report(layout, readWorkTable(t.db(), kWorkTable, layout)),
+                                                   dir_.filePath("receipt.pdf"))));
+    for (const char* part : {"HRB400E Φ25×12000", "HRB400E Φ12×9000", "13800000000"})
+        QVERIFY2(!linesWith(text, QString::fromUtf8(part)).isEmpty(), qPrintable(QString::fromUtf8(part) + "\n" + text));
+}
+
+// Our payment voucher: the number and the bank account whole, and an
+// amount of hundreds of billions as large as the captions.
+void ReportTest::paymentVoucherPrintsItsAmountReadably()
+{
+    TestDb t;
+    createVoucherTable(t.db());
+    t.db().exec("INSERT INTO find010001 (工资编号, 日期, 姓名, 类别, 支取金额, 大写, 银行, 银行帐号, 票据号码, 备注, 付款类别, "
+                "工地名称, 结算编号, 经办人) VALUES ('FK240301001', '2024-03-01', '华强建材有限公司', '网银', "
+                "987654321012.34, '玖仟捌佰柒拾陆亿伍仟肆佰叁拾贰万壹仟零壹拾贰元叁角肆分', '中国工商银行城南支行', "
+                "'6222021234567890123', '10203040', '三月份钢材货款，联系人王五13800000000', '货款', "
+                "'城南一期工地', 'JS240301001', '张三')");
+    const Template layout = programTemplate("fkd.rpt");
+    const QString path = pdfOf(Report(layout, readWorkTable(t.db(), kWorkTable, layout), {{"JbPerson", "Velkan"}}),
+                                  dir_.filePath("payment.pdf"));
+    const QString text = squeezed(pdfText(path));
+    for (const char* part : {"FK240301001", "6222021234567890123", "987,654,321,012.34", "13800000000", "张三", "Velkan"})
+        QVERIFY2(!linesWith(text, QString::fromUtf8(part)).isEmpty(), qPrintable(QString::fromUtf8(part) + "\n" + text));
+    const QMap<QString, double> heights = wordHeights(path);
+    QVERIFY2(heights.contains("987,654,321,012.34") && heights.contains("支取金额"), qPrintable(text));
+    QVERIFY2(heights.value("987,654,321,012.34") >= 0.9 * heights.value("支取金额"),
+             qPrintable(QString("amount %1 pt, caption %2 pt")
+                            .arg(heights.value("987,654,321,012.34"))
+                            .arg(heights.value("支取金额"))));
+}
+
+// A voucher on dot-matrix paper that fills its last page: the total and
+// the signature line take the last lines with them onto the next page; no
+// page holds the title, the header and the signatures alone.
+void ReportTest::signaturesStayWithTheLastLines()
+{
+    const Template layout = programTemplate("针式打印机单据模板\\rkdBig(zs).rpt");
+    TestDb t;
+    createVoucherTable(t.db());
+    const auto name = [](int line) { return QStringLiteral("钢材%1").arg(line, 3, 10, QChar(u'0')); };
+    for (int i = 1; i < 60; ++i)
+        addVoucherLine(t.db(), i, name(i), "Φ12");
+    for (int lines = 60; lines <= 80; ++lines) {
+        addVoucherLine(t.db(), lines, name(lines), "Φ12");
+        const QString path = pdfOf(Report(layout, readWorkTable(t.db(), kWorkTable, layout)),
+                                      dir_.filePath("long-voucher.pdf"));
+        QStringList pages = pdfText(path).split(u'\f');
+        pages.removeAll(QString());
+        for (const QString& page : pages)
+            QVERIFY2(page.contains("钢材"), qPrintable(QString("%1 lines:\n%2").arg(lines).arg(page)));
+        const QString& last = pages.last();
+        QVERIFY2(last.contains(name(lines)) && last.contains("合计") && last.contains("负责人"),
+                 qPrintable(QString("%1 lines:\n%2").arg(lines).arg(last)));
+    }
+}
+
+// Texts in pinyin order, numbers (also those stored as text) by value,
+// empty first, whatever the column's type; a descending key turns it all.
+void ReportTest::rowsSortAsTheGridsDo()
+{
+    TestDb t;
+    t.db().execScript("CREATE TEMP TABLE find010001 (行ID INTEGER, 姓名 VARCHAR(50), 规格 VARCHAR(50), 日期 DATE)");
+    const QList<QVariantList> rows{{1, "张三", "10", QDate(2016, 2, 3)},
+                                   {2, "李四", "9", QDate(2016, 2, 1)},
+                                   {3, "王五", "Φ8", QDate(2016, 2, 2)},
+                                   {4, QVariant(), "", QVariant()},
+                                   {5, "李四", "10", QDate(2016, 1, 31)}};
+    for (const QVariantList& row : rows)
+        t.db().exec("INSERT INTO find010001 (行ID, 姓名, 规格, 日期) VALUES (?, ?, ?, ?)", row);
+    const auto order = [&](const QByteArray& sort) {
+        const Template layout =
+            Template::parse(R"({"columns": [{"field": "姓名"}, {"field": "规格"}], "sort": )" + sort + "}", "order");
+        const platform::Rows read = readWorkTable(t.db(), kWorkTable, layout);
+        QList<int> ids;
+        for (int r = 0; r < read.size(); ++r)
+            ids << read.value(r, "行ID").toInt();
+        return ids;
+    };
+    QCOMPARE(order(R"(["姓名", "规格"])"), QList<int>({4, 2, 5, 3, 1}));
+    QCOMPARE(order(R"([{"field": "姓名", "descending": true}])"), QList<int>({1, 3, 2, 5, 4}));
+    QCOMPARE(order(R"(["规格"])"), QList<int>({4, 2, 1, 5, 3}));
+    QCOMPARE(order(R"(["日期"])"), QList<int>({4, 5, 2, 3, 1}));
+}
+
+void ReportTest::pdfFileNames_data()
+{
+    QTest::addColumn<QByteArray>("numberField");
+    QTest::addColumn<QVariant>("number");
+    QTest::addColumn<QString>("file");
+
+    QTest::newRow("the document's number") << QByteArray(R"("numberField": "品名", )") << QVariant("FK240301001")
+                                           << "FK240301001.pdf";
+    QTest::newRow("no number: the title") << QByteArray(R"("numberField": "品名", )") << QVariant() << "材料清单.pdf";
+    QTest::newRow("a report: the title") << QByteArray() << QVariant("FK240301001") << "材料清单.pdf";
+    QTest::newRow("never a path") << QByteArray(R"("numberField": "品名", )") << QVariant("../a/b:c") << "_.._a_b_c.pdf";
+}
+
+void ReportTest::pdfFileNames()
+{
+    QFETCH(QByteArray, numberField);
+    QFETCH(QVariant, number);
+    QFETCH(QString, file);
+    TestDb t;
+    createWorkTable(t.db());
+    t.db().exec("INSERT INTO find010001 (行ID, 品名) VALUES (1, ?)", {number});
+    const Template layout = Template::parse("{" + numberField + R"("title": "材料清单", "columns": [{"field": "品名"}]})");
+    QCOMPARE(Report(layout, readWorkTable(t.db(), kWorkTable, layout)).fileName(), file);
 }
 
 QUARROW_TEST(ReportTest)

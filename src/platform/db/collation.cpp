@@ -3,7 +3,9 @@
 #include "platform/db/db.h"
 
 #include <QCollator>
+#include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 
@@ -11,7 +13,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <compare>
+#include <optional>
 
 namespace platform {
 
@@ -64,7 +68,98 @@ CreateCollation sqliteCreateCollation()
     return create;
 }
 
+std::optional<double> numberIn(QString text)
+{
+    double scale = 1;
+    if (text.endsWith(u'%')) {
+        text.chop(1);
+        scale = 0.01;
+    }
+    static const QRegularExpression groupedDigits(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
+    if (groupedDigits.match(text).hasMatch())
+        text.remove(u',');
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value * scale;
+}
+
+double secondsOf(const QDate& day, const QTime& time)
+{
+    return static_cast<double>(day.toJulianDay()) * 86400.0 + time.msecsSinceStartOfDay() / 1000.0;
+}
+
+std::optional<double> dateIn(const QString& text)
+{
+    static const QRegularExpression datePattern(QStringLiteral(
+        "^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T](\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?$"));
+    const QRegularExpressionMatch m = datePattern.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time = m.capturedLength(4) ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt())
+                                           : QTime(0, 0);
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    return secondsOf(day, time);
+}
+
 } // namespace
+
+SortKey sortKeyOf(const QString& cell)
+{
+    const QString text = cell.trimmed();
+    if (text.isEmpty())
+        return {};
+    if (const auto number = numberIn(text))
+        return {SortKind::Number, *number};
+    if (const auto seconds = dateIn(text))
+        return {SortKind::Date, *seconds};
+    return {SortKind::Text, 0, text};
+}
+
+SortKey sortKeyOf(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool: {
+        const double number = value.toDouble();
+        return std::isfinite(number) ? SortKey{SortKind::Number, number} : SortKey{SortKind::Text, 0, value.toString()};
+    }
+    case QMetaType::QDate:
+        return {SortKind::Date, secondsOf(value.toDate(), QTime(0, 0))};
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        return {SortKind::Date, secondsOf(moment.date(), moment.time())};
+    }
+    default:
+        return sortKeyOf(value.toString());
+    }
+}
+
+bool sortKeyLess(const SortKey& a, const SortKey& b, const QCollator& collator)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind;
+    switch (a.kind) {
+    case SortKind::Empty:
+        return false;
+    case SortKind::Number:
+    case SortKind::Date:
+        return a.value < b.value;
+    case SortKind::Text:
+        return collator.compare(a.text, b.text) < 0;
+    }
+    return false;
+}
 
 QCollator pinyinCollator()
 {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
+
 class QCollator;
+class QVariant;
 
 namespace platform {
 
@@ -17,6 +20,25 @@ class Db;
 
 // The collator of that order: Chinese (China), letter case ignored.
 QCollator pinyinCollator();
+
+// One value's place in the order the grids sort in, which the printed
+// reports follow too: empty first, then numbers (a text that reads as a
+// number counts by its value: 2 before 10), dates and times, then texts in
+// pinyin order. One total order, so a mixed column never compares
+// inconsistently.
+enum class SortKind { Empty, Number, Date, Text };
+
+struct SortKey {
+    SortKind kind = SortKind::Empty;
+    double value = 0;   // the number, or seconds for a date
+    QString text = {};  // trimmed
+};
+
+// A cell as shown: "1,234.5", "12%", "2016-2-1 08:30", a name.
+SortKey sortKeyOf(const QString& cell);
+// A value as read: numbers and dates by their type, texts as shown.
+SortKey sortKeyOf(const QVariant& value);
+bool sortKeyLess(const SortKey& a, const SortKey& b, const QCollator& collator);
 
 // Make `pinyin` known to a connection just opened, one per backend (the
 // connection's dialect calls its own): SQLite learns it per connection;

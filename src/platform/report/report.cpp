@@ -1,16 +1,20 @@
 #include "platform/report/report.h"
 
+#include "platform/db/collation.h"
 #include "platform/paths.h"
 #include "platform/prompter.h"
 #include "platform/report/report_preview.h"
 
+#include <QCollator>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace platform::report {
 
@@ -25,8 +29,11 @@ const QString kTwinFolder = QStringLiteral("针式打印机单据模板");
 constexpr double kCellPaddingMm = 1.0;
 constexpr double kCellPaddingVMm = 0.6;
 constexpr double kGapMm = 2.0;
-// Texts wrap between any two characters: Chinese has no blanks to break at.
-constexpr int kTextFlags = Qt::TextWrapAnywhere;
+// Texts wrap where a line may break: between Chinese characters, at blanks
+// and after punctuation, never inside a run of digits or Latin letters (a
+// phone number, a document number, "Φ25×12000"). A run wider than its box
+// shrinks the whole text until it fits, as numbers do.
+constexpr int kTextFlags = Qt::TextWordWrap;
 
 // Plain digits, never an exponent: the value taken to the 15 significant
 // digits the program reads its doubles at, then written in full.
@@ -71,9 +78,9 @@ QString fixedNumber(double value, int decimals, bool thousands)
     return text;
 }
 
-bool isNumberType(const QVariant& value)
+bool isNumberType(int type)
 {
-    switch (value.typeId()) {
+    switch (type) {
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:
@@ -84,6 +91,11 @@ bool isNumberType(const QVariant& value)
     default:
         return false;
     }
+}
+
+bool isNumberType(const QVariant& value)
+{
+    return isNumberType(value.typeId());
 }
 
 // yyyy-MM-dd, then " hh:mm" and ":ss" if any; a digit is any decimal digit
@@ -110,34 +122,185 @@ bool isDateText(QStringView text)
     return text.size() == 16 || (text[16] == u':' && digits(17, 2));
 }
 
-// Numbers and dates are read whole: they never wrap, they shrink to fit
-// their cell. Only texts wrap.
-bool readWhole(const QVariant& value, const Column& column)
+// The text a value holds, read in place: a long report asks every cell.
+const QString* textIn(const QVariant& value)
 {
-    if (value.isNull())
-        return false;
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return true;
-    default:
-        break;
-    }
-    if (isNumberType(value))
+    return value.typeId() == QMetaType::QString ? static_cast<const QString*>(value.constData()) : nullptr;
+}
+
+// Numbers and dates are read whole: they never wrap, they shrink to fit
+// their cell. Only texts wrap. For a value known not to be NULL: every
+// cell of a long report asks, its type once.
+bool readWholeValue(const QVariant& value, const Column& column)
+{
+    const int type = value.typeId();
+    if (type == QMetaType::QDate || type == QMetaType::QDateTime || isNumberType(type))
         return true;
     bool ok = false;
     if (column.decimals >= 0 && std::isfinite(value.toDouble(&ok)) && ok)
         return true;
     // SQLite hands dates back as their text.
-    return value.typeId() == QMetaType::QString && isDateText(value.toString());
+    return type == QMetaType::QString && isDateText(*static_cast<const QString*>(value.constData()));
 }
 
-QString orderTerm(const QString& field, bool descending)
+bool readWhole(const QVariant& value, const Column& column)
 {
-    // SQL Server sorted NULLs first; both our backends are told so.
-    const QString name = Db::checkedIdentifier(field);
-    const QString direction = descending ? QStringLiteral(" DESC") : QString();
-    return QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE 1 END%2, %1%2").arg(name, direction);
+    return !value.isNull() && readWholeValue(value, column);
+}
+
+// One column's sort keys for every row, texts replaced by their rank in
+// pinyin order: rows then compare by numbers only, and the collator runs
+// once per distinct text rather than once per comparison.
+struct RankedKey {
+    platform::SortKind kind = platform::SortKind::Empty;
+    double value = 0;
+
+    bool operator==(const RankedKey&) const = default;
+    bool operator<(const RankedKey& other) const
+    {
+        return kind != other.kind ? kind < other.kind : value < other.value;
+    }
+};
+
+struct SortColumn {
+    std::vector<RankedKey> keys;
+    bool descending = false;
+};
+
+int codePointCompare(const QString& a, const QString& b)
+{
+    return QStringView(a).compare(QStringView(b), Qt::CaseSensitive);
+}
+
+// Ranks of the distinct texts: pinyin order, ties by code point, one rank
+// for texts that read the same.
+std::vector<double> pinyinRanks(const std::vector<platform::SortKey>& distinct)
+{
+    const QCollator collator = platform::pinyinCollator();
+    std::vector<int> texts;
+    std::vector<QCollatorSortKey> collated;
+    for (int i = 0; i < int(distinct.size()); ++i) {
+        if (distinct[size_t(i)].kind == platform::SortKind::Text) {
+            texts.push_back(i);
+            collated.push_back(collator.sortKey(distinct[size_t(i)].text));
+        }
+    }
+    std::vector<int> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto compare = [&](int a, int b) {
+        const int byPinyin = collated[size_t(a)].compare(collated[size_t(b)]);
+        return byPinyin != 0 ? byPinyin
+                             : codePointCompare(distinct[size_t(texts[size_t(a)])].text,
+                                                distinct[size_t(texts[size_t(b)])].text);
+    };
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+    std::vector<double> ranks(distinct.size(), 0);
+    double rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && compare(order[i - 1], order[i]) != 0)
+            ++rank;
+        ranks[size_t(texts[size_t(order[i])])] = rank;
+    }
+    return ranks;
+}
+
+SortColumn sortColumn(const Rows& rows, int column, bool descending)
+{
+    // Every value is keyed once per distinct text: a long report repeats
+    // its names and dates.
+    std::vector<platform::SortKey> distinct;
+    QHash<QString, int> indexOf;
+    std::vector<int> textIndex(size_t(rows.size()), -1);
+    QString lastShown;
+    SortColumn sorted{std::vector<RankedKey>(size_t(rows.size())), descending};
+    for (int r = 0; r < rows.size(); ++r) {
+        const QVariant& value = rows.at(r, column);
+        const QString* text = textIn(value);
+        const platform::SortKey key = text ? platform::SortKey{} : platform::sortKeyOf(value);
+        if (!text && key.kind != platform::SortKind::Text) {
+            sorted.keys[size_t(r)] = {key.kind, key.value};
+            continue;
+        }
+        const QString& shown = text ? *text : key.text;
+        // Neighbours often hold the same text (the table was filled in some
+        // order): compared before it is looked up.
+        if (r > 0 && textIndex[size_t(r - 1)] >= 0 && shown == lastShown) {
+            textIndex[size_t(r)] = textIndex[size_t(r - 1)];
+            continue;
+        }
+        auto known = indexOf.constFind(shown);
+        if (known == indexOf.cend()) {
+            known = indexOf.insert(shown, int(distinct.size()));
+            distinct.push_back(platform::sortKeyOf(shown));
+        }
+        textIndex[size_t(r)] = *known;
+        lastShown = shown;
+    }
+    const std::vector<double> ranks = pinyinRanks(distinct);
+    for (int r = 0; r < rows.size(); ++r) {
+        const int i = textIndex[size_t(r)];
+        if (i < 0)
+            continue;
+        const platform::SortKey& key = distinct[size_t(i)];
+        sorted.keys[size_t(r)] = {key.kind, key.kind == platform::SortKind::Text ? ranks[size_t(i)] : key.value};
+    }
+    return sorted;
+}
+
+// The template's order: its group field, its sort keys, then 行ID where the
+// table has one; without any of them every column in turn. Rows equal on
+// every key keep the order the work table was filled in.
+std::vector<SortColumn> sortColumns(const Rows& rows, const Template& layout)
+{
+    std::vector<SortColumn> columns;
+    const auto add = [&](const QString& field, bool descending) {
+        const int index = rows.columnIndex(field);
+        if (index >= 0)
+            columns.push_back(sortColumn(rows, index, descending));
+    };
+    if (!layout.groupField.isEmpty())
+        add(layout.groupField, false);
+    for (const SortKey& key : layout.sort)
+        add(key.field, key.descending);
+    add(QStringLiteral("行ID"), false);
+    if (columns.empty())
+        for (int c = 0; c < rows.columnCount(); ++c)
+            columns.push_back(sortColumn(rows, c, false));
+    return columns;
+}
+
+// Sorted as the grids sort (see platform::SortKey), in memory: the same
+// order on both backends, whatever collation the server has.
+Rows sortedRows(Rows rows, const Template& layout)
+{
+    // Each row's keys side by side: a comparison reads one place.
+    std::vector<SortColumn> columns = sortColumns(rows, layout);
+    const size_t width = columns.size();
+    std::vector<RankedKey> keys(size_t(rows.size()) * width);
+    std::vector<bool> descending;
+    for (size_t c = 0; c < width; ++c) {
+        for (size_t r = 0; r < size_t(rows.size()); ++r)
+            keys[r * width + c] = columns[c].keys[r];
+        descending.push_back(columns[c].descending);
+        columns[c].keys = {};
+    }
+    std::vector<int> order(size_t(rows.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const RankedKey* x = &keys[size_t(a) * width];
+        const RankedKey* y = &keys[size_t(b) * width];
+        for (size_t c = 0; c < width; ++c)
+            if (!(x[c] == y[c]))
+                return descending[c] ? y[c] < x[c] : x[c] < y[c];
+        return false;
+    });
+    if (std::is_sorted(order.begin(), order.end()))
+        return rows;
+    std::vector<QVariantList> lines;
+    lines.reserve(order.size());
+    for (const int r : order)
+        lines.push_back(rows.row(r));
+    return Rows(rows.columns(), std::move(lines));
 }
 
 void requireFields(const QStringList& columns, const Template& layout)
@@ -151,20 +314,35 @@ void requireFields(const QStringList& columns, const Template& layout)
     }
 }
 
-// One line of the table body.
+// One line of the table body as it is painted.
 struct Line {
     enum class Kind { Data, GroupHeader, Subtotal, GrandTotal, Signatures };
     Kind kind = Kind::Data;
     QStringList cells;
     QList<bool> whole;   // per cell: a number or date, kept on one line
-    double height = 0;
 
     bool isWhole(int cell) const { return cell < whole.size() && whole.at(cell); }
+};
+
+// A line of the body as a page break sees it: where it comes from and how
+// tall it is. Its texts are made when its page is painted.
+struct LineSlot {
+    Line::Kind kind = Line::Kind::Data;
+    int source = 0;   // data and group header: the row; subtotal: the group
+    double height = 0;
 };
 
 struct Page {
     int firstLine = 0;
     int lineCount = 0;
+};
+
+// A text fitted to its box: wrapped at the box's width, shrunk by `scale`
+// where a run that may not break is wider than the box. The height holds
+// the cell's padding.
+struct Fit {
+    double scale = 1;
+    double height = 0;
 };
 
 // A text measured in one font (one of the layout's own) at one width.
@@ -180,8 +358,13 @@ size_t qHash(const HeightKey& key, size_t seed = 0)
     return qHashMulti(seed, quintptr(key.font), key.width, key.text);
 }
 
-// Lays a report out for one device and paints it there. All lengths are in
-// device pixels.
+// Bounded: a report of all-different values must not hold them all.
+constexpr qsizetype kRemembered = 50000;
+
+// Lays a report out for one device and paints it there, a page at a time.
+// Laying out measures every line's height (the page breaks and the page
+// count need no more) and sums the totals; a line's texts are made when its
+// page is painted. All lengths are in device pixels.
 class PageLayout {
 public:
     PageLayout(const Report& report, const Formulas& formulas, QPagedPaintDevice& device)
@@ -197,8 +380,9 @@ public:
         bold_.setBold(true);
         titleFont_ = bold_;
         titleFont_.setPointSizeF(t_.fontSize * 1.6);
+        bodyLine_ = lineHeight(body_);
         placeColumns();
-        buildLines();
+        measureLines();
         paginate();
     }
 
@@ -223,8 +407,9 @@ public:
         double y = paintPageHeader(painter);
         const Page& page = pages_.at(size_t(index));
         for (int l = page.firstLine; l < page.firstLine + page.lineCount; ++l) {
-            paintLine(painter, lines_.at(size_t(l)), y);
-            y += lines_.at(size_t(l)).height;
+            const LineSlot& slot = slots_.at(size_t(l));
+            paintLine(painter, lineOf(slot), y, slot.height);
+            y += slot.height;
         }
         paintFooter(painter, index + 1);
         painter.restore();
@@ -234,25 +419,56 @@ private:
     double pad() const { return kCellPaddingMm * mm_; }
     double vpad() const { return kCellPaddingVMm * mm_; }
 
-    // Remembered per font, width and text: a long report repeats its dates,
-    // names and numbers, and laying out text is what costs.
-    double textHeight(const QFont& font, const QString& text, double width) const
+    double lineHeight(const QFont& font) const
     {
-        const HeightKey key{&font, width, text};
-        const auto known = heights_.constFind(key);
-        if (known != heights_.constEnd())
-            return *known;
+        return QFontMetricsF(font, &device_).height() + 2 * vpad();
+    }
+
+    Fit measureFit(const QFont& font, const QString& text, double boxWidth) const
+    {
         const QFontMetricsF metrics(font, &device_);
-        const double inner = qMax(1.0, width - 2 * pad());
-        const double h = text.isEmpty() ? metrics.height()
-                                        : metrics.boundingRect(QRectF(0, 0, inner, 1e9), kTextFlags, text).height();
-        const double height = qMax(h, metrics.height()) + 2 * vpad();
-        // Bounded: a report of all-different values must not hold them all.
-        constexpr qsizetype kRemembered = 50000;
-        if (heights_.size() >= kRemembered)
-            heights_.clear();
-        heights_.insert(key, height);
-        return height;
+        const double line = metrics.height();
+        if (text.isEmpty())
+            return {1, line + 2 * vpad()};
+        const double inner = qMax(1.0, boxWidth - 2 * pad());
+        const QRectF natural = metrics.boundingRect(QRectF(0, 0, inner, 1e9), kTextFlags, text);
+        if (natural.width() <= inner)
+            return {1, qMax(natural.height(), line) + 2 * vpad()};
+        // Laid out again at the widest run's width, then scaled to the box.
+        const double wide = natural.width();
+        const double scale = inner / wide;
+        const QRectF shrunk = metrics.boundingRect(QRectF(0, 0, wide, 1e9), kTextFlags, text);
+        return {scale, qMax(shrunk.height() * scale, line) + 2 * vpad()};
+    }
+
+    // Remembered per font, width and text: a report repeats its captions,
+    // names and labels, and laying out text is what costs.
+    Fit fit(const QFont& font, const QString& text, double boxWidth) const
+    {
+        const HeightKey key{&font, boxWidth, text};
+        const auto known = fits_.constFind(key);
+        if (known != fits_.constEnd())
+            return *known;
+        const Fit fitted = measureFit(font, text, boxWidth);
+        if (fits_.size() >= kRemembered)
+            fits_.clear();
+        fits_.insert(key, fitted);
+        return fitted;
+    }
+
+    // The text in its box (padding already taken off), shrunk as fitted.
+    void drawFitted(QPainter& painter, const QRectF& box, int flags, const QString& text, const Fit& fitted) const
+    {
+        if (fitted.scale >= 1) {
+            painter.drawText(box, flags | kTextFlags, text);
+            return;
+        }
+        const double s = fitted.scale;
+        painter.save();
+        painter.translate(box.topLeft());
+        painter.scale(s, s);
+        painter.drawText(QRectF(0, 0, box.width() / s, box.height() / s), flags | kTextFlags, text);
+        painter.restore();
     }
 
     void placeColumns()
@@ -279,10 +495,121 @@ private:
         return expandFormulas(item.label, formulas_) + value;
     }
 
-    void totalsLine(Line::Kind kind, const QString& caption, const QList<double>& sums)
+    // ---- measuring: every line's height, every total
+
+    // Every field the layout reads is in the rows (the report checked).
+    const QVariant& cellValue(int row, int column) const { return report_.rows().at(row, fields_.at(column)); }
+
+    // The tallest wrapped text of the row; numbers, dates and empty cells
+    // take one line. Heights are remembered per column and text.
+    double dataHeight(int row)
+    {
+        double h = bodyLine_;
+        for (int c = 0; c < t_.columns.size(); ++c) {
+            const QVariant& value = cellValue(row, c);
+            const Column& column = t_.columns.at(c);
+            if (value.isNull() || readWholeValue(value, column))
+                continue;
+            // A text shows as it is; anything else as the column formats it.
+            const QString* text = textIn(value);
+            const QString formatted = text ? QString() : Report::cellText(value, column);
+            const QString& shown = text ? *text : formatted;
+            KnownHeights& known = cellHeights_[size_t(c)];
+            if (shown != known.lastText) {
+                auto it = known.byText.constFind(shown);
+                if (it == known.byText.cend()) {
+                    if (known.byText.size() >= kRemembered)
+                        known.byText.clear();
+                    it = known.byText.insert(shown, measureFit(body_, shown, columnW_.at(c)).height);
+                }
+                known.lastText = shown;
+                known.lastHeight = *it;
+            }
+            h = qMax(h, known.lastHeight);
+        }
+        return h;
+    }
+
+    double cellsHeight(const QFont& font, const Line& line) const
+    {
+        double h = lineHeight(font);
+        for (int c = 0; c < line.cells.size(); ++c)
+            if (!line.isWhole(c))
+                h = qMax(h, fit(font, line.cells.at(c), columnW_.at(c)).height);
+        return h;
+    }
+
+    QString groupText(int row) const
+    {
+        return Report::cellText(report_.rows().at(row, groupIndex_), Column{});
+    }
+
+    void addSlot(Line::Kind kind, int source, double height) { slots_.push_back(LineSlot{kind, source, height}); }
+
+    void addSubtotal(const QList<double>& sums)
+    {
+        subtotals_.push_back(sums);
+        const int group = int(subtotals_.size()) - 1;
+        addSlot(Line::Kind::Subtotal, group, cellsHeight(bold_, totalsLine(t_.subtotalCaption, sums)));
+    }
+
+    void measureLines()
+    {
+        const Rows& rows = report_.rows();
+        const int columns = int(t_.columns.size());
+        for (const Column& column : t_.columns)
+            fields_ << rows.columnIndex(column.field);
+        groupIndex_ = t_.groupField.isEmpty() ? -1 : rows.columnIndex(t_.groupField);
+        cellHeights_.resize(size_t(columns));
+        slots_.reserve(size_t(rows.size()) + 2);
+        QList<double> groupSums(columns, 0.0);
+        grandSums_ = QList<double>(columns, 0.0);
+        QVariant groupValue;
+        QString currentGroup;
+        bool inGroup = false;
+        for (int r = 0; r < rows.size(); ++r) {
+            if (!t_.groupField.isEmpty()) {
+                const QVariant& value = rows.at(r, groupIndex_);
+                // Equal values print equal texts: only a new value is formatted.
+                if (!inGroup || value != groupValue) {
+                    groupValue = value;
+                    const QString group = groupText(r);
+                    if (!inGroup || group != currentGroup) {
+                        if (inGroup && t_.hasTotals())
+                            addSubtotal(groupSums);
+                        groupSums.fill(0.0);
+                        currentGroup = group;
+                        inGroup = true;
+                        addSlot(Line::Kind::GroupHeader, r, fit(bold_, t_.groupLabel + group, width_).height);
+                    }
+                }
+            }
+            for (int c = 0; c < columns; ++c) {
+                if (t_.columns.at(c).total) {
+                    const double v = cellValue(r, c).toDouble();
+                    groupSums[c] += v;
+                    grandSums_[c] += v;
+                }
+            }
+            addSlot(Line::Kind::Data, r, dataHeight(r));
+        }
+        if (inGroup && t_.hasTotals())
+            addSubtotal(groupSums);
+        if (!t_.grandTotalCaption.isEmpty())
+            addSlot(Line::Kind::GrandTotal, 0, cellsHeight(bold_, totalsLine(t_.grandTotalCaption, grandSums_)));
+        if (!t_.signatures.isEmpty()) {
+            double h = 0;
+            for (const QString& signature : t_.signatures)
+                h = qMax(h, fit(body_, expandFormulas(signature, formulas_), width_ / t_.signatures.size()).height);
+            addSlot(Line::Kind::Signatures, 0, h + 3 * kGapMm * mm_);
+        }
+    }
+
+    // ---- a line's texts, made for the page that shows it
+
+    Line totalsLine(const QString& caption, const QList<double>& sums) const
     {
         Line line;
-        line.kind = kind;
         bool captionPlaced = false;
         for (int c = 0; c < t_.columns.size(); ++c) {
             const Column& column = t_.columns.at(c);
@@ -297,109 +624,51 @@ private:
                 line.cells << QString();
             }
         }
-        line.height = cellsHeight(bold_, line);
-        lines_.push_back(line);
+        return line;
     }
 
-    double lineHeight(const QFont& font) const
+    Line lineOf(const LineSlot& slot) const
     {
-        return QFontMetricsF(font, &device_).height() + 2 * vpad();
-    }
-
-    double cellsHeight(const QFont& font, const Line& line) const
-    {
-        double h = lineHeight(font);
-        for (int c = 0; c < line.cells.size(); ++c)
-            if (!line.isWhole(c))
-                h = qMax(h, textHeight(font, line.cells.at(c), columnW_.at(c)));
-        return h;
-    }
-
-    // Where each column's field sits in the rows, looked up once for all rows.
-    QList<int> fieldIndexes() const
-    {
-        QList<int> indexes;
-        for (const Column& column : t_.columns)
-            indexes << report_.rows().columnIndex(column.field);
-        return indexes;
-    }
-
-    QVariant fieldValue(int row, int index, const QString& field) const
-    {
-        return index >= 0 ? report_.rows().at(row, index) : report_.rows().value(row, field);
-    }
-
-    void buildLines()
-    {
-        const Rows& rows = report_.rows();
-        const int columns = int(t_.columns.size());
-        const QList<int> fields = fieldIndexes();
-        const int groupIndex = t_.groupField.isEmpty() ? -1 : rows.columnIndex(t_.groupField);
-        lines_.reserve(size_t(rows.size()) + 2);
-        QList<double> groupSums(columns, 0.0), grandSums(columns, 0.0);
-        QString currentGroup;
-        bool inGroup = false;
-        for (int r = 0; r < rows.size(); ++r) {
-            if (!t_.groupField.isEmpty()) {
-                const QString group = Report::cellText(fieldValue(r, groupIndex, t_.groupField), Column{});
-                if (!inGroup || group != currentGroup) {
-                    if (inGroup && t_.hasTotals())
-                        totalsLine(Line::Kind::Subtotal, t_.subtotalCaption, groupSums);
-                    groupSums.fill(0.0);
-                    currentGroup = group;
-                    inGroup = true;
-                    Line header;
-                    header.kind = Line::Kind::GroupHeader;
-                    header.cells << t_.groupLabel + group;
-                    header.height = textHeight(bold_, header.cells.first(), width_);
-                    lines_.push_back(header);
-                }
+        Line line;
+        switch (slot.kind) {
+        case Line::Kind::Data:
+            for (int c = 0; c < t_.columns.size(); ++c) {
+                const QVariant& value = cellValue(slot.source, c);
+                line.cells << Report::cellText(value, t_.columns.at(c));
+                line.whole << readWhole(value, t_.columns.at(c));
             }
-            Line line;
-            line.cells.reserve(columns);
-            line.whole.reserve(columns);
-            for (int c = 0; c < columns; ++c) {
-                const Column& column = t_.columns.at(c);
-                const QVariant value = fieldValue(r, fields.at(c), column.field);
-                line.cells << Report::cellText(value, column);
-                line.whole << readWhole(value, column);
-                if (column.total) {
-                    const double v = value.toDouble();
-                    groupSums[c] += v;
-                    grandSums[c] += v;
-                }
-            }
-            line.height = cellsHeight(body_, line);
-            lines_.push_back(std::move(line));
-        }
-        if (inGroup && t_.hasTotals())
-            totalsLine(Line::Kind::Subtotal, t_.subtotalCaption, groupSums);
-        if (!t_.grandTotalCaption.isEmpty())
-            totalsLine(Line::Kind::GrandTotal, t_.grandTotalCaption, grandSums);
-        if (!t_.signatures.isEmpty()) {
-            Line line;
-            line.kind = Line::Kind::Signatures;
-            double h = 0;
-            for (const QString& signature : t_.signatures) {
+            break;
+        case Line::Kind::GroupHeader:
+            line.cells << t_.groupLabel + groupText(slot.source);
+            break;
+        case Line::Kind::Subtotal:
+            line = totalsLine(t_.subtotalCaption, subtotals_.at(size_t(slot.source)));
+            break;
+        case Line::Kind::GrandTotal:
+            line = totalsLine(t_.grandTotalCaption, grandSums_);
+            break;
+        case Line::Kind::Signatures:
+            for (const QString& signature : t_.signatures)
                 line.cells << expandFormulas(signature, formulas_);
-                h = qMax(h, textHeight(body_, line.cells.last(), width_ / t_.signatures.size()));
-            }
-            line.height = h + 3 * kGapMm * mm_;
-            lines_.push_back(line);
+            break;
         }
+        line.kind = slot.kind;
+        return line;
     }
+
+    // ---- pages
 
     double pageHeaderHeight() const
     {
         double h = 0;
         const QString title = report_.title();
         if (!title.isEmpty())
-            h += textHeight(titleFont_, title, width_) + kGapMm * mm_;
+            h += fit(titleFont_, title, width_).height + kGapMm * mm_;
         const double cellWidth = width_ / t_.headerPerLine;
         for (int i = 0; i < t_.header.size(); i += t_.headerPerLine) {
             double line = 0;
             for (int j = i; j < qMin(int(t_.header.size()), i + t_.headerPerLine); ++j)
-                line = qMax(line, textHeight(body_, headerText(t_.header.at(j)), cellWidth));
+                line = qMax(line, fit(body_, headerText(t_.header.at(j)), cellWidth).height);
             h += line;
         }
         if (!t_.header.isEmpty())
@@ -411,7 +680,7 @@ private:
     {
         double h = 0;
         for (int c = 0; c < t_.columns.size(); ++c)
-            h = qMax(h, textHeight(bold_, t_.columns.at(c).caption, columnW_.at(c)));
+            h = qMax(h, fit(bold_, t_.columns.at(c).caption, columnW_.at(c)).height);
         return h;
     }
 
@@ -420,17 +689,51 @@ private:
         return QFontMetricsF(body_, &device_).height() + kGapMm * mm_;
     }
 
+    // Totals and signatures go with the line above them, and a group's
+    // first line with its heading: a page never starts with them.
+    bool bindsToPrevious(int line) const
+    {
+        switch (slots_.at(size_t(line)).kind) {
+        case Line::Kind::Subtotal:
+        case Line::Kind::GrandTotal:
+        case Line::Kind::Signatures:
+            return true;
+        default:
+            return line > 0 && slots_.at(size_t(line - 1)).kind == Line::Kind::GroupHeader;
+        }
+    }
+
+    // Where the page that line `next` overflows ends: before the block of
+    // lines bound to `next`, unless that block would not fit on a page of
+    // its own, or fills the page.
+    int breakBefore(const Page& page, int next, double room) const
+    {
+        int start = next;
+        double block = slots_.at(size_t(next)).height;
+        while (start > page.firstLine && bindsToPrevious(start)) {
+            --start;
+            block += slots_.at(size_t(start)).height;
+        }
+        return start == page.firstLine || block > room ? next : start;
+    }
+
     void paginate()
     {
         const double room = qMax(1.0, height_ - pageHeaderHeight() - footerHeight());
         Page page;
         double used = 0;
-        for (int i = 0; i < int(lines_.size()); ++i) {
-            const double h = lines_.at(size_t(i)).height;
+        for (int i = 0; i < int(slots_.size()); ++i) {
+            const double h = slots_.at(size_t(i)).height;
             if (page.lineCount > 0 && used + h > room) {
+                const int start = breakBefore(page, i, room);
+                page.lineCount = start - page.firstLine;
                 pages_.push_back(page);
-                page = Page{i, 0};
+                page = Page{start, 0};
                 used = 0;
+                for (int j = start; j < i; ++j) {
+                    ++page.lineCount;
+                    used += slots_.at(size_t(j)).height;
+                }
             }
             ++page.lineCount;
             used += h;
@@ -438,15 +741,18 @@ private:
         pages_.push_back(page);
     }
 
+    // ---- painting
+
     double paintPageHeader(QPainter& painter) const
     {
         double y = 0;
         const QString title = report_.title();
         if (!title.isEmpty()) {
-            const double h = textHeight(titleFont_, title, width_);
+            const Fit fitted = fit(titleFont_, title, width_);
             painter.setFont(titleFont_);
-            painter.drawText(QRectF(0, y, width_, h), Qt::AlignCenter | kTextFlags, title);
-            y += h + kGapMm * mm_;
+            drawFitted(painter, QRectF(pad(), y + vpad(), width_ - 2 * pad(), fitted.height - 2 * vpad()),
+                       Qt::AlignCenter, title, fitted);
+            y += fitted.height + kGapMm * mm_;
         }
         painter.setFont(body_);
         const double cellWidth = width_ / t_.headerPerLine;
@@ -454,10 +760,12 @@ private:
             double line = 0;
             for (int j = i; j < qMin(int(t_.header.size()), i + t_.headerPerLine); ++j) {
                 const QString text = headerText(t_.header.at(j));
-                const double h = textHeight(body_, text, cellWidth);
-                painter.drawText(QRectF((j - i) * cellWidth + pad(), y + vpad(), cellWidth - 2 * pad(), h - 2 * vpad()),
-                                 Qt::AlignLeft | Qt::AlignVCenter | kTextFlags, text);
-                line = qMax(line, h);
+                const Fit fitted = fit(body_, text, cellWidth);
+                drawFitted(painter,
+                           QRectF((j - i) * cellWidth + pad(), y + vpad(), cellWidth - 2 * pad(),
+                                  fitted.height - 2 * vpad()),
+                           Qt::AlignLeft | Qt::AlignVCenter, text, fitted);
+                line = qMax(line, fitted.height);
             }
             y += line;
         }
@@ -466,23 +774,24 @@ private:
         const double h = captionsHeight();
         painter.setFont(bold_);
         for (int c = 0; c < t_.columns.size(); ++c)
-            paintCell(painter, c, y, h, t_.columns.at(c).caption, Qt::AlignHCenter, false);
+            paintCell(painter, bold_, c, y, h, t_.columns.at(c).caption, Qt::AlignHCenter, false);
         return y + h;
     }
 
-    void paintCell(QPainter& painter, int c, double y, double h, const QString& text, Qt::Alignment align,
-                   bool whole) const
+    // In the painter's font, which is `font`, one of the layout's own.
+    void paintCell(QPainter& painter, const QFont& font, int c, double y, double h, const QString& text,
+                   Qt::Alignment align, bool whole) const
     {
         const QRectF cell(columnX_.at(c), y, columnW_.at(c), h);
         painter.drawRect(cell);
         const QRectF inner = cell.adjusted(pad(), vpad(), -pad(), -vpad());
         if (!whole) {
-            painter.drawText(inner, align | Qt::AlignVCenter | kTextFlags, text);
+            drawFitted(painter, inner, align | Qt::AlignVCenter, text, fit(font, text, columnW_.at(c)));
             return;
         }
         // Measured on the layout's device, as the painter may be scaled onto
         // a preview sheet.
-        const double advance = QFontMetricsF(painter.font(), &device_).horizontalAdvance(text);
+        const double advance = QFontMetricsF(font, &device_).horizontalAdvance(text);
         const double scale = advance > inner.width() && advance > 0 ? inner.width() / advance : 1.0;
         painter.save();
         painter.translate(inner.topLeft());
@@ -492,20 +801,21 @@ private:
         painter.restore();
     }
 
-    void paintLine(QPainter& painter, const Line& line, double y) const
+    void paintLine(QPainter& painter, const Line& line, double y, double height) const
     {
         switch (line.kind) {
         case Line::Kind::Data:
             painter.setFont(body_);
             for (int c = 0; c < line.cells.size(); ++c)
-                paintCell(painter, c, y, line.height, line.cells.at(c), t_.columns.at(c).align, line.isWhole(c));
+                paintCell(painter, body_, c, y, height, line.cells.at(c), t_.columns.at(c).align, line.isWhole(c));
             break;
         case Line::Kind::GroupHeader: {
             painter.setFont(bold_);
-            const QRectF cell(0, y, width_, line.height);
+            const QRectF cell(0, y, width_, height);
             painter.drawRect(cell);
-            painter.drawText(cell.adjusted(pad(), vpad(), -pad(), -vpad()), Qt::AlignLeft | Qt::AlignVCenter | kTextFlags,
-                             line.cells.first());
+            const QString& text = line.cells.first();
+            drawFitted(painter, cell.adjusted(pad(), vpad(), -pad(), -vpad()), Qt::AlignLeft | Qt::AlignVCenter, text,
+                       fit(bold_, text, width_));
             break;
         }
         case Line::Kind::Subtotal:
@@ -513,7 +823,7 @@ private:
             painter.setFont(bold_);
             for (int c = 0; c < line.cells.size(); ++c) {
                 const Column& column = t_.columns.at(c);
-                paintCell(painter, c, y, line.height, line.cells.at(c), column.total ? column.align : Qt::AlignLeft,
+                paintCell(painter, bold_, c, y, height, line.cells.at(c), column.total ? column.align : Qt::AlignLeft,
                           line.isWhole(c));
             }
             break;
@@ -522,8 +832,8 @@ private:
             const double w = width_ / line.cells.size();
             const double top = y + 3 * kGapMm * mm_;
             for (int i = 0; i < line.cells.size(); ++i)
-                painter.drawText(QRectF(i * w + pad(), top, w - 2 * pad(), line.height - 3 * kGapMm * mm_),
-                                 Qt::AlignLeft | Qt::AlignTop | kTextFlags, line.cells.at(i));
+                drawFitted(painter, QRectF(i * w + pad(), top, w - 2 * pad(), height - 3 * kGapMm * mm_),
+                           Qt::AlignLeft | Qt::AlignTop, line.cells.at(i), fit(body_, line.cells.at(i), w));
             break;
         }
         }
@@ -544,11 +854,24 @@ private:
     double mm_ = 1;
     double width_ = 0;
     double height_ = 0;
+    double bodyLine_ = 0;
     QFont body_, bold_, titleFont_;
     QList<double> columnX_, columnW_;
-    std::vector<Line> lines_;
+    QList<int> fields_;   // where each column's field sits in the rows
+    int groupIndex_ = -1;
+    std::vector<LineSlot> slots_;
+    std::vector<QList<double>> subtotals_;
+    QList<double> grandSums_;
     std::vector<Page> pages_;
-    mutable QHash<HeightKey, double> heights_;
+    // Per column: the heights of its texts, and the last one asked, which
+    // the next row often repeats.
+    struct KnownHeights {
+        QHash<QString, double> byText;
+        QString lastText;
+        double lastHeight = 0;
+    };
+    std::vector<KnownHeights> cellHeights_;
+    mutable QHash<HeightKey, Fit> fits_;
 };
 
 } // namespace
@@ -580,20 +903,10 @@ Rows readWorkTable(Db& db, const QString& workTable, const Template& layout)
     const QString table = Db::checkedIdentifier(workTable);
     const QStringList columns = db.query(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)).columns();
     requireFields(columns, layout);
-
-    QStringList order;
-    if (!layout.groupField.isEmpty())
-        order << orderTerm(layout.groupField, false);
-    for (const SortKey& key : layout.sort)
-        order << orderTerm(key.field, key.descending);
-    for (const QString& column : columns)
-        if (column.compare(QStringLiteral("行ID"), Qt::CaseInsensitive) == 0)
-            order << Db::checkedIdentifier(column);
-    // Without any key the rows still come in one fixed order.
-    if (order.isEmpty())
-        for (int i = 1; i <= columns.size(); ++i)
-            order << QString::number(i);
-    return db.query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, order.join(QStringLiteral(", "))));
+    // Read in the order the table was filled, then put in the template's
+    // order here: pinyin as the grids sort, which a server's ORDER BY would
+    // give at the cost of a collation call per comparison.
+    return sortedRows(db.query(QStringLiteral("SELECT * FROM %1").arg(table)), layout);
 }
 
 Report::Report(Template layout, Rows rows, Formulas formulas)
@@ -605,6 +918,25 @@ Report::Report(Template layout, Rows rows, Formulas formulas)
 QString Report::title() const
 {
     return expandFormulas(layout_.title, formulas_);
+}
+
+QString Report::fileName() const
+{
+    QString name;
+    if (!layout_.numberField.isEmpty() && !rows_.isEmpty())
+        name = cellText(rows_.value(0, layout_.numberField), Column{}).trimmed();
+    if (name.isEmpty())
+        name = title().trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("报表");
+    // A number or title from the data names a file in the chosen folder,
+    // never a path.
+    for (QChar& c : name)
+        if (c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = u'_';
+    if (name.startsWith(u'.'))
+        name.prepend(u'_');
+    return name + QStringLiteral(".pdf");
 }
 
 QString Report::cellText(const QVariant& value, const Column& column)
@@ -685,9 +1017,9 @@ void print(const Report& report, QPrinter& printer)
     report.paint(printer);
 }
 
-void showPreview(const Report& report, Prompter& prompter, QWidget* parent, PrintCheck mayPrint)
+void showPreview(const Report& report, Prompter& prompter, QWidget* parent, PrinterCheck hasPrinter)
 {
-    ReportPreview preview(report, prompter, parent, std::move(mayPrint));
+    ReportPreview preview(report, prompter, parent, std::move(hasPrinter));
     prompter.runDialog(preview);
 }
 

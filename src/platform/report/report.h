@@ -40,6 +40,9 @@ public:
     const Rows& rows() const { return rows_; }
     const Formulas& formulas() const { return formulas_; }
     QString title() const;
+    // The name a PDF of the report is proposed under: the document's number
+    // (the template's numberField) or else the title, made a file name.
+    QString fileName() const;
 
     // Paints every page on a device set up with layout().page; returns the
     // number of pages.
@@ -80,14 +83,17 @@ private:
 bool writePdf(const Report& report, const QString& path, QString* error = nullptr);
 // Prints on the given printer with the template's page.
 void print(const Report& report, QPrinter& printer);
-// Asked when the user prints from the preview, before the print dialog:
-// false stops the printout (it has told the user why). Empty: always go on.
-using PrintCheck = std::function<bool()>;
+// Tells whether the machine has a printer, asked when the user prints from
+// the preview. Empty: it has.
+using PrinterCheck = std::function<bool()>;
 
 // Shows the report in a maximised preview (through the prompter, modally),
-// from which the user prints. The preview itself needs no printer.
-void showPreview(const Report& report, Prompter& prompter, QWidget* parent = nullptr, PrintCheck mayPrint = {});
+// from which the user prints or saves a PDF. The preview itself needs no
+// printer; without one, 打印 offers the PDF.
+void showPreview(const Report& report, Prompter& prompter, QWidget* parent = nullptr, PrinterCheck hasPrinter = {});
 
 inline const QString kPreviewName = QStringLiteral("打印预览");
+inline const QString kSavePdf = QStringLiteral("保存为PDF");
+inline const QString kNoPrinterSavePdf = QStringLiteral("您没有安装打印机，不能打印。是否将报表保存为PDF文件？");
 
 } // namespace platform::report

@@ -1,5 +1,6 @@
 #include "platform/report/report_preview.h"
 
+#include "platform/paths.h"
 #include "platform/prompter.h"
 
 #include <QAction>
@@ -24,11 +25,11 @@ constexpr double kMaxZoom = 0.25;
 
 } // namespace
 
-ReportPreview::ReportPreview(const Report& report, Prompter& prompter, QWidget* parent, PrintCheck mayPrint)
+ReportPreview::ReportPreview(const Report& report, Prompter& prompter, QWidget* parent, PrinterCheck hasPrinter)
     : QDialog(parent)
     , report_(report)
     , prompter_(prompter)
-    , mayPrint_(std::move(mayPrint))
+    , hasPrinter_(std::move(hasPrinter))
     , printer_(QPrinter::HighResolution)
 {
     setObjectName(kPreviewName);
@@ -46,6 +47,7 @@ ReportPreview::ReportPreview(const Report& report, Prompter& prompter, QWidget* 
         return action;
     };
     add(QStringLiteral("打印"), [this] { printAll(); });
+    add(kSavePdf, [this] { saveAsPdf(); });
     add(QStringLiteral("首页"), [this] { showPage(0); });
     add(QStringLiteral("上一页"), [this] { showPage(page_ - 1); });
     add(QStringLiteral("下一页"), [this] { showPage(page_ + 1); });
@@ -122,13 +124,29 @@ void ReportPreview::render()
 
 void ReportPreview::printAll()
 {
-    if (mayPrint_ && !mayPrint_())
+    if (hasPrinter_ && !hasPrinter_()) {
+        if (prompter_.confirm(kNoPrinterSavePdf))
+            saveAsPdf();
         return;
+    }
     QPrintDialog dialog(&printer_, this);
     dialog.setObjectName(QStringLiteral("打印"));
     if (prompter_.runDialog(dialog) != QDialog::Accepted)
         return;
     print(report_, printer_);
+}
+
+void ReportPreview::saveAsPdf()
+{
+    QString path = prompter_.chooseSaveFile(kSavePdf, AppPaths::documentsFolder() + u'/' + report_.fileName(),
+                                            QStringLiteral("PDF文件 (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    QString error;
+    if (!writePdf(report_, path, &error))
+        prompter_.tell(error, MessageIcon::Warning);
 }
 
 } // namespace platform::report

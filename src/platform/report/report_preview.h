@@ -17,12 +17,14 @@ namespace platform::report {
 
 // The print preview: the report laid out once for the printer, and only
 // the page on screen painted, so a report of thousands of pages opens at
-// its first page at once. 打印 prints every page through the print dialog,
-// once the print check lets it.
+// its first page at once. 打印 prints every page through the print dialog;
+// without a printer it offers the PDF instead. 保存为PDF writes the report
+// to a file the user chooses, in his documents folder at first, named
+// after the document.
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
-    ReportPreview(const Report& report, Prompter& prompter, QWidget* parent = nullptr, PrintCheck mayPrint = {});
+    ReportPreview(const Report& report, Prompter& prompter, QWidget* parent = nullptr, PrinterCheck hasPrinter = {});
     ~ReportPreview() override;
 
     int pageCount() const;
@@ -35,10 +37,11 @@ public:
 private:
     void render();
     void printAll();
+    void saveAsPdf();
 
     const Report& report_;
     Prompter& prompter_;
-    PrintCheck mayPrint_;
+    PrinterCheck hasPrinter_;
     QPrinter printer_;
     std::unique_ptr<PagedReport> pages_;
     QScrollArea* scroll_ = nullptr;

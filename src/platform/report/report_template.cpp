@@ -226,6 +226,8 @@ QStringList Template::fields() const
         fields << key.field;
     if (!groupField.isEmpty())
         fields << groupField;
+    if (!numberField.isEmpty())
+        fields << numberField;
     fields.removeDuplicates();
     return fields;
 }
@@ -242,7 +244,7 @@ Template Template::parse(const QByteArray& json, const QString& name)
     const QJsonObject o = document.object();
     const QString top = QStringLiteral("模板");
     reader.onlyKeys(o, top, {"title", "page", "font", "headerPerLine", "header", "columns", "sort", "group",
-                             "grandTotal", "signatures"});
+                             "grandTotal", "signatures", "numberField"});
 
     Template t;
     t.name = name;
@@ -285,6 +287,7 @@ Template Template::parse(const QByteArray& json, const QString& name)
             reader.fail(QStringLiteral("signatures 应为文字的列表"));
         t.signatures << line.toString();
     }
+    t.numberField = reader.text(o, "numberField", top);
     return t;
 }
 

@@ -79,6 +79,9 @@ struct Template {
     QString subtotalCaption = QStringLiteral("小计");
     QString grandTotalCaption;    // empty: no grand total line
     QStringList signatures;
+    // The field that holds the document's number: a PDF saved from the
+    // preview is named after its value in the first row. Empty: the title.
+    QString numberField;
 
     bool hasTotals() const;
     // Every field the template reads from the rows.
