@@ -58,6 +58,11 @@ bool PostgresDialect::writeLockTakenAtBegin() const
     return false;
 }
 
+bool PostgresDialect::readsForwardOnly() const
+{
+    return false;
+}
+
 QString PostgresDialect::forUpdateClause() const
 {
     return QStringLiteral(" FOR UPDATE");

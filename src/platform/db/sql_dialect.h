@@ -63,6 +63,13 @@ public:
     // values; otherwise its rows must come from a separate INSERT … SELECT.
     virtual bool bindsValuesInCreateAsSelect() const = 0;
 
+    // Whether statements read forward only. SQLite's driver keeps a copy of
+    // every row a scrollable query passed; PostgreSQL's reads a forward-only
+    // result one row per call into the client library (single-row mode),
+    // far slower on a long result than taking it whole, as every reader
+    // here does anyway.
+    virtual bool readsForwardOnly() const = 0;
+
     // A COLLATE clause (leading blank included) that compares texts by code
     // point whatever the database was created with; empty where plain
     // comparison already does.
