@@ -70,6 +70,13 @@ public:
     // here does anyway.
     virtual bool readsForwardOnly() const = 0;
 
+    // A SELECT of the rows that one bound JSON text holds (an array of
+    // arrays, one value per column, of these SQL types, in row order), for
+    // writing many rows with one statement: PostgreSQL's parser takes a
+    // long VALUES list dearly. Empty where rows are bound value by value
+    // instead: SQLite's text-to-number parsing may miss a double's last bit.
+    virtual QString jsonRowsSelect(const QStringList& types) const = 0;
+
     // A COLLATE clause (leading blank included) that compares texts by code
     // point whatever the database was created with; empty where plain
     // comparison already does.
