@@ -149,9 +149,10 @@ constexpr size_t kBoundRowsPerInsert = 16;
 // Rows per JSON text: well within what a server takes in one statement.
 constexpr size_t kJsonRowsPerInsert = 5000;
 
+// A value as the JSON rows carry it; a null text is NULL, as when bound.
 QJsonValue jsonOf(const QVariant& value)
 {
-    if (value.isNull())
+    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull()))
         return QJsonValue(QJsonValue::Null);
     switch (value.typeId()) {
     case QMetaType::Double:
