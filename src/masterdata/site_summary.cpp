@@ -297,11 +297,13 @@ std::vector<SummaryRow> SiteSummary::compute(const SummaryConditions& conditions
     return SummaryBuild(db_, conditions).run();
 }
 
-void SiteSummary::build(const SummaryConditions& conditions)
+std::vector<SummaryRow> SiteSummary::build(const SummaryConditions& conditions)
 {
     common::WorkTable table(db_, session_);
     try {
-        write(compute(conditions));
+        std::vector<SummaryRow> rows = compute(conditions);
+        write(rows);
+        return rows;
     } catch (...) {
         // Nothing of a failed build stays: neither the last result nor a part of this one.
         try {
