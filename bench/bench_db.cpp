@@ -79,7 +79,7 @@ void BenchDb::settle()
 {
     // SQLite gathers none by itself, and the program never asks it to.
     if (db_->backend() == platform::Backend::PostgreSQL)
-        db_->exec(QStringLiteral("ANALYZE"));
+        db_->exec(QStringLiteral("VACUUM ANALYZE"));
 }
 
 } // namespace bench

@@ -29,8 +29,10 @@ public:
     platform::Db& db() { return *db_; }
     common::Session session;
 
-    // After the rows are loaded: the planner's statistics, as the server's
-    // autovacuum would have gathered them on a database that grew this far.
+    // After the rows are loaded: what the server's autovacuum would have
+    // done on a database that grew this far, the planner's statistics and
+    // the visibility map (a table that grew by inserts is vacuumed too, and
+    // only then can an index that carries every column read answer alone).
     void settle();
 
 private:

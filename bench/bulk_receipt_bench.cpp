@@ -137,6 +137,8 @@ void SaveReceipt(benchmark::State& state)
     BenchDb bareDb({kSite});
     addStock(storeDb.db());
     addStock(bareDb.db());
+    // The keeper of both stores: a save writes only to the user's stores.
+    storeDb.session.stores = {1, 2};
     materials::BulkReceiptStore store(storeDb.db(), storeDb.session);
     BareSqlSave bare(bareDb);
     const materials::BulkReceipt r = receipt();

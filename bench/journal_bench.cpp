@@ -56,7 +56,9 @@ void CashJournal(benchmark::State& state)
     addRows(db);
     // Statistics on both backends: with a million rows and none, SQLite may
     // pick an index of one site over the one of site and day.
-    db.exec(QStringLiteral("ANALYZE"));
+    bench.settle();
+    if (db.backend() == platform::Backend::SQLite)
+        db.exec(QStringLiteral("ANALYZE"));
 
     const finance::Book book{finance::BookKind::Cash, site(3)};
     int months = 0;

@@ -1,8 +1,8 @@
 // What 工地材料综合查询 costs on a busy site: 100,000 document lines of 500
 // materials spread over the bulk and sundry receipts, direct deliveries,
 // issues and returns and the transfers into and out of the site, summarised
-// to the filled work table and read back, against the grouped selects the
-// build needs read into memory.
+// to the filled work table (the rows the list shows), against the grouped
+// selects the build needs read into memory.
 
 #include "bench_db.h"
 #include "bench_rounds.h"
@@ -57,8 +57,7 @@ void SiteSummaryBuild(benchmark::State& state)
     int rows = 0;
     const auto summarised = [&] {
         masterdata::SiteSummary summary(db, session);
-        summary.build(conditions);
-        rows = int(summary.rows().size());
+        rows = int(summary.build(conditions).size());
     };
     // The grouped selects alone, one per flow and category.
     const auto bareSelects = [&] {

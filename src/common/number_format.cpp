@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace common {
@@ -73,12 +75,21 @@ Decimal toDecimal(double magnitude)
     Decimal d;
     if (magnitude == 0)
         return d;
-    const QString scientific = QString::number(magnitude, 'e', 14);  // d.dddddddddddddde±XX
-    const qsizetype e = scientific.indexOf(u'e');
-    d.digits = scientific.left(e).remove(u'.');
-    d.point = scientific.mid(e + 1).toInt() + 1;
-    while (d.digits.endsWith(u'0'))
-        d.digits.chop(1);
+    // d.dddddddddddddde±XX; to_chars rounds exactly and costs a fraction of
+    // a QString round trip (a list formats every number of every row).
+    char text[32];
+    const char* end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 14).ptr;
+    const char* e = std::find(static_cast<const char*>(text), end, 'e');
+    const char* last = e;
+    while (last > text && last[-1] == '0')
+        --last;
+    d.digits.reserve(15);
+    for (const char* c = text; c < last; ++c)
+        if (*c != '.')
+            d.digits += QLatin1Char(*c);
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    d.point = exponent + 1;
     return d;
 }
 
@@ -121,6 +132,7 @@ QChar digitAt(const Decimal& d, int position)
 QString wholeDigits(const Decimal& d)
 {
     QString whole;
+    whole.reserve(qMax(d.point, 0));
     for (int i = 0; i < d.point; ++i)
         whole += digitAt(d, i);
     return whole;
@@ -129,6 +141,7 @@ QString wholeDigits(const Decimal& d)
 QString fractionDigits(const Decimal& d, int decimals)
 {
     QString fraction;
+    fraction.reserve(qMax(decimals, 0));
     for (int i = 0; i < decimals; ++i)
         fraction += digitAt(d, d.point + i);
     return fraction;

@@ -4,6 +4,12 @@
 #include "platform/db/db.h"
 #include "platform/db/sql_dialect.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <optional>
+
 using platform::Db;
 using platform::DbError;
 
@@ -132,6 +138,74 @@ void WorkTable::createAsSelect(const QString& select, const QVariantList& params
     // the select with them.
     db_.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM (%2) q WHERE 1 = 0").arg(name_, withoutParameters(select)));
     db_.exec(QStringLiteral("INSERT INTO %1 %2").arg(name_, select), params);
+}
+
+namespace {
+
+// Rows per statement where values are bound one by one: few, since the
+// SQLite driver looks each bound value up among all of its statement's, so
+// a statement's cost grows with the square of its values.
+constexpr size_t kBoundRowsPerInsert = 16;
+// Rows per JSON text: well within what a server takes in one statement.
+constexpr size_t kJsonRowsPerInsert = 5000;
+
+// A value as the JSON rows carry it; a null text is NULL, as when bound.
+QJsonValue jsonOf(const QVariant& value)
+{
+    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull()))
+        return QJsonValue(QJsonValue::Null);
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace
+
+void WorkTable::insertRows(const QList<WorkColumn>& columns, const std::vector<QVariantList>& rows)
+{
+    QStringList names;
+    QStringList types;
+    for (const WorkColumn& column : columns) {
+        names << Db::checkedIdentifier(column.name);
+        types << workColumnType(column.type, column.length);
+    }
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) ").arg(name_, names.join(QStringLiteral(", ")));
+    const QString fromJson = db_.dialect().jsonRowsSelect(types);
+    const size_t perInsert = fromJson.isEmpty() ? kBoundRowsPerInsert : kJsonRowsPerInsert;
+    const QString rowMarks = u'(' + QStringList(int(columns.size()), QStringLiteral("?")).join(u',') + u')';
+    // All rows or none; one statement is that by itself.
+    std::optional<platform::Transaction> transaction;
+    if (rows.size() > perInsert)
+        transaction.emplace(db_);
+    for (size_t first = 0; first < rows.size(); first += perInsert) {
+        const size_t end = std::min(rows.size(), first + perInsert);
+        if (!fromJson.isEmpty()) {
+            QJsonArray json;
+            for (size_t i = first; i < end; ++i) {
+                QJsonArray row;
+                for (const QVariant& value : rows[i])
+                    row.append(jsonOf(value));
+                json.append(row);
+            }
+            db_.exec(head + fromJson, {QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))});
+            continue;
+        }
+        QVariantList params;
+        for (size_t i = first; i < end; ++i)
+            params += rows[i];
+        db_.exec(head + QStringLiteral("VALUES ") + QStringList(int(end - first), rowMarks).join(u','), params);
+    }
+    if (transaction)
+        transaction->commit();
 }
 
 int WorkTable::rowCount()

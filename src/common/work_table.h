@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <vector>
+
 namespace platform {
 class Db;
 }
@@ -51,6 +53,10 @@ public:
     // A table created by a select and filled with its rows; the select's
     // values are bound. A '?' inside a quoted literal is not a parameter.
     void createAsSelect(const QString& select, const QVariantList& params = {});
+
+    // Appends rows of values in the order of `columns` (an identity column
+    // among them is written as given), in a few statements.
+    void insertRows(const QList<WorkColumn>& columns, const std::vector<QVariantList>& rows);
 
     int rowCount();
 

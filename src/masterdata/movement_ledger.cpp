@@ -208,6 +208,20 @@ LedgerLayout MovementLedger::layout(const QString& category, bool atSite)
     return {};
 }
 
+int LedgerRow::size() const
+{
+    return kind == LedgerRowKind::Line ? int(values.size()) + 1 : int(cells.size());
+}
+
+QString LedgerRow::text(int column) const
+{
+    if (kind != LedgerRowKind::Line)
+        return column < cells.size() ? cells.at(column) : QString();
+    if (column == 0)
+        return QString::number(serial);
+    return column <= values.size() ? common::fieldText(values.at(column - 1)) : QString();
+}
+
 MovementLedger::MovementLedger(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
 
 LedgerListing MovementLedger::inStore(const QString& category, const QString& name, const QString& spec,
@@ -284,12 +298,7 @@ void MovementLedger::listSection(const LedgerSection& section, bool first, const
     rows.reserve(rows.size() + size_t(lines.size()) + 1);
     for (int r = 0; r < lines.size(); ++r) {
         // 序号 is the grid row the line lands on, the fixed header being row 0.
-        QStringList cells;
-        cells.reserve(lines.columnCount() + 1);
-        cells << QString::number(rows.size() + 1);
-        for (const QVariant& value : lines.row(r))
-            cells << common::fieldText(value);
-        rows.push_back({LedgerRowKind::Line, std::move(cells)});
+        rows.push_back({LedgerRowKind::Line, {}, int(rows.size()) + 1, lines.row(r)});
         sum += lines.at(r, summed).toDouble();
     }
     if (sum != 0) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <vector>
 
@@ -50,9 +51,17 @@ struct LedgerLayout {
 
 enum class LedgerRowKind { Title, Heading, Line, Total };
 
+// A title, heading or total row carries its texts; a line carries its
+// serial and the values as stored, turned into text only when a cell is
+// shown (a long history lists far more lines than a grid ever draws).
 struct LedgerRow {
     LedgerRowKind kind;
-    QStringList cells;
+    QStringList cells = {};
+    int serial = 0;            // a line: 序号
+    QVariantList values = {};  // a line: its columns after 序号
+
+    int size() const;
+    QString text(int column) const;
 };
 
 struct LedgerListing {

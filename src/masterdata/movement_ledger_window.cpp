@@ -53,7 +53,7 @@ public:
     {
         const LedgerRow& row = listing_.rows.at(size_t(index.row()));
         if (role == Qt::DisplayRole)
-            return index.column() < row.cells.size() ? row.cells.at(index.column()) : QString();
+            return row.text(index.column());
         if (role == Qt::BackgroundRole && row.kind == LedgerRowKind::Title)
             return QColor(0xC0, 0xC0, 0xC0);
         if (role == Qt::TextAlignmentRole && index.column() < alignments_.size())

@@ -256,14 +256,10 @@ private:
     SummaryTable table_;
 };
 
+const QString kIdColumn = QStringLiteral("ID");
 const QString kColumns = QStringLiteral(
     "ID, 工地名称, 类别, 品名, 规格, 单位, 入库单价, 入库总量, 入库金额, 出库总量, 出库单价, 出库金额, "
     "退库总量, 退库单价, 退库金额, 类别2");
-constexpr int kColumnCount = 16;
-// Rows per insert statement. Few: the SQLite driver looks each bound value
-// up among all of its statement's, so a statement's cost grows with the
-// square of its values.
-constexpr int kRowsPerInsert = 16;
 
 QList<common::WorkColumn> workColumns()
 {
@@ -301,11 +297,13 @@ std::vector<SummaryRow> SiteSummary::compute(const SummaryConditions& conditions
     return SummaryBuild(db_, conditions).run();
 }
 
-void SiteSummary::build(const SummaryConditions& conditions)
+std::vector<SummaryRow> SiteSummary::build(const SummaryConditions& conditions)
 {
     common::WorkTable table(db_, session_);
     try {
-        write(compute(conditions));
+        std::vector<SummaryRow> rows = compute(conditions);
+        write(rows);
+        return rows;
     } catch (...) {
         // Nothing of a failed build stays: neither the last result nor a part of this one.
         try {
@@ -320,20 +318,12 @@ void SiteSummary::build(const SummaryConditions& conditions)
 void SiteSummary::write(const std::vector<SummaryRow>& rows)
 {
     common::WorkTable table(db_, session_);
-    table.createWithColumns(workColumns(), QStringLiteral("ID"));
-    platform::Transaction transaction(db_);
-    for (size_t start = 0; start < rows.size(); start += kRowsPerInsert) {
-        const size_t end = std::min(rows.size(), start + kRowsPerInsert);
-        QStringList marks;
-        QVariantList params;
-        const QString rowMarks = QStringLiteral("(?") + QStringLiteral(", ?").repeated(kColumnCount - 1) + u')';
-        for (size_t i = start; i < end; ++i) {
-            marks << rowMarks;
-            params += values(rows[i]);
-        }
-        db_.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table.name(), kColumns, marks.join(u',')), params);
-    }
-    transaction.commit();
+    table.createWithColumns(workColumns(), kIdColumn);
+    std::vector<QVariantList> written;
+    written.reserve(rows.size());
+    for (const SummaryRow& row : rows)
+        written.push_back(values(row));
+    table.insertRows(QList<common::WorkColumn>{{kIdColumn, common::WorkColumnType::Integer}} + workColumns(), written);
 }
 
 QStringList SiteSummary::sites()

@@ -62,8 +62,10 @@ class SiteSummary {
 public:
     SiteSummary(platform::Db& db, const common::Session& session);
 
-    // Throws platform::DbError when a statement fails; the work table is then gone.
-    void build(const SummaryConditions& conditions);
+    // Throws platform::DbError when a statement fails; the work table is then
+    // gone. Returns the rows as written: the list shows them without
+    // reading the table back.
+    std::vector<SummaryRow> build(const SummaryConditions& conditions);
     // The work table's rows in the order they were built.
     std::vector<SummaryRow> rows();
     // The rows a build would write, without writing them.

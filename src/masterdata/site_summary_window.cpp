@@ -311,10 +311,7 @@ void SiteSummaryWindow::BuildSummary(const SummaryConditions& conditions)
     notice_->show();
     QCoreApplication::processEvents();
     std::vector<SummaryRow> rows;
-    const bool built = common::tryDb([&] {
-        summary_.build(conditions);
-        rows = summary_.rows();
-    });
+    const bool built = common::tryDb([&] { rows = summary_.build(conditions); });
     notice_->hide();
     grid_->setRowCount(kHeaderRows);
     setHeaderSpans();

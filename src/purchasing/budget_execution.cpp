@@ -284,7 +284,9 @@ std::vector<ExecutionRow> BudgetExecution::budgetRows(const ExecutionConditions&
 std::vector<UsageRow> BudgetExecution::usage(const QString& view, const ExecutionConditions& c)
 {
     const Conditions w = usageConditions(c);
-    // Grouped in the order of the rows: one sort serves both.
+    // Grouped in the order of the rows: one sort serves both. One statement
+    // per view: a union of the six is planned in parallel on PostgreSQL, and
+    // starting the workers costs more than the round trips it saves.
     const Rows read = db_.query(QStringLiteral("SELECT 品名, 规格, 单位, 类别2, SUM(zl), SUM(je) FROM %1").arg(Db::checkedIdentifier(view))
                                     + w.where()
                                     + QStringLiteral(" GROUP BY 品名, 规格, 单位, 类别2, 工地名称 HAVING SUM(zl) <> 0 "
@@ -327,28 +329,13 @@ void BudgetExecution::writeWorkTable(const std::vector<ExecutionRow>& rows)
 {
     common::WorkTable table(db_, session_);
     table.createWithColumns(workColumns());
-    QStringList names;
-    for (const common::WorkColumn& column : workColumns())
-        names << column.name;
-    const QString head = QStringLiteral("INSERT INTO %1(%2) VALUES ").arg(Db::checkedIdentifier(table.name()), names.join(u','));
-    const QString tuple = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?)");
-    // Some rows a statement, not many: the SQLite driver looks each bound
-    // value up among all of its statement's, so a statement's cost grows
-    // with the square of its values.
-    constexpr size_t kRowsPerStatement = 20;
-    platform::Transaction t(db_);
-    for (size_t first = 0; first < rows.size(); first += kRowsPerStatement) {
-        const size_t last = std::min(rows.size(), first + kRowsPerStatement);
-        QVariantList params;
-        for (size_t i = first; i < last; ++i) {
-            const ExecutionRow& r = rows[i];
-            params << boundText(r.site) << boundText(r.category) << boundText(r.subclass) << boundText(r.name)
-                   << boundText(r.spec) << boundText(r.unit) << bound(r.budgetQuantity) << bound(r.budgetPrice)
-                   << bound(r.budgetAmount) << bound(r.actualQuantity) << bound(r.actualPrice) << bound(r.actualAmount);
-        }
-        db_.exec(head + QStringList(int(last - first), tuple).join(u','), params);
-    }
-    t.commit();
+    std::vector<QVariantList> values;
+    values.reserve(rows.size());
+    for (const ExecutionRow& r : rows)
+        values.push_back({boundText(r.site), boundText(r.category), boundText(r.subclass), boundText(r.name),
+                          boundText(r.spec), boundText(r.unit), bound(r.budgetQuantity), bound(r.budgetPrice),
+                          bound(r.budgetAmount), bound(r.actualQuantity), bound(r.actualPrice), bound(r.actualAmount)});
+    table.insertRows(workColumns(), values);
 }
 
 QStringList BudgetExecution::sites()

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void eachJobReplacesTheTable();
     void explicitColumnsKeepTheWritingOrder();
     void createAsSelectBindsItsValues();
+    void insertedRowsComeBackExactlyAndInOrder();
     void invisibleToAnotherConnectionOfTheSameUser();
     void refusedInsideATransaction();
     void neverTouchesARealTableOfTheSameName();
@@ -110,6 +111,34 @@ void WorkTableTest::explicitColumnsKeepTheWritingOrder()
     QCOMPARE(rows.value(0, "品名").toString(), QString("水泥"));
     QCOMPARE(rows.value(2, "品名").toString(), QString("碎石"));
     QCOMPARE(rows.value(2, "数量").toDouble(), 2.5);
+}
+
+// Enough rows for several statements on either backend; values that a
+// careless trip through text would change: doubles of every size, quotes,
+// backslashes, NULL beside the empty text.
+void WorkTableTest::insertedRowsComeBackExactlyAndInOrder()
+{
+    TestDb t;
+    WorkTable table(t.db(), kName);
+    const QList<WorkColumn> columns{{"品名", WorkColumnType::Text, 80}, {"数量", WorkColumnType::Double}};
+    table.createWithColumns(columns);
+    const QList<QVariant> names{QStringLiteral("O'Neil \\ \"钢\"\n"), QString(""), QVariant(QMetaType(QMetaType::QString)),
+                                QString()};
+    const QList<QVariant> numbers{0.1 + 0.2, 1.0 / 3, -1e-7, 123456789012.345, 5e300, 0.0,
+                                  QVariant(QMetaType(QMetaType::Double))};
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < 6000; ++i)
+        rows.push_back({names.at(i % names.size()), numbers.at(i % numbers.size())});
+    table.insertRows(columns, rows);
+    const platform::Rows back = t->query("SELECT 品名, 数量 FROM find010001 ORDER BY 行ID");
+    QCOMPARE(back.size(), int(rows.size()));
+    for (int i = 0; i < back.size(); ++i) {
+        const QVariantList& row = rows[size_t(i)];
+        QCOMPARE(back.at(i, 0).isNull(), row.at(0).isNull() || row.at(0).toString().isNull());
+        QCOMPARE(back.at(i, 0).toString(), row.at(0).toString());
+        QCOMPARE(back.at(i, 1).isNull(), row.at(1).isNull());
+        QCOMPARE(back.at(i, 1).toDouble(), row.at(1).toDouble());
+    }
 }
 
 void WorkTableTest::createAsSelectBindsItsValues()

@@ -64,8 +64,12 @@ QString rowText(QStringList cells)
 QStringList listingText(const LedgerListing& listing)
 {
     QStringList rows;
-    for (const masterdata::LedgerRow& row : listing.rows)
-        rows << rowText(row.cells);
+    for (const masterdata::LedgerRow& row : listing.rows) {
+        QStringList cells;
+        for (int c = 0; c < row.size(); ++c)
+            cells << row.text(c);
+        rows << rowText(cells);
+    }
     return rows;
 }
 

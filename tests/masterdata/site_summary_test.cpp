@@ -218,8 +218,10 @@ void SiteSummaryTest::summary()
     insertAll(t.db(), lines);
     common::Session session = keeper();
     SiteSummary summary(t.db(), session);
-    summary.build(conditions);
+    // The list shows what the build returns: exactly what the work table holds.
+    const QStringList shown = rowsText(summary.build(conditions));
     QTEST(rowsText(summary.rows()), "rows");
+    QCOMPARE(shown, rowsText(summary.rows()));
 }
 
 void SiteSummaryTest::secondBuildReplacesTheFirst()

@@ -251,7 +251,7 @@ QSqlQuery Db::Impl::preparedFor(const QString& sql)
         return *found;
     }
     QSqlQuery q(connection);
-    q.setForwardOnly(true);
+    q.setForwardOnly(dialect().readsForwardOnly());
     if (!q.prepare(sql))
         return q;  // exec() below reports the error
     prepared.insert(sql, q);
@@ -274,7 +274,7 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& params)
     if (params.isEmpty()) {
         // Statements without values run directly: PostgreSQL cannot prepare
         // utility statements (BEGIN, SET, SAVEPOINT).
-        q.setForwardOnly(true);
+        q.setForwardOnly(dialect().readsForwardOnly());
         ok = q.exec(sql);
     } else {
         q = d_->preparedFor(sql);

@@ -58,6 +58,20 @@ bool PostgresDialect::writeLockTakenAtBegin() const
     return false;
 }
 
+bool PostgresDialect::readsForwardOnly() const
+{
+    return false;
+}
+
+QString PostgresDialect::jsonRowsSelect(const QStringList& types) const
+{
+    QStringList values;
+    for (int i = 0; i < types.size(); ++i)
+        values << QStringLiteral("CAST(r.v ->> %1 AS %2)").arg(i).arg(types.at(i));
+    return QStringLiteral("SELECT %1 FROM jsonb_array_elements(CAST(? AS jsonb)) WITH ORDINALITY AS r(v, n) ORDER BY r.n")
+        .arg(values.join(QStringLiteral(", ")));
+}
+
 QString PostgresDialect::forUpdateClause() const
 {
     return QStringLiteral(" FOR UPDATE");

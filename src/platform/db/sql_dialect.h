@@ -63,6 +63,20 @@ public:
     // values; otherwise its rows must come from a separate INSERT … SELECT.
     virtual bool bindsValuesInCreateAsSelect() const = 0;
 
+    // Whether statements read forward only. SQLite's driver keeps a copy of
+    // every row a scrollable query passed; PostgreSQL's reads a forward-only
+    // result one row per call into the client library (single-row mode),
+    // far slower on a long result than taking it whole, as every reader
+    // here does anyway.
+    virtual bool readsForwardOnly() const = 0;
+
+    // A SELECT of the rows that one bound JSON text holds (an array of
+    // arrays, one value per column, of these SQL types, in row order), for
+    // writing many rows with one statement: PostgreSQL's parser takes a
+    // long VALUES list dearly. Empty where rows are bound value by value
+    // instead: SQLite's text-to-number parsing may miss a double's last bit.
+    virtual QString jsonRowsSelect(const QStringList& types) const = 0;
+
     // A COLLATE clause (leading blank included) that compares texts by code
     // point whatever the database was created with; empty where plain
     // comparison already does.

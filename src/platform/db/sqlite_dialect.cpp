@@ -53,6 +53,16 @@ bool SqliteDialect::writeLockTakenAtBegin() const
     return true;
 }
 
+bool SqliteDialect::readsForwardOnly() const
+{
+    return true;
+}
+
+QString SqliteDialect::jsonRowsSelect(const QStringList&) const
+{
+    return {};
+}
+
 // SQLite has no row locks (nor the syntax); the write lock already covers
 // every row.
 QString SqliteDialect::forUpdateClause() const

@@ -16,6 +16,8 @@ public:
 
     QString beginStatement() const override;
     bool writeLockTakenAtBegin() const override;
+    bool readsForwardOnly() const override;
+    QString jsonRowsSelect(const QStringList& types) const override;
     QString forUpdateClause() const override;
     QString namedLockQuery() const override;
     QString numberedLockQuery(int key) const override;
