@@ -118,7 +118,7 @@ void NoticePublishingWindow::buildLayout()
     publisher_ = field(QStringLiteral("TxtNews_3"));
     publisher_->setReadOnly(true);
     date_ = field(QStringLiteral("TxtNews_4"));
-    picker_ = common::makeDatePicker(QStringLiteral("DTP_2"));
+    picker_ = common::makeDatePicker(QStringLiteral("DTP_2"), date_);
     auto* dateRow = new QHBoxLayout;
     dateRow->setContentsMargins(0, 0, 0, 0);
     dateRow->addWidget(date_, 1);

@@ -211,7 +211,7 @@ MyMessagesWindow::MyMessagesWindow(platform::Db& db, platform::Prompter& prompte
     for (int i = 0; i < 2; ++i) {
         dates_[i] = new QLineEdit;
         dates_[i]->setObjectName(names[0].arg(i));
-        pickers_[i] = common::makeDatePicker(names[1].arg(i));
+        pickers_[i] = common::makeDatePicker(names[1].arg(i), dates_[i]);
         pickers_[i]->setDate(db_.serverToday());
         // Only a date the user picks fills its box; today set above does not.
         QLineEdit* box = dates_[i];

@@ -17,6 +17,7 @@
 #include "masterdata/catalogue_windows.h"
 #include "masterdata/site_windows.h"
 #include "materials/material_windows.h"
+#include "platform/chinese_locale.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/widget_prompter.h"
@@ -83,6 +84,7 @@ bool installQtTranslations()
 int runApplication(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    platform::useChineseLocale();
     installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("Quarrow"));
     QApplication::setOrganizationName(QStringLiteral("Quarrow"));

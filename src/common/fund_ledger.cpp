@@ -22,6 +22,11 @@ void requireTransaction(Db& db)
 
 } // namespace
 
+QString shownDocumentNumber(const QString& document)
+{
+    return document.endsWith(u':') ? document.chopped(1) : document;
+}
+
 void postLedgerRow(Db& db, const FundFlowRow& row)
 {
     requireTransaction(db);

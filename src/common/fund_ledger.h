@@ -31,6 +31,10 @@ struct FundFlowRow {
     QString site;          // 工地名称
 };
 
+// The number a row's 单据编号 shows a user: the bank row of a deposit or
+// withdrawal is kept under its number and a colon, apart from its cash row.
+QString shownDocumentNumber(const QString& document);
+
 // Writes one row. Throws DbError outside a transaction or with money on
 // both sides.
 void postLedgerRow(platform::Db& db, const FundFlowRow& row);

@@ -256,7 +256,7 @@ QWidget* BankWindow::buildMovementPage()
     for (QComboBox* box : cmbCqk_)
         connect(box, &QComboBox::editTextChanged, this, [this] { showKindLabel(); });
     date_ = common::makeTextBox(QStringLiteral("TxtRq"));
-    datePicker_ = common::makeDatePicker(QStringLiteral("DTP"));
+    datePicker_ = common::makeDatePicker(QStringLiteral("DTP"), date_);
     connect(datePicker_, &QDateEdit::dateChanged, this,
             [this](const QDate& day) { date_->setText(day.toString(QStringLiteral("yyyy-MM-dd"))); });
     auto* findAccount = common::makeButton(QStringLiteral("CmdFind"), QStringLiteral("…"));

@@ -156,7 +156,7 @@ MovementTable Journal::movements(const Book& book, const QDate& day, double bala
         const double out = rows.at(i, 2).toDouble();
         balance = nextBalance(balance, in, out);
         table.movements.push_back({i + 1, day, 0, platform::textOf(rows.at(i, 0)), in, out, balance,
-                                   platform::textOf(rows.at(i, 3))});
+                                   common::shownDocumentNumber(platform::textOf(rows.at(i, 3)))});
         table.totalIn = common::roundDecimals(table.totalIn + in, 2);
         table.totalOut = common::roundDecimals(table.totalOut + out, 2);
     }

@@ -10,7 +10,9 @@ namespace {
 
 const QString kNothingFound = QStringLiteral("对不起，没有您要查找的记录！");
 const QString kLedgerColumns =
-    QStringLiteral("SELECT 日期, 摘要, 借方金额, 贷方金额, 交易方式, 单据编号, 银行帐号, 工地名称 FROM 资金流水表");
+    // A bank row's key ends in a colon (common::shownDocumentNumber): the report shows the number.
+    QStringLiteral("SELECT 日期, 摘要, 借方金额, 贷方金额, 交易方式, RTRIM(单据编号, ':') AS 单据编号, 银行帐号, 工地名称 "
+                   "FROM 资金流水表");
 
 ReportBox siteBox(const JournalReportLinks& links, ReportBox::List list)
 {

@@ -140,7 +140,7 @@ SiteSummaryWindow::SiteSummaryWindow(platform::Db& db, platform::Prompter& promp
     for (int i = 0; i < 2; ++i) {
         txt_[i] = common::makeTextBox(QStringLiteral("Txt%1").arg(i + 1));
         txt_[i]->setReadOnly(true);
-        dtp_[i] = common::makeDatePicker(QStringLiteral("DTP%1").arg(i + 1));
+        dtp_[i] = common::makeDatePicker(QStringLiteral("DTP%1").arg(i + 1), txt_[i]);
         connect(dtp_[i], &QDateEdit::dateChanged, this,
                 [this, i](const QDate& day) { txt_[i]->setText(day.toString(Qt::ISODate)); });
     }

@@ -147,11 +147,6 @@ SitesWindow::SitesWindow(platform::Db& db, platform::Prompter& prompter, common:
     enable({9, 10}, false);
     txtxm_[0]->setEnabled(false);
     refreshProjectTree();
-    for (QDateEdit* picker : dtp_) {
-        const QSignalBlocker block(picker);
-        picker->setDisplayFormat(QStringLiteral(" "));
-        picker->setDate(db_.serverToday());
-    }
     tabs_->setCurrentIndex(0);
     common::installEnterWalk(this);
 }
@@ -245,7 +240,7 @@ QWidget* SitesWindow::buildSitePage()
     for (int i = 0; i < 2; ++i) {
         txtRq_[i] = lineEdit(QStringLiteral("TxtRq%1").arg(i));
         txtRq_[i]->setMinimumWidth(dateBoxWidth(*txtRq_[i]));
-        dtp_[i] = common::makeDatePicker(QStringLiteral("DTP%1").arg(i));
+        dtp_[i] = common::makeDatePicker(QStringLiteral("DTP%1").arg(i), txtRq_[i]);
         connect(dtp_[i], &QDateEdit::dateChanged, this, [this, i] { pickDate(i); });
     }
 
@@ -423,7 +418,6 @@ void SitesWindow::enable(std::initializer_list<int> buttons, bool on)
 
 void SitesWindow::pickDate(int index)
 {
-    dtp_[index]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     txtRq_[index]->setText(dtp_[index]->date().toString(Qt::ISODate));
 }
 

@@ -6,6 +6,7 @@
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "ui/document_frame.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
 #include "ui/header_fields.h"
@@ -132,7 +133,8 @@ LossWindow::LossWindow(platform::Db& db, platform::Prompter& prompter, const com
 
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("SSTab1"));
-    tabs_->addTab(buildEntryPage(), QStringLiteral("材料报损登记"));
+    entryPage_ = buildEntryPage();
+    tabs_->addTab(entryPage_, QStringLiteral("材料报损登记"));
     tabs_->addTab(buildQueryPage(), QStringLiteral("材料报损查询"));
     // A page the user's functions do not grant stays greyed: neither its
     // tab nor the tree opens it.
@@ -268,7 +270,7 @@ QWidget* LossWindow::buildQueryPage()
     QDate today = db_.serverToday();
     for (int i = 0; i < 2; ++i) {
         dates_[i] = common::makeTextBox(QStringLiteral("KSRQ%1").arg(i));
-        datePickers_[i] = common::makeDatePicker(QStringLiteral("DTPTJ%1").arg(i));
+        datePickers_[i] = common::makeDatePicker(QStringLiteral("DTPTJ%1").arg(i), dates_[i]);
         datePickers_[i]->setDate(today);
         connect(datePickers_[i], &QDateEdit::dateChanged, this,
                 [this, i](const QDate& day) { dates_[i]->setText(day.toString(Qt::ISODate)); });
@@ -402,6 +404,7 @@ void LossWindow::add()
     storeButton_->setEnabled(true);
     if (links_.pickSite)
         links_.pickSite(*this);
+    unchangedEntry_ = common::entrySnapshot(*entryPage_);
 }
 
 void LossWindow::refresh()
@@ -556,7 +559,17 @@ bool LossWindow::openLoss(const QString& number)
     common::enableActions(entryBar_, {kAdd, kChange, kDelete, kSave, kQuery, kRefresh}, {});
     storeButton_->setEnabled(false);
     mode_ = Mode::Editing;
+    unchangedEntry_ = common::entrySnapshot(*entryPage_);
     return true;
+}
+
+void LossWindow::reject()
+{
+    const bool entering = mode_ == Mode::Adding || (mode_ == Mode::Editing && !shownVersion_.isEmpty());
+    if (entering && common::entrySnapshot(*entryPage_) != unchangedEntry_
+        && !prompter_.confirm(common::DocumentWindow::kAskDiscard))
+        return;
+    QDialog::reject();
 }
 
 void LossWindow::printVoucher(const QString& number)

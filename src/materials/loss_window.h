@@ -73,6 +73,9 @@ public:
 
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
 
+    // Esc, 退出 and the close button ask first while the entry holds unsaved input.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -120,8 +123,10 @@ private:
     Mode mode_ = Mode::Idle;
     std::optional<int> storeId_;   // the store resolved by the material button or a load
     QString shownVersion_;         // of the write-off loaded for editing
+    QString unchangedEntry_;       // the entry page as started or loaded
     std::vector<Loss> found_;      // MSFMX rows
 
+    QWidget* entryPage_ = nullptr;
     QTreeWidget* tree_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QToolBar* entryBar_ = nullptr;

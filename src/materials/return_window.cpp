@@ -213,7 +213,7 @@ void ReturnRegister::buildFields()
 
 QLayout* ReturnRegister::buildPanelRows(QPushButton* siteButton, QPushButton* storeButton, QPushButton* materialButton)
 {
-    auto* datePicker = common::makeDatePicker(QStringLiteral("DTP"));
+    auto* datePicker = common::makeDatePicker(QStringLiteral("DTP"), box(F::Date));
     connect(datePicker, &QDateEdit::dateChanged, this,
             [this](const QDate& day) { box(F::Date)->setText(common::DateDialog::shortDateText(day)); });
     const auto withButton = [](QWidget* control, QWidget* button) {

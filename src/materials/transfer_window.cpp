@@ -106,7 +106,7 @@ QWidget* TransferWindow::buildEntryPanel()
     for (int i : {2, 3, 5, 6, 7, 8})
         txt_[i]->setEnabled(false);
     cmb_[2]->setEnabled(false);
-    auto* datePicker = common::makeDatePicker(QStringLiteral("DTP"));
+    auto* datePicker = common::makeDatePicker(QStringLiteral("DTP"), txt_[1]);
     connect(datePicker, &QDateEdit::dateChanged, this,
             [this](const QDate& day) { txt_[1]->setText(common::DateDialog::shortDateText(day)); });
 

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 namespace platform {
@@ -24,10 +25,19 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// A box without a caption of its own, or captioned with the program's name,
+// takes the caption every other box of the program has.
+QString boxTitle(const QString& title)
+{
+    if (title.trimmed().isEmpty() || title == QGuiApplication::applicationDisplayName())
+        return kPromptTitle;
+    return title;
+}
+
 int showBox(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
             QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(boxIcon(icon), title, text, buttons, parent);
+    QMessageBox box(boxIcon(icon), boxTitle(title), text, buttons, parent);
     // The program speaks Chinese whatever translations the machine has.
     const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
         {QMessageBox::Ok, "确定"}, {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}, {QMessageBox::Cancel, "取消"}};

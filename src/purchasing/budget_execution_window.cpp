@@ -60,7 +60,8 @@ BudgetExecutionWindow::BudgetExecutionWindow(platform::Db& db, platform::Prompte
     combos_[1]->addItems({kBulk, kSundry});
     for (int i = 0; i < 2; ++i) {
         dates_[i] = common::makeTextBox(QStringLiteral("Txt%1").arg(i + 1));
-        pickers_[i] = common::makeDatePicker(QStringLiteral("DTP%1").arg(i + 1));
+        pickers_[i] = common::makeDatePicker(QStringLiteral("DTP%1").arg(i + 1), dates_[i]);
+        dates_[i]->hide();   // the condition as the query reads it, behind its picker
         connect(pickers_[i], &QDateEdit::dateChanged, this,
                 [this, i](const QDate& day) { dates_[i]->setText(day.toString(Qt::ISODate)); });
     }

@@ -233,7 +233,7 @@ QWidget* ReviewWindow::buildReviewFrame()
     reviewer_->setReadOnly(true);
     reviewDate_ = common::makeTextBox(QStringLiteral("TxtSh2"));
     reviewDate_->setReadOnly(true);
-    picker_ = common::makeDatePicker(QStringLiteral("DTP"));
+    picker_ = common::makeDatePicker(QStringLiteral("DTP"), reviewDate_);
     picker_->setEnabled(false);
     opinion_ = new QPlainTextEdit;
     opinion_->setObjectName(QStringLiteral("TxtSh3"));

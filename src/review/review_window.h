@@ -89,7 +89,7 @@ struct ReviewWindowConfig {
     QStringList listFilterColumns = {};
     QStringList listFilterLabels = {};
     QStringList listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的单据"),
-                             QStringLiteral("注：已审核显示由本用户所审核的的单据")};
+                             QStringLiteral("注：已审核显示由本用户所审核的单据")};
     // The decided list only within the user's sites (the superuser's too).
     bool listReviewedWithinSites = false;
     // The lists' cells centred, but for these grid columns.

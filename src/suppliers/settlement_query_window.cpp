@@ -103,10 +103,10 @@ QWidget* SettlementQueryWindow::buildFilters()
     grid->addWidget(pickSite, 0, 6);
     const char* dates[] = {"开始日期", "结束日期"};
     for (int i = 0; i < 2; ++i) {
-        dtp_[size_t(i)] = common::makeDatePicker(QStringLiteral("DTP%1").arg(i));
-        dtp_[size_t(i)]->setDate(db_.serverToday());
         txtRq_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtRq%1").arg(i));
-        txtRq_[size_t(i)]->setReadOnly(true);
+        txtRq_[size_t(i)]->hide();   // the condition as the query reads it, behind its picker
+        dtp_[size_t(i)] = common::makeDatePicker(QStringLiteral("DTP%1").arg(i), txtRq_[size_t(i)]);
+        dtp_[size_t(i)]->setDate(db_.serverToday());
         // Only a date chosen in the picker limits the list.
         connect(dtp_[size_t(i)], &QDateEdit::dateChanged, this,
                 [this, i](const QDate& date) { txtRq_[size_t(i)]->setText(date.toString(Qt::ISODate)); });

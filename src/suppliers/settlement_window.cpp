@@ -105,8 +105,8 @@ QWidget* SupplierSettlementWindow::buildFields()
     dtpjs_ = common::makeDatePicker(QStringLiteral("DTPJS"));
     for (int i = 0; i < 2; ++i) {
         txtRq_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtRq%1").arg(i));
-        txtRq_[size_t(i)]->setReadOnly(true);
-        dtpsj_[size_t(i)] = common::makeDatePicker(QStringLiteral("DTPSJ%1").arg(i));
+        txtRq_[size_t(i)]->hide();   // the period as the save reads it, behind its picker
+        dtpsj_[size_t(i)] = common::makeDatePicker(QStringLiteral("DTPSJ%1").arg(i), txtRq_[size_t(i)]);
         dtpsj_[size_t(i)]->installEventFilter(this);
         connect(dtpsj_[size_t(i)], &QDateEdit::dateChanged, this,
                 [this, i](const QDate& date) { txtRq_[size_t(i)]->setText(date.toString(Qt::ISODate)); });

@@ -61,20 +61,6 @@ QHBoxLayout* withButton(QWidget* field, QPushButton* button)
     return row;
 }
 
-// A date picker that can show nothing (its lowest date reads blank).
-QDateEdit* blankableDate(const QString& name)
-{
-    QDateEdit* date = common::makeDatePicker(name);
-    date->setMinimumDate(QDate(1752, 1, 1));
-    date->setSpecialValueText(QStringLiteral(" "));
-    return date;
-}
-
-bool isBlank(const QDateEdit* date)
-{
-    return date->date() == date->minimumDate();
-}
-
 } // namespace
 
 // ---- transport tools ----
@@ -487,7 +473,7 @@ QWidget* SupplierWindow::buildPaymentPage()
     txtFk_[7]->setReadOnly(true);
     txtFk_[1]->installEventFilter(this);
     txtFk_[2]->installEventFilter(this);
-    paymentDate_ = blankableDate(QStringLiteral("DTPFK"));
+    paymentDate_ = common::makeDatePicker(QStringLiteral("DTPFK"));
     settledLabel_ = new QLabel;
     settledLabel_->setObjectName(QStringLiteral("LabSh"));
 
@@ -715,7 +701,7 @@ SupplierPayment SupplierWindow::paymentOnPage() const
     SupplierPayment p;
     // A new payment's number on the page is a preview; the save draws one.
     p.number = editMode_ == 2 ? txtFk_[0]->text().trimmed() : QString();
-    p.date = isBlank(paymentDate_) ? QDate() : paymentDate_->date();
+    p.date = common::isBlankDate(*paymentDate_) ? QDate() : paymentDate_->date();
     p.kind = cmbFk_[0]->currentText();
     p.supplier = cmbFk_[1]->currentText();
     p.way = cmbFk_[2]->currentText();
@@ -817,7 +803,7 @@ QWidget* SupplierWindow::buildSettlementPage()
     for (int i = 0; i < 2; ++i) {
         period_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtRq%1").arg(i));
         period_[size_t(i)]->installEventFilter(this);
-        periodPicker_[size_t(i)] = common::makeDatePicker(QStringLiteral("DTPSJ%1").arg(i));
+        periodPicker_[size_t(i)] = common::makeDatePicker(QStringLiteral("DTPSJ%1").arg(i), period_[size_t(i)]);
         connect(periodPicker_[size_t(i)], &QDateEdit::dateChanged, this, [this, i](const QDate& date) {
             period_[size_t(i)]->setText(date.toString(Qt::ISODate));
         });

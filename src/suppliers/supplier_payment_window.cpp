@@ -143,7 +143,7 @@ QWidget* SupplierPaymentWindow::buildEntryPanel()
     cmbFk_[2] = editableCombo(QStringLiteral("CmbFK2"), kWays);
     cmbFk_[3] = editableCombo(QStringLiteral("CmbFK3"), kClasses);
     cmbFk_[4] = editableCombo(QStringLiteral("CmbFK4"));
-    dtpFk_ = common::makeDatePicker(QStringLiteral("DTPFK"));
+    dtpFk_ = common::makeDatePicker(QStringLiteral("DTPFK"), txtFk_[9]);
     txtFk_[0]->setReadOnly(true);
     txtFk_[7]->setReadOnly(true);
     txtFk_[8]->setReadOnly(true);
@@ -259,7 +259,7 @@ QWidget* SupplierPaymentWindow::buildListPanel()
     cmbFind_[6]->installEventFilter(this);
     for (int i = 0; i < 2; ++i) {
         txtFind_[size_t(i)] = common::makeTextBox(QStringLiteral("Txtfind%1").arg(i));
-        dtp_[size_t(i)] = common::makeDatePicker(QStringLiteral("DTP%1").arg(i));
+        dtp_[size_t(i)] = common::makeDatePicker(QStringLiteral("DTP%1").arg(i), txtFind_[size_t(i)]);
     }
     auto* pickSupplier = common::makeButton(QStringLiteral("CmdGys0"), QStringLiteral("..."));
     connect(pickSupplier, &QPushButton::clicked, this, [this] {

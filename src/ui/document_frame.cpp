@@ -41,14 +41,6 @@ constexpr CommandCaption kCaptions[] = {
 constexpr DocumentCommand kSwitched[] = {DocumentCommand::Find, DocumentCommand::Add, DocumentCommand::Delete,
                                          DocumentCommand::Save, DocumentCommand::Print};
 
-bool insideGridOrSpinBox(const QWidget* w)
-{
-    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QAbstractSpinBox*>(p))
-            return true;
-    return false;
-}
-
 } // namespace
 
 QString commandCaption(DocumentCommand command)
@@ -414,22 +406,9 @@ void DocumentWindow::forgetShownDocument()
 
 // ------------------------------------------------------------ leaving
 
-// Every text of the entry panel and its grids' cells; floating cell editors
-// and calendars only mirror what the cells and fields hold.
 QString DocumentWindow::snapshot() const
 {
-    QStringList parts;
-    for (const QLineEdit* edit : entry_->findChildren<QLineEdit*>())
-        if (!insideGridOrSpinBox(edit))
-            parts << edit->objectName() + u'=' + edit->text();
-    for (const QTableWidget* grid : entry_->findChildren<QTableWidget*>()) {
-        parts << grid->objectName();
-        for (int r = 0; r < grid->rowCount(); ++r)
-            for (int c = 0; c < grid->columnCount(); ++c)
-                if (const QTableWidgetItem* item = grid->item(r, c); item && !item->text().isEmpty())
-                    parts << QStringLiteral("%1,%2=%3").arg(r).arg(c).arg(item->text());
-    }
-    return parts.join(u'\n');
+    return entrySnapshot(*entry_);
 }
 
 void DocumentWindow::markUnchanged()

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 namespace common {
 
@@ -75,7 +74,7 @@ HeaderFieldSet::HeaderFieldSet(std::vector<FieldSpec> specs, QObject* parent) : 
             c.control = c.text;
         }
         if (spec.kind == FieldKind::Date) {
-            c.picker = makeDatePicker(spec.pickerName);
+            c.picker = makeDatePicker(spec.pickerName, c.text);
             QLineEdit* box = c.text;
             connect(c.picker, &QDateEdit::dateChanged, box,
                     [box](const QDate& day) { box->setText(day.toString(Qt::ISODate)); });
@@ -183,26 +182,13 @@ void HeaderFieldSet::setText(const QString& member, const QString& text)
         return;
     }
     c->text->setText(text);
-    if (c->picker) {
-        // The calendar follows a valid date without writing the text back.
-        const QDate day = dateFromText(text);
-        if (day.isValid()) {
-            const QSignalBlocker quiet(c->picker);
-            c->picker->setDate(day);
-        }
-    }
 }
 
 void HeaderFieldSet::setDate(const QString& member, const QDate& day)
 {
     const Controls* c = find(member);
-    if (!c || !c->text)
-        return;
-    if (c->picker) {
-        const QSignalBlocker quiet(c->picker);
-        c->picker->setDate(day);
-    }
-    c->text->setText(day.toString(Qt::ISODate));
+    if (c && c->text)
+        c->text->setText(day.toString(Qt::ISODate));
 }
 
 void HeaderFieldSet::watch(QObject* filter, std::initializer_list<const char*> members) const

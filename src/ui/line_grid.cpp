@@ -14,6 +14,9 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -72,6 +75,16 @@ QString defaultEditorName(CellEditor kind)
     }
 }
 
+// The focus is in the editor or in a drop-down of its own (its list, its
+// calendar): those are windows of their own, but the editor's children.
+bool holdsFocus(const QWidget& editor, const QWidget* focused)
+{
+    for (const QWidget* w = focused; w; w = w->parentWidget())
+        if (w == &editor)
+            return true;
+    return false;
+}
+
 } // namespace
 
 LineGrid::LineGrid(platform::Prompter& prompter, LineGridSetup setup)
@@ -92,7 +105,9 @@ LineGrid::LineGrid(platform::Prompter& prompter, LineGridSetup setup)
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setItemDelegate(new EditorRoute(*this, table_));
     table_->installEventFilter(this);
-    connect(table_, &QTableWidget::cellClicked, this, &LineGrid::placeEditor);
+    viewport_ = table_->viewport();
+    viewport_->installEventFilter(this);
+    connect(table_, &QTableWidget::cellClicked, this, &LineGrid::clicked);
     connect(table_, &QTableWidget::cellActivated, this, &LineGrid::placeEditor);
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (quiet_ == 0)
@@ -386,6 +401,24 @@ void LineGrid::fillEditor(QWidget* editor, int row, int column)
     }
 }
 
+// A click on the arrow side of a list cell opens the list at once, as a
+// click on the arrow of the list it becomes.
+void LineGrid::clicked(int row, int column)
+{
+    placeEditor(row, column);
+    if (!open_ || open_ != listEditor_ || !pressedAt_)
+        return;
+    QStyleOptionComboBox option;
+    option.initFrom(listEditor_);
+    option.editable = true;
+    option.frame = listEditor_->hasFrame();
+    option.subControls = QStyle::SC_All;
+    const QRect arrow =
+        listEditor_->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, listEditor_);
+    if (arrow.contains(listEditor_->mapFrom(viewport_, *pressedAt_)))
+        listEditor_->showPopup();
+}
+
 void LineGrid::placeEditor(int row, int column)
 {
     if (row < 0 || row >= lineCount() || column < 0 || column >= columnCount())
@@ -439,8 +472,12 @@ QWidget* LineGrid::takeEditor()
     open_ = nullptr;
     // Focus goes back to the grid first, so hiding moves it nowhere else.
     const QWidget* focused = QApplication::focusWidget();
-    if (focused && (focused == editor || editor->isAncestorOf(focused)))
+    if (holdsFocus(*editor, focused))
         table_->setFocus(Qt::OtherFocusReason);
+    // A drop-down left open over a closed editor would take the user's next
+    // click for itself.
+    if (editor == listEditor_)
+        listEditor_->hidePopup();
     editor->hide();
     return editor;
 }
@@ -611,6 +648,11 @@ bool LineGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == table_)
         return event->type() == QEvent::KeyPress && tableKey(event);
+    if (watched == viewport_) {
+        if (event->type() == QEvent::MouseButtonPress)
+            pressedAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+        return false;
+    }
     QWidget* editor = nullptr;
     if (listEditor_ && (watched == listEditor_ || watched == listText_))
         editor = listEditor_;
@@ -626,7 +668,7 @@ bool LineGrid::eventFilter(QObject* watched, QEvent* event)
         if (!common::isUsersFocusMove(*event))
             return false;
         const QWidget* focused = QApplication::focusWidget();
-        if (focused && (focused == editor || editor->isAncestorOf(focused)))
+        if (holdsFocus(*editor, focused))
             return false;
         if (!leavingRefused(true))
             closeEditor();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -181,6 +182,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void clicked(int row, int column);
     QWidget* editorFor(CellEditor kind);
     void fillEditor(QWidget* editor, int row, int column);
     QWidget* takeEditor();
@@ -205,6 +207,7 @@ private:
     platform::Prompter& prompter_;
     LineGridSetup setup_;
     QTableWidget* table_ = nullptr;
+    QWidget* viewport_ = nullptr;   // the table's; a press there is where a click began
     QLineEdit* lineEditor_ = nullptr;
     QComboBox* listEditor_ = nullptr;
     // The list editor's own text box, kept apart: while the list editor is
@@ -218,6 +221,7 @@ private:
     int openColumn_ = -1;
     int keyColumn_ = -1;
     int quiet_ = 0;
+    std::optional<QPoint> pressedAt_;   // in the viewport, of the last press on a cell
 };
 
 // 批量选取 over a line grid; each window wires it to its own picker.

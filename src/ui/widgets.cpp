@@ -1,13 +1,20 @@
 #include "ui/widgets.h"
 
+#include "ui/header_fields.h"
+
 #include <QKeyEvent>
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QCalendarWidget>
+#include <QSignalBlocker>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -91,13 +98,135 @@ QTableWidget* makeListGrid(const QString& objectName, const QStringList& headers
     return table;
 }
 
-QDateEdit* makeDatePicker(const QString& objectName)
+namespace {
+
+// The lowest date a picker holds, shown blank: a QDateEdit always holds some date.
+const QDate kBlankDate(1752, 1, 1);
+
+void showBoxDate(QDateEdit& picker, const QString& text)
+{
+    const QDate day = text.trimmed().isEmpty() ? kBlankDate : dateFromText(text);
+    if (!day.isValid() || day == picker.date())
+        return;
+    // The box already holds this date: the picker must not write it back.
+    const QSignalBlocker quiet(&picker);
+    picker.setDate(day);
+}
+
+// A blank picker starts at today: a step key or the wheel sets today, and
+// its calendar opens on today.
+class BlankDateStart : public QObject {
+public:
+    BlankDateStart(QDateEdit* picker, QCalendarWidget* calendar) : QObject(picker), picker_(picker), calendar_(calendar)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == calendar_) {
+            calendarShown(event->type());
+            return false;
+        }
+        if (!isBlankDate(*picker_))
+            return false;
+        if (event->type() == QEvent::Wheel || (event->type() == QEvent::KeyPress && isStepKey(*static_cast<QKeyEvent*>(event)))) {
+            picker_->setDate(QDate::currentDate());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void calendarShown(QEvent::Type type)
+    {
+        if (type != QEvent::Show || !isBlankDate(*picker_))
+            return;
+        // Only the calendar moves: the picker takes a day when one is chosen.
+        const QSignalBlocker quiet(calendar_);
+        calendar_->setSelectedDate(QDate::currentDate());
+    }
+
+    static bool isStepKey(const QKeyEvent& key)
+    {
+        if (key.modifiers() & Qt::AltModifier)
+            return false;   // Alt+Down opens the calendar
+        switch (key.key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: return true;
+        default: return false;
+        }
+    }
+
+    QDateEdit* picker_;
+    QCalendarWidget* calendar_;
+};
+
+} // namespace
+
+QDateEdit* makeDatePicker(const QString& objectName, QLineEdit* box)
 {
     auto* picker = new QDateEdit;
     picker->setObjectName(objectName);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker->setMinimumDate(kBlankDate);
+    picker->setSpecialValueText(QStringLiteral(" "));
+    picker->setDate(kBlankDate);
+    QCalendarWidget* calendar = picker->calendarWidget();
+    auto* start = new BlankDateStart(picker, calendar);
+    picker->installEventFilter(start);
+    calendar->installEventFilter(start);
+    if (!box)
+        return picker;
+    showBoxDate(*picker, box->text());
+    QObject::connect(box, &QLineEdit::textChanged, picker, [picker](const QString& text) { showBoxDate(*picker, text); });
+    // A day chosen in the calendar is the user's pick even when the picker
+    // showed it already (a query's picker set to today over an empty box).
+    const auto chosen = [box](const QDate& day) {
+        if (dateFromText(box->text()) != day)
+            box->setText(day.toString(Qt::ISODate));
+    };
+    QObject::connect(calendar, &QCalendarWidget::clicked, box, chosen);
+    QObject::connect(calendar, &QCalendarWidget::activated, box, chosen);
     return picker;
+}
+
+bool isBlankDate(const QDateEdit& picker)
+{
+    return picker.date() == picker.minimumDate();
+}
+
+namespace {
+
+bool insideGridOrSpinBox(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QAbstractSpinBox*>(p))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString entrySnapshot(const QWidget& panel)
+{
+    QStringList parts;
+    for (const QLineEdit* edit : panel.findChildren<QLineEdit*>())
+        if (!insideGridOrSpinBox(edit))
+            parts << edit->objectName() + u'=' + edit->text();
+    for (const QPlainTextEdit* edit : panel.findChildren<QPlainTextEdit*>())
+        parts << edit->objectName() + u'=' + edit->toPlainText();
+    for (const QTableWidget* grid : panel.findChildren<QTableWidget*>()) {
+        parts << grid->objectName();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (const QTableWidgetItem* item = grid->item(r, c); item && !item->text().isEmpty())
+                    parts << QStringLiteral("%1,%2=%3").arg(r).arg(c).arg(item->text());
+    }
+    return parts.join(u'\n');
 }
 
 void centreOnScreen(QWidget& window)

@@ -45,8 +45,21 @@ QTableWidget* makeGrid(const QString& objectName, const QStringList& headers, co
 // The same for a list of records: read-only, a click selects the whole row.
 QTableWidget* makeListGrid(const QString& objectName, const QStringList& headers, const QList<int>& twipWidths);
 
-// The drop-down calendar beside a date field, showing yyyy-MM-dd.
-QDateEdit* makeDatePicker(const QString& objectName);
+// The drop-down calendar beside a date field, showing yyyy-MM-dd. Given the
+// box it serves, it always shows the box's date: it follows the box whenever
+// its text becomes a date (today at load, a shown document, a clicked site,
+// a typed date), enabled or not, and shows nothing while the box is empty.
+// A day chosen in its calendar goes into the box; what a step or a set date
+// writes there stays with the window, which knows when a date counts. A
+// blank picker starts at today when the user opens its calendar or steps it.
+QDateEdit* makeDatePicker(const QString& objectName, QLineEdit* box = nullptr);
+// Whether a picker shows no date.
+bool isBlankDate(const QDateEdit& picker);
+
+// Every text a user enters on a panel: its boxes, its multi-line boxes and
+// its grids' cells (floating cell editors and calendars only mirror those).
+// Two equal snapshots mean nothing was entered between them.
+QString entrySnapshot(const QWidget& panel);
 
 // Moves a top-level window to the middle of the primary screen.
 void centreOnScreen(QWidget& window);

@@ -184,6 +184,33 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT 付款标志 FROM 材料入库表")).toString(), QStringLiteral("未付"));
     }
 
+    // The period the save and the query read lies behind its picker: only
+    // the pickers show, in the settlement window and in its query.
+    void periodBoxesStayBehindTheirPickers()
+    {
+        TestDb t;
+        setUp(t.db(), 1);
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        const auto shown = [](QWidget& window) {
+            QStringList visible;
+            for (const char* name : {"TxtRq0", "TxtRq1", "DTPSJ0", "DTPSJ1", "DTP0", "DTP1"})
+                if (auto* w = window.findChild<QWidget*>(QString::fromLatin1(name)); w && w->isVisible())
+                    visible << QString::fromLatin1(name);
+            return visible;
+        };
+        QCOMPARE(shown(*o.window), QStringList({"DTPSJ0", "DTPSJ1"}));
+        QStringList inQuery;
+        o.prompter.expectDialog(names::window::kSettlementQuery, [&](QDialog& query) {
+            query.show();
+            if (QTest::qWaitForWindowExposed(&query))
+                inQuery = shown(query);
+            return int(QDialog::Rejected);
+        });
+        press(o.window.get(), "TobarJS", "查询");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(inQuery, QStringList({"DTP0", "DTP1"}));
+    }
+
     // A payment waiting for review keeps the site from being chosen.
     void aPendingPaymentBlocksTheSite()
     {

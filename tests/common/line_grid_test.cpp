@@ -1,7 +1,9 @@
 #include "ui/line_grid.h"
-#include "scripted_prompter.h"
+#include "modal_prompter.h"
 #include "test_registry.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -28,7 +30,8 @@ const QString kDigitsOnly = QStringLiteral("必须为数字!");
 // next empty cell, and from 金额 to the next line's 数量. Shown with a field
 // after the grid and a 删除行 button, driven by mouse and keys.
 struct Lines {
-    Lines(platform::Prompter& prompter, int count, LastLine lastLine = LastLine::WrapToFirst)
+    Lines(platform::Prompter& prompter, int count, LastLine lastLine = LastLine::WrapToFirst,
+          const QString& nameRequired = {})
     {
         after = new QLineEdit;
         after->setObjectName("after");
@@ -41,7 +44,7 @@ struct Lines {
         setup.columns = {
             {.caption = "品名", .width = 1500, .editor = CellEditor::List, .key = true,
              .list = [](int) { return QStringList{"钢筋", "水泥"}; },
-             .clearsWhenEmptied = {kQuantity, kPrice, kAmount, kRemark}},
+             .clearsWhenEmptied = {kQuantity, kPrice, kAmount, kRemark}, .refuseEmpty = nameRequired},
             {.caption = "数量", .width = 1200, .editor = CellEditor::Number, .enter = EnterMove::NextCell,
              .recomputes = {{kAmount, kQuantity, kPrice, When::RightFilled}}},
             {.caption = "单价", .width = 1200, .editor = CellEditor::Number, .signAllowed = true,
@@ -84,6 +87,18 @@ struct Lines {
     QLineEdit* after = nullptr;
 };
 
+// Clicks an entry of a list editor's open drop-down.
+void pickFromOpenList(QComboBox* list, const QString& entry)
+{
+    QAbstractItemView* view = list->view();
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QCoreApplication::processEvents();
+    const QRect item = view->visualRect(view->model()->index(list->findText(entry), 0));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, item.center());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, item.center());
+    QTRY_VERIFY(!view->isVisible());
+}
+
 } // namespace
 
 class LineGridTest : public QObject {
@@ -100,6 +115,7 @@ private Q_SLOTS:
     void recomputedCell_data();
     void recomputedCell();
     void emptiedKeyClearsTheLine();
+    void mouseOpensAnEmptyList();
 };
 
 void LineGridTest::enterWalk_data()
@@ -336,6 +352,43 @@ void LineGridTest::emptiedKeyClearsTheLine()
     QCOMPARE(QStringList({lines.grid->text(0, kName), lines.grid->text(0, kQuantity), lines.grid->text(0, kRemark)}),
              QStringList({"", "", ""}));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// A user works the grid with the mouse: a click on the arrow side of an
+// empty list cell opens the list at once, and a click on the arrow of the
+// open editor too, neither asking for the value not chosen yet. A list
+// left empty for another cell is refused once; the next click on a cell
+// opens it.
+void LineGridTest::mouseOpensAnEmptyList()
+{
+    ModalPrompter prompter;
+    Lines lines(prompter, 2, LastLine::WrapToFirst, QStringLiteral("品名不能为空！"));
+    const QRect cell = lines.table->visualRect(lines.table->model()->index(1, kName));
+    QTest::mouseClick(lines.table->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+    auto* list = qobject_cast<QComboBox*>(lines.grid->editor());
+    QVERIFY(list);
+    QTRY_VERIFY(list->view()->isVisible());
+    pickFromOpenList(list, "水泥");
+    QCOMPARE(lines.grid->text(1, kName), QString("水泥"));
+
+    lines.click(0, kName);
+    list = qobject_cast<QComboBox*>(lines.grid->editor());
+    QVERIFY(list && !list->view()->isVisible());
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(list->width() - 6, list->height() / 2));
+    QTRY_VERIFY(list->view()->isVisible());
+    QCOMPARE(lines.grid->editor(), list);
+    QVERIFY2(prompter.done(), qPrintable(prompter.transcript().join('\n')));
+    QTest::keyClick(list->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!list->view()->isVisible());
+    QCOMPARE(lines.grid->editor(), list);
+
+    prompter.expectInform(QStringLiteral("品名不能为空！"));
+    lines.click(1, kRemark);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    lines.click(1, kRemark);
+    QCOMPARE(lines.grid->editorColumn(), int(kRemark));
+    QTest::keyClicks(lines.grid->editor(), "ab");
+    QCOMPARE(lines.grid->text(1, kRemark), QString("ab"));
 }
 
 QUARROW_TEST(LineGridTest)

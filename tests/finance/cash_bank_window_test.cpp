@@ -403,6 +403,24 @@ private Q_SLOTS:
         QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     }
 
+    // A deposit's bank row is kept under its number and a colon; the bank
+    // journal shows the number.
+    void bankJournalShowsTheDepositsNumber()
+    {
+        TestDb t;
+        platform::Db& db = t.db();
+        fx::addAccount(db, QStringLiteral("ZH001"), fx::kAccount, 0);
+        fx::post(db, QDate(2024, 3, 5), 500, 0, QStringLiteral("网银"), QStringLiteral("CK240305001:"), fx::kSite,
+                 fx::kAccount);
+        Opened o(db, names::window::kBankAccounts, {0, 1, 2}, 1);
+        o.clickTree(QStringLiteral("银行日记帐"));
+        o.type("TxtBankNo", fx::kAccount);
+        o.find<QComboBox>(QStringLiteral("CmbTj0"))->setCurrentText(QStringLiteral("2024"));
+        o.click("CmdTj");
+        QCOMPARE(o.cell("MSFMX3", 0, 5), QStringLiteral("CK240305001"));
+        o.checkPrompter();
+    }
+
     // The account list sorted by a header: the row clicked is the account
     // changed, and the row clicked next the one deleted; the number of an
     // account in use stays with its journal.

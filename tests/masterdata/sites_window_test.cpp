@@ -10,7 +10,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTableView>
 #include <QStyle>
 #include <QLineEdit>
 #include <QPushButton>
@@ -143,6 +146,7 @@ private Q_SLOTS:
     void windowsNeedTheSiteSettingsFunction();
     void projectPickedFromTheDropDownIsSaved();
     void treeAndDatesAreNotClipped();
+    void datePickersShowTheSitesDates();
 };
 
 void SitesWindowTest::quotedSiteIsCreatedListedPickedCompletedAndDeleted()
@@ -390,6 +394,54 @@ void SitesWindowTest::treeAndDatesAreNotClipped()
     QCOMPARE(child<QLineEdit>(window, "TxtRq0")->text(), QStringLiteral("2026-12-16"));
     QVERIFY(showsWhole(child<QLineEdit>(window, "TxtRq0"), "2026-12-16"));
     QVERIFY(showsWhole(child<QLineEdit>(window, "TxtRq1"), "2027-12-31"));
+}
+
+// The calendars beside 开始日期 and 计划竣工日期 show what the boxes hold:
+// the clicked site's dates, then the next site's; a new site's empty end
+// date shows none, and a day picked in its calendar is the date saved.
+void SitesWindowTest::datePickersShowTheSitesDates()
+{
+    TestDb t;
+    addClerk(t.db());
+    t->exec("INSERT INTO 工程项目表(工程项目编号, 工程项目名称, 完结标志) VALUES ('XM01', ?, 1)", {kProject});
+    const QString insertSite = "INSERT INTO 工地名称(工地编号, 工地名称, 工程项目编号, 开始日期, 竣工日期, 材料入库流程, 完结标志) "
+                               "VALUES (?, ?, 'XM01', ?, ?, '根据采购计划入库', 1)";
+    t->exec(insertSite, {1, "城南一期工地", QDate(2026, 3, 1), QDate(2027, 6, 30)});
+    t->exec(insertSite, {2, "城北二期工地", QDate(2025, 5, 2), QDate(2026, 11, 20)});
+    common::Session session = clerk();
+    session.sites = {"城南一期工地", "城北二期工地"};
+    ScriptedPrompter prompter;
+    SitesWindow window(t.db(), prompter, session, {});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* start = child<QDateEdit>(window, "DTP0");
+    auto* end = child<QDateEdit>(window, "DTP1");
+    QCOMPARE(end->text().trimmed(), QString());
+
+    clickNode(window, {kProject, "城南一期工地"});
+    QCOMPARE(start->text(), QStringLiteral("2026-03-01"));
+    QCOMPARE(end->text(), QStringLiteral("2027-06-30"));
+    clickNode(window, {kProject, "城北二期工地"});
+    QCOMPARE(start->text(), QStringLiteral("2025-05-02"));
+    QCOMPARE(end->text(), QStringLiteral("2026-11-20"));
+
+    // A new site: no end date shown while none is in its box.
+    click(window, "Command10");
+    QCOMPARE(child<QLineEdit>(window, "TxtRq1")->text(), QString());
+    QCOMPARE(end->text().trimmed(), QString());
+    child<QLineEdit>(window, "Text11")->setText("城西三期工地");
+    child<QComboBox>(window, "CmbRkLc")->setCurrentIndex(0);
+    child<QComboBox>(window, "CmbSsXm")->setEditText(kProject);
+    QTest::mouseClick(end, Qt::LeftButton, {}, QPoint(end->width() - 6, end->height() / 2));
+    QTRY_VERIFY(end->calendarWidget()->isVisible());
+    QTest::keyClick(end->calendarWidget()->findChild<QTableView*>(), Qt::Key_Return);
+    QTRY_VERIFY(!end->calendarWidget()->isVisible());
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QCOMPARE(child<QLineEdit>(window, "TxtRq1")->text(), today);
+    prompter.expectAsk("是否让当前用户管理该工地？", false).expectAsk("保存成功，是否继续添加下一条记录?", false);
+    click(window, "Command11");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar("SELECT 竣工日期 FROM 工地名称 WHERE 工地名称 = '城西三期工地'").toString().left(10), today);
 }
 
 QUARROW_TEST(SitesWindowTest)

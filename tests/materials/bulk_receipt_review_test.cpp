@@ -28,6 +28,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QDateEdit>
+#include <QLabel>
 #include <QTest>
 #include <QToolBar>
 
@@ -380,6 +382,15 @@ void BulkReceiptReviewTest::showsTheStoredReceipt()
     QCOMPARE(window.findChild<QPlainTextEdit*>("Txt16")->toPlainText(), QString("三月"));
     QCOMPARE(window.findChild<QComboBox*>("CmbSh")->currentText(), QString("未审核"));
     QCOMPARE(window.findChild<QLineEdit*>("TxtSh2")->text(), t->serverToday().toString(Qt::ISODate));
+    // The review date's picker is greyed, and shows the date beside it.
+    auto* picker = window.findChild<QDateEdit*>("DTP");
+    QVERIFY(!picker->isEnabled());
+    QCOMPARE(picker->text(), t->serverToday().toString(Qt::ISODate));
+    QStringList notes;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("注：")))
+            notes << label->text();
+    QVERIFY(notes.contains(QStringLiteral("注：已审核显示由本用户所审核的单据")));
     auto* lines = window.findChild<QTableWidget*>("MSH");
     QCOMPARE(lines->rowCount(), 2);
     const QStringList first = {cell(lines, 0, 0), cell(lines, 0, 2), cell(lines, 0, 4), cell(lines, 0, 5),

@@ -2,6 +2,7 @@
 #include "dialogs/check_list_dialog.h"
 #include "dialogs/material_picker_dialog.h"
 #include "materials/loss_store.h"
+#include "ui/document_frame.h"
 #include "materials/loss_window.h"
 #include "materials/material_windows.h"
 #include "scripted_prompter.h"
@@ -224,6 +225,37 @@ private Q_SLOTS:
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
         QCOMPARE(p.t.db().query("SELECT 编号 FROM 材料报损表 ORDER BY 编号").texts(), QStringList({day + "001", day + "003"}));
         QCOMPARE(stock(p.t.db()), QStringLiteral("16/196"));
+    }
+
+    void escAsksWhileTheEntryHoldsInput_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("quantity typed") << "3";
+        QTest::newRow("nothing typed") << "";
+    }
+
+    // Esc asks, as in every document window, once the user has entered
+    // something in a new write-off; a new one left as started closes.
+    void escAsksWhileTheEntryHoldsInput()
+    {
+        QFETCH(QString, typed);
+        Program p;
+        W& window = *p.window;
+        p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+        clickEntryTool(window, "添加");
+        auto* quantity = child<QLineEdit>(window, "TxtBs2");
+        if (!typed.isEmpty()) {
+            typeText(window, "TxtBs2", typed);
+            p.prompter.expectAsk(common::DocumentWindow::kAskDiscard, false);
+            QTest::keyClick(quantity, Qt::Key_Escape);
+            QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+            QVERIFY(window.isVisible());
+            QCOMPARE(quantity->text(), typed);
+            p.prompter.expectAsk(common::DocumentWindow::kAskDiscard, true);
+        }
+        QTest::keyClick(quantity, Qt::Key_Escape);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QVERIFY(!window.isVisible());
     }
 
     void pagePermissions_data()

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -134,6 +135,25 @@ private Q_SLOTS:
         QCOMPARE(sheet->rows[0].value(17).toString(), QStringLiteral("金额"));
         QCOMPARE(sheet->rows[1].value(1).toString(), QStringLiteral("DB240315001"));
         QCOMPARE(sheet->rows[1].value(3).toString(), QStringLiteral("钢筋"));
+    }
+
+    // The date picker shows the date of the line on screen, and Up on its
+    // year goes on from there.
+    void datePickerFollowsTheShownLine()
+    {
+        Program p;
+        W& window = *p.window;
+        p.prompter.expectDialog(Q::kName, findByNumber);
+        clickTool(window, "查找");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        clickCell(child<QTableWidget>(window, "MSH"), 0, W::kColNumber);
+        QCOMPARE(text(window, "Txt1"), QStringLiteral("2024-03-15"));
+        auto* picker = child<QDateEdit>(window, "DTP");
+        QCOMPARE(picker->text(), QStringLiteral("2024-03-15"));
+        picker->setFocus(Qt::TabFocusReason);
+        picker->setCurrentSection(QDateTimeEdit::YearSection);
+        QTest::keyClick(picker, Qt::Key_Up);
+        QCOMPARE(text(window, "Txt1"), QStringLiteral("2025-03-15"));
     }
 
     // Found lines sorted by a header keep their own numbers and versions:

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QDateEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -265,6 +266,10 @@ void BudgetWindowTest::executionFromMenu()
     p.t->exec("INSERT INTO 材料出库表(编号, 日期, 工地名称, 品名, 规格, 单位, 类别2, 总量, 单价, 金额) "
               "VALUES ('CK1', '2026-03-05', '一号工地', '钢筋', 'Φ12', '吨', '', 12, 5, 60)");
     p.run("mnu_ysFind", BudgetExecutionWindow::kName, [&](QDialog& window) {
+        // The period the query reads lies behind its pickers.
+        QVERIFY(!child<QLineEdit>(window, "Txt1")->isVisibleTo(&window));
+        QVERIFY(!child<QLineEdit>(window, "Txt2")->isVisibleTo(&window));
+        QVERIFY(child<QDateEdit>(window, "DTP1")->isVisibleTo(&window));
         clickTool(window, "查询");
         clickTool(window, "打印");
         typeBox(window, "Cmb0", kSite);

@@ -1,4 +1,5 @@
 #include "test_db.h"
+#include "platform/chinese_locale.h"
 #include "test_registry.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     const std::vector<const TestEntry*> chosen = chosenClasses(argc, argv);
     QApplication app(argc, argv);
+    platform::useChineseLocale();   // as start-up does: tests see what users see
     if (chosen.empty()) {
         std::fprintf(stderr, "no test class named %s in this executable\n", qgetenv("QUARROW_TEST_CLASS").constData());
         return 1;
