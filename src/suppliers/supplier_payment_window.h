@@ -65,6 +65,8 @@ public:
     // rest are in the panel), else the refusal to show.
     QString takeSettlement(const QString& settlement);
 
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -91,6 +93,7 @@ private:
     void refillOnFocus(QObject* watched);
     SupplierPayment paymentOnPanel() const;
     void focusField(const QString& field);
+    QString panelText() const;
 
     platform::Db& db_;
     platform::Prompter& prompter_;
@@ -121,6 +124,7 @@ private:
     bool amountAccepted_ = false;
     double savedAmount_ = 0;
     QString shownVersion_;
+    QString startedAs_;            // the panel as 添加 left it
     int loadedRow_ = -1;
     int loadedRowCount_ = 0;
 };
