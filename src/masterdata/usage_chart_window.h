@@ -38,6 +38,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fillSites();
     void fillStages();
     void fillMaterials(int option);
     void build();
