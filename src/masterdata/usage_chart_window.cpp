@@ -104,6 +104,13 @@ UsageChartWindow::UsageChartWindow(platform::Db& db, platform::Prompter& prompte
     fillSites();
 }
 
+// The site's box loses the focus while the dialog takes its children down:
+// the stages must not be looked for then.
+UsageChartWindow::~UsageChartWindow()
+{
+    site_->lineEdit()->disconnect(this);
+}
+
 void UsageChartWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);

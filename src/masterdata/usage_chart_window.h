@@ -28,6 +28,7 @@ class UsageChartWindow : public QDialog {
 public:
     UsageChartWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                      QWidget* parent = nullptr);
+    ~UsageChartWindow() override;
 
     static inline const QString kName = names::window::kUsageChart;
     static inline const QString kChooseStage = QStringLiteral("请选择进度！");
