@@ -1,4 +1,5 @@
 #include "common/session.h"
+#include "dialogs/pick_list_dialog.h"
 #include "dialogs/material_picker_dialog.h"
 #include "materials/bulk_issue_store.h"
 #include "materials/bulk_issue_window.h"
@@ -104,6 +105,7 @@ class BulkIssueWindowTest : public QObject {
 private Q_SLOTS:
     void pickedIssueIsSavedPrintedFoundAndWalked();
     void lineEntryOffersStockIntoEmptyCells();
+    void departmentListOffersTheSitesDepartments();
 };
 
 // 添加, the header typed, two lines from two stores through the batch
@@ -251,6 +253,36 @@ void BulkIssueWindowTest::lineEntryOffersStockIntoEmptyCells()
     QCOMPARE(qobject_cast<QLineEdit*>(window.lineEditor())->text(), QString("300"));
     choose(window, lines, 0, R::kColStore, "二号库");
     QCOMPARE(line(lines, 0), QStringList({"二号库", "", "", "", "", "", "", ""}));
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+}
+
+// The site chosen with its "…" list, the 领料部门 list opened with a click
+// on its arrow: it offers the departments registered for the site.
+void BulkIssueWindowTest::departmentListOffersTheSitesDepartments()
+{
+    Program p;
+    R& window = *p.window;
+    p.t->exec("INSERT INTO 承包商(工地编号, 承包商编号, 承包商名称) VALUES (1, 2, '钢筋班')");
+    clickTool(window, "添加");
+    p.prompter.expectDialog(dialogs::PickListDialog::kName, [](QDialog& dialog) {
+        dialog.show();
+        auto& list = static_cast<dialogs::PickListDialog&>(dialog);
+        QTableView* grid = list.grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        QTest::mouseClick(list.findChild<QPushButton*>("cmd1"), Qt::LeftButton);
+        return list.result();
+    });
+    click(window, "cmdgd");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    QCOMPARE(text(window, "Cmb0"), QString("一号工地"));
+    auto* departments = child<QComboBox>(window, "Cmb1");
+    QTest::mouseClick(departments, Qt::LeftButton, {}, QPoint(departments->width() - 6, departments->height() / 2));
+    QCoreApplication::processEvents();
+    QStringList offered;
+    for (int i = 0; i < departments->count(); ++i)
+        offered << departments->itemText(i);
+    QVERIFY2(offered.contains("木工班") && offered.contains("钢筋班"), qPrintable(offered.join('/')));
+    departments->hidePopup();
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
 }
 
