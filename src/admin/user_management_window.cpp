@@ -18,11 +18,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QStyle>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace admin {
@@ -191,7 +194,7 @@ void UserManagementWindow::buildLayout()
     layout->addWidget(exitBar);
     layout->addWidget(splitter, 1);
     setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFFF; } QLineEdit:focus { background: #EFEFEF; }"));
-    resize(1000, 640);
+    resize(1380, 840);
 
     connect(userButtons_[Add], &QAction::triggered, this, &UserManagementWindow::addUser);
     connect(userButtons_[Delete], &QAction::triggered, this, &UserManagementWindow::deleteUser);
@@ -257,12 +260,18 @@ void UserManagementWindow::refillLists()
 
 void UserManagementWindow::fillList(List list, const QStringList& entries)
 {
-    lists_[list]->clear();
+    QListWidget* shown = lists_[list];
+    shown->clear();
+    int widest = 0;
     for (const QString& text : entries) {
-        auto* item = new QListWidgetItem(text, lists_[list]);
+        auto* item = new QListWidgetItem(text, shown);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
+        widest = std::max(widest, shown->fontMetrics().horizontalAdvance(text));
     }
+    // Every name is read whole, beside its tick and above the scroll bar.
+    const int tick = shown->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 12;
+    shown->setMinimumWidth(widest + tick + 2 * shown->frameWidth() + shown->verticalScrollBar()->sizeHint().width());
 }
 
 void UserManagementWindow::tickList(List list, const QList<bool>& ticks)

@@ -1,5 +1,6 @@
 #include "common/catalogue_lookups.h"
 
+#include "common/row_ids.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 
@@ -38,6 +39,29 @@ QStringList catalogueNames(platform::Db& db, const QString& category, const QStr
         params << subclass.trimmed();
     }
     return db.query(sql + QStringLiteral(" ORDER BY 品名"), params).texts();
+}
+
+QVariant storedSubclass(const QString& subclass)
+{
+    const QString sub = subclass.trimmed();
+    return sub.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(sub);
+}
+
+void listMaterialName(platform::Db& db, const QString& category, const QString& subclass, const QString& name,
+                      bool anySubclass)
+{
+    const QString sub = subclass.trimmed();
+    QString sql = QStringLiteral("SELECT 1 FROM 材料品名表 WHERE 类别 = ? AND 品名 = ?");
+    QVariantList params{category.trimmed(), name.trimmed()};
+    if (!anySubclass) {
+        sql += QStringLiteral(" AND COALESCE(类别2, '') = ?");
+        params << sub;
+    }
+    if (db.scalar(sql + QStringLiteral(" LIMIT 1"), params).isValid())
+        return;
+    db.exec(QStringLiteral("INSERT INTO 材料品名表(编号, 类别, 品名, 类别2) VALUES (?, ?, ?, ?)"),
+            {nextIntegerId(db, QStringLiteral("材料品名表"), QStringLiteral("编号")), category.trimmed(), name.trimmed(),
+             storedSubclass(sub)});
 }
 
 // A 规格 held in two of the user's stores is listed once per store.

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 namespace platform { class Db; }
@@ -25,6 +26,17 @@ QStringList userSites(platform::Db& db, const Session& session);
 
 // The names of a category (材料品名表); a sub-class given narrows them.
 QStringList catalogueNames(platform::Db& db, const QString& category, const QString& subclass);
+
+// A sub-class as 材料品名表 stores it: NULL when empty.
+QVariant storedSubclass(const QString& subclass);
+
+// Lists a name under its category (and sub-class) in 材料品名表 unless a
+// row lists it already: under the same sub-class, or under any when
+// `anySubclass`. An empty sub-class is one value, stored as NULL as the
+// seeded names are, so a name never gets a second row that differs only
+// by NULL and ''. Runs inside the caller's transaction.
+void listMaterialName(platform::Db& db, const QString& category, const QString& subclass, const QString& name,
+                      bool anySubclass = false);
 
 // The 规格 of a name in the user's stores, once per stock row that
 // holds it. A sub-class given (even the empty one) must match as well.

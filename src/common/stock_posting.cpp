@@ -1,5 +1,6 @@
 #include "common/stock_posting.h"
 
+#include "common/catalogue_lookups.h"
 #include "common/rounding.h"
 #include "common/row_ids.h"
 #include "platform/db/sql_dialect.h"
@@ -20,7 +21,6 @@ namespace common {
 namespace {
 
 const QString kStockTable = QStringLiteral("材料规格表");
-const QString kNameTable = QStringLiteral("材料品名表");
 const QString kIdColumn = QStringLiteral("编号");
 
 // A null QString would be bound as NULL and then match nothing.
@@ -424,16 +424,7 @@ void createRow(Db& db, const StockKey& key, const StockLine& line)
             {id, key.category, key.name, key.spec, text(line.unit), key.store, roundSignificant15(line.price),
              subclass});
 
-    QString nameSql = QStringLiteral("SELECT 1 FROM 材料品名表 WHERE 类别 = ? AND 品名 = ?");
-    QVariantList nameParams{key.category, key.name};
-    if (key.bySubclass) {
-        nameSql += QStringLiteral(" AND 类别2 = ?");
-        nameParams << key.subclass;
-    }
-    if (!db.scalar(nameSql + QStringLiteral(" LIMIT 1"), nameParams).isValid()) {
-        db.exec(QStringLiteral("INSERT INTO 材料品名表(编号, 类别, 品名, 类别2) VALUES (?, ?, ?, ?)"),
-                {nextIntegerId(db, kNameTable, kIdColumn), key.category, key.name, subclass});
-    }
+    listMaterialName(db, key.category, key.bySubclass ? key.subclass : QString(), key.name, !key.bySubclass);
 }
 
 // One line of the save, on its way to its row.

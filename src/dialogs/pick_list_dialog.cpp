@@ -98,7 +98,8 @@ void PickListDialog::build()
     auto* add = new QPushButton(QStringLiteral("添加"));
     add->setObjectName(QStringLiteral("CmdAdd"));
     add->setAutoDefault(false);
-    add->setVisible(request_.addVisible);
+    // A list with no register to add to offers no 添加 that would do nothing.
+    add->setVisible(request_.addVisible && spec_ && !spec_->addWindow.isEmpty());
     connect(add, &QPushButton::clicked, this, &PickListDialog::AddPickListRecord);
 
     auto* top = new QHBoxLayout;

@@ -32,7 +32,9 @@ std::function<std::optional<QString>(QWidget& window)> pickListValuePicker(const
 {
     return [context, &registry, request](QWidget& window) -> std::optional<QString> {
         app::WindowContext here = over(context, window);
-        if (const auto row = PickListDialog::pick(here, request, nullptr, &registry))
+        // The modes that fill a block of fields write them into the window.
+        WidgetCallerWindow caller(window);
+        if (const auto row = PickListDialog::pick(here, request, &caller, &registry))
             return row->value();
         return std::nullopt;
     };

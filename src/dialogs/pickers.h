@@ -30,7 +30,8 @@ namespace dialogs {
 // 批量选取Person for a caller code: writes the ticked rows into the window.
 std::function<void(QWidget& window)> checkListPicker(const app::WindowContext& context, int callerCode);
 
-// 银行帐号查询 in a mode: the picked value, nothing when closed.
+// 银行帐号查询 in a mode: the picked value, nothing when closed. A mode that
+// fills a block of fields (供销合同's parties) writes them into the window.
 std::function<std::optional<QString>(QWidget& window)> pickListValuePicker(const app::WindowContext& context,
                                                                            const app::WindowRegistry& registry,
                                                                            PickListRequest request);

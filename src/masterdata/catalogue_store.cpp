@@ -1,5 +1,6 @@
 #include "masterdata/catalogue_store.h"
 
+#include "common/catalogue_lookups.h"
 #include "common/db_routines.h"
 #include "common/number_format.h"
 #include "common/row_ids.h"
@@ -198,11 +199,7 @@ std::optional<int> storeNumberByName(Db& db, const QString& name)
 
 void EnsureMaterialName(Db& db, const QString& category, const QString& subclass, const QString& name)
 {
-    if (exists(db, QStringLiteral("SELECT 1 FROM 材料品名表 WHERE 类别 = ? AND 类别2 = ? AND 品名 = ? LIMIT 1"),
-               {category, subclass, name}))
-        return;
-    db.exec(QStringLiteral("INSERT INTO 材料品名表(编号, 类别, 品名, 类别2) VALUES (?, ?, ?, ?)"),
-            {common::nextIntegerId(db, QStringLiteral("材料品名表"), QStringLiteral("编号")), category, name, subclass});
+    common::listMaterialName(db, category, subclass, name);
 }
 
 // ------------------------------------------------------------ lists
@@ -367,11 +364,11 @@ SaveOutcome CatalogueStore::saveName(const NameFields& fields, CatalogueEditMode
             if (exists(db_, QStringLiteral("SELECT 1 FROM 材料品名表 WHERE 编号 = ?"), {*number}))
                 return SaveOutcome::refused(problem(kNumberTaken, QStringLiteral("TxtPm0")));
             db_.exec(QStringLiteral("INSERT INTO 材料品名表(编号, 类别, 品名, 类别2) VALUES (?, ?, ?, ?)"),
-                     {*number, category, name, subclass});
+                     {*number, category, name, common::storedSubclass(subclass)});
         } else {
             const int changed =
                 db_.exec(QStringLiteral("UPDATE 材料品名表 SET 类别 = ?, 类别2 = ?, 品名 = ? WHERE 编号 = ?"),
-                         {category, subclass, name, *number})
+                         {category, common::storedSubclass(subclass), name, *number})
                     .numRowsAffected();
             if (changed == 0)
                 return SaveOutcome::refused(problem(kRowGone));

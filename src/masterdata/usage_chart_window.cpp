@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <algorithm>
 
 namespace masterdata {
 
@@ -100,6 +101,14 @@ UsageChartWindow::UsageChartWindow(platform::Db& db, platform::Prompter& prompte
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addLayout(right, 1);
+    fillSites();
+}
+
+// The site's box loses the focus while the dialog takes its children down:
+// the stages must not be looked for then.
+UsageChartWindow::~UsageChartWindow()
+{
+    site_->lineEdit()->disconnect(this);
 }
 
 void UsageChartWindow::resizeEvent(QResizeEvent* event)
@@ -110,15 +119,18 @@ void UsageChartWindow::resizeEvent(QResizeEvent* event)
 
 bool UsageChartWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == site_ && event->type() == QEvent::FocusIn) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            QStringList sites;
-            if (common::tryDb([&] { sites = chart_.sites(); }))
-                common::replaceItems(site_, sites);
-        }
-    }
+    if (watched == site_ && event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event))
+        fillSites();
     return QDialog::eventFilter(watched, event);
+}
+
+// At open and whenever the user enters the list: the site list may hold the
+// focus from the start, and a click on its arrow then enters nothing.
+void UsageChartWindow::fillSites()
+{
+    QStringList sites;
+    if (common::tryDb([&] { sites = chart_.sites(); }))
+        common::replaceItems(site_, sites);
 }
 
 void UsageChartWindow::fillStages()
@@ -208,6 +220,14 @@ void UsageChartWindow::drawChart(const UsageTable& table)
     stages->setTitleText(QStringLiteral("工程进度"));
     auto* quantities = new QValueAxis;
     quantities->setTitleText(QStringLiteral("用料量（吨或车）"));
+    // Round steps from nought to above the largest use.
+    qint64 most = 0;
+    for (const std::vector<qint64>& stage : table.values)
+        for (qint64 value : stage)
+            most = std::max(most, value);
+    quantities->setRange(0, double(std::max<qint64>(most, 1)));
+    quantities->applyNiceNumbers();
+    quantities->setLabelFormat(QStringLiteral("%g"));
     chart->addAxis(stages, Qt::AlignBottom);
     chart->addAxis(quantities, Qt::AlignLeft);
     series->attachAxis(stages);

@@ -28,6 +28,7 @@ class UsageChartWindow : public QDialog {
 public:
     UsageChartWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                      QWidget* parent = nullptr);
+    ~UsageChartWindow() override;
 
     static inline const QString kName = names::window::kUsageChart;
     static inline const QString kChooseStage = QStringLiteral("请选择进度！");
@@ -38,6 +39,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fillSites();
     void fillStages();
     void fillMaterials(int option);
     void build();

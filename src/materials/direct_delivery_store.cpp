@@ -1,5 +1,6 @@
 #include "materials/direct_delivery_store.h"
 
+#include "common/catalogue_lookups.h"
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
 #include "common/number_format.h"
@@ -345,17 +346,6 @@ bool catalogueHas(Db& db, const DirectDeliveryLine& line, int store, const QStri
         .isValid();
 }
 
-bool nameListed(Db& db, const DirectDeliveryLine& line, const DirectDeliveryKind& kind)
-{
-    QString sql = QStringLiteral("SELECT 1 FROM 材料品名表 WHERE 类别 = ? AND 品名 = ?");
-    QVariantList params{kind.category, line.name};
-    if (kind.nameRowPerSubclass) {
-        sql += QStringLiteral(" AND 类别2 = ?");
-        params << text(line.subclass);
-    }
-    return db.scalar(sql + QStringLiteral(" LIMIT 1"), params).isValid();
-}
-
 // No quantity, amount or stock value: the row only lists the material.
 void addCatalogueRow(Db& db, const DirectDeliveryLine& line, int store, const DirectDeliveryKind& kind)
 {
@@ -364,10 +354,7 @@ void addCatalogueRow(Db& db, const DirectDeliveryLine& line, int store, const Di
                            "ON CONFLICT (库房编号, 类别, 品名, 规格, (COALESCE(类别2, ''))) DO NOTHING"),
             {common::nextIntegerId(db, QStringLiteral("材料规格表"), QStringLiteral("编号")), kind.category, line.name,
              text(line.spec), common::roundSignificant15(line.price), line.unit, store, text(line.subclass)});
-    if (!nameListed(db, line, kind))
-        db.exec(QStringLiteral("INSERT INTO 材料品名表(编号, 类别, 品名, 类别2) VALUES (?, ?, ?, ?)"),
-                {common::nextIntegerId(db, QStringLiteral("材料品名表"), QStringLiteral("编号")), kind.category,
-                 line.name, text(line.subclass)});
+    common::listMaterialName(db, kind.category, text(line.subclass), line.name, !kind.nameRowPerSubclass);
 }
 
 } // namespace

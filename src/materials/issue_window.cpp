@@ -165,13 +165,20 @@ QWidget* IssueRegister::buildEntryPanel()
     return panel;
 }
 
+// A header list is filled when the user enters it, and again when he opens
+// it while it has the focus already (the focus came back to it from a
+// picker or a message): what the site registered since is offered.
 bool IssueRegister::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::FocusIn)
-        return DocumentWindow::eventFilter(watched, event);
-    if (common::isUsersFocusMove(*event)) {
+    if (event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event)) {
         finishEditing();
         fillHeaderList(watched);
+        const bool byClick = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+        enteredByClick_ = byClick ? watched : nullptr;
+    } else if (event->type() == QEvent::MouseButtonPress && qobject_cast<QComboBox*>(watched)) {
+        if (enteredByClick_ != watched)
+            fillHeaderList(watched);
+        enteredByClick_ = nullptr;
     }
     return DocumentWindow::eventFilter(watched, event);
 }

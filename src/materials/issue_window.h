@@ -157,6 +157,9 @@ private:
         int column = -1;
         QString text;
     } opened_;
+    // The header list a click just entered: its press then opens a list
+    // that entering filled already.
+    QObject* enteredByClick_ = nullptr;
 };
 
 } // namespace materials

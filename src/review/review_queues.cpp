@@ -5,6 +5,8 @@
 #include "platform/db/db.h"
 #include "common/read_or.h"
 
+#include <QHash>
+
 namespace review {
 
 namespace {
@@ -214,11 +216,20 @@ QueueStatement queueStatement(const ReviewQueue& queue, const common::Session& s
 std::vector<QueueRow> collectReviewQueues(platform::Db& db, const common::Session& session)
 {
     std::vector<QueueRow> rows;
+    // Some kinds' tables come with windows not built yet: their queues wait
+    // for them instead of failing each time the centre opens.
+    QHash<QString, bool> built;
+    const auto isBuilt = [&](const QString& table) {
+        auto found = built.find(table);
+        if (found == built.end())
+            found = built.insert(table, common::readOr([&] { return db.tableExists(table); }, false));
+        return *found;
+    };
     for (const ReviewQueue& queue : reviewQueues()) {
-        if (!session.hasFunction(queue.position))
+        if (!session.hasFunction(queue.position) || !isBuilt(queue.table))
             continue;
         const QueueStatement statement = queueStatement(queue, session);
-        // A table not built yet, or a lost connection: this queue shows nothing.
+        // A lost connection: this queue shows nothing.
         const platform::Rows found =
             common::readOr([&] { return db.query(statement.sql, statement.params); }, platform::Rows());
         for (int i = 0; i < found.size(); ++i) {

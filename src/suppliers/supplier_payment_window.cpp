@@ -10,6 +10,8 @@
 #include "platform/prompter.h"
 #include "suppliers/owed_amounts.h"
 #include "suppliers/supplier_records_store.h"
+#include "suppliers/supplier_reports.h"
+#include "ui/document_frame.h"
 #include "ui/enter_walk.h"
 #include "ui/widgets.h"
 
@@ -310,7 +312,9 @@ bool SupplierPaymentWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    // Only the user's own moves check a field: the focus leaving for a
+    // message box and coming back when it closes must not ask again.
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && common::isUsersFocusMove(*event)) {
         const bool in = event->type() == QEvent::FocusIn;
         if (auto* field = qobject_cast<QLineEdit*>(watched); field && std::find(txtFk_.begin(), txtFk_.end(), field) != txtFk_.end())
             common::shadeForFocus(field, in);
@@ -345,7 +349,24 @@ void SupplierPaymentWindow::command(const QString& caption)
         next_->hide();
         resetEntry();
     } else if (caption == toolbarCaption(7))
-        QDialog::reject();
+        reject();
+}
+
+// Esc, 退出 and the close button: a payment being added and typed into is
+// not dropped without asking.
+void SupplierPaymentWindow::reject()
+{
+    if (editMode_ == 1 && panelText() != startedAs_ && !prompter_.confirm(common::DocumentWindow::kAskDiscard))
+        return;
+    QDialog::reject();
+}
+
+QString SupplierPaymentWindow::panelText() const
+{
+    const SupplierPayment p = paymentOnPanel();
+    return QStringList{p.site,   p.supplier, p.paymentClass, p.settlement, p.way,    p.amount,
+                       p.bank,   p.account,  p.bill,         p.remark,     p.date.toString(Qt::ISODate)}
+        .join(u'\n');
 }
 
 void SupplierPaymentWindow::find()
@@ -378,6 +399,7 @@ void SupplierPaymentWindow::add()
     txtFk_[0]->setText(common::readOr([&] { return store_.previewNumber(); }, QString()));
     txtFk_[8]->setText(session_.personName);
     common::enableActions(tobarFk_, {4, 6}, {1, 2, 3, 5, 7});
+    startedAs_ = panelText();
     cmbFk_[4]->setFocus(Qt::OtherFocusReason);
 }
 
@@ -441,6 +463,8 @@ void SupplierPaymentWindow::save()
     } else {
         prompter_.tell(kPrintAfterReview);
     }
+    // Nothing is being added any more: the emptied panel asks nothing.
+    editMode_ = 0;
     resetEntry();
 }
 
@@ -683,6 +707,8 @@ QString SupplierPaymentWindow::takeSettlement(const QString& settlement)
 // Entering the amount proposes what may still be paid (a new "应付" only).
 void SupplierPaymentWindow::enterAmount()
 {
+    if (editMode_ != 1 && editMode_ != 2)
+        return;
     for (int i : {1, 2, 3}) {
         if (cmbFk_[size_t(i)]->currentText().trimmed().isEmpty()) {
             prompter_.tell(SupplierPaymentStore::kIncomplete);

@@ -72,6 +72,7 @@ public:
 
     // Where the voucher goes: the preview, or a PDF file.
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +100,7 @@ private:
     void refillOnFocus(QObject* watched);
     SupplierPayment paymentOnPanel() const;
     void focusField(const QString& field);
+    QString panelText() const;
 
     platform::Db& db_;
     platform::Prompter& prompter_;
@@ -130,6 +132,7 @@ private:
     bool amountAccepted_ = false;
     double savedAmount_ = 0;
     QString shownVersion_;
+    QString startedAs_;            // the panel as 添加 left it
     int loadedRow_ = -1;
     int loadedRowCount_ = 0;
 };

@@ -94,7 +94,7 @@ SupplierWindow::SupplierWindow(platform::Db& db, platform::Prompter& prompter, c
     clearSettlementPage();
     tabs_->setCurrentIndex(SupplierPage);
     editMode_ = 0;
-    resize(1100, 700);
+    resize(1280, 840);
     common::centreOnScreen(*this);
 }
 
@@ -149,6 +149,9 @@ void SupplierWindow::buildFrame()
     tabs_->addTab(buildPricePage(), QStringLiteral("供应商原材料价格设置"));
     tabs_->addTab(buildPaymentPage(), QStringLiteral("_"));
     tabs_->addTab(buildSettlementPage(), QStringLiteral("_"));
+    // The money pages work behind the others and have no tab of their own.
+    tabs_->setTabVisible(PaymentPage, false);
+    tabs_->setTabVisible(SettlementPage, false);
 
     auto* splitter = new QSplitter;
     splitter->addWidget(left);
@@ -217,6 +220,10 @@ bool SupplierWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    // A list is filled when the user enters it, not when the focus comes
+    // back from its own popup: refilling then would drop the choice just
+    // made, or close the list as it opens.
+    const bool usersEntry = event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event);
     if (watched == txtFk_[1] && event->type() == QEvent::FocusIn)
         enterAmount();
     else if (watched == txtFk_[1] && event->type() == QEvent::FocusOut)
@@ -232,9 +239,9 @@ bool SupplierWindow::eventFilter(QObject* watched, QEvent* event)
         periodLeft(watched == period_[0] ? 0 : 1);
     else if (watched == txtJs_[5] && event->type() == QEvent::FocusIn)
         txtJs_[5]->setText(session_.personName);
-    else if (watched == toolSupplier_ && event->type() == QEvent::FocusIn)
+    else if (watched == toolSupplier_ && usersEntry)
         refillCombo(toolSupplier_, common::readOr([&] { return SupplierStore(db_).supplierList().texts(2); }, QStringList()));
-    else if (event->type() == QEvent::FocusIn && (watched == cmbJg_[1] || watched == cmbJg_[2] || watched == cmbJg_[3]))
+    else if (usersEntry && (watched == cmbJg_[1] || watched == cmbJg_[2] || watched == cmbJg_[3]))
         fillPriceCombo(watched == cmbJg_[1] ? 1 : watched == cmbJg_[2] ? 2 : 3);
     return QDialog::eventFilter(watched, event);
 }
@@ -275,6 +282,8 @@ QWidget* SupplierWindow::buildSupplierPage()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+    // The kinds take the room of their five lines, the list below the rest.
+    kinds_->setFixedHeight(kinds_->sizeHintForRow(0) * kinds_->count() + 2 * kinds_->frameWidth() + 4);
     form->addRow(QStringLiteral("供应商提供："), kinds_);
     costed_ = new QCheckBox(QStringLiteral("参与成本核算"));
     costed_->setObjectName(QStringLiteral("Check"));

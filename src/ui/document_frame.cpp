@@ -41,6 +41,20 @@ constexpr CommandCaption kCaptions[] = {
 constexpr DocumentCommand kSwitched[] = {DocumentCommand::Find, DocumentCommand::Add, DocumentCommand::Delete,
                                          DocumentCommand::Save, DocumentCommand::Print};
 
+// Takes a document's rows out of the list; the row walked from moves with
+// them, so that 上一条/下一条 go on from where the document stood.
+void removeListedRows(QTableWidget& list, int numberColumn, const QString& number, int& walkedRow)
+{
+    for (int row = list.rowCount() - 1; row >= 0; --row) {
+        const QTableWidgetItem* item = list.item(row, numberColumn);
+        if (!item || item->text().trimmed() != number)
+            continue;
+        list.removeRow(row);
+        if (row <= walkedRow)
+            --walkedRow;
+    }
+}
+
 } // namespace
 
 QString commandCaption(DocumentCommand command)
@@ -284,6 +298,12 @@ void DocumentWindow::remove()
     }
     for (const QString& notice : outcome.notices)
         prompter_.tell(notice);
+    // A deleted document leaves the list it was opened from.
+    removeListedRows(*list_, declaration_.numberColumn, shownNumber_, listRow_);
+    if (list_->rowCount() == 0)
+        toolbar2_->hide();
+    previous_->setVisible(!previous_->isHidden() && list_->rowCount() >= 2);
+    next_->setVisible(!next_->isHidden() && list_->rowCount() >= 2);
     shownNumber_.clear();
     shownVersion_.clear();
     printNumber_.clear();   // the voucher of a deleted document is gone with it

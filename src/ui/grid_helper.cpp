@@ -434,8 +434,12 @@ bool OpenWorkbookInExcel(const QString& path, platform::Prompter& prompter)
 
 QString ChooseExportFile(platform::Prompter& prompter, const QString& caption)
 {
-    return prompter.chooseSaveFile(caption, platform::AppPaths::documentsFolder(),
-                                   QStringLiteral("Excel文件 (*.xlsx);;所有文件 (*.*)"));
+    const QString path = prompter.chooseSaveFile(caption, platform::AppPaths::documentsFolder(),
+                                                 QStringLiteral("Excel文件 (*.xlsx);;所有文件 (*.*)"));
+    // A name typed without its ending still becomes a workbook Excel opens.
+    if (path.isEmpty() || path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        return path;
+    return path + QStringLiteral(".xlsx");
 }
 
 } // namespace common

@@ -77,7 +77,7 @@ bool ExportGridToExcel(QTableView* grid, const QString& path);
 bool OpenWorkbookInExcel(const QString& path, platform::Prompter& prompter);
 
 // Asks where an export goes, starting in the user's documents folder; empty
-// when the user cancels.
+// when the user cancels. A name without ".xlsx" gets it.
 QString ChooseExportFile(platform::Prompter& prompter, const QString& caption);
 
 } // namespace common

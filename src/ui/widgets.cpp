@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QToolBar>
+#include <algorithm>
 
 namespace common {
 
@@ -40,6 +42,12 @@ QComboBox* makeComboBox(const QString& objectName, const QStringList& items)
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->addItems(items);
     combo->setEditText(QString());
+    // Never narrower than a usual name: sites, suppliers, stores and plan
+    // numbers are read whole, whatever room the layout would leave.
+    const QFontMetrics metrics = combo->fontMetrics();
+    combo->setMinimumContentsLength(metrics.horizontalAdvance(QStringLiteral("华强建材有限公司"))
+                                        / std::max(1, metrics.horizontalAdvance(u'X'))
+                                    + 1);
     return combo;
 }
 

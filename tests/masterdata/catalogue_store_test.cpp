@@ -1,5 +1,6 @@
 #include "common/session.h"
 #include "masterdata/catalogue_store.h"
+#include "platform/db/schema.h"
 #include "platform/xlsx.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -111,6 +112,7 @@ private Q_SLOTS:
     void badCellImportsNothing_data();
     void badCellImportsNothing();
     void workbookWithoutTheSheetIsRefused();
+    void storedNameCopiesAreMerged();
 };
 
 void CatalogueStoreTest::stockItemSaves_data()
@@ -425,6 +427,33 @@ void CatalogueStoreTest::workbookWithoutTheSheetIsRefused()
     const QString message = result.written.refusal.message;
     QVERIFY2(message.startsWith("导入失败：") && message.contains(CatalogueStore::kImportSheet), qPrintable(message));
     QCOMPARE(snapshot(t.db(), "SELECT COUNT(*) FROM 材料规格表"), QString("4"));
+}
+
+// Names stored twice, once under a NULL and once under an empty sub-class
+// (blank or not), become one row each when the schema is brought up to
+// date, with NULL as their sub-class. Names that differ by sub-class or
+// class stay apart, and so do the seeding's own two rows of one name.
+void CatalogueStoreTest::storedNameCopiesAreMerged()
+{
+    TestDb t;
+    t->exec("DELETE FROM 材料品名表");
+    t->exec("INSERT INTO 材料品名表(编号, 类别, 品名, 类别2) VALUES "
+            "(3, '大材', '水泥', NULL), (130, '大材', '水泥', ''), (131, '大材', '水泥', ' '), "
+            "(26, '零星材料', '元钉', ''), (132, '零星材料', '元钉', NULL), "
+            "(27, '零星材料', '铁丝', ''), (133, '零星材料', '铁丝', ''), "
+            "(51, '零星材料', '手套', NULL), (85, '零星材料', '手套', NULL), "
+            "(1, '大材', '钢材', '圆钢'), (134, '大材', '钢材', '罗纹'), (135, '零星材料', '钢材', NULL)");
+    t->exec("DELETE FROM SchemaMigrations WHERE 文件 LIKE '0037%'");
+    QCOMPARE(platform::migrateSchema(t.db()).size(), 1);
+    QStringList rows;
+    const platform::Rows stored = t->query("SELECT 编号, 类别, 品名, COALESCE(类别2, '<null>') FROM 材料品名表 ORDER BY 编号");
+    for (int r = 0; r < stored.size(); ++r)
+        rows << QStringLiteral("%1 %2 %3 %4").arg(stored.at(r, 0).toInt()).arg(stored.at(r, 1).toString(),
+                                                                             stored.at(r, 2).toString(),
+                                                                             stored.at(r, 3).toString());
+    QCOMPARE(rows, (QStringList{"1 大材 钢材 圆钢", "3 大材 水泥 <null>", "27 零星材料 铁丝 <null>",
+                                "51 零星材料 手套 <null>", "85 零星材料 手套 <null>", "132 零星材料 元钉 <null>",
+                                "134 大材 钢材 罗纹", "135 零星材料 钢材 <null>"}));
 }
 
 QUARROW_TEST(CatalogueStoreTest)

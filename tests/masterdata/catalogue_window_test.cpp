@@ -5,6 +5,7 @@
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "window_driving.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,6 +58,15 @@ void press(QWidget& window, const char* toolbar, const char* caption)
     QAction* action = child<QToolBar>(window, toolbar)->findChild<QAction*>(QString::fromUtf8(caption));
     QVERIFY(action && action->isEnabled());
     action->trigger();
+}
+
+// A toolbar button clicked with the mouse.
+void clickButton(QWidget& window, const char* toolbar, const char* caption)
+{
+    auto* bar = child<QToolBar>(window, toolbar);
+    QAction* action = bar->findChild<QAction*>(QString::fromUtf8(caption));
+    QVERIFY(action && action->isEnabled());
+    QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
 }
 
 QString text(QWidget& window, const QString& name)
@@ -114,6 +124,7 @@ private Q_SLOTS:
     void storeDeletionWaitsForThePassword();
     void newStoreQuestionComesBeforeTheWrite();
     void importGoesThroughTheFileChooser();
+    void seededNameKeepsOneRow();
 };
 
 void CatalogueWindowTest::stockRowsAreAddedOneAfterAnother()
@@ -283,6 +294,40 @@ void CatalogueWindowTest::importGoesThroughTheFileChooser()
     press(window, "TobarSL", "导入");
     QCOMPARE(t->scalar("SELECT 品名 FROM 材料规格表 WHERE 编号 = 7").toString(), QString("角钢"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// A stock item typed for a seeded name without a sub-class: the name keeps
+// its one row, and the name list offers it once.
+void CatalogueWindowTest::seededNameKeepsOneRow()
+{
+    TestDb t(TestDb::Content::Seeded);
+    t->exec("INSERT INTO 用户表(PersonID, PersonName, KfList) VALUES ('000001', '李四', '1,2,')");
+    t->exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')");
+    common::Session session = keeper();
+    ScriptedPrompter prompter;
+    CatalogueWindow window(t.db(), prompter, session);
+    driving::showDialog(window);
+    for (const char* name : {"水泥", "元钉"}) {
+        clickButton(window, "TobarSL", "添加");
+        driving::type(window, "CmbSL0", name == QString("水泥") ? "大材" : "零星材料");
+        driving::type(window, "CmbSL1", QString::fromUtf8(name));
+        driving::typeText(window, "TxtSL1", "P42.5-new");
+        driving::type(window, "CmbSL2", "一号库");
+        driving::type(window, "CmbSL4", "吨");
+        prompter.expectAsk(CatalogueWindow::kGoOnAdding, false);
+        clickButton(window, "TobarSL", "保存");
+    }
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 材料品名表 WHERE 品名 IN ('水泥', '元钉')").toInt(), 2);
+
+    clickButton(window, "TobarSL", "添加");
+    driving::type(window, "CmbSL0", "大材");
+    auto* names = child<QComboBox>(window, "CmbSL1");
+    QTest::mouseClick(names, Qt::LeftButton);
+    QStringList listed;
+    for (int i = 0; i < names->count(); ++i)
+        listed << names->itemText(i);
+    QCOMPARE(listed.count(QStringLiteral("水泥")), 1);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
 }
 
 QUARROW_TEST(CatalogueWindowTest)

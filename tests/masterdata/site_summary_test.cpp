@@ -17,6 +17,10 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <QChart>
+#include <QChartView>
+#include <QValueAxis>
+#include <cmath>
 
 using masterdata::SiteSummary;
 using masterdata::SummaryConditions;
@@ -383,7 +387,9 @@ void SiteSummaryTest::chartWindowShowsTheUsage()
     prompter.expectInform(masterdata::UsageChartWindow::kChooseStage);
     QTest::mouseClick(ok, Qt::LeftButton);
 
+    // Listed from the start: the list may hold the focus before any click.
     auto* site = window.findChild<QComboBox*>("Cmbgd");
+    QCOMPARE(site->count(), 2);
     QTest::mouseClick(site->lineEdit(), Qt::LeftButton);
     QCOMPARE(site->count(), 2);
     typeCommitted(site->lineEdit(), "甲工地");
@@ -404,6 +410,20 @@ void SiteSummaryTest::chartWindowShowsTheUsage()
         shown << grid->item(r, 0)->text() + u'|' + grid->item(r, 1)->text();
     QCOMPARE(shown, (QStringList{"进度名称|钢筋", "基础|0", "主体|5"}));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    // The quantity axis counts from nought in round steps (1, 2 or 5 times
+    // a power of ten) up to at least the largest use.
+    const auto axes = window.findChild<QChartView*>("MSChart1")->chart()->axes(Qt::Vertical);
+    QCOMPARE(axes.size(), 1);
+    const auto* axis = qobject_cast<const QValueAxis*>(axes.first());
+    QVERIFY(axis);
+    QCOMPARE(axis->min(), 0.0);
+    QVERIFY(axis->max() >= 5);
+    const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+    const double scale = std::pow(10.0, std::floor(std::log10(step)));
+    const double leading = step / scale;
+    QVERIFY2(qFuzzyCompare(leading, 1.0) || qFuzzyCompare(leading, 2.0) || qFuzzyCompare(leading, 5.0),
+             qPrintable(QString::number(step)));
 }
 
 QUARROW_TEST(SiteSummaryTest)

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void linesAndTotal();
     void queryListsAndPrints();
     void exportWritesTheList();
+    void exportNamedWithoutItsEndingIsAWorkbook();
     void namesAreListedInPinyinOrder();
     void columnsGetTheRoomTheirContentNeeds();
 };
@@ -217,6 +218,26 @@ void StockQueryTest::exportWritesTheList()
     QCOMPARE(sheet->rows.size(), size_t(3));
     QCOMPARE(sheet->rows[0].at(1).toString(), QString("编号"));
     QCOMPARE(sheet->rows[2].at(3).toString(), QString("铁丝"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// A name typed without ".xlsx" still gives a workbook Excel opens.
+void StockQueryTest::exportNamedWithoutItsEndingIsAWorkbook()
+{
+    TestDb t;
+    addStock(t.db());
+    const common::Session session = keeper();
+    QTemporaryDir folder;
+    ScriptedPrompter prompter;
+    prompter.expectSaveFile(folder.filePath("库存")).expectInform(StockQueryWindow::kExported);
+    StockQueryWindow window(t.db(), prompter, session);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QComboBox*>("Cmb4")->setEditText("二号库");
+    clickTool(window, "查询");
+    clickTool(window, "数据导出");
+    QVERIFY(!QFileInfo::exists(folder.filePath("库存")));
+    QVERIFY(platform::xlsx::readSheet(folder.filePath("库存.xlsx"), "结果"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

@@ -106,6 +106,7 @@ private Q_SLOTS:
     void lineEntryOffersStockIntoEmptyCells();
     void quantityOfNothingKeepsItsEditorOpen();
     void emptySubclassTakesTheStockRowsOwn();
+    void departmentListOffersTheSitesDepartments();
 };
 
 // 添加, the header typed, two lines from two stores through the batch
@@ -328,5 +329,36 @@ void BulkIssueWindowTest::emptySubclassTakesTheStockRowsOwn()
     QCOMPARE(stockOf(p.t.db(), 1), QString("20/200"));
 }
 
+// The site chosen with its "…" list, the 领料部门 list opened with a click
+// on its arrow: it offers the departments registered for the site.
+void BulkIssueWindowTest::departmentListOffersTheSitesDepartments()
+{
+    Program p;
+    R& window = *p.window;
+    p.t->exec("INSERT INTO 承包商(工地编号, 承包商编号, 承包商名称) VALUES (1, 2, '钢筋班')");
+    clickTool(window, "添加");
+    p.prompter.expectDialog(dialogs::PickListDialog::kName, [](QDialog& dialog) {
+        dialog.show();
+        auto& list = static_cast<dialogs::PickListDialog&>(dialog);
+        QTableView* grid = list.grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        QTest::mouseClick(list.findChild<QPushButton*>("cmd1"), Qt::LeftButton);
+        return list.result();
+    });
+    click(window, "cmdgd");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    QCOMPARE(text(window, "Cmb0"), QString("一号工地"));
+    auto* departments = child<QComboBox>(window, "Cmb1");
+    QTest::mouseClick(departments, Qt::LeftButton, {}, QPoint(departments->width() - 6, departments->height() / 2));
+    QCoreApplication::processEvents();
+    QStringList offered;
+    for (int i = 0; i < departments->count(); ++i)
+        offered << departments->itemText(i);
+    QVERIFY2(offered.contains("木工班") && offered.contains("钢筋班"), qPrintable(offered.join('/')));
+    departments->hidePopup();
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+}
+
 QUARROW_TEST(BulkIssueWindowTest)
 #include "bulk_issue_window_test.moc"
+#include "dialogs/pick_list_dialog.h"

@@ -100,6 +100,7 @@ private Q_SLOTS:
     void typedIssueIsSavedFoundAndShown();
     void missingStockRowIsAskedAndRefused();
     void quantityIsTheLinesOwnRowsAndAboveNothing();
+    void deletedIssueLeavesTheList();
 };
 
 // 添加, the header and a line typed by keys: the quantity and price cells
@@ -208,6 +209,51 @@ void SundryIssueWindowTest::quantityIsTheLinesOwnRowsAndAboveNothing()
     typeMaterial(p, 1, {"一号库", "劳保", "铁钉", "2寸", "个"});
     clickCell(lines, 1, R::kColQuantity);
     QCOMPARE(editorText(window), QString("8"));
+}
+
+// Two issues found, the first opened and deleted: the list it came from no
+// longer offers it, and the one left still opens.
+void SundryIssueWindowTest::deletedIssueLeavesTheList()
+{
+    Program p;
+    R& window = *p.window;
+    auto* lines = child<QTableWidget>(window, "MSH");
+    for (const char* quantity : {"1", "2"}) {
+        typeNewIssueHeader(p);
+        typeMaterial(p, 0, {"一号库", "五金", "铁钉", "2寸", "个"});
+        clickCell(lines, 0, R::kColQuantity);
+        typeAndEnter(window, QString::fromLatin1(quantity));
+        typeAndEnter(window, {});
+        typeAndEnter(window, {});
+        p.prompter.expectAsk(R::kAskPrint, false);
+        clickTool(window, "保存");
+    }
+    const QStringList numbers =
+        p.t.db().query("SELECT DISTINCT 编号 FROM 零星材料出库表 ORDER BY 编号").texts();
+    QCOMPARE(numbers.size(), 2);
+    const QString today = p.t->serverToday().toString("yyyy-M-d");
+    p.prompter.expectDialog(names::window::kDocumentFinder, [today](QDialog& finder) {
+        finder.show();
+        QTest::keyClicks(finder.findChild<QLineEdit*>("Txt1"), today);
+        QTest::mouseClick(finder.findChild<QPushButton*>("Cmd0"), Qt::LeftButton);
+        return finder.result();
+    });
+    clickTool(window, "查找");
+    auto* list = child<QTableWidget>(window, "MSF");
+    QCOMPARE(list->rowCount(), 2);
+    const int first = rowWith(list, 1, numbers.at(0));
+    doubleClickRow(list, first);
+    QCOMPARE(child<QLineEdit>(window, "Txt0")->text(), numbers.at(0));
+
+    p.prompter.expectAsk(QStringLiteral("您确认要删除该条记录吗"), true);
+    clickTool(window, "删除");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+    QCOMPARE(p.t.db().scalar("SELECT COUNT(DISTINCT 编号) FROM 零星材料出库表").toInt(), 1);
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(cell(list, 0, 1), numbers.at(1));
+    doubleClickRow(list, 0);
+    QCOMPARE(child<QLineEdit>(window, "Txt0")->text(), numbers.at(1));
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
 }
 
 QUARROW_TEST(SundryIssueWindowTest)

@@ -3,6 +3,7 @@
 #include "purchasing/purchase_contract_window.h"
 #include "purchasing/purchasing_windows.h"
 #include "dialogs/caller_window.h"
+#include "dialogs/pick_list_dialog.h"
 #include "review/reopen_handlers.h"
 #include "ui/line_grid.h"
 #include "ui/window_registry.h"
@@ -17,10 +18,12 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <memory>
 
 using purchasing::PurchaseContractRegister;
 using purchasing::PurchaseContractStore;
@@ -161,6 +164,7 @@ private Q_SLOTS:
     void typedContractIsSavedShownAndDeleted();
     void refusedSaveKeepsTheForm();
     void rejectedContractReopensInTheRegister();
+    void partyPickersFillTheirBlocks();
 };
 
 // 供销(采购)合同管理 opens the register through the registry in its start
@@ -300,6 +304,54 @@ void PurchaseContractWindowTest::rejectedContractReopensInTheRegister()
     press(window, "保存");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(t->scalar("SELECT 审核状态 || 审核状态2 FROM 供销合同表").toString(), QStringLiteral("未审核未审核"));
+}
+
+// The 乙方 and 甲方 "…" buttons of the register as the program opens it:
+// the row chosen fills the party and its particulars; the 甲方 list has no
+// register to add to and offers no 添加.
+void PurchaseContractWindowTest::partyPickersFillTheirBlocks()
+{
+    TestDb t;
+    t->exec("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 姓名, 法人职务, 邮政编号, 电话, 地址) "
+            "VALUES (1, '10000', '华强建材有限公司', '刘六', '经理', '518000', '0755-1234', '南山路1号')");
+    t->exec("INSERT INTO 分包商(编号, 分包商名称, 法人代表, 法人职务, 邮政编号, 电话, 地址) "
+            "VALUES ('FBS1', '城南建设', '陈七', '董事长', '518001', '0755-5678', '北环路2号')");
+    ScriptedPrompter prompter;
+    common::Session session = clerk();
+    app::WindowRegistry registry;
+    purchasing::registerPurchasingWindows(registry);
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> window(registry.create(R::kName, context));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    press(*window, "添加");
+
+    bool addOffered = true;
+    const auto chooseFirst = [&addOffered](QDialog& dialog) {
+        dialog.show();
+        auto& list = static_cast<dialogs::PickListDialog&>(dialog);
+        addOffered = !list.findChild<QPushButton*>("CmdAdd")->isHidden();
+        QTableView* grid = list.grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        QTest::mouseClick(list.findChild<QPushButton*>("cmd1"), Qt::LeftButton);
+        return list.result();
+    };
+    prompter.expectDialog(dialogs::PickListDialog::kName, chooseFirst);
+    QTest::mouseClick(window->findChild<QPushButton*>("CmdJF1"), Qt::LeftButton);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QStringList partyB;
+    for (const char* name : {"Cmb3", "Txt6", "Txt7", "Txt8", "Txt9", "Txt10"})
+        partyB << text(*window, name);
+    QCOMPARE(partyB, (QStringList{"华强建材有限公司", "南山路1号", "518000", "0755-1234", "刘六", "经理"}));
+
+    prompter.expectDialog(dialogs::PickListDialog::kName, chooseFirst);
+    QTest::mouseClick(window->findChild<QPushButton*>("CmdJF0"), Qt::LeftButton);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QStringList partyA;
+    for (const char* name : {"Cmb2", "Txt1", "Txt2", "Txt3", "Txt4", "Txt5"})
+        partyA << text(*window, name);
+    QCOMPARE(partyA, (QStringList{"城南建设", "北环路2号", "518001", "0755-5678", "陈七", "董事长"}));
+    QVERIFY(!addOffered);
 }
 
 QUARROW_TEST(PurchaseContractWindowTest)

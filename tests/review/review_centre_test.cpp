@@ -7,6 +7,7 @@
 #include "test_registry.h"
 
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -77,6 +78,7 @@ class ReviewCentreTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void listsTheQueuesAndRemovesTheHandledRow();
+    void everyRightOpensWithoutAFailedStatement();
     void unknownLabelDoesNothing();
     void rejectedDocumentReturnsInItsRegistrationWindow();
     void reopenOfAMissingDocumentSaysSoAndStillOpens();
@@ -105,6 +107,22 @@ void ReviewCentreTest::listsTheQueuesAndRemovesTheHandledRow()
     centre.dispatchRow(1);
     QCOMPARE(opened, (QStringList{"FrmJkSh1", "FrmJkSh2"}));
     QCOMPARE(centre.grid()->rowCount(), 1);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// Every queue of every right on the stored schema: the kinds whose tables
+// are not built yet are passed over, none of them fails in the log.
+void ReviewCentreTest::everyRightOpensWithoutAFailedStatement()
+{
+    TestDb t;
+    addLoan(t.db(), "JK1", "李四", 1, "未审核");
+    common::Session session = maker({});
+    session.functionList.fill(u'1');
+    ScriptedPrompter prompter;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("database read failed")));
+    ReviewCentreWindow centre(context, [](const QString&) {}, {});
+    QVERIFY(rowsOf(centre.grid()).contains(QStringLiteral("1|JK1|借款一级审核|")));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

@@ -2,12 +2,15 @@
 
 #include "common/fund_ledger.h"
 #include "common/messages.h"
+#include "modal_prompter.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
 #include "supplier_fixtures.h"
+#include "suppliers/owed_amounts.h"
 #include "suppliers/settlement_review_window.h"
 #include "suppliers/supplier_payment_review_window.h"
 #include "suppliers/supplier_windows.h"
+#include "ui/document_frame.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "ui/window_registry.h"
@@ -27,6 +30,7 @@
 #include <QToolBar>
 
 using platform::Db;
+using suppliers::OwedCalculator;
 using suppliers::SupplierPaymentStore;
 using W = suppliers::SupplierPaymentWindow;
 namespace fx = supplier_fixtures;
@@ -45,10 +49,28 @@ void setUp(Db& db, int level)
                 {fx::kSite, level});
 }
 
+// Message boxes as a user meets them (modal_prompter.h). A window that asks
+// again each time a box closes would never stop: from the fourth message on
+// no box is shown, so such a loop ends as a failed test.
+class BoxPrompter : public ModalPrompter {
+public:
+    void inform(const QString& title, const QString& text, platform::MessageIcon icon) override
+    {
+        if (++shown_ > 3)
+            ScriptedPrompter::inform(title, text, icon);
+        else
+            ModalPrompter::inform(title, text, icon);
+    }
+
+private:
+    int shown_ = 0;
+};
+
 // The window as the menu row 供应商(无合同)付款管理 opens it: by its name
 // through the registry.
-struct Program {
-    explicit Program(int level = 0, const QString& user = QStringLiteral("张三"))
+template <class Answers = ScriptedPrompter>
+struct ProgramWith {
+    explicit ProgramWith(int level = 0, const QString& user = QStringLiteral("张三"))
     {
         setUp(t.db(), level);
         session.personName = user;
@@ -69,7 +91,7 @@ struct Program {
     }
     QAction* action(const char* caption) const
     {
-        return child<QToolBar>(QStringLiteral("TobarFK"))->findChild<QAction*>(QString::fromUtf8(caption));
+        return child<QToolBar>(QStringLiteral("TobarFK"))->template findChild<QAction*>(QString::fromUtf8(caption));
     }
     void press(const char* caption)
     {
@@ -106,11 +128,12 @@ struct Program {
 
     TestDb t;
     common::Session session = fx::user();
-    ScriptedPrompter prompter;
+    Answers prompter;
     app::WindowRegistry registry;
     app::WindowContext context{session, t.db(), prompter, nullptr};
     std::unique_ptr<QWidget> window;
 };
+using Program = ProgramWith<>;
 
 QString storedState(Db& db)
 {
@@ -126,7 +149,8 @@ QString storedState(Db& db)
 
 // Opens a review level by its name, as its menu row does, and passes the
 // first waiting payment.
-void passInReviewWindow(Program& p, const QString& name)
+template <class Answers>
+void passInReviewWindow(ProgramWith<Answers>& p, const QString& name)
 {
     std::unique_ptr<QWidget> window(p.registry.create(name, p.context, {}));
     window->show();
@@ -475,6 +499,46 @@ private Q_SLOTS:
         QCOMPARE(int(ledger.size()), 1);
         QCOMPARE(ledger.at(0).memo, QStringLiteral("供应商宏达付款(现金)"));
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    }
+
+    // A supplier with nothing left to pay: entering the amount says so once,
+    // and the focus stays in the field for the user to type or leave.
+    void nothingToPayIsSaidOnce()
+    {
+        ProgramWith<BoxPrompter> p;
+        fx::addSupplier(p.t.db(), 2, QStringLiteral("远大"), QStringLiteral("10000"));
+        p.fillNewPayment(suppliers::kPayable);
+        p.child<QComboBox>(QStringLiteral("CmbFK1"))->lineEdit()->selectAll();
+        p.type(QStringLiteral("CmbFK1"), QStringLiteral("远大"));
+        p.prompter.expectInform(OwedCalculator::kNothingToPay);
+        p.focus(QStringLiteral("TxtFK1"));
+        QTest::qWait(50);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QVERIFY(p.child<QLineEdit>(QStringLiteral("TxtFK1"))->hasFocus());
+        QCOMPARE(p.text("TxtFK1"), QStringLiteral("0.00"));
+    }
+
+    // Esc while a payment is being added asks first; after a save there is
+    // nothing to lose, and 退出 closes without a word.
+    void escapeAsksWhileAddingAndExitAfterSaveIsQuiet()
+    {
+        ProgramWith<BoxPrompter> p;
+        p.fillNewPayment(suppliers::kPayable);
+        p.focus(QStringLiteral("TxtFK1"));
+        QCOMPARE(p.text("TxtFK1"), QStringLiteral("850.01"));
+        p.prompter.expectAsk(common::DocumentWindow::kAskDiscard, false);
+        QTest::keyClick(p.child<QLineEdit>(QStringLiteral("TxtFK1")), Qt::Key_Escape);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QVERIFY(p.window->isVisible());
+
+        p.prompter.expectAsk(W::kPrintOffer, false);
+        p.press("保存");
+        QTest::qWait(50);
+        QCOMPARE(storedState(p.t.db()), QStringLiteral("1/0/850.01/张三"));
+        p.press("退出");
+        QTest::qWait(50);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join(u'/')));
+        QVERIFY(!p.window->isVisible());
     }
 
     void anEmptyQuerySaysSo()

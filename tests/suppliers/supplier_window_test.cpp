@@ -13,7 +13,10 @@
 #include "user_input.h"
 #include "ui/window_registry.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QLineEdit>
@@ -89,6 +92,26 @@ app::WindowProfile fromMenu(QList<int> granted, int selected)
     profile.visiblePages = std::move(granted);
     profile.selectedPage = selected;
     return profile;
+}
+
+// Opens a drop-down list with a click on its arrow, as a user does.
+QAbstractItemView* openList(QComboBox* combo)
+{
+    QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 6, combo->height() / 2));
+    QCoreApplication::processEvents();
+    return combo->view();
+}
+
+// Chooses an entry of the open list with the mouse.
+void clickEntry(QComboBox* combo, const QString& entry)
+{
+    QAbstractItemView* view = combo->view();
+    // A release right after the press that opened the list is not a choice.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const int row = combo->findText(entry);
+    QVERIFY2(row >= 0, qPrintable(entry));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -200,6 +223,45 @@ private Q_SLOTS:
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         QCOMPARE(t->scalar(QStringLiteral("SELECT 日租金 FROM 租赁明细表")).toDouble(), 3.0);
         QCOMPARE(t->scalar(QStringLiteral("SELECT 单位平均价格 FROM 材料价格表")).toDouble(), 3.0);
+    }
+
+    // Lists opened and chosen from with the mouse: the transport page's
+    // supplier stays chosen; the price page's 品名 list opens with the
+    // category's names. The money pages show no tab of their own.
+    void dropDownsTakeAMouseChoice()
+    {
+        TestDb t(TestDb::Content::Seeded);
+        fx::addSupplier(t.db(), 1, QStringLiteral("华强建材有限公司"), QStringLiteral("10000"));
+        fx::addSupplier(t.db(), 2, QStringLiteral("宏达建材"), QStringLiteral("10000"));
+        Opened o(t.db(), fromMenu({0, 1, 2}, 1));
+        auto* tabs = o.find<QTabWidget>(QStringLiteral("SSTab"));
+        for (int page : {SupplierWindow::PaymentPage, SupplierWindow::SettlementPage})
+            QVERIFY(!tabs->isTabVisible(page));
+
+        o.press("TobarGJ", "添加");
+        auto* supplier = o.find<QComboBox>(QStringLiteral("CmbGJ0"));
+        QAbstractItemView* suppliers = openList(supplier);
+        QTRY_VERIFY(suppliers->isVisible());
+        clickEntry(supplier, QStringLiteral("华强建材有限公司"));
+        QTRY_VERIFY(!suppliers->isVisible());
+        QCOMPARE(supplier->currentText(), QStringLiteral("华强建材有限公司"));
+        QCOMPARE(o.text(QStringLiteral("TxtGJ1")), QStringLiteral("1"));
+
+        o.clickTree(QStringLiteral("供应商原材料价格设置"));
+        o.press("TobarJG", "添加");
+        auto* category = o.find<QComboBox>(QStringLiteral("CmbJG0"));
+        QAbstractItemView* categories = openList(category);
+        QTRY_VERIFY(categories->isVisible());
+        clickEntry(category, QStringLiteral("大材"));
+        QCOMPARE(category->currentText(), QStringLiteral("大材"));
+        auto* name = o.find<QComboBox>(QStringLiteral("CmbJG2"));
+        QAbstractItemView* names = openList(name);
+        QTest::qWait(50);
+        QVERIFY(names->isVisible());
+        QVERIFY(name->findText(QStringLiteral("水泥")) >= 0);
+        clickEntry(name, QStringLiteral("水泥"));
+        QCOMPARE(name->currentText(), QStringLiteral("水泥"));
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'/')));
     }
 
     // 80 % of 1000 delivered less 300 paid: entering the amount of a new
