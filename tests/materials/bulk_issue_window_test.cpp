@@ -1,5 +1,6 @@
 #include "common/session.h"
 #include "dialogs/material_picker_dialog.h"
+#include "dialogs/pick_list_dialog.h"
 #include "materials/bulk_issue_store.h"
 #include "materials/bulk_issue_window.h"
 #include "picking_window_driving.h"
@@ -361,4 +362,3 @@ void BulkIssueWindowTest::departmentListOffersTheSitesDepartments()
 
 QUARROW_TEST(BulkIssueWindowTest)
 #include "bulk_issue_window_test.moc"
-#include "dialogs/pick_list_dialog.h"
