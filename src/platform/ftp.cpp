@@ -5,15 +5,57 @@
 #include <QStringList>
 #include <QUrl>
 #include <curl/curl.h>
+#include <dlfcn.h>
+
+#include <type_traits>
 
 namespace platform {
 
 namespace {
 
+// libcurl, and the libraries it brings along (TLS, Kerberos, LDAP, SSH and
+// more), is loaded at the first transfer rather than with the program: most
+// sessions never move a contract text, and every library loaded at start-up
+// delays the login window.
+struct CurlLibrary {
+    CURLcode (*globalInit)(long) = nullptr;
+    CURL* (*easyInit)() = nullptr;
+    CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easyPerform)(CURL*) = nullptr;
+    void (*easyCleanup)(CURL*) = nullptr;
+    const char* (*easyStrerror)(CURLcode) = nullptr;
+    curl_slist* (*slistAppend)(curl_slist*, const char*) = nullptr;
+    void (*slistFreeAll)(curl_slist*) = nullptr;
+    bool ready = false;
+};
+
+CurlLibrary loadCurl()
+{
+    CurlLibrary lib;
+    void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        return lib;
+    const auto bind = [handle](auto& function, const char* name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+        return function != nullptr;
+    };
+    lib.ready = bind(lib.globalInit, "curl_global_init") && bind(lib.easyInit, "curl_easy_init")
+                && bind(lib.easySetopt, "curl_easy_setopt") && bind(lib.easyPerform, "curl_easy_perform")
+                && bind(lib.easyCleanup, "curl_easy_cleanup") && bind(lib.easyStrerror, "curl_easy_strerror")
+                && bind(lib.slistAppend, "curl_slist_append") && bind(lib.slistFreeAll, "curl_slist_free_all")
+                && lib.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return lib;
+}
+
+const CurlLibrary& curl()
+{
+    static const CurlLibrary lib = loadCurl();
+    return lib;
+}
+
 CURL* newHandle()
 {
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready ? curl_easy_init() : nullptr;
+    return curl().ready ? curl().easyInit() : nullptr;
 }
 
 // A remote path as the URL carries it, or empty when it is no plain
@@ -71,7 +113,7 @@ FtpResult failure(CURLcode code, const char* detail)
         reason = QStringLiteral("FTP传输失败");
         break;
     }
-    const QString text = detail && *detail ? QString::fromUtf8(detail) : QString::fromUtf8(curl_easy_strerror(code));
+    const QString text = detail && *detail ? QString::fromUtf8(detail) : QString::fromUtf8(curl().easyStrerror(code));
     return {false, reason, code == CURLE_REMOTE_FILE_NOT_FOUND, text.trimmed()};
 }
 
@@ -133,8 +175,9 @@ public:
     ~Request()
     {
         if (quote_)
-            curl_slist_free_all(quote_);
-        curl_easy_cleanup(curl_);
+            curl().slistFreeAll(quote_);
+        if (curl_)
+            curl().easyCleanup(curl_);
     }
     Request(const Request&) = delete;
     Request& operator=(const Request&) = delete;
@@ -142,18 +185,22 @@ public:
     template <typename T>
     void set(CURLoption option, T value)
     {
-        curl_easy_setopt(curl_, option, value);
+        if (curl_)
+            curl().easySetopt(curl_, option, value);
     }
     void quote(const QByteArray& command)
     {
-        quote_ = curl_slist_append(quote_, command.constData());
+        if (!curl_)
+            return;
+        quote_ = curl().slistAppend(quote_, command.constData());
         set(CURLOPT_QUOTE, quote_);
     }
     FtpResult perform()
     {
         if (!curl_)
-            return {false, QStringLiteral("FTP传输失败"), false, QStringLiteral("curl_easy_init failed")};
-        const CURLcode code = curl_easy_perform(curl_);
+            return {false, QStringLiteral("FTP传输失败"), false,
+                    curl().ready ? QStringLiteral("curl_easy_init failed") : QStringLiteral("libcurl.so.4 not loaded")};
+        const CURLcode code = curl().easyPerform(curl_);
         if (code != CURLE_OK)
             return failure(code, error_);
         return {true, {}};
