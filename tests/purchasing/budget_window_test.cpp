@@ -9,6 +9,7 @@
 #include "purchasing/budget_store.h"
 #include "purchasing/budget_window.h"
 #include "purchasing/budget_windows.h"
+#include "report_output.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -20,7 +21,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -272,6 +272,7 @@ void BudgetWindowTest::executionFromMenu()
               "VALUES ('YS260301001', '2026-03-01', '一号工地', 1, '大材', '钢筋', 'Φ12', '吨', 10, 5, 50)");
     p.t->exec("INSERT INTO 材料出库表(编号, 日期, 工地名称, 品名, 规格, 单位, 类别2, 总量, 单价, 金额) "
               "VALUES ('CK1', '2026-03-05', '一号工地', '钢筋', 'Φ12', '吨', '', 12, 5, 60)");
+    ProgramShare share;
     QTemporaryDir folder;
     const QString pdf = folder.filePath("yszxhz.pdf");
     p.run("mnu_ysFind", BudgetExecutionWindow::kName, [&](QDialog& window) {
@@ -295,7 +296,7 @@ void BudgetWindowTest::executionFromMenu()
         QVERIFY(!common::WorkTable(p.t.db(), p.session).exists());
         static_cast<BudgetExecutionWindow&>(window).setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
         clickTool(window, "打印");
-        QVERIFY(QFileInfo(pdf).size() > 0);
+        QVERIFY(pdfText(pdf).contains(QStringLiteral("钢筋")));
         const QPoint at = grid->visualRect(grid->model()->index(0, 2)).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
