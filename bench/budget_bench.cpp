@@ -12,7 +12,8 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QTableWidget>
+#include <QAbstractItemModel>
+#include <QTableView>
 
 namespace {
 
@@ -74,7 +75,7 @@ void Execution(benchmark::State& state)
         purchasing::BudgetExecutionWindow window(db, prompter, session);
         window.findChild<QComboBox*>(QStringLiteral("Cmb0"))->setCurrentText(kSite);
         window.findChild<QAction*>(QStringLiteral("查询"))->trigger();
-        rows = window.findChild<QTableWidget*>(QStringLiteral("MSF"))->rowCount();
+        rows = window.findChild<QTableView*>(QStringLiteral("MSF"))->model()->rowCount();
     };
     const auto bareSelects = [&] {
         std::vector<QVariantList> read;

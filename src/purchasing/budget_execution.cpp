@@ -205,26 +205,37 @@ void fillCategory(std::vector<ExecutionRow>& rows, const QString& category)
             row.category = category;
 }
 
+QString executionCell(int serial, const ExecutionRow& r, int column)
+{
+    switch (column) {
+    case 0: return QString::number(serial);
+    case 1: return r.category;
+    case 2: return r.name;
+    case 3: return r.spec;
+    case 4: return r.unit;
+    case 5: return cell(r.budgetQuantity, "###.000");
+    case 6: return cell(r.budgetPrice, "###.00");
+    case 7: return cell(r.budgetAmount, "###.00");
+    case 8: return cell(r.actualQuantity, "###.000");
+    case 9: return cell(r.actualPrice, "###.00");
+    case 10: return cell(r.actualAmount, "###.00");
+    case 11: return cell(difference(r.actualQuantity, r.budgetQuantity), "###.000");
+    case 12: {
+        const std::optional<double> overrun = difference(r.actualQuantity, r.budgetQuantity);
+        return overrun && *r.budgetQuantity != 0 ? cell(*overrun / *r.budgetQuantity, "##.00%") : QString();
+    }
+    case 13: return cell(difference(r.actualAmount, r.budgetAmount), "###.00");
+    default: return {};
+    }
+}
+
 QStringList executionCells(int serial, const ExecutionRow& r)
 {
-    const std::optional<double> overrun = difference(r.actualQuantity, r.budgetQuantity);
-    std::optional<double> rate;
-    if (overrun && *r.budgetQuantity != 0)
-        rate = *overrun / *r.budgetQuantity;
-    return {QString::number(serial),
-            r.category,
-            r.name,
-            r.spec,
-            r.unit,
-            cell(r.budgetQuantity, "###.000"),
-            cell(r.budgetPrice, "###.00"),
-            cell(r.budgetAmount, "###.00"),
-            cell(r.actualQuantity, "###.000"),
-            cell(r.actualPrice, "###.00"),
-            cell(r.actualAmount, "###.00"),
-            cell(overrun, "###.000"),
-            cell(rate, "##.00%"),
-            cell(difference(r.actualAmount, r.budgetAmount), "###.00")};
+    QStringList cells;
+    cells.reserve(kExecutionColumns);
+    for (int c = 0; c < kExecutionColumns; ++c)
+        cells << executionCell(serial, r, c);
+    return cells;
 }
 
 QStringList totalsCells(const std::vector<ExecutionRow>& rows)
@@ -235,7 +246,7 @@ QStringList totalsCells(const std::vector<ExecutionRow>& rows)
         budget += r.budgetAmount.value_or(0);
         actual += r.actualAmount.value_or(0);
     }
-    QStringList cells(14);
+    QStringList cells(kExecutionColumns);
     cells[0] = kTotalsCaption;
     cells[7] = common::plainNumber(dec2(budget));
     cells[10] = common::plainNumber(dec2(actual));

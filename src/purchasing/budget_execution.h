@@ -3,8 +3,8 @@
 // The budget execution of a site: its budget lines beside what it used
 // (direct deliveries + issues − returns, read from the six usage views),
 // per material. The budget lines and each view are read once, grouped; the
-// merge runs in memory; the result goes into the user's work table in one
-// batched insert for the print, and back to the window as rows.
+// merge runs in memory; the result goes back to the window as rows, and into
+// the user's work table in one batched insert when the window prints it.
 
 #include <QDate>
 #include <QString>
@@ -66,8 +66,13 @@ void mergeUsage(std::vector<ExecutionRow>& rows, const QString& site, const std:
 // Gives every row without a class that class.
 void fillCategory(std::vector<ExecutionRow>& rows, const QString& category);
 
-// The 14 cells of a result row after its serial, and the totals row.
+inline constexpr int kExecutionColumns = 14;
+
+// One of the 14 cells of a result row (the serial first), as the grid and
+// the tests show it; the grid asks only for the cells it draws.
+QString executionCell(int serial, const ExecutionRow& row, int column);
 QStringList executionCells(int serial, const ExecutionRow& row);
+// The totals row.
 QStringList totalsCells(const std::vector<ExecutionRow>& rows);
 
 class BudgetExecution {
@@ -76,7 +81,8 @@ public:
 
     // Reads and merges; throws DbError.
     std::vector<ExecutionRow> compute(const ExecutionConditions& conditions);
-    // The rows into the user's work table (outside any transaction).
+    // The rows into the user's work table (outside any transaction), for
+    // the print.
     void writeWorkTable(const std::vector<ExecutionRow>& rows);
 
     // The condition lists of the window.

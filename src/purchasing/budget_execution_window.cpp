@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -37,6 +39,60 @@ QPushButton* pickerButton(const char* name)
 }
 
 } // namespace
+
+// The last result as the grid shows it: its rows and the totals row after
+// them. A cell becomes text only when it is drawn, so a long result fills
+// the grid at once instead of building an item per cell.
+class ExecutionModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setRows(std::vector<ExecutionRow> rows)
+    {
+        beginResetModel();
+        rows_ = std::move(rows);
+        totals_ = totalsCells(rows_);
+        shown_ = true;
+        endResetModel();
+    }
+    void clear()
+    {
+        beginResetModel();
+        rows_.clear();
+        totals_.clear();
+        shown_ = false;
+        endResetModel();
+    }
+    const std::vector<ExecutionRow>& rows() const { return rows_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() || !shown_ ? 0 : int(rows_.size()) + 1;
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kExecutionColumns; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        const size_t row = size_t(index.row());
+        if (row == rows_.size())
+            return totals_.value(index.column());
+        return executionCell(index.row() + 1, rows_.at(row), index.column());
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return kHeaders.value(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    std::vector<ExecutionRow> rows_;
+    QStringList totals_;
+    bool shown_ = false;
+};
 
 BudgetExecutionWindow::BudgetExecutionWindow(platform::Db& db, platform::Prompter& prompter,
                                              const common::Session& session, BudgetExecutionLinks links,
@@ -101,11 +157,19 @@ BudgetExecutionWindow::BudgetExecutionWindow(platform::Db& db, platform::Prompte
     auto* note = new QLabel(QStringLiteral("注意：1、实际用量汇总中包含：直进直出材料+出库-退库"));
     note->setObjectName(QStringLiteral("Label2"));
 
-    grid_ = common::makeListGrid(QStringLiteral("MSF"), kHeaders, kWidths);
+    model_ = new ExecutionModel(this);
+    grid_ = new QTableView;
+    grid_->setObjectName(QStringLiteral("MSF"));
+    grid_->setModel(model_);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->verticalHeader()->hide();
+    for (int c = 0; c < kWidths.size(); ++c)
+        grid_->setColumnWidth(c, kWidths.at(c) / 15);
     common::setGroupedHeader(grid_, {{5, 3, QStringLiteral("预算")}, {8, 3, QStringLiteral("实际")},
                                      {11, 3, QStringLiteral("超预算")}});
     grid_->installEventFilter(this);
-    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { drillDown(); });
+    connect(grid_, &QTableView::doubleClicked, this, [this] { drillDown(); });
     wait_ = common::makeButton(QStringLiteral("Cmd"), QStringLiteral("       系统正在查询汇总数据，请稍后。。。。。。。。。"));
     wait_->hide();
 
@@ -143,8 +207,12 @@ void BudgetExecutionWindow::resetWindow()
         pickers_[i]->setDate(QDate::currentDate());
         dates_[i]->clear();
     }
-    grid_->setRowCount(0);
-    resultRows_ = 0;
+    model_->clear();
+}
+
+int BudgetExecutionWindow::resultRows() const
+{
+    return int(model_->rows().size());
 }
 
 // The lists are read when their box is entered, so what changed elsewhere
@@ -202,37 +270,26 @@ void BudgetExecutionWindow::runQuery()
     }
     wait_->show();
     std::vector<ExecutionRow> rows;
-    // The result reaches the grid only whole; the print table follows it.
-    const bool ok = common::tryDb([&] {
-        rows = execution_.compute(c);
-        execution_.writeWorkTable(rows);
-    });
+    // The result reaches the grid only whole; the print writes it out.
+    const bool ok = common::tryDb([&] { rows = execution_.compute(c); });
     wait_->hide();
     if (!ok) {
         prompter_.tell(kFailed);
         return;
     }
-    showResult(rows);
-}
-
-void BudgetExecutionWindow::showResult(const std::vector<ExecutionRow>& rows)
-{
-    grid_->setRowCount(0);
-    grid_->setRowCount(int(rows.size()) + 1);
-    const auto put = [this](int row, const QStringList& cells) {
-        for (int c = 0; c < cells.size(); ++c)
-            grid_->setItem(row, c, new QTableWidgetItem(cells[c]));
-    };
-    for (int r = 0; r < int(rows.size()); ++r)
-        put(r, executionCells(r + 1, rows[size_t(r)]));
-    put(int(rows.size()), totalsCells(rows));
-    resultRows_ = int(rows.size());
+    model_->setRows(std::move(rows));
 }
 
 void BudgetExecutionWindow::print()
 {
-    if (resultRows_ == 0) {
+    if (resultRows() == 0) {
         prompter_.tell(kNothingToPrint);
+        return;
+    }
+    // The report reads the work table; it is written here, from the rows the
+    // grid shows, so a query the user does not print writes nothing.
+    if (!common::tryDb([&] { execution_.writeWorkTable(model_->rows()); })) {
+        prompter_.tell(kFailed);
         return;
     }
     common::PrintRequest request;
@@ -248,10 +305,9 @@ void BudgetExecutionWindow::drillDown()
         prompter_.tell(app::WindowRegistry::kNotAvailable);
         return;
     }
-    const int row = grid_->currentRow();
+    const int row = grid_->currentIndex().row();
     const auto cell = [&](int column) {
-        const QTableWidgetItem* item = row >= 0 && row < resultRows_ ? grid_->item(row, column) : nullptr;
-        return item ? item->text() : QString();
+        return row >= 0 && row < resultRows() ? model_->index(row, column).data().toString() : QString();
     };
     links_.showLedger(*this, cell(1), cell(2), cell(3), combos_[0]->currentText().trimmed());
 }

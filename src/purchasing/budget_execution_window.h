@@ -13,7 +13,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QToolBar;
 
 namespace common { class Session; }
@@ -23,6 +23,8 @@ class Prompter;
 }
 
 namespace purchasing {
+
+class ExecutionModel;
 
 struct BudgetExecutionLinks {
     std::function<void(QWidget& window)> pickSite;                                    // 批量选取Person, code 118
@@ -54,7 +56,7 @@ public:
 
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
     // The rows the last query showed (the totals row not counted).
-    int resultRows() const { return resultRows_; }
+    int resultRows() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,7 +65,6 @@ private:
     void command(const QString& caption);
     void resetWindow();
     void runQuery();
-    void showResult(const std::vector<ExecutionRow>& rows);
     void print();
     void drillDown();
     void pickBudget();
@@ -78,9 +79,9 @@ private:
     QComboBox* combos_[5] = {};
     QLineEdit* dates_[2] = {};
     QDateEdit* pickers_[2] = {};
-    QTableWidget* grid_ = nullptr;
+    ExecutionModel* model_ = nullptr;
+    QTableView* grid_ = nullptr;
     QPushButton* wait_ = nullptr;
-    int resultRows_ = 0;
     common::ReportOutput printOutput_;
 };
 

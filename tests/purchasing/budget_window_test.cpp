@@ -3,11 +3,13 @@
 #include "common/permissions.h"
 #include "common/save_protocol.h"
 #include "common/session.h"
+#include "common/work_table.h"
 #include "platform/xlsx.h"
 #include "purchasing/budget_execution_window.h"
 #include "purchasing/budget_store.h"
 #include "purchasing/budget_window.h"
 #include "purchasing/budget_windows.h"
+#include "report_output.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -21,6 +23,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QDateEdit>
 #include <QTemporaryDir>
@@ -107,6 +110,11 @@ QString cell(const QTableWidget* grid, int row, int column)
 {
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? item->text() : QString();
+}
+
+QString cell(const QTableView* grid, int row, int column)
+{
+    return grid->model()->index(row, column).data().toString();
 }
 
 void typeBox(QWidget& window, const char* name, const QString& text)
@@ -265,6 +273,9 @@ void BudgetWindowTest::executionFromMenu()
               "VALUES ('YS260301001', '2026-03-01', '一号工地', 1, '大材', '钢筋', 'Φ12', '吨', 10, 5, 50)");
     p.t->exec("INSERT INTO 材料出库表(编号, 日期, 工地名称, 品名, 规格, 单位, 类别2, 总量, 单价, 金额) "
               "VALUES ('CK1', '2026-03-05', '一号工地', '钢筋', 'Φ12', '吨', '', 12, 5, 60)");
+    ProgramShare share;
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("yszxhz.pdf");
     p.run("mnu_ysFind", BudgetExecutionWindow::kName, [&](QDialog& window) {
         // The period the query reads lies behind its pickers.
         QVERIFY(!child<QLineEdit>(window, "Txt1")->isVisibleTo(&window));
@@ -274,19 +285,24 @@ void BudgetWindowTest::executionFromMenu()
         clickTool(window, "打印");
         typeBox(window, "Cmb0", kSite);
         clickTool(window, "查询");
-        auto* grid = child<QTableWidget>(window, "MSF");
+        auto* grid = child<QTableView>(window, "MSF");
         // 预算, 实际 and 超预算 each head three columns; 序号 heads itself.
         QCOMPARE(QStringList({common::groupCaption(grid, 0), common::groupCaption(grid, 7),
                               common::groupCaption(grid, 8), common::groupCaption(grid, 13)}),
                  QStringList({"", "预算", "实际", "超预算"}));
-        QCOMPARE(grid->horizontalHeaderItem(7)->text(), QStringLiteral("预算金额"));
-        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("预算金额"));
+        QCOMPARE(grid->model()->rowCount(), 2);
         QCOMPARE(cell(grid, 0, 8), QStringLiteral("12.000"));
         QCOMPARE(cell(grid, 0, 11), QStringLiteral("2.000"));
         QCOMPARE(cell(grid, 0, 12), QStringLiteral("20.00%"));
         QCOMPARE(cell(grid, 1, 0), QStringLiteral("合计："));
         QCOMPARE(cell(grid, 1, 13), QStringLiteral("10"));
-        const QPoint at = grid->visualItemRect(grid->item(0, 2)).center();
+        // The work table is the print's: a query alone leaves it unwritten.
+        QVERIFY(!common::WorkTable(p.t.db(), p.session).exists());
+        static_cast<BudgetExecutionWindow&>(window).setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+        clickTool(window, "打印");
+        QVERIFY(pdfText(pdf).contains(QStringLiteral("钢筋")));
+        const QPoint at = grid->visualRect(grid->model()->index(0, 2)).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
