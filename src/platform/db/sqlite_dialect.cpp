@@ -19,9 +19,12 @@ void SqliteDialect::configure(QSqlDatabase& connection, const DbTarget& target) 
     connection.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
 }
 
+// Work tables are TEMP tables: held in memory, a report of many lines is
+// written and read back without spilling to a temporary file.
 QStringList SqliteDialect::sessionSetup() const
 {
-    return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA foreign_keys=ON")};
+    return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA foreign_keys=ON"),
+            QStringLiteral("PRAGMA temp_store=MEMORY")};
 }
 
 void SqliteDialect::installPinyinCollation(Db& db) const
