@@ -174,7 +174,7 @@ void SiteSummaryTest::summary_data()
         << bulk
         << QList<Line>{{kIn, "工地名称=乙工地", "总量=7", "金额=70"},
                        {kMove, "调出工地名称=乙工地", "调入工地名称=甲工地", "类别=大材", "数量=3", "金额=33"},
-                       {kMove, "调入工地名称=甲工地", "类别=零星材料", "数量=9", "金额=9"}}
+                       {kMove, "编号=X2", "调入工地名称=甲工地", "类别=零星材料", "数量=9", "金额=9"}}
         << QStringList{"1|大材|钢筋|Φ12|吨|3|11|33|0|0|0|0|0|0"};
     QTest::newRow("a transfer in that cancels the receipt leaves price 0")
         << bulk
