@@ -469,7 +469,7 @@ void ReportTest::textsBreakBetweenWords_data()
     QTest::addColumn<QStringList>("whole");   // each on one line of the PDF
     QTest::addColumn<QString>("broken");      // what no line may hold: the text did wrap
 
-    QTest::newRow("specification") << "HRB400E Φ25×12000" << QStringList{"HRB400E", "Φ25×12000"}
+    QTest::newRow("material grade and size") << "HRB400E Φ25×12000" << QStringList{"HRB400E", "Φ25×12000"}
                                    << "HRB400E Φ25×12000";
     QTest::newRow("phone number in a remark") << "请送货前电话联系13800000000谢谢"
                                               << QStringList{"13800000000"} << "请送货前电话联系13800000000谢谢";
@@ -503,7 +503,7 @@ void ReportTest::receiptVoucherKeepsCodesWhole_data()
     QTest::newRow("dot-matrix") << "针式打印机单据模板\\rkdBig(zs).rpt";
 }
 
-// Our receipt voucher: a specification and a phone number in the remark
+// Our receipt voucher: a material size (规格) and a phone number in the remark
 // each stay on one line.
 void ReportTest::receiptVoucherKeepsCodesWhole()
 {
