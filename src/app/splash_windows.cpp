@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProgressBar>
@@ -16,37 +17,49 @@ namespace app {
 
 namespace {
 
-QPixmap builtInCover(const QSize& size)
+void paintBuiltInCover(QPainter& painter, const QRect& area)
 {
-    QPixmap picture(size);
-    QPainter painter(&picture);
-    QLinearGradient gradient(0, 0, 0, size.height());
+    QLinearGradient gradient(0, 0, 0, area.height());
     gradient.setColorAt(0, QColor(32, 74, 135));
     gradient.setColorAt(1, QColor(12, 30, 60));
-    painter.fillRect(picture.rect(), gradient);
+    painter.fillRect(area, gradient);
     painter.setPen(Qt::white);
     QFont font = painter.font();
     font.setPointSize(36);
     painter.setFont(font);
-    painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("Quarrow管理系统"));
-    return picture;
+    painter.drawText(area, Qt::AlignCenter, QStringLiteral("Quarrow管理系统"));
 }
 
 } // namespace
+
+CoverPicture::CoverPicture(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Picture1"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CoverPicture::paintEvent(QPaintEvent*)
+{
+    if (!loaded_) {
+        loaded_ = true;
+        picture_.load(platform::AppPaths::shareFile(QStringLiteral("背景.jpg")));
+    }
+    QPainter painter(this);
+    if (picture_.isNull())
+        paintBuiltInCover(painter, rect());
+    else
+        painter.drawPixmap(rect(), picture_);
+}
 
 CoverWindow::CoverWindow(QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint)
 {
     setObjectName(names::window::kCover);
     const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1024, 768);
-    auto* picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("Picture1"));
-    picture->setScaledContents(true);
-    QPixmap image(platform::AppPaths::shareFile(QStringLiteral("背景.jpg")));
-    picture->setPixmap(image.isNull() ? builtInCover(screen) : image);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(picture);
+    layout->addWidget(new CoverPicture(this));
     resize(screen);
 }
 

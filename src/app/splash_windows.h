@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPixmap>
 #include <QWidget>
 
 class QProgressBar;
@@ -13,6 +14,22 @@ class CoverWindow : public QWidget {
     Q_OBJECT
 public:
     explicit CoverWindow(QWidget* parent = nullptr);
+};
+
+// The cover's picture control. It reads and draws its picture when it is
+// first painted, so the login window in front of it is not kept waiting for
+// a screen-sized picture to be decoded and scaled.
+class CoverPicture : public QWidget {
+    Q_OBJECT
+public:
+    explicit CoverPicture(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap picture_;
+    bool loaded_ = false;
 };
 
 // 加载: shown for a moment between a good password and the main window.

@@ -5,13 +5,13 @@
 #include "platform/paths.h"
 #include "platform/prompter.h"
 
+#include "platform/ftp.h"
+
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSettings>
-#include <QTimer>
+#include <QThread>
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -44,36 +44,25 @@ bool webPage(const QUrl& url)
     return usable(url) && (url.scheme() == u"https" || url.scheme() == u"http");
 }
 
-// The version the maker announces, or 0 when it cannot be read in time.
+// The version the maker announces, or 0 when it cannot be read in time. The
+// interface keeps repainting while the file is fetched.
 int publishedVersion(const UpdateSettings& settings)
 {
     if (!usable(settings.versionFileUrl))
         return 0;
-    QNetworkAccessManager network;
-    QNetworkRequest request(settings.versionFileUrl);
-    request.setTransferTimeout(settings.timeoutMs);
-    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    std::optional<QByteArray> body;
     QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [&reply](qint64 received, qint64) {
-        if (received > kMaxVersionFileBytes)
-            reply->abort();
-    });
-    // A guard besides the transfer time-out: a reply that never starts.
-    QTimer::singleShot(settings.timeoutMs, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!reply->isFinished()) {
-        reply->abort();
-        return 0;
-    }
-    if (reply->error() != QNetworkReply::NoError)
-        return 0;
-    const QByteArray body = reply->read(kMaxVersionFileBytes + 1);
-    if (body.size() > kMaxVersionFileBytes)
+    std::unique_ptr<QThread> fetch(QThread::create([&] {
+        body = platform::fetchSmallFile(settings.versionFileUrl, kMaxVersionFileBytes, settings.timeoutMs);
+    }));
+    QObject::connect(fetch.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    fetch->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    fetch->wait();
+    if (!body)
         return 0;
     bool ok = false;
-    const int version = QString::fromUtf8(body).trimmed().toInt(&ok);
+    const int version = QString::fromUtf8(*body).trimmed().toInt(&ok);
     return ok ? version : 0;
 }
 

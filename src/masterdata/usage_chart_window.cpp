@@ -1,15 +1,11 @@
 #include "masterdata/usage_chart_window.h"
 
 #include "common/read_or.h"
+#include "masterdata/usage_chart_plot.h"
 #include "platform/prompter.h"
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -22,7 +18,6 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 
 namespace masterdata {
@@ -79,9 +74,9 @@ UsageChartWindow::UsageChartWindow(platform::Db& db, platform::Prompter& prompte
     grid_->verticalHeader()->hide();
     common::attachGridBehaviour(grid_, common::GridBehaviour::WheelByRow);
 
-    auto* chart = new QChart;
-    chart->setTitle(kName);
-    chartView_ = new QChartView(chart);
+    chartView_ = UsageChartPlot::create(kName, this);
+    if (!chartView_)
+        chartView_ = new QLabel(kNoChart);
     chartView_->setObjectName(QStringLiteral("MSChart1"));
     chartView_->setMinimumHeight(300);
 
@@ -200,39 +195,9 @@ void UsageChartWindow::showTable(const UsageTable& table)
     common::StripeGridRows(grid_);
 }
 
-// One bar set per material over the stages.
 void UsageChartWindow::drawChart(const UsageTable& table)
 {
-    QChart* chart = chartView_->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
-    auto* series = new QBarSeries;
-    for (int m = 0; m < table.materials.size(); ++m) {
-        auto* set = new QBarSet(table.materials[m]);
-        for (const std::vector<qint64>& stage : table.values)
-            *set << double(stage[size_t(m)]);
-        series->append(set);
-    }
-    chart->addSeries(series);
-    auto* stages = new QBarCategoryAxis;
-    stages->append(table.stages);
-    stages->setTitleText(QStringLiteral("工程进度"));
-    auto* quantities = new QValueAxis;
-    quantities->setTitleText(QStringLiteral("用料量（吨或车）"));
-    // Round steps from nought to above the largest use.
-    qint64 most = 0;
-    for (const std::vector<qint64>& stage : table.values)
-        for (qint64 value : stage)
-            most = std::max(most, value);
-    quantities->setRange(0, double(std::max<qint64>(most, 1)));
-    quantities->applyNiceNumbers();
-    quantities->setLabelFormat(QStringLiteral("%g"));
-    chart->addAxis(stages, Qt::AlignBottom);
-    chart->addAxis(quantities, Qt::AlignLeft);
-    series->attachAxis(stages);
-    series->attachAxis(quantities);
-    chart->legend()->setVisible(true);
+    UsageChartPlot::draw(chartView_, table);
 }
 
 } // namespace masterdata

@@ -5,7 +5,6 @@
 
 #include <QDialog>
 
-class QChartView;
 class QComboBox;
 class QListWidget;
 class QRadioButton;
@@ -33,6 +32,8 @@ public:
     static inline const QString kName = names::window::kUsageChart;
     static inline const QString kChooseStage = QStringLiteral("请选择进度！");
     static inline const QString kBuildFailed = QStringLiteral("统计材料使用量出错，请稍后再试！");
+    // In the chart's place when the chart module cannot be loaded.
+    static inline const QString kNoChart = QStringLiteral("图表组件未能加载，只显示对照表。");
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,7 +56,7 @@ private:
     QListWidget* materials_ = nullptr;
     QRadioButton* options_[3] = {};
     QTableWidget* grid_ = nullptr;
-    QChartView* chartView_ = nullptr;
+    QWidget* chartView_ = nullptr;
 };
 
 } // namespace masterdata

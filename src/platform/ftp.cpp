@@ -1,11 +1,11 @@
 #include "platform/ftp.h"
+#include "platform/late_library.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 #include <QUrl>
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <type_traits>
 
@@ -14,9 +14,9 @@ namespace platform {
 namespace {
 
 // libcurl, and the libraries it brings along (TLS, Kerberos, LDAP, SSH and
-// more), is loaded at the first transfer rather than with the program: most
-// sessions never move a contract text, and every library loaded at start-up
-// delays the login window.
+// more), is loaded at the first transfer: most sessions never move a
+// contract text. Its setopt takes variable arguments, so it is called
+// through this table rather than through stand-ins of its functions.
 struct CurlLibrary {
     CURLcode (*globalInit)(long) = nullptr;
     CURL* (*easyInit)() = nullptr;
@@ -32,11 +32,9 @@ struct CurlLibrary {
 CurlLibrary loadCurl()
 {
     CurlLibrary lib;
-    void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        return lib;
-    const auto bind = [handle](auto& function, const char* name) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+    const auto bind = [](auto& function, const char* name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+            lateSymbol("libcurl.so.4", "libcurl.so", name));
         return function != nullptr;
     };
     lib.ready = bind(lib.globalInit, "curl_global_init") && bind(lib.easyInit, "curl_easy_init")
@@ -270,6 +268,46 @@ FtpResult FtpClient::download(const QString& remotePath, const QString& localFil
     if (!file.commit())
         return {false, QStringLiteral("无法写入文件：") + localFile};
     return result;
+}
+
+namespace {
+
+struct SmallFile {
+    QByteArray bytes;
+    qint64 limit = 0;
+};
+
+size_t keepSmall(char* buffer, size_t size, size_t count, void* target)
+{
+    auto* file = static_cast<SmallFile*>(target);
+    const size_t length = size * count;
+    if (file->bytes.size() + qint64(length) > file->limit)
+        return 0;  // ends the transfer as failed
+    file->bytes.append(buffer, qsizetype(length));
+    return length;
+}
+
+} // namespace
+
+std::optional<QByteArray> fetchSmallFile(const QUrl& url, qint64 maxBytes, int timeoutMs)
+{
+    CURL* handle = newHandle();
+    if (!handle)
+        return std::nullopt;
+    const QByteArray address = url.toEncoded();
+    SmallFile file{{}, maxBytes};
+    curl().easySetopt(handle, CURLOPT_URL, address.constData());
+    curl().easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps,file");
+    curl().easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl().easySetopt(handle, CURLOPT_TIMEOUT_MS, long(timeoutMs));
+    curl().easySetopt(handle, CURLOPT_FAILONERROR, 1L);
+    curl().easySetopt(handle, CURLOPT_WRITEFUNCTION, &keepSmall);
+    curl().easySetopt(handle, CURLOPT_WRITEDATA, &file);
+    const CURLcode code = curl().easyPerform(handle);
+    curl().easyCleanup(handle);
+    if (code != CURLE_OK)
+        return std::nullopt;
+    return file.bytes;
 }
 
 } // namespace platform

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QUrl>
+#include <optional>
 #include <functional>
 
 namespace platform {
@@ -59,5 +62,10 @@ private:
     FtpTarget target_;
     std::function<bool()> progress_;
 };
+
+// The small file at a URL (http, https, ftp or a local file): its bytes, or
+// nothing when it cannot be had within `timeoutMs` or is longer than
+// `maxBytes`. Blocks; run it off the interface thread.
+std::optional<QByteArray> fetchSmallFile(const QUrl& url, qint64 maxBytes, int timeoutMs);
 
 } // namespace platform
