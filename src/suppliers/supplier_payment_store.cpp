@@ -394,12 +394,19 @@ double SupplierPaymentStore::contractPayable(const QString& supplier, const QStr
     // A contract without a limit figure pays what was delivered.
     if (!limit.isEmpty() && limit.at(0, 0).isNull())
         return delivered;
-    const double paid = db_.scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 姓名 = ? AND 合同编号 = ? "
-                                                  "AND COALESCE(结算标志, 0) = 0 AND 工资编号 <> ?"),
-                                   {name, number, exceptNumber.trimmed()})
-                            .toDouble();
-    const double share = limit.isEmpty() ? delivered : delivered * limit.at(0, 0).toDouble() / 100;
-    return common::roundSignificant15(share - paid);
+    QString paidSql = QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 姓名 = ? AND 合同编号 = ? "
+                                     "AND COALESCE(结算标志, 0) = 0");
+    QVariantList params{name, number};
+    if (!exceptNumber.trimmed().isEmpty()) {
+        paidSql += QStringLiteral(" AND 工资编号 <> ?");
+        params << exceptNumber.trimmed();
+    }
+    const double paid = db_.scalar(paidSql, params).toDouble();
+    const double share = common::roundSignificant15(limit.isEmpty() ? delivered
+                                                                     : delivered * limit.at(0, 0).toDouble() / 100);
+    // In cents, as every money limit is compared: the message shows 40.44,
+    // not the float's 40.4400000000001.
+    return common::roundDecimals(share - paid, 2);
 }
 
 // Money limits are compared in cents: the limit of 850.0085 that the

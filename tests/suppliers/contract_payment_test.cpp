@@ -454,7 +454,7 @@ private Q_SLOTS:
         QVERIFY(outcomes.at(0).startsWith(QStringLiteral("FK")) && outcomes.at(1).startsWith(QStringLiteral("FK")));
         QVERIFY(outcomes.at(0) != outcomes.at(1));
         payAtOnce("60");
-        QCOMPARE(outcomes.filter(SupplierPaymentStore::kOverLimit.arg("40.44")).size(), 1);
+        QVERIFY2(outcomes.filter(SupplierPaymentStore::kOverLimit.arg("40.44")).size() == 1, qPrintable(outcomes.join(u'|')));
         QCOMPARE(t->scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 付款类别 = '应付'")).toDouble(), 1360.0);
 
         SupplierPaymentStore store = contractStore(t.db(), session);

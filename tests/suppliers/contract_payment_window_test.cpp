@@ -143,6 +143,7 @@ private Q_SLOTS:
     void enteringSavingPrintingAndFindingAPayment()
     {
         Register p(0);
+        const ProgramShare share;
         p.open();
         QTemporaryDir folder;
         const QString pdf = folder.filePath(QStringLiteral("fkd.pdf"));
@@ -151,6 +152,7 @@ private Q_SLOTS:
         p.prompter.expectDialog(dialogs::PickListDialog::kName, chooseFirstRow);
         p.press("添加");
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QApplication::setActiveWindow(p.window.get());
         QCOMPARE(p.text("CmbFK0"), kPayee);
         QCOMPARE(p.text("TxtFK8"), QStringLiteral("张三"));
         QVERIFY(p.text("TxtFK0").startsWith(QStringLiteral("FK")));
@@ -193,6 +195,7 @@ private Q_SLOTS:
         p.open();
         p.prompter.expectDialog(dialogs::PickListDialog::kName, chooseFirstRow);
         p.press("添加");
+        QApplication::setActiveWindow(p.window.get());
         p.type(QStringLiteral("CmbFK1"), QStringLiteral("GX01"));
         p.type(QStringLiteral("CmbFK3"), suppliers::kPayable);
         p.type(QStringLiteral("CmbFK4"), QStringLiteral("现金"));
