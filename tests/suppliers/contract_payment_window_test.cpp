@@ -1,6 +1,9 @@
 #include "suppliers/contract_payment_window.h"
 
+#include "common/fund_ledger.h"
+#include "dialogs/caller_window.h"
 #include "dialogs/pick_list_dialog.h"
+#include "review/reopen_handlers.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
 #include "supplier_fixtures.h"
@@ -130,6 +133,43 @@ struct Register {
     app::WindowContext context{session, t.db(), prompter, nullptr};
     std::unique_ptr<QWidget> window;
 };
+
+QString savedPayment(Db& db, const common::Session& maker, const QString& paymentClass = suppliers::kPrepayment)
+{
+    suppliers::SupplierPayment payment;
+    payment.date = QDate(2024, 3, 20);
+    payment.supplier = kPayee;
+    payment.contract = QStringLiteral("GX01");
+    payment.way = QStringLiteral("支票");
+    payment.amount = QStringLiteral("100");
+    payment.paymentClass = paymentClass;
+    return SupplierPaymentStore(db, maker, PaymentBook::OnContract).save(payment).number;
+}
+
+// Opens a review level by its name, as its menu row does, and passes the
+// first waiting payment: "pending before/decided after".
+QString passInReviewWindow(Register& p, const QString& name, const QString& number)
+{
+    std::unique_ptr<QWidget> window(p.registry.create(name, p.context, {}));
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return QStringLiteral("not shown");
+    QApplication::setActiveWindow(window.get());
+    auto* pending = window->findChild<QTableWidget*>(QStringLiteral("MSF0"));
+    const int before = pending->rowCount();
+    if (before == 0)
+        return QStringLiteral("0/");
+    QTest::mouseClick(pending->viewport(), Qt::LeftButton, {}, pending->visualItemRect(pending->item(0, 1)).center());
+    if (window->findChild<QLineEdit*>(QStringLiteral("TxtFK0"))->text() != number
+        || window->findChild<QLineEdit*>(QStringLiteral("CmbFK1"))->text() != QStringLiteral("GX01"))
+        return QStringLiteral("other payment shown");
+    QLineEdit* decision = window->findChild<QComboBox*>(QStringLiteral("CmbSh"))->lineEdit();
+    decision->selectAll();
+    typeCommitted(decision, QStringLiteral("通过"));
+    auto* bar = window->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QStringLiteral("审核"))), Qt::LeftButton);
+    return QStringLiteral("%1/%2").arg(before).arg(window->findChild<QTableWidget*>(QStringLiteral("MSF1"))->rowCount());
+}
 
 } // namespace
 
@@ -261,6 +301,50 @@ private Q_SLOTS:
         QCOMPARE(p.text("TxtFK0"), number);
         QCOMPARE(p.buttons(), buttons);
         QCOMPARE(p.child<QLabel>(QStringLiteral("LabSh"))->text(), label);
+    }
+
+    // A two-level payment through both review windows opened by name: the
+    // first pass hands it on, the second books it.
+    void bothReviewWindowsDecideAPayment()
+    {
+        Register p(2, QStringLiteral("李四"));
+        const QString number = savedPayment(p.t.db(), fx::user());
+        QCOMPARE(passInReviewWindow(p, names::window::kPurchaseContractPaymentReview2, number), QStringLiteral("0/"));
+        QCOMPARE(passInReviewWindow(p, names::window::kPurchaseContractPaymentReview1, number), QStringLiteral("1/1"));
+        QCOMPARE(common::ledgerRows(p.t.db(), number).size(), size_t(0));
+        QCOMPARE(passInReviewWindow(p, names::window::kPurchaseContractPaymentReview2, number), QStringLiteral("1/1"));
+        const std::vector<common::FundFlowRow> ledger = common::ledgerRows(p.t.db(), number);
+        QCOMPARE(ledger.size(), size_t(1));
+        QCOMPARE(ledger.front().memo, QStringLiteral("供应商宏达付款(支票)"));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 审核人2 FROM 供应商帐目明细")).toString(), QStringLiteral("李四"));
+    }
+
+    // The review centre hands a rejected payment back: the list holds it in
+    // the window's column order and a double-click shows it.
+    void aRejectedPaymentComesBackToItsMaker()
+    {
+        Register p(1);
+        const QString number = savedPayment(p.t.db(), fx::user());
+        QVERIFY(SupplierPaymentStore(p.t.db(), p.session, PaymentBook::OnContract)
+                    .reviewPayment(number, 1, suppliers::ReviewDecision::Reject, QStringLiteral("重填"))
+                    .ok);
+        p.open();
+        const review::ReopenSpec* spec = review::findReopen(QStringLiteral("供销(采购)合同付款审核未通过"));
+        QVERIFY(spec);
+        QCOMPARE(spec->window, W::kName);
+        dialogs::WidgetCallerWindow caller(*p.window);
+        review::prepareReopen(*spec, number, {}, p.t.db(), p.prompter, caller);
+        auto* list = p.child<QTableWidget>(QStringLiteral("MSF"));
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("GX01"));
+        QCOMPARE(list->item(0, 16)->text(), QStringLiteral("未通过"));
+        QVERIFY(p.child<QWidget>(QStringLiteral("Picture2"))->isVisible());
+        const QPoint cell = list->visualItemRect(list->item(0, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+        QCOMPARE(p.text("TxtFK0"), number);
+        QCOMPARE(p.child<QLabel>(QStringLiteral("LabSh"))->text(), QStringLiteral("未通过审核"));
+        QCOMPARE(p.buttons(), QStringLiteral("110"));
     }
 };
 
