@@ -316,6 +316,7 @@ void ContractPaymentWindow::command(const QString& caption)
     case 6:
         previous_->hide();
         next_->hide();
+        formMode_ = 0;
         resetEntry();
         break;
     case 7:
@@ -555,16 +556,20 @@ void ContractPaymentWindow::save()
     resetEntry();
 }
 
+// Only a shown payment is deleted: after 重置 or a save the panel is empty
+// and 删除 has nothing to remove.
 void ContractPaymentWindow::removeShown()
 {
+    if (formMode_ != 2 || txtFk_[0]->text().trimmed().isEmpty())
+        return;
     if (!prompter_.confirm(kAskDelete))
         return;
-    formMode_ = 3;
     const common::WriteOutcome outcome = store_.removePayment(txtFk_[0]->text(), shownVersion_);
     if (!outcome.ok) {
         common::tellRefusal(prompter_, outcome.refusal);
         return;
     }
+    formMode_ = 3;
     voucherNumber_.clear();
     resetEntry();
 }

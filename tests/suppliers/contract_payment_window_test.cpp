@@ -226,6 +226,16 @@ private Q_SLOTS:
         QCOMPARE(p.text("CmbFK1"), QStringLiteral("GX01"));
         QCOMPARE(p.text("TxtFK2"), QStringLiteral("800"));
         QCOMPARE(p.buttons(), QStringLiteral("111"));
+
+        p.prompter.expectAsk(W::kAskDelete, false);
+        p.press("删除");
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), 1);
+        p.prompter.expectAsk(W::kAskDelete, true);
+        p.press("删除");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), 0);
+        QCOMPARE(common::ledgerRows(p.t.db(), number).size(), size_t(0));
+        p.press("删除");   // nothing shown any more: nothing asked
     }
 
     // An amount above what may be paid is refused on 保存 and nothing is stored.
