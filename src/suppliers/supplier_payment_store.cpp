@@ -242,19 +242,9 @@ QString paymentMemo(const SupplierPayment& p)
     return ledgerRow(p, amountOf(p)).memo;
 }
 
-const review::ReviewKind& SupplierPaymentStore::kind() const
-{
-    return paymentKind(book_);
-}
-
 QString SupplierPaymentStore::bookRows() const
 {
     return book_ == PaymentBook::OnContract ? kOnContract : kWithoutContract;
-}
-
-int SupplierPaymentStore::levelAt(const QString& site)
-{
-    return review::ReviewService(db_, session_).levelAtSave(kind(), site);
 }
 
 std::optional<Refusal> SupplierPaymentStore::check(SupplierPayment& p, PaymentBook book)
@@ -514,9 +504,9 @@ void SupplierPaymentStore::refuseUnpayableContractSettlement(const SupplierPayme
         throw Refused(kOverLimit.arg(common::plainNumber(limit)), payment_field::kAmount);
 }
 
-// Under the lock of the supplier at the site (of the contract, taken before
-// the payment's own): two payments at once cannot both pass what may still
-// be paid.
+// Under the lock of the supplier at the site (on a contract: of the
+// contract, taken first): two payments at once cannot both pass what may
+// still be paid.
 void SupplierPaymentStore::checkLimits(const SupplierPayment& p, bool adding)
 {
     if (book_ == PaymentBook::OnContract) {

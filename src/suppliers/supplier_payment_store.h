@@ -211,8 +211,6 @@ public:
         double left = 0;
     };
     SettlementChoice settlementChoice(const QString& settlement, const QString& supplier);
-    // The level a payment at the site would be saved at.
-    int levelAt(const QString& site);
     // The decisions of FrmGysFkSh1 (step 1) and FrmGysFkSh2 (step 2).
     common::WriteOutcome reviewPayment(const QString& number, int step, ReviewDecision decision, const QString& opinion);
 
@@ -230,10 +228,7 @@ public:
     double countedAmount(const SupplierPayment& payment);
     static bool exceeds(double amount, double allowed);
 
-    PaymentBook book() const { return book_; }
-
 private:
-    const review::ReviewKind& kind() const;
     QString bookRows() const;
     void takeContract(SupplierPayment& payment);
     void refuseOverContractLimit(const SupplierPayment& payment, bool adding);
