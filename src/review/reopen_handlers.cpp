@@ -96,8 +96,12 @@ std::vector<ReopenSpec> buildSpecs()
         spec("供销(采购)合同结算审核未通过", W::kPurchaseContractSettlements, "select *  from 供应商结算表", number, {});
     contractSettlementOfSupplies.windowFillsList = true;
 
-    ReopenSpec purchasePayment = spec("供销(采购)合同付款审核未通过", W::kPurchaseContractPayments, "select * from 供应商帐目明细",
-                                      wageNumber, kNoRecord);
+    // In the payment window's list order: its running number, then 25 columns.
+    ReopenSpec purchasePayment = numbered(spec(
+        "供销(采购)合同付款审核未通过", W::kPurchaseContractPayments,
+        "select 工资编号,姓名,合同编号,工地名称,付款类别,结算编号,类别,支取金额,大写,银行,银行帐号,票据号码,备注,经办人,日期,"
+        "审核状态,审核人,审核日期,审核意见,审核状态2,审核人2,审核日期2,审核意见2,状态,级别 from 供应商帐目明细",
+        wageNumber, kNoRecord));
     purchasePayment.clearedControls = searchBoxes(4, 1);
 
     ReopenSpec otherExpense = numbered(spec(

@@ -4,6 +4,7 @@
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
 #include "common/fund_ledger.h"
+#include "common/lookups.h"
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
@@ -25,9 +26,21 @@ namespace {
 
 const QString kTable = QStringLiteral("供应商帐目明细");
 const QString kWithoutContract = QStringLiteral("(合同编号 IS NULL OR 合同编号 = '')");
-const QString kWindowColumns =
-    QStringLiteral("工资编号, 姓名, 工地名称, 付款类别, 结算编号, 类别, 支取金额, 大写, 银行, 银行帐号, 票据号码, 备注, "
-                   "经办人, 日期, 审核状态, 审核人, 审核日期, 审核意见, 审核状态2, 审核人2, 审核日期2, 审核意见2, 状态, 级别");
+const QString kOnContract = QStringLiteral("合同编号 <> ''");
+
+QString windowColumns(PaymentBook book)
+{
+    return QStringLiteral("工资编号, 姓名, ") + (book == PaymentBook::OnContract ? QStringLiteral("合同编号, ") : QString())
+           + QStringLiteral("工地名称, 付款类别, 结算编号, 类别, 支取金额, 大写, 银行, 银行帐号, 票据号码, 备注, "
+                            "经办人, 日期, 审核状态, 审核人, 审核日期, 审核意见, 审核状态2, 审核人2, 审核日期2, 审核意见2, "
+                            "状态, 级别");
+}
+
+QString kindNameOf(PaymentBook book)
+{
+    return book == PaymentBook::OnContract ? names::review_kind::kPurchaseContractPayment
+                                           : names::review_kind::kSupplierPayment;
+}
 
 common::NumberSeries series()
 {
@@ -112,9 +125,9 @@ review::ReviewEffects paymentLedgerEffects()
 }
 
 
-const review::ReviewKind& paymentKind()
+const review::ReviewKind& paymentKind(PaymentBook book)
 {
-    const review::ReviewKind* kind = review::findKind(names::review_kind::kSupplierPayment);
+    const review::ReviewKind* kind = review::findKind(kindNameOf(book));
     if (!kind)
         throw platform::DbError(QStringLiteral("缺少供应商付款的审核设置。"));
     return *kind;
@@ -141,6 +154,54 @@ bool hasContract(const platform::Rows& rows)
     return !textOf(rows.value(0, QStringLiteral("合同编号"))).trimmed().isEmpty();
 }
 
+std::optional<Refusal> contractEntryProblem(const SupplierPayment& p)
+{
+    using S = SupplierPaymentStore;
+    if (p.supplier.isEmpty())
+        return Refusal(S::kNoSupplier, payment_field::kSupplier);
+    if (p.contract.isEmpty())
+        return Refusal(S::kNoContract, payment_field::kContract);
+    if (p.paymentClass.isEmpty())
+        return Refusal(S::kNoClass, payment_field::kClass);
+    if (p.way.isEmpty())
+        return Refusal(S::kNoWay, payment_field::kWay);
+    if (p.amount.isEmpty())
+        return Refusal(S::kNoContractAmount, payment_field::kAmount);
+    if (common::characterCount(p.remark) > 150)
+        return Refusal(S::kRemarkTooLong, payment_field::kRemark);
+    if (!p.date.isValid())
+        return Refusal(S::kNoDate, payment_field::kDate);
+    if (isSettlementPayment(p) && p.settlement.trimmed().isEmpty())
+        return Refusal(S::kNoSettlement, payment_field::kSettlement);
+    if (auto problem = common::numberProblem(amountOf(p), QStringLiteral("付款金额"), payment_field::kAmount))
+        return problem;
+    if (cents(amountOf(p)) <= 0)
+        return Refusal(S::kAmountNotPositive, payment_field::kAmount);
+    return std::nullopt;
+}
+
+std::optional<Refusal> entryProblemWithoutContract(SupplierPayment& p)
+{
+    using S = SupplierPaymentStore;
+    if (p.supplier.trimmed().isEmpty())
+        return Refusal(S::kIncomplete, payment_field::kSupplier);
+    if (p.way.trimmed().isEmpty())
+        return Refusal(S::kIncomplete, payment_field::kWay);
+    if (p.amount.isEmpty())
+        return Refusal(S::kNoAmount, payment_field::kAmount);
+    if (!p.date.isValid())
+        return Refusal(S::kNoDate, payment_field::kDate);
+    if (p.site.trimmed().isEmpty())
+        return Refusal(S::kNoSite, payment_field::kSite);
+    if (p.remark.trimmed().isEmpty())
+        p.remark = QStringLiteral("无");
+    if (common::characterCount(p.remark) > 150)
+        return Refusal(S::kRemarkTooLong, payment_field::kRemark);
+    if (isSettlementPayment(p) && p.settlement.trimmed().isEmpty())
+        return Refusal(S::kNoSettlement, payment_field::kSettlement);
+    return common::numberProblem(amountOf(p), QStringLiteral("支取金额"), payment_field::kAmount);
+}
+
 QString isoDate(const QVariant& value)
 {
     const QDate date = common::readDate(value);
@@ -149,30 +210,46 @@ QString isoDate(const QVariant& value)
 
 } // namespace
 
+ShownReview shownReview(const ShownPayment& s)
+{
+    ShownReview r;
+    if (s.level != 1 && s.level != 2)
+        return r;
+    r.shown = true;
+    const bool firstActed = s.level == 2 && s.state2 == review::kNotReviewed && s.state1 != review::kNotReviewed;
+    const bool second = s.level == 2 && !firstActed;
+    r.state = s.level == 1 ? s.state1
+                           : (firstActed ? QStringLiteral("一级审核") + s.state1 : QStringLiteral("二级审核") + s.state2);
+    r.reviewer = second ? s.reviewer2 : s.reviewer1;
+    r.date = second ? s.date2 : s.date1;
+    r.opinion = second ? s.opinion2 : s.opinion1;
+    r.stamp = r.state == review::kPassed ? QStringLiteral("已审核")
+              : r.state == review::kRejected ? QStringLiteral("未通过审核")
+                                             : r.state;
+    r.passed = r.state == review::kPassed || r.state == QStringLiteral("一级审核通过")
+               || r.state == QStringLiteral("二级审核通过");
+    return r;
+}
+
+bool mayChange(const ShownPayment& s, const common::Session& session)
+{
+    const bool maker = s.maker == session.personName || session.isSuperuser();
+    return maker && !shownReview(s).passed && !s.settled;
+}
+
 QString paymentMemo(const SupplierPayment& p)
 {
     return ledgerRow(p, amountOf(p)).memo;
 }
 
-std::optional<Refusal> SupplierPaymentStore::check(SupplierPayment& p)
+QString SupplierPaymentStore::bookRows() const
 {
-    if (p.supplier.trimmed().isEmpty())
-        return Refusal(kIncomplete, payment_field::kSupplier);
-    if (p.way.trimmed().isEmpty())
-        return Refusal(kIncomplete, payment_field::kWay);
-    if (p.amount.isEmpty())
-        return Refusal(kNoAmount, payment_field::kAmount);
-    if (!p.date.isValid())
-        return Refusal(kNoDate, payment_field::kDate);
-    if (p.site.trimmed().isEmpty())
-        return Refusal(kNoSite, payment_field::kSite);
-    if (p.remark.trimmed().isEmpty())
-        p.remark = QStringLiteral("无");
-    if (common::characterCount(p.remark) > 150)
-        return Refusal(kRemarkTooLong, payment_field::kRemark);
-    if (isSettlementPayment(p) && p.settlement.trimmed().isEmpty())
-        return Refusal(kNoSettlement, payment_field::kSettlement);
-    if (auto problem = common::numberProblem(amountOf(p), QStringLiteral("支取金额"), payment_field::kAmount))
+    return book_ == PaymentBook::OnContract ? kOnContract : kWithoutContract;
+}
+
+std::optional<Refusal> SupplierPaymentStore::check(SupplierPayment& p, PaymentBook book)
+{
+    if (auto problem = book == PaymentBook::OnContract ? contractEntryProblem(p) : entryProblemWithoutContract(p))
         return problem;
     using common::TextField;
     return common::firstTextProblem({TextField{p.capitals, "大写", 80, "capitals"},
@@ -229,7 +306,7 @@ double SupplierPaymentStore::settlementLeft(const QString& settlement)
     // Only effective payments use it up: a pending one may still be
     // rejected, a rejected one pays nothing.
     const QVariant paid = db_.scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 结算编号 = ? AND ")
-                                         + review::effectiveCondition(paymentKind()),
+                                         + review::effectiveCondition(paymentKind(book_)),
                                      {settlement.trimmed()});
     return common::roundSignificant15((amount.isNull() ? 0 : amount.toDouble()) - (paid.isNull() ? 0 : paid.toDouble()));
 }
@@ -242,8 +319,8 @@ double SupplierPaymentStore::countedAmount(const SupplierPayment& p)
     if (p.number.trimmed().isEmpty())
         return 0;
     const platform::Rows row = db_.query(
-        QStringLiteral("SELECT 支取金额, 姓名, 工地名称, 结算编号, CASE WHEN ") + review::effectiveCondition(paymentKind())
-            + QStringLiteral(" THEN 1 ELSE 0 END FROM 供应商帐目明细 WHERE 工资编号 = ? AND ") + kWithoutContract,
+        QStringLiteral("SELECT 支取金额, 姓名, 工地名称, 结算编号, CASE WHEN ") + review::effectiveCondition(paymentKind(book_))
+            + QStringLiteral(" THEN 1 ELSE 0 END FROM 供应商帐目明细 WHERE 工资编号 = ? AND ") + bookRows(),
         {p.number.trimmed()});
     if (row.isEmpty() || row.at(0, 4).toInt() == 0)
         return 0;
@@ -258,8 +335,68 @@ std::optional<double> SupplierPaymentStore::allowedAmount(const SupplierPayment&
 {
     if (p.paymentClass.trimmed() == kPrepayment)
         return std::nullopt;
+    if (book_ == PaymentBook::OnContract && !isSettlementPayment(p))
+        return contractPayable(p.supplier, p.contract, p.number);
     const double left = isSettlementPayment(p) ? settlementLeft(p.settlement) : payable(p.supplier, p.site);
     return common::roundSignificant15(left + countedAmount(p));
+}
+
+QStringList SupplierPaymentStore::contractsOf(const QString& supplier)
+{
+    return db_.query(QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE 乙方 = ? ORDER BY 编号"), {supplier.trimmed()}).texts(0);
+}
+
+QString SupplierPaymentStore::contractSite(const QString& contract)
+{
+    return textOf(db_.scalar(QStringLiteral("SELECT 工地名称 FROM 供销合同表 WHERE 编号 = ?"), {contract.trimmed()})).trimmed();
+}
+
+bool SupplierPaymentStore::contractSettled(const QString& contract)
+{
+    return common::PurchaseContractSettled(db_, contract.trimmed());
+}
+
+// The payments counted are those not yet taken into a settlement, whatever
+// their review state: a payment waiting for review is money promised, and
+// two of them must not pass the limit together once both are passed.
+double SupplierPaymentStore::contractPayable(const QString& supplier, const QString& contract, const QString& exceptNumber)
+{
+    namespace K = names::review_kind;
+    const QString name = supplier.trimmed();
+    const QString number = contract.trimmed();
+    const QString kinds = textOf(db_.scalar(QStringLiteral("SELECT 类别 FROM 原材料供应商 WHERE 供应商名称 = ?"), {name}));
+    const auto unpaid = [&](const char* table, const QString& kindName) {
+        return db_.scalar(QStringLiteral("SELECT SUM(金额) FROM %1 WHERE 姓名 = ? AND 付款标志 = '未付' AND 金额 <> 0 "
+                                         "AND 合同编号 = ? AND ")
+                                  .arg(QString::fromUtf8(table))
+                              + review::effectiveCondition(kindName),
+                          {name, number})
+            .toDouble();
+    };
+    double delivered = 0;
+    if (kinds.mid(0, 1) == QStringLiteral("1"))
+        delivered += unpaid("材料入库表", K::kBulkReceipt) + unpaid("大材直进直出表", K::kBulkDirectDelivery);
+    if (kinds.mid(1, 1) == QStringLiteral("1"))
+        delivered += unpaid("零星材料入库表", K::kSundryReceipt) + unpaid("零星材料直进直出表", K::kSundryDirectDelivery);
+    delivered = common::roundDecimals(delivered, 3);
+    const platform::Rows limit =
+        db_.query(QStringLiteral("SELECT 付款限额 FROM 供销合同表 WHERE 编号 = ?"), {number});
+    // A contract without a limit figure pays what was delivered.
+    if (!limit.isEmpty() && limit.at(0, 0).isNull())
+        return delivered;
+    QString paidSql = QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 姓名 = ? AND 合同编号 = ? "
+                                     "AND COALESCE(结算标志, 0) = 0");
+    QVariantList params{name, number};
+    if (!exceptNumber.trimmed().isEmpty()) {
+        paidSql += QStringLiteral(" AND 工资编号 <> ?");
+        params << exceptNumber.trimmed();
+    }
+    const double paid = db_.scalar(paidSql, params).toDouble();
+    const double share = common::roundSignificant15(limit.isEmpty() ? delivered
+                                                                     : delivered * limit.at(0, 0).toDouble() / 100);
+    // In cents, as every money limit is compared: the message shows 40.44,
+    // not the float's 40.4400000000001.
+    return common::roundDecimals(share - paid, 2);
 }
 
 // Money limits are compared in cents: the limit of 850.0085 that the
@@ -311,10 +448,72 @@ void SupplierPaymentStore::refreshSettlementPaidState(const QString& settlement)
     db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 付款状态 = ? WHERE 结算编号 = ?"), {paid ? 1 : 0, settlement.trimmed()});
 }
 
-// Under the lock of the supplier at the site: two payments at once cannot
-// both pass what may still be paid.
+// The contract's row, locked first: it serialises every payment on the
+// contract, its settlement and the limit read below. The site is the
+// contract's.
+void SupplierPaymentStore::takeContract(SupplierPayment& p)
+{
+    const QString contract = p.contract.trimmed();
+    db_.lockRow(QStringLiteral("供销合同表"), QStringLiteral("编号"), contract);
+    const platform::Rows row =
+        db_.query(QStringLiteral("SELECT 乙方, 工地名称 FROM 供销合同表 WHERE 编号 = ?"), {contract});
+    if (row.isEmpty())
+        throw Refused(kUnknownContract, payment_field::kContract);
+    if (textOf(row.at(0, 0)).trimmed() != p.supplier.trimmed())
+        throw Refused(kContractOfOther, payment_field::kContract);
+    p.contract = contract;
+    p.site = textOf(row.at(0, 1)).trimmed();
+}
+
+void SupplierPaymentStore::refuseOverContractLimit(const SupplierPayment& p, bool adding)
+{
+    const QString paymentClass = p.paymentClass.trimmed();
+    if (paymentClass == kPrepayment) {
+        if (contractSettled(p.contract))
+            throw Refused(kSettledNoPrepayment, payment_field::kClass);
+        return;
+    }
+    if (paymentClass == kSettlementPayment)
+        return;
+    const double limit = contractPayable(p.supplier, p.contract, adding ? QString() : p.number);
+    if (exceeds(amountOf(p), limit))
+        throw Refused(kOverLimit.arg(common::plainNumber(limit)), payment_field::kAmount);
+}
+
+void SupplierPaymentStore::refuseUnpayableContractSettlement(const SupplierPayment& p, bool adding)
+{
+    if (!isSettlementPayment(p))
+        return;
+    const QString settlement = p.settlement.trimmed();
+    db_.lockRow(QStringLiteral("供应商结算表"), QStringLiteral("编号"), settlement);
+    const platform::Rows row = db_.query(
+        QStringLiteral("SELECT 姓名, 付款标志, 合同编号, CASE WHEN ")
+            + review::effectiveCondition(names::review_kind::kPurchaseContractSettlement)
+            + QStringLiteral(" THEN 1 ELSE 0 END FROM 供应商结算表 WHERE 编号 = ?"),
+        {settlement});
+    if (row.isEmpty())
+        throw Refused(kNoSettlement, payment_field::kSettlement);
+    if (row.at(0, 3).toInt() == 0)
+        throw Refused(kSettlementNotEffective, payment_field::kSettlement);
+    if (adding && textOf(row.at(0, 1)).trimmed() == QStringLiteral("已付"))
+        throw Refused(kSettlementPaid, payment_field::kSettlement);
+    if (textOf(row.at(0, 0)).trimmed() != p.supplier.trimmed() || textOf(row.at(0, 2)).trimmed() != p.contract.trimmed())
+        throw Refused(kOtherContract, payment_field::kSettlement);
+    const double limit = *allowedAmount(p);
+    if (exceeds(amountOf(p), limit))
+        throw Refused(kOverLimit.arg(common::plainNumber(limit)), payment_field::kAmount);
+}
+
+// Under the lock of the supplier at the site (on a contract: of the
+// contract, taken first): two payments at once cannot both pass what may
+// still be paid.
 void SupplierPaymentStore::checkLimits(const SupplierPayment& p, bool adding)
 {
+    if (book_ == PaymentBook::OnContract) {
+        refuseOverContractLimit(p, adding);
+        refuseUnpayableContractSettlement(p, adding);
+        return;
+    }
     db_.lockDocument(kTable, p.supplier.trimmed() + QLatin1Char('|') + p.site.trimmed());
     refuseOverLimit(p);
     refuseUnpayableSettlement(p, adding);
@@ -324,7 +523,7 @@ void SupplierPaymentStore::checkLimits(const SupplierPayment& p, bool adding)
 
 platform::Rows SupplierPaymentStore::query(const PaymentQuery& q)
 {
-    QString sql = QStringLiteral("SELECT ") + kWindowColumns + QStringLiteral(" FROM 供应商帐目明细 WHERE ") + kWithoutContract;
+    QString sql = QStringLiteral("SELECT ") + windowColumns(book_) + QStringLiteral(" FROM 供应商帐目明细 WHERE ") + bookRows();
     QVariantList params;
     const auto equal = [&](const QString& column, const QString& value) {
         if (value.trimmed().isEmpty())
@@ -337,6 +536,7 @@ platform::Rows SupplierPaymentStore::query(const PaymentQuery& q)
     equal(QStringLiteral("付款类别"), q.paymentClass);
     equal(QStringLiteral("类别"), q.way);
     equal(QStringLiteral("经办人"), q.maker);
+    equal(QStringLiteral("合同编号"), q.contract);
     const QString state = q.reviewState.trimmed();
     if (state == review::kNotReviewed || state == review::kRejected)
         sql += QStringLiteral(" AND COALESCE(状态, 0) = 0");
@@ -361,7 +561,7 @@ platform::Rows SupplierPaymentStore::query(const PaymentQuery& q)
 std::optional<ShownPayment> SupplierPaymentStore::shown(const QString& number)
 {
     const platform::Rows rows = db_.query(
-        QStringLiteral("SELECT * FROM 供应商帐目明细 WHERE 工资编号 = ? AND ") + kWithoutContract + QStringLiteral(" ORDER BY 行ID"),
+        QStringLiteral("SELECT * FROM 供应商帐目明细 WHERE 工资编号 = ? AND ") + bookRows() + QStringLiteral(" ORDER BY 行ID"),
         {number.trimmed()});
     if (rows.isEmpty())
         return std::nullopt;
@@ -382,6 +582,7 @@ std::optional<ShownPayment> SupplierPaymentStore::shown(const QString& number)
     p.bill = text("票据号码");
     p.remark = text("备注");
     p.kind = text("供应商类别");
+    p.contract = text("合同编号");
     s.maker = text("经办人");
     p.date = common::readDate(value("日期"));
     s.state1 = text("审核状态");
@@ -394,13 +595,14 @@ std::optional<ShownPayment> SupplierPaymentStore::shown(const QString& number)
     s.opinion2 = text("审核意见2");
     s.effective = value("状态").toInt() == 1;
     s.level = value("级别").toInt();
+    s.settled = value("结算标志").toInt() != 0 && p.paymentClass != kSettlementPayment;
     p.version = common::documentVersion(rows);
     return s;
 }
 
 QStringList SupplierPaymentStore::numbersOf(const QString& supplier)
 {
-    return db_.query(QStringLiteral("SELECT 工资编号 FROM 供应商帐目明细 WHERE 姓名 = ? AND ") + kWithoutContract +
+    return db_.query(QStringLiteral("SELECT 工资编号 FROM 供应商帐目明细 WHERE 姓名 = ? AND ") + bookRows() +
                          QStringLiteral(" ORDER BY 工资编号"),
                      {supplier.trimmed()})
         .texts(0);
@@ -428,24 +630,29 @@ SupplierPaymentStore::SettlementChoice SupplierPaymentStore::settlementChoice(co
 
 void SupplierPaymentStore::insertWindowPayment(const SupplierPayment& p, const QString& maker, int level)
 {
-    const review::ReviewColumns columns = review::ReviewService::columnsAtSave(paymentKind(), level);
+    const review::ReviewColumns columns = review::ReviewService::columnsAtSave(paymentKind(book_), level);
     // Two review states wait at either level; at level 0 none is written.
     const QVariant waiting = columns.level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
     const bool settlement = isSettlementPayment(p);
+    // A contract's settlement payment carries the settled flag from its
+    // first save: it pays a settlement rather than being covered by one.
+    const int settledFlag = !settlement ? 0 : book_ == PaymentBook::OnContract ? 1 : -1;
+    const QVariant contract = book_ == PaymentBook::OnContract ? QVariant(p.contract.trimmed())
+                                                               : QVariant(QMetaType(QMetaType::QString));
     db_.exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 大写, 银行, 银行帐号, 票据号码, "
-                            "备注, 付款类别, 工地名称, 结算编号, 结算标志, 经办人, 审核状态, 审核状态2, 状态, 级别, 供应商类别) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                            "备注, 付款类别, 工地名称, 结算编号, 结算标志, 经办人, 审核状态, 审核状态2, 状态, 级别, 供应商类别, "
+                            "合同编号) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {p.number, p.date, p.supplier.trimmed(), p.way.trimmed(), amountOf(p), p.capitals.trimmed(),
               p.bank.trimmed(), p.account.trimmed(), p.bill.trimmed(), p.remark.trimmed(), p.paymentClass.trimmed(),
               p.site.trimmed(), settlement ? QVariant(p.settlement.trimmed()) : QVariant(QMetaType(QMetaType::QString)),
-              settlement ? -1 : 0, maker, waiting, waiting, columns.effective, columns.level, p.kind.trimmed()});
+              settledFlag, maker, waiting, waiting, columns.effective, columns.level, p.kind.trimmed(), contract});
 }
 
 // The reviewers' names, dates and opinions stay: a payment sent back to
 // review keeps those of its earlier review.
 void SupplierPaymentStore::updateWindowPayment(const SupplierPayment& p, int level)
 {
-    const review::ReviewColumns columns = review::ReviewService::columnsAtSave(paymentKind(), level);
+    const review::ReviewColumns columns = review::ReviewService::columnsAtSave(paymentKind(book_), level);
     const QVariant waiting = columns.level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
     QString reviewSet = columns.level > 0 ? QStringLiteral("审核状态 = ?, 审核状态2 = ?, ") : QString();
     QVariantList values{p.date, p.supplier.trimmed(), p.way.trimmed(), amountOf(p), p.capitals.trimmed(),
@@ -453,31 +660,39 @@ void SupplierPaymentStore::updateWindowPayment(const SupplierPayment& p, int lev
     if (columns.level > 0)
         values << waiting << waiting;
     // The payment window has no supplier class: it keeps the stored one.
-    values << columns.effective << columns.level << p.site.trimmed() << p.kind.trimmed() << p.number;
+    values << columns.effective << columns.level << p.site.trimmed();
+    QString contractSet;
+    if (book_ == PaymentBook::OnContract) {
+        contractSet = QStringLiteral("合同编号 = ?, ");
+        values << p.contract.trimmed();
+    }
+    values << p.kind.trimmed() << p.number;
     db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 日期 = ?, 姓名 = ?, 类别 = ?, 支取金额 = ?, 大写 = ?, 银行 = ?, "
                             "银行帐号 = ?, 票据号码 = ?, 备注 = ?, ") +
-                 reviewSet +
-                 QStringLiteral("状态 = ?, 级别 = ?, 工地名称 = ?, 供应商类别 = COALESCE(NULLIF(?, ''), 供应商类别) "
-                                "WHERE 工资编号 = ?"),
+                 reviewSet + QStringLiteral("状态 = ?, 级别 = ?, 工地名称 = ?, ") + contractSet +
+                 QStringLiteral("供应商类别 = COALESCE(NULLIF(?, ''), 供应商类别) WHERE 工资编号 = ?"),
              values);
 }
 
 std::optional<Refusal> SupplierPaymentStore::missingRight() const
 {
-    if (session_.isSuperuser() || session_.hasFunction(kPaymentFunction))
+    const bool onContract = book_ == PaymentBook::OnContract;
+    if (session_.isSuperuser() || session_.hasFunction(onContract ? kContractPaymentFunction : kPaymentFunction))
         return std::nullopt;
-    return Refusal(kNoPaymentRight);
+    return Refusal(onContract ? kNoContractPaymentRight : kNoPaymentRight);
 }
 
 SaveOutcome SupplierPaymentStore::save(SupplierPayment p)
 {
     if (auto refusal = missingRight())
         return SaveOutcome::refused(*refusal);
-    if (auto refusal = check(p))
+    if (auto refusal = check(p, book_))
         return SaveOutcome::refused(*refusal);
     return common::saveInTransaction(db_, [&] {
+        if (book_ == PaymentBook::OnContract)
+            takeContract(p);
         review::ReviewService reviews(db_, session_);
-        const review::ReviewKind& kind = paymentKind();
+        const review::ReviewKind& kind = paymentKind(book_);
         const review::ReviewEffects effects = paymentLedgerEffects();
         common::FlatDocuments documents(db_, session_, paymentTable());
         // A passed or settled payment stays; an effective one's row goes
@@ -491,7 +706,7 @@ SaveOutcome SupplierPaymentStore::save(SupplierPayment p)
                 common::removeLedgerRows(db, number);
             },
             common::FlatDocuments::Purpose::Update);
-        if (!stored.isNew() && hasContract(stored.rows))
+        if (!stored.isNew() && hasContract(stored.rows) != (book_ == PaymentBook::OnContract))
             throw Refused(common::kStaleDocument);
         const StoredPayment old = stored.isNew() ? StoredPayment{} : storedPayment(stored.rows);
         p.number = stored.number;
@@ -517,13 +732,15 @@ WriteOutcome SupplierPaymentStore::removePayment(const QString& number, const QS
     if (auto refusal = missingRight())
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
-        const review::ReviewKind& kind = paymentKind();
+        const review::ReviewKind& kind = paymentKind(book_);
         common::FlatDocuments documents(db_, session_, paymentTable());
         // A delete is checked against the stored payment's own site.
         const common::StoredDocument stored = documents.open(
             number, version, common::WriteScope{},
             [&](Db& db, const QString& n) { review::ReviewService(db, session_).ensureChangeable(kind, {n}); },
             common::FlatDocuments::Purpose::Delete);
+        if (hasContract(stored.rows) != (book_ == PaymentBook::OnContract))
+            throw Refused(common::kStaleDocument);
         common::removeLedgerRows(db_, stored.number);
         const StoredPayment old = storedPayment(stored.rows);
         if (old.paymentClass == kSettlementPayment)
@@ -541,20 +758,21 @@ void SupplierPaymentStore::refuseUndo(const QString& number, int step)
         QStringLiteral("SELECT 审核状态2, 付款类别, 结算标志 FROM 供应商帐目明细 WHERE 工资编号 = ?"), {number});
     if (row.isEmpty())
         throw Refused(review::kNotFoundRefusal);
+    const bool onContract = book_ == PaymentBook::OnContract;
     if (step == 1 && textOf(row.at(0, 0)).trimmed() == review::kPassed)
-        throw Refused(kSecondLevelPassed);
+        throw Refused(onContract ? kContractSecondLevelPassed : kSecondLevelPassed);
     if (row.at(0, 2).toInt() != 0 && textOf(row.at(0, 1)).trimmed() != kSettlementPayment)
-        throw Refused(step == 1 ? kSettledNoUndo1 : kSettledNoUndo2);
+        throw Refused(step == 1 && !onContract ? kSettledNoUndo1 : kSettledNoUndo2);
 }
 
 void SupplierPaymentStore::decide(const QString& number, int step, ReviewDecision decision, const QString& opinion)
 {
     review::ReviewService reviews(db_, session_);
-    const review::ReviewKind& kind = paymentKind();
+    const review::ReviewKind& kind = paymentKind(book_);
     const review::DocumentKey key{number};
     db_.lockDocument(kTable, number);
     const platform::Rows row = db_.query(QStringLiteral("SELECT 付款类别, 结算编号 FROM 供应商帐目明细 WHERE 工资编号 = ? AND ") +
-                                             kWithoutContract,
+                                             bookRows(),
                                          {number});
     if (row.isEmpty())
         throw Refused(review::kNotFoundRefusal);
@@ -593,9 +811,11 @@ void SupplierPaymentStore::decide(const QString& number, int step, ReviewDecisio
 WriteOutcome SupplierPaymentStore::reviewPayment(const QString& numberText, int step, ReviewDecision decision,
                                           const QString& opinion)
 {
-    const int function = step == 2 ? kReviewFunction2 : kReviewFunction1;
+    const bool onContract = book_ == PaymentBook::OnContract;
+    const int function = onContract ? (step == 2 ? kContractReviewFunction2 : kContractReviewFunction1)
+                                    : (step == 2 ? kReviewFunction2 : kReviewFunction1);
     if (!session_.isSuperuser() && !session_.hasFunction(function))
-        return WriteOutcome::refused(Refusal(kNoReviewRight));
+        return WriteOutcome::refused(Refusal(onContract ? kNoContractReviewRight : kNoReviewRight));
     const QString number = numberText.trimmed();
     return common::writeInTransaction(db_, [&] {
         decide(number, step, decision, opinion);

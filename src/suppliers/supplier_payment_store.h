@@ -1,7 +1,14 @@
 #pragma once
 
-// Payments to a supplier at a site outside purchase contracts
-// (供应商帐目明细, number FK + yymmdd + serial in 工资编号).
+// Payments to a supplier (供应商帐目明细, number FK + yymmdd + serial in
+// 工资编号, one daily serial for both books below).
+//
+// The store serves one of two books of the same table: the payments outside
+// purchase contracts (PaymentBook::WithoutContract) and those on a purchase
+// contract (PaymentBook::OnContract, the window 供销合同付款管理 and its two
+// reviews). Both save, book their ledger row, mark their settlement and are
+// reviewed through the same steps; the book decides the rows it sees, the
+// rights, the review kind and the limits.
 //
 // Two windows write them, through the same rules: the payment window
 // FrmGysfk and the supplier window's older payment page. A payment is saved
@@ -33,6 +40,8 @@ inline const QString kPayable = QStringLiteral("应付");
 inline const QString kPrepayment = QStringLiteral("预付");
 inline const QString kSettlementPayment = QStringLiteral("结算付款");
 
+enum class PaymentBook { WithoutContract, OnContract };
+
 namespace payment_field {
 inline const QString kSupplier = QStringLiteral("supplier");
 inline const QString kWay = QStringLiteral("way");
@@ -41,6 +50,8 @@ inline const QString kDate = QStringLiteral("date");
 inline const QString kRemark = QStringLiteral("remark");
 inline const QString kSettlement = QStringLiteral("settlement");
 inline const QString kSite = QStringLiteral("site");
+inline const QString kContract = QStringLiteral("contract");
+inline const QString kClass = QStringLiteral("class");
 } // namespace payment_field
 
 struct SupplierPayment {
@@ -59,6 +70,7 @@ struct SupplierPayment {
     QString paymentClass;  // 付款类别: 应付, 预付, 结算付款
     QString site;          // 工地名称
     QString settlement;    // 结算编号 of a 结算付款
+    QString contract;      // 合同编号: the purchase contract paid (OnContract only)
 };
 
 // The list conditions of the payment window; empty ones add nothing.
@@ -69,6 +81,7 @@ struct PaymentQuery {
     QString paymentClass;  // 付款类别
     QString way;           // 类别
     QString maker;         // 经办人
+    QString contract;      // 合同编号 (OnContract only)
     QDate from;            // 日期, both days included
     QDate to;
 };
@@ -81,13 +94,31 @@ struct ShownPayment {
     QString state2, reviewer2, date2, opinion2;
     bool effective = false;    // 状态 1
     int level = 0;             // 级别
+    bool settled = false;      // a settlement covers it (a 结算付款 never reads settled)
 };
+
+// The review a payment window shows of a stored payment: the state (at
+// level 2 that of the level that acted last, "一级审核" or "二级审核" before
+// it), the reviewer, date and opinion, and the stamp.
+struct ShownReview {
+    bool shown = false;        // levels 1 and 2 only
+    QString state, reviewer, date, opinion, stamp;
+    bool passed = false;       // a level passed it: frozen
+};
+ShownReview shownReview(const ShownPayment& shown);
+// 删除 and 保存 of a shown payment: its maker or the superuser, while no
+// level passed it and no settlement covers it. The store refuses the same.
+bool mayChange(const ShownPayment& shown, const common::Session& session);
 
 using review::ReviewDecision;
 
 class SupplierPaymentStore {
 public:
-    SupplierPaymentStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
+    SupplierPaymentStore(platform::Db& db, const common::Session& session,
+                         PaymentBook book = PaymentBook::WithoutContract)
+        : db_(db), session_(session), book_(book)
+    {
+    }
 
     static inline const QString kIncomplete = QStringLiteral("请把信息填写完整！");
     static inline const QString kNoAmount = QStringLiteral("支取金额不能为空！");
@@ -113,8 +144,33 @@ public:
     static constexpr int kReviewFunction1 = 139;
     static constexpr int kReviewFunction2 = 140;
 
-    // The entry checks; an empty remark becomes "无".
-    static std::optional<common::Refusal> check(SupplierPayment& payment);
+    // ---- the contract book's own texts
+    static inline const QString kNoSupplier = QStringLiteral("供应商名称不能为空！");
+    static inline const QString kNoContract = QStringLiteral("合同编号不能为空！");
+    static inline const QString kNoClass = QStringLiteral("付款类别不能为空！");
+    static inline const QString kNoWay = QStringLiteral("付款方式不能为空！");
+    static inline const QString kNoContractAmount = QStringLiteral("付款金额不能为空！");
+    static inline const QString kAmountNotPositive = QStringLiteral("付款金额必须大于0，请检查！");
+    static inline const QString kUnknownContract = QStringLiteral("该供销合同不存在，请重新选择！");
+    static inline const QString kContractOfOther = QStringLiteral("该供销合同的乙方不是该供应商，请重新选择！");
+    static inline const QString kSettledNoPrepayment = QStringLiteral("该合同已经结算，不能预付！");
+    static inline const QString kNothingLeftToPay =
+        QStringLiteral("该供应商付款完毕不能额外付款 或如果是已结算的合同,付款类别请选择结算付款！");
+    static inline const QString kSettlementNotEffective = QStringLiteral("该结算单尚未审核或审核未通过，不能付款！");
+    static inline const QString kOtherContract = QStringLiteral("该结算单与付款供应商结算合同不一致，请重新选择！");
+    static inline const QString kContractSecondLevelPassed =
+        QStringLiteral("该供销合同付款二级审核已经通过,该审核级别无法进行反审核！");
+    static inline const QString kNoContractPaymentRight = QStringLiteral("您没有供销合同付款的权限！");
+    static inline const QString kNoContractReviewRight = QStringLiteral("您没有审核供销合同付款单的权限！");
+    // 供销(采购)合同付款管理 and the two review levels of its payments.
+    static constexpr int kContractPaymentFunction = 61;
+    static constexpr int kContractReviewFunction1 = 135;
+    static constexpr int kContractReviewFunction2 = 136;
+
+    // The entry checks of the book; an empty remark becomes "无" outside
+    // contracts.
+    static std::optional<common::Refusal> check(SupplierPayment& payment,
+                                                PaymentBook book = PaymentBook::WithoutContract);
 
     // ---- the supplier window's page
     // The user's payments without contract at his sites, by site; the last
@@ -125,16 +181,27 @@ public:
     // The version a window keeps with the payment it shows.
     QString version(const QString& number);
 
-    // ---- the payment window FrmGysfk
-    // 24 columns in the window's list order (工资编号 ... 级别), oldest first.
+    // ---- the payment windows (FrmGysfk, 供销合同付款管理)
+    // The window's list order (工资编号 ... 级别: 24 columns, 25 on contracts
+    // with 合同编号 after 姓名), oldest first.
     platform::Rows query(const PaymentQuery& query);
     std::optional<ShownPayment> shown(const QString& number);
     // A new payment (empty number) or a change of the shown one, at the
     // site's review level; the outcome carries the number and the level.
     common::SaveOutcome save(SupplierPayment payment);
     common::WriteOutcome removePayment(const QString& number, const QString& version);
-    // Numbers of the supplier's payments without contract.
+    // Numbers of the supplier's payments of the book.
     QStringList numbersOf(const QString& supplier);
+    // The purchase contracts naming the supplier as 乙方.
+    QStringList contractsOf(const QString& supplier);
+    // The contract's site; empty when there is no such contract.
+    QString contractSite(const QString& contract);
+    bool contractSettled(const QString& contract);
+    // What an "应付" payment on the contract may reach: the supplier's
+    // unpaid effective deliveries under the contract, cut to its payment
+    // limit, less what was paid on it and is not settled yet (the stored
+    // payment `exceptNumber` left out). May be 0 or below.
+    double contractPayable(const QString& supplier, const QString& contract, const QString& exceptNumber = {});
     // Everyone who may make a payment (the maker filter).
     QStringList userNames();
     // A settlement picked to pay for `supplier`: a refusal when it is paid
@@ -162,6 +229,10 @@ public:
     static bool exceeds(double amount, double allowed);
 
 private:
+    QString bookRows() const;
+    void takeContract(SupplierPayment& payment);
+    void refuseOverContractLimit(const SupplierPayment& payment, bool adding);
+    void refuseUnpayableContractSettlement(const SupplierPayment& payment, bool adding);
     void refuseOverLimit(const SupplierPayment& payment);
     void refuseUnpayableSettlement(const SupplierPayment& payment, bool adding);
     void refreshSettlementPaidState(const QString& settlement);
@@ -174,6 +245,7 @@ private:
 
     platform::Db& db_;
     const common::Session& session_;
+    PaymentBook book_;
 };
 
 // The 摘要 of a payment's fund-flow row.

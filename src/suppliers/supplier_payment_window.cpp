@@ -81,16 +81,6 @@ QString cell(const QTableWidget* grid, int row, int column)
     return item ? item->text().trimmed() : QString();
 }
 
-// The review stamp of a level-1 or level-2 state text.
-QString stampOf(const QString& state)
-{
-    if (state == QStringLiteral("通过"))
-        return QStringLiteral("已审核");
-    if (state == QStringLiteral("未通过"))
-        return QStringLiteral("未通过审核");
-    return state;
-}
-
 } // namespace
 
 SupplierPaymentWindow::SupplierPaymentWindow(platform::Db& db, platform::Prompter& prompter,
@@ -613,32 +603,17 @@ void SupplierPaymentWindow::loadListed(int row)
 // refuses the same on its own.
 void SupplierPaymentWindow::showReview(const ShownPayment& s)
 {
-    for (QLineEdit* field : txtSh_)
-        field->clear();
-    labSh_->clear();
+    const ShownReview review = shownReview(s);
+    txtSh_[0]->setText(review.state);
+    txtSh_[1]->setText(review.reviewer);
+    txtSh_[2]->setText(review.date);
+    txtSh_[3]->setText(review.opinion);
+    labSh_->setText(review.stamp);
     labSh_->show();
-    QString state;
-    if (s.level == 1) {
-        state = s.state1;
-        txtSh_[1]->setText(s.reviewer1);
-        txtSh_[2]->setText(s.date1);
-        txtSh_[3]->setText(s.opinion1);
-    } else if (s.level == 2) {
-        const bool firstActed = s.state2 == QStringLiteral("未审核") && s.state1 != QStringLiteral("未审核");
-        state = (firstActed ? QStringLiteral("一级审核") : QStringLiteral("二级审核")) + (firstActed ? s.state1 : s.state2);
-        txtSh_[1]->setText(firstActed ? s.reviewer1 : s.reviewer2);
-        txtSh_[2]->setText(firstActed ? s.date1 : s.date2);
-        txtSh_[3]->setText(firstActed ? s.opinion1 : s.opinion2);
-    }
-    if (s.level == 1 || s.level == 2) {
+    if (review.shown)
         frmSh_->show();
-        txtSh_[0]->setText(state);
-        labSh_->setText(stampOf(state));
-    }
     const bool mayEdit = s.maker == session_.personName || session_.isSuperuser();
-    const bool passed = state == QStringLiteral("通过") || state == QStringLiteral("一级审核通过")
-                        || state == QStringLiteral("二级审核通过");
-    const bool locked = !mayEdit || passed;
+    const bool locked = !mayEdit || review.passed;
     common::enableActions(tobarFk_, locked ? QList<int>{} : QList<int>{3, 4}, locked ? QList<int>{3, 4} : QList<int>{});
     common::enableActions(tobarFk_, s.effective ? QList<int>{5} : QList<int>{}, s.effective ? QList<int>{} : QList<int>{5});
 }

@@ -17,7 +17,7 @@ QString fillPaymentVoucherTable(platform::Db& db, const common::Session& session
 {
     common::WorkTable table(db, session);
     table.createAsSelect(QStringLiteral("SELECT 工资编号, 日期, 供应商类别, 姓名, 类别, 支取金额, 大写, 银行, 银行帐号, 票据号码, "
-                                        "备注, 付款类别, 工地名称, 结算编号, 经办人 FROM 供应商帐目明细 WHERE 工资编号 = ?"),
+                                        "备注, 付款类别, 工地名称, 结算编号, 经办人, 合同编号 FROM 供应商帐目明细 WHERE 工资编号 = ?"),
                          {number.trimmed()});
     return table.name();
 }

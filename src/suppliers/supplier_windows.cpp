@@ -6,6 +6,8 @@
 #include "dialogs/pickers.h"
 #include "platform/prompter.h"
 #include "review/review_window.h"
+#include "suppliers/contract_payment_review_window.h"
+#include "suppliers/contract_payment_window.h"
 #include "suppliers/settlement_review_window.h"
 #include "suppliers/settlement_window.h"
 #include "suppliers/supplier_payment_review_window.h"
@@ -86,6 +88,22 @@ SupplierPaymentLinks paymentLinks(const app::WindowContext& context, const app::
                                                                       const QString& supplier) -> std::optional<QString> {
         if (const std::optional<PickedSettlement> picked = pick(window, M::kSupplierPayment, {supplier, {}}))
             return picked->toPay.number;
+        return std::nullopt;
+    };
+    links.printVoucher = voucherPrinter(context);
+    return links;
+}
+
+ContractPaymentLinks contractPaymentLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    ContractPaymentLinks links;
+    links.pickSupplier = dialogs::pickListValuePicker(
+        context, registry, dialogs::PickListRequest{names::pick_list::kAllSuppliers, QStringLiteral("供应商选取")});
+    links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
+    links.pickSettlement = [pick = settlementPicker(context, registry)](QWidget& window, const PaymentCaller& caller)
+        -> std::optional<SettlementToPay> {
+        if (const std::optional<PickedSettlement> picked = pick(window, M::kContractPayment, caller))
+            return picked->toPay;
         return std::nullopt;
     };
     links.printVoucher = voucherPrinter(context);
@@ -198,6 +216,22 @@ void registerSupplierWindows(app::WindowRegistry& registry)
                                                         context.prompter, context.session, context.parent),
                                profile);
         });
+    }
+    registry.add(names::window::kPurchaseContractPayments,
+                 [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                     return app::withProfile(new ContractPaymentWindow(context.db, context.prompter, context.session,
+                                                                       contractPaymentLinks(context, registry),
+                                                                       context.parent),
+                                             profile);
+                 });
+    for (int step : {1, 2}) {
+        registry.add(step == 1 ? names::window::kPurchaseContractPaymentReview1 : names::window::kPurchaseContractPaymentReview2,
+                     [step](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                         return app::withProfile(new review::ReviewWindow(contractPaymentReview(context.db, context.session, step),
+                                                                          context.db, context.prompter, context.session,
+                                                                          context.parent),
+                                                 profile);
+                     });
     }
     registry.add(names::window::kSupplierSettlements,
                  [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
