@@ -67,6 +67,11 @@ struct StoredDecision {
     QString date;      // yyyy-MM-dd, empty when none
     QString opinion;
 };
+// The same of a document whose lines live in a table of their own, found
+// by the document's number in keyColumn.
+std::vector<QVariantList> lineRows(platform::Db& db, const QString& table, const QString& keyColumn,
+                                   const QString& number, const QStringList& columns);
+
 StoredDecision storedDecision(platform::Db& db, const ReviewKind& kind, const QString& number, int step);
 
 } // namespace review
