@@ -83,8 +83,7 @@ void addPlanReview(app::WindowRegistry& registry, const QString& name, PlanRevie
 void addContractReview(app::WindowRegistry& registry, const QString& name, int step)
 {
     registry.add(name, [step](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
-        return new review::ReviewWindow(purchaseContractReviewConfig(step, context.db, context.session), context.db,
-                                        context.prompter, context.session, context.parent);
+        return newPurchaseContractReview(step, context.db, context.prompter, context.session, context.parent);
     });
 }
 

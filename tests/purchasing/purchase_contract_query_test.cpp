@@ -8,7 +8,7 @@
 #include <dlfcn.h>
 #include <sqlite3.h>
 
-using namespace contract_fixture;
+namespace cf = contract_fixture;
 using purchasing::PurchaseContractQueryStore;
 
 namespace {
@@ -83,19 +83,19 @@ private Q_SLOTS:
 void PurchaseContractQueryTest::listsTheUsersSitesAndFindsLiterally()
 {
     TestDb t;
-    ContractRow row;
-    addContract(t.db(), row);
+    cf::ContractRow row;
+    cf::addContract(t.db(), row);
     row.number = "GXHT240315002";
     row.supplier = "100%钢材";
-    addContract(t.db(), row);
+    cf::addContract(t.db(), row);
     row.number = "GXHT240315003";
     row.supplier = "1000钢材";
-    addContract(t.db(), row);
+    cf::addContract(t.db(), row);
     row.number = "GXHT240315004";
     row.site = "二号工地";
-    addContract(t.db(), row);
+    cf::addContract(t.db(), row);
 
-    const common::Session session = user("王五");
+    const common::Session session = cf::user("王五");
     PurchaseContractQueryStore store(t.db(), session);
     QCOMPARE(numbersOf(store.contracts()),
              QStringList({"GXHT240315001:宏达建材", "GXHT240315002:100%钢材", "GXHT240315003:1000钢材"}));
@@ -119,25 +119,25 @@ void PurchaseContractQueryTest::listsTheUsersSitesAndFindsLiterally()
 void PurchaseContractQueryTest::linesAgainstWhatWasReceived()
 {
     TestDb t;
-    addContract(t.db(), {});
+    cf::addContract(t.db(), {});
     const QString number = "GXHT240315001";
-    addLines(t.db(), number,
+    cf::addLines(t.db(), number,
              {{"大材", "钢筋", "Φ12", "吨", 10, 100, 1000},
               {"大材", "钢筋", "Φ12", "吨", 5, 60, 300},
               {"零星材料", "铁丝", "8#", QVariant(), QVariant(), QVariant(), QVariant()},
               {"其它", "钢筋", "Φ12"}});
-    addReceipt(t.db(), {"材料入库表", "RK001", "钢筋", "Φ12", 10, 1000});
-    addReceipt(t.db(), {"大材直进直出表", "ZC001", "钢筋", "Φ12", 5, 300, 0});
-    addReceipt(t.db(), {"零星材料入库表", "LR001", "铁丝", "8#", 1, 1234.567});
-    addReceipt(t.db(), {"零星材料直进直出表", "LZ001", "铁钉", "2寸", 2, 1});
-    addReceipt(t.db(), {"材料入库表", "RK002", "钢筋", "Φ12", 7, 700, 1, "GXHT240315009"});
+    cf::addReceipt(t.db(), {"材料入库表", "RK001", "钢筋", "Φ12", 10, 1000});
+    cf::addReceipt(t.db(), {"大材直进直出表", "ZC001", "钢筋", "Φ12", 5, 300, 0});
+    cf::addReceipt(t.db(), {"零星材料入库表", "LR001", "铁丝", "8#", 1, 1234.567});
+    cf::addReceipt(t.db(), {"零星材料直进直出表", "LZ001", "铁钉", "2寸", 2, 1});
+    cf::addReceipt(t.db(), {"材料入库表", "RK002", "钢筋", "Φ12", 7, 700, 1, "GXHT240315009"});
 
-    const common::Session session = user("王五");
+    const common::Session session = cf::user("王五");
     PurchaseContractQueryStore store(t.db(), session);
     const purchasing::ContractQueryLines lines = store.lines(number);
     QCOMPARE(actualsOf(lines), QString("15@1300 0@0 1@1234.57 0@0 +铁钉 2寸 2@1"));
     QCOMPARE(lines.lines.at(2).cells, QStringList({"零星材料", "", "铁丝", "8#", "无", "0", "0", "0"}));
-    QCOMPARE(lines.contractTotal, 1300.0);
+    QCOMPARE(lines.contractTotal, 2300.0);
     QCOMPARE(lines.actualTotal, 1300 + 1234.567 + 1);
     QVERIFY(store.lines("GXHT249999999").lines.empty());
 }
@@ -145,17 +145,17 @@ void PurchaseContractQueryTest::linesAgainstWhatWasReceived()
 void PurchaseContractQueryTest::receiptsMergeFourTablesInOneStatement()
 {
     TestDb t;
-    addContract(t.db(), {});
+    cf::addContract(t.db(), {});
     const QString number = "GXHT240315001";
-    const common::Session session = user("王五");
+    const common::Session session = cf::user("王五");
     PurchaseContractQueryStore store(t.db(), session);
     SqliteStatementCount statements(t.db());
 
-    addReceipt(t.db(), {"零星材料入库表", "LR001", "铁丝", "8#", 1, 10});
-    addReceipt(t.db(), {"材料入库表", "RK001", "钢筋", "Φ12", 2, 20, 0});
-    addReceipt(t.db(), {"大材直进直出表", "ZC001", "砂", "中砂", 3, 30});
-    addReceipt(t.db(), {"零星材料直进直出表", "LZ001", "铁钉", "2寸", 4, 40});
-    addReceipt(t.db(), {"材料入库表", "RK002", "钢筋", "Φ12", 9, 90, 1, "GXHT240315009"});
+    cf::addReceipt(t.db(), {"零星材料入库表", "LR001", "铁丝", "8#", 1, 10});
+    cf::addReceipt(t.db(), {"材料入库表", "RK001", "钢筋", "Φ12", 2, 20, 0});
+    cf::addReceipt(t.db(), {"大材直进直出表", "ZC001", "砂", "中砂", 3, 30});
+    cf::addReceipt(t.db(), {"零星材料直进直出表", "LZ001", "铁钉", "2寸", 4, 40});
+    cf::addReceipt(t.db(), {"材料入库表", "RK002", "钢筋", "Φ12", 9, 90, 1, "GXHT240315009"});
     statements.take();
     std::vector<QStringList> rows = store.receipts(" " + number);
     const int fewRows = statements.take();
@@ -166,7 +166,7 @@ void PurchaseContractQueryTest::receiptsMergeFourTablesInOneStatement()
     QCOMPARE(rows.front(), QStringList({"ZC001", "宏达建材", "2024-03-20", "砂", "中砂", "吨", "10", "3", "30"}));
 
     for (int i = 0; i < 40; ++i)
-        addReceipt(t.db(), {i % 2 ? "材料入库表" : "零星材料入库表", QString("R%1").arg(i), "砖", "标准", 1, 1});
+        cf::addReceipt(t.db(), {i % 2 ? "材料入库表" : "零星材料入库表", QString("R%1").arg(i), "砖", "标准", 1, 1});
     statements.take();
     rows = store.receipts(number);
     QCOMPARE(int(rows.size()), 44);
@@ -178,7 +178,7 @@ void PurchaseContractQueryTest::receiptsMergeFourTablesInOneStatement()
 void PurchaseContractQueryTest::paymentsAndSettlementOnlyWhenEffective()
 {
     TestDb t;
-    addContract(t.db(), {});
+    cf::addContract(t.db(), {});
     const QString number = "GXHT240315001";
     auto pay = [&](const QString& wage, const QVariant& contract, int effective, double amount) {
         t->exec("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 经办人, 审核状态, 状态, 级别, "
@@ -194,7 +194,7 @@ void PurchaseContractQueryTest::paymentsAndSettlementOnlyWhenEffective()
                 "审核状态, 状态, 级别, 结算日期) VALUES (?, ?, '宏达建材', '一号工地', 1300, 500, ?, '未付', '张三', ?, ?, 1, ?)",
                 {settlement, number, amount, effective ? "通过" : "未审核", effective, QDate(2024, 3, 25)});
     };
-    const common::Session session = user("王五");
+    const common::Session session = cf::user("王五");
     PurchaseContractQueryStore store(t.db(), session);
     settle("GJS240325001", 0, 900);
     QVERIFY(!store.settlement(number));

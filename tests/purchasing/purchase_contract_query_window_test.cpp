@@ -25,7 +25,7 @@
 #include <QTimer>
 #include <QToolBar>
 
-using namespace contract_fixture;
+namespace cf = contract_fixture;
 using purchasing::PurchaseContractQueryWindow;
 
 namespace {
@@ -34,30 +34,30 @@ const QString kContract = QStringLiteral("GXHT240315001");
 
 common::Session queryUser()
 {
-    return user("王五", {"一号工地"}, {26});
+    return cf::user("王五", {"一号工地"}, {26});
 }
 
 // Two contracts of the user's site, one elsewhere; the first is settled,
 // with two lines, receipts in all four tables, payments and a settlement.
 void addQueryData(platform::Db& db)
 {
-    ContractRow row;
+    cf::ContractRow row;
     row.level = 0;
     row.effective = 1;
     row.settled = 1;
-    addContract(db, row);
+    cf::addContract(db, row);
     row.number = "GXHT240315002";
     row.supplier = "远大钢材";
     row.settled = 0;
-    addContract(db, row);
+    cf::addContract(db, row);
     row.number = "GXHT240315003";
     row.site = "二号工地";
-    addContract(db, row);
-    addLines(db, kContract, {{"大材", "钢筋", "Φ12", "吨", 10, 100, 1000}, {"零星材料", "铁丝", "8#", "卷", 3, 100, 250}});
-    addReceipt(db, {"材料入库表", "RK001", "钢筋", "Φ12", 10, 1000});
-    addReceipt(db, {"大材直进直出表", "ZC001", "钢筋", "Φ12", 2, 200, 0});
-    addReceipt(db, {"零星材料入库表", "LR001", "铁丝", "8#", 1, 90});
-    addReceipt(db, {"零星材料直进直出表", "LZ001", "铁丝", "8#", 1, 95});
+    cf::addContract(db, row);
+    cf::addLines(db, kContract, {{"大材", "钢筋", "Φ12", "吨", 10, 100, 1000}, {"零星材料", "铁丝", "8#", "卷", 3, 100, 250}});
+    cf::addReceipt(db, {"材料入库表", "RK001", "钢筋", "Φ12", 10, 1000});
+    cf::addReceipt(db, {"大材直进直出表", "ZC001", "钢筋", "Φ12", 2, 200, 0});
+    cf::addReceipt(db, {"零星材料入库表", "LR001", "铁丝", "8#", 1, 90});
+    cf::addReceipt(db, {"零星材料直进直出表", "LZ001", "铁丝", "8#", 1, 95});
     db.exec("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 经办人, 审核状态, 状态, 级别, "
             "合同编号) VALUES ('FK240321001', ?, '宏达建材', '现金', 500, '预付款', '一号工地', '张三', '通过', 1, 1, ?)",
             {QDate(2024, 3, 21), kContract});
@@ -274,6 +274,7 @@ void PurchaseContractQueryWindowTest::textMissingOnTheHostIsTold()
     TestDb t;
     addQueryData(t.db());
     LocalFtpServer server(false);
+    QDir(server.home()).mkpath("CGContract");   // other contracts' texts are there
     setFtpHost(t.db(), server.port());
     QTemporaryDir root;
     ScriptedPrompter prompter;
@@ -287,7 +288,7 @@ void PurchaseContractQueryWindowTest::textMissingOnTheHostIsTold()
     QVERIFY(window.findChild<QPushButton*>("CmdFindFile")->isEnabled());
 }
 
-// The host stops halfway through a slow transfer: the button rests while
+// The host stops partway through a slow transfer: the button rests while
 // it runs, and neither the copy nor a part of it stays behind.
 void PurchaseContractQueryWindowTest::brokenFetchLeavesNoCopy()
 {
@@ -308,20 +309,14 @@ void PurchaseContractQueryWindowTest::brokenFetchLeavesNoCopy()
     auto* button = window.findChild<QPushButton*>("CmdFindFile");
     const QString copies = root.path() + "/CGContractDown";
     bool restedWhileFetching = false;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, &watch, [&] {
-        // Stop the host once the transfer has begun writing.
-        if (!QDir(copies).entryList(QDir::Files | QDir::Hidden).isEmpty()) {
-            restedWhileFetching = !button->isEnabled()
-                                  && window.findChild<QLabel*>("Cd")->text() == PurchaseContractQueryWindow::kFetching;
-            server.stop();
-            watch.stop();
-        }
+    // A second into a transfer of twenty: the host stops.
+    QTimer::singleShot(1000, &window, [&] {
+        restedWhileFetching =
+            !button->isEnabled() && window.findChild<QLabel*>("Cd")->text() == PurchaseContractQueryWindow::kFetching;
+        server.stop();
     });
-    watch.start(20);
     prompter.expectInform("合同文本下载失败：");
     QTest::mouseClick(button, Qt::LeftButton);
-    watch.stop();
     QVERIFY(restedWhileFetching);
     QCOMPARE(QDir(copies).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(button->isEnabled());

@@ -8,7 +8,7 @@
 
 #include <QTest>
 
-using namespace contract_fixture;
+namespace cf = contract_fixture;
 using purchasing::PurchaseContractReviewStore;
 using review::ReviewDecision;
 
@@ -85,7 +85,7 @@ void PurchaseContractReviewTest::decisions()
     QFETCH(QString, refusal);
     QFETCH(QString, stored);
     TestDb t;
-    ContractRow row;
+    cf::ContractRow row;
     row.level = level;
     row.state1 = state1;
     row.state2 = state2;
@@ -93,13 +93,13 @@ void PurchaseContractReviewTest::decisions()
     row.settled = settled;
     row.reviewer1 = state1 == "未审核" ? "" : "李四";
     row.reviewer2 = state2 == "通过" ? "赵六" : "";
-    addContract(t.db(), row);
+    cf::addContract(t.db(), row);
 
-    const common::Session reviewer = user("王五");
+    const common::Session reviewer = cf::user("王五");
     PurchaseContractReviewStore store(t.db(), reviewer, step);
     const common::WriteOutcome outcome = store.decide(" " + row.number, decision, "同意");
     QCOMPARE(outcome.ok ? QString() : outcome.refusal.message, refusal);
-    const ReviewColumns after = storedReview(t.db(), row.number);
+    const cf::ReviewColumns after = cf::storedReview(t.db(), row.number);
     QCOMPARE(QStringList({after.state1, after.reviewer1, after.state2, after.reviewer2, QString::number(after.effective)})
                  .join(u'/'),
              stored);
@@ -112,22 +112,22 @@ void PurchaseContractReviewTest::decisions()
 void PurchaseContractReviewTest::rightsAndSitesDecideInTheStore()
 {
     TestDb t;
-    addContract(t.db(), {});
-    ContractRow elsewhere;
+    cf::addContract(t.db(), {});
+    cf::ContractRow elsewhere;
     elsewhere.number = "GXHT240315002";
     elsewhere.site = "二号工地";
-    addContract(t.db(), elsewhere);
+    cf::addContract(t.db(), elsewhere);
 
-    const common::Session secondOnly = user("王五", {"一号工地"}, {134});
+    const common::Session secondOnly = cf::user("王五", {"一号工地"}, {134});
     PurchaseContractReviewStore first(t.db(), secondOnly, 1);
     QCOMPARE(first.decide("GXHT240315001", ReviewDecision::Pass, {}).refusal.message, common::kNotPermitted);
 
-    const common::Session reviewer = user("王五");
+    const common::Session reviewer = cf::user("王五");
     PurchaseContractReviewStore store(t.db(), reviewer, 1);
     QCOMPARE(store.decide("GXHT240315002", ReviewDecision::Pass, {}).refusal.message, review::kSiteOutOfScope);
     QCOMPARE(store.decide("GXHT240399999", ReviewDecision::Pass, {}).refusal.message, review::kNotFoundRefusal);
-    QCOMPARE(storedReview(t.db(), "GXHT240315001").state1, QString("未审核"));
-    QCOMPARE(storedReview(t.db(), "GXHT240315002").state1, QString("未审核"));
+    QCOMPARE(cf::storedReview(t.db(), "GXHT240315001").state1, QString("未审核"));
+    QCOMPARE(cf::storedReview(t.db(), "GXHT240315002").state1, QString("未审核"));
     QVERIFY(store.decide("GXHT240315001", ReviewDecision::Pass, {}).ok);
 }
 
@@ -144,15 +144,15 @@ void PurchaseContractReviewTest::twoReviewersAtOnceOneWins()
 {
     QFETCH(int, step);
     TestDb t;
-    ContractRow row;
+    cf::ContractRow row;
     row.level = 2;
     row.state1 = step == 2 ? "通过" : "未审核";
     row.reviewer1 = step == 2 ? "李四" : "";
-    addContract(t.db(), row);
+    cf::addContract(t.db(), row);
     const QStringList names = {"王五", "赵六"};
     QStringList outcomes(2);
     const QStringList failures = runWorkstations(t, 2, [&](platform::Db& db, int index) {
-        const common::Session reviewer = user(names.at(index));
+        const common::Session reviewer = cf::user(names.at(index));
         PurchaseContractReviewStore store(db, reviewer, step);
         const common::WriteOutcome outcome =
             store.decide(row.number, index == 0 ? ReviewDecision::Pass : ReviewDecision::Reject, index == 0 ? "同意" : "不同意");
@@ -162,7 +162,7 @@ void PurchaseContractReviewTest::twoReviewersAtOnceOneWins()
     QCOMPARE(outcomes.count("ok"), 1);
     QVERIFY2(outcomes.contains(review::kStateChangedRefusal), qPrintable(outcomes.join(" | ")));
     const int winner = int(outcomes.indexOf("ok"));
-    const ReviewColumns stored = storedReview(t.db(), row.number);
+    const cf::ReviewColumns stored = cf::storedReview(t.db(), row.number);
     QCOMPARE(step == 2 ? stored.reviewer2 : stored.reviewer1, names.at(winner));
     QCOMPARE(step == 2 ? stored.opinion2 : stored.opinion1, QString(winner == 0 ? "同意" : "不同意"));
 }

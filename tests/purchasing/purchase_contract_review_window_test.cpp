@@ -22,7 +22,7 @@
 #include <QTest>
 #include <QToolBar>
 
-using namespace contract_fixture;
+namespace cf = contract_fixture;
 
 namespace {
 
@@ -109,19 +109,19 @@ void PurchaseContractReviewWindowTest::toolbarEntriesReviewAContract()
     QFETCH(QString, stored);
     QFETCH(int, reviewed);
     TestDb t(TestDb::Content::Seeded);
-    ContractRow row;
+    cf::ContractRow row;
     row.level = 2;
     row.state1 = step == 2 ? "通过" : "未审核";
     row.reviewer1 = step == 2 ? "李四" : "";
-    addContract(t.db(), row);
-    addLines(t.db(), row.number, {{"大材", "钢筋", "Φ12", "吨", 10, 100, 1000},
+    cf::addContract(t.db(), row);
+    cf::addLines(t.db(), row.number, {{"大材", "钢筋", "Φ12", "吨", 10, 100, 1000},
                                   {"零星材料", "铁丝", "8#", QVariant(), QVariant(), QVariant(), QVariant()}});
 
     ScriptedPrompter prompter;
     app::WindowRegistry registry;
     purchasing::registerPurchasingWindows(registry);
     app::MainWindow main(t.db(), prompter, registry, {});
-    main.logIn(user("王五"));
+    main.logIn(cf::user("王五"));
     prompter.expectDialog(window, [&](QDialog& dialog) {
         [&] {
             QCOMPARE(dialog.windowTitle(), caption);
@@ -146,7 +146,7 @@ void PurchaseContractReviewWindowTest::toolbarEntriesReviewAContract()
             typeContractText(dialog.findChild<QComboBox*>("CmbSh")->lineEdit(), decision);
             typeContractText(dialog.findChild<QPlainTextEdit*>("TxtSh3"), "价格合理");
             pressContractReview(dialog, "审核");
-            const ReviewColumns after = storedReview(t.db(), row.number);
+            const cf::ReviewColumns after = cf::storedReview(t.db(), row.number);
             QCOMPARE(QStringList({after.state1, after.state2, QString::number(after.effective)}).join(u'/'), stored);
             QCOMPARE(step == 2 ? after.opinion2 : after.opinion1, QString("价格合理"));
             QCOMPARE(pending->rowCount(), 0);
@@ -165,37 +165,40 @@ void PurchaseContractReviewWindowTest::toolbarEntriesReviewAContract()
 void PurchaseContractReviewWindowTest::undoGuardsSpeakTheWindowsWords()
 {
     TestDb t;
-    ContractRow row;
+    cf::ContractRow row;
     row.level = 2;
     row.state1 = row.state2 = "通过";
     row.reviewer1 = row.reviewer2 = "王五";
     row.effective = 1;
-    addContract(t.db(), row);
+    cf::addContract(t.db(), row);
     ScriptedPrompter prompter;
-    const common::Session reviewer = user("王五");
+    const common::Session reviewer = cf::user("王五");
     {
-        review::ReviewWindow first(purchasing::purchaseContractReviewConfig(1, t.db(), reviewer), t.db(), prompter, reviewer);
+        std::unique_ptr<review::ReviewWindow> window(purchasing::newPurchaseContractReview(1, t.db(), prompter, reviewer));
+        review::ReviewWindow& first = *window;
+        QVERIFY(!first.findChild<QToolBar*>("Toolbar1")->findChild<QAction*>("打印")->isVisible());
         first.show();
         QVERIFY(QTest::qWaitForWindowExposed(&first));
         clickContractListed(first, 1, 0);
         QVERIFY(!first.findChild<QToolBar*>("Toolbar1")->findChild<QAction*>("审核")->isEnabled());
         prompter.expectAsk(purchasing::kAskUndoContractReview, true).expectInform(purchasing::kContractSecondPassedRefusal);
         pressContractReview(first, "反审核");
-        QCOMPARE(storedReview(t.db(), row.number).state2, QString("通过"));
+        QCOMPARE(cf::storedReview(t.db(), row.number).state2, QString("通过"));
     }
-    review::ReviewWindow second(purchasing::purchaseContractReviewConfig(2, t.db(), reviewer), t.db(), prompter, reviewer);
+    std::unique_ptr<review::ReviewWindow> window(purchasing::newPurchaseContractReview(2, t.db(), prompter, reviewer));
+    review::ReviewWindow& second = *window;
     second.show();
     QVERIFY(QTest::qWaitForWindowExposed(&second));
     t->exec("UPDATE 供销合同表 SET 结算标志 = 1");
     clickContractListed(second, 1, 0);
     prompter.expectAsk(purchasing::kAskUndoContractReview, true).expectInform(purchasing::kContractSettledUndoRefusal);
     pressContractReview(second, "反审核");
-    QCOMPARE(storedReview(t.db(), row.number).effective, 1);
+    QCOMPARE(cf::storedReview(t.db(), row.number).effective, 1);
 
     t->exec("UPDATE 供销合同表 SET 结算标志 = 0");
     prompter.expectAsk(purchasing::kAskUndoContractReview, true);
     pressContractReview(second, "反审核");
-    const ReviewColumns after = storedReview(t.db(), row.number);
+    const cf::ReviewColumns after = cf::storedReview(t.db(), row.number);
     QCOMPARE(QStringList({after.state1, after.state2, QString::number(after.effective)}),
              QStringList({"未审核", "未审核", "0"}));
     QCOMPARE(second.findChild<QTableWidget*>("MSF1")->rowCount(), 0);
@@ -207,19 +210,19 @@ void PurchaseContractReviewWindowTest::undoGuardsSpeakTheWindowsWords()
 void PurchaseContractReviewWindowTest::reviewCentreOpensTheQueues()
 {
     TestDb t;
-    addContract(t.db(), {});
-    ContractRow second;
+    cf::addContract(t.db(), {});
+    cf::ContractRow second;
     second.number = "GXHT240315002";
     second.level = 2;
     second.state1 = "通过";
     second.reviewer1 = "李四";
-    addContract(t.db(), second);
-    ContractRow rejected;
+    cf::addContract(t.db(), second);
+    cf::ContractRow rejected;
     rejected.number = "GXHT240315003";
     rejected.state1 = "未通过";
     rejected.reviewer1 = "李四";
-    addContract(t.db(), rejected);
-    const common::Session maker = user("张三", {"一号工地"}, {25, 133, 134});
+    cf::addContract(t.db(), rejected);
+    common::Session maker = cf::user("张三", {"一号工地"}, {25, 133, 134});
     ScriptedPrompter prompter;
     app::WindowRegistry registry;
     review::registerReviewWindows(registry);

@@ -30,6 +30,7 @@ if cert:
 elif rate:
     ThrottledDTPHandler.write_limit = rate
     handler.dtp_handler = ThrottledDTPHandler
+    handler.use_sendfile = False
 handler.authorizer = authorizer
 server = FTPServer(('127.0.0.1', 0), handler)
 print(server.address[1], flush=True)
