@@ -171,7 +171,8 @@ void PurchaseContractQueryTest::receiptsMergeFourTablesInOneStatement()
     rows = store.receipts(number);
     QCOMPARE(int(rows.size()), 44);
     QCOMPARE(statements.take(), fewRows);
-    QVERIFY(fewRows <= 1);   // -1 where the backend cannot count
+    if (t->backend() == platform::Backend::SQLite)
+        QCOMPARE(fewRows, 1);
 }
 
 // Only the effective payments and the effective settlement of the contract.
