@@ -23,7 +23,10 @@ public:
             return;
         const QVariant handle = db.connection().driver()->handle();
         handle_ = *static_cast<sqlite3* const*>(handle.data());
-        trace_ = reinterpret_cast<Trace>(dlsym(RTLD_DEFAULT, "sqlite3_trace_v2"));
+        // The driver's plugin loaded the library privately: find it by name.
+        library_ = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (library_)
+            trace_ = reinterpret_cast<Trace>(dlsym(library_, "sqlite3_trace_v2"));
         if (handle_ && trace_)
             trace_(handle_, SQLITE_TRACE_STMT, &SqliteStatementCount::count, &count_);
     }
@@ -31,6 +34,8 @@ public:
     {
         if (handle_ && trace_)
             trace_(handle_, 0, nullptr, nullptr);
+        if (library_)
+            dlclose(library_);
     }
     int take()
     {
@@ -47,6 +52,7 @@ private:
         return 0;
     }
     sqlite3* handle_ = nullptr;
+    void* library_ = nullptr;
     Trace trace_ = nullptr;
     int count_ = 0;
 };
