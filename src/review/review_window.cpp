@@ -89,8 +89,8 @@ QStringList readColumns(const ReviewWindowConfig& config)
     QStringList columns;
     for (const ReviewBox& box : config.boxes)
         addOnce(columns, box.column);
-    for (const ReviewLineColumn& line : config.lineColumns)
-        if (!linesOfTheirOwn(config))
+    if (!linesOfTheirOwn(config))
+        for (const ReviewLineColumn& line : config.lineColumns)
             addOnce(columns, line.column);
     return columns;
 }
