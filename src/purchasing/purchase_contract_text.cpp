@@ -28,6 +28,24 @@ QString PurchaseContractText::localPath(const QString& number) const
     return paths ? paths->uploadFile : QString();
 }
 
+QString PurchaseContractText::fetchedPath(const QString& number) const
+{
+    const auto paths = admin::contractTextPaths(ContractKind::Purchase, number, dataRoot_);
+    return paths ? paths->downloadFile : QString();
+}
+
+bool PurchaseContractText::openFetched(const QString& number)
+{
+    const QString path = fetchedPath(number);
+    if (path.isEmpty()) {
+        prompter_.tell(admin::kBadContractNumber.arg(number.trimmed()), platform::MessageIcon::Warning);
+        return false;
+    }
+    if (QFileInfo::exists(path))
+        return prompter_.openUrl(QUrl::fromLocalFile(path));
+    return download(number);
+}
+
 bool PurchaseContractText::open(const QString& number)
 {
     if (number.trimmed().isEmpty()) {

@@ -31,8 +31,16 @@ public:
     // 下载合同文本: fetches the host's text over the earlier copy and opens it.
     bool download(const QString& number);
 
+    // 查看合同文本: opens the copy fetched earlier, untouched and without
+    // asking the host; without one, fetches the host's text first. A fetch
+    // writes a temporary file and gives it the copy's name only once the
+    // whole text has arrived, so a broken transfer leaves no copy.
+    bool openFetched(const QString& number);
+
     // The local text's path; empty when the number cannot name a file.
     QString localPath(const QString& number) const;
+    // Where a fetched copy is kept; empty when the number cannot name a file.
+    QString fetchedPath(const QString& number) const;
 
     static inline const QString kNoContract = QStringLiteral("请添加或查询合同后在使用该功能！");
     static inline const QString kNotMaker = QStringLiteral("必须是合同填写人或超级用户才可使用该功能！");

@@ -8,6 +8,8 @@
 #include "purchasing/budget_windows.h"
 #include "purchasing/plan_query_window.h"
 #include "purchasing/plan_review_window.h"
+#include "purchasing/purchase_contract_query_window.h"
+#include "purchasing/purchase_contract_review_window.h"
 #include "purchasing/purchase_contract_window.h"
 #include "purchasing/purchase_plan_window.h"
 #include "ui/import_dialog.h"
@@ -78,6 +80,13 @@ void addPlanReview(app::WindowRegistry& registry, const QString& name, PlanRevie
     });
 }
 
+void addContractReview(app::WindowRegistry& registry, const QString& name, int step)
+{
+    registry.add(name, [step](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+        return newPurchaseContractReview(step, context.db, context.prompter, context.session, context.parent);
+    });
+}
+
 PurchasePlanLinks planLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
 {
     PurchasePlanLinks links;
@@ -116,6 +125,11 @@ void registerPurchasingWindows(app::WindowRegistry& registry)
                  });
     registerBudgetWindows(registry);
     namespace W = names::window;
+    addContractReview(registry, W::kPurchaseContractReview1, 1);
+    addContractReview(registry, W::kPurchaseContractReview2, 2);
+    registry.add(W::kPurchaseContractQuery, [](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+        return new PurchaseContractQueryWindow(context.db, context.prompter, context.session, {}, context.parent);
+    });
     addPlanReview(registry, W::kPlanReview1, PlanReviewDocument::Plan, 1);
     addPlanReview(registry, W::kPlanReview2, PlanReviewDocument::Plan, 2);
     addPlanReview(registry, W::kBudgetReview1, PlanReviewDocument::Budget, 1);

@@ -59,7 +59,7 @@ std::vector<ReviewKind> buildKinds()
         kind(K::kContractPayment, "合同付款表", contractSerial, 2, S::Contract),
         // The settlement itself closes its contract; its reverse hook reopens it.
         kind(K::kContractSettlement, "合同结算表", contract, 2),
-        kind(K::kPurchaseContract, "供销合同表", number, 2, S::PurchaseContract),
+        secondLevelCoversFirst(kind(K::kPurchaseContract, "供销合同表", number, 2, S::PurchaseContract)),
         kind(K::kPurchaseContractPayment, "供应商帐目明细", wageNumber, 2, S::SupplierAccount),
         kind(K::kPurchaseContractSettlement, "供应商结算表", number, 2),
         kind(K::kSupplierPayment, "供应商帐目明细", wageNumber, 2, S::SupplierAccount),

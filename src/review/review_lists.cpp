@@ -110,21 +110,28 @@ std::vector<ReviewListRow> reviewedList(Db& db, const common::Session& session, 
     return listRows(db, kind, shape.extraColumns, condition);
 }
 
-std::vector<QVariantList> documentRows(Db& db, const ReviewKind& kind, const QString& number,
-                                       const QStringList& columns)
+std::vector<QVariantList> lineRows(Db& db, const QString& table, const QString& keyColumn, const QString& number,
+                                   const QStringList& columns)
 {
     QStringList checked;
     for (const QString& column : columns)
         checked << Db::checkedIdentifier(column);
     const platform::Rows rows =
         db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY 行ID")
-                     .arg(checked.join(QStringLiteral(", ")), Db::checkedIdentifier(kind.table), numberColumn(kind)),
+                     .arg(checked.join(QStringLiteral(", ")), Db::checkedIdentifier(table),
+                          Db::checkedIdentifier(keyColumn)),
                  {number.trimmed()});
     std::vector<QVariantList> result;
     result.reserve(size_t(rows.size()));
     for (int i = 0; i < rows.size(); ++i)
         result.push_back(rows.row(i));
     return result;
+}
+
+std::vector<QVariantList> documentRows(Db& db, const ReviewKind& kind, const QString& number,
+                                       const QStringList& columns)
+{
+    return lineRows(db, kind.table, kind.keyColumns.value(0), number, columns);
 }
 
 StoredDecision storedDecision(Db& db, const ReviewKind& kind, const QString& number, int step)

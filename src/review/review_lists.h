@@ -57,6 +57,10 @@ std::vector<ReviewListRow> reviewedList(platform::Db& db, const common::Session&
 // order, in the order the lines were entered. Empty when it is gone.
 std::vector<QVariantList> documentRows(platform::Db& db, const ReviewKind& kind, const QString& number,
                                        const QStringList& columns);
+// The lines of a document kept in a table of their own, found by the
+// document's number in keyColumn, in the order they were entered.
+std::vector<QVariantList> lineRows(platform::Db& db, const QString& table, const QString& keyColumn,
+                                   const QString& number, const QStringList& columns);
 
 // A document's decision at one level as stored; not found when its review
 // state is gone.

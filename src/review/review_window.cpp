@@ -70,19 +70,38 @@ QList<int> lineTwips(const std::vector<ReviewLineColumn>& columns)
     return twips;
 }
 
-// The columns one read of the document takes: the boxes' and the lines',
-// each once. The decision is read at the window's level on its own.
+bool linesOfTheirOwn(const ReviewWindowConfig& config)
+{
+    return !config.lineTable.isEmpty();
+}
+
+void addOnce(QStringList& columns, const QString& column)
+{
+    if (!column.isEmpty() && !columns.contains(column))
+        columns << column;
+}
+
+// The columns one read of the document takes: the boxes' and, when the
+// document's rows are its lines, the lines', each once. The decision is
+// read at the window's level on its own.
 QStringList readColumns(const ReviewWindowConfig& config)
 {
     QStringList columns;
-    auto add = [&columns](const QString& column) {
-        if (!column.isEmpty() && !columns.contains(column))
-            columns << column;
-    };
     for (const ReviewBox& box : config.boxes)
-        add(box.column);
+        addOnce(columns, box.column);
+    if (!linesOfTheirOwn(config))
+        for (const ReviewLineColumn& line : config.lineColumns)
+            addOnce(columns, line.column);
+    return columns;
+}
+
+QStringList lineReadColumns(const ReviewWindowConfig& config)
+{
+    if (!linesOfTheirOwn(config))
+        return readColumns(config);
+    QStringList columns;
     for (const ReviewLineColumn& line : config.lineColumns)
-        add(line.column);
+        addOnce(columns, line.column);
     return columns;
 }
 
@@ -375,12 +394,19 @@ void ReviewWindow::showListed(int list, int row)
     if (rows.empty())
         return;   // nothing counts as shown
     shownNumber_ = number;
-    showDocument(rows);
+    if (!linesOfTheirOwn(config_)) {
+        showDocument(rows, rows);
+        return;
+    }
+    showDocument(rows, common::readOr([&] {
+        return lineRows(db_, config_.lineTable, config_.lineKeyColumn, number, lineReadColumns(config_));
+    }, std::vector<QVariantList>{}));
 }
 
-void ReviewWindow::showDocument(const std::vector<QVariantList>& rows)
+void ReviewWindow::showDocument(const std::vector<QVariantList>& rows, const std::vector<QVariantList>& lines)
 {
     const QStringList columns = readColumns(config_);
+    const QStringList lineColumns = lineReadColumns(config_);
     const QVariantList& first = rows.front();
     auto value = [&columns](const QVariantList& row, const QString& column) { return row.value(columns.indexOf(column)); };
 
@@ -404,11 +430,11 @@ void ReviewWindow::showDocument(const std::vector<QVariantList>& rows)
     reviewDate_->setText(stored.date);
     opinion_->setPlainText(stored.opinion);
 
-    lines_->setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r) {
+    lines_->setRowCount(int(lines.size()));
+    for (int r = 0; r < int(lines.size()); ++r) {
         for (int c = 0; c < int(config_.lineColumns.size()); ++c) {
             const ReviewLineColumn& column = config_.lineColumns[size_t(c)];
-            const QVariant cell = value(rows[size_t(r)], column.column);
+            const QVariant cell = lines[size_t(r)].value(lineColumns.indexOf(column.column));
             const QString text = column.column.isEmpty() ? QString::number(r + 1)
                                  : cell.isNull()         ? column.nullText
                                                          : common::fieldText(cell);

@@ -98,6 +98,10 @@ struct ReviewWindowConfig {
     std::vector<ReviewBox> boxes;
     int boxesPerRow = 3;
     std::vector<ReviewLineColumn> lineColumns;
+    // Lines kept in a table of their own, under the document's number in
+    // lineKeyColumn, in entry order; empty: the document's rows are its lines.
+    QString lineTable = {};
+    QString lineKeyColumn = {};
     QString chooseDocument;      // 审核 with no document shown
     QString askUndo = {};        // empty: kAskUndo
     // 反审核 with no document shown: does nothing, tells chooseDocument, or
@@ -159,7 +163,7 @@ private:
     int extraGridColumn(int extra) const;
     void clearDocumentView();
     void showListed(int list, int row);
-    void showDocument(const std::vector<QVariantList>& rows);
+    void showDocument(const std::vector<QVariantList>& rows, const std::vector<QVariantList>& lines);
     void showBox(const ReviewBox& box, const QString& text);
     bool checkReviewEntry();
     void decide();

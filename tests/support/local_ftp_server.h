@@ -11,7 +11,7 @@
 const char* const kServerScript = R"(
 import sys
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 # pyftpdlib drops a data connection that is not yet expecting a transfer,
 # also while its TLS handshake runs: curl (like most clients) secures the
@@ -19,7 +19,7 @@ from pyftpdlib.servers import FTPServer
 class DataHandler(TLS_DTPHandler):
     def readable(self):
         return True if self._ssl_accepting else super().readable()
-home, cert, key = sys.argv[1], sys.argv[2], sys.argv[3]
+home, cert, key, rate = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 authorizer = DummyAuthorizer()
 authorizer.add_user('contract', 'pass 1', home, perm='elradfmwMT')
 handler = TLS_FTPHandler if cert else FTPHandler
@@ -27,6 +27,10 @@ if cert:
     handler.dtp_handler = DataHandler
     handler.certfile = cert
     handler.keyfile = key
+elif rate:
+    ThrottledDTPHandler.write_limit = rate
+    handler.dtp_handler = ThrottledDTPHandler
+    handler.use_sendfile = False
 handler.authorizer = authorizer
 server = FTPServer(('127.0.0.1', 0), handler)
 print(server.address[1], flush=True)
@@ -42,13 +46,14 @@ inline QString python()
 
 // A throwaway FTP server (pyftpdlib) on 127.0.0.1 with one account and a home folder of
 // its own; FTPS (AUTH TLS offered, plain still allowed) with a self-signed
-// certificate for 127.0.0.1 when asked.
+// certificate for 127.0.0.1 when asked. A plain server may send files
+// slowly (bytes per second), so that a test can break a running transfer.
 class LocalFtpServer {
 public:
-    explicit LocalFtpServer(bool tls)
+    explicit LocalFtpServer(bool tls, int sendBytesPerSecond = 0)
     {
         QDir(dir_.path()).mkdir("home");
-        QStringList args{"-c", kServerScript, home(), "", ""};
+        QStringList args{"-c", kServerScript, home(), "", "", QString::number(sendBytesPerSecond)};
         if (tls) {
             QProcess openssl;
             openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",

@@ -1,0 +1,69 @@
+#include "purchasing/purchase_contract_review_store.h"
+
+#include "common/messages.h"
+#include "common/names.h"
+#include "common/session.h"
+#include "common/store_transaction.h"
+#include "platform/db/db.h"
+
+namespace purchasing {
+
+namespace {
+
+// 供销(采购)合同一级审核管理; the second level is the next function.
+constexpr int kContractFirstReviewFunction = 133;
+
+} // namespace
+
+PurchaseContractReviewStore::PurchaseContractReviewStore(platform::Db& db, const common::Session& session, int step)
+    : db_(db), session_(session), step_(step == 2 ? 2 : 1)
+{
+}
+
+const review::ReviewKind& PurchaseContractReviewStore::kind()
+{
+    return *review::findKind(names::review_kind::kPurchaseContract);
+}
+
+int PurchaseContractReviewStore::function() const
+{
+    return kContractFirstReviewFunction + (step_ - 1);
+}
+
+common::WriteOutcome PurchaseContractReviewStore::decide(const QString& number, review::ReviewDecision decision,
+                                                         const QString& opinion)
+{
+    if (!session_.isSuperuser() && !session_.hasFunction(function()))
+        return common::WriteOutcome::refused(common::Refusal{common::kNotPermitted, {}, 0, true});
+    return common::writeInTransaction(db_, [&] {
+        review::ReviewService reviews(db_, session_);
+        const review::DocumentKey key{number.trimmed()};
+        switch (decision) {
+        case review::ReviewDecision::Pass:
+            reviews.pass(kind(), key, step_, opinion);
+            break;
+        case review::ReviewDecision::Reject:
+            reviews.reject(kind(), key, step_, opinion);
+            break;
+        case review::ReviewDecision::Undo:
+            undo(reviews, number.trimmed());
+            break;
+        }
+        return QStringList();
+    });
+}
+
+// Read under the contract's lock: a second-level pass or a settlement cannot
+// slip in between these checks and the undo.
+void PurchaseContractReviewStore::undo(review::ReviewService& reviews, const QString& number)
+{
+    db_.lockDocument(kind().table, number);
+    const review::ReviewState state = reviews.state(kind(), {number});
+    if (step_ == 1 && state.state2 == review::kPassed)
+        throw common::Refused(common::Refusal{kContractSecondPassedRefusal, {}, 0, false});
+    if (state.settled)
+        throw common::Refused(common::Refusal{kContractSettledUndoRefusal, {}, 0, false});
+    reviews.undo(kind(), {number}, step_);
+}
+
+} // namespace purchasing
