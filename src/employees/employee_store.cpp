@@ -132,18 +132,19 @@ std::optional<Refusal> EmployeeStore::missingRight() const
 platform::Rows EmployeeStore::list()
 {
     const common::SqlFragment scope = session_.siteScope();
-    const platform::Rows stored = db_.query(QStringLiteral("SELECT ") + kEmployeeColumns + QStringLiteral(" FROM 员工表 WHERE (")
-                                                + scope.sql + QStringLiteral(" OR 工地名称 = '' OR 工地名称 IS NULL) ORDER BY 编号"),
-                                            scope.params);
-    // The version of each row from the very values listed.
+    // One read: each row's version comes from the very values listed.
     const platform::Rows whole = db_.query(QStringLiteral("SELECT * FROM 员工表 WHERE (") + scope.sql
                                                + QStringLiteral(" OR 工地名称 = '' OR 工地名称 IS NULL) ORDER BY 编号"),
                                            scope.params);
+    const QStringList columns = kEmployeeColumns.split(QStringLiteral(", "));
     std::vector<QVariantList> rows;
-    for (int r = 0; r < stored.size() && r < whole.size(); ++r)
-        rows.push_back(QVariantList(stored.row(r))
-                       << common::documentVersion(platform::Rows(whole.columns(), {whole.row(r)})));
-    return platform::Rows(QStringList(stored.columns()) << QStringLiteral("版本"), std::move(rows));
+    for (int r = 0; r < whole.size(); ++r) {
+        QVariantList row;
+        for (const QString& column : columns)
+            row << whole.value(r, column);
+        rows.push_back(row << common::documentVersion(platform::Rows(whole.columns(), {whole.row(r)})));
+    }
+    return platform::Rows(QStringList(columns) << QStringLiteral("版本"), std::move(rows));
 }
 
 QString EmployeeStore::previewNumber()
@@ -233,6 +234,8 @@ SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answer
         const QString oldName = textOf(old.at(0, 0)).trimmed();
         const QString oldDepartment = textOf(old.at(0, 1)).trimmed();
         const QString oldSite = textOf(old.at(0, 2)).trimmed();
+        // An employee of another user's site stays his.
+        common::ensureWriteScope(db_, session_, common::WriteScope{oldSite, EF::kSite, true});
         const bool renamed =
             oldName != e.name.trimmed() || oldDepartment != e.department.trimmed() || oldSite != e.site.trimmed();
         if (renamed && namedByDocuments(oldName, oldDepartment, oldSite))

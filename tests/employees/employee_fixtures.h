@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/session.h"
+#include "common/write_scope.h"
 #include "platform/db/db.h"
 
 #include <QString>

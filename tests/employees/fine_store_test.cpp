@@ -1,5 +1,7 @@
 #include "employees/fine_store.h"
 
+#include "employees/employee_debt.h"
+
 #include "common/fund_ledger.h"
 #include "employee_fixtures.h"
 #include "test_db.h"

@@ -180,8 +180,12 @@ void FineWindowTest::detailReportPrintsItsPeriodAndUser()
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("r.pdf"));
     frame->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
-    o.type("Txt2", QStringLiteral("2024-03-01"));
-    o.type("Txt3", QStringLiteral("2024-03-31"));
+    for (const auto& [box, day] : {std::pair{"Txt2", "2024-03-01"}, std::pair{"Txt3", "2024-03-31"}}) {
+        auto* field = o.child<QLineEdit>(QString::fromUtf8(box));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromUtf8(day));
+    }
     o.click("Command2");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     const QString text = pdfText(pdf);
