@@ -4,6 +4,7 @@
 #include "platform/xlsx.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "workstations.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void refusesBadEntries_data();
     void refusesBadEntries();
     void numberTakenIsRefused();
+    void sameNumberAtOnceSavesOne();
     void namesakeIsAskedFirst();
     void deleteRefusedWhileNamedOrInDebt();
     void renameRefusedWhileNamed();
@@ -179,6 +181,23 @@ void EmployeeStoreTest::numberTakenIsRefused()
     const common::SaveOutcome outcome = EmployeeStore(t.db(), session).save(employee(" YG001 ", "乙"));
     QCOMPARE(outcome.refusal.message, EmployeeStore::kNumberTaken.arg("YG001"));
     QCOMPARE(outcome.refusal.field, QStringLiteral("number"));
+    QCOMPARE(employeeCount(t.db()), 1);
+}
+
+// Two workstations save the number both were proposed: one employee is
+// stored, the other save is told the number is taken.
+void EmployeeStoreTest::sameNumberAtOnceSavesOne()
+{
+    TestDb t;
+    const common::Session session = fx::user();
+    QStringList refusals(2);
+    const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
+        refusals[index] =
+            EmployeeStore(db, session).save(employee("YG001", index == 0 ? "甲" : "乙")).refusal.message;
+    });
+    QCOMPARE(failures, QStringList(2));
+    QCOMPARE(refusals.count(QString()), 1);
+    QCOMPARE(refusals.count(EmployeeStore::kNumberTaken.arg("YG001")), 1);
     QCOMPARE(employeeCount(t.db()), 1);
 }
 

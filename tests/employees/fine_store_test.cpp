@@ -323,6 +323,8 @@ void FineStoreTest::reviewTransitions_data()
     QTest::newRow("1: cash pass") << 1 << cash << QStringList{"pass1"} << "" << QStringList{"通过", "未审核", "1", "1"} << 0.0 << 1;
     QTest::newRow("1: reject") << 1 << pay << QStringList{"reject1"} << "" << QStringList{"未通过", "未审核", "0", "1"} << 0.0 << 0;
     QTest::newRow("1: pass, undo") << 1 << pay << QStringList{"pass1", "undo1"} << "" << waiting1 << 0.0 << 0;
+    QTest::newRow("1: pass, undo twice") << 1 << pay << QStringList{"pass1", "undo1", "undo1"} << review::kStateChangedRefusal
+                                         << waiting1 << 0.0 << 0;
     QTest::newRow("1: cash pass, undo") << 1 << cash << QStringList{"pass1", "undo1"} << "" << waiting1 << 0.0 << 0;
     QTest::newRow("1: pass, level now 2, undo") << 1 << pay << QStringList{"pass1", "level 2", "undo1"} << "" << waiting1 << 0.0 << 0;
     QTest::newRow("1: pass twice") << 1 << pay << QStringList{"pass1", "pass1"} << review::kStateChangedRefusal
