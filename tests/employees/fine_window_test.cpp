@@ -189,7 +189,7 @@ void FineWindowTest::detailReportPrintsItsPeriodAndUser()
     o.click("Command2");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     const QString text = pdfText(pdf);
-    QVERIFY2(text.contains(QStringLiteral("2024-03-01至2024-03-31")) && text.contains(QStringLiteral("张三"))
+    QVERIFY2(text.contains(QStringLiteral("2024-03-01至2024-03-31")) && text.contains(QStringLiteral("制表人：张三"))
                  && text.contains(QStringLiteral("88")),
              qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("77")) && !text.contains(QStringLiteral("王五")), qPrintable(text));
