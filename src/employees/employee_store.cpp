@@ -74,7 +74,7 @@ QVariant textOrNull(const QString& text)
 
 // A workbook cell as the text it shows: numbers without a trailing ".0",
 // dates as ISO.
-QString cellText(const QVariant& cell, bool date1904)
+QString cellText(const QVariant& cell)
 {
     if (!cell.isValid() || cell.isNull())
         return {};
@@ -82,7 +82,6 @@ QString cellText(const QVariant& cell, bool date1904)
         return cell.toDate().toString(Qt::ISODate);
     if (cell.typeId() == QMetaType::Double)
         return common::plainNumber(cell.toDouble());
-    Q_UNUSED(date1904);
     return cell.toString();
 }
 
@@ -92,7 +91,7 @@ QString arrivalCell(const QVariant& cell, bool date1904)
         const QDate date = platform::xlsx::dateFromSerial(cell.toDouble(), date1904);
         return date.isValid() ? date.toString(Qt::ISODate) : common::plainNumber(cell.toDouble());
     }
-    return cellText(cell, date1904);
+    return cellText(cell);
 }
 
 // The documents that find an employee by his name (and department where
@@ -290,10 +289,10 @@ SaveOutcome EmployeeStore::importWorkbook(const QString& path)
     QSet<QString> numbers;
     for (size_t s = 1; s < sheet->rows.size(); ++s) {
         const QVariantList& cells = sheet->rows[s];
-        const auto cell = [&](int column) { return cellText(cells.value(column), sheet->date1904); };
+        const auto cell = [&](int column) { return cellText(cells.value(column)); };
         bool empty = true;
         for (const QVariant& value : cells)
-            empty = empty && cellText(value, sheet->date1904).trimmed().isEmpty();
+            empty = empty && cellText(value).trimmed().isEmpty();
         if (empty)
             continue;
         Imported in;

@@ -128,7 +128,6 @@ void EmployeeStoreTest::savesAndChangesWithoutTouchingDebt()
     QCOMPARE(t->scalar("SELECT 工地名称 FROM 员工表 WHERE 编号 = 'YG001'").toString(), QString());
     QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
     // A document raised his debt meanwhile: a change of his wage keeps it.
-    e.version = versionOf(store, "YG001");
     t->exec("UPDATE 员工表 SET 欠款金额 = 80 WHERE 编号 = 'YG001'");
     e.version = versionOf(store, "YG001");
     e.baseWage = QStringLiteral("2000");
