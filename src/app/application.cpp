@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "app/version.h"
 #include "app/version_check.h"
+#include "employees/employee_windows.h"
 #include "finance/finance_windows.h"
 #include "masterdata/catalogue_windows.h"
 #include "masterdata/site_windows.h"
@@ -67,6 +68,7 @@ void registerAllWindows(WindowRegistry& registry, platform::Prompter& prompter)
     materials::registerMaterialWindows(registry);
     suppliers::registerSupplierWindows(registry);
     finance::registerFinanceWindows(registry);
+    employees::registerEmployeeWindows(registry);
     purchasing::registerPurchasingWindows(registry);
     registerSettingsWindow(registry, prompter);
 }

@@ -91,7 +91,7 @@ void finishSave(platform::Prompter& prompter, const SaveOutcome& saved, const Af
     for (const QString& notice : saved.notices)
         prompter.tell(notice);
     if (saved.level > 0) {
-        prompter.tell(kPrintAfterReview);
+        prompter.tell(after.waitingNotice);
         return;
     }
     if (!after.printOffer.isEmpty() && prompter.confirm(after.printOffer) && after.print)

@@ -43,6 +43,7 @@ SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps);
 struct AfterSave {
     QString printOffer;                                   // e.g. "是否打印入库单"
     std::function<void(const QString& number)> print;     // runs on "Yes"
+    QString waitingNotice = kPrintAfterReview;            // told when the document waits for review
 };
 
 // Step 5, for a Saved outcome.

@@ -70,7 +70,9 @@ std::vector<ReviewKind> buildKinds()
         kind(K::kSundryDirectDelivery, "零星材料直进直出表", number, 1, S::OwnFlag),
         kind(K::kLoan, "借款表", number, 2),
         kind(K::kRepayment, "还款表", number, 2),
-        kind(K::kFine, "罚款表", number, 2),
+        // A second-level rejection or undo sends a fine back to its maker
+        // from the start: both levels read alike.
+        secondLevelCoversFirst(kind(K::kFine, "罚款表", number, 2)),
         kind(K::kOtherExpense, "其它支出表", number, 2),
         kind(K::kWageSheet, "工资表", wageNumber, 2),
         kind(K::kWageSettlement, "员工工资结算表", number, 2),

@@ -269,7 +269,9 @@ void DocumentWindow::save()
     shownNumber_.clear();
     shownVersion_.clear();
     printNumber_ = outcome.number;
-    finishSave(prompter_, outcome, {declaration_.printOffer, [this](const QString& number) { printDocument(number); }});
+    finishSave(prompter_, outcome,
+               {declaration_.printOffer, [this](const QString& number) { printDocument(number); },
+                declaration_.waitingNotice});
     applyState(DocumentState::Saved);
     // A document waiting for its review prints only once it is effective:
     // 打印 stays off until it is shown again.
@@ -367,6 +369,17 @@ void DocumentWindow::openListed(int row)
     previous_->setVisible(list_->rowCount() >= 2);
     next_->setVisible(list_->rowCount() >= 2);
     markUnchanged();
+}
+
+void DocumentWindow::setListConditions(QWidget* conditions)
+{
+    static_cast<QVBoxLayout*>(listPanel_->layout())->insertWidget(0, conditions);
+}
+
+void DocumentWindow::showList()
+{
+    listPanel_->show();
+    toolbar2_->show();
 }
 
 QStringList DocumentWindow::listedCells() const

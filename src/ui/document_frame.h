@@ -88,6 +88,7 @@ struct DocumentDeclaration {
     int numberColumn = 1;          // the list column holding the document number
     QString listNote;              // under the list
     QString printOffer;            // asked after a save at review level 0
+    QString waitingNotice = kPrintAfterReview;   // told after a save that waits for review
     QString saveFailedNotice;      // told after a save the store refused or failed
     QString askDelete = QStringLiteral("您确认要删除该条记录吗！");
 };
@@ -154,6 +155,11 @@ protected:
     QGroupBox* reviewPanel();
     QLabel* stateLabel();
     QTableWidget* listGrid() const { return list_; }
+    // A window whose 查找 opens a query panel of its own: the conditions lie
+    // above the list in Picture2, findDocuments() shows the panel with
+    // showList(), and the window's 查询 hands its rows to showFound().
+    void setListConditions(QWidget* conditions);
+    void showList();
     // The cells of the list row being opened, for a window whose store
     // cannot read a document's header back (what the finder listed).
     QStringList listedCells() const;

@@ -1,11 +1,11 @@
-#include "common/open_balance.h"
+#include "employees/open_balance.h"
 
 #include "test_db.h"
 #include "test_registry.h"
 
 #include <QTest>
 
-using common::ComputeEmployeeDebt;
+using employees::ComputeEmployeeDebt;
 using platform::Db;
 
 namespace {
@@ -14,7 +14,7 @@ const QString kSite = QStringLiteral("一号工地");
 const QString kPerson = QStringLiteral("张三");
 
 // 状态 as the documents store it: effective, waiting/rejected, or not written
-// at all (the combined loan and repayment window).
+// at all (no document is effective without its flag).
 enum class State { Effective, NotEffective, Unset };
 
 QVariant stateValue(State state)
@@ -64,6 +64,7 @@ private Q_SLOTS:
     void allKindsTogether();
     void personIsTrimmedSiteIsNot();
     void failingQueryIsNotAZeroBalance();
+    void wholeSiteInOneReadPerTable();
 };
 
 void OpenBalanceTest::eachDocumentKind_data()
@@ -77,13 +78,13 @@ void OpenBalanceTest::eachDocumentKind_data()
 
     const QString other = QStringLiteral("二号工地");
     QTest::newRow("loan lent") << "借款" << "借出" << State::Effective << kSite << kPerson << 1000.0;
-    QTest::newRow("loan lent, combined window") << "借款" << "借出" << State::Unset << kSite << kPerson << 1000.0;
+    QTest::newRow("loan lent, no flag") << "借款" << "借出" << State::Unset << kSite << kPerson << 0.0;
     QTest::newRow("loan lent, waiting") << "借款" << "借出" << State::NotEffective << kSite << kPerson << 0.0;
     QTest::newRow("loan borrowed") << "借款" << "借入" << State::Effective << kSite << kPerson << 0.0;
     QTest::newRow("loan at another site") << "借款" << "借出" << State::Effective << other << kPerson << 0.0;
     QTest::newRow("loan of another person") << "借款" << "借出" << State::Effective << kSite << "李四" << 0.0;
     QTest::newRow("repayment received") << "还款" << "收入" << State::Effective << kSite << kPerson << -1000.0;
-    QTest::newRow("repayment received, combined window") << "还款" << "收入" << State::Unset << kSite << kPerson << -1000.0;
+    QTest::newRow("repayment received, no flag") << "还款" << "收入" << State::Unset << kSite << kPerson << 0.0;
     QTest::newRow("repayment received, rejected") << "还款" << "收入" << State::NotEffective << kSite << kPerson << 0.0;
     QTest::newRow("repayment paid out") << "还款" << "付款" << State::Effective << kSite << kPerson << 0.0;
     QTest::newRow("fine from wages") << "罚款" << "工资或结算扣款" << State::Effective << kSite << kPerson << 1000.0;
@@ -117,7 +118,8 @@ void OpenBalanceTest::allKindsTogether()
 {
     TestDb t;
     addDocument(t.db(), "借款", "借出", 1000, State::Effective);
-    addDocument(t.db(), "借款", "借出", 500, State::Unset);
+    addDocument(t.db(), "借款", "借出", 500, State::Effective);
+    addDocument(t.db(), "借款", "借出", 700, State::NotEffective);
     addDocument(t.db(), "借款", "借入", 300, State::Effective);
     addDocument(t.db(), "还款", "收入", 200, State::Effective);
     addDocument(t.db(), "罚款", "工资或结算扣款", 50, State::Effective);
@@ -146,6 +148,25 @@ void OpenBalanceTest::failingQueryIsNotAZeroBalance()
     addDocument(t.db(), "借款", "借出", 1000, State::Effective);
     t->exec("DROP TABLE 罚款表");
     QVERIFY_THROWS_EXCEPTION(platform::DbError, ComputeEmployeeDebt(t.db(), kSite, kPerson));
+}
+
+// Every person of the site at once, as the wage windows ask: the same
+// figures as one by one, other sites and waiting documents left out.
+void OpenBalanceTest::wholeSiteInOneReadPerTable()
+{
+    TestDb t;
+    addDocument(t.db(), "借款", "借出", 1000, State::Effective);
+    addDocument(t.db(), "罚款", "工资或结算扣款", 50, State::Effective, kSite, "李四");
+    addDocument(t.db(), "罚款", "工资或结算扣款", 70, State::NotEffective, kSite, "李四");
+    addDocument(t.db(), "还款", "收入", 300, State::Effective, kSite, "王五");
+    addDocument(t.db(), "借款", "借出", 900, State::Effective, "二号工地", "赵六");
+    const std::map<QString, double> debts = employees::siteEmployeeDebts(t.db(), kSite);
+    const std::map<QString, double> expected = {{kPerson, 1000.0}, {"李四", 50.0}, {"王五", -300.0}};
+    QCOMPARE(debts, expected);
+    for (const auto& [person, amount] : expected)
+        QCOMPARE(ComputeEmployeeDebt(t.db(), kSite, person), amount);
+    t->exec("DROP TABLE 工资表");
+    QVERIFY_THROWS_EXCEPTION(platform::DbError, employees::siteEmployeeDebts(t.db(), kSite));
 }
 
 QUARROW_TEST(OpenBalanceTest)

@@ -1,0 +1,345 @@
+#include "employees/employee_store.h"
+
+#include "common/document_lines.h"
+#include "common/document_numbers.h"
+#include "common/flat_document.h"
+#include "common/import_store.h"
+#include "common/number_format.h"
+#include "common/read_or.h"
+#include "common/rounding.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+#include "common/write_scope.h"
+#include "platform/xlsx.h"
+
+#include <QSet>
+
+namespace employees {
+
+using common::Refusal;
+using common::Refused;
+using common::SaveOutcome;
+using common::WriteOutcome;
+using platform::textOf;
+namespace EF = employee_field;
+
+namespace {
+
+const QString kEmployeeTable = QStringLiteral("员工表");
+const QString kEmployeeKey = QStringLiteral("编号 = ?");
+const QString kEmployeeColumns = QStringLiteral("编号, 姓名, 身份证, 工种, 电话, 住址, 到岗日期, 工资类型, 基本工资, 欠款金额, 备注, 工地名称");
+
+// A typed or imported arrival date: ISO, with or without leading zeros, or
+// with slashes. Empty is no date (NULL); anything else unreadable is nullopt.
+std::optional<QDate> arrivalDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QDate();
+    for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyyMMdd"}) {
+        const QDate date = QDate::fromString(t, QString::fromLatin1(format));
+        if (date.isValid())
+            return date;
+    }
+    return std::nullopt;
+}
+
+std::optional<Refusal> valueProblem(const Employee& e)
+{
+    const std::optional<QDate> arrival = arrivalDate(e.arrival);
+    if (!arrival)
+        return Refusal(EmployeeStore::kBadDate, EF::kArrival);
+    if (auto problem = common::dateProblem(*arrival, QStringLiteral("到岗日期"), EF::kArrival))
+        return problem;
+    if (!e.baseWage.trimmed().isEmpty() && !common::typedNumber(e.baseWage))
+        return Refusal(QStringLiteral("基本工资必须为数字！"), EF::kBaseWage);
+    if (auto problem = common::numberProblem(common::leadingNumber(e.baseWage), QStringLiteral("基本工资"), EF::kBaseWage))
+        return problem;
+    using common::TextField;
+    return common::firstTextProblem({TextField{e.number, "员工编号", 20, "number"},
+                                     TextField{e.name, "姓名", 30, "name"},
+                                     TextField{e.idCard, "身份证", 25, "idCard"},
+                                     TextField{e.department, "部门", 30, "department"},
+                                     TextField{e.phone, "电话", 30, "phone"},
+                                     TextField{e.address, "住址", 100, "address"},
+                                     TextField{e.wageType, "工资类型", 10, "wageType"},
+                                     TextField{e.remark, "备注", 60, "remark"},
+                                     TextField{e.site, "工地名称", 50, "site"}});
+}
+
+QVariant textOrNull(const QString& text)
+{
+    return text.trimmed();
+}
+
+// A workbook cell as the text it shows: numbers without a trailing ".0",
+// dates as ISO.
+QString cellText(const QVariant& cell)
+{
+    if (!cell.isValid() || cell.isNull())
+        return {};
+    if (cell.typeId() == QMetaType::QDate || cell.typeId() == QMetaType::QDateTime)
+        return cell.toDate().toString(Qt::ISODate);
+    if (cell.typeId() == QMetaType::Double)
+        return common::plainNumber(cell.toDouble());
+    return cell.toString();
+}
+
+QString arrivalCell(const QVariant& cell, bool date1904)
+{
+    if (cell.typeId() == QMetaType::Double) {
+        const QDate date = platform::xlsx::dateFromSerial(cell.toDouble(), date1904);
+        return date.isValid() ? date.toString(Qt::ISODate) : common::plainNumber(cell.toDouble());
+    }
+    return cellText(cell);
+}
+
+// The documents that find an employee by his name (and department where
+// they keep one) at his site; for an employee without a site, at any site.
+struct NamingTable {
+    const char* table;
+    const char* person;
+    const char* department;   // "" when the table has none
+};
+
+const NamingTable kNamingTables[] = {
+    {"借款表", "借款人", "部门"},        {"还款表", "还款人", "部门"},
+    {"罚款表", "姓名", "部门"},          {"工资表", "姓名", ""},
+    {"员工工资结算表", "姓名", "部门"},
+};
+
+} // namespace
+
+std::optional<Refusal> EmployeeStore::check(const Employee& e)
+{
+    if (e.number.trimmed().isEmpty())
+        return Refusal(kNoNumber, EF::kNumber);
+    if (e.name.trimmed().isEmpty())
+        return Refusal(kNoName, EF::kName);
+    if (e.department.trimmed().isEmpty())
+        return Refusal(kNoDepartment, EF::kDepartment);
+    return valueProblem(e);
+}
+
+std::optional<Refusal> EmployeeStore::missingRight() const
+{
+    if (session_.isSuperuser() || session_.hasFunction(kRegisterFunction))
+        return std::nullopt;
+    return Refusal(kNoRight);
+}
+
+platform::Rows EmployeeStore::list()
+{
+    const common::SqlFragment scope = session_.siteScope();
+    // One read: each row's version comes from the very values listed.
+    const platform::Rows whole = db_.query(QStringLiteral("SELECT * FROM 员工表 WHERE (") + scope.sql
+                                               + QStringLiteral(" OR 工地名称 = '' OR 工地名称 IS NULL) ORDER BY 编号"),
+                                           scope.params);
+    const QStringList columns = kEmployeeColumns.split(QStringLiteral(", "));
+    std::vector<QVariantList> rows;
+    for (int r = 0; r < whole.size(); ++r) {
+        QVariantList row;
+        for (const QString& column : columns)
+            row << whole.value(r, column);
+        rows.push_back(row << common::documentVersion(platform::Rows(whole.columns(), {whole.row(r)})));
+    }
+    return platform::Rows(QStringList(columns) << QStringLiteral("版本"), std::move(rows));
+}
+
+QString EmployeeStore::previewNumber()
+{
+    return common::previewNumber(db_, common::NewMasterNumber(kEmployeeTable, QStringLiteral("YG")), db_.serverToday());
+}
+
+QStringList EmployeeStore::departments()
+{
+    return db_.query(QStringLiteral("SELECT DISTINCT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称")).texts();
+}
+
+bool EmployeeStore::namedByDocuments(const QString& name, const QString& department, const QString& site)
+{
+    for (const NamingTable& t : kNamingTables) {
+        QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                          .arg(QString::fromUtf8(t.table), QString::fromUtf8(t.person));
+        QVariantList params{name.trimmed()};
+        if (*t.department) {
+            sql += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(t.department));
+            params << department.trimmed();
+        }
+        if (!site.trimmed().isEmpty()) {
+            sql += QStringLiteral(" AND 工地名称 = ?");
+            params << site.trimmed();
+        }
+        if (db_.scalar(sql, params).toInt() > 0)
+            return true;
+    }
+    return false;
+}
+
+// Another employee the debt of a document at this site could go to.
+std::optional<common::Question> EmployeeStore::namesakeQuestion(const Employee& e)
+{
+    const QString site = e.site.trimmed();
+    const platform::Rows rows = db_.query(
+        QStringLiteral("SELECT 编号, 工地名称 FROM 员工表 WHERE 工种 = ? AND 姓名 = ? AND 编号 <> ? "
+                       "AND (? = '' OR 工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '') ORDER BY 编号"),
+        {e.department.trimmed(), e.name.trimmed(), e.number.trimmed(), site, site});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QString where = textOf(rows.at(0, 1)).trimmed();
+    const QString other = textOf(rows.at(0, 0)) + QStringLiteral("，")
+                          + (where.isEmpty() ? QStringLiteral("不属于任何工地") : where);
+    return common::Question{kNamesakeQuestion, kNamesake.arg(e.department.trimmed(), e.name.trimmed(), other), true, {}};
+}
+
+void EmployeeStore::insert(const Employee& e, double debt)
+{
+    const QDate arrival = arrivalDate(e.arrival).value_or(QDate());
+    db_.exec(QStringLiteral("INSERT INTO 员工表(") + kEmployeeColumns + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {e.number.trimmed(), e.name.trimmed(), textOrNull(e.idCard), e.department.trimmed(), textOrNull(e.phone),
+              textOrNull(e.address), common::dateValue(arrival), textOrNull(e.wageType),
+              common::roundSignificant15(common::leadingNumber(e.baseWage)), debt, textOrNull(e.remark),
+              textOrNull(e.site)});
+}
+
+SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answers)
+{
+    if (auto refusal = missingRight())
+        return SaveOutcome::refused(*refusal);
+    if (auto refusal = check(e))
+        return SaveOutcome::refused(*refusal);
+    const bool adding = e.version.isEmpty();
+    if (!answers.yes.contains(kNamesakeQuestion)) {
+        std::optional<common::Question> question;
+        if (!common::tryDb([&] { question = namesakeQuestion(e); }))
+            return SaveOutcome::failed(common::kWriteFailed);
+        if (question)
+            return SaveOutcome::needsAnswers({*question});
+    }
+    const QString number = e.number.trimmed();
+    return common::saveInTransaction(db_, [&] {
+        common::ensureWriteScope(db_, session_, common::WriteScope{e.site.trimmed(), EF::kSite, true});
+        db_.lockDocument(kEmployeeTable, number);
+        const bool taken = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 编号 = ?"), {number}).toInt() > 0;
+        if (adding) {
+            if (taken)
+                throw Refused(kNumberTaken.arg(number), EF::kNumber);
+            insert(e, 0);
+            return SaveOutcome::done(number);
+        }
+        common::refuseStaleRecord(db_, kEmployeeTable, kEmployeeKey, {number}, e.version);
+        const platform::Rows old =
+            db_.query(QStringLiteral("SELECT 姓名, 工种, 工地名称 FROM 员工表 WHERE 编号 = ?"), {number});
+        const QString oldName = textOf(old.at(0, 0)).trimmed();
+        const QString oldDepartment = textOf(old.at(0, 1)).trimmed();
+        const QString oldSite = textOf(old.at(0, 2)).trimmed();
+        // An employee of another user's site stays his.
+        common::ensureWriteScope(db_, session_, common::WriteScope{oldSite, EF::kSite, true});
+        const bool renamed =
+            oldName != e.name.trimmed() || oldDepartment != e.department.trimmed() || oldSite != e.site.trimmed();
+        if (renamed && namedByDocuments(oldName, oldDepartment, oldSite))
+            throw Refused(kRenameNamed, EF::kName);
+        const QDate arrival = arrivalDate(e.arrival).value_or(QDate());
+        // 欠款金额 is not written: the documents' changes made meanwhile stay.
+        db_.exec(QStringLiteral("UPDATE 员工表 SET 姓名 = ?, 身份证 = ?, 工种 = ?, 电话 = ?, 住址 = ?, 到岗日期 = ?, "
+                                "工资类型 = ?, 基本工资 = ?, 备注 = ?, 工地名称 = ? WHERE 编号 = ?"),
+                 {e.name.trimmed(), textOrNull(e.idCard), e.department.trimmed(), textOrNull(e.phone),
+                  textOrNull(e.address), common::dateValue(arrival), textOrNull(e.wageType),
+                  common::roundSignificant15(common::leadingNumber(e.baseWage)), textOrNull(e.remark),
+                  textOrNull(e.site), number});
+        return SaveOutcome::done(number);
+    });
+}
+
+WriteOutcome EmployeeStore::remove(const QString& numberText, const QString& version)
+{
+    if (auto refusal = missingRight())
+        return WriteOutcome::refused(*refusal);
+    const QString number = numberText.trimmed();
+    return common::writeInTransaction(db_, [&]() -> WriteOutcome {
+        db_.lockDocument(kEmployeeTable, number);
+        common::refuseStaleRecord(db_, kEmployeeTable, kEmployeeKey, {number}, version);
+        const platform::Rows row =
+            db_.query(QStringLiteral("SELECT 姓名, 工种, 工地名称, 欠款金额 FROM 员工表 WHERE 编号 = ?"), {number});
+        common::ensureWriteScope(db_, session_, common::WriteScope{textOf(row.at(0, 2)).trimmed(), EF::kSite, true});
+        if (namedByDocuments(textOf(row.at(0, 0)), textOf(row.at(0, 1)), textOf(row.at(0, 2))))
+            return WriteOutcome::refused(Refusal(kNamedByDocuments));
+        const double debt = row.at(0, 3).toDouble();
+        if (qRound64(debt * 100) != 0)
+            return WriteOutcome::refused(Refusal(kStillOwes.arg(common::plainNumber(debt))));
+        db_.exec(QStringLiteral("DELETE FROM 员工表 WHERE 编号 = ?"), {number});
+        return WriteOutcome::done();
+    });
+}
+
+SaveOutcome EmployeeStore::importWorkbook(const QString& path)
+{
+    if (auto refusal = missingRight())
+        return SaveOutcome::refused(*refusal);
+    QString problem;
+    const std::optional<platform::xlsx::Sheet> sheet = common::readImportSheet(path, kSheetName, &problem);
+    if (!sheet)
+        return SaveOutcome::refused(Refusal(problem));
+    struct Imported {
+        Employee employee;
+        double debt = 0;
+        int sheetRow = 0;
+    };
+    std::vector<Imported> rows;
+    QSet<QString> numbers;
+    for (size_t s = 1; s < sheet->rows.size(); ++s) {
+        const QVariantList& cells = sheet->rows[s];
+        const auto cell = [&](int column) { return cellText(cells.value(column)); };
+        bool empty = true;
+        for (const QVariant& value : cells)
+            empty = empty && cellText(value).trimmed().isEmpty();
+        if (empty)
+            continue;
+        Imported in;
+        in.sheetRow = int(s) + 1;
+        Employee& e = in.employee;
+        e.number = cell(0);
+        e.name = cell(1);
+        e.idCard = cell(2);
+        e.department = cell(3);
+        e.phone = cell(4);
+        e.address = cell(5);
+        e.arrival = arrivalCell(cells.value(6), sheet->date1904);
+        e.wageType = cell(7);
+        e.baseWage = cell(8);
+        const QString debt = cell(9);
+        e.remark = cell(10);
+        e.site = cell(11);
+        const auto refuseRow = [&](const Refusal& r) { return SaveOutcome::refused(Refusal(kImportBadRow.arg(in.sheetRow).arg(r.message), r.field, in.sheetRow)); };
+        if (e.number.trimmed().isEmpty())
+            return refuseRow(Refusal(kNoNumber, EF::kNumber));
+        if (auto p = valueProblem(e))
+            return refuseRow(*p);
+        if (!debt.trimmed().isEmpty() && !common::typedNumber(debt))
+            return refuseRow(Refusal(QStringLiteral("欠款金额必须为数字！"), QStringLiteral("debt")));
+        in.debt = common::roundSignificant15(common::leadingNumber(debt));
+        if (auto p = common::numberProblem(in.debt, QStringLiteral("欠款金额"), QStringLiteral("debt"), 0, {true}))
+            return refuseRow(*p);
+        if (numbers.contains(e.number.trimmed()))
+            return refuseRow(Refusal(kImportDuplicate.arg(e.number.trimmed()), EF::kNumber));
+        numbers.insert(e.number.trimmed());
+        if (auto p = common::writeScopeProblem(db_, session_, common::WriteScope{e.site.trimmed(), EF::kSite, true}))
+            return refuseRow(*p);
+        rows.push_back(in);
+    }
+    if (rows.empty())
+        return SaveOutcome::refused(Refusal(kImportNothing));
+    return common::saveInTransaction(db_, [&]() -> SaveOutcome {
+        for (const Imported& in : rows) {
+            const QString number = in.employee.number.trimmed();
+            db_.lockDocument(kEmployeeTable, number);
+            if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 编号 = ?"), {number}).toInt() > 0)
+                return SaveOutcome::refused(
+                    Refusal(kImportBadRow.arg(in.sheetRow).arg(kNumberTaken.arg(number)), EF::kNumber, in.sheetRow));
+            insert(in.employee, in.debt);
+        }
+        return SaveOutcome::done(QString::number(rows.size()));
+    });
+}
+
+} // namespace employees

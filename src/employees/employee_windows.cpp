@@ -1,0 +1,149 @@
+#include "employees/employee_windows.h"
+
+#include "admin/file_chooser_dialog.h"
+#include "common/messages.h"
+#include "common/names.h"
+#include "common/outcome.h"
+#include "common/read_or.h"
+#include "common/session.h"
+#include "dialogs/pickers.h"
+#include "employees/employee_window.h"
+#include "employees/fine_review_window.h"
+#include "employees/fine_window.h"
+#include "platform/prompter.h"
+#include "review/review_kinds.h"
+#include "review/review_window.h"
+#include "ui/paper_choice_dialog.h"
+#include "ui/printing.h"
+#include "ui/report_frame.h"
+#include "ui/staff_list_dialog.h"
+#include "ui/window_registry.h"
+
+#include <memory>
+
+namespace employees {
+
+namespace {
+
+// The fine voucher from the stored effective fine, on the paper the user
+// chooses (the offer after a save prints on the dot-matrix paper).
+FineVoucherPrint fineVoucherPrinter(const app::WindowContext& context)
+{
+    return [context, paper = std::make_shared<common::PaperChoice>(common::PaperChoice::StandardA4)](
+               QWidget& window, const QString& number, bool askPaper, const common::ReportOutput& output) {
+        QString table;
+        try {
+            table = FineStore(context.db, context.session).fillVoucherTable(number);
+        } catch (const common::Refused& refused) {
+            context.prompter.tell(refused.text());
+            return;
+        } catch (const platform::DbError&) {
+            context.prompter.tell(common::kPrintDataError);
+            return;
+        }
+        common::PaperChoice chosen = common::PaperChoice::DotMatrix241;
+        if (askPaper) {
+            *paper = common::ChoosePaper(context.prompter, *paper, &window);
+            chosen = *paper;
+        }
+        common::PrintRequest request;
+        request.workTable = table;
+        request.reportFile = common::reportFileFor(QStringLiteral("fakd"), chosen);
+        request.output = output;
+        if (!common::PrintDocumentReport(context.db, context.prompter, request, common::systemHasPrinter, &window))
+            context.prompter.tell(common::kPrintFailed);
+    };
+}
+
+common::ReportDeclaration fineReport(const app::WindowContext& context)
+{
+    using common::ReportBox;
+    common::ReportDeclaration d;
+    d.name = names::window::kFineReport;
+    d.title = QStringLiteral("罚款明细报表");
+    const auto box = [](const char* name, const char* caption, const char* column, ReportBox::List list) {
+        ReportBox b;
+        b.objectName = QString::fromUtf8(name);
+        b.caption = QString::fromUtf8(caption);
+        b.column = QString::fromUtf8(column);
+        b.list = list;
+        // A box of blanks asks for the empty value, as typed.
+        b.blanks = common::BlankBox::AsksForEmpty;
+        return b;
+    };
+    ReportBox site = box("Cmb0", "工地名称", "工地名称", ReportBox::List::Sites);
+    site.pickerName = QStringLiteral("cmdgd");
+    site.pick = [pick = dialogs::checkListPicker(context, names::check_list::kFineReportSite)](QWidget& window,
+                                                                                             QComboBox&) {
+        pick(window);
+    };
+    ReportBox department = box("Cmb1", "部门", "部门", ReportBox::List::OnFocus);
+    department.listSql = QStringLiteral("SELECT DISTINCT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称");
+    ReportBox person = box("Cmb2", "被罚款人", "姓名", ReportBox::List::OnFocus);
+    person.listSql = QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL "
+                                    "AND (CAST(? AS VARCHAR(30)) = '' OR 工种 = ?) "
+                                    "AND (%1 OR 工地名称 = '' OR 工地名称 IS NULL) ORDER BY 姓名");
+    person.listParams = {QStringLiteral("Cmb1"), QStringLiteral("Cmb1"), common::kSitesParams};
+    ReportBox way = box("Cmb3", "罚款支付方式", "付款方式", ReportBox::List::Fixed);
+    way.items = {kCashNow, kFromPay};
+    d.boxes = {site, department, person, way};
+    d.layouts = {{QString(), QStringLiteral("FakMx"), QString()}};
+    d.source.select = QStringLiteral("SELECT 编号, 工地名称, 部门, 姓名, 备注, 金额, 大写, 付款方式, 日期, 经办人, "
+                                     "审核状态, 审核人, 审核日期, 审核意见, 审核状态2, 审核人2, 审核日期2, 审核意见2, "
+                                     "状态, 级别 FROM 罚款表");
+    d.source.condition = review::effectiveCondition(names::review_kind::kFine);
+    d.source.order = QStringLiteral("工地名称, 姓名, 日期, 编号");
+    d.userFormula = QStringLiteral("CreatePerson");
+    d.saysNoRecordOrFailure();
+    return d;
+}
+
+EmployeeWindowLinks employeeLinks(const app::WindowContext& context)
+{
+    EmployeeWindowLinks links;
+    links.pickSite = dialogs::checkListPicker(context, names::check_list::kEmployeeSite);
+    links.chooseImportFile = [context](QWidget& window) {
+        return admin::FileChooserDialog::chooseImportFile(context.prompter, admin::kStaffImportExplanation, &window);
+    };
+    links.openStaffReport = [context](QWidget& window) {
+        common::StaffListDialog dialog(context.db, context.prompter, context.session.userTempTable(), &window);
+        context.prompter.runDialog(dialog);
+    };
+    return links;
+}
+
+} // namespace
+
+void registerEmployeeWindows(app::WindowRegistry& registry)
+{
+    registry.add(names::window::kEmployees, [](app::WindowContext& context, const app::WindowProfile& profile) {
+        return app::withProfile(
+            new EmployeeWindow(context.db, context.prompter, context.session, employeeLinks(context), context.parent),
+            profile);
+    });
+    registry.add(names::window::kFines, [](app::WindowContext& context, const app::WindowProfile& profile) {
+        FineWindowLinks links;
+        links.pickSite = dialogs::checkListPicker(context, names::check_list::kFineSite);
+        links.pickSearchSite = dialogs::checkListPicker(context, names::check_list::kFineSearchSite);
+        links.printVoucher = fineVoucherPrinter(context);
+        return app::withProfile(new FineWindow(context.db, context.prompter, context.session, std::move(links),
+                                               context.parent),
+                                profile);
+    });
+    for (int step : {1, 2}) {
+        registry.add(step == 1 ? names::window::kFineReview1 : names::window::kFineReview2,
+                     [step](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                         return app::withProfile(new review::ReviewWindow(fineReview(context.db, context.session, step),
+                                                                          context.db, context.prompter, context.session,
+                                                                          context.parent),
+                                                 profile);
+                     });
+    }
+    registry.add(names::window::kFineReport, [](app::WindowContext& context, const app::WindowProfile& profile) {
+        return app::withProfile(
+            new common::ReportFrame(fineReport(context), context.db, context.prompter, context.session, context.parent),
+            profile);
+    });
+}
+
+} // namespace employees

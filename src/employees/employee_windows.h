@@ -1,0 +1,10 @@
+#pragma once
+
+namespace app { class WindowRegistry; }
+
+namespace employees {
+
+// 员工登记, 罚款单, FrmFkSh1, FrmFkSh2 and 罚款明细报表 in the registry.
+void registerEmployeeWindows(app::WindowRegistry& registry);
+
+} // namespace employees

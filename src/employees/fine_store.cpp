@@ -1,0 +1,387 @@
+#include "employees/fine_store.h"
+
+#include "common/document_lines.h"
+#include "common/fund_ledger.h"
+#include "common/names.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+#include "common/work_table.h"
+#include "employees/employee_debt.h"
+#include "employees/single_row_document.h"
+
+namespace employees {
+
+using common::Refusal;
+using common::Refused;
+using common::SaveOutcome;
+using common::WriteOutcome;
+using platform::Db;
+using platform::textOf;
+namespace FF = fine_field;
+
+namespace {
+
+const QString kFineTable = QStringLiteral("罚款表");
+const QString kListColumns =
+    QStringLiteral("编号, 工地名称, 部门, 姓名, 备注, 金额, 大写, 付款方式, 日期, 经办人, 审核状态, 审核人, 审核日期, "
+                   "审核意见, 审核状态2, 审核人2, 审核日期2, 审核意见2, 状态, 级别");
+
+SingleRowTable fineTable()
+{
+    SingleRowTable t;
+    t.table = kFineTable;
+    t.series = common::NewDocumentNumber(kFineTable, QStringLiteral("FAK"));
+    t.numbersUsedUp = FineStore::kNumbersUsedUp;
+    t.notMaker = FineStore::kNotMaker;
+    return t;
+}
+
+std::optional<QDate> typedDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d"}) {
+        const QDate date = QDate::fromString(t, QString::fromLatin1(format));
+        if (date.isValid())
+            return date;
+    }
+    return std::nullopt;
+}
+
+double amountOf(const QString& typed)
+{
+    return common::roundSignificant15(typed.trimmed().toDouble());
+}
+
+// The fine as stored: whom and how its effect charges.
+struct StoredFine {
+    QString number, site, department, person, way;
+    double amount = 0;
+    QDate date;
+};
+
+StoredFine storedFine(Db& db, const QString& number)
+{
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT 工地名称, 部门, 姓名, 付款方式, 金额, 日期 FROM 罚款表 WHERE 编号 = ?"), {number});
+    if (rows.isEmpty())
+        throw Refused(common::kStaleDocument);
+    return {number,
+            textOf(rows.at(0, 0)).trimmed(),
+            textOf(rows.at(0, 1)).trimmed(),
+            textOf(rows.at(0, 2)).trimmed(),
+            textOf(rows.at(0, 3)).trimmed(),
+            rows.at(0, 4).toDouble(),
+            common::readDate(rows.at(0, 5))};
+}
+
+DebtHolder holderOf(const StoredFine& f)
+{
+    return {f.site, f.department, f.person};
+}
+
+void applyFine(Db& db, const QString& number)
+{
+    const StoredFine f = storedFine(db, number);
+    if (f.way == kCashNow) {
+        const common::LedgerFields fields{{QStringLiteral("姓名"), f.person},
+                                          {QStringLiteral("金额"), common::plainNumber(f.amount)},
+                                          {QStringLiteral("编号"), f.number},
+                                          {QStringLiteral("付款方式"), f.way},
+                                          {QStringLiteral("工地名称"), f.site}};
+        common::replaceLedgerRows(db, number, {*common::writerRow(names::window::kFines, f.date, f.amount, fields)});
+        return;
+    }
+    changeEmployeeDebt(db, holderOf(f), f.amount, FF::kPerson);
+}
+
+void reverseFine(Db& db, const QString& number)
+{
+    const StoredFine f = storedFine(db, number);
+    common::removeLedgerRows(db, number);
+    if (f.way != kCashNow)
+        changeEmployeeDebt(db, holderOf(f), -f.amount, FF::kPerson);
+}
+
+QString frameState(int level, const QString& state1, const QString& state2)
+{
+    if (level == 1)
+        return state1;
+    if (level != 2)
+        return {};
+    if (state1 != review::kNotReviewed && state2 == review::kNotReviewed)
+        return QStringLiteral("一级审核") + state1;
+    return QStringLiteral("二级审核") + state2;
+}
+
+} // namespace
+
+const review::ReviewKind& fineKind()
+{
+    const review::ReviewKind* kind = review::findKind(names::review_kind::kFine);
+    if (!kind)
+        throw platform::DbError(QStringLiteral("缺少罚款的审核设置。"));
+    return *kind;
+}
+
+review::ReviewEffects fineEffects()
+{
+    review::ReviewEffects effects;
+    effects.apply = [](Db& db, const review::DocumentKey& key) { applyFine(db, key.value(0).toString()); };
+    effects.reverse = [](Db& db, const review::DocumentKey& key) { reverseFine(db, key.value(0).toString()); };
+    return effects;
+}
+
+std::optional<Refusal> FineStore::check(const Fine& f)
+{
+    const std::pair<const QString*, const QString*> order[] = {
+        {&f.site, &FF::kSite},     {&f.reason, &FF::kReason},     {&f.department, &FF::kDepartment},
+        {&f.amount, &FF::kAmount}, {&f.person, &FF::kPerson},     {&f.capitals, &FF::kCapitals},
+        {&f.way, &FF::kWay},       {&f.date, &FF::kDate}};
+    for (const auto& [text, field] : order)
+        if (text->trimmed().isEmpty())
+            return Refusal(kEmptyField, *field);
+    if (common::characterCount(f.reason.trimmed()) > 100)
+        return Refusal(kReasonTooLong, FF::kReason);
+    const std::optional<double> amount = common::typedNumber(f.amount, false);
+    if (!amount || *amount <= 0)
+        return Refusal(kAmountNotPositive, FF::kAmount);
+    if (auto problem = common::numberProblem(*amount, QStringLiteral("罚款金额"), FF::kAmount))
+        return problem;
+    const std::optional<QDate> date = typedDate(f.date);
+    if (!date)
+        return Refusal(kBadDate, FF::kDate);
+    if (auto problem = common::dateProblem(*date, QStringLiteral("罚款日期"), FF::kDate))
+        return problem;
+    if (f.way.trimmed() != kCashNow && f.way.trimmed() != kFromPay)
+        return Refusal(kBadWay, FF::kWay);
+    using common::TextField;
+    return common::firstTextProblem({TextField{f.site, "工地名称", 50, "site"},
+                                     TextField{f.department, "部门", 30, "department"},
+                                     TextField{f.person, "被罚款人", 30, "person"},
+                                     TextField{f.capitals, "大写", 80, "capitals"}});
+}
+
+std::optional<Refusal> FineStore::missingRight(int function) const
+{
+    if (session_.isSuperuser() || session_.hasFunction(function))
+        return std::nullopt;
+    return Refusal(function == kFineFunction ? kNoFineRight : kNoReviewRight);
+}
+
+platform::Rows FineStore::query(const FineQuery& q)
+{
+    const common::SqlFragment scope = session_.siteScope();
+    QString sql = QStringLiteral("SELECT ") + kListColumns + QStringLiteral(" FROM 罚款表 WHERE") + scope.sql;
+    QVariantList params = scope.params;
+    const auto equal = [&](const char* column, const QString& value) {
+        if (value.isEmpty())
+            return;
+        sql += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
+        params << value.trimmed();
+    };
+    equal("工地名称", q.site);
+    equal("部门", q.department);
+    equal("姓名", q.person);
+    equal("付款方式", q.way);
+    equal("经办人", q.maker);
+    if (q.from.isValid()) {
+        sql += QStringLiteral(" AND 日期 >= ?");
+        params << q.from;
+    }
+    if (q.to.isValid()) {
+        sql += QStringLiteral(" AND 日期 < ?");
+        params << q.to.addDays(1);
+    }
+    return db_.query(sql + QStringLiteral(" ORDER BY 日期, 编号"), params);
+}
+
+std::optional<ShownFine> FineStore::shown(const QString& number)
+{
+    const platform::Rows rows =
+        db_.query(QStringLiteral("SELECT * FROM 罚款表 WHERE 编号 = ? ORDER BY 1"), {number.trimmed()});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const auto value = [&rows](const char* column) { return rows.value(0, QString::fromUtf8(column)); };
+    const auto text = [&value](const char* column) { return textOf(value(column)).trimmed(); };
+    ShownFine s;
+    Fine& f = s.fine;
+    f.number = text("编号");
+    f.version = common::documentVersion(rows);
+    f.site = text("工地名称");
+    f.department = text("部门");
+    f.person = text("姓名");
+    f.reason = text("备注");
+    f.amount = common::plainNumber(value("金额").toDouble());
+    f.capitals = text("大写");
+    f.way = text("付款方式");
+    f.date = common::readDate(value("日期")).toString(Qt::ISODate);
+    f.maker = text("经办人");
+    s.level = value("级别").toInt();
+    s.effective = value("状态").toInt() == 1;
+    const QString state1 = text("审核状态");
+    const QString state2 = text("审核状态2");
+    s.frameState = frameState(s.level, state1, state2);
+    const bool firstShown = s.level == 1 || s.frameState.startsWith(QStringLiteral("一级审核"));
+    s.reviewer = firstShown ? text("审核人") : text("审核人2");
+    s.reviewDate = common::readDate(firstShown ? value("审核日期") : value("审核日期2"));
+    s.opinion = firstShown ? text("审核意见") : text("审核意见2");
+    const bool mine = f.maker == session_.personName || session_.isSuperuser();
+    const bool frozen = s.frameState == review::kPassed || s.frameState == QStringLiteral("一级审核通过")
+                        || s.frameState == QStringLiteral("二级审核通过");
+    s.canChange = mine && !frozen;
+    s.canPrint = s.effective;
+    return s;
+}
+
+QString FineStore::previewNumber()
+{
+    return common::previewNumber(db_, fineTable().series, db_.serverToday());
+}
+
+SaveOutcome FineStore::save(Fine f)
+{
+    if (auto refusal = missingRight(kFineFunction))
+        return SaveOutcome::refused(*refusal);
+    if (auto refusal = check(f))
+        return SaveOutcome::refused(*refusal);
+    return common::saveInTransaction(db_, [&] {
+        review::ReviewService reviews(db_, session_);
+        const review::ReviewKind& kind = fineKind();
+        const review::ReviewEffects effects = fineEffects();
+        SingleRowDocuments documents(db_, session_, fineTable());
+        // A passed fine stays; an effective one's effect goes, from its
+        // stored person, way and amount, and comes back below only if the
+        // fine is effective at the level read now.
+        const StoredRow stored = documents.open(f.number, f.version, common::WriteScope{f.site.trimmed(), FF::kSite},
+                                                [&](Db&, const QString& number) {
+                                                    reviews.beforeResave(kind, {number}, effects);
+                                                });
+        // A saved fine keeps its payment way.
+        const QString way = stored.isNew() ? f.way.trimmed() : textOf(stored.row.value(0, QStringLiteral("付款方式"))).trimmed();
+        const int level = reviews.levelAtSave(kind, f.site.trimmed());
+        const QVariantList values{f.site.trimmed(), f.department.trimmed(), f.person.trimmed(), f.reason.trimmed(),
+                                  amountOf(f.amount), f.capitals.trimmed(), way, *typedDate(f.date)};
+        const QVariant waiting = level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
+        if (stored.isNew()) {
+            db_.exec(QStringLiteral("INSERT INTO 罚款表(工地名称, 部门, 姓名, 备注, 金额, 大写, 付款方式, 日期, 编号, 经办人, "
+                                    "审核状态, 审核状态2, 状态, 级别) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     QVariantList(values) << stored.number << stored.maker << waiting << waiting << (level == 0 ? 1 : 0)
+                                          << level);
+        } else {
+            // Sent back to review, a fine keeps its reviewers' names, dates
+            // and opinions; at level 0 its review states stay as they were.
+            const QString reviewSet = level > 0 ? QStringLiteral("审核状态 = ?, 审核状态2 = ?, ") : QString();
+            QVariantList params = values;
+            if (level > 0)
+                params << waiting << waiting;
+            params << (level == 0 ? 1 : 0) << level << stored.number;
+            db_.exec(QStringLiteral("UPDATE 罚款表 SET 工地名称 = ?, 部门 = ?, 姓名 = ?, 备注 = ?, 金额 = ?, 大写 = ?, "
+                                    "付款方式 = ?, 日期 = ?, ")
+                         + reviewSet + QStringLiteral("状态 = ?, 级别 = ? WHERE 编号 = ?"),
+                     params);
+        }
+        reviews.afterSave(kind, {stored.number}, level, effects);
+        return SaveOutcome::done(stored.number, level);
+    });
+}
+
+WriteOutcome FineStore::remove(const QString& number, const QString& version)
+{
+    if (auto refusal = missingRight(kFineFunction))
+        return WriteOutcome::refused(*refusal);
+    return common::writeInTransaction(db_, [&]() -> QStringList {
+        review::ReviewService reviews(db_, session_);
+        SingleRowDocuments documents(db_, session_, fineTable());
+        const StoredRow stored = documents.open(
+            number, version, {},
+            [&](Db&, const QString& n) { reviews.beforeResave(fineKind(), {n}, fineEffects()); },
+            SingleRowDocuments::Purpose::Delete);
+        db_.exec(QStringLiteral("DELETE FROM 罚款表 WHERE 编号 = ?"), {stored.number});
+        return {};
+    });
+}
+
+WriteOutcome FineStore::review(const QString& numberText, int step, review::ReviewDecision decision,
+                               const QString& opinion)
+{
+    if (auto refusal = missingRight(step == 2 ? kReviewFunction2 : kReviewFunction1))
+        return WriteOutcome::refused(*refusal);
+    const QString number = numberText.trimmed();
+    return common::writeInTransaction(db_, [&]() -> QStringList {
+        review::ReviewService reviews(db_, session_);
+        const review::ReviewKind& kind = fineKind();
+        const review::DocumentKey key{number};
+        switch (decision) {
+        case review::ReviewDecision::Pass:
+            reviews.pass(kind, key, step, opinion, fineEffects());
+            break;
+        case review::ReviewDecision::Reject:
+            reviews.reject(kind, key, step, opinion);
+            break;
+        case review::ReviewDecision::Undo: {
+            db_.lockDocument(kFineTable, number);
+            const QVariant state2 = db_.scalar(QStringLiteral("SELECT 审核状态2 FROM 罚款表 WHERE 编号 = ?"), {number});
+            if (step == 1 && textOf(state2).trimmed() == review::kPassed)
+                throw Refused(kSecondLevelPassed);
+            // The effect goes by the fine's own stored state, whatever the
+            // site's level reads now.
+            reviews.undo(kind, key, step, fineEffects());
+            break;
+        }
+        }
+        return {};
+    });
+}
+
+QString FineStore::fillVoucherTable(const QString& number)
+{
+    const platform::Rows rows = db_.query(QStringLiteral("SELECT ") + kListColumns
+                                              + QStringLiteral(" FROM 罚款表 WHERE 编号 = ? AND ")
+                                              + review::effectiveCondition(fineKind()),
+                                          {number.trimmed()});
+    if (rows.isEmpty())
+        throw Refused(kNotEffective);
+    common::WorkTable table(db_, session_);
+    table.createAsSelect(QStringLiteral("SELECT ") + kListColumns + QStringLiteral(" FROM 罚款表 WHERE 编号 = ?"),
+                         {number.trimmed()});
+    return table.name();
+}
+
+QStringList FineStore::departments(const QString& site)
+{
+    QStringList names = db_.query(QStringLiteral("SELECT DISTINCT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称")).texts();
+    names << db_.query(QStringLiteral("SELECT c.承包商名称 FROM 承包商 c JOIN 工地名称 g ON g.工地编号 = c.工地编号 "
+                                      "WHERE g.工地名称 = ? AND c.承包商名称 IS NOT NULL ORDER BY c.承包商名称"),
+                       {site.trimmed()})
+                 .texts();
+    return names;
+}
+
+QStringList FineStore::people(const QString& site, const QString& department)
+{
+    if (department.trimmed().isEmpty())
+        return db_.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE (工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL) "
+                                        "AND 姓名 IS NOT NULL ORDER BY 编号"),
+                         {site.trimmed()})
+            .texts();
+    return db_.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE ((工种 = ? AND 工地名称 = ?) OR 工地名称 = '' "
+                                    "OR 工地名称 IS NULL) AND 姓名 IS NOT NULL ORDER BY 编号"),
+                     {department.trimmed(), site.trimmed()})
+        .texts();
+}
+
+QStringList FineStore::peopleInScope(const QString& department)
+{
+    const common::SqlFragment scope = session_.siteScope();
+    QString sql = QStringLiteral("SELECT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL AND ((") + scope.sql;
+    QVariantList params = scope.params;
+    if (!department.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 工种 = ?");
+        params << department.trimmed();
+    }
+    return db_.query(sql + QStringLiteral(") OR 工地名称 = '' OR 工地名称 IS NULL) ORDER BY 编号"), params).texts();
+}
+
+} // namespace employees

@@ -1,0 +1,55 @@
+#include "employees/single_row_document.h"
+
+#include "common/outcome.h"
+#include "common/session.h"
+#include "platform/db/db.h"
+
+namespace employees {
+
+using common::Refused;
+using platform::Db;
+
+QString SingleRowDocuments::versionOf(const QString& number)
+{
+    return common::recordVersion(db_, table_.table, Db::checkedIdentifier(table_.numberColumn) + QStringLiteral(" = ?"),
+                                 {number.trimmed()});
+}
+
+StoredRow SingleRowDocuments::open(const QString& numberText, const QString& shownVersion,
+                                   const common::WriteScope& scope, const common::BeforeChange& beforeChange,
+                                   Purpose purpose)
+{
+    if (purpose != Purpose::Delete)
+        common::ensureWriteScope(db_, session_, scope);
+    StoredRow stored;
+    stored.number = numberText.trimmed();
+    if (stored.number.isEmpty()) {
+        if (purpose == Purpose::Delete)
+            throw Refused(common::kStaleDocument);
+        if (common::nextNumber(db_, table_.series, db_.serverToday()).isEmpty())
+            throw Refused(table_.numbersUsedUp);
+        stored.number = common::drawNumbers(db_, table_.series, db_.serverToday()).value(0);
+        stored.maker = session_.personName;
+        return stored;
+    }
+    // The lock first: what is read next stays as read until the commit.
+    db_.lockDocument(table_.table, stored.number);
+    stored.row = db_.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY 1")
+                               .arg(Db::checkedIdentifier(table_.table), Db::checkedIdentifier(table_.numberColumn)),
+                           {stored.number});
+    if (stored.row.isEmpty() || common::documentVersion(stored.row) != shownVersion)
+        throw Refused(common::kStaleDocument);
+    // The stored row decides whose the document is, not the screen.
+    common::WriteScope storedScope;
+    storedScope.siteMayBeEmpty = true;
+    storedScope.site = platform::textOf(stored.row.value(0, table_.siteColumn)).trimmed();
+    common::ensureWriteScope(db_, session_, storedScope);
+    stored.maker = platform::textOf(stored.row.value(0, table_.makerColumn)).trimmed();
+    if (stored.maker != session_.personName && !session_.isSuperuser())
+        throw Refused(table_.notMaker);
+    if (beforeChange)
+        beforeChange(db_, stored.number);
+    return stored;
+}
+
+} // namespace employees

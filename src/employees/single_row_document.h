@@ -1,0 +1,62 @@
+#pragma once
+
+// The save and delete steps of a money document kept as one row per number
+// (a fine, a loan, a repayment): the same guard FlatDocuments gives a flat
+// document, for a table without 行ID. Inside the caller's transaction:
+// check where the document writes, draw a new number, or lock the stored
+// one by a key its own edit cannot remove, refuse a screen older than the
+// stored row, a stored row of another user's site and a user who is
+// neither its maker nor the superuser, then run the document's own rules
+// (refusals, reversal of an effective document's effects).
+
+#include "common/document_numbers.h"
+#include "common/flat_document.h"
+#include "common/write_scope.h"
+
+#include <QString>
+
+namespace common { class Session; }
+namespace platform { class Db; }
+
+namespace employees {
+
+struct SingleRowTable {
+    QString table;
+    common::NumberSeries series;
+    QString numbersUsedUp;     // refusal when the day's serials are gone
+    QString notMaker;          // refusal for a user neither maker nor superuser
+    QString numberColumn = QStringLiteral("编号");
+    QString makerColumn = QStringLiteral("经办人");
+    QString siteColumn = QStringLiteral("工地名称");
+};
+
+struct StoredRow {
+    QString number;            // drawn for a new document
+    QString maker;             // the stored maker; the logged-in user for a new one
+    platform::Rows row;        // every column of the stored row; empty when new
+    bool isNew() const { return row.isEmpty(); }
+};
+
+class SingleRowDocuments {
+public:
+    enum class Purpose { Save, Delete };
+
+    SingleRowDocuments(platform::Db& db, const common::Session& session, SingleRowTable table)
+        : db_(db), session_(session), table_(std::move(table))
+    {
+    }
+
+    // The version a window keeps with the document it shows: every column
+    // of its row. "" when there is none.
+    QString versionOf(const QString& number);
+    // The steps above; the caller then updates, inserts or deletes the row.
+    StoredRow open(const QString& number, const QString& shownVersion, const common::WriteScope& scope,
+                   const common::BeforeChange& beforeChange, Purpose purpose = Purpose::Save);
+
+private:
+    platform::Db& db_;
+    const common::Session& session_;
+    SingleRowTable table_;
+};
+
+} // namespace employees

@@ -1,0 +1,322 @@
+#include "employees/employee_store.h"
+
+#include "employee_fixtures.h"
+#include "platform/xlsx.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "workstations.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using employees::Employee;
+using employees::EmployeeStore;
+using platform::Db;
+namespace fx = employee_fixtures;
+
+namespace {
+
+Employee employee(const QString& number, const QString& name, const QString& site = fx::kSite)
+{
+    Employee e;
+    e.number = number;
+    e.name = name;
+    e.department = fx::kTrade;
+    e.site = site;
+    e.baseWage = QStringLiteral("1500.5");
+    return e;
+}
+
+QString versionOf(EmployeeStore& store, const QString& number)
+{
+    const platform::Rows rows = store.list();
+    for (int r = 0; r < rows.size(); ++r)
+        if (rows.at(r, 0).toString() == number)
+            return rows.at(r, EmployeeStore::kVersionColumn).toString();
+    return {};
+}
+
+QVariantList sheetRow(const QString& number, const QString& name, const QVariant& arrival, const QVariant& debt,
+                      const QString& site)
+{
+    return {number, name, QStringLiteral("1101"), fx::kTrade, QStringLiteral("138"), QStringLiteral("路1号"),
+            arrival, QStringLiteral("月工资"), 3000.0, debt, QStringLiteral("备注"), site};
+}
+
+QString workbook(const QTemporaryDir& dir, const std::vector<QVariantList>& rows)
+{
+    const QString path = dir.filePath(QStringLiteral("员工.xlsx"));
+    std::vector<QVariantList> sheet = {{"编号", "姓名", "身份证", "部门", "电话", "住址", "到岗日期", "工资类型",
+                                        "基本工资", "欠款金额", "备注", "工地名称"}};
+    sheet.insert(sheet.end(), rows.begin(), rows.end());
+    if (!platform::xlsx::writeWorkbook(path, EmployeeStore::kSheetName, sheet))
+        qFatal("workbook not written");
+    return path;
+}
+
+int employeeCount(Db& db)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工表")).toInt();
+}
+
+} // namespace
+
+class EmployeeStoreTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void listsUserSitesAndSiteless();
+    void proposesNextNumber_data();
+    void proposesNextNumber();
+    void savesAndChangesWithoutTouchingDebt();
+    void refusesBadEntries_data();
+    void refusesBadEntries();
+    void numberTakenIsRefused();
+    void sameNumberAtOnceSavesOne();
+    void namesakeIsAskedFirst();
+    void deleteRefusedWhileNamedOrInDebt();
+    void renameRefusedWhileNamed();
+    void staleScreenIsRefused();
+    void importsEveryRowOrNone();
+    void importRefusesDuplicates();
+};
+
+void EmployeeStoreTest::listsUserSitesAndSiteless()
+{
+    TestDb t;
+    fx::addEmployee(t.db(), "YG001", "甲", fx::kSite);
+    fx::addEmployee(t.db(), "YG002", "乙", fx::kOtherSite);
+    fx::addEmployee(t.db(), "YG003", "丙", fx::kForeignSite);
+    fx::addEmployee(t.db(), "YG004", "丁", QString());
+    t->exec("UPDATE 员工表 SET 工地名称 = '' WHERE 编号 = 'YG004'");
+    fx::addEmployee(t.db(), "YG005", "戊", QString());
+    const common::Session session = fx::user();
+    EmployeeStore store(t.db(), session);
+    QCOMPARE(store.list().texts(0), QStringList({"YG001", "YG002", "YG004", "YG005"}));
+}
+
+void EmployeeStoreTest::proposesNextNumber_data()
+{
+    QTest::addColumn<QString>("highest");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("first ever") << QString() << "YG001";
+    QTest::newRow("after YG041") << "YG041" << "YG042";
+    QTest::newRow("used up") << "YG999" << "";
+}
+
+void EmployeeStoreTest::proposesNextNumber()
+{
+    QFETCH(QString, highest);
+    QFETCH(QString, proposed);
+    TestDb t;
+    if (!highest.isEmpty()) {
+        fx::addEmployee(t.db(), "YG001", "甲", fx::kSite);
+        fx::addEmployee(t.db(), highest, "乙", fx::kSite);
+    }
+    const common::Session session = fx::user();
+    QCOMPARE(EmployeeStore(t.db(), session).previewNumber(), proposed);
+}
+
+void EmployeeStoreTest::savesAndChangesWithoutTouchingDebt()
+{
+    TestDb t;
+    const common::Session session = fx::user();
+    EmployeeStore store(t.db(), session);
+    Employee e = employee("YG001", "张三", QString());
+    e.arrival = QStringLiteral("2016-2-1");
+    QVERIFY(store.save(e).saved());
+    QCOMPARE(t->scalar("SELECT 到岗日期 FROM 员工表 WHERE 编号 = 'YG001'").toDate(), QDate(2016, 2, 1));
+    QCOMPARE(t->scalar("SELECT 工地名称 FROM 员工表 WHERE 编号 = 'YG001'").toString(), QString());
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
+    // A document raised his debt meanwhile: a change of his wage keeps it.
+    t->exec("UPDATE 员工表 SET 欠款金额 = 80 WHERE 编号 = 'YG001'");
+    e.version = versionOf(store, "YG001");
+    e.baseWage = QStringLiteral("2000");
+    e.arrival.clear();
+    QVERIFY(store.save(e).saved());
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 80.0);
+    QVERIFY(t->scalar("SELECT 到岗日期 FROM 员工表 WHERE 编号 = 'YG001'").isNull());
+    QCOMPARE(t->scalar("SELECT 基本工资 FROM 员工表 WHERE 编号 = 'YG001'").toDouble(), 2000.0);
+}
+
+void EmployeeStoreTest::refusesBadEntries_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no number") << "number" << "" << EmployeeStore::kNoNumber;
+    QTest::newRow("no name") << "name" << "  " << EmployeeStore::kNoName;
+    QTest::newRow("no department") << "department" << "" << EmployeeStore::kNoDepartment;
+    QTest::newRow("bad date") << "arrival" << "abc" << EmployeeStore::kBadDate;
+    QTest::newRow("site outside the user's") << "site" << fx::kForeignSite << common::kSiteOutOfScope;
+    QTest::newRow("remark too long") << "remark" << QString(61, u'字') << "备注";
+}
+
+void EmployeeStoreTest::refusesBadEntries()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    TestDb t;
+    const common::Session session = fx::user();
+    Employee e = employee("YG001", "张三");
+    if (field == "number") e.number = value;
+    if (field == "name") e.name = value;
+    if (field == "department") e.department = value;
+    if (field == "arrival") e.arrival = value;
+    if (field == "site") e.site = value;
+    if (field == "remark") e.remark = value;
+    const common::SaveOutcome outcome = EmployeeStore(t.db(), session).save(e);
+    QCOMPARE(outcome.status, common::SaveOutcome::Status::Refused);
+    QVERIFY2(outcome.refusal.message.contains(message), qPrintable(outcome.refusal.message));
+    QCOMPARE(outcome.refusal.field, field);
+    QCOMPARE(employeeCount(t.db()), 0);
+}
+
+void EmployeeStoreTest::numberTakenIsRefused()
+{
+    TestDb t;
+    fx::addEmployee(t.db(), "YG001", "甲", fx::kSite);
+    const common::Session session = fx::user();
+    const common::SaveOutcome outcome = EmployeeStore(t.db(), session).save(employee(" YG001 ", "乙"));
+    QCOMPARE(outcome.refusal.message, EmployeeStore::kNumberTaken.arg("YG001"));
+    QCOMPARE(outcome.refusal.field, QStringLiteral("number"));
+    QCOMPARE(employeeCount(t.db()), 1);
+}
+
+// Two workstations save the number both were proposed: one employee is
+// stored, the other save is told the number is taken.
+void EmployeeStoreTest::sameNumberAtOnceSavesOne()
+{
+    TestDb t;
+    const common::Session session = fx::user();
+    QStringList refusals(2);
+    const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
+        refusals[index] =
+            EmployeeStore(db, session).save(employee("YG001", index == 0 ? "甲" : "乙")).refusal.message;
+    });
+    QCOMPARE(failures, QStringList(2));
+    QCOMPARE(refusals.count(QString()), 1);
+    QCOMPARE(refusals.count(EmployeeStore::kNumberTaken.arg("YG001")), 1);
+    QCOMPARE(employeeCount(t.db()), 1);
+}
+
+void EmployeeStoreTest::namesakeIsAskedFirst()
+{
+    TestDb t;
+    fx::addEmployee(t.db(), "YG001", "张三", QString());
+    const common::Session session = fx::user();
+    EmployeeStore store(t.db(), session);
+    // Another site's namesake is no question: a document finds one of them.
+    fx::addEmployee(t.db(), "YG002", "李四", fx::kOtherSite);
+    QVERIFY(store.save(employee("YG003", "李四")).saved());
+
+    const common::SaveOutcome asked = store.save(employee("YG004", "张三"));
+    QCOMPARE(asked.status, common::SaveOutcome::Status::NeedsAnswers);
+    QCOMPARE(asked.questions.size(), size_t(1));
+    QVERIFY(asked.questions[0].text.contains("YG001"));
+    QCOMPARE(employeeCount(t.db()), 3);
+    common::Answers yes;
+    yes.answered = true;
+    yes.yes.insert(EmployeeStore::kNamesakeQuestion);
+    QVERIFY(store.save(employee("YG004", "张三"), yes).saved());
+    QCOMPARE(employeeCount(t.db()), 4);
+}
+
+void EmployeeStoreTest::deleteRefusedWhileNamedOrInDebt()
+{
+    TestDb t;
+    fx::addEmployee(t.db(), "YG001", "张三", fx::kSite);
+    fx::addEmployee(t.db(), "YG002", "李四", fx::kSite, 12.5);
+    fx::addEmployee(t.db(), "YG003", "王五", fx::kSite);
+    t->exec("INSERT INTO 罚款表(编号, 工地名称, 部门, 姓名, 金额, 状态, 级别) VALUES ('FAK1', ?, ?, '张三', 5, 0, 1)",
+            {fx::kSite, fx::kTrade});
+    const common::Session session = fx::user();
+    EmployeeStore store(t.db(), session);
+    QCOMPARE(store.remove("YG001", versionOf(store, "YG001")).refusal.message, EmployeeStore::kNamedByDocuments);
+    QCOMPARE(store.remove("YG002", versionOf(store, "YG002")).refusal.message, EmployeeStore::kStillOwes.arg("12.5"));
+    QVERIFY(store.remove("YG003", versionOf(store, "YG003")).ok);
+    QCOMPARE(store.list().texts(0), QStringList({"YG001", "YG002"}));
+}
+
+void EmployeeStoreTest::renameRefusedWhileNamed()
+{
+    TestDb t;
+    fx::addEmployee(t.db(), "YG001", "张三", fx::kSite);
+    t->exec("INSERT INTO 借款表(编号, 工地名称, 部门, 借款人, 借款金额, 借款类别, 状态) VALUES ('JK1', ?, ?, '张三', 5, '借出', 1)",
+            {fx::kSite, fx::kTrade});
+    const common::Session session = fx::user();
+    EmployeeStore store(t.db(), session);
+    Employee e = employee("YG001", "张三丰");
+    e.version = versionOf(store, "YG001");
+    QCOMPARE(store.save(e).refusal.message, EmployeeStore::kRenameNamed);
+    // Other fields still change.
+    e.name = QStringLiteral("张三");
+    e.phone = QStringLiteral("139");
+    QVERIFY(store.save(e).saved());
+    QCOMPARE(t->scalar("SELECT 电话 FROM 员工表 WHERE 编号 = 'YG001'").toString(), QStringLiteral("139"));
+}
+
+void EmployeeStoreTest::staleScreenIsRefused()
+{
+    TestDb t;
+    fx::addEmployee(t.db(), "YG001", "张三", fx::kSite);
+    const common::Session session = fx::user();
+    EmployeeStore store(t.db(), session);
+    Employee e = employee("YG001", "张三");
+    e.version = versionOf(store, "YG001");
+    t->exec("UPDATE 员工表 SET 电话 = '1' WHERE 编号 = 'YG001'");
+    QCOMPARE(store.save(e).refusal.message, common::kStaleDocument);
+    QCOMPARE(store.remove("YG001", e.version).refusal.message, common::kStaleDocument);
+}
+
+void EmployeeStoreTest::importsEveryRowOrNone()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    QTemporaryDir dir;
+    const common::Session session = fx::user();
+    EmployeeStore store(t.db(), session);
+    std::vector<QVariantList> rows = {sheetRow("YG101", "O'Neil", QDate(2020, 5, 1), 120.5, fx::kSite),
+                                      sheetRow("YG102", "乙", QVariant(), QVariant(), QString()),
+                                      sheetRow("YG103", "丙", QStringLiteral("2021-3-4"), 0.0, fx::kOtherSite)};
+    // A fourth row of a site outside the user's: nothing is stored, the row is named.
+    std::vector<QVariantList> bad = rows;
+    bad.push_back(sheetRow("YG104", "丁", QVariant(), 0.0, fx::kForeignSite));
+    const common::SaveOutcome refused = store.importWorkbook(workbook(dir, bad));
+    QCOMPARE(refused.status, common::SaveOutcome::Status::Refused);
+    QVERIFY2(refused.refusal.message.startsWith(QStringLiteral("第5行：")), qPrintable(refused.refusal.message));
+    QCOMPARE(employeeCount(t.db()), 0);
+    bad.back() = sheetRow("YG104", "丁", QStringLiteral("2021-13-45"), 0.0, fx::kSite);
+    QVERIFY(store.importWorkbook(workbook(dir, bad)).refusal.message.contains(EmployeeStore::kBadDate));
+    QCOMPARE(employeeCount(t.db()), 0);
+
+    const common::SaveOutcome saved = store.importWorkbook(workbook(dir, rows));
+    QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));
+    QCOMPARE(saved.number, QStringLiteral("3"));
+    QCOMPARE(store.list().texts(0), QStringList({"YG101", "YG102", "YG103"}));
+    QCOMPARE(fx::debtOf(t.db(), "YG101"), 120.5);
+    QCOMPARE(t->scalar("SELECT 姓名 FROM 员工表 WHERE 编号 = 'YG101'").toString(), QStringLiteral("O'Neil"));
+    QCOMPARE(t->scalar("SELECT 到岗日期 FROM 员工表 WHERE 编号 = 'YG101'").toDate(), QDate(2020, 5, 1));
+    QVERIFY(t->scalar("SELECT 到岗日期 FROM 员工表 WHERE 编号 = 'YG102'").isNull());
+    QCOMPARE(fx::debtOf(t.db(), "YG102"), 0.0);
+    QCOMPARE(t->scalar("SELECT 到岗日期 FROM 员工表 WHERE 编号 = 'YG103'").toDate(), QDate(2021, 3, 4));
+}
+
+void EmployeeStoreTest::importRefusesDuplicates()
+{
+    TestDb t;
+    QTemporaryDir dir;
+    fx::addEmployee(t.db(), "YG001", "甲", fx::kSite);
+    const common::Session session = fx::user();
+    EmployeeStore store(t.db(), session);
+    const common::SaveOutcome inFile = store.importWorkbook(
+        workbook(dir, {sheetRow("YG101", "乙", QVariant(), 0.0, fx::kSite), sheetRow("YG101", "丙", QVariant(), 0.0, fx::kSite)}));
+    QCOMPARE(inFile.refusal.message, EmployeeStore::kImportBadRow.arg(3).arg(EmployeeStore::kImportDuplicate.arg("YG101")));
+    const common::SaveOutcome inTable = store.importWorkbook(
+        workbook(dir, {sheetRow("YG102", "乙", QVariant(), 0.0, fx::kSite), sheetRow("YG001", "丙", QVariant(), 0.0, fx::kSite)}));
+    QCOMPARE(inTable.refusal.message, EmployeeStore::kImportBadRow.arg(3).arg(EmployeeStore::kNumberTaken.arg("YG001")));
+    QCOMPARE(employeeCount(t.db()), 1);
+}
+
+QUARROW_TEST(EmployeeStoreTest)
+#include "employee_store_test.moc"
