@@ -34,7 +34,8 @@ struct ReviewKind {
     bool effectiveFlag = true; // a 状态 column marks the effective document
     SettledBy settled = SettledBy::Nothing;
     // A second-level rejection marks the first set too, and a second-level
-    // undo sends the document back to the first level (plans and budgets):
+    // undo sends the document back to the first level (plans and budgets,
+    // other expenses and receipts):
     // the document then leaves both levels' lists at once.
     bool secondLevelCoversFirst = false;
 };
