@@ -1,6 +1,7 @@
 #include "finance/money_document_window.h"
 
 #include "common/fund_ledger.h"
+#include "common/messages.h"
 #include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "platform/prompter.h"

@@ -17,9 +17,9 @@ using finance::MoneyDocument;
 using finance::MoneyDocumentStore;
 using platform::Db;
 using review::ReviewDecision;
-namespace fx = money_fixtures;
+namespace mx = money_fixtures;
 
-namespace {
+namespace money_store_helpers {
 
 struct Stored {
     QString state1;
@@ -57,7 +57,7 @@ MoneyDocument shownDocument(Db& db, const common::Session& session, const financ
 // A review step by the superuser; the refusal's text, empty when done.
 QString decide(Db& db, const finance::MoneyDocumentKind& kind, const QString& number, int step, ReviewDecision decision)
 {
-    const common::Session reviewer = fx::superuser();
+    const common::Session reviewer = mx::superuser();
     return MoneyDocumentStore(db, reviewer, kind).review(number, step, decision, QStringLiteral("同意")).refusal.message;
 }
 
@@ -66,7 +66,9 @@ void addKindColumn()
     QTest::addColumn<int>("kind");
 }
 
-} // namespace
+} // namespace money_store_helpers
+
+using namespace money_store_helpers;
 
 class MoneyDocumentStoreTest : public QObject {
     Q_OBJECT
@@ -82,9 +84,9 @@ private Q_SLOTS:
         for (int kind : {0, 1}) {
             const QString memo = kind == 0 ? QStringLiteral("一号工地其它支出(现金)") : QStringLiteral("工程付款收款(现金)");
             const QByteArray name = kind == 0 ? "expense" : "receipt";
-            QTest::newRow(name + " level 0") << kind << 0 << QString() << 1 << memo;
-            QTest::newRow(name + " level 1") << kind << 1 << QStringLiteral("未审核") << 0 << QString();
-            QTest::newRow(name + " level 2") << kind << 2 << QStringLiteral("未审核") << 0 << QString();
+            QTest::newRow((name + " level 0").constData()) << kind << 0 << QString() << 1 << memo;
+            QTest::newRow((name + " level 1").constData()) << kind << 1 << QStringLiteral("未审核") << 0 << QString();
+            QTest::newRow((name + " level 2").constData()) << kind << 2 << QStringLiteral("未审核") << 0 << QString();
         }
     }
     void newDocumentTakesTheSitesLevel()
@@ -95,9 +97,9 @@ private Q_SLOTS:
         QFETCH(int, effective);
         QFETCH(QString, memo);
         TestDb t;
-        const finance::MoneyDocumentKind& k = fx::kindOf(kind);
-        fx::setLevel(t.db(), k, level);
-        const common::SaveOutcome outcome = MoneyDocumentStore(t.db(), fx::maker(), k).save(fx::document(k));
+        const finance::MoneyDocumentKind& k = mx::kindOf(kind);
+        mx::setLevel(t.db(), k, level);
+        const common::SaveOutcome outcome = MoneyDocumentStore(t.db(), mx::maker(), k).save(mx::document(k));
         QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
         QCOMPARE(outcome.level, level);
         QVERIFY(outcome.number.startsWith(k.prefix + t->serverToday().toString(QStringLiteral("yyMMdd"))));
@@ -128,11 +130,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("ledgerRows");
         for (int kind : {0, 1}) {
             const QByteArray name = kind == 0 ? "expense " : "receipt ";
-            QTest::newRow(name + "level-0 edit") << kind << "level0" << 0 << QString() << 1;
-            QTest::newRow(name + "effective re-saved at level 1") << kind << "level0" << 1 << "未审核" << 0;
-            QTest::newRow(name + "rejected at 1 re-saved") << kind << "rejected1" << 1 << "未审核" << 0;
-            QTest::newRow(name + "rejected at 2 re-saved") << kind << "rejected2" << 2 << "未审核" << 0;
-            QTest::newRow(name + "rejected re-saved at level 0") << kind << "rejected1" << 0 << "未通过" << 1;
+            QTest::newRow((name + "level-0 edit").constData()) << kind << "level0" << 0 << QString() << 1;
+            QTest::newRow((name + "effective re-saved at level 1").constData()) << kind << "level0" << 1 << "未审核" << 0;
+            QTest::newRow((name + "rejected at 1 re-saved").constData()) << kind << "rejected1" << 1 << "未审核" << 0;
+            QTest::newRow((name + "rejected at 2 re-saved").constData()) << kind << "rejected2" << 2 << "未审核" << 0;
+            QTest::newRow((name + "rejected re-saved at level 0").constData()) << kind << "rejected1" << 0 << "未通过" << 1;
         }
     }
     void savedAgain()
@@ -143,20 +145,20 @@ private Q_SLOTS:
         QFETCH(QString, state);
         QFETCH(int, ledgerRows);
         TestDb t;
-        const finance::MoneyDocumentKind& k = fx::kindOf(kind);
+        const finance::MoneyDocumentKind& k = mx::kindOf(kind);
         const int firstLevel = before == QStringLiteral("rejected2") ? 2 : before == QStringLiteral("rejected1") ? 1 : 0;
-        fx::setLevel(t.db(), k, firstLevel);
-        const QString number = fx::saveNew(t.db(), fx::maker(), k, fx::document(k));
+        mx::setLevel(t.db(), k, firstLevel);
+        const QString number = mx::saveNew(t.db(), mx::maker(), k, mx::document(k));
         if (firstLevel == 1)
             QCOMPARE(decide(t.db(), k, number, 1, ReviewDecision::Reject), QString());
         if (firstLevel == 2) {
             QCOMPARE(decide(t.db(), k, number, 1, ReviewDecision::Pass), QString());
             QCOMPARE(decide(t.db(), k, number, 2, ReviewDecision::Reject), QString());
         }
-        fx::setLevel(t.db(), k, newLevel);
-        MoneyDocument d = shownDocument(t.db(), fx::maker(), k, number);
+        mx::setLevel(t.db(), k, newLevel);
+        MoneyDocument d = shownDocument(t.db(), mx::maker(), k, number);
         d.amount = QStringLiteral("250.5");
-        const common::SaveOutcome outcome = MoneyDocumentStore(t.db(), fx::maker(), k).save(d);
+        const common::SaveOutcome outcome = MoneyDocumentStore(t.db(), mx::maker(), k).save(d);
         QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
         QCOMPARE(outcome.number, number);
         const Stored s = stored(t.db(), k, number);
@@ -180,18 +182,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");   // refused field; empty: saved
         for (int kind : {0, 1}) {
             const QByteArray name = kind == 0 ? "expense " : "receipt ";
-            QTest::newRow(name + "amount with a unit") << kind << "12.5元" << "现金" << "" << fx::kSite << "amount";
-            QTest::newRow(name + "amount 0") << kind << "0" << "现金" << "" << fx::kSite << "amount";
-            QTest::newRow(name + "negative amount") << kind << "-5" << "现金" << "" << fx::kSite << "amount";
-            QTest::newRow(name + "empty amount") << kind << "" << "现金" << "" << fx::kSite << "amount";
-            QTest::newRow(name + "amount with blanks") << kind << " 12.5 " << "现金" << "" << fx::kSite << "";
-            QTest::newRow(name + "no way") << kind << "1" << " " << "" << fx::kSite << "way";
-            QTest::newRow(name + "no site") << kind << "1" << "现金" << "" << "" << "site";
-            QTest::newRow(name + "site out of scope") << kind << "1" << "现金" << "" << fx::kOtherSite << "site";
-            QTest::newRow(name + "cheque with bank") << kind << "1" << "支票" << "工商银行" << fx::kSite << "";
+            QTest::newRow((name + "amount with a unit").constData()) << kind << "12.5元" << "现金" << "" << mx::kSite << "amount";
+            QTest::newRow((name + "amount 0").constData()) << kind << "0" << "现金" << "" << mx::kSite << "amount";
+            QTest::newRow((name + "negative amount").constData()) << kind << "-5" << "现金" << "" << mx::kSite << "amount";
+            QTest::newRow((name + "empty amount").constData()) << kind << "" << "现金" << "" << mx::kSite << "amount";
+            QTest::newRow((name + "amount with blanks").constData()) << kind << " 12.5 " << "现金" << "" << mx::kSite << "";
+            QTest::newRow((name + "no way").constData()) << kind << "1" << " " << "" << mx::kSite << "way";
+            QTest::newRow((name + "no site").constData()) << kind << "1" << "现金" << "" << "" << "site";
+            QTest::newRow((name + "site out of scope").constData()) << kind << "1" << "现金" << "" << mx::kOtherSite << "site";
+            QTest::newRow((name + "cheque with bank").constData()) << kind << "1" << "支票" << "工商银行" << mx::kSite << "";
         }
-        QTest::newRow("expense cheque without bank") << 0 << "1" << "支票" << "" << fx::kSite << "";
-        QTest::newRow("receipt cheque without bank") << 1 << "1" << "支票" << "" << fx::kSite << "bank";
+        QTest::newRow("expense cheque without bank") << 0 << "1" << "支票" << "" << mx::kSite << "";
+        QTest::newRow("receipt cheque without bank") << 1 << "1" << "支票" << "" << mx::kSite << "bank";
     }
     void entryChecks()
     {
@@ -202,12 +204,12 @@ private Q_SLOTS:
         QFETCH(QString, site);
         QFETCH(QString, field);
         TestDb t;
-        const finance::MoneyDocumentKind& k = fx::kindOf(kind);
-        MoneyDocument d = fx::document(k, amount, way);
+        const finance::MoneyDocumentKind& k = mx::kindOf(kind);
+        MoneyDocument d = mx::document(k, amount, way);
         d.bank = bank;
         d.account = bank.isEmpty() ? QString() : QStringLiteral("6222001");
         d.site = site;
-        const common::SaveOutcome outcome = MoneyDocumentStore(t.db(), fx::maker(), k).save(d);
+        const common::SaveOutcome outcome = MoneyDocumentStore(t.db(), mx::maker(), k).save(d);
         QCOMPARE(outcome.refusal.field, field);
         QCOMPARE(outcome.saved(), field.isEmpty());
         QCOMPARE(documents(t.db(), k), field.isEmpty() ? 1 : 0);
@@ -218,11 +220,11 @@ private Q_SLOTS:
     {
         TestDb t;
         const finance::MoneyDocumentKind& k = finance::receiptKind();
-        MoneyDocument d = fx::document(k, QStringLiteral("100"), QStringLiteral(" 现金 "));
+        MoneyDocument d = mx::document(k, QStringLiteral("100"), QStringLiteral(" 现金 "));
         d.bank = QStringLiteral("工商银行");
         d.account = QStringLiteral("6222001");
         d.handler = QStringLiteral(" 王五 ");
-        const QString number = fx::saveNew(t.db(), fx::maker(), k, d);
+        const QString number = mx::saveNew(t.db(), mx::maker(), k, d);
         const platform::Rows row =
             t->query(QStringLiteral("SELECT 收款方式, 银行, 银行帐号, 经办人 FROM 入帐表 WHERE 编号 = ?"), {number});
         QCOMPARE(row.row(0), (QVariantList{QStringLiteral("现金"), QString(), QString(), QStringLiteral("王五")}));
@@ -234,7 +236,7 @@ private Q_SLOTS:
         TestDb t;
         const finance::MoneyDocumentKind& k = finance::otherExpenseKind();
         blockWrites(t.db(), QStringLiteral("资金流水表"), QStringLiteral("INSERT"));
-        const common::SaveOutcome outcome = MoneyDocumentStore(t.db(), fx::maker(), k).save(fx::document(k));
+        const common::SaveOutcome outcome = MoneyDocumentStore(t.db(), mx::maker(), k).save(mx::document(k));
         QCOMPARE(outcome.status, common::SaveOutcome::Status::Failed);
         QCOMPARE(documents(t.db(), k), 0);
         QCOMPARE(ledgerCount(t.db()), 0);
@@ -251,14 +253,14 @@ private Q_SLOTS:
         for (const char* who : {"maker", "other", "superuser"}) {
             const bool mine = QByteArray(who) != "other";
             const QByteArray w = QByteArray(who) + " ";
-            QTest::newRow(w + "effective at save") << who << "0" << mine << true << "";
-            QTest::newRow(w + "waiting at level 1") << who << "1" << mine << false << "未审核";
-            QTest::newRow(w + "passed at level 1") << who << "1P" << false << true << "通过";
-            QTest::newRow(w + "rejected at level 1") << who << "1R" << mine << false << "未通过";
-            QTest::newRow(w + "waiting at level 2") << who << "2" << mine << false << "二级审核未审核";
-            QTest::newRow(w + "first level passed") << who << "2P" << false << false << "一级审核通过";
-            QTest::newRow(w + "both passed") << who << "2PP" << false << true << "二级审核通过";
-            QTest::newRow(w + "rejected at level 2") << who << "2PR" << mine << false << "二级审核未通过";
+            QTest::newRow((w + "effective at save").constData()) << who << "0" << mine << true << "";
+            QTest::newRow((w + "waiting at level 1").constData()) << who << "1" << mine << false << "未审核";
+            QTest::newRow((w + "passed at level 1").constData()) << who << "1P" << false << true << "通过";
+            QTest::newRow((w + "rejected at level 1").constData()) << who << "1R" << mine << false << "未通过";
+            QTest::newRow((w + "waiting at level 2").constData()) << who << "2" << mine << false << "二级审核未审核";
+            QTest::newRow((w + "first level passed").constData()) << who << "2P" << false << false << "一级审核通过";
+            QTest::newRow((w + "both passed").constData()) << who << "2PP" << false << true << "二级审核通过";
+            QTest::newRow((w + "rejected at level 2").constData()) << who << "2PR" << mine << false << "二级审核未通过";
         }
     }
     void rights()
@@ -270,15 +272,15 @@ private Q_SLOTS:
         QFETCH(QString, label);
         TestDb t;
         const finance::MoneyDocumentKind& k = finance::otherExpenseKind();
-        fx::setLevel(t.db(), k, history.left(1).toInt());
-        const QString number = fx::saveNew(t.db(), fx::maker(), k, fx::document(k));
+        mx::setLevel(t.db(), k, history.left(1).toInt());
+        const QString number = mx::saveNew(t.db(), mx::maker(), k, mx::document(k));
         for (int step = 1; step < history.size(); ++step)
             QCOMPARE(decide(t.db(), k, number, step,
                             history.at(step) == u'P' ? ReviewDecision::Pass : ReviewDecision::Reject),
                      QString());
-        const common::Session session = who == QStringLiteral("maker")   ? fx::maker()
-                                        : who == QStringLiteral("other") ? fx::otherUser()
-                                                                          : fx::superuser();
+        const common::Session session = who == QStringLiteral("maker")   ? mx::maker()
+                                        : who == QStringLiteral("other") ? mx::otherUser()
+                                                                          : mx::superuser();
         MoneyDocumentStore store(t.db(), session, k);
         const std::optional<finance::ShownMoneyDocument> shown = store.shown(number);
         QVERIFY(shown);
@@ -298,9 +300,10 @@ private Q_SLOTS:
     {
         TestDb t;
         const finance::MoneyDocumentKind& k = finance::receiptKind();
-        fx::setLevel(t.db(), k, 1);
-        const QString number = fx::saveNew(t.db(), fx::maker(), k, fx::document(k));
-        MoneyDocumentStore store(t.db(), fx::maker(), k);
+        mx::setLevel(t.db(), k, 1);
+        const QString number = mx::saveNew(t.db(), mx::maker(), k, mx::document(k));
+        const common::Session maker = mx::maker();
+        MoneyDocumentStore store(t.db(), maker, k);
         MoneyDocument shown = store.shown(number)->document;
         QCOMPARE(decide(t.db(), k, number, 1, ReviewDecision::Pass), QString());
         shown.amount = QStringLiteral("1");
@@ -313,8 +316,9 @@ private Q_SLOTS:
     {
         TestDb t;
         const finance::MoneyDocumentKind& k = finance::otherExpenseKind();
-        const QString number = fx::saveNew(t.db(), fx::maker(), k, fx::document(k));
-        MoneyDocumentStore store(t.db(), fx::maker(), k);
+        const QString number = mx::saveNew(t.db(), mx::maker(), k, mx::document(k));
+        const common::Session maker = mx::maker();
+        MoneyDocumentStore store(t.db(), maker, k);
         QVERIFY(store.remove(number, store.shown(number)->document.version).ok);
         QCOMPARE(documents(t.db(), k), 0);
         QCOMPARE(ledgerCount(t.db()), 0);
@@ -334,19 +338,19 @@ private Q_SLOTS:
         const QString changed = review::kStateChangedRefusal;
         for (int kind : {0, 1}) {
             const QByteArray name = kind == 0 ? "expense " : "receipt ";
-            const QString second = fx::kindOf(kind).secondLevelPassed;
-            QTest::newRow(name + "pass at 1") << kind << 1 << "1P" << "" << "通过" << "未审核" << 1 << 1;
-            QTest::newRow(name + "reject at 1") << kind << 1 << "1R" << "" << "未通过" << "未审核" << 0 << 0;
-            QTest::newRow(name + "undo at 1") << kind << 1 << "1P 1U" << "" << "未审核" << "未审核" << 0 << 0;
-            QTest::newRow(name + "second pass from a stale screen") << kind << 1 << "1P 1P" << changed << "通过" << "未审核" << 1 << 1;
-            QTest::newRow(name + "second undo from a stale screen") << kind << 1 << "1P 1U 1U" << changed << "未审核" << "未审核" << 0 << 0;
-            QTest::newRow(name + "first of two") << kind << 2 << "1P" << "" << "通过" << "未审核" << 0 << 0;
-            QTest::newRow(name + "second level before the first") << kind << 2 << "2P" << changed << "未审核" << "未审核" << 0 << 0;
-            QTest::newRow(name + "pass at 2") << kind << 2 << "1P 2P" << "" << "通过" << "通过" << 1 << 1;
-            QTest::newRow(name + "reject at 2 writes both") << kind << 2 << "1P 2R" << "" << "未通过" << "未通过" << 0 << 0;
-            QTest::newRow(name + "undo at 2 resets both") << kind << 2 << "1P 2P 2U" << "" << "未审核" << "未审核" << 0 << 0;
-            QTest::newRow(name + "undo at 1 after 2 passed") << kind << 2 << "1P 2P 1U" << second << "通过" << "通过" << 1 << 1;
-            QTest::newRow(name + "undo at 1 before 2") << kind << 2 << "1P 1U" << "" << "未审核" << "未审核" << 0 << 0;
+            const QString second = mx::kindOf(kind).secondLevelPassed;
+            QTest::newRow((name + "pass at 1").constData()) << kind << 1 << "1P" << "" << "通过" << "未审核" << 1 << 1;
+            QTest::newRow((name + "reject at 1").constData()) << kind << 1 << "1R" << "" << "未通过" << "未审核" << 0 << 0;
+            QTest::newRow((name + "undo at 1").constData()) << kind << 1 << "1P 1U" << "" << "未审核" << "未审核" << 0 << 0;
+            QTest::newRow((name + "second pass from a stale screen").constData()) << kind << 1 << "1P 1P" << changed << "通过" << "未审核" << 1 << 1;
+            QTest::newRow((name + "second undo from a stale screen").constData()) << kind << 1 << "1P 1U 1U" << changed << "未审核" << "未审核" << 0 << 0;
+            QTest::newRow((name + "first of two").constData()) << kind << 2 << "1P" << "" << "通过" << "未审核" << 0 << 0;
+            QTest::newRow((name + "second level before the first").constData()) << kind << 2 << "2P" << changed << "未审核" << "未审核" << 0 << 0;
+            QTest::newRow((name + "pass at 2").constData()) << kind << 2 << "1P 2P" << "" << "通过" << "通过" << 1 << 1;
+            QTest::newRow((name + "reject at 2 writes both").constData()) << kind << 2 << "1P 2R" << "" << "未通过" << "未通过" << 0 << 0;
+            QTest::newRow((name + "undo at 2 resets both").constData()) << kind << 2 << "1P 2P 2U" << "" << "未审核" << "未审核" << 0 << 0;
+            QTest::newRow((name + "undo at 1 after 2 passed").constData()) << kind << 2 << "1P 2P 1U" << second << "通过" << "通过" << 1 << 1;
+            QTest::newRow((name + "undo at 1 before 2").constData()) << kind << 2 << "1P 1U" << "" << "未审核" << "未审核" << 0 << 0;
         }
     }
     void reviewTransitions()
@@ -360,9 +364,9 @@ private Q_SLOTS:
         QFETCH(int, effective);
         QFETCH(int, ledgerRows);
         TestDb t;
-        const finance::MoneyDocumentKind& k = fx::kindOf(kind);
-        fx::setLevel(t.db(), k, level);
-        const QString number = fx::saveNew(t.db(), fx::maker(), k, fx::document(k));
+        const finance::MoneyDocumentKind& k = mx::kindOf(kind);
+        mx::setLevel(t.db(), k, level);
+        const QString number = mx::saveNew(t.db(), mx::maker(), k, mx::document(k));
         QString last;
         for (const QString& step : steps.split(u' ')) {
             const ReviewDecision decision = step.at(1) == u'P'   ? ReviewDecision::Pass
@@ -388,17 +392,17 @@ private Q_SLOTS:
     {
         TestDb t;
         const finance::MoneyDocumentKind& k = finance::otherExpenseKind();
-        fx::setLevel(t.db(), k, 1);
-        const QString number = fx::saveNew(t.db(), fx::maker(), k, fx::document(k));
-        common::Session noRight = fx::otherUser();
+        mx::setLevel(t.db(), k, 1);
+        const QString number = mx::saveNew(t.db(), mx::maker(), k, mx::document(k));
+        common::Session noRight = mx::otherUser();
         noRight.functionList = QString(200, u'0');
         QCOMPARE(MoneyDocumentStore(t.db(), noRight, k).review(number, 1, ReviewDecision::Pass, {}).refusal.message,
                  MoneyDocumentStore::kNoReviewRight);
-        common::Session elsewhere = fx::otherUser();
-        elsewhere.sites = {fx::kOtherSite};
+        common::Session elsewhere = mx::otherUser();
+        elsewhere.sites = {mx::kOtherSite};
         QCOMPARE(MoneyDocumentStore(t.db(), elsewhere, k).review(number, 1, ReviewDecision::Pass, {}).refusal.message,
                  review::kSiteOutOfScope);
-        QCOMPARE(MoneyDocumentStore(t.db(), fx::otherUser(), k).review(number, 1, ReviewDecision::Pass, {}).ok, true);
+        QCOMPARE(MoneyDocumentStore(t.db(), mx::otherUser(), k).review(number, 1, ReviewDecision::Pass, {}).ok, true);
         QCOMPARE(t->scalar(QStringLiteral("SELECT 审核人 FROM 其它支出表")).toString(), QStringLiteral("李四"));
     }
 
@@ -408,24 +412,24 @@ private Q_SLOTS:
     {
         TestDb t;
         const finance::MoneyDocumentKind& k = finance::receiptKind();
-        fx::setLevel(t.db(), k, 1);
-        fx::setLevel(t.db(), k, 1, fx::kOtherSite);
-        MoneyDocument plain = fx::document(k);
+        mx::setLevel(t.db(), k, 1);
+        mx::setLevel(t.db(), k, 1, mx::kOtherSite);
+        MoneyDocument plain = mx::document(k);
         plain.handler = QStringLiteral("王五");
-        MoneyDocument underscore = fx::document(k);
+        MoneyDocument underscore = mx::document(k);
         underscore.handler = QStringLiteral("王_五");
-        const QString first = fx::saveNew(t.db(), fx::maker(), k, plain);
-        const QString second = fx::saveNew(t.db(), fx::maker(), k, underscore);
-        common::Session away = fx::superuser();
-        away.sites = {fx::kSite, fx::kOtherSite};
-        MoneyDocument elsewhere = fx::document(k);
-        elsewhere.site = fx::kOtherSite;
-        const QString third = fx::saveNew(t.db(), away, k, elsewhere);
+        const QString first = mx::saveNew(t.db(), mx::maker(), k, plain);
+        const QString second = mx::saveNew(t.db(), mx::maker(), k, underscore);
+        common::Session away = mx::superuser();
+        away.sites = {mx::kSite, mx::kOtherSite};
+        MoneyDocument elsewhere = mx::document(k);
+        elsewhere.site = mx::kOtherSite;
+        const QString third = mx::saveNew(t.db(), away, k, elsewhere);
         QVERIFY(!first.isEmpty() && !second.isEmpty() && !third.isEmpty());
         const review::ReviewKind& kind = *review::findKind(k.reviewKind);
         review::ReviewListShape shape;
         shape.filterColumns = {QStringLiteral("经办人"), QStringLiteral("工地名称"), QStringLiteral("项目")};
-        for (const common::Session& session : {fx::otherUser(), fx::superuser()}) {
+        for (const common::Session& session : {mx::otherUser(), mx::superuser()}) {
             shape.filterText = QStringLiteral("_");
             const auto filtered = review::pendingList(t.db(), session, kind, shape);
             QCOMPARE(int(filtered.size()), 1);
@@ -437,14 +441,14 @@ private Q_SLOTS:
 
     void concurrentNumbersAreDistinct()
     {
-        if (TestDb::backend() != platform::Backend::PostgreSql)
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
             QSKIP("one writer at a time on SQLite");
         TestDb t;
         const finance::MoneyDocumentKind& k = finance::receiptKind();
-        const common::Session session = fx::maker();
+        const common::Session session = mx::maker();
         const QStringList failures = runWorkstations(t, 4, [&](Db& db, int) {
             for (int i = 0; i < 3; ++i)
-                if (!MoneyDocumentStore(db, session, k).save(fx::document(k)).saved())
+                if (!MoneyDocumentStore(db, session, k).save(mx::document(k)).saved())
                     throw platform::DbError(QStringLiteral("save failed"));
         });
         QCOMPARE(failures.join(QString()), QString());
@@ -454,14 +458,14 @@ private Q_SLOTS:
 
     void twoReviewersAtOnceBookOneRow()
     {
-        if (TestDb::backend() != platform::Backend::PostgreSql)
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
             QSKIP("one writer at a time on SQLite");
         TestDb t;
         const finance::MoneyDocumentKind& k = finance::otherExpenseKind();
-        fx::setLevel(t.db(), k, 1);
-        const QString number = fx::saveNew(t.db(), fx::maker(), k, fx::document(k));
+        mx::setLevel(t.db(), k, 1);
+        const QString number = mx::saveNew(t.db(), mx::maker(), k, mx::document(k));
         std::atomic<int> passed{0};
-        const common::Session reviewer = fx::otherUser();
+        const common::Session reviewer = mx::otherUser();
         runWorkstations(t, 4, [&](Db& db, int) {
             if (MoneyDocumentStore(db, reviewer, k).review(number, 1, ReviewDecision::Pass, {}).ok)
                 ++passed;

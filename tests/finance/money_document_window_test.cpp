@@ -20,14 +20,14 @@
 
 using finance::MoneyDocumentWindow;
 using namespace driving;
-namespace fx = money_fixtures;
+namespace mx = money_fixtures;
 
-namespace {
+namespace money_window_helpers {
 
 struct Program {
     explicit Program(const QString& window)
     {
-        session = fx::maker();
+        session = mx::maker();
         finance::registerFinanceWindows(registry);
         created.reset(qobject_cast<MoneyDocumentWindow*>(registry.create(window, context)));
     }
@@ -68,7 +68,9 @@ QString steps(const ScriptedPrompter& prompter)
     return prompter.pending() + prompter.transcript().join(u'\n');
 }
 
-} // namespace
+} // namespace money_window_helpers
+
+using namespace money_window_helpers;
 
 class MoneyDocumentWindowTest : public QObject {
     Q_OBJECT
@@ -89,7 +91,7 @@ private Q_SLOTS:
         p.prompter.expectInform(MoneyDocumentWindow::kDigitsOnly);
         typeText(window, "Txt2", QStringLiteral("25a0.5"));
         QCOMPARE(child<QLineEdit>(window, "Txt2")->text(), QStringLiteral("250.5"));
-        type(window, "Cmb", fx::kSite);
+        type(window, "Cmb", mx::kSite);
         type(window, "cmbxm", QStringLiteral("工程付款"));
         type(window, "CmbSkFs", QStringLiteral("现金"));
         p.prompter.expectAsk(QStringLiteral("是否打印收款单"), false);
@@ -123,12 +125,12 @@ private Q_SLOTS:
     void waitingReceiptAndCashRule()
     {
         Program p(names::window::kReceipts);
-        fx::setLevel(p.t.db(), finance::receiptKind(), 1);
+        mx::setLevel(p.t.db(), finance::receiptKind(), 1);
         p.show();
         MoneyDocumentWindow& window = *p.created;
         clickTool(window, "添加");
         typeText(window, "Txt2", QStringLiteral("80"));
-        type(window, "Cmb", fx::kSite);
+        type(window, "Cmb", mx::kSite);
         type(window, "cmbxm", QStringLiteral("废品清理"));
         auto* way = child<QComboBox>(window, "CmbSkFs");
         way->setFocus();
@@ -149,9 +151,9 @@ private Q_SLOTS:
     {
         Program p(names::window::kOtherExpenses);
         const finance::MoneyDocumentKind& k = finance::otherExpenseKind();
-        fx::setLevel(p.t.db(), k, 1);
-        const QString number = fx::saveNew(p.t.db(), p.session, k, fx::document(k));
-        const common::Session reviewer = fx::superuser();
+        mx::setLevel(p.t.db(), k, 1);
+        const QString number = mx::saveNew(p.t.db(), p.session, k, mx::document(k));
+        const common::Session reviewer = mx::superuser();
         QVERIFY(finance::MoneyDocumentStore(p.t.db(), reviewer, k).review(number, 1, review::ReviewDecision::Reject, {}).ok);
         p.show();
         MoneyDocumentWindow& window = *p.created;

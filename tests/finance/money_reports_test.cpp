@@ -14,9 +14,9 @@
 
 using common::ReportFrame;
 using platform::Db;
-namespace fx = money_fixtures;
+namespace mx = money_fixtures;
 
-namespace {
+namespace money_report_helpers {
 
 void addExpense(Db& db, const char* number, const QString& site, const char* subject, double amount, const char* day,
                 const char* handler, int effective)
@@ -35,12 +35,12 @@ void setUp(Db& db)
     db.exec(QStringLiteral("UPDATE 综合项目表 SET 二级科目 = '管理费' WHERE 名称 = '办公费'"));
     db.exec(QStringLiteral("UPDATE 综合项目表 SET 二级科目 = '规费' WHERE 名称 = '税金'"));
     db.exec(QStringLiteral("INSERT INTO 综合项目表(编号, 类别, 二级科目, 名称) VALUES (20, '入帐', '其它', '办公费')"));
-    addExpense(db, "QT240305001", fx::kSite, "办公费", 100, "2024-03-05", "王五", 1);
-    addExpense(db, "QT240331001", fx::kSite, "税金", 50, "2024-03-31", "赵六", 1);
-    addExpense(db, "QT240310001", fx::kSite, "办公费", 30, "2024-03-10", "王五", 0);
-    addExpense(db, "QT240312001", fx::kOtherSite, "办公费", 70, "2024-03-12", "王五", 1);
-    addExpense(db, "QT240315001", fx::kSite, "已删科目", 20, "2024-03-15", "王五", 1);
-    addExpense(db, "QT240320001", fx::kSite, "办公费", 40, "2024-03-20", "赵六", 1);
+    addExpense(db, "QT240305001", mx::kSite, "办公费", 100, "2024-03-05", "王五", 1);
+    addExpense(db, "QT240331001", mx::kSite, "税金", 50, "2024-03-31", "赵六", 1);
+    addExpense(db, "QT240310001", mx::kSite, "办公费", 30, "2024-03-10", "王五", 0);
+    addExpense(db, "QT240312001", mx::kOtherSite, "办公费", 70, "2024-03-12", "王五", 1);
+    addExpense(db, "QT240315001", mx::kSite, "已删科目", 20, "2024-03-15", "王五", 1);
+    addExpense(db, "QT240320001", mx::kSite, "办公费", 40, "2024-03-20", "赵六", 1);
 }
 
 void setBox(ReportFrame& frame, const char* name, const QString& text)
@@ -54,7 +54,9 @@ void setPeriod(ReportFrame& frame, const QString& start, const QString& end)
     frame.findChild<QLineEdit*>(ReportFrame::kEndName)->setText(end);
 }
 
-} // namespace
+} // namespace money_report_helpers
+
+using namespace money_report_helpers;
 
 class MoneyReportsTest : public QObject {
     Q_OBJECT
@@ -91,7 +93,7 @@ private Q_SLOTS:
         QFETCH(QStringList, dates);
         TestDb t(TestDb::Content::Seeded);
         setUp(t.db());
-        const common::Session session = fx::maker();
+        const common::Session session = mx::maker();
         ScriptedPrompter prompter;
         ReportFrame frame(finance::moneyDetailReport(finance::otherExpenseKind()), t.db(), prompter, session);
         setBox(frame, "Cmb3", group);
@@ -115,7 +117,7 @@ private Q_SLOTS:
         ProgramShare share;
         TestDb t(TestDb::Content::Seeded);
         setUp(t.db());
-        const common::Session session = fx::maker();
+        const common::Session session = mx::maker();
         ScriptedPrompter prompter;
         ReportFrame frame(finance::otherExpenseSummaryReport(), t.db(), prompter, session);
         setPeriod(frame, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
@@ -123,9 +125,9 @@ private Q_SLOTS:
         const platform::Rows rows = t->query(QStringLiteral("SELECT 工地名称, COALESCE(二级科目, ''), 项目, Fy FROM ")
                                              + session.userTempTable() + QStringLiteral("01 ORDER BY 3"));
         QCOMPARE(rows.size(), 3);
-        QCOMPARE(rows.row(0), (QVariantList{fx::kSite, QStringLiteral("管理费"), QStringLiteral("办公费"), 140.0}));
-        QCOMPARE(rows.row(1), (QVariantList{fx::kSite, QString(), QStringLiteral("已删科目"), 20.0}));
-        QCOMPARE(rows.row(2), (QVariantList{fx::kSite, QStringLiteral("规费"), QStringLiteral("税金"), 50.0}));
+        QCOMPARE(rows.row(0), (QVariantList{mx::kSite, QStringLiteral("管理费"), QStringLiteral("办公费"), 140.0}));
+        QCOMPARE(rows.row(1), (QVariantList{mx::kSite, QString(), QStringLiteral("已删科目"), 20.0}));
+        QCOMPARE(rows.row(2), (QVariantList{mx::kSite, QStringLiteral("规费"), QStringLiteral("税金"), 50.0}));
 
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("qtzcTJ.pdf"));
@@ -140,13 +142,13 @@ private Q_SLOTS:
     void receiptDetailByWayAndNothingFound()
     {
         TestDb t(TestDb::Content::Seeded);
-        const common::Session session = fx::maker();
+        const common::Session session = mx::maker();
         const finance::MoneyDocumentKind& k = finance::receiptKind();
-        finance::MoneyDocument d = fx::document(k, QStringLiteral("300"), QStringLiteral("支票"));
+        finance::MoneyDocument d = mx::document(k, QStringLiteral("300"), QStringLiteral("支票"));
         d.bank = QStringLiteral("工商银行");
         d.account = QStringLiteral("6222001");
         d.date = t->serverToday();
-        QVERIFY(!fx::saveNew(t.db(), session, k, d).isEmpty());
+        QVERIFY(!mx::saveNew(t.db(), session, k, d).isEmpty());
         ScriptedPrompter prompter;
         ReportFrame frame(finance::moneyDetailReport(k), t.db(), prompter, session);
         setBox(frame, "Cmb4", QStringLiteral("支票"));

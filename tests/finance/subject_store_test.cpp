@@ -8,9 +8,9 @@
 
 using finance::SubjectStore;
 using platform::Db;
-namespace fx = money_fixtures;
+namespace mx = money_fixtures;
 
-namespace {
+namespace subject_store_helpers {
 
 QStringList names(SubjectStore& store)
 {
@@ -25,7 +25,9 @@ int subjectRows(Db& db, const QString& name)
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 综合项目表 WHERE 名称 = ?"), {name}).toInt();
 }
 
-} // namespace
+} // namespace subject_store_helpers
+
+using namespace subject_store_helpers;
 
 class SubjectStoreTest : public QObject {
     Q_OBJECT
@@ -64,7 +66,8 @@ private Q_SLOTS:
         TestDb t(TestDb::Content::Seeded);
         SubjectStore store(t.db(), finance::otherExpenseKind());
         const common::WriteOutcome outcome = store.add(name, QStringLiteral(" 规费 "));
-        QVERIFY2(outcome.refusal.message.startsWith(refusal.left(6)), qPrintable(outcome.refusal.message));
+        QVERIFY2(refusal.isEmpty() ? outcome.refusal.message.isEmpty() : outcome.refusal.message.startsWith(refusal.left(6)),
+                 qPrintable(outcome.refusal.message));
         QCOMPARE(outcome.ok, refusal.isEmpty());
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 综合项目表")).toInt(), refusal.isEmpty() ? 15 : 14);
         if (refusal.isEmpty()) {
@@ -82,9 +85,9 @@ private Q_SLOTS:
         SubjectStore expenses(t.db(), finance::otherExpenseKind());
         QVERIFY(expenses.add(QStringLiteral("工程付款"), {}).ok);
         for (const auto* kind : {&finance::otherExpenseKind(), &finance::receiptKind()}) {
-            finance::MoneyDocument d = fx::document(*kind);
+            finance::MoneyDocument d = mx::document(*kind);
             d.subject = QStringLiteral("工程付款");
-            QVERIFY(!fx::saveNew(t.db(), fx::maker(), *kind, d).isEmpty());
+            QVERIFY(!mx::saveNew(t.db(), mx::maker(), *kind, d).isEmpty());
         }
         QVERIFY(expenses.rename(QStringLiteral("工程付款"), QStringLiteral("工程款"), QStringLiteral("规费")).ok);
         QCOMPARE(t->scalar(QStringLiteral("SELECT 项目 FROM 其它支出表")).toString(), QStringLiteral("工程款"));
@@ -115,10 +118,10 @@ private Q_SLOTS:
         TestDb t(TestDb::Content::Seeded);
         QVERIFY(SubjectStore(t.db(), finance::otherExpenseKind()).add(QStringLiteral("其它"), {}).ok);
         QVERIFY(SubjectStore(t.db(), finance::receiptKind()).add(QStringLiteral("其它"), {}).ok);
-        QVERIFY(!fx::saveNew(t.db(), fx::maker(), finance::otherExpenseKind(), fx::document(finance::otherExpenseKind()))
+        QVERIFY(!mx::saveNew(t.db(), mx::maker(), finance::otherExpenseKind(), mx::document(finance::otherExpenseKind()))
                      .isEmpty());
         const int before = subjectRows(t.db(), name.trimmed());
-        const common::WriteOutcome outcome = SubjectStore(t.db(), fx::kindOf(kind)).remove(name);
+        const common::WriteOutcome outcome = SubjectStore(t.db(), mx::kindOf(kind)).remove(name);
         QCOMPARE(outcome.refusal.message, refusal);
         QCOMPARE(subjectRows(t.db(), name.trimmed()), refusal.isEmpty() ? before - 1 : before);
     }
