@@ -135,9 +135,9 @@ MoneyDocumentWindow::MoneyDocumentWindow(MoneyWindowSpec spec, platform::Db& db,
     // The query dialog and the review centre fill the list as MSH and show
     // it by the register's own panel name.
     listGrid()->setObjectName(QStringLiteral("MSH"));
+    install(buildEntryPanel());
     if (QWidget* panel = findChild<QWidget*>(QStringLiteral("Picture2")))
         panel->setObjectName(spec_.listPanel);
-    install(buildEntryPanel());
     fillLists();
 }
 

@@ -134,7 +134,8 @@ private Q_SLOTS:
         type(window, "cmbxm", QStringLiteral("废品清理"));
         auto* way = child<QComboBox>(window, "CmbSkFs");
         way->setFocus();
-        QTest::keyClick(way, Qt::Key_Down);   // 现金, chosen from the list
+        QTest::keyClick(way, Qt::Key_Down);
+        QTest::keyClick(way, Qt::Key_Up);   // back to 现金, chosen from the list
         QCOMPARE(way->currentText(), QStringLiteral("现金"));
         QVERIFY(!child<QWidget>(window, "CmbBank")->isEnabled());
         QVERIFY(!child<QWidget>(window, "CmdFind")->isEnabled());
