@@ -437,6 +437,21 @@ private Q_SLOTS:
             shape.filterText.clear();
             QCOMPARE(int(review::pendingList(t.db(), session, kind, shape).size()), 2);
         }
+        // Passed by 李四 here and at the other site: a typed filter keeps the
+        // list's sites, and the superuser still sees every reviewer's passes.
+        common::Session everywhere = mx::otherUser();
+        everywhere.sites = {mx::kSite, mx::kOtherSite};
+        for (const QString& number : {first, third})
+            QVERIFY(MoneyDocumentStore(t.db(), everywhere, k).review(number, 1, ReviewDecision::Pass, {}).ok);
+        shape.reviewedWithinSites = true;
+        shape.filterKeepsList = true;
+        shape.filterText = QStringLiteral("王");
+        for (const common::Session& session : {mx::otherUser(), mx::superuser()}) {
+            const auto passed = review::reviewedList(t.db(), session, kind, shape);
+            QCOMPARE(int(passed.size()), 1);
+            QCOMPARE(passed[0].number, first);
+        }
+        QCOMPARE(int(review::reviewedList(t.db(), everywhere, kind, shape).size()), 2);
     }
 
     void concurrentNumbersAreDistinct()

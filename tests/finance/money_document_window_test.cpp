@@ -1,5 +1,6 @@
 #include "finance/money_document_window.h"
 
+#include "common/fund_ledger.h"
 #include "common/names.h"
 #include "dialogs/caller_window.h"
 #include "finance/finance_windows.h"
@@ -174,6 +175,44 @@ private Q_SLOTS:
         QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT 审核状态 FROM 其它支出表")).toString(), QStringLiteral("未审核"));
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT 费用 FROM 其它支出表")).toDouble(), 99.0);
+    }
+    // 其它支出审核管理 from its registry row: a decision other than 通过 or
+    // 未通过 is refused, a pass books the row and moves the document to the
+    // passed list.
+    void firstLevelReviewWindow()
+    {
+        Program p(names::window::kOtherExpenses);
+        const finance::MoneyDocumentKind& k = finance::otherExpenseKind();
+        mx::setLevel(p.t.db(), k, 1);
+        const QString number = mx::saveNew(p.t.db(), p.session, k, mx::document(k));
+        p.session = mx::otherUser();
+        std::unique_ptr<QWidget> window(p.registry.create(names::window::kOtherExpenseReview1, p.context, {}));
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        auto* pending = child<QTableWidget>(*window, "MSF0");
+        QCOMPARE(pending->rowCount(), 1);
+        QCOMPARE(cell(pending, 0, 3), QStringLiteral("办公费"));
+        clickCell(pending, 0, 1);
+        QCOMPARE(child<QLineEdit>(*window, "TxtFK1")->text(), number);
+        QLineEdit* decision = child<QComboBox>(*window, "CmbSh")->lineEdit();
+        decision->selectAll();
+        typeCommitted(decision, QStringLiteral("未审核"));
+        p.prompter.expectInform(review::kUnknownDecision);
+        clickTool(*window, "审核");
+        QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 审核状态 FROM 其它支出表")).toString(), QStringLiteral("未审核"));
+        decision->selectAll();
+        typeCommitted(decision, QStringLiteral("通过"));
+        clickTool(*window, "审核");
+        QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
+        QCOMPARE(pending->rowCount(), 0);
+        QCOMPARE(child<QTableWidget>(*window, "MSF1")->rowCount(), 1);
+        const auto rows = common::ledgerRows(p.t.db(), number);
+        QCOMPARE(int(rows.size()), 1);
+        QCOMPARE(rows[0].memo, QStringLiteral("一号工地:其它支出(办公费,现金)"));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 审核人 FROM 其它支出表")).toString(), QStringLiteral("李四"));
     }
 };
 
