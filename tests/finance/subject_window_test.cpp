@@ -44,7 +44,9 @@ private Q_SLOTS:
 
         click(*window, "Cmd0");
         QCOMPARE(child<QLineEdit>(*window, "Txt0")->text(), QStringLiteral("15"));
-        typeText(*window, "Txt1", QStringLiteral("利息收入"));
+        auto* name = child<QLineEdit>(*window, "Txt1");
+        name->setFocus();
+        typeCommitted(name, QStringLiteral("利息收入"));
         type(*window, "CmbLb", QStringLiteral("财务"));
         click(*window, "Cmd3");
         QCOMPARE(grid->rowCount(), 5);
