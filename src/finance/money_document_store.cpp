@@ -283,6 +283,8 @@ common::SaveOutcome MoneyDocumentStore::save(MoneyDocument d)
         common::ensureWriteScope(db_, session_, common::WriteScope{d.site, F::kSite});
         const bool adding = d.number.isEmpty();
         if (adding) {
+            if (common::nextNumber(db_, seriesOf(kind_), db_.serverToday()).isEmpty())
+                throw Refused(kind_.numbersUsedUp);
             d.number = common::drawNumbers(db_, seriesOf(kind_), db_.serverToday()).value(0);
         } else {
             lockStored(d.number, d.version);

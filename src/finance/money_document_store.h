@@ -100,7 +100,6 @@ public:
     MoneyDocumentStore(platform::Db& db, const common::Session& session, const MoneyDocumentKind& kind);
 
     static inline const QString kNotMaker = QStringLiteral("只有制单人或超级用户才能修改或删除该单据！");
-    static inline const QString kNoNumber = QStringLiteral("编号不能为空！");
     static inline const QString kNoDate = QStringLiteral("发生日期不能为空！");
     static inline const QString kBadAmount = QStringLiteral("%1必须是大于0的数字！");
     static inline const QString kNoSite = QStringLiteral("工地名称不能为空！");

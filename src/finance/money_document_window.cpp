@@ -31,7 +31,7 @@ QStringList listHeaders(const MoneyWindowSpec& spec)
 {
     const MoneyDocumentKind& k = *spec.kind;
     return {QStringLiteral("序号"), QStringLiteral("编号"),   QStringLiteral("发生日期"), k.amountCaption,
-            spec.listTitle,        QStringLiteral("工地名称"), k.subjectCaption == QStringLiteral("支出科目") ? QStringLiteral("项目名称") : k.subjectCaption,
+            spec.listRemark,       QStringLiteral("工地名称"), spec.listSubject,
             k.wayCaption,          QStringLiteral("银行"),     QStringLiteral("银行帐号"), QStringLiteral("经办人"),
             QStringLiteral("制单人"), QStringLiteral("审核状态"), QStringLiteral("审核人"),   QStringLiteral("审核日期"),
             QStringLiteral("审核意见"), QStringLiteral("审核状态2"), QStringLiteral("审核人2"), QStringLiteral("审核日期2"),
@@ -99,7 +99,8 @@ MoneyWindowSpec otherExpenseWindowSpec()
     s.title = QStringLiteral("其他支出单");
     s.wayBox = QStringLiteral("CmbFkFs");
     s.listPanel = QStringLiteral("Picture2");
-    s.listTitle = QStringLiteral("事由");
+    s.listRemark = QStringLiteral("事由");
+    s.listSubject = QStringLiteral("项目名称");
     s.printOffer = QStringLiteral("是否打印其他支出单");
     s.voucher = QStringLiteral("qtzcd");
     s.kind = &otherExpenseKind();
@@ -114,7 +115,8 @@ MoneyWindowSpec receiptWindowSpec()
     s.title = QStringLiteral("收款单");
     s.wayBox = QStringLiteral("CmbSkFs");
     s.listPanel = QStringLiteral("Pic11");
-    s.listTitle = QStringLiteral("备注");
+    s.listRemark = QStringLiteral("备注");
+    s.listSubject = QStringLiteral("收款科目");
     s.printOffer = QStringLiteral("是否打印收款单");
     s.voucher = QStringLiteral("skd");
     s.kind = &receiptKind();

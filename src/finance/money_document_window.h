@@ -25,7 +25,8 @@ struct MoneyWindowSpec {
     QString title;           // above the fields
     QString wayBox;          // CmbFkFs / CmbSkFs
     QString listPanel;       // the list panel's name as the query and the review centre show it
-    QString listTitle;       // of the 备注 column of the list
+    QString listRemark;      // the list's titles of the remark and subject columns
+    QString listSubject;
     QString printOffer;
     QString voucher;         // base name of the dot-matrix voucher
     const MoneyDocumentKind* kind = nullptr;

@@ -231,6 +231,16 @@ private Q_SLOTS:
         QCOMPARE(common::ledgerRows(t.db(), number)[0].bankAccount, QString());
     }
 
+    void theDaysLastNumberRefusesTheNext()
+    {
+        TestDb t;
+        const finance::MoneyDocumentKind& k = finance::otherExpenseKind();
+        t->exec(QStringLiteral("INSERT INTO 其它支出表(编号, 工地名称) VALUES (?, ?)"),
+                {k.prefix + t->serverToday().toString(QStringLiteral("yyMMdd")) + QStringLiteral("999"), mx::kSite});
+        QCOMPARE(MoneyDocumentStore(t.db(), mx::maker(), k).save(mx::document(k)).refusal.message, k.numbersUsedUp);
+        QCOMPARE(documents(t.db(), k), 1);
+    }
+
     void aFailedSaveStoresNothing()
     {
         TestDb t;
