@@ -73,10 +73,10 @@ std::vector<ReviewKind> buildKinds()
         // A second-level rejection or undo sends a fine back to its maker
         // from the start: both levels read alike.
         secondLevelCoversFirst(kind(K::kFine, "罚款表", number, 2)),
-        kind(K::kOtherExpense, "其它支出表", number, 2),
+        secondLevelCoversFirst(kind(K::kOtherExpense, "其它支出表", number, 2)),
         kind(K::kWageSheet, "工资表", wageNumber, 2),
         kind(K::kWageSettlement, "员工工资结算表", number, 2),
-        kind(K::kReceipt, "入帐表", number, 2),
+        secondLevelCoversFirst(kind(K::kReceipt, "入帐表", number, 2)),
     };
 }
 

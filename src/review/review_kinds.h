@@ -35,7 +35,8 @@ struct ReviewKind {
     SettledBy settled = SettledBy::Nothing;
     // A second-level rejection marks the first set too, and a second-level
     // undo sends the document back to the first level (plans, budgets,
-    // purchase contracts): the document then leaves both levels' lists at once.
+    // purchase contracts, fines, other expenses and receipts): the document
+    // then leaves both levels' lists at once.
     bool secondLevelCoversFirst = false;
 };
 

@@ -98,7 +98,8 @@ std::vector<ReviewListRow> pendingList(Db& db, const common::Session& session, c
 std::vector<ReviewListRow> reviewedList(Db& db, const common::Session& session, const ReviewKind& kind,
                                         const ReviewListShape& shape)
 {
-    const bool typed = !shape.filterText.trimmed().isEmpty() && !shape.filterColumns.isEmpty();
+    const bool typed = !shape.filterText.trimmed().isEmpty() && !shape.filterColumns.isEmpty()
+                       && !shape.filterKeepsList;
     const QString reviewer = session.isSuperuser() && !typed ? QString() : session.personName;
     const QString reviewerColumn = shape.step == 2 ? QStringLiteral("审核人2") : QStringLiteral("审核人");
     Condition condition = filtered(onDocument(kind, stateAt(shape.step, kPassed, reviewerColumn, reviewer)), shape);

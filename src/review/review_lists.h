@@ -46,6 +46,10 @@ struct ReviewListShape {
     QStringList filterColumns = {};
     QString filterText = {};
     bool reviewedWithinSites = false;
+    // A typed filter on the reviewed list keeps what the list shows without
+    // one (its sites, and the superuser's every reviewer) instead of the
+    // user's own decisions at every site.
+    bool filterKeepsList = false;
 };
 
 std::vector<ReviewListRow> pendingList(platform::Db& db, const common::Session& session, const ReviewKind& kind,

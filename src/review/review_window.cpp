@@ -324,7 +324,8 @@ int ReviewWindow::extraGridColumn(int extra) const
 ReviewListShape ReviewWindow::listShape(int list) const
 {
     return {config_.step, config_.listExtraColumns, config_.rowFilter, config_.listFilterColumns,
-            filters_[list] ? filters_[list]->text() : QString(), config_.listReviewedWithinSites};
+            filters_[list] ? filters_[list]->text() : QString(), config_.listReviewedWithinSites,
+            config_.listFilterKeepsList};
 }
 
 void ReviewWindow::fillFilteredList(int list)

@@ -425,6 +425,14 @@ ReportConditions ReportFrame::conditions() const
     ReportConditions c;
     for (int i = 0; i < boxes_.size(); ++i) {
         const ReportBox& declared = mode().boxes.at(i);
+        const auto filled = [this](const QString& name) {
+            for (const QComboBox* box : boxes_)
+                if (box->objectName() == name)
+                    return !box->currentText().trimmed().isEmpty();
+            return false;
+        };
+        if (!declared.unlessBox.isEmpty() && filled(declared.unlessBox))
+            continue;
         if (!declared.column.isEmpty())
             c.equal << ReportCondition{declared.column, boxes_.at(i)->currentText(), declared.blanks};
     }

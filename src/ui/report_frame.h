@@ -75,6 +75,9 @@ struct ReportBox {
     QString listNeedsMessage;
     bool listNeedsFocus = false;
     bool enabled = true;
+    // The condition counts only while the box of this object name is empty
+    // (a subject chosen overrides its group).
+    QString unlessBox;
     // Keeps its text when the window switches its mode.
     bool keptAcrossModes = false;
     // While the user types, the list becomes listSql's first column of the

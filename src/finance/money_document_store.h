@@ -1,0 +1,150 @@
+#pragma once
+
+// Single-row money documents: one row per number, no lines, an amount paid
+// out or received at a site under a subject of 综合项目表. The other
+// expense (其它支出表, QT) and the receipt (入帐表, SK) are two kinds of the
+// one store; a kind is data (its table, prefix, review kind, subject kind,
+// the columns whose names differ, the ledger writers and its messages).
+//
+// A document is saved at the review level of its site for its kind. At
+// level 0 it is effective at once with one fund-flow row; above 0 both
+// review states read 未审核 and it waits for the review windows, whose last
+// pass makes it effective and writes the row from the stored document. A
+// change or delete locks the document, refuses a screen older than the
+// stored row, a user neither its maker nor the superuser, and a document a
+// level has passed; the stored effect goes, the new one comes if effective.
+
+#include "common/outcome.h"
+#include "common/session.h"
+#include "platform/db/db.h"
+#include "review/review_kinds.h"
+#include "review/review_service.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace finance {
+
+struct MoneyDocumentKind {
+    QString table;            // 其它支出表 / 入帐表
+    QString prefix;           // QT / SK
+    QString reviewKind;       // 功能名称 of its review levels
+    QString subjectKind;      // 综合项目表.类别 of its subjects
+    QString amountColumn;     // 费用 / 金额
+    QString remarkColumn;     // 事由 / 备注
+    QString wayColumn;        // 付款方式 / 收款方式
+    QString amountCaption;    // 支出金额 / 收款金额
+    QString subjectCaption;   // 支出科目 / 收款科目
+    QString wayCaption;       // 付款方式 / 收款方式
+    int subjectWidth = 50;    // 项目 in characters
+    // The ledger rows: the writer of a document effective at save, and of
+    // one a review made effective (the memos differ).
+    QString saveWriter;
+    QString reviewWriter;
+    int reviewFunction1 = 0;  // who may decide each level
+    int reviewFunction2 = 0;
+    // A receipt not in cash needs its bank and account.
+    bool bankUnlessCash = false;
+    QString numbersUsedUp;
+    QString secondLevelPassed;   // refusal of a first-level undo after the second passed
+};
+
+const MoneyDocumentKind& otherExpenseKind();
+const MoneyDocumentKind& receiptKind();
+
+namespace money_field {
+inline const QString kNumber = QStringLiteral("number");
+inline const QString kDate = QStringLiteral("date");
+inline const QString kAmount = QStringLiteral("amount");
+inline const QString kRemark = QStringLiteral("remark");
+inline const QString kSite = QStringLiteral("site");
+inline const QString kSubject = QStringLiteral("subject");
+inline const QString kWay = QStringLiteral("way");
+inline const QString kBank = QStringLiteral("bank");
+inline const QString kAccount = QStringLiteral("account");
+inline const QString kHandler = QStringLiteral("handler");
+} // namespace money_field
+
+// A document as the register holds it; texts as typed.
+struct MoneyDocument {
+    QString number;     // empty for a new one: the save draws it
+    QString version;    // of the stored row as shown; empty for a new one
+    QDate date;
+    QString amount;
+    QString remark;
+    QString site;
+    QString subject;
+    QString way;
+    QString bank;
+    QString account;
+    QString handler;
+};
+
+// A stored document as the register shows it.
+struct ShownMoneyDocument {
+    MoneyDocument document;   // with its version
+    QString maker;
+    int level = 0;
+    QString reviewText;       // 通过 / 一级审核通过 / 二级审核未审核 ...; empty at level 0
+    QString reviewer;
+    QString reviewDate;       // yyyy-MM-dd
+    QString opinion;
+    bool canChange = false;   // 删除 and 保存: maker or superuser, no level passed
+    bool canPrint = false;    // effective
+};
+
+class MoneyDocumentStore {
+public:
+    MoneyDocumentStore(platform::Db& db, const common::Session& session, const MoneyDocumentKind& kind);
+
+    static inline const QString kNotMaker = QStringLiteral("只有制单人或超级用户才能修改或删除该单据！");
+    static inline const QString kNoDate = QStringLiteral("发生日期不能为空！");
+    static inline const QString kBadAmount = QStringLiteral("%1必须是大于0的数字！");
+    static inline const QString kNoSite = QStringLiteral("工地名称不能为空！");
+    static inline const QString kNoSubject = QStringLiteral("%1不能为空！");
+    static inline const QString kNoWay = QStringLiteral("%1不能为空！");
+    static inline const QString kNoBank = QStringLiteral("银行或帐号不能为空!");
+    static inline const QString kNoReviewRight = QStringLiteral("您没有审核该单据的权限！");
+    static inline const QString kNotEffective = QStringLiteral("审核通过后方可打印！");
+
+    const MoneyDocumentKind& kind() const { return kind_; }
+
+    // The entry checks, before any database work; texts trimmed, cash
+    // empties the bank fields.
+    std::optional<common::Refusal> check(MoneyDocument& document) const;
+    common::SaveOutcome save(MoneyDocument document);
+    common::WriteOutcome remove(const QString& number, const QString& version);
+    std::optional<ShownMoneyDocument> shown(const QString& number);
+    // step 1 or 2; the reviewer is the logged-in user.
+    common::WriteOutcome review(const QString& number, int step, review::ReviewDecision decision,
+                                const QString& opinion);
+
+    // The voucher of an effective document, from its stored row, into the
+    // user's work table (outside any transaction); its name, or empty when
+    // the document is not effective (or gone).
+    QString fillVoucher(const QString& number);
+
+    QString previewNumber();
+    QStringList subjects();
+    QStringList sites();
+    QStringList handlers();
+
+private:
+    const review::ReviewKind& reviewKind() const;
+    review::ReviewEffects ledgerEffects() const;
+    void lockStored(const QString& number, const QString& version);
+    void insertRow(const MoneyDocument& d, int level);
+    void updateRow(const MoneyDocument& d, int level);
+    double amountOf(const MoneyDocument& d) const;
+
+    platform::Db& db_;
+    const common::Session& session_;
+    const MoneyDocumentKind& kind_;
+};
+
+// The version of a stored document as a window keeps it.
+QString moneyDocumentVersion(platform::Db& db, const MoneyDocumentKind& kind, const QString& number);
+
+} // namespace finance

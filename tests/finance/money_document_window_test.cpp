@@ -1,0 +1,220 @@
+#include "finance/money_document_window.h"
+
+#include "common/fund_ledger.h"
+#include "common/names.h"
+#include "dialogs/caller_window.h"
+#include "finance/finance_windows.h"
+#include "money_document_fixtures.h"
+#include "report_output.h"
+#include "review/reopen_handlers.h"
+#include "review/review_service.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/window_registry.h"
+#include "window_driving.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using finance::MoneyDocumentWindow;
+using namespace driving;
+namespace mx = money_fixtures;
+
+namespace money_window_helpers {
+
+struct Program {
+    explicit Program(const QString& window)
+    {
+        session = mx::maker();
+        finance::registerFinanceWindows(registry);
+        created.reset(qobject_cast<MoneyDocumentWindow*>(registry.create(window, context)));
+    }
+    void show()
+    {
+        created->show();
+        if (!QTest::qWaitForWindowExposed(created.get()))
+            qWarning("window not shown");
+        QApplication::setActiveWindow(created.get());
+    }
+
+    TestDb t{TestDb::Content::Seeded};
+    common::Session session;
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<MoneyDocumentWindow> created;
+};
+
+// The query dialog as it opens: today in both dates, 查询.
+int queryToday(QDialog& query)
+{
+    showDialog(query);
+    click(query, "cmd10");
+    return int(QDialog::Accepted);
+}
+
+void doubleClickRow(QTableWidget* grid, int row)
+{
+    const QPoint at = grid->visualItemRect(grid->item(row, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+}
+
+QString steps(const ScriptedPrompter& prompter)
+{
+    return prompter.pending() + prompter.transcript().join(u'\n');
+}
+
+} // namespace money_window_helpers
+
+using namespace money_window_helpers;
+
+class MoneyDocumentWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // 添加 → fields → 保存 → 查找 → double-click → 打印, by keys and clicks.
+    void receiptWalk()
+    {
+        ProgramShare share;
+        Program p(names::window::kReceipts);
+        QVERIFY(p.created);
+        p.show();
+        MoneyDocumentWindow& window = *p.created;
+        clickTool(window, "添加");
+        const QString number = child<QLineEdit>(window, "Txt0")->text();
+        QVERIFY(number.startsWith(QStringLiteral("SK") + p.t->serverToday().toString(QStringLiteral("yyMMdd"))));
+        QCOMPARE(child<QLineEdit>(window, "TxtZDR")->text(), QStringLiteral("张三"));
+        p.prompter.expectInform(MoneyDocumentWindow::kDigitsOnly);
+        typeText(window, "Txt2", QStringLiteral("25a0.5"));
+        QCOMPARE(child<QLineEdit>(window, "Txt2")->text(), QStringLiteral("250.5"));
+        type(window, "Cmb", mx::kSite);
+        type(window, "cmbxm", QStringLiteral("工程付款"));
+        type(window, "CmbSkFs", QStringLiteral("现金"));
+        p.prompter.expectAsk(QStringLiteral("是否打印收款单"), false);
+        clickTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 金额 FROM 入帐表 WHERE 编号 = ?"), {number}).toDouble(), 250.5);
+
+        p.prompter.expectDialog(names::window::kQueryConditions, queryToday);
+        clickTool(window, "查找");
+        QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
+        auto* list = child<QTableWidget>(window, "MSH");
+        QCOMPARE(list->rowCount(), 1);
+        QVERIFY(child<QWidget>(window, "Pic11")->isVisible());
+        doubleClickRow(list, 0);
+        QCOMPARE(child<QLineEdit>(window, "Txt0")->text(), number);
+        QVERIFY(toolEnabled(window, "打印"));
+        QVERIFY(toolEnabled(window, "保存"));
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("skd.pdf"));
+        window.setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+        clickTool(window, "打印");
+        QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(number), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("250.50")), qPrintable(text));
+    }
+
+    // A receipt waiting for review prints nothing and its maker's toolbar
+    // follows the store; "现金" greys the bank fields.
+    void waitingReceiptAndCashRule()
+    {
+        Program p(names::window::kReceipts);
+        mx::setLevel(p.t.db(), finance::receiptKind(), 1);
+        p.show();
+        MoneyDocumentWindow& window = *p.created;
+        clickTool(window, "添加");
+        typeText(window, "Txt2", QStringLiteral("80"));
+        type(window, "Cmb", mx::kSite);
+        type(window, "cmbxm", QStringLiteral("废品清理"));
+        auto* way = child<QComboBox>(window, "CmbSkFs");
+        way->setFocus();
+        QTest::keyClick(way, Qt::Key_Down);
+        QTest::keyClick(way, Qt::Key_Up);   // back to 现金, chosen from the list
+        QCOMPARE(way->currentText(), QStringLiteral("现金"));
+        QVERIFY(!child<QWidget>(window, "CmbBank")->isEnabled());
+        QVERIFY(!child<QWidget>(window, "CmdFind")->isEnabled());
+        p.prompter.expectInform(common::kPrintAfterReview);
+        clickTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
+        QVERIFY(!toolEnabled(window, "打印"));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 审核状态2 FROM 入帐表")).toString(), QStringLiteral("未审核"));
+    }
+
+    // The review centre's rejected queue reopens the register on the
+    // document; its maker corrects it and it waits for review again.
+    void rejectedQueueReopens()
+    {
+        Program p(names::window::kOtherExpenses);
+        const finance::MoneyDocumentKind& k = finance::otherExpenseKind();
+        mx::setLevel(p.t.db(), k, 1);
+        const QString number = mx::saveNew(p.t.db(), p.session, k, mx::document(k));
+        const common::Session reviewer = mx::superuser();
+        QVERIFY(finance::MoneyDocumentStore(p.t.db(), reviewer, k).review(number, 1, review::ReviewDecision::Reject, {}).ok);
+        p.show();
+        MoneyDocumentWindow& window = *p.created;
+        dialogs::WidgetCallerWindow target(window);
+        review::prepareReopen(*review::findReopen(QStringLiteral("其它支出审核未通过")), number, {}, p.t.db(), p.prompter,
+                              target);
+        auto* list = child<QTableWidget>(window, "MSH");
+        QCOMPARE(list->rowCount(), 1);
+        QVERIFY(child<QWidget>(window, "Picture2")->isVisible());
+        doubleClickRow(list, 0);
+        QCOMPARE(child<QLineEdit>(window, "TxtSh0")->text(), QStringLiteral("未通过"));
+        QVERIFY(toolEnabled(window, "保存"));
+        QVERIFY(!toolEnabled(window, "打印"));
+        typeText(window, "Txt2", QStringLiteral("99"));
+        p.prompter.expectInform(common::kPrintAfterReview);
+        clickTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 审核状态 FROM 其它支出表")).toString(), QStringLiteral("未审核"));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 费用 FROM 其它支出表")).toDouble(), 99.0);
+    }
+    // 其它支出审核管理 from its registry row: a decision other than 通过 or
+    // 未通过 is refused, a pass books the row and moves the document to the
+    // passed list.
+    void firstLevelReviewWindow()
+    {
+        Program p(names::window::kOtherExpenses);
+        const finance::MoneyDocumentKind& k = finance::otherExpenseKind();
+        mx::setLevel(p.t.db(), k, 1);
+        const QString number = mx::saveNew(p.t.db(), p.session, k, mx::document(k));
+        p.session = mx::otherUser();
+        std::unique_ptr<QWidget> window(p.registry.create(names::window::kOtherExpenseReview1, p.context, {}));
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        auto* pending = child<QTableWidget>(*window, "MSF0");
+        QCOMPARE(pending->rowCount(), 1);
+        QCOMPARE(cell(pending, 0, 3), QStringLiteral("办公费"));
+        clickCell(pending, 0, 1);
+        QCOMPARE(child<QLineEdit>(*window, "TxtFK1")->text(), number);
+        QLineEdit* decision = child<QComboBox>(*window, "CmbSh")->lineEdit();
+        decision->selectAll();
+        typeCommitted(decision, QStringLiteral("未审核"));
+        p.prompter.expectInform(review::kUnknownDecision);
+        clickTool(*window, "审核");
+        QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 审核状态 FROM 其它支出表")).toString(), QStringLiteral("未审核"));
+        decision->selectAll();
+        typeCommitted(decision, QStringLiteral("通过"));
+        clickTool(*window, "审核");
+        QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
+        QCOMPARE(pending->rowCount(), 0);
+        QCOMPARE(child<QTableWidget>(*window, "MSF1")->rowCount(), 1);
+        const auto rows = common::ledgerRows(p.t.db(), number);
+        QCOMPARE(int(rows.size()), 1);
+        QCOMPARE(rows[0].memo, QStringLiteral("一号工地:其它支出(办公费,现金)"));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 审核人 FROM 其它支出表")).toString(), QStringLiteral("李四"));
+    }
+};
+
+QUARROW_TEST(MoneyDocumentWindowTest)
+#include "money_document_window_test.moc"
