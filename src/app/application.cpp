@@ -21,6 +21,7 @@
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/widget_prompter.h"
+#include "contracts/contracts_windows.h"
 #include "purchasing/purchasing_windows.h"
 #include "review/review_windows.h"
 #include "suppliers/supplier_windows.h"
@@ -68,6 +69,7 @@ void registerAllWindows(WindowRegistry& registry, platform::Prompter& prompter)
     suppliers::registerSupplierWindows(registry);
     finance::registerFinanceWindows(registry);
     purchasing::registerPurchasingWindows(registry);
+    contracts::registerContractWindows(registry);
     registerSettingsWindow(registry, prompter);
 }
 
