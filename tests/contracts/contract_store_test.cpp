@@ -305,7 +305,7 @@ void ContractStoreTest::concurrentWorkstations()
             numbers << (outcome.saved() ? outcome.number : outcome.refusal.message);
         }
     });
-    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    QVERIFY2(failures.join(QString()).isEmpty(), qPrintable(failures.join(u'\n')));
     QCOMPARE(numbers.size(), 10);
     numbers.removeDuplicates();
     QCOMPARE(numbers.size(), 10);
@@ -330,7 +330,7 @@ void ContractStoreTest::concurrentWorkstations()
         QMutexLocker lock(&mutex);
         outcomes << outcome;
     });
-    QVERIFY2(racing.isEmpty(), qPrintable(racing.join(u'\n')));
+    QVERIFY2(racing.join(QString()).isEmpty(), qPrintable(racing.join(u'\n')));
     QCOMPARE(outcomes.size(), 2);
     QCOMPARE(outcomes.count(common::kStaleDocument), 1);
 }
