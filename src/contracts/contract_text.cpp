@@ -85,7 +85,10 @@ QString ContractText::templatePath()
     const QString share = shareRoot_.isEmpty() ? platform::AppPaths::shareRoot() : shareRoot_;
     const QString installed = share + QStringLiteral("/Module/") + kTemplateName;
     QDir().mkpath(QFileInfo(used).absolutePath());
-    return QFile::copy(installed, used) ? used : QString();
+    if (!QFile::copy(installed, used))
+        return {};
+    QFile::setPermissions(used, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return used;
 }
 
 bool ContractText::repairTemplate()

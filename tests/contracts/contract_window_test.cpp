@@ -2,6 +2,8 @@
 #include "contracts/contract_window.h"
 #include "contracts/contracts_windows.h"
 #include "contracts/party_window.h"
+#include "dialogs/caller_window.h"
+#include "dialogs/query_conditions_dialog.h"
 #include "ui/line_grid.h"
 #include "ui/window_registry.h"
 
@@ -69,6 +71,7 @@ private Q_SLOTS:
     void workItemsByKeys();
     void addedContractIsSavedFoundAndShown();
     void partiesAreAddedAndPrinted();
+    void partyFoundByTheQueryIsChanged();
 };
 
 void ContractWindowTest::menuRowsOpenTheWindows()
@@ -230,6 +233,41 @@ void ContractWindowTest::partiesAreAddedAndPrinted()
                  && printed.contains(QStringLiteral("宏达劳务")),
              qPrintable(printed));
     window.reject();
+}
+
+// 查询 with caller code 6 writes the party found into the fields; 保存 then
+// changes that party.
+void ContractWindowTest::partyFoundByTheQueryIsChanged()
+{
+    TestDb t;
+    addParties(t.db());
+    ScriptedPrompter prompter;
+    common::Session session = user();
+    app::WindowRegistry registry;
+    contracts::PartyWindowLinks links;
+    links.query = [&](QWidget& window) {
+        app::WindowContext context{session, t.db(), prompter, &window};
+        dialogs::WidgetCallerWindow caller(window);
+        dialogs::QueryConditionsDialog::query(context, names::query_conditions::kContractParties, caller, registry);
+    };
+    contracts::PartyWindow window(t.db(), prompter, session, links);
+    showDialog(window);
+    prompter.expectDialog(dialogs::QueryConditionsDialog::kName, [](QDialog& dialog) {
+        child<QLineEdit>(dialog, "Txt5")->clear();
+        child<QComboBox>(dialog, "Cmb2")->setEditText(QString());
+        child<QComboBox>(dialog, "Cmb3")->setEditText(kBuilder);
+        return static_cast<dialogs::QueryConditionsDialog&>(dialog).runQuery() ? int(QDialog::Accepted)
+                                                                               : int(QDialog::Rejected);
+    });
+    window.command("查询");
+    QCOMPARE(text(window, "Txt10"), QStringLiteral("FBS002"));
+    QCOMPARE(text(window, "Txt11"), kBuilder);
+    typeText(window, "Txt15", "0574-66");
+    prompter.expectAsk(contracts::PartyWindow::kAskNext, false);
+    window.command("保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar("SELECT 电话 FROM 分包商 WHERE 编号 = 'FBS002'").toString(), QStringLiteral("0574-66"));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 分包商").toInt(), 2);
 }
 
 QUARROW_TEST(ContractWindowTest)
