@@ -22,6 +22,7 @@
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/widget_prompter.h"
+#include "contracts/contracts_windows.h"
 #include "purchasing/purchasing_windows.h"
 #include "review/review_windows.h"
 #include "suppliers/supplier_windows.h"
@@ -70,6 +71,7 @@ void registerAllWindows(WindowRegistry& registry, platform::Prompter& prompter)
     finance::registerFinanceWindows(registry);
     employees::registerEmployeeWindows(registry);
     purchasing::registerPurchasingWindows(registry);
+    contracts::registerContractWindows(registry);
     registerSettingsWindow(registry, prompter);
 }
 

@@ -9,7 +9,7 @@
 #include "common/text_checks.h"
 #include "common/work_table.h"
 #include "employees/employee_debt.h"
-#include "employees/single_row_document.h"
+#include "common/single_row_document.h"
 
 namespace employees {
 
@@ -17,6 +17,9 @@ using common::Refusal;
 using common::Refused;
 using common::SaveOutcome;
 using common::WriteOutcome;
+using common::SingleRowDocuments;
+using common::SingleRowTable;
+using common::StoredRow;
 using platform::Db;
 using platform::textOf;
 namespace FF = fine_field;

@@ -1,5 +1,7 @@
 #include "finance/money_document_store.h"
 
+#include "common/single_row_document.h"
+
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
@@ -229,17 +231,18 @@ std::optional<Refusal> MoneyDocumentStore::check(MoneyDocument& d) const
                                      TextField{d.handler, "经办人", 30, "handler"}});
 }
 
-// Under the document's lock: the stored row as shown, of one of the user's
-// sites, and his own unless he is the superuser.
-void MoneyDocumentStore::lockStored(const QString& number, const QString& version)
+// The document's lock, number and guards (the stored row as shown, of one of
+// the user's sites, his own unless he is the superuser): the one guard of
+// every money document kept as one row.
+common::SingleRowDocuments MoneyDocumentStore::documents() const
 {
-    db_.lockDocument(kind_.table, number);
-    const platform::Rows rows = storedRow(db_, kind_, number);
-    if (rows.isEmpty() || common::documentVersion(rows) != version)
-        throw Refused(common::kStaleDocument);
-    common::ensureWriteScope(db_, session_, common::WriteScope{text(rows, QStringLiteral("工地名称")), F::kSite});
-    if (!session_.isSuperuser() && text(rows, QStringLiteral("制单人")) != session_.personName.trimmed())
-        throw Refused(kNotMaker);
+    common::SingleRowTable t;
+    t.table = kind_.table;
+    t.series = seriesOf(kind_);
+    t.numbersUsedUp = kind_.numbersUsedUp;
+    t.notMaker = kNotMaker;
+    t.makerColumn = QStringLiteral("制单人");
+    return common::SingleRowDocuments(db_, session_, t);
 }
 
 void MoneyDocumentStore::insertRow(const MoneyDocument& d, int level)
@@ -280,14 +283,11 @@ common::SaveOutcome MoneyDocumentStore::save(MoneyDocument d)
         review::ReviewService reviews(db_, session_);
         const review::ReviewKind& kind = reviewKind();
         const review::ReviewEffects effects = ledgerEffects();
-        common::ensureWriteScope(db_, session_, common::WriteScope{d.site, F::kSite});
-        const bool adding = d.number.isEmpty();
-        if (adding) {
-            if (common::nextNumber(db_, seriesOf(kind_), db_.serverToday()).isEmpty())
-                throw Refused(kind_.numbersUsedUp);
-            d.number = common::drawNumbers(db_, seriesOf(kind_), db_.serverToday()).value(0);
-        } else {
-            lockStored(d.number, d.version);
+        const common::StoredRow stored =
+            documents().open(d.number, d.version, common::WriteScope{d.site, F::kSite}, {});
+        const bool adding = stored.isNew();
+        d.number = stored.number;
+        if (!adding) {
             // A passed document stays; an effective one's row goes and comes
             // back only if it is effective at the level read now.
             reviews.beforeResave(kind, {d.number}, effects);
@@ -307,7 +307,7 @@ common::WriteOutcome MoneyDocumentStore::remove(const QString& numberText, const
 {
     const QString number = numberText.trimmed();
     return common::writeInTransaction(db_, [&] {
-        lockStored(number, version);
+        documents().open(number, version, {}, {}, common::SingleRowDocuments::Purpose::Delete);
         review::ReviewService(db_, session_).ensureChangeable(reviewKind(), {number});
         common::removeLedgerRows(db_, number);
         db_.exec(QStringLiteral("DELETE FROM %1 WHERE 编号 = ?").arg(table(kind_)), {number});

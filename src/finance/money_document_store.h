@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/single_row_document.h"
+
 // Single-row money documents: one row per number, no lines, an amount paid
 // out or received at a site under a subject of 综合项目表. The other
 // expense (其它支出表, QT) and the receipt (入帐表, SK) are two kinds of the
@@ -134,7 +136,7 @@ public:
 private:
     const review::ReviewKind& reviewKind() const;
     review::ReviewEffects ledgerEffects() const;
-    void lockStored(const QString& number, const QString& version);
+    common::SingleRowDocuments documents() const;
     void insertRow(const MoneyDocument& d, int level);
     void updateRow(const MoneyDocument& d, int level);
     double amountOf(const MoneyDocument& d) const;

@@ -98,6 +98,24 @@ zip_int64_t zip_name_locate(zip_t* archive, const char* name, zip_flags_t flags)
     return real ? real(archive, name, flags) : -1;
 }
 
+zip_file_t* zip_fopen(zip_t* archive, const char* name, zip_flags_t flags)
+{
+    static const auto real = zipFunction<decltype(&zip_fopen)>("zip_fopen");
+    return real ? real(archive, name, flags) : nullptr;
+}
+
+int zip_stat(zip_t* archive, const char* name, zip_flags_t flags, zip_stat_t* stat)
+{
+    static const auto real = zipFunction<decltype(&zip_stat)>("zip_stat");
+    return real ? real(archive, name, flags, stat) : -1;
+}
+
+int zip_file_replace(zip_t* archive, zip_uint64_t index, zip_source_t* source, zip_flags_t flags)
+{
+    static const auto real = zipFunction<decltype(&zip_file_replace)>("zip_file_replace");
+    return real ? real(archive, index, source, flags) : -1;
+}
+
 zip_file_t* zip_fopen_index(zip_t* archive, zip_uint64_t index, zip_flags_t flags)
 {
     static const auto real = zipFunction<decltype(&zip_fopen_index)>("zip_fopen_index");

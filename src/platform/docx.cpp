@@ -2,6 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <optional>
 
 #include <zip.h>
 
@@ -73,6 +77,149 @@ bool writeEmptyDocument(const QString& path, QString* error)
     }
     if (zip_close(archive) != 0) {
         zip_discard(archive);
+        return fail(error, QStringLiteral("无法写入文件：%1").arg(path));
+    }
+    return true;
+}
+
+} // namespace platform
+
+namespace platform {
+
+namespace {
+
+const char kDocumentPart[] = "word/document.xml";
+
+QByteArray readPart(zip_t* archive, const char* name)
+{
+    zip_stat_t stat;
+    if (zip_stat(archive, name, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        return {};
+    zip_file_t* file = zip_fopen(archive, name, 0);
+    if (!file)
+        return {};
+    QByteArray data(qsizetype(stat.size), Qt::Uninitialized);
+    const zip_int64_t read = zip_fread(file, data.data(), stat.size);
+    zip_fclose(file);
+    return read == zip_int64_t(stat.size) ? data : QByteArray();
+}
+
+QString escaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString run(const QString& text)
+{
+    return QStringLiteral("<w:r><w:t xml:space=\"preserve\">%1</w:t></w:r>").arg(escaped(text));
+}
+
+struct BookmarkSpan {
+    qsizetype startEnd = -1;   // just after <w:bookmarkStart .../>
+    qsizetype endStart = -1;   // at <w:bookmarkEnd .../>
+};
+
+std::optional<BookmarkSpan> findBookmark(const QString& xml, const QString& name)
+{
+    const QRegularExpression start(QStringLiteral("<w:bookmarkStart\\b[^>]*\\bw:name=\"%1\"[^>]*/>")
+                                       .arg(QRegularExpression::escape(name)));
+    const QRegularExpressionMatch startMatch = start.match(xml);
+    if (!startMatch.hasMatch())
+        return std::nullopt;
+    const QRegularExpression id(QStringLiteral("\\bw:id=\"([^\"]*)\""));
+    const QString idValue = id.match(startMatch.captured(0)).captured(1);
+    const QRegularExpression end(QStringLiteral("<w:bookmarkEnd\\b[^>]*\\bw:id=\"%1\"[^>]*/>")
+                                     .arg(QRegularExpression::escape(idValue)));
+    const QRegularExpressionMatch endMatch = end.match(xml, startMatch.capturedEnd());
+    if (!endMatch.hasMatch())
+        return std::nullopt;
+    return BookmarkSpan{startMatch.capturedEnd(), endMatch.capturedStart()};
+}
+
+QString tableXml(const QList<QStringList>& rows)
+{
+    QString xml = QStringLiteral("<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/>"
+                                 "<w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/><w:left w:val=\"single\" w:sz=\"4\"/>"
+                                 "<w:bottom w:val=\"single\" w:sz=\"4\"/><w:right w:val=\"single\" w:sz=\"4\"/>"
+                                 "<w:insideH w:val=\"single\" w:sz=\"4\"/><w:insideV w:val=\"single\" w:sz=\"4\"/>"
+                                 "</w:tblBorders></w:tblPr>");
+    for (const QStringList& row : rows) {
+        xml += QStringLiteral("<w:tr>");
+        for (const QString& cell : row)
+            xml += QStringLiteral("<w:tc><w:p>%1</w:p></w:tc>").arg(cell.isEmpty() ? QString() : run(cell));
+        xml += QStringLiteral("</w:tr>");
+    }
+    return xml + QStringLiteral("</w:tbl>");
+}
+
+bool fillText(QString& xml, const BookmarkText& text, QString* error)
+{
+    const std::optional<BookmarkSpan> span = findBookmark(xml, text.bookmark);
+    const QStringView between = span ? QStringView(xml).mid(span->startEnd, span->endStart - span->startEnd) : QStringView();
+    if (!span || between.contains(u"<w:p") || between.contains(u"</w:p>"))
+        return fail(error, QStringLiteral("模板缺少书签：%1").arg(text.bookmark));
+    xml.replace(span->startEnd, span->endStart - span->startEnd, run(text.text));
+    return true;
+}
+
+bool fillTable(QString& xml, const QString& bookmark, const QList<QStringList>& rows, QString* error)
+{
+    const std::optional<BookmarkSpan> span = findBookmark(xml, bookmark);
+    if (!span)
+        return fail(error, QStringLiteral("模板缺少书签：%1").arg(bookmark));
+    const qsizetype open = std::max(xml.lastIndexOf(QStringLiteral("<w:p>"), span->startEnd),
+                                    xml.lastIndexOf(QStringLiteral("<w:p "), span->startEnd));
+    const qsizetype close = xml.indexOf(QStringLiteral("</w:p>"), span->endStart);
+    if (open < 0 || close < 0)
+        return fail(error, QStringLiteral("模板缺少书签：%1").arg(bookmark));
+    // The paragraph goes, bookmark and all: Word keeps a paragraph after a table.
+    xml.replace(open, close + 6 - open, tableXml(rows) + QStringLiteral("<w:p/>"));
+    return true;
+}
+
+} // namespace
+
+QString documentXml(const QString& path)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!archive)
+        return {};
+    const QByteArray data = readPart(archive, kDocumentPart);
+    zip_discard(archive);
+    return QString::fromUtf8(data);
+}
+
+bool fillTemplate(const QString& templatePath, const QString& path, const QList<BookmarkText>& texts,
+                  const QString& tableBookmark, const QList<QStringList>& tableRows, QString* error)
+{
+    if (QFileInfo::exists(path))
+        return fail(error, QStringLiteral("文件已经存在：%1").arg(path));
+    QString xml = documentXml(templatePath);
+    if (xml.isEmpty())
+        return fail(error, QStringLiteral("无法读取模板：%1").arg(templatePath));
+    for (const BookmarkText& text : texts)
+        if (!fillText(xml, text, error))
+            return false;
+    if (!tableBookmark.isEmpty() && !fillTable(xml, tableBookmark, tableRows, error))
+        return false;
+    if (!QFile::copy(templatePath, path))
+        return fail(error, QStringLiteral("无法创建文件：%1").arg(path));
+    // The copy takes the template's permissions; an installed template may
+    // be read-only, the text is the user's to write.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, &code);
+    const QByteArray data = xml.toUtf8();
+    zip_source_t* source = archive ? zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0) : nullptr;
+    const zip_int64_t index = archive ? zip_name_locate(archive, kDocumentPart, 0) : -1;
+    const bool written = source && index >= 0 && zip_file_replace(archive, zip_uint64_t(index), source, 0) == 0;
+    if (!written && source)
+        zip_source_free(source);
+    if (!written || zip_close(archive) != 0) {
+        if (archive)
+            zip_discard(archive);
+        QFile::remove(path);
         return fail(error, QStringLiteral("无法写入文件：%1").arg(path));
     }
     return true;

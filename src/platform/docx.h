@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -11,5 +13,22 @@ namespace platform {
 // counts as a failure. False, with the reason in `error` when given, when
 // the file cannot be written.
 bool writeEmptyDocument(const QString& path, QString* error = nullptr);
+
+// One text typed at a bookmark of a template.
+struct BookmarkText {
+    QString bookmark;
+    QString text;
+};
+
+// Writes a copy of the template at `path` (which must not exist) with each
+// text at its bookmark and, when `tableBookmark` is given, the paragraph
+// holding that bookmark replaced by a table of `tableRows` (one cell a
+// string). A bookmark the template lacks, or one that spans paragraphs, is a
+// failure and nothing is written. The template is only read.
+bool fillTemplate(const QString& templatePath, const QString& path, const QList<BookmarkText>& texts,
+                  const QString& tableBookmark, const QList<QStringList>& tableRows, QString* error = nullptr);
+
+// The main part (word/document.xml) of a .docx; empty when unreadable.
+QString documentXml(const QString& path);
 
 } // namespace platform

@@ -73,8 +73,13 @@ std::vector<ReopenSpec> buildSpecs()
     const QStringList wageNumber = {QStringLiteral("工资编号")};
     const QStringList contract = {QStringLiteral("合同编号")};
 
-    ReopenSpec mainContract = spec("总(分)包合同审核未通过", W::kContracts, "select * from 合同表", number, {});
-    mainContract.windowFillsList = true;   // LoadMsh1 of the contract window
+    // The register's list order: its running number, then the 25 columns.
+    ReopenSpec mainContract = cleared(numbered(
+        spec("总(分)包合同审核未通过", W::kContracts,
+             "select 编号,合同名称,工程名称,甲方编号,乙方编号,工程概述,施工地址,开始时间,结束时间,签订日期,备注,质保金,"
+             "付款限额,审核状态,审核意见,审核日期,审核人,结算标志,制单人,审核状态2,审核意见2,审核日期2,审核人2,状态,级别 "
+             "from 合同表",
+             number, {})));
     mainContract.shownControls = {QStringLiteral("Picture2")};
     mainContract.keepFirstCentreRow = true;
 

@@ -52,7 +52,9 @@ std::vector<ReviewKind> buildKinds()
     return {
         planKind(K::kPurchasePlan, "采购计划表"),
         planKind(K::kBudget, "材料预算表"),
-        kind(K::kContract, "合同表", number, 2, S::Contract, "工程名称"),
+        // A second-level rejection or undo sends the contract back to its maker
+        // or to the first level: both sets go.
+        secondLevelCoversFirst(kind(K::kContract, "合同表", number, 2, S::Contract, "工程名称")),
         kind(K::kContractChange, "合同变更表", contractSerial, 1, S::Contract),
         withoutEffectiveFlag(kind(K::kContractReward, "合同奖励表", contractSerial, 1, S::Contract)),
         withoutEffectiveFlag(kind(K::kContractClaim, "合同索赔表", contractSerial, 1, S::Contract)),

@@ -391,7 +391,10 @@ void ReviewWindow::showListed(int list, int row)
             showBox(box, cell(extraGridColumn(extra)));
     }
     const std::vector<QVariantList> rows =
-        common::readOr([&] { return documentRows(db_, config_.kind, number, readColumns(config_)); }, {});
+        common::readOr([&] {
+            return config_.readDocument ? config_.readDocument(db_, number, readColumns(config_))
+                                        : documentRows(db_, config_.kind, number, readColumns(config_));
+        }, {});
     if (rows.empty())
         return;   // nothing counts as shown
     shownNumber_ = number;

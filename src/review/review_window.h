@@ -119,6 +119,11 @@ struct ReviewWindowConfig {
     // state, instead of the stored rows of an effective document.
     bool printsShownView = false;
     QString rowFilter;           // which of the table's rows the kind's windows list (SQL from code)
+    // How a document's rows are read, each with the asked columns in the
+    // asked order: a kind whose lines live in a table of their own reads its
+    // header and lines together. Empty: the kind's table (documentRows).
+    std::function<std::vector<QVariantList>(platform::Db& db, const QString& number, const QStringList& columns)>
+        readDocument = {};
     // Buttons of the document view ("打印明细"): each fills the work table
     // of the document shown and names its report file.
     struct DetailPrint {

@@ -82,7 +82,7 @@ private Q_SLOTS:
     void unknownLabelDoesNothing();
     void rejectedDocumentReturnsInItsRegistrationWindow();
     void reopenOfAMissingDocumentSaysSoAndStillOpens();
-    void kindWithoutItsWindowSaysSo();
+    void rejectedContractReopensTheRegister();
 };
 
 void ReviewCentreTest::listsTheQueuesAndRemovesTheHandledRow()
@@ -192,10 +192,11 @@ void ReviewCentreTest::reopenOfAMissingDocumentSaysSoAndStillOpens()
     QCOMPARE(centre.grid()->rowCount(), 0);
 }
 
-void ReviewCentreTest::kindWithoutItsWindowSaysSo()
+void ReviewCentreTest::rejectedContractReopensTheRegister()
 {
-    // The contract window fills its own list; until it is built the row
-    // says so, and as the first row it stays (the contract queue's rule).
+    // A rejected contract opens the contract register with the contract as
+    // the only line of its list; as the first row the queue keeps it (the
+    // contract queue's rule), a later row goes.
     TestDb t;
     t->exec(QStringLiteral("INSERT INTO 合同表(编号, 工程名称, 制单人, 级别, 审核状态) VALUES ('HT1', ?, '张三', 1, '未通过')"),
             {kSite});
@@ -206,10 +207,20 @@ void ReviewCentreTest::kindWithoutItsWindowSaysSo()
     app::WindowContext context{session, t.db(), prompter, nullptr};
     ReviewCentreWindow centre(context, {}, registrationWindow);
     QCOMPARE(centre.grid()->rowCount(), 2);
-    prompter.expectInform(QStringLiteral("工程合同"));
+    for (const char* number : {"HT1", "HT2"}) {
+        prompter.expectDialog(QStringLiteral("工程合同"), [number](QDialog& window) {
+            auto* list = window.findChild<QTableWidget*>(QStringLiteral("MSF"));
+            [&] {
+                QCOMPARE(list->rowCount(), 1);
+                QCOMPARE(list->item(0, 0)->text(), QStringLiteral("1"));
+                QCOMPARE(list->item(0, 1)->text(), QString::fromUtf8(number));
+                QVERIFY(!window.findChild<QWidget*>(QStringLiteral("Picture2"))->isHidden());
+            }();
+            return int(QDialog::Rejected);
+        });
+    }
     centre.dispatchRow(0);
     QCOMPARE(centre.grid()->rowCount(), 2);
-    prompter.expectInform(QStringLiteral("工程合同"));
     centre.dispatchRow(1);
     QCOMPARE(rowsOf(centre.grid()), QStringList{"1|HT1|总(分)包合同审核未通过|张三"});
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));

@@ -1,10 +1,10 @@
-#include "employees/single_row_document.h"
+#include "common/single_row_document.h"
 
 #include "common/outcome.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 
-namespace employees {
+namespace common {
 
 using common::Refused;
 using platform::Db;
@@ -52,4 +52,4 @@ StoredRow SingleRowDocuments::open(const QString& numberText, const QString& sho
     return stored;
 }
 
-} // namespace employees
+} // namespace common

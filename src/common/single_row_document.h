@@ -1,7 +1,7 @@
 #pragma once
 
 // The save and delete steps of a money document kept as one row per number
-// (a fine, a loan, a repayment): the same guard FlatDocuments gives a flat
+// (a fine, a receipt, an other expense, a loan, a repayment): the same guard FlatDocuments gives a flat
 // document, for a table without 行ID. Inside the caller's transaction:
 // check where the document writes, draw a new number, or lock the stored
 // one by a key its own edit cannot remove, refuse a screen older than the
@@ -18,7 +18,7 @@
 namespace common { class Session; }
 namespace platform { class Db; }
 
-namespace employees {
+namespace common {
 
 struct SingleRowTable {
     QString table;
@@ -59,4 +59,4 @@ private:
     SingleRowTable table_;
 };
 
-} // namespace employees
+} // namespace common

@@ -1,0 +1,92 @@
+#include "contracts/contract_review_window.h"
+
+#include "common/names.h"
+#include "contracts/contract_review_store.h"
+
+#include <memory>
+
+namespace contracts {
+
+namespace {
+
+using Box = review::ReviewBox;
+
+std::vector<Box> contractBoxes()
+{
+    return {
+        {"Txt0", "合同编号：", "编号"},
+        {"Txt1", "合同类型：", "合同名称"},
+        {"Txt2", "工地名称：", "工程名称"},
+        {"Txt3", "甲方(发包方)：", "甲方名称"},
+        {"Txt4", "甲方地址：", "甲方地址"},
+        {"Txt5", "甲方邮编：", "甲方邮编"},
+        {"Txt6", "甲方电话：", "甲方电话"},
+        {"Txt7", "甲方法人：", "甲方法人"},
+        {"Txt8", "法人职务：", "甲方法人职务"},
+        {"Txt9", "乙方(承包方)：", "乙方名称"},
+        {"Txt10", "乙方地址：", "乙方地址"},
+        {"Txt11", "乙方邮编：", "乙方邮编"},
+        {"Txt12", "乙方电话：", "乙方电话"},
+        {"Txt13", "乙方法人：", "乙方法人"},
+        {"Txt14", "法人职务：", "乙方法人职务"},
+        {"Txt15", "工程概述：", "工程概述"},
+        {"Txt16", "施工地址：", "施工地址"},
+        {"Txt17", "质量保证金：", "质保金"},
+        {"Txt18", "付款限额(%)：", "付款限额"},
+        {"Txt19", "计划施工开始时间：", "开始时间", Box::Show::Date},
+        {"Txt20", "计划施工结束时间：", "结束时间", Box::Show::Date},
+        {"Txt21", "总金额：", "金额", Box::Show::Total},
+        {"Txt22", "合同签订日期：", "签订日期", Box::Show::Date},
+        {"Txt23", "经办制单人：", "制单人"},
+        {"Txt24", "其它约束条款", "备注", Box::Show::Value, true},
+    };
+}
+
+} // namespace
+
+review::ReviewWindowConfig contractReviewConfig(int step, platform::Db& db, const common::Session& session)
+{
+    namespace W = names::window;
+    auto store = std::make_shared<ContractReviewStore>(db, session, step);
+    review::ReviewWindowConfig c;
+    c.step = step;
+    c.kind = store->kind();
+    c.name = step == 2 ? W::kContractReview2 : W::kContractReview1;
+    c.caption = step == 2 ? QStringLiteral("总(分)包合同二级审核") : QStringLiteral("总分包合同审核管理");
+    c.documentTitle = QStringLiteral("工程合同");
+    c.listHeaders = {QStringLiteral("序号"), QStringLiteral("编号"), QStringLiteral("工地名称"),
+                     QStringLiteral("合同类型"), QStringLiteral("乙方编号"), QStringLiteral("制单人")};
+    c.listTwips = {400, 1300, 1500, 1000, 1000, 1000};
+    c.listExtraColumns = {QStringLiteral("合同名称"), QStringLiteral("乙方编号"), QStringLiteral("制单人")};
+    c.listFilterColumns = {QStringLiteral("编号"), QStringLiteral("合同名称"), QStringLiteral("工程名称"),
+                           QStringLiteral("制单人")};
+    c.listFilterLabels = {QStringLiteral("合同编号、类型、工地或制单人模糊查询："),
+                          QStringLiteral("合同编号、类型、工地或制单人模糊查询：")};
+    c.listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的合同"),
+                   QStringLiteral("注：已审核显示由本用户所审核的合同")};
+    c.listCentred = true;
+    c.listLeftAligned = {1};
+    c.boxes = contractBoxes();
+    c.boxesPerRow = 3;
+    c.lineColumns = {
+        {"序号", 450, "序号"},
+        {"子项名称", 3000, "项目名称"},
+        {"工作量", 1200, "工作量", "", true},
+        {"单价", 1000, "单价", "0", true},
+        {"单位", 1000, "单位"},
+        {"合同金额(元)", 2000, "金额", "0", true},
+        {"备注", 2000, "bz1"},
+    };
+    c.chooseDocument = ContractReviewStore::kChooseContract;
+    c.askUndo = ContractReviewStore::kAskUndo;
+    c.undoWithoutDocument = review::ReviewWindowConfig::UndoWithoutDocument::TellChoose;
+    c.readDocument = [](platform::Db& db, const QString& number, const QStringList& columns) {
+        return reviewedContractRows(db, number, columns);
+    };
+    c.pass = [store](const QString& number, const QString& opinion) { return store->pass(number, opinion); };
+    c.reject = [store](const QString& number, const QString& opinion) { return store->reject(number, opinion); };
+    c.undo = [store](const QString& number, const QString&) { return store->undo(number); };
+    return c;
+}
+
+} // namespace contracts

@@ -1,0 +1,91 @@
+#include "contracts/contract_seam.h"
+
+#include "common/lookups.h"
+#include "platform/db/db.h"
+
+namespace contracts {
+
+using platform::Db;
+
+namespace {
+
+const QString kContractColumns =
+    QStringLiteral("编号, 合同名称, 工程名称, 甲方编号, 乙方编号, 制单人, 级别, 状态, 合同金额, 付款限额, 质保金");
+
+std::optional<ContractRow> readRow(Db& db, const QString& number, const QString& locking)
+{
+    const platform::Rows rows =
+        db.query(QStringLiteral("SELECT %1 FROM 合同表 WHERE 编号 = ?%2").arg(kContractColumns, locking), {number.trimmed()});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const auto text = [&](int column) { return platform::textOf(rows.at(0, column)).trimmed(); };
+    ContractRow row;
+    row.number = text(0);
+    row.kind = text(1);
+    row.site = text(2);
+    row.partyA = text(3);
+    row.partyB = text(4);
+    row.maker = text(5);
+    row.level = rows.at(0, 6).toInt();
+    row.effective = rows.at(0, 7).toInt() != 0;
+    row.amount = rows.at(0, 8).toDouble();
+    row.paymentLimit = rows.at(0, 9).toInt();
+    row.retention = rows.at(0, 10).toDouble();
+    row.open = common::contractOpen(db, row.number);
+    return row;
+}
+
+} // namespace
+
+std::optional<ContractRow> lockContract(Db& db, const QString& number)
+{
+    // The contract's own save, delete and reviews take this key first: a
+    // document on the contract waits for them, and they for it.
+    db.lockDocument(QStringLiteral("合同表"), number.trimmed());
+    return readRow(db, number, db.lockingClause());
+}
+
+std::optional<ContractRow> readContract(Db& db, const QString& number)
+{
+    return readRow(db, number, QString());
+}
+
+bool contractOpen(Db& db, const QString& number)
+{
+    return common::contractOpen(db, number);
+}
+
+bool openFlag(const QVariant& flag)
+{
+    return !flag.isNull() && flag.toInt() != 0;
+}
+
+const std::vector<GuardedTable>& contractGuards()
+{
+    static const std::vector<GuardedTable> guards = {
+        {QStringLiteral("合同结算表"), QStringLiteral("合同编号"), QStringLiteral("合同结算")},
+    };
+    return guards;
+}
+
+const std::vector<GuardedTable>& partyGuards()
+{
+    static const std::vector<GuardedTable> guards = {
+        {QStringLiteral("合同表"), QStringLiteral("甲方编号"), QStringLiteral("合同")},
+        {QStringLiteral("合同表"), QStringLiteral("乙方编号"), QStringLiteral("合同")},
+    };
+    return guards;
+}
+
+QString firstNaming(Db& db, const std::vector<GuardedTable>& guards, const QString& value)
+{
+    for (const GuardedTable& guard : guards) {
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                                .arg(Db::checkedIdentifier(guard.table), Db::checkedIdentifier(guard.column));
+        if (db.scalar(sql, {value.trimmed()}).toInt() > 0)
+            return guard.caption;
+    }
+    return {};
+}
+
+} // namespace contracts

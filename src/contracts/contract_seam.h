@@ -1,0 +1,70 @@
+#pragma once
+
+// What the documents written on a main contract or sub-contract (claims,
+// rewards, changes, receipts and payments, settlements) stand on:
+//
+//   - the contract's row, read under its row lock inside the caller's
+//     transaction: a document on a contract locks the contract first, which
+//     serialises its per-contract serial, the settled test and the limits;
+//   - contractOpen, the one reader of the inverted 结算标志;
+//   - the tables that name a contract or a party, as data: a contract or a
+//     party that one of them names is not deleted. A later document adds its
+//     table to the list here.
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+namespace platform { class Db; }
+
+namespace contracts {
+
+inline const QString kMainContract = QStringLiteral("总包合同");   // the company receives money
+inline const QString kSubcontract = QStringLiteral("分包合同");    // the company pays party B
+
+struct ContractRow {
+    QString number;
+    QString kind;          // 合同名称: kMainContract or kSubcontract
+    QString site;          // 工程名称
+    QString partyA;        // 甲方编号
+    QString partyB;        // 乙方编号
+    QString maker;
+    int level = 0;         // 级别 as saved
+    bool effective = false;   // 状态
+    bool open = true;         // not settled (contractOpen)
+    double amount = 0;        // 合同金额: the sum of the stored work items
+    int paymentLimit = 0;     // 付款限额, percent of the amount
+    double retention = 0;     // 质保金
+};
+
+// Inside the caller's open transaction: locks the contract's row for the
+// rest of it (PostgreSQL; SQLite's write lock already serialises writers)
+// and reads it. Nothing when no contract has that number.
+std::optional<ContractRow> lockContract(platform::Db& db, const QString& number);
+// The same row unlocked, for display.
+std::optional<ContractRow> readContract(platform::Db& db, const QString& number);
+
+// True while the contract has no settlement (common::contractOpen).
+bool contractOpen(platform::Db& db, const QString& number);
+// The same read from a 结算标志 value a list already holds: non-zero is
+// open, 0 and NULL settled.
+bool openFlag(const QVariant& flag);
+
+// A table whose rows name a contract or a party in one column.
+struct GuardedTable {
+    QString table;
+    QString column;
+    QString caption;   // what the refusal calls its rows
+};
+
+// The tables that name a contract by its 编号.
+const std::vector<GuardedTable>& contractGuards();
+// The tables that name a contract party by its 编号.
+const std::vector<GuardedTable>& partyGuards();
+
+// The caption of the first guarded table that names `value`; empty when
+// none does. A failing query throws platform::DbError.
+QString firstNaming(platform::Db& db, const std::vector<GuardedTable>& guards, const QString& value);
+
+} // namespace contracts

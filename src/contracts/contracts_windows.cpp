@@ -1,0 +1,87 @@
+#include "contracts/contracts_windows.h"
+
+#include "common/names.h"
+#include "contracts/contract_review_window.h"
+#include "contracts/contract_window.h"
+#include "contracts/party_window.h"
+#include "dialogs/caller_window.h"
+#include "dialogs/pickers.h"
+#include "dialogs/query_conditions_dialog.h"
+#include "ui/window_registry.h"
+
+namespace contracts {
+
+namespace {
+
+app::WindowContext overWindow(const app::WindowContext& context, QWidget& window)
+{
+    return {context.session, context.db, context.prompter, &window};
+}
+
+// The party lists that write a block of the register hand back the chosen
+// party's 编号 (the list's first cell) for the save.
+std::function<std::optional<QString>(QWidget&)> partyPicker(const app::WindowContext& context,
+                                                            const app::WindowRegistry& registry, int mode)
+{
+    return [context, &registry, mode](QWidget& window) -> std::optional<QString> {
+        app::WindowContext here = overWindow(context, window);
+        dialogs::WidgetCallerWindow caller(window);
+        const dialogs::PickListRequest request{mode, QStringLiteral("合同主体选取")};
+        if (const auto row = dialogs::PickListDialog::pick(here, request, &caller, &registry))
+            return row->cells.value(0).trimmed();
+        return std::nullopt;
+    };
+}
+
+ContractLinks contractLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    namespace P = names::pick_list;
+    ContractLinks links;
+    links.pickSite = dialogs::checkListPicker(context, names::check_list::kContractSite);
+    links.pickPartyA = partyPicker(context, registry, P::kContractEmployer);
+    links.pickPartyB = partyPicker(context, registry, P::kContractContractor);
+    links.queryPickers.project =
+        dialogs::pickListValuePicker(context, registry, {P::kProjects, QStringLiteral("工程项目选取")});
+    links.queryPickers.site = dialogs::pickListValuePicker(context, registry, {P::kSites, QStringLiteral("工地项目选取")});
+    links.queryPickers.party =
+        dialogs::pickListValuePicker(context, registry, {P::kContractParties, QStringLiteral("分包商选取")});
+    return links;
+}
+
+PartyWindowLinks partyLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    PartyWindowLinks links;
+    links.query = [context, &registry](QWidget& window) {
+        app::WindowContext here = overWindow(context, window);
+        dialogs::WidgetCallerWindow caller(window);
+        dialogs::QueryConditionsDialog::query(here, names::query_conditions::kContractParties, caller, registry);
+    };
+    return links;
+}
+
+void addReview(app::WindowRegistry& registry, const QString& name, int step)
+{
+    registry.add(name, [step](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+        return new review::ReviewWindow(contractReviewConfig(step, context.db, context.session), context.db,
+                                        context.prompter, context.session, context.parent);
+    });
+}
+
+} // namespace
+
+void registerContractWindows(app::WindowRegistry& registry)
+{
+    registry.add(PartyWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+        return new PartyWindow(context.db, context.prompter, context.session, partyLinks(context, registry),
+                               context.parent);
+    });
+    registry.add(ContractRegister::kName,
+                 [&registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+                     return new ContractRegister(context.db, context.prompter, context.session,
+                                                 contractLinks(context, registry), context.parent);
+                 });
+    addReview(registry, names::window::kContractReview1, 1);
+    addReview(registry, names::window::kContractReview2, 2);
+}
+
+} // namespace contracts

@@ -1,0 +1,160 @@
+#include "contracts/party_store.h"
+
+#include "common/document_numbers.h"
+#include "common/document_versions.h"
+#include "common/flat_document.h"
+#include "common/messages.h"
+#include "common/session.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+#include "contracts/contract_seam.h"
+#include "platform/db/db.h"
+
+#include <algorithm>
+
+namespace contracts {
+
+using common::Refusal;
+using common::Refused;
+using platform::Db;
+
+namespace {
+
+const QString kByNumber = QStringLiteral("编号 = ?");
+
+common::NumberSeries partySeries()
+{
+    return common::NewMasterNumber(PartyStore::kFunctionTable, PartyStore::kPrefix);
+}
+
+std::optional<Refusal> partyTextProblem(const Party& p)
+{
+    return common::firstTextProblem({{p.name, "合同主体名称", 25, "name"},
+                                     {p.legal, "法人代表", 10, "legal"},
+                                     {p.legalTitle, "法人职务", 10, "legalTitle"},
+                                     {p.postcode, "邮政编号", 10, "postcode"},
+                                     {p.phone, "联系电话", 30, "phone"},
+                                     {p.address, "地址", 50, "address"},
+                                     {p.bank, "银行名称", 30, "bank"},
+                                     {p.account, "帐号", 20, "account"},
+                                     {p.remark, "备注", 100, "remark"}});
+}
+
+QVariantList partyValues(const Party& p)
+{
+    return {p.name.trimmed(),    p.legal.trimmed(),   p.legalTitle.trimmed(), p.postcode.trimmed(),
+            p.phone.trimmed(),   p.address.trimmed(), p.bank.trimmed(),       p.account.trimmed(),
+            p.remark.trimmed()};
+}
+
+} // namespace
+
+PartyStore::PartyStore(Db& db, const common::Session& session) : db_(db), session_(session) {}
+
+std::optional<Refusal> PartyStore::permitted() const
+{
+    if (session_.isSuperuser() || session_.hasFunction(kFunction))
+        return std::nullopt;
+    return Refusal(common::kNotPermitted);
+}
+
+std::vector<Party> PartyStore::list()
+{
+    // Every column, so that each party's version is read with the values it guards.
+    const platform::Rows rows = db_.query(QStringLiteral("SELECT * FROM 分包商 ORDER BY 编号"));
+    const std::map<QString, QString> versions = common::documentVersions(rows);
+    std::vector<Party> parties;
+    parties.reserve(size_t(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const auto cell = [&](const char* column) {
+            return platform::textOf(rows.value(r, QString::fromUtf8(column))).trimmed();
+        };
+        Party p{cell("编号"), cell("分包商名称"), cell("法人代表"), cell("法人职务"), cell("邮政编号"),
+                cell("电话"), cell("地址"),       cell("银行"),     cell("帐号"),     cell("备注")};
+        const auto version = versions.find(p.number);
+        p.version = version == versions.end() ? QString() : version->second;
+        parties.push_back(std::move(p));
+    }
+    return parties;
+}
+
+QString PartyStore::versionOf(const QString& number)
+{
+    return common::recordVersion(db_, kFunctionTable, kByNumber, {number.trimmed()});
+}
+
+QString PartyStore::previewNumber()
+{
+    return common::previewNumber(db_, partySeries(), db_.serverToday());
+}
+
+std::optional<Refusal> PartyStore::checkEntry(const Party& p)
+{
+    if (p.name.trimmed().isEmpty())
+        return Refusal(kNameRequired, QStringLiteral("name"));
+    if (p.legal.trimmed().isEmpty())
+        return Refusal(kLegalRequired, QStringLiteral("legal"));
+    if (p.legalTitle.trimmed().isEmpty())
+        return Refusal(kLegalTitleRequired, QStringLiteral("legalTitle"));
+    if (p.phone.trimmed().isEmpty())
+        return Refusal(kPhoneRequired, QStringLiteral("phone"));
+    return partyTextProblem(p);
+}
+
+// Contracts name their parties by name when typed: one name, one party.
+void PartyStore::refuseTakenName(const Party& p)
+{
+    const QStringList holders =
+        db_.query(QStringLiteral("SELECT 编号 FROM 分包商 WHERE 分包商名称 = ? ORDER BY 编号"), {p.name.trimmed()}).texts();
+    if (std::any_of(holders.begin(), holders.end(),
+                    [&](const QString& holder) { return holder.trimmed() != p.number.trimmed(); }))
+        throw Refused(kNameTaken, QStringLiteral("name"));
+}
+
+common::SaveOutcome PartyStore::save(const Party& p)
+{
+    if (auto refusal = permitted())
+        return common::SaveOutcome::refused(*refusal);
+    if (auto problem = checkEntry(p))
+        return common::SaveOutcome::refused(*problem);
+    return common::saveInTransaction(db_, [&] {
+        // The names are compared under one lock: two workstations adding the
+        // same name at once do not both pass.
+        db_.lockDocument(kFunctionTable, QString());
+        QString number = p.number.trimmed();
+        if (number.isEmpty()) {
+            if (common::nextNumber(db_, partySeries(), db_.serverToday()).isEmpty())
+                throw Refused(kNumbersUsedUp);
+            refuseTakenName(p);
+            number = common::drawNumbers(db_, partySeries(), db_.serverToday()).value(0);
+            db_.exec(QStringLiteral("INSERT INTO 分包商(分包商名称, 法人代表, 法人职务, 邮政编号, 电话, 地址, 银行, 帐号, 备注, 编号) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     partyValues(p) << number);
+        } else {
+            db_.lockRow(kFunctionTable, QStringLiteral("编号"), number);
+            common::refuseStaleRecord(db_, kFunctionTable, kByNumber, {number}, p.version);
+            refuseTakenName(p);
+            db_.exec(QStringLiteral("UPDATE 分包商 SET 分包商名称 = ?, 法人代表 = ?, 法人职务 = ?, 邮政编号 = ?, 电话 = ?, "
+                                    "地址 = ?, 银行 = ?, 帐号 = ?, 备注 = ? WHERE 编号 = ?"),
+                     partyValues(p) << number);
+        }
+        return common::SaveOutcome::done(number);
+    });
+}
+
+common::WriteOutcome PartyStore::remove(const QString& number, const QString& version)
+{
+    if (auto refusal = permitted())
+        return common::WriteOutcome::refused(*refusal);
+    return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
+        // A contract saved meanwhile locks the party it names the same way.
+        db_.lockRow(kFunctionTable, QStringLiteral("编号"), number.trimmed());
+        common::refuseStaleRecord(db_, kFunctionTable, kByNumber, {number.trimmed()}, version);
+        if (!firstNaming(db_, partyGuards(), number).isEmpty())
+            throw Refused(kInUse);
+        db_.exec(QStringLiteral("DELETE FROM 分包商 WHERE 编号 = ?"), {number.trimmed()});
+        return common::WriteOutcome::done();
+    });
+}
+
+} // namespace contracts
