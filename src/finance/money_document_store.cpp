@@ -1,7 +1,5 @@
 #include "finance/money_document_store.h"
 
-#include "common/single_row_document.h"
-
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
