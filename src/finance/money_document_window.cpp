@@ -51,6 +51,7 @@ common::DocumentDeclaration declarationOf(const MoneyWindowSpec& spec)
     d.listWidths = {1000, 1800, 2000, 2000, 4000, 1700, 1500, 1200, 2000, 2000, 1500, 1500, 1500};
     d.listNote = QStringLiteral("注意：用鼠标双击想要查看的单据，系统将自动显示该单据的明细");
     d.printOffer = spec.printOffer;
+    d.waitingNotice = MoneyDocumentWindow::kWaitingNotice;
     return d;
 }
 

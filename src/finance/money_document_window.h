@@ -52,6 +52,8 @@ public:
     ~MoneyDocumentWindow() override;
 
     static inline const QString kDigitsOnly = QStringLiteral("必须为数字");
+    // Said after a save that waits for review, in place of the frame's own.
+    static inline const QString kWaitingNotice = QStringLiteral("保存成功！审核通过后到此处查询再进行打印操作！");
 
     // Where 打印 sends the voucher: the preview, or a PDF file.
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }

@@ -140,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(way->currentText(), QStringLiteral("现金"));
         QVERIFY(!child<QWidget>(window, "CmbBank")->isEnabled());
         QVERIFY(!child<QWidget>(window, "CmdFind")->isEnabled());
-        p.prompter.expectInform(common::kPrintAfterReview);
+        p.prompter.expectInform(finance::MoneyDocumentWindow::kWaitingNotice);
         clickTool(window, "保存");
         QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
         QVERIFY(!toolEnabled(window, "打印"));
@@ -170,7 +170,7 @@ private Q_SLOTS:
         QVERIFY(toolEnabled(window, "保存"));
         QVERIFY(!toolEnabled(window, "打印"));
         typeText(window, "Txt2", QStringLiteral("99"));
-        p.prompter.expectInform(common::kPrintAfterReview);
+        p.prompter.expectInform(finance::MoneyDocumentWindow::kWaitingNotice);
         clickTool(window, "保存");
         QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT 审核状态 FROM 其它支出表")).toString(), QStringLiteral("未审核"));
