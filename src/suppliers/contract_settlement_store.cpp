@@ -44,7 +44,7 @@ const DeliveryTable kDeliveryTables[] = {
     {"零星材料直进直出表", "零星材料直进直出", "数量", "零星材料"},
 };
 
-QString utf8(const char* text)
+QString fromCode(const char* text)
 {
     return QString::fromUtf8(text);
 }
@@ -54,14 +54,14 @@ const review::ReviewKind& contractSettlementKind()
     return *review::findKind(names::review_kind::kPurchaseContractSettlement);
 }
 
-qint64 cents(double value)
+qint64 settledCents(double value)
 {
     return std::llround(value * 100);
 }
 
 bool sameMoney(const QString& shown, double stored)
 {
-    return cents(common::leadingNumber(shown)) == cents(stored);
+    return settledCents(common::leadingNumber(shown)) == settledCents(stored);
 }
 
 // What the deliveries of one material of a category add up to.
@@ -79,13 +79,13 @@ std::map<MaterialKey, Delivered> deliveredMaterials(platform::Db& db, const QStr
     for (const DeliveryTable& t : kDeliveryTables) {
         QString sql = QStringLiteral("SELECT COALESCE(品名, ''), COALESCE(规格, ''), SUM(金额), SUM(%1), MIN(单位) FROM %2 "
                                      "WHERE 合同编号 = ?")
-                          .arg(utf8(t.quantity), utf8(t.table));
+                          .arg(fromCode(t.quantity), fromCode(t.table));
         if (!everyDelivery)
-            sql += QStringLiteral(" AND 付款标志 = '未付' AND ") + review::effectiveCondition(utf8(t.kind));
+            sql += QStringLiteral(" AND 付款标志 = '未付' AND ") + review::effectiveCondition(fromCode(t.kind));
         const platform::Rows rows = db.query(
             sql + QStringLiteral(" GROUP BY COALESCE(品名, ''), COALESCE(规格, '') ORDER BY 1, 2"), {contract});
         for (int i = 0; i < rows.size(); ++i) {
-            Delivered& d = delivered[{utf8(t.category), platform::textOf(rows.at(i, 0)), platform::textOf(rows.at(i, 1))}];
+            Delivered& d = delivered[{fromCode(t.category), platform::textOf(rows.at(i, 0)), platform::textOf(rows.at(i, 1))}];
             d.amount += rows.at(i, 2).toDouble();
             d.quantity += rows.at(i, 3).toDouble();
             if (d.unit.isEmpty())
@@ -124,12 +124,12 @@ platform::Rows contractLineRows(platform::Db& db, const QString& contract)
                     {contract});
 }
 
-QVariant nullDate()
+QVariant settledNullDate()
 {
     return QVariant(QMetaType(QMetaType::QDate));
 }
 
-QVariant nullNumber()
+QVariant settledNullNumber()
 {
     return QVariant(QMetaType(QMetaType::Double));
 }
@@ -214,9 +214,9 @@ std::optional<Refusal> ContractSettlementStore::check(ContractSettlement& s) con
     if (s.handler.trimmed().isEmpty())
         s.handler = session_.personName;
     using common::TextField;
-    return common::firstTextProblem({TextField{s.way, "付款方式", 10, F::kWay}, TextField{s.bank, "银行名称", 50, F::kBank},
-                                     TextField{s.account, "银行帐号", 50, F::kAccount},
-                                     TextField{s.handler, "经办制单人", 50, F::kHandler}});
+    return common::firstTextProblem({TextField{s.way, "付款方式", 10, "CmbFK4"}, TextField{s.bank, "银行名称", 50, "TxtFK6"},
+                                     TextField{s.account, "银行帐号", 50, "TxtFK7"},
+                                     TextField{s.handler, "经办制单人", 50, "TxtFK9"}});
 }
 
 QStringList ContractSettlementStore::openContracts(const QString& supplier)
@@ -274,10 +274,10 @@ std::optional<QString> ContractSettlementStore::pendingDocumentRefusal(const QSt
     };
     for (const Pending& p : pending) {
         if (db_.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE 合同编号 = ? AND NOT %2 AND %3 LIMIT 1")
-                           .arg(utf8(p.table), review::effectiveCondition(utf8(p.kind)), utf8(p.condition)),
+                           .arg(fromCode(p.table), review::effectiveCondition(fromCode(p.kind)), fromCode(p.condition)),
                        {contract.trimmed()})
                 .isValid())
-            return utf8(p.message);
+            return fromCode(p.message);
     }
     return std::nullopt;
 }
@@ -354,7 +354,7 @@ SaveOutcome ContractSettlementStore::settle(ContractSettlement s)
         const double amount = amounts.difference();
         if (!sameMoney(s.amount, amount))
             throw Refused(kAmountNotFigures, F::kAmount);
-        if (s.paidFlag.trimmed() == kPaidFlags.first() && cents(amount) != 0)
+        if (s.paidFlag.trimmed() == kPaidFlags.first() && settledCents(amount) != 0)
             throw Refused(kPaidNeedsNothingLeft, F::kPaidFlag);
         const ContractSettlementFigures lines = readContractLines(db_, contract);
         if (lines.lines.empty() || lines.lines.front().rowId == 0)
@@ -386,7 +386,8 @@ void ContractSettlementStore::markContract(const QString& number, const Contract
 {
     const QString contract = s.contract.trimmed();
     db_.exec(QStringLiteral("INSERT INTO 供应商结算标记表(结算编号, 表名, 行键, 原结算标志, 原结算日期) "
-                            "SELECT ?, ?, 编号, COALESCE(结算标志, 0), 结算日期 FROM 供销合同表 WHERE 编号 = ?"),
+                            "SELECT CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(30)), 编号, COALESCE(结算标志, 0), 结算日期 FROM 供销合同表 "
+                            "WHERE 编号 = ?"),
              {number, kContractTable, contract});
     const int settled = db_.exec(QStringLiteral("UPDATE 供销合同表 SET 结算标志 = 1, 结算日期 = ? WHERE 编号 = ? AND 乙方 = ? "
                                                 "AND COALESCE(结算标志, 0) = 0"),
@@ -398,7 +399,8 @@ void ContractSettlementStore::markContract(const QString& number, const Contract
         if (line.rowId == 0)
             continue;
         db_.exec(QStringLiteral("INSERT INTO 供应商结算标记表(结算编号, 表名, 行键, 原实际数量, 原实际单价, 原实际金额) "
-                                "SELECT ?, ?, CAST(行ID AS VARCHAR(50)), 实际数量, 实际单价, 实际金额 FROM 供销合同明细表 "
+                                "SELECT CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(30)), CAST(行ID AS VARCHAR(50)), 实际数量, 实际单价, "
+                                "实际金额 FROM 供销合同明细表 "
                                 "WHERE 行ID = ?"),
                  {number, kLineTable, line.rowId});
         db_.exec(QStringLiteral("UPDATE 供销合同明细表 SET 实际数量 = ?, 实际单价 = ?, 实际金额 = ? WHERE 行ID = ?"),
@@ -412,12 +414,12 @@ void ContractSettlementStore::restoreContract(const QString& number)
         QStringLiteral("SELECT 表名, 行键, 原结算标志, 原结算日期, 原实际数量, 原实际单价, 原实际金额 FROM 供应商结算标记表 "
                        "WHERE 结算编号 = ? AND 表名 IN (?, ?) ORDER BY 行ID"),
         {number, kContractTable, kLineTable});
-    const auto numberOrNull = [](const QVariant& v) { return v.isNull() ? nullNumber() : QVariant(v.toDouble()); };
+    const auto numberOrNull = [](const QVariant& v) { return v.isNull() ? settledNullNumber() : QVariant(v.toDouble()); };
     for (int i = 0; i < marks.size(); ++i) {
         const QString key = platform::textOf(marks.at(i, 1));
         if (platform::textOf(marks.at(i, 0)) == kContractTable) {
             db_.exec(QStringLiteral("UPDATE 供销合同表 SET 结算标志 = ?, 结算日期 = ? WHERE 编号 = ?"),
-                     {marks.at(i, 2).toInt(), marks.at(i, 3).isNull() ? nullDate() : marks.at(i, 3), key});
+                     {marks.at(i, 2).toInt(), marks.at(i, 3).isNull() ? settledNullDate() : marks.at(i, 3), key});
         } else {
             db_.exec(QStringLiteral("UPDATE 供销合同明细表 SET 实际数量 = ?, 实际单价 = ?, 实际金额 = ? WHERE 行ID = ?"),
                      {numberOrNull(marks.at(i, 4)), numberOrNull(marks.at(i, 5)), numberOrNull(marks.at(i, 6)),

@@ -19,12 +19,6 @@ using common::Refusal;
 using common::SaveOutcome;
 using common::WriteOutcome;
 
-namespace {
-
-const QString kTable = QStringLiteral("供应商结算表");
-const QString kPaid = QStringLiteral("已付");
-
-// How a settlement finds and marks the documents of one table.
 struct MarkedTable {
     const char* table;
     const char* supplierColumn;
@@ -39,6 +33,12 @@ struct MarkedTable {
     bool contractFree;              // rows under a purchase contract are settled per contract
     enum Counts { Owed, Rent, Paid } counts;
 };
+
+namespace {
+
+const QString kTable = QStringLiteral("供应商结算表");
+const QString kPaid = QStringLiteral("已付");
+
 
 const MarkedTable kMarkedTables[] = {
     {"材料入库表", "姓名", "行ID", MarkedTable::TextFlag, "银行帐号", true, "付款标志 = '未付'", "大材入库", true,
@@ -201,11 +201,6 @@ SettlementFigures SupplierSettlementStore::figures(const QString& supplier, cons
     f.openRows = openRowsVersion(open);
     return f;
 }
-
-struct SupplierSettlementStore::OpenRows {
-    const MarkedTable* table;
-    platform::Rows rows;   // key, then the prior columns
-};
 
 // The rows a settle of the supplier at the site over the period marks, read
 // the way the settle reads them (locked when it is the settle).

@@ -72,6 +72,9 @@ struct DeleteGuard {
     bool makerOnly = false;
 };
 
+// How a settlement finds and marks the documents of one table.
+struct MarkedTable;
+
 class SupplierSettlementStore {
 public:
     SupplierSettlementStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
@@ -140,7 +143,10 @@ public:
     // The purchase-contract settlement marks and gives back its rows the
     // same way: the contract's effective unpaid deliveries, whoever
     // delivered, and the supplier's effective open payments on it.
-    struct OpenRows;
+    struct OpenRows {
+        const MarkedTable* table;
+        platform::Rows rows;   // key, then the prior columns
+    };
     std::vector<OpenRows> openRowsOfContract(const QString& supplier, const QString& contract, bool locking);
     QString openRowsVersion(const std::vector<OpenRows>& open) const;
     SettlementFigures amountsOf(const std::vector<OpenRows>& open);

@@ -1,5 +1,6 @@
 #include "suppliers/contract_settlement_store.h"
 
+#include "common/write_scope.h"
 #include "supplier_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -143,7 +144,8 @@ private Q_SLOTS:
         addDelivery(t.db(), QStringLiteral("材料入库表"), QStringLiteral("钢筋"), QStringLiteral("Φ12"), 7, 70,
                     QStringLiteral("已付"));
         addDelivery(t.db(), QStringLiteral("材料入库表"), QStringLiteral("螺纹钢"), QStringLiteral("Φ20"), 0, 25);
-        ContractSettlementStore store(t.db(), fx::user());
+        const common::Session session = fx::user();
+        ContractSettlementStore store(t.db(), session);
         const suppliers::ContractSettlementFigures f = store.figures(kWho, kContract);
         QCOMPARE(int(f.lines.size()), 5);
         QCOMPARE(f.lines[0].actualQuantity, 15.0);
@@ -336,7 +338,8 @@ private Q_SLOTS:
         setUp(t.db());
         const QString before = snapshot(t.db());
         t->exec(QStringLiteral("ALTER TABLE 供应商结算标记表 DROP COLUMN 原实际金额"));
-        ContractSettlementStore store(t.db(), fx::user());
+        const common::Session session = fx::user();
+        ContractSettlementStore store(t.db(), session);
         const common::SaveOutcome outcome = store.settle(shown(store));
         QVERIFY(!outcome.saved());
         QCOMPARE(snapshot(t.db()), before);
