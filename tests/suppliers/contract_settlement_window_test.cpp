@@ -2,6 +2,7 @@
 
 #include "dialogs/pick_list_dialog.h"
 #include "report_output.h"
+#include "review/review_centre_window.h"
 #include "scripted_prompter.h"
 #include "supplier_fixtures.h"
 #include "suppliers/supplier_windows.h"
@@ -186,6 +187,61 @@ private Q_SLOTS:
         QCOMPARE(o.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
         QCOMPARE(o.t->scalar(QStringLiteral("SELECT 结算标志 FROM 供销合同表")).toInt(), 0);
         QCOMPARE(o.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料入库表 WHERE 付款标志 = '未付'")).toInt(), 1);
+    }
+
+    // A settlement its reviewer rejected goes back to its maker: the review
+    // centre's row lists it in 结算查询, and picking it there shows it in the
+    // settlement window.
+    void aRejectedSettlementReopensInTheWindow()
+    {
+        Opened o;
+        o.t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供销(采购)合同结算', 1)"),
+                  {fx::kSite});
+        suppliers::ContractSettlementStore store(o.t.db(), o.session);
+        suppliers::ContractSettlement s;
+        s.supplier = kWho;
+        s.contract = kContract;
+        s.actual = QStringLiteral("160");
+        s.paid = QStringLiteral("40");
+        s.amount = QStringLiteral("120");
+        s.paidFlag = QStringLiteral("未付");
+        s.settledOn = QStringLiteral("2024-04-05");
+        const QString number = store.settle(s).number;
+        QVERIFY(store.decide(number, 1, review::ReviewDecision::Reject, QStringLiteral("重算")).ok);
+
+        review::ReviewCentreWindow centre(o.context, {}, [&o](const QString& name, int code) {
+            app::WindowProfile profile;
+            profile.callerCode = code;
+            return qobject_cast<QDialog*>(o.registry.create(name, o.context, profile));
+        });
+        int row = -1;
+        for (int r = 0; r < centre.grid()->rowCount(); ++r)
+            if (centre.grid()->item(r, 2)->text() == QStringLiteral("供销(采购)合同结算审核未通过"))
+                row = r;
+        QVERIFY(row >= 0);
+        QString shown;
+        QString reviewState;
+        o.prompter.expectDialog(names::window::kSettlementQuery, [](QDialog& query) {
+            query.show();
+            if (!QTest::qWaitForWindowExposed(&query))
+                return int(QDialog::Rejected);
+            auto* list = query.findChild<QTableWidget*>(QStringLiteral("MSF"));
+            if (!list || list->rowCount() != 1)
+                return int(QDialog::Rejected);
+            const QPoint cell = list->visualItemRect(list->item(0, 1)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+            return query.result();
+        });
+        o.prompter.expectDialog(names::window::kPurchaseContractSettlements, [&](QDialog& window) {
+            shown = driving::text(window, "TxtFK0");
+            reviewState = driving::text(window, "TxtSh0");
+            return int(QDialog::Rejected);
+        });
+        centre.dispatchRow(row);
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(shown, number);
+        QCOMPARE(reviewState, QStringLiteral("未通过"));
     }
 
     // Whatever the amount reads: 0 (or no number) opens the payment
