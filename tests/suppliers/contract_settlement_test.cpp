@@ -404,7 +404,19 @@ private Q_SLOTS:
         QCOMPARE(outcomes.filter(QStringLiteral("GJS")).size(), 1);
         QCOMPARE(outcomes.filter(ContractSettlementStore::kSettled).size(), 1);
 
+        // Two reviewers pass the waiting settlement at once: one pass.
         const QString number = outcomes.filter(QStringLiteral("GJS")).constFirst();
+        t->exec(QStringLiteral("UPDATE 供应商结算表 SET 级别 = 1, 状态 = 0, 审核状态 = '未审核'"));
+        QStringList decisions;
+        const QStringList reviewFailures = runWorkstations(t, 2, [&](Db& db, int) {
+            const common::WriteOutcome outcome = ContractSettlementStore(db, session).decide(number, 1, ReviewDecision::Pass);
+            QMutexLocker lock(&mutex);
+            decisions << (outcome.ok ? QStringLiteral("passed") : outcome.refusal.message);
+        });
+        QCOMPARE(reviewFailures, QStringList({QString(), QString()}));
+        decisions.sort();
+        QCOMPARE(decisions, QStringList({QStringLiteral("passed"), review::kStateChangedRefusal}));
+        QVERIFY(store.decide(number, 1, ReviewDecision::Undo).ok);
         QVERIFY(store.remove(number, store.versionOf(number)).ok);
         settleAtOnce(shown(store), shown(store, QStringLiteral("未付"), second));
         QCOMPARE(outcomes.filter(QStringLiteral("GJS")).size(), 2);

@@ -244,6 +244,46 @@ private Q_SLOTS:
         QCOMPARE(reviewState, QStringLiteral("未通过"));
     }
 
+    // Both review levels open by their names; a pass at each level makes a
+    // two-level settlement effective, and the settlement window then prints it.
+    void bothReviewLevelsPassBySettlementWindows()
+    {
+        Opened o;
+        o.t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供销(采购)合同结算', 2)"),
+                  {fx::kSite});
+        suppliers::ContractSettlementStore store(o.t.db(), o.session);
+        suppliers::ContractSettlement s;
+        s.supplier = kWho;
+        s.contract = kContract;
+        s.actual = QStringLiteral("160");
+        s.paid = QStringLiteral("40");
+        s.amount = QStringLiteral("120");
+        s.paidFlag = QStringLiteral("未付");
+        s.settledOn = QStringLiteral("2024-04-05");
+        const QString number = store.settle(s).number;
+        QVERIFY(!number.isEmpty());
+        for (const QString& name : {names::window::kPurchaseContractSettlementReview1,
+                                    names::window::kPurchaseContractSettlementReview2}) {
+            std::unique_ptr<QWidget> window(o.registry.create(name, o.context, {}));
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QApplication::setActiveWindow(window.get());
+            auto* pending = window->findChild<QTableWidget*>(QStringLiteral("MSF0"));
+            QCOMPARE(pending->rowCount(), 1);
+            QTest::mouseClick(pending->viewport(), Qt::LeftButton, {}, pending->visualItemRect(pending->item(0, 1)).center());
+            QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("TxtFK0"))->text(), number);
+            QLineEdit* decision = window->findChild<QComboBox*>(QStringLiteral("CmbSh"))->lineEdit();
+            decision->selectAll();
+            typeCommitted(decision, QStringLiteral("通过"));
+            auto* bar = window->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+            QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QStringLiteral("审核"))), Qt::LeftButton);
+            QCOMPARE(pending->rowCount(), 0);
+            QCOMPARE(window->findChild<QTableWidget*>(QStringLiteral("MSF1"))->rowCount(), 1);
+        }
+        QCOMPARE(o.t->scalar(QStringLiteral("SELECT 状态 FROM 供应商结算表")).toInt(), 1);
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    }
+
     // Whatever the amount reads: 0 (or no number) opens the payment
     // fields as "已付", any other amount locks them empty as "未付".
     void amountRule_data()
