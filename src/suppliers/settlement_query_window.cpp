@@ -1,6 +1,5 @@
 #include "suppliers/settlement_query_window.h"
 
-#include "common/messages.h"
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
