@@ -487,6 +487,7 @@ inline constexpr int kContractSettlement = 3;   // 供销合同结算管理
 inline constexpr int kSupplierPage = 4;         // 供应商管理, settlement page
 inline constexpr int kSettlementWindow = 5;     // FrmGysJS
 inline constexpr int kReviewCentre = 6;         // the review centre's rejected settlements
+inline constexpr int kContractReviewCentre = 7; // the same for purchase-contract settlements
 } // namespace settle_query_mode
 
 // The material categories (类别) every material table carries.

@@ -97,9 +97,10 @@ std::vector<ReopenSpec> buildSpecs()
         number, {}));
     supplierSettlement.shownControls = {};
     supplierSettlement.callerCode = names::settle_query_mode::kReviewCentre;
-    ReopenSpec contractSettlementOfSupplies =
-        spec("供销(采购)合同结算审核未通过", W::kPurchaseContractSettlements, "select *  from 供应商结算表", number, {});
-    contractSettlementOfSupplies.windowFillsList = true;
+    // The same list; a pick opens the contract settlement window with it.
+    ReopenSpec contractSettlementOfSupplies = supplierSettlement;
+    contractSettlementOfSupplies.label = QStringLiteral("供销(采购)合同结算审核未通过");
+    contractSettlementOfSupplies.callerCode = names::settle_query_mode::kContractReviewCentre;
 
     // In the payment window's list order: its running number, then 25 columns.
     ReopenSpec purchasePayment = numbered(spec(

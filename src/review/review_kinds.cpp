@@ -63,7 +63,8 @@ std::vector<ReviewKind> buildKinds()
         kind(K::kContractSettlement, "合同结算表", contract, 2),
         secondLevelCoversFirst(kind(K::kPurchaseContract, "供销合同表", number, 2, S::PurchaseContract)),
         kind(K::kPurchaseContractPayment, "供应商帐目明细", wageNumber, 2, S::SupplierAccount),
-        kind(K::kPurchaseContractSettlement, "供应商结算表", number, 2),
+        // A second-level rejection or undo sends the settlement back whole.
+        secondLevelCoversFirst(kind(K::kPurchaseContractSettlement, "供应商结算表", number, 2)),
         kind(K::kSupplierPayment, "供应商帐目明细", wageNumber, 2, S::SupplierAccount),
         secondLevelCoversFirst(kind(K::kSupplierSettlement, "供应商结算表", number, 2)),
         kind(K::kBulkReceipt, "材料入库表", number, 1, S::OwnFlag),

@@ -115,7 +115,7 @@ SettlementToPay pickToPay(platform::Db& db, int mode, const ListedSettlement& ro
 std::optional<QString> loadRefusal(int mode, const ListedSettlement& row)
 {
     const bool contract = !row.cell(C::Contract).isEmpty();
-    if (mode == M::kContractSettlement && !contract)
+    if ((mode == M::kContractSettlement || mode == M::kContractReviewCentre) && !contract)
         return kNotContractSettlementToLoad;
     if ((mode == M::kSupplierPage || mode == M::kSettlementWindow || mode == M::kReviewCentre) && contract)
         return kContractSettlementToLoad;

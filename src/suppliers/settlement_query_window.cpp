@@ -1,6 +1,5 @@
 #include "suppliers/settlement_query_window.h"
 
-#include "common/messages.h"
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
@@ -275,11 +274,8 @@ void SettlementQueryWindow::pick(int row)
         accept();
         return;
     }
-    if (mode_ == M::kContractSettlement) {
-        prompter_.tell(common::kNotAvailable);
-        return;
-    }
-    if (mode_ == M::kSupplierPage || mode_ == M::kSettlementWindow || mode_ == M::kReviewCentre) {
+    if (mode_ == M::kContractSettlement || mode_ == M::kSupplierPage || mode_ == M::kSettlementWindow
+        || mode_ == M::kReviewCentre || mode_ == M::kContractReviewCentre) {
         if (const auto refusal = loadRefusal(mode_, listed)) {
             refuse(*refusal);
             return;
@@ -287,6 +283,8 @@ void SettlementQueryWindow::pick(int row)
         picked_ = PickedSettlement{listed, {}};
         if (mode_ == M::kReviewCentre && links_.openInSettlementWindow)
             links_.openInSettlementWindow(listed);
+        if (mode_ == M::kContractReviewCentre && links_.openInContractSettlementWindow)
+            links_.openInContractSettlementWindow(listed);
         accept();
         return;
     }

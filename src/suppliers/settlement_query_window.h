@@ -41,6 +41,8 @@ struct SettlementQueryLinks {
     std::function<void(const QString& workTable, const QString& reportFile)> print;
     // Mode 6: the settlement window loaded with the row, shown modally.
     std::function<void(const ListedSettlement& row)> openInSettlementWindow;
+    // Mode 7: the contract settlement window loaded with the row.
+    std::function<void(const ListedSettlement& row)> openInContractSettlementWindow;
 };
 
 class SettlementQueryWindow : public QDialog {

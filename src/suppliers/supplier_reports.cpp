@@ -117,4 +117,34 @@ QString fillSettledGoodsTable(platform::Db& db, const common::Session& session, 
     return table.name();
 }
 
+QString fillContractPaymentsTable(platform::Db& db, const common::Session& session, const QString& supplier,
+                                  const QString& contract)
+{
+    common::WorkTable table(db, session);
+    table.createAsSelect(QStringLiteral("SELECT * FROM 供应商帐目明细 WHERE 姓名 = ? AND 合同编号 = ? ORDER BY 日期, 工资编号"),
+                         {supplier.trimmed(), contract.trimmed()});
+    return table.name();
+}
+
+QString fillContractDeliveriesTable(platform::Db& db, const common::Session& session, const QString& supplier,
+                                    const QString& contract)
+{
+    const QString part = QStringLiteral("SELECT 姓名 AS 供应商名称, 编号, 日期, 品名, 规格, 单位, 单价, %1 AS 数量, 金额 "
+                                        "FROM %2 WHERE 姓名 = ? AND 合同编号 = ? AND %3");
+    namespace K = names::review_kind;
+    const QStringList parts = {
+        part.arg(QStringLiteral("总量"), QStringLiteral("大材直进直出表"), review::effectiveCondition(K::kBulkDirectDelivery)),
+        part.arg(QStringLiteral("总量"), QStringLiteral("材料入库表"), review::effectiveCondition(K::kBulkReceipt)),
+        part.arg(QStringLiteral("数量"), QStringLiteral("零星材料直进直出表"), review::effectiveCondition(K::kSundryDirectDelivery)),
+        part.arg(QStringLiteral("数量"), QStringLiteral("零星材料入库表"), review::effectiveCondition(K::kSundryReceipt))};
+    QVariantList params;
+    for (int i = 0; i < parts.size(); ++i)
+        params << supplier.trimmed() << contract.trimmed();
+    common::WorkTable table(db, session);
+    table.createAsSelect(QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL "))
+                             + QStringLiteral(") AS x ORDER BY 日期, 编号"),
+                         params);
+    return table.name();
+}
+
 } // namespace suppliers

@@ -35,4 +35,12 @@ QString fillSettledPaymentsTable(platform::Db& db, const common::Session& sessio
 QString fillSettledGoodsTable(platform::Db& db, const common::Session& session, const QString& number,
                               bool settledOnly);
 
+// Every payment of the supplier on a purchase contract, whatever its review.
+QString fillContractPaymentsTable(platform::Db& db, const common::Session& session, const QString& supplier,
+                                  const QString& contract);
+// The supplier's effective receipt and direct-delivery lines of a purchase
+// contract, paid or not.
+QString fillContractDeliveriesTable(platform::Db& db, const common::Session& session, const QString& supplier,
+                                    const QString& contract);
+
 } // namespace suppliers

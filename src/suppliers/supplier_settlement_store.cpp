@@ -19,12 +19,6 @@ using common::Refusal;
 using common::SaveOutcome;
 using common::WriteOutcome;
 
-namespace {
-
-const QString kTable = QStringLiteral("供应商结算表");
-const QString kPaid = QStringLiteral("已付");
-
-// How a settlement finds and marks the documents of one table.
 struct MarkedTable {
     const char* table;
     const char* supplierColumn;
@@ -39,6 +33,12 @@ struct MarkedTable {
     bool contractFree;              // rows under a purchase contract are settled per contract
     enum Counts { Owed, Rent, Paid } counts;
 };
+
+namespace {
+
+const QString kTable = QStringLiteral("供应商结算表");
+const QString kPaid = QStringLiteral("已付");
+
 
 const MarkedTable kMarkedTables[] = {
     {"材料入库表", "姓名", "行ID", MarkedTable::TextFlag, "银行帐号", true, "付款标志 = '未付'", "大材入库", true,
@@ -202,23 +202,50 @@ SettlementFigures SupplierSettlementStore::figures(const QString& supplier, cons
     return f;
 }
 
-struct SupplierSettlementStore::OpenRows {
-    const MarkedTable* table;
-    platform::Rows rows;   // key, then the prior columns
-};
-
 // The rows a settle of the supplier at the site over the period marks, read
 // the way the settle reads them (locked when it is the settle).
 std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::openRows(const QString& supplier, const QString& site,
                                                                               const Period& period, bool locking)
 {
+    return readOpenRows(supplier, site, period, QString(), locking);
+}
+
+std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::openRowsOfContract(const QString& supplier,
+                                                                                        const QString& contract,
+                                                                                        bool locking)
+{
+    return readOpenRows(supplier, QString(), Period{}, contract, locking);
+}
+
+std::vector<SupplierSettlementStore::OpenRows> SupplierSettlementStore::readOpenRows(const QString& supplier,
+                                                                                  const QString& site,
+                                                                                  const Period& period,
+                                                                                  const QString& contract, bool locking)
+{
+    const bool ofContract = !contract.trimmed().isEmpty();
     std::vector<OpenRows> open;
     for (const MarkedTable& t : kMarkedTables) {
-        QVariantList params{supplier.trimmed(), site.trimmed()};
-        QString where = QStringLiteral(" WHERE %1 = ? AND 工地名称 = ? AND %2").arg(q(t.supplierColumn), openCondition(t));
-        if (t.byPeriod) {
-            where += QStringLiteral(" AND 日期 >= ? AND 日期 < ?");
-            params << period.start << period.end.addDays(1);
+        QVariantList params;
+        QString where;
+        if (ofContract) {
+            // Only the documents a purchase contract can name; deliveries
+            // count whoever delivered, payments only the supplier's.
+            if (!t.reviewKind || !t.contractFree)
+                continue;
+            QString condition = q(t.condition) + QStringLiteral(" AND ") + review::effectiveCondition(q(t.reviewKind));
+            where = QStringLiteral(" WHERE 合同编号 = ? AND %1").arg(condition);
+            params << contract.trimmed();
+            if (t.counts == MarkedTable::Paid) {
+                where += QStringLiteral(" AND %1 = ?").arg(q(t.supplierColumn));
+                params << supplier.trimmed();
+            }
+        } else {
+            params << supplier.trimmed() << site.trimmed();
+            where = QStringLiteral(" WHERE %1 = ? AND 工地名称 = ? AND %2").arg(q(t.supplierColumn), openCondition(t));
+            if (t.byPeriod) {
+                where += QStringLiteral(" AND 日期 >= ? AND 日期 < ?");
+                params << period.start << period.end.addDays(1);
+            }
         }
         open.push_back({&t, db_.query(QStringLiteral("SELECT %1, %2, %3 FROM %4")
                                           .arg(q(t.key), priorColumns(t), amountColumns(t), q(t.table))
@@ -267,7 +294,8 @@ SettlementFigures SupplierSettlementStore::amountsOf(const std::vector<OpenRows>
     return f;
 }
 
-void SupplierSettlementStore::markDocuments(const SupplierSettlement& s, const std::vector<OpenRows>& open)
+void SupplierSettlementStore::markDocuments(const QString& number, const PaymentDetails& s,
+                                            const std::vector<OpenRows>& open)
 {
     for (const OpenRows& o : open) {
         const MarkedTable& t = *o.table;
@@ -286,7 +314,7 @@ void SupplierSettlementStore::markDocuments(const SupplierSettlement& s, const s
             const QString key = platform::textOf(rows.at(i, 0));
             db_.exec(QStringLiteral("INSERT INTO 供应商结算标记表(结算编号, 表名, 行键, 原付款标志, 原付款方式, 原银行, "
                                     "原银行帐号, 原结算标志, 原结算日期) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {s.number, q(t.table), key, rows.at(i, 1), rows.at(i, 2), rows.at(i, 3), rows.at(i, 4),
+                     {number, q(t.table), key, rows.at(i, 1), rows.at(i, 2), rows.at(i, 3), rows.at(i, 4),
                       rows.at(i, 5).isNull() ? QVariant(0) : rows.at(i, 5), rows.at(i, 6).isNull() ? nullDate() : rows.at(i, 6)});
             db_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(q(t.table), set, q(t.key)),
                      setValues + QVariantList{keyValue(t, key)});
@@ -419,7 +447,7 @@ SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
             throw common::Refused(common::kStaleDocument, settlement_field::kPeriod);
         s.number = common::drawNumbers(db_, common::NewDocumentNumber(kTable, QStringLiteral("GJS")), db_.serverToday())
                        .constFirst();
-        markDocuments(s, open);
+        markDocuments(s.number, PaymentDetails{s.settledOn, s.way, s.bank, s.account}, open);
         insertSettlement(s, amountsOf(open), level);
         reviews.afterSave(settlementKind(), {s.number}, level, settlementLedgerEffects());
         return SaveOutcome::done(s.number, level);

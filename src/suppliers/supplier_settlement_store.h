@@ -72,6 +72,9 @@ struct DeleteGuard {
     bool makerOnly = false;
 };
 
+// How a settlement finds and marks the documents of one table.
+struct MarkedTable;
+
 class SupplierSettlementStore {
 public:
     SupplierSettlementStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
@@ -137,14 +140,30 @@ public:
     common::WriteOutcome decide(const QString& number, int step, review::ReviewDecision decision,
                                 const QString& opinion = {});
 
-private:
-    struct OpenRows;
-    std::vector<OpenRows> openRows(const QString& supplier, const QString& site, const Period& period, bool locking);
+    // The purchase-contract settlement marks and gives back its rows the
+    // same way: the contract's effective unpaid deliveries, whoever
+    // delivered, and the supplier's effective open payments on it.
+    struct OpenRows {
+        const MarkedTable* table;
+        platform::Rows rows;   // key, then the prior columns
+    };
+    std::vector<OpenRows> openRowsOfContract(const QString& supplier, const QString& contract, bool locking);
     QString openRowsVersion(const std::vector<OpenRows>& open) const;
     SettlementFigures amountsOf(const std::vector<OpenRows>& open);
-    std::optional<common::Refusal> missingRight(int function, const QString& refusal) const;
-    void markDocuments(const SupplierSettlement& s, const std::vector<OpenRows>& open);
+    struct PaymentDetails {
+        QDate settledOn;
+        QString way;
+        QString bank;
+        QString account;
+    };
+    void markDocuments(const QString& number, const PaymentDetails& details, const std::vector<OpenRows>& open);
     void restoreDocuments(const QString& number);
+
+private:
+    std::vector<OpenRows> openRows(const QString& supplier, const QString& site, const Period& period, bool locking);
+    std::vector<OpenRows> readOpenRows(const QString& supplier, const QString& site, const Period& period,
+                                       const QString& contract, bool locking);
+    std::optional<common::Refusal> missingRight(int function, const QString& refusal) const;
     void insertSettlement(const SupplierSettlement& s, const SettlementFigures& figures, int level);
 
     platform::Db& db_;

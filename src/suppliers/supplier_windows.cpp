@@ -7,6 +7,8 @@
 #include "platform/prompter.h"
 #include "review/review_window.h"
 #include "suppliers/contract_payment_review_window.h"
+#include "suppliers/contract_settlement_review_window.h"
+#include "suppliers/contract_settlement_window.h"
 #include "suppliers/contract_payment_window.h"
 #include "suppliers/settlement_review_window.h"
 #include "suppliers/settlement_window.h"
@@ -127,6 +129,24 @@ SupplierSettlementWindow* settlementWindow(const app::WindowContext& context, co
     return new SupplierSettlementWindow(context.db, context.prompter, context.session, std::move(links), parent);
 }
 
+ContractSettlementWindow* contractSettlementWindow(const app::WindowContext& context, const app::WindowRegistry& registry,
+                                                   QWidget* parent)
+{
+    ContractSettlementLinks links;
+    links.pickSupplier = dialogs::pickListValuePicker(
+        context, registry, dialogs::PickListRequest{names::pick_list::kAllSuppliers, QStringLiteral("供应商选取")});
+    links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
+    links.querySettlement = [pick = settlementPicker(context, registry)](QWidget& window) -> std::optional<ListedSettlement> {
+        if (const std::optional<PickedSettlement> picked = pick(window, M::kContractSettlement, {}))
+            return picked->row;
+        return std::nullopt;
+    };
+    links.print = [context](const common::PrintRequest& request) {
+        common::PrintDocumentReport(context.db, context.prompter, request);
+    };
+    return new ContractSettlementWindow(context.db, context.prompter, context.session, std::move(links), parent);
+}
+
 SettlementQueryWindow* queryWindow(const app::WindowContext& context, const app::WindowRegistry& registry, int mode,
                                    const PaymentCaller& caller, QWidget* parent)
 {
@@ -135,6 +155,11 @@ SettlementQueryWindow* queryWindow(const app::WindowContext& context, const app:
     links.print = printer(context);
     links.openInSettlementWindow = [context, &registry](const ListedSettlement& row) {
         std::unique_ptr<SupplierSettlementWindow> window(settlementWindow(context, registry, context.parent));
+        window->load(row);
+        context.prompter.runDialog(*window);
+    };
+    links.openInContractSettlementWindow = [context, &registry](const ListedSettlement& row) {
+        std::unique_ptr<ContractSettlementWindow> window(contractSettlementWindow(context, registry, context.parent));
         window->load(row);
         context.prompter.runDialog(*window);
     };
@@ -248,6 +273,21 @@ void registerSupplierWindows(app::WindowRegistry& registry)
                                                                 context.prompter, context.session, context.parent),
                                         profile);
                  });
+    registry.add(names::window::kPurchaseContractSettlements,
+                 [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                     return app::withProfile(contractSettlementWindow(context, registry, context.parent), profile);
+                 });
+    for (int step : {1, 2}) {
+        registry.add(step == 1 ? names::window::kPurchaseContractSettlementReview1
+                               : names::window::kPurchaseContractSettlementReview2,
+                     [step](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                         return app::withProfile(new review::ReviewWindow(contractSettlementReview(context.db, context.session,
+                                                                                                   step),
+                                                                          context.db, context.prompter, context.session,
+                                                                          context.parent),
+                                                 profile);
+                     });
+    }
     for (int step : {1, 2}) {
         registry.add(step == 1 ? names::window::kSupplierSettlementReview1 : names::window::kSupplierSettlementReview2,
                      [step](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {

@@ -1,0 +1,56 @@
+#include "suppliers/contract_settlement_review_window.h"
+
+#include "common/names.h"
+#include "suppliers/contract_settlement_store.h"
+#include "suppliers/settlement_review_window.h"
+
+#include <memory>
+
+namespace suppliers {
+
+review::ReviewWindowConfig contractSettlementReview(platform::Db& db, const common::Session& session, int step)
+{
+    review::ReviewWindowConfig c;
+    c.name = step == 2 ? names::window::kPurchaseContractSettlementReview2 : names::window::kPurchaseContractSettlementReview1;
+    c.caption = step == 2 ? QStringLiteral("供销(采购)合同结算二级审核") : QStringLiteral("供销合同结算审核管理");
+    c.kind = *review::findKind(names::review_kind::kPurchaseContractSettlement);
+    c.documentTitle = QStringLiteral("供销合同结算单");
+    c.step = step;
+    c.rowFilter = QStringLiteral("合同编号 <> ''");
+    c.boxes = {
+        {"CmbFK0", "供应商名称：", "姓名"},          {"CmbFK1", "供销合同编号：", "合同编号"},
+        {"TxtFK0", "结算编号：", "编号"},            {"CmbFK2", "工地名称：", "工地名称"},
+        {"TxtFK2", "实际到货总金额：", "入库未付款金额"}, {"TxtFK3", "已付款金额(包括预付)：", "已付款金额"},
+        {"TxtFK4", "结算金额：", "结算金额"},        {"CmbFK3", "结算付款状态：", "付款标志"},
+        {"CmbFK4", "付款方式：", "付款方式"},        {"TxtFK6", "银行名称:", "银行"},
+        {"TxtFK7", "银行帐号：", "银行帐号"},        {"TxtFK9", "经办制单人：", "经办人"},
+        {"TxtFK10", "结算日期：", "结算日期", review::ReviewBox::Show::Date},
+        {"TxtFK8", "备注：", "备注", review::ReviewBox::Show::Value, true},
+    };
+    c.boxesPerRow = 2;
+    // Both lists show the review set of the window's own level under the
+    // first level's headers.
+    const QString set = step == 2 ? QStringLiteral("2") : QString();
+    c.listHeaders = {"序号",     "编号",     "合同编号", "姓名",     "工地名称", "入库未付款金额", "已付款金额",
+                     "结算金额", "付款方式", "银行",     "银行帐号", "备注",     "结算日期",       "付款标志",
+                     "经办人",   "审核状态", "审核人",   "审核日期", "审核意见", "级别"};
+    c.listTwips = {500, 1200, 1300, 2500};
+    c.listSiteColumn = 4;
+    c.listExtraColumns = {"合同编号", "姓名", "入库未付款金额", "已付款金额", "结算金额", "付款方式", "银行", "银行帐号",
+                          "备注", "结算日期", "付款标志", "经办人", "审核状态" + set, "审核人" + set, "审核日期" + set,
+                          "审核意见" + set, "级别"};
+    c.listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的结算单"), QStringLiteral("注：已审核显示由本用户所审核的结算单")};
+    c.chooseDocument = kChooseSettlementLevel1;
+    c.askUndo = kAskUndoSettlementLevel1;
+    c.undoWithoutDocument = review::ReviewWindowConfig::UndoWithoutDocument::AskAndReload;
+    auto store = std::make_shared<ContractSettlementStore>(db, session);
+    const auto decision = [store, step](review::ReviewDecision d) {
+        return [store, step, d](const QString& number, const QString& opinion) { return store->decide(number, step, d, opinion); };
+    };
+    c.pass = decision(review::ReviewDecision::Pass);
+    c.reject = decision(review::ReviewDecision::Reject);
+    c.undo = decision(review::ReviewDecision::Undo);
+    return c;
+}
+
+} // namespace suppliers

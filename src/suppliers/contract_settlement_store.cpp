@@ -1,0 +1,507 @@
+#include "suppliers/contract_settlement_store.h"
+
+#include "common/document_numbers.h"
+#include "common/flat_document.h"
+#include "common/fund_ledger.h"
+#include "common/names.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+#include "common/write_scope.h"
+#include "suppliers/supplier_settlement_store.h"
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace suppliers {
+
+using common::Refusal;
+using common::Refused;
+using common::SaveOutcome;
+using common::WriteOutcome;
+namespace F = contract_settlement_field;
+
+namespace {
+
+const QString kSettlementTable = QStringLiteral("供应商结算表");
+const QString kContractTable = QStringLiteral("供销合同表");
+const QString kLineTable = QStringLiteral("供销合同明细表");
+
+// The deliveries a contract line of a category takes its figures from.
+struct DeliveryTable {
+    const char* table;
+    const char* kind;
+    const char* quantity;
+    const char* category;
+};
+
+const DeliveryTable kDeliveryTables[] = {
+    {"材料入库表", "大材入库", "总量", "大材"},
+    {"大材直进直出表", "大材直进直出", "总量", "大材"},
+    {"零星材料入库表", "零星材料入库", "数量", "零星材料"},
+    {"零星材料直进直出表", "零星材料直进直出", "数量", "零星材料"},
+};
+
+QString fromCode(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+const review::ReviewKind& contractSettlementKind()
+{
+    return *review::findKind(names::review_kind::kPurchaseContractSettlement);
+}
+
+qint64 settledCents(double value)
+{
+    return std::llround(value * 100);
+}
+
+bool sameMoney(const QString& shown, double stored)
+{
+    return settledCents(common::leadingNumber(shown)) == settledCents(stored);
+}
+
+// What the deliveries of one material of a category add up to.
+struct Delivered {
+    double amount = 0;
+    double quantity = 0;
+    QString unit;
+    bool taken = false;
+};
+using MaterialKey = std::tuple<QString, QString, QString>;   // category, 品名, 规格
+
+std::map<MaterialKey, Delivered> deliveredMaterials(platform::Db& db, const QString& contract, bool everyDelivery)
+{
+    std::map<MaterialKey, Delivered> delivered;
+    for (const DeliveryTable& t : kDeliveryTables) {
+        QString sql = QStringLiteral("SELECT COALESCE(品名, ''), COALESCE(规格, ''), SUM(金额), SUM(%1), MIN(单位) FROM %2 "
+                                     "WHERE 合同编号 = ?")
+                          .arg(fromCode(t.quantity), fromCode(t.table));
+        if (!everyDelivery)
+            sql += QStringLiteral(" AND 付款标志 = '未付' AND ") + review::effectiveCondition(fromCode(t.kind));
+        const platform::Rows rows = db.query(
+            sql + QStringLiteral(" GROUP BY COALESCE(品名, ''), COALESCE(规格, '') ORDER BY 1, 2"), {contract});
+        for (int i = 0; i < rows.size(); ++i) {
+            Delivered& d = delivered[{fromCode(t.category), platform::textOf(rows.at(i, 0)), platform::textOf(rows.at(i, 1))}];
+            d.amount += rows.at(i, 2).toDouble();
+            d.quantity += rows.at(i, 3).toDouble();
+            if (d.unit.isEmpty())
+                d.unit = platform::textOf(rows.at(i, 4));
+        }
+    }
+    return delivered;
+}
+
+void takeDelivered(ContractSettlementLine& line, const Delivered& d)
+{
+    line.actualAmount = common::roundSignificant15(d.amount);
+    line.actualQuantity = common::roundSignificant15(d.quantity);
+    line.actualPrice = line.priced() ? common::roundDecimals(line.actualAmount / line.actualQuantity, 2) : 0;
+}
+
+ContractSettlementLine contractLineOf(const platform::Rows& rows, int i)
+{
+    ContractSettlementLine line;
+    line.rowId = rows.at(i, 0).toLongLong();
+    line.category = platform::textOf(rows.at(i, 1));
+    line.category2 = platform::textOf(rows.at(i, 2));
+    line.name = platform::textOf(rows.at(i, 3));
+    line.spec = platform::textOf(rows.at(i, 4));
+    line.unit = platform::textOf(rows.at(i, 5));
+    line.contractQuantity = rows.at(i, 6).toDouble();
+    line.contractPrice = rows.at(i, 7).toDouble();
+    line.contractAmount = rows.at(i, 8).toDouble();
+    return line;
+}
+
+platform::Rows contractLineRows(platform::Db& db, const QString& contract)
+{
+    return db.query(QStringLiteral("SELECT 行ID, 材料类别, 类别2, 品名, 规格, 单位, 合同数量, 合同单价, 合同金额, 实际数量, "
+                                   "实际单价, 实际金额 FROM 供销合同明细表 WHERE 合同编号 = ? ORDER BY 行ID"),
+                    {contract});
+}
+
+QVariant settledNullDate()
+{
+    return QVariant(QMetaType(QMetaType::QDate));
+}
+
+QVariant settledNullNumber()
+{
+    return QVariant(QMetaType(QMetaType::Double));
+}
+
+} // namespace
+
+double ContractSettlementFigures::amount() const
+{
+    return common::roundSignificant15(actual - paid);
+}
+
+QDate settlementDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* format : {"yyyy-M-d", "yyyy/M/d"}) {
+        const QDate date = QDate::fromString(t, QString::fromLatin1(format));
+        if (date.isValid())
+            return date;
+    }
+    return {};
+}
+
+ContractSettlementFigures readContractLines(platform::Db& db, const QString& contract, bool everyDelivery)
+{
+    ContractSettlementFigures figures;
+    const QString number = contract.trimmed();
+    const platform::Rows rows = contractLineRows(db, number);
+    std::map<MaterialKey, Delivered> delivered = deliveredMaterials(db, number, everyDelivery);
+    double contractTotal = 0;
+    double actual = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        ContractSettlementLine line = contractLineOf(rows, i);
+        // Two lines of one material do not both take its deliveries.
+        const auto found = delivered.find({line.category, line.name, line.spec});
+        if (found != delivered.end() && !found->second.taken) {
+            takeDelivered(line, found->second);
+            found->second.taken = true;
+        }
+        contractTotal += line.contractAmount;
+        actual += line.actualAmount;
+        figures.lines.push_back(line);
+    }
+    for (const auto& [key, d] : delivered) {
+        if (d.taken)
+            continue;
+        ContractSettlementLine line;
+        std::tie(line.category, line.name, line.spec) = key;
+        line.unit = d.unit;
+        takeDelivered(line, d);
+        actual += line.actualAmount;
+        figures.lines.push_back(line);
+    }
+    figures.contractTotal = common::roundSignificant15(contractTotal);
+    figures.actual = common::roundSignificant15(actual);
+    return figures;
+}
+
+std::optional<Refusal> ContractSettlementStore::check(ContractSettlement& s) const
+{
+    if (s.supplier.isEmpty())
+        return Refusal(kNoSupplier, F::kSupplier);
+    if (s.contract.isEmpty())
+        return Refusal(kNoContract, F::kContract);
+    if (s.paidFlag.isEmpty())
+        return Refusal(kNoPaidFlag, F::kPaidFlag);
+    if (s.paidFlag == kPaidFlags.first() && s.way.isEmpty())
+        return Refusal(kNoWay, F::kWay);
+    if (s.actual.isEmpty())
+        return Refusal(kNoActual, F::kActual);
+    if (s.paid.isEmpty())
+        return Refusal(kNoPaid, F::kPaid);
+    if (s.amount.isEmpty())
+        return Refusal(kNoAmount, F::kAmount);
+    if (s.settledOn.isEmpty())
+        return Refusal(kNoDate, F::kDate);
+    if (!settlementDate(s.settledOn).isValid())
+        return Refusal(kBadDate, F::kDate);
+    if (common::characterCount(s.remark) > 100)
+        return Refusal(kRemarkTooLong, F::kRemark);
+    if (!kPaidFlags.contains(s.paidFlag.trimmed()))
+        return Refusal(kNoPaidFlag, F::kPaidFlag);
+    if (s.handler.trimmed().isEmpty())
+        s.handler = session_.personName;
+    using common::TextField;
+    return common::firstTextProblem({TextField{s.way, "付款方式", 10, "CmbFK4"}, TextField{s.bank, "银行名称", 50, "TxtFK6"},
+                                     TextField{s.account, "银行帐号", 50, "TxtFK7"},
+                                     TextField{s.handler, "经办制单人", 50, "TxtFK9"}});
+}
+
+QStringList ContractSettlementStore::openContracts(const QString& supplier)
+{
+    const platform::Rows rows = db_.query(
+        QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE 乙方 = ? AND COALESCE(结算标志, 0) = 0 AND ")
+            + review::effectiveCondition(names::review_kind::kPurchaseContract) + QStringLiteral(" ORDER BY 编号"),
+        {supplier.trimmed()});
+    QStringList numbers;
+    for (int i = 0; i < rows.size(); ++i)
+        numbers << platform::textOf(rows.at(i, 0));
+    return numbers;
+}
+
+std::optional<QString> ContractSettlementStore::choiceRefusal(const QString& contract)
+{
+    if (contract.trimmed().isEmpty())
+        return kChooseContract;
+    if (db_.scalar(QStringLiteral("SELECT 1 FROM 供销合同表 WHERE 编号 = ? AND COALESCE(结算标志, 0) <> 0"), {contract.trimmed()})
+            .isValid())
+        return kSettled;
+    return std::nullopt;
+}
+
+QString ContractSettlementStore::siteOf(const QString& contract)
+{
+    return platform::textOf(db_.scalar(QStringLiteral("SELECT 工地名称 FROM 供销合同表 WHERE 编号 = ?"), {contract.trimmed()}));
+}
+
+std::optional<QString> ContractSettlementStore::pendingPaymentRefusal(const QString& contract)
+{
+    if (db_.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 合同编号 = ? AND COALESCE(结算标志, 0) = 0 AND NOT ")
+                       + review::effectiveCondition(names::review_kind::kPurchaseContractPayment) + QStringLiteral(" LIMIT 1"),
+                   {contract.trimmed()})
+            .isValid())
+        return kPendingPayment;
+    return std::nullopt;
+}
+
+std::optional<QString> ContractSettlementStore::pendingDocumentRefusal(const QString& contract)
+{
+    struct Pending {
+        const char* table;
+        const char* kind;
+        const char* condition;
+        const char* message;
+    };
+    static const Pending pending[] = {
+        {"供应商帐目明细", "供销(采购)合同付款", "1 = 1", "该供应商在付款记录中有未审核的付款单,不能进行结算！"},
+        {"材料入库表", "大材入库", "付款标志 = '未付'", "该供应商大材入库单中有未审核通过的单据,不能进行结算！"},
+        {"大材直进直出表", "大材直进直出", "付款标志 = '未付'", "该供应商大材直进直出单中有未审核通过的单据,不能进行结算！"},
+        {"零星材料入库表", "零星材料入库", "付款标志 = '未付'", "该供应商零星材料入库单中有未审核通过的单据,不能进行结算！"},
+        {"零星材料直进直出表", "零星材料直进直出", "付款标志 = '未付'",
+         "该供应商零星材料直进直出单中有未审核通过的单据,不能进行结算！"},
+    };
+    for (const Pending& p : pending) {
+        if (db_.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE 合同编号 = ? AND NOT %2 AND %3 LIMIT 1")
+                           .arg(fromCode(p.table), review::effectiveCondition(fromCode(p.kind)), fromCode(p.condition)),
+                       {contract.trimmed()})
+                .isValid())
+            return fromCode(p.message);
+    }
+    return std::nullopt;
+}
+
+ContractSettlementFigures ContractSettlementStore::figures(const QString& supplier, const QString& contract)
+{
+    ContractSettlementFigures f = readContractLines(db_, contract);
+    SupplierSettlementStore marks(db_, session_);
+    const auto open = marks.openRowsOfContract(supplier, contract, false);
+    f.paid = marks.amountsOf(open).paid;
+    f.openRows = marks.openRowsVersion(open);
+    return f;
+}
+
+ContractSettlementFigures ContractSettlementStore::settledLines(const QString& contract)
+{
+    ContractSettlementFigures f;
+    const platform::Rows rows = contractLineRows(db_, contract.trimmed());
+    double total = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        ContractSettlementLine line = contractLineOf(rows, i);
+        line.actualQuantity = rows.at(i, 9).toDouble();
+        line.actualPrice = rows.at(i, 10).toDouble();
+        line.actualAmount = rows.at(i, 11).toDouble();
+        total += line.contractAmount;
+        f.lines.push_back(line);
+    }
+    f.contractTotal = common::roundSignificant15(total);
+    return f;
+}
+
+std::optional<Refusal> ContractSettlementStore::missingRight(int function, const QString& refusal) const
+{
+    if (session_.isSuperuser() || session_.hasFunction(function))
+        return std::nullopt;
+    return Refusal(refusal);
+}
+
+SaveOutcome ContractSettlementStore::settle(ContractSettlement s)
+{
+    if (auto refusal = missingRight(kSettlementFunction, kNoRight))
+        return SaveOutcome::refused(*refusal);
+    if (auto refusal = check(s))
+        return SaveOutcome::refused(*refusal);
+    const QDate date = settlementDate(s.settledOn);
+    return common::saveInTransaction(db_, [&] {
+        // The contract's row first, as every payment on it: one settle of a
+        // contract at a time, and no payment on it while it is settled.
+        const QString contract = s.contract.trimmed();
+        db_.lockRow(kContractTable, QStringLiteral("编号"), contract);
+        const platform::Rows row = db_.query(
+            QStringLiteral("SELECT 乙方, 工地名称, COALESCE(结算标志, 0), CASE WHEN ")
+                + review::effectiveCondition(names::review_kind::kPurchaseContract)
+                + QStringLiteral(" THEN 1 ELSE 0 END FROM 供销合同表 WHERE 编号 = ?"),
+            {contract});
+        if (row.isEmpty() || platform::textOf(row.at(0, 0)).trimmed() != s.supplier.trimmed() || row.at(0, 3).toInt() == 0)
+            throw Refused(kUnknownContract, F::kContract);
+        if (row.at(0, 2).toInt() != 0)
+            throw Refused(kSettled, F::kContract);
+        s.site = platform::textOf(row.at(0, 1)).trimmed();
+        common::ensureWriteScope(db_, session_, common::WriteScope{s.site, F::kContract});
+        if (const auto pending = pendingDocumentRefusal(contract))
+            throw Refused(*pending, F::kContract);
+        review::ReviewService reviews(db_, session_);
+        const int level = reviews.levelAtSave(contractSettlementKind(), s.site);
+
+        SupplierSettlementStore marks(db_, session_);
+        const auto open = marks.openRowsOfContract(s.supplier, contract, true);
+        if (s.shownOpenRows && *s.shownOpenRows != marks.openRowsVersion(open))
+            throw Refused(kFiguresChanged, F::kContract);
+        const SettlementFigures amounts = marks.amountsOf(open);
+        if (!sameMoney(s.actual, amounts.unpaid) || !sameMoney(s.paid, amounts.paid))
+            throw Refused(kFiguresChanged, F::kContract);
+        const double amount = amounts.difference();
+        if (!sameMoney(s.amount, amount))
+            throw Refused(kAmountNotFigures, F::kAmount);
+        if (s.paidFlag.trimmed() == kPaidFlags.first() && settledCents(amount) != 0)
+            throw Refused(kPaidNeedsNothingLeft, F::kPaidFlag);
+        const ContractSettlementFigures lines = readContractLines(db_, contract);
+        if (lines.lines.empty() || lines.lines.front().rowId == 0)
+            throw Refused(kNoLines, F::kContract);
+
+        s.number = common::drawNumbers(db_, common::NewDocumentNumber(kSettlementTable, QStringLiteral("GJS")),
+                                       db_.serverToday())
+                       .constFirst();
+        marks.markDocuments(s.number, {date, s.way, s.bank, s.account}, open);
+        const review::ReviewColumns columns = review::ReviewService::columnsAtSave(contractSettlementKind(), level);
+        db_.exec(QStringLiteral("INSERT INTO 供应商结算表(编号, 合同编号, 类别, 姓名, 入库未付款金额, 已付款金额, 结算金额, "
+                                "付款方式, 银行, 银行帐号, 备注, 结算日期, 工地名称, 付款标志, 经办人, 审核状态, 审核状态2, "
+                                "状态, 级别) VALUES (?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {s.number, contract, s.supplier.trimmed(), amounts.unpaid, amounts.paid, amount, s.way.trimmed(),
+                  s.bank.trimmed(), s.account.trimmed(), s.remark, date, s.site, s.paidFlag.trimmed(), s.handler.trimmed(),
+                  columns.state1, columns.state2, columns.effective, columns.level});
+        markContract(s.number, s, date, lines);
+        // Settled at save whatever the level: a review changes the row only.
+        // A settlement paid at once has nothing left to pay, so no money
+        // moves and no ledger row is written.
+        reviews.afterSave(contractSettlementKind(), {s.number}, level, {});
+        return SaveOutcome::done(s.number, level);
+    });
+}
+
+// The contract and its lines, each recorded with what it had.
+void ContractSettlementStore::markContract(const QString& number, const ContractSettlement& s, const QDate& date,
+                                           const ContractSettlementFigures& figures)
+{
+    const QString contract = s.contract.trimmed();
+    db_.exec(QStringLiteral("INSERT INTO 供应商结算标记表(结算编号, 表名, 行键, 原结算标志, 原结算日期) "
+                            "SELECT CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(30)), 编号, COALESCE(结算标志, 0), 结算日期 FROM 供销合同表 "
+                            "WHERE 编号 = ?"),
+             {number, kContractTable, contract});
+    const int settled = db_.exec(QStringLiteral("UPDATE 供销合同表 SET 结算标志 = 1, 结算日期 = ? WHERE 编号 = ? AND 乙方 = ? "
+                                                "AND COALESCE(结算标志, 0) = 0"),
+                                 {date, contract, s.supplier.trimmed()})
+                            .numRowsAffected();
+    if (settled != 1)
+        throw Refused(kSettled, F::kContract);
+    for (const ContractSettlementLine& line : figures.lines) {
+        if (line.rowId == 0)
+            continue;
+        db_.exec(QStringLiteral("INSERT INTO 供应商结算标记表(结算编号, 表名, 行键, 原实际数量, 原实际单价, 原实际金额) "
+                                "SELECT CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(30)), CAST(行ID AS VARCHAR(50)), 实际数量, 实际单价, "
+                                "实际金额 FROM 供销合同明细表 "
+                                "WHERE 行ID = ?"),
+                 {number, kLineTable, line.rowId});
+        db_.exec(QStringLiteral("UPDATE 供销合同明细表 SET 实际数量 = ?, 实际单价 = ?, 实际金额 = ? WHERE 行ID = ?"),
+                 {line.actualQuantity, line.actualPrice, line.actualAmount, line.rowId});
+    }
+}
+
+void ContractSettlementStore::restoreContract(const QString& number)
+{
+    const platform::Rows marks = db_.query(
+        QStringLiteral("SELECT 表名, 行键, 原结算标志, 原结算日期, 原实际数量, 原实际单价, 原实际金额 FROM 供应商结算标记表 "
+                       "WHERE 结算编号 = ? AND 表名 IN (?, ?) ORDER BY 行ID"),
+        {number, kContractTable, kLineTable});
+    const auto numberOrNull = [](const QVariant& v) { return v.isNull() ? settledNullNumber() : QVariant(v.toDouble()); };
+    for (int i = 0; i < marks.size(); ++i) {
+        const QString key = platform::textOf(marks.at(i, 1));
+        if (platform::textOf(marks.at(i, 0)) == kContractTable) {
+            db_.exec(QStringLiteral("UPDATE 供销合同表 SET 结算标志 = ?, 结算日期 = ? WHERE 编号 = ?"),
+                     {marks.at(i, 2).toInt(), marks.at(i, 3).isNull() ? settledNullDate() : marks.at(i, 3), key});
+        } else {
+            db_.exec(QStringLiteral("UPDATE 供销合同明细表 SET 实际数量 = ?, 实际单价 = ?, 实际金额 = ? WHERE 行ID = ?"),
+                     {numberOrNull(marks.at(i, 4)), numberOrNull(marks.at(i, 5)), numberOrNull(marks.at(i, 6)),
+                      key.toLongLong()});
+        }
+    }
+}
+
+// The settlement's contract row first, in the order every payment on the
+// contract and the settle take it.
+void ContractSettlementStore::lockContractOf(const QString& number)
+{
+    const QString contract =
+        platform::textOf(db_.scalar(QStringLiteral("SELECT 合同编号 FROM 供应商结算表 WHERE 编号 = ?"), {number})).trimmed();
+    if (contract.isEmpty())
+        throw Refused(kNotContractSettlement, F::kNumber);
+    db_.lockRow(kContractTable, QStringLiteral("编号"), contract);
+}
+
+WriteOutcome ContractSettlementStore::remove(const QString& number, const QString& shownVersion)
+{
+    if (auto refusal = missingRight(kSettlementFunction, kNoRight))
+        return WriteOutcome::refused(*refusal);
+    const QString settlement = number.trimmed();
+    if (settlement.isEmpty())
+        return WriteOutcome::refused(Refusal(kNothingLoaded, F::kNumber));
+    return common::writeInTransaction(db_, [&]() -> WriteOutcome {
+        if (!db_.scalar(QStringLiteral("SELECT 1 FROM 供应商结算表 WHERE 编号 = ?"), {settlement}).isValid())
+            throw Refused(common::kStaleDocument, F::kNumber);
+        lockContractOf(settlement);
+        const auto guardAndRestore = [&](platform::Db& db, const QString& n) {
+            if (db.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 结算编号 = ?"), {n}).isValid())
+                throw Refused(kPaidAgainst, F::kNumber);
+            review::ReviewService(db, session_).ensureChangeable(contractSettlementKind(), {n});
+            restoreContract(n);
+            SupplierSettlementStore(db, session_).restoreDocuments(n);
+        };
+        common::FlatDocumentTable table{kSettlementTable, common::NewDocumentNumber(kSettlementTable, QStringLiteral("GJS")),
+                                        {}, kNotMaker, QStringLiteral("编号"), QStringLiteral("经办人")};
+        common::FlatDocuments(db_, session_, table).open(settlement, shownVersion, common::WriteScope{}, guardAndRestore,
+                                                          common::FlatDocuments::Purpose::Delete);
+        common::removeLedgerRows(db_, settlement);
+        return WriteOutcome::done();
+    });
+}
+
+QString ContractSettlementStore::versionOf(const QString& number)
+{
+    common::FlatDocumentTable table{kSettlementTable, common::NewDocumentNumber(kSettlementTable, QStringLiteral("GJS")), {},
+                                    kNotMaker};
+    return common::FlatDocuments(db_, session_, table).versionOf(number.trimmed());
+}
+
+WriteOutcome ContractSettlementStore::decide(const QString& number, int step, review::ReviewDecision decision,
+                                             const QString& opinion)
+{
+    if (auto refusal = missingRight(step == 2 ? kReviewFunction2 : kReviewFunction1, kNoReviewRight))
+        return WriteOutcome::refused(*refusal);
+    return common::writeInTransaction(db_, [&] {
+        const QString settlement = number.trimmed();
+        if (!db_.scalar(QStringLiteral("SELECT 1 FROM 供应商结算表 WHERE 编号 = ?"), {settlement}).isValid())
+            throw Refused(review::kNotFoundRefusal);
+        lockContractOf(settlement);
+        review::ReviewService reviews(db_, session_);
+        const review::DocumentKey key{settlement};
+        switch (decision) {
+        case review::ReviewDecision::Pass:
+            reviews.pass(contractSettlementKind(), key, step, opinion);
+            break;
+        case review::ReviewDecision::Reject:
+            reviews.reject(contractSettlementKind(), key, step, opinion);
+            break;
+        case review::ReviewDecision::Undo:
+            if (db_.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 结算编号 = ?"), {settlement}).isValid())
+                throw Refused(kPaidAgainstUndo);
+            if (step == 1 && reviews.state(contractSettlementKind(), key).state2 == review::kPassed)
+                throw Refused(kSecondLevelPassed);
+            reviews.undo(contractSettlementKind(), key, step);
+            break;
+        }
+        return QStringList();
+    });
+}
+
+} // namespace suppliers
