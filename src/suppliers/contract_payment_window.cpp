@@ -114,6 +114,7 @@ QWidget* ContractPaymentWindow::buildEntryPanel()
                              "2.如果付款方式为现金，那么银行、银行帐号和票据号码不用输入。"})
         layout->addWidget(new QLabel(QString::fromUtf8(note)));
     layout->addStretch();
+    declareFields();
     return panel;
 }
 
@@ -285,39 +286,18 @@ void ContractPaymentWindow::proposePayable()
     offerPayable(payable - countedAmount_, SupplierPaymentStore::kNothingLeftToPay);
 }
 
-SupplierPayment ContractPaymentWindow::paymentOnPanel() const
+void ContractPaymentWindow::declareFields()
 {
-    SupplierPayment p;
-    p.number = mode_ == Adding ? QString() : txtFk_[0]->text().trimmed();
-    p.version = mode_ == Adding ? QString() : shownVersion_;
-    p.supplier = cmbFk_[0]->currentText();
-    p.contract = cmbFk_[1]->currentText();
-    p.site = cmbFk_[2]->currentText();
-    p.paymentClass = cmbFk_[3]->currentText();
-    p.settlement = txtFk_[1]->text();
-    p.way = cmbFk_[4]->currentText();
-    p.amount = txtFk_[2]->text();
-    p.capitals = txtFk_[3]->text();
-    p.bank = txtFk_[4]->text();
-    p.account = txtFk_[5]->text();
-    p.bill = txtFk_[6]->text();
-    p.remark = txtFk_[7]->text();
-    p.date = QDate::fromString(txtFk_[9]->text().trimmed(), Qt::ISODate);
-    return p;
-}
-
-void ContractPaymentWindow::focusField(const QString& field)
-{
+    using P = SupplierPayment;
+    panelFields_ = {{cmbFk_[0], &P::supplier}, {cmbFk_[1], &P::contract}, {cmbFk_[2], &P::site},
+                    {cmbFk_[3], &P::paymentClass}, {txtFk_[1], &P::settlement}, {cmbFk_[4], &P::way},
+                    {txtFk_[2], &P::amount},   {txtFk_[3], &P::capitals}, {txtFk_[4], &P::bank},
+                    {txtFk_[5], &P::account},  {txtFk_[6], &P::bill},     {txtFk_[7], &P::remark}};
     namespace F = payment_field;
-    QWidget* target = field == F::kContract ? static_cast<QWidget*>(cmbFk_[1])
-                      : field == F::kClass  ? static_cast<QWidget*>(cmbFk_[3])
-                      : field == F::kWay    ? static_cast<QWidget*>(cmbFk_[4])
-                      : field == F::kAmount ? static_cast<QWidget*>(txtFk_[2])
-                      : field == F::kRemark ? static_cast<QWidget*>(txtFk_[7])
-                      : field == F::kDate   ? static_cast<QWidget*>(dtpFk_)
-                                            : nullptr;
-    if (target && target->isEnabled())
-        target->setFocus(Qt::OtherFocusReason);
+    refusalTargets_ = {{F::kContract, cmbFk_[1]}, {F::kClass, cmbFk_[3]},   {F::kWay, cmbFk_[4]},
+                       {F::kAmount, txtFk_[2]},    {F::kRemark, txtFk_[7]}, {F::kDate, dtpFk_}};
+    amountBox_ = txtFk_[2];
+    settlementBox_ = txtFk_[1];
 }
 
 void ContractPaymentWindow::save()
@@ -399,27 +379,10 @@ void ContractPaymentWindow::refillOnFocus(QObject* watched)
 
 void ContractPaymentWindow::fillPanel(const ShownPayment& shown)
 {
-    const SupplierPayment& p = shown.payment;
-    txtFk_[0]->setText(p.number);
-    cmbFk_[0]->setEditText(p.supplier);
-    {
-        const QSignalBlocker blocker(cmbFk_[1]);
-        cmbFk_[1]->setEditText(p.contract);
-    }
-    cmbFk_[2]->setEditText(p.site);
-    cmbFk_[3]->setEditText(p.paymentClass);
-    txtFk_[1]->setText(p.settlement);
-    cmbFk_[4]->setEditText(p.way);
-    txtFk_[2]->setText(p.amount);
-    txtFk_[3]->setText(p.capitals);
-    txtFk_[4]->setText(p.bank);
-    txtFk_[5]->setText(p.account);
-    txtFk_[6]->setText(p.bill);
-    txtFk_[7]->setText(p.remark);
-    txtFk_[8]->setText(shown.maker);
+    fillFields(shown);
     // What the limit of an "应付" already counts of it, whatever its state.
-    countedAmount_ = common::leadingNumber(p.amount);
-    voucherNumber_ = shown.effective ? p.number : QString();
+    countedAmount_ = common::leadingNumber(shown.payment.amount);
+    voucherNumber_ = shown.effective ? shown.payment.number : QString();
 }
 
 bool ContractPaymentWindow::mayEdit(const ShownPayment& shown) const

@@ -55,14 +55,11 @@ private:
     void print() override;
     void resetCommand() override;
     void runQuery() override;
-    SupplierPayment paymentOnPanel() const override;
-    void focusField(const QString& field) override;
     void fillPanel(const ShownPayment& shown) override;
     bool mayEdit(const ShownPayment& shown) const override;
-    QLineEdit* amountBox() const override { return txtFk_[2]; }
-    QLineEdit* settlementBox() const override { return txtFk_[1]; }
     void pickSettlement() override;
     void proposePayable() override;
+    void declareFields();
     void pickSupplier();
     void chooseContract();
     void chooseClass();

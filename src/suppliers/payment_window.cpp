@@ -300,7 +300,7 @@ void PaymentWindowBase::enterAmount()
     if (paymentClass == kPrepayment)
         return;
     if (paymentClass == kSettlementPayment) {
-        if (settlementBox()->text().isEmpty()) {
+        if (settlementBox_->text().isEmpty()) {
             prompter_.tell(SupplierPaymentStore::kNoSettlement);
             pickSettlement();
         }
@@ -314,7 +314,7 @@ void PaymentWindowBase::offerPayable(double payable, const QString& nothingLeft)
     if (payable <= 0)
         prompter_.tell(nothingLeft);
     if (mode_ == Adding)
-        amountBox()->setText(common::formatNumber(payable, QStringLiteral("##0.00")));
+        amountBox_->setText(common::formatNumber(payable, QStringLiteral("##0.00")));
 }
 
 bool PaymentWindowBase::checkAmount()
@@ -329,9 +329,9 @@ bool PaymentWindowBase::checkAmount()
         return amountAccepted_ = true;
     prompter_.tell(SupplierPaymentStore::kOverLimit.arg(common::plainNumber(*allowed)));
     if (p.paymentClass.trimmed() != kSettlementPayment)
-        amountBox()->setText(common::plainNumber(*allowed - countedAmount_));
+        amountBox_->setText(common::plainNumber(*allowed - countedAmount_));
     // Coming back to the field computes the limit again.
-    QTimer::singleShot(0, this, [this] { amountBox()->setFocus(Qt::OtherFocusReason); });
+    QTimer::singleShot(0, this, [this] { amountBox_->setFocus(Qt::OtherFocusReason); });
     return amountAccepted_ = false;
 }
 
@@ -356,6 +356,44 @@ std::optional<common::SaveOutcome> PaymentWindowBase::savePanel()
     }
     txtFk_[0]->setText(outcome.number);
     return outcome;
+}
+
+SupplierPayment PaymentWindowBase::paymentOnPanel() const
+{
+    SupplierPayment p;
+    p.number = mode_ == Adding ? QString() : txtFk_[0]->text().trimmed();
+    p.version = mode_ == Adding ? QString() : shownVersion_;
+    for (const PanelField& field : panelFields_) {
+        if (const auto* box = qobject_cast<const QLineEdit*>(field.widget))
+            p.*field.member = box->text();
+        else
+            p.*field.member = static_cast<const QComboBox*>(field.widget)->currentText();
+    }
+    p.date = QDate::fromString(txtFk_[9]->text().trimmed(), Qt::ISODate);
+    return p;
+}
+
+void PaymentWindowBase::fillFields(const ShownPayment& shown)
+{
+    txtFk_[0]->setText(shown.payment.number);
+    for (const PanelField& field : panelFields_) {
+        const QString& text = shown.payment.*field.member;
+        if (auto* box = qobject_cast<QLineEdit*>(field.widget)) {
+            box->setText(text);
+        } else {
+            // A shown payment's contract is no new choice: its site is stored.
+            const QSignalBlocker blocker(field.widget);
+            static_cast<QComboBox*>(field.widget)->setEditText(text);
+        }
+    }
+    txtFk_[8]->setText(shown.maker);
+}
+
+void PaymentWindowBase::focusField(const QString& field)
+{
+    QWidget* target = refusalTargets_.value(field);
+    if (target && target->isEnabled())
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 bool PaymentWindowBase::removeShownPayment()

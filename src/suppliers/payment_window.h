@@ -13,9 +13,11 @@
 #include "ui/printing.h"
 
 #include <QDialog>
+#include <QHash>
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QDateEdit;
@@ -94,6 +96,13 @@ protected:
     std::optional<common::SaveOutcome> savePanel();
     // Deletes the payment shown; false (the refusal told) when refused.
     bool removeShownPayment();
+    // The payment on the panel, from the fields the window declared; a
+    // payment being added has neither number nor version yet.
+    SupplierPayment paymentOnPanel() const;
+    // The stored payment into the declared fields, its number and maker.
+    void fillFields(const ShownPayment& shown);
+    // The field a refusal names gets the focus, where the window has it.
+    void focusField(const QString& field);
 
     // What each window answers.
     virtual QWidget* buildEntryPanel() = 0;
@@ -105,12 +114,8 @@ protected:
     virtual void print() = 0;
     virtual void resetCommand();
     virtual void runQuery() = 0;
-    virtual SupplierPayment paymentOnPanel() const = 0;
-    virtual void focusField(const QString& field) = 0;
     virtual void fillPanel(const ShownPayment& shown) = 0;
     virtual bool mayEdit(const ShownPayment& shown) const = 0;
-    virtual QLineEdit* amountBox() const = 0;
-    virtual QLineEdit* settlementBox() const = 0;
     virtual void pickSettlement() = 0;
     virtual void proposePayable() = 0;
     // The payment as the check left it (trimmed texts), before it is saved.
@@ -141,6 +146,19 @@ protected:
     std::array<QLineEdit*, 2> txtFind_{};
     std::array<QDateEdit*, 2> dtp_{};
     QTableWidget* msf_ = nullptr;
+
+    // One entry field and the member of the payment it holds, in the order
+    // a shown payment fills them (TxtFK0, the number, and TxtFK9, the date,
+    // are the same on both windows and read apart).
+    struct PanelField {
+        QWidget* widget = nullptr;   // a QLineEdit or a QComboBox
+        QString SupplierPayment::*member = nullptr;
+    };
+    std::vector<PanelField> panelFields_{};
+    // The widget that takes the focus for a refusal naming a field.
+    QHash<QString, QWidget*> refusalTargets_{};
+    QLineEdit* amountBox_ = nullptr;
+    QLineEdit* settlementBox_ = nullptr;
 
     int mode_ = Idle;
     bool amountAccepted_ = false;

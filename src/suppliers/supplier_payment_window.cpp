@@ -126,6 +126,7 @@ QWidget* SupplierPaymentWindow::buildEntryPanel()
                              "重要提示：.对于通过 供销(采购)合同 管理的供应商付款，请在供销合同付款中填写付款单"})
         layout->addWidget(new QLabel(QString::fromUtf8(note)));
     layout->addStretch();
+    declareFields();
     return panel;
 }
 
@@ -230,38 +231,19 @@ void SupplierPaymentWindow::add()
     cmbFk_[4]->setFocus(Qt::OtherFocusReason);
 }
 
-SupplierPayment SupplierPaymentWindow::paymentOnPanel() const
+void SupplierPaymentWindow::declareFields()
 {
-    SupplierPayment p;
-    p.number = mode_ == Adding ? QString() : txtFk_[0]->text().trimmed();
-    p.version = mode_ == Adding ? QString() : shownVersion_;
-    p.date = QDate::fromString(txtFk_[9]->text().trimmed(), Qt::ISODate);
-    p.supplier = cmbFk_[1]->currentText();
-    p.way = cmbFk_[2]->currentText();
-    p.amount = txtFk_[1]->text();
-    p.capitals = txtFk_[2]->text();
-    p.bank = txtFk_[3]->text();
-    p.account = txtFk_[4]->text();
-    p.bill = txtFk_[5]->text();
-    p.remark = txtFk_[6]->text();
-    p.paymentClass = cmbFk_[3]->currentText();
-    p.site = cmbFk_[4]->currentText();
-    p.settlement = txtFk_[7]->text();
-    return p;
-}
-
-void SupplierPaymentWindow::focusField(const QString& field)
-{
-    QWidget* target = field == payment_field::kSupplier     ? static_cast<QWidget*>(cmbFk_[1])
-                      : field == payment_field::kWay        ? cmbFk_[2]
-                      : field == payment_field::kSite       ? cmbFk_[4]
-                      : field == payment_field::kAmount     ? static_cast<QWidget*>(txtFk_[1])
-                      : field == payment_field::kRemark     ? static_cast<QWidget*>(txtFk_[6])
-                      : field == payment_field::kDate       ? static_cast<QWidget*>(dtpFk_)
-                      : field == payment_field::kSettlement ? static_cast<QWidget*>(cmdJsbh_)
-                                                            : nullptr;
-    if (target && target->isEnabled())
-        target->setFocus(Qt::OtherFocusReason);
+    using P = SupplierPayment;
+    panelFields_ = {{cmbFk_[1], &P::supplier}, {cmbFk_[4], &P::site},    {cmbFk_[3], &P::paymentClass},
+                    {txtFk_[7], &P::settlement}, {cmbFk_[2], &P::way},  {txtFk_[1], &P::amount},
+                    {txtFk_[2], &P::capitals}, {txtFk_[3], &P::bank},   {txtFk_[4], &P::account},
+                    {txtFk_[5], &P::bill},     {txtFk_[6], &P::remark}};
+    namespace F = payment_field;
+    refusalTargets_ = {{F::kSupplier, cmbFk_[1]}, {F::kWay, cmbFk_[2]},     {F::kSite, cmbFk_[4]},
+                       {F::kAmount, txtFk_[1]},   {F::kRemark, txtFk_[6]}, {F::kDate, dtpFk_},
+                       {F::kSettlement, cmdJsbh_}};
+    amountBox_ = txtFk_[1];
+    settlementBox_ = txtFk_[7];
 }
 
 void SupplierPaymentWindow::showChecked(const SupplierPayment& payment)
@@ -339,23 +321,9 @@ void SupplierPaymentWindow::refillOnFocus(QObject* watched)
 
 void SupplierPaymentWindow::fillPanel(const ShownPayment& shown)
 {
-    const SupplierPayment& p = shown.payment;
-    countedAmount_ = 0;
-    txtFk_[0]->setText(p.number);
-    cmbFk_[1]->setEditText(p.supplier);
-    cmbFk_[4]->setEditText(p.site);
-    cmbFk_[3]->setEditText(p.paymentClass);
-    txtFk_[7]->setText(p.settlement);
-    cmbFk_[2]->setEditText(p.way);
-    txtFk_[1]->setText(p.amount);
-    txtFk_[2]->setText(p.capitals);
-    txtFk_[3]->setText(p.bank);
-    txtFk_[4]->setText(p.account);
-    txtFk_[5]->setText(p.bill);
-    txtFk_[6]->setText(p.remark);
-    txtFk_[8]->setText(shown.maker);
+    fillFields(shown);
     // What the limits count of it already: nothing until it is effective.
-    countedAmount_ = shown.effective ? common::leadingNumber(p.amount) : 0;
+    countedAmount_ = shown.effective ? common::leadingNumber(shown.payment.amount) : 0;
 }
 
 // Only the maker or the superuser may change or delete, and nobody once a

@@ -57,15 +57,12 @@ private:
     void save() override;
     void print() override;
     void runQuery() override;
-    SupplierPayment paymentOnPanel() const override;
-    void focusField(const QString& field) override;
     void fillPanel(const ShownPayment& shown) override;
     bool mayEdit(const ShownPayment& shown) const override;
-    QLineEdit* amountBox() const override { return txtFk_[1]; }
-    QLineEdit* settlementBox() const override { return txtFk_[7]; }
     void pickSettlement() override;
     void proposePayable() override;
     void showChecked(const SupplierPayment& payment) override;
+    void declareFields();
     void chooseWay();
     void chooseClass();
     void refillOnFocus(QObject* watched);
