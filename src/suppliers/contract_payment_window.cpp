@@ -37,7 +37,8 @@ const QStringList kContractListHeaders = {
 
 ContractPaymentWindow::ContractPaymentWindow(platform::Db& db, platform::Prompter& prompter,
                                              const common::Session& session, ContractPaymentLinks links, QWidget* parent)
-    : PaymentWindowBase(db, prompter, session, PaymentBook::OnContract, parent), links_(std::move(links))
+    : PaymentWindowBase(db, prompter, session, PaymentBook::OnContract, links, parent),
+      pickSettlement_(std::move(links.pickSettlement))
 {
     buildFrame(kName, QStringLiteral("供销合同付款登记"), true);
     // Connected after the first date: the box starts empty.
@@ -75,12 +76,7 @@ QWidget* ContractPaymentWindow::buildEntryPanel()
 
     auto* cmdGys = common::makeButton(QStringLiteral("CmdGys"), QStringLiteral("..."));
     connect(cmdGys, &QPushButton::clicked, this, [this] { pickSupplier(); });
-    cmdFind_ = common::makeButton(QStringLiteral("CmdFind"), QStringLiteral("..."));
-    connect(cmdFind_, &QPushButton::clicked, this, [this] {
-        const auto account = links_.pickBankAccount ? links_.pickBankAccount(*this) : std::nullopt;
-        txtFk_[4]->setText(account ? account->first : QString());
-        txtFk_[5]->setText(account ? account->second : QString());
-    });
+    makeBankButton(txtFk_[4], txtFk_[5]);
     cmdJsbh_ = common::makeButton(QStringLiteral("Cmdjsbh"), QStringLiteral("..."));
     cmdJsbh_->setEnabled(false);
     connect(cmdJsbh_, &QPushButton::clicked, this, [this] { pickSettlement(); });
@@ -129,8 +125,7 @@ QWidget* ContractPaymentWindow::buildListPanel()
     makeDateConditions();
     auto* cmdLoad2 = common::makeButton(QStringLiteral("CmdLoad2"), QStringLiteral("..."));
     connect(cmdLoad2, &QPushButton::clicked, this, [this] {
-        const std::optional<QString> name = links_.pickSupplier ? links_.pickSupplier(*this) : std::nullopt;
-        cmbFind_[2]->setEditText(name.value_or(QString()));
+        cmbFind_[2]->setEditText(pickedSupplier());
         if (!cmbFind_[2]->currentText().isEmpty())
             refillOnFocus(cmbFind_[3]);
     });
@@ -202,8 +197,7 @@ void ContractPaymentWindow::add()
 
 void ContractPaymentWindow::pickSupplier()
 {
-    const std::optional<QString> name = links_.pickSupplier ? links_.pickSupplier(*this) : std::nullopt;
-    cmbFk_[0]->setEditText(name.value_or(QString()));
+    cmbFk_[0]->setEditText(pickedSupplier());
     const QString supplier = cmbFk_[0]->currentText().trimmed();
     if (supplier.isEmpty())
         return;
@@ -262,10 +256,10 @@ void ContractPaymentWindow::checkOrder(QObject* watched)
 
 void ContractPaymentWindow::pickSettlement()
 {
-    if (!links_.pickSettlement)
+    if (!pickSettlement_)
         return;
     const std::optional<SettlementToPay> picked =
-        links_.pickSettlement(*this, {cmbFk_[0]->currentText(), cmbFk_[1]->currentText()});
+        pickSettlement_(*this, {cmbFk_[0]->currentText(), cmbFk_[1]->currentText()});
     if (picked) {
         txtFk_[1]->setText(picked->number);
         txtFk_[2]->setText(picked->rest);
@@ -343,19 +337,13 @@ void ContractPaymentWindow::print()
         prompter_.tell(kChoosePaymentToPrint);
         return;
     }
-    if (links_.printVoucher)
-        links_.printVoucher(*this, voucherNumber_, printOutput_);
+    printVoucher(voucherNumber_);
 }
 
 void ContractPaymentWindow::runQuery()
 {
     PaymentQuery q;
-    q.number = cmbFind_[1]->currentText();
-    q.supplier = cmbFind_[2]->currentText();
     q.contract = cmbFind_[3]->currentText();
-    q.paymentClass = cmbFind_[4]->currentText();
-    q.way = cmbFind_[5]->currentText();
-    q.maker = cmbFind_[6]->currentText();
     listPayments(q, false);
 }
 

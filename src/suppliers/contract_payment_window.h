@@ -18,12 +18,9 @@
 namespace suppliers {
 
 // The shared dialogs the window opens, given by its registration.
-struct ContractPaymentLinks {
-    std::function<std::optional<QString>(QWidget& window)> pickSupplier;                       // 供应商选取
-    std::function<std::optional<std::pair<QString, QString>>(QWidget& window)> pickBankAccount;  // bank, account
+struct ContractPaymentLinks : PaymentLinks {
     // 结算查询 in its contract-payment mode: the settlement taken, nothing when closed.
     std::function<std::optional<SettlementToPay>(QWidget& window, const PaymentCaller& caller)> pickSettlement;
-    VoucherPrint printVoucher;
 };
 
 class ContractPaymentWindow : public PaymentWindowBase {
@@ -67,7 +64,7 @@ private:
     void checkOrder(QObject* watched);
     void refillOnFocus(QObject* watched);
 
-    ContractPaymentLinks links_;
+    std::function<std::optional<SettlementToPay>(QWidget& window, const PaymentCaller& caller)> pickSettlement_;
     QString voucherNumber_;         // the effective payment 打印 prints
 };
 

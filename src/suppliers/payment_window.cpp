@@ -35,8 +35,9 @@ const QList<int> kPaymentListTwips = {1000, 1800, 1900, 1500, 1500, 1500, 3500, 
 } // namespace
 
 PaymentWindowBase::PaymentWindowBase(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
-                                     PaymentBook book, QWidget* parent)
-    : QDialog(parent), db_(db), prompter_(prompter), session_(session), book_(book), store_(db, session, book)
+                                     PaymentBook book, PaymentLinks links, QWidget* parent)
+    : QDialog(parent), db_(db), prompter_(prompter), session_(session), book_(book), links_(std::move(links)),
+      store_(db, session, book)
 {
 }
 
@@ -204,6 +205,11 @@ void PaymentWindowBase::resetEntry()
 void PaymentWindowBase::listPayments(PaymentQuery q, bool centred)
 {
     msf_->setRowCount(0);
+    q.number = cmbFind_[1]->currentText();
+    q.supplier = cmbFind_[2]->currentText();
+    q.paymentClass = cmbFind_[4]->currentText();
+    q.way = cmbFind_[5]->currentText();
+    q.maker = cmbFind_[6]->currentText();
     q.from = QDate::fromString(txtFind_[0]->text().trimmed(), Qt::ISODate);
     q.to = QDate::fromString(txtFind_[1]->text().trimmed(), Qt::ISODate);
     // A date text that is no date finds nothing, as a failed query would.
@@ -356,6 +362,28 @@ std::optional<common::SaveOutcome> PaymentWindowBase::savePanel()
     }
     txtFk_[0]->setText(outcome.number);
     return outcome;
+}
+
+QString PaymentWindowBase::pickedSupplier()
+{
+    return links_.pickSupplier ? links_.pickSupplier(*this).value_or(QString()) : QString();
+}
+
+QPushButton* PaymentWindowBase::makeBankButton(QLineEdit* bank, QLineEdit* account)
+{
+    cmdFind_ = common::makeButton(QStringLiteral("CmdFind"), QStringLiteral("..."));
+    connect(cmdFind_, &QPushButton::clicked, this, [this, bank, account] {
+        const auto picked = links_.pickBankAccount ? links_.pickBankAccount(*this) : std::nullopt;
+        bank->setText(picked ? picked->first : QString());
+        account->setText(picked ? picked->second : QString());
+    });
+    return cmdFind_;
+}
+
+void PaymentWindowBase::printVoucher(const QString& number)
+{
+    if (links_.printVoucher)
+        links_.printVoucher(*this, number, printOutput_);
 }
 
 SupplierPayment PaymentWindowBase::paymentOnPanel() const

@@ -41,6 +41,13 @@ namespace suppliers {
 using VoucherPrint =
     std::function<void(QWidget& window, const QString& number, const common::ReportOutput& output)>;
 
+// The shared dialogs both payment windows open, given by their registration.
+struct PaymentLinks {
+    std::function<std::optional<QString>(QWidget& window)> pickSupplier;                       // 供应商选取
+    std::function<std::optional<std::pair<QString, QString>>(QWidget& window)> pickBankAccount;  // bank, account
+    VoucherPrint printVoucher;
+};
+
 inline const QStringList kPaymentWays = {common::kCashWay, QStringLiteral("支票"), QStringLiteral("汇票"),
                                          QStringLiteral("网银")};
 inline const QStringList kPaymentClasses = {kPayable, kPrepayment, kSettlementPayment};
@@ -60,7 +67,7 @@ protected:
     enum Mode { Idle = 0, Adding = 1, Shown = 2, Deleting = 3 };
 
     PaymentWindowBase(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
-                      PaymentBook book, QWidget* parent);
+                      PaymentBook book, PaymentLinks links, QWidget* parent);
 
     // Builds the window around the two panels; called by the window's own
     // constructor, once its hooks are in place.
@@ -76,8 +83,14 @@ protected:
 
     // The list panel over the entry panel, the given query combos emptied.
     void openList(std::initializer_list<int> cleared);
-    // Runs the query with the date boxes as its period; the rows into MSF.
+    // Runs the query with the conditions both lists share (Cmbfind1, 2, 4,
+    // 5, 6 and the dates) over what the window set in `q`; the rows into MSF.
     void listPayments(PaymentQuery q, bool centred);
+    // The supplier picked in 供应商选取, empty when none.
+    QString pickedSupplier();
+    // CmdFind: the bank account picked goes into the two boxes.
+    QPushButton* makeBankButton(QLineEdit* bank, QLineEdit* account);
+    void printVoucher(const QString& number);
     void loadListed(int row);
     void step(int by);
     void resetEntry();
@@ -125,6 +138,7 @@ protected:
     platform::Prompter& prompter_;
     const common::Session& session_;
     PaymentBook book_;
+    PaymentLinks links_;
     SupplierPaymentStore store_;
     common::ReportOutput printOutput_;
 

@@ -44,7 +44,8 @@ const QStringList kSupplierPaymentHeaders = {
 
 SupplierPaymentWindow::SupplierPaymentWindow(platform::Db& db, platform::Prompter& prompter,
                                              const common::Session& session, SupplierPaymentLinks links, QWidget* parent)
-    : PaymentWindowBase(db, prompter, session, PaymentBook::WithoutContract, parent), links_(std::move(links))
+    : PaymentWindowBase(db, prompter, session, PaymentBook::WithoutContract, links, parent),
+      pickSite_(std::move(links.pickSite)), pickSettlement_(std::move(links.pickSettlement))
 {
     buildFrame(kName, QStringLiteral("供应商付款单"), false);
     common::installEnterWalk(this);
@@ -75,20 +76,12 @@ QWidget* SupplierPaymentWindow::buildEntryPanel()
 
     auto* pickSite = common::makeButton(QStringLiteral("cmdgd"), QStringLiteral("..."));
     connect(pickSite, &QPushButton::clicked, this, [this] {
-        if (links_.pickSite)
-            links_.pickSite(*this);
+        if (pickSite_)
+            pickSite_(*this);
     });
     auto* pickSupplier = common::makeButton(QStringLiteral("CmdGys1"), QStringLiteral("..."));
-    connect(pickSupplier, &QPushButton::clicked, this, [this] {
-        const std::optional<QString> name = links_.pickSupplier ? links_.pickSupplier(*this) : std::nullopt;
-        cmbFk_[1]->setEditText(name.value_or(QString()));
-    });
-    cmdFind_ = common::makeButton(QStringLiteral("CmdFind"), QStringLiteral("..."));
-    connect(cmdFind_, &QPushButton::clicked, this, [this] {
-        const auto account = links_.pickBankAccount ? links_.pickBankAccount(*this) : std::nullopt;
-        txtFk_[3]->setText(account ? account->first : QString());
-        txtFk_[4]->setText(account ? account->second : QString());
-    });
+    connect(pickSupplier, &QPushButton::clicked, this, [this] { cmbFk_[1]->setEditText(pickedSupplier()); });
+    makeBankButton(txtFk_[3], txtFk_[4]);
     cmdJsbh_ = common::makeButton(QStringLiteral("Cmdjsbh"), QStringLiteral("..."));
     cmdJsbh_->setEnabled(false);
     connect(cmdJsbh_, &QPushButton::clicked, this, [this] { pickSettlement(); });
@@ -143,10 +136,7 @@ QWidget* SupplierPaymentWindow::buildListPanel()
     cmbFind_[6]->installEventFilter(this);
     makeDateConditions();
     auto* pickSupplier = common::makeButton(QStringLiteral("CmdGys0"), QStringLiteral("..."));
-    connect(pickSupplier, &QPushButton::clicked, this, [this] {
-        const std::optional<QString> name = links_.pickSupplier ? links_.pickSupplier(*this) : std::nullopt;
-        cmbFind_[2]->setEditText(name.value_or(QString()));
-    });
+    connect(pickSupplier, &QPushButton::clicked, this, [this] { cmbFind_[2]->setEditText(pickedSupplier()); });
 
     auto* conditions = new QGridLayout;
     common::putCondition(conditions, 0, 0, "供应商名称：", cmbFind_[2], pickSupplier);
@@ -257,8 +247,8 @@ void SupplierPaymentWindow::save()
     if (!outcome)
         return;
     if (outcome->level == 0) {
-        if (prompter_.confirm(kPrintOffer) && links_.printVoucher)
-            links_.printVoucher(*this, outcome->number, printOutput_);
+        if (prompter_.confirm(kPrintOffer))
+            printVoucher(outcome->number);
     } else {
         prompter_.tell(kPrintAfterReview);
     }
@@ -289,19 +279,13 @@ void SupplierPaymentWindow::print()
         prompter_.tell(common::kPrintAfterReview);
         return;
     }
-    if (links_.printVoucher)
-        links_.printVoucher(*this, number, printOutput_);
+    printVoucher(number);
 }
 
 void SupplierPaymentWindow::runQuery()
 {
     PaymentQuery q;
-    q.supplier = cmbFind_[2]->currentText();
-    q.number = cmbFind_[1]->currentText();
     q.reviewState = cmbFind_[3]->currentText();
-    q.paymentClass = cmbFind_[4]->currentText();
-    q.way = cmbFind_[5]->currentText();
-    q.maker = cmbFind_[6]->currentText();
     listPayments(q, true);
 }
 
@@ -352,11 +336,11 @@ void SupplierPaymentWindow::chooseClass()
 
 void SupplierPaymentWindow::pickSettlement()
 {
-    if (!links_.pickSettlement) {
+    if (!pickSettlement_) {
         prompter_.tell(common::kNotAvailable);
         return;
     }
-    const std::optional<QString> picked = links_.pickSettlement(*this, cmbFk_[1]->currentText());
+    const std::optional<QString> picked = pickSettlement_(*this, cmbFk_[1]->currentText());
     if (!picked)
         return;
     if (const QString refusal = takeSettlement(*picked); !refusal.isEmpty()) {

@@ -15,14 +15,11 @@
 namespace suppliers {
 
 // The shared dialogs the window opens, given by its registration.
-struct SupplierPaymentLinks {
-    std::function<std::optional<QString>(QWidget& window)> pickSupplier;   // 供应商选取
+struct SupplierPaymentLinks : PaymentLinks {
     std::function<void(QWidget& window)> pickSite;                          // writes CmbFK4
-    std::function<std::optional<std::pair<QString, QString>>(QWidget& window)> pickBankAccount;  // bank, account
     // Opens the settlement query (结算查询) over the window to pick a
     // settlement of the supplier shown to pay: its number, nothing when closed.
     std::function<std::optional<QString>(QWidget& window, const QString& supplier)> pickSettlement;
-    VoucherPrint printVoucher;
 };
 
 class SupplierPaymentWindow : public PaymentWindowBase {
@@ -68,7 +65,8 @@ private:
     void refillOnFocus(QObject* watched);
     QString panelText() const;
 
-    SupplierPaymentLinks links_;
+    std::function<void(QWidget& window)> pickSite_;
+    std::function<std::optional<QString>(QWidget& window, const QString& supplier)> pickSettlement_;
     QString startedAs_;            // the panel as 添加 left it
 };
 
