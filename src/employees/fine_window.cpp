@@ -8,6 +8,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/date_dialog.h"
+#include "ui/entry_layout.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -52,29 +53,6 @@ common::DocumentDeclaration fineDeclaration()
     return d;
 }
 
-QComboBox* editableFineCombo(const QString& name, const QStringList& items = {})
-{
-    QComboBox* combo = common::makeComboBox(name, items);
-    combo->setEditable(true);
-    return combo;
-}
-
-QHBoxLayout* withFineButton(QWidget* field, QPushButton* button)
-{
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(field, 1);
-    row->addWidget(button);
-    return row;
-}
-
-void refillKeepingText(QComboBox* combo, const QStringList& items)
-{
-    const QString text = combo->currentText();
-    common::replaceItems(combo, items);
-    combo->setEditText(text);
-}
-
 } // namespace
 
 FineWindow::FineWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
@@ -92,16 +70,14 @@ QWidget* FineWindow::buildEntryPanel()
     panel->setObjectName(QStringLiteral("Picture10"));
     for (int i = 0; i < 5; ++i) {
         txt_[size_t(i)] = common::makeTextBox(QStringLiteral("Txt%1").arg(i));
-        cmb_[size_t(i)] = editableFineCombo(QStringLiteral("Cmb%1").arg(i), i == 3 ? kFineWays : QStringList());
+        cmb_[size_t(i)] = common::makeEditableCombo(QStringLiteral("Cmb%1").arg(i), i == 3 ? kFineWays : QStringList());
         txt_[size_t(i)]->installEventFilter(this);
         cmb_[size_t(i)]->installEventFilter(this);
     }
     cmb_[3]->setEditable(false);
     // The maker is the logged-in user: the store writes him, whatever is shown.
     cmb_[4]->setEnabled(false);
-    connect(txt_[2], &QLineEdit::textChanged, this, [this](const QString& text) {
-        txt_[3]->setText(common::AmountInChineseCapitals(text.trimmed(), prompter()) + QStringLiteral("元整"));
-    });
+    common::showCapitalsOf(txt_[2], txt_[3], prompter());
     auto* pickSite = common::makeButton(QStringLiteral("CmdLoad"), QStringLiteral("..."));
     connect(pickSite, &QPushButton::clicked, this, [this] {
         if (links_.pickSite)
@@ -111,23 +87,16 @@ QWidget* FineWindow::buildEntryPanel()
     connect(pickDay, &QPushButton::clicked, this, [this] { pickDate(); });
 
     auto* grid = new QGridLayout;
-    const auto put = [grid](int row, int column, const char* label, QWidget* field, QLayout* layout = nullptr) {
-        grid->addWidget(new QLabel(QString::fromUtf8(label)), row, column * 2);
-        if (layout)
-            grid->addLayout(layout, row, column * 2 + 1);
-        else
-            grid->addWidget(field, row, column * 2 + 1);
-    };
-    put(0, 0, "工地名称", nullptr, withFineButton(cmb_[0], pickSite));
-    put(0, 1, "编号：", txt_[0]);
-    put(1, 0, "部门：", cmb_[1]);
-    put(1, 1, "被罚款人：", cmb_[2]);
-    put(2, 0, "罚款事由：", txt_[1]);
-    put(3, 0, "罚款金额：", txt_[2]);
-    put(3, 1, "大写：", txt_[3]);
-    put(4, 0, "罚款支付方式：", cmb_[3]);
-    put(4, 1, "罚款日期：", nullptr, withFineButton(txt_[4], pickDay));
-    put(5, 1, "经办制单人：", cmb_[4]);
+    common::putField(grid, 0, 0, "工地名称", common::besideButton(cmb_[0], pickSite));
+    common::putField(grid, 0, 1, "编号：", txt_[0]);
+    common::putField(grid, 1, 0, "部门：", cmb_[1]);
+    common::putField(grid, 1, 1, "被罚款人：", cmb_[2]);
+    common::putField(grid, 2, 0, "罚款事由：", txt_[1]);
+    common::putField(grid, 3, 0, "罚款金额：", txt_[2]);
+    common::putField(grid, 3, 1, "大写：", txt_[3]);
+    common::putField(grid, 4, 0, "罚款支付方式：", cmb_[3]);
+    common::putField(grid, 4, 1, "罚款日期：", common::besideButton(txt_[4], pickDay));
+    common::putField(grid, 5, 1, "经办制单人：", cmb_[4]);
     auto* layout = new QVBoxLayout(panel);
     layout->addLayout(grid);
     layout->addWidget(reviewPanel());
@@ -147,16 +116,14 @@ QWidget* FineWindow::buildQueryPanel()
     queryPanel_ = new QWidget;
     queryPanel_->setObjectName(QStringLiteral("FineQuery"));
     for (int i = 0; i < 5; ++i) {
-        cmbFind_[size_t(i)] = editableFineCombo(QStringLiteral("Cmbfind%1").arg(i), i == 3 ? kFineWays : QStringList());
+        cmbFind_[size_t(i)] = common::makeEditableCombo(QStringLiteral("Cmbfind%1").arg(i), i == 3 ? kFineWays : QStringList());
         cmbFind_[size_t(i)]->installEventFilter(this);
     }
     QDateEdit* pickers[2] = {};
     for (int i = 0; i < 2; ++i) {
-        txtFind_[size_t(i)] = common::makeTextBox(QStringLiteral("Txtfind%1").arg(i));
-        pickers[i] = common::makeDatePicker(QStringLiteral("DTP%1").arg(i), txtFind_[size_t(i)]);
-        pickers[i]->setDate(db_.serverToday());
-        connect(pickers[i], &QDateEdit::dateChanged, this,
-                [this, i](const QDate& date) { txtFind_[size_t(i)]->setText(date.toString(Qt::ISODate)); });
+        const common::DateCondition condition = common::makeDateCondition(i, db_.serverToday());
+        txtFind_[size_t(i)] = condition.box;
+        pickers[i] = condition.picker;
     }
     auto* pickSite = common::makeButton(QStringLiteral("CmdLoad2"), QStringLiteral("..."));
     connect(pickSite, &QPushButton::clicked, this, [this] {
@@ -166,19 +133,13 @@ QWidget* FineWindow::buildQueryPanel()
     auto* run = common::makeButton(QStringLiteral("Button1"), QStringLiteral("查询"));
     connect(run, &QPushButton::clicked, this, [this] { runQuery(); });
     auto* grid = new QGridLayout(queryPanel_);
-    const auto put = [grid](int row, int column, const char* label, QWidget* field, QWidget* extra = nullptr) {
-        grid->addWidget(new QLabel(QString::fromUtf8(label)), row, column * 3);
-        grid->addWidget(field, row, column * 3 + 1);
-        if (extra)
-            grid->addWidget(extra, row, column * 3 + 2);
-    };
-    put(0, 0, "工地名称", cmbFind_[0], pickSite);
-    put(0, 1, "部门", cmbFind_[1]);
-    put(0, 2, "被罚款人：", cmbFind_[2]);
-    put(1, 0, "罚款支付方式：", cmbFind_[3]);
-    put(1, 1, "经办制单人：", cmbFind_[4]);
-    put(2, 0, "开始日期：", txtFind_[0], pickers[0]);
-    put(2, 1, "结束日期：", txtFind_[1], pickers[1]);
+    common::putCondition(grid, 0, 0, "工地名称", cmbFind_[0], pickSite);
+    common::putCondition(grid, 0, 1, "部门", cmbFind_[1]);
+    common::putCondition(grid, 0, 2, "被罚款人：", cmbFind_[2]);
+    common::putCondition(grid, 1, 0, "罚款支付方式：", cmbFind_[3]);
+    common::putCondition(grid, 1, 1, "经办制单人：", cmbFind_[4]);
+    common::putCondition(grid, 2, 0, "开始日期：", txtFind_[0], pickers[0]);
+    common::putCondition(grid, 2, 1, "结束日期：", txtFind_[1], pickers[1]);
     grid->addWidget(run, 2, 7);
     return queryPanel_;
 }
@@ -206,21 +167,21 @@ void FineWindow::refillOnFocus(QObject* watched)
 {
     const auto departmentsOf = [this](QComboBox* site, QComboBox* into) {
         if (site->currentText().trimmed().isEmpty()) {
-            refillKeepingText(into, common::readOr([&] { return store_.departments({}); }, QStringList()));
+            common::refillKeepingText(into, common::readOr([&] { return store_.departments({}); }, QStringList()));
             prompter().tell(kNoSite);
             return;
         }
-        refillKeepingText(into, common::readOr([&] { return store_.departments(site->currentText()); }, QStringList()));
+        common::refillKeepingText(into, common::readOr([&] { return store_.departments(site->currentText()); }, QStringList()));
     };
     if (watched == cmb_[1])
         departmentsOf(cmb_[0], cmb_[1]);
     else if (watched == cmb_[2])
-        refillKeepingText(cmb_[2], common::readOr([&] { return store_.people(cmb_[0]->currentText(), cmb_[1]->currentText()); },
+        common::refillKeepingText(cmb_[2], common::readOr([&] { return store_.people(cmb_[0]->currentText(), cmb_[1]->currentText()); },
                                        QStringList()));
     else if (watched == cmbFind_[1])
         departmentsOf(cmbFind_[0], cmbFind_[1]);
     else if (watched == cmbFind_[2] || watched == cmbFind_[4])
-        refillKeepingText(static_cast<QComboBox*>(watched),
+        common::refillKeepingText(static_cast<QComboBox*>(watched),
                common::readOr([&] { return store_.peopleInScope(cmbFind_[1]->currentText()); }, QStringList()));
     else if (watched == txt_[3])
         txt_[3]->setText(common::AmountInChineseCapitals(txt_[2]->text().trimmed(), prompter()) + QStringLiteral("元整"));

@@ -1,6 +1,5 @@
 #include "suppliers/supplier_payment_window.h"
 
-#include "common/chinese_amount.h"
 #include "common/messages.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
@@ -10,12 +9,12 @@
 #include "platform/prompter.h"
 #include "suppliers/owed_amounts.h"
 #include "suppliers/supplier_records_store.h"
-#include "suppliers/supplier_reports.h"
 #include "ui/document_frame.h"
 #include "ui/enter_walk.h"
+#include "ui/entry_layout.h"
 #include "ui/widgets.h"
 
-#include <QAction>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
@@ -25,23 +24,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedLayout>
-#include <QTableWidget>
-#include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
-#include <QComboBox>
 #include <algorithm>
 
 namespace suppliers {
 
 namespace {
 
-const QString kCash = QStringLiteral("现金");
-const QStringList kWays = {kCash, QStringLiteral("支票"), QStringLiteral("汇票"), QStringLiteral("网银")};
-const QStringList kClasses = {kPayable, kPrepayment, kSettlementPayment};
-
-const QStringList kListHeaders = {
+const QStringList kSupplierPaymentHeaders = {
     QStringLiteral("序号"),     QStringLiteral("编号"),     QStringLiteral("供应商名称"), QStringLiteral("工地名称"),
     QStringLiteral("付款类别"), QStringLiteral("结算编号"), QStringLiteral("付款方式"),   QStringLiteral("付款金额"),
     QStringLiteral("大写"),     QStringLiteral("银行名称"), QStringLiteral("银行账号"),   QStringLiteral("票据号码"),
@@ -49,79 +39,15 @@ const QStringList kListHeaders = {
     QStringLiteral("审核人"),   QStringLiteral("审核日期"), QStringLiteral("审核意见"),   QStringLiteral("审核状态2"),
     QStringLiteral("审核人2"),  QStringLiteral("审核日期2"), QStringLiteral("审核意见2"), QStringLiteral("状态"),
     QStringLiteral("级别")};
-const QList<int> kListTwips = {1000, 1800, 1900, 1500, 1500, 1500, 3500, 2500, 2000, 2000, 1100};
-
-QString toolbarCaption(int position)
-{
-    static const QStringList captions = {QStringLiteral("查找"), QStringLiteral("添加"), QStringLiteral("删除"),
-                                         QStringLiteral("保存"), QStringLiteral("打印"), QStringLiteral("重置"),
-                                         QStringLiteral("退出")};
-    return captions.value(position - 1);
-}
-
-QComboBox* editableCombo(const QString& name, const QStringList& items = {})
-{
-    QComboBox* combo = common::makeComboBox(name, items);
-    combo->setEditable(true);
-    return combo;
-}
-
-QHBoxLayout* withButton(QWidget* field, QPushButton* button)
-{
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(field, 1);
-    row->addWidget(button);
-    return row;
-}
-
-QString cell(const QTableWidget* grid, int row, int column)
-{
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text().trimmed() : QString();
-}
 
 } // namespace
 
 SupplierPaymentWindow::SupplierPaymentWindow(platform::Db& db, platform::Prompter& prompter,
                                              const common::Session& session, SupplierPaymentLinks links, QWidget* parent)
-    : QDialog(parent), db_(db), prompter_(prompter), session_(session), links_(std::move(links)), store_(db, session)
+    : PaymentWindowBase(db, prompter, session, PaymentBook::WithoutContract, links, parent),
+      pickSite_(std::move(links.pickSite)), pickSettlement_(std::move(links.pickSettlement))
 {
-    setObjectName(kName);
-    setWindowTitle(QStringLiteral("供应商付款单"));
-    tobarFk_ = common::makeToolbar(QStringLiteral("TobarFK"),
-                                   {QStringLiteral("查找"), QStringLiteral("添加"), QStringLiteral("删除"),
-                                    QStringLiteral("保存"), QStringLiteral("打印"), QStringLiteral("重置"),
-                                    QStringLiteral("退出")},
-                                   [this](const QString& caption) { command(caption); });
-    toolbar2_ = common::makeToolbar(QStringLiteral("Toolbar2"), {QStringLiteral("查询结果")},
-                                    [this](const QString&) { picture2_->show(); picture2_->raise(); });
-    auto* top = new QHBoxLayout;
-    top->addWidget(tobarFk_);
-    top->addStretch();
-    top->addWidget(toolbar2_);
-    auto* panels = new QGridLayout;
-    picture1_ = buildEntryPanel();
-    picture2_ = buildListPanel();
-    // The list panel lies over the entry panel while it is shown.
-    panels->addWidget(picture1_, 0, 0);
-    panels->addWidget(picture2_, 0, 0);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(panels, 1);
-
-    toolbar2_->hide();
-    picture2_->hide();
-    common::enableActions(tobarFk_, {1, 2, 5, 6, 7}, {3, 4});
-    const QDate today = db_.serverToday();
-    dtpFk_->setDate(today);
-    for (QDateEdit* picker : dtp_)
-        picker->setDate(today);
-    // Set after the first dates: the query starts without a date condition.
-    for (int i = 0; i < 2; ++i)
-        connect(dtp_[size_t(i)], &QDateEdit::dateChanged, this,
-                [this, i](const QDate& date) { txtFind_[size_t(i)]->setText(date.toString(Qt::ISODate)); });
-    resize(1100, 640);
+    buildFrame(kName, QStringLiteral("供应商付款单"), false);
     common::installEnterWalk(this);
 }
 
@@ -131,10 +57,10 @@ QWidget* SupplierPaymentWindow::buildEntryPanel()
     panel->setObjectName(QStringLiteral("Picture16"));
     for (int i = 0; i < 10; ++i)
         txtFk_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtFK%1").arg(i));
-    cmbFk_[1] = editableCombo(QStringLiteral("CmbFK1"));
-    cmbFk_[2] = editableCombo(QStringLiteral("CmbFK2"), kWays);
-    cmbFk_[3] = editableCombo(QStringLiteral("CmbFK3"), kClasses);
-    cmbFk_[4] = editableCombo(QStringLiteral("CmbFK4"));
+    cmbFk_[1] = common::makeEditableCombo(QStringLiteral("CmbFK1"));
+    cmbFk_[2] = common::makeEditableCombo(QStringLiteral("CmbFK2"), kPaymentWays);
+    cmbFk_[3] = common::makeEditableCombo(QStringLiteral("CmbFK3"), kPaymentClasses);
+    cmbFk_[4] = common::makeEditableCombo(QStringLiteral("CmbFK4"));
     dtpFk_ = common::makeDatePicker(QStringLiteral("DTPFK"), txtFk_[9]);
     txtFk_[0]->setReadOnly(true);
     txtFk_[7]->setReadOnly(true);
@@ -142,11 +68,7 @@ QWidget* SupplierPaymentWindow::buildEntryPanel()
     txtFk_[9]->hide();   // lies behind the date picker
     connect(dtpFk_, &QDateEdit::dateChanged, this,
             [this](const QDate& date) { txtFk_[9]->setText(date.toString(Qt::ISODate)); });
-    txtFk_[1]->installEventFilter(this);
-    txtFk_[2]->installEventFilter(this);
-    connect(txtFk_[1], &QLineEdit::textChanged, this, [this](const QString& text) {
-        txtFk_[2]->setText(common::AmountInChineseCapitals(text.trimmed(), prompter_) + QStringLiteral("元整"));
-    });
+    common::showCapitalsOf(txtFk_[1], txtFk_[2], prompter_);
     for (QLineEdit* field : txtFk_)
         field->installEventFilter(this);
     connect(cmbFk_[2], &QComboBox::activated, this, [this](int) { chooseWay(); });
@@ -154,67 +76,32 @@ QWidget* SupplierPaymentWindow::buildEntryPanel()
 
     auto* pickSite = common::makeButton(QStringLiteral("cmdgd"), QStringLiteral("..."));
     connect(pickSite, &QPushButton::clicked, this, [this] {
-        if (links_.pickSite)
-            links_.pickSite(*this);
+        if (pickSite_)
+            pickSite_(*this);
     });
     auto* pickSupplier = common::makeButton(QStringLiteral("CmdGys1"), QStringLiteral("..."));
-    connect(pickSupplier, &QPushButton::clicked, this, [this] {
-        const std::optional<QString> name = links_.pickSupplier ? links_.pickSupplier(*this) : std::nullopt;
-        cmbFk_[1]->setEditText(name.value_or(QString()));
-    });
-    cmdFind_ = common::makeButton(QStringLiteral("CmdFind"), QStringLiteral("..."));
-    connect(cmdFind_, &QPushButton::clicked, this, [this] {
-        const auto account = links_.pickBankAccount ? links_.pickBankAccount(*this) : std::nullopt;
-        txtFk_[3]->setText(account ? account->first : QString());
-        txtFk_[4]->setText(account ? account->second : QString());
-    });
+    connect(pickSupplier, &QPushButton::clicked, this, [this] { cmbFk_[1]->setEditText(pickedSupplier()); });
+    makeBankButton(txtFk_[3], txtFk_[4]);
     cmdJsbh_ = common::makeButton(QStringLiteral("Cmdjsbh"), QStringLiteral("..."));
     cmdJsbh_->setEnabled(false);
     connect(cmdJsbh_, &QPushButton::clicked, this, [this] { pickSettlement(); });
 
-    previous_ = common::makeButton(QStringLiteral("Command21"), QStringLiteral("上一条"));
-    next_ = common::makeButton(QStringLiteral("Command22"), QStringLiteral("下一条"));
-    previous_->hide();
-    next_->hide();
-    connect(previous_, &QPushButton::clicked, this, [this] { step(-1); });
-    connect(next_, &QPushButton::clicked, this, [this] { step(1); });
-
     auto* grid = new QGridLayout;
-    const auto put = [grid](int row, int column, const char* label, QWidget* field, QLayout* layout = nullptr) {
-        grid->addWidget(new QLabel(QString::fromUtf8(label)), row, column * 2);
-        if (layout)
-            grid->addLayout(layout, row, column * 2 + 1);
-        else
-            grid->addWidget(field, row, column * 2 + 1);
-    };
-    put(0, 0, "工地名称：", nullptr, withButton(cmbFk_[4], pickSite));
-    put(0, 1, "付款编号：", txtFk_[0]);
-    put(1, 0, "供应商名称：", nullptr, withButton(cmbFk_[1], pickSupplier));
-    put(1, 1, "付款类别：", cmbFk_[3]);
-    put(2, 0, "结算编号：", nullptr, withButton(txtFk_[7], cmdJsbh_));
-    put(2, 1, "付款方式：", cmbFk_[2]);
-    put(3, 0, "支取金额：", txtFk_[1]);
-    put(3, 1, "大写：", txtFk_[2]);
-    put(4, 0, "银行：", nullptr, withButton(txtFk_[3], cmdFind_));
-    put(4, 1, "银行帐号：", txtFk_[4]);
-    put(5, 0, "票据编号：", txtFk_[5]);
-    put(5, 1, "登记日期：", dtpFk_);
-    put(6, 0, "备注：", txtFk_[6]);
-    put(6, 1, "制单人：", txtFk_[8]);
-
-    frmSh_ = new QGroupBox;
-    frmSh_->setObjectName(QStringLiteral("FrmSh"));
-    auto* review = new QGridLayout(frmSh_);
-    const char* reviewLabels[] = {"审核状态：", "审核人", "审核日期", "审核意见："};
-    for (int i = 0; i < 4; ++i) {
-        txtSh_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtSh%1").arg(i));
-        txtSh_[size_t(i)]->setReadOnly(true);
-        review->addWidget(new QLabel(QString::fromUtf8(reviewLabels[i])), i / 2, (i % 2) * 2);
-        review->addWidget(txtSh_[size_t(i)], i / 2, (i % 2) * 2 + 1);
-    }
-    frmSh_->hide();
-    labSh_ = new QLabel;
-    labSh_->setObjectName(QStringLiteral("LabSh"));
+    common::putField(grid, 0, 0, "工地名称：", common::besideButton(cmbFk_[4], pickSite));
+    common::putField(grid, 0, 1, "付款编号：", txtFk_[0]);
+    common::putField(grid, 1, 0, "供应商名称：", common::besideButton(cmbFk_[1], pickSupplier));
+    common::putField(grid, 1, 1, "付款类别：", cmbFk_[3]);
+    common::putField(grid, 2, 0, "结算编号：", common::besideButton(txtFk_[7], cmdJsbh_));
+    common::putField(grid, 2, 1, "付款方式：", cmbFk_[2]);
+    common::putField(grid, 3, 0, "支取金额：", txtFk_[1]);
+    common::putField(grid, 3, 1, "大写：", txtFk_[2]);
+    common::putField(grid, 4, 0, "银行：", common::besideButton(txtFk_[3], cmdFind_));
+    common::putField(grid, 4, 1, "银行帐号：", txtFk_[4]);
+    common::putField(grid, 5, 0, "票据编号：", txtFk_[5]);
+    common::putField(grid, 5, 1, "登记日期：", dtpFk_);
+    common::putField(grid, 6, 0, "备注：", txtFk_[6]);
+    common::putField(grid, 6, 1, "制单人：", txtFk_[8]);
+    QGroupBox* review = buildReviewBox(2);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(labSh_);
@@ -224,7 +111,7 @@ QWidget* SupplierPaymentWindow::buildEntryPanel()
     auto* layout = new QVBoxLayout(panel);
     layout->addLayout(buttons);
     layout->addLayout(grid);
-    layout->addWidget(frmSh_);
+    layout->addWidget(review);
     for (const char* note : {"注：1.当添加一个供应商付款时，支取金额将自动显示该供应商可付款的金额。",
                              "供应商可付款的金额=到货款金额*付款限额-已付款金额",
                              "2.如果付款方式为现金，那么银行、银行帐号和票据号码不用输入。",
@@ -232,65 +119,35 @@ QWidget* SupplierPaymentWindow::buildEntryPanel()
                              "重要提示：.对于通过 供销(采购)合同 管理的供应商付款，请在供销合同付款中填写付款单"})
         layout->addWidget(new QLabel(QString::fromUtf8(note)));
     layout->addStretch();
+    declareFields();
     return panel;
 }
 
 QWidget* SupplierPaymentWindow::buildListPanel()
 {
-    auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("Picture2"));
-    panel->setAutoFillBackground(true);
-    cmbFind_[1] = editableCombo(QStringLiteral("Cmbfind1"));
-    cmbFind_[2] = editableCombo(QStringLiteral("Cmbfind2"));
-    cmbFind_[3] = editableCombo(QStringLiteral("Cmbfind3"), {QStringLiteral("未通过"), QStringLiteral("未审核"),
-                                                             QStringLiteral("通过")});
-    cmbFind_[4] = editableCombo(QStringLiteral("Cmbfind4"), kClasses);
-    cmbFind_[5] = editableCombo(QStringLiteral("Cmbfind5"), kWays);
-    cmbFind_[6] = editableCombo(QStringLiteral("Cmbfind6"));
+    cmbFind_[1] = common::makeEditableCombo(QStringLiteral("Cmbfind1"));
+    cmbFind_[2] = common::makeEditableCombo(QStringLiteral("Cmbfind2"));
+    cmbFind_[3] = common::makeEditableCombo(QStringLiteral("Cmbfind3"), {QStringLiteral("未通过"), QStringLiteral("未审核"),
+                                                                         QStringLiteral("通过")});
+    cmbFind_[4] = common::makeEditableCombo(QStringLiteral("Cmbfind4"), kPaymentClasses);
+    cmbFind_[5] = common::makeEditableCombo(QStringLiteral("Cmbfind5"), kPaymentWays);
+    cmbFind_[6] = common::makeEditableCombo(QStringLiteral("Cmbfind6"));
     cmbFind_[1]->installEventFilter(this);
     cmbFind_[6]->installEventFilter(this);
-    for (int i = 0; i < 2; ++i) {
-        txtFind_[size_t(i)] = common::makeTextBox(QStringLiteral("Txtfind%1").arg(i));
-        dtp_[size_t(i)] = common::makeDatePicker(QStringLiteral("DTP%1").arg(i), txtFind_[size_t(i)]);
-    }
+    makeDateConditions();
     auto* pickSupplier = common::makeButton(QStringLiteral("CmdGys0"), QStringLiteral("..."));
-    connect(pickSupplier, &QPushButton::clicked, this, [this] {
-        const std::optional<QString> name = links_.pickSupplier ? links_.pickSupplier(*this) : std::nullopt;
-        cmbFind_[2]->setEditText(name.value_or(QString()));
-    });
-    auto* run = common::makeButton(QStringLiteral("Button1"), QStringLiteral("查询"));
-    connect(run, &QPushButton::clicked, this, [this] { runQuery(); });
+    connect(pickSupplier, &QPushButton::clicked, this, [this] { cmbFind_[2]->setEditText(pickedSupplier()); });
 
     auto* conditions = new QGridLayout;
-    const auto put = [conditions](int row, int column, const char* label, QWidget* field, QWidget* extra = nullptr) {
-        conditions->addWidget(new QLabel(QString::fromUtf8(label)), row, column * 3);
-        conditions->addWidget(field, row, column * 3 + 1);
-        if (extra)
-            conditions->addWidget(extra, row, column * 3 + 2);
-    };
-    put(0, 0, "供应商名称：", cmbFind_[2], pickSupplier);
-    put(0, 1, "付款单编号：", cmbFind_[1]);
-    put(0, 2, "审核状态：", cmbFind_[3]);
-    put(0, 3, "付款类别：", cmbFind_[4]);
-    put(1, 0, "付款方式：", cmbFind_[5]);
-    put(1, 1, "经办制单人：", cmbFind_[6]);
-    put(1, 2, "开始日期：", txtFind_[0], dtp_[0]);
-    put(1, 3, "结束日期：", txtFind_[1], dtp_[1]);
-    conditions->addWidget(run, 1, 12);
-
-    msf_ = common::makeListGrid(QStringLiteral("MSF"), kListHeaders, kListTwips);
-    connect(msf_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { loadListed(row); });
-    auto* layout = new QVBoxLayout(panel);
-    layout->addLayout(conditions);
-    layout->addWidget(new QLabel(QStringLiteral("注意：用鼠标双击想要查看的单据，系统将自动显示单据的明细")));
-    layout->addWidget(msf_, 1);
-    return panel;
-}
-
-void SupplierPaymentWindow::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    common::centreOnScreen(*this);
+    common::putCondition(conditions, 0, 0, "供应商名称：", cmbFind_[2], pickSupplier);
+    common::putCondition(conditions, 0, 1, "付款单编号：", cmbFind_[1]);
+    common::putCondition(conditions, 0, 2, "审核状态：", cmbFind_[3]);
+    common::putCondition(conditions, 0, 3, "付款类别：", cmbFind_[4]);
+    common::putCondition(conditions, 1, 0, "付款方式：", cmbFind_[5]);
+    common::putCondition(conditions, 1, 1, "经办制单人：", cmbFind_[6]);
+    common::putCondition(conditions, 1, 2, "开始日期：", txtFind_[0], dtp_[0]);
+    common::putCondition(conditions, 1, 3, "结束日期：", txtFind_[1], dtp_[1]);
+    return PaymentWindowBase::buildListPanel(conditions, kSupplierPaymentHeaders, true);
 }
 
 bool SupplierPaymentWindow::eventFilter(QObject* watched, QEvent* event)
@@ -321,32 +178,11 @@ bool SupplierPaymentWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void SupplierPaymentWindow::command(const QString& caption)
-{
-    frmSh_->hide();
-    if (caption == toolbarCaption(1))
-        find();
-    else if (caption == toolbarCaption(2))
-        add();
-    else if (caption == toolbarCaption(3))
-        removeShown();
-    else if (caption == toolbarCaption(4))
-        save();
-    else if (caption == toolbarCaption(5))
-        print();
-    else if (caption == toolbarCaption(6)) {
-        previous_->hide();
-        next_->hide();
-        resetEntry();
-    } else if (caption == toolbarCaption(7))
-        reject();
-}
-
 // Esc, 退出 and the close button: a payment being added and typed into is
 // not dropped without asking.
 void SupplierPaymentWindow::reject()
 {
-    if (editMode_ == 1 && panelText() != startedAs_ && !prompter_.confirm(common::DocumentWindow::kAskDiscard))
+    if (mode_ == Adding && panelText() != startedAs_ && !prompter_.confirm(common::DocumentWindow::kAskDiscard))
         return;
     QDialog::reject();
 }
@@ -361,20 +197,12 @@ QString SupplierPaymentWindow::panelText() const
 
 void SupplierPaymentWindow::find()
 {
-    previous_->hide();
-    next_->hide();
-    for (int i : {1, 2, 3, 4})
-        cmbFind_[size_t(i)]->setEditText(QString());
-    for (QLineEdit* date : txtFind_)
-        date->clear();
-    picture2_->show();
-    picture2_->raise();
-    toolbar2_->show();
+    openList({1, 2, 3, 4});
 }
 
 void SupplierPaymentWindow::add()
 {
-    editMode_ = 1;
+    mode_ = Adding;
     previous_->hide();
     next_->hide();
     picture1_->setEnabled(true);
@@ -385,7 +213,7 @@ void SupplierPaymentWindow::add()
     txtFk_[9]->setText(dtpFk_->date().toString(Qt::ISODate));
     labSh_->clear();
     shownVersion_.clear();
-    savedAmount_ = 0;
+    countedAmount_ = 0;
     txtFk_[0]->setText(common::readOr([&] { return store_.previewNumber(); }, QString()));
     txtFk_[8]->setText(session_.personName);
     common::enableActions(tobarFk_, {4, 6}, {1, 2, 3, 5, 7});
@@ -393,68 +221,39 @@ void SupplierPaymentWindow::add()
     cmbFk_[4]->setFocus(Qt::OtherFocusReason);
 }
 
-SupplierPayment SupplierPaymentWindow::paymentOnPanel() const
+void SupplierPaymentWindow::declareFields()
 {
-    SupplierPayment p;
-    p.number = editMode_ == 1 ? QString() : txtFk_[0]->text().trimmed();
-    p.version = editMode_ == 1 ? QString() : shownVersion_;
-    p.date = QDate::fromString(txtFk_[9]->text().trimmed(), Qt::ISODate);
-    p.supplier = cmbFk_[1]->currentText();
-    p.way = cmbFk_[2]->currentText();
-    p.amount = txtFk_[1]->text();
-    p.capitals = txtFk_[2]->text();
-    p.bank = txtFk_[3]->text();
-    p.account = txtFk_[4]->text();
-    p.bill = txtFk_[5]->text();
-    p.remark = txtFk_[6]->text();
-    p.paymentClass = cmbFk_[3]->currentText();
-    p.site = cmbFk_[4]->currentText();
-    p.settlement = txtFk_[7]->text();
-    return p;
+    using P = SupplierPayment;
+    panelFields_ = {{cmbFk_[1], &P::supplier}, {cmbFk_[4], &P::site},    {cmbFk_[3], &P::paymentClass},
+                    {txtFk_[7], &P::settlement}, {cmbFk_[2], &P::way},  {txtFk_[1], &P::amount},
+                    {txtFk_[2], &P::capitals}, {txtFk_[3], &P::bank},   {txtFk_[4], &P::account},
+                    {txtFk_[5], &P::bill},     {txtFk_[6], &P::remark}};
+    namespace F = payment_field;
+    refusalTargets_ = {{F::kSupplier, cmbFk_[1]}, {F::kWay, cmbFk_[2]},     {F::kSite, cmbFk_[4]},
+                       {F::kAmount, txtFk_[1]},   {F::kRemark, txtFk_[6]}, {F::kDate, dtpFk_},
+                       {F::kSettlement, cmdJsbh_}};
+    amountBox_ = txtFk_[1];
+    settlementBox_ = txtFk_[7];
 }
 
-void SupplierPaymentWindow::focusField(const QString& field)
+void SupplierPaymentWindow::showChecked(const SupplierPayment& payment)
 {
-    QWidget* target = field == payment_field::kSupplier     ? static_cast<QWidget*>(cmbFk_[1])
-                      : field == payment_field::kWay        ? cmbFk_[2]
-                      : field == payment_field::kSite       ? cmbFk_[4]
-                      : field == payment_field::kAmount     ? static_cast<QWidget*>(txtFk_[1])
-                      : field == payment_field::kRemark     ? static_cast<QWidget*>(txtFk_[6])
-                      : field == payment_field::kDate       ? static_cast<QWidget*>(dtpFk_)
-                      : field == payment_field::kSettlement ? static_cast<QWidget*>(cmdJsbh_)
-                                                            : nullptr;
-    if (target && target->isEnabled())
-        target->setFocus(Qt::OtherFocusReason);
+    txtFk_[6]->setText(payment.remark);
 }
 
 void SupplierPaymentWindow::save()
 {
-    if (editMode_ != 1 && editMode_ != 2)
+    const std::optional<common::SaveOutcome> outcome = savePanel();
+    if (!outcome)
         return;
-    if (!checkAmount())
-        return;
-    SupplierPayment payment = paymentOnPanel();
-    if (auto refusal = SupplierPaymentStore::check(payment)) {
-        common::tellRefusal(prompter_, *refusal);
-        focusField(refusal->field);
-        return;
-    }
-    txtFk_[6]->setText(payment.remark);
-    const common::SaveOutcome outcome = store_.save(payment);
-    if (!outcome.saved()) {
-        common::tellRefusal(prompter_, outcome.refusal);
-        focusField(outcome.refusal.field);
-        return;
-    }
-    txtFk_[0]->setText(outcome.number);
-    if (outcome.level == 0) {
-        if (prompter_.confirm(kPrintOffer) && links_.printVoucher)
-            links_.printVoucher(*this, outcome.number, printOutput_);
+    if (outcome->level == 0) {
+        if (prompter_.confirm(kPrintOffer))
+            printVoucher(outcome->number);
     } else {
         prompter_.tell(kPrintAfterReview);
     }
     // Nothing is being added any more: the emptied panel asks nothing.
-    editMode_ = 0;
+    mode_ = Idle;
     resetEntry();
 }
 
@@ -462,13 +261,9 @@ void SupplierPaymentWindow::removeShown()
 {
     if (!prompter_.confirm(common::kConfirmDeleteRecord))
         return;
-    editMode_ = 3;
-    const common::WriteOutcome outcome = store_.removePayment(txtFk_[0]->text(), shownVersion_);
-    if (!outcome.ok) {
-        common::tellRefusal(prompter_, outcome.refusal);
-        return;
-    }
-    resetEntry();
+    mode_ = Deleting;
+    if (removeShownPayment())
+        resetEntry();
 }
 
 // The voucher comes from the stored row, and only while it is effective.
@@ -484,55 +279,14 @@ void SupplierPaymentWindow::print()
         prompter_.tell(common::kPrintAfterReview);
         return;
     }
-    if (links_.printVoucher)
-        links_.printVoucher(*this, number, printOutput_);
-}
-
-void SupplierPaymentWindow::resetEntry()
-{
-    for (QLineEdit* field : txtFk_)
-        field->clear();
-    for (int i = 1; i < 5; ++i)
-        cmbFk_[size_t(i)]->setEditText(QString());
-    common::enableActions(tobarFk_, {1, 2, 3, 4, 5, 6, 7}, {});
-    labSh_->clear();
-    labSh_->hide();
-    picture2_->hide();
-    picture1_->setEnabled(true);
+    printVoucher(number);
 }
 
 void SupplierPaymentWindow::runQuery()
 {
-    msf_->setRowCount(0);
     PaymentQuery q;
-    q.supplier = cmbFind_[2]->currentText();
-    q.number = cmbFind_[1]->currentText();
     q.reviewState = cmbFind_[3]->currentText();
-    q.paymentClass = cmbFind_[4]->currentText();
-    q.way = cmbFind_[5]->currentText();
-    q.maker = cmbFind_[6]->currentText();
-    q.from = QDate::fromString(txtFind_[0]->text().trimmed(), Qt::ISODate);
-    q.to = QDate::fromString(txtFind_[1]->text().trimmed(), Qt::ISODate);
-    // A date text that is no date finds nothing, as a failed query would.
-    if ((!txtFind_[0]->text().trimmed().isEmpty() && !q.from.isValid())
-        || (!txtFind_[1]->text().trimmed().isEmpty() && !q.to.isValid()))
-        return;
-    platform::Rows rows;
-    if (!common::tryDb([&] { rows = store_.query(q); }))
-        return;
-    if (rows.isEmpty()) {
-        prompter_.tell(kNothingFound);
-        return;
-    }
-    msf_->setRowCount(rows.size());
-    for (int r = 0; r < rows.size(); ++r) {
-        msf_->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
-        for (int c = 0; c < rows.columnCount(); ++c) {
-            auto* item = new QTableWidgetItem(common::fieldText(rows.at(r, c)));
-            item->setTextAlignment(Qt::AlignCenter);
-            msf_->setItem(r, c + 1, item);
-        }
-    }
+    listPayments(q, true);
 }
 
 void SupplierPaymentWindow::refillOnFocus(QObject* watched)
@@ -543,98 +297,30 @@ void SupplierPaymentWindow::refillOnFocus(QObject* watched)
             prompter_.tell(kChooseSupplier);
             return;
         }
-        const QString typed = cmbFind_[1]->currentText();
-        common::replaceItems(cmbFind_[1], common::readOr([&] { return store_.numbersOf(supplier); }, QStringList()));
-        cmbFind_[1]->setEditText(typed);
+        common::refillKeepingText(cmbFind_[1], common::readOr([&] { return store_.numbersOf(supplier); }, QStringList()));
     } else {
-        const QString typed = cmbFind_[6]->currentText();
-        common::replaceItems(cmbFind_[6], common::readOr([&] { return store_.userNames(); }, QStringList()));
-        cmbFind_[6]->setEditText(typed);
+        common::refillKeepingText(cmbFind_[6], common::readOr([&] { return store_.userNames(); }, QStringList()));
     }
 }
 
-// The payment is read again from the database: the panel shows it as
-// stored, with the version a change or delete will carry.
-void SupplierPaymentWindow::loadListed(int row)
+void SupplierPaymentWindow::fillPanel(const ShownPayment& shown)
 {
-    if (row < 0 || row >= msf_->rowCount())
-        return;
-    const QString number = cell(msf_, row, 1);
-    const std::optional<ShownPayment> shown =
-        common::readOr([&] { return store_.shown(number); }, std::optional<ShownPayment>());
-    if (!shown) {
-        prompter_.tell(common::kStaleDocument);
-        return;
-    }
-    const SupplierPayment& p = shown->payment;
-    savedAmount_ = 0;
-    txtFk_[0]->setText(p.number);
-    cmbFk_[1]->setEditText(p.supplier);
-    cmbFk_[4]->setEditText(p.site);
-    cmbFk_[3]->setEditText(p.paymentClass);
-    txtFk_[7]->setText(p.settlement);
-    cmbFk_[2]->setEditText(p.way);
-    txtFk_[1]->setText(p.amount);
-    txtFk_[2]->setText(p.capitals);
-    txtFk_[3]->setText(p.bank);
-    txtFk_[4]->setText(p.account);
-    txtFk_[5]->setText(p.bill);
-    txtFk_[6]->setText(p.remark);
-    txtFk_[8]->setText(shown->maker);
-    if (p.date.isValid())
-        dtpFk_->setDate(p.date);
-    txtFk_[9]->setText(p.date.toString(Qt::ISODate));
-    shownVersion_ = p.version;
+    fillFields(shown);
     // What the limits count of it already: nothing until it is effective.
-    savedAmount_ = shown->effective ? common::leadingNumber(p.amount) : 0;
-    showReview(*shown);
-    picture2_->hide();
-    editMode_ = 2;
-    loadedRow_ = row;
-    loadedRowCount_ = msf_->rowCount();
-    if (loadedRowCount_ >= 2) {
-        previous_->show();
-        next_->show();
-    }
+    countedAmount_ = shown.effective ? common::leadingNumber(shown.payment.amount) : 0;
 }
 
-// The review box and stamp, and the lock: only the maker or the superuser
-// may change or delete, and nobody once a level passed it. The store
-// refuses the same on its own.
-void SupplierPaymentWindow::showReview(const ShownPayment& s)
+// Only the maker or the superuser may change or delete, and nobody once a
+// level passed it.
+bool SupplierPaymentWindow::mayEdit(const ShownPayment& s) const
 {
-    const ShownReview review = shownReview(s);
-    txtSh_[0]->setText(review.state);
-    txtSh_[1]->setText(review.reviewer);
-    txtSh_[2]->setText(review.date);
-    txtSh_[3]->setText(review.opinion);
-    labSh_->setText(review.stamp);
-    labSh_->show();
-    if (review.shown)
-        frmSh_->show();
-    const bool mayEdit = s.maker == session_.personName || session_.isSuperuser();
-    const bool locked = !mayEdit || review.passed;
-    common::enableActions(tobarFk_, locked ? QList<int>{} : QList<int>{3, 4}, locked ? QList<int>{3, 4} : QList<int>{});
-    common::enableActions(tobarFk_, s.effective ? QList<int>{5} : QList<int>{}, s.effective ? QList<int>{} : QList<int>{5});
-}
-
-void SupplierPaymentWindow::step(int by)
-{
-    if (by < 0 && loadedRow_ <= 0) {
-        prompter_.tell(kFirst);
-        return;
-    }
-    if (by > 0 && loadedRow_ >= loadedRowCount_ - 1) {
-        prompter_.tell(kLast);
-        return;
-    }
-    msf_->setCurrentCell(loadedRow_ + by, 1);
-    loadListed(loadedRow_ + by);
+    const bool byMaker = s.maker == session_.personName || session_.isSuperuser();
+    return byMaker && !shownReview(s).passed;
 }
 
 void SupplierPaymentWindow::chooseWay()
 {
-    const bool bank = cmbFk_[2]->currentText().trimmed() != kCash;
+    const bool bank = cmbFk_[2]->currentText().trimmed() != common::kCashWay;
     for (int i : {3, 4, 5})
         txtFk_[size_t(i)]->setEnabled(bank);
     cmdFind_->setEnabled(bank);
@@ -650,11 +336,11 @@ void SupplierPaymentWindow::chooseClass()
 
 void SupplierPaymentWindow::pickSettlement()
 {
-    if (!links_.pickSettlement) {
+    if (!pickSettlement_) {
         prompter_.tell(common::kNotAvailable);
         return;
     }
-    const std::optional<QString> picked = links_.pickSettlement(*this, cmbFk_[1]->currentText());
+    const std::optional<QString> picked = pickSettlement_(*this, cmbFk_[1]->currentText());
     if (!picked)
         return;
     if (const QString refusal = takeSettlement(*picked); !refusal.isEmpty()) {
@@ -679,60 +365,16 @@ QString SupplierPaymentWindow::takeSettlement(const QString& settlement)
     return {};
 }
 
-// Entering the amount proposes what may still be paid (a new "应付" only).
-void SupplierPaymentWindow::enterAmount()
+// A new "应付" is offered what may still be paid to a supplier of a kind.
+void SupplierPaymentWindow::proposePayable()
 {
-    if (editMode_ != 1 && editMode_ != 2)
-        return;
-    for (int i : {1, 2, 3}) {
-        if (cmbFk_[size_t(i)]->currentText().trimmed().isEmpty()) {
-            prompter_.tell(SupplierPaymentStore::kIncomplete);
-            cmbFk_[size_t(i)]->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-    }
-    const QString paymentClass = cmbFk_[3]->currentText().trimmed();
-    if (paymentClass == kPrepayment)
-        return;
-    if (paymentClass == kSettlementPayment) {
-        if (txtFk_[7]->text().isEmpty()) {
-            prompter_.tell(SupplierPaymentStore::kNoSettlement);
-            pickSettlement();
-        }
-        return;
-    }
     const QString supplier = cmbFk_[1]->currentText();
     if (common::readOr([&] { return SupplierStore(db_).kindsOf(supplier); }, QString()).isEmpty())
         return;
     double payable = 0;
     if (!common::tryDb([&] { payable = store_.payable(supplier, cmbFk_[4]->currentText()); }))
         return;
-    if (payable <= 0)
-        prompter_.tell(OwedCalculator::kNothingToPay);
-    if (editMode_ == 1)
-        txtFk_[1]->setText(common::formatNumber(payable, QStringLiteral("##0.00")));
-}
-
-// Leaving the amount, and 保存, refuse more than may be paid; the store
-// checks again when it saves.
-bool SupplierPaymentWindow::checkAmount()
-{
-    if (editMode_ != 1 && editMode_ != 2)
-        return amountAccepted_;
-    SupplierPayment p = paymentOnPanel();
-    if (editMode_ == 1)
-        p.number.clear();   // the number shown is a preview
-    std::optional<double> allowed;
-    if (!common::tryDb([&] { allowed = store_.allowedAmount(p); }))
-        return amountAccepted_ = false;
-    if (!allowed || !SupplierPaymentStore::exceeds(common::leadingNumber(p.amount.trimmed()), *allowed))
-        return amountAccepted_ = true;
-    prompter_.tell(SupplierPaymentStore::kOverLimit.arg(common::plainNumber(*allowed)));
-    if (p.paymentClass.trimmed() != kSettlementPayment)
-        txtFk_[1]->setText(common::plainNumber(editMode_ == 2 ? *allowed - savedAmount_ : *allowed));
-    // Coming back to the field computes the limit again.
-    QTimer::singleShot(0, this, [this] { txtFk_[1]->setFocus(Qt::OtherFocusReason); });
-    return amountAccepted_ = false;
+    offerPayable(payable, OwedCalculator::kNothingToPay);
 }
 
 } // namespace suppliers

@@ -1,0 +1,84 @@
+#include "ui/entry_layout.h"
+
+#include "common/chinese_amount.h"
+#include "ui/widgets.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace common {
+
+QComboBox* makeEditableCombo(const QString& objectName, const QStringList& items)
+{
+    QComboBox* combo = makeComboBox(objectName, items);
+    combo->setEditable(true);
+    return combo;
+}
+
+QHBoxLayout* besideButton(QWidget* field, QWidget* button)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(field, 1);
+    row->addWidget(button);
+    return row;
+}
+
+void putField(QGridLayout* grid, int row, int column, const char* caption, QWidget* field)
+{
+    grid->addWidget(new QLabel(QString::fromUtf8(caption)), row, column * 2);
+    grid->addWidget(field, row, column * 2 + 1);
+}
+
+void putField(QGridLayout* grid, int row, int column, const char* caption, QLayout* fieldRow)
+{
+    grid->addWidget(new QLabel(QString::fromUtf8(caption)), row, column * 2);
+    grid->addLayout(fieldRow, row, column * 2 + 1);
+}
+
+void putCondition(QGridLayout* grid, int row, int column, const char* caption, QWidget* field, QWidget* extra)
+{
+    grid->addWidget(new QLabel(QString::fromUtf8(caption)), row, column * 3);
+    grid->addWidget(field, row, column * 3 + 1);
+    if (extra)
+        grid->addWidget(extra, row, column * 3 + 2);
+}
+
+DateCondition makeDateCondition(int index, const QDate& today)
+{
+    DateCondition d;
+    d.box = makeTextBox(QStringLiteral("Txtfind%1").arg(index));
+    d.picker = makeDatePicker(QStringLiteral("DTP%1").arg(index), d.box);
+    d.picker->setDate(today);
+    // Connected after the first date: the box stays empty until a day is chosen.
+    QObject::connect(d.picker, &QDateEdit::dateChanged, d.box,
+                     [box = d.box](const QDate& date) { box->setText(date.toString(Qt::ISODate)); });
+    return d;
+}
+
+void refillKeepingText(QComboBox* combo, const QStringList& items)
+{
+    const QString typed = combo->currentText();
+    replaceItems(combo, items);
+    combo->setEditText(typed);
+}
+
+QString cellText(const QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text().trimmed() : QString();
+}
+
+void showCapitalsOf(QLineEdit* amount, QLineEdit* capitals, platform::Prompter& prompter)
+{
+    QObject::connect(amount, &QLineEdit::textChanged, capitals, [capitals, &prompter](const QString& text) {
+        capitals->setText(AmountInChineseCapitals(text.trimmed(), prompter) + QStringLiteral("元整"));
+    });
+}
+
+} // namespace common

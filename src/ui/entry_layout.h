@@ -1,0 +1,61 @@
+#pragma once
+
+// The small pieces an entry panel and its query panel are laid out with:
+// fields beside their "..." buttons, captions left of their fields, combo
+// lists refilled under what the user typed, the capitals of an amount.
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QDate;
+class QDateEdit;
+class QGridLayout;
+class QHBoxLayout;
+class QLayout;
+class QLineEdit;
+class QTableWidget;
+class QWidget;
+
+namespace platform {
+class Prompter;
+}
+
+namespace common {
+
+// A drop-down field the user may also type into.
+QComboBox* makeEditableCombo(const QString& objectName, const QStringList& items = {});
+
+// A field with its button on the right, the field taking the width.
+QHBoxLayout* besideButton(QWidget* field, QWidget* button);
+
+// An entry grid of caption/field pairs: slot `column` takes grid columns
+// 2*column (caption) and 2*column + 1 (the field, or a field with its button).
+void putField(QGridLayout* grid, int row, int column, const char* caption, QWidget* field);
+void putField(QGridLayout* grid, int row, int column, const char* caption, QLayout* fieldRow);
+
+// A query grid of caption/condition/extra triples: slot `column` takes grid
+// columns 3*column to 3*column + 2 (the extra a "..." button or a calendar).
+void putCondition(QGridLayout* grid, int row, int column, const char* caption, QWidget* field,
+                  QWidget* extra = nullptr);
+
+// A query's date condition: the box Txtfind<index> starts empty (no
+// condition) and its calendar DTP<index> on `today`; a day chosen there
+// goes into the box.
+struct DateCondition {
+    QLineEdit* box = nullptr;
+    QDateEdit* picker = nullptr;
+};
+DateCondition makeDateCondition(int index, const QDate& today);
+
+// Replaces a combo's items and keeps what the user had typed in it.
+void refillKeepingText(QComboBox* combo, const QStringList& items);
+
+// The trimmed text of a grid cell, empty where there is none.
+QString cellText(const QTableWidget* grid, int row, int column);
+
+// Keeps `capitals` showing the amount typed in `amount` in Chinese capitals
+// with "元整"; the prompter says when the amount is beyond what capitals hold.
+void showCapitalsOf(QLineEdit* amount, QLineEdit* capitals, platform::Prompter& prompter);
+
+} // namespace common
