@@ -33,7 +33,11 @@ struct AttendanceKey {
     QString department;
     QString person;
 
-    auto operator<=>(const AttendanceKey&) const = default;
+    bool operator==(const AttendanceKey&) const = default;
+    bool operator<(const AttendanceKey& other) const
+    {
+        return std::tie(site, department, person) < std::tie(other.site, other.department, other.person);
+    }
 };
 
 // The days of one person at one site and department over the period; 0 when

@@ -1,14 +1,19 @@
 #include "employees/attendance_store.h"
 
 #include "common/flat_document.h"
+#include "common/import_store.h"
 #include "common/messages.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/write_scope.h"
+#include "platform/db/collation.h"
+#include "platform/xlsx.h"
 
+#include <QCollator>
 #include <QSet>
+#include <algorithm>
 
 namespace employees {
 
@@ -198,13 +203,18 @@ SaveOutcome AttendanceStore::saveDay(const AttendanceSheet& sheet)
                          {date, site, line.department.trimmed(), line.person.trimmed()});
         }
         for (const AttendanceLine& line : lines)
-            db_.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {date, date.year(), date.month(), date.day(), site, line.department.trimmed(),
-                      line.person.trimmed(), attendanceCount(line.present), attendanceCount(line.personalLeave),
-                      attendanceCount(line.sickLeave), attendanceCount(line.overtime)});
+            insertAttendanceRow(site, date, line);
         return SaveOutcome::done();
     });
+}
+
+void AttendanceStore::insertAttendanceRow(const QString& site, const QDate& date, const AttendanceLine& line)
+{
+    db_.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {date, date.year(), date.month(), date.day(), site, line.department.trimmed(), line.person.trimmed(),
+              attendanceCount(line.present), attendanceCount(line.personalLeave), attendanceCount(line.sickLeave),
+              attendanceCount(line.overtime)});
 }
 
 void AttendanceStore::refuseStoredPersonDays(const QString& site, const QDate& date,
@@ -299,6 +309,175 @@ WriteOutcome AttendanceStore::deleteMonth(const AttendanceFilter& filter)
         db_.exec(QStringLiteral("DELETE FROM 员工考勤表") + condition, params);
         return {QStringLiteral("删除成功")};
     });
+}
+
+struct AttendanceStore::ImportedRow {
+    int sheetRow = 0;
+    QDate date;
+    QString site;
+    AttendanceLine line;
+};
+
+// The sheet's 年, 月 and 日 must repeat its date: a row whose parts
+// disagree would be counted in another month than the day it is filed under.
+static std::optional<QString> attendancePartProblem(const QVariantList& cells, const QDate& date)
+{
+    const int parts[] = {date.year(), date.month(), date.day()};
+    const char* captions[] = {"年", "月", "日"};
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<double> value = common::typedNumber(common::importCellText(cells.value(i + 1)), false);
+        if (!value || *value != parts[i])
+            return AttendanceStore::kImportBadPart.arg(QString::fromUtf8(captions[i]));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> AttendanceStore::importRowProblem(const ImportedRow& row)
+{
+    if (auto problem = common::writeScopeProblem(db_, session_, common::WriteScope{row.site, AF::kSite}))
+        return problem->message;
+    if (auto problem = attendanceLineProblem(row.line, 0))
+        return problem->message;
+    const QVariant known = db_.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 姓名 = ? AND 工种 = ? "
+                       "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '')"),
+        {row.line.person.trimmed(), row.line.department.trimmed(), row.site});
+    if (known.toInt() == 0)
+        return kImportUnknownEmployee.arg(row.site, row.line.department.trimmed(), row.line.person.trimmed());
+    const QVariant stored = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工考勤表 WHERE 日期 = ? AND 工地名称 = ? "
+                                                      "AND 部门 = ? AND 姓名 = ?"),
+                                       {row.date, row.site, row.line.department.trimmed(), row.line.person.trimmed()});
+    if (stored.toInt() > 0)
+        return row.date.toString(QStringLiteral("yyyy-M-d")) + QStringLiteral("号,") + row.site + QStringLiteral("工地,")
+               + row.line.person.trimmed() + kExists;
+    return std::nullopt;
+}
+
+SaveOutcome AttendanceStore::importWorkbook(const QString& path, const common::Answers& answers)
+{
+    if (!mayEnter())
+        return SaveOutcome::refused(Refusal(common::kNotPermitted));
+    QString problem;
+    const std::optional<platform::xlsx::Sheet> sheet = common::readImportSheet(path, kSheetName, &problem);
+    if (!sheet)
+        return SaveOutcome::refused(Refusal(problem));
+    std::vector<ImportedRow> rows;
+    QStringList bad;
+    QSet<QString> seen;
+    for (size_t s = 1; s < sheet->rows.size(); ++s) {
+        const QVariantList& cells = sheet->rows[s];
+        const QString dateText = common::importCellDate(cells.value(0), sheet->date1904).trimmed();
+        if (dateText.isEmpty())
+            break;
+        const auto text = [&](int column) { return common::importCellText(cells.value(column)).trimmed(); };
+        ImportedRow row;
+        row.sheetRow = int(s) + 1;
+        row.site = text(4);
+        row.line = {text(5), text(6), text(7), text(8), text(9), text(10)};
+        const std::optional<QDate> date = common::recognisedDate(dateText);
+        std::optional<QString> rowProblem;
+        if (!date || common::dateProblem(*date, QStringLiteral("日期"), AF::kDate))
+            rowProblem = kImportBadDate;
+        else {
+            row.date = *date;
+            rowProblem = attendancePartProblem(cells, row.date);
+        }
+        if (!rowProblem && row.line.department.isEmpty())
+            rowProblem = QStringLiteral("部门不能为空！");
+        if (!rowProblem)
+            rowProblem = importRowProblem(row);
+        const QString key = row.date.toString(Qt::ISODate) + QLatin1Char('\n') + row.site + QLatin1Char('\n')
+                            + personDayKey(row.line.department, row.line.person);
+        if (!rowProblem && seen.contains(key))
+            rowProblem = kImportTwice.arg(row.line.person);
+        seen.insert(key);
+        if (rowProblem)
+            bad << kImportRow.arg(row.sheetRow).arg(*rowProblem);
+        else
+            rows.push_back(row);
+    }
+    if (!bad.isEmpty())
+        return SaveOutcome::refused(Refusal(bad.join(QLatin1Char('\n'))));
+    if (rows.empty())
+        return SaveOutcome::refused(Refusal(kImportNothing));
+    if (!answers.answered)
+        return SaveOutcome::needsAnswers({common::Question{kImportConfirmation, kImportQuestion.arg(rows.size())}});
+    if (!answers.yes.contains(kImportConfirmation))
+        return SaveOutcome::refused(Refusal());
+    return common::saveInTransaction(db_, [&] {
+        for (const ImportedRow& row : rows) {
+            common::ensureWriteScope(db_, session_, common::WriteScope{row.site, AF::kSite});
+            db_.lockDocument(kAttendanceTable, row.site + QLatin1Char('/') + row.date.toString(Qt::ISODate));
+            insertAttendanceRow(row.site, row.date, row.line);
+        }
+        return SaveOutcome::done(QString::number(rows.size()));
+    });
+}
+
+AttendanceTableAnswer AttendanceStore::monthTable(const QString& site, const QString& department, int year, int month)
+{
+    if (month < 1 || month > 12)
+        return {Refusal(kEmptyMonth, AF::kMonth), {}};
+    return groupedTable(site, department, year, month);
+}
+
+AttendanceTableAnswer AttendanceStore::yearTable(const QString& site, const QString& department, int year)
+{
+    return groupedTable(site, department, year, 0);
+}
+
+// month 0: the year table, by 月; otherwise the month table, by 日.
+AttendanceTableAnswer AttendanceStore::groupedTable(const QString& site, const QString& department, int year,
+                                                    int month)
+{
+    if (!mayReadMonth())
+        return {Refusal(common::kNotPermitted), {}};
+    if (site.trimmed().isEmpty())
+        return {Refusal(kEmptySite, AF::kSite), {}};
+    if (!session_.isSuperuser() && !session_.sites.contains(site.trimmed()))
+        return {Refusal(kSiteNotYours, AF::kSite), {}};
+    if (year <= 0)
+        return {Refusal(kEmptyYear, AF::kYear), {}};
+    const QString slot = month == 0 ? QStringLiteral("月") : QStringLiteral("日");
+    QString sql = QStringLiteral("SELECT 部门, 姓名, %1, SUM(COALESCE(出勤, 0) + COALESCE(加班, 0)) FROM 员工考勤表 "
+                                 "WHERE 工地名称 = ? AND 年 = ?")
+                      .arg(slot);
+    QVariantList params{site.trimmed(), year};
+    if (month != 0) {
+        sql += QStringLiteral(" AND 月 = ?");
+        params << month;
+    }
+    if (!department.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 部门 = ?");
+        params << department.trimmed();
+    }
+    sql += QStringLiteral(" GROUP BY 部门, 姓名, %1 ORDER BY 部门, 姓名, %1").arg(slot);
+    const platform::Rows rows = db_.query(sql, params);
+    const int slots = month == 0 ? 12 : 31;
+    AttendanceTableAnswer answer;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString dept = textOf(rows.at(r, 0));
+        const QString person = textOf(rows.at(r, 1));
+        if (answer.rows.empty() || answer.rows.back().department != dept || answer.rows.back().person != person)
+            answer.rows.push_back({dept, person, std::vector<std::optional<double>>(size_t(slots)), 0});
+        const int at = rows.at(r, 2).toInt();
+        if (at >= 1 && at <= slots)
+            answer.rows.back().cells[size_t(at - 1)] = common::roundSignificant15(rows.at(r, 3).toDouble());
+    }
+    // In the grids' order: departments and names by pinyin.
+    const QCollator collator = platform::pinyinCollator();
+    std::stable_sort(answer.rows.begin(), answer.rows.end(), [&](const AttendanceTableRow& a, const AttendanceTableRow& b) {
+        if (a.department != b.department)
+            return collator.compare(a.department, b.department) < 0;
+        return collator.compare(a.person, b.person) < 0;
+    });
+    for (AttendanceTableRow& row : answer.rows) {
+        double total = 0;
+        for (const std::optional<double>& cell : row.cells)
+            total += cell.value_or(0);
+        row.total = common::roundSignificant15(total);
+    }
+    return answer;
 }
 
 } // namespace employees

@@ -79,6 +79,20 @@ struct AttendanceCountAnswer {
     int count = 0;
 };
 
+// One person's line of the monthly (31 days) or yearly (12 months) table:
+// each cell is 出勤 + 加班 of that day or month, empty where he has no row.
+struct AttendanceTableRow {
+    QString department;
+    QString person;
+    std::vector<std::optional<double>> cells{};
+    double total = 0;   // Σ of the cells
+};
+
+struct AttendanceTableAnswer {
+    common::Refusal refusal;   // empty: answered
+    std::vector<AttendanceTableRow> rows{};
+};
+
 class AttendanceStore {
 public:
     AttendanceStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
@@ -131,11 +145,40 @@ public:
     // Deletes them; the notice names how many went.
     common::WriteOutcome deleteMonth(const AttendanceFilter& filter);
 
+    // The rows of the sheet 员工考勤表 (first row: headings; columns by
+    // position: 日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假,
+    // 加班), up to the first row without a date. Every row is checked
+    // before any is stored; the bad ones are refused together, one line
+    // each. A sheet without fault asks its confirmation question first;
+    // answered Yes, all rows go in one transaction. Saved: the row count.
+    common::SaveOutcome importWorkbook(const QString& path, const common::Answers& answers = {});
+
+    static inline const QString kSheetName = QStringLiteral("员工考勤表");
+    static inline const QString kImportRow = QStringLiteral("第%1行：%2");
+    static inline const QString kImportNothing = QStringLiteral("工作表“员工考勤表”中没有考勤数据！");
+    static inline const QString kImportQuestion = QStringLiteral("共有%1条考勤记录，确定要导入吗？");
+    static inline const QString kImportBadDate = QStringLiteral("日期不是有效的日期！");
+    static inline const QString kImportBadPart = QStringLiteral("%1与日期不符！");
+    static inline const QString kImportUnknownEmployee = QStringLiteral("工地“%1”没有部门为“%2”的员工“%3”！");
+    static inline const QString kImportTwice = QStringLiteral("%1在文件中重复！");
+    static constexpr int kImportConfirmation = 1;
+
+    // The month table of a site (of one department when given): one
+    // grouped read; the site must be one of the user's.
+    AttendanceTableAnswer monthTable(const QString& site, const QString& department, int year, int month);
+    AttendanceTableAnswer yearTable(const QString& site, const QString& department, int year);
+
+    static inline const QString kSiteNotYours = QStringLiteral("该工地不在您登录时选择的工地中！");
+
 private:
+    struct ImportedRow;
+    std::optional<QString> importRowProblem(const ImportedRow& row);
+    AttendanceTableAnswer groupedTable(const QString& site, const QString& department, int year, int month);
     bool may(int function) const { return session_.isSuperuser() || session_.hasFunction(function); }
     std::optional<common::Refusal> deletionProblem(const AttendanceFilter& filter) const;
     QString deletionCondition(const AttendanceFilter& filter, QVariantList& params) const;
     QString dayVersion(const QString& site, const QDate& date);
+    void insertAttendanceRow(const QString& site, const QDate& date, const AttendanceLine& line);
     void refuseStoredPersonDays(const QString& site, const QDate& date, const std::vector<AttendanceLine>& lines);
 
     platform::Db& db_;

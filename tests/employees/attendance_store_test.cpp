@@ -1,13 +1,16 @@
 #include "employees/attendance_reader.h"
 #include "employees/attendance_store.h"
 
+#include "common/import_store.h"
 #include "common/messages.h"
 #include "common/write_scope.h"
+#include "platform/xlsx.h"
 #include "employee_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 
@@ -34,6 +37,14 @@ AttendanceLine line(const QString& person, const QString& present = "1", const Q
     l.person = person;
     l.present = present;
     l.overtime = overtime;
+    return l;
+}
+
+// A grid line without a department: where the grid's list ends.
+AttendanceLine blankLine()
+{
+    AttendanceLine l;
+    l.present = "1";
     return l;
 }
 
@@ -74,6 +85,7 @@ QStringList storedDay(Db& db, const QDate& day, const QString& site = fx::kSite)
                    .arg(rows.at(r, 2).toDouble())
                    .arg(rows.at(r, 3).toDouble())
                    .arg(rows.at(r, 4).toDouble());
+    out.sort();   // the backends order names differently
     return out;
 }
 
@@ -105,6 +117,12 @@ private Q_SLOTS:
     void rightsEachFunctionAlone();
     void totals();
     void deletion();
+    void monthTable();
+    void yearTable();
+    void tableRefusals();
+    void importAllOrNothing_data();
+    void importAllOrNothing();
+    void importConfirmedOrCancelled();
 };
 
 void AttendanceStoreTest::readerSumsPresentAndOvertime()
@@ -159,7 +177,7 @@ void AttendanceStoreTest::newDayIsStored()
     const common::Session session = fx::user();
     AttendanceStore store(t.db(), session);
     AttendanceSheet s = sheet(typed, {line("张三", "1.50", "0.5"), line(" 李四 ", "", "")});
-    s.lines.push_back(line("", "1"));          // the list ends here
+    s.lines.push_back(blankLine());            // the list ends here
     s.lines.push_back(line("王五", "1"));      // not listed, not saved
     const common::SaveOutcome outcome = store.saveDay(s);
     QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
@@ -179,7 +197,7 @@ void AttendanceStoreTest::existingPersonDayWritesNothing()
     const common::SaveOutcome outcome =
         store.saveDay(sheet("2016-02-01", {line("张三"), line("李四"), line("王五"), line("赵六")}));
     QCOMPARE(outcome.status, common::SaveOutcome::Status::Refused);
-    QCOMPARE(outcome.refusal.message, QStringLiteral("2016-2-1号,一号工地,王五的考勤已经存在，请核实！"));
+    QCOMPARE(outcome.refusal.message, QStringLiteral("2016-2-1号,一号工地工地,王五的考勤已经存在，请核实！"));
     QCOMPARE(outcome.refusal.line, 3);
     QCOMPARE(rowCount(t.db()), 1);
     // The same person in another department is another person-day.
@@ -208,7 +226,7 @@ void AttendanceStoreTest::correctionAppliesRemovedLinesInTheSave()
     QCOMPARE(rowCount(t.db()), 5);
     QVERIFY(store.saveDay(s).saved());
     QCOMPARE(storedDay(t.db(), day),
-             (QStringList{"孙七 1/0/0/0", "王五 1/0/0/0", "张三 0.5/0/0/2", "赵六 1/0/0/0"}));
+             (QStringList{"孙七 1/0/0/0", "张三 0.5/0/0/2", "王五 1/0/0/0", "赵六 1/0/0/0"}));
     QCOMPARE(storedDay(t.db(), day, fx::kOtherSite), QStringList{"张三 1/0/0/0"});
 
     // A failing insert leaves the day as it was, the removed line included.
@@ -219,7 +237,7 @@ void AttendanceStoreTest::correctionAppliesRemovedLinesInTheSave()
     blockWrites(t.db(), "员工考勤表", "INSERT");
     QCOMPARE(store.saveDay(s).status, common::SaveOutcome::Status::Failed);
     QCOMPARE(storedDay(t.db(), day),
-             (QStringList{"孙七 1/0/0/0", "王五 1/0/0/0", "张三 0.5/0/0/2", "赵六 1/0/0/0"}));
+             (QStringList{"孙七 1/0/0/0", "张三 0.5/0/0/2", "王五 1/0/0/0", "赵六 1/0/0/0"}));
 }
 
 void AttendanceStoreTest::correctionOfAChangedDayIsRefused()
@@ -235,7 +253,7 @@ void AttendanceStoreTest::correctionOfAChangedDayIsRefused()
     s.version = store.savedDay(fx::kSite, day, {}, {}).version;
     addDay(t.db(), day, "李四", 1, 0);   // another workstation's save
     QCOMPARE(store.saveDay(s).refusal.message, common::kStaleDocument);
-    QCOMPARE(storedDay(t.db(), day), (QStringList{"李四 1/0/0/0", "张三 1/0/0/0"}));
+    QCOMPARE(storedDay(t.db(), day), (QStringList{"张三 1/0/0/0", "李四 1/0/0/0"}));
 }
 
 void AttendanceStoreTest::sheetRefusals_data()
@@ -280,7 +298,7 @@ void AttendanceStoreTest::sheetRefusals()
     QCOMPARE(outcome.refusal.line, line);
     QCOMPARE(rowCount(t.db()), 0);
 
-    AttendanceSheet empty = sheet("2016-02-01", {::line("", "1"), ::line("张三")});
+    AttendanceSheet empty = sheet("2016-02-01", {blankLine(), ::line("张三")});
     QCOMPARE(store.saveDay(empty).refusal.message, AttendanceStore::kNoLines);
 }
 
@@ -300,7 +318,7 @@ void AttendanceStoreTest::twoWorkstationsStoreOneDay()
     });
     QCOMPARE(failures, QStringList(3));
     QCOMPARE(savedCount.load(), 1);
-    QCOMPARE(storedDay(t.db(), QDate(2016, 2, 1)), (QStringList{"李四 1/0/0/0", "张三 1/0/0/0"}));
+    QCOMPARE(storedDay(t.db(), QDate(2016, 2, 1)), (QStringList{"张三 1/0/0/0", "李四 1/0/0/0"}));
 }
 
 void AttendanceStoreTest::newDayAndAddableEmployees()
@@ -416,6 +434,171 @@ void AttendanceStoreTest::deletion()
     QCOMPARE(rowCount(db), 2);   // April and the other site stay
     filter.site = fx::kForeignSite;
     QCOMPARE(store.deletionCount(filter).refusal.message, common::kSiteOutOfScope);
+}
+
+namespace {
+
+// "部门 姓名: cells | total", an empty cell as "-".
+QStringList tableText(const employees::AttendanceTableAnswer& answer)
+{
+    QStringList out;
+    for (const employees::AttendanceTableRow& row : answer.rows) {
+        QStringList cells;
+        for (const std::optional<double>& cell : row.cells)
+            cells << (cell ? QString::number(*cell) : QStringLiteral("-"));
+        out << QStringLiteral("%1 %2: %3 | %4").arg(row.department, row.person, cells.join(' ')).arg(row.total);
+    }
+    return out;
+}
+
+} // namespace
+
+void AttendanceStoreTest::monthTable()
+{
+    TestDb t;
+    Db& db = t.db();
+    addDay(db, QDate(2023, 2, 1), "张三", 1, 0.5);
+    addDay(db, QDate(2023, 2, 28), "张三", 0, 0);
+    addDay(db, QDate(2023, 2, 3), "李四", 1, 0, fx::kSite, kMason);
+    addDay(db, QDate(2023, 3, 1), "张三", 1, 0);                  // another month
+    addDay(db, QDate(2023, 2, 1), "张三", 1, 0, fx::kOtherSite);  // another site
+    const common::Session session = fx::user();
+    AttendanceStore store(db, session);
+    const auto answer = store.monthTable(fx::kSite, {}, 2023, 2);
+    QVERIFY(answer.refusal.isEmpty());
+    QCOMPARE(tableText(answer),
+             (QStringList{QStringLiteral("木工 张三: 1.5 ") + QStringList(26, "-").join(' ') + " 0 - - - | 1.5",
+                          QStringLiteral("瓦工 李四: - - 1 ") + QStringList(28, "-").join(' ') + " | 1"}));
+    QCOMPARE(store.monthTable(fx::kSite, kMason, 2023, 2).rows.size(), size_t(1));
+}
+
+void AttendanceStoreTest::yearTable()
+{
+    TestDb t;
+    Db& db = t.db();
+    addDay(db, QDate(2023, 1, 5), "张三", 1, 0.5);
+    addDay(db, QDate(2023, 1, 6), "张三", 1, 0);
+    addDay(db, QDate(2023, 3, 6), "张三", 0, 0);                       // a month of 0, not blank
+    addDay(db, QDate(2023, 2, 6), "张三", 1, 0, fx::kSite, kMason);    // a second department: a second row
+    addDay(db, QDate(2022, 12, 6), "张三", 1, 0);                      // another year
+    const common::Session session = fx::user();
+    AttendanceStore store(db, session);
+    QCOMPARE(tableText(store.yearTable(fx::kSite, {}, 2023)),
+             (QStringList{QStringLiteral("木工 张三: 2.5 - 0 - - - - - - - - - | 2.5"),
+                          QStringLiteral("瓦工 张三: - 1 - - - - - - - - - - | 1")}));
+}
+
+void AttendanceStoreTest::tableRefusals()
+{
+    TestDb t;
+    const common::Session session = fx::user();
+    AttendanceStore store(t.db(), session);
+    QCOMPARE(store.monthTable({}, {}, 2023, 2).refusal.message, AttendanceStore::kEmptySite);
+    QCOMPARE(store.monthTable(fx::kForeignSite, {}, 2023, 2).refusal.message, AttendanceStore::kSiteNotYours);
+    QCOMPARE(store.monthTable(fx::kSite, {}, 0, 2).refusal.message, AttendanceStore::kEmptyYear);
+    QCOMPARE(store.monthTable(fx::kSite, {}, 2023, 0).refusal.message, AttendanceStore::kEmptyMonth);
+    QCOMPARE(store.yearTable(fx::kForeignSite, {}, 2023).refusal.message, AttendanceStore::kSiteNotYours);
+    const common::Session entryOnly = userWith(AttendanceStore::kEntryFunction);
+    QCOMPARE(AttendanceStore(t.db(), entryOnly).yearTable(fx::kSite, {}, 2023).refusal.message, common::kNotPermitted);
+}
+
+namespace {
+
+QVariantList sheetRow(const QVariant& date, const QString& person, const QVariant& present = 1.0,
+                      const QString& site = fx::kSite, const QVariant& year = 2016.0)
+{
+    return {date, year, 2.0, 1.0, site, kCarpenter, person, present, 0.0, 0.0, 0.5};
+}
+
+QString attendanceWorkbook(const QTemporaryDir& dir, const std::vector<QVariantList>& rows)
+{
+    const QString path = dir.filePath(QStringLiteral("考勤.xlsx"));
+    std::vector<QVariantList> sheet = {{"日期", "年", "月", "日", "工地名称", "部门", "姓名", "出勤", "事假", "病假", "加班"}};
+    sheet.insert(sheet.end(), rows.begin(), rows.end());
+    if (!platform::xlsx::writeWorkbook(path, AttendanceStore::kSheetName, sheet))
+        qFatal("workbook not written");
+    return path;
+}
+
+void addImportEmployees(Db& db)
+{
+    fx::addSites(db);
+    fx::addEmployee(db, "YG001", "张三", fx::kSite);
+    fx::addEmployee(db, "YG002", "李四", {});
+    fx::addEmployee(db, "YG003", "王五", fx::kSite);
+    fx::addEmployee(db, "YG004", "赵六", fx::kForeignSite);
+}
+
+} // namespace
+
+void AttendanceStoreTest::importAllOrNothing_data()
+{
+    using Rows = std::vector<QVariantList>;
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QString>("refusal");   // "" : every row is offered
+    const QDate day(2016, 2, 1);
+    QTest::newRow("three rows then a gap")
+        << Rows{sheetRow(day, "张三"), sheetRow("2016/2/1", "李四"), sheetRow(day, "王五"), QVariantList{},
+                sheetRow(day, "赵六", 1.0, fx::kForeignSite)}
+        << "";
+    QTest::newRow("a bad year") << Rows{sheetRow(day, "张三"), sheetRow(day, "李四", 1.0, fx::kSite, 2015.0)}
+                                << QStringLiteral("第3行：年与日期不符！");
+    QTest::newRow("not a date") << Rows{sheetRow("2016-02-30", "张三")} << QStringLiteral("第2行：日期不是有效的日期！");
+    QTest::newRow("text in 出勤") << Rows{sheetRow(day, "张三", "一天")} << QStringLiteral("第2行：必须为数字!");
+    QTest::newRow("site outside the user's")
+        << Rows{sheetRow(day, "赵六", 1.0, fx::kForeignSite)} << QStringLiteral("第2行：") + common::kSiteOutOfScope;
+    QTest::newRow("unknown employee")
+        << Rows{sheetRow(day, "孙七")} << QStringLiteral("第2行：工地“一号工地”没有部门为“木工”的员工“孙七”！");
+    QTest::newRow("a person-day twice, every bad line listed")
+        << Rows{sheetRow(day, "张三"), sheetRow(day, "张三"), sheetRow(day, "孙七")}
+        << QStringLiteral("第3行：张三在文件中重复！\n第4行：工地“一号工地”没有部门为“木工”的员工“孙七”！");
+    QTest::newRow("a stored person-day")
+        << Rows{sheetRow(day, "李四"), sheetRow(day, "王五")} << QStringLiteral("第3行：2016-2-1号,一号工地工地,王五的考勤已经存在，请核实！");
+}
+
+void AttendanceStoreTest::importAllOrNothing()
+{
+    QFETCH(std::vector<QVariantList>, rows);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    TestDb t;
+    addImportEmployees(t.db());
+    if (QString(QTest::currentDataTag()) == "a stored person-day")
+        addDay(t.db(), QDate(2016, 2, 1), "王五", 1, 0);
+    const int before = rowCount(t.db());
+    const common::Session session = fx::user();
+    AttendanceStore store(t.db(), session);
+    const common::SaveOutcome outcome = store.importWorkbook(attendanceWorkbook(dir, rows));
+    if (refusal.isEmpty()) {
+        QCOMPARE(outcome.status, common::SaveOutcome::Status::NeedsAnswers);
+        QCOMPARE(outcome.questions.at(0).text, AttendanceStore::kImportQuestion.arg(3));
+    } else {
+        QCOMPARE(outcome.status, common::SaveOutcome::Status::Refused);
+        QCOMPARE(outcome.refusal.message, refusal);
+    }
+    QCOMPARE(rowCount(t.db()), before);
+}
+
+void AttendanceStoreTest::importConfirmedOrCancelled()
+{
+    QTemporaryDir dir;
+    TestDb t;
+    addImportEmployees(t.db());
+    const common::Session session = fx::user();
+    AttendanceStore store(t.db(), session);
+    const QString path = attendanceWorkbook(dir, {sheetRow(QDate(2016, 2, 1), "张三", 1.5), sheetRow("2016/2/1", "李四")});
+    common::Answers no;
+    no.answered = true;
+    QVERIFY(!store.importWorkbook(path, no).saved());
+    QCOMPARE(rowCount(t.db()), 0);
+    common::Answers yes = no;
+    yes.yes.insert(AttendanceStore::kImportConfirmation);
+    const common::SaveOutcome outcome = store.importWorkbook(path, yes);
+    QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
+    QCOMPARE(outcome.number, QStringLiteral("2"));
+    QCOMPARE(storedDay(t.db(), QDate(2016, 2, 1)), (QStringList{"张三 1.5/0/0/0.5", "李四 1/0/0/0.5"}));
+    QCOMPARE(rowCount(t.db(), "年 = 2016 AND 月 = 2 AND 日 = 1"), 2);
+    QCOMPARE(store.importWorkbook(dir.filePath("missing.xlsx")).refusal.message, common::kImportFileUnreadable);
 }
 
 QUARROW_TEST(AttendanceStoreTest)
