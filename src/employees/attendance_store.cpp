@@ -14,6 +14,7 @@
 #include <QCollator>
 #include <QSet>
 #include <algorithm>
+#include <set>
 
 namespace employees {
 
@@ -405,9 +406,19 @@ SaveOutcome AttendanceStore::importWorkbook(const QString& path, const common::A
     if (!answers.yes.contains(kImportConfirmation))
         return SaveOutcome::refused(Refusal());
     return common::saveInTransaction(db_, [&] {
+        // Each site and day locked once, in one order, as a day's save locks it.
+        std::set<QString> days;
         for (const ImportedRow& row : rows) {
             common::ensureWriteScope(db_, session_, common::WriteScope{row.site, AF::kSite});
-            db_.lockDocument(kAttendanceTable, row.site + QLatin1Char('/') + row.date.toString(Qt::ISODate));
+            days.insert(row.site + QLatin1Char('/') + row.date.toString(Qt::ISODate));
+        }
+        for (const QString& day : days)
+            db_.lockDocument(kAttendanceTable, day);
+        // Checked again under the locks: another workstation may have
+        // stored one of these person-days since the sheet was read.
+        for (const ImportedRow& row : rows) {
+            if (auto rowProblem = importRowProblem(row))
+                throw Refused(kImportRow.arg(row.sheetRow).arg(*rowProblem));
             insertAttendanceRow(row.site, row.date, row.line);
         }
         return SaveOutcome::done(QString::number(rows.size()));
