@@ -36,6 +36,26 @@ std::optional<platform::xlsx::Sheet> readImportSheet(const QString& path, const 
     return std::nullopt;
 }
 
+QString importCellText(const QVariant& cell)
+{
+    if (!cell.isValid() || cell.isNull())
+        return {};
+    if (cell.typeId() == QMetaType::QDate || cell.typeId() == QMetaType::QDateTime)
+        return cell.toDate().toString(Qt::ISODate);
+    if (cell.typeId() == QMetaType::Double)
+        return plainNumber(cell.toDouble());
+    return cell.toString();
+}
+
+QString importCellDate(const QVariant& cell, bool date1904)
+{
+    if (cell.typeId() == QMetaType::Double) {
+        const QDate date = platform::xlsx::dateFromSerial(cell.toDouble(), date1904);
+        return date.isValid() ? date.toString(Qt::ISODate) : plainNumber(cell.toDouble());
+    }
+    return importCellText(cell);
+}
+
 QString importCaption(ImportMode mode)
 {
     return fromBudget(mode) ? QStringLiteral("预算导入") : QStringLiteral("计划导入");

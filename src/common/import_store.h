@@ -65,6 +65,11 @@ QList<ImportCell> importCells(ImportMode mode, const ImportLine& line);
 // nothing, with `problem` in the system's own words, when the file is no
 // readable workbook or has no such sheet (the reader's text goes to the log).
 std::optional<platform::xlsx::Sheet> readImportSheet(const QString& path, const QString& sheetName, QString* problem);
+// A cell of such a sheet as text: empty for an empty cell, a date as
+// yyyy-MM-dd, a number as plain text.
+QString importCellText(const QVariant& cell);
+// A cell meant to hold a date: a number is the workbook's date serial.
+QString importCellDate(const QVariant& cell, bool date1904);
 inline const QString kImportFileUnreadable = QStringLiteral("无法读取所选文件，请选择Excel工作簿（.xlsx）文件！");
 inline const QString kImportSheetMissing = QStringLiteral("所选Excel文件中没有名为“%1”的工作表，请检查！");
 

@@ -72,28 +72,6 @@ QVariant textOrNull(const QString& text)
     return text.trimmed();
 }
 
-// A workbook cell as the text it shows: numbers without a trailing ".0",
-// dates as ISO.
-QString cellText(const QVariant& cell)
-{
-    if (!cell.isValid() || cell.isNull())
-        return {};
-    if (cell.typeId() == QMetaType::QDate || cell.typeId() == QMetaType::QDateTime)
-        return cell.toDate().toString(Qt::ISODate);
-    if (cell.typeId() == QMetaType::Double)
-        return common::plainNumber(cell.toDouble());
-    return cell.toString();
-}
-
-QString arrivalCell(const QVariant& cell, bool date1904)
-{
-    if (cell.typeId() == QMetaType::Double) {
-        const QDate date = platform::xlsx::dateFromSerial(cell.toDouble(), date1904);
-        return date.isValid() ? date.toString(Qt::ISODate) : common::plainNumber(cell.toDouble());
-    }
-    return cellText(cell);
-}
-
 // The documents that find an employee by his name (and department where
 // they keep one) at his site; for an employee without a site, at any site.
 struct NamingTable {
@@ -289,10 +267,10 @@ SaveOutcome EmployeeStore::importWorkbook(const QString& path)
     QSet<QString> numbers;
     for (size_t s = 1; s < sheet->rows.size(); ++s) {
         const QVariantList& cells = sheet->rows[s];
-        const auto cell = [&](int column) { return cellText(cells.value(column)); };
+        const auto cell = [&](int column) { return common::importCellText(cells.value(column)); };
         bool empty = true;
         for (const QVariant& value : cells)
-            empty = empty && cellText(value).trimmed().isEmpty();
+            empty = empty && common::importCellText(value).trimmed().isEmpty();
         if (empty)
             continue;
         Imported in;
@@ -304,7 +282,7 @@ SaveOutcome EmployeeStore::importWorkbook(const QString& path)
         e.department = cell(3);
         e.phone = cell(4);
         e.address = cell(5);
-        e.arrival = arrivalCell(cells.value(6), sheet->date1904);
+        e.arrival = common::importCellDate(cells.value(6), sheet->date1904);
         e.wageType = cell(7);
         e.baseWage = cell(8);
         const QString debt = cell(9);

@@ -1,0 +1,70 @@
+#include "employees/attendance_reader.h"
+
+#include "common/rounding.h"
+#include "platform/db/db.h"
+
+namespace employees {
+
+namespace {
+
+std::map<AttendanceKey, double> groupedDays(platform::Db& db, const QString& site, const AttendancePeriod& period,
+                                            const QString& department, const QString& person)
+{
+    QString sql = QStringLiteral("SELECT 工地名称, 部门, 姓名, SUM(COALESCE(出勤, 0)) + SUM(COALESCE(加班, 0)) "
+                                 "FROM 员工考勤表 WHERE 工地名称 = ?");
+    QVariantList params{site.trimmed()};
+    const auto equal = [&](const char* column, const QString& value) {
+        if (value.trimmed().isEmpty())
+            return;
+        sql += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
+        params << value.trimmed();
+    };
+    equal("部门", department);
+    equal("姓名", person);
+    if (period.from.isValid()) {
+        sql += QStringLiteral(" AND 日期 >= ?");
+        params << period.from;
+    }
+    if (period.to.isValid()) {
+        sql += QStringLiteral(" AND 日期 <= ?");
+        params << period.to;
+    }
+    sql += QStringLiteral(" GROUP BY 工地名称, 部门, 姓名");
+    const platform::Rows rows = db.query(sql, params);
+    std::map<AttendanceKey, double> days;
+    for (int r = 0; r < rows.size(); ++r) {
+        const AttendanceKey key{platform::textOf(rows.at(r, 0)), platform::textOf(rows.at(r, 1)),
+                                platform::textOf(rows.at(r, 2))};
+        days[key] = common::roundSignificant15(rows.at(r, 3).toDouble());
+    }
+    return days;
+}
+
+} // namespace
+
+AttendancePeriod AttendancePeriod::month(int year, int month)
+{
+    const QDate first(year, month, 1);
+    return {first, first.isValid() ? first.addMonths(1).addDays(-1) : QDate()};
+}
+
+AttendancePeriod AttendancePeriod::after(const QDate& day, const QDate& to)
+{
+    return {day.isValid() ? day.addDays(1) : QDate(), to};
+}
+
+double attendanceDays(platform::Db& db, const AttendanceKey& key, const AttendancePeriod& period)
+{
+    if (key.department.trimmed().isEmpty() || key.person.trimmed().isEmpty())
+        return 0.0;
+    const std::map<AttendanceKey, double> days = groupedDays(db, key.site, period, key.department, key.person);
+    return days.empty() ? 0.0 : days.begin()->second;
+}
+
+std::map<AttendanceKey, double> siteAttendanceDays(platform::Db& db, const QString& site,
+                                                   const AttendancePeriod& period, const QString& department)
+{
+    return groupedDays(db, site, period, department, {});
+}
+
+} // namespace employees

@@ -1,0 +1,54 @@
+#pragma once
+
+// The days a person worked: Σ出勤 + Σ加班 of his attendance rows. Every
+// reader of attendance days (wage slips, batch wage sheets, settlements)
+// asks here, so that a day of overtime counts the same everywhere.
+
+#include <QDate>
+#include <QString>
+#include <map>
+#include <optional>
+#include <tuple>
+
+namespace platform {
+class Db;
+}
+
+namespace employees {
+
+// Both days included; an invalid day leaves that end open.
+struct AttendancePeriod {
+    QDate from;
+    QDate to;
+
+    static AttendancePeriod month(int year, int month);
+    // Strictly after `day` (a settlement's period starts the day after the
+    // last settlement), up to `to`.
+    static AttendancePeriod after(const QDate& day, const QDate& to = {});
+};
+
+// Whom the days are for: 部门 is the employee's 工种.
+struct AttendanceKey {
+    QString site;
+    QString department;
+    QString person;
+
+    bool operator==(const AttendanceKey&) const = default;
+    bool operator<(const AttendanceKey& other) const
+    {
+        return std::tie(site, department, person) < std::tie(other.site, other.department, other.person);
+    }
+};
+
+// The days of one person at one site and department over the period; 0 when
+// he has no row. Names are compared trimmed. A failing read throws
+// platform::DbError: a 0 in its place would pay nothing for real work.
+double attendanceDays(platform::Db& db, const AttendanceKey& key, const AttendancePeriod& period);
+
+// The same for every person of the site in one grouped read; a department
+// restricts it when given.
+std::map<AttendanceKey, double> siteAttendanceDays(platform::Db& db, const QString& site,
+                                                   const AttendancePeriod& period,
+                                                   const QString& department = {});
+
+} // namespace employees

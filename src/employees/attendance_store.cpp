@@ -1,0 +1,494 @@
+#include "employees/attendance_store.h"
+
+#include "common/flat_document.h"
+#include "common/import_store.h"
+#include "common/messages.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+#include "common/write_scope.h"
+#include "platform/db/collation.h"
+#include "platform/xlsx.h"
+
+#include <QCollator>
+#include <QSet>
+#include <algorithm>
+#include <set>
+
+namespace employees {
+
+using common::Refusal;
+using common::Refused;
+using common::SaveOutcome;
+using common::WriteOutcome;
+using platform::textOf;
+namespace AF = attendance_field;
+
+namespace {
+
+const QString kAttendanceTable = QStringLiteral("员工考勤表");
+
+// The lines the grid lists: up to its first line without a department.
+std::vector<AttendanceLine> listedAttendanceLines(const std::vector<AttendanceLine>& lines)
+{
+    std::vector<AttendanceLine> listed;
+    for (const AttendanceLine& line : lines) {
+        if (line.department.trimmed().isEmpty())
+            break;
+        listed.push_back(line);
+    }
+    return listed;
+}
+
+QString personDayKey(const QString& department, const QString& person)
+{
+    return department.trimmed() + QLatin1Char('\n') + person.trimmed();
+}
+
+double attendanceCount(const QString& text)
+{
+    return text.trimmed().isEmpty() ? 0.0 : *common::typedNumber(text, false);
+}
+
+std::optional<Refusal> attendanceLineProblem(const AttendanceLine& line, int number)
+{
+    using common::TextField;
+    if (auto problem = common::firstTextProblem({TextField{line.department, "部门", 30, "lines"},
+                                                 TextField{line.person, "姓名", 30, "lines"}},
+                                                number))
+        return problem;
+    if (line.person.trimmed().isEmpty())
+        return Refusal(QStringLiteral("姓名不能为空！"), AF::kLines, number);
+    for (const QString* count : {&line.present, &line.personalLeave, &line.sickLeave, &line.overtime}) {
+        if (count->trimmed().isEmpty())
+            continue;
+        const std::optional<double> value = common::typedNumber(*count, false);
+        if (!value)
+            return Refusal(AttendanceStore::kNotNumber, AF::kLines, number);
+        if (auto problem = common::numberProblem(*value, QStringLiteral("考勤"), AF::kLines, number))
+            return problem;
+    }
+    return std::nullopt;
+}
+
+AttendanceLine storedAttendanceLine(const platform::Rows& rows, int r)
+{
+    return {textOf(rows.at(r, 0)), textOf(rows.at(r, 1)), common::plainNumber(rows.at(r, 2).toDouble()),
+            common::plainNumber(rows.at(r, 3).toDouble()), common::plainNumber(rows.at(r, 4).toDouble()),
+            common::plainNumber(rows.at(r, 5).toDouble())};
+}
+
+} // namespace
+
+std::optional<QDate> AttendanceStore::sheetDate(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return common::recognisedDate(text.trimmed());
+}
+
+std::optional<Refusal> AttendanceStore::check(const AttendanceSheet& sheet)
+{
+    if (sheet.site.trimmed().isEmpty())
+        return Refusal(kEmptySite, AF::kSite);
+    if (auto problem = common::firstTextProblem({common::TextField{sheet.site, "工地名称", 50, "site"}}))
+        return problem;
+    if (sheet.date.trimmed().isEmpty())
+        return Refusal(kEmptyDate, AF::kDate);
+    const std::optional<QDate> date = sheetDate(sheet.date);
+    if (!date)
+        return Refusal(kBadDate, AF::kDate);
+    if (auto problem = common::dateProblem(*date, QStringLiteral("考勤日期"), AF::kDate))
+        return problem;
+    const std::vector<AttendanceLine> lines = listedAttendanceLines(sheet.lines);
+    if (lines.empty() || sheet.mode == AttendanceMode::Idle)
+        return Refusal(kNoLines, AF::kLines);
+    QSet<QString> seen;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int number = int(i) + 1;
+        if (auto problem = attendanceLineProblem(lines[i], number))
+            return problem;
+        const QString key = personDayKey(lines[i].department, lines[i].person);
+        if (seen.contains(key))
+            return Refusal(lines[i].person.trimmed() + kAlreadyListed, AF::kLines, number);
+        seen.insert(key);
+    }
+    return std::nullopt;
+}
+
+std::vector<AttendanceLine> AttendanceStore::newDayLines(const QString& site, const QString& department)
+{
+    QString sql = QStringLiteral("SELECT 工种, 姓名 FROM 员工表 WHERE (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '')");
+    QVariantList params{site.trimmed()};
+    if (!department.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 工种 = ?");
+        params << department.trimmed();
+    }
+    const platform::Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 编号"), params);
+    std::vector<AttendanceLine> lines;
+    for (int r = 0; r < rows.size(); ++r) {
+        AttendanceLine line;
+        line.department = textOf(rows.at(r, 0)).trimmed();
+        line.person = textOf(rows.at(r, 1)).trimmed();
+        if (!line.department.isEmpty() && !line.person.isEmpty())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<AttendanceLine> AttendanceStore::addableEmployees(const QString& site,
+                                                              const std::vector<AttendanceLine>& listed)
+{
+    QSet<QString> taken;
+    for (const AttendanceLine& line : listedAttendanceLines(listed))
+        taken.insert(personDayKey(line.department, line.person));
+    std::vector<AttendanceLine> addable;
+    for (const AttendanceLine& line : newDayLines(site, {}))
+        if (!taken.contains(personDayKey(line.department, line.person)))
+            addable.push_back(line);
+    return addable;
+}
+
+QString AttendanceStore::dayVersion(const QString& site, const QDate& date)
+{
+    return common::documentVersion(
+        db_.query(QStringLiteral("SELECT 部门, 姓名, 出勤, 事假, 病假, 加班 FROM 员工考勤表 "
+                                 "WHERE 日期 = ? AND 工地名称 = ? ORDER BY 部门, 姓名"),
+                  {date, site.trimmed()}));
+}
+
+LoadedDay AttendanceStore::savedDay(const QString& site, const QDate& date, const QString& department,
+                                    const QString& person)
+{
+    QString sql = QStringLiteral("SELECT 部门, 姓名, 出勤, 事假, 病假, 加班 FROM 员工考勤表 "
+                                 "WHERE 日期 = ? AND 工地名称 = ?");
+    QVariantList params{date, site.trimmed()};
+    if (!department.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 部门 = ?");
+        params << department.trimmed();
+    }
+    if (!person.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 姓名 = ?");
+        params << person.trimmed();
+    }
+    const platform::Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 部门, 姓名"), params);
+    LoadedDay day;
+    for (int r = 0; r < rows.size(); ++r)
+        day.lines.push_back(storedAttendanceLine(rows, r));
+    day.version = dayVersion(site, date);
+    return day;
+}
+
+SaveOutcome AttendanceStore::saveDay(const AttendanceSheet& sheet)
+{
+    if (!mayEnter())
+        return SaveOutcome::refused(Refusal(common::kNotPermitted));
+    if (auto refusal = check(sheet))
+        return SaveOutcome::refused(*refusal);
+    const QString site = sheet.site.trimmed();
+    const QDate date = *sheetDate(sheet.date);
+    const std::vector<AttendanceLine> lines = listedAttendanceLines(sheet.lines);
+    return common::saveInTransaction(db_, [&] {
+        common::ensureWriteScope(db_, session_, common::WriteScope{site, AF::kSite});
+        db_.lockDocument(kAttendanceTable, site + QLatin1Char('/') + date.toString(Qt::ISODate));
+        if (sheet.mode == AttendanceMode::NewDay)
+            refuseStoredPersonDays(site, date, lines);
+        else {
+            if (dayVersion(site, date) != sheet.version)
+                throw Refused(common::kStaleDocument);
+            std::vector<AttendanceLine> replaced = sheet.removed;
+            replaced.insert(replaced.end(), lines.begin(), lines.end());
+            for (const AttendanceLine& line : replaced)
+                db_.exec(QStringLiteral("DELETE FROM 员工考勤表 WHERE 日期 = ? AND 工地名称 = ? AND 部门 = ? AND 姓名 = ?"),
+                         {date, site, line.department.trimmed(), line.person.trimmed()});
+        }
+        for (const AttendanceLine& line : lines)
+            insertAttendanceRow(site, date, line);
+        return SaveOutcome::done();
+    });
+}
+
+void AttendanceStore::insertAttendanceRow(const QString& site, const QDate& date, const AttendanceLine& line)
+{
+    db_.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {date, date.year(), date.month(), date.day(), site, line.department.trimmed(), line.person.trimmed(),
+              attendanceCount(line.present), attendanceCount(line.personalLeave), attendanceCount(line.sickLeave),
+              attendanceCount(line.overtime)});
+}
+
+void AttendanceStore::refuseStoredPersonDays(const QString& site, const QDate& date,
+                                             const std::vector<AttendanceLine>& lines)
+{
+    const platform::Rows rows = db_.query(
+        QStringLiteral("SELECT 部门, 姓名 FROM 员工考勤表 WHERE 日期 = ? AND 工地名称 = ?"), {date, site});
+    QSet<QString> stored;
+    for (int r = 0; r < rows.size(); ++r)
+        stored.insert(personDayKey(textOf(rows.at(r, 0)), textOf(rows.at(r, 1))));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (stored.contains(personDayKey(lines[i].department, lines[i].person)))
+            throw Refused(Refusal(date.toString(QStringLiteral("yyyy-M-d")) + QStringLiteral("号,") + site
+                                      + QStringLiteral("工地,") + lines[i].person.trimmed() + kExists,
+                                  AF::kLines, int(i) + 1));
+    }
+}
+
+AttendanceTotalsAnswer AttendanceStore::totals(const AttendanceFilter& filter)
+{
+    if (!mayDelete())
+        return {Refusal(common::kNotPermitted), {}};
+    const common::SqlFragment scope = session_.siteScope();
+    QString sql = QStringLiteral("SELECT SUM(出勤), SUM(加班), SUM(事假), SUM(病假) FROM 员工考勤表 WHERE")
+                  + scope.sql;
+    QVariantList params = scope.params;
+    const auto equal = [&](const char* column, const QString& value) {
+        if (value.trimmed().isEmpty())
+            return;
+        sql += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
+        params << value.trimmed();
+    };
+    equal("工地名称", filter.site);
+    equal("部门", filter.department);
+    equal("姓名", filter.person);
+    if (filter.from.isValid()) {
+        sql += QStringLiteral(" AND 日期 >= ?");
+        params << filter.from;
+    }
+    if (filter.to.isValid()) {
+        sql += QStringLiteral(" AND 日期 <= ?");
+        params << filter.to;
+    }
+    const platform::Rows rows = db_.query(sql, params);
+    const auto sum = [&rows](int column) { return common::roundSignificant15(rows.at(0, column).toDouble()); };
+    return {{}, AttendanceTotals{sum(0), sum(1), sum(2), sum(3)}};
+}
+
+std::optional<Refusal> AttendanceStore::deletionProblem(const AttendanceFilter& filter) const
+{
+    if (!mayDelete())
+        return Refusal(common::kNotPermitted);
+    if (filter.site.trimmed().isEmpty())
+        return Refusal(kEmptySite, AF::kSite);
+    if (filter.year <= 0)
+        return Refusal(kEmptyYear, AF::kYear);
+    if (filter.month < 1 || filter.month > 12)
+        return Refusal(kEmptyMonth, AF::kMonth);
+    return std::nullopt;
+}
+
+QString AttendanceStore::deletionCondition(const AttendanceFilter& filter, QVariantList& params) const
+{
+    QString sql = QStringLiteral(" WHERE 工地名称 = ? AND 年 = ? AND 月 = ?");
+    params = {filter.site.trimmed(), filter.year, filter.month};
+    if (!filter.department.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 部门 = ?");
+        params << filter.department.trimmed();
+    }
+    return sql;
+}
+
+AttendanceCountAnswer AttendanceStore::deletionCount(const AttendanceFilter& filter)
+{
+    if (auto problem = deletionProblem(filter))
+        return {*problem, 0};
+    if (auto problem = common::writeScopeProblem(db_, session_, common::WriteScope{filter.site.trimmed(), AF::kSite}))
+        return {*problem, 0};
+    QVariantList params;
+    const QString condition = deletionCondition(filter, params);
+    return {{}, db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工考勤表") + condition, params).toInt()};
+}
+
+WriteOutcome AttendanceStore::deleteMonth(const AttendanceFilter& filter)
+{
+    if (auto problem = deletionProblem(filter))
+        return WriteOutcome::refused(*problem);
+    return common::writeInTransaction(db_, [&]() -> QStringList {
+        common::ensureWriteScope(db_, session_, common::WriteScope{filter.site.trimmed(), AF::kSite});
+        QVariantList params;
+        const QString condition = deletionCondition(filter, params);
+        db_.exec(QStringLiteral("DELETE FROM 员工考勤表") + condition, params);
+        return {QStringLiteral("删除成功")};
+    });
+}
+
+struct AttendanceStore::ImportedRow {
+    int sheetRow = 0;
+    QDate date;
+    QString site;
+    AttendanceLine line;
+};
+
+// The sheet's 年, 月 and 日 must repeat its date: a row whose parts
+// disagree would be counted in another month than the day it is filed under.
+static std::optional<QString> attendancePartProblem(const QVariantList& cells, const QDate& date)
+{
+    const int parts[] = {date.year(), date.month(), date.day()};
+    const char* captions[] = {"年", "月", "日"};
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<double> value = common::typedNumber(common::importCellText(cells.value(i + 1)), false);
+        if (!value || *value != parts[i])
+            return AttendanceStore::kImportBadPart.arg(QString::fromUtf8(captions[i]));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> AttendanceStore::importRowProblem(const ImportedRow& row)
+{
+    if (auto problem = common::writeScopeProblem(db_, session_, common::WriteScope{row.site, AF::kSite}))
+        return problem->message;
+    if (auto problem = attendanceLineProblem(row.line, 0))
+        return problem->message;
+    const QVariant known = db_.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 姓名 = ? AND 工种 = ? "
+                       "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '')"),
+        {row.line.person.trimmed(), row.line.department.trimmed(), row.site});
+    if (known.toInt() == 0)
+        return kImportUnknownEmployee.arg(row.site, row.line.department.trimmed(), row.line.person.trimmed());
+    const QVariant stored = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工考勤表 WHERE 日期 = ? AND 工地名称 = ? "
+                                                      "AND 部门 = ? AND 姓名 = ?"),
+                                       {row.date, row.site, row.line.department.trimmed(), row.line.person.trimmed()});
+    if (stored.toInt() > 0)
+        return row.date.toString(QStringLiteral("yyyy-M-d")) + QStringLiteral("号,") + row.site + QStringLiteral("工地,")
+               + row.line.person.trimmed() + kExists;
+    return std::nullopt;
+}
+
+SaveOutcome AttendanceStore::importWorkbook(const QString& path, const common::Answers& answers)
+{
+    if (!mayEnter())
+        return SaveOutcome::refused(Refusal(common::kNotPermitted));
+    QString problem;
+    const std::optional<platform::xlsx::Sheet> sheet = common::readImportSheet(path, kSheetName, &problem);
+    if (!sheet)
+        return SaveOutcome::refused(Refusal(problem));
+    std::vector<ImportedRow> rows;
+    QStringList bad;
+    QSet<QString> seen;
+    for (size_t s = 1; s < sheet->rows.size(); ++s) {
+        const QVariantList& cells = sheet->rows[s];
+        const QString dateText = common::importCellDate(cells.value(0), sheet->date1904).trimmed();
+        if (dateText.isEmpty())
+            break;
+        const auto text = [&](int column) { return common::importCellText(cells.value(column)).trimmed(); };
+        ImportedRow row;
+        row.sheetRow = int(s) + 1;
+        row.site = text(4);
+        row.line = {text(5), text(6), text(7), text(8), text(9), text(10)};
+        const std::optional<QDate> date = common::recognisedDate(dateText);
+        std::optional<QString> rowProblem;
+        if (!date || common::dateProblem(*date, QStringLiteral("日期"), AF::kDate))
+            rowProblem = kImportBadDate;
+        else {
+            row.date = *date;
+            rowProblem = attendancePartProblem(cells, row.date);
+        }
+        if (!rowProblem && row.line.department.isEmpty())
+            rowProblem = QStringLiteral("部门不能为空！");
+        if (!rowProblem)
+            rowProblem = importRowProblem(row);
+        const QString key = row.date.toString(Qt::ISODate) + QLatin1Char('\n') + row.site + QLatin1Char('\n')
+                            + personDayKey(row.line.department, row.line.person);
+        if (!rowProblem && seen.contains(key))
+            rowProblem = kImportTwice.arg(row.line.person);
+        seen.insert(key);
+        if (rowProblem)
+            bad << kImportRow.arg(row.sheetRow).arg(*rowProblem);
+        else
+            rows.push_back(row);
+    }
+    if (!bad.isEmpty())
+        return SaveOutcome::refused(Refusal(bad.join(QLatin1Char('\n'))));
+    if (rows.empty())
+        return SaveOutcome::refused(Refusal(kImportNothing));
+    if (!answers.answered)
+        return SaveOutcome::needsAnswers({common::Question{kImportConfirmation, kImportQuestion.arg(rows.size())}});
+    if (!answers.yes.contains(kImportConfirmation))
+        return SaveOutcome::refused(Refusal());
+    return common::saveInTransaction(db_, [&] {
+        // Each site and day locked once, in one order, as a day's save locks it.
+        std::set<QString> days;
+        for (const ImportedRow& row : rows) {
+            common::ensureWriteScope(db_, session_, common::WriteScope{row.site, AF::kSite});
+            days.insert(row.site + QLatin1Char('/') + row.date.toString(Qt::ISODate));
+        }
+        for (const QString& day : days)
+            db_.lockDocument(kAttendanceTable, day);
+        // Checked again under the locks: another workstation may have
+        // stored one of these person-days since the sheet was read.
+        for (const ImportedRow& row : rows) {
+            if (auto rowProblem = importRowProblem(row))
+                throw Refused(kImportRow.arg(row.sheetRow).arg(*rowProblem));
+            insertAttendanceRow(row.site, row.date, row.line);
+        }
+        return SaveOutcome::done(QString::number(rows.size()));
+    });
+}
+
+AttendanceTableAnswer AttendanceStore::monthTable(const QString& site, const QString& department, int year, int month)
+{
+    if (month < 1 || month > 12)
+        return {Refusal(kEmptyMonth, AF::kMonth), {}};
+    return groupedTable(site, department, year, month);
+}
+
+AttendanceTableAnswer AttendanceStore::yearTable(const QString& site, const QString& department, int year)
+{
+    return groupedTable(site, department, year, 0);
+}
+
+// month 0: the year table, by 月; otherwise the month table, by 日.
+AttendanceTableAnswer AttendanceStore::groupedTable(const QString& site, const QString& department, int year,
+                                                    int month)
+{
+    if (!mayReadMonth())
+        return {Refusal(common::kNotPermitted), {}};
+    if (site.trimmed().isEmpty())
+        return {Refusal(kEmptySite, AF::kSite), {}};
+    if (!session_.isSuperuser() && !session_.sites.contains(site.trimmed()))
+        return {Refusal(kSiteNotYours, AF::kSite), {}};
+    if (year <= 0)
+        return {Refusal(kEmptyYear, AF::kYear), {}};
+    const QString slot = month == 0 ? QStringLiteral("月") : QStringLiteral("日");
+    QString sql = QStringLiteral("SELECT 部门, 姓名, %1, SUM(COALESCE(出勤, 0) + COALESCE(加班, 0)) FROM 员工考勤表 "
+                                 "WHERE 工地名称 = ? AND 年 = ?")
+                      .arg(slot);
+    QVariantList params{site.trimmed(), year};
+    if (month != 0) {
+        sql += QStringLiteral(" AND 月 = ?");
+        params << month;
+    }
+    if (!department.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 部门 = ?");
+        params << department.trimmed();
+    }
+    sql += QStringLiteral(" GROUP BY 部门, 姓名, %1 ORDER BY 部门, 姓名, %1").arg(slot);
+    const platform::Rows rows = db_.query(sql, params);
+    const int slots = month == 0 ? 12 : 31;
+    AttendanceTableAnswer answer;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString dept = textOf(rows.at(r, 0));
+        const QString person = textOf(rows.at(r, 1));
+        if (answer.rows.empty() || answer.rows.back().department != dept || answer.rows.back().person != person)
+            answer.rows.push_back({dept, person, std::vector<std::optional<double>>(size_t(slots)), 0});
+        const int at = rows.at(r, 2).toInt();
+        if (at >= 1 && at <= slots)
+            answer.rows.back().cells[size_t(at - 1)] = common::roundSignificant15(rows.at(r, 3).toDouble());
+    }
+    // In the grids' order: departments and names by pinyin.
+    const QCollator collator = platform::pinyinCollator();
+    std::stable_sort(answer.rows.begin(), answer.rows.end(), [&](const AttendanceTableRow& a, const AttendanceTableRow& b) {
+        if (a.department != b.department)
+            return collator.compare(a.department, b.department) < 0;
+        return collator.compare(a.person, b.person) < 0;
+    });
+    for (AttendanceTableRow& row : answer.rows) {
+        double total = 0;
+        for (const std::optional<double>& cell : row.cells)
+            total += cell.value_or(0);
+        row.total = common::roundSignificant15(total);
+    }
+    return answer;
+}
+
+} // namespace employees

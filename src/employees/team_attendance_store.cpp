@@ -1,0 +1,234 @@
+#include "employees/team_attendance_store.h"
+
+#include "common/document_lines.h"
+#include "common/document_numbers.h"
+#include "common/flat_document.h"
+#include "common/messages.h"
+#include "common/number_format.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+#include "common/write_scope.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace employees {
+
+using common::Refusal;
+using common::Refused;
+using common::SaveOutcome;
+using common::WriteOutcome;
+using platform::textOf;
+namespace TF = team_field;
+
+namespace {
+
+const QString kTeamTable = QStringLiteral("班组考勤表");
+const QString kTeamColumns = QStringLiteral("编号, 姓名, 工种, 日期, 大工人数, 小工人数, 工地名称, 制单人, 备注");
+
+common::NumberSeries teamNumbers()
+{
+    return common::NewDocumentNumber(kTeamTable, QStringLiteral("BZ"));
+}
+
+// A head count: a whole number, not negative; empty is none.
+std::optional<double> headCount(const QString& text)
+{
+    const std::optional<double> value = common::typedNumber(text, false);
+    if (!value || *value != std::floor(*value) || *value > common::kLargestNumber)
+        return std::nullopt;
+    return value;
+}
+
+TeamAttendanceRecord teamRecordOf(const platform::Rows& rows, int r)
+{
+    const auto text = [&](int column) { return textOf(rows.at(r, column)).trimmed(); };
+    TeamAttendanceRecord record;
+    record.number = text(0);
+    record.contractor = text(1);
+    record.team = text(2);
+    record.date = common::readDate(rows.at(r, 3)).toString(Qt::ISODate);
+    record.skilled = common::plainNumber(rows.at(r, 4).toDouble());
+    record.helpers = common::plainNumber(rows.at(r, 5).toDouble());
+    record.site = text(6);
+    record.maker = text(7);
+    record.remark = text(8);
+    return record;
+}
+
+} // namespace
+
+const QStringList& TeamAttendanceStore::teams()
+{
+    static const QStringList names = {
+        QStringLiteral("瓦工组"),   QStringLiteral("木工组"),   QStringLiteral("架子工组"),
+        QStringLiteral("水电班组"), QStringLiteral("劳务工组"), QStringLiteral("油漆工组"),
+        QStringLiteral("防水工组"), QStringLiteral("钢结构工组"), QStringLiteral("给排水工组"),
+    };
+    return names;
+}
+
+std::optional<Refusal> TeamAttendanceStore::check(const TeamAttendanceRecord& r, int line)
+{
+    const std::pair<const QString*, QString> required[] = {
+        {&r.contractor, TF::kContractor}, {&r.date, TF::kDate}, {&r.skilled, TF::kSkilled},
+        {&r.helpers, TF::kHelpers},       {&r.site, TF::kSite}, {&r.team, TF::kTeam}};
+    for (const auto& [text, field] : required)
+        if (text->trimmed().isEmpty())
+            return Refusal(kEmptyField, field, line);
+    if (!teams().contains(r.team.trimmed()))
+        return Refusal(kUnknownTeam, TF::kTeam, line);
+    const std::optional<QDate> date = common::recognisedDate(r.date.trimmed());
+    if (!date)
+        return Refusal(kBadDate, TF::kDate, line);
+    if (auto problem = common::dateProblem(*date, QStringLiteral("发生日期"), TF::kDate))
+        return Refusal(problem->message, TF::kDate, line);
+    if (!headCount(r.skilled))
+        return Refusal(kBadCount.arg(QStringLiteral("大工人数")), TF::kSkilled, line);
+    if (!headCount(r.helpers))
+        return Refusal(kBadCount.arg(QStringLiteral("小工人数")), TF::kHelpers, line);
+    using common::TextField;
+    return common::firstTextProblem({TextField{r.contractor, "分包商名称", 30, "contractor"},
+                                     TextField{r.site, "工地名称", 50, "site"},
+                                     TextField{r.remark, "备注", 100, "remark"}},
+                                    line);
+}
+
+std::optional<Refusal> TeamAttendanceStore::missingRight() const
+{
+    if (session_.isSuperuser() || session_.hasFunction(kTeamFunction))
+        return std::nullopt;
+    return Refusal(common::kNotPermitted);
+}
+
+QString TeamAttendanceStore::previewNumber()
+{
+    return common::previewNumber(db_, teamNumbers(), db_.serverToday());
+}
+
+std::vector<TeamAttendanceRecord> TeamAttendanceStore::records(const QDate& from, const QDate& to)
+{
+    const common::SqlFragment scope = session_.siteScope();
+    QString sql = QStringLiteral("SELECT ") + kTeamColumns + QStringLiteral(" FROM 班组考勤表 WHERE") + scope.sql;
+    QVariantList params = scope.params;
+    if (from.isValid()) {
+        sql += QStringLiteral(" AND 日期 >= ?");
+        params << from;
+    }
+    if (to.isValid()) {
+        sql += QStringLiteral(" AND 日期 <= ?");
+        params << to;
+    }
+    const platform::Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 编号"), params);
+    std::vector<TeamAttendanceRecord> found;
+    for (int r = 0; r < rows.size(); ++r) {
+        TeamAttendanceRecord record = teamRecordOf(rows, r);
+        record.version = common::recordVersion(db_, kTeamTable, QStringLiteral("编号 = ?"), {record.number});
+        found.push_back(record);
+    }
+    return found;
+}
+
+QVariantList TeamAttendanceStore::values(const TeamAttendanceRecord& r) const
+{
+    return {r.contractor.trimmed(),
+            r.team.trimmed(),
+            *common::recognisedDate(r.date.trimmed()),
+            *headCount(r.skilled),
+            *headCount(r.helpers),
+            r.site.trimmed(),
+            r.remark.trimmed()};
+}
+
+SaveOutcome TeamAttendanceStore::saveNew(const std::vector<TeamAttendanceRecord>& rows, QStringList* numbers)
+{
+    if (auto refusal = missingRight())
+        return SaveOutcome::refused(*refusal);
+    if (rows.empty())
+        return SaveOutcome::refused(Refusal(kNothingToSave));
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (auto refusal = check(rows[i], int(i) + 1))
+            return SaveOutcome::refused(*refusal);
+    QStringList drawn;
+    const SaveOutcome outcome = common::saveInTransaction(db_, [&] {
+        for (size_t i = 0; i < rows.size(); ++i)
+            common::ensureWriteScope(db_, session_, common::WriteScope{rows[i].site.trimmed(), TF::kSite});
+        drawn = common::drawNumbers(db_, teamNumbers(), db_.serverToday(), int(rows.size()));
+        for (size_t i = 0; i < rows.size(); ++i)
+            db_.exec(QStringLiteral("INSERT INTO 班组考勤表(姓名, 工种, 日期, 大工人数, 小工人数, 工地名称, 备注, 编号, 制单人) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     values(rows[i]) << drawn.at(int(i)) << session_.personName);
+        return SaveOutcome::done(drawn.value(0));
+    });
+    if (outcome.saved() && numbers)
+        *numbers = drawn;
+    return outcome;
+}
+
+platform::Rows TeamAttendanceStore::storedRecord(const QString& number)
+{
+    return db_.query(QStringLiteral("SELECT ") + kTeamColumns + QStringLiteral(" FROM 班组考勤表 WHERE 编号 = ?"),
+                     {number.trimmed()});
+}
+
+void TeamAttendanceStore::refuseOthersRecord(const platform::Rows& stored, int line)
+{
+    const QString maker = textOf(stored.at(0, 7)).trimmed();
+    if (maker != session_.personName && !session_.isSuperuser())
+        throw Refused(kNotMaker, {}, line);
+}
+
+SaveOutcome TeamAttendanceStore::saveListed(const std::vector<TeamAttendanceRecord>& rows)
+{
+    if (auto refusal = missingRight())
+        return SaveOutcome::refused(*refusal);
+    if (rows.empty())
+        return SaveOutcome::refused(Refusal(kNothingToSave));
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (auto refusal = check(rows[i], int(i) + 1))
+            return SaveOutcome::refused(*refusal);
+    // One lock order whatever the list's order: by number.
+    std::vector<size_t> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rows[a].number < rows[b].number; });
+    return common::saveInTransaction(db_, [&] {
+        int written = 0;
+        for (size_t i : order) {
+            const TeamAttendanceRecord& row = rows[i];
+            const int line = int(i) + 1;
+            db_.lockDocument(kTeamTable, row.number.trimmed());
+            common::refuseStaleRecord(db_, kTeamTable, QStringLiteral("编号 = ?"), {row.number.trimmed()}, row.version);
+            const platform::Rows stored = storedRecord(row.number);
+            if (stored.isEmpty())
+                throw Refused(common::kStaleDocument, {}, line);
+            if (values(teamRecordOf(stored, 0)) == values(row))
+                continue;
+            refuseOthersRecord(stored, line);
+            common::ensureWriteScope(db_, session_, common::WriteScope{row.site.trimmed(), TF::kSite});
+            db_.exec(QStringLiteral("UPDATE 班组考勤表 SET 姓名 = ?, 工种 = ?, 日期 = ?, 大工人数 = ?, 小工人数 = ?, "
+                                    "工地名称 = ?, 备注 = ? WHERE 编号 = ?"),
+                     values(row) << row.number.trimmed());
+            ++written;
+        }
+        return SaveOutcome::done(QString::number(written));
+    });
+}
+
+WriteOutcome TeamAttendanceStore::remove(const QString& number, const QString& version)
+{
+    if (auto refusal = missingRight())
+        return WriteOutcome::refused(*refusal);
+    return common::writeInTransaction(db_, [&]() -> QStringList {
+        db_.lockDocument(kTeamTable, number.trimmed());
+        common::refuseStaleRecord(db_, kTeamTable, QStringLiteral("编号 = ?"), {number.trimmed()}, version);
+        const platform::Rows stored = storedRecord(number);
+        if (stored.isEmpty())
+            throw Refused(common::kStaleDocument);
+        refuseOthersRecord(stored, 0);
+        db_.exec(QStringLiteral("DELETE FROM 班组考勤表 WHERE 编号 = ?"), {number.trimmed()});
+        return {};
+    });
+}
+
+} // namespace employees
