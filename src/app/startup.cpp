@@ -29,11 +29,24 @@ QStringList Startup::workingFolders()
             QStringLiteral("ContractDown"), QStringLiteral("CGContractDown"), QStringLiteral("LocalDb")};
 }
 
+namespace {
+
+bool recordsBuild(platform::Db& db, int buildNumber)
+{
+    const platform::Rows rows = db.query(QStringLiteral("SELECT Version FROM MyVersion ORDER BY Version"));
+    return rows.size() == 1 && rows.at(0, 0).toInt() == buildNumber;
+}
+
+} // namespace
+
+// Read first without a write transaction: the usual start finds its own
+// build recorded and writes nothing.
 void recordBuildNumber(platform::Db& db, int buildNumber)
 {
+    if (recordsBuild(db, buildNumber))
+        return;
     platform::Transaction tx(db);
-    const platform::Rows rows = db.query(QStringLiteral("SELECT Version FROM MyVersion ORDER BY Version"));
-    if (rows.size() == 1 && rows.at(0, 0).toInt() == buildNumber)
+    if (recordsBuild(db, buildNumber))
         return;
     db.exec(QStringLiteral("DELETE FROM MyVersion"));
     db.exec(QStringLiteral("INSERT INTO MyVersion(Version) VALUES (?)"), {buildNumber});

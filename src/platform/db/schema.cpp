@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 namespace platform {
 
@@ -32,6 +33,22 @@ bool alreadyApplied(Db& db, const QString& name)
     return !db.query(QStringLiteral("SELECT 文件 FROM SchemaMigrations WHERE 文件 = ?"), {name}).isEmpty();
 }
 
+// Every file already applied: read once, without the schema lock or a write
+// transaction, so an up-to-date database starts with one statement.
+bool allApplied(Db& db, const QStringList& files)
+{
+    if (!db.tableExists(QStringLiteral("SchemaMigrations")))
+        return false;
+    QSet<QString> applied;
+    const Rows rows = db.query(QStringLiteral("SELECT 文件 FROM SchemaMigrations"));
+    for (int row = 0; row < rows.size(); ++row)
+        applied.insert(rows.at(row, 0).toString());
+    for (const QString& name : files)
+        if (!applied.contains(name))
+            return false;
+    return true;
+}
+
 } // namespace
 
 QStringList schemaFiles()
@@ -43,6 +60,9 @@ QStringList schemaFiles()
 
 QStringList migrateSchema(Db& db)
 {
+    const QStringList files = schemaFiles();
+    if (allApplied(db, files))
+        return {};
     {
         Transaction tx(db);
         lockSchema(db);
@@ -51,7 +71,7 @@ QStringList migrateSchema(Db& db)
         tx.commit();
     }
     QStringList ran;
-    for (const QString& name : schemaFiles()) {
+    for (const QString& name : files) {
         Transaction tx(db);
         lockSchema(db);
         if (alreadyApplied(db, name))
