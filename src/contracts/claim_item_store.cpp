@@ -71,6 +71,15 @@ QString ClaimItemStore::previewNumber()
     return common::previewNumber(db_, claimItemSeries(), db_.serverToday());
 }
 
+bool ClaimItemStore::inUse(const QString& number)
+{
+    return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同索赔表 WHERE 项目名称 = "
+                                     "(SELECT 项目名称 FROM 项目表 WHERE 编号 = ?)"),
+                      {number.trimmed()})
+               .toInt()
+           > 0;
+}
+
 std::optional<Refusal> ClaimItemStore::checkEntry(const ClaimItem& item)
 {
     if (item.name.trimmed().isEmpty())
@@ -127,10 +136,7 @@ common::WriteOutcome ClaimItemStore::remove(const QString& number, const QString
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
         db_.lockDocument(kTable, QString());
         common::refuseStaleRecord(db_, kTable, kItemByNumber, {number.trimmed()}, version);
-        const QVariant inUse = db_.scalar(
-            QStringLiteral("SELECT COUNT(*) FROM 合同索赔表 WHERE 项目名称 = (SELECT 项目名称 FROM 项目表 WHERE 编号 = ?)"),
-            {number.trimmed()});
-        if (inUse.toInt() > 0)
+        if (inUse(number))
             throw Refused(kInUse);
         db_.exec(QStringLiteral("DELETE FROM 项目表 WHERE 编号 = ?"), {number.trimmed()});
         return common::WriteOutcome::done();

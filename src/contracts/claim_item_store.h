@@ -35,6 +35,9 @@ public:
     // The number 添加 shows; the save draws its own. Empty when used up.
     QString previewNumber();
 
+    // True when a claim carries the item's name (the delete checks again).
+    bool inUse(const QString& number);
+
     static std::optional<common::Refusal> checkEntry(const ClaimItem& item);
     common::SaveOutcome save(const ClaimItem& item);
     common::WriteOutcome remove(const QString& number, const QString& version);
