@@ -64,6 +64,9 @@ const std::vector<GuardedTable>& contractGuards()
 {
     static const std::vector<GuardedTable> guards = {
         {QStringLiteral("合同结算表"), QStringLiteral("合同编号"), QStringLiteral("合同结算")},
+        {QStringLiteral("合同索赔表"), QStringLiteral("合同编号"), QStringLiteral("合同索赔")},
+        {QStringLiteral("合同奖励表"), QStringLiteral("合同编号"), QStringLiteral("合同奖励")},
+        {QStringLiteral("合同变更表"), QStringLiteral("合同编号"), QStringLiteral("合同变更")},
     };
     return guards;
 }

@@ -8,6 +8,7 @@
 #include "common/session.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
+#include "contracts/contract_numbers.h"
 #include "contracts/contract_seam.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
@@ -52,20 +53,14 @@ QString remarkStored(const QString& remark)
     return remark.trimmed().isEmpty() ? QStringLiteral("无") : remark.trimmed();
 }
 
-// A number field: empty reads 0; anything but a plain number is refused.
 std::optional<Refusal> strictNumber(const QString& text, const char* caption, const QString& field, int line = 0)
 {
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
-    const std::optional<double> value = common::typedNumber(text, false);
-    if (!value)
-        return Refusal(ContractStore::kNotANumber.arg(QString::fromUtf8(caption)), field, line);
-    return common::numberProblem(*value, QString::fromUtf8(caption), field, line);
+    return strictNumberProblem(text, caption, field, line);
 }
 
 double numberOf(const QString& text)
 {
-    return common::roundSignificant15(common::typedNumber(text, false).value_or(0));
+    return strictNumberOf(text);
 }
 
 QVariant numberOrNull(const QString& text)

@@ -13,6 +13,7 @@
 
 #include "common/flat_document.h"
 #include "common/outcome.h"
+#include "contracts/contract_numbers.h"
 
 #include <QDate>
 #include <QString>
@@ -127,7 +128,7 @@ public:
     static inline const QString kDateFormat = QStringLiteral("日期格式输入不正确，正确格式\n应为( yyyy-mm-dd)。");
     static inline const QString kRemarkTooLong =
         QStringLiteral("备注字数超限制，字符不能大于250,中间的每个空格都算一个字符)");
-    static inline const QString kNotANumber = QStringLiteral("%1必须是数字！");
+    static inline const QString kNotANumber = contracts::kNotANumber;
     static inline const QString kLimitNotWhole = QStringLiteral("付款限额必须是整数！");
     static inline const QString kUnknownParty = QStringLiteral("数据库中不存在信息，请核实！");
     static inline const QString kAmbiguousParty = QStringLiteral("有多个合同主体叫这个名称，请用选取按钮选择！");

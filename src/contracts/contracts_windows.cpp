@@ -1,6 +1,7 @@
 #include "contracts/contracts_windows.h"
 
 #include "common/names.h"
+#include "contracts/claim_item_window.h"
 #include "contracts/contract_review_window.h"
 #include "contracts/contract_window.h"
 #include "contracts/party_window.h"
@@ -59,6 +60,17 @@ PartyWindowLinks partyLinks(const app::WindowContext& context, const app::Window
     return links;
 }
 
+ClaimItemWindowLinks claimItemLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    ClaimItemWindowLinks links;
+    links.query = [context, &registry](QWidget& window) {
+        app::WindowContext here = overWindow(context, window);
+        dialogs::WidgetCallerWindow caller(window);
+        dialogs::QueryConditionsDialog::query(here, names::query_conditions::kClaimItems, caller, registry);
+    };
+    return links;
+}
+
 void addReview(app::WindowRegistry& registry, const QString& name, int step)
 {
     registry.add(name, [step](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
@@ -80,6 +92,10 @@ void registerContractWindows(app::WindowRegistry& registry)
                      return new ContractRegister(context.db, context.prompter, context.session,
                                                  contractLinks(context, registry), context.parent);
                  });
+    registry.add(ClaimItemWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+        return new ClaimItemWindow(context.db, context.prompter, context.session, claimItemLinks(context, registry),
+                                   context.parent);
+    });
     addReview(registry, names::window::kContractReview1, 1);
     addReview(registry, names::window::kContractReview2, 2);
 }

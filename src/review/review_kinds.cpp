@@ -35,12 +35,6 @@ ReviewKind planKind(const QString& name, const char* table)
     return k;
 }
 
-ReviewKind withoutEffectiveFlag(ReviewKind k)
-{
-    k.effectiveFlag = false;
-    return k;
-}
-
 std::vector<ReviewKind> buildKinds()
 {
     const QStringList number = {QStringLiteral("编号")};
@@ -56,8 +50,8 @@ std::vector<ReviewKind> buildKinds()
         // or to the first level: both sets go.
         secondLevelCoversFirst(kind(K::kContract, "合同表", number, 2, S::Contract, "工程名称")),
         kind(K::kContractChange, "合同变更表", contractSerial, 1, S::Contract),
-        withoutEffectiveFlag(kind(K::kContractReward, "合同奖励表", contractSerial, 1, S::Contract)),
-        withoutEffectiveFlag(kind(K::kContractClaim, "合同索赔表", contractSerial, 1, S::Contract)),
+        kind(K::kContractReward, "合同奖励表", contractSerial, 1, S::Contract),
+        kind(K::kContractClaim, "合同索赔表", contractSerial, 1, S::Contract),
         kind(K::kContractPayment, "合同付款表", contractSerial, 2, S::Contract),
         // The settlement itself closes its contract; its reverse hook reopens it.
         kind(K::kContractSettlement, "合同结算表", contract, 2),

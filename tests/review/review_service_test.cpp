@@ -388,6 +388,9 @@ void ReviewServiceTest::everyKindWhoseTableExistsPassesAndUndoes()
             reviews.afterSave(kind, key, 2, {});
             transaction.commit();
         }
+        // A document on a contract stands on an open one.
+        if (kind.settled == review::SettledBy::Contract && kind.table != QStringLiteral("合同表"))
+            t->exec(QStringLiteral("INSERT INTO 合同表(编号, 结算标志) VALUES (?, -1)"), {key.value(0)});
         const QString refused = refusal([&] {
             reviews.pass(kind, key, 1, {});
             QVERIFY2(reviews.state(kind, key).state1 == review::kPassed, qPrintable(kind.name));
@@ -396,6 +399,7 @@ void ReviewServiceTest::everyKindWhoseTableExistsPassesAndUndoes()
         QVERIFY2(refused.isEmpty(), qPrintable(kind.name + refused));
         QVERIFY2(reviews.state(kind, key).state1 == review::kNotReviewed, qPrintable(kind.name));
         t->exec(QStringLiteral("DELETE FROM %1").arg(kind.table));
+        t->exec(QStringLiteral("DELETE FROM 合同表"));
     }
     QVERIFY(checked >= 12);
 }

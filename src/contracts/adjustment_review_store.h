@@ -1,0 +1,41 @@
+#pragma once
+
+// The one review level of claims, rewards and changes, in front of the
+// review service (which checks the user's sites, decides only from the state
+// it read and makes the reviewer the logged-in user). Each decision locks
+// the contract first, as the saves do, and a settled contract is neither
+// passed on nor taken back.
+
+#include "common/outcome.h"
+#include "contracts/adjustment_store.h"
+
+#include <QString>
+
+namespace common { class Session; }
+namespace platform { class Db; }
+
+namespace contracts {
+
+class AdjustmentReviewStore {
+public:
+    AdjustmentReviewStore(platform::Db& db, const common::Session& session, AdjustmentKind kind);
+
+    // The permission of each kind's review window.
+    static int functionOf(AdjustmentKind kind);
+
+    common::WriteOutcome pass(const QString& contract, int serial, const QString& opinion);
+    common::WriteOutcome reject(const QString& contract, int serial, const QString& opinion);
+    common::WriteOutcome undo(const QString& contract, int serial);
+
+    static inline const QString kSettled = QStringLiteral("该合同已经结算，不能审核或反审核！");
+
+private:
+    enum class Step { Pass, Reject, Undo };
+    common::WriteOutcome decide(const QString& contract, int serial, Step step, const QString& opinion);
+
+    platform::Db& db_;
+    const common::Session& session_;
+    const AdjustmentConfig& config_;
+};
+
+} // namespace contracts

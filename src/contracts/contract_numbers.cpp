@@ -1,0 +1,25 @@
+#include "contracts/contract_numbers.h"
+
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/text_checks.h"
+
+namespace contracts {
+
+std::optional<common::Refusal> strictNumberProblem(const QString& text, const char* caption, const QString& field,
+                                                   int line)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    const std::optional<double> value = common::typedNumber(text, false);
+    if (!value)
+        return common::Refusal(kNotANumber.arg(QString::fromUtf8(caption)), field, line);
+    return common::numberProblem(*value, QString::fromUtf8(caption), field, line);
+}
+
+double strictNumberOf(const QString& text)
+{
+    return common::roundSignificant15(common::typedNumber(text, false).value_or(0));
+}
+
+} // namespace contracts
