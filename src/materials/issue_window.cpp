@@ -300,11 +300,7 @@ void IssueRegister::focusProblem(const common::Refusal& refusal)
 {
     if (header_.focus(refusal.field))
         return;
-    if (refusal.field == QStringLiteral("lines")) {
-        if (refusal.line > 0 && refusal.line <= lines_->rowCount())
-            lines_->setCurrentCell(refusal.line - 1, kColStore);
-        lines_->setFocus(Qt::OtherFocusReason);
-    }
+    common::focusRefusedLine(*lines_, refusal, kColStore);
 }
 
 // ------------------------------------------------------------ line grid

@@ -383,11 +383,7 @@ void PurchaseContractRegister::focusProblem(const common::Refusal& refusal)
 {
     if (header_.focus(refusal.field))
         return;
-    if (refusal.field == QStringLiteral("lines")) {
-        lines_->setFocus(Qt::OtherFocusReason);
-        if (refusal.line > 0)
-            lines_->setCurrentCell(refusal.line - 1, kColName);
-    }
+    common::focusRefusedLine(*lines_, refusal, kColName);
 }
 
 // ------------------------------------------------------------ line grid

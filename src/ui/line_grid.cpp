@@ -1,5 +1,6 @@
 #include "ui/line_grid.h"
 
+#include "common/outcome.h"
 #include "common/read_or.h"
 #include "ui/grid_helper.h"
 #include "common/number_format.h"
@@ -717,6 +718,16 @@ QHBoxLayout* makeLineButtonRow(LineGrid& grid, QPushButton* batch, std::initiali
     QObject::connect(deleteRow, &QPushButton::clicked, &grid, &LineGrid::deleteCurrentLine);
     row->addWidget(deleteRow);
     return row;
+}
+
+bool focusRefusedLine(QTableWidget& grid, const Refusal& refusal, int column)
+{
+    if (refusal.field != QStringLiteral("lines"))
+        return false;
+    if (refusal.line > 0 && refusal.line <= grid.rowCount())
+        grid.setCurrentCell(refusal.line - 1, column);
+    grid.setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 } // namespace common

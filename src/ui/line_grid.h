@@ -232,4 +232,10 @@ QPushButton* makeBatchButton();
 // keeps them at the right; a window's own controls go before it.
 QHBoxLayout* makeLineButtonRow(LineGrid& grid, QPushButton* batch, std::initializer_list<QPushButton*> others = {});
 
+struct Refusal;
+
+// A refusal of the document's lines ("lines") takes the user to the grid, at
+// the refused line's `column` when it names one; false for any other field.
+bool focusRefusedLine(QTableWidget& grid, const Refusal& refusal, int column);
+
 } // namespace common
