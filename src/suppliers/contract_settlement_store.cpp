@@ -258,28 +258,8 @@ std::optional<QString> ContractSettlementStore::pendingPaymentRefusal(const QStr
 
 std::optional<QString> ContractSettlementStore::pendingDocumentRefusal(const QString& contract)
 {
-    struct Pending {
-        const char* table;
-        const char* kind;
-        const char* condition;
-        const char* message;
-    };
-    static const Pending pending[] = {
-        {"供应商帐目明细", "供销(采购)合同付款", "1 = 1", "该供应商在付款记录中有未审核的付款单,不能进行结算！"},
-        {"材料入库表", "大材入库", "付款标志 = '未付'", "该供应商大材入库单中有未审核通过的单据,不能进行结算！"},
-        {"大材直进直出表", "大材直进直出", "付款标志 = '未付'", "该供应商大材直进直出单中有未审核通过的单据,不能进行结算！"},
-        {"零星材料入库表", "零星材料入库", "付款标志 = '未付'", "该供应商零星材料入库单中有未审核通过的单据,不能进行结算！"},
-        {"零星材料直进直出表", "零星材料直进直出", "付款标志 = '未付'",
-         "该供应商零星材料直进直出单中有未审核通过的单据,不能进行结算！"},
-    };
-    for (const Pending& p : pending) {
-        if (db_.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE 合同编号 = ? AND NOT %2 AND %3 LIMIT 1")
-                           .arg(fromCode(p.table), review::effectiveCondition(fromCode(p.kind)), fromCode(p.condition)),
-                       {contract.trimmed()})
-                .isValid())
-            return fromCode(p.message);
-    }
-    return std::nullopt;
+    return pendingSettlementDocument(db_, QStringLiteral("供销(采购)合同付款"), QStringLiteral("合同编号 = ?"),
+                                     {contract.trimmed()});
 }
 
 ContractSettlementFigures ContractSettlementStore::figures(const QString& supplier, const QString& contract)

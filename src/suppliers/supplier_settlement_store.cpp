@@ -160,18 +160,17 @@ std::optional<Refusal> SupplierSettlementStore::check(SupplierSettlement& s) con
                                      TextField{s.handler, "经办制单人", 50, "handler"}});
 }
 
-// A document of the supplier at the site outside contracts that is not
-// effective yet (waiting for review, or rejected and not changed since).
-std::optional<QString> SupplierSettlementStore::pendingDocumentRefusal(const QString& supplier, const QString& site)
+std::optional<QString> pendingSettlementDocument(platform::Db& db, const QString& paymentKind,
+                                                 const QString& rowsCondition, const QVariantList& params)
 {
     struct Pending {
         const char* table;
-        const char* kind;
+        const char* kind;      // null: the settlement's own payment kind
         const char* condition;
         const char* message;
     };
     static const Pending pending[] = {
-        {"供应商帐目明细", "供应商付款", "1 = 1", "该供应商在付款记录中有未审核的付款单,不能进行结算！"},
+        {"供应商帐目明细", nullptr, "1 = 1", "该供应商在付款记录中有未审核的付款单,不能进行结算！"},
         {"材料入库表", "大材入库", "付款标志 = '未付'", "该供应商大材入库单中有未审核通过的单据,不能进行结算！"},
         {"大材直进直出表", "大材直进直出", "付款标志 = '未付'", "该供应商大材直进直出单中有未审核通过的单据,不能进行结算！"},
         {"零星材料入库表", "零星材料入库", "付款标志 = '未付'", "该供应商零星材料入库单中有未审核通过的单据,不能进行结算！"},
@@ -179,14 +178,23 @@ std::optional<QString> SupplierSettlementStore::pendingDocumentRefusal(const QSt
          "该供应商零星材料直进直出单中有未审核通过的单据,不能进行结算！"},
     };
     for (const Pending& p : pending) {
-        if (db_.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE 姓名 = ? AND 工地名称 = ? AND (合同编号 IS NULL OR 合同编号 = '') "
-                                      "AND NOT %2 AND %3 LIMIT 1")
-                           .arg(q(p.table), review::effectiveCondition(q(p.kind)), q(p.condition)),
-                       {supplier.trimmed(), site.trimmed()})
+        const QString kind = p.kind ? q(p.kind) : paymentKind;
+        if (db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND NOT %3 AND %4 LIMIT 1")
+                          .arg(q(p.table), rowsCondition, review::effectiveCondition(kind), q(p.condition)),
+                      params)
                 .isValid())
             return q(p.message);
     }
     return std::nullopt;
+}
+
+// A document of the supplier at the site outside contracts that is not
+// effective yet (waiting for review, or rejected and not changed since).
+std::optional<QString> SupplierSettlementStore::pendingDocumentRefusal(const QString& supplier, const QString& site)
+{
+    return pendingSettlementDocument(db_, QStringLiteral("供应商付款"),
+                                     QStringLiteral("姓名 = ? AND 工地名称 = ? AND (合同编号 IS NULL OR 合同编号 = '')"),
+                                     {supplier.trimmed(), site.trimmed()});
 }
 
 bool SupplierSettlementStore::namedByPayment(const QString& number)

@@ -75,6 +75,12 @@ struct DeleteGuard {
 // How a settlement finds and marks the documents of one table.
 struct MarkedTable;
 
+// The refusal of the first document a settlement waits on: a payment of
+// `paymentKind` or an unpaid delivery that is not effective yet, among the
+// rows `rowsCondition` (bound with `params`) picks. Both settlement stores ask it.
+std::optional<QString> pendingSettlementDocument(platform::Db& db, const QString& paymentKind,
+                                                 const QString& rowsCondition, const QVariantList& params);
+
 class SupplierSettlementStore {
 public:
     SupplierSettlementStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
