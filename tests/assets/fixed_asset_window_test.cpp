@@ -68,7 +68,10 @@ private Q_SLOTS:
     void pagesFollowTheFunctions();
     void walkThroughPurchaseStayAndStatistics();
     void refreshLeavesNothingToSave();
+    void yesToNextStartsTheNextPurchase();
     void detailReportPrintsThePeriod();
+    void detailReportFilters_data();
+    void detailReportFilters();
 };
 
 void FixedAssetWindowTest::pagesFollowTheFunctions_data()
@@ -227,6 +230,36 @@ void FixedAssetWindowTest::refreshLeavesNothingToSave()
     QVERIFY(prompter.done());
 }
 
+void FixedAssetWindowTest::yesToNextStartsTheNextPurchase()
+{
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    FixedAssetWindow window(t.db(), prompter, session, links());
+    showDialog(window);
+    clickPageTool(window, "TobarZC", "添加");
+    prompter.expectInform(FixedAssetStore::kEmptyField);
+    clickPageTool(window, "TobarZC", "保存");
+    QVERIFY(prompter.done());
+    type(window, "CmbZC0", fx::kSupplier);
+    type(window, "CmbZC1", QStringLiteral("水泵"));
+    typeText(window, "TxtZC2", QStringLiteral("QS"));
+    type(window, "CmbZC2", QStringLiteral("台"));
+    typeText(window, "TxtZC3", QStringLiteral("2"));
+    typeText(window, "TxtZC4", QStringLiteral("300"));
+    typeText(window, "TxtZC5", QStringLiteral("600"));
+    type(window, "CmbZC3", assets::kUnpaid);
+    prompter.expectAsk(FixedAssetWindow::kAskNext, true);
+    clickPageTool(window, "TobarZC", "保存");
+    QVERIFY(prompter.done());
+    QCOMPARE(text(window, "TxtZC0"), QStringLiteral("ZC002"));
+    QCOMPARE(text(window, "TxtZC2"), QString());
+    QVERIFY(pageToolEnabled(window, "TobarZC", "保存"));
+    QCOMPARE(child<QTableWidget>(window, "MSFZC")->rowCount(), 1);
+    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 资金流水表")).toInt(), 0);
+}
+
 void FixedAssetWindowTest::detailReportPrintsThePeriod()
 {
     ProgramShare share;
@@ -260,6 +293,76 @@ void FixedAssetWindowTest::detailReportPrintsThePeriod()
     const QString shown = pdfText(pdf);
     QVERIFY2(shown.contains(QStringLiteral("统计日期：") + today + QStringLiteral("至") + today), qPrintable(shown));
     QVERIFY(!shown.contains(QStringLiteral("2024-03-01")));
+}
+
+void FixedAssetWindowTest::detailReportFilters_data()
+{
+    // Box settings ("name=text"; the dates start at today) and the purchases
+    // the report lists, by 资产名称, or the message it says.
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("message");
+    const QStringList allDates{"Txt2=", "Txt3="};
+    QTest::newRow("today, as opened") << QStringList{} << QStringList{"塔吊"} << "";
+    QTest::newRow("every date, the user's sites") << allDates << QStringList{"挖掘机", "水泵", "塔吊"} << "";
+    QTest::newRow("one site") << allDates + QStringList{"CmbGd=二号工地"} << QStringList{"水泵"} << "";
+    QTest::newRow("one name") << allDates + QStringList{"Cmbmc=挖掘机"} << QStringList{"挖掘机"} << "";
+    QTest::newRow("a period") << QStringList{"Txt2=2024-03-01", "Txt3=2024-03-31"} << QStringList{"水泵"} << "";
+    QTest::newRow("another supplier") << allDates + QStringList{"Cmbgys=大材供应商"} << QStringList{}
+                                      << "没有符合条件的数据！！";
+    QTest::newRow("no such day") << QStringList{"Txt2=2024-02-30"} << QStringList{}
+                                 << common::ReportFrame::kDateFormatMessage;
+}
+
+void FixedAssetWindowTest::detailReportFilters()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, message);
+    ProgramShare share;
+    QTemporaryDir folder;
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    FixedAssetStore store(t.db(), session);
+    // 挖掘机 2024-01-10 and 塔吊 today at the first site, 水泵 2024-03-05 at
+    // the second, 电钻 of no site, 空调 at a site of another user's.
+    const std::tuple<const char*, QDate, QString> purchases[] = {
+        {"挖掘机", QDate(2024, 1, 10), fx::kSite}, {"塔吊", t->serverToday(), fx::kSite},
+        {"水泵", QDate(2024, 3, 5), fx::kOtherSite}, {"电钻", QDate(2024, 3, 6), QString()}};
+    for (const auto& [name, date, site] : purchases) {
+        assets::Purchase p = fx::purchase();
+        p.name = QString::fromUtf8(name);
+        p.date = date;
+        p.site = site;
+        fx::saved(store.savePurchase(p));
+    }
+    t->exec(QStringLiteral("INSERT INTO 固定资产管理表(编号, 日期, 资产名称, 供应商名称, 工地名称) VALUES ('ZC900', ?, '空调', ?, ?)"),
+            {QDate(2024, 3, 7), fx::kSupplier, fx::kForeignSite});
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    assets::registerAssetWindows(registry);
+    app::WindowContext context{const_cast<common::Session&>(session), t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> window(registry.create(names::window::kFixedAssetReport, context));
+    auto* frame = qobject_cast<common::ReportFrame*>(window.get());
+    frame->setPrintOutput({common::ReportOutput::Kind::Pdf, folder.filePath(QStringLiteral("r.pdf"))});
+    showDialog(*frame);
+    for (const QString& setting : settings) {
+        const QByteArray name = setting.section(u'=', 0, 0).toUtf8();
+        if (frame->findChild<QComboBox*>(QString::fromUtf8(name)))
+            type(*frame, name.constData(), setting.section(u'=', 1));
+        else
+            frame->findChild<QLineEdit*>(QString::fromUtf8(name))->setText(setting.section(u'=', 1));
+    }
+    if (!message.isEmpty())
+        prompter.expectInform(message);
+    click(*frame, "Command2");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    if (message.isEmpty())
+        QCOMPARE(t->query(QStringLiteral("SELECT 资产名称 FROM ") + session.userTempTable()
+                          + QStringLiteral(" ORDER BY 日期, 编号"))
+                     .texts(),
+                 listed);
 }
 
 QUARROW_TEST(FixedAssetWindowTest)
