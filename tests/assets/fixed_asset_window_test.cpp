@@ -7,10 +7,12 @@
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "common/number_format.h"
 #include "ui/report_frame.h"
 #include "ui/window_registry.h"
 #include "window_driving.h"
 
+#include <QHeaderView>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,6 +71,7 @@ private Q_SLOTS:
     void walkThroughPurchaseStayAndStatistics();
     void refreshLeavesNothingToSave();
     void yesToNextStartsTheNextPurchase();
+    void statisticsPrintTheGridAsSorted();
     void detailReportPrintsThePeriod();
     void detailReportFilters_data();
     void detailReportFilters();
@@ -182,7 +185,12 @@ void FixedAssetWindowTest::walkThroughPurchaseStayAndStatistics()
     clickNode(child<QTreeWidget>(window, "Tree"), QStringLiteral("固定资产登记"));
     clickCell(purchases, 0, 0);
     QVERIFY(!pageToolEnabled(window, "TobarZC", "删除"));
-    QVERIFY(pageToolEnabled(window, "TobarZC", "打印"));
+    // 打印 prints the stored purchase, whatever the fields hold meanwhile.
+    typeText(window, "TxtZC2", QStringLiteral("UNSAVED9"));
+    QFile::remove(pdf);
+    clickPageTool(window, "TobarZC", "打印");
+    QVERIFY(pdfText(pdf).contains(QStringLiteral("JZ350")));
+    QVERIFY(!pdfText(pdf).contains(QStringLiteral("UNSAVED9")));
 
     // The statistics of the user's sites: the open stay from today counts 0.
     clickNode(child<QTreeWidget>(window, "Tree"), QStringLiteral("固定资产统计"));
@@ -258,6 +266,45 @@ void FixedAssetWindowTest::yesToNextStartsTheNextPurchase()
     QVERIFY(pageToolEnabled(window, "TobarZC", "保存"));
     QCOMPARE(child<QTableWidget>(window, "MSFZC")->rowCount(), 1);
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 资金流水表")).toInt(), 0);
+}
+
+void FixedAssetWindowTest::statisticsPrintTheGridAsSorted()
+{
+    ProgramShare share;
+    QTemporaryDir folder;
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    FixedAssetStore store(t.db(), session);
+    const QString asset = fx::saved(store.savePurchase(fx::purchase("5")));
+    for (int days : {3, 9, 6})
+        fx::saved(store.saveStay(fx::stay(asset, "1", QDate(2024, 3, 1), QDate(2024, 3, 1).addDays(days))));
+    ScriptedPrompter prompter;
+    FixedAssetWindow window(t.db(), prompter, session, links(folder.filePath(QStringLiteral("r.pdf"))));
+    app::WindowProfile profile;
+    profile.selectedPage = FixedAssetWindow::StatisticsPage;
+    window.applyProfile(profile);
+    showDialog(window);
+    click(window, "CmdTj");
+    auto* lines = child<QTableWidget>(window, "MSFMX2");
+    QCOMPARE(cell(lines, 3, 9), QStringLiteral("27"));   // 1.5 × (3 + 9 + 6)
+    // Sorted by 折旧额 (the totals row sorts with the others), then printed.
+    QHeaderView* header = lines->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(9) + header->sectionSize(9) / 2, header->height() / 2));
+    QStringList shown;
+    for (int r = 0; r < lines->rowCount(); ++r)
+        if (cell(lines, r, 0) != QStringLiteral("合计:"))
+            shown << cell(lines, r, 9);
+    QCOMPARE(shown, (QStringList{"4.5", "9", "13.5"}));
+    click(window, "CmdPrint");
+    QVERIFY(prompter.done());
+    const platform::Rows rows =
+        t->query(QStringLiteral("SELECT 序号, 折旧额 FROM ") + session.userTempTable() + QStringLiteral(" ORDER BY 行ID"));
+    QStringList printed;
+    for (int r = 0; r < rows.size(); ++r)
+        printed << common::plainNumber(rows.at(r, 1).toDouble());
+    QCOMPARE(printed, shown);
 }
 
 void FixedAssetWindowTest::detailReportPrintsThePeriod()
