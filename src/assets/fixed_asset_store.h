@@ -165,7 +165,7 @@ public:
     common::SaveOutcome saveStay(const Stay& stay);
     common::WriteOutcome removeStay(const QString& number, const QString& version);
 
-    // The purchase's name, spec and unit and its units not at a site;
+    // The purchase's 资产名称, 规格 and 单位 and its units not at a site;
     // nothing when no purchase has that number.
     std::optional<FreeUnits> freeUnits(const QString& assetNumber);
     // Every purchase number; the names of the machinery suppliers.
