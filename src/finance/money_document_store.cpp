@@ -128,6 +128,12 @@ void moveStoredDebt(Db& db, const MoneyDocumentKind& kind, const platform::Rows&
                                   F::kPerson);
 }
 
+// The amount in capitals as the voucher shows it.
+QString capitalsOf(double amount)
+{
+    return common::chineseCapitals(common::plainNumber(amount)).text + QStringLiteral("元整");
+}
+
 // What the review texts of a shown document read: the level still to decide
 // shows the first level's result while the second waits.
 void describeReview(const platform::Rows& rows, ShownMoneyDocument& s)
@@ -270,15 +276,13 @@ common::SingleRowDocuments MoneyDocumentStore::documents() const
     return common::SingleRowDocuments(db_, session_, t);
 }
 
-// The entry checks of a loan or repayment, in the register's order: every
-// field it needs filled, the bank of a payment not in cash, the remark's
-// length; then what the columns and the debt service need.
-std::optional<Refusal> MoneyDocumentStore::checkPersonSide(MoneyDocument& d) const
+// The register's checks of a loan or repayment, in its order: every field
+// it needs filled, the bank of a payment not in cash, the remark's length.
+std::optional<Refusal> MoneyDocumentStore::missingPersonSideEntry(MoneyDocument& d) const
 {
-    const PersonSide& side = *kind_.person;
-    const std::optional<double> amount = common::typedNumber(d.amount, false);
     if (d.amount.isEmpty())
         return Refusal(kEmptyField, F::kAmount);
+    const std::optional<double> amount = common::typedNumber(d.amount, false);
     if (!amount || *amount <= 0)
         return Refusal(kBadAmount.arg(kind_.amountCaption), F::kAmount);
     if (auto problem = common::numberProblem(*amount, kind_.amountCaption, F::kAmount))
@@ -302,12 +306,22 @@ std::optional<Refusal> MoneyDocumentStore::checkPersonSide(MoneyDocument& d) con
         return problem;
     if (common::characterCount(d.remark) > 100)
         return Refusal(kRemarkTooLong, F::kRemark);
+    return std::nullopt;
+}
+
+// Then what the debt service and the columns need: a known category, the
+// department of a debt, texts that fit.
+std::optional<Refusal> MoneyDocumentStore::checkPersonSide(MoneyDocument& d) const
+{
+    if (auto refusal = missingPersonSideEntry(d))
+        return refusal;
+    const PersonSide& side = *kind_.person;
     if (!side.categories.contains(d.category))
         return Refusal(kBadCategory.arg(side.categoryCaption, side.categories.value(0), side.categories.value(1)),
                        F::kCategory);
     if (d.category == side.debtCategory && d.department.isEmpty())
         return Refusal(kNoDepartment.arg(d.category), F::kDepartment);
-    const QString capitals = common::chineseCapitals(common::plainNumber(*amount)).text + QStringLiteral("元整");
+    const QString capitals = capitalsOf(amountOf(d));
     const QByteArray person = side.personCaption.toUtf8();
     using common::TextField;
     return common::firstTextProblem({TextField{capitals, "大写", kind_.capitalsWidth, "amount"},
@@ -344,8 +358,7 @@ std::vector<std::pair<QString, QVariant>> MoneyDocumentStore::writtenColumns(con
         columns.emplace_back(kind_.person->personColumn, d.person);
     }
     if (kind_.capitalsWidth > 0)
-        columns.emplace_back(QStringLiteral("大写"),
-                             common::chineseCapitals(common::plainNumber(amountOf(d))).text + QStringLiteral("元整"));
+        columns.emplace_back(QStringLiteral("大写"), capitalsOf(amountOf(d)));
     return columns;
 }
 

@@ -205,6 +205,7 @@ private:
     void updateRow(const MoneyDocument& d, int level);
     double amountOf(const MoneyDocument& d) const;
     std::vector<std::pair<QString, QVariant>> writtenColumns(const MoneyDocument& d) const;
+    std::optional<common::Refusal> missingPersonSideEntry(MoneyDocument& d) const;
     std::optional<common::Refusal> checkPersonSide(MoneyDocument& d) const;
     std::optional<common::Refusal> missingRegisterRight() const;
 

@@ -1,6 +1,7 @@
 #include "finance/loan_window.h"
 
 #include "common/fund_ledger.h"
+#include "common/messages.h"
 #include "common/names.h"
 #include "dialogs/caller_window.h"
 #include "finance/finance_windows.h"
@@ -183,6 +184,30 @@ private Q_SLOTS:
         clickTool(window, "保存");
         QVERIFY2(p.prompter.done(), qPrintable(loanSteps(p.prompter)));
         QCOMPARE(lx::debtOf(p.t.db(), QStringLiteral("赵六")), 500.0);
+    }
+
+    // The voucher offered after a save fails to print: the loan stays saved
+    // and the window says the print failed, not the save.
+    void printFailureKeepsTheSave()
+    {
+        ProgramShare share;
+        LoanProgram p(names::window::kLoans);
+        p.show();
+        LoanWindow& window = *p.created;
+        window.setPrintOutput({common::ReportOutput::Kind::Pdf, QStringLiteral("/nonexistent/folder/jkd.pdf")});
+        p.expectSitePick();
+        clickTool(window, "添加");
+        chooseInList(window, "CmbJK0", QStringLiteral("借入"));
+        type(window, "CmbJK2", QStringLiteral("城建公司"));
+        typeText(window, "TxtJK1", QStringLiteral("200"));
+        chooseInList(window, "CmbJK3", QStringLiteral("现金"));
+        p.prompter.expectAsk(QStringLiteral("是否打印借款单"), true).expectInform(common::kPrintFailed);
+        clickTool(window, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(loanSteps(p.prompter)));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 借款人 FROM 借款表")).toString(), QStringLiteral("城建公司"));
+        QCOMPARE(int(common::ledgerRows(p.t.db(), p.t->scalar(QStringLiteral("SELECT 编号 FROM 借款表")).toString()).size()), 1);
+        QVERIFY(toolEnabled(window, "添加"));
+        QCOMPARE(text(window, "TxtJK0"), QString());
     }
 
     // The vouchers on both papers, from the stored effective document.
