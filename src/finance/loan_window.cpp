@@ -1,7 +1,6 @@
 #include "finance/loan_window.h"
 
 #include "common/fund_ledger.h"
-#include "common/messages.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/save_protocol.h"
