@@ -1,5 +1,6 @@
 #include "suppliers/contract_settlement_store.h"
 
+#include "common/chinese_amount.h"
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
 #include "common/fund_ledger.h"
@@ -138,21 +139,32 @@ ContractSettlementFigures readContractLines(platform::Db& db, const QString& con
 
 std::vector<QVariantList> reviewedSettlementRows(platform::Db& db, const QString& number, const QStringList& columns)
 {
-    QStringList checked;
+    // The amount in capitals is no column: it is written from the amount
+    // read last.
+    QStringList read;
     for (const QString& column : columns)
-        checked << platform::Db::checkedIdentifier(column);
+        if (column != kSettlementAmountInCapitals)
+            read << platform::Db::checkedIdentifier(column);
+    read << QStringLiteral("结算金额");
     const QString joined = QStringLiteral(
         "SELECT s.编号, s.合同编号, s.姓名, s.工地名称, s.入库未付款金额, s.已付款金额, s.结算金额, s.付款标志, s.付款方式, "
         "s.银行, s.银行帐号, s.备注, s.结算日期, s.经办人, l.材料类别, l.类别2, l.品名, l.规格, l.单位, l.合同数量, "
         "l.合同单价, l.合同金额, l.实际数量, l.实际单价, l.实际金额, l.行ID AS 明细行ID FROM 供应商结算表 s "
         "LEFT JOIN 供销合同明细表 l ON l.合同编号 = s.合同编号");
     const platform::Rows rows = db.query(
-        QStringLiteral("SELECT %1 FROM (%2) d WHERE 编号 = ? ORDER BY 明细行ID").arg(checked.join(u','), joined),
+        QStringLiteral("SELECT %1 FROM (%2) d WHERE 编号 = ? ORDER BY 明细行ID").arg(read.join(u','), joined),
         {number.trimmed()});
     std::vector<QVariantList> result;
     result.reserve(size_t(rows.size()));
-    for (int r = 0; r < rows.size(); ++r)
-        result.push_back(rows.row(r));
+    for (int r = 0; r < rows.size(); ++r) {
+        const QVariant amount = rows.at(r, int(read.size()) - 1);
+        const QString capitals = common::chineseCapitals(common::fieldText(amount).trimmed()).text + QStringLiteral("元整");
+        QVariantList values;
+        int at = 0;
+        for (const QString& column : columns)
+            values << (column == kSettlementAmountInCapitals ? QVariant(capitals) : rows.at(r, at++));
+        result.push_back(values);
+    }
     return result;
 }
 

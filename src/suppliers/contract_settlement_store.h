@@ -177,7 +177,9 @@ ContractSettlementFigures readContractLines(platform::Db& db, const QString& con
 
 // A settlement for its review: one row per line of its contract (a row
 // without line figures when the contract has none), each holding the asked
-// columns of the settlement and of the line, in the lines' entry order.
+// columns of the settlement and of the line, in the lines' entry order;
+// kSettlementAmountInCapitals asks for 结算金额 in capitals with "元整".
+inline const QString kSettlementAmountInCapitals = QStringLiteral("结算金额大写");
 std::vector<QVariantList> reviewedSettlementRows(platform::Db& db, const QString& number, const QStringList& columns);
 
 // The supplier (姓名) and contract of a settlement; empty texts when the

@@ -280,6 +280,7 @@ private Q_SLOTS:
             QCOMPARE(driving::cell(lines, 0, 10), QStringLiteral("10.67"));
             QCOMPARE(driving::cell(lines, 0, 11), QStringLiteral("160"));
             QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("TxtFK1"))->text(), QStringLiteral("200"));
+            QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("TxtFK5"))->text(), QStringLiteral("壹佰贰拾元整"));
             QLineEdit* decision = window->findChild<QComboBox*>(QStringLiteral("CmbSh"))->lineEdit();
             decision->selectAll();
             typeCommitted(decision, QStringLiteral("通过"));
