@@ -87,7 +87,7 @@ ContractQueryLines PurchaseContractQueryStore::lines(const QString& number)
                        "WHERE 合同编号 = ? ORDER BY 行ID"),
         {number.trimmed()});
     ContractQueryLines result;
-    std::vector<ContractMaterial> materials;
+    std::vector<materials::ContractMaterial> lineMaterials;
     for (int i = 0; i < rows.size(); ++i) {
         ContractQueryLine line;
         for (int c = 0; c < 4; ++c)
@@ -97,16 +97,17 @@ ContractQueryLines PurchaseContractQueryStore::lines(const QString& number)
             line.cells << common::plainNumber(rows.at(i, c).toDouble());
         line.amount = rows.at(i, 7).toDouble();
         result.contractTotal += line.amount;
-        materials.push_back({platform::textOf(rows.at(i, 0)), platform::textOf(rows.at(i, 2)),
-                             platform::textOf(rows.at(i, 3))});
+        lineMaterials.push_back({platform::textOf(rows.at(i, 0)), platform::textOf(rows.at(i, 2)),
+                                 platform::textOf(rows.at(i, 3))});
         result.lines.push_back(std::move(line));
     }
-    ContractActuals actuals = readContractActuals(db_, number, materials, ActualsScope::Everything);
+    materials::ContractActuals actuals =
+        materials::readContractActuals(db_, number, lineMaterials, materials::ActualsScope::Everything);
     for (size_t i = 0; i < result.lines.size(); ++i) {
         result.lines[i].actual = actuals.perLine[i];
         result.actualTotal += actuals.perLine[i].amount;
     }
-    for (const MaterialActual& actual : actuals.unmatched)
+    for (const materials::MaterialActual& actual : actuals.unmatched)
         result.actualTotal += actual.amount;
     result.unmatched = std::move(actuals.unmatched);
     return result;

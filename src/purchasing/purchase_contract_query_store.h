@@ -7,7 +7,7 @@
 // settlement. Every read throws DbError when the database fails; the window
 // says so.
 
-#include "purchasing/purchase_contract_actuals.h"
+#include "materials/contract_actuals.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,12 +34,12 @@ struct ContractQueryHeader {
 struct ContractQueryLine {
     QStringList cells;   // 类别 .. 合同金额 as shown: NULL unit 无, NULL numbers 0
     double amount = 0;   // the line's 合同金额
-    MaterialActual actual;
+    materials::MaterialActual actual;
 };
 
 struct ContractQueryLines {
     std::vector<ContractQueryLine> lines;
-    std::vector<MaterialActual> unmatched;   // received on the contract, on no line
+    std::vector<materials::MaterialActual> unmatched;   // received on the contract, on no line
     double contractTotal = 0;
     double actualTotal = 0;
 };

@@ -93,7 +93,7 @@ void fillNumbered(QTableWidget* grid, const std::vector<QStringList>& rows)
         appendRow(grid, QStringList{QString::number(grid->rowCount() + 1)} + cells);
 }
 
-QStringList actualCells(const MaterialActual& actual)
+QStringList actualCells(const materials::MaterialActual& actual)
 {
     const QString price = actual.quantity != 0 ? QString::number(actual.amount / actual.quantity, 'f', 2) : QString();
     return {common::plainNumber(actual.quantity), price, common::plainNumber(actual.amount)};
@@ -346,9 +346,9 @@ void PurchaseContractQueryWindow::showLines(const ContractQueryLines& lines)
     for (const ContractQueryLine& line : lines.lines)
         appendRow(lines_, QStringList{QString::number(lines_->rowCount() + 1)} + line.cells + actualCells(line.actual));
     // What was received on the contract under no line of it.
-    for (const MaterialActual& actual : lines.unmatched)
+    for (const materials::MaterialActual& actual : lines.unmatched)
         appendRow(lines_, QStringList{QString::number(lines_->rowCount() + 1), actual.material.category, QString(),
-                                      actual.material.name, actual.material.spec, QString(), QString(), QString(),
+                                      actual.material.name, actual.material.spec, actual.unit, QString(), QString(),
                                       QString()}
                               + actualCells(actual));
     QStringList totals(12);

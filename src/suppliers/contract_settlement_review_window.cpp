@@ -3,6 +3,7 @@
 #include "common/names.h"
 #include "suppliers/contract_settlement_store.h"
 #include "suppliers/settlement_review_window.h"
+#include "suppliers/supplier_reports.h"
 
 #include <memory>
 
@@ -20,14 +21,50 @@ review::ReviewWindowConfig contractSettlementReview(platform::Db& db, const comm
     c.boxes = {
         {"CmbFK0", "供应商名称：", "姓名"},          {"CmbFK1", "供销合同编号：", "合同编号"},
         {"TxtFK0", "结算编号：", "编号"},            {"CmbFK2", "工地名称：", "工地名称"},
+        {"TxtFK1", "合同总金额：", "合同金额", review::ReviewBox::Show::Total},
         {"TxtFK2", "实际到货总金额：", "入库未付款金额"}, {"TxtFK3", "已付款金额(包括预付)：", "已付款金额"},
-        {"TxtFK4", "结算金额：", "结算金额"},        {"CmbFK3", "结算付款状态：", "付款标志"},
+        {"TxtFK4", "结算金额：", "结算金额"},        {"TxtFK5", "结算金额大写：", kSettlementAmountInCapitals},
+        {"CmbFK3", "结算付款状态：", "付款标志"},
         {"CmbFK4", "付款方式：", "付款方式"},        {"TxtFK6", "银行名称:", "银行"},
         {"TxtFK7", "银行帐号：", "银行帐号"},        {"TxtFK9", "经办制单人：", "经办人"},
         {"TxtFK10", "结算日期：", "结算日期", review::ReviewBox::Show::Date},
         {"TxtFK8", "备注：", "备注", review::ReviewBox::Show::Value, true},
     };
     c.boxesPerRow = 2;
+    // The contract's lines with the actual figures the settlement stored on
+    // them, read with the settlement in one statement.
+    c.lineColumns = {
+        {"序号", 450},
+        {"类别", 900, "材料类别"},
+        {"二级类", 900, "类别2"},
+        {"品名", 1000, "品名"},
+        {"规格", 1000, "规格"},
+        {"单位", 800, "单位", "无"},
+        {"合同数量", 850, "合同数量", "0", true},
+        {"合同单价", 850, "合同单价", "0", true},
+        {"合同金额", 1000, "合同金额", "0", true},
+        {"实际数量", 850, "实际数量", "0", true},
+        {"实际单价", 850, "实际单价", "0", true},
+        {"实际金额", 1000, "实际金额", "0", true},
+    };
+    c.readDocument = [](platform::Db& d, const QString& number, const QStringList& columns) {
+        return reviewedSettlementRows(d, number, columns);
+    };
+    // What the settlement paid for, as the settlement window prints it.
+    c.detailPrints = {
+        {QStringLiteral("CmdJS1"), QStringLiteral("入库明细"),
+         [](platform::Db& d, const common::Session& s, const QString& number) {
+             const auto [supplier, contract] = settlementContract(d, number);
+             return fillContractDeliveriesTable(d, s, supplier, contract);
+         },
+         kUnpaidDeliveriesReport},
+        {QStringLiteral("CmdJS0"), QStringLiteral("付款明细"),
+         [](platform::Db& d, const common::Session& s, const QString& number) {
+             const auto [supplier, contract] = settlementContract(d, number);
+             return fillContractPaymentsTable(d, s, supplier, contract);
+         },
+         kOpenPaymentsReport},
+    };
     // Both lists show the review set of the window's own level under the
     // first level's headers.
     const QString set = step == 2 ? QStringLiteral("2") : QString();

@@ -1,5 +1,6 @@
 #include "suppliers/contract_settlement_store.h"
 
+#include "common/chinese_amount.h"
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
 #include "common/fund_ledger.h"
@@ -9,11 +10,10 @@
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/write_scope.h"
+#include "materials/contract_actuals.h"
 #include "suppliers/supplier_settlement_store.h"
 
 #include <cmath>
-#include <map>
-#include <tuple>
 
 namespace suppliers {
 
@@ -28,26 +28,6 @@ namespace {
 const QString kSettlementTable = QStringLiteral("供应商结算表");
 const QString kContractTable = QStringLiteral("供销合同表");
 const QString kLineTable = QStringLiteral("供销合同明细表");
-
-// The deliveries a contract line of a category takes its figures from.
-struct DeliveryTable {
-    const char* table;
-    const char* kind;
-    const char* quantity;
-    const char* category;
-};
-
-const DeliveryTable kDeliveryTables[] = {
-    {"材料入库表", "大材入库", "总量", "大材"},
-    {"大材直进直出表", "大材直进直出", "总量", "大材"},
-    {"零星材料入库表", "零星材料入库", "数量", "零星材料"},
-    {"零星材料直进直出表", "零星材料直进直出", "数量", "零星材料"},
-};
-
-QString fromCode(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 const review::ReviewKind& contractSettlementKind()
 {
@@ -64,41 +44,10 @@ bool sameMoney(const QString& shown, double stored)
     return settledCents(common::leadingNumber(shown)) == settledCents(stored);
 }
 
-// What the deliveries of one material of a category add up to.
-struct Delivered {
-    double amount = 0;
-    double quantity = 0;
-    QString unit;
-    bool taken = false;
-};
-using MaterialKey = std::tuple<QString, QString, QString>;   // category, 品名, 规格
-
-std::map<MaterialKey, Delivered> deliveredMaterials(platform::Db& db, const QString& contract, bool everyDelivery)
+void takeDelivered(ContractSettlementLine& line, const materials::MaterialActual& delivered)
 {
-    std::map<MaterialKey, Delivered> delivered;
-    for (const DeliveryTable& t : kDeliveryTables) {
-        QString sql = QStringLiteral("SELECT COALESCE(品名, ''), COALESCE(规格, ''), SUM(金额), SUM(%1), MIN(单位) FROM %2 "
-                                     "WHERE 合同编号 = ?")
-                          .arg(fromCode(t.quantity), fromCode(t.table));
-        if (!everyDelivery)
-            sql += QStringLiteral(" AND 付款标志 = '未付' AND ") + review::effectiveCondition(fromCode(t.kind));
-        const platform::Rows rows = db.query(
-            sql + QStringLiteral(" GROUP BY COALESCE(品名, ''), COALESCE(规格, '') ORDER BY 1, 2"), {contract});
-        for (int i = 0; i < rows.size(); ++i) {
-            Delivered& d = delivered[{fromCode(t.category), platform::textOf(rows.at(i, 0)), platform::textOf(rows.at(i, 1))}];
-            d.amount += rows.at(i, 2).toDouble();
-            d.quantity += rows.at(i, 3).toDouble();
-            if (d.unit.isEmpty())
-                d.unit = platform::textOf(rows.at(i, 4));
-        }
-    }
-    return delivered;
-}
-
-void takeDelivered(ContractSettlementLine& line, const Delivered& d)
-{
-    line.actualAmount = common::roundSignificant15(d.amount);
-    line.actualQuantity = common::roundSignificant15(d.quantity);
+    line.actualAmount = delivered.amount;
+    line.actualQuantity = delivered.quantity;
     line.actualPrice = line.priced() ? common::roundDecimals(line.actualAmount / line.actualQuantity, 2) : 0;
 }
 
@@ -152,31 +101,32 @@ QDate settlementDate(const QString& text)
     return {};
 }
 
-ContractSettlementFigures readContractLines(platform::Db& db, const QString& contract, bool everyDelivery)
+ContractSettlementFigures readContractLines(platform::Db& db, const QString& contract)
 {
     ContractSettlementFigures figures;
     const QString number = contract.trimmed();
     const platform::Rows rows = contractLineRows(db, number);
-    std::map<MaterialKey, Delivered> delivered = deliveredMaterials(db, number, everyDelivery);
+    std::vector<materials::ContractMaterial> lineMaterials;
+    for (int i = 0; i < rows.size(); ++i) {
+        figures.lines.push_back(contractLineOf(rows, i));
+        const ContractSettlementLine& line = figures.lines.back();
+        lineMaterials.push_back({line.category, line.name, line.spec});
+    }
+    const materials::ContractActuals delivered =
+        materials::readContractActuals(db, number, lineMaterials, materials::ActualsScope::UnpaidEffective);
     double contractTotal = 0;
     double actual = 0;
-    for (int i = 0; i < rows.size(); ++i) {
-        ContractSettlementLine line = contractLineOf(rows, i);
-        // Two lines of one material do not both take its deliveries.
-        const auto found = delivered.find({line.category, line.name, line.spec});
-        if (found != delivered.end() && !found->second.taken) {
-            takeDelivered(line, found->second);
-            found->second.taken = true;
-        }
+    for (size_t i = 0; i < figures.lines.size(); ++i) {
+        ContractSettlementLine& line = figures.lines[i];
+        takeDelivered(line, delivered.perLine[i]);
         contractTotal += line.contractAmount;
         actual += line.actualAmount;
-        figures.lines.push_back(line);
     }
-    for (const auto& [key, d] : delivered) {
-        if (d.taken)
-            continue;
+    for (const materials::MaterialActual& d : delivered.unmatched) {
         ContractSettlementLine line;
-        std::tie(line.category, line.name, line.spec) = key;
+        line.category = d.material.category;
+        line.name = d.material.name;
+        line.spec = d.material.spec;
         line.unit = d.unit;
         takeDelivered(line, d);
         actual += line.actualAmount;
@@ -185,6 +135,46 @@ ContractSettlementFigures readContractLines(platform::Db& db, const QString& con
     figures.contractTotal = common::roundSignificant15(contractTotal);
     figures.actual = common::roundSignificant15(actual);
     return figures;
+}
+
+std::vector<QVariantList> reviewedSettlementRows(platform::Db& db, const QString& number, const QStringList& columns)
+{
+    // The amount in capitals is no column: it is written from the amount
+    // read last.
+    QStringList read;
+    for (const QString& column : columns)
+        if (column != kSettlementAmountInCapitals)
+            read << platform::Db::checkedIdentifier(column);
+    read << QStringLiteral("结算金额");
+    const QString joined = QStringLiteral(
+        "SELECT s.编号, s.合同编号, s.姓名, s.工地名称, s.入库未付款金额, s.已付款金额, s.结算金额, s.付款标志, s.付款方式, "
+        "s.银行, s.银行帐号, s.备注, s.结算日期, s.经办人, l.材料类别, l.类别2, l.品名, l.规格, l.单位, l.合同数量, "
+        "l.合同单价, l.合同金额, l.实际数量, l.实际单价, l.实际金额, l.行ID AS 明细行ID FROM 供应商结算表 s "
+        "LEFT JOIN 供销合同明细表 l ON l.合同编号 = s.合同编号");
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT %1 FROM (%2) d WHERE 编号 = ? ORDER BY 明细行ID").arg(read.join(u','), joined),
+        {number.trimmed()});
+    std::vector<QVariantList> result;
+    result.reserve(size_t(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const QVariant amount = rows.at(r, int(read.size()) - 1);
+        const QString capitals = common::chineseCapitals(common::fieldText(amount).trimmed()).text + QStringLiteral("元整");
+        QVariantList values;
+        int at = 0;
+        for (const QString& column : columns)
+            values << (column == kSettlementAmountInCapitals ? QVariant(capitals) : rows.at(r, at++));
+        result.push_back(values);
+    }
+    return result;
+}
+
+std::pair<QString, QString> settlementContract(platform::Db& db, const QString& number)
+{
+    const platform::Rows row =
+        db.query(QStringLiteral("SELECT 姓名, 合同编号 FROM 供应商结算表 WHERE 编号 = ?"), {number.trimmed()});
+    if (row.isEmpty())
+        return {};
+    return {platform::textOf(row.at(0, 0)), platform::textOf(row.at(0, 1))};
 }
 
 std::optional<Refusal> ContractSettlementStore::check(ContractSettlement& s) const

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace suppliers {
@@ -168,12 +169,22 @@ private:
     const common::Session& session_;
 };
 
-// The one reader of a contract's line figures: its lines in 行ID order, each
-// material (品名, 规格) taking the deliveries of its category once, and the
-// deliveries no line names in lines of their own. Counts the unpaid
-// effective deliveries; `everyDelivery` counts every delivery of the
-// contract, paid or waiting for review included.
-ContractSettlementFigures readContractLines(platform::Db& db, const QString& contract, bool everyDelivery = false);
+// A contract's line figures as a settlement now would store them: its
+// lines in 行ID order with the unpaid effective deliveries of each material
+// (the one reader of what was delivered on a contract line), then the
+// deliveries no line names in lines of their own.
+ContractSettlementFigures readContractLines(platform::Db& db, const QString& contract);
+
+// A settlement for its review: one row per line of its contract (a row
+// without line figures when the contract has none), each holding the asked
+// columns of the settlement and of the line, in the lines' entry order;
+// kSettlementAmountInCapitals asks for 结算金额 in capitals with "元整".
+inline const QString kSettlementAmountInCapitals = QStringLiteral("结算金额大写");
+std::vector<QVariantList> reviewedSettlementRows(platform::Db& db, const QString& number, const QStringList& columns);
+
+// The supplier (姓名) and contract of a settlement; empty texts when the
+// number names none.
+std::pair<QString, QString> settlementContract(platform::Db& db, const QString& number);
 
 // A settlement date as typed ("2009-2-3" too); invalid when it is no day.
 QDate settlementDate(const QString& text);

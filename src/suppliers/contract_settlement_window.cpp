@@ -258,6 +258,8 @@ void ContractSettlementWindow::chooseContract()
         return;
     }
     cmbFk_[2]->setEditText(common::readOr([&] { return store.siteOf(contract); }, QString()));
+    // Nothing of a contract chosen before stays, whatever this choice finds.
+    showLines({}, false);
     ContractSettlementFigures figures;
     if (!common::tryDb([&] { figures = store.figures(cmbFk_[0]->currentText(), contract); }))
         return;

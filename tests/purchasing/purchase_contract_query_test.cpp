@@ -140,12 +140,25 @@ void PurchaseContractQueryTest::linesAgainstWhatWasReceived()
 
     const common::Session session = cf::user("王五");
     PurchaseContractQueryStore store(t.db(), session);
+    SqliteStatementCount statements(t.db());
     const purchasing::ContractQueryLines lines = store.lines(number);
+    const int fewLines = statements.take();
     QCOMPARE(actualsOf(lines), QString("15@1300 0@0 1@1234.57 0@0 +铁钉 2寸 2@1"));
     QCOMPARE(lines.lines.at(2).cells, QStringList({"零星材料", "", "铁丝", "8#", "无", "0", "0", "0"}));
+    QCOMPARE(lines.unmatched.at(0).unit, QString("吨"));
     QCOMPARE(lines.contractTotal, 2300.0);
     QCOMPARE(lines.actualTotal, 1300 + 1234.567 + 1);
     QVERIFY(store.lines("GXHT249999999").lines.empty());
+
+    // The lines and what was received on them are read in the same few
+    // statements however many lines the contract has.
+    for (int i = 0; i < 30; ++i)
+        cf::addLines(t.db(), number, {{i % 2 ? "大材" : "零星材料", QString("砖%1").arg(i), "标准"}});
+    statements.take();
+    QCOMPARE(int(store.lines(number).lines.size()), 34);
+    QCOMPARE(statements.take(), fewLines);
+    if (t->backend() == platform::Backend::SQLite)
+        QCOMPARE(fewLines, 2);
 }
 
 void PurchaseContractQueryTest::receiptsMergeFourTablesInOneStatement()

@@ -3,6 +3,7 @@
 #include "dialogs/pick_list_dialog.h"
 #include "report_output.h"
 #include "review/review_centre_window.h"
+#include "review/review_window.h"
 #include "scripted_prompter.h"
 #include "supplier_fixtures.h"
 #include "suppliers/supplier_windows.h"
@@ -75,6 +76,20 @@ int pickFirstSettlement(QDialog& query)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
     return query.result();
+}
+
+// The settlement of the set-up contract as the window shows it.
+suppliers::ContractSettlement settledAsShown()
+{
+    suppliers::ContractSettlement s;
+    s.supplier = kWho;
+    s.contract = kContract;
+    s.actual = QStringLiteral("160");
+    s.paid = QStringLiteral("40");
+    s.amount = QStringLiteral("120");
+    s.paidFlag = QStringLiteral("未付");
+    s.settledOn = QStringLiteral("2024-04-05");
+    return s;
 }
 
 // The window as the menu row 供销(采购)合同结算管理 opens it: by its name.
@@ -198,15 +213,7 @@ private Q_SLOTS:
         o.t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供销(采购)合同结算', 1)"),
                   {fx::kSite});
         suppliers::ContractSettlementStore store(o.t.db(), o.session);
-        suppliers::ContractSettlement s;
-        s.supplier = kWho;
-        s.contract = kContract;
-        s.actual = QStringLiteral("160");
-        s.paid = QStringLiteral("40");
-        s.amount = QStringLiteral("120");
-        s.paidFlag = QStringLiteral("未付");
-        s.settledOn = QStringLiteral("2024-04-05");
-        const QString number = store.settle(s).number;
+        const QString number = store.settle(settledAsShown()).number;
         QVERIFY(store.decide(number, 1, review::ReviewDecision::Reject, QStringLiteral("重算")).ok);
 
         review::ReviewCentreWindow centre(o.context, {}, [&o](const QString& name, int code) {
@@ -252,15 +259,7 @@ private Q_SLOTS:
         o.t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供销(采购)合同结算', 2)"),
                   {fx::kSite});
         suppliers::ContractSettlementStore store(o.t.db(), o.session);
-        suppliers::ContractSettlement s;
-        s.supplier = kWho;
-        s.contract = kContract;
-        s.actual = QStringLiteral("160");
-        s.paid = QStringLiteral("40");
-        s.amount = QStringLiteral("120");
-        s.paidFlag = QStringLiteral("未付");
-        s.settledOn = QStringLiteral("2024-04-05");
-        const QString number = store.settle(s).number;
+        const QString number = store.settle(settledAsShown()).number;
         QVERIFY(!number.isEmpty());
         for (const QString& name : {names::window::kPurchaseContractSettlementReview1,
                                     names::window::kPurchaseContractSettlementReview2}) {
@@ -272,6 +271,16 @@ private Q_SLOTS:
             QCOMPARE(pending->rowCount(), 1);
             QTest::mouseClick(pending->viewport(), Qt::LeftButton, {}, pending->visualItemRect(pending->item(0, 1)).center());
             QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("TxtFK0"))->text(), number);
+            // The contract's lines with the figures the settlement stored.
+            auto* lines = window->findChild<QTableWidget*>(QStringLiteral("MSH"));
+            QCOMPARE(lines->rowCount(), 1);
+            QCOMPARE(driving::cell(lines, 0, 3), QStringLiteral("钢筋"));
+            QCOMPARE(driving::cell(lines, 0, 8), QStringLiteral("200"));
+            QCOMPARE(driving::cell(lines, 0, 9), QStringLiteral("15"));
+            QCOMPARE(driving::cell(lines, 0, 10), QStringLiteral("10.67"));
+            QCOMPARE(driving::cell(lines, 0, 11), QStringLiteral("160"));
+            QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("TxtFK1"))->text(), QStringLiteral("200"));
+            QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("TxtFK5"))->text(), QStringLiteral("壹佰贰拾元整"));
             QLineEdit* decision = window->findChild<QComboBox*>(QStringLiteral("CmbSh"))->lineEdit();
             decision->selectAll();
             typeCommitted(decision, QStringLiteral("通过"));
@@ -282,6 +291,62 @@ private Q_SLOTS:
         }
         QCOMPARE(o.t->scalar(QStringLiteral("SELECT 状态 FROM 供应商结算表")).toInt(), 1);
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    }
+
+    // The review's two detail buttons print what the settlement paid for:
+    // the contract's deliveries and its payments.
+    void reviewPrintsTheContractsDetails_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("shows");
+        QTest::newRow("入库明细") << "CmdJS1" << "钢筋";
+        QTest::newRow("付款明细") << "CmdJS0" << "FK240305001";
+    }
+    void reviewPrintsTheContractsDetails()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, shows);
+        Opened o;
+        const ProgramShare share;
+        QTemporaryDir folder;
+        o.t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供销(采购)合同结算', 1)"),
+                  {fx::kSite});
+        suppliers::ContractSettlementStore store(o.t.db(), o.session);
+        const QString number = store.settle(settledAsShown()).number;
+        QVERIFY(!number.isEmpty());
+        std::unique_ptr<QWidget> window(o.registry.create(names::window::kPurchaseContractSettlementReview1, o.context, {}));
+        const QString pdf = folder.filePath(QStringLiteral("detail.pdf"));
+        static_cast<review::ReviewWindow*>(window.get())->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* pending = window->findChild<QTableWidget*>(QStringLiteral("MSF0"));
+        QTest::mouseClick(pending->viewport(), Qt::LeftButton, {}, pending->visualItemRect(pending->item(0, 1)).center());
+        QTest::mouseClick(window->findChild<QPushButton*>(button), Qt::LeftButton);
+        QVERIFY2(pdfText(pdf).contains(shows), qPrintable(pdfText(pdf)));
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    }
+
+    // Each contract choice shows its own lines only: after a contract
+    // without lines the grid holds nothing of the one chosen before.
+    void eachChoiceShowsOnlyItsOwnLines()
+    {
+        Opened o;
+        const QString bare = QStringLiteral("GXHT240301002");
+        o.t->exec(QStringLiteral("INSERT INTO 供销合同表(编号, 乙方, 工地名称, 状态, 级别, 结算标志) VALUES (?, ?, ?, 1, 0, 0)"),
+                  {bare, kWho, fx::kSite});
+        o.prompter.expectDialog(dialogs::PickListDialog::kName, chooseFirstRow);
+        o.press("添加");
+        QApplication::setActiveWindow(o.window.get());
+        auto* grid = o.window->findChild<QTableWidget*>(QStringLiteral("MSH"));
+        driving::chooseInList(*o.window, "CmbFK1", kContract);
+        QCOMPARE(driving::cell(grid, 0, 3), QStringLiteral("钢筋"));
+        o.prompter.expectInform(suppliers::ContractSettlementStore::kNoLines);
+        driving::chooseInList(*o.window, "CmbFK1", bare);
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(driving::cell(grid, 0, 3), QString());
+        QCOMPARE(grid->rowCount(), 49);
+        QCOMPARE(o.text("TxtFK1"), QStringLiteral("0"));
+        QCOMPARE(o.text("TxtFK2"), QStringLiteral("0"));
     }
 
     // Whatever the amount reads: 0 (or no number) opens the payment
