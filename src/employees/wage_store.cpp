@@ -43,17 +43,6 @@ common::SingleRowDocuments slipDocuments(Db& db, const common::Session& session)
     return common::SingleRowDocuments(db, session, t);
 }
 
-std::optional<QDate> typedPayDate(const QString& text)
-{
-    const QString t = text.trimmed();
-    for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d"}) {
-        const QDate date = QDate::fromString(t, QString::fromLatin1(format));
-        if (date.isValid())
-            return date;
-    }
-    return std::nullopt;
-}
-
 // An amount field: empty reads 0, anything else must be a number as a
 // whole ("12元" is none).
 std::optional<double> typedSlipAmount(const QString& text)
@@ -141,7 +130,7 @@ void writeWageLedger(Db& db, const QString& number)
 QVariantList slipValues(const WageSlip& s)
 {
     const double amount = slipAmount(s.amount);
-    return {*typedPayDate(s.date),
+    return {*common::recognisedDate(s.date),
             s.person.trimmed(),
             s.department.trimmed(),
             s.way.trimmed(),
@@ -227,17 +216,21 @@ review::ReviewEffects wageEffects()
 
 std::optional<Refusal> WageSlipStore::check(const WageSlip& s)
 {
-    const std::pair<const QString*, std::pair<const QString*, const char*>> required[] = {
-        {&s.date, {&WF::kDate, "付款日期"}},     {&s.amount, {&WF::kAmount, "付款金额"}},
-        {&s.person, {&WF::kPerson, "姓名"}},     {&s.way, {&WF::kWay, "付款方式"}},
-        {&s.department, {&WF::kDepartment, "部门"}}, {&s.site, {&WF::kSite, "工地名称"}},
-        {&s.year, {&WF::kYear, "应付年份"}},     {&s.month, {&WF::kMonth, "应付月份"}}};
-    for (const auto& [text, field] : required)
-        if (text->trimmed().isEmpty())
-            return Refusal(kEmptyField.arg(QString::fromUtf8(field.second)), *field.first);
+    struct Required {
+        const QString* text;
+        const QString* field;
+        const char* caption;
+    };
+    const Required required[] = {{&s.date, &WF::kDate, "付款日期"},     {&s.amount, &WF::kAmount, "付款金额"},
+                                 {&s.person, &WF::kPerson, "姓名"},     {&s.way, &WF::kWay, "付款方式"},
+                                 {&s.department, &WF::kDepartment, "部门"}, {&s.site, &WF::kSite, "工地名称"},
+                                 {&s.year, &WF::kYear, "应付年份"},     {&s.month, &WF::kMonth, "应付月份"}};
+    for (const Required& r : required)
+        if (r.text->trimmed().isEmpty())
+            return Refusal(kEmptyField.arg(QString::fromUtf8(r.caption)), *r.field);
     if (common::characterCount(s.remark.trimmed()) > 150)
         return Refusal(kRemarkTooLong, WF::kRemark);
-    const std::optional<QDate> date = typedPayDate(s.date);
+    const std::optional<QDate> date = common::recognisedDate(s.date);
     if (!date)
         return Refusal(kBadDate, WF::kDate);
     if (auto problem = common::dateProblem(*date, QStringLiteral("付款日期"), WF::kDate))

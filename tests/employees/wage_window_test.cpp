@@ -222,13 +222,19 @@ void WageSlipWindowTest::addProposeSaveFindPrint()
     QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 资金流水表").toInt(), 0);
 }
 
-// 天数 asks for department, site, year and month first and the name last;
-// without attendance it says so and keeps what was typed.
+// A name asks for its site; 天数 asks for department, site, year and month
+// first and the name last; without attendance it says so and keeps what
+// was typed.
 void WageSlipWindowTest::daysNeedTheirConditionsAndKeepTypedDays()
 {
     OpenedRegister o;
     o.prompter.expectDialog(names::window::kCheckList, [](QDialog&) { return int(QDialog::Rejected); });
     o.press("添加");
+    // A name needs its site first: the picker opens again.
+    o.prompter.expectInform(employees::WageSlipWindow::kChooseSite);
+    o.prompter.expectDialog(names::window::kCheckList, [](QDialog&) { return int(QDialog::Rejected); });
+    o.enter("Cmb0");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     o.type("Cmb3", fx::kSite);
     o.type("Cmb2", fx::kTrade);
     o.type("Cmb0", QStringLiteral("张三"));
