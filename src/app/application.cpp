@@ -22,6 +22,7 @@
 #include "platform/db/db.h"
 #include "platform/paths.h"
 #include "platform/widget_prompter.h"
+#include "assets/asset_windows.h"
 #include "contracts/contracts_windows.h"
 #include "purchasing/purchasing_windows.h"
 #include "review/review_windows.h"
@@ -72,6 +73,7 @@ void registerAllWindows(WindowRegistry& registry, platform::Prompter& prompter)
     employees::registerEmployeeWindows(registry);
     purchasing::registerPurchasingWindows(registry);
     contracts::registerContractWindows(registry);
+    assets::registerAssetWindows(registry);
     registerSettingsWindow(registry, prompter);
 }
 

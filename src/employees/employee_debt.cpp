@@ -19,6 +19,14 @@ QString debtHolderNumber(platform::Db& db, const DebtHolder& holder, const QStri
     return platform::textOf(rows.at(0, 0));
 }
 
+QStringList debtHolderNames(platform::Db& db, const QString& site, const QString& department)
+{
+    return db.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE 工种 = ? AND 姓名 IS NOT NULL "
+                                   "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '') ORDER BY 编号"),
+                    {department.trimmed(), site.trimmed()})
+        .texts();
+}
+
 void changeEmployeeDebt(platform::Db& db, const DebtHolder& holder, double amount, const QString& field)
 {
     const QString number = debtHolderNumber(db, holder, field);

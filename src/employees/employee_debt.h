@@ -13,6 +13,7 @@
 // so two workstations changing one debt at once both count.
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 class Db;
@@ -36,6 +37,10 @@ inline const QString kSeveralEmployees =
 // common::Refused naming `field` when none or several employees match.
 void changeEmployeeDebt(platform::Db& db, const DebtHolder& holder, double amount,
                         const QString& field = QStringLiteral("person"));
+
+// The names the service accepts for a department at a site, in employee
+// order: the lists a document offers its person from.
+QStringList debtHolderNames(platform::Db& db, const QString& site, const QString& department);
 
 // The employee number of the one employee the holder names; the refusal as
 // above otherwise.

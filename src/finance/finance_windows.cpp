@@ -7,6 +7,7 @@
 #include "finance/bank_window.h"
 #include "finance/cash_window.h"
 #include "finance/journal_reports_window.h"
+#include "finance/loan_windows.h"
 #include "finance/money_document_windows.h"
 #include "ui/printing.h"
 #include "ui/window_registry.h"
@@ -69,6 +70,7 @@ void registerFinanceWindows(app::WindowRegistry& registry)
     addReport(registry, names::window::kCashJournalReport, cashJournalReport, C::kCashJournalReportSite);
     addReport(registry, names::window::kBankJournalReport, bankJournalReport, C::kBankJournalReportSite);
     registerMoneyDocumentWindows(registry);
+    registerLoanWindows(registry);
 }
 
 } // namespace finance

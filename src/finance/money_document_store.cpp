@@ -11,6 +11,8 @@
 #include "common/text_checks.h"
 #include "common/work_table.h"
 #include "common/write_scope.h"
+#include "common/chinese_amount.h"
+#include "employees/employee_debt.h"
 
 namespace finance {
 
@@ -97,21 +99,39 @@ QString isoDate(const QVariant& value)
 
 // The row an effective document keeps in the ledger, from what is stored:
 // the save's memo at level 0, the review's once a review made it effective.
-common::FundFlowRow storedLedgerRow(Db& db, const MoneyDocumentKind& kind, const QString& number)
+// Every stored column is a field the writer's patterns may name.
+common::FundFlowRow storedLedgerRow(const MoneyDocumentKind& kind, const platform::Rows& row)
 {
-    const platform::Rows row = db.query(QStringLiteral("SELECT 日期, %1, 工地名称, 项目, %2, 银行帐号, 级别 FROM %3 WHERE 编号 = ?")
-                                            .arg(Db::checkedIdentifier(kind.amountColumn),
-                                                 Db::checkedIdentifier(kind.wayColumn), table(kind)),
-                                        {number});
-    if (row.isEmpty())
-        throw Refused(common::kStaleDocument);
-    const common::LedgerFields fields{{QStringLiteral("编号"), number},
-                                      {QStringLiteral("工地名称"), textOf(row.at(0, 2))},
-                                      {QStringLiteral("项目"), textOf(row.at(0, 3))},
-                                      {kind.wayColumn, textOf(row.at(0, 4))},
-                                      {QStringLiteral("银行帐号"), textOf(row.at(0, 5))}};
-    const QString writer = row.at(0, 6).toInt() > 0 ? kind.reviewWriter : kind.saveWriter;
-    return *common::writerRow(writer, common::readDate(row.at(0, 0)), row.at(0, 1).toDouble(), fields);
+    common::LedgerFields fields;
+    for (const QString& column : row.columns())
+        fields.insert(column, textOf(row.value(0, column)).trimmed());
+    const QString writer = row.value(0, QStringLiteral("级别")).toInt() > 0 ? kind.reviewWriter : kind.saveWriter;
+    const auto flow = common::writerRow(writer, common::readDate(row.value(0, QStringLiteral("日期"))),
+                                        row.value(0, kind.amountColumn).toDouble(), fields);
+    if (!flow)
+        throw platform::DbError(QStringLiteral("%1的资金流水没有适用的写法。").arg(kind.table));
+    return *flow;
+}
+
+// The debt a stored document moves while effective: its person's, by its
+// stored category and amount; nothing for a kind or category without one.
+void moveStoredDebt(Db& db, const MoneyDocumentKind& kind, const platform::Rows& row, int direction)
+{
+    if (!kind.person)
+        return;
+    const PersonSide& side = *kind.person;
+    if (text(row, side.categoryColumn) != side.debtCategory)
+        return;
+    const employees::DebtHolder holder{text(row, QStringLiteral("工地名称")), text(row, QStringLiteral("部门")),
+                                       text(row, side.personColumn)};
+    employees::changeEmployeeDebt(db, holder, direction * side.debtSign * row.value(0, kind.amountColumn).toDouble(),
+                                  F::kPerson);
+}
+
+// The amount in capitals as the voucher shows it.
+QString capitalsOf(double amount)
+{
+    return common::chineseCapitals(common::plainNumber(amount)).text + QStringLiteral("元整");
 }
 
 // What the review texts of a shown document read: the level still to decide
@@ -172,15 +192,25 @@ const review::ReviewKind& MoneyDocumentStore::reviewKind() const
     return *kind;
 }
 
+// What an effective document does, run from its stored row: its ledger row
+// and, for a person's debt category, his debt.
 review::ReviewEffects MoneyDocumentStore::ledgerEffects() const
 {
     const MoneyDocumentKind& kind = kind_;
     review::ReviewEffects effects;
     effects.apply = [&kind](Db& db, const review::DocumentKey& key) {
         const QString number = key.value(0).toString();
-        common::replaceLedgerRows(db, number, {storedLedgerRow(db, kind, number)});
+        const platform::Rows row = storedRow(db, kind, number);
+        if (row.isEmpty())
+            throw Refused(common::kStaleDocument);
+        moveStoredDebt(db, kind, row, +1);
+        common::replaceLedgerRows(db, number, {storedLedgerRow(kind, row)});
     };
-    effects.reverse = [](Db& db, const review::DocumentKey& key) { common::removeLedgerRows(db, key.value(0).toString()); };
+    effects.reverse = [&kind](Db& db, const review::DocumentKey& key) {
+        const QString number = key.value(0).toString();
+        moveStoredDebt(db, kind, storedRow(db, kind, number), -1);
+        common::removeLedgerRows(db, number);
+    };
     return effects;
 }
 
@@ -191,8 +221,11 @@ double MoneyDocumentStore::amountOf(const MoneyDocument& d) const
 
 std::optional<Refusal> MoneyDocumentStore::check(MoneyDocument& d) const
 {
-    for (QString* field : {&d.number, &d.amount, &d.remark, &d.site, &d.subject, &d.way, &d.bank, &d.account, &d.handler})
+    for (QString* field : {&d.number, &d.amount, &d.remark, &d.site, &d.subject, &d.way, &d.bank, &d.account, &d.handler,
+                           &d.category, &d.department, &d.person})
         *field = field->trimmed();
+    if (kind_.person)
+        return checkPersonSide(d);
     if (!d.date.isValid())
         return Refusal(kNoDate, F::kDate);
     if (auto problem = common::dateProblem(d.date, QStringLiteral("发生日期"), F::kDate))
@@ -239,42 +272,143 @@ common::SingleRowDocuments MoneyDocumentStore::documents() const
     t.series = seriesOf(kind_);
     t.numbersUsedUp = kind_.numbersUsedUp;
     t.notMaker = kNotMaker;
-    t.makerColumn = QStringLiteral("制单人");
+    t.makerColumn = kind_.makerColumn;
     return common::SingleRowDocuments(db_, session_, t);
+}
+
+// The register's checks of a loan or repayment, in its order: every field
+// it needs filled, the bank of a payment not in cash, the remark's length.
+std::optional<Refusal> MoneyDocumentStore::missingPersonSideEntry(MoneyDocument& d) const
+{
+    if (d.amount.isEmpty())
+        return Refusal(kEmptyField, F::kAmount);
+    const std::optional<double> amount = common::typedNumber(d.amount, false);
+    if (!amount || *amount <= 0)
+        return Refusal(kBadAmount.arg(kind_.amountCaption), F::kAmount);
+    if (auto problem = common::numberProblem(*amount, kind_.amountCaption, F::kAmount))
+        return problem;
+    const std::pair<const QString*, const QString*> required[] = {
+        {&d.category, &F::kCategory}, {&d.person, &F::kPerson}, {&d.way, &F::kWay}};
+    for (const auto& [value, field] : required)
+        if (value->isEmpty())
+            return Refusal(kEmptyField, *field);
+    if (common::isCashWay(d.way)) {
+        d.bank.clear();
+        d.account.clear();
+    } else if (d.bank.isEmpty() || d.account.isEmpty()) {
+        return Refusal(kNoBankAccount, d.bank.isEmpty() ? F::kBank : F::kAccount);
+    }
+    if (d.site.isEmpty())
+        return Refusal(kEmptyField, F::kSite);
+    if (!d.date.isValid())
+        return Refusal(kEmptyField, F::kDate);
+    if (auto problem = common::dateProblem(d.date, QStringLiteral("日期"), F::kDate))
+        return problem;
+    if (common::characterCount(d.remark) > 100)
+        return Refusal(kRemarkTooLong, F::kRemark);
+    return std::nullopt;
+}
+
+// Then what the debt service and the columns need: a known category, the
+// department of a debt, texts that fit.
+std::optional<Refusal> MoneyDocumentStore::checkPersonSide(MoneyDocument& d) const
+{
+    if (auto refusal = missingPersonSideEntry(d))
+        return refusal;
+    const PersonSide& side = *kind_.person;
+    if (!side.categories.contains(d.category))
+        return Refusal(kBadCategory.arg(side.categoryCaption, side.categories.value(0), side.categories.value(1)),
+                       F::kCategory);
+    if (d.category == side.debtCategory && d.department.isEmpty())
+        return Refusal(kNoDepartment.arg(d.category), F::kDepartment);
+    const QString capitals = capitalsOf(amountOf(d));
+    const QByteArray person = side.personCaption.toUtf8();
+    using common::TextField;
+    return common::firstTextProblem({TextField{capitals, "大写", kind_.capitalsWidth, "amount"},
+                                     TextField{d.department, "部门", 30, "department"},
+                                     TextField{d.person, person.constData(), 30, "person"},
+                                     TextField{d.remark, "备注", kind_.remarkWidth, "remark"},
+                                     TextField{d.site, "工地名称", kind_.siteWidth, "site"},
+                                     TextField{d.way, "方式", 10, "way"},
+                                     TextField{d.bank, "银行", 50, "bank"},
+                                     TextField{d.account, "银行帐号", kind_.accountWidth, "account"}});
+}
+
+std::optional<Refusal> MoneyDocumentStore::missingRegisterRight() const
+{
+    if (kind_.registerFunction == 0 || session_.isSuperuser() || session_.hasFunction(kind_.registerFunction))
+        return std::nullopt;
+    return Refusal(kNoRegisterRight);
+}
+
+// The columns a save writes from the entry, by the kind's names.
+std::vector<std::pair<QString, QVariant>> MoneyDocumentStore::writtenColumns(const MoneyDocument& d) const
+{
+    std::vector<std::pair<QString, QVariant>> columns{
+        {QStringLiteral("日期"), d.date},     {kind_.amountColumn, amountOf(d)}, {kind_.remarkColumn, d.remark},
+        {QStringLiteral("工地名称"), d.site}, {kind_.wayColumn, d.way},          {QStringLiteral("银行"), d.bank},
+        {QStringLiteral("银行帐号"), d.account}};
+    if (!kind_.subjectColumn.isEmpty())
+        columns.emplace_back(kind_.subjectColumn, d.subject);
+    if (!kind_.handlerColumn.isEmpty())
+        columns.emplace_back(kind_.handlerColumn, d.handler);
+    if (kind_.person) {
+        columns.emplace_back(kind_.person->categoryColumn, d.category);
+        columns.emplace_back(QStringLiteral("部门"), d.department);
+        columns.emplace_back(kind_.person->personColumn, d.person);
+    }
+    if (kind_.capitalsWidth > 0)
+        columns.emplace_back(QStringLiteral("大写"), capitalsOf(amountOf(d)));
+    return columns;
 }
 
 void MoneyDocumentStore::insertRow(const MoneyDocument& d, int level)
 {
     const QVariant waiting = level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
-    db_.exec(QStringLiteral("INSERT INTO %1(编号, 日期, %2, %3, 工地名称, 项目, %4, 银行, 银行帐号, 经办人, 制单人, "
-                            "审核状态, 审核状态2, 状态, 级别) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                 .arg(table(kind_), Db::checkedIdentifier(kind_.amountColumn), Db::checkedIdentifier(kind_.remarkColumn),
-                      Db::checkedIdentifier(kind_.wayColumn)),
-             {d.number, d.date, amountOf(d), d.remark, d.site, d.subject, d.way, d.bank, d.account, d.handler,
-              session_.personName.trimmed(), waiting, waiting, level == 0 ? 1 : 0, level});
+    QStringList names{QStringLiteral("编号")};
+    QVariantList values{d.number};
+    for (const auto& [column, value] : writtenColumns(d)) {
+        names << Db::checkedIdentifier(column);
+        values << value;
+    }
+    names << Db::checkedIdentifier(kind_.makerColumn);
+    values << session_.personName.trimmed();
+    if (kind_.flagColumn) {
+        names << QStringLiteral("标志");
+        values << 0;
+    }
+    names << QStringLiteral("审核状态") << QStringLiteral("审核状态2") << QStringLiteral("状态") << QStringLiteral("级别");
+    values << waiting << waiting << (level == 0 ? 1 : 0) << level;
+    const QStringList marks(names.size(), QStringLiteral("?"));
+    db_.exec(QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
+                 .arg(table(kind_), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+             values);
 }
 
 // The maker stays, and so do the reviewers' names, dates and opinions of
 // an earlier review: only the states go back to 未审核.
 void MoneyDocumentStore::updateRow(const MoneyDocument& d, int level)
 {
-    QVariantList values{d.date, amountOf(d), d.remark, d.site, d.subject, d.way, d.bank, d.account, d.handler,
-                        level == 0 ? 1 : 0, level};
-    QString waiting;
+    QStringList set;
+    QVariantList values;
+    for (const auto& [column, value] : writtenColumns(d)) {
+        set << Db::checkedIdentifier(column) + QStringLiteral(" = ?");
+        values << value;
+    }
+    set << QStringLiteral("状态 = ?") << QStringLiteral("级别 = ?");
+    values << (level == 0 ? 1 : 0) << level;
     if (level > 0) {
-        waiting = QStringLiteral(", 审核状态 = ?, 审核状态2 = ?");
+        set << QStringLiteral("审核状态 = ?") << QStringLiteral("审核状态2 = ?");
         values << review::kNotReviewed << review::kNotReviewed;
     }
     values << d.number;
-    db_.exec(QStringLiteral("UPDATE %1 SET 日期 = ?, %2 = ?, %3 = ?, 工地名称 = ?, 项目 = ?, %4 = ?, 银行 = ?, 银行帐号 = ?, "
-                            "经办人 = ?, 状态 = ?, 级别 = ?%5 WHERE 编号 = ?")
-                 .arg(table(kind_), Db::checkedIdentifier(kind_.amountColumn), Db::checkedIdentifier(kind_.remarkColumn),
-                      Db::checkedIdentifier(kind_.wayColumn), waiting),
-             values);
+    db_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE 编号 = ?").arg(table(kind_), set.join(QStringLiteral(", "))), values);
 }
 
 common::SaveOutcome MoneyDocumentStore::save(MoneyDocument d)
 {
+    if (auto refusal = missingRegisterRight())
+        return common::SaveOutcome::refused(*refusal);
     if (auto refusal = check(d))
         return common::SaveOutcome::refused(*refusal);
     return common::saveInTransaction(db_, [&] {
@@ -286,8 +420,9 @@ common::SaveOutcome MoneyDocumentStore::save(MoneyDocument d)
         const bool adding = stored.isNew();
         d.number = stored.number;
         if (!adding) {
-            // A passed document stays; an effective one's row goes and comes
-            // back only if it is effective at the level read now.
+            // A passed document stays; an effective one's effects go, from
+            // its stored row, and come back only if it is effective at the
+            // level read now.
             reviews.beforeResave(kind, {d.number}, effects);
             common::removeLedgerRows(db_, d.number);
         }
@@ -303,10 +438,14 @@ common::SaveOutcome MoneyDocumentStore::save(MoneyDocument d)
 
 common::WriteOutcome MoneyDocumentStore::remove(const QString& numberText, const QString& version)
 {
+    if (auto refusal = missingRegisterRight())
+        return common::WriteOutcome::refused(*refusal);
     const QString number = numberText.trimmed();
     return common::writeInTransaction(db_, [&] {
         documents().open(number, version, {}, {}, common::SingleRowDocuments::Purpose::Delete);
-        review::ReviewService(db_, session_).ensureChangeable(reviewKind(), {number});
+        // A passed document stays; an effective one takes its stored effects
+        // with it.
+        review::ReviewService(db_, session_).beforeResave(reviewKind(), {number}, ledgerEffects());
         common::removeLedgerRows(db_, number);
         db_.exec(QStringLiteral("DELETE FROM %1 WHERE 编号 = ?").arg(table(kind_)), {number});
         return QStringList();
@@ -326,12 +465,21 @@ std::optional<ShownMoneyDocument> MoneyDocumentStore::shown(const QString& numbe
     d.amount = common::plainNumber(rows.value(0, kind_.amountColumn).toDouble());
     d.remark = text(rows, kind_.remarkColumn);
     d.site = text(rows, QStringLiteral("工地名称"));
-    d.subject = text(rows, QStringLiteral("项目"));
+    if (!kind_.subjectColumn.isEmpty())
+        d.subject = text(rows, kind_.subjectColumn);
     d.way = text(rows, kind_.wayColumn);
     d.bank = text(rows, QStringLiteral("银行"));
     d.account = text(rows, QStringLiteral("银行帐号"));
-    d.handler = text(rows, QStringLiteral("经办人"));
-    s.maker = text(rows, QStringLiteral("制单人"));
+    if (!kind_.handlerColumn.isEmpty())
+        d.handler = text(rows, kind_.handlerColumn);
+    if (kind_.person) {
+        d.category = text(rows, kind_.person->categoryColumn);
+        d.department = text(rows, QStringLiteral("部门"));
+        d.person = text(rows, kind_.person->personColumn);
+    }
+    if (kind_.capitalsWidth > 0)
+        s.capitals = text(rows, QStringLiteral("大写"));
+    s.maker = text(rows, kind_.makerColumn);
     s.level = rows.value(0, QStringLiteral("级别")).toInt();
     describeReview(rows, s);
     const review::ReviewState state = review::ReviewService(db_, session_).state(reviewKind(), {d.number});
@@ -379,11 +527,19 @@ common::WriteOutcome MoneyDocumentStore::review(const QString& numberText, int s
 
 QString MoneyDocumentStore::fillVoucher(const QString& number)
 {
+    QString columns;
+    if (kind_.person) {
+        QStringList checked;
+        for (const QString& column : listColumns().mid(0, 13))
+            checked << Db::checkedIdentifier(column);
+        columns = checked.join(QStringLiteral(", "));
+    } else {
+        columns = QStringLiteral("编号, 日期, %1, %2, 工地名称, 项目, %3, 银行, 银行帐号, 经办人, 制单人")
+                      .arg(Db::checkedIdentifier(kind_.amountColumn), Db::checkedIdentifier(kind_.remarkColumn),
+                           Db::checkedIdentifier(kind_.wayColumn));
+    }
     common::WorkTable voucher(db_, session_);
-    voucher.createAsSelect(QStringLiteral("SELECT 编号, 日期, %1, %2, 工地名称, 项目, %3, 银行, 银行帐号, 经办人, 制单人 "
-                                          "FROM %4 WHERE 编号 = ? AND ")
-                               .arg(Db::checkedIdentifier(kind_.amountColumn), Db::checkedIdentifier(kind_.remarkColumn),
-                                    Db::checkedIdentifier(kind_.wayColumn), table(kind_))
+    voucher.createAsSelect(QStringLiteral("SELECT %1 FROM %2 WHERE 编号 = ? AND ").arg(columns, table(kind_))
                                + review::effectiveCondition(reviewKind()),
                            {number.trimmed()});
     return voucher.rowCount() > 0 ? voucher.name() : QString();
@@ -409,6 +565,76 @@ QStringList MoneyDocumentStore::sites()
 QStringList MoneyDocumentStore::handlers()
 {
     return db_.query(QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL ORDER BY 姓名")).texts(0);
+}
+
+QStringList MoneyDocumentStore::listColumns() const
+{
+    if (!kind_.person)
+        return {};
+    const PersonSide& side = *kind_.person;
+    return {QStringLiteral("编号"),     QStringLiteral("日期"),     side.categoryColumn,      QStringLiteral("部门"),
+            side.personColumn,         kind_.amountColumn,        QStringLiteral("大写"),   kind_.wayColumn,
+            kind_.makerColumn,         QStringLiteral("工地名称"), kind_.remarkColumn,      QStringLiteral("银行"),
+            QStringLiteral("银行帐号"), QStringLiteral("审核状态"), QStringLiteral("审核人"), QStringLiteral("审核日期"),
+            QStringLiteral("审核意见"), QStringLiteral("审核状态2"), QStringLiteral("审核人2"), QStringLiteral("审核日期2"),
+            QStringLiteral("审核意见2"), QStringLiteral("状态"),     QStringLiteral("级别")};
+}
+
+platform::Rows MoneyDocumentStore::find(const MoneyDocumentQuery& q)
+{
+    QStringList columns;
+    for (const QString& column : listColumns())
+        columns << Db::checkedIdentifier(column);
+    if (columns.isEmpty())
+        return {};
+    const common::SqlFragment scope = session_.siteScope();
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE").arg(columns.join(QStringLiteral(", ")), table(kind_)) + scope.sql;
+    QVariantList params = scope.params;
+    if (!q.site.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 工地名称 = ?");
+        params << q.site.trimmed();
+    }
+    if (!q.person.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND %1 = ?").arg(Db::checkedIdentifier(kind_.person->personColumn));
+        params << q.person.trimmed();
+    }
+    if (q.from.isValid()) {
+        sql += QStringLiteral(" AND 日期 >= ?");
+        params << q.from;
+    }
+    if (q.to.isValid()) {
+        sql += QStringLiteral(" AND 日期 < ?");
+        params << q.to.addDays(1);
+    }
+    return db_.query(sql + QStringLiteral(" ORDER BY 日期, 编号"), params);
+}
+
+QStringList MoneyDocumentStore::departments()
+{
+    const common::SqlFragment scope = session_.siteScope();
+    return db_.query(QStringLiteral("SELECT DISTINCT 工种 FROM 员工表 WHERE 工种 IS NOT NULL AND 工种 <> '' AND ((")
+                         + scope.sql + QStringLiteral(") OR 工地名称 IS NULL OR 工地名称 = '') ORDER BY 工种"),
+                     scope.params)
+        .texts();
+}
+
+QStringList MoneyDocumentStore::people(const QString& site, const QString& department)
+{
+    if (!session_.isSuperuser() && !session_.scopeSites().contains(site.trimmed()))
+        return {};
+    return employees::debtHolderNames(db_, site, department);
+}
+
+QStringList MoneyDocumentStore::namedPeople()
+{
+    if (!kind_.person)
+        return {};
+    const QString person = Db::checkedIdentifier(kind_.person->personColumn);
+    const common::SqlFragment scope = session_.siteScope();
+    return db_.query(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL AND").arg(person, table(kind_))
+                         + scope.sql + QStringLiteral(" ORDER BY %1").arg(person),
+                     scope.params)
+        .texts();
 }
 
 } // namespace finance

@@ -3,10 +3,13 @@
 #include "common/single_row_document.h"
 
 // Single-row money documents: one row per number, no lines, an amount paid
-// out or received at a site under a subject of 综合项目表. The other
-// expense (其它支出表, QT) and the receipt (入帐表, SK) are two kinds of the
-// one store; a kind is data (its table, prefix, review kind, subject kind,
-// the columns whose names differ, the ledger writers and its messages).
+// out or received at a site. The other expense (其它支出表, QT) and the
+// receipt (入帐表, SK) book it under a subject of 综合项目表; the loan
+// (借款表, JK) and the repayment (还款表, HK) name a person instead, by
+// category, and may move that employee's debt. Each is a kind of the one
+// store; a kind is data (its table, prefix, review kind, subject kind, the
+// columns whose names differ, the ledger writers, the debt rule and its
+// messages).
 //
 // A document is saved at the review level of its site for its kind. At
 // level 0 it is effective at once with one fund-flow row; above 0 both
@@ -26,8 +29,24 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace finance {
+
+// A document that names a person by category (loans, repayments). One
+// category moves the person's debt through the employee-debt service, so it
+// needs his department and exactly one employee of that name; the other
+// names a party typed freely.
+struct PersonSide {
+    QString categoryColumn;    // 借款类别 / 还款类别
+    QString personColumn;      // 借款人 / 还款人
+    QString categoryCaption;
+    QString personCaption;
+    QStringList categories;    // 借出, 借入 / 收入, 付款
+    QString debtCategory;      // 借出 / 收入
+    int debtSign = 0;          // +1 raises the debt, -1 lowers it
+};
 
 struct MoneyDocumentKind {
     QString table;            // 其它支出表 / 入帐表
@@ -51,6 +70,17 @@ struct MoneyDocumentKind {
     bool bankUnlessCash = false;
     QString numbersUsedUp;
     QString secondLevelPassed;   // refusal of a first-level undo after the second passed
+    // Columns some kinds lack: empty means none.
+    QString subjectColumn = QStringLiteral("项目");
+    QString handlerColumn = QStringLiteral("经办人");
+    QString makerColumn = QStringLiteral("制单人");
+    bool flagColumn = false;     // 标志, always 0
+    int remarkWidth = 150;
+    int siteWidth = 50;
+    int accountWidth = 50;
+    int capitalsWidth = 0;       // 大写 of the amount; 0: none stored
+    int registerFunction = 0;    // the register's right; 0: the menu's alone
+    std::optional<PersonSide> person;
 };
 
 const MoneyDocumentKind& otherExpenseKind();
@@ -67,6 +97,9 @@ inline const QString kWay = QStringLiteral("way");
 inline const QString kBank = QStringLiteral("bank");
 inline const QString kAccount = QStringLiteral("account");
 inline const QString kHandler = QStringLiteral("handler");
+inline const QString kCategory = QStringLiteral("category");
+inline const QString kDepartment = QStringLiteral("department");
+inline const QString kPerson = QStringLiteral("person");
 } // namespace money_field
 
 // A document as the register holds it; texts as typed.
@@ -82,6 +115,16 @@ struct MoneyDocument {
     QString bank;
     QString account;
     QString handler;
+    QString category;   // kinds with a person side
+    QString department;
+    QString person;
+};
+
+// The list conditions of a register's query panel; empty ones add nothing.
+struct MoneyDocumentQuery {
+    QString site;
+    QString person;
+    QDate from, to;     // 日期, both days included; invalid: open
 };
 
 // A stored document as the register shows it.
@@ -93,6 +136,7 @@ struct ShownMoneyDocument {
     QString reviewer;
     QString reviewDate;       // yyyy-MM-dd
     QString opinion;
+    QString capitals;         // 大写 as stored
     bool canChange = false;   // 删除 and 保存: maker or superuser, no level passed
     bool canPrint = false;    // effective
 };
@@ -110,6 +154,14 @@ public:
     static inline const QString kNoBank = QStringLiteral("银行或帐号不能为空!");
     static inline const QString kNoReviewRight = QStringLiteral("您没有审核该单据的权限！");
     static inline const QString kNotEffective = QStringLiteral("审核通过后方可打印！");
+    // The checks of a document with a person side.
+    static inline const QString kEmptyField = QStringLiteral("输入项不能为空！");
+    static inline const QString kNoBankAccount = QStringLiteral("银行账户信息不能为空请选择银行信息！");
+    static inline const QString kRemarkTooLong =
+        QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)");
+    static inline const QString kBadCategory = QStringLiteral("%1只能是“%2”或“%3”！");
+    static inline const QString kNoDepartment = QStringLiteral("%1时部门不能为空！");
+    static inline const QString kNoRegisterRight = QStringLiteral("您没有该单据的管理权限！");
 
     const MoneyDocumentKind& kind() const { return kind_; }
 
@@ -133,6 +185,18 @@ public:
     QStringList sites();
     QStringList handlers();
 
+    // Kinds with a person side: the register's list (the columns of
+    // listColumns()) of the user's sites, oldest first.
+    platform::Rows find(const MoneyDocumentQuery& query);
+    QStringList listColumns() const;
+    // The departments of the employees the user's sites may charge, and the
+    // employees of one department the document's site may charge (those
+    // without a site included): exactly whom the debt service accepts.
+    QStringList departments();
+    QStringList people(const QString& site, const QString& department);
+    // Every person named by a document of the user's sites.
+    QStringList namedPeople();
+
 private:
     const review::ReviewKind& reviewKind() const;
     review::ReviewEffects ledgerEffects() const;
@@ -140,6 +204,10 @@ private:
     void insertRow(const MoneyDocument& d, int level);
     void updateRow(const MoneyDocument& d, int level);
     double amountOf(const MoneyDocument& d) const;
+    std::vector<std::pair<QString, QVariant>> writtenColumns(const MoneyDocument& d) const;
+    std::optional<common::Refusal> missingPersonSideEntry(MoneyDocument& d) const;
+    std::optional<common::Refusal> checkPersonSide(MoneyDocument& d) const;
+    std::optional<common::Refusal> missingRegisterRight() const;
 
     platform::Db& db_;
     const common::Session& session_;

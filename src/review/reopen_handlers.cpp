@@ -198,8 +198,15 @@ std::vector<ReopenSpec> buildSpecs()
         receipt,
         wage,
         wageSettlement,
-        numbered(spec("借款审核未通过", W::kLoans, "select * from 借款表", number, kNoRecord)),
-        numbered(spec("还款审核未通过", W::kRepayments, "select * from 还款表", number, kNoRecord)),
+        // Both in their register's list order.
+        numbered(spec("借款审核未通过", W::kLoans,
+                      "select 编号,日期,借款类别,部门,借款人,借款金额,大写,借款方式,经办人,工地名称,备注,银行,银行帐号,"
+                      "审核状态,审核人,审核日期,审核意见,审核状态2,审核人2,审核日期2,审核意见2,状态,级别 from 借款表",
+                      number, kNoRecord)),
+        numbered(spec("还款审核未通过", W::kRepayments,
+                      "select 编号,日期,还款类别,部门,还款人,还款金额,大写,还款方式,经办人,工地名称,备注,银行,银行帐号,"
+                      "审核状态,审核人,审核日期,审核意见,审核状态2,审核人2,审核日期2,审核意见2,状态,级别 from 还款表",
+                      number, kNoRecord)),
     };
 }
 

@@ -65,8 +65,10 @@ std::vector<ReviewKind> buildKinds()
         kind(K::kBulkDirectDelivery, "大材直进直出表", number, 1, S::OwnFlag),
         kind(K::kSundryReceipt, "零星材料入库表", number, 1, S::OwnFlag),
         kind(K::kSundryDirectDelivery, "零星材料直进直出表", number, 1, S::OwnFlag),
-        kind(K::kLoan, "借款表", number, 2),
-        kind(K::kRepayment, "还款表", number, 2),
+        // A second-level rejection marks both levels, and its undo sends the
+        // loan or repayment back to the first level.
+        secondLevelCoversFirst(kind(K::kLoan, "借款表", number, 2)),
+        secondLevelCoversFirst(kind(K::kRepayment, "还款表", number, 2)),
         // A second-level rejection or undo sends a fine back to its maker
         // from the start: both levels read alike.
         secondLevelCoversFirst(kind(K::kFine, "罚款表", number, 2)),

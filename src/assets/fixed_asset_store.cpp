@@ -1,0 +1,476 @@
+#include "assets/fixed_asset_store.h"
+
+#include "assets/depreciation.h"
+#include "common/document_lines.h"
+#include "common/document_versions.h"
+#include "common/flat_document.h"
+#include "common/fund_ledger.h"
+#include "common/names.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+#include "common/work_table.h"
+
+#include <cmath>
+#include <set>
+
+namespace assets {
+
+using common::Refusal;
+using common::Refused;
+using common::SaveOutcome;
+using common::WriteOutcome;
+using platform::Db;
+using platform::textOf;
+namespace AF = asset_field;
+
+namespace {
+
+const QString kPurchaseTable = QStringLiteral("固定资产管理表");
+const QString kStayTable = QStringLiteral("固定资产折旧表");
+const QString kPurchaseColumns = QStringLiteral(
+    "编号, 日期, 票据号码, 供应商名称, 资产名称, 规格, 单位, 数量, 单价, 金额, 付款标志, 付款方式, 已提折旧, 备注, 状态, "
+    "银行, 银行帐号, 工地名称");
+const QString kStayColumns =
+    QStringLiteral("编号, 工地名称, 资产编号, 资产名称, 规格, 单位, 数量, 日折旧额, 进场日期, 出场日期, 折旧额, 备注");
+
+common::FlatDocumentTable purchaseTable()
+{
+    common::FlatDocumentTable t;
+    t.table = kPurchaseTable;
+    t.series = common::NewMasterNumber(kPurchaseTable, QStringLiteral("ZC"));
+    t.numbersUsedUp = FixedAssetStore::kNumbersUsedUp;
+    t.makerColumn.clear();   // no maker: whoever may open the page changes any purchase
+    return t;
+}
+
+common::FlatDocumentTable stayTable()
+{
+    common::FlatDocumentTable t;
+    t.table = kStayTable;
+    t.series = common::NewDocumentNumber(kStayTable, QStringLiteral("ZJ"));
+    t.numbersUsedUp = FixedAssetStore::kStayNumbersUsedUp;
+    t.makerColumn.clear();
+    return t;
+}
+
+double numberOf(const QString& typed)
+{
+    return common::roundSignificant15(common::typedNumber(typed, false).value_or(0));
+}
+
+std::optional<QDate> exitDateOf(const QString& typed)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty())
+        return QDate();
+    for (const char* format : {"yyyy-M-d", "yyyy/M/d"}) {
+        const QDate date = QDate::fromString(t, QString::fromLatin1(format));
+        if (date.isValid())
+            return date;
+    }
+    return std::nullopt;
+}
+
+qint64 cents(double amount)
+{
+    return std::llround(amount * 100);
+}
+
+std::optional<Refusal> numberFieldProblem(const QString& typed, const char* caption, const QString& field)
+{
+    const std::optional<double> value = common::typedNumber(typed, false);
+    if (!value)
+        return Refusal(QString::fromUtf8(caption) + QStringLiteral("必须为数字!"), field);
+    return common::numberProblem(*value, QString::fromUtf8(caption), field);
+}
+
+// Money a settlement has covered: what it marked by and what it paid.
+bool moneyChanged(const platform::Rows& stored, const Purchase& p)
+{
+    const auto text = [&](const char* column) { return textOf(stored.value(0, QString::fromUtf8(column))).trimmed(); };
+    return cents(stored.value(0, QStringLiteral("金额")).toDouble()) != cents(numberOf(p.amount))
+           || text("付款标志") != p.paidFlag.trimmed() || text("付款方式") != p.way.trimmed()
+           || text("银行") != p.bank.trimmed() || text("银行帐号") != p.account.trimmed()
+           || text("供应商名称") != p.supplier.trimmed() || text("工地名称") != p.site.trimmed()
+           || common::readDate(stored.value(0, QStringLiteral("日期"))) != p.date;
+}
+
+void writeLedger(Db& db, const QString& number, const Purchase& p)
+{
+    if (p.paidFlag.trimmed() != kPaid) {
+        common::removeLedgerRows(db, number);
+        return;
+    }
+    const common::LedgerFields fields{{QStringLiteral("供应商名称"), p.supplier}, {QStringLiteral("资产名称"), p.name},
+                                      {QStringLiteral("付款方式"), p.way},        {QStringLiteral("银行帐号"), p.account},
+                                      {QStringLiteral("编号"), number},           {QStringLiteral("工地名称"), p.site}};
+    const std::optional<common::FundFlowRow> row =
+        common::writerRow(names::window::kFixedAssets, p.date, numberOf(p.amount), fields);
+    common::replaceLedgerRows(db, number, {*row});
+}
+
+QVariantList purchaseValues(const Purchase& p)
+{
+    return {p.date,           p.invoice.trimmed(), p.supplier.trimmed(), p.name.trimmed(),   p.spec.trimmed(),
+            p.unit.trimmed(), numberOf(p.quantity), numberOf(p.price),  numberOf(p.amount), p.paidFlag.trimmed(),
+            p.way.trimmed(),  p.remark.trimmed(),  p.bank.trimmed(),     p.account.trimmed(), p.site.trimmed()};
+}
+
+// 状态 and 已提折旧 of a purchase from its stays as they now stand.
+void recountPurchase(Db& db, const QString& asset)
+{
+    if (asset.isEmpty())
+        return;
+    const platform::Rows figures = db.query(
+        QStringLiteral("SELECT SUM(CASE WHEN 出场日期 IS NULL THEN 1 ELSE 0 END), "
+                       "SUM(CASE WHEN 出场日期 IS NULL THEN 0 ELSE 折旧额 END) FROM 固定资产折旧表 WHERE 资产编号 = ?"),
+        {asset});
+    const bool open = figures.at(0, 0).toInt() > 0;
+    const double booked = common::roundSignificant15(figures.at(0, 1).toDouble());
+    db.exec(QStringLiteral("UPDATE 固定资产管理表 SET 状态 = ?, 已提折旧 = ? WHERE 编号 = ?"), {open ? 1 : 0, booked, asset});
+}
+
+// The purchases a stay touches, locked in the order of their numbers.
+void lockPurchases(Db& db, const QString& oldAsset, const QString& newAsset)
+{
+    std::set<QString> numbers;
+    for (const QString& n : {oldAsset, newAsset})
+        if (!n.isEmpty())
+            numbers.insert(n);
+    for (const QString& n : numbers)
+        db.lockRow(kPurchaseTable, QStringLiteral("编号"), n);
+}
+
+// Units of the purchase in open stays other than `exceptStay`.
+double unitsAtSites(Db& db, const QString& asset, const QString& exceptStay)
+{
+    return db
+        .scalar(QStringLiteral("SELECT SUM(数量) FROM 固定资产折旧表 WHERE 资产编号 = ? AND 出场日期 IS NULL AND 编号 <> ?"),
+                {asset, exceptStay.isEmpty() ? QStringLiteral("") : exceptStay})
+        .toDouble();
+}
+
+void ensureUnitsFree(Db& db, const Stay& s, const QString& number)
+{
+    const QVariant bought = db.scalar(QStringLiteral("SELECT 数量 FROM 固定资产管理表 WHERE 编号 = ?"), {s.asset.trimmed()});
+    if (!bought.isValid())
+        throw Refused(FixedAssetStore::kUnknownAsset, AF::kAsset);
+    if (!exitDateOf(s.exit)->isValid()
+        && unitsAtSites(db, s.asset.trimmed(), number) + numberOf(s.quantity) > bought.toDouble() + 1e-9)
+        throw Refused(FixedAssetStore::kAllInUse, AF::kQuantity);
+}
+
+QVariantList stayValues(const Stay& s)
+{
+    const QDate exit = *exitDateOf(s.exit);
+    double depreciation = numberOf(s.depreciation);
+    if (s.depreciation.trimmed().isEmpty() && exit.isValid())
+        depreciation = closedStayDepreciation(numberOf(s.quantity), numberOf(s.dailyRate), s.entry, exit);
+    return {s.site.trimmed(), s.asset.trimmed(), s.name.trimmed(),     s.spec.trimmed(),
+            s.unit.trimmed(), numberOf(s.quantity), numberOf(s.dailyRate), s.entry,
+            common::dateValue(exit), depreciation, s.remark.trimmed()};
+}
+
+} // namespace
+
+QString proposedAmount(const QString& quantity, const QString& price)
+{
+    if (quantity.trimmed().isEmpty() || price.trimmed().isEmpty())
+        return {};
+    return common::plainNumber(
+        common::roundSignificant15(common::leadingNumber(quantity) * common::leadingNumber(price)));
+}
+
+std::optional<Refusal> FixedAssetStore::checkPurchase(const Purchase& p)
+{
+    const std::pair<const QString*, const QString*> required[] = {
+        {&p.spec, &AF::kSpec},         {&p.quantity, &AF::kQuantity}, {&p.price, &AF::kPrice},
+        {&p.amount, &AF::kAmount},     {&p.supplier, &AF::kSupplier}, {&p.name, &AF::kName},
+        {&p.unit, &AF::kUnit}};
+    for (const auto& [text, field] : required)
+        if (text->trimmed().isEmpty())
+            return Refusal(kEmptyField, *field);
+    if (p.paidFlag.trimmed() == kPaid && p.way.trimmed().isEmpty())
+        return Refusal(kNoWay, AF::kWay);
+    if (common::characterCount(p.remark.trimmed()) > 100)
+        return Refusal(kRemarkTooLong, AF::kRemark);
+    if (p.paidFlag.trimmed() != kPaid && p.paidFlag.trimmed() != kUnpaid)
+        return Refusal(kBadPaidFlag, AF::kPaidFlag);
+    if (!p.date.isValid())
+        return Refusal(kNoDate, AF::kDate);
+    if (auto problem = common::dateProblem(p.date, QStringLiteral("购置日期"), AF::kDate))
+        return problem;
+    for (const auto& [typed, caption, field] : {std::tuple{&p.quantity, "数量", &AF::kQuantity},
+                                                std::tuple{&p.price, "单价", &AF::kPrice},
+                                                std::tuple{&p.amount, "金额", &AF::kAmount}})
+        if (auto problem = numberFieldProblem(*typed, caption, *field))
+            return problem;
+    using common::TextField;
+    return common::firstTextProblem(
+        {TextField{p.invoice, "发票号码", 30, "invoice"}, TextField{p.supplier, "供应商", 30, "supplier"},
+         TextField{p.name, "资产名称", 30, "name"}, TextField{p.spec, "规格", 20, "spec"},
+         TextField{p.unit, "单位", 20, "unit"}, TextField{p.way, "付款方式", 10, "way"},
+         TextField{p.bank, "银行", 50, "bank"}, TextField{p.account, "银行帐号", 50, "account"},
+         TextField{p.site, "工地名称", 50, "site"}});
+}
+
+std::optional<Refusal> FixedAssetStore::checkStay(const Stay& s)
+{
+    const std::pair<const QString*, const QString*> required[] = {
+        {&s.spec, &AF::kSpec}, {&s.unit, &AF::kUnit},   {&s.quantity, &AF::kQuantity}, {&s.dailyRate, &AF::kDailyRate},
+        {&s.site, &AF::kSite}, {&s.asset, &AF::kAsset}, {&s.name, &AF::kName}};
+    for (const auto& [text, field] : required)
+        if (text->trimmed().isEmpty())
+            return Refusal(kStayEmptyField, *field);
+    const std::optional<QDate> exit = exitDateOf(s.exit);
+    if (!exit)
+        return Refusal(kBadExit, AF::kExit);
+    if (common::characterCount(s.remark.trimmed()) > 100)
+        return Refusal(kRemarkTooLong, AF::kRemark);
+    if (!s.entry.isValid())
+        return Refusal(kNoEntry, AF::kEntry);
+    if (auto problem = common::dateProblem(s.entry, QStringLiteral("进场日期"), AF::kEntry))
+        return problem;
+    if (exit->isValid()) {
+        if (auto problem = common::dateProblem(*exit, QStringLiteral("出场日期"), AF::kExit))
+            return problem;
+        if (*exit < s.entry)
+            return Refusal(kExitBeforeEntry, AF::kExit);
+    }
+    for (const auto& [typed, caption, field] : {std::tuple{&s.quantity, "数量", &AF::kQuantity},
+                                                std::tuple{&s.dailyRate, "日折旧额", &AF::kDailyRate}})
+        if (auto problem = numberFieldProblem(*typed, caption, *field))
+            return problem;
+    if (!s.depreciation.trimmed().isEmpty())
+        if (auto problem = numberFieldProblem(s.depreciation, "折旧额", AF::kDepreciation))
+            return problem;
+    using common::TextField;
+    return common::firstTextProblem(
+        {TextField{s.site, "工地名称", 50, "site"}, TextField{s.asset, "资产编号", 30, "asset"},
+         TextField{s.name, "资产名称", 50, "name"}, TextField{s.spec, "规格", 50, "spec"},
+         TextField{s.unit, "单位", 20, "unit"}});
+}
+
+std::optional<Refusal> FixedAssetStore::missingRight(int function) const
+{
+    if (session_.isSuperuser() || session_.hasFunction(function))
+        return std::nullopt;
+    return Refusal(function == kPurchaseFunction ? kNoPurchaseRight : kNoStayRight);
+}
+
+std::vector<ListedPurchase> FixedAssetStore::purchases()
+{
+    const platform::Rows rows =
+        db_.query(QStringLiteral("SELECT * FROM 固定资产管理表 ORDER BY 状态, 编号"));
+    const std::map<QString, QString> versions = common::documentVersions(rows);
+    std::vector<ListedPurchase> list;
+    for (int r = 0; r < rows.size(); ++r) {
+        const auto value = [&](const char* column) { return rows.value(r, QString::fromUtf8(column)); };
+        const auto text = [&](const char* column) { return textOf(value(column)).trimmed(); };
+        ListedPurchase l;
+        Purchase& p = l.purchase;
+        p.number = text("编号");
+        p.version = versions.count(p.number) ? versions.at(p.number) : QString();
+        p.date = common::readDate(value("日期"));
+        p.invoice = text("票据号码");
+        p.supplier = text("供应商名称");
+        p.name = text("资产名称");
+        p.spec = text("规格");
+        p.unit = text("单位");
+        p.quantity = common::fieldText(value("数量"));
+        p.price = common::fieldText(value("单价"));
+        p.amount = common::fieldText(value("金额"));
+        p.paidFlag = text("付款标志");
+        p.way = text("付款方式");
+        p.bank = text("银行");
+        p.account = text("银行帐号");
+        p.site = text("工地名称");
+        p.remark = text("备注");
+        l.booked = value("已提折旧").toDouble();
+        l.inUse = value("状态").toInt() == 1;
+        l.settled = value("结算标志").toInt() != 0;
+        list.push_back(l);
+    }
+    return list;
+}
+
+std::vector<Stay> FixedAssetStore::stays()
+{
+    const platform::Rows rows = db_.query(QStringLiteral("SELECT * FROM 固定资产折旧表 ORDER BY 编号"));
+    const std::map<QString, QString> versions = common::documentVersions(rows);
+    std::vector<Stay> list;
+    for (int r = 0; r < rows.size(); ++r) {
+        const auto value = [&](const char* column) { return rows.value(r, QString::fromUtf8(column)); };
+        const auto text = [&](const char* column) { return textOf(value(column)).trimmed(); };
+        Stay s;
+        s.number = text("编号");
+        s.version = versions.count(s.number) ? versions.at(s.number) : QString();
+        s.site = text("工地名称");
+        s.asset = text("资产编号");
+        s.name = text("资产名称");
+        s.spec = text("规格");
+        s.unit = text("单位");
+        s.quantity = common::fieldText(value("数量"));
+        s.dailyRate = common::fieldText(value("日折旧额"));
+        s.entry = common::readDate(value("进场日期"));
+        s.exit = common::fieldText(value("出场日期")).left(10);
+        s.depreciation = common::fieldText(value("折旧额"));
+        s.remark = text("备注");
+        list.push_back(s);
+    }
+    return list;
+}
+
+QString FixedAssetStore::previewPurchaseNumber()
+{
+    return common::previewNumber(db_, purchaseTable().series, db_.serverToday());
+}
+
+QString FixedAssetStore::previewStayNumber()
+{
+    return common::previewNumber(db_, stayTable().series, db_.serverToday());
+}
+
+SaveOutcome FixedAssetStore::savePurchase(const Purchase& p)
+{
+    if (auto refusal = missingRight(kPurchaseFunction))
+        return SaveOutcome::refused(*refusal);
+    if (auto refusal = checkPurchase(p))
+        return SaveOutcome::refused(*refusal);
+    return common::saveInTransaction(db_, [&] {
+        common::FlatDocuments documents(db_, session_, purchaseTable());
+        common::WriteScope scope{p.site.trimmed(), AF::kSite, true};
+        // Updated in place: a settlement's marks point at the row's 行ID.
+        const common::StoredDocument stored =
+            documents.open(p.number, p.version, scope, {}, common::FlatDocuments::Purpose::Update);
+        const bool settled = !stored.isNew() && stored.rows.value(0, QStringLiteral("结算标志")).toInt() != 0;
+        if (settled && moneyChanged(stored.rows, p))
+            throw Refused(kSettledMoney, AF::kAmount);
+        if (stored.isNew()) {
+            db_.exec(QStringLiteral("INSERT INTO 固定资产管理表(日期, 票据号码, 供应商名称, 资产名称, 规格, 单位, 数量, 单价, "
+                                    "金额, 付款标志, 付款方式, 备注, 银行, 银行帐号, 工地名称, 编号, 已提折旧, 状态, 结算标志) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)"),
+                     purchaseValues(p) << stored.number);
+        } else {
+            db_.exec(QStringLiteral("UPDATE 固定资产管理表 SET 日期 = ?, 票据号码 = ?, 供应商名称 = ?, 资产名称 = ?, 规格 = ?, "
+                                    "单位 = ?, 数量 = ?, 单价 = ?, 金额 = ?, 付款标志 = ?, 付款方式 = ?, 备注 = ?, 银行 = ?, "
+                                    "银行帐号 = ?, 工地名称 = ? WHERE 编号 = ?"),
+                     purchaseValues(p) << stored.number);
+        }
+        // What a settlement paid stays in the books under the settlement.
+        if (!settled)
+            writeLedger(db_, stored.number, p);
+        return SaveOutcome::done(stored.number);
+    });
+}
+
+WriteOutcome FixedAssetStore::removePurchase(const QString& number, const QString& version)
+{
+    if (auto refusal = missingRight(kPurchaseFunction))
+        return WriteOutcome::refused(*refusal);
+    return common::writeInTransaction(db_, [&]() -> QStringList {
+        common::FlatDocuments documents(db_, session_, purchaseTable());
+        documents.open(
+            number, version, {},
+            [](Db& db, const QString& n) {
+                // A stay being saved holds the row: wait for it, then look.
+                db.lockRow(kPurchaseTable, QStringLiteral("编号"), n);
+                if (db.scalar(QStringLiteral("SELECT 结算标志 FROM 固定资产管理表 WHERE 编号 = ?"), {n}).toInt() != 0)
+                    throw Refused(kSettledDelete);
+                if (db.scalar(QStringLiteral("SELECT 1 FROM 固定资产折旧表 WHERE 资产编号 = ? LIMIT 1"), {n}).isValid())
+                    throw Refused(kNamedByStay);
+                common::removeLedgerRows(db, n);
+            },
+            common::FlatDocuments::Purpose::Delete);
+        return {};
+    });
+}
+
+SaveOutcome FixedAssetStore::saveStay(const Stay& s)
+{
+    if (auto refusal = missingRight(kStayFunction))
+        return SaveOutcome::refused(*refusal);
+    if (auto refusal = checkStay(s))
+        return SaveOutcome::refused(*refusal);
+    return common::saveInTransaction(db_, [&] {
+        common::FlatDocuments documents(db_, session_, stayTable());
+        const common::StoredDocument stored = documents.open(s.number, s.version, {s.site.trimmed(), AF::kSite}, {},
+                                                             common::FlatDocuments::Purpose::Update);
+        const QString oldAsset = stored.isNew() ? QString()
+                                                : textOf(stored.rows.value(0, QStringLiteral("资产编号"))).trimmed();
+        lockPurchases(db_, oldAsset, s.asset.trimmed());
+        ensureUnitsFree(db_, s, stored.number);
+        if (stored.isNew())
+            db_.exec(QStringLiteral("INSERT INTO 固定资产折旧表(工地名称, 资产编号, 资产名称, 规格, 单位, 数量, 日折旧额, "
+                                    "进场日期, 出场日期, 折旧额, 备注, 编号) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     stayValues(s) << stored.number);
+        else
+            db_.exec(QStringLiteral("UPDATE 固定资产折旧表 SET 工地名称 = ?, 资产编号 = ?, 资产名称 = ?, 规格 = ?, 单位 = ?, "
+                                    "数量 = ?, 日折旧额 = ?, 进场日期 = ?, 出场日期 = ?, 折旧额 = ?, 备注 = ? WHERE 编号 = ?"),
+                     stayValues(s) << stored.number);
+        recountPurchase(db_, oldAsset);
+        if (oldAsset != s.asset.trimmed())
+            recountPurchase(db_, s.asset.trimmed());
+        return SaveOutcome::done(stored.number);
+    });
+}
+
+WriteOutcome FixedAssetStore::removeStay(const QString& number, const QString& version)
+{
+    if (auto refusal = missingRight(kStayFunction))
+        return WriteOutcome::refused(*refusal);
+    return common::writeInTransaction(db_, [&]() -> QStringList {
+        common::FlatDocuments documents(db_, session_, stayTable());
+        const common::StoredDocument stored =
+            documents.open(number, version, {}, {}, common::FlatDocuments::Purpose::Delete);
+        const QString asset = textOf(stored.rows.value(0, QStringLiteral("资产编号"))).trimmed();
+        lockPurchases(db_, asset, {});
+        recountPurchase(db_, asset);
+        return {};
+    });
+}
+
+std::optional<FreeUnits> FixedAssetStore::freeUnits(const QString& assetNumber)
+{
+    const platform::Rows rows = db_.query(
+        QStringLiteral("SELECT 资产名称, 规格, 单位, 数量 FROM 固定资产管理表 WHERE 编号 = ?"), {assetNumber.trimmed()});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const double free = rows.at(0, 3).toDouble() - unitsAtSites(db_, assetNumber.trimmed(), QString());
+    return FreeUnits{textOf(rows.at(0, 0)).trimmed(), textOf(rows.at(0, 1)).trimmed(), textOf(rows.at(0, 2)).trimmed(),
+                     int(std::nearbyint(common::roundSignificant15(free)))};
+}
+
+QStringList FixedAssetStore::assetNumbers()
+{
+    return db_.query(QStringLiteral("SELECT 编号 FROM 固定资产管理表 ORDER BY 编号")).texts();
+}
+
+QStringList FixedAssetStore::machinerySuppliers()
+{
+    return db_.query(QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 WHERE 类别 LIKE '__1__' ORDER BY 编号")).texts();
+}
+
+QString FixedAssetStore::fillPurchaseVoucher(const QString& number)
+{
+    if (!db_.scalar(QStringLiteral("SELECT 1 FROM 固定资产管理表 WHERE 编号 = ?"), {number.trimmed()}).isValid())
+        throw Refused(kNotStored);
+    common::WorkTable table(db_, session_);
+    table.createAsSelect(QStringLiteral("SELECT ") + kPurchaseColumns + QStringLiteral(" FROM 固定资产管理表 WHERE 编号 = ?"),
+                         {number.trimmed()});
+    return table.name();
+}
+
+QString FixedAssetStore::fillStayVoucher(const QString& number)
+{
+    if (!db_.scalar(QStringLiteral("SELECT 1 FROM 固定资产折旧表 WHERE 编号 = ?"), {number.trimmed()}).isValid())
+        throw Refused(kNotStored);
+    common::WorkTable table(db_, session_);
+    table.createAsSelect(QStringLiteral("SELECT ") + kStayColumns + QStringLiteral(" FROM 固定资产折旧表 WHERE 编号 = ?"),
+                         {number.trimmed()});
+    return table.name();
+}
+
+} // namespace assets
