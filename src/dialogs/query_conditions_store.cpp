@@ -37,13 +37,15 @@ QueryCallerSpec generalPage(int code, const QString& window, const char* caption
     return s;
 }
 
+// The 30 columns of the register's list, then each row's 行ID: a batch
+// sheet's rows share one number, so the register opens a row by its 行ID.
 QueryCallerSpec wageSheets()
 {
     QueryCallerSpec s = generalPage(
         Q::kWageSheets, W::kWageSheets, "工资表查询",
         QStringLiteral("SELECT 工资编号, 日期, 姓名, 类别, 付款方式, 支取金额, 备注, 大写, 银行, 银行帐号, 票据号码, "
                        "工地名称, 应付年份, 应付月份, 借款归还, 基本工资, 奖金, 扣款, 天数, 经办人, ") +
-            kReviewColumns + QStringLiteral(" FROM 工资表"),
+            kReviewColumns + QStringLiteral(", 行ID FROM 工资表"),
         QStringLiteral("工资编号"), QStringLiteral("姓名"), QStringLiteral("类别"),
         QStringLiteral("日期, 工资编号, 行ID"));
     s.shownAfter = QStringList{QStringLiteral("Picture2"), QStringLiteral("Toolbar2")};

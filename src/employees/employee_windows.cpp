@@ -6,10 +6,13 @@
 #include "common/outcome.h"
 #include "common/read_or.h"
 #include "common/session.h"
+#include "dialogs/caller_window.h"
 #include "dialogs/pickers.h"
+#include "dialogs/query_conditions_dialog.h"
 #include "employees/employee_window.h"
 #include "employees/fine_review_window.h"
 #include "employees/fine_window.h"
+#include "employees/wage_window.h"
 #include "platform/prompter.h"
 #include "review/review_kinds.h"
 #include "review/review_window.h"
@@ -112,6 +115,23 @@ EmployeeWindowLinks employeeLinks(const app::WindowContext& context)
     return links;
 }
 
+WageWindowLinks wageLinks(app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    WageWindowLinks links;
+    links.pickSite = dialogs::checkListPicker(context, names::check_list::kWageSheetSite);
+    links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
+    links.query = [context, &registry](QWidget& window, const QStringList& people, const QStringList& departments) mutable {
+        dialogs::WidgetCallerWindow caller(window);
+        dialogs::QueryConditionsDialog::query(context, names::query_conditions::kWageSheets, caller, registry, people,
+                                              departments);
+    };
+    links.openBatchSheets = [context, &registry](QWidget& window) mutable {
+        context.parent = &window;
+        registry.open(names::window::kBatchWageSheets, context);
+    };
+    return links;
+}
+
 } // namespace
 
 void registerEmployeeWindows(app::WindowRegistry& registry)
@@ -130,6 +150,12 @@ void registerEmployeeWindows(app::WindowRegistry& registry)
                                                context.parent),
                                 profile);
     });
+    registry.add(names::window::kWageSheets,
+                 [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                     return app::withProfile(new WageSlipWindow(context.db, context.prompter, context.session,
+                                                                wageLinks(context, registry), context.parent),
+                                             profile);
+                 });
     for (int step : {1, 2}) {
         registry.add(step == 1 ? names::window::kFineReview1 : names::window::kFineReview2,
                      [step](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {

@@ -9,6 +9,7 @@
 #include "common/text_checks.h"
 #include "common/work_table.h"
 #include "employees/employee_debt.h"
+#include "review/review_frame.h"
 #include "common/single_row_document.h"
 
 namespace employees {
@@ -105,17 +106,6 @@ void reverseFine(Db& db, const QString& number)
     common::removeLedgerRows(db, number);
     if (f.way != kCashNow)
         changeEmployeeDebt(db, holderOf(f), -f.amount, FF::kPerson);
-}
-
-QString frameState(int level, const QString& state1, const QString& state2)
-{
-    if (level == 1)
-        return state1;
-    if (level != 2)
-        return {};
-    if (state1 != review::kNotReviewed && state2 == review::kNotReviewed)
-        return QStringLiteral("一级审核") + state1;
-    return QStringLiteral("二级审核") + state2;
 }
 
 } // namespace
@@ -223,17 +213,13 @@ std::optional<ShownFine> FineStore::shown(const QString& number)
     f.maker = text("经办人");
     s.level = value("级别").toInt();
     s.effective = value("状态").toInt() == 1;
-    const QString state1 = text("审核状态");
-    const QString state2 = text("审核状态2");
-    s.frameState = frameState(s.level, state1, state2);
-    const bool firstShown = s.level == 1 || s.frameState.startsWith(QStringLiteral("一级审核"));
-    s.reviewer = firstShown ? text("审核人") : text("审核人2");
-    s.reviewDate = common::readDate(firstShown ? value("审核日期") : value("审核日期2"));
-    s.opinion = firstShown ? text("审核意见") : text("审核意见2");
+    const review::ReviewFrame frame = review::reviewFrame(rows);
+    s.frameState = frame.state;
+    s.reviewer = frame.reviewer;
+    s.reviewDate = frame.date;
+    s.opinion = frame.opinion;
     const bool mine = f.maker == session_.personName || session_.isSuperuser();
-    const bool frozen = s.frameState == review::kPassed || s.frameState == QStringLiteral("一级审核通过")
-                        || s.frameState == QStringLiteral("二级审核通过");
-    s.canChange = mine && !frozen;
+    s.canChange = mine && !frame.showsPass();
     s.canPrint = s.effective;
     return s;
 }

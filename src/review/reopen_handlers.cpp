@@ -123,11 +123,12 @@ std::vector<ReopenSpec> buildSpecs()
         number, kNoResult));
     receipt.list = QStringLiteral("MSH");
     receipt.shownControls = {QStringLiteral("Pic11"), QStringLiteral("Toolbar2")};
+    // The register's 30 list columns and the row's 行ID, which it opens a row by.
     ReopenSpec wage = numbered(spec(
         "员工工资审核未通过", W::kWageSheets,
         "select 工资编号,日期,姓名,类别,付款方式,支取金额,备注,大写,银行,银行帐号,票据号码,工地名称,应付年份,应付月份,"
         "借款归还,基本工资,奖金,扣款,天数,经办人,审核状态,审核人,审核日期,审核意见,审核状态2,审核人2,审核日期2,审核意见2,"
-        "状态,级别 from 工资表",
+        "状态,级别,行ID from 工资表",
         wageNumber, kNoResult));
     wage.list = QStringLiteral("MSH");
     ReopenSpec wageSettlement = numbered(spec(

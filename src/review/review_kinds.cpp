@@ -73,7 +73,9 @@ std::vector<ReviewKind> buildKinds()
         // from the start: both levels read alike.
         secondLevelCoversFirst(kind(K::kFine, "罚款表", number, 2)),
         secondLevelCoversFirst(kind(K::kOtherExpense, "其它支出表", number, 2)),
-        kind(K::kWageSheet, "工资表", wageNumber, 2),
+        // A second-level rejection sends a slip or sheet back to its maker
+        // whole: the maker may change it again.
+        secondLevelCoversFirst(kind(K::kWageSheet, "工资表", wageNumber, 2)),
         kind(K::kWageSettlement, "员工工资结算表", number, 2),
         secondLevelCoversFirst(kind(K::kReceipt, "入帐表", number, 2)),
     };

@@ -158,14 +158,15 @@ void QueryConditionsTest::everyCodeReturnsItsRows_data()
     QTest::addColumn<QList<int>>("picked");  // the cells compared
     QTest::addColumn<QStringList>("lines");
 
+    // The register's 30 columns and each row's 行ID.
     QTest::newRow("1 wage rows of the period, the last evening included")
-        << 1 << kPeriod << 31 << QList<int>{0, 1, 3, 4}
+        << 1 << kPeriod << 32 << QList<int>{0, 1, 3, 4}
         << QStringList{"1|GZ2|王五|钢筋工", "2|GZ1|张三|木工", "3|GZ1|李四|钢筋工"};
     QTest::newRow("1 name, trade and site")
-        << 1 << (kPeriod + QStringList{"first=张三", "second=木工", "site= 一号工地 "}) << 31 << QList<int>{0, 1, 3}
+        << 1 << (kPeriod + QStringList{"first=张三", "second=木工", "site= 一号工地 "}) << 32 << QList<int>{0, 1, 3}
         << QStringList{"1|GZ1|张三"};
     QTest::newRow("1 no dates: every row of the user's sites")
-        << 1 << QStringList{} << 31 << QList<int>{1} << QStringList{"GZ2", "GZ1", "GZ1", "GZ3"};
+        << 1 << QStringList{} << 32 << QList<int>{1} << QStringList{"GZ2", "GZ1", "GZ1", "GZ3"};
     QTest::newRow("1 a site outside the user's sites") << 1 << QStringList{"site=" + kOtherSite} << 31
                                                        << QList<int>{1} << QStringList{};
     QTest::newRow("1 end before start") << 1 << QStringList{"start=2024-03-05", "end=2024-03-01"} << 31

@@ -1,0 +1,45 @@
+#pragma once
+
+// How a wage is figured: the rules the single wage slip, the batch wage
+// sheet and the wage settlement all pay by. A window proposes with them and
+// a store stores what they give, so that one person's pay reads the same in
+// every window that shows it.
+
+#include <QString>
+
+namespace employees {
+
+// 员工表.工资类型: what the base wage 基本工资 is paid per.
+inline const QString kDailyWage = QStringLiteral("日工资");
+inline const QString kMonthlyWage = QStringLiteral("月工资");
+inline const QString kYearlyWage = QStringLiteral("年工资");
+
+// Only a daily wage is multiplied by the days worked.
+bool paidByTheDay(const QString& wageType);
+
+// What one slip pays before it is typed over.
+struct PayFigures {
+    QString wageType;        // of the employee chosen last; may be empty
+    double days = 0;         // 天数
+    double baseWage = 0;     // 基本工资
+    double bonus = 0;        // 奖金
+    double repayment = 0;    // 借款归还: withheld against what he owes
+    double deductions = 0;   // 扣款
+};
+
+// The base wage times the days for a daily wage with days, else the base
+// wage once (a monthly or yearly wage is not divided by the days); plus the
+// bonus, less the repayment and the deductions. In doubles, left to right,
+// to 15 significant digits; negative when the deductions exceed the pay.
+double proposedSlipPay(const PayFigures& figures);
+
+// The amount in Chinese capitals as slips store it: "点" before a
+// fraction, "元整" after; the empty text (and "元整") for an amount the
+// capitals cannot hold.
+QString wageCapitals(double amount);
+
+// A month that pay can be for: a four-digit year and a month of 1 to 12.
+bool isPayYear(int year);
+bool isPayMonth(int month);
+
+} // namespace employees

@@ -1,0 +1,444 @@
+#include "employees/wage_store.h"
+
+#include "common/document_lines.h"
+#include "common/flat_document.h"
+#include "common/fund_ledger.h"
+#include "common/names.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/single_row_document.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+#include "common/work_table.h"
+#include "employees/attendance_reader.h"
+#include "employees/open_balance.h"
+#include "employees/wage_rules.h"
+#include "review/review_frame.h"
+
+namespace employees {
+
+using common::Refusal;
+using common::Refused;
+using common::SaveOutcome;
+using common::WriteOutcome;
+using platform::Db;
+using platform::textOf;
+namespace WF = wage_field;
+
+namespace {
+
+const QString kWageTable = QStringLiteral("工资表");
+const QString kVoucherColumns =
+    QStringLiteral("工资编号, 日期, 姓名, 类别, 付款方式, 支取金额, 备注, 大写, 银行, 银行帐号, 票据号码, 工地名称, "
+                   "应付年份, 应付月份, 借款归还, 基本工资, 奖金, 扣款, 天数");
+
+common::SingleRowDocuments slipDocuments(Db& db, const common::Session& session)
+{
+    common::SingleRowTable t;
+    t.table = kWageTable;
+    t.series = common::NewWageNumber(kWageTable, QStringLiteral("GZ"));
+    t.numbersUsedUp = WageSlipStore::kNumbersUsedUp;
+    t.notMaker = WageSlipStore::kNotMaker;
+    t.numberColumn = QStringLiteral("工资编号");
+    return common::SingleRowDocuments(db, session, t);
+}
+
+// An amount field: empty reads 0, anything else must be a number as a
+// whole ("12元" is none).
+std::optional<double> typedSlipAmount(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    return common::typedNumber(text, true);
+}
+
+double slipAmount(const QString& text)
+{
+    return common::roundSignificant15(typedSlipAmount(text).value_or(0));
+}
+
+struct AmountField {
+    const QString* text;
+    const QString* field;
+    const char* caption;
+    bool negativeAllowed;
+};
+
+std::optional<Refusal> amountProblem(const AmountField& a)
+{
+    const QString caption = QString::fromUtf8(a.caption);
+    const std::optional<double> value = typedSlipAmount(*a.text);
+    if (!value)
+        return Refusal(WageSlipStore::kNotANumber.arg(caption), *a.field);
+    return common::numberProblem(*value, caption, *a.field, 0, {.negativeAllowed = a.negativeAllowed});
+}
+
+QString noneWhenBlank(const QString& text)
+{
+    return text.trimmed().isEmpty() ? QStringLiteral("无") : text.trimmed();
+}
+
+// The number of the row, read before its lock: a row never changes its number.
+QString numberOfRow(Db& db, qint64 rowId)
+{
+    const QVariant number = db.scalar(QStringLiteral("SELECT 工资编号 FROM 工资表 WHERE 行ID = ?"), {rowId});
+    if (number.isNull())
+        throw Refused(common::kStaleDocument);
+    return textOf(number).trimmed();
+}
+
+int rowsOfNumber(Db& db, const QString& number)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 工资编号 = ?"), {number}).toInt();
+}
+
+// Locks the slip's number (the key the wage reviews lock too) and refuses a
+// number that several rows share: those belong to a batch sheet.
+QString lockSlipNumber(Db& db, qint64 rowId)
+{
+    const QString number = numberOfRow(db, rowId);
+    db.lockDocument(kWageTable, number);
+    if (rowsOfNumber(db, number) > 1)
+        throw Refused(WageSlipStore::kSheetRow);
+    return number;
+}
+
+// The ledger rows of the effective rows of a number: one money-out row per
+// row, the slip's memo for a slip, the sheet's for a sheet row.
+void writeWageLedger(Db& db, const QString& number)
+{
+    const platform::Rows rows =
+        db.query(QStringLiteral("SELECT 日期, 支取金额, 姓名, 付款方式, 银行帐号, 工地名称, 工资类型 FROM 工资表 "
+                                "WHERE 工资编号 = ? ORDER BY 行ID"),
+                 {number});
+    std::vector<common::FundFlowRow> ledger;
+    for (int r = 0; r < rows.size(); ++r) {
+        const common::LedgerFields fields{{QStringLiteral("工资编号"), number},
+                                          {QStringLiteral("姓名"), textOf(rows.at(r, 2))},
+                                          {QStringLiteral("付款方式"), textOf(rows.at(r, 3))},
+                                          {QStringLiteral("银行帐号"), textOf(rows.at(r, 4))},
+                                          {QStringLiteral("工地名称"), textOf(rows.at(r, 5))}};
+        const bool sheetRow = !textOf(rows.at(r, 6)).trimmed().isEmpty();
+        const QString writer = sheetRow ? names::window::kBatchWageSheets : names::window::kWageSheets;
+        ledger.push_back(*common::writerRow(writer, common::readDate(rows.at(r, 0)), rows.at(r, 1).toDouble(), fields));
+    }
+    common::replaceLedgerRows(db, number, ledger);
+}
+
+// The values of a slip in the column order of the insert (工资编号 and
+// 经办人 excepted); 大写 follows the stored amount, not a stale text box.
+QVariantList slipValues(const WageSlip& s)
+{
+    const double amount = slipAmount(s.amount);
+    return {*common::recognisedDate(s.date),
+            s.person.trimmed(),
+            s.department.trimmed(),
+            s.way.trimmed(),
+            amount,
+            s.remark.trimmed(),
+            wageCapitals(amount),
+            noneWhenBlank(s.bank),
+            noneWhenBlank(s.account),
+            noneWhenBlank(s.voucher),
+            s.site.trimmed(),
+            s.year.trimmed().toInt(),
+            s.month.trimmed().toInt(),
+            slipAmount(s.repayment),
+            slipAmount(s.baseWage),
+            slipAmount(s.bonus),
+            slipAmount(s.deductions),
+            slipAmount(s.days)};
+}
+
+const QString kSlipColumns = QStringLiteral("日期, 姓名, 类别, 付款方式, 支取金额, 备注, 大写, 银行, 银行帐号, 票据号码, "
+                                            "工地名称, 应付年份, 应付月份, 借款归还, 基本工资, 奖金, 扣款, 天数");
+
+qint64 insertSlip(Db& db, const WageSlip& s, const QString& number, const QString& maker, int level)
+{
+    const review::ReviewColumns review = review::ReviewService::columnsAtSave(wageKind(), level);
+    // A slip waiting at either level reads 未审核 in both sets.
+    const QVariant waiting = level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
+    db.exec(QStringLiteral("INSERT INTO 工资表(") + kSlipColumns
+                + QStringLiteral(", 工资编号, 经办人, 审核状态, 审核状态2, 状态, 级别) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            slipValues(s) << number << maker << waiting << waiting << review.effective << review.level);
+    return db.scalar(QStringLiteral("SELECT 行ID FROM 工资表 WHERE 工资编号 = ?"), {number}).toLongLong();
+}
+
+// The maker stays, and so do the reviewers' names, dates and opinions: a
+// slip sent back to review only reads 未审核 again.
+void updateSlip(Db& db, const WageSlip& s, qint64 rowId, int level)
+{
+    const review::ReviewColumns review = review::ReviewService::columnsAtSave(wageKind(), level);
+    QString set = QStringLiteral("日期 = ?, 姓名 = ?, 类别 = ?, 付款方式 = ?, 支取金额 = ?, 备注 = ?, 大写 = ?, 银行 = ?, "
+                                 "银行帐号 = ?, 票据号码 = ?, 工地名称 = ?, 应付年份 = ?, 应付月份 = ?, 借款归还 = ?, "
+                                 "基本工资 = ?, 奖金 = ?, 扣款 = ?, 天数 = ?, 状态 = ?, 级别 = ?");
+    QVariantList values = slipValues(s) << review.effective << review.level;
+    if (level > 0) {
+        set += QStringLiteral(", 审核状态 = ?, 审核状态2 = ?");
+        values << review::kNotReviewed << review::kNotReviewed;
+    }
+    db.exec(QStringLiteral("UPDATE 工资表 SET ") + set + QStringLiteral(" WHERE 行ID = ?"), values << rowId);
+}
+
+// Another row paying the same person at the same site for the same month,
+// not rejected.
+bool paidBefore(Db& db, const WageSlip& s, qint64 ownRow)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 姓名 = ? AND 工地名称 = ? AND 应付年份 = ? "
+                                    "AND 应付月份 = ? AND 行ID <> ? AND COALESCE(审核状态, '') <> ? "
+                                    "AND COALESCE(审核状态2, '') <> ?"),
+                     {s.person.trimmed(), s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), ownRow,
+                      review::kRejected, review::kRejected})
+               .toInt()
+           > 0;
+}
+
+} // namespace
+
+const review::ReviewKind& wageKind()
+{
+    const review::ReviewKind* kind = review::findKind(names::review_kind::kWageSheet);
+    if (!kind)
+        throw platform::DbError(QStringLiteral("缺少员工工资的审核设置。"));
+    return *kind;
+}
+
+review::ReviewEffects wageEffects()
+{
+    review::ReviewEffects effects;
+    effects.apply = [](Db& db, const review::DocumentKey& key) { writeWageLedger(db, key.value(0).toString()); };
+    effects.reverse = [](Db& db, const review::DocumentKey& key) {
+        common::removeLedgerRows(db, key.value(0).toString());
+    };
+    return effects;
+}
+
+std::optional<Refusal> WageSlipStore::check(const WageSlip& s)
+{
+    struct Required {
+        const QString* text;
+        const QString* field;
+        const char* caption;
+    };
+    const Required required[] = {{&s.date, &WF::kDate, "付款日期"},     {&s.amount, &WF::kAmount, "付款金额"},
+                                 {&s.person, &WF::kPerson, "姓名"},     {&s.way, &WF::kWay, "付款方式"},
+                                 {&s.department, &WF::kDepartment, "部门"}, {&s.site, &WF::kSite, "工地名称"},
+                                 {&s.year, &WF::kYear, "应付年份"},     {&s.month, &WF::kMonth, "应付月份"}};
+    for (const Required& r : required)
+        if (r.text->trimmed().isEmpty())
+            return Refusal(kEmptyField.arg(QString::fromUtf8(r.caption)), *r.field);
+    if (common::characterCount(s.remark.trimmed()) > 150)
+        return Refusal(kRemarkTooLong, WF::kRemark);
+    const std::optional<QDate> date = common::recognisedDate(s.date);
+    if (!date)
+        return Refusal(kBadDate, WF::kDate);
+    if (auto problem = common::dateProblem(*date, QStringLiteral("付款日期"), WF::kDate))
+        return problem;
+    bool yearRead = false;
+    if (!isPayYear(s.year.trimmed().toInt(&yearRead)) || !yearRead)
+        return Refusal(kBadYear, WF::kYear);
+    bool monthRead = false;
+    if (!isPayMonth(s.month.trimmed().toInt(&monthRead)) || !monthRead)
+        return Refusal(kBadMonth, WF::kMonth);
+    // What deductions exceed is paid as a negative amount; every other
+    // figure is never below 0.
+    const AmountField amounts[] = {{&s.amount, &WF::kAmount, "付款金额", true},
+                                   {&s.repayment, &WF::kRepayment, "欠款归还", false},
+                                   {&s.baseWage, &WF::kBaseWage, "基本工资", false},
+                                   {&s.days, &WF::kDays, "天数", false},
+                                   {&s.bonus, &WF::kBonus, "奖金", false},
+                                   {&s.deductions, &WF::kDeductions, "扣款", false}};
+    for (const AmountField& a : amounts)
+        if (auto problem = amountProblem(a))
+            return problem;
+    using common::TextField;
+    return common::firstTextProblem({TextField{s.site, "工地名称", 50, "site"},
+                                     TextField{s.person, "姓名", 30, "person"},
+                                     TextField{s.department, "部门", 30, "department"},
+                                     TextField{s.way, "付款方式", 10, "way"},
+                                     TextField{s.bank, "银行", 50, "bank"},
+                                     TextField{s.account, "银行帐号", 50, "account"},
+                                     TextField{s.voucher, "票据号码", 50, "voucher"},
+                                     TextField{s.remark, "备注", 150, "remark"}});
+}
+
+SaveOutcome WageSlipStore::save(WageSlip& s, const common::Answers& answers)
+{
+    if (auto refusal = check(s))
+        return SaveOutcome::refused(*refusal);
+    qint64 savedRow = 0;
+    QString savedNumber;
+    const SaveOutcome outcome = common::saveInTransaction(db_, [&] {
+        // What the user is asked comes first: the transaction that asks
+        // writes nothing.
+        if (!answers.yes.contains(kPaidBeforeQuestion) && paidBefore(db_, s, s.rowId))
+            return SaveOutcome::needsAnswers({common::Question{
+                kPaidBeforeQuestion,
+                kPaidBefore.arg(s.person.trimmed(), s.site.trimmed(), s.year.trimmed(), s.month.trimmed()), true, {}}});
+        review::ReviewService reviews(db_, session_);
+        const review::ReviewKind& kind = wageKind();
+        const review::ReviewEffects effects = wageEffects();
+        const QString shownNumber = s.rowId > 0 ? lockSlipNumber(db_, s.rowId) : QString();
+        // A passed slip stays; an effective one's ledger row goes, and comes
+        // back below only if the slip is effective at the level read now.
+        const common::StoredRow stored = slipDocuments(db_, session_).open(
+            shownNumber, s.version, common::WriteScope{s.site.trimmed(), WF::kSite},
+            [&](Db&, const QString& number) { reviews.beforeResave(kind, {number}, effects); });
+        const int level = reviews.levelAtSave(kind, s.site.trimmed());
+        if (stored.isNew()) {
+            savedRow = insertSlip(db_, s, stored.number, stored.maker, level);
+        } else {
+            savedRow = s.rowId;
+            updateSlip(db_, s, savedRow, level);
+        }
+        reviews.afterSave(kind, {stored.number}, level, effects);
+        savedNumber = stored.number;
+        return SaveOutcome::done(stored.number, level);
+    });
+    if (outcome.saved()) {
+        s.rowId = savedRow;
+        s.number = savedNumber;
+    }
+    return outcome;
+}
+
+WriteOutcome WageSlipStore::remove(qint64 rowId, const QString& version)
+{
+    return common::writeInTransaction(db_, [&]() -> QStringList {
+        review::ReviewService reviews(db_, session_);
+        const QString number = lockSlipNumber(db_, rowId);
+        slipDocuments(db_, session_)
+            .open(number, version, {},
+                  [&](Db&, const QString& n) { reviews.beforeResave(wageKind(), {n}, wageEffects()); },
+                  common::SingleRowDocuments::Purpose::Delete);
+        db_.exec(QStringLiteral("DELETE FROM 工资表 WHERE 行ID = ?"), {rowId});
+        return {};
+    });
+}
+
+std::optional<ShownWageSlip> WageSlipStore::shown(qint64 rowId)
+{
+    const platform::Rows rows = db_.query(QStringLiteral("SELECT * FROM 工资表 WHERE 行ID = ?"), {rowId});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const auto value = [&rows](const char* column) { return rows.value(0, QString::fromUtf8(column)); };
+    const auto text = [&value](const char* column) { return textOf(value(column)).trimmed(); };
+    const auto number = [&value](const char* column) { return common::plainNumber(value(column).toDouble()); };
+    ShownWageSlip shown;
+    WageSlip& s = shown.slip;
+    s.rowId = rowId;
+    s.number = text("工资编号");
+    s.date = common::readDate(value("日期")).toString(Qt::ISODate);
+    s.amount = number("支取金额");
+    s.capitals = text("大写");
+    s.bank = text("银行");
+    s.account = text("银行帐号");
+    s.voucher = text("票据号码");
+    s.remark = text("备注");
+    s.repayment = number("借款归还");
+    s.baseWage = number("基本工资");
+    s.bonus = number("奖金");
+    s.deductions = number("扣款");
+    s.days = value("天数").toDouble() != 0 ? number("天数") : QString();
+    s.person = text("姓名");
+    s.way = text("付款方式");
+    s.department = text("类别");
+    s.site = text("工地名称");
+    s.year = text("应付年份");
+    s.month = text("应付月份");
+    s.maker = text("经办人");
+    shown.sheetRow = rowsOfNumber(db_, s.number) > 1;
+    s.version = shown.sheetRow ? QString() : slipDocuments(db_, session_).versionOf(s.number);
+    const review::ReviewFrame frame = review::reviewFrame(rows);
+    shown.level = frame.level;
+    shown.frameState = frame.state;
+    shown.reviewer = frame.reviewer;
+    shown.reviewDate = frame.date;
+    shown.opinion = frame.opinion;
+    shown.effective = value("状态").toInt() == 1;
+    const review::ReviewState state = review::ReviewService(db_, session_).state(wageKind(), {s.number});
+    const bool mine = s.maker == session_.personName.trimmed() || session_.isSuperuser();
+    shown.canChange = mine && !shown.sheetRow && !state.passedSomewhere();
+    shown.canPrint = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 行ID = ? AND ")
+                                    + review::effectiveCondition(wageKind()),
+                                {rowId})
+                         .toInt()
+                     > 0;
+    return shown;
+}
+
+QString WageSlipStore::fillVoucher(qint64 rowId)
+{
+    const QString effective = review::effectiveCondition(wageKind());
+    if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 行ID = ? AND ") + effective, {rowId}).toInt() == 0)
+        throw Refused(kNotEffective);
+    common::WorkTable table(db_, session_);
+    table.createAsSelect(QStringLiteral("SELECT ") + kVoucherColumns + QStringLiteral(", 经办人 FROM 工资表 WHERE 行ID = ? AND ")
+                             + effective,
+                         {rowId});
+    return table.name();
+}
+
+QString WageSlipStore::previewNumber()
+{
+    return common::previewNumber(db_, common::NewWageNumber(kWageTable, QStringLiteral("GZ")), db_.serverToday());
+}
+
+std::optional<WagePresets> WageSlipStore::presets(const QString& site, const QString& person)
+{
+    // The site's own employee before one without a site; a namesake of
+    // another site is someone else.
+    const platform::Rows rows = db_.query(
+        QStringLiteral("SELECT 工种, 基本工资, 工资类型 FROM 员工表 WHERE 姓名 = ? "
+                       "AND (工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL) "
+                       "ORDER BY CASE WHEN 工地名称 = ? THEN 0 ELSE 1 END, 编号"),
+        {person.trimmed(), site.trimmed(), site.trimmed()});
+    if (rows.isEmpty())
+        return std::nullopt;
+    WagePresets p;
+    p.department = textOf(rows.at(0, 0)).trimmed();
+    p.baseWage = rows.at(0, 1).isNull() ? 0.0 : rows.at(0, 1).toDouble();
+    p.wageType = textOf(rows.at(0, 2)).trimmed();
+    p.openDebt = ComputeEmployeeDebt(db_, site.trimmed(), person);
+    return p;
+}
+
+std::optional<double> WageSlipStore::attendanceDays(const QString& site, const QString& department,
+                                                    const QString& person, int year, int month)
+{
+    const double days = employees::attendanceDays(db_, {site.trimmed(), department.trimmed(), person.trimmed()},
+                                                  AttendancePeriod::month(year, month));
+    if (days == 0)
+        return std::nullopt;
+    return days;
+}
+
+QStringList WageSlipStore::sites() const
+{
+    return session_.scopeSites();
+}
+
+QStringList WageSlipStore::departments()
+{
+    return db_.query(QStringLiteral("SELECT DISTINCT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称")).texts();
+}
+
+QStringList WageSlipStore::people(const QString& site)
+{
+    return db_.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE (工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL) "
+                                    "AND 姓名 IS NOT NULL ORDER BY 编号"),
+                     {site.trimmed()})
+        .texts();
+}
+
+QStringList WageSlipStore::queryPeople()
+{
+    const common::SqlFragment scope = session_.siteScope();
+    return db_.query(QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL AND (") + scope.sql
+                         + QStringLiteral(" OR 工地名称 = '' OR 工地名称 IS NULL) ORDER BY 姓名"),
+                     scope.params)
+        .texts();
+}
+
+} // namespace employees

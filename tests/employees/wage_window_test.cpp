@@ -1,0 +1,257 @@
+#include "employees/wage_window.h"
+
+#include "common/names.h"
+#include "dialogs/check_list_dialog.h"
+#include "employee_fixtures.h"
+#include "employees/employee_windows.h"
+#include "report_output.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/window_registry.h"
+#include "user_input.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+namespace fx = employee_fixtures;
+
+namespace {
+
+// The register as its menu row opens it: by name through the registry, over
+// an employee paid by the day with a namesake at another site, his
+// attendance of March 2024 and an effective loan.
+struct OpenedRegister {
+    OpenedRegister()
+    {
+        fx::addSites(t.db());
+        fx::addEmployee(t.db(), "YG001", "张三", fx::kSite);
+        fx::addEmployee(t.db(), "YG002", "张三", fx::kOtherSite, 0, QStringLiteral("瓦工"));
+        t->exec("UPDATE 员工表 SET 基本工资 = 150, 工资类型 = '日工资' WHERE 编号 = 'YG001'");
+        t->exec("UPDATE 员工表 SET 基本工资 = 3000, 工资类型 = '月工资' WHERE 编号 = 'YG002'");
+        for (int d = 1; d <= 22; ++d)
+            t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班) VALUES (?, 2024, 3, ?, ?, ?, '张三', 1, ?)",
+                    {QDate(2024, 3, d), d, fx::kSite, fx::kTrade, d <= 7 ? 0.5 : 0.0});
+        t->exec("INSERT INTO 借款表(编号, 借款类别, 借款人, 借款金额, 工地名称, 状态, 级别) VALUES ('JK1', '借出', '张三', 500, ?, 1, 0)",
+                {fx::kSite});
+        employees::registerEmployeeWindows(registry);
+        window.reset(registry.create(names::window::kWageSheets, context, {}));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not shown");
+        QApplication::setActiveWindow(window.get());
+    }
+    template <typename T>
+    T* child(const QString& name) const
+    {
+        T* found = window->findChild<T*>(name);
+        if (!found)
+            qFatal("no %s", qPrintable(name));
+        return found;
+    }
+    QAction* tool(const char* caption) const
+    {
+        return child<QToolBar>(QStringLiteral("Toolbar1"))->findChild<QAction*>(QString::fromUtf8(caption));
+    }
+    void press(const char* caption)
+    {
+        QTest::mouseClick(child<QToolBar>(QStringLiteral("Toolbar1"))->widgetForAction(tool(caption)), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    void enter(const QString& name)
+    {
+        QTest::mouseClick(child<QWidget>(name), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    void type(const QString& name, const QString& text)
+    {
+        QWidget* box = child<QWidget>(name);
+        if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
+            box = combo->lineEdit();
+        typeCommitted(box, text);
+    }
+    // Types into an empty text box, key by key.
+    void keys(const QString& name, const QString& text)
+    {
+        auto* box = child<QLineEdit>(name);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClicks(box, text);
+    }
+    // Chooses the first item of a drop-down by the keyboard, as a choice.
+    void chooseFirst(const QString& name)
+    {
+        auto* combo = child<QComboBox>(name);
+        combo->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        combo->setCurrentIndex(-1);
+        QTest::keyClick(combo, Qt::Key_Down);
+    }
+    QString text(const QString& name) const
+    {
+        QWidget* box = child<QWidget>(name);
+        if (auto* combo = qobject_cast<QComboBox*>(box))
+            return combo->currentText();
+        return static_cast<QLineEdit*>(box)->text();
+    }
+    void expectPaper(const char* option)
+    {
+        prompter.expectDialog(names::window::kPaperChoice, [option](QDialog& dialog) {
+            QTest::mouseClick(dialog.findChild<QRadioButton*>(QString::fromUtf8(option)), Qt::LeftButton);
+            return int(QDialog::Accepted);
+        });
+    }
+
+    TestDb t;
+    common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> window;
+};
+
+} // namespace
+
+class WageSlipWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void addProposeSaveFindPrint();
+    void daysNeedTheirConditionsAndKeepTypedDays();
+};
+
+// 添加 (the site picker), the name's presets, 天数 from the attendance,
+// the proposed pay and its capitals, 保存 with the print offer; then 查找
+// through 工资表查询, the listed slip shown and printed on each paper.
+void WageSlipWindowTest::addProposeSaveFindPrint()
+{
+    const ProgramShare share;
+    OpenedRegister o;
+    auto* window = qobject_cast<employees::WageSlipWindow*>(o.window.get());
+    QVERIFY(window);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("fkdgz.pdf"));
+    window->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+    QVERIFY(o.tool("批量生成"));
+
+    o.prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
+        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
+        QAbstractItemModel* model = list.list()->model();
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        list.handBackTickedRows();
+        return int(QDialog::Accepted);
+    });
+    o.press("添加");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QVERIFY(o.text("Txt0").startsWith("GZ"));
+    QCOMPARE(o.text("Txt12"), QStringLiteral("张三"));
+    QCOMPARE(o.text("Cmb3"), fx::kSite);
+    QVERIFY(!o.child<QLineEdit>("TxtDay")->isEnabled());
+
+    // The site's 张三, not his namesake: a daily wage, so 天数 opens.
+    o.chooseFirst("Cmb0");
+    QCOMPARE(o.text("Cmb0"), QStringLiteral("张三"));
+    QCOMPARE(o.text("Cmb2"), fx::kTrade);
+    QCOMPARE(o.text("Txt9"), QStringLiteral("150"));
+    QCOMPARE(o.text("Txt8"), QStringLiteral("500"));
+    QVERIFY(o.child<QLineEdit>("TxtDay")->isEnabled() && o.child<QLabel>("LabDay")->isEnabled());
+    o.type("Cmb4", QStringLiteral("2024"));
+    o.type("Cmb5", QStringLiteral("3"));
+    o.enter("TxtDay");
+    QCOMPARE(o.text("TxtDay"), QStringLiteral("25.5"));
+    o.prompter.expectInform(employees::WageSlipWindow::kDigitsOnly);
+    o.keys("Txt10", QStringLiteral("x100"));
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    o.keys("Txt11", QStringLiteral("50"));
+    o.enter("Txt2");
+    QCOMPARE(o.text("Txt2"), QStringLiteral("3375"));   // 150 × 25.5 + 100 − 500 − 50
+    o.chooseFirst("Cmb1");
+    QCOMPARE(o.text("Cmb1"), QStringLiteral("现金"));
+    QVERIFY(!o.child<QLineEdit>("Txt4")->isEnabled() && !o.child<QPushButton>("CmdFind")->isEnabled());
+    o.enter("Txt3");
+    QCOMPARE(o.text("Txt3"), QStringLiteral("叁仟叁佰柒拾伍元整"));
+
+    o.prompter.expectAsk(employees::WageSlipWindow::kPrintOffer, true);
+    o.expectPaper("Opt0");
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    const QString number = o.t->scalar("SELECT 工资编号 FROM 工资表").toString();
+    QCOMPARE(o.t->scalar("SELECT 贷方金额 FROM 资金流水表 WHERE 单据编号 = ?", {number}).toDouble(), 3375.0);
+    QString text = pdfText(pdf);
+    QVERIFY2(text.contains(number) && text.contains(QStringLiteral("张三")) && text.contains(QStringLiteral("3,375.00"))
+                 && text.contains(QStringLiteral("叁仟叁佰柒拾伍元整")),
+             qPrintable(text));
+    QFile::remove(pdf);
+    QVERIFY(o.text("Txt0").isEmpty());
+    QVERIFY(!o.tool("打印")->isEnabled() && !o.tool("保存")->isEnabled());
+
+    o.prompter.expectDialog(names::window::kQueryConditions, [](QDialog& dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd11")), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd10")), Qt::LeftButton);
+        return dialog.result();
+    });
+    o.press("查找");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    auto* list = o.child<QTableWidget>("MSH");
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(list->item(0, 1)->text(), number);
+    const QPoint cell = list->visualItemRect(list->item(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(o.text("Txt0"), number);
+    QCOMPARE(o.text("TxtDay"), QStringLiteral("25.5"));
+    QVERIFY(o.tool("删除")->isEnabled() && o.tool("保存")->isEnabled() && o.tool("打印")->isEnabled());
+
+    o.expectPaper("Opt1");
+    o.press("打印");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    text = pdfText(pdf);
+    QVERIFY2(text.contains(number) && text.contains(QStringLiteral("3,375.00")), qPrintable(text));
+
+    o.prompter.expectAsk(QStringLiteral("您确认要删除该条记录吗！"), true);
+    o.press("删除");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 0);
+    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 资金流水表").toInt(), 0);
+}
+
+// A name asks for its site; 天数 asks for department, site, year and month
+// first and the name last; without attendance it says so and keeps what
+// was typed.
+void WageSlipWindowTest::daysNeedTheirConditionsAndKeepTypedDays()
+{
+    OpenedRegister o;
+    o.prompter.expectDialog(names::window::kCheckList, [](QDialog&) { return int(QDialog::Rejected); });
+    o.press("添加");
+    // A name needs its site first: the picker opens again.
+    o.prompter.expectInform(employees::WageSlipWindow::kChooseSite);
+    o.prompter.expectDialog(names::window::kCheckList, [](QDialog&) { return int(QDialog::Rejected); });
+    o.enter("Cmb0");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    o.type("Cmb3", fx::kSite);
+    o.type("Cmb2", fx::kTrade);
+    o.type("Cmb0", QStringLiteral("张三"));
+    o.child<QLineEdit>("TxtDay")->setEnabled(true);
+    o.prompter.expectInform(employees::WageSlipWindow::kFieldEmpty);
+    o.enter("TxtDay");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QVERIFY(o.child<QComboBox>("Cmb4")->hasFocus());
+
+    o.type("Cmb4", QStringLiteral("2024"));
+    o.type("Cmb5", QStringLiteral("4"));
+    o.child<QLineEdit>("TxtDay")->setText(QStringLiteral("20"));
+    o.prompter.expectInform(employees::WageSlipWindow::kNoAttendance);
+    o.enter("TxtDay");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QCOMPARE(o.text("TxtDay"), QStringLiteral("20"));
+}
+
+QUARROW_TEST(WageSlipWindowTest)
+#include "wage_window_test.moc"
