@@ -52,7 +52,10 @@ std::vector<ReviewKind> buildKinds()
         kind(K::kContractChange, "合同变更表", contractSerial, 1, S::Contract),
         kind(K::kContractReward, "合同奖励表", contractSerial, 1, S::Contract),
         kind(K::kContractClaim, "合同索赔表", contractSerial, 1, S::Contract),
-        kind(K::kContractPayment, "合同付款表", contractSerial, 2, S::Contract),
+        // A second-level rejection or undo sends a payment back through the
+        // first level too. Its undo guards are the payment store's own: a
+        // settlement payment of a settled contract may still be undone.
+        secondLevelCoversFirst(kind(K::kContractPayment, "合同付款表", contractSerial, 2)),
         // The settlement itself closes its contract; its reverse hook reopens it.
         kind(K::kContractSettlement, "合同结算表", contract, 2),
         secondLevelCoversFirst(kind(K::kPurchaseContract, "供销合同表", number, 2, S::PurchaseContract)),
