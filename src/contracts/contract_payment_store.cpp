@@ -1,6 +1,7 @@
 #include "contracts/contract_payment_store.h"
 
 #include "common/flat_document.h"
+#include "common/chinese_amount.h"
 #include "common/fund_ledger.h"
 #include "common/messages.h"
 #include "common/names.h"
@@ -9,6 +10,7 @@
 #include "common/session.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
+#include "common/work_table.h"
 #include "common/write_scope.h"
 #include "contracts/adjustment_store.h"
 #include "contracts/contract_seam.h"
@@ -199,6 +201,22 @@ void writePaymentLedgerRow(Db& db, const QString& contract, int serial)
     common::replaceLedgerRows(db, paymentLedgerNumber(contract, serial), {*row});
 }
 
+QString fillPaymentVoucherTable(Db& db, const common::Session& session, const QString& contract, int serial)
+{
+    const QVariant amount = db.scalar(QStringLiteral("SELECT 金额 FROM 合同付款表 WHERE %1 AND 状态 = 1").arg(kPaymentKey),
+                                      {contract.trimmed(), serial});
+    if (!amount.isValid() || amount.isNull())
+        return {};
+    common::WorkTable table(db, session);
+    table.createAsSelect(QStringLiteral("SELECT 合同编号, 机器编号, 姓名, 付款类别, 金额, 大写, 付款方式, 银行, 银行帐号, 票据编号, "
+                                        "备注, 制单人, 发生日期, 工地名称, 审核状态, 审核人, 审核日期 FROM 合同付款表 WHERE %1")
+                             .arg(kPaymentKey),
+                         {contract.trimmed(), serial});
+    const QString capitals = common::chineseCapitals(common::plainNumber(amount.toDouble())).text + QStringLiteral("元整");
+    db.exec(QStringLiteral("UPDATE %1 SET 大写 = ?").arg(Db::checkedIdentifier(table.name())), {capitals});
+    return table.name();
+}
+
 void removePaymentLedgerRow(Db& db, const QString& contract, int serial)
 {
     common::removeLedgerRows(db, paymentLedgerNumber(contract, serial));
@@ -367,6 +385,21 @@ std::optional<StoredContractPayment> ContractPaymentStore::load(const QString& c
 QStringList ContractPaymentStore::makerNames()
 {
     return db_.query(QStringLiteral("SELECT DISTINCT PersonName FROM 用户表 ORDER BY PersonName")).texts(0);
+}
+
+QStringList ContractPaymentStore::contractsFor(const QString& site, const QString& partyName)
+{
+    QString sql = QStringLiteral("SELECT 编号 FROM 合同表 WHERE 1 = 1");
+    QVariantList params;
+    if (!site.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 工程名称 = ?");
+        params << site.trimmed();
+    }
+    if (!partyName.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 乙方编号 IN (SELECT 编号 FROM 分包商 WHERE 分包商名称 = ?)");
+        params << partyName.trimmed();
+    }
+    return db_.query(sql + QStringLiteral(" ORDER BY 编号"), params).texts();
 }
 
 std::optional<Refusal> ContractPaymentStore::checkEntry(const ContractPayment& p)

@@ -160,6 +160,9 @@ public:
     std::optional<StoredContractPayment> load(const QString& contract, int serial);
     // The names the maker condition offers.
     QStringList makerNames();
+    // The contracts the query's contract condition offers: of the site and
+    // of the party's name when given (a name two parties share names both).
+    QStringList contractsFor(const QString& site, const QString& partyName);
 
     // The register's checks, in its order, before anything is read.
     static std::optional<common::Refusal> checkEntry(const ContractPayment& payment);
@@ -176,6 +179,11 @@ private:
     platform::Db& db_;
     const common::Session& session_;
 };
+
+// The voucher's work table: the stored payment by its key while it is
+// effective, its capitals read from its stored amount. Empty when there is
+// nothing to print.
+QString fillPaymentVoucherTable(platform::Db& db, const common::Session& session, const QString& contract, int serial);
 
 // ---- shared with the review store, inside the caller's transaction.
 
