@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/read_or.h"
 #include "contracts/claim_item_window.h"
+#include "contracts/contract_payment_review_window.h"
 #include "contracts/contract_payment_store.h"
 #include "contracts/contract_payment_window.h"
 #include "contracts/contract_review_window.h"
@@ -115,6 +116,14 @@ void addReview(app::WindowRegistry& registry, const QString& name, int step)
     });
 }
 
+void addPaymentReview(app::WindowRegistry& registry, const QString& name, int step)
+{
+    registry.add(name, [step](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+        return new review::ReviewWindow(contractPaymentReviewConfig(step, context.db, context.session), context.db,
+                                        context.prompter, context.session, context.parent);
+    });
+}
+
 } // namespace
 
 void registerContractWindows(app::WindowRegistry& registry)
@@ -139,6 +148,8 @@ void registerContractWindows(app::WindowRegistry& registry)
                  });
     addReview(registry, names::window::kContractReview1, 1);
     addReview(registry, names::window::kContractReview2, 2);
+    addPaymentReview(registry, names::window::kContractPaymentReview1, 1);
+    addPaymentReview(registry, names::window::kContractPaymentReview2, 2);
 }
 
 } // namespace contracts

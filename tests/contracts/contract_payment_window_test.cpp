@@ -129,6 +129,31 @@ struct PaymentDesk {
     std::unique_ptr<QWidget> window;
 };
 
+// Opens a review level by its name, as its menu row does, and passes the
+// first waiting payment: "pending before/decided after".
+QString passInPaymentReview(PaymentDesk& p, const QString& name)
+{
+    std::unique_ptr<QWidget> window(p.registry.create(name, p.context, {}));
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return QStringLiteral("not shown");
+    QApplication::setActiveWindow(window.get());
+    auto* pending = window->findChild<QTableWidget*>(QStringLiteral("MSF0"));
+    const int before = pending->rowCount();
+    if (before == 0)
+        return QStringLiteral("0/");
+    QTest::mouseClick(pending->viewport(), Qt::LeftButton, {}, pending->visualItemRect(pending->item(0, 1)).center());
+    if (window->findChild<QLineEdit*>(QStringLiteral("TxtFK2"))->text() != kPaid
+        || window->findChild<QLineEdit*>(QStringLiteral("TxtFK4"))->text() != QStringLiteral("1"))
+        return QStringLiteral("other payment shown");
+    QLineEdit* decision = window->findChild<QComboBox*>(QStringLiteral("CmbSh"))->lineEdit();
+    decision->selectAll();
+    typeCommitted(decision, QStringLiteral("通过"));
+    auto* bar = window->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QStringLiteral("审核"))), Qt::LeftButton);
+    return QStringLiteral("%1/%2").arg(before).arg(window->findChild<QTableWidget*>(QStringLiteral("MSF1"))->rowCount());
+}
+
 } // namespace
 
 class ContractReceiptPaymentWindowTest : public QObject {
@@ -207,6 +232,24 @@ private Q_SLOTS:
         p.showFirstListed();
         QCOMPARE(p.child<QLabel>(QStringLiteral("LabSh"))->text(), review::kNotReviewed);
         QCOMPARE(p.buttons(), QStringLiteral("110"));
+    }
+
+    // A two-level payment through both review windows opened by name: the
+    // first pass hands it on, the second books it.
+    void bothReviewWindowsDecideAPayment()
+    {
+        PaymentDesk p(2);
+        p.session = contract_fixtures::user(QStringLiteral("李四"));
+        QCOMPARE(savePayment(p.t.db(), contract_fixtures::user(), payment()), 1);
+        QCOMPARE(passInPaymentReview(p, names::window::kContractPaymentReview2), QStringLiteral("0/"));
+        QCOMPARE(passInPaymentReview(p, names::window::kContractPaymentReview1), QStringLiteral("1/1"));
+        QVERIFY(ledgerOf(p.t.db()).empty());
+        QCOMPARE(passInPaymentReview(p, names::window::kContractPaymentReview2), QStringLiteral("1/1"));
+        const std::vector<common::FundFlowRow> ledger = ledgerOf(p.t.db());
+        QCOMPARE(ledger.size(), size_t(1));
+        QCOMPARE(ledger.front().memo, QStringLiteral("合同乙方宏达劳务付款(现金)"));
+        QCOMPARE(paymentColumn(p.t.db(), "审核人2").toString(), QStringLiteral("李四"));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     }
 
     // A settled contract warns an advance off when it is picked.
