@@ -1,9 +1,12 @@
 #include "contracts/contract_payment_window.h"
 
 #include "contract_payment_fixtures.h"
+#include "contracts/contract_payment_review_store.h"
 #include "contracts/contracts_windows.h"
+#include "dialogs/caller_window.h"
 #include "dialogs/pick_list_dialog.h"
 #include "report_output.h"
+#include "review/reopen_handlers.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -249,6 +252,35 @@ private Q_SLOTS:
         QCOMPARE(ledger.size(), size_t(1));
         QCOMPARE(ledger.front().memo, QStringLiteral("合同乙方宏达劳务付款(现金)"));
         QCOMPARE(paymentColumn(p.t.db(), "审核人2").toString(), QStringLiteral("李四"));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    }
+
+    // The review centre hands a rejected payment back: the list holds it in
+    // the register's column order and a double-click shows it for change.
+    void aRejectedPaymentComesBackToItsMaker()
+    {
+        PaymentDesk p(1);
+        QCOMPARE(savePayment(p.t.db(), p.session, payment()), 1);
+        QVERIFY(contracts::ContractPaymentReviewStore(p.t.db(), contract_fixtures::user(QStringLiteral("李四")), 1)
+                    .decide(kPaid, 1, review::ReviewDecision::Reject, QStringLiteral("重填"))
+                    .ok);
+        p.open();
+        const review::ReopenSpec* spec = review::findReopen(QStringLiteral("总(分)包合同付款审核未通过"));
+        QVERIFY(spec);
+        QCOMPARE(spec->window, PaymentRegister::kName);
+        dialogs::WidgetCallerWindow caller(*p.window);
+        review::prepareReopen(*spec, kPaid, QStringLiteral("1"), p.t.db(), p.prompter, caller);
+        auto* list = p.child<QTableWidget>(QStringLiteral("MSF"));
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(list->item(0, 1)->text(), kPaid);
+        QCOMPARE(list->item(0, 15)->text(), review::kRejected);
+        QVERIFY(p.child<QWidget>(QStringLiteral("Picture2"))->isVisible());
+        const QPoint cell = list->visualItemRect(list->item(0, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+        QCOMPARE(p.text(QStringLiteral("TxtFK2")), QStringLiteral("800"));
+        QCOMPARE(p.child<QLabel>(QStringLiteral("LabSh"))->text(), QStringLiteral("未通过审核"));
+        QCOMPARE(p.buttons(), QStringLiteral("110"));
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     }
 
