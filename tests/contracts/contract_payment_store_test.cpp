@@ -80,6 +80,7 @@ private Q_SLOTS:
     void entryChecksInTheRegisterOrder_data();
     void entryChecksInTheRegisterOrder();
     void listWithinTheUserSites();
+    void aContractWithPaymentsIsNotDeleted();
     void concurrentPaymentsShareThePayable();
 };
 
@@ -439,6 +440,21 @@ void ContractReceiptPaymentStoreTest::listWithinTheUserSites()
     QCOMPARE(ContractPaymentStore(t.db(), user()).query(q).size(), size_t(1));
     q.maker = QStringLiteral("李四");
     QCOMPARE(ContractPaymentStore(t.db(), user()).query(q).size(), size_t(0));
+}
+
+void ContractReceiptPaymentStoreTest::aContractWithPaymentsIsNotDeleted()
+{
+    TestDb t;
+    preparePaymentSites(t.db());
+    addPaidContract(t.db());
+    t->exec(QStringLiteral("UPDATE 合同表 SET 状态 = 0, 制单人 = ?"), {kMaker});
+    addStoredPaymentRow(t.db(), 1, contracts::kAdvance, 10, 0);
+    const common::Session maker = user();
+    contracts::ContractStore contracts(t.db(), maker);
+    const QString version = contracts.load(kPaid)->version;
+    QVERIFY(contracts.remove(kPaid, version).refusal.message.contains(QStringLiteral("合同付款")));
+    t->exec(QStringLiteral("DELETE FROM 合同付款表"));
+    QVERIFY(contracts.remove(kPaid, contracts.load(kPaid)->version).ok);
 }
 
 // Two workstations pay 60 each on a payable 100: the contract's lock lets
