@@ -24,7 +24,7 @@
 #include <vector>
 
 namespace common { class Session; }
-namespace platform { class Db; class Rows; }
+namespace platform { class Db; }
 
 namespace contracts {
 
