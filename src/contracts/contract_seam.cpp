@@ -67,6 +67,7 @@ const std::vector<GuardedTable>& contractGuards()
         {QStringLiteral("合同索赔表"), QStringLiteral("合同编号"), QStringLiteral("合同索赔")},
         {QStringLiteral("合同奖励表"), QStringLiteral("合同编号"), QStringLiteral("合同奖励")},
         {QStringLiteral("合同变更表"), QStringLiteral("合同编号"), QStringLiteral("合同变更")},
+        {QStringLiteral("合同付款表"), QStringLiteral("合同编号"), QStringLiteral("合同付款")},
     };
     return guards;
 }

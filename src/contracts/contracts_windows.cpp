@@ -1,14 +1,23 @@
 #include "contracts/contracts_windows.h"
 
 #include "common/names.h"
+#include "common/messages.h"
+#include "common/read_or.h"
 #include "contracts/claim_item_window.h"
+#include "contracts/contract_payment_review_window.h"
+#include "contracts/contract_payment_store.h"
+#include "contracts/contract_payment_window.h"
 #include "contracts/contract_review_window.h"
 #include "contracts/contract_window.h"
 #include "contracts/party_window.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/pickers.h"
 #include "dialogs/query_conditions_dialog.h"
+#include "platform/prompter.h"
+#include "ui/paper_choice_dialog.h"
 #include "ui/window_registry.h"
+
+#include <memory>
 
 namespace contracts {
 
@@ -71,10 +80,46 @@ ClaimItemWindowLinks claimItemLinks(const app::WindowContext& context, const app
     return links;
 }
 
+// The voucher of a stored payment, on the paper chosen last in the window
+// until the user chooses another.
+ContractPaymentWindowLinks paymentLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    namespace P = names::pick_list;
+    ContractPaymentWindowLinks links;
+    links.pickSite = dialogs::pickListValuePicker(context, registry, {P::kSites, QStringLiteral("工地项目选取")});
+    links.pickParty = dialogs::pickListValuePicker(context, registry, {P::kContractParties, QStringLiteral("合同乙方选取")});
+    links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
+    links.printVoucher = [context, paper = std::make_shared<common::PaperChoice>(common::PaperChoice::StandardA4)](
+                             QWidget& window, const QString& contract, int serial, const common::ReportOutput& output) {
+        QString table;
+        if (!common::tryDb([&] { table = fillPaymentVoucherTable(context.db, context.session, contract, serial); })
+            || table.isEmpty()) {
+            context.prompter.tell(common::kPrintDataError);
+            return;
+        }
+        *paper = common::ChoosePaper(context.prompter, *paper, &window);
+        common::PrintRequest request;
+        request.workTable = table;
+        request.reportFile = common::reportFileFor(QStringLiteral("fbhtfkd"), *paper);
+        request.output = output;
+        if (!common::PrintDocumentReport(context.db, context.prompter, request, common::systemHasPrinter, &window))
+            context.prompter.tell(common::kPrintFailed);
+    };
+    return links;
+}
+
 void addReview(app::WindowRegistry& registry, const QString& name, int step)
 {
     registry.add(name, [step](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
         return new review::ReviewWindow(contractReviewConfig(step, context.db, context.session), context.db,
+                                        context.prompter, context.session, context.parent);
+    });
+}
+
+void addPaymentReview(app::WindowRegistry& registry, const QString& name, int step)
+{
+    registry.add(name, [step](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+        return new review::ReviewWindow(contractPaymentReviewConfig(step, context.db, context.session), context.db,
                                         context.prompter, context.session, context.parent);
     });
 }
@@ -96,8 +141,15 @@ void registerContractWindows(app::WindowRegistry& registry)
         return new ClaimItemWindow(context.db, context.prompter, context.session, claimItemLinks(context, registry),
                                    context.parent);
     });
+    registry.add(ContractReceiptPaymentWindow::kName,
+                 [&registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+                     return new ContractReceiptPaymentWindow(context.db, context.prompter, context.session,
+                                                             paymentLinks(context, registry), context.parent);
+                 });
     addReview(registry, names::window::kContractReview1, 1);
     addReview(registry, names::window::kContractReview2, 2);
+    addPaymentReview(registry, names::window::kContractPaymentReview1, 1);
+    addPaymentReview(registry, names::window::kContractPaymentReview2, 2);
 }
 
 } // namespace contracts

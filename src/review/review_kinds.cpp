@@ -1,6 +1,7 @@
 #include "review/review_kinds.h"
 
 #include "common/names.h"
+#include "platform/db/db.h"
 
 #include <stdexcept>
 
@@ -28,6 +29,13 @@ ReviewKind secondLevelCoversFirst(ReviewKind k)
     return k;
 }
 
+// A table of one row per document has no entry order of its rows.
+ReviewKind oneRowPerDocument(ReviewKind k)
+{
+    k.rowOrderColumn.clear();
+    return k;
+}
+
 ReviewKind planKind(const QString& name, const char* table)
 {
     ReviewKind k = secondLevelCoversFirst(kind(name, table, {QStringLiteral("编号")}, 2));
@@ -49,10 +57,13 @@ std::vector<ReviewKind> buildKinds()
         // A second-level rejection or undo sends the contract back to its maker
         // or to the first level: both sets go.
         secondLevelCoversFirst(kind(K::kContract, "合同表", number, 2, S::Contract, "工程名称")),
-        kind(K::kContractChange, "合同变更表", contractSerial, 1, S::Contract),
-        kind(K::kContractReward, "合同奖励表", contractSerial, 1, S::Contract),
-        kind(K::kContractClaim, "合同索赔表", contractSerial, 1, S::Contract),
-        kind(K::kContractPayment, "合同付款表", contractSerial, 2, S::Contract),
+        oneRowPerDocument(kind(K::kContractChange, "合同变更表", contractSerial, 1, S::Contract)),
+        oneRowPerDocument(kind(K::kContractReward, "合同奖励表", contractSerial, 1, S::Contract)),
+        oneRowPerDocument(kind(K::kContractClaim, "合同索赔表", contractSerial, 1, S::Contract)),
+        // A second-level rejection or undo sends a payment back through the
+        // first level too. Its undo guards are the payment store's own: a
+        // settlement payment of a settled contract may still be undone.
+        secondLevelCoversFirst(oneRowPerDocument(kind(K::kContractPayment, "合同付款表", contractSerial, 2))),
         // The settlement itself closes its contract; its reverse hook reopens it.
         kind(K::kContractSettlement, "合同结算表", contract, 2),
         secondLevelCoversFirst(kind(K::kPurchaseContract, "供销合同表", number, 2, S::PurchaseContract)),
@@ -95,6 +106,24 @@ const ReviewKind* findKind(const QString& name)
         if (k.name == name)
             return &k;
     return nullptr;
+}
+
+QString keyCondition(const ReviewKind& kind)
+{
+    QStringList parts;
+    for (const QString& column : kind.keyColumns)
+        parts << platform::Db::checkedIdentifier(column) + QStringLiteral(" = ?");
+    return parts.join(QStringLiteral(" AND "));
+}
+
+QString documentRowOrder(const ReviewKind& kind)
+{
+    if (!kind.rowOrderColumn.isEmpty())
+        return platform::Db::checkedIdentifier(kind.rowOrderColumn);
+    QStringList key;
+    for (const QString& column : kind.keyColumns)
+        key << platform::Db::checkedIdentifier(column);
+    return key.join(QStringLiteral(", "));
 }
 
 QString effectiveCondition(const ReviewKind& kind, const QString& alias)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <vector>
 
 namespace review {
@@ -38,7 +39,22 @@ struct ReviewKind {
     // purchase contracts, fines, other expenses and receipts): the document
     // then leaves both levels' lists at once.
     bool secondLevelCoversFirst = false;
+    // What keeps a document's rows in entry order on a flat table; empty
+    // for a table of one row per document (contract claims and payments).
+    QString rowOrderColumn = QStringLiteral("行ID");
 };
+
+// The values of a kind's key columns, in the kind's order: a document's
+// number, or for a kind keyed on two columns (a contract's claims) its
+// contract number and serial.
+using DocumentKey = QVariantList;
+
+// "col1 = ? AND col2 = ?" over the kind's key columns on its document table,
+// to bind with a DocumentKey of the same kind.
+QString keyCondition(const ReviewKind& kind);
+// What a read of one document's rows orders by: the entry order, or the
+// key where the table holds one row per document.
+QString documentRowOrder(const ReviewKind& kind);
 
 // The one meaning of "effective" for a kind: taken effect at save (level 0)
 // or passed at its stored level, as the review service reads it. A SQL

@@ -60,12 +60,15 @@ Condition filtered(Condition condition, const ReviewListShape& shape)
 }
 
 // One row per document: a flat table repeats the number and site on every
-// line.
+// line. The further key columns come after the asked ones.
 std::vector<ReviewListRow> listRows(Db& db, const ReviewKind& kind, const QStringList& extraColumns,
                                     const Condition& condition)
 {
     QStringList columns = {numberColumn(kind), Db::checkedIdentifier(kind.siteColumn)};
     for (const QString& column : extraColumns)
+        columns << Db::checkedIdentifier(column);
+    const int firstFurtherKey = int(columns.size());
+    for (const QString& column : kind.keyColumns.mid(1))
         columns << Db::checkedIdentifier(column);
     const platform::Rows rows =
         db.query(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3 ORDER BY %4")
@@ -76,8 +79,11 @@ std::vector<ReviewListRow> listRows(Db& db, const ReviewKind& kind, const QStrin
     result.reserve(size_t(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         ReviewListRow row{platform::textOf(rows.at(i, 0)), platform::textOf(rows.at(i, 1))};
-        for (int c = 2; c < columns.size(); ++c)
+        for (int c = 2; c < firstFurtherKey; ++c)
             row.extra << platform::textOf(rows.at(i, c));
+        row.key << row.number;
+        for (int c = firstFurtherKey; c < columns.size(); ++c)
+            row.key << rows.at(i, c);
         result.push_back(std::move(row));
     }
     return result;
@@ -129,22 +135,46 @@ std::vector<QVariantList> lineRows(Db& db, const QString& table, const QString& 
     return result;
 }
 
-std::vector<QVariantList> documentRows(Db& db, const ReviewKind& kind, const QString& number,
-                                       const QStringList& columns)
+DocumentKey trimmedKey(const DocumentKey& key)
 {
-    return lineRows(db, kind.table, kind.keyColumns.value(0), number, columns);
+    DocumentKey trimmed;
+    for (const QVariant& value : key)
+        trimmed << (value.typeId() == QMetaType::QString ? QVariant(value.toString().trimmed()) : value);
+    return trimmed;
 }
 
-StoredDecision storedDecision(Db& db, const ReviewKind& kind, const QString& number, int step)
+std::vector<QVariantList> documentRows(Db& db, const ReviewKind& kind, const DocumentKey& key,
+                                       const QStringList& columns)
+{
+    if (key.size() != kind.keyColumns.size())
+        return {};
+    QStringList checked;
+    for (const QString& column : columns)
+        checked << Db::checkedIdentifier(column);
+    const platform::Rows rows = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+                                             .arg(checked.join(QStringLiteral(", ")),
+                                                  Db::checkedIdentifier(kind.table), keyCondition(kind),
+                                                  documentRowOrder(kind)),
+                                         trimmedKey(key));
+    std::vector<QVariantList> result;
+    result.reserve(size_t(rows.size()));
+    for (int i = 0; i < rows.size(); ++i)
+        result.push_back(rows.row(i));
+    return result;
+}
+
+StoredDecision storedDecision(Db& db, const ReviewKind& kind, const DocumentKey& key, int step)
 {
     const QString suffix = step == 2 ? QStringLiteral("2") : QString();
     const bool planTable = kind.storage == ReviewStorage::PlanReviewTable;
+    if (key.size() != (planTable ? 1 : kind.keyColumns.size()))
+        return {};
     const QString sql =
-        QStringLiteral("SELECT 审核状态%1, 审核人%1, 审核日期%1, 审核意见%1 FROM %2 WHERE %3 = ? ORDER BY %4 LIMIT 1")
+        QStringLiteral("SELECT 审核状态%1, 审核人%1, 审核日期%1, 审核意见%1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
             .arg(suffix, planTable ? QStringLiteral("采购计划审核表") : Db::checkedIdentifier(kind.table),
-                 planTable ? QStringLiteral("计划编号") : numberColumn(kind),
-                 planTable ? QStringLiteral("计划编号") : QStringLiteral("行ID"));
-    const platform::Rows rows = db.query(sql, {number.trimmed()});
+                 planTable ? QStringLiteral("计划编号 = ?") : keyCondition(kind),
+                 planTable ? QStringLiteral("计划编号") : documentRowOrder(kind));
+    const platform::Rows rows = db.query(sql, trimmedKey(key));
     if (rows.isEmpty())
         return {};
     return {true, common::fieldText(rows.at(0, 0)), common::fieldText(rows.at(0, 1)),

@@ -16,6 +16,9 @@
 //   filtered  a typed text narrows either list; on the reviewed list it
 //             looks among the user's own decisions alone, the superuser's
 //             too, at every site.
+//
+// A kind keyed on two columns (a contract's claims: 合同编号, 机器编号)
+// lists one row per document by both, and each row carries its whole key.
 
 #include "review/review_kinds.h"
 
@@ -34,6 +37,7 @@ struct ReviewListRow {
     QString number;
     QString site;
     QStringList extra = {};
+    DocumentKey key = {};    // the values of every key column of the kind
 };
 
 // Which lists a window shows: its level and the columns after the site.
@@ -57,9 +61,10 @@ std::vector<ReviewListRow> pendingList(platform::Db& db, const common::Session& 
 std::vector<ReviewListRow> reviewedList(platform::Db& db, const common::Session& session, const ReviewKind& kind,
                                         const ReviewListShape& shape = {});
 
-// The stored rows of one document, each with the asked columns in the asked
-// order, in the order the lines were entered. Empty when it is gone.
-std::vector<QVariantList> documentRows(platform::Db& db, const ReviewKind& kind, const QString& number,
+// The stored rows of one document by its whole key, each with the asked
+// columns in the asked order, in the order the lines were entered. Empty
+// when it is gone.
+std::vector<QVariantList> documentRows(platform::Db& db, const ReviewKind& kind, const DocumentKey& key,
                                        const QStringList& columns);
 // The lines of a document kept in a table of their own, found by the
 // document's number in keyColumn, in the order they were entered.
@@ -75,6 +80,9 @@ struct StoredDecision {
     QString date;      // yyyy-MM-dd, empty when none
     QString opinion;
 };
-StoredDecision storedDecision(platform::Db& db, const ReviewKind& kind, const QString& number, int step);
+StoredDecision storedDecision(platform::Db& db, const ReviewKind& kind, const DocumentKey& key, int step);
+
+// The key as bound: texts trimmed, as they were written.
+DocumentKey trimmedKey(const DocumentKey& key);
 
 } // namespace review

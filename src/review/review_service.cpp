@@ -61,10 +61,7 @@ QString ReviewService::keyCondition(const ReviewKind& kind) const
 {
     if (kind.storage == ReviewStorage::PlanReviewTable)
         return kPlanNumber + QStringLiteral(" = ?");
-    QStringList parts;
-    for (const QString& column : kind.keyColumns)
-        parts << Db::checkedIdentifier(column) + QStringLiteral(" = ?");
-    return parts.join(QStringLiteral(" AND "));
+    return review::keyCondition(kind);
 }
 
 QVariantList ReviewService::stateKey(const ReviewKind& kind, const DocumentKey& key) const

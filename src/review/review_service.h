@@ -40,9 +40,6 @@ namespace platform { class Db; }
 
 namespace review {
 
-// The values of a kind's key columns, in the kind's order.
-using DocumentKey = QVariantList;
-
 // What becoming effective does for a document (ledger row, stock, debt,
 // settlement marks) and its exact inverse. Either may be empty.
 struct ReviewEffects {

@@ -3,6 +3,7 @@
 #include "common/read_or.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
+#include "review/review_lists.h"
 #include "review/review_service.h"
 #include "common/number_format.h"
 
@@ -12,29 +13,30 @@ namespace review {
 
 using platform::Db;
 
-ReviewSheet fillReviewSheet(Db& db, const common::Session& session, const ReviewKind& kind, const QString& number)
+ReviewSheet fillReviewSheet(Db& db, const common::Session& session, const ReviewKind& kind, const DocumentKey& key)
 {
+    const DocumentKey bound = trimmedKey(key);
     try {
         return common::readOr(
             [&] {
                 // The kind's own table carries the review columns the sheet shows.
                 common::WorkTable sheet(db, session);
                 sheet.createEmptyCopy(kind.table);
-                const ReviewState state = ReviewService(db, session).state(kind, {number.trimmed()});
+                const ReviewState state = ReviewService(db, session).state(kind, bound);
                 if (!state.found)
                     return ReviewSheet::NothingFound;
                 if (!state.effective)
                     return ReviewSheet::NotEffective;
-                db.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2 WHERE %3 = ? ORDER BY 行ID")
-                            .arg(sheet.name(), Db::checkedIdentifier(kind.table),
-                                 Db::checkedIdentifier(kind.keyColumns.value(0))),
-                        {number.trimmed()});
+                db.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2 WHERE %3 ORDER BY %4")
+                            .arg(sheet.name(), Db::checkedIdentifier(kind.table), keyCondition(kind),
+                                 documentRowOrder(kind)),
+                        bound);
                 return ReviewSheet::Filled;
             },
             ReviewSheet::Failed);
     } catch (const common::Refused& e) {
         // A key the kind cannot read.
-        qWarning("review sheet %s: %s", qPrintable(number), qPrintable(e.text()));
+        qWarning("review sheet %s: %s", qPrintable(bound.value(0).toString()), qPrintable(e.text()));
         return ReviewSheet::Failed;
     }
 }

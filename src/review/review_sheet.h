@@ -20,7 +20,7 @@ enum class ReviewSheet { Filled, NothingFound, NotEffective, Failed };
 // Rebuilds the work table and fills it with the document's rows in entry
 // order when the document is effective; otherwise the table is left empty.
 ReviewSheet fillReviewSheet(platform::Db& db, const common::Session& session, const ReviewKind& kind,
-                            const QString& number);
+                            const DocumentKey& key);
 
 // One value of the shown document under its column of the sheet, as the
 // window shows it.

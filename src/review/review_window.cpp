@@ -302,7 +302,10 @@ void ReviewWindow::fillList(QTableWidget* list, const std::vector<ReviewListRow>
     list->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         list->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
-        list->setItem(r, 1, new QTableWidgetItem(rows[size_t(r)].number));
+        // The row's whole key travels with its number through a header sort.
+        auto* number = new QTableWidgetItem(rows[size_t(r)].number);
+        number->setData(Qt::UserRole, rows[size_t(r)].key);
+        list->setItem(r, 1, number);
         list->setItem(r, config_.listSiteColumn, new QTableWidgetItem(rows[size_t(r)].site));
         const QStringList& extra = rows[size_t(r)].extra;
         for (int c = 0; c < extra.size(); ++c)
@@ -367,7 +370,7 @@ void ReviewWindow::clearDocumentView()
     reviewDate_->clear();
     opinion_->clear();
     lines_->setRowCount(0);
-    shownNumber_.clear();
+    shownKey_.clear();
 }
 
 void ReviewWindow::showListed(int list, int row)
@@ -376,7 +379,11 @@ void ReviewWindow::showListed(int list, int row)
     QTableWidget* grid = lists_[list];
     if (row < 0 || row >= grid->rowCount())
         return;
-    const QString number = grid->item(row, 1)->text().trimmed();
+    const QTableWidgetItem* numberItem = grid->item(row, 1);
+    const QString number = numberItem->text().trimmed();
+    DocumentKey key = numberItem->data(Qt::UserRole).toList();
+    if (key.isEmpty())
+        key = {number};
     auto cell = [grid, row](int column) {
         const QTableWidgetItem* item = grid->item(row, column);
         return item ? item->text() : QString();
@@ -393,11 +400,11 @@ void ReviewWindow::showListed(int list, int row)
     const std::vector<QVariantList> rows =
         common::readOr([&] {
             return config_.readDocument ? config_.readDocument(db_, number, readColumns(config_))
-                                        : documentRows(db_, config_.kind, number, readColumns(config_));
+                                        : documentRows(db_, config_.kind, key, readColumns(config_));
         }, {});
     if (rows.empty())
         return;   // nothing counts as shown
-    shownNumber_ = number;
+    shownKey_ = key;
     if (!linesOfTheirOwn(config_)) {
         showDocument(rows, rows);
         return;
@@ -425,7 +432,7 @@ void ReviewWindow::showDocument(const std::vector<QVariantList>& rows, const std
         }
     }
     StoredDecision stored = common::readOr(
-        [&] { return storedDecision(db_, config_.kind, shownNumber_, config_.step); }, StoredDecision{});
+        [&] { return storedDecision(db_, config_.kind, shownKey_, config_.step); }, StoredDecision{});
     if (!stored.found)
         stored.state = kNotReviewed;
     const QString state = stored.state;
@@ -497,7 +504,7 @@ bool ReviewWindow::reportOutcome(const common::WriteOutcome& outcome)
 
 void ReviewWindow::decide()
 {
-    if (shownNumber_.isEmpty()) {
+    if (shownKey_.isEmpty()) {
         prompter_.tell(config_.chooseDocument);
         return;
     }
@@ -511,7 +518,7 @@ void ReviewWindow::decide()
     }
     const QString opinion = opinion_->toPlainText().trimmed();
     const ReviewAction& action = *decision == ReviewDecision::Pass ? config_.pass : config_.reject;
-    if (!reportOutcome(action(shownNumber_, opinion)))
+    if (!reportOutcome(action(shownKey_, opinion)))
         return;   // the document stays shown
     clearDocumentView();
     fillReviewLists();
@@ -520,14 +527,14 @@ void ReviewWindow::decide()
 void ReviewWindow::undoReview()
 {
     using Without = ReviewWindowConfig::UndoWithoutDocument;
-    if (shownNumber_.isEmpty() && config_.undoWithoutDocument != Without::AskAndReload) {
+    if (shownKey_.isEmpty() && config_.undoWithoutDocument != Without::AskAndReload) {
         if (config_.undoWithoutDocument == Without::TellChoose)
             prompter_.tell(config_.chooseDocument);
         return;
     }
     if (!prompter_.ask(kUndoTitle, config_.askUndo.isEmpty() ? kAskUndo : config_.askUndo))
         return;
-    if (!shownNumber_.isEmpty() && !reportOutcome(config_.undo(shownNumber_, QString())))
+    if (!shownKey_.isEmpty() && !reportOutcome(config_.undo(shownKey_, QString())))
         return;
     clearDocumentView();
     fillReviewLists();
@@ -539,7 +546,7 @@ void ReviewWindow::printSheet()
 {
     if (config_.sheetTemplate.isEmpty())
         return;
-    if (shownNumber_.isEmpty()) {
+    if (shownKey_.isEmpty()) {
         prompter_.tell(kNothingToPrint, platform::MessageIcon::None);
         return;
     }
@@ -567,7 +574,7 @@ void ReviewWindow::printSheet()
 ReviewSheet ReviewWindow::fillSheet()
 {
     if (!config_.printsShownView)
-        return fillReviewSheet(db_, session_, config_.kind, shownNumber_);
+        return fillReviewSheet(db_, session_, config_.kind, shownKey_);
     return fillShownSheet(db_, session_, config_.kind, shownSheetRows());
 }
 
@@ -621,7 +628,7 @@ std::vector<SheetRow> ReviewWindow::shownSheetRows() const
 void ReviewWindow::printDetail(const ReviewWindowConfig::DetailPrint& print)
 {
     QString table;
-    if (!common::tryDb([&] { table = print.fill(db_, session_, shownNumber_); }))
+    if (!common::tryDb([&] { table = print.fill(db_, session_, shownNumber()); }))
         return;
     common::PrintRequest request;
     request.workTable = table;

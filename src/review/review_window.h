@@ -16,6 +16,13 @@
 //   c.sheetTemplate = "rksh";  c.sheetTitle = "大材入库审核单";
 //   new ReviewWindow(std::move(c), db, prompter, session, parent);
 //
+// A kind keyed on two columns (a contract's claims: 合同编号, 机器编号)
+// names the shown document by both: each list row carries its whole key,
+// and its actions take the key instead of the number:
+//
+//   c.pass = [store](const DocumentKey& key, const QString& opinion) {
+//       return store.pass(key.value(0).toString(), key.value(1).toInt(), opinion); };
+//
 // The document's store decides: it checks the right, the state read and the
 // settlement, writes the review with its effects in one transaction and
 // answers with a WriteOutcome; the reviewer is the logged-in user and the
@@ -32,6 +39,7 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 class QComboBox;
@@ -71,8 +79,36 @@ struct ReviewLineColumn {
     bool number = false;         // the sheet of the shown view takes it as a number
 };
 
-// A decision through the document's store.
-using ReviewAction = std::function<common::WriteOutcome(const QString& number, const QString& opinion)>;
+// A decision through the document's store on the shown document: given its
+// key, or, for a kind keyed on its number alone, the number.
+class ReviewAction {
+public:
+    using ByKey = std::function<common::WriteOutcome(const DocumentKey& key, const QString& opinion)>;
+
+    ReviewAction() = default;
+    template <typename F>
+        requires std::is_invocable_r_v<common::WriteOutcome, F, const DocumentKey&, const QString&>
+    ReviewAction(F action) : byKey_(std::move(action))
+    {}
+    template <typename F>
+        requires(!std::is_invocable_v<F, const DocumentKey&, const QString&>
+                 && std::is_invocable_r_v<common::WriteOutcome, F, const QString&, const QString&>)
+    ReviewAction(F action)
+        : byKey_([action = std::move(action)](const DocumentKey& key, const QString& opinion) {
+            return action(key.value(0).toString(), opinion);
+        })
+    {}
+
+    common::WriteOutcome operator()(const DocumentKey& key, const QString& opinion) const { return byKey_(key, opinion); }
+    common::WriteOutcome operator()(const QString& number, const QString& opinion) const
+    {
+        return byKey_(DocumentKey{number}, opinion);
+    }
+    explicit operator bool() const { return bool(byKey_); }
+
+private:
+    ByKey byKey_;
+};
 
 struct ReviewWindowConfig {
     QString name;                // object name and registry name
@@ -121,7 +157,8 @@ struct ReviewWindowConfig {
     QString rowFilter;           // which of the table's rows the kind's windows list (SQL from code)
     // How a document's rows are read, each with the asked columns in the
     // asked order: a kind whose lines live in a table of their own reads its
-    // header and lines together. Empty: the kind's table (documentRows).
+    // header and lines together (by its number: such a kind is keyed on one
+    // column). Empty: the kind's table by the whole key (documentRows).
     std::function<std::vector<QVariantList>(platform::Db& db, const QString& number, const QStringList& columns)>
         readDocument = {};
     // Buttons of the document view ("打印明细"): each fills the work table
@@ -200,7 +237,8 @@ private:
     QLineEdit* reviewDate_ = nullptr;
     QDateEdit* picker_ = nullptr;
     QPlainTextEdit* opinion_ = nullptr;
-    QString shownNumber_;   // empty: no document shown
+    DocumentKey shownKey_;   // empty: no document shown
+    QString shownNumber() const { return shownKey_.value(0).toString(); }
 };
 
 } // namespace review

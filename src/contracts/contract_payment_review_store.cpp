@@ -1,0 +1,85 @@
+#include "contracts/contract_payment_review_store.h"
+
+#include "common/messages.h"
+#include "common/names.h"
+#include "common/session.h"
+#include "common/store_transaction.h"
+#include "contracts/contract_payment_store.h"
+#include "contracts/contract_seam.h"
+#include "platform/db/db.h"
+
+namespace contracts {
+
+using common::Refused;
+using common::WriteOutcome;
+using platform::Db;
+
+namespace {
+
+review::ReviewEffects paymentReviewEffects()
+{
+    review::ReviewEffects effects;
+    effects.apply = [](Db& db, const review::DocumentKey& key) {
+        writePaymentLedgerRow(db, key.value(0).toString(), key.value(1).toInt());
+    };
+    effects.reverse = [](Db& db, const review::DocumentKey& key) {
+        removePaymentLedgerRow(db, key.value(0).toString(), key.value(1).toInt());
+    };
+    return effects;
+}
+
+} // namespace
+
+ContractPaymentReviewStore::ContractPaymentReviewStore(Db& db, const common::Session& session, int step)
+    : db_(db), session_(session), step_(step == 2 ? 2 : 1)
+{
+}
+
+const review::ReviewKind& ContractPaymentReviewStore::kind() const
+{
+    return *review::findKind(names::review_kind::kContractPayment);
+}
+
+// Read under the contract's lock, from the stored row, not from the screen.
+void ContractPaymentReviewStore::refuseUndo(const QString& contract, int serial, bool contractOpen)
+{
+    const platform::Rows row = db_.query(
+        QStringLiteral("SELECT 审核状态2, 付款类别, 级别 FROM 合同付款表 WHERE 合同编号 = ? AND 机器编号 = ?"), {contract, serial});
+    if (row.isEmpty())
+        throw Refused(review::kNotFoundRefusal);
+    if (step_ == 1 && platform::textOf(row.at(0, 0)).trimmed() == review::kPassed)
+        throw Refused(kSecondLevelPassed);
+    const bool finalLevel = row.at(0, 2).toInt() == step_;
+    if (finalLevel && !contractOpen && platform::textOf(row.at(0, 1)).trimmed() != kSettlementPayment)
+        throw Refused(kSettledNoUndo);
+}
+
+WriteOutcome ContractPaymentReviewStore::decide(const QString& contractText, int serial, review::ReviewDecision decision,
+                                                const QString& opinion)
+{
+    if (!session_.isSuperuser() && !session_.hasFunction(functionOf(step_)))
+        return WriteOutcome::refused(common::Refusal(common::kNotPermitted));
+    return common::writeInTransaction(db_, [&]() -> WriteOutcome {
+        const std::optional<ContractRow> contract = lockContract(db_, contractText);
+        if (!contract)
+            throw Refused(review::kNotFoundRefusal);
+        const review::DocumentKey key = {contract->number, serial};
+        review::ReviewService reviews(db_, session_);
+        switch (decision) {
+        case review::ReviewDecision::Pass:
+            reviews.pass(kind(), key, step_, opinion, paymentReviewEffects());
+            break;
+        case review::ReviewDecision::Reject:
+            reviews.reject(kind(), key, step_, opinion);
+            break;
+        case review::ReviewDecision::Undo:
+            refuseUndo(contract->number, serial, contract->open);
+            reviews.undo(kind(), key, step_, paymentReviewEffects());
+            break;
+        }
+        refreshSettlementPaidState(db_, contract->number);
+        return WriteOutcome::done();
+    });
+}
+
+} // namespace contracts

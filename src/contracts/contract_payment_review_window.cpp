@@ -1,0 +1,76 @@
+#include "contracts/contract_payment_review_window.h"
+
+#include "common/names.h"
+#include "contracts/contract_payment_review_store.h"
+
+#include <memory>
+
+namespace contracts {
+
+namespace {
+
+using Box = review::ReviewBox;
+
+std::vector<Box> paymentReviewBoxes()
+{
+    return {
+        {"TxtFK0", "工地名称：", "工地名称"},
+        {"TxtFK1", "付款类别", "付款类别"},
+        {"TxtFK2", "合同编号：", "合同编号"},
+        {"TxtFK3", "合同乙方：", "姓名"},
+        {"TxtFK4", "流水号：", "机器编号"},
+        {"TxtFK5", "支取金额：", "金额"},
+        {"TxtFK6", "大写：", "大写"},
+        {"TxtFK7", "付款方式：", "付款方式"},
+        {"TxtFK8", "银行：", "银行"},
+        {"TxtFK9", "银行帐号：", "银行帐号"},
+        {"TxtFK10", "票据编号：", "票据编号"},
+        {"TxtFK12", "经办制单人：", "制单人"},
+        {"TxtFK13", "登记日期：", "发生日期", Box::Show::Date},
+        {"TxtFK11", "备注：", "备注", Box::Show::Value, true},
+    };
+}
+
+review::ReviewAction decision(const std::shared_ptr<ContractPaymentReviewStore>& store, review::ReviewDecision what)
+{
+    return [store, what](const review::DocumentKey& key, const QString& opinion) {
+        return store->decide(key.value(0).toString(), key.value(1).toInt(), what, opinion);
+    };
+}
+
+} // namespace
+
+review::ReviewWindowConfig contractPaymentReviewConfig(int step, platform::Db& db, const common::Session& session)
+{
+    namespace W = names::window;
+    auto store = std::make_shared<ContractPaymentReviewStore>(db, session, step);
+    review::ReviewWindowConfig c;
+    c.step = store->step();
+    c.kind = store->kind();
+    c.name = step == 2 ? W::kContractPaymentReview2 : W::kContractPaymentReview1;
+    c.caption = step == 2 ? QStringLiteral("工程合同付款二级审核") : QStringLiteral("合同收(付)款一级审核管理");
+    c.documentTitle = QStringLiteral("合同(收)付款单");
+    c.listHeaders = {QStringLiteral("序号"),     QStringLiteral("合同编号"), QStringLiteral("工地名称"),
+                     QStringLiteral("序号"),     QStringLiteral("分包商"),   QStringLiteral("付款类别"),
+                     QStringLiteral("支取金额"), QStringLiteral("付款方式"), QStringLiteral("经办人"),
+                     QStringLiteral("登记日期")};
+    c.listTwips = {500, 1900, 1800, 600, 1500, 1500, 2000, 2000, 1500, 1500};
+    c.listExtraColumns = {QStringLiteral("机器编号"), QStringLiteral("姓名"),   QStringLiteral("付款类别"),
+                          QStringLiteral("金额"),     QStringLiteral("付款方式"), QStringLiteral("制单人"),
+                          QStringLiteral("发生日期")};
+    c.listFilterColumns = {QStringLiteral("姓名"), QStringLiteral("合同编号"), QStringLiteral("工地名称")};
+    c.listFilterLabels = {QStringLiteral("合同乙方或合同编号或工地名称模糊查询："),
+                          QStringLiteral("合同乙方或合同编号或工地名称模糊查询：")};
+    c.listReviewedWithinSites = true;
+    c.boxes = paymentReviewBoxes();
+    c.boxesPerRow = 3;
+    c.chooseDocument = QStringLiteral("合同编号不能为空，请选择您要审核的合同付款单！");
+    c.askUndo = QStringLiteral("您确认要删除该条合同付款审核吗！");
+    c.undoWithoutDocument = review::ReviewWindowConfig::UndoWithoutDocument::TellChoose;
+    c.pass = decision(store, review::ReviewDecision::Pass);
+    c.reject = decision(store, review::ReviewDecision::Reject);
+    c.undo = decision(store, review::ReviewDecision::Undo);
+    return c;
+}
+
+} // namespace contracts

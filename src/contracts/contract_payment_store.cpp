@@ -1,0 +1,517 @@
+#include "contracts/contract_payment_store.h"
+
+#include "common/flat_document.h"
+#include "common/chinese_amount.h"
+#include "common/fund_ledger.h"
+#include "common/messages.h"
+#include "common/names.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/session.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+#include "common/work_table.h"
+#include "common/write_scope.h"
+#include "contracts/adjustment_store.h"
+#include "contracts/contract_seam.h"
+#include "platform/db/db.h"
+#include "review/review_service.h"
+
+namespace contracts {
+
+using common::Refusal;
+using common::Refused;
+using platform::Db;
+namespace F = contract_payment_field;
+
+namespace {
+
+const QString kPaymentTable = QStringLiteral("合同付款表");
+const QString kPaymentKey = QStringLiteral("合同编号 = ? AND 机器编号 = ?");
+const QString kPaymentColumns = QStringLiteral(
+    "合同编号, 机器编号, 姓名, 付款类别, 金额, 大写, 付款方式, 银行, 银行帐号, 票据编号, 备注, 制单人, 发生日期, "
+    "工地名称, 审核状态, 审核人, 审核日期, 审核意见, 审核状态2, 审核人2, 审核日期2, 审核意见2, 状态, 级别");
+
+const review::ReviewKind& paymentReviewKind()
+{
+    return *review::findKind(names::review_kind::kContractPayment);
+}
+
+qint64 paymentCents(double amount)
+{
+    return qRound64(amount * 100);
+}
+
+double paymentRound3(double value)
+{
+    return common::roundDecimals(value, 3);
+}
+
+double typedAmount(const ContractPayment& p)
+{
+    return common::roundSignificant15(common::leadingNumber(p.amount.trimmed()));
+}
+
+QString paymentDateText(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+StoredContractPayment paymentOfRow(const platform::Rows& rows, int r)
+{
+    const auto text = [&](int c) { return platform::textOf(rows.at(r, c)).trimmed(); };
+    StoredContractPayment s;
+    ContractPayment& p = s.payment;
+    p.contract = text(0);
+    p.serial = rows.at(r, 1).toInt();
+    p.party = text(2);
+    p.kind = text(3);
+    p.amount = rows.at(r, 4).isNull() ? QString() : common::plainNumber(rows.at(r, 4).toDouble());
+    p.capitals = text(5);
+    p.way = text(6);
+    p.bank = text(7);
+    p.account = text(8);
+    p.bill = text(9);
+    p.remark = text(10);
+    s.maker = text(11);
+    p.date = rows.at(r, 12).toDate();
+    p.site = text(13);
+    s.state1 = text(14);
+    s.reviewer1 = text(15);
+    s.date1 = paymentDateText(rows.at(r, 16));
+    s.opinion1 = text(17);
+    s.state2 = text(18);
+    s.reviewer2 = text(19);
+    s.date2 = paymentDateText(rows.at(r, 20));
+    s.opinion2 = text(21);
+    s.effective = rows.at(r, 22).toInt() != 0;
+    s.level = rows.at(r, 23).toInt();
+    return s;
+}
+
+QString paymentVersion(Db& db, const QString& contract, int serial)
+{
+    return common::recordVersion(db, kPaymentTable, kPaymentKey, {contract, serial});
+}
+
+double paidOnContract(Db& db, const QString& contract, const QString& kind = {})
+{
+    QString sql = QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM 合同付款表 WHERE 合同编号 = ?");
+    QVariantList params = {contract};
+    if (!kind.isEmpty()) {
+        sql += QStringLiteral(" AND 付款类别 = ?");
+        params << kind;
+    }
+    return db.scalar(sql, params).toDouble();
+}
+
+// 合同结算金额 of the contract's effective settlement; none without one.
+std::optional<double> effectiveSettlementAmount(Db& db, const QString& contract)
+{
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT 合同结算金额 FROM 合同结算表 WHERE 合同编号 = ? AND %1")
+            .arg(review::effectiveCondition(names::review_kind::kContractSettlement)),
+        {contract});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.at(0, 0).toDouble();
+}
+
+// What may be paid of the kind on the contract, every payment of the
+// contract counted whatever its state, adjustments only while effective.
+// A kind that does not fit the contract's settled state is refused; the
+// kinds of a settled contract pay nothing without an effective settlement.
+double payableOf(Db& db, const ContractRow& contract, const QString& kind)
+{
+    if (kind == kAdvance) {
+        if (!contract.open)
+            throw Refused(ContractPaymentStore::kAdvanceOnSettled, F::kKind);
+        const ContractAdjustmentSums sums = effectiveAdjustmentSums(db, contract.number);
+        const double limitShare = contract.paymentLimit / 100.0;
+        return paymentRound3(contract.amount * limitShare - contract.retention - paidOnContract(db, contract.number)
+                      - sums.decreases - sums.claims + sums.increases + sums.rewards);
+    }
+    if (kind != kSettlementPayment && kind != kRetentionReturn)
+        throw Refused(ContractPaymentStore::kUnknownKind, F::kKind);
+    if (contract.open)
+        throw Refused(ContractPaymentStore::kSettledKindOnOpen, F::kKind);
+    const std::optional<double> settlement = effectiveSettlementAmount(db, contract.number);
+    if (!settlement)
+        return 0;
+    const double base = kind == kSettlementPayment ? *settlement : contract.retention;
+    return paymentRound3(base - paidOnContract(db, contract.number, kind));
+}
+
+void insertPayment(Db& db, const ContractPayment& p, const ContractRow& contract, const QString& party, int serial,
+                   const QString& maker, int level)
+{
+    db.exec(QStringLiteral("INSERT INTO 合同付款表(合同编号, 机器编号, 姓名, 付款类别, 金额, 大写, 付款方式, 银行, 银行帐号, "
+                           "票据编号, 备注, 制单人, 发生日期, 工地名称, 审核状态, 审核状态2, 状态, 级别) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {contract.number, serial, party, p.kind.trimmed(), typedAmount(p), p.capitals.trimmed(), p.way.trimmed(),
+             p.bank.trimmed(), p.account.trimmed(), p.bill.trimmed(), p.remark.trimmed(), maker, p.date, contract.site,
+             review::kNotReviewed, review::kNotReviewed, level == 0 ? 1 : 0, level});
+}
+
+// A change writes what the register lets the user change; at a level above
+// 0 it waits for the first level again, at level 0 it is effective at once
+// and its review states stay as they were.
+void updatePayment(Db& db, const ContractPayment& p, const QString& contract, int level)
+{
+    QString sql = QStringLiteral("UPDATE 合同付款表 SET 付款方式 = ?, 金额 = ?, 大写 = ?, 银行 = ?, 银行帐号 = ?, 票据编号 = ?, "
+                                 "发生日期 = ?, 备注 = ?, 状态 = ?, 级别 = ?");
+    QVariantList values = {p.way.trimmed(), typedAmount(p), p.capitals.trimmed(), p.bank.trimmed(), p.account.trimmed(),
+                           p.bill.trimmed(), p.date, p.remark.trimmed(), level == 0 ? 1 : 0, level};
+    if (level > 0) {
+        sql += QStringLiteral(", 审核状态 = ?, 审核状态2 = ?");
+        values << review::kNotReviewed << review::kNotReviewed;
+    }
+    values << contract << p.serial;
+    if (db.exec(sql + QStringLiteral(" WHERE ") + kPaymentKey, values).numRowsAffected() != 1)
+        throw Refused(common::kStaleDocument);
+}
+
+} // namespace
+
+QString paymentLedgerNumber(const QString& contract, int serial)
+{
+    return QStringLiteral("GbsFk:%1:%2").arg(contract.trimmed()).arg(serial);
+}
+
+QString paymentLedgerMemo(const QString& party, const QString& way)
+{
+    return QStringLiteral("合同乙方%1付款(%2)").arg(party.trimmed(), way.trimmed());
+}
+
+void writePaymentLedgerRow(Db& db, const QString& contract, int serial)
+{
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT p.发生日期, p.金额, p.姓名, p.付款方式, p.银行帐号, p.工地名称, h.合同名称 "
+                       "FROM 合同付款表 p LEFT JOIN 合同表 h ON h.编号 = p.合同编号 WHERE p.合同编号 = ? AND p.机器编号 = ?"),
+        {contract.trimmed(), serial});
+    if (rows.isEmpty())
+        throw Refused(common::kStaleDocument);
+    const auto text = [&](int c) { return platform::textOf(rows.at(0, c)).trimmed(); };
+    const common::LedgerFields fields{{QStringLiteral("姓名"), text(2)},        {QStringLiteral("付款方式"), text(3)},
+                                      {QStringLiteral("银行帐号"), text(4)},    {QStringLiteral("工地名称"), text(5)},
+                                      {QStringLiteral("合同名称"), text(6)},    {QStringLiteral("合同编号"), contract.trimmed()},
+                                      {QStringLiteral("机器编号"), QString::number(serial)}};
+    const std::optional<common::FundFlowRow> row =
+        common::writerRow(names::window::kContractPayments, rows.at(0, 0).toDate(), rows.at(0, 1).toDouble(), fields);
+    common::replaceLedgerRows(db, paymentLedgerNumber(contract, serial), {*row});
+}
+
+QString fillPaymentVoucherTable(Db& db, const common::Session& session, const QString& contract, int serial)
+{
+    const QVariant amount = db.scalar(QStringLiteral("SELECT 金额 FROM 合同付款表 WHERE %1 AND 状态 = 1").arg(kPaymentKey),
+                                      {contract.trimmed(), serial});
+    if (!amount.isValid() || amount.isNull())
+        return {};
+    common::WorkTable table(db, session);
+    table.createAsSelect(QStringLiteral("SELECT 合同编号, 机器编号, 姓名, 付款类别, 金额, 大写, 付款方式, 银行, 银行帐号, 票据编号, "
+                                        "备注, 制单人, 发生日期, 工地名称, 审核状态, 审核人, 审核日期 FROM 合同付款表 WHERE %1")
+                             .arg(kPaymentKey),
+                         {contract.trimmed(), serial});
+    const QString capitals = common::chineseCapitals(common::plainNumber(amount.toDouble())).text + QStringLiteral("元整");
+    db.exec(QStringLiteral("UPDATE %1 SET 大写 = ?").arg(Db::checkedIdentifier(table.name())), {capitals});
+    return table.name();
+}
+
+void removePaymentLedgerRow(Db& db, const QString& contract, int serial)
+{
+    common::removeLedgerRows(db, paymentLedgerNumber(contract, serial));
+}
+
+void refreshSettlementPaidState(Db& db, const QString& contract)
+{
+    namespace K = names::review_kind;
+    const QString number = contract.trimmed();
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT s.合同结算金额, (SELECT COALESCE(SUM(p.金额), 0) FROM 合同付款表 p "
+                       "WHERE p.合同编号 = s.合同编号 AND p.付款类别 = ? AND %1) "
+                       "FROM 合同结算表 s WHERE s.合同编号 = ? AND %2")
+            .arg(review::effectiveCondition(K::kContractPayment, QStringLiteral("p")),
+                 review::effectiveCondition(K::kContractSettlement, QStringLiteral("s"))),
+        {kSettlementPayment, number});
+    const bool paid = !rows.isEmpty() && paymentCents(rows.at(0, 0).toDouble() - rows.at(0, 1).toDouble()) <= 0;
+    db.exec(QStringLiteral("UPDATE 合同结算表 SET 付款状态 = ? WHERE 合同编号 = ?"),
+            {paid ? QStringLiteral("已付") : QStringLiteral("未付"), number});
+}
+
+ShownPaymentReview shownPaymentReview(const StoredContractPayment& s)
+{
+    ShownPaymentReview shown;
+    if (s.level != 1 && s.level != 2)
+        return shown;
+    shown.shown = true;
+    const bool firstActedLast = s.level == 2 && s.state2 == review::kNotReviewed && s.state1 != review::kNotReviewed;
+    if (s.level == 1 || firstActedLast) {
+        shown.state = (s.level == 2 ? QStringLiteral("一级审核") : QString()) + s.state1;
+        shown.reviewer = s.reviewer1;
+        shown.date = s.date1;
+        shown.opinion = s.opinion1;
+    } else {
+        shown.state = QStringLiteral("二级审核") + s.state2;
+        shown.reviewer = s.reviewer2;
+        shown.date = s.date2;
+        shown.opinion = s.opinion2;
+    }
+    if (shown.state == review::kPassed)
+        shown.label = QStringLiteral("已审核");
+    else if (shown.state == review::kRejected)
+        shown.label = QStringLiteral("未通过审核");
+    else
+        shown.label = shown.state;
+    return shown;
+}
+
+bool mayChangePayment(const StoredContractPayment& s, const common::Session& session)
+{
+    const bool passed = s.state1 == review::kPassed || s.state2 == review::kPassed;
+    return (s.maker == session.personName || session.isSuperuser()) && !passed;
+}
+
+ContractPaymentStore::ContractPaymentStore(Db& db, const common::Session& session) : db_(db), session_(session) {}
+
+std::optional<Refusal> ContractPaymentStore::missingRight() const
+{
+    if (session_.isSuperuser() || session_.hasFunction(kFunction))
+        return std::nullopt;
+    return Refusal(common::kNotPermitted);
+}
+
+QStringList ContractPaymentStore::contractsOfSite(const QString& site)
+{
+    const common::SqlFragment scope = session_.projectScope();
+    return db_.query(QStringLiteral("SELECT 编号 FROM 合同表 WHERE 工程名称 = ? AND 状态 = 1 AND %1 ORDER BY 编号").arg(scope.sql),
+                     QVariantList{site.trimmed()} + scope.params)
+        .texts();
+}
+
+int ContractPaymentStore::previewSerial(const QString& contract)
+{
+    return db_.scalar(QStringLiteral("SELECT COALESCE(MAX(机器编号), 0) + 1 FROM 合同付款表 WHERE 合同编号 = ?"),
+                      {contract.trimmed()})
+        .toInt();
+}
+
+ContractPick ContractPaymentStore::pickContract(const QString& contract, const QString& kind)
+{
+    ContractPick pick;
+    const std::optional<ContractRow> row = readContract(db_, contract);
+    if (row)
+        pick.party = platform::textOf(db_.scalar(QStringLiteral("SELECT 分包商名称 FROM 分包商 WHERE 编号 = ?"), {row->partyB}))
+                         .trimmed();
+    if (pick.party.isEmpty())
+        return pick;
+    pick.nextSerial = previewSerial(contract);
+    pick.open = row->open;
+    const QString k = kind.trimmed();
+    if (pick.open && (k == kSettlementPayment || k == kRetentionReturn))
+        pick.warning = kSettledKindOnOpen;
+    else if (!pick.open && k == kAdvance)
+        pick.warning = kAdvanceOnSettled;
+    else if (!pick.open && !effectiveSettlementAmount(db_, row->number))
+        pick.warning = kSettlementNotEffective;
+    return pick;
+}
+
+PayableAmount ContractPaymentStore::payable(const QString& kind, const QString& contract, int serial)
+{
+    PayableAmount result;
+    const std::optional<ContractRow> row = readContract(db_, contract);
+    if (!row) {
+        result.refusal = Refusal(kContractMissing, F::kContract);
+        return result;
+    }
+    try {
+        result.amount = payableOf(db_, *row, kind.trimmed());
+    } catch (const Refused& refused) {
+        result.refusal = refused.refusal();
+        return result;
+    }
+    if (serial > 0)
+        if (const std::optional<StoredContractPayment> stored = load(row->number, serial))
+            result.amount = paymentRound3(result.amount + stored->payment.amount.toDouble());
+    return result;
+}
+
+std::vector<StoredContractPayment> ContractPaymentStore::query(const ContractPaymentQuery& q)
+{
+    const common::SqlFragment scope = session_.siteScope();
+    QString sql = QStringLiteral("SELECT %1 FROM 合同付款表 WHERE %2").arg(kPaymentColumns, scope.sql);
+    QVariantList params = scope.params;
+    const auto equal = [&](const char* column, const QString& value) {
+        if (value.isEmpty())
+            return;
+        sql += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
+        params << value.trimmed();
+    };
+    equal("姓名", q.party);
+    equal("合同编号", q.contract);
+    equal("付款类别", q.kind);
+    equal("付款方式", q.way);
+    equal("工地名称", q.site);
+    equal("制单人", q.maker);
+    if (q.from.isValid()) {
+        sql += QStringLiteral(" AND 发生日期 >= ?");
+        params << q.from;
+    }
+    if (q.to.isValid()) {
+        sql += QStringLiteral(" AND 发生日期 < ?");
+        params << q.to.addDays(1);
+    }
+    const platform::Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 发生日期, 合同编号, 机器编号"), params);
+    std::vector<StoredContractPayment> payments;
+    for (int r = 0; r < rows.size(); ++r) {
+        payments.push_back(paymentOfRow(rows, r));
+        ContractPayment& p = payments.back().payment;
+        p.version = paymentVersion(db_, p.contract, p.serial);
+    }
+    return payments;
+}
+
+std::optional<StoredContractPayment> ContractPaymentStore::load(const QString& contract, int serial)
+{
+    const platform::Rows rows = db_.query(QStringLiteral("SELECT %1 FROM 合同付款表 WHERE %2").arg(kPaymentColumns, kPaymentKey),
+                                          {contract.trimmed(), serial});
+    if (rows.isEmpty())
+        return std::nullopt;
+    StoredContractPayment stored = paymentOfRow(rows, 0);
+    stored.payment.version = paymentVersion(db_, stored.payment.contract, serial);
+    return stored;
+}
+
+QStringList ContractPaymentStore::makerNames()
+{
+    return db_.query(QStringLiteral("SELECT DISTINCT PersonName FROM 用户表 ORDER BY PersonName")).texts(0);
+}
+
+QStringList ContractPaymentStore::contractsFor(const QString& site, const QString& partyName)
+{
+    QString sql = QStringLiteral("SELECT 编号 FROM 合同表 WHERE 1 = 1");
+    QVariantList params;
+    if (!site.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 工程名称 = ?");
+        params << site.trimmed();
+    }
+    if (!partyName.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 乙方编号 IN (SELECT 编号 FROM 分包商 WHERE 分包商名称 = ?)");
+        params << partyName.trimmed();
+    }
+    return db_.query(sql + QStringLiteral(" ORDER BY 编号"), params).texts();
+}
+
+std::optional<Refusal> ContractPaymentStore::checkEntry(const ContractPayment& p)
+{
+    const std::pair<const QString*, std::pair<QString, QString>> required[] = {
+        {&p.site, {kNoSite, F::kSite}},       {&p.kind, {kNoKind, F::kKind}},       {&p.contract, {kNoContract, F::kContract}},
+        {&p.way, {kNoWay, F::kWay}},          {&p.amount, {kNoAmount, F::kAmount}}, {&p.party, {kNoParty, F::kParty}}};
+    for (const auto& [text, refusal] : required)
+        if (text->trimmed().isEmpty())
+            return Refusal(refusal.first, refusal.second);
+    const QString kind = p.kind.trimmed();
+    if (kind != kAdvance && kind != kSettlementPayment && kind != kRetentionReturn)
+        return Refusal(kUnknownKind, F::kKind);
+    if (common::characterCount(p.remark.trimmed()) > 50)
+        return Refusal(kRemarkTooLong, F::kRemark);
+    const double amount = typedAmount(p);
+    if (amount <= 0)
+        return Refusal(kAmountNotPositive, F::kAmount);
+    if (auto problem = common::numberProblem(amount, QStringLiteral("支取金额"), F::kAmount))
+        return problem;
+    if (auto problem = common::firstTextProblem({{p.capitals, "大写", 100, "capitals"},
+                                                 {p.way, "付款方式", 10, "way"},
+                                                 {p.bank, "银行", 50, "bank"},
+                                                 {p.account, "银行帐号", 50, "account"},
+                                                 {p.bill, "票据编号", 30, "bill"},
+                                                 {p.remark, "备注", 50, "remark"}}))
+        return problem;
+    if (!p.date.isValid())
+        return Refusal(QStringLiteral("登记日期不能为空！"), F::kDate);
+    return common::dateProblem(p.date, QStringLiteral("登记日期"), F::kDate);
+}
+
+void ContractPaymentStore::refuseUnchangeable(const StoredContractPayment& stored, bool contractOpen) const
+{
+    if (!session_.isSuperuser() && stored.maker != session_.personName)
+        throw Refused(kNotMaker);
+    if (stored.state1 == review::kPassed || stored.state2 == review::kPassed)
+        throw Refused(review::kFrozenRefusal);
+    // The settlement counted the advances the contract had.
+    if (!contractOpen && stored.payment.kind == kAdvance)
+        throw Refused(kAdvanceOfSettledContract);
+}
+
+common::SaveOutcome ContractPaymentStore::save(const ContractPayment& p)
+{
+    if (auto refusal = missingRight())
+        return common::SaveOutcome::refused(*refusal);
+    if (auto problem = checkEntry(p))
+        return common::SaveOutcome::refused(*problem);
+    return common::saveInTransaction(db_, [&] {
+        const std::optional<ContractRow> contract = lockContract(db_, p.contract);
+        if (!contract || !contract->effective)
+            throw Refused(kContractMissing, F::kContract);
+        common::ensureWriteScope(db_, session_, common::WriteScope{contract->site, F::kSite});
+        std::optional<StoredContractPayment> stored;
+        QString kind = p.kind.trimmed();
+        QString party;
+        double countedBefore = 0;
+        if (p.serial != 0) {
+            stored = load(contract->number, p.serial);
+            if (!stored)
+                throw Refused(common::kStaleDocument);
+            common::refuseStaleRecord(db_, kPaymentTable, kPaymentKey, {contract->number, p.serial}, p.version);
+            refuseUnchangeable(*stored, contract->open);
+            kind = stored->payment.kind;
+            countedBefore = stored->payment.amount.toDouble();
+        } else {
+            party = platform::textOf(db_.scalar(QStringLiteral("SELECT 分包商名称 FROM 分包商 WHERE 编号 = ?"),
+                                                {contract->partyB}))
+                        .trimmed();
+            if (party.isEmpty())
+                throw Refused(kPartyMissing, F::kContract);
+        }
+        const double limit = paymentRound3(payableOf(db_, *contract, kind) + countedBefore);
+        if (paymentCents(typedAmount(p)) > paymentCents(limit))
+            throw Refused(kOverLimit.arg(common::plainNumber(limit)), F::kAmount);
+        const int level = review::ReviewService(db_, session_).levelAtSave(paymentReviewKind(), contract->site);
+        int serial = p.serial;
+        if (stored) {
+            removePaymentLedgerRow(db_, contract->number, serial);
+            updatePayment(db_, p, contract->number, level);
+        } else {
+            serial = previewSerial(contract->number);
+            ContractPayment fresh = p;
+            fresh.kind = kind;
+            insertPayment(db_, fresh, *contract, party, serial, session_.personName, level);
+        }
+        if (level == 0)
+            writePaymentLedgerRow(db_, contract->number, serial);
+        refreshSettlementPaidState(db_, contract->number);
+        return common::SaveOutcome::done(QString::number(serial), level);
+    });
+}
+
+common::WriteOutcome ContractPaymentStore::remove(const QString& contract, int serial, const QString& version)
+{
+    if (auto refusal = missingRight())
+        return common::WriteOutcome::refused(*refusal);
+    return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
+        const std::optional<ContractRow> row = lockContract(db_, contract);
+        const std::optional<StoredContractPayment> stored = row ? load(row->number, serial) : std::nullopt;
+        if (!stored)
+            throw Refused(common::kStaleDocument);
+        common::ensureWriteScope(db_, session_, common::WriteScope{stored->payment.site, F::kSite, true});
+        common::refuseStaleRecord(db_, kPaymentTable, kPaymentKey, {row->number, serial}, version);
+        refuseUnchangeable(*stored, row->open);
+        removePaymentLedgerRow(db_, row->number, serial);
+        if (db_.exec(QStringLiteral("DELETE FROM 合同付款表 WHERE ") + kPaymentKey, {row->number, serial}).numRowsAffected() != 1)
+            throw Refused(common::kStaleDocument);
+        refreshSettlementPaidState(db_, row->number);
+        return common::WriteOutcome::done();
+    });
+}
+
+} // namespace contracts
