@@ -225,7 +225,7 @@ std::vector<RentLine> RentSettlementStore::rentLines(const QString& lessor, cons
 {
     // The user's sites always bound the lines, a chosen site narrows them.
     const common::SqlFragment scope = session_.siteScope();
-    QString sql = QStringLiteral("SELECT 日期, 业务类型, 品名, 总量, 日租金, 天数 FROM 租赁明细表 WHERE") + scope.sql +
+    QString sql = QStringLiteral("SELECT 日期, 业务类型, 品名, 总量, 日租金, 天数, 总额 FROM 租赁明细表 WHERE") + scope.sql +
                   QStringLiteral(" AND 日期 < ?");
     QVariantList params = scope.params;
     params << end.addDays(1);
@@ -241,7 +241,8 @@ std::vector<RentLine> RentSettlementStore::rentLines(const QString& lessor, cons
     std::vector<RentLine> lines;
     for (int i = 0; i < rows.size(); ++i)
         lines.push_back({common::readDate(rows.at(i, 0)), textOf(rows.at(i, 1)).trimmed(), textOf(rows.at(i, 2)),
-                         rows.at(i, 3).toDouble(), rows.at(i, 4).toDouble(), rows.at(i, 5).toDouble(), 0});
+                         rows.at(i, 3).toDouble(), rows.at(i, 4).toDouble(), rows.at(i, 5).toDouble(),
+                         rows.at(i, 6).toDouble()});
     return lines;
 }
 

@@ -64,7 +64,8 @@ std::vector<BalanceRow> RentalBalanceStore::rows(const BalanceRequest& request, 
     const common::SqlFragment scope = session_.siteScope();
     QString sql = QStringLiteral(
                       "SELECT 工地名称, 姓名, 品名, 规格, "
-                      "SUM(CASE WHEN 业务类型 = ? THEN 总量 ELSE 0 END), SUM(CASE WHEN 业务类型 = ? THEN 总量 ELSE 0 END) "
+                      "SUM(CASE WHEN 业务类型 = ? THEN COALESCE(总量, 0) ELSE 0 END), "
+                      "SUM(CASE WHEN 业务类型 = ? THEN COALESCE(总量, 0) ELSE 0 END) "
                       "FROM 租赁明细表 WHERE 业务类型 IN (?, ?) AND 日期 < ? AND") +
                   scope.sql;
     QVariantList params{kGiveBack, kRentIn, kGiveBack, kRentIn, period.end.addDays(1)};

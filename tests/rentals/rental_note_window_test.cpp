@@ -125,6 +125,7 @@ private Q_SLOTS:
     void findShowAndStep();
     void guardFollowsMakerAndSettlement_data();
     void guardFollowsMakerAndSettlement();
+    void gridGrowsPastFiftyLines();
 };
 
 void RentalNoteWindowTest::totalProposals_data()
@@ -385,6 +386,26 @@ void RentalNoteWindowTest::guardFollowsMakerAndSettlement()
         QCOMPARE(fx::rowsOf(p.t.db(), number), 0);
         QCOMPARE(fx::stock(p.t.db(), fx::kTube, "6"), 100.0);
     }
+    QVERIFY2(p.prompter.done(), qPrintable(p.pending()));
+}
+
+void RentalNoteWindowTest::gridGrowsPastFiftyLines()
+{
+    Program p;
+    std::vector<rentals::RentalLine> lines;
+    for (int i = 0; i < 52; ++i) {
+        p.t->exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 单位, 数量, 库房编号) "
+                                 "VALUES (?, '租赁材料', ?, '6', '根', 0, 1)"),
+                  {100 + i, QStringLiteral("料%1").arg(i)});
+        lines.push_back(fx::line(QStringLiteral("料%1").arg(i), "6", 1));
+    }
+    const QString number = saveNote(p.session, fx::note(rentals::kRentIn, lines), p.t);
+    p.window->showFound({{"1", number, fx::kSite, fx::kLessor, "租", "2024-03-01", "李四", "张三", "", "0"}});
+    p.window->openListed(0);
+    QCOMPARE(p.grid->rowCount(), 52);
+    QCOMPARE(cell(p.grid, 51, W::kColName), QStringLiteral("料51"));
+    clickTool(*p.window, "重置");
+    QCOMPARE(p.grid->rowCount(), W::kLines);
     QVERIFY2(p.prompter.done(), qPrintable(p.pending()));
 }
 
