@@ -25,6 +25,7 @@
 #include "assets/asset_windows.h"
 #include "contracts/contracts_windows.h"
 #include "purchasing/purchasing_windows.h"
+#include "rentals/rental_windows.h"
 #include "review/review_windows.h"
 #include "suppliers/supplier_windows.h"
 #include "ui/window_registry.h"
@@ -74,6 +75,7 @@ void registerAllWindows(WindowRegistry& registry, platform::Prompter& prompter)
     purchasing::registerPurchasingWindows(registry);
     contracts::registerContractWindows(registry);
     assets::registerAssetWindows(registry);
+    rentals::registerRentalWindows(registry);
     registerSettingsWindow(registry, prompter);
 }
 

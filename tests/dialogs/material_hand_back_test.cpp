@@ -7,6 +7,7 @@
 #include "materials/material_windows.h"
 #include "suppliers/supplier_windows.h"
 #include "purchasing/purchasing_windows.h"
+#include "rentals/rental_windows.h"
 
 #include "material_fixtures.h"
 #include "scripted_prompter.h"
@@ -97,7 +98,7 @@ void MaterialHandBackTest::receiptLinesTakeTheTickedRows_data()
                                     << QList<int>{} << QStringList{at(0, name, "")} << "";
     QTest::newRow("unknown code") << 6 << QStringList{} << -1 << QList<QStringList>{material("钢筋")}
                                   << int(Kind::UnknownCode) << QList<int>{} << QStringList{at(0, name, "")} << "";
-    QTest::newRow("window not built yet") << names::batch_picker::kRentedMaterialLines << QStringList{} << -1 << QList<QStringList>{material("钢筋")}
+    QTest::newRow("window not built yet") << names::batch_picker::kBorrowingEntry << QStringList{} << -1 << QList<QStringList>{material("钢筋")}
                                           << int(Kind::WindowNotBuilt) << QList<int>{} << QStringList{at(0, name, "")}
                                           << "";
 }
@@ -169,6 +170,7 @@ void MaterialHandBackTest::everyBuiltOpenerTakesItsWrites()
     materials::registerMaterialWindows(registry);
     suppliers::registerSupplierWindows(registry);
     purchasing::registerPurchasingWindows(registry);
+    rentals::registerRentalWindows(registry);
     app::WindowContext context{session, t.db(), prompter, nullptr};
     std::unique_ptr<QWidget> window(registry.create(row.window, context));
     QVERIFY(window);
@@ -181,6 +183,8 @@ void MaterialHandBackTest::everyBuiltOpenerTakesItsWrites()
     QCOMPARE(int(outcome.kind), int(Kind::Written));
     QCOMPARE(outcome.handedBack.size(), size_t(1));
     for (const dialogs::MaterialWrite& write : row.writes) {
+        if (!write.whenControl.isEmpty())
+            continue;   // a write that depends on the opener: conditionalWriteReadsTheOpener
         if (row.intoLines) {
             const int column = lines->column(write.destination);
             QVERIFY2(column >= 0, qPrintable(write.destination));
@@ -226,7 +230,6 @@ void MaterialHandBackTest::conditionalWriteReadsTheOpener()
     layout->addWidget(grid->table());
 
     dialogs::MaterialHandBack rental = *dialogs::materialHandBack(39, PickerKind::Tree);
-    rental.windowBuilt = true;   // the window is still to come; its row is tested here
     dialogs::WidgetCallerWindow opener(window);
     const MaterialHandBackOutcome outcome = dialogs::handBackMaterials(rental, {kMarked}, {grid, &opener});
     QCOMPARE(int(outcome.kind), int(Kind::Written));

@@ -1,0 +1,382 @@
+#include "rentals/rental_note_store.h"
+
+#include "common/document_lines.h"
+#include "common/document_numbers.h"
+#include "common/lookups.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/session.h"
+#include "common/stock_posting.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+#include "platform/db/db.h"
+
+#include <QPair>
+#include <QSet>
+
+namespace rentals {
+
+using common::Refusal;
+using common::Refused;
+using platform::Db;
+using platform::Rows;
+using platform::textOf;
+
+namespace {
+
+const QString kNoteColumns = QStringLiteral(
+    "编号, 工地名称, 日期, 业务类型, 姓名, 类别2, 品名, 规格, 单位, 数量, 总量, 日租金, 制单人, 备注, 经办人, 库房名称");
+constexpr int kNoteColumnCount = 16;
+
+common::FlatDocumentTable rentalTable()
+{
+    common::FlatDocumentTable table;
+    table.table = kRentalTable;
+    table.series = common::NewDocumentNumber(kRentalTable, kRentalPrefix);
+    table.numbersUsedUp = QStringLiteral("今天的租赁单号已经用完，无法保存！");
+    table.notMaker = RentalNoteStore::kNotMaker;
+    table.storeColumns = {QStringLiteral("库房名称")};
+    return table;
+}
+
+bool inUse(const RentalLine& line)
+{
+    return !line.name.trimmed().isEmpty();
+}
+
+std::optional<Refusal> noteRefusal(const QString& message, const char* field, int line = 0, bool icon = true)
+{
+    return Refusal{message, QString::fromUtf8(field), line, icon};
+}
+
+RentalNote normalised(const RentalNote& in)
+{
+    RentalNote n = in;
+    for (QString* text : {&n.number, &n.site, &n.lessor, &n.kind, &n.dateText, &n.maker, &n.remark, &n.handler})
+        *text = text->trimmed();
+    n.lines = common::linesBeforeFirstFree(in.lines, inUse);
+    for (RentalLine& line : n.lines) {
+        for (QString* text : {&line.subclass, &line.name, &line.spec, &line.unit, &line.storeName})
+            *text = text->trimmed();
+        for (double* number : {&line.count, &line.total, &line.dailyRent})
+            *number = common::roundSignificant15(*number);
+    }
+    return n;
+}
+
+// A 租 line adds its 总量 to its stock row, any other takes it out; the
+// row is found by class, name, spec and store, whatever its sub-class.
+common::StockLine stockLine(const QString& kind, const RentalLine& line)
+{
+    common::StockLine s;
+    s.op = kind == kRentIn ? common::StockOp::Receive : common::StockOp::Issue;
+    s.category = kRentalCategory;
+    s.name = line.name;
+    s.spec = line.spec;
+    s.storeName = line.storeName;
+    s.quantity = line.total;
+    s.unit = line.unit;
+    s.quantityOnly = true;
+    return s;
+}
+
+std::vector<common::StockLine> stockLines(const QString& kind, const std::vector<RentalLine>& lines)
+{
+    std::vector<common::StockLine> result;
+    for (const RentalLine& line : lines)
+        result.push_back(stockLine(kind, line));
+    return result;
+}
+
+RentalLine lineOf(const Rows& rows, int i)
+{
+    auto text = [&](const char* column) { return textOf(rows.value(i, QString::fromUtf8(column))); };
+    auto number = [&](const char* column) { return rows.value(i, QString::fromUtf8(column)).toDouble(); };
+    return {text("类别2"), text("品名"), text("规格"), text("单位"), number("数量"), number("总量"),
+            number("日租金"), text("库房名称")};
+}
+
+// Each stored row takes back what its own kind posted.
+std::vector<common::StockLine> storedStock(const Rows& rows)
+{
+    std::vector<common::StockLine> result;
+    for (int i = 0; i < rows.size(); ++i)
+        result.push_back(stockLine(textOf(rows.value(i, QStringLiteral("业务类型"))), lineOf(rows, i)));
+    return result;
+}
+
+// A stored line whose stock row (or store) is gone cannot be taken back
+// exactly: the note stays as it is rather than leave stock that never
+// matches its notes again.
+void refuseLostStockRows(Db& db, const std::vector<common::StockLine>& stored)
+{
+    const std::vector<common::MissingStockRow> missing = common::findMissingStockRows(db, stored);
+    if (missing.empty())
+        return;
+    const common::StockLine& line = stored[size_t(missing.front().line)];
+    throw Refused(line.name + u' ' + line.spec + QStringLiteral("在库房") + line.storeName +
+                  QStringLiteral("中的库存记录已不存在，无法冲回库存，请核实！"));
+}
+
+void refuseSettled(Db& db, const QString& number)
+{
+    const QVariant settled = db.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM 租赁明细表 WHERE 编号 = ? AND COALESCE(结算标志, 0) <> 0"), {number});
+    if (settled.toInt() > 0)
+        throw Refused(RentalNoteStore::kSettled);
+}
+
+std::optional<Refusal> headerProblem(const RentalNote& n)
+{
+    if (n.site.trimmed().isEmpty())
+        return noteRefusal(QStringLiteral("工地名称不能为空！"), "site");
+    if (n.lessor.trimmed().isEmpty())
+        return noteRefusal(QStringLiteral("租赁商不能为空！"), "lessor");
+    const QString kind = n.kind.trimmed();
+    if (kind.isEmpty())
+        return noteRefusal(QStringLiteral("业务类型不能为空！"), "kind");
+    // Any other kind would be stored but move no stock and count in no rent.
+    if (kind != kRentIn && kind != kGiveBack)
+        return noteRefusal(RentalNoteStore::kBadKind, "kind");
+    if (n.dateText.trimmed().isEmpty())
+        return noteRefusal(QStringLiteral("日期不能为空！"), "date");
+    const std::optional<QDate> date = common::recognisedDate(n.dateText.trimmed());
+    if (!date)
+        return noteRefusal(QStringLiteral("日期格式输入不正确，正确格式\r\n应为( ####-##-##)。"), "date");
+    if (auto problem = common::dateProblem(*date, QStringLiteral("发生日期"), QStringLiteral("date")))
+        return problem;
+    if (n.maker.trimmed().isEmpty())
+        return noteRefusal(QStringLiteral("经办或制单人不能为空！"), "maker");
+    return std::nullopt;
+}
+
+std::optional<Refusal> lineProblem(const RentalLine& line, int row)
+{
+    if (line.storeName.trimmed().isEmpty())
+        return noteRefusal(RentalNoteStore::kNoStore.arg(row), "lines", row, false);
+    if (auto problem = common::numberProblem(line.count, QStringLiteral("数量"), QStringLiteral("lines"), row))
+        return problem;
+    if (auto problem = common::numberProblem(line.total, QStringLiteral("总量"), QStringLiteral("lines"), row))
+        return problem;
+    if (!(line.total > 0))
+        return noteRefusal(RentalNoteStore::kNoTotal.arg(row), "lines", row, false);
+    if (auto problem = common::numberProblem(line.dailyRent, QStringLiteral("日租金"), QStringLiteral("lines"), row))
+        return problem;
+    return common::firstTextProblem({{line.subclass, "二级类别", 50},
+                                     {line.name, "品名", 80},
+                                     {line.spec, "规格", 80},
+                                     {line.unit, "单位", 30},
+                                     {line.storeName, "库房名称", 50}},
+                                    row);
+}
+
+// Two lines of one material (name and spec as a pair, whatever the store)
+// are one line typed twice.
+std::optional<Refusal> repeatedMaterial(const std::vector<RentalLine>& lines)
+{
+    QSet<QPair<QString, QString>> seen;
+    for (int i = 0; i < int(lines.size()); ++i) {
+        const QPair<QString, QString> key{lines[size_t(i)].name.trimmed(), lines[size_t(i)].spec.trimmed()};
+        if (key.first.isEmpty())
+            continue;
+        if (seen.contains(key))
+            return noteRefusal(QStringLiteral("材料‘%1’重复,请检查!").arg(key.first + key.second), "lines", i + 1);
+        seen.insert(key);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<double> proposedTotal(const QString& unit, const QString& spec, const QString& count)
+{
+    static const QStringList kCounted = {QStringLiteral("米"), QStringLiteral("根"), QStringLiteral("m"),
+                                         QStringLiteral("M")};
+    if (!kCounted.contains(unit.trimmed()) || spec.trimmed().isEmpty() || count.trimmed().isEmpty())
+        return std::nullopt;
+    // A 规格 that begins with no number (Φ48×3.5) proposes nothing: what
+    // the user typed stays.
+    const double length = common::leadingNumber(spec);
+    const double product = common::roundSignificant15(length * common::leadingNumber(count));
+    if (product == 0)
+        return std::nullopt;
+    return product;
+}
+
+RentalNoteStore::RentalNoteStore(Db& db, const common::Session& session)
+    : db_(db)
+    , session_(session)
+    , documents_(db, session, rentalTable())
+{
+}
+
+QString RentalNoteStore::previewNumber()
+{
+    return common::nextNumber(db_, rentalTable().series, db_.serverToday());
+}
+
+std::optional<Refusal> RentalNoteStore::checkEntry(const RentalNote& n)
+{
+    if (auto problem = headerProblem(n))
+        return problem;
+    if (n.lines.empty() || !inUse(n.lines.front()))
+        return noteRefusal(kGap, "lines", 1);
+    if (common::characterCount(n.remark) > 100)
+        return noteRefusal(QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)"), "remark", 0, false);
+    if (auto problem = common::firstTextProblem({{n.site, "工地名称", 50, "site"},
+                                                 {n.lessor, "租赁商", 50, "lessor"},
+                                                 {n.maker, "制单人", 50, "maker"},
+                                                 {n.remark, "备注", 150, "remark"},
+                                                 {n.handler, "经办人", 50, "handler"}}))
+        return problem;
+    // A line in use below a free one would be left out without a word.
+    if (auto problem = common::gapProblem(n.lines, inUse, kGap))
+        return problem;
+    for (int i = 0; i < int(n.lines.size()) && inUse(n.lines[size_t(i)]); ++i)
+        if (auto problem = lineProblem(n.lines[size_t(i)], i + 1))
+            return problem;
+    return repeatedMaterial(n.lines);
+}
+
+common::SaveOutcome RentalNoteStore::save(const RentalNote& entered, const common::Answers& answers)
+{
+    if (auto problem = checkEntry(entered))
+        return common::SaveOutcome::refused(*problem);
+    const RentalNote n = normalised(entered);
+    const QDate date = *common::recognisedDate(n.dateText);
+    common::WriteScope scope{n.site};
+    scope.stores = common::lineStores(n.lines);
+    // Unanswered, a missing stock row rolls the save back with its question:
+    // nobody is asked while rows are locked.
+    const common::StockAnswers stockAnswers = answers.answered ? common::StockAnswers(answers.yes) : std::nullopt;
+    return common::saveInTransaction(db_, [&] {
+        const common::StoredDocument stored = documents_.open(n.isNew() ? QString() : n.number, n.version, scope,
+                                                              refuseSettled);
+        const std::vector<common::StockLine> before = storedStock(stored.rows);
+        refuseLostStockRows(db_, before);
+        common::StockPostingResult posting;
+        try {
+            posting = common::repostStockLines(db_, before, stockLines(n.kind, n.lines), stockAnswers);
+        } catch (const Refused& e) {
+            throw Refused(Refusal{e.text(), QStringLiteral("lines"), 0, true, kStockFailed});
+        }
+        const QString sql = QStringLiteral("INSERT INTO 租赁明细表(%1) VALUES (%2)")
+                                .arg(kNoteColumns, QStringList(kNoteColumnCount, QStringLiteral("?")).join(u','));
+        for (const RentalLine& line : n.lines)
+            db_.exec(sql, {stored.number, n.site, common::dateValue(date), n.kind, n.lessor, line.subclass, line.name,
+                           line.spec, line.unit, line.count, line.total, line.dailyRent, stored.maker, n.remark,
+                           n.handler, line.storeName});
+        return common::SaveOutcome::done(stored.number, 0, posting.notices);
+    });
+}
+
+common::WriteOutcome RentalNoteStore::remove(const QString& number, const QString& version)
+{
+    return common::writeInTransaction(db_, [&] {
+        // A delete writes nowhere new: the stored rows' own site and stores decide.
+        const common::StoredDocument stored = documents_.open(number.trimmed(), version, common::WriteScope{},
+                                                              refuseSettled, common::FlatDocuments::Purpose::Delete);
+        const std::vector<common::StockLine> before = storedStock(stored.rows);
+        refuseLostStockRows(db_, before);
+        return common::reverseStockLines(db_, before).notices;
+    });
+}
+
+std::optional<RentalNote> RentalNoteStore::load(const QString& number)
+{
+    const Rows rows = documents_.storedRows(number.trimmed());
+    if (rows.isEmpty())
+        return std::nullopt;
+    auto text = [&](const char* column) { return textOf(rows.value(0, QString::fromUtf8(column))); };
+    RentalNote n;
+    n.number = text("编号");
+    n.site = text("工地名称");
+    n.lessor = text("姓名");
+    n.kind = text("业务类型");
+    n.dateText = common::readDate(rows.value(0, QStringLiteral("日期"))).toString(Qt::ISODate);
+    n.maker = text("制单人");
+    n.remark = text("备注");
+    n.handler = text("经办人");
+    for (int i = 0; i < rows.size(); ++i)
+        n.lines.push_back(lineOf(rows, i));
+    n.version = common::documentVersion(rows);
+    return n;
+}
+
+RentalRights RentalNoteStore::rightsFor(const RentalNote& n)
+{
+    RentalRights rights;
+    rights.settled = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 租赁明细表 WHERE 编号 = ? AND COALESCE(结算标志, 0) <> 0"),
+                                {n.number})
+                         .toInt() > 0;
+    const bool maker = n.maker.trimmed() == session_.personName || session_.isSuperuser();
+    rights.canChange = maker && !rights.settled;
+    return rights;
+}
+
+QStringList RentalNoteStore::subclasses()
+{
+    return db_.query(QStringLiteral("SELECT DISTINCT 类别2 FROM 材料规格表 WHERE 类别 = ? AND COALESCE(类别2, '') <> '' "
+                                    "ORDER BY 类别2"),
+                     {kRentalCategory})
+        .texts();
+}
+
+QStringList RentalNoteStore::names(const QString& subclass)
+{
+    QString sql = QStringLiteral("SELECT DISTINCT 品名 FROM 材料规格表 WHERE 类别 = ? AND COALESCE(品名, '') <> ''");
+    QVariantList params{kRentalCategory};
+    if (!subclass.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND 类别2 = ?");
+        params << subclass.trimmed();
+    }
+    return db_.query(sql + QStringLiteral(" ORDER BY 品名"), params).texts();
+}
+
+QStringList RentalNoteStore::specs(const QString& name)
+{
+    return db_.query(QStringLiteral("SELECT DISTINCT 规格 FROM 材料规格表 WHERE 类别 = ? AND 品名 = ? "
+                                    "AND COALESCE(规格, '') <> '' ORDER BY 规格"),
+                     {kRentalCategory, name.trimmed()})
+        .texts();
+}
+
+QStringList RentalNoteStore::units(const QString& name, const QString& spec)
+{
+    return db_.query(QStringLiteral("SELECT DISTINCT 单位 FROM 材料规格表 WHERE 类别 = ? AND 品名 = ? AND 规格 = ? "
+                                    "AND COALESCE(单位, '') <> '' ORDER BY 单位"),
+                     {kRentalCategory, name.trimmed(), spec.trimmed()})
+        .texts();
+}
+
+QStringList RentalNoteStore::userStores()
+{
+    const common::SqlFragment stores = session_.storeScope();
+    return db_.query(QStringLiteral("SELECT 名称 FROM 库房信息表 WHERE") + stores.sql + QStringLiteral(" ORDER BY 编号"),
+                     stores.params)
+        .texts();
+}
+
+QStringList RentalNoteStore::employees()
+{
+    return common::EmployeeNames(db_);
+}
+
+std::optional<double> RentalNoteStore::dailyRent(const QString& lessor, const QString& name)
+{
+    // A name two suppliers bear names no one lessor: no price.
+    const Rows suppliers = db_.query(QStringLiteral("SELECT 编号 FROM 原材料供应商 WHERE 供应商名称 = ?"), {lessor.trimmed()});
+    if (suppliers.size() != 1)
+        return std::nullopt;
+    const Rows prices = db_.query(QStringLiteral("SELECT 单位平均价格 FROM 材料价格表 WHERE 品名 = ? AND 供应商编号 = ? "
+                                                 "ORDER BY 编号"),
+                                  {name, suppliers.at(0, 0)});
+    if (prices.isEmpty())
+        return std::nullopt;
+    const double price = common::leadingNumber(common::fieldText(prices.at(0, 0)));
+    if (price == 0)
+        return std::nullopt;
+    return price;
+}
+
+} // namespace rentals
