@@ -198,8 +198,9 @@ void AdjustmentWindowTest::settledContractIsRefusedAtItsChoice()
     QCOMPARE(o.t.db().scalar("SELECT COUNT(*) FROM 合同奖励表").toInt(), 0);
 }
 
-// The review centre hands the maker his rejected change: the list holds
-// it, a double-click shows that serial, not the contract's first.
+// The review centre hands the maker his rejected changes: a double-click
+// shows the serial clicked, not the contract's first, and its delete takes
+// that row alone from the list.
 void AdjustmentWindowTest::rejectedDocumentReopensByItsSerial()
 {
     OpenedRegister o(names::window::kContractChanges);
@@ -209,11 +210,12 @@ void AdjustmentWindowTest::rejectedDocumentReopensByItsSerial()
     const review::ReopenSpec* reopen = review::findReopen(QStringLiteral("总(分)包合同变更审核未通过"));
     QVERIFY(reopen);
     dialogs::WidgetCallerWindow caller(*o.window);
-    review::prepareReopen(*reopen, kContract, QStringLiteral("2"), o.t.db(), o.prompter, caller);
+    for (const char* serial : {"1", "2"})
+        review::prepareReopen(*reopen, kContract, QString::fromUtf8(serial), o.t.db(), o.prompter, caller);
     auto* list = o.child<QTableWidget>("MSF");
     QVERIFY(list->isVisible());
-    QCOMPARE(list->rowCount(), 1);
-    const QPoint cell = list->visualItemRect(list->item(0, 1)).center();
+    QCOMPARE(list->rowCount(), 2);
+    const QPoint cell = list->visualItemRect(list->item(1, 1)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
     QCOMPARE(o.child<QLineEdit>("TxtSp1")->text(), QStringLiteral("2"));
@@ -227,6 +229,9 @@ void AdjustmentWindowTest::rejectedDocumentReopensByItsSerial()
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
     QCOMPARE(o.t.db().scalar("SELECT COUNT(*) FROM 合同变更表 WHERE 机器编号 = 1").toInt(), 1);
     QCOMPARE(o.t.db().scalar("SELECT COUNT(*) FROM 合同变更表 WHERE 机器编号 = 2").toInt(), 0);
+    // The other change of the contract stays listed.
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(driving::cell(list, 0, 1), QStringLiteral("1"));
 }
 
 QUARROW_TEST(AdjustmentWindowTest)
