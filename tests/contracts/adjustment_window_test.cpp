@@ -145,16 +145,20 @@ void AdjustmentWindowTest::claimByKeysSavedFoundShownAndPrinted()
     QCOMPARE(o.child<QLineEdit>("TxtSp5")->text(), QStringLiteral("50"));
     // Saved where no review applies, the claim is effective and prints.
     QVERIFY(o.offered("删除") && o.offered("保存") && o.offered("打印"));
-    o.prompter.expectDialog(names::window::kPaperChoice, [](QDialog& dialog) {
-        QTest::mouseClick(dialog.findChild<QRadioButton*>(QStringLiteral("Opt0")), Qt::LeftButton);
-        return int(QDialog::Accepted);
-    });
-    o.press("打印");
-    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
-    const QString text = pdfText(pdf);
-    QVERIFY2(text.contains(kContract) && text.contains(QStringLiteral("误工费")) && text.contains(QStringLiteral("50.00"))
-                 && text.contains(QStringLiteral("合同索赔单")),
-             qPrintable(text));
+    // On A4 and on the dot-matrix twin.
+    for (const char* option : {"Opt0", "Opt1"}) {
+        o.prompter.expectDialog(names::window::kPaperChoice, [option](QDialog& dialog) {
+            QTest::mouseClick(dialog.findChild<QRadioButton*>(QString::fromUtf8(option)), Qt::LeftButton);
+            return int(QDialog::Accepted);
+        });
+        o.press("打印");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(kContract) && text.contains(QStringLiteral("误工费")) && text.contains(QStringLiteral("50.00"))
+                     && text.contains(QStringLiteral("合同索赔单")),
+                 qPrintable(text));
+        QFile::remove(pdf);
+    }
 }
 
 void AdjustmentWindowTest::queryTreeOpensItReadOnly_data()
