@@ -528,6 +528,12 @@ void MainWindow::queryNodeClicked(QTreeWidgetItem* item)
 {
     if (!item || !item->parent())
         return;
+    if (const QString* window = queryItemRegister(item->text(0))) {
+        WindowProfile query;
+        query.readOnly = true;
+        openWindow(*window, query);
+        return;
+    }
     resetQueryPanel();
     findPanel_->show();
     WindowProfile profile;

@@ -7,6 +7,7 @@
 #include "common/session.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
+#include "common/work_table.h"
 #include "common/write_scope.h"
 #include "contracts/contract_numbers.h"
 #include "contracts/contract_seam.h"
@@ -151,10 +152,11 @@ int AdjustmentStore::previewSerial(const QString& contract)
         .toInt();
 }
 
-QStringList AdjustmentStore::contractsOfSite(const QString& site)
+QStringList AdjustmentStore::contractsOfSite(const QString& site, bool effectiveOnly)
 {
     const common::SqlFragment scope = session_.projectScope();
-    return db_.query(QStringLiteral("SELECT 编号 FROM 合同表 WHERE 工程名称 = ? AND 状态 = 1 AND %1 ORDER BY 编号").arg(scope.sql),
+    return db_.query(QStringLiteral("SELECT 编号 FROM 合同表 WHERE 工程名称 = ? AND %1 %2 ORDER BY 编号")
+                         .arg(effectiveOnly ? QStringLiteral("状态 = 1 AND") : QString(), scope.sql),
                      QVariantList{site.trimmed()} + scope.params)
         .texts();
 }
@@ -198,18 +200,20 @@ std::vector<Adjustment> AdjustmentStore::list(const AdjustmentFilter& filter)
         condition(QStringLiteral("合同编号 = ?"), filter.contract.trimmed());
     if (!filter.site.trimmed().isEmpty())
         condition(QStringLiteral("工地名称 = ?"), filter.site.trimmed());
-    if (!filter.text.trimmed().isEmpty())
-        condition(QStringLiteral("%1 LIKE ? ESCAPE '!'").arg(Db::checkedIdentifier(config_.fields.front().column)),
-                  platform::likeContains(filter.text.trimmed()));
+    if (!filter.firstField.trimmed().isEmpty())
+        condition(QStringLiteral("%1 = ?").arg(Db::checkedIdentifier(config_.fields.front().column)),
+                  filter.firstField.trimmed());
+    if (!filter.reviewState.trimmed().isEmpty())
+        condition(QStringLiteral("审核状态 = ?"), filter.reviewState.trimmed());
     if (filter.from.isValid())
         condition(QStringLiteral("登记日期 >= ?"), filter.from);
     if (filter.to.isValid())
-        condition(QStringLiteral("登记日期 <= ?"), filter.to);
+        condition(QStringLiteral("登记日期 < ?"), filter.to.addDays(1));
     if (filter.onlyRejectedOfMine) {
         condition(QStringLiteral("项目经理 = ?"), session_.personName);
         condition(QStringLiteral("审核状态 = ?"), review::kRejected);
     }
-    const platform::Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 合同编号, 机器编号"), params);
+    const platform::Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 登记日期, 合同编号, 机器编号"), params);
     std::vector<Adjustment> docs;
     for (int r = 0; r < rows.size(); ++r)
         docs.push_back(adjustmentOfRow(rows, r, config_));
@@ -353,6 +357,20 @@ common::WriteOutcome AdjustmentStore::remove(const QString& contract, int serial
             throw Refused(common::kStaleDocument);
         return common::WriteOutcome::done();
     });
+}
+
+QString AdjustmentStore::fillVoucherTable(const QString& contract, int serial)
+{
+    const QString table = Db::checkedIdentifier(config_.table);
+    const QVariantList key = {contract.trimmed(), serial};
+    const QVariant found = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 AND %3")
+                                          .arg(table, kAdjustmentKey, review::effectiveCondition(config_.reviewKind)),
+                                      key);
+    if (found.toInt() != 1)
+        throw Refused(kPrintWhenEffective);
+    common::WorkTable sheet(db_, session_);
+    sheet.createAsSelect(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, kAdjustmentKey), key);
+    return sheet.name();
 }
 
 ContractAdjustmentSums effectiveAdjustmentSums(Db& db, const QString& contract)

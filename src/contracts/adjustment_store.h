@@ -80,7 +80,8 @@ struct Adjustment {
 struct AdjustmentFilter {
     QString contract = {};
     QString site = {};
-    QString text = {};          // contained in the kind's first text field
+    QString firstField = {};    // the kind's first field (索赔项目名称, 变更性质) equals it
+    QString reviewState = {};   // 审核状态 equals it
     QDate from = {};
     QDate to = {};
     bool onlyRejectedOfMine = false;
@@ -94,8 +95,9 @@ public:
 
     // The serial a new document on the contract would get; the save draws its own.
     int previewSerial(const QString& contract);
-    // The effective contracts of a site within the user's sites.
-    QStringList contractsOfSite(const QString& site);
+    // The contracts of a site within the user's projects: the effective ones
+    // a document may name, or every one a query may look for.
+    QStringList contractsOfSite(const QString& site, bool effectiveOnly = true);
     // The name of the contract's party B; empty when it or its party is missing.
     QString partyBOf(const QString& contract);
     // A claim item's unit and cost price by name; nothing when there is none.
@@ -110,6 +112,9 @@ public:
     // The outcome's number is the serial saved.
     common::SaveOutcome save(const Adjustment& doc);
     common::WriteOutcome remove(const QString& contract, int serial, const QString& version);
+    // The user's work table holding the stored document for its voucher,
+    // once it is effective; refuses it before.
+    QString fillVoucherTable(const QString& contract, int serial);
 
     static inline const QString kContractRequired = QStringLiteral("合同编号不能为空！");
     static inline const QString kContractMissing = QStringLiteral("该合同不存在或尚未生效，请重新选择合同！");
@@ -118,6 +123,7 @@ public:
         QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)");
     static inline const QString kUnknownNature = QStringLiteral("变更性质只能是“增加”或“减少”！");
     static inline const QString kNotAboveZero = QStringLiteral("%1必须大于0！");
+    static inline const QString kPrintWhenEffective = QStringLiteral("审核通过后方可打印！");
     static QString settledMessage(const AdjustmentConfig& config);
 
 private:

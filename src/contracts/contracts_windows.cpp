@@ -1,8 +1,11 @@
 #include "contracts/contracts_windows.h"
 
-#include "common/names.h"
 #include "common/messages.h"
+#include "common/names.h"
+#include "common/outcome.h"
 #include "common/read_or.h"
+#include "contracts/adjustment_review_window.h"
+#include "contracts/adjustment_window.h"
 #include "contracts/claim_item_window.h"
 #include "contracts/contract_payment_review_window.h"
 #include "contracts/contract_payment_store.h"
@@ -13,10 +16,13 @@
 #include "dialogs/caller_window.h"
 #include "dialogs/pickers.h"
 #include "dialogs/query_conditions_dialog.h"
+#include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/paper_choice_dialog.h"
+#include "ui/printing.h"
 #include "ui/window_registry.h"
 
+#include <QAction>
 #include <memory>
 
 namespace contracts {
@@ -108,6 +114,60 @@ ContractPaymentWindowLinks paymentLinks(const app::WindowContext& context, const
     return links;
 }
 
+// The voucher of a stored effective claim, reward or change, on the paper
+// the user chooses.
+AdjustmentVoucherPrint adjustmentVoucherPrinter(const app::WindowContext& context)
+{
+    return [context, paper = std::make_shared<common::PaperChoice>(common::PaperChoice::StandardA4)](
+               QWidget& window, const AdjustmentWindowConfig& config, const QString& contract, int serial,
+               const common::ReportOutput& output) {
+        QString table;
+        try {
+            table = AdjustmentStore(context.db, context.session, adjustmentConfig(config.kind))
+                        .fillVoucherTable(contract, serial);
+        } catch (const common::Refused& refused) {
+            context.prompter.tell(refused.text(), platform::MessageIcon::None);
+            return;
+        } catch (const platform::DbError&) {
+            context.prompter.tell(common::kPrintDataError, platform::MessageIcon::None);
+            return;
+        }
+        *paper = common::ChoosePaper(context.prompter, *paper, &window);
+        common::PrintRequest request;
+        request.workTable = table;
+        request.reportFile = common::reportFileFor(config.reportBase, *paper);
+        request.output = output;
+        common::PrintDocumentReport(context.db, context.prompter, request, common::systemHasPrinter, &window);
+    };
+}
+
+void addAdjustmentWindows(app::WindowRegistry& registry)
+{
+    for (const AdjustmentWindowConfig* config : {&claimWindowConfig(), &rewardWindowConfig(), &changeWindowConfig()}) {
+        registry.add(config->name, [config, &registry](app::WindowContext& context,
+                                                       const app::WindowProfile& profile) -> QWidget* {
+            AdjustmentWindowLinks links;
+            const auto pick = dialogs::pickListValuePicker(
+                context, registry, {names::pick_list::kSites, QStringLiteral("工地项目选取")});
+            links.pickSite = pick;
+            links.printVoucher = adjustmentVoucherPrinter(context);
+            return app::withProfile(new AdjustmentWindow(*config, context.db, context.prompter, context.session,
+                                                         std::move(links), profile.readOnly, context.parent),
+                                    profile);
+        });
+        const AdjustmentKind kind = config->kind;
+        registry.add(adjustmentReviewName(kind), [kind](app::WindowContext& context,
+                                                        const app::WindowProfile& profile) -> QWidget* {
+            auto* window = new review::ReviewWindow(adjustmentReviewConfig(kind, context.db, context.session),
+                                                    context.db, context.prompter, context.session, context.parent);
+            // The review prints nothing: its 打印 stays out of sight.
+            if (auto* print = window->findChild<QAction*>(QStringLiteral("打印")))
+                print->setVisible(false);
+            return app::withProfile(window, profile);
+        });
+    }
+}
+
 void addReview(app::WindowRegistry& registry, const QString& name, int step)
 {
     registry.add(name, [step](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
@@ -146,6 +206,7 @@ void registerContractWindows(app::WindowRegistry& registry)
                      return new ContractReceiptPaymentWindow(context.db, context.prompter, context.session,
                                                              paymentLinks(context, registry), context.parent);
                  });
+    addAdjustmentWindows(registry);
     addReview(registry, names::window::kContractReview1, 1);
     addReview(registry, names::window::kContractReview2, 2);
     addPaymentReview(registry, names::window::kContractPaymentReview1, 1);

@@ -317,11 +317,12 @@ void ReviewWindow::fillList(QTableWidget* list, const std::vector<ReviewListRow>
     fitColumns(list, config_.listTwips, true);
 }
 
-// The extra columns fill the grid from column 2 on, around the site's.
+// The extra columns fill the grid from column 2 on, around the site's
+// (which may also stand first, before the number).
 int ReviewWindow::extraGridColumn(int extra) const
 {
     const int column = 2 + extra;
-    return column >= config_.listSiteColumn ? column + 1 : column;
+    return config_.listSiteColumn >= 2 && column >= config_.listSiteColumn ? column + 1 : column;
 }
 
 ReviewListShape ReviewWindow::listShape(int list) const

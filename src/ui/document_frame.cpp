@@ -43,11 +43,17 @@ constexpr DocumentCommand kSwitched[] = {DocumentCommand::Find, DocumentCommand:
 
 // Takes a document's rows out of the list; the row walked from moves with
 // them, so that 上一条/下一条 go on from where the document stood.
-void removeListedRows(QTableWidget& list, int numberColumn, const QString& number, int& walkedRow)
+QString listedText(const QTableWidget& list, int row, int column)
+{
+    const QTableWidgetItem* item = column >= 0 ? list.item(row, column) : nullptr;
+    return item ? item->text().trimmed() : QString();
+}
+
+void removeListedRows(QTableWidget& list, int numberColumn, const QString& number, int secondKeyColumn,
+                      const QString& secondKey, int& walkedRow)
 {
     for (int row = list.rowCount() - 1; row >= 0; --row) {
-        const QTableWidgetItem* item = list.item(row, numberColumn);
-        if (!item || item->text().trimmed() != number)
+        if (listedText(list, row, numberColumn) != number || listedText(list, row, secondKeyColumn) != secondKey)
             continue;
         list.removeRow(row);
         if (row <= walkedRow)
@@ -220,6 +226,7 @@ void DocumentWindow::reset()
     resetDocument();
     list_->setRowCount(0);
     shownNumber_.clear();
+    shownSecondKey_.clear();
     shownVersion_.clear();
     printNumber_.clear();
     listRow_ = -1;
@@ -243,6 +250,7 @@ void DocumentWindow::start()
     entry_->setEnabled(true);
     clearDocument();
     shownNumber_.clear();
+    shownSecondKey_.clear();
     shownVersion_.clear();
     applyState(DocumentState::New);
     startDocument();
@@ -267,6 +275,7 @@ void DocumentWindow::save()
         return;
     }
     shownNumber_.clear();
+    shownSecondKey_.clear();
     shownVersion_.clear();
     printNumber_ = outcome.number;
     finishSave(prompter_, outcome,
@@ -301,12 +310,14 @@ void DocumentWindow::remove()
     for (const QString& notice : outcome.notices)
         prompter_.tell(notice);
     // A deleted document leaves the list it was opened from.
-    removeListedRows(*list_, declaration_.numberColumn, shownNumber_, listRow_);
+    removeListedRows(*list_, declaration_.numberColumn, shownNumber_, declaration_.secondKeyColumn,
+                     shownSecondKey_, listRow_);
     if (list_->rowCount() == 0)
         toolbar2_->hide();
     previous_->setVisible(!previous_->isHidden() && list_->rowCount() >= 2);
     next_->setVisible(!next_->isHidden() && list_->rowCount() >= 2);
     shownNumber_.clear();
+    shownSecondKey_.clear();
     shownVersion_.clear();
     printNumber_.clear();   // the voucher of a deleted document is gone with it
     applyState(afterDelete(), rights_);
@@ -359,6 +370,7 @@ void DocumentWindow::openListed(int row)
         return;
     }
     shownNumber_ = number;
+    shownSecondKey_ = listedText(*list_, row, declaration_.secondKeyColumn);
     shownVersion_ = shown->version;
     printNumber_ = number;
     applyState(DocumentState::Shown, shown->rights);
@@ -425,6 +437,7 @@ void DocumentWindow::walk(int step)
 void DocumentWindow::showDocument(const QString& number, const ShownDocument& shown)
 {
     shownNumber_ = number;
+    shownSecondKey_.clear();
     shownVersion_ = shown.version;
     printNumber_ = number;
     applyState(DocumentState::Shown, shown.rights);
@@ -434,6 +447,7 @@ void DocumentWindow::showDocument(const QString& number, const ShownDocument& sh
 void DocumentWindow::forgetShownDocument()
 {
     shownNumber_.clear();
+    shownSecondKey_.clear();
     shownVersion_.clear();
 }
 

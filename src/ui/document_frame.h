@@ -86,6 +86,9 @@ struct DocumentDeclaration {
     QStringList listHeaders;       // MSF
     QList<int> listWidths;         // twips
     int numberColumn = 1;          // the list column holding the document number
+    // A document keyed on two list columns (a contract and its serial):
+    // the second one; the rows of its number keep their own documents.
+    int secondKeyColumn = -1;
     QString listNote;              // under the list
     QString printOffer;            // asked after a save at review level 0
     QString waitingNotice = kPrintAfterReview;   // told after a save that waits for review
@@ -229,6 +232,7 @@ private:
     DocumentState state_ = DocumentState::Opened;
     DocumentRights rights_;
     QString shownNumber_;
+    QString shownSecondKey_;       // the listed second key of the document shown
     QVariant shownVersion_;
     QString printNumber_;          // what 打印 prints: shown or just saved
     QString unchanged_;            // snapshot when the document was started, shown or saved

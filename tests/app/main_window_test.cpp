@@ -189,6 +189,7 @@ private Q_SLOTS:
     void queryTreeFollowsTheQueryPermissions_data();
     void queryTreeFollowsTheQueryPermissions();
     void clickingAQueryNodeOpensItsQuery();
+    void registerQueryNodesOpenTheirRegisterReadOnly();
     void lockThenUnlockAsAnotherUserRebuildsEverything();
     void unreadNoticeIsMatchedByUserId_data();
     void unreadNoticeIsMatchedByUserId();
@@ -496,6 +497,35 @@ void MainWindowTest::clickingAQueryNodeOpensItsQuery()
     QVERIFY(!panel->isHidden());
     QVERIFY(main.findChild<QLineEdit*>("Text12")->text().isEmpty());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// The claim, reward and change queries of the tree are their registers,
+// opened to list, show and print only.
+void MainWindowTest::registerQueryNodesOpenTheirRegisterReadOnly()
+{
+    TestDb t(TestDb::Content::Seeded);
+    ScriptedPrompter prompter;
+    WindowRegistry registry;
+    QList<Opened> opened;
+    const QStringList registers = {names::window::kContractChanges, names::window::kContractClaims,
+                                   names::window::kContractRewards};
+    for (const QString& name : registers)
+        addRecorder(registry, name, opened);
+    MainWindow main(t.db(), prompter, registry, {});
+    main.logIn(sessionWith("No", QString(24, u'0') + "111"));
+    auto* tree = main.findChild<QTreeWidget*>("Tree");
+    QTreeWidgetItem* others = tree->topLevelItem(3);
+    QCOMPARE(others->childCount(), 3);
+    for (int c = 0; c < 3; ++c) {
+        prompter.expectDialog(registers.at(c), accept);
+        Q_EMIT tree->itemClicked(others->child(c), 0);
+    }
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(opened.size(), 3);
+    for (int c = 0; c < 3; ++c) {
+        QCOMPARE(opened.at(c).name, registers.at(c));
+        QVERIFY(opened.at(c).profile.readOnly);
+    }
 }
 
 void MainWindowTest::lockThenUnlockAsAnotherUserRebuildsEverything()

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void reviews();
     void rewardPassesByItsStoredLevel();
     void effectiveSumsCountOnlyEffective();
+    void listsByConditionsAndPrintsOnceEffective();
 };
 
 void AdjustmentStoreTest::savesTakeTheSiteLevel_data()
@@ -339,6 +340,50 @@ void AdjustmentStoreTest::effectiveSumsCountOnlyEffective()
     QCOMPARE(sums.net(), 363.5);
     QCOMPARE(stored(t.db(), AdjustmentKind::Change, "金额").toDouble(), 7.5);
     QCOMPARE(contracts::effectiveAdjustmentSums(t.db(), QStringLiteral("FBHT000000000")).net(), 0.0);
+}
+
+// The list by its conditions, oldest first, within the user's sites; the
+// voucher holds the one document asked for, once it is effective.
+void AdjustmentStoreTest::listsByConditionsAndPrintsOnceEffective()
+{
+    TestDb t;
+    prepare(t.db());
+    const common::Session s = user();
+    AdjustmentStore store(t.db(), s, adjustmentConfig(AdjustmentKind::Claim));
+    Adjustment later = claim();
+    later.date = QDate(2024, 3, 8);
+    QVERIFY(store.save(later).saved());   // serial 1, effective at once
+    setAdjustmentLevel(t.db(), AdjustmentKind::Claim, 1);
+    QVERIFY(store.save(claim()).saved());   // serial 2, waiting
+    QVERIFY(store.save(claim()).saved());   // serial 3, waiting
+    QVERIFY(contracts::AdjustmentReviewStore(t.db(), s, AdjustmentKind::Claim).pass(kContract, 3, {}).ok);
+
+    const auto serials = [&](const contracts::AdjustmentFilter& filter, const common::Session& who) {
+        QList<int> found;
+        for (const Adjustment& doc : AdjustmentStore(t.db(), who, adjustmentConfig(AdjustmentKind::Claim)).list(filter))
+            found << doc.serial;
+        return found;
+    };
+    QCOMPARE(serials({}, s), (QList<int>{2, 3, 1}));
+    QCOMPARE(serials({.reviewState = review::kPassed}, s), QList<int>{3});
+    QCOMPARE(serials({.firstField = QStringLiteral(" 误工费 ")}, s), (QList<int>{2, 3, 1}));
+    QCOMPARE(serials({.firstField = QStringLiteral("误工")}, s), QList<int>{});
+    QCOMPARE(serials({.from = QDate(2024, 3, 7)}, s), QList<int>{1});
+    QCOMPARE(serials({.to = QDate(2024, 3, 6)}, s), (QList<int>{2, 3}));
+    QCOMPARE(serials({}, user(QStringLiteral("李四"), {kOtherSite})), QList<int>{});
+
+    for (const int serial : {1, 3}) {
+        const QString table = store.fillVoucherTable(kContract, serial);
+        const platform::Rows rows = t.db().query(QStringLiteral("SELECT 机器编号, 金额 FROM %1").arg(table));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0, 0).toInt(), serial);
+    }
+    try {
+        store.fillVoucherTable(kContract, 2);
+        QFAIL("a waiting claim printed");
+    } catch (const common::Refused& refused) {
+        QCOMPARE(refused.text(), AdjustmentStore::kPrintWhenEffective);
+    }
 }
 
 QUARROW_TEST(AdjustmentStoreTest)

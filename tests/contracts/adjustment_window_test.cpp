@@ -1,0 +1,242 @@
+#include "contracts/adjustment_window.h"
+
+#include "adjustment_fixtures.h"
+#include "common/names.h"
+#include "contracts/contracts_windows.h"
+#include "dialogs/caller_window.h"
+#include "dialogs/pick_list_dialog.h"
+#include "review/reopen_handlers.h"
+#include "report_output.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/window_registry.h"
+#include "user_input.h"
+#include "window_driving.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+using namespace adjustment_fixtures;
+using contract_fixtures::kSite;
+using contracts::AdjustmentWindow;
+
+namespace {
+
+// A register as its menu row or the query tree opens it: by name through
+// the registry, with its real site pick and voucher print.
+struct OpenedRegister {
+    OpenedRegister(const QString& name, bool readOnly = false)
+    {
+        prepare(t.db());
+        t.db().exec(QStringLiteral("INSERT INTO 项目表(编号, 项目名称, 计量单位, 成本单价) VALUES ('XM001', '误工费', '工日', 12.5)"));
+        contracts::registerContractWindows(registry);
+        app::WindowProfile profile;
+        profile.readOnly = readOnly;
+        window.reset(registry.create(name, context, profile));
+        if (window) {
+            window->show();
+            if (!QTest::qWaitForWindowExposed(window.get()))
+                qWarning("window not shown");
+            QApplication::setActiveWindow(window.get());
+        }
+    }
+    template <typename T>
+    T* child(const char* name) const
+    {
+        return driving::child<T>(*window, name);
+    }
+    void press(const char* caption) { driving::clickTool(*window, caption); }
+    bool offered(const char* caption) const
+    {
+        const QAction* action = driving::tool(*window, QString::fromUtf8(caption));
+        return action->isVisible() && action->isEnabled();
+    }
+    // The site pick list: its first site.
+    void expectSitePick()
+    {
+        prompter.expectDialog(dialogs::PickListDialog::kName, [](QDialog& dialog) {
+            auto& list = static_cast<dialogs::PickListDialog&>(dialog);
+            list.grid()->selectRow(0);
+            list.HandBackPickedRow();
+            return dialog.result();
+        });
+    }
+    // A drop-down of the voucher: a click fills its list, the entry is
+    // chosen from the list that drops down.
+    void choose(const char* name, const QString& entry)
+    {
+        QApplication::setActiveWindow(window.get());
+        QTest::mouseClick(child<QComboBox>(name)->lineEdit(), Qt::LeftButton);
+        driving::chooseInList(*window, name, entry);
+        // The closed list leaves the window without the activation.
+        QApplication::setActiveWindow(window.get());
+    }
+
+    TestDb t;
+    common::Session session = contract_fixtures::user();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> window;
+};
+
+} // namespace
+
+class AdjustmentWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void claimByKeysSavedFoundShownAndPrinted();
+    void queryTreeOpensItReadOnly_data();
+    void queryTreeOpensItReadOnly();
+    void settledContractIsRefusedAtItsChoice();
+    void rejectedDocumentReopensByItsSerial();
+};
+
+// 添加 → site → contract → item → 4 × 12.5 = 50 → 保存; 查找 → 查询 lists
+// it, a double-click shows it, and its voucher is the shown claim.
+void AdjustmentWindowTest::claimByKeysSavedFoundShownAndPrinted()
+{
+    const ProgramShare share;
+    OpenedRegister o(names::window::kContractClaims);
+    QVERIFY(o.window);
+    auto* window = qobject_cast<AdjustmentWindow*>(o.window.get());
+    QVERIFY(window);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("fbhtsp.pdf"));
+    window->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+
+    o.expectSitePick();
+    o.press("添加");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QCOMPARE(o.child<QComboBox>("CmbSpGd")->currentText(), kSite);
+    QCOMPARE(o.child<QLineEdit>("TxtSp7")->text(), contract_fixtures::kMaker);
+    o.choose("cmbSp0", kContract);
+    QCOMPARE(o.child<QLineEdit>("TxtSp0")->text(), contract_fixtures::kBuilder);
+    QCOMPARE(o.child<QLineEdit>("TxtSp1")->text(), QStringLiteral("1"));
+    // A letter in the quantity is dropped with a word.
+    o.prompter.expectInform(AdjustmentWindow::kDigitsOnly);
+    driving::typeText(*o.window, "TxtSp4", QStringLiteral("4x"));
+    QCOMPARE(o.child<QLineEdit>("TxtSp4")->text(), QStringLiteral("4"));
+    o.choose("cmbSp1", QStringLiteral("误工费"));
+    QCOMPARE(o.child<QLineEdit>("TxtSp2")->text(), QStringLiteral("工日"));
+    QCOMPARE(o.child<QLineEdit>("TxtSp3")->text(), QStringLiteral("12.5"));
+    QCOMPARE(o.child<QLineEdit>("TxtSp5")->text(), QStringLiteral("50"));
+    o.prompter.expectInform(AdjustmentWindow::kSaved);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    QCOMPARE(o.t.db().scalar("SELECT 金额 FROM 合同索赔表 WHERE 合同编号 = ? AND 机器编号 = 1", {kContract}).toDouble(), 50.0);
+
+    o.press("查找");
+    driving::click(*o.window, "Button1");
+    auto* list = o.child<QTableWidget>("MSF");
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(driving::cell(list, 0, 2), QStringLiteral("误工费"));
+    const QPoint cell = list->visualItemRect(list->item(0, 2)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(o.child<QComboBox>("cmbSp0")->currentText(), kContract);
+    QCOMPARE(o.child<QLineEdit>("TxtSp5")->text(), QStringLiteral("50"));
+    // Saved where no review applies, the claim is effective and prints.
+    QVERIFY(o.offered("删除") && o.offered("保存") && o.offered("打印"));
+    // On A4 and on the dot-matrix twin.
+    for (const char* option : {"Opt0", "Opt1"}) {
+        o.prompter.expectDialog(names::window::kPaperChoice, [option](QDialog& dialog) {
+            QTest::mouseClick(dialog.findChild<QRadioButton*>(QString::fromUtf8(option)), Qt::LeftButton);
+            return int(QDialog::Accepted);
+        });
+        o.press("打印");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(kContract) && text.contains(QStringLiteral("误工费")) && text.contains(QStringLiteral("50.00"))
+                     && text.contains(QStringLiteral("合同索赔单")),
+                 qPrintable(text));
+        QFile::remove(pdf);
+    }
+}
+
+void AdjustmentWindowTest::queryTreeOpensItReadOnly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("claims") << names::window::kContractClaims;
+    QTest::newRow("rewards") << names::window::kContractRewards;
+    QTest::newRow("changes") << names::window::kContractChanges;
+}
+
+// As a query the register lists, shows and prints, and writes nothing.
+void AdjustmentWindowTest::queryTreeOpensItReadOnly()
+{
+    QFETCH(QString, name);
+    OpenedRegister o(name, true);
+    QVERIFY(o.window);
+    for (const char* caption : {"添加", "删除", "保存"})
+        QVERIFY2(!o.offered(caption), caption);
+    QVERIFY(o.offered("查找"));
+    o.press("查找");
+    o.prompter.expectInform(AdjustmentWindow::kNoRecord);
+    driving::click(*o.window, "Button1");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+}
+
+// A settled contract is named, then emptied: the save stops at the contract.
+void AdjustmentWindowTest::settledContractIsRefusedAtItsChoice()
+{
+    OpenedRegister o(names::window::kContractRewards);
+    settle(o.t.db());
+    o.expectSitePick();
+    o.press("添加");
+    o.prompter.expectInform(QStringLiteral("该合同已结算，不可再添加奖励单，请重新选择合同！"));
+    o.choose("cmbSp0", kContract);
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QCOMPARE(o.child<QComboBox>("cmbSp0")->currentText(), QString());
+    driving::typeText(*o.window, "TxtSp2", QStringLiteral("300"));
+    o.prompter.expectInform(contracts::AdjustmentStore::kContractRequired);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QCOMPARE(o.t.db().scalar("SELECT COUNT(*) FROM 合同奖励表").toInt(), 0);
+}
+
+// The review centre hands the maker his rejected changes: a double-click
+// shows the serial clicked, not the contract's first, and its delete takes
+// that row alone from the list.
+void AdjustmentWindowTest::rejectedDocumentReopensByItsSerial()
+{
+    OpenedRegister o(names::window::kContractChanges);
+    contracts::AdjustmentStore store(o.t.db(), o.session, contracts::adjustmentConfig(contracts::AdjustmentKind::Change));
+    QVERIFY(store.save(change()).saved());
+    QVERIFY(store.save(change(contracts::kDecrease, "2", "10", "20")).saved());
+    const review::ReopenSpec* reopen = review::findReopen(QStringLiteral("总(分)包合同变更审核未通过"));
+    QVERIFY(reopen);
+    dialogs::WidgetCallerWindow caller(*o.window);
+    for (const char* serial : {"1", "2"})
+        review::prepareReopen(*reopen, kContract, QString::fromUtf8(serial), o.t.db(), o.prompter, caller);
+    auto* list = o.child<QTableWidget>("MSF");
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->rowCount(), 2);
+    const QPoint cell = list->visualItemRect(list->item(1, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(o.child<QLineEdit>("TxtSp1")->text(), QStringLiteral("2"));
+    QCOMPARE(o.child<QComboBox>("cmbSp1")->currentText(), contracts::kDecrease);
+    QCOMPARE(o.child<QLineEdit>("TxtSp5")->text(), QStringLiteral("20"));
+    // Its maker may correct it; the delete takes that serial alone.
+    QVERIFY(o.offered("删除") && o.offered("保存"));
+    o.prompter.expectAsk(contracts::changeWindowConfig().askDelete, true);
+    o.prompter.expectInform(contracts::changeWindowConfig().deleted);
+    o.press("删除");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    QCOMPARE(o.t.db().scalar("SELECT COUNT(*) FROM 合同变更表 WHERE 机器编号 = 1").toInt(), 1);
+    QCOMPARE(o.t.db().scalar("SELECT COUNT(*) FROM 合同变更表 WHERE 机器编号 = 2").toInt(), 0);
+    // The other change of the contract stays listed.
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(driving::cell(list, 0, 1), QStringLiteral("1"));
+}
+
+QUARROW_TEST(AdjustmentWindowTest)
+#include "adjustment_window_test.moc"
