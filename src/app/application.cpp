@@ -32,6 +32,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 #include <cstdlib>
 
@@ -56,6 +57,14 @@ void registerSettingsWindow(WindowRegistry& registry, platform::Prompter& prompt
         return new ConnectionSettingsDialog(current, AppPaths::settingsFile(), AppPaths::keyFile(), prompter,
                                             context.parent);
     });
+}
+
+void showBehind(QWidget& back, QWidget& front)
+{
+    back.show();
+    back.lower();
+    front.raise();
+    front.activateWindow();
 }
 
 } // namespace
@@ -112,11 +121,12 @@ int runApplication(int argc, char** argv)
     const LoginWindow::VersionCheck versionCheck = [&db, &prompter] {
         return CheckClientVersion(db, prompter, UpdateSettings::load(), kBuildDate);
     };
-    CoverWindow cover;
-    cover.show();
-
     LoginWindow login(db, prompter, kEditionText);
     login.setVersionCheck(versionCheck);
+    // The cover goes up behind the login window once that one is on the
+    // screen: a first full-screen window would keep the login waiting.
+    CoverWindow cover;
+    QTimer::singleShot(0, &login, [&] { showBehind(cover, login); });
     common::Session nobody;
     QObject::connect(&login, &LoginWindow::passwordChangeRequested, &login, [&] {
         WindowContext context{nobody, db, prompter, &login};

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace common {
 
 using platform::Db;
@@ -66,6 +68,36 @@ void refuseStaleRecord(Db& db, const QString& table, const QString& condition, c
     const QString stored = recordVersion(db, table, condition, params);
     if (stored.isEmpty() || stored != shownVersion)
         throw Refused(kStaleDocument);
+}
+
+namespace {
+
+// SQLite before 3.32 took at most 999 values per statement.
+constexpr int kValuesPerStatement = 999;
+
+QString insertStatement(const QString& table, const QStringList& columns, int rowCount)
+{
+    const QString row = u'(' + QStringList(int(columns.size()), QStringLiteral("?")).join(u',') + u')';
+    return QStringLiteral("INSERT INTO %1(%2) VALUES %3")
+        .arg(Db::checkedIdentifier(table), columns.join(QStringLiteral(", ")),
+             QStringList(rowCount, row).join(u','));
+}
+
+} // namespace
+
+void insertRows(Db& db, const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows)
+{
+    const size_t perStatement = std::max<size_t>(1, kValuesPerStatement / std::max<qsizetype>(1, columns.size()));
+    for (size_t first = 0; first < rows.size(); first += perStatement) {
+        const size_t last = std::min(rows.size(), first + perStatement);
+        QVariantList values;
+        values.reserve(qsizetype((last - first) * size_t(columns.size())));
+        for (size_t i = first; i < last; ++i) {
+            Q_ASSERT(rows[i].size() == columns.size());
+            values += rows[i];
+        }
+        db.exec(insertStatement(table, columns, int(last - first)), values);
+    }
 }
 
 FlatDocuments::FlatDocuments(Db& db, const Session& session, FlatDocumentTable table)

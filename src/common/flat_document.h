@@ -111,6 +111,13 @@ std::vector<size_t> lockOrder(const std::vector<Line>& lines, IsStored isStored)
     return order;
 }
 
+// Writes a document's rows into `table`, several rows to a statement (as
+// many as keep the statement under the backends' limits on bound values):
+// a statement per row made a long document's save spend its time running
+// statements rather than writing rows. Every row holds one value per column.
+void insertRows(platform::Db& db, const QString& table, const QStringList& columns,
+                const std::vector<QVariantList>& rows);
+
 class FlatDocuments {
 public:
     // Update: the stored rows stay for the caller to update in place, so

@@ -2,6 +2,7 @@
 
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
+#include "common/flat_document.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
 #include "common/session.h"
@@ -34,9 +35,9 @@ const QString kNotMaker = QStringLiteral("只有制单人或超级用户才能�
 const QString kNoReviewRight = QStringLiteral("您没有审核大材入库单的权限！");
 
 // Columns of one stored line, in the order the save writes them.
-const QString kColumns = QStringLiteral(
-    "编号, 日期, 姓名, 品名, 规格, 数量, 吨位, 总量, 备注, 车牌号, 付款标志, 单价, 金额, 单位, 工地名称, 采购人, "
-    "制单人, 计划编号, 付款方式, 银行, 银行帐号, 类别2, 库房名称, 合同编号, 原始单号, 审核状态, 状态, 级别");
+const QStringList kColumns = QStringLiteral(
+    "编号,日期,姓名,品名,规格,数量,吨位,总量,备注,车牌号,付款标志,单价,金额,单位,工地名称,采购人,"
+    "制单人,计划编号,付款方式,银行,银行帐号,类别2,库房名称,合同编号,原始单号,审核状态,状态,级别").split(u',');
 
 const ReceiptReviewRight kReviewRight{kReceiptReviewFunction, kNoReviewRight};
 
@@ -228,16 +229,17 @@ common::SaveOutcome BulkReceiptStore::save(const BulkReceipt& entered, const com
     posting.scope.stores = common::lineStores(r.lines);
     posting.storedStock = [](const Rows& stored) { return stockLines(linesOf(stored)); };
     posting.writeRows = [&](const QString& number, const QString& maker, const review::ReviewColumns& columns) {
-        const QString sql = QStringLiteral("INSERT INTO 材料入库表(%1) VALUES (%2)")
-                                .arg(kColumns, QStringList(28, QStringLiteral("?")).join(u','));
+        std::vector<QVariantList> rows;
+        rows.reserve(r.lines.size());
         for (const BulkReceiptLine& line : r.lines)
-            db_.exec(sql, {number, common::dateValue(r.date), r.supplier, line.name, line.spec,
-                           common::roundSignificant15(line.loads), common::roundSignificant15(line.loadWeight),
-                           common::roundSignificant15(line.quantity), r.remark, line.plate, r.paidFlag,
-                           common::roundSignificant15(line.price), common::roundSignificant15(line.amount), line.unit,
-                           r.site, r.buyer, maker, r.planNumber, r.paymentWay, r.bank, r.bankAccount,
-                           line.subclass, line.storeName, r.contractNumber, r.sourceNumber, columns.state1,
-                           columns.effective, columns.level});
+            rows.push_back({number, common::dateValue(r.date), r.supplier, line.name, line.spec,
+                            common::roundSignificant15(line.loads), common::roundSignificant15(line.loadWeight),
+                            common::roundSignificant15(line.quantity), r.remark, line.plate, r.paidFlag,
+                            common::roundSignificant15(line.price), common::roundSignificant15(line.amount), line.unit,
+                            r.site, r.buyer, maker, r.planNumber, r.paymentWay, r.bank, r.bankAccount,
+                            line.subclass, line.storeName, r.contractNumber, r.sourceNumber, columns.state1,
+                            columns.effective, columns.level});
+        common::insertRows(db_, kReceiptTable, kColumns, rows);
     };
     return postReceipt(db_, session_, documents_, posting, answers);
 }
