@@ -280,9 +280,9 @@ private Q_SLOTS:
         QCOMPARE(material_store_fixture::rowsIn(t.db(), "借用表"), 0);
     }
 
-    // Several workstations lend the last units of one row at once: the row
-    // lock lets the first through and refuses the others; every loan that
-    // went through has its own number.
+    // Several workstations lend at once: each draws numbers of its own, and
+    // of the last units of one row the row lock lets the first through and
+    // refuses the others.
     void workstationsLendTheLastUnitsOnce()
     {
         TestDb t;
@@ -293,21 +293,23 @@ private Q_SLOTS:
         QStringList saved, refused;
         const QStringList failures = runWorkstations(t, kWorkstations, [&](Db& db, int) {
             BorrowStore store(db, session);
-            const common::SaveOutcome result = store.save({pipes(2), clamps(1)}, true);
-            QMutexLocker lock(&mutex);
-            if (result.saved())
-                saved << result.number.split(u',');
-            else
-                refused << result.refusal.message;
+            for (const BorrowLine& line : {clamps(1), pipes(2)}) {
+                const common::SaveOutcome result = store.save({line}, true);
+                QMutexLocker lock(&mutex);
+                if (result.saved())
+                    saved << result.number;
+                else
+                    refused << result.refusal.message;
+            }
         });
         QCOMPARE(failures, QStringList(kWorkstations));
-        QCOMPARE(saved.size(), 2);
-        QCOMPARE(QSet<QString>(saved.begin(), saved.end()).size(), 2);
+        QCOMPARE(saved.size(), kWorkstations + 1);
+        QCOMPARE(QSet<QString>(saved.begin(), saved.end()).size(), kWorkstations + 1);
         QCOMPARE(refused.size(), kWorkstations - 1);
         for (const QString& message : refused)
             QVERIFY2(message.contains(BorrowStore::kOverStock), qPrintable(message));
         QCOMPARE(stockOf(t.db(), 3), QStringLiteral("0.5/5/10"));
-        QCOMPARE(stockOf(t.db(), 1), QStringLiteral("19/190/10"));
+        QCOMPARE(stockOf(t.db(), 1), QStringLiteral("16/160/10"));
     }
 };
 
