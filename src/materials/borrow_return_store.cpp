@@ -1,0 +1,172 @@
+#include "materials/borrow_return_store.h"
+
+#include "common/document_lines.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/session.h"
+#include "common/stock_posting.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+#include "common/work_table.h"
+#include "common/write_scope.h"
+#include "materials/borrow_store.h"
+#include "platform/db/db.h"
+
+namespace materials {
+
+using platform::Db;
+using platform::Rows;
+using platform::textOf;
+using common::Refusal;
+using common::Refused;
+
+namespace {
+
+// A return equal to what is out, within a unit's rounding, is the whole.
+constexpr double kReturnTolerance = 1e-9;
+
+const QString kLoanVoucherColumns =
+    QStringLiteral("编号, 日期, 品名, 规格, 数量, 经手人, 制单人, 归还标志, 备注, 工地名称, 承包商名称, 归还人, 归还日期, 单位, 库房名称");
+
+// Back into the loan's row at the row's average price.
+common::StockLine returnedStock(const Rows& loan, double quantity)
+{
+    const auto text = [&](const char* column) { return textOf(loan.value(0, QString::fromUtf8(column))).trimmed(); };
+    common::StockLine s;
+    s.op = common::StockOp::ReturnLent;
+    s.category = text("类别");
+    s.name = text("品名");
+    s.spec = text("规格");
+    s.storeName = text("库房名称");
+    s.unit = text("单位");
+    s.quantity = quantity;
+    return s;
+}
+
+BorrowReturnVoucher voucherOf(const Rows& loan, const BorrowReturn& entry)
+{
+    const auto text = [&](const char* column) { return textOf(loan.value(0, QString::fromUtf8(column))).trimmed(); };
+    BorrowReturnVoucher v;
+    v.number = text("编号");
+    v.loanDate = common::readDate(loan.value(0, QStringLiteral("日期")));
+    v.name = text("品名");
+    v.spec = text("规格");
+    v.person = text("经手人");
+    v.maker = text("制单人");
+    v.site = text("工地名称");
+    v.department = text("承包商名称");
+    v.unit = text("单位");
+    v.store = text("库房名称");
+    v.flag = entry.flag.trimmed();
+    v.remark = entry.remark.trimmed();
+    v.returnedBy = entry.returnedBy.trimmed();
+    v.returnDate = entry.returnDate;
+    v.quantity = common::roundSignificant15(*entry.quantity);
+    return v;
+}
+
+} // namespace
+
+BorrowReturnStore::BorrowReturnStore(Db& db, const common::Session& session) : db_(db), session_(session) {}
+
+std::optional<Refusal> BorrowReturnStore::check(const BorrowReturn& e)
+{
+    const auto required = [](const char* field) {
+        return std::optional<Refusal>(Refusal{QStringLiteral("填写项目不能为空！"), QString::fromUtf8(field)});
+    };
+    if (e.number.trimmed().isEmpty())
+        return required("number");
+    if (!e.quantity)
+        return required("quantity");
+    if (*e.quantity <= 0)
+        return Refusal{QStringLiteral("归还数量必须大于0！"), QStringLiteral("quantity")};
+    if (auto problem = common::numberProblem(*e.quantity, QStringLiteral("数量"), QStringLiteral("quantity")))
+        return problem;
+    if (e.flag.trimmed() != kLoanOpen && e.flag.trimmed() != kLoanClosed)
+        return required("flag");
+    if (e.returnedBy.trimmed().isEmpty())
+        return required("returnedBy");
+    if (!e.returnDate.isValid())
+        return Refusal{QStringLiteral("归还日期不能为空！"), QStringLiteral("returnDate")};
+    if (auto problem = common::dateProblem(e.returnDate, QStringLiteral("归还日期"), QStringLiteral("returnDate")))
+        return problem;
+    if (common::characterCount(e.remark.trimmed()) > 100)
+        return Refusal{QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)"), QStringLiteral("remark")};
+    return common::firstTextProblem({{e.returnedBy, "归还人", 30, "returnedBy"}, {e.remark, "备注", 100, "remark"}});
+}
+
+common::SaveOutcome BorrowReturnStore::save(const BorrowReturn& entry, const common::Answers& answers,
+                                            BorrowReturnVoucher* voucher)
+{
+    if (auto problem = check(entry))
+        return common::SaveOutcome::refused(*problem);
+    const QString number = entry.number.trimmed();
+    const double quantity = *entry.quantity;
+    BorrowReturnVoucher written;
+    const common::SaveOutcome outcome = common::saveInTransaction(db_, [&] {
+        // Locked first: another return of this loan waits and then counts on ours.
+        db_.lockDocument(kBorrowTable, number);
+        const Rows loan = db_.query(QStringLiteral("SELECT * FROM 借用表 WHERE 编号 = ?"), {number});
+        if (loan.isEmpty() || textOf(loan.value(0, QStringLiteral("归还标志"))).trimmed() != kLoanOpen)
+            throw Refused(kLoanGone, QStringLiteral("number"));
+        common::WriteScope scope;
+        scope.site = textOf(loan.value(0, QStringLiteral("工地名称"))).trimmed();
+        scope.stores.push_back({textOf(loan.value(0, QStringLiteral("库房名称"))), 0, QStringLiteral("number")});
+        common::ensureWriteScope(db_, session_, scope);
+        const double outstanding =
+            loan.value(0, QStringLiteral("数量")).toDouble() - loan.value(0, QStringLiteral("已还数量")).toDouble();
+        if (quantity > outstanding + kReturnTolerance)
+            throw Refused(QStringLiteral("归还数量不能大于未还数量%1！").arg(common::plainNumber(outstanding)),
+                          QStringLiteral("quantity"));
+        const bool partial = quantity < outstanding - kReturnTolerance;
+        if (partial && entry.flag.trimmed() == kLoanClosed && !(answers.answered && answers.yes.contains(0)))
+            return common::SaveOutcome::needsAnswers({common::Question{0, kPartialClose, true, {}}});
+        db_.exec(QStringLiteral("UPDATE 借用表 SET 已还数量 = COALESCE(已还数量, 0) + ?, 归还标志 = ?, 归还人 = ?, "
+                                "归还日期 = ?, 备注 = ? WHERE 编号 = ? AND 归还标志 = ?"),
+                 {common::roundSignificant15(quantity), entry.flag.trimmed(), entry.returnedBy.trimmed(),
+                  common::dateValue(entry.returnDate), entry.remark.trimmed(), number, kLoanOpen});
+        common::StockPostingResult posting;
+        try {
+            posting = common::postStockLines(db_, {returnedStock(loan, quantity)}, common::StockRowsToCreate{});
+        } catch (const Refused& e) {
+            throw Refused(e.text() + u'\n' + kStockFailed, QStringLiteral("quantity"));
+        }
+        written = voucherOf(loan, entry);
+        return common::SaveOutcome::done(number, 0, posting.notices);
+    });
+    if (outcome.saved() && voucher)
+        *voucher = written;
+    return outcome;
+}
+
+std::vector<QStringList> BorrowReturnStore::openLoans()
+{
+    const common::SqlFragment sites = session_.siteScope();
+    QVariantList params{kLoanOpen};
+    params += sites.params;
+    const Rows rows = db_.query(QStringLiteral("SELECT * FROM 借用表 WHERE 归还标志 = ? AND") + sites.sql +
+                                    QStringLiteral(" ORDER BY 日期, 行ID"),
+                                params);
+    std::vector<QStringList> lines;
+    for (int r = 0; r < rows.size(); ++r) {
+        const auto cell = [&](const char* column) { return common::fieldText(rows.value(r, QString::fromUtf8(column))); };
+        const double out = rows.value(r, QStringLiteral("数量")).toDouble() - rows.value(r, QStringLiteral("已还数量")).toDouble();
+        lines.push_back({QString::number(r + 1), cell("编号"), cell("日期"), cell("品名"), cell("规格"),
+                         common::plainNumber(out), cell("经手人"), cell("制单人"), cell("归还标志"), cell("备注"),
+                         cell("工地名称"), cell("承包商名称"), cell("归还人"), cell("归还日期"), cell("单位"),
+                         cell("库房名称"), cell("类别")});
+    }
+    return lines;
+}
+
+void BorrowReturnStore::fillVoucherTable(const BorrowReturnVoucher& v)
+{
+    common::WorkTable table(db_, session_);
+    table.createEmptyCopy(kBorrowTable);
+    db_.exec(QStringLiteral("INSERT INTO %1(%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                 .arg(table.name(), kLoanVoucherColumns),
+             {v.number, common::dateValue(v.loanDate), v.name, v.spec, v.quantity, v.person, v.maker, v.flag, v.remark,
+              v.site, v.department, v.returnedBy, common::dateValue(v.returnDate), v.unit, v.store});
+}
+
+} // namespace materials

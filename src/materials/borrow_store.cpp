@@ -1,0 +1,389 @@
+#include "materials/borrow_store.h"
+
+#include "common/document_lines.h"
+#include "common/document_numbers.h"
+#include "common/rounding.h"
+#include "common/session.h"
+#include "common/site_people.h"
+#include "common/stock_posting.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+#include "common/work_table.h"
+#include "platform/db/db.h"
+
+#include <QSet>
+#include <tuple>
+
+namespace materials {
+
+using platform::Db;
+using platform::Rows;
+using platform::textOf;
+using common::Refusal;
+using common::Refused;
+
+namespace {
+
+// Within a unit's rounding, a loan equal to the stock is not over it.
+constexpr double kLoanTolerance = 1e-9;
+
+const QString kLoanNumbersUsedUp = QStringLiteral("今天的借用单号已经用完，无法保存！");
+
+common::FlatDocumentTable loanTable()
+{
+    common::FlatDocumentTable table;
+    table.table = kBorrowTable;
+    table.series = common::NewDocumentNumber(kBorrowTable, kBorrowPrefix);
+    table.numbersUsedUp = kLoanNumbersUsedUp;
+    table.makerColumn.clear();   // any user of the line's site and store may change it
+    table.storeColumns = {QStringLiteral("库房名称")};
+    return table;
+}
+
+// Each loan line is a document of its own site and store.
+common::WriteScope loanScopeOf(const BorrowLine& line, int lineNumber)
+{
+    common::WriteScope scope;
+    scope.site = line.site;
+    scope.stores.push_back({line.storeName, lineNumber, QStringLiteral("store")});
+    return scope;
+}
+
+BorrowLine trimmedLoan(const BorrowLine& in)
+{
+    BorrowLine r = in;
+    for (QString* text : {&r.number, &r.name, &r.spec, &r.person, &r.maker, &r.remark, &r.site, &r.department, &r.unit,
+                          &r.storeName, &r.category})
+        *text = text->trimmed();
+    return r;
+}
+
+QString atLine(int line)
+{
+    return line > 0 ? QStringLiteral("第%1行：").arg(line) : QString();
+}
+
+// Lent out at the row's average price; the row is found without a sub-class.
+common::StockLine lendingOf(const BorrowLine& l)
+{
+    common::StockLine s;
+    s.op = common::StockOp::Lend;
+    s.category = l.category;
+    s.name = l.name;
+    s.spec = l.spec;
+    s.storeName = l.storeName;
+    s.quantity = l.quantity.value_or(0);
+    s.unit = l.unit;
+    return s;
+}
+
+BorrowLine storedLoan(const Rows& rows, int i)
+{
+    const auto text = [&](const char* column) { return textOf(rows.value(i, QString::fromUtf8(column))).trimmed(); };
+    BorrowLine l;
+    l.number = text("编号");
+    l.date = common::readDate(rows.value(i, QStringLiteral("日期")));
+    l.name = text("品名");
+    l.spec = text("规格");
+    l.quantity = rows.value(i, QStringLiteral("数量")).toDouble();
+    l.person = text("经手人");
+    l.maker = text("制单人");
+    l.remark = text("备注");
+    l.site = text("工地名称");
+    l.department = text("承包商名称");
+    l.unit = text("单位");
+    l.storeName = text("库房名称");
+    l.category = text("类别");
+    return l;
+}
+
+// A loan with a return booked on it keeps what the return relied on.
+void refuseReturnedLoan(Db& db, const QString& number)
+{
+    const Rows rows = db.query(QStringLiteral("SELECT 归还标志, COALESCE(已还数量, 0), 归还日期 FROM 借用表 WHERE 编号 = ?"),
+                               {number});
+    if (rows.isEmpty())
+        return;
+    if (textOf(rows.at(0, 0)).trimmed() != kLoanOpen || rows.at(0, 1).toDouble() != 0 || !rows.at(0, 2).isNull())
+        throw Refused(BorrowStore::kReturned, QStringLiteral("number"));
+}
+
+// A found line twice in the grid would be reversed once and lent twice.
+std::optional<Refusal> repeatedLoanProblem(const std::vector<BorrowLine>& lines)
+{
+    QSet<QString> seen;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (seen.contains(lines[i].number))
+            return Refusal{QStringLiteral("第%1行：借用记录%2重复，请检查！").arg(int(i) + 1).arg(lines[i].number),
+                           QStringLiteral("lines"), int(i) + 1, true};
+        seen.insert(lines[i].number);
+    }
+    return std::nullopt;
+}
+
+// What a save lends of one stock row, net of the stored lines it takes back.
+struct RowUse {
+    double net = 0;
+    int firstLine = 0;   // 1-based, names the row in the refusal
+    const BorrowLine* line = nullptr;
+};
+using RowKey = std::tuple<QString, QString, QString, QString>;   // 类别, 品名, 规格, 库房名称
+
+RowKey rowKeyOf(const BorrowLine& l)
+{
+    return {l.category, l.name, l.spec, l.storeName};
+}
+
+// Under the rows' lock (the posting holds it), a row the save lends from
+// may not end below zero: the grid's lines together, and any loan another
+// workstation committed first, count against what the row holds.
+void refuseOverLending(Db& db, const std::vector<BorrowLine>& stored, const std::vector<BorrowLine>& lines)
+{
+    std::map<RowKey, RowUse> uses;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        RowUse& use = uses[rowKeyOf(lines[i])];
+        use.net += lines[i].quantity.value_or(0);
+        if (!use.line) {
+            use.line = &lines[i];
+            use.firstLine = int(i) + 1;
+        }
+    }
+    for (const BorrowLine& l : stored)
+        if (auto at = uses.find(rowKeyOf(l)); at != uses.end())
+            at->second.net -= l.quantity.value_or(0);
+    for (const auto& [key, use] : uses) {
+        if (use.net <= kLoanTolerance)
+            continue;
+        const Rows rows = db.query(QStringLiteral("SELECT 数量 FROM 材料规格表 WHERE 类别 = ? AND 品名 = ? AND 规格 = ? AND 库房编号 IN "
+                                                  "(SELECT 编号 FROM 库房信息表 WHERE 名称 = ?) ORDER BY 编号"),
+                                   {std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key)});
+        const double left = rows.isEmpty() ? 0 : rows.at(0, 0).toDouble();
+        if (left < -kLoanTolerance)
+            throw Refused(Refusal{atLine(use.firstLine) + QStringLiteral("%1 %2：").arg(use.line->name, use.line->spec) +
+                                      BorrowStore::kOverStock,
+                                  QStringLiteral("quantity"), use.firstLine});
+    }
+}
+
+QVariantList loanValues(const BorrowLine& l)
+{
+    return {common::dateValue(l.date), l.name, l.spec, common::roundSignificant15(l.quantity.value_or(0)), l.person,
+            l.remark, l.site, l.department, l.unit, l.storeName, l.category};
+}
+
+} // namespace
+
+BorrowStore::BorrowStore(Db& db, const common::Session& session)
+    : db_(db), session_(session), documents_(db, session, loanTable())
+{
+}
+
+QString BorrowStore::previewNumber()
+{
+    return common::previewNumber(db_, common::NewDocumentNumber(kBorrowTable, kBorrowPrefix), db_.serverToday());
+}
+
+std::optional<Refusal> BorrowStore::check(const BorrowLine& l, int line)
+{
+    const QString at = atLine(line);
+    const auto refuse = [&](const QString& message, const char* field) {
+        return std::optional<Refusal>(Refusal{at + message, QString::fromUtf8(field), line});
+    };
+    const auto empty = [](const QString& text) { return text.trimmed().isEmpty(); };
+    const auto required = [&](const char* caption, const char* field) {
+        return refuse(QStringLiteral("%1不能为空，请检查！").arg(QString::fromUtf8(caption)), field);
+    };
+    if (empty(l.number))
+        return required("机器编号", "number");
+    if (!l.date.isValid())
+        return required("发生日期", "date");
+    if (!l.quantity)
+        return required("数量", "quantity");
+    if (*l.quantity <= 0)
+        return refuse(QStringLiteral("借用数量必须大于0！"), "quantity");
+    if (empty(l.name))
+        return required("品名", "name");
+    if (empty(l.site))
+        return required("工地名称", "site");
+    if (empty(l.department))
+        return required("借(领)用部门", "department");
+    if (empty(l.person))
+        return required("借用人", "person");
+    if (empty(l.unit))
+        return required("单位", "unit");
+    if (empty(l.storeName))
+        return required("库房名称", "store");
+    if (auto problem = common::dateProblem(l.date, QStringLiteral("发生日期"), QStringLiteral("date")))
+        return problem;
+    if (auto problem = common::numberProblem(*l.quantity, QStringLiteral("数量"), QStringLiteral("quantity"), line))
+        return problem;
+    if (common::characterCount(l.remark.trimmed()) > 100)
+        return refuse(QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)"), "remark");
+    return common::firstTextProblem({{l.number, "机器编号", 11, "number"},
+                                     {l.name, "品名", 80, "name"},
+                                     {l.spec, "规格", 80, "spec"},
+                                     {l.person, "借用人", 50, "person"},
+                                     {l.maker, "制单人", 50, "maker"},
+                                     {l.remark, "备注", 100, "remark"},
+                                     {l.site, "工地名称", 30, "site"},
+                                     {l.department, "借(领)用部门", 50, "department"},
+                                     {l.unit, "单位", 30, "unit"},
+                                     {l.storeName, "库房名称", 50, "store"},
+                                     {l.category, "材料类别", 30, "name"}},
+                                    line);
+}
+
+common::SaveOutcome BorrowStore::save(const std::vector<BorrowLine>& entered, bool newLoans)
+{
+    if (entered.empty())
+        return common::SaveOutcome::refused(Refusal{kNothingToSave, QStringLiteral("lines")});
+    std::vector<BorrowLine> lines;
+    for (const BorrowLine& line : entered)
+        lines.push_back(trimmedLoan(line));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        BorrowLine checked = lines[i];
+        if (newLoans)
+            checked.number = kBorrowPrefix;   // drawn by the save
+        if (auto problem = check(checked, int(i) + 1))
+            return common::SaveOutcome::refused(*problem);
+    }
+    if (!newLoans)
+        if (auto problem = repeatedLoanProblem(lines))
+            return common::SaveOutcome::refused(*problem);
+    return common::saveInTransaction(db_, [&] {
+        std::vector<BorrowLine> toWrite = lines;
+        std::vector<BorrowLine> stored;
+        if (newLoans) {
+            for (size_t i = 0; i < toWrite.size(); ++i)
+                common::ensureWriteScope(db_, session_, loanScopeOf(toWrite[i], int(i) + 1));
+            const common::NumberSeries series = common::NewDocumentNumber(kBorrowTable, kBorrowPrefix);
+            const QString preview = common::previewNumber(db_, series, db_.serverToday());
+            if (preview.isEmpty() || preview.right(3).toInt() + int(lines.size()) - 1 > 999)
+                throw Refused(kLoanNumbersUsedUp);
+            const QStringList numbers = common::drawNumbers(db_, series, db_.serverToday(), int(lines.size()));
+            for (size_t i = 0; i < toWrite.size(); ++i) {
+                toWrite[i].number = numbers.at(int(i));
+                toWrite[i].maker = session_.personName;
+            }
+        } else {
+            for (size_t i : common::lockOrder(toWrite, [](const BorrowLine&) { return true; })) {
+                BorrowLine& line = toWrite[i];
+                const common::StoredDocument document =
+                    documents_.open(line.number, line.version, loanScopeOf(line, int(i) + 1), refuseReturnedLoan,
+                                    common::FlatDocuments::Purpose::Update);
+                const BorrowLine before = storedLoan(document.rows, 0);
+                line.maker = before.maker;   // read-only on a stored line
+                stored.push_back(before);
+            }
+        }
+        std::vector<common::StockLine> back, out;
+        for (const BorrowLine& l : stored)
+            back.push_back(lendingOf(l));
+        for (const BorrowLine& l : toWrite)
+            out.push_back(lendingOf(l));
+        common::StockPostingResult posting;
+        try {
+            // A loan never creates a stock row: a missing one refuses.
+            posting = common::repostStockLines(db_, back, out, common::StockRowsToCreate{});
+        } catch (const Refused& e) {
+            throw Refused(e.text() + u'\n' + kStockFailed, QStringLiteral("lines"));
+        }
+        refuseOverLending(db_, stored, toWrite);
+        for (const BorrowLine& l : toWrite) {
+            if (newLoans) {
+                QVariantList values{l.number};
+                values += loanValues(l);
+                values << l.maker << kLoanOpen;
+                db_.exec(QStringLiteral("INSERT INTO 借用表(编号, 日期, 品名, 规格, 数量, 经手人, 备注, 工地名称, 承包商名称, "
+                                        "单位, 库房名称, 类别, 制单人, 归还标志, 已还数量) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                         values);
+            } else {
+                QVariantList values = loanValues(l);
+                values << l.number;
+                db_.exec(QStringLiteral("UPDATE 借用表 SET 日期 = ?, 品名 = ?, 规格 = ?, 数量 = ?, 经手人 = ?, 备注 = ?, "
+                                        "工地名称 = ?, 承包商名称 = ?, 单位 = ?, 库房名称 = ?, 类别 = ? WHERE 编号 = ?"),
+                         values);
+            }
+        }
+        QStringList numbers;
+        for (const BorrowLine& l : toWrite)
+            numbers << l.number;
+        return common::SaveOutcome::done(numbers.join(u','), 0, posting.notices);
+    });
+}
+
+common::WriteOutcome BorrowStore::remove(const QString& number, const QString& version)
+{
+    return common::writeInTransaction(db_, [&] {
+        const common::StoredDocument stored = documents_.open(number, version, common::WriteScope{}, refuseReturnedLoan,
+                                                              common::FlatDocuments::Purpose::Delete);
+        std::vector<common::StockLine> back;
+        for (int i = 0; i < stored.rows.size(); ++i)
+            back.push_back(lendingOf(storedLoan(stored.rows, i)));
+        try {
+            return common::reverseStockLines(db_, back).notices;
+        } catch (const Refused& e) {
+            throw Refused(e.text() + u'\n' + kStockFailed);
+        }
+    });
+}
+
+bool BorrowStore::fillVoucherTable(const QStringList& numbers)
+{
+    common::WorkTable table(db_, session_);
+    table.createEmptyCopy(kBorrowTable);
+    if (numbers.isEmpty())
+        return false;
+    QVariantList params;
+    for (const QString& number : numbers)
+        params << number.trimmed();
+    db_.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM 借用表 WHERE 编号 IN (%2) ORDER BY 行ID")
+                 .arg(table.name(), QStringList(int(numbers.size()), QStringLiteral("?")).join(u',')),
+             params);
+    return table.rowCount() > 0;
+}
+
+// ------------------------------------------------------------ panel lists
+
+namespace {
+
+const QString kStoreRowsOfName = QStringLiteral(
+    " FROM 材料规格表 WHERE 品名 = ? AND 库房编号 IN (SELECT 编号 FROM 库房信息表 WHERE 名称 = ?)");
+
+} // namespace
+
+std::optional<double> BorrowStore::available(const QString& store, const QString& name, const QString& spec)
+{
+    const QVariant sum = db_.scalar(QStringLiteral("SELECT SUM(数量)") + kStoreRowsOfName + QStringLiteral(" AND 规格 = ?"),
+                                    {name.trimmed(), store.trimmed(), spec.trimmed()});
+    if (sum.isNull() || !sum.isValid())
+        return std::nullopt;
+    return sum.toDouble();
+}
+
+QStringList BorrowStore::specs(const QString& store, const QString& name)
+{
+    return db_.query(QStringLiteral("SELECT DISTINCT 规格") + kStoreRowsOfName + QStringLiteral(" ORDER BY 规格"),
+                     {name.trimmed(), store.trimmed()})
+        .texts();
+}
+
+QStringList BorrowStore::units(const QString& store, const QString& name, const QString& spec)
+{
+    return db_.query(QStringLiteral("SELECT DISTINCT 单位") + kStoreRowsOfName + QStringLiteral(" AND 规格 = ? ORDER BY 单位"),
+                     {name.trimmed(), store.trimmed(), spec.trimmed()})
+        .texts();
+}
+
+QStringList BorrowStore::departments(const QString& site)
+{
+    return common::siteDepartments(db_, session_, site);
+}
+
+QStringList BorrowStore::people(const QString& site, const QString& department)
+{
+    return common::departmentPeople(db_, session_, site, department);
+}
+
+} // namespace materials
