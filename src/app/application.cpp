@@ -24,6 +24,7 @@
 #include "platform/widget_prompter.h"
 #include "assets/asset_windows.h"
 #include "contracts/contracts_windows.h"
+#include "machinery/machinery_windows.h"
 #include "purchasing/purchasing_windows.h"
 #include "review/review_windows.h"
 #include "suppliers/supplier_windows.h"
@@ -74,6 +75,7 @@ void registerAllWindows(WindowRegistry& registry, platform::Prompter& prompter)
     purchasing::registerPurchasingWindows(registry);
     contracts::registerContractWindows(registry);
     assets::registerAssetWindows(registry);
+    machinery::registerMachineryWindows(registry);
     registerSettingsWindow(registry, prompter);
 }
 

@@ -1,5 +1,6 @@
 #include "app/query_tree.h"
 
+#include "common/names.h"
 #include "common/read_or.h"
 #include "platform/db/db.h"
 
@@ -119,6 +120,27 @@ void fillQueryTree(QTreeWidget& tree, const std::vector<QueryNode>& nodes)
 QString queryNodeKey(const QTreeWidgetItem& item)
 {
     return item.data(0, Qt::UserRole).toString();
+}
+
+// Beside the main window, which stays usable.
+std::optional<QueryTreeWindow> queryTreeWindow(const QString& itemText)
+{
+    struct Row {
+        const char* item;
+        const QString& window;
+        const char* caption;
+    };
+    static const Row rows[] = {
+        {"租赁机械设备查询", names::window::kMachineryRentalReport, "租赁设备明细查询"},
+    };
+    for (const Row& row : rows)
+        if (itemText == QString::fromUtf8(row.item)) {
+            QueryTreeWindow own{row.window, {}};
+            own.profile.caption = QString::fromUtf8(row.caption);
+            own.profile.modeless = true;
+            return own;
+        }
+    return std::nullopt;
 }
 
 } // namespace app
