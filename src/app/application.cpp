@@ -24,6 +24,7 @@
 #include "platform/widget_prompter.h"
 #include "assets/asset_windows.h"
 #include "contracts/contracts_windows.h"
+#include "machinery/machinery_windows.h"
 #include "purchasing/purchasing_windows.h"
 #include "rentals/rental_windows.h"
 #include "review/review_windows.h"
@@ -85,6 +86,7 @@ void registerAllWindows(WindowRegistry& registry, platform::Prompter& prompter)
     contracts::registerContractWindows(registry);
     assets::registerAssetWindows(registry);
     rentals::registerRentalWindows(registry);
+    machinery::registerMachineryWindows(registry);
     registerSettingsWindow(registry, prompter);
 }
 

@@ -528,10 +528,8 @@ void MainWindow::queryNodeClicked(QTreeWidgetItem* item)
 {
     if (!item || !item->parent())
         return;
-    if (const QString* window = queryItemRegister(item->text(0))) {
-        WindowProfile query;
-        query.readOnly = true;
-        openWindow(*window, query);
+    if (const std::optional<QueryTreeWindow> own = queryTreeWindow(item->text(0))) {
+        openWindow(own->window, own->profile);
         return;
     }
     resetQueryPanel();

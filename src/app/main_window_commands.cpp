@@ -575,18 +575,6 @@ const std::vector<MainCommand>& mainCommands()
     return commands;
 }
 
-const QString* queryItemRegister(const QString& itemText)
-{
-    namespace W = names::window;
-    static const std::map<QString, QString> registers = {
-        {QStringLiteral("总(分)包合同索赔查询"), W::kContractClaims},
-        {QStringLiteral("总(分)包合同奖励查询"), W::kContractRewards},
-        {QStringLiteral("总(分)包合同变更查询"), W::kContractChanges},
-    };
-    const auto found = registers.find(itemText.trimmed());
-    return found == registers.end() ? nullptr : &found->second;
-}
-
 const MainCommand* findCommand(const QString& name)
 {
     static const std::map<QString, const MainCommand*> index = [] {

@@ -63,10 +63,6 @@ struct MainCommand {
 const std::vector<MainCommand>& mainCommands();
 const MainCommand* findCommand(const QString& name);
 
-// A query tree item that opens a register as a query: lists, shows and
-// prints, writes nothing. Null for an item of the query panel.
-const QString* queryItemRegister(const QString& itemText);
-
 // The menu bar in menu order. A group or sub-group holds the entries that
 // name it as parent; "审核中心" is a command item on the menu bar itself.
 enum class MenuEntryKind { Group, SubGroup, Item, Separator };

@@ -1,5 +1,6 @@
 #include "app/query_tree.h"
 
+#include "common/names.h"
 #include "common/read_or.h"
 #include "platform/db/db.h"
 
@@ -119,6 +120,35 @@ void fillQueryTree(QTreeWidget& tree, const std::vector<QueryNode>& nodes)
 QString queryNodeKey(const QTreeWidgetItem& item)
 {
     return item.data(0, Qt::UserRole).toString();
+}
+
+// Beside the main window, which stays usable.
+std::optional<QueryTreeWindow> queryTreeWindow(const QString& itemText)
+{
+    // A register opened from here lists, shows and prints, and writes nothing.
+    struct Row {
+        const char* item;
+        const QString& window;
+        const char* caption;    // empty: the window's own
+        bool modeless;
+        bool readOnly;
+    };
+    static const Row rows[] = {
+        {"租赁机械设备查询", names::window::kMachineryRentalReport, "租赁设备明细查询", true, false},
+        {"总(分)包合同索赔查询", names::window::kContractClaims, "", false, true},
+        {"总(分)包合同奖励查询", names::window::kContractRewards, "", false, true},
+        {"总(分)包合同变更查询", names::window::kContractChanges, "", false, true},
+    };
+    const QString item = itemText.trimmed();
+    for (const Row& row : rows)
+        if (item == QString::fromUtf8(row.item)) {
+            QueryTreeWindow own{row.window, {}};
+            own.profile.caption = QString::fromUtf8(row.caption);
+            own.profile.modeless = row.modeless;
+            own.profile.readOnly = row.readOnly;
+            return own;
+        }
+    return std::nullopt;
 }
 
 } // namespace app

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "common/permissions.h"
+#include "ui/window_registry.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 class QTreeWidget;
@@ -37,5 +39,13 @@ std::vector<QueryNode> queryTreeNodes(platform::Db& db, const QString& queryList
 // Qt::UserRole of column 0.
 void fillQueryTree(QTreeWidget& tree, const std::vector<QueryNode>& nodes);
 QString queryNodeKey(const QTreeWidgetItem& item);
+
+// A query item that opens a window of its own, under its own profile,
+// instead of the query panel; nothing for the panel's queries.
+struct QueryTreeWindow {
+    QString window;
+    WindowProfile profile;
+};
+std::optional<QueryTreeWindow> queryTreeWindow(const QString& itemText);
 
 } // namespace app

@@ -44,7 +44,11 @@ StoredRow SingleRowDocuments::open(const QString& numberText, const QString& sho
     storedScope.siteMayBeEmpty = true;
     storedScope.site = platform::textOf(stored.row.value(0, table_.siteColumn)).trimmed();
     common::ensureWriteScope(db_, session_, storedScope);
-    stored.maker = platform::textOf(stored.row.value(0, table_.makerColumn)).trimmed();
+    // A table without a maker (haulage lines): any user of the site may change its rows.
+    if (table_.makerColumn.isEmpty())
+        stored.maker = session_.personName;
+    else
+        stored.maker = platform::textOf(stored.row.value(0, table_.makerColumn)).trimmed();
     if (stored.maker != session_.personName && !session_.isSuperuser())
         throw Refused(table_.notMaker);
     if (beforeChange)

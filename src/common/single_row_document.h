@@ -26,7 +26,7 @@ struct SingleRowTable {
     QString numbersUsedUp;     // refusal when the day's serials are gone
     QString notMaker;          // refusal for a user neither maker nor superuser
     QString numberColumn = QStringLiteral("编号");
-    QString makerColumn = QStringLiteral("经办人");
+    QString makerColumn = QStringLiteral("经办人");   // empty: a table without a maker
     QString siteColumn = QStringLiteral("工地名称");
 };
 

@@ -3,7 +3,7 @@
 #include "dialogs/return_search_dialog.h"
 #include "materials/return_posting.h"
 #include "materials/return_reports.h"
-#include "materials/line_entry_window.h"
+#include "ui/line_entry_window.h"
 #include "ui/printing.h"
 
 #include <QSize>
@@ -88,7 +88,7 @@ struct ReturnWindowSpec {
 // number per line; found lines: under their own numbers). 查找 loads saved
 // lines through 租赁材料查询; a line clicked comes into the panel to be
 // changed or deleted.
-class ReturnRegister : public LineEntryWindow, public dialogs::ReturnSearchSink {
+class ReturnRegister : public common::LineEntryWindow, public dialogs::ReturnSearchSink {
     Q_OBJECT
 public:
     ReturnRegister(ReturnWindowSpec spec, const ReturnKind& kind, platform::Db& db, platform::Prompter& prompter,

@@ -2,7 +2,7 @@
 
 #include "common/names.h"
 #include "materials/transfer_store.h"
-#include "materials/line_entry_window.h"
+#include "ui/line_entry_window.h"
 #include "ui/printing.h"
 
 #include <functional>
@@ -46,7 +46,7 @@ struct TransferLinks {
 // consecutive numbers, found lines keep theirs). 查找 loads saved lines; a
 // line clicked comes into the fields, to be changed or deleted by its maker
 // or the superuser. 导出 writes the grid to a workbook.
-class TransferWindow : public LineEntryWindow, public TransferLinesSink {
+class TransferWindow : public common::LineEntryWindow, public TransferLinesSink {
     Q_OBJECT
 public:
     TransferWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,

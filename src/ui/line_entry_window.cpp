@@ -1,4 +1,4 @@
-#include "materials/line_entry_window.h"
+#include "ui/line_entry_window.h"
 
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
@@ -6,19 +6,19 @@
 #include <QApplication>
 #include <QTableWidget>
 
-namespace materials {
+namespace common {
 
 namespace {
 
 // Where a found line's version rides: its row's first cell.
-constexpr int kVersionRole = Qt::UserRole + 1;
+constexpr int kLineVersionRole = Qt::UserRole + 1;
 
 } // namespace
 
 QTableWidget* LineEntryWindow::makeLinesGrid(const QStringList& headers, const QList<int>& widths)
 {
-    grid_ = common::makeListGrid(QStringLiteral("MSH"), headers, widths);
-    common::attachGridBehaviour(grid_);
+    grid_ = makeListGrid(QStringLiteral("MSH"), headers, widths);
+    attachGridBehaviour(grid_);
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { loadRow(row); });
     // A press that moves the current row is followed by its click, which
     // loads the row: loading it here too would say any refusal twice.
@@ -29,15 +29,15 @@ QTableWidget* LineEntryWindow::makeLinesGrid(const QStringList& headers, const Q
     return grid_;
 }
 
-std::optional<common::ShownDocument> LineEntryWindow::loadDocument(const QString&)
+std::optional<ShownDocument> LineEntryWindow::loadDocument(const QString&)
 {
     return std::nullopt;   // found lines come into the grid itself
 }
 
-std::optional<common::Refusal> LineEntryWindow::checkEntry()
+std::optional<Refusal> LineEntryWindow::checkEntry()
 {
     if (grid_->rowCount() == 0)
-        return common::Refusal{kNoLines, QStringLiteral("lines")};
+        return Refusal{kNoLines, QStringLiteral("lines")};
     return std::nullopt;
 }
 
@@ -62,14 +62,14 @@ void LineEntryWindow::emptyGrid()
 QString LineEntryWindow::versionOf(int row) const
 {
     const QTableWidgetItem* item = grid_->item(row, 0);
-    return item ? item->data(kVersionRole).toString() : QString();
+    return item ? item->data(kLineVersionRole).toString() : QString();
 }
 
 void LineEntryWindow::setVersion(int row, const QString& version)
 {
     if (!grid_->item(row, 0))
         grid_->setItem(row, 0, new QTableWidgetItem);
-    grid_->item(row, 0)->setData(kVersionRole, version);
+    grid_->item(row, 0)->setData(kLineVersionRole, version);
 }
 
 std::optional<QString> LineEntryWindow::firstSavedNumber(int numberColumn) const
@@ -94,29 +94,29 @@ QStringList LineEntryWindow::savedNumbers(int numberColumn) const
 
 void LineEntryWindow::showFoundGrid()
 {
-    common::StripeGridRows(grid_);
+    StripeGridRows(grid_);
     if (grid_->rowCount() == 0)
         return;
     showDocument(QString(), changeable());
     markUnchanged();
 }
 
-common::DocumentState LineEntryWindow::showLinesLeft()
+DocumentState LineEntryWindow::showLinesLeft()
 {
     if (grid_->rowCount() == 0) {
         clearDocument();
-        return common::DocumentState::Opened;
+        return DocumentState::Opened;
     }
     showDocument(QString(), changeable());
-    return common::DocumentState::Shown;
+    return DocumentState::Shown;
 }
 
-common::ShownDocument LineEntryWindow::changeable(const QVariant& version)
+ShownDocument LineEntryWindow::changeable(const QVariant& version)
 {
-    common::ShownDocument shown;
+    ShownDocument shown;
     shown.rights = {true, true, QString()};
     shown.version = version;
     return shown;
 }
 
-} // namespace materials
+} // namespace common

@@ -8,27 +8,27 @@
 
 class QTableWidget;
 
-namespace materials {
+namespace common {
 
 // A document window whose lines are typed one at a time in its fields and
 // gathered in the grid MSH until 保存. Found lines come into the grid with
 // the version each was read at; each is then saved or deleted by its own
 // number and that version, so the frame never loads a whole document.
-class LineEntryWindow : public common::DocumentWindow {
+class LineEntryWindow : public DocumentWindow {
     Q_OBJECT
 public:
     static inline const QString kNoLines = QStringLiteral("列表中没有您要保存的记录！");
 
 protected:
-    using common::DocumentWindow::DocumentWindow;
+    using DocumentWindow::DocumentWindow;
 
     // MSH over the window's columns; a row clicked, or made current by the
     // keys, comes into the fields.
     QTableWidget* makeLinesGrid(const QStringList& headers, const QList<int>& widths);
     virtual void loadRow(int row) = 0;
 
-    std::optional<common::ShownDocument> loadDocument(const QString& number) override;
-    std::optional<common::Refusal> checkEntry() override;
+    std::optional<ShownDocument> loadDocument(const QString& number) override;
+    std::optional<Refusal> checkEntry() override;
 
     // A new bottom row: write fills its cells, then it takes its running
     // number; it has no version until saved.
@@ -48,10 +48,10 @@ protected:
     // document when there are any, taken as unchanged.
     void showFoundGrid();
     // After a delete: the lines left stay shown; none left empties the window.
-    common::DocumentState showLinesLeft();
-    static common::ShownDocument changeable(const QVariant& version = {});
+    DocumentState showLinesLeft();
+    static ShownDocument changeable(const QVariant& version = {});
 
     QTableWidget* grid_ = nullptr;
 };
 
-} // namespace materials
+} // namespace common

@@ -1,0 +1,205 @@
+#include "machinery/haulage_window.h"
+
+#include "app/main_window.h"
+#include "common/document_numbers.h"
+#include "common/names.h"
+#include "machinery/machinery_windows.h"
+#include "machinery_fixtures.h"
+#include "report_output.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/window_registry.h"
+#include "window_driving.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using machinery::HaulageWindow;
+using H = HaulageWindow;
+using platform::Db;
+namespace fx = machinery_fixtures;
+using namespace driving;
+
+namespace {
+
+// The site picker writes the first site; the query dialog hands back every
+// stored line, by date, as code 5 lists them.
+machinery::HaulageLinks haulageLinks(Db& db)
+{
+    machinery::HaulageLinks l;
+    l.pickSite = [](QWidget& window) { window.findChild<QComboBox*>(QStringLiteral("Cmb2"))->setEditText(fx::kSite); };
+    l.pickHaulier = [](QWidget&) { return std::optional<QString>(fx::kHaulier); };
+    l.query = [&db](QWidget&, dialogs::CallerWindow& caller, const QStringList&, const QStringList&) {
+        caller.clearGrid(QStringLiteral("MSH"));
+        const platform::Rows rows = db.query(QStringLiteral("SELECT 编号, 日期 FROM 运力明细表 ORDER BY 日期, 编号"));
+        for (int i = 0; i < rows.size(); ++i)
+            caller.appendGridRow(QStringLiteral("MSH"), {rows.at(i, 0).toString(), rows.at(i, 1).toString()});
+    };
+    return l;
+}
+
+// Into a text box, as the input method commits a Chinese text.
+void typeChinese(H& window, const char* name, const QString& text)
+{
+    activate(window);
+    auto* box = child<QLineEdit>(window, name);
+    box->setFocus();
+    box->selectAll();
+    typeCommitted(box, text);
+}
+
+// One line typed into the fields: origin, quantity, unit price and the paid flag.
+void typeFields(H& window, const QString& origin, const QString& quantity, const QString& price, const QString& paid)
+{
+    click(window, "CmdGys");
+    typeChinese(window, "Txt2", origin);
+    type(window, "Cmb1", QStringLiteral("自卸车"));
+    typeChinese(window, "Txt3", QStringLiteral("工地"));
+    typeText(window, "Txt4", quantity);
+    auto* price3 = child<QComboBox>(window, "Cmb3");
+    price3->setFocus();
+    price3->lineEdit()->selectAll();
+    QTest::keyClicks(price3->lineEdit(), price);
+    chooseInList(window, "Cmb4", paid);
+    click(window, "cmdgd");
+}
+
+int ledgerRows(Db& db)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 资金流水表")).toInt();
+}
+
+} // namespace
+
+class HaulageWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void confirmSaveFindChangeSave();
+    void emptyFieldsAndLettersAreRefused();
+    void voucherShowsThePrintingUser();
+    void reachedFromItsMenu();
+};
+
+void HaulageWindowTest::confirmSaveFindChangeSave()
+{
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    H window(t.db(), prompter, session, haulageLinks(t.db()));
+    showDialog(window);
+    clickTool(window, "添加");
+    const QString first = text(window, "Txt0");
+    QVERIFY(first.startsWith(QStringLiteral("YL")));
+    typeFields(window, QStringLiteral("砂场"), QStringLiteral("2"), QStringLiteral("150.5"), QStringLiteral("已付"));
+    QCOMPARE(text(window, "Txt6"), QStringLiteral("301"));
+    prompter.expectAsk(H::kAskContinue, true);
+    click(window, "Cmd3");
+    QCOMPARE(text(window, "Txt0"), common::NextSequenceNumber(first));
+    typeFields(window, QStringLiteral("石场"), QStringLiteral("3"), QStringLiteral("100"), QStringLiteral("未付"));
+    QCOMPARE(text(window, "Txt6"), QStringLiteral("300"));
+    prompter.expectAsk(H::kAskContinue, false);
+    click(window, "Cmd3");
+    auto* grid = child<QTableWidget>(window, "MSH");
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(cell(grid, 0, H::kColRemark), QStringLiteral("无"));
+    prompter.expectAsk(H::kAskPrint, false);
+    clickTool(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 运力明细表")).toInt(), 2);
+    QCOMPARE(ledgerRows(t.db()), 1);
+    QCOMPARE(t->scalar(QStringLiteral("SELECT 贷方金额 FROM 资金流水表")).toDouble(), 301.0);
+    // The frame empties the window after a save; 查找 brings the lines back.
+    QCOMPARE(grid->rowCount(), 0);
+    const QString second = t->scalar(QStringLiteral("SELECT 编号 FROM 运力明细表 WHERE 始发地 = '石场'")).toString();
+    QCOMPARE(second, common::NextSequenceNumber(first));
+
+    clickTool(window, "查找");
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(cell(grid, 1, H::kColNumber), second);
+    QCOMPARE(cell(grid, 1, H::kColPaid), QStringLiteral("未付"));
+    clickCell(grid, 1, H::kColOrigin);
+    QCOMPARE(text(window, "Txt2"), QStringLiteral("石场"));
+    // 已付 stands above 未付 in the list.
+    auto* paid = child<QComboBox>(window, "Cmb4");
+    paid->setFocus();
+    QTest::keyClick(paid, Qt::Key_Up);
+    QCOMPARE(paid->currentText(), QStringLiteral("已付"));
+    click(window, "Cmd3");
+    QCOMPARE(cell(grid, 1, H::kColPaid), QStringLiteral("已付"));
+    prompter.expectAsk(H::kAskPrint, false);
+    clickTool(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(ledgerRows(t.db()), 2);
+    QCOMPARE(t->scalar(QStringLiteral("SELECT 贷方金额 FROM 资金流水表 WHERE 单据编号 = ?"), {second}).toDouble(), 300.0);
+    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 运力明细表")).toInt(), 2);
+}
+
+void HaulageWindowTest::emptyFieldsAndLettersAreRefused()
+{
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    H window(t.db(), prompter, session, haulageLinks(t.db()));
+    showDialog(window);
+    clickTool(window, "添加");
+    prompter.expectInform(H::kDigitsOnly);
+    typeText(window, "Txt4", QStringLiteral("2a"));
+    QCOMPARE(text(window, "Txt4"), QStringLiteral("2"));
+    prompter.expectInform(H::kFieldsRequired);
+    click(window, "Cmd3");
+    QCOMPARE(child<QTableWidget>(window, "MSH")->rowCount(), 0);
+    prompter.expectInform(machinery::HaulageStore::kNoLines);
+    clickTool(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void HaulageWindowTest::voucherShowsThePrintingUser()
+{
+    ProgramShare share;
+    QTemporaryDir folder;
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    std::vector<machinery::HaulageLine> lines = {fx::haulageLine(true, 300)};
+    QVERIFY(machinery::HaulageStore(t.db(), session).save(lines).saved());
+    ScriptedPrompter prompter;
+    H window(t.db(), prompter, session, haulageLinks(t.db()));
+    const QString pdf = folder.filePath(QStringLiteral("YLDj.pdf"));
+    window.setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+    showDialog(window);
+    clickTool(window, "查找");
+    prompter.expectDialog(names::window::kPaperChoice, [](QDialog&) { return int(QDialog::Accepted); });
+    clickTool(window, "打印");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    const QString shown = pdfText(pdf);
+    QVERIFY2(shown.contains(QStringLiteral("打印人：张三")), qPrintable(shown));
+    QVERIFY2(shown.contains(lines[0].number), qPrintable(shown));
+}
+
+void HaulageWindowTest::reachedFromItsMenu()
+{
+    TestDb t;
+    const common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    machinery::registerMachineryWindows(registry);
+    bool opened = false;
+    prompter.expectDialog(H::kName, [&](QDialog& dialog) {
+        opened = dialog.windowTitle() == H::kCaption;
+        return int(QDialog::Accepted);
+    });
+    app::MainWindow main(t.db(), prompter, registry, {});
+    main.logIn(session);
+    main.runCommand(QStringLiteral("fileYL"));
+    QVERIFY(opened);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+QUARROW_TEST(HaulageWindowTest)
+#include "haulage_window_test.moc"
