@@ -42,7 +42,7 @@ const review::ReviewKind& settlementReviewKind()
 
 // The amount rule: the number a figure's text begins with, 0 for none,
 // taken to 15 significant digits as the window writes it back.
-double figureOf(const QString& text)
+double settlementFigure(const QString& text)
 {
     return common::roundSignificant15(common::leadingNumber(text.trimmed()));
 }
@@ -57,14 +57,14 @@ QString settlementDateText(const QVariant& value)
     return value.isNull() ? QString() : value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString amountText(const QVariant& value)
+QString settlementFigureText(const QVariant& value)
 {
     return common::plainNumber(value.toDouble());
 }
 
 // A contract's documents that wait for their review or were rejected:
 // claims, rewards, changes, payments, in the register's order.
-std::optional<Refusal> pendingDocument(Db& db, const QString& number)
+std::optional<Refusal> pendingContractDocument(Db& db, const QString& number)
 {
     const std::pair<const char*, const QString*> tables[] = {
         {"合同索赔表", &WorksSettlementStore::kPendingClaim},
@@ -89,21 +89,21 @@ bool settlementExists(Db& db, const QString& number)
 
 // What the contract choice refuses, in its order, for a contract read as
 // `contract` (none: not there, not effective or outside the user's sites).
-std::optional<Refusal> contractProblem(Db& db, const common::Session& session, const QString& number,
+std::optional<Refusal> settlementChoiceProblem(Db& db, const common::Session& session, const QString& number,
                                        const std::optional<ContractRow>& contract)
 {
     if (number.isEmpty())
         return Refusal(WorksSettlementStore::kNoContractChosen, F::kContract);
     if (settlementExists(db, number) || (contract && !contract->open))
         return Refusal(WorksSettlementStore::kAlreadySettled, F::kContract);
-    if (auto pending = pendingDocument(db, number))
+    if (auto pending = pendingContractDocument(db, number))
         return pending;
     if (!contract || !contract->effective || (!session.isSuperuser() && !session.scopeSites().contains(contract->site)))
         return Refusal(WorksSettlementStore::kContractMissing, F::kContract);
     return std::nullopt;
 }
 
-WorksSettlementSums effectiveSums(Db& db, const QString& number)
+WorksSettlementSums settlementSumsOf(Db& db, const QString& number)
 {
     const ContractAdjustmentSums adjustments = effectiveAdjustmentSums(db, number);
     const double paid = db.scalar(QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM 合同付款表 WHERE 合同编号 = ? AND %1")
@@ -113,14 +113,14 @@ WorksSettlementSums effectiveSums(Db& db, const QString& number)
     return {adjustments.increases, adjustments.decreases, adjustments.claims, adjustments.rewards, paid};
 }
 
-QString partyName(Db& db, const QString& partyNumber)
+QString settlementPartyName(Db& db, const QString& partyNumber)
 {
     return platform::textOf(db.scalar(QStringLiteral("SELECT 分包商名称 FROM 分包商 WHERE 编号 = ?"), {partyNumber})).trimmed();
 }
 
 // The contract's lines in their stored order, a null or 0 actual figure
 // shown as the agreed one.
-std::vector<WorksSettlementLine> contractLines(Db& db, const QString& number)
+std::vector<WorksSettlementLine> settlementLinesOf(Db& db, const QString& number)
 {
     const platform::Rows rows =
         db.query(QStringLiteral("SELECT 行ID, 序号, 项目名称, 工作量, 单价, 单位, 金额, 实际工作量, 实际单价, 实际金额, bz1 "
@@ -131,16 +131,16 @@ std::vector<WorksSettlementLine> contractLines(Db& db, const QString& number)
         const auto text = [&](int c) { return platform::textOf(rows.at(r, c)).trimmed(); };
         const auto actualOr = [&](int actual, int agreed) {
             const QVariant value = rows.at(r, actual);
-            return value.isNull() || value.toDouble() == 0 ? amountText(rows.at(r, agreed)) : amountText(value);
+            return value.isNull() || value.toDouble() == 0 ? settlementFigureText(rows.at(r, agreed)) : settlementFigureText(value);
         };
         WorksSettlementLine line;
         line.rowId = rows.at(r, 0).toLongLong();
-        line.serial = amountText(rows.at(r, 1));
+        line.serial = settlementFigureText(rows.at(r, 1));
         line.item = text(2);
-        line.quantity = amountText(rows.at(r, 3));
-        line.price = amountText(rows.at(r, 4));
+        line.quantity = settlementFigureText(rows.at(r, 3));
+        line.price = settlementFigureText(rows.at(r, 4));
         line.unit = text(5);
-        line.amount = amountText(rows.at(r, 6));
+        line.amount = settlementFigureText(rows.at(r, 6));
         line.actualQuantity = actualOr(7, 3);
         line.actualPrice = actualOr(8, 4);
         line.actualAmount = actualOr(9, 6);
@@ -153,13 +153,13 @@ std::vector<WorksSettlementLine> contractLines(Db& db, const QString& number)
 // The figures the save stores must be the ones the contract holds now.
 void refuseChangedFigures(Db& db, const ContractRow& contract, const WorksSettlement& s)
 {
-    const WorksSettlementSums now = effectiveSums(db, contract.number);
+    const WorksSettlementSums now = settlementSumsOf(db, contract.number);
     const std::pair<double, const QString*> figures[] = {
         {contract.retention, &s.retention}, {now.increases, &s.increases}, {now.decreases, &s.decreases},
         {now.claims, &s.claims},            {now.rewards, &s.rewards},     {now.paid, &s.paid},
     };
     for (const auto& [stored, shown] : figures)
-        if (settlementCents(stored) != settlementCents(figureOf(*shown)))
+        if (settlementCents(stored) != settlementCents(settlementFigure(*shown)))
             throw Refused(WorksSettlementStore::kFiguresChanged, F::kContract);
 }
 
@@ -167,7 +167,7 @@ void refuseChangedFigures(Db& db, const ContractRow& contract, const WorksSettle
 // writes the actual figures of all of them or of none.
 void refuseChangedLines(Db& db, const QString& number, const std::vector<WorksSettlementLine>& shown)
 {
-    const std::vector<WorksSettlementLine> stored = contractLines(db, number);
+    const std::vector<WorksSettlementLine> stored = settlementLinesOf(db, number);
     if (stored.empty())
         throw Refused(WorksSettlementStore::kNoLines, F::kLines);
     QList<qint64> storedKeys, shownKeys;
@@ -190,8 +190,8 @@ void insertSettlement(Db& db, const WorksSettlement& s, const ContractRow& contr
                            "合同索赔金额, 合同奖励金额, 合同付款金额, 合同结算金额, 大写, 结算状态, 付款状态, 银行, 银行帐号, 备注, "
                            "制单人, 结算日期, 审核状态, 审核状态2, 状态, 级别) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {contract.number, contract.site, party, figureOf(s.actualAmount), contract.retention, figureOf(s.increases),
-             figureOf(s.decreases), figureOf(s.claims), figureOf(s.rewards), figureOf(s.paid), figureOf(s.amount),
+            {contract.number, contract.site, party, settlementFigure(s.actualAmount), contract.retention, settlementFigure(s.increases),
+             settlementFigure(s.decreases), settlementFigure(s.claims), settlementFigure(s.rewards), settlementFigure(s.paid), settlementFigure(s.amount),
              s.capitals.trimmed(), s.paymentWay.trimmed(), s.paymentState.trimmed(), s.bank.trimmed(),
              s.account.trimmed(), s.remark.trimmed(), maker, date, unreviewed, unreviewed, review.effective, level});
 }
@@ -204,14 +204,14 @@ StoredWorksSettlement settlementOfRow(const platform::Rows& rows, int r = 0)
     s.contract = text(0);
     s.site = text(1);
     s.party = text(2);
-    s.actualAmount = amountText(rows.at(r, 3));
-    s.retention = amountText(rows.at(r, 4));
-    s.increases = amountText(rows.at(r, 5));
-    s.decreases = amountText(rows.at(r, 6));
-    s.claims = amountText(rows.at(r, 7));
-    s.rewards = amountText(rows.at(r, 8));
-    s.paid = amountText(rows.at(r, 9));
-    s.amount = amountText(rows.at(r, 10));
+    s.actualAmount = settlementFigureText(rows.at(r, 3));
+    s.retention = settlementFigureText(rows.at(r, 4));
+    s.increases = settlementFigureText(rows.at(r, 5));
+    s.decreases = settlementFigureText(rows.at(r, 6));
+    s.claims = settlementFigureText(rows.at(r, 7));
+    s.rewards = settlementFigureText(rows.at(r, 8));
+    s.paid = settlementFigureText(rows.at(r, 9));
+    s.amount = settlementFigureText(rows.at(r, 10));
     s.capitals = text(11);
     s.paymentWay = text(12);
     s.paymentState = text(13);
@@ -233,13 +233,13 @@ StoredWorksSettlement settlementOfRow(const platform::Rows& rows, int r = 0)
     return stored;
 }
 
-bool passedSomewhere(const StoredWorksSettlement& stored)
+bool settlementPassedSomewhere(const StoredWorksSettlement& stored)
 {
     return stored.state1 == review::kPassed || stored.state2 == review::kPassed;
 }
 
 // An effective settlement payment or retention return names the settlement.
-bool paidAgainst(Db& db, const QString& number)
+bool settlementPaidAgainst(Db& db, const QString& number)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同付款表 WHERE 合同编号 = ? AND 付款类别 IN (?, ?) AND %1")
                          .arg(review::effectiveCondition(K::kContractPayment)),
@@ -263,7 +263,7 @@ QString worksSettlementPaymentState(const QString& amountText)
 
 bool mayDeleteWorksSettlement(const StoredWorksSettlement& stored, const common::Session& session)
 {
-    return (session.isSuperuser() || stored.settlement.maker == session.personName) && !passedSomewhere(stored);
+    return (session.isSuperuser() || stored.settlement.maker == session.personName) && !settlementPassedSomewhere(stored);
 }
 
 std::optional<double> effectiveWorksSettlementAmount(Db& db, const QString& contract)
@@ -303,7 +303,7 @@ std::optional<Refusal> WorksSettlementStore::missingRight() const
 std::optional<Refusal> WorksSettlementStore::choiceProblem(const QString& contract)
 {
     const QString number = contract.trimmed();
-    return contractProblem(db_, session_, number, number.isEmpty() ? std::nullopt : readContract(db_, number));
+    return settlementChoiceProblem(db_, session_, number, number.isEmpty() ? std::nullopt : readContract(db_, number));
 }
 
 std::optional<WorksSettlementChoice> WorksSettlementStore::choose(const QString& contract, Refusal* refusal)
@@ -318,17 +318,17 @@ std::optional<WorksSettlementChoice> WorksSettlementStore::choose(const QString&
     const std::optional<ContractRow> row = readContract(db_, contract);
     WorksSettlementChoice choice;
     choice.site = row->site;
-    choice.party = partyName(db_, row->partyB);
+    choice.party = settlementPartyName(db_, row->partyB);
     choice.kind = row->kind;
     choice.retention = row->retention;
-    choice.lines = contractLines(db_, row->number);
+    choice.lines = settlementLinesOf(db_, row->number);
     if (choice.lines.empty())
         return refuse(Refusal(kNoLines, F::kLines));
     double agreed = 0;
     for (const WorksSettlementLine& line : choice.lines)
-        agreed += figureOf(line.amount);
+        agreed += settlementFigure(line.amount);
     choice.agreedAmount = common::roundSignificant15(agreed);
-    choice.sums = effectiveSums(db_, row->number);
+    choice.sums = settlementSumsOf(db_, row->number);
     choice.settlementAmount = worksSettlementAmount(choice.agreedAmount, choice.retention, choice.sums);
     return choice;
 }
@@ -365,7 +365,7 @@ std::optional<Refusal> WorksSettlementStore::checkEntry(const WorksSettlement& s
         return problem;
     const std::pair<const QString*, const char*> figures[] = {{&s.actualAmount, "合同实际金额"}, {&s.amount, "结算金额"}};
     for (const auto& [text, caption] : figures)
-        if (auto problem = common::numberProblem(figureOf(*text), QString::fromUtf8(caption),
+        if (auto problem = common::numberProblem(settlementFigure(*text), QString::fromUtf8(caption),
                                                  text == &s.amount ? F::kAmount : F::kActualAmount, 0, {true}))
             return problem;
     for (size_t i = 0; i < s.lines.size(); ++i) {
@@ -374,7 +374,7 @@ std::optional<Refusal> WorksSettlementStore::checkEntry(const WorksSettlement& s
         const std::pair<const QString*, const char*> actuals[] = {
             {&line.actualQuantity, "实际工作量"}, {&line.actualPrice, "实际单价"}, {&line.actualAmount, "实际金额"}};
         for (const auto& [text, caption] : actuals)
-            if (auto problem = common::numberProblem(figureOf(*text), QString::fromUtf8(caption), F::kLines, number, {true}))
+            if (auto problem = common::numberProblem(settlementFigure(*text), QString::fromUtf8(caption), F::kLines, number, {true}))
                 return problem;
     }
     return common::firstTextProblem({{s.capitals, "大写", 80, "capitals"},
@@ -396,19 +396,19 @@ common::SaveOutcome WorksSettlementStore::save(const WorksSettlement& s)
         const QString number = s.contract.trimmed();
         const std::optional<ContractRow> contract = lockContract(db_, number);
         db_.lockDocument(kSettlementTable, number);
-        if (auto problem = contractProblem(db_, session_, number, contract))
+        if (auto problem = settlementChoiceProblem(db_, session_, number, contract))
             throw Refused(*problem);
         common::ensureWriteScope(db_, session_, common::WriteScope{contract->site, F::kSite});
         refuseChangedLines(db_, contract->number, s.lines);
         refuseChangedFigures(db_, *contract, s);
-        const QString party = partyName(db_, contract->partyB);
+        const QString party = settlementPartyName(db_, contract->partyB);
         if (party.isEmpty())
             throw Refused(ContractPaymentStore::kPartyMissing, F::kParty);
         const int level = review::ReviewService(db_, session_).levelAtSave(settlementReviewKind(), contract->site);
         insertSettlement(db_, s, *contract, party, session_.personName, date, level);
         for (const WorksSettlementLine& line : s.lines) {
-            const LineActuals actuals{line.rowId, figureOf(line.actualQuantity), figureOf(line.actualPrice),
-                                      figureOf(line.actualAmount)};
+            const LineActuals actuals{line.rowId, settlementFigure(line.actualQuantity), settlementFigure(line.actualPrice),
+                                      settlementFigure(line.actualAmount)};
             if (!writeLineActuals(db_, contract->number, actuals))
                 throw Refused(kLinesChanged, F::kLines);
         }
@@ -432,9 +432,9 @@ common::WriteOutcome WorksSettlementStore::remove(const QString& contract, const
         common::refuseStaleRecord(db_, kSettlementTable, kSettlementKey, {number}, version);
         if (!session_.isSuperuser() && stored->settlement.maker != session_.personName)
             throw Refused(kNotMaker);
-        if (passedSomewhere(*stored))
+        if (settlementPassedSomewhere(*stored))
             throw Refused(kPassedNotDeleted);
-        if (paidAgainst(db_, number))
+        if (settlementPaidAgainst(db_, number))
             throw Refused(kPaidAgainst);
         db_.exec(QStringLiteral("DELETE FROM 合同结算表 WHERE ") + kSettlementKey, {number});
         setContractSettled(db_, number, false);
@@ -451,7 +451,7 @@ std::optional<StoredWorksSettlement> WorksSettlementStore::load(const QString& c
     if (rows.isEmpty())
         return std::nullopt;
     StoredWorksSettlement stored = settlementOfRow(rows);
-    stored.settlement.lines = contractLines(db_, number);
+    stored.settlement.lines = settlementLinesOf(db_, number);
     stored.version = common::recordVersion(db_, kSettlementTable, kSettlementKey, {number});
     return stored;
 }

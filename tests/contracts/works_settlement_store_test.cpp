@@ -31,7 +31,7 @@ common::SaveOutcome saveSettlement(platform::Db& db, const WorksSettlement& s, c
     return WorksSettlementStore(db, session).save(s);
 }
 
-int contractFlag(platform::Db& db)
+int settledFlagOf(platform::Db& db)
 {
     return column(db, kSettled, "结算标志").toInt();
 }
@@ -228,7 +228,7 @@ void WorksSettlementStoreTest::saveAtEachLevel()
     QCOMPARE(settlementColumn(t.db(), "备注").toString(), QStringLiteral("备注"));
     QCOMPARE(settlementColumn(t.db(), "制单人").toString(), kMaker);
     QCOMPARE(settlementColumn(t.db(), "结算日期").toDate(), QDate(2024, 5, 1));
-    QCOMPARE(contractFlag(t.db()), 0);
+    QCOMPARE(settledFlagOf(t.db()), 0);
     QVERIFY(!contracts::contractOpen(t.db(), kSettled));
     const platform::Rows line = t->query(QStringLiteral("SELECT 实际工作量, 实际单价, 实际金额, 工作量, 单价, 金额 FROM 合同明细表"));
     QCOMPARE(line.at(0, 0).toDouble(), 12.0);
@@ -279,7 +279,7 @@ void WorksSettlementStoreTest::deleteTakesEverythingBack()
     const common::WriteOutcome outcome = store.remove(kSettled, stored->version);
     QVERIFY2(outcome.ok, qPrintable(outcome.refusal.message));
     QVERIFY(!store.load(kSettled));
-    QCOMPARE(contractFlag(t.db()), 1);
+    QCOMPARE(settledFlagOf(t.db()), 1);
     QVERIFY(contracts::contractOpen(t.db(), kSettled));
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 合同明细表 WHERE 实际工作量 IS NULL AND 实际单价 IS NULL "
                                       "AND 实际金额 IS NULL")).toInt(),
@@ -329,7 +329,7 @@ void WorksSettlementStoreTest::deleteRefusals()
     const common::WriteOutcome outcome = WorksSettlementStore(t.db(), session).remove(kSettled, shown);
     QCOMPARE(outcome.refusal.message, refusal);
     QCOMPARE(outcome.ok, refusal.isEmpty());
-    QCOMPARE(contractFlag(t.db()), refusal.isEmpty() ? 1 : 0);
+    QCOMPARE(settledFlagOf(t.db()), refusal.isEmpty() ? 1 : 0);
 }
 
 void WorksSettlementStoreTest::saveRefusesWhatChangedSinceTheChoice_data()
@@ -419,7 +419,7 @@ void WorksSettlementStoreTest::entryChecksInTheRegisterOrder()
     QCOMPARE(WorksSettlementStore::checkEntry(s).value_or(common::Refusal()).message, refusal);
     const common::SaveOutcome outcome = saveSettlement(t.db(), s);
     QCOMPARE(outcome.refusal.message, refusal);
-    QCOMPARE(contractFlag(t.db()), refusal.isEmpty() ? 0 : -1);
+    QCOMPARE(settledFlagOf(t.db()), refusal.isEmpty() ? 0 : -1);
 }
 
 // A statement that fails after the row went in takes the row back with it.
@@ -432,7 +432,7 @@ void WorksSettlementStoreTest::failedSaveLeavesNothing()
     const common::SaveOutcome outcome = saveSettlement(t.db(), s);
     QCOMPARE(outcome.refusal.message, WorksSettlementStore::kLinesChanged);
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 合同结算表")).toInt(), 0);
-    QCOMPARE(contractFlag(t.db()), -1);
+    QCOMPARE(settledFlagOf(t.db()), -1);
 }
 
 // Level 0 gives the sheet at once; a settlement waiting for its review
@@ -536,7 +536,7 @@ void WorksSettlementStoreTest::twoWorkstationsSettleOneContract()
     outcomes.sort();
     QCOMPARE(outcomes, QStringList({QStringLiteral("saved"), WorksSettlementStore::kAlreadySettled}));
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 合同结算表")).toInt(), 1);
-    QCOMPARE(contractFlag(t.db()), 0);
+    QCOMPARE(settledFlagOf(t.db()), 0);
 }
 
 QUARROW_TEST(WorksSettlementStoreTest)
