@@ -422,7 +422,8 @@ void WorksSettlementStoreTest::entryChecksInTheRegisterOrder()
     QCOMPARE(settledFlagOf(t.db()), refusal.isEmpty() ? 0 : -1);
 }
 
-// A statement that fails after the row went in takes the row back with it.
+// A screen whose line is not the contract's (same count, other key) is
+// refused before anything is written: the contract stays open.
 void WorksSettlementStoreTest::failedSaveLeavesNothing()
 {
     TestDb t;
