@@ -14,6 +14,7 @@
 #include "common/write_scope.h"
 #include "contracts/adjustment_store.h"
 #include "contracts/contract_seam.h"
+#include "contracts/works_settlement_store.h"
 #include "platform/db/db.h"
 #include "review/review_service.h"
 
@@ -105,18 +106,6 @@ double paidOnContract(Db& db, const QString& contract, const QString& kind = {})
     return db.scalar(sql, params).toDouble();
 }
 
-// 合同结算金额 of the contract's effective settlement; none without one.
-std::optional<double> effectiveSettlementAmount(Db& db, const QString& contract)
-{
-    const platform::Rows rows = db.query(
-        QStringLiteral("SELECT 合同结算金额 FROM 合同结算表 WHERE 合同编号 = ? AND %1")
-            .arg(review::effectiveCondition(names::review_kind::kContractSettlement)),
-        {contract});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.at(0, 0).toDouble();
-}
-
 // What may be paid of the kind on the contract, every payment of the
 // contract counted whatever its state, adjustments only while effective.
 // A kind that does not fit the contract's settled state is refused; the
@@ -135,7 +124,7 @@ double payableOf(Db& db, const ContractRow& contract, const QString& kind)
         throw Refused(ContractPaymentStore::kUnknownKind, F::kKind);
     if (contract.open)
         throw Refused(ContractPaymentStore::kSettledKindOnOpen, F::kKind);
-    const std::optional<double> settlement = effectiveSettlementAmount(db, contract.number);
+    const std::optional<double> settlement = effectiveWorksSettlementAmount(db, contract.number);
     if (!settlement)
         return 0;
     const double base = kind == kSettlementPayment ? *settlement : contract.retention;
@@ -311,7 +300,7 @@ ContractPick ContractPaymentStore::pickContract(const QString& contract, const Q
         pick.warning = kSettledKindOnOpen;
     else if (!pick.open && k == kAdvance)
         pick.warning = kAdvanceOnSettled;
-    else if (!pick.open && !effectiveSettlementAmount(db_, row->number))
+    else if (!pick.open && !effectiveWorksSettlementAmount(db_, row->number))
         pick.warning = kSettlementNotEffective;
     return pick;
 }

@@ -60,6 +60,26 @@ bool openFlag(const QVariant& flag)
     return !flag.isNull() && flag.toInt() != 0;
 }
 
+void setContractSettled(Db& db, const QString& number, bool settled)
+{
+    // The inverted flag: 0 settled, 1 a settlement was deleted.
+    db.exec(QStringLiteral("UPDATE 合同表 SET 结算标志 = ? WHERE 编号 = ?"), {settled ? 0 : 1, number.trimmed()});
+}
+
+bool writeLineActuals(Db& db, const QString& number, const LineActuals& a)
+{
+    return db.exec(QStringLiteral("UPDATE 合同明细表 SET 实际工作量 = ?, 实际单价 = ?, 实际金额 = ? WHERE 行ID = ? AND 合同编号 = ?"),
+                   {a.quantity, a.price, a.amount, a.rowId, number.trimmed()})
+               .numRowsAffected()
+        == 1;
+}
+
+void clearLineActuals(Db& db, const QString& number)
+{
+    db.exec(QStringLiteral("UPDATE 合同明细表 SET 实际工作量 = NULL, 实际单价 = NULL, 实际金额 = NULL WHERE 合同编号 = ?"),
+            {number.trimmed()});
+}
+
 const std::vector<GuardedTable>& contractGuards()
 {
     static const std::vector<GuardedTable> guards = {

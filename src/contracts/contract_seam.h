@@ -51,6 +51,23 @@ bool contractOpen(platform::Db& db, const QString& number);
 // open, 0 and NULL settled.
 bool openFlag(const QVariant& flag);
 
+// Inside the caller's transaction, under the contract's lock: the settled
+// flag a settlement writes and its delete takes back.
+void setContractSettled(platform::Db& db, const QString& number, bool settled);
+
+// The actual figures a settlement gives one line of the contract, by the
+// line's key; the agreed columns stay as the contract register wrote them.
+struct LineActuals {
+    qint64 rowId = 0;          // 合同明细表.行ID
+    double quantity = 0;
+    double price = 0;
+    double amount = 0;
+};
+// False when the line is no longer the contract's.
+bool writeLineActuals(platform::Db& db, const QString& number, const LineActuals& actuals);
+// Every line of the contract back to no actual figures.
+void clearLineActuals(platform::Db& db, const QString& number);
+
 // A table whose rows name a contract or a party in one column.
 struct GuardedTable {
     QString table;
