@@ -482,13 +482,13 @@ bool AttendanceWindow::eventFilter(QObject* watched, QEvent* event)
 void AttendanceWindow::refillOnEntry(QComboBox* combo)
 {
     if (combo == cmbKq_[1] || combo == cmbHz_[1] || combo == cmbDel_[1] || combo == cmbDel_[5]) {
-        common::FillComboFromSql(db_, kTradesSql, {}, *combo);
+        common::RefillComboKeepingText(db_, kTradesSql, {}, *combo);
         return;
     }
     if (combo == cmbKq_[2]) {
         // The people a sheet of the site can hold: the site's and those
         // without a site, of the department when one is chosen.
-        common::FillComboFromSql(db_,
+        common::RefillComboKeepingText(db_,
                                  QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL "
                                                 "AND (工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL) "
                                                 "AND (CAST(? AS VARCHAR(30)) = '' OR 工种 = ?) ORDER BY 姓名"),
@@ -498,7 +498,7 @@ void AttendanceWindow::refillOnEntry(QComboBox* combo)
         return;
     }
     if (combo == cmbDel_[6])
-        common::FillComboFromSql(db_,
+        common::RefillComboKeepingText(db_,
                                  QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL "
                                                 "AND (CAST(? AS VARCHAR(30)) = '' OR 工种 = ?) ORDER BY 姓名"),
                                  {cmbDel_[5]->currentText().trimmed(), cmbDel_[5]->currentText().trimmed()}, *combo);

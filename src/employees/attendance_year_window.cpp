@@ -89,12 +89,12 @@ bool AttendanceYearWindow::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event)) {
             if (watched == cmbHz_[0]) {
                 const common::SqlFragment scope = session_.siteScope();
-                common::FillComboFromSql(
+                common::RefillComboKeepingText(
                     db_, QStringLiteral("SELECT DISTINCT 工地名称 FROM 工地名称 WHERE") + scope.sql +
                              QStringLiteral(" ORDER BY 工地名称"),
                     scope.params, *cmbHz_[0]);
             } else if (watched == cmbHz_[1]) {
-                common::FillComboFromSql(
+                common::RefillComboKeepingText(
                     db_, QStringLiteral("SELECT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称"), {}, *cmbHz_[1]);
             }
         }

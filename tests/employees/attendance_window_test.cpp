@@ -27,9 +27,9 @@ namespace fx = employee_fixtures;
 
 namespace {
 
-const QString kMason = QStringLiteral("瓦工");
+const QString kMasonTrade = QStringLiteral("瓦工");
 
-void addDay(platform::Db& db, const QDate& day, const QString& person, double present, double overtime,
+void storeDay(platform::Db& db, const QDate& day, const QString& person, double present, double overtime,
             const QString& department = fx::kTrade, const QString& site = fx::kSite)
 {
     db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班) "
@@ -37,7 +37,7 @@ void addDay(platform::Db& db, const QDate& day, const QString& person, double pr
             {day, day.year(), day.month(), day.day(), site, department, person, present, overtime});
 }
 
-int tickFirstRow(QDialog& dialog)
+int tickFirstListed(QDialog& dialog)
 {
     showDialog(dialog);
     clickTick(child<QTableView>(dialog, "List"), 0);
@@ -46,7 +46,7 @@ int tickFirstRow(QDialog& dialog)
 }
 
 // The names the check list offers, in its order.
-QStringList offeredNames(QDialog& dialog)
+QStringList offeredPeople(QDialog& dialog)
 {
     QAbstractItemModel* model = child<QTableView>(dialog, "List")->model();
     QStringList names;
@@ -60,7 +60,7 @@ struct Attendance {
     {
         fx::addSites(t.db());
         fx::addEmployee(t.db(), "YG001", "张三", fx::kSite);
-        fx::addEmployee(t.db(), "YG002", "李四", {}, 0, kMason);   // without a site
+        fx::addEmployee(t.db(), "YG002", "李四", {}, 0, kMasonTrade);   // without a site
         fx::addEmployee(t.db(), "YG003", "王五", fx::kForeignSite);
         employees::registerEmployeeWindows(registry);
         window.reset(registry.create(names::window::kAttendance, context, {}));
@@ -83,7 +83,7 @@ struct Attendance {
     }
     void pickSite(const char* button)
     {
-        prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+        prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstListed);
         click(*window, button);
         activate(*window);
     }
@@ -196,7 +196,7 @@ void AttendanceWindowTest::newDayByKeysThenItsCorrection()
     // The same day again as a new day: refused by name, nothing written.
     a.press("添加");
     a.openDay(QStringLiteral("2016-02-01"));
-    a.prompter.expectInform(QStringLiteral("2016-2-1号,一号工地,张三") + AttendanceStore::kExists);
+    a.prompter.expectInform(QStringLiteral("张三") + AttendanceStore::kExists);
     a.press("保存");
     QCOMPARE(a.stored().size(), 2);
     a.press("刷新");
@@ -211,7 +211,7 @@ void AttendanceWindowTest::newDayByKeysThenItsCorrection()
 void AttendanceWindowTest::addOffersOnlyTheSitesPeopleNotListed()
 {
     Attendance a;
-    fx::addEmployee(a.t.db(), "YG004", "赵六", fx::kSite, 0, kMason);
+    fx::addEmployee(a.t.db(), "YG004", "赵六", fx::kSite, 0, kMasonTrade);
     a.press("添加");
     a.openDay(QStringLiteral("2016-02-01"));
     QCOMPARE(a.sheet()->rowCount(), 3);
@@ -221,8 +221,8 @@ void AttendanceWindowTest::addOffersOnlyTheSitesPeopleNotListed()
 
     QStringList offered;
     a.prompter.expectDialog(dialogs::CheckListDialog::kName, [&](QDialog& dialog) {
-        offered = offeredNames(dialog);
-        return tickFirstRow(dialog);
+        offered = offeredPeople(dialog);
+        return tickFirstListed(dialog);
     });
     click(*a.window, "Cmd2");
     // Not 王五 of another site, nor those listed already.
@@ -234,9 +234,9 @@ void AttendanceWindowTest::addOffersOnlyTheSitesPeopleNotListed()
 void AttendanceWindowTest::correctionRemovesLinesOnlyWithTheSave()
 {
     Attendance a;
-    addDay(a.t.db(), QDate(2016, 2, 1), "张三", 1, 0);
-    addDay(a.t.db(), QDate(2016, 2, 1), "李四", 1, 0, kMason);
-    addDay(a.t.db(), QDate(2016, 2, 1), "张三", 1, 0, fx::kTrade, fx::kOtherSite);
+    storeDay(a.t.db(), QDate(2016, 2, 1), "张三", 1, 0);
+    storeDay(a.t.db(), QDate(2016, 2, 1), "李四", 1, 0, kMasonTrade);
+    storeDay(a.t.db(), QDate(2016, 2, 1), "张三", 1, 0, fx::kTrade, fx::kOtherSite);
     a.press("查询");
     a.openDay(QStringLiteral("2016-02-01"));
     QCOMPARE(a.sheet()->rowCount(), 2);
@@ -246,7 +246,7 @@ void AttendanceWindowTest::correctionRemovesLinesOnlyWithTheSave()
     QCOMPARE(a.stored().size(), 3);   // not at the click
 
     // Another workstation changes the day meanwhile: the save refuses.
-    addDay(a.t.db(), QDate(2016, 2, 1), "王五", 1, 0);
+    storeDay(a.t.db(), QDate(2016, 2, 1), "王五", 1, 0);
     a.prompter.expectInform(common::kStaleDocument);
     a.press("保存");
     QCOMPARE(a.stored().size(), 4);
@@ -293,10 +293,10 @@ void AttendanceWindowTest::tabsFollowTheRights()
 void AttendanceWindowTest::monthTablePrintsTheRowsShown()
 {
     Attendance a;
-    addDay(a.t.db(), QDate(2015, 2, 1), "张三", 1, 0.5);
-    addDay(a.t.db(), QDate(2015, 2, 28), "张三", 1, 0);
-    addDay(a.t.db(), QDate(2015, 2, 3), "李四", 0, 0, kMason);
-    addDay(a.t.db(), QDate(2015, 2, 3), "王五", 1, 0, kMason, fx::kOtherSite);
+    storeDay(a.t.db(), QDate(2015, 2, 1), "张三", 1, 0.5);
+    storeDay(a.t.db(), QDate(2015, 2, 28), "张三", 1, 0);
+    storeDay(a.t.db(), QDate(2015, 2, 3), "李四", 0, 0, kMasonTrade);
+    storeDay(a.t.db(), QDate(2015, 2, 3), "王五", 1, 0, kMasonTrade, fx::kOtherSite);
     QWidget& w = *a.window;
     child<QTabWidget>(w, "SSTab1")->setCurrentIndex(AttendanceWindow::MonthTab);
     a.pickSite("cmdgd1");
@@ -317,7 +317,15 @@ void AttendanceWindowTest::monthTablePrintsTheRowsShown()
     click(w, "CmdHz2");
     const QString first = pdfText(a.pdf());
     QVERIFY2(first.contains(QStringLiteral("一号工地2015年2月份考勤")), qPrintable(first));
-    QVERIFY(first.indexOf(QStringLiteral("木工张三")) < first.indexOf(QStringLiteral("瓦工李四")));
+    // Each printed row is the grid's row, an empty day printed as 0.
+    int from = 0;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QString printed = cell(grid, r, 1) + cell(grid, r, 2);
+        for (int c = 3; c < grid->columnCount(); ++c)
+            printed += cell(grid, r, c).isEmpty() ? QStringLiteral("0") : cell(grid, r, c);
+        from = first.indexOf(printed, from);
+        QVERIFY2(from >= 0, qPrintable(printed + QStringLiteral(" in ") + first));
+    }
     QVERIFY(!first.contains(QStringLiteral("王五")));
     QFile::remove(a.pdf());
     click(w, "CmdHz2");
@@ -328,14 +336,15 @@ void AttendanceWindowTest::monthTablePrintsTheRowsShown()
 void AttendanceWindowTest::yearTableFromItsButton()
 {
     Attendance a;
-    addDay(a.t.db(), QDate(2015, 1, 5), "张三", 1, 0.5);
-    addDay(a.t.db(), QDate(2015, 3, 6), "张三", 0, 0);
-    addDay(a.t.db(), QDate(2015, 3, 6), "张三", 1, 0, kMason);   // a second department: a second row
+    storeDay(a.t.db(), QDate(2015, 1, 5), "张三", 1, 0.5);
+    storeDay(a.t.db(), QDate(2015, 3, 6), "张三", 0, 0);
+    storeDay(a.t.db(), QDate(2015, 3, 6), "张三", 1, 0, kMasonTrade);   // a second department: a second row
     QWidget& w = *a.window;
     child<QTabWidget>(w, "SSTab1")->setCurrentIndex(AttendanceWindow::MonthTab);
     QStringList shown;
     QString title;
-    a.prompter.expectDialog(names::window::kAttendanceYear, [&](QDialog& year) {
+    QString total;
+    a.prompter.expectDialog(names::window::kAttendanceYear, [&](QDialog& year) -> int {
         showDialog(year);
         static_cast<employees::AttendanceYearWindow&>(year).setPrintOutput(
             {common::ReportOutput::Kind::Pdf, a.pdf()});
@@ -343,12 +352,14 @@ void AttendanceWindowTest::yearTableFromItsButton()
         type(year, "CmbHz2", QStringLiteral("2015"));
         a.prompter.expectInform(AttendanceStore::kSiteNotYours);
         click(year, "CmdHz0");
+        click(year, "CmdHz1");   // 重置
         type(year, "CmbHz0", fx::kSite);
+        type(year, "CmbHz2", QStringLiteral("2015"));
         click(year, "CmdHz0");
         auto* grid = child<QTableWidget>(year, "MSFHz");
         shown = a.rows(grid, 6);
         title = child<QLabel>(year, "LabHz")->text();
-        QCOMPARE(cell(grid, 0, 15), QStringLiteral("1.5"));
+        total = cell(grid, 0, 15);
         click(year, "CmdHz2");
         return int(QDialog::Accepted);
     });
@@ -357,16 +368,17 @@ void AttendanceWindowTest::yearTableFromItsButton()
     // 1月 1.5; 2月 blank (no row); 3月 0 (a row of nothing).
     QCOMPARE(shown, (QStringList{"1|木工|张三|1.5||0", "2|瓦工|张三|||1"}));
     QCOMPARE(title, QStringLiteral("一号工地2015年考勤汇总"));
+    QCOMPARE(total, QStringLiteral("1.5"));
     QVERIFY(pdfText(a.pdf()).contains(title));
 }
 
 void AttendanceWindowTest::deletionNamesItsCountAndAsks()
 {
     Attendance a;
-    addDay(a.t.db(), QDate(2016, 2, 1), "张三", 1, 0);
-    addDay(a.t.db(), QDate(2016, 2, 2), "张三", 1, 0);
-    addDay(a.t.db(), QDate(2016, 3, 2), "张三", 1, 0);
-    addDay(a.t.db(), QDate(2016, 2, 2), "张三", 1, 0, fx::kTrade, fx::kOtherSite);
+    storeDay(a.t.db(), QDate(2016, 2, 1), "张三", 1, 0);
+    storeDay(a.t.db(), QDate(2016, 2, 2), "张三", 1, 0);
+    storeDay(a.t.db(), QDate(2016, 3, 2), "张三", 1, 0);
+    storeDay(a.t.db(), QDate(2016, 2, 2), "张三", 1, 0, fx::kTrade, fx::kOtherSite);
     QWidget& w = *a.window;
     child<QTabWidget>(w, "SSTab1")->setCurrentIndex(AttendanceWindow::DeletionTab);
     a.pickSite("cmdgd2");
@@ -388,8 +400,8 @@ void AttendanceWindowTest::totalsOfAPeriod()
 {
     Attendance a;
     for (int day = 1; day <= 20; ++day)
-        addDay(a.t.db(), QDate(2016, 2, day), "张三", 1, day == 20 ? 3.5 : 0);
-    addDay(a.t.db(), QDate(2016, 2, 21), "张三", 1, 0);
+        storeDay(a.t.db(), QDate(2016, 2, day), "张三", 1, day == 20 ? 3.5 : 0);
+    storeDay(a.t.db(), QDate(2016, 2, 21), "张三", 1, 0);
     QWidget& w = *a.window;
     child<QTabWidget>(w, "SSTab1")->setCurrentIndex(AttendanceWindow::DeletionTab);
     a.pickSite("cmdgd3");

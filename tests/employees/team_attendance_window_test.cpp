@@ -18,7 +18,7 @@ namespace fx = employee_fixtures;
 
 namespace {
 
-int tickFirstSite(QDialog& dialog)
+int tickFirstTeamSite(QDialog& dialog)
 {
     showDialog(dialog);
     clickTick(child<QTableView>(dialog, "List"), 0);
@@ -26,7 +26,7 @@ int tickFirstSite(QDialog& dialog)
     return int(QDialog::Accepted);
 }
 
-int queryToday(QDialog& query)
+int queryTeamsToday(QDialog& query)
 {
     showDialog(query);
     click(query, "cmd10");
@@ -56,7 +56,7 @@ struct Teams {
         typeText(w, "Txt3", skilled);
         typeText(w, "Txt4", QStringLiteral("2"));
         if (pickSite) {
-            prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstSite);
+            prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstTeamSite);
             click(w, "cmdgd");
             activate(w);
         }
@@ -130,7 +130,7 @@ void TeamAttendanceWindowTest::addSaveFindChangeDelete()
                                       p.prefix + "009|乙分包|4|一号工地|张三"}));
     QVERIFY(toolEnabled(w, "添加") && !toolEnabled(w, "保存"));
 
-    p.prompter.expectDialog(names::window::kQueryConditions, queryToday);
+    p.prompter.expectDialog(names::window::kQueryConditions, queryTeamsToday);
     clickTool(w, "查找");
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     QCOMPARE(p.list()->rowCount(), 3);
