@@ -5,6 +5,7 @@
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/outcome.h"
+#include "platform/xlsx.h"
 #include "dialogs/check_list_dialog.h"
 #include "employee_fixtures.h"
 #include "employees/employee_windows.h"
@@ -16,6 +17,7 @@
 #include "window_driving.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -156,6 +158,7 @@ private Q_SLOTS:
     void yearTableFromItsButton();
     void deletionNamesItsCountAndAsks();
     void totalsOfAPeriod();
+    void importConfirmedOrDeclined();
 };
 
 void AttendanceWindowTest::newDayByKeysThenItsCorrection()
@@ -415,6 +418,42 @@ void AttendanceWindowTest::totalsOfAPeriod()
     QCOMPARE(text(w, "Txt3"), QStringLiteral("3.5"));
     QCOMPARE(text(w, "Txt6"), QStringLiteral("23.5"));
     QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending()));
+}
+
+void AttendanceWindowTest::importConfirmedOrDeclined()
+{
+    Attendance a;
+    const QString workbook = a.dir.filePath(QStringLiteral("考勤.xlsx"));
+    const std::vector<QVariantList> sheet = {
+        {"日期", "年", "月", "日", "工地名称", "部门", "姓名", "出勤", "事假", "病假", "加班"},
+        {QDate(2016, 2, 1), 2016.0, 2.0, 1.0, fx::kSite, fx::kTrade, "张三", 1.0, 0.0, 0.0, 0.5},
+        {QDate(2016, 2, 2), 2016.0, 2.0, 2.0, fx::kSite, fx::kTrade, "张三", 1.0, 0.0, 0.0, 0.0}};
+    QVERIFY(platform::xlsx::writeWorkbook(workbook, AttendanceStore::kSheetName, sheet));
+    const auto chooseWorkbook = [&](QDialog& chooser) {
+        click(chooser, "Command1");   // the folder chosen next in the script
+        auto* list = chooser.findChild<QListWidget*>("List1");
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().endsWith(QStringLiteral("考勤.xlsx")))
+                Q_EMIT list->itemClicked(list->item(i));
+        chooser.findChild<QPushButton*>("cmdok")->click();
+        return chooser.result();
+    };
+    // Closing the chooser imports nothing and asks nothing.
+    a.prompter.expectDialog(QStringLiteral("数据库恢复"), [](QDialog&) { return int(QDialog::Rejected); });
+    a.press("导入");
+    a.prompter.expectDialog(QStringLiteral("数据库恢复"), chooseWorkbook)
+        .expectFolder(a.dir.path())
+        .expectAsk(AttendanceStore::kImportQuestion.arg(2), false);
+    a.press("导入");
+    QVERIFY(a.stored().isEmpty());
+    a.prompter.expectDialog(QStringLiteral("数据库恢复"), chooseWorkbook)
+        .expectFolder(a.dir.path())
+        .expectAsk(AttendanceStore::kImportQuestion.arg(2), true)
+        .expectInform(AttendanceWindow::kImported);
+    a.press("导入");
+    QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending()));
+    QCOMPARE(a.stored(), (QStringList{"2016-02-01|2016|2|1|木工|张三|1|0|0|0.5",
+                                      "2016-02-02|2016|2|2|木工|张三|1|0|0|0"}));
 }
 
 QUARROW_TEST(AttendanceWindowTest)
