@@ -10,7 +10,10 @@
 #include "employees/attendance_window.h"
 #include "platform/db/db.h"
 
-#include <QTableWidget>
+#include <QAbstractItemModel>
+#include <QTableView>
+
+#include <memory>
 
 namespace {
 
@@ -77,17 +80,17 @@ void AttendanceTables(benchmark::State& state)
     bench.settle();
     bench.session.functionList = QString(300, u'1');
     employees::AttendanceStore store(db, bench.session);
-    QTableWidget grid;
+    const std::unique_ptr<QTableView> grid(employees::makeAttendanceTableView());
     int rows = 0;
     const auto monthShown = [&] {
-        const employees::AttendanceTableAnswer answer = store.monthTable(kSite, {}, kYear, 2);
-        employees::showAttendanceTable(grid, answer.rows, 31);
-        rows = grid.rowCount();
+        employees::AttendanceTableAnswer answer = store.monthTable(kSite, {}, kYear, 2);
+        employees::showAttendanceTable(*grid, std::move(answer.rows), 31);
+        rows = grid->model()->rowCount();
     };
     const auto yearShown = [&] {
-        const employees::AttendanceTableAnswer answer = store.yearTable(kSite, {}, kYear);
-        employees::showAttendanceTable(grid, answer.rows, 12);
-        rows = grid.rowCount();
+        employees::AttendanceTableAnswer answer = store.yearTable(kSite, {}, kYear);
+        employees::showAttendanceTable(*grid, std::move(answer.rows), 12);
+        rows = grid->model()->rowCount();
     };
     for (auto _ : state) {
         const Comparison month = interleave(kRounds, monthShown, [&] { bareSelect(db, QStringLiteral("日"), 2); });

@@ -25,6 +25,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -109,34 +112,79 @@ QComboBox* siteBox(const QString& name)
 
 // ---------------------------------------------------------------- tables
 
-void showAttendanceTable(QTableWidget& grid, const std::vector<AttendanceTableRow>& rows, int slots)
+namespace {
+
+class AttendanceTableModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void show(std::vector<AttendanceTableRow> rows, int slots)
+    {
+        beginResetModel();
+        rows_ = std::move(rows);
+        slots_ = slots;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : slots_ + 4; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        const AttendanceTableRow& row = rows_[size_t(index.row())];
+        const int c = index.column();
+        if (c == 0)
+            return QString::number(index.row() + 1);
+        if (c == 1)
+            return row.department;
+        if (c == 2)
+            return row.person;
+        if (c == slots_ + 3)
+            return common::plainNumber(row.total);
+        const std::optional<double>& cell = row.cells[size_t(c - 3)];
+        return cell ? common::plainNumber(*cell) : QString();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return tableHeaders(slots_, slots_ == 12 ? QStringLiteral("月") : QString()).value(section);
+    }
+
+private:
+    std::vector<AttendanceTableRow> rows_{};
+    int slots_ = 31;
+};
+
+} // namespace
+
+QTableView* makeAttendanceTableView()
 {
-    grid.setSortingEnabled(false);
-    grid.clear();
-    const QStringList headers = tableHeaders(slots, slots == 12 ? QStringLiteral("月") : QString());
-    grid.setColumnCount(int(headers.size()));
-    grid.setHorizontalHeaderLabels(headers);
+    auto* view = new QTableView;
+    view->setObjectName(QStringLiteral("MSFHz"));
+    view->setModel(new AttendanceTableModel(view));
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->verticalHeader()->hide();
+    common::attachGridBehaviour(view, common::GridBehaviour::WheelByRow);
+    return view;
+}
+
+void showAttendanceTable(QTableView& grid, std::vector<AttendanceTableRow> rows, int slots)
+{
+    static_cast<AttendanceTableModel*>(grid.model())->show(std::move(rows), slots);
     const QList<int> widths = tableWidths(slots);
     for (int c = 0; c < widths.size(); ++c)
         grid.setColumnWidth(c, widths.at(c) / 15);
-    grid.setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r) {
-        const AttendanceTableRow& row = rows[size_t(r)];
-        QStringList cells{QString::number(r + 1), row.department, row.person};
-        for (const std::optional<double>& cell : row.cells)
-            cells << (cell ? common::plainNumber(*cell) : QString());
-        cells << common::plainNumber(row.total);
-        for (int c = 0; c < cells.size(); ++c)
-            grid.setItem(r, c, new QTableWidgetItem(cells.at(c)));
-    }
-    common::StripeGridRows(&grid);
 }
 
 bool printAttendanceTable(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
-                          const QTableWidget& grid, const AttendanceTablePrint& print,
+                          const QTableView& grid, const AttendanceTablePrint& print,
                           const common::ReportOutput& output, QWidget* parent)
 {
-    if (grid.rowCount() == 0) {
+    const QAbstractItemModel& shown = *grid.model();
+    const auto cellOf = [&shown](int r, int c) { return shown.index(r, c).data().toString().trimmed(); };
+    if (shown.rowCount() == 0) {
         prompter.tell(AttendanceWindow::kNothingToPrint);
         return false;
     }
@@ -150,10 +198,10 @@ bool printAttendanceTable(platform::Db& db, platform::Prompter& prompter, const 
     columns << WorkColumn{QStringLiteral("合计"), WorkColumnType::Double};
     // Rows as the grid shows them now: its order, and an empty cell as 0.
     std::vector<QVariantList> rows;
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        QVariantList values{common::cellText(&grid, r, 1), common::cellText(&grid, r, 2)};
+    for (int r = 0; r < shown.rowCount(); ++r) {
+        QVariantList values{cellOf(r, 1), cellOf(r, 2)};
         for (int c = 3; c <= print.slots + 3; ++c)
-            values << common::leadingNumber(common::cellText(&grid, r, c));
+            values << common::leadingNumber(cellOf(r, c));
         rows.push_back(values);
     }
     common::WorkTable table(db, session);
@@ -383,8 +431,7 @@ QWidget* AttendanceWindow::buildMonthTab()
     fields->addWidget(new QLabel(QStringLiteral("说明：查询汇总出来的每天考勤包括正常出勤加上加班")), 2, 0, 1, 6);
 
     labHz_ = titleLabel("LabHz", QStringLiteral("工地名称"));
-    msfHz_ = common::makeListGrid(QStringLiteral("MSFHz"), {}, {});
-    common::attachGridBehaviour(msfHz_, common::GridBehaviour::WheelByRow);
+    msfHz_ = makeAttendanceTableView();
 
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
@@ -738,7 +785,7 @@ void AttendanceWindow::importWorkbook()
 
 void AttendanceWindow::showMonthTable()
 {
-    msfHz_->setRowCount(0);
+    showAttendanceTable(*msfHz_, {}, 31);
     const QString site = cmbHz_[0]->currentText().trimmed();
     if (site.isEmpty()) {
         prompter_.tell(AttendanceStore::kEmptySite);
@@ -767,7 +814,7 @@ void AttendanceWindow::showMonthTable()
     }
     labHz_->setText(site + cmbHz_[2]->currentText().trimmed() + QStringLiteral("年") +
                     cmbHz_[3]->currentText().trimmed() + QStringLiteral("月份考勤"));
-    showAttendanceTable(*msfHz_, answer.rows, 31);
+    showAttendanceTable(*msfHz_, std::move(answer.rows), 31);
 }
 
 void AttendanceWindow::printMonthTable()

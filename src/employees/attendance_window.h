@@ -23,7 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 class QToolBar;
 class QTreeWidget;
 
@@ -56,13 +56,16 @@ struct AttendanceTablePrint {
     int slots = 31;       // day or month columns between 姓名 and 合计
 };
 
-// The grid of a month or year table: 序号, 部门, 姓名, the slots, 合计.
-void showAttendanceTable(QTableWidget& grid, const std::vector<AttendanceTableRow>& rows, int slots);
+// The grid of a month or year table (MSFHz): 序号, 部门, 姓名, the slots,
+// 合计. Its model holds the rows as read and writes a cell's text only when
+// the cell is shown: a site of thousands of people fills at once.
+QTableView* makeAttendanceTableView();
+void showAttendanceTable(QTableView& grid, std::vector<AttendanceTableRow> rows, int slots);
 // The rows of the shown table, made anew in the user's work table on every
 // print (a second print shows the same), through the template. False when
 // nothing was shown or written; the user has been told why.
 bool printAttendanceTable(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
-                          const QTableWidget& grid, const AttendanceTablePrint& print,
+                          const QTableView& grid, const AttendanceTablePrint& print,
                           const common::ReportOutput& output, QWidget* parent);
 // The years the year lists offer: around the server's year.
 QStringList attendanceYears(platform::Db& db);
@@ -140,7 +143,7 @@ private:
 
     std::array<QComboBox*, 4> cmbHz_{};
     QLabel* labHz_ = nullptr;
-    QTableWidget* msfHz_ = nullptr;
+    QTableView* msfHz_ = nullptr;
 
     std::array<QComboBox*, 7> cmbDel_{};
     std::array<QLineEdit*, 7> txt_{};

@@ -18,7 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace employees {
@@ -71,8 +71,7 @@ AttendanceYearWindow::AttendanceYearWindow(platform::Db& db, platform::Prompter&
     QFont font = labHz_->font();
     font.setBold(true);
     labHz_->setFont(font);
-    msfHz_ = common::makeListGrid(QStringLiteral("MSFHz"), {}, {});
-    common::attachGridBehaviour(msfHz_, common::GridBehaviour::WheelByRow);
+    msfHz_ = makeAttendanceTableView();
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
@@ -104,7 +103,7 @@ bool AttendanceYearWindow::eventFilter(QObject* watched, QEvent* event)
 
 void AttendanceYearWindow::showYearTable()
 {
-    msfHz_->setRowCount(0);
+    showAttendanceTable(*msfHz_, {}, 12);
     const QString site = cmbHz_[0]->currentText().trimmed();
     if (cmbHz_[0]->currentText().isEmpty()) {
         prompter_.tell(AttendanceStore::kEmptySite);
@@ -127,7 +126,7 @@ void AttendanceYearWindow::showYearTable()
         return;
     }
     labHz_->setText(site + cmbHz_[2]->currentText().trimmed() + QStringLiteral("年考勤汇总"));
-    showAttendanceTable(*msfHz_, answer.rows, 12);
+    showAttendanceTable(*msfHz_, std::move(answer.rows), 12);
 }
 
 void AttendanceYearWindow::printYearTable()

@@ -13,7 +13,7 @@
 
 class QComboBox;
 class QLabel;
-class QTableWidget;
+class QTableView;
 
 namespace employees {
 
@@ -41,7 +41,7 @@ private:
     common::ReportOutput printOutput_;
     std::array<QComboBox*, 3> cmbHz_{};
     QLabel* labHz_ = nullptr;
-    QTableWidget* msfHz_ = nullptr;
+    QTableView* msfHz_ = nullptr;
 };
 
 } // namespace employees

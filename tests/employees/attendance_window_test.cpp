@@ -97,17 +97,18 @@ struct Attendance {
         click(*window, "Cmd0");
     }
     QTableWidget* sheet() { return child<QTableWidget>(*window, "MSH"); }
-    QStringList rows(QTableWidget* grid, int columns)
+    static QStringList rows(QAbstractItemView* grid, int columns)
     {
         QStringList out;
-        for (int r = 0; r < grid->rowCount(); ++r) {
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
             QStringList cells;
             for (int c = 0; c < columns; ++c)
-                cells << cell(grid, r, c);
+                cells << tableCell(grid, r, c);
             out << cells.join(u'|');
         }
         return out;
     }
+    static QString tableCell(QAbstractItemView* grid, int r, int c) { return grid->model()->index(r, c).data().toString(); }
     QStringList stored()
     {
         const platform::Rows found = t.db().query(
@@ -308,24 +309,24 @@ void AttendanceWindowTest::monthTablePrintsTheRowsShown()
     click(w, "CmdHz0");
     type(w, "CmbHz3", QStringLiteral("2"));
     click(w, "CmdHz0");
-    auto* grid = child<QTableWidget>(w, "MSFHz");
-    QCOMPARE(grid->columnCount(), 35);
+    auto* grid = child<QTableView>(w, "MSFHz");
+    QCOMPARE(grid->model()->columnCount(), 35);
     QCOMPARE(child<QLabel>(w, "LabHz")->text(), QStringLiteral("一号工地2015年2月份考勤"));
     QCOMPARE(a.rows(grid, 6), (QStringList{"1|木工|张三|1.5||", "2|瓦工|李四|||0"}));
-    QCOMPARE(cell(grid, 0, 2 + 28), QStringLiteral("1"));
-    QCOMPARE(cell(grid, 0, 2 + 29), QString());   // 29 February of 2015 has no row
-    QCOMPARE(cell(grid, 0, 34), QStringLiteral("2.5"));
-    QCOMPARE(cell(grid, 1, 34), QStringLiteral("0"));
+    QCOMPARE(Attendance::tableCell(grid, 0, 2 + 28), QStringLiteral("1"));
+    QCOMPARE(Attendance::tableCell(grid, 0, 2 + 29), QString());   // 29 February of 2015 has no row
+    QCOMPARE(Attendance::tableCell(grid, 0, 34), QStringLiteral("2.5"));
+    QCOMPARE(Attendance::tableCell(grid, 1, 34), QStringLiteral("0"));
 
     click(w, "CmdHz2");
     const QString first = pdfText(a.pdf());
     QVERIFY2(first.contains(QStringLiteral("一号工地2015年2月份考勤")), qPrintable(first));
     // Each printed row is the grid's row, an empty day printed as 0.
     int from = 0;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        QString printed = cell(grid, r, 1) + cell(grid, r, 2);
-        for (int c = 3; c < grid->columnCount(); ++c)
-            printed += cell(grid, r, c).isEmpty() ? QStringLiteral("0") : cell(grid, r, c);
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        QString printed = Attendance::tableCell(grid, r, 1) + Attendance::tableCell(grid, r, 2);
+        for (int c = 3; c < grid->model()->columnCount(); ++c)
+            printed += Attendance::tableCell(grid, r, c).isEmpty() ? QStringLiteral("0") : Attendance::tableCell(grid, r, c);
         from = first.indexOf(printed, from);
         QVERIFY2(from >= 0, qPrintable(printed + QStringLiteral(" in ") + first));
     }
@@ -359,10 +360,10 @@ void AttendanceWindowTest::yearTableFromItsButton()
         type(year, "CmbHz0", fx::kSite);
         type(year, "CmbHz2", QStringLiteral("2015"));
         click(year, "CmdHz0");
-        auto* grid = child<QTableWidget>(year, "MSFHz");
+        auto* grid = child<QTableView>(year, "MSFHz");
         shown = a.rows(grid, 6);
         title = child<QLabel>(year, "LabHz")->text();
-        total = cell(grid, 0, 15);
+        total = Attendance::tableCell(grid, 0, 15);
         click(year, "CmdHz2");
         return int(QDialog::Accepted);
     });
