@@ -38,7 +38,7 @@ const QStringList& all()
         kRepaymentReview2, kLoanRepaymentQuery, kLoanRepaymentReport, kFixedAssets, kFixedAssetReport,
         kCostStatistics, kPaymentRecordReport, kEmployees, kFines, kFineReview1, kFineReview2, kFineReport,
         kWageSheets, kBatchWageSheets, kWageSheetReview1, kWageSheetReview2, kWageSettlements,
-        kWageSettlementReview1, kWageSettlementReview2, kWageSettlementReport, kAttendance, kTeamAttendance,
+        kWageSettlementReview1, kWageSettlementReview2, kWageSettlementReport, kAttendance, kTeamAttendance, kAttendanceYear,
         kRentedMaterials, kRentedMaterialDetailReport, kRentedMaterialStatisticsReport,
         kRentedMaterialBalanceReport, kMachineryRental, kMachineryRentalReport, kBorrowing, kBorrowingReturns,
         kBorrowingQuery, kHaulage, kHaulageReport, kSiteLogs, kSiteLogDialog, kSafetyInspections,

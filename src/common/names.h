@@ -202,6 +202,7 @@ inline const QString kWageSettlementReview2 = QStringLiteral("FrmGzJsSh2");
 inline const QString kWageSettlementReport = QStringLiteral("员工工资结算报表");
 inline const QString kAttendance = QStringLiteral("员工考勤管理");
 inline const QString kTeamAttendance = QStringLiteral("FrmBzkq");
+inline const QString kAttendanceYear = QStringLiteral("FrmKqZhHz");
 
 // Rented materials, machinery, borrowing, haulage.
 inline const QString kRentedMaterials = QStringLiteral("租赁材料管理");

@@ -40,13 +40,18 @@ QList<ListRowsModel::Column> initialColumns()
 
 } // namespace
 
-CheckListDialog::CheckListDialog(app::WindowContext& context, int callerCode, CallerWindow* caller)
+CheckListDialog::CheckListDialog(app::WindowContext& context, int callerCode, CallerWindow* caller,
+                                 std::optional<std::vector<QStringList>> offered)
     : QDialog(context.parent), context_(context), code_(callerCode), layout_(checkListLayout(callerCode)),
-      caller_(caller)
+      caller_(caller), offered_(std::move(offered))
 {
     setObjectName(kName);
     setWindowTitle(QStringLiteral("选择"));
     build();
+    if (offered_) {
+        showRows(*offered_);
+        return;
+    }
     const bool shown = common::tryDb([&] {
         CheckListStore store(context_.db, context_.session);
         showRows(store.load(layout_));
@@ -60,6 +65,14 @@ CheckListDialog::~CheckListDialog() = default;
 QList<QStringList> CheckListDialog::pick(app::WindowContext& context, int callerCode, CallerWindow* caller)
 {
     CheckListDialog dialog(context, callerCode, caller);
+    context.prompter.runDialog(dialog);
+    return dialog.handedBack();
+}
+
+QList<QStringList> CheckListDialog::pickAmong(app::WindowContext& context, int callerCode,
+                                             std::vector<QStringList> offered)
+{
+    CheckListDialog dialog(context, callerCode, nullptr, std::move(offered));
     context.prompter.runDialog(dialog);
     return dialog.handedBack();
 }
@@ -135,6 +148,16 @@ void CheckListDialog::searchByKeyword()
 {
     keyword_->cancelPending();
     model_->clear();
+    if (offered_) {
+        // The name is the last cell of every layout's row.
+        const QString keyword = keyword_->text().trimmed();
+        std::vector<QStringList> found;
+        for (const QStringList& row : *offered_)
+            if (!row.isEmpty() && row.last().contains(keyword))
+                found.push_back(row);
+        showRows(std::move(found));
+        return;
+    }
     const bool shown = common::tryDb([&] {
         CheckListStore store(context_.db, context_.session);
         showRows(store.search(layout_, keyword_->text()));

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 class QSortFilterProxyModel;
 class QTableView;
@@ -36,7 +38,10 @@ enum class CheckListLayout;
 class CheckListDialog : public QDialog {
     Q_OBJECT
 public:
-    CheckListDialog(app::WindowContext& context, int callerCode, CallerWindow* caller);
+    // `offered`: the rows the window lets the user choose among, in place of
+    // the code's whole list (the keyword then narrows those).
+    CheckListDialog(app::WindowContext& context, int callerCode, CallerWindow* caller,
+                    std::optional<std::vector<QStringList>> offered = std::nullopt);
     ~CheckListDialog() override;
 
     static inline const QString kName = names::window::kCheckList;
@@ -44,6 +49,10 @@ public:
     // Shows the list modally; the ticked rows handed back (their cells), none
     // after 退出 or when nothing was ticked.
     static QList<QStringList> pick(app::WindowContext& context, int callerCode, CallerWindow* caller);
+    // The same over the offered rows; the ticked ones are only returned,
+    // written nowhere: the window decides what it takes.
+    static QList<QStringList> pickAmong(app::WindowContext& context, int callerCode,
+                                        std::vector<QStringList> offered);
 
     // Narrows the list by the keyword box; the box runs it 300 ms after the
     // last key.
@@ -74,6 +83,7 @@ private:
     common::SearchBox* keyword_ = nullptr;
     bool descending_ = false;
     QList<QStringList> handedBack_;
+    std::optional<std::vector<QStringList>> offered_;
 };
 
 } // namespace dialogs

@@ -26,6 +26,15 @@ std::function<void(QWidget& window)> checkListPicker(const app::WindowContext& c
     };
 }
 
+std::function<QList<QStringList>(QWidget& window, std::vector<QStringList> offered)>
+offeredCheckListPicker(const app::WindowContext& context, int callerCode)
+{
+    return [context, callerCode](QWidget& window, std::vector<QStringList> offered) {
+        app::WindowContext here = over(context, window);
+        return CheckListDialog::pickAmong(here, callerCode, std::move(offered));
+    };
+}
+
 std::function<std::optional<QString>(QWidget& window)> pickListValuePicker(const app::WindowContext& context,
                                                                            const app::WindowRegistry& registry,
                                                                            PickListRequest request)

@@ -5,10 +5,13 @@
 #include "dialogs/pick_list_dialog.h"
 #include "dialogs/return_search_dialog.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -29,6 +32,10 @@ namespace dialogs {
 
 // 批量选取Person for a caller code: writes the ticked rows into the window.
 std::function<void(QWidget& window)> checkListPicker(const app::WindowContext& context, int callerCode);
+// The same over the rows the window offers: the ticked rows come back,
+// written nowhere.
+std::function<QList<QStringList>(QWidget& window, std::vector<QStringList> offered)>
+offeredCheckListPicker(const app::WindowContext& context, int callerCode);
 
 // 银行帐号查询 in a mode: the picked value, nothing when closed. A mode that
 // fills a block of fields (供销合同's parties) writes them into the window.

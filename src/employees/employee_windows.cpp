@@ -8,6 +8,9 @@
 #include "common/session.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/pickers.h"
+#include "employees/attendance_window.h"
+#include "employees/attendance_year_window.h"
+#include "employees/team_attendance_window.h"
 #include "dialogs/query_conditions_dialog.h"
 #include "employees/employee_window.h"
 #include "employees/fine_review_window.h"
@@ -132,10 +135,58 @@ WageWindowLinks wageLinks(app::WindowContext& context, const app::WindowRegistry
     return links;
 }
 
+AttendanceWindowLinks attendanceLinks(const app::WindowContext& context)
+{
+    AttendanceWindowLinks links;
+    links.pickSite = [context](QWidget& window, int callerCode) { dialogs::checkListPicker(context, callerCode)(window); };
+    links.pickEmployees = dialogs::offeredCheckListPicker(context, names::check_list::kAttendanceEmployees);
+    links.chooseImportFile = [context](QWidget& window) {
+        return admin::FileChooserDialog::chooseImportFile(context.prompter, admin::kAttendanceImportExplanation,
+                                                          &window);
+    };
+    links.openYearSummary = [context](QWidget& window) {
+        AttendanceYearWindow year(context.db, context.prompter, context.session, &window);
+        context.prompter.runDialog(year);
+    };
+    return links;
+}
+
+TeamAttendanceWindowLinks teamAttendanceLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    TeamAttendanceWindowLinks links;
+    links.pickSite = dialogs::checkListPicker(context, names::check_list::kTeamAttendanceSite);
+    links.pickContractor = dialogs::pickListValuePicker(
+        context, registry, {names::pick_list::kContractParties, QStringLiteral("分包商选取")});
+    links.query = [context, &registry](QWidget& window) {
+        app::WindowContext here{context.session, context.db, context.prompter, &window};
+        dialogs::WidgetCallerWindow caller(window);
+        return dialogs::QueryConditionsDialog::query(here, names::query_conditions::kTeamAttendance, caller, registry,
+                                                     {}, TeamAttendanceWindow::queriedTeams());
+    };
+    return links;
+}
+
 } // namespace
 
 void registerEmployeeWindows(app::WindowRegistry& registry)
 {
+    registry.add(names::window::kTeamAttendance,
+                 [&registry](app::WindowContext& context, const app::WindowProfile& profile) {
+                     return app::withProfile(new TeamAttendanceWindow(context.db, context.prompter, context.session,
+                                                                      teamAttendanceLinks(context, registry),
+                                                                      context.parent),
+                                             profile);
+                 });
+    registry.add(names::window::kAttendance, [](app::WindowContext& context, const app::WindowProfile& profile) {
+        auto* window = new AttendanceWindow(context.db, context.prompter, context.session, attendanceLinks(context),
+                                            context.parent);
+        window->applyProfile(profile);
+        return app::withProfile(window, profile);
+    });
+    registry.add(names::window::kAttendanceYear, [](app::WindowContext& context, const app::WindowProfile& profile) {
+        return app::withProfile(new AttendanceYearWindow(context.db, context.prompter, context.session, context.parent),
+                                profile);
+    });
     registry.add(names::window::kEmployees, [](app::WindowContext& context, const app::WindowProfile& profile) {
         return app::withProfile(
             new EmployeeWindow(context.db, context.prompter, context.session, employeeLinks(context), context.parent),

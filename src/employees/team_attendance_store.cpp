@@ -129,6 +129,14 @@ std::vector<TeamAttendanceRecord> TeamAttendanceStore::records(const QDate& from
     return found;
 }
 
+QStringList TeamAttendanceStore::versions(const QStringList& numbers)
+{
+    QStringList found;
+    for (const QString& number : numbers)
+        found << common::recordVersion(db_, kTeamTable, QStringLiteral("编号 = ?"), {number.trimmed()});
+    return found;
+}
+
 QVariantList TeamAttendanceStore::values(const TeamAttendanceRecord& r) const
 {
     return {r.contractor.trimmed(),

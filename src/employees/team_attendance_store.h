@@ -66,6 +66,9 @@ public:
     // The stored records of the user's sites on these days (both included),
     // with their versions, by number.
     std::vector<TeamAttendanceRecord> records(const QDate& from, const QDate& to);
+    // The versions of listed records by number, as a later save compares
+    // them; empty for a number no longer stored.
+    QStringList versions(const QStringList& numbers);
 
     // A new batch: one number per row, consecutive, drawn in the save's
     // transaction; the maker is the logged-in user. Saved: the numbers in

@@ -3,6 +3,7 @@
 #include "common/db_routines.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
+#include "ui/entry_layout.h"
 #include "platform/db/db.h"
 
 #include <QComboBox>
@@ -48,6 +49,16 @@ void FillComboFromSql(Db& db, const QString& sql, const QVariantList& params, QC
     if (!guard)
         return;
     appendFirstFields(readOr([&] { return snapshotRows(db, sql, params); }, Rows()), combo, Pump::Yes);
+}
+
+void RefillComboKeepingText(Db& db, const QString& sql, const QVariantList& params, QComboBox& combo)
+{
+    const Rows rows = readOr([&] { return snapshotRows(db, sql, params); }, Rows());
+    QStringList items;
+    for (int i = 0; i < rows.size(); ++i)
+        if (!rows.at(i, 0).isNull())
+            items << fieldText(rows.at(i, 0));
+    refillKeepingText(&combo, items);
 }
 
 void AddComboItemsFromSql(Db& db, const QString& sql, const QVariantList& params, QComboBox& combo)

@@ -19,6 +19,9 @@ namespace common {
 // NULL. Lets pending events run after emptying and after each row so that a
 // long list keeps the window responsive.
 void FillComboFromSql(platform::Db& db, const QString& sql, const QVariantList& params, QComboBox& combo);
+// The statement's first fields become the items; what the user typed stays
+// in the box (a list read on entering a field never replaces his text).
+void RefillComboKeepingText(platform::Db& db, const QString& sql, const QVariantList& params, QComboBox& combo);
 // As FillComboFromSql, behind the items already there.
 void AddComboItemsFromSql(platform::Db& db, const QString& sql, const QVariantList& params, QComboBox& combo);
 // Empties the combo and appends "first  second" per row (a NULL second field
