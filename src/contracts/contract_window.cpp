@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
