@@ -26,3 +26,58 @@ CREATE TABLE 施工日志表 (
 );
 
 CREATE INDEX ix_施工日志表_工地名称年月日 ON 施工日志表 (工地名称, 年, 月, 日);
+
+-- Safety and quality inspections: one row per number, unarchived until an
+-- archivist files it. Dates are days; an empty one is NULL.
+CREATE TABLE 安全检查记录表 (
+    编号 VARCHAR(20) NOT NULL,
+    工地名称 VARCHAR(50),
+    检查类型 VARCHAR(20),
+    被检查单位 VARCHAR(100),
+    检查单位 VARCHAR(100),
+    参加单位 VARCHAR(200),
+    参加人 VARCHAR(2000),
+    检查项目 VARCHAR(2000),
+    检查记录 VARCHAR(2000),
+    检查结论 VARCHAR(2000),
+    复查意见 VARCHAR(2000),
+    复查人 VARCHAR(50),
+    复查日期 DATE,
+    检查负责人 VARCHAR(50),
+    技术科 VARCHAR(50),
+    安全科 VARCHAR(50),
+    日期 DATE,
+    填表人 VARCHAR(50),
+    归档状态 VARCHAR(10),
+    归档人 VARCHAR(50),
+    归档日期 DATE,
+    UNIQUE (编号)
+);
+
+CREATE TABLE 质量检查记录表 (
+    编号 VARCHAR(20) NOT NULL,
+    工地名称 VARCHAR(50),
+    检查类型 VARCHAR(20),
+    被检查单位 VARCHAR(100),
+    检查单位 VARCHAR(100),
+    参加单位 VARCHAR(200),
+    参加人 VARCHAR(2000),
+    检查项目 VARCHAR(2000),
+    检查记录 VARCHAR(2000),
+    检查结论 VARCHAR(2000),
+    复查意见 VARCHAR(2000),
+    复查人 VARCHAR(50),
+    复查日期 DATE,
+    检查负责人 VARCHAR(50),
+    技术科 VARCHAR(50),
+    安全科 VARCHAR(50),
+    日期 DATE,
+    填表人 VARCHAR(50),
+    归档状态 VARCHAR(10),
+    归档人 VARCHAR(50),
+    归档日期 DATE,
+    UNIQUE (编号)
+);
+
+CREATE INDEX ix_安全检查记录表_归档状态 ON 安全检查记录表 (归档状态, 工地名称);
+CREATE INDEX ix_质量检查记录表_归档状态 ON 质量检查记录表 (归档状态, 工地名称);
