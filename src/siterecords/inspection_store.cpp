@@ -32,6 +32,14 @@ QVariant storedDay(const QString& typed)
     return day ? QVariant(*day) : QVariant(QMetaType(QMetaType::QDate));
 }
 
+QStringList editableColumnList()
+{
+    QStringList columns;
+    for (const char* column : kEditableColumns)
+        columns << QString::fromUtf8(column);
+    return columns;
+}
+
 QString editableAssignments()
 {
     QStringList set;
@@ -88,13 +96,7 @@ std::vector<ListedRecord> InspectionStore::list(RecordWindow window, const QStri
 std::optional<Inspection> InspectionStore::load(const QString& number)
 {
     const platform::Rows rows = db_.query(QStringLiteral("SELECT 编号, ")
-                                              + QStringList([] {
-                                                    QStringList c;
-                                                    for (const char* column : kEditableColumns)
-                                                        c << QString::fromUtf8(column);
-                                                    return c;
-                                                }())
-                                                    .join(QStringLiteral(", "))
+                                              + editableColumnList().join(QStringLiteral(", "))
                                               + QStringLiteral(", 归档状态, 归档人, 归档日期 FROM ") + profile_.table
                                               + QStringLiteral(" WHERE 编号 = ?"),
                                           {number.trimmed()});
@@ -163,10 +165,8 @@ common::SaveOutcome InspectionStore::save(const Inspection& record)
             const QString number = common::drawNumbers(db_, common::NewDocumentNumber(profile_.table, profile_.prefix),
                                                        db_.serverToday())
                                        .first();
-            QStringList columns = {QStringLiteral("编号")};
-            for (const char* column : kEditableColumns)
-                columns << QString::fromUtf8(column);
-            columns << QStringLiteral("归档状态");
+            const QStringList columns =
+                QStringList{QStringLiteral("编号")} + editableColumnList() + QStringList{QStringLiteral("归档状态")};
             values.prepend(number);
             values << kUnarchived;
             db_.exec(QStringLiteral("INSERT INTO ") + profile_.table + QStringLiteral(" (")
