@@ -81,3 +81,25 @@ CREATE TABLE 质量检查记录表 (
 
 CREATE INDEX ix_安全检查记录表_归档状态 ON 安全检查记录表 (归档状态, 工地名称);
 CREATE INDEX ix_质量检查记录表_归档状态 ON 质量检查记录表 (归档状态, 工地名称);
+
+-- Meeting minutes of the sites, one row per HY number, archived like the
+-- inspections.
+CREATE TABLE 会议纪要 (
+    编号 VARCHAR(20) NOT NULL,
+    工地名称 VARCHAR(50),
+    会议性质 VARCHAR(50),
+    会议主题 VARCHAR(200),
+    会议地点 VARCHAR(100),
+    主持人 VARCHAR(50),
+    参加单位 VARCHAR(2000),
+    参加人 VARCHAR(2000),
+    会议内容 VARCHAR(4000),
+    记录人 VARCHAR(50),
+    日期 DATE,
+    归档状态 VARCHAR(10),
+    归档人 VARCHAR(50),
+    归档日期 DATE,
+    UNIQUE (编号)
+);
+
+CREATE INDEX ix_会议纪要_归档状态 ON 会议纪要 (归档状态, 工地名称);

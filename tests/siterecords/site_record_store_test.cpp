@@ -1,4 +1,4 @@
-#include "siterecords/inspection_store.h"
+#include "siterecords/site_record_store.h"
 
 #include "common/messages.h"
 #include "test_db.h"
@@ -8,8 +8,8 @@
 #include <QSet>
 #include <QTest>
 
-using siterecords::Inspection;
-using siterecords::InspectionStore;
+using siterecords::SiteRecord;
+using siterecords::SiteRecordStore;
 using siterecords::RecordProfile;
 using siterecords::RecordWindow;
 
@@ -33,20 +33,21 @@ void addInspectionSites(platform::Db& db)
     db.exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?), (2, ?)"), {kSiteA, kSiteB});
 }
 
-Inspection inspection(const QString& site, const QString& filler)
+// A complete record of the profile's kind at the site.
+SiteRecord recordOf(const RecordProfile& profile, const QString& site, const QString& filler)
 {
-    Inspection r;
-    r.site = site;
-    r.kind = QStringLiteral("定期检查");
-    r.inspected = QStringLiteral("一队");
-    r.inspector = QStringLiteral("安全科");
-    r.items = QStringLiteral("脚手架");
-    r.findings = QStringLiteral("扣件松动");
-    r.conclusion = QStringLiteral("限期整改");
-    r.leader = QStringLiteral("李四");
-    r.filler = filler;
-    r.date = QStringLiteral("2024-03-01");
+    SiteRecord r;
+    for (const siterecords::RequiredColumn& column : profile.required)
+        r.values.insert(column.name, QStringLiteral("有"));
+    r.values.insert(QStringLiteral("工地名称"), site);
+    r.values.insert(profile.fillerColumn, filler);
+    r.values.insert(QStringLiteral("日期"), QStringLiteral("2024-03-01"));
     return r;
+}
+
+SiteRecord inspection(const QString& site, const QString& filler)
+{
+    return recordOf(siterecords::safetyInspections(), site, filler);
 }
 
 QString saved(const common::SaveOutcome& outcome)
@@ -66,12 +67,14 @@ QStringList sitesOf(const std::vector<siterecords::ListedRecord>& rows)
 
 const RecordProfile& profileNamed(const QString& name)
 {
-    return name == "AQ" ? siterecords::safetyInspections() : siterecords::qualityInspections();
+    return name == "AQ" ? siterecords::safetyInspections()
+        : name == "ZL"  ? siterecords::qualityInspections()
+                        : siterecords::meetingMinutes();
 }
 
 } // namespace
 
-class InspectionStoreTest : public QObject {
+class SiteRecordStoreTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void listsFollowTheirRule_data();
@@ -85,7 +88,7 @@ private Q_SLOTS:
     void rightsAreChecked();
 };
 
-void InspectionStoreTest::listsFollowTheirRule_data()
+void SiteRecordStoreTest::listsFollowTheirRule_data()
 {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<bool>("archiveWindow");
@@ -96,11 +99,13 @@ void InspectionStoreTest::listsFollowTheirRule_data()
     QTest::newRow("safety archive: the user's sites") << "AQ" << true << "王五" << QStringList{kSiteA};
     QTest::newRow("quality register: the user's sites") << "ZL" << false << "王五" << QStringList{kSiteA};
     QTest::newRow("quality archive: own fillings, any site") << "ZL" << true << "王五" << QStringList{kSiteB};
+    QTest::newRow("minutes register: own records, any site") << "HY" << false << "王五" << QStringList{kSiteB};
+    QTest::newRow("minutes archive: the user's sites") << "HY" << true << "王五" << QStringList{kSiteA};
     QTest::newRow("superuser: all") << "AQ" << false << common::Session::kSuperuserName
                                     << QStringList{kSiteA, kSiteB};
 }
 
-void InspectionStoreTest::listsFollowTheirRule()
+void SiteRecordStoreTest::listsFollowTheirRule()
 {
     QFETCH(QString, profile);
     QFETCH(bool, archiveWindow);
@@ -110,73 +115,69 @@ void InspectionStoreTest::listsFollowTheirRule()
     addInspectionSites(t.db());
     const common::Session zhang = userOf(QStringLiteral("张三"), {kSiteA, kSiteB});
     const common::Session wang = userOf(QStringLiteral("王五"), {kSiteA, kSiteB});
-    InspectionStore(t.db(), zhang, profileNamed(profile)).save(inspection(kSiteA, zhang.personName));
-    InspectionStore(t.db(), wang, profileNamed(profile)).save(inspection(kSiteB, wang.personName));
+    saved(SiteRecordStore(t.db(), zhang, profileNamed(profile)).save(recordOf(profileNamed(profile), kSiteA, zhang.personName)));
+    saved(SiteRecordStore(t.db(), wang, profileNamed(profile)).save(recordOf(profileNamed(profile), kSiteB, wang.personName)));
 
     // Both log in with 一号工地 only: 王五's own filling lies outside.
     const common::Session session = userOf(user, user == common::Session::kSuperuserName ? QStringList{} : QStringList{kSiteA});
-    InspectionStore store(t.db(), session, profileNamed(profile));
+    SiteRecordStore store(t.db(), session, profileNamed(profile));
     const RecordWindow window = archiveWindow ? RecordWindow::Archive : RecordWindow::Register;
     QCOMPARE(sitesOf(store.list(window, siterecords::kUnarchived)), sites);
     QVERIFY(store.list(window, siterecords::kArchived).empty());
 }
 
-void InspectionStoreTest::fieldChecks_data()
+void SiteRecordStoreTest::fieldChecks_data()
 {
-    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("field");
-    QTest::newRow("no kind") << "kind" << "" << "请选择检查类型！" << "kind";
-    QTest::newRow("no site") << "site" << "" << "请选择工地名称！" << "site";
-    QTest::newRow("blank unit passes, no findings") << "findings" << "" << "请输入检查检查记录！" << "findings";
-    QTest::newRow("blank date") << "date" << "  " << siterecords::kBadInspectionDate << "date";
-    QTest::newRow("letters as review date") << "reviewDate" << "abc" << siterecords::kBadInspectionDate
-                                            << "reviewDate";
+    QTest::newRow("no kind") << "AQ" << "检查类型" << "" << "请选择检查类型！";
+    QTest::newRow("no site") << "ZL" << "工地名称" << "" << "请选择工地名称！";
+    QTest::newRow("blank unit passes, no findings") << "AQ" << "检查记录" << "" << "请输入检查检查记录！";
+    QTest::newRow("blank date") << "AQ" << "日期" << "  " << siterecords::kBadRecordDate;
+    QTest::newRow("letters as review date") << "ZL" << "复查日期" << "abc" << siterecords::kBadRecordDate;
+    QTest::newRow("minutes without participants") << "HY" << "参加人" << "" << "请输入参会人员！";
+    QTest::newRow("minutes without a date") << "HY" << "日期" << "" << "请选择或输入会议日期！";
 }
 
-void InspectionStoreTest::fieldChecks()
+void SiteRecordStoreTest::fieldChecks()
 {
-    QFETCH(QString, member);
+    QFETCH(QString, profile);
+    QFETCH(QString, column);
     QFETCH(QString, value);
     QFETCH(QString, message);
-    QFETCH(QString, field);
     TestDb t;
     addInspectionSites(t.db());
     const common::Session session = userOf(QStringLiteral("张三"), {kSiteA});
-    InspectionStore store(t.db(), session, siterecords::safetyInspections());
-    Inspection r = inspection(kSiteA, session.personName);
-    r.inspected = QStringLiteral(" ");
-    QString Inspection::*target = member == "kind" ? &Inspection::kind
-        : member == "site"                         ? &Inspection::site
-        : member == "findings"                     ? &Inspection::findings
-        : member == "date"                         ? &Inspection::date
-                                                   : &Inspection::reviewDate;
-    r.*target = value;
+    SiteRecordStore store(t.db(), session, profileNamed(profile));
+    SiteRecord r = recordOf(profileNamed(profile), kSiteA, session.personName);
+    r.values.insert(QStringLiteral("被检查单位"), QStringLiteral(" "));
+    r.values.insert(column, value);
     const common::SaveOutcome outcome = store.save(r);
     QCOMPARE(outcome.refusal.message, message);
-    QCOMPARE(outcome.refusal.field, field);
-    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 安全检查记录表")).toInt(), 0);
+    QCOMPARE(outcome.refusal.field, column);
+    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + profileNamed(profile).table).toInt(), 0);
 }
 
-void InspectionStoreTest::changeAndDeleteOnlyWhileUnarchived()
+void SiteRecordStoreTest::changeAndDeleteOnlyWhileUnarchived()
 {
     TestDb t;
     addInspectionSites(t.db());
     const common::Session session = userOf(QStringLiteral("张三"), {kSiteA});
-    InspectionStore store(t.db(), session, siterecords::safetyInspections());
+    SiteRecordStore store(t.db(), session, siterecords::safetyInspections());
     const QString number = saved(store.save(inspection(kSiteA, session.personName)));
     QVERIFY(number.startsWith(QStringLiteral("AQ")));
 
-    Inspection shown = *store.load(number);
+    SiteRecord shown = *store.load(number);
     QCOMPARE(shown.state, siterecords::kUnarchived);
-    QVERIFY(shown.reviewDate.isEmpty());
+    QVERIFY(shown.value(QStringLiteral("复查日期")).isEmpty());
     QVERIFY(t->scalar(QStringLiteral("SELECT 复查日期 FROM 安全检查记录表")).isNull());
-    shown.findings = QStringLiteral("已整改");
-    shown.reviewDate = QStringLiteral("2024/3/5");
+    shown.values.insert(QStringLiteral("检查记录"), QStringLiteral("已整改"));
+    shown.values.insert(QStringLiteral("复查日期"), QStringLiteral("2024/3/5"));
     QCOMPARE(saved(store.save(shown)), number);
-    QCOMPARE(store.load(number)->findings, QStringLiteral("已整改"));
-    QCOMPARE(store.load(number)->reviewDate, QStringLiteral("2024-03-05"));
+    QCOMPARE(store.load(number)->value(QStringLiteral("检查记录")), QStringLiteral("已整改"));
+    QCOMPARE(store.load(number)->value(QStringLiteral("复查日期")), QStringLiteral("2024-03-05"));
 
     QVERIFY(store.archive(shown).ok);
     const common::SaveOutcome change = store.save(shown);
@@ -189,44 +190,45 @@ void InspectionStoreTest::changeAndDeleteOnlyWhileUnarchived()
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 安全检查记录表")).toInt(), 0);
 }
 
-void InspectionStoreTest::archiveAndUndoWriteTheirColumns()
+void SiteRecordStoreTest::archiveAndUndoWriteTheirColumns()
 {
     TestDb t;
     addInspectionSites(t.db());
     const common::Session session = userOf(QStringLiteral("张三"), {kSiteA});
-    InspectionStore store(t.db(), session, siterecords::qualityInspections());
-    const QString number = saved(store.save(inspection(kSiteA, session.personName)));
-    Inspection shown = *store.load(number);
-    shown.review = QStringLiteral("合格");
+    SiteRecordStore store(t.db(), session, siterecords::meetingMinutes());
+    const QString number = saved(store.save(recordOf(siterecords::meetingMinutes(), kSiteA, session.personName)));
+    QVERIFY(number.startsWith(QStringLiteral("HY")));
+    SiteRecord shown = *store.load(number);
+    shown.values.insert(QStringLiteral("会议内容"), QStringLiteral("合格"));
     QVERIFY(store.archive(shown).ok);
-    const Inspection filed = *store.load(number);
-    QCOMPARE(filed.review, QStringLiteral("合格"));
+    const SiteRecord filed = *store.load(number);
+    QCOMPARE(filed.value(QStringLiteral("会议内容")), QStringLiteral("合格"));
     QCOMPARE(filed.state, siterecords::kArchived);
     QCOMPARE(filed.archivist, session.personName);
     QCOMPARE(filed.archiveDate, t->serverToday().toString(QStringLiteral("yyyy-MM-dd")));
     QCOMPARE(store.archive(shown).refusal.message, siterecords::kRecordNotUnarchived);
 
     QVERIFY(store.undoArchive(number).ok);
-    const Inspection back = *store.load(number);
+    const SiteRecord back = *store.load(number);
     QCOMPARE(back.state, siterecords::kUnarchived);
     QVERIFY(back.archivist.isEmpty());
     QVERIFY(back.archiveDate.isEmpty());
-    QCOMPARE(back.review, QStringLiteral("合格"));
+    QCOMPARE(back.value(QStringLiteral("会议内容")), QStringLiteral("合格"));
     QCOMPARE(store.undoArchive(number).refusal.message, siterecords::kRecordNotArchived);
 }
 
-void InspectionStoreTest::twoArchivistsOneWins()
+void SiteRecordStoreTest::twoArchivistsOneWins()
 {
     TestDb t;
     addInspectionSites(t.db());
     const common::Session session = userOf(QStringLiteral("张三"), {kSiteA});
     const QString number =
-        saved(InspectionStore(t.db(), session, siterecords::safetyInspections()).save(inspection(kSiteA, "张三")));
-    const Inspection shown = *InspectionStore(t.db(), session, siterecords::safetyInspections()).load(number);
+        saved(SiteRecordStore(t.db(), session, siterecords::safetyInspections()).save(inspection(kSiteA, "张三")));
+    const SiteRecord shown = *SiteRecordStore(t.db(), session, siterecords::safetyInspections()).load(number);
     QString refusals[2];
     const QStringList failures = runWorkstations(t, 2, [&](platform::Db& db, int index) {
         const common::WriteOutcome outcome =
-            InspectionStore(db, session, siterecords::safetyInspections()).archive(shown);
+            SiteRecordStore(db, session, siterecords::safetyInspections()).archive(shown);
         if (!outcome.ok)
             refusals[index] = outcome.refusal.message;
     });
@@ -234,39 +236,39 @@ void InspectionStoreTest::twoArchivistsOneWins()
     QCOMPARE(QStringList({refusals[0], refusals[1]}).join(QString()), siterecords::kRecordNotUnarchived);
 }
 
-void InspectionStoreTest::numbersIndependentAndDistinct()
+void SiteRecordStoreTest::numbersIndependentAndDistinct()
 {
     TestDb t;
     addInspectionSites(t.db());
     const common::Session session = userOf(QStringLiteral("张三"), {kSiteA});
-    QStringList numbers[4];
-    const QStringList failures = runWorkstations(t, 4, [&](platform::Db& db, int index) {
-        const RecordProfile& profile = index % 2 ? siterecords::qualityInspections() : siterecords::safetyInspections();
-        InspectionStore store(db, session, profile);
+    QStringList numbers[6];
+    const QStringList failures = runWorkstations(t, 6, [&](platform::Db& db, int index) {
+        const RecordProfile& profile = profileNamed(QStringList{"AQ", "ZL", "HY"}.at(index % 3));
+        SiteRecordStore store(db, session, profile);
         for (int i = 0; i < 3; ++i)
-            numbers[index] << saved(store.save(inspection(kSiteA, session.personName)));
+            numbers[index] << saved(store.save(recordOf(profile, kSiteA, session.personName)));
     });
-    QCOMPARE(failures, QStringList(4));
+    QCOMPARE(failures, QStringList(6));
     QSet<QString> all;
     for (const QStringList& drawn : numbers)
         for (const QString& number : drawn)
             all.insert(number);
-    QCOMPARE(all.size(), 12);
+    QCOMPARE(all.size(), 18);
     const QString today = t->serverToday().toString(QStringLiteral("yyMMdd"));
-    for (const QString& prefix : {QStringLiteral("AQ"), QStringLiteral("ZL")})
+    for (const QString& prefix : {QStringLiteral("AQ"), QStringLiteral("ZL"), QStringLiteral("HY")})
         for (int serial = 1; serial <= 6; ++serial)
             QVERIFY(all.contains(prefix + today + QString::number(serial).rightJustified(3, u'0')));
 }
 
-void InspectionStoreTest::rightsAreChecked()
+void SiteRecordStoreTest::rightsAreChecked()
 {
     TestDb t;
     addInspectionSites(t.db());
     common::Session session = userOf(QStringLiteral("张三"), {kSiteA});
     const QString number =
-        saved(InspectionStore(t.db(), session, siterecords::safetyInspections()).save(inspection(kSiteA, "张三")));
+        saved(SiteRecordStore(t.db(), session, siterecords::safetyInspections()).save(inspection(kSiteA, "张三")));
     session.functionList[161 - 1] = u'0';
-    InspectionStore store(t.db(), session, siterecords::safetyInspections());
+    SiteRecordStore store(t.db(), session, siterecords::safetyInspections());
     QCOMPARE(store.save(inspection(kSiteA, "张三")).refusal.message, common::kNotPermitted);
     QCOMPARE(store.remove(number).refusal.message, common::kNotPermitted);
     QVERIFY(store.archive(*store.load(number)).ok);
@@ -274,5 +276,5 @@ void InspectionStoreTest::rightsAreChecked()
     QCOMPARE(store.undoArchive(number).refusal.message, common::kNotPermitted);
 }
 
-QUARROW_TEST(InspectionStoreTest)
-#include "inspection_store_test.moc"
+QUARROW_TEST(SiteRecordStoreTest)
+#include "site_record_store_test.moc"
