@@ -1,0 +1,278 @@
+#include "siterecords/site_record_store.h"
+
+#include "common/document_numbers.h"
+#include "common/messages.h"
+#include "common/number_format.h"
+#include "common/store_transaction.h"
+#include "common/write_scope.h"
+
+#include <QStringList>
+
+namespace siterecords {
+
+namespace {
+
+QString recordDayText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    const QDate date = value.toDate();
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : value.toString().left(10);
+}
+
+QVariant recordDayValue(const QString& typed)
+{
+    const std::optional<QDate> day = common::recognisedDate(typed.trimmed());
+    return day ? QVariant(*day) : QVariant(QMetaType(QMetaType::QDate));
+}
+
+RecordColumn text(const char* name)
+{
+    return {QString::fromUtf8(name), false};
+}
+
+RecordColumn day(const char* name)
+{
+    return {QString::fromUtf8(name), true};
+}
+
+RequiredColumn required(const char* name, const char* message)
+{
+    return {QString::fromUtf8(name), QString::fromUtf8(message)};
+}
+
+RecordProfile inspectionProfile(const char* table, const char* prefix, int registerFunction, ListRule registerList,
+                                ListRule archiveList)
+{
+    return {QString::fromUtf8(table),
+            QString::fromUtf8(prefix),
+            registerFunction,
+            registerFunction + 1,
+            registerList,
+            archiveList,
+            QStringLiteral("填表人"),
+            {text("工地名称"), text("检查类型"), text("被检查单位"), text("检查单位"), text("参加单位"),
+             text("参加人"), text("检查项目"), text("检查记录"), text("检查结论"), text("复查意见"),
+             text("复查人"), day("复查日期"), text("检查负责人"), text("技术科"), text("安全科"), day("日期"),
+             text("填表人")},
+            {required("检查类型", "请选择检查类型！"), required("工地名称", "请选择工地名称！"),
+             required("被检查单位", "请选择被检查单位！"), required("检查单位", "请选择检查单位！"),
+             required("检查项目", "请输入检查项目或部位！"), required("检查记录", "请输入检查检查记录！"),
+             required("检查结论", "请输入检查结论和处理意见！"), required("检查负责人", "请输入检查负责人！"),
+             required("填表人", "请输入填表人！"), required("日期", "请选择或输入检查日期！")}};
+}
+
+} // namespace
+
+const RecordProfile& safetyInspections()
+{
+    static const RecordProfile profile =
+        inspectionProfile("安全检查记录表", "AQ", 161, ListRule::ByFiller, ListRule::BySiteScope);
+    return profile;
+}
+
+const RecordProfile& qualityInspections()
+{
+    static const RecordProfile profile =
+        inspectionProfile("质量检查记录表", "ZL", 163, ListRule::BySiteScope, ListRule::ByFiller);
+    return profile;
+}
+
+const RecordProfile& meetingMinutes()
+{
+    static const RecordProfile profile{
+        QStringLiteral("会议纪要"),
+        QStringLiteral("HY"),
+        165,
+        166,
+        ListRule::ByFiller,
+        ListRule::BySiteScope,
+        QStringLiteral("记录人"),
+        {text("工地名称"), text("会议性质"), text("会议主题"), text("会议地点"), text("主持人"), text("参加单位"),
+         text("参加人"), text("会议内容"), text("记录人"), day("日期")},
+        {required("会议性质", "请选择会议性质！"), required("工地名称", "请选择工地名称！"),
+         required("会议主题", "请输入会议主题！"), required("会议地点", "请输入会议地点！"),
+         required("参加人", "请输入参会人员！"), required("会议内容", "请输入会议内容！"),
+         required("日期", "请选择或输入会议日期！")}};
+    return profile;
+}
+
+SiteRecordStore::SiteRecordStore(platform::Db& db, const common::Session& session, const RecordProfile& profile)
+    : db_(db), session_(session), profile_(profile)
+{
+}
+
+QStringList SiteRecordStore::editableColumns() const
+{
+    QStringList names;
+    for (const RecordColumn& column : profile_.columns)
+        names << column.name;
+    return names;
+}
+
+QString SiteRecordStore::editableAssignments() const
+{
+    return editableColumns().join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?");
+}
+
+QVariantList SiteRecordStore::editableValues(const SiteRecord& record) const
+{
+    QVariantList values;
+    for (const RecordColumn& column : profile_.columns)
+        values << (column.day ? recordDayValue(record.value(column.name)) : QVariant(record.value(column.name).trimmed()));
+    return values;
+}
+
+std::vector<ListedRecord> SiteRecordStore::list(RecordWindow window, const QString& state)
+{
+    QString sql = QStringLiteral("SELECT DISTINCT 编号, 工地名称, 日期 FROM ") + profile_.table
+        + QStringLiteral(" WHERE 归档状态 = ?");
+    QVariantList params = {state};
+    const ListRule rule = window == RecordWindow::Register ? profile_.registerList : profile_.archiveList;
+    if (!session_.isSuperuser()) {
+        if (rule == ListRule::ByFiller) {
+            sql += QStringLiteral(" AND ") + profile_.fillerColumn + QStringLiteral(" = ?");
+            params << session_.personName;
+        } else {
+            const common::SqlFragment scope = session_.siteScope();
+            sql += QStringLiteral(" AND ") + scope.sql;
+            params += scope.params;
+        }
+    }
+    const platform::Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 编号"), params);
+    std::vector<ListedRecord> listed;
+    for (int r = 0; r < rows.size(); ++r)
+        listed.push_back({platform::textOf(rows.at(r, 0)), platform::textOf(rows.at(r, 1)),
+                          recordDayText(rows.at(r, 2))});
+    return listed;
+}
+
+std::optional<SiteRecord> SiteRecordStore::load(const QString& number)
+{
+    const platform::Rows rows = db_.query(QStringLiteral("SELECT ") + editableColumns().join(QStringLiteral(", "))
+                                              + QStringLiteral(", 编号, 归档状态, 归档人, 归档日期 FROM ") + profile_.table
+                                              + QStringLiteral(" WHERE 编号 = ?"),
+                                          {number.trimmed()});
+    if (rows.isEmpty())
+        return std::nullopt;
+    SiteRecord record;
+    int at = 0;
+    for (const RecordColumn& column : profile_.columns) {
+        const QVariant& value = rows.at(0, at++);
+        record.values.insert(column.name, column.day ? recordDayText(value) : platform::textOf(value));
+    }
+    record.number = platform::textOf(rows.at(0, at++));
+    record.state = platform::textOf(rows.at(0, at++));
+    record.archivist = platform::textOf(rows.at(0, at++));
+    record.archiveDate = recordDayText(rows.at(0, at));
+    return record;
+}
+
+common::Refusal SiteRecordStore::problemOf(const SiteRecord& record) const
+{
+    for (const RequiredColumn& column : profile_.required)
+        if (record.value(column.name).isEmpty())
+            return {column.message, column.name};
+    for (const RecordColumn& column : profile_.columns)
+        if (column.day && !record.value(column.name).isEmpty()
+            && !common::recognisedDate(record.value(column.name).trimmed()))
+            return {kBadRecordDate, column.name};
+    return {};
+}
+
+common::Refusal SiteRecordStore::rightProblem(int function) const
+{
+    if (!session_.hasFunction(function))
+        return {common::kNotPermitted};
+    return {};
+}
+
+common::SaveOutcome SiteRecordStore::save(const SiteRecord& record)
+{
+    for (const common::Refusal& problem : {rightProblem(profile_.registerFunction), problemOf(record)})
+        if (!problem.isEmpty())
+            return common::SaveOutcome::refused(problem);
+    return common::saveInTransaction(db_, [&] {
+        common::ensureWriteScope(db_, session_, common::WriteScope{record.value(QStringLiteral("工地名称")).trimmed()});
+        QVariantList values = editableValues(record);
+        if (record.number.trimmed().isEmpty()) {
+            const QString number =
+                common::drawNumbers(db_, common::NewDocumentNumber(profile_.table, profile_.prefix), db_.serverToday())
+                    .first();
+            const QStringList columns =
+                QStringList{QStringLiteral("编号")} + editableColumns() + QStringList{QStringLiteral("归档状态")};
+            values.prepend(number);
+            values << kUnarchived;
+            db_.exec(QStringLiteral("INSERT INTO ") + profile_.table + QStringLiteral(" (")
+                         + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                         + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))
+                         + QStringLiteral(")"),
+                     values);
+            return common::SaveOutcome::done(number);
+        }
+        values << record.number.trimmed() << kUnarchived;
+        const int changed = db_.exec(QStringLiteral("UPDATE ") + profile_.table + QStringLiteral(" SET ")
+                                         + editableAssignments() + QStringLiteral(" WHERE 编号 = ? AND 归档状态 = ?"),
+                                     values)
+                                .numRowsAffected();
+        if (changed == 0)
+            throw common::Refused(kRecordNotUnarchived);
+        return common::SaveOutcome::done(record.number.trimmed());
+    });
+}
+
+common::WriteOutcome SiteRecordStore::remove(const QString& number)
+{
+    const common::Refusal right = rightProblem(profile_.registerFunction);
+    if (!right.isEmpty())
+        return common::WriteOutcome::refused(right);
+    return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
+        const int deleted = db_.exec(QStringLiteral("DELETE FROM ") + profile_.table
+                                         + QStringLiteral(" WHERE 编号 = ? AND 归档状态 = ?"),
+                                     {number.trimmed(), kUnarchived})
+                                .numRowsAffected();
+        if (deleted == 0)
+            return common::WriteOutcome::refused({kRecordNotUnarchived});
+        return common::WriteOutcome::done();
+    });
+}
+
+common::WriteOutcome SiteRecordStore::archive(const SiteRecord& record)
+{
+    for (const common::Refusal& problem : {rightProblem(profile_.archiveFunction), problemOf(record)})
+        if (!problem.isEmpty())
+            return common::WriteOutcome::refused(problem);
+    return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
+        QVariantList values = editableValues(record);
+        values << kArchived << session_.personName.trimmed() << db_.serverToday() << record.number.trimmed()
+               << kUnarchived;
+        const int changed = db_.exec(QStringLiteral("UPDATE ") + profile_.table + QStringLiteral(" SET ")
+                                         + editableAssignments()
+                                         + QStringLiteral(", 归档状态 = ?, 归档人 = ?, 归档日期 = ?"
+                                                          " WHERE 编号 = ? AND 归档状态 = ?"),
+                                     values)
+                                .numRowsAffected();
+        if (changed == 0)
+            return common::WriteOutcome::refused({kRecordNotUnarchived});
+        return common::WriteOutcome::done();
+    });
+}
+
+common::WriteOutcome SiteRecordStore::undoArchive(const QString& number)
+{
+    const common::Refusal right = rightProblem(profile_.archiveFunction);
+    if (!right.isEmpty())
+        return common::WriteOutcome::refused(right);
+    return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
+        const int changed = db_.exec(QStringLiteral("UPDATE ") + profile_.table
+                                         + QStringLiteral(" SET 归档状态 = ?, 归档人 = '', 归档日期 = NULL"
+                                                          " WHERE 编号 = ? AND 归档状态 = ?"),
+                                     {kUnarchived, number.trimmed(), kArchived})
+                                .numRowsAffected();
+        if (changed == 0)
+            return common::WriteOutcome::refused({kRecordNotArchived});
+        return common::WriteOutcome::done();
+    });
+}
+
+} // namespace siterecords
