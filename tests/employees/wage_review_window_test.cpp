@@ -1,9 +1,11 @@
 #include "employees/wage_review_window.h"
 
 #include "common/names.h"
+#include "dialogs/caller_window.h"
 #include "employee_fixtures.h"
 #include "employees/employee_windows.h"
 #include "employees/wage_sheet_store.h"
+#include "review/reopen_handlers.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -71,6 +73,7 @@ class WageReviewWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void searchPassAndUndo();
+    void rejectedSheetReopensInTheBatchWindow();
 };
 
 // The pending list and its search (number, site or a line's name, "_" taken
@@ -127,6 +130,38 @@ void WageReviewWindowTest::searchPassAndUndo()
     QVERIFY2(prompter.done(), qPrintable(prompter.transcript().join('\n') + prompter.pending()));
     QCOMPARE(fx::ledgerRowCount(t.db(), first), 0);
     QCOMPARE(listedNumbers(pending), (QStringList{first, second}));
+}
+
+// The review centre's rejected wages: a sheet goes back to FrmGz, listed
+// once; a single slip to its register.
+void WageReviewWindowTest::rejectedSheetReopensInTheBatchWindow()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    t->exec("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '员工工资', 1)", {fx::kSite});
+    const common::Session super = fx::superuser();
+    const QString sheet = saveSheet(t.db(), super, fx::kSite, {"张三", "李四"});
+    QVERIFY(WageSheetStore(t.db(), super).review(sheet, 1, review::ReviewDecision::Reject, {}).ok);
+    const QString label = QStringLiteral("员工工资审核未通过");
+    const review::ReopenSpec* spec = review::findReopen(label, t.db(), sheet);
+    QVERIFY(spec);
+    QCOMPARE(spec->window, names::window::kBatchWageSheets);
+    QCOMPARE(review::findReopen(label, t.db(), QStringLiteral("GZ000000001"))->window, names::window::kWageSheets);
+
+    common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    employees::registerEmployeeWindows(registry);
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> window(registry.create(spec->window, context, {}));
+    QVERIFY(window);
+    dialogs::WidgetCallerWindow caller(*window);
+    review::prepareReopen(*spec, sheet, {}, t.db(), prompter, caller);
+    QVERIFY2(prompter.done(), qPrintable(prompter.transcript().join('\n') + prompter.pending()));
+    auto* list = child<QTableWidget>(*window, "MSF");
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(cell(list, 0, 1), sheet);
+    QCOMPARE(cell(list, 0, 10), QStringLiteral("未通过"));
 }
 
 QUARROW_TEST(WageReviewWindowTest)
