@@ -15,6 +15,8 @@
 #include "employees/employee_window.h"
 #include "employees/fine_review_window.h"
 #include "employees/fine_window.h"
+#include "employees/wage_review_window.h"
+#include "employees/wage_sheet_window.h"
 #include "employees/wage_window.h"
 #include "platform/prompter.h"
 #include "review/review_kinds.h"
@@ -166,6 +168,19 @@ TeamAttendanceWindowLinks teamAttendanceLinks(const app::WindowContext& context,
     return links;
 }
 
+WageSheetWindowLinks wageSheetLinks(app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    WageSheetWindowLinks links;
+    links.pickSite = dialogs::checkListPicker(context, names::check_list::kBatchWageSheetSite);
+    links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
+    links.query = [context, &registry](QWidget& window, const QStringList& people, const QStringList& departments) mutable {
+        dialogs::WidgetCallerWindow caller(window);
+        dialogs::QueryConditionsDialog::query(context, names::query_conditions::kBatchWageSheets, caller, registry,
+                                              people, departments);
+    };
+    return links;
+}
+
 } // namespace
 
 void registerEmployeeWindows(app::WindowRegistry& registry)
@@ -211,6 +226,21 @@ void registerEmployeeWindows(app::WindowRegistry& registry)
         registry.add(step == 1 ? names::window::kFineReview1 : names::window::kFineReview2,
                      [step](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
                          return app::withProfile(new review::ReviewWindow(fineReview(context.db, context.session, step),
+                                                                          context.db, context.prompter, context.session,
+                                                                          context.parent),
+                                                 profile);
+                     });
+    }
+    registry.add(names::window::kBatchWageSheets,
+                 [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                     return app::withProfile(new WageSheetWindow(context.db, context.prompter, context.session,
+                                                                 wageSheetLinks(context, registry), context.parent),
+                                             profile);
+                 });
+    for (int step : {1, 2}) {
+        registry.add(step == 1 ? names::window::kWageSheetReview1 : names::window::kWageSheetReview2,
+                     [step](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                         return app::withProfile(new review::ReviewWindow(wageReview(context.db, context.session, step),
                                                                           context.db, context.prompter, context.session,
                                                                           context.parent),
                                                  profile);

@@ -4,6 +4,8 @@
 #include "common/number_format.h"
 #include "common/rounding.h"
 
+#include <cmath>
+
 namespace employees {
 
 bool paidByTheDay(const QString& wageType)
@@ -15,6 +17,32 @@ double proposedSlipPay(const PayFigures& f)
 {
     const double gross = f.days != 0 && paidByTheDay(f.wageType) ? f.baseWage * f.days : f.baseWage;
     return common::roundSignificant15(gross + f.bonus - f.repayment - f.deductions);
+}
+
+namespace {
+
+// Halves to the even neighbour, on the value's 15-digit form: 100 ÷ 30 × 22.5
+// is 2250 as the user reckons it, whatever its binary neighbour.
+double wholeYuan(double value)
+{
+    return std::nearbyint(common::roundSignificant15(value));
+}
+
+} // namespace
+
+std::optional<double> sheetLinePay(const SheetLineFigures& f)
+{
+    const QString type = f.wageType.trimmed();
+    double gross = 0;
+    if (type == kDailyWage)
+        gross = f.baseWage * f.days;
+    else if (type == kMonthlyWage)
+        gross = wholeYuan(f.baseWage / 30 * f.days);
+    else if (type == kYearlyWage)
+        gross = wholeYuan(f.baseWage / 365 * f.days);
+    else
+        return std::nullopt;
+    return common::roundSignificant15(gross - f.repayment + f.bonus - f.deductions);
 }
 
 QString wageCapitals(double amount)

@@ -6,6 +6,7 @@
 // every window that shows it.
 
 #include <QString>
+#include <optional>
 
 namespace employees {
 
@@ -32,6 +33,24 @@ struct PayFigures {
 // bonus, less the repayment and the deductions. In doubles, left to right,
 // to 15 significant digits; negative when the deductions exceed the pay.
 double proposedSlipPay(const PayFigures& figures);
+
+// One line of a batch wage sheet: what its figures pay.
+struct SheetLineFigures {
+    QString wageType;        // 工资类型
+    double baseWage = 0;     // 基本工资: per day, per month or per year
+    double days = 0;         // 出勤天数: attendance and overtime
+    double repayment = 0;    // 欠款归还
+    double bonus = 0;        // 奖金
+    double deductions = 0;   // 扣款
+};
+
+// The one pay of a sheet line, whether the line was just filled or a figure
+// was typed over: the gross for the days by its wage type (a daily wage
+// unrounded; a monthly wage ÷ 30 and a yearly wage ÷ 365 per day, the
+// gross rounded to whole yuan, halves to even), then − 欠款归还 + 奖金 −
+// 扣款, in doubles to 15 significant digits. Nothing for a wage type the
+// rules do not know: such a line is paid what is typed.
+std::optional<double> sheetLinePay(const SheetLineFigures& figures);
 
 // The amount in Chinese capitals as slips store it: "点" before a
 // fraction, "元整" after; the empty text (and "元整") for an amount the

@@ -108,11 +108,11 @@ void ReviewCentreWindow::dispatchRow(int row)
 
 void ReviewCentreWindow::reopen(int row, const QString& label)
 {
-    const ReopenSpec& spec = *findReopen(label);
     auto cell = [this, row](int column) {
         const QTableWidgetItem* item = grid_->item(row, column);
         return item ? item->text().trimmed() : QString();
     };
+    const ReopenSpec& spec = *findReopen(label, context_.db, cell(1));
     std::unique_ptr<QDialog> window(spec.windowFillsList || !build_ ? nullptr : build_(spec.window, spec.callerCode));
     if (!window) {
         context_.prompter.tell(app::WindowRegistry::notAvailable(spec.window));

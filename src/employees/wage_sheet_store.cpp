@@ -1,0 +1,491 @@
+#include "employees/wage_sheet_store.h"
+
+#include "common/document_lines.h"
+#include "common/document_numbers.h"
+#include "common/flat_document.h"
+#include "common/fund_ledger.h"
+#include "common/number_format.h"
+#include "common/read_or.h"
+#include "common/rounding.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+#include "common/work_table.h"
+#include "employees/attendance_reader.h"
+#include "employees/open_balance.h"
+#include "employees/wage_rules.h"
+#include "employees/wage_store.h"
+
+#include <set>
+#include <utility>
+
+namespace employees {
+
+using common::Refusal;
+using common::Refused;
+using common::SaveOutcome;
+using common::WriteOutcome;
+using platform::Db;
+using platform::textOf;
+namespace SF = sheet_field;
+
+namespace {
+
+const QString kSheetTable = QStringLiteral("工资表");
+
+common::FlatDocuments sheetDocuments(Db& db, const common::Session& session)
+{
+    common::FlatDocumentTable t;
+    t.table = kSheetTable;
+    t.series = common::NewWageNumber(kSheetTable, QStringLiteral("GZ"));
+    t.numbersUsedUp = WageSlipStore::kNumbersUsedUp;
+    t.notMaker = WageSlipStore::kNotMaker;
+    t.numberColumn = QStringLiteral("工资编号");
+    t.makerColumn = QStringLiteral("经办人");
+    return common::FlatDocuments(db, session, t);
+}
+
+// A figure cell: empty reads 0, anything else must be a number as a whole.
+std::optional<double> sheetFigure(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    return common::typedNumber(text, true);
+}
+
+double figureOf(const QString& text)
+{
+    return common::roundSignificant15(sheetFigure(text).value_or(0));
+}
+
+SheetLineFigures figuresOf(const WageSheetLine& line)
+{
+    return {line.wageType,         figureOf(line.baseWage), figureOf(line.days),
+            figureOf(line.repayment), figureOf(line.bonus), figureOf(line.deductions)};
+}
+
+struct FigureCell {
+    int column;
+    const char* caption;
+    bool negativeAllowed;
+};
+
+// 欠款归还 is negative when the company owes the employee; 付款金额 when
+// the deductions exceed the pay.
+const FigureCell kFigureCells[] = {{kRepaymentColumn, "欠款归还", true}, {kBaseWageColumn, "基本工资", false},
+                                   {kDaysColumn, "出勤天数", false},     {kBonusColumn, "奖金", false},
+                                   {kDeductionsColumn, "扣款", false},   {kAmountColumn, "付款金额", true}};
+
+std::optional<Refusal> headerProblem(const WageSheet& s)
+{
+    const std::pair<const QString*, std::pair<const QString*, const QString*>> required[] = {
+        {&s.site, {&WageSheetStore::kNoSite, &SF::kSite}},   {&s.year, {&WageSheetStore::kNoYear, &SF::kYear}},
+        {&s.month, {&WageSheetStore::kNoMonth, &SF::kMonth}}, {&s.way, {&WageSheetStore::kNoWay, &SF::kWay}},
+        {&s.date, {&WageSheetStore::kNoDate, &SF::kDate}}};
+    for (const auto& [text, refusal] : required)
+        if (text->trimmed().isEmpty())
+            return Refusal(*refusal.first, *refusal.second);
+    const std::optional<QDate> date = common::recognisedDate(s.date);
+    if (!date)
+        return Refusal(WageSheetStore::kBadDate, SF::kDate);
+    if (auto problem = common::dateProblem(*date, QStringLiteral("付款日期"), SF::kDate))
+        return problem;
+    bool read = false;
+    if (!isPayYear(s.year.trimmed().toInt(&read)) || !read)
+        return Refusal(WageSlipStore::kBadYear, SF::kYear);
+    if (!isPayMonth(s.month.trimmed().toInt(&read)) || !read)
+        return Refusal(WageSlipStore::kBadMonth, SF::kMonth);
+    using common::TextField;
+    return common::firstTextProblem({TextField{s.site, "工地名称", 50, "site"}, TextField{s.way, "付款方式", 10, "way"},
+                                     TextField{s.bank, "银行", 50, "bank"},
+                                     TextField{s.account, "银行帐号", 50, "account"}});
+}
+
+std::optional<Refusal> lineProblem(const WageSheetLine& l, int line)
+{
+    if (l.person.trimmed().isEmpty())
+        return Refusal(WageSheetStore::kNoPerson.arg(line), SF::kLines, line);
+    for (const FigureCell& c : kFigureCells) {
+        const QString caption = QString::fromUtf8(c.caption);
+        const std::optional<double> value = sheetFigure(cellOf(l, c.column));
+        if (!value)
+            return Refusal(WageSheetStore::kNotANumber.arg(line).arg(caption), SF::kLines, line);
+        if (auto problem = common::numberProblem(*value, caption, SF::kLines, line, {.negativeAllowed = c.negativeAllowed}))
+            return problem;
+    }
+    using common::TextField;
+    return common::firstTextProblem({TextField{l.department, "部门", 30, "lines"},
+                                     TextField{l.person, "姓名", 30, "lines"},
+                                     TextField{l.wageType, "类型", 10, "lines"},
+                                     TextField{l.voucher, "票据号码", 50, "lines"},
+                                     TextField{l.remark, "备注", 150, "lines"}},
+                                    line);
+}
+
+// The lines the save keeps, with their grid line numbers (from 1).
+std::vector<std::pair<int, const WageSheetLine*>> keptLines(const WageSheet& s)
+{
+    std::vector<std::pair<int, const WageSheetLine*>> kept;
+    for (size_t i = 0; i < s.lines.size(); ++i)
+        if (!s.lines[i].blank())
+            kept.emplace_back(int(i) + 1, &s.lines[i]);
+    return kept;
+}
+
+// The employees named on another slip or sheet of the site and month that
+// was not rejected, by trimmed name.
+std::set<QString> paidElsewhere(Db& db, const QString& site, int year, int month, const QString& ownNumber)
+{
+    QString sql = QStringLiteral("SELECT DISTINCT 姓名 FROM 工资表 WHERE 工地名称 = ? AND 应付年份 = ? AND 应付月份 = ? "
+                                 "AND COALESCE(审核状态, '') <> ? AND COALESCE(审核状态2, '') <> ? AND 姓名 IS NOT NULL");
+    QVariantList params{site, year, month, review::kRejected, review::kRejected};
+    if (!ownNumber.isEmpty()) {
+        sql += QStringLiteral(" AND 工资编号 <> ?");
+        params << ownNumber;
+    }
+    const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY 姓名"), params);
+    std::set<QString> names;
+    for (int r = 0; r < rows.size(); ++r)
+        names.insert(textOf(rows.at(r, 0)).trimmed());
+    return names;
+}
+
+std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, const common::Answers& answers)
+{
+    if (answers.yes.contains(WageSheetStore::kPaidBeforeQuestion))
+        return std::nullopt;
+    const std::set<QString> paid =
+        paidElsewhere(db, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), s.number.trimmed());
+    QStringList names;
+    for (const auto& [line, l] : keptLines(s))
+        if (paid.count(l->person.trimmed()) && !names.contains(l->person.trimmed()))
+            names << l->person.trimmed();
+    if (names.isEmpty())
+        return std::nullopt;
+    return SaveOutcome::needsAnswers({common::Question{
+        WageSheetStore::kPaidBeforeQuestion,
+        WageSheetStore::kPaidBefore.arg(names.join(QStringLiteral("、")), s.site.trimmed(), s.year.trimmed(),
+                                        s.month.trimmed()),
+        true,
+        {}}});
+}
+
+const QString kLineColumns = QStringLiteral("工资编号, 工地名称, 应付年份, 应付月份, 付款方式, 日期, 银行, 银行帐号, 类别, 姓名, "
+                                            "借款归还, 工资类型, 基本工资, 天数, 奖金, 扣款, 支取金额, 大写, 票据号码, "
+                                            "备注, 经办人, 审核状态, 审核状态2, 状态, 级别");
+
+// 支取金额 is the line's amount as typed (a line the rules do not pay is
+// paid what is typed); 大写 always follows it.
+void insertLine(Db& db, const WageSheet& s, const WageSheetLine& l, const common::StoredDocument& stored,
+                const review::ReviewColumns& review)
+{
+    const double amount = figureOf(l.amount);
+    // A sheet waiting at either level reads 未审核 in both sets.
+    const QVariant waiting = review.level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
+    db.exec(QStringLiteral("INSERT INTO 工资表(") + kLineColumns
+                + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {stored.number, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), s.way.trimmed(),
+             *common::recognisedDate(s.date), s.bank.trimmed(), s.account.trimmed(), l.department.trimmed(),
+             l.person.trimmed(), figureOf(l.repayment), l.wageType.trimmed(), figureOf(l.baseWage),
+             figureOf(l.days), figureOf(l.bonus), figureOf(l.deductions), amount, wageCapitals(amount),
+             l.voucher.trimmed(), l.remark.trimmed(), stored.maker, waiting, waiting, review.effective,
+             review.level});
+}
+
+WageSheetLine lineOfEmployee(const QString& department, const QString& person, const QVariant& baseWage,
+                             const QString& wageType, double debt, double days)
+{
+    WageSheetLine l;
+    l.department = department;
+    l.person = person;
+    l.repayment = common::plainNumber(debt);
+    l.wageType = wageType;
+    l.baseWage = common::plainNumber(baseWage.isNull() ? 0.0 : baseWage.toDouble());
+    l.days = common::plainNumber(days);
+    WageSheetStore::recompute(l);
+    return l;
+}
+
+QString lineText(const QVariant& value, const QString& whenNull = {})
+{
+    return value.isNull() ? whenNull : common::fieldText(value).trimmed();
+}
+
+WageSheetLine storedLine(const platform::Rows& rows, int r)
+{
+    const auto value = [&](const char* column) { return rows.value(r, QString::fromUtf8(column)); };
+    const QString zero = QStringLiteral("0");
+    WageSheetLine l;
+    l.department = lineText(value("类别"));
+    l.person = lineText(value("姓名"));
+    l.repayment = lineText(value("借款归还"), zero);
+    l.wageType = lineText(value("工资类型"), QStringLiteral("无"));
+    l.baseWage = lineText(value("基本工资"), zero);
+    l.days = lineText(value("天数"), zero);
+    l.bonus = lineText(value("奖金"), zero);
+    l.deductions = lineText(value("扣款"), zero);
+    l.amount = lineText(value("支取金额"), zero);
+    l.capitals = lineText(value("大写"));
+    l.voucher = lineText(value("票据号码"));
+    l.remark = lineText(value("备注"));
+    return l;
+}
+
+} // namespace
+
+bool WageSheetLine::blank() const
+{
+    for (int c = kDepartmentColumn; c < kSheetColumns; ++c)
+        if (!cellOf(*this, c).trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+QString& cellOf(WageSheetLine& l, int column)
+{
+    return const_cast<QString&>(cellOf(std::as_const(l), column));
+}
+
+const QString& cellOf(const WageSheetLine& l, int column)
+{
+    switch (column) {
+    case kDepartmentColumn: return l.department;
+    case kPersonColumn: return l.person;
+    case kRepaymentColumn: return l.repayment;
+    case kTypeColumn: return l.wageType;
+    case kBaseWageColumn: return l.baseWage;
+    case kDaysColumn: return l.days;
+    case kBonusColumn: return l.bonus;
+    case kDeductionsColumn: return l.deductions;
+    case kAmountColumn: return l.amount;
+    case kCapitalsColumn: return l.capitals;
+    case kVoucherColumn: return l.voucher;
+    default: return l.remark;
+    }
+}
+
+std::optional<Refusal> WageSheetStore::check(const WageSheet& s)
+{
+    if (auto problem = headerProblem(s))
+        return problem;
+    const auto kept = keptLines(s);
+    if (kept.empty())
+        return Refusal(kNoLines, SF::kLines, 1);
+    if (kept.front().second->department.trimmed().isEmpty())
+        return Refusal(kNoDepartment.arg(kept.front().first), SF::kLines, kept.front().first);
+    for (const auto& [line, l] : kept)
+        if (auto problem = lineProblem(*l, line))
+            return problem;
+    // One employee is one (部门, 姓名) pair: 木工 张三 and 木 工张三 are two.
+    std::set<std::pair<QString, QString>> seen;
+    for (const auto& [line, l] : kept)
+        if (!seen.insert({l->department.trimmed(), l->person.trimmed()}).second)
+            return Refusal(kRepeated.arg(l->department.trimmed() + l->person.trimmed()), SF::kLines, line);
+    return std::nullopt;
+}
+
+void WageSheetStore::recompute(WageSheetLine& line)
+{
+    const std::optional<double> pay = sheetLinePay(figuresOf(line));
+    if (!pay)
+        return;
+    line.amount = common::plainNumber(*pay);
+    line.capitals = wageCapitals(*pay);
+}
+
+SheetFill WageSheetStore::fill(const QString& site, int year, int month)
+{
+    SheetFill result;
+    const QString place = site.trimmed();
+    try {
+        const platform::Rows employees = db_.query(
+            QStringLiteral("SELECT 工种, 姓名, 基本工资, 工资类型 FROM 员工表 e WHERE 工地名称 = ? AND 姓名 IS NOT NULL "
+                           "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.工地名称 = ? AND w.应付年份 = ? "
+                           "AND w.应付月份 = ? AND w.姓名 = e.姓名 AND COALESCE(w.审核状态, '') <> ? "
+                           "AND COALESCE(w.审核状态2, '') <> ?) ORDER BY 编号"),
+            {place, place, year, month, review::kRejected, review::kRejected});
+        if (employees.isEmpty())
+            return result;
+        const std::map<AttendanceKey, double> days =
+            siteAttendanceDays(db_, place, AttendancePeriod::month(year, month));
+        const std::map<QString, double> debts = siteEmployeeDebts(db_, place);
+        for (int r = 0; r < employees.size(); ++r) {
+            const QString department = textOf(employees.at(r, 0)).trimmed();
+            const QString person = textOf(employees.at(r, 1)).trimmed();
+            const auto worked = days.find(AttendanceKey{place, department, person});
+            const auto owed = debts.find(person);
+            result.lines.push_back(lineOfEmployee(department, person, employees.at(r, 2),
+                                                  textOf(employees.at(r, 3)).trimmed(),
+                                                  owed == debts.end() ? 0.0 : owed->second,
+                                                  worked == days.end() ? 0.0 : worked->second));
+        }
+    } catch (const platform::DbError& error) {
+        common::logDbFailure(error);
+        result.lines.clear();
+        result.refusal = Refusal(kFillFailed, SF::kMonth);
+    }
+    return result;
+}
+
+std::optional<WageSheetLine> WageSheetStore::employeeLine(const QString& site, int year, int month,
+                                                          const QString& department, const QString& person)
+{
+    return common::readOr(
+        [&]() -> std::optional<WageSheetLine> {
+            const QString place = site.trimmed();
+            const platform::Rows rows = db_.query(
+                QStringLiteral("SELECT 基本工资, 工资类型 FROM 员工表 WHERE 工地名称 = ? AND 工种 = ? AND 姓名 = ? "
+                               "ORDER BY 编号"),
+                {place, department.trimmed(), person.trimmed()});
+            if (rows.isEmpty())
+                return std::nullopt;
+            const double debt = ComputeEmployeeDebt(db_, place, person);
+            const double days = attendanceDays(db_, {place, department.trimmed(), person.trimmed()},
+                                               AttendancePeriod::month(year, month));
+            return lineOfEmployee(department.trimmed(), person.trimmed(), rows.at(0, 0),
+                                  textOf(rows.at(0, 1)).trimmed(), debt, days);
+        },
+        std::optional<WageSheetLine>());
+}
+
+SaveOutcome WageSheetStore::save(WageSheet& s, const common::Answers& answers)
+{
+    if (auto refusal = check(s))
+        return SaveOutcome::refused(*refusal);
+    QString savedNumber;
+    const SaveOutcome outcome = common::saveInTransaction(db_, [&] {
+        // The question comes before anything is written.
+        if (auto ask = askAboutPaidEmployees(db_, s, answers))
+            return *ask;
+        review::ReviewService reviews(db_, session_);
+        const review::ReviewKind& kind = wageKind();
+        const review::ReviewEffects effects = wageEffects();
+        const common::StoredDocument stored = sheetDocuments(db_, session_).open(
+            s.number.trimmed(), s.version, common::WriteScope{s.site.trimmed(), SF::kSite},
+            [&](Db&, const QString& number) { reviews.beforeResave(kind, {number}, effects); });
+        const int level = reviews.levelAtSave(kind, s.site.trimmed());
+        const review::ReviewColumns columns = review::ReviewService::columnsAtSave(kind, level);
+        for (const auto& [line, l] : keptLines(s))
+            insertLine(db_, s, *l, stored, columns);
+        reviews.afterSave(kind, {stored.number}, level, effects);
+        savedNumber = stored.number;
+        return SaveOutcome::done(stored.number, level);
+    });
+    if (outcome.saved())
+        s.number = savedNumber;
+    return outcome;
+}
+
+WriteOutcome WageSheetStore::remove(const QString& number, const QString& version)
+{
+    return common::writeInTransaction(db_, [&]() -> QStringList {
+        review::ReviewService reviews(db_, session_);
+        sheetDocuments(db_, session_)
+            .open(number.trimmed(), version, {},
+                  [&](Db&, const QString& n) { reviews.beforeResave(wageKind(), {n}, wageEffects()); },
+                  common::FlatDocuments::Purpose::Delete);
+        return {};
+    });
+}
+
+std::optional<ShownWageSheet> WageSheetStore::shown(const QString& numberText)
+{
+    const QString number = numberText.trimmed();
+    common::FlatDocuments documents = sheetDocuments(db_, session_);
+    const platform::Rows rows = documents.storedRows(number);
+    if (rows.isEmpty())
+        return std::nullopt;
+    const auto text = [&rows](const char* column) { return textOf(rows.value(0, QString::fromUtf8(column))).trimmed(); };
+    ShownWageSheet shown;
+    WageSheet& s = shown.sheet;
+    s.number = number;
+    s.version = common::documentVersion(rows);
+    s.site = text("工地名称");
+    s.year = text("应付年份");
+    s.month = text("应付月份");
+    s.way = text("付款方式");
+    s.date = common::readDate(rows.value(0, QStringLiteral("日期"))).toString(Qt::ISODate);
+    s.bank = text("银行");
+    s.account = text("银行帐号");
+    s.maker = text("经办人");
+    for (int r = 0; r < rows.size(); ++r)
+        s.lines.push_back(storedLine(rows, r));
+    shown.frame = review::reviewFrame(rows);
+    shown.effective = rows.value(0, QStringLiteral("状态")).toInt() == 1;
+    const review::ReviewState state = review::ReviewService(db_, session_).state(wageKind(), {number});
+    const bool mine = s.maker == session_.personName.trimmed() || session_.isSuperuser();
+    shown.canChange = mine && !state.passedSomewhere();
+    shown.canPrint = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 工资编号 = ? AND ")
+                                    + review::effectiveCondition(wageKind()),
+                                {number})
+                         .toInt()
+                     > 0;
+    return shown;
+}
+
+QString WageSheetStore::fillPrint(const QString& numberText)
+{
+    const QString number = numberText.trimmed();
+    const QString effective = review::effectiveCondition(wageKind());
+    if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 工资编号 = ? AND ") + effective, {number}).toInt()
+        == 0)
+        throw Refused(WageSlipStore::kNotEffective);
+    common::WorkTable table(db_, session_);
+    table.createAsSelect(QStringLiteral("SELECT 行ID AS 序号, 工资编号, 工地名称, 应付年份, 应付月份, 付款方式, 日期, 银行, "
+                                        "银行帐号, 类别, 姓名, 借款归还, 工资类型, 基本工资, 天数, 奖金, 扣款, 支取金额, "
+                                        "大写, 票据号码, 备注, 经办人 FROM 工资表 WHERE 工资编号 = ? AND ")
+                             + effective,
+                         {number});
+    return table.name();
+}
+
+WriteOutcome WageSheetStore::review(const QString& numberText, int step, review::ReviewDecision decision,
+                                    const QString& opinion)
+{
+    if (!session_.isSuperuser() && !session_.hasFunction(step == 2 ? kReviewFunction2 : kReviewFunction1))
+        return WriteOutcome::refused(Refusal(kNoReviewRight));
+    const QString number = numberText.trimmed();
+    return common::writeInTransaction(db_, [&]() -> QStringList {
+        review::ReviewService reviews(db_, session_);
+        const review::ReviewKind& kind = wageKind();
+        const review::DocumentKey key{number};
+        switch (decision) {
+        case review::ReviewDecision::Pass:
+            reviews.pass(kind, key, step, opinion, wageEffects());
+            break;
+        case review::ReviewDecision::Reject:
+            reviews.reject(kind, key, step, opinion);
+            break;
+        case review::ReviewDecision::Undo: {
+            db_.lockDocument(kSheetTable, number);
+            const QVariant state2 = db_.scalar(
+                QStringLiteral("SELECT 审核状态2 FROM 工资表 WHERE 工资编号 = ? ORDER BY 行ID LIMIT 1"), {number});
+            if (step == 1 && textOf(state2).trimmed() == review::kPassed)
+                throw Refused(kSecondLevelPassed);
+            // The ledger rows go by the sheet's own stored state.
+            reviews.undo(kind, key, step, wageEffects());
+            break;
+        }
+        }
+        return {};
+    });
+}
+
+QString WageSheetStore::previewNumber()
+{
+    return common::previewNumber(db_, common::NewWageNumber(kSheetTable, QStringLiteral("GZ")), db_.serverToday());
+}
+
+QStringList WageSheetStore::departments()
+{
+    return db_.query(QStringLiteral("SELECT DISTINCT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称")).texts();
+}
+
+QStringList WageSheetStore::people(const QString& site, const QString& department)
+{
+    return db_.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE 工地名称 = ? AND 工种 = ? AND 姓名 IS NOT NULL "
+                                    "ORDER BY 编号"),
+                     {site.trimmed(), department.trimmed()})
+        .texts();
+}
+
+} // namespace employees

@@ -1,0 +1,163 @@
+#pragma once
+
+// Batch wage sheets: all 工资表 rows of one 工资编号, one row per employee
+// line, each repeating the sheet's header. The number comes from the one
+// daily "GZ" serial that single slips share, drawn in the save's
+// transaction; the level of (site, "员工工资") is stored on every row. An
+// effective sheet (level 0, or passed at its last level) keeps one
+// money-out ledger row per line, written from the stored rows by
+// wageEffects(); the employees' stored debt is not touched (what a line
+// withholds in 借款归还 counts in the open balance).
+//
+// A re-save or delete locks the number, refuses a screen older than the
+// stored rows, a user neither the maker (kept on a re-save) nor the
+// superuser and a sheet a level has passed, takes the stored ledger rows
+// away and writes the new ones only if the sheet is effective at the level
+// read now. The wage reviews decide slips and sheets alike, by number.
+
+#include "common/outcome.h"
+#include "common/session.h"
+#include "platform/db/db.h"
+#include "review/review_frame.h"
+#include "review/review_service.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace employees {
+
+namespace sheet_field {
+inline const QString kSite = QStringLiteral("site");
+inline const QString kYear = QStringLiteral("year");
+inline const QString kMonth = QStringLiteral("month");
+inline const QString kWay = QStringLiteral("way");
+inline const QString kDate = QStringLiteral("date");
+inline const QString kBank = QStringLiteral("bank");
+inline const QString kAccount = QStringLiteral("account");
+// A line's problem names the grid and its line (Refusal::line, from 1).
+inline const QString kLines = QStringLiteral("lines");
+} // namespace sheet_field
+
+// One line of the grid MSH, as its cells hold it.
+struct WageSheetLine {
+    QString department;   // 部门 (类别): the employee's 工种
+    QString person;       // 姓名
+    QString repayment;    // 欠款归还
+    QString wageType;     // 类型
+    QString baseWage;     // 基本工资
+    QString days;         // 出勤天数
+    QString bonus;        // 奖金
+    QString deductions;   // 扣款
+    QString amount;       // 付款金额
+    QString capitals;     // 大写; the save writes the amount's
+    QString voucher;      // 票据号码
+    QString remark;       // 备注
+    // Every cell empty (or blanks): the save skips the line.
+    bool blank() const;
+};
+
+// The grid's columns, in order: 序号 first, then the line's cells.
+enum SheetColumn {
+    kSerialColumn, kDepartmentColumn, kPersonColumn, kRepaymentColumn, kTypeColumn, kBaseWageColumn,
+    kDaysColumn, kBonusColumn, kDeductionsColumn, kAmountColumn, kCapitalsColumn, kVoucherColumn,
+    kRemarkColumn, kSheetColumns
+};
+QString& cellOf(WageSheetLine& line, int column);
+const QString& cellOf(const WageSheetLine& line, int column);
+
+struct WageSheet {
+    QString number;    // 工资编号; empty for a new sheet (the save draws it)
+    QString version;   // of the stored rows as shown; empty for a new sheet
+    QString site, year, month, way, date;   // 工地名称, 应付年份, 应付月份, 付款方式, 日期
+    QString bank, account;                  // 银行, 银行帐号
+    QString maker;     // 经办人; shown only: the store keeps the stored one
+    std::vector<WageSheetLine> lines{};
+};
+
+// A stored sheet as the window shows it.
+struct ShownWageSheet {
+    WageSheet sheet;
+    review::ReviewFrame frame;
+    bool effective = false;   // 状态 = 1
+    bool canChange = false;   // 删除, 保存: maker or superuser, no level passed
+    bool canPrint = false;    // 打印: effective
+};
+
+// The lines a month's fill lays out, or why it could not.
+struct SheetFill {
+    std::vector<WageSheetLine> lines{};
+    std::optional<common::Refusal> refusal{};
+};
+
+class WageSheetStore {
+public:
+    WageSheetStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
+
+    static inline const QString kNoSite = QStringLiteral("项目或工地名称不能为空！");
+    static inline const QString kNoYear = QStringLiteral("应付年份不能为空！");
+    static inline const QString kNoMonth = QStringLiteral("应付月份不能为空！");
+    static inline const QString kNoWay = QStringLiteral("付款方式不能为空！");
+    static inline const QString kNoDate = QStringLiteral("日期不能为空！");
+    static inline const QString kBadDate = QStringLiteral("日期格式输入不正确，正确格式\r\n应为( ####-##-##)。");
+    static inline const QString kFillWithoutYear = QStringLiteral("预付款的年份不能为空！");
+    static inline const QString kNoLines = QStringLiteral("工资表中没有员工，请先选择应付月份或增加行！");
+    static inline const QString kNoDepartment = QStringLiteral("第%1行部门不能为空！");
+    static inline const QString kNoPerson = QStringLiteral("第%1行姓名不能为空！");
+    static inline const QString kNotANumber = QStringLiteral("第%1行%2必须是数字！");
+    static inline const QString kRepeated = QStringLiteral("姓名‘%1’重复,请检查!");
+    static inline const QString kFillFailed = QStringLiteral("读取员工的考勤或欠款时出错，无法生成工资表！");
+    static inline const QString kPaidBefore =
+        QStringLiteral("%1在%2已有%3年%4月的工资记录，确认还要保存这张工资表吗？");
+    static constexpr int kPaidBeforeQuestion = 1;
+    // The review rights of the two levels (员工工资一级审核, 二级审核).
+    static constexpr int kReviewFunction1 = 149;
+    static constexpr int kReviewFunction2 = 150;
+    static inline const QString kNoReviewRight = QStringLiteral("您没有审核员工工资的权限！");
+    static inline const QString kSecondLevelPassed =
+        QStringLiteral("该单据二级审核已经通过,该审核级别无法进行反审核！");
+
+    // The entry checks in the window's order, before any database work.
+    static std::optional<common::Refusal> check(const WageSheet& sheet);
+
+    // 付款金额 and 大写 of a line from its figures by the pay rules; a line
+    // whose wage type the rules do not know keeps both.
+    static void recompute(WageSheetLine& line);
+
+    // One line per employee of the site not yet paid for that month (by a
+    // slip or sheet that was not rejected): his trade, name, wage type and
+    // base wage, the open balance, the days worked and the pay. One read
+    // each of the employees, the attendance and the balances, whatever the
+    // head count; a failed read gives no lines and a refusal.
+    SheetFill fill(const QString& site, int year, int month);
+    // The line of one employee of the site chosen by hand: nothing when the
+    // site has no such employee in that trade, or a read failed.
+    std::optional<WageSheetLine> employeeLine(const QString& site, int year, int month, const QString& department,
+                                              const QString& person);
+
+    // A new sheet, or the shown one again, at its site's level read in the
+    // save's transaction; asks first about an employee already paid that
+    // month on another slip or sheet. `sheet` gets the stored number.
+    common::SaveOutcome save(WageSheet& sheet, const common::Answers& answers = {});
+    common::WriteOutcome remove(const QString& number, const QString& version);
+    std::optional<ShownWageSheet> shown(const QString& number);
+
+    // The stored lines of an effective sheet into the user's work table for
+    // Gzd; its name. Refused for a sheet that is not effective (or gone).
+    QString fillPrint(const QString& number);
+
+    // A wage review decision on a slip or sheet by its number.
+    common::WriteOutcome review(const QString& number, int step, review::ReviewDecision decision,
+                                const QString& opinion);
+
+    QString previewNumber();
+    QStringList departments();
+    QStringList people(const QString& site, const QString& department);
+
+private:
+    platform::Db& db_;
+    const common::Session& session_;
+};
+
+} // namespace employees

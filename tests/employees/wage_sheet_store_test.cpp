@@ -1,0 +1,723 @@
+#include "employees/wage_sheet_store.h"
+
+#include "common/document_lines.h"
+#include "employee_fixtures.h"
+#include "employees/wage_rules.h"
+#include "employees/wage_store.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "workstations.h"
+
+#include <QSet>
+#include <QTest>
+#include <memory>
+#include <mutex>
+
+using employees::WageSheet;
+using employees::WageSheetLine;
+using employees::WageSheetStore;
+using platform::Db;
+using platform::textOf;
+namespace fx = employee_fixtures;
+
+Q_DECLARE_METATYPE(WageSheet)
+
+namespace {
+
+const QString kMason = QStringLiteral("瓦工");
+
+void setSheetLevel(Db& db, const QString& site, int level)
+{
+    db.exec(QStringLiteral("DELETE FROM 功能审核级别表 WHERE 工地名称 = ? AND 功能名称 = '员工工资'"), {site});
+    db.exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '员工工资', ?)"), {site, level});
+}
+
+void addPaidEmployee(Db& db, const QString& number, const QString& name, const QString& type, double base,
+                     const QString& trade = fx::kTrade)
+{
+    fx::addEmployee(db, number, name, fx::kSite, 0, trade);
+    db.exec(QStringLiteral("UPDATE 员工表 SET 基本工资 = ?, 工资类型 = ? WHERE 编号 = ?"), {base, type, number});
+}
+
+void addAttendance(Db& db, const QString& name, const QString& day, double present, double overtime,
+                   const QString& trade = fx::kTrade)
+{
+    const QDate date = QDate::fromString(day, Qt::ISODate);
+    db.exec(QStringLiteral("INSERT INTO 员工考勤表(工地名称, 部门, 姓名, 日期, 年, 月, 日, 出勤, 加班) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {fx::kSite, trade, name, date, date.year(), date.month(), date.day(), present, overtime});
+}
+
+void addLoan(Db& db, const QString& number, const QString& name, double amount)
+{
+    db.exec(QStringLiteral("INSERT INTO 借款表(编号, 借款类别, 借款人, 借款金额, 工地名称, 状态, 级别) "
+                           "VALUES (?, '借出', ?, ?, ?, 1, 0)"),
+            {number, name, amount, fx::kSite});
+}
+
+WageSheetLine sheetLine(const QString& person, const QString& amount, const QString& department = fx::kTrade)
+{
+    WageSheetLine l;
+    l.department = department;
+    l.person = person;
+    l.wageType = employees::kDailyWage;
+    l.baseWage = QStringLiteral("100");
+    l.days = QStringLiteral("10");
+    l.amount = amount;
+    return l;
+}
+
+WageSheet wageSheet(std::vector<WageSheetLine> lines = {sheetLine("张三", "1000"), sheetLine("李四", "1500.5"),
+                                                        sheetLine("王五", "")})
+{
+    WageSheet s;
+    s.site = fx::kSite;
+    s.year = QStringLiteral("2024");
+    s.month = QStringLiteral("3");
+    s.way = QStringLiteral("现金");
+    s.date = QStringLiteral("2024/4/5");
+    s.lines = std::move(lines);
+    return s;
+}
+
+WageSheet savedSheet(WageSheetStore& store, WageSheet s)
+{
+    const common::SaveOutcome outcome = store.save(s);
+    if (!outcome.saved())
+        qFatal("save refused: %s", qPrintable(outcome.refusal.message));
+    return s;
+}
+
+WageSheet storedSheet(WageSheetStore& store, const QString& number)
+{
+    const std::optional<employees::ShownWageSheet> shown = store.shown(number);
+    if (!shown)
+        qFatal("sheet not stored");
+    return shown->sheet;
+}
+
+// 审核状态 / 审核状态2 / 状态 of every row of the number, one text per row.
+QStringList sheetStates(Db& db, const QString& number)
+{
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT 审核状态, 审核状态2, 状态 FROM 工资表 WHERE 工资编号 = ? ORDER BY 行ID"), {number});
+    QStringList states;
+    for (int r = 0; r < rows.size(); ++r)
+        states << textOf(rows.at(r, 0)) + "/" + textOf(rows.at(r, 1)) + "/" + rows.at(r, 2).toString();
+    return states;
+}
+
+QStringList ledgerAmounts(Db& db, const QString& number)
+{
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT 贷方金额, 借方金额, 摘要, 交易方式, 工地名称 FROM 资金流水表 WHERE 单据编号 = ? ORDER BY 贷方金额"),
+        {number});
+    QStringList amounts;
+    for (int r = 0; r < rows.size(); ++r)
+        amounts << QString::number(rows.at(r, 0).toDouble()) + "|" + QString::number(rows.at(r, 1).toDouble()) + "|"
+                       + textOf(rows.at(r, 2)) + "|" + textOf(rows.at(r, 3)) + "|" + textOf(rows.at(r, 4));
+    return amounts;
+}
+
+common::Session reviewerSession(const QString& name)
+{
+    common::Session s = fx::user(name, QStringLiteral("9"));
+    return s;
+}
+
+} // namespace
+
+// The pay rules of a sheet line need no database.
+class WageSheetPayTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pay_data();
+    void pay();
+};
+
+void WageSheetPayTest::pay_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("base");
+    QTest::addColumn<double>("days");
+    QTest::addColumn<double>("balance");
+    QTest::addColumn<double>("bonus");
+    QTest::addColumn<double>("deductions");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("capitals");
+    QTest::newRow("monthly, the gross to even, then the balance")
+        << "月工资" << 3000.0 << 22.5 << 1.5 << 0.0 << 0.0 << "2248.5" << "贰仟贰佰肆拾捌点伍元整";
+    QTest::newRow("monthly, a third of a yuan") << "月工资" << 3100.0 << 25.0 << 500.0 << 0.0 << 0.0 << "2083"
+                                                << "贰仟零捌拾叁元整";
+    QTest::newRow("balance beyond the pay") << "月工资" << 2000.0 << 10.0 << 1000.0 << 0.0 << 0.0 << "-333"
+                                            << "负叁佰叁拾叁元整";
+    QTest::newRow("no 16-bit limit") << "月工资" << 40000.0 << 30.0 << 0.0 << 0.0 << 0.0 << "40000" << "肆万元整";
+    QTest::newRow("yearly, the gross rounded, not the day rate")
+        << "年工资" << 36682.5 << 20.0 << 0.0 << 0.0 << 0.0 << "2010" << "贰仟零壹拾元整";
+    QTest::newRow("yearly, half to even") << "年工资" << 36591.25 << 10.0 << 0.0 << 0.0 << 0.0 << "1002"
+                                          << "壹仟零贰元整";
+    QTest::newRow("daily, never rounded") << "日工资" << 150.5 << 3.0 << 0.0 << 0.0 << 0.0 << "451.5"
+                                          << "肆佰伍拾壹点伍元整";
+    QTest::newRow("bonus and deductions") << "日工资" << 100.0 << 10.0 << 200.0 << 50.5 << 30.0 << "820.5"
+                                          << "捌佰贰拾点伍元整";
+    QTest::newRow("no attendance: the balance alone") << "月工资" << 3000.0 << 0.0 << 100.0 << 0.0 << 0.0 << "-100"
+                                                      << "负壹佰元整";
+    QTest::newRow("another type keeps what is typed") << "计件" << 100.0 << 10.0 << 0.0 << 0.0 << 0.0 << "77"
+                                                      << "typed";
+}
+
+void WageSheetPayTest::pay()
+{
+    QFETCH(QString, type);
+    QFETCH(double, base);
+    QFETCH(double, days);
+    QFETCH(double, balance);
+    QFETCH(double, bonus);
+    QFETCH(double, deductions);
+    QFETCH(QString, amount);
+    QFETCH(QString, capitals);
+    WageSheetLine line;
+    line.wageType = type;
+    line.baseWage = QString::number(base, 'g', 15);
+    line.days = QString::number(days, 'g', 15);
+    line.repayment = QString::number(balance, 'g', 15);
+    line.bonus = QString::number(bonus, 'g', 15);
+    line.deductions = QString::number(deductions, 'g', 15);
+    line.amount = QStringLiteral("77");
+    line.capitals = QStringLiteral("typed");
+    WageSheetStore::recompute(line);
+    QCOMPARE(line.amount, amount);
+    QCOMPARE(line.capitals, capitals);
+}
+
+class WageSheetStoreTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void fillTakesDaysBalancesAndPay();
+    void fillLeavesOutOnlyThosePaid();
+    void fillOfOneEmployee();
+    void refusesBadEntries_data();
+    void refusesBadEntries();
+    void saveAtTheSitesLevel_data();
+    void saveAtTheSitesLevel();
+    void resaveReplacesLinesAndLedger();
+    void failingLineStoresNothing();
+    void employeePaidElsewhereIsAskedAbout();
+    void slipAndSheetNumbersAreDistinct();
+    void resaveAfterAPassSinceShownIsRefused();
+    void rights_data();
+    void rights();
+    void printsOnlyEffectiveSheets();
+    void reviewTransitions_data();
+    void reviewTransitions();
+    void firstUndoAfterSecondPassIsRefused();
+    void concurrentPassesWriteOneSet();
+    void failedLedgerWriteLeavesSheetWaiting();
+};
+
+// 20 days and 2.5 of overtime, a loan of 1.5 and a monthly wage of 3000;
+// another month's attendance does not count; the line the fill lays out is
+// the line a recompute of its own figures gives.
+void WageSheetStoreTest::fillTakesDaysBalancesAndPay()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    addPaidEmployee(t.db(), "YG001", "张三", employees::kMonthlyWage, 3000);
+    addPaidEmployee(t.db(), "YG002", "李四", employees::kDailyWage, 150.5, kMason);
+    addPaidEmployee(t.db(), "YG003", "王五", QStringLiteral("计件"), 10);
+    for (int day = 1; day <= 20; ++day)
+        addAttendance(t.db(), "张三", QStringLiteral("2024-03-%1").arg(day, 2, 10, QChar('0')), 1, 0);
+    addAttendance(t.db(), "张三", "2024-03-21", 0, 2.5);
+    addAttendance(t.db(), "张三", "2024-04-01", 1, 0);
+    addAttendance(t.db(), "李四", "2024-03-02", 3, 0, kMason);
+    addLoan(t.db(), "JK1", "张三", 1.5);
+    const common::Session session = fx::user();
+    WageSheetStore store(t.db(), session);
+
+    const employees::SheetFill fill = store.fill(fx::kSite, 2024, 3);
+    QVERIFY(!fill.refusal);
+    QCOMPARE(fill.lines.size(), size_t(3));
+    const WageSheetLine& first = fill.lines[0];
+    QCOMPARE(first.department, fx::kTrade);
+    QCOMPARE(first.days, QStringLiteral("22.5"));
+    QCOMPARE(first.repayment, QStringLiteral("1.5"));
+    QCOMPARE(first.amount, QStringLiteral("2248.5"));
+    QCOMPARE(first.capitals, QStringLiteral("贰仟贰佰肆拾捌点伍元整"));
+    QCOMPARE(fill.lines[1].amount, QStringLiteral("451.5"));
+    QCOMPARE(fill.lines[2].amount, QString());
+    for (const WageSheetLine& line : fill.lines) {
+        WageSheetLine again = line;
+        WageSheetStore::recompute(again);
+        QCOMPARE(again.amount, line.amount);
+        QCOMPARE(again.capitals, line.capitals);
+    }
+}
+
+// An employee on a slip of the month is left out, one on a rejected slip or
+// a slip of another month is not; a read that fails refuses the fill.
+void WageSheetStoreTest::fillLeavesOutOnlyThosePaid()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    int number = 0;
+    for (const char* name : {"张三", "李四", "王五", "赵六"})
+        addPaidEmployee(t.db(), QStringLiteral("YG%1").arg(++number), QString::fromUtf8(name), employees::kDailyWage, 100);
+    const QString slip = "INSERT INTO 工资表(工资编号, 工地名称, 应付年份, 应付月份, 姓名, 审核状态, 状态, 级别) "
+                         "VALUES (?, ?, 2024, ?, ?, ?, 0, 1)";
+    t->exec(slip, {"GZ240301001", fx::kSite, 3, "张三", "未审核"});
+    t->exec(slip, {"GZ240301002", fx::kSite, 3, "李四", "未通过"});
+    t->exec(slip, {"GZ240301003", fx::kSite, 2, "王五", "未审核"});
+    const common::Session session = fx::user();
+    WageSheetStore store(t.db(), session);
+    QStringList people;
+    for (const WageSheetLine& line : store.fill(fx::kSite, 2024, 3).lines)
+        people << line.person;
+    QCOMPARE(people, (QStringList{"李四", "王五", "赵六"}));
+
+    t->exec("DROP TABLE 员工考勤表");
+    const employees::SheetFill failed = store.fill(fx::kSite, 2024, 3);
+    QVERIFY(failed.lines.empty());
+    QCOMPARE(failed.refusal->message, WageSheetStore::kFillFailed);
+}
+
+// A line set by hand: the employee of that trade at the site.
+void WageSheetStoreTest::fillOfOneEmployee()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    addPaidEmployee(t.db(), "YG001", "张三", employees::kMonthlyWage, 3100);
+    addAttendance(t.db(), "张三", "2024-03-05", 25, 0);
+    addLoan(t.db(), "JK1", "张三", 500);
+    const common::Session session = fx::user();
+    WageSheetStore store(t.db(), session);
+    const std::optional<WageSheetLine> line = store.employeeLine(fx::kSite, 2024, 3, fx::kTrade, " 张三 ");
+    QVERIFY(line);
+    QCOMPARE(line->amount, QStringLiteral("2083"));
+    QCOMPARE(line->days, QStringLiteral("25"));
+    QVERIFY(!store.employeeLine(fx::kSite, 2024, 3, kMason, "张三"));
+    QCOMPARE(store.people(fx::kSite, fx::kTrade), QStringList{"张三"});
+}
+
+void WageSheetStoreTest::refusesBadEntries_data()
+{
+    QTest::addColumn<WageSheet>("sheet");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("line");
+    namespace SF = employees::sheet_field;
+    WageSheet s = wageSheet();
+    s.site = " ";
+    s.month.clear();
+    QTest::newRow("site first") << s << WageSheetStore::kNoSite << SF::kSite << 0;
+    s = wageSheet();
+    s.month.clear();
+    s.way.clear();
+    QTest::newRow("month before way") << s << WageSheetStore::kNoMonth << SF::kMonth << 0;
+    s = wageSheet();
+    s.way.clear();
+    QTest::newRow("way") << s << WageSheetStore::kNoWay << SF::kWay << 0;
+    s = wageSheet();
+    s.date.clear();
+    QTest::newRow("no date") << s << WageSheetStore::kNoDate << SF::kDate << 0;
+    s.date = "2008-13-45";
+    QTest::newRow("no date at all") << s << WageSheetStore::kBadDate << SF::kDate << 0;
+    s = wageSheet();
+    s.month = "13";
+    QTest::newRow("month 13") << s << employees::WageSlipStore::kBadMonth
+                              << SF::kMonth << 0;
+    s = wageSheet({WageSheetLine{}, WageSheetLine{}});
+    QTest::newRow("only blank lines") << s << WageSheetStore::kNoLines << SF::kLines << 1;
+    s = wageSheet({WageSheetLine{}, sheetLine("张三", "1", ""), sheetLine("李四", "1")});
+    QTest::newRow("first kept line without department") << s << WageSheetStore::kNoDepartment.arg(2) << SF::kLines << 2;
+    s = wageSheet({sheetLine("张三", "1"), WageSheetLine{}, sheetLine(" ", "1")});
+    QTest::newRow("line without name") << s << WageSheetStore::kNoPerson.arg(3) << SF::kLines << 3;
+    s = wageSheet({sheetLine("张三", "1"), sheetLine("李四", "12元")});
+    QTest::newRow("amount not a number") << s << WageSheetStore::kNotANumber.arg(2).arg("付款金额") << SF::kLines << 2;
+    s = wageSheet({sheetLine("张三", "1"), sheetLine("李四", "1")});
+    s.lines[1].days = "-1";
+    QTest::newRow("negative days") << s << QStringLiteral("第2行出勤天数不能为负数，请检查！") << SF::kLines << 2;
+    s = wageSheet({sheetLine("张三", "1"), sheetLine("张三", "2", kMason), WageSheetLine{}, sheetLine(" 张三", "3")});
+    QTest::newRow("same pair repeated") << s << WageSheetStore::kRepeated.arg("木工张三") << SF::kLines << 4;
+}
+
+void WageSheetStoreTest::refusesBadEntries()
+{
+    QFETCH(WageSheet, sheet);
+    QFETCH(QString, message);
+    QFETCH(QString, field);
+    QFETCH(int, line);
+    TestDb t;
+    fx::addSites(t.db());
+    const common::Session session = fx::user();
+    WageSheetStore store(t.db(), session);
+    const common::SaveOutcome outcome = store.save(sheet);
+    QCOMPARE(outcome.status, common::SaveOutcome::Status::Refused);
+    QCOMPARE(outcome.refusal.message, message);
+    QCOMPARE(outcome.refusal.field, field);
+    QCOMPARE(outcome.refusal.line, line);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 0);
+}
+
+// Without a level row the sheet is effective at once, one ledger row per
+// kept line; at level 2 both sets wait and no ledger row is written.
+void WageSheetStoreTest::saveAtTheSitesLevel_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QStringList>("states");
+    QTest::addColumn<QStringList>("ledger");
+    const QString memo = "|0|员工%1付工资(现金)|现金|" + fx::kSite;
+    QTest::newRow("no level row") << -1 << QStringList{"//1", "//1", "//1"}
+                                  << QStringList{"0" + memo.arg("王五"), "1000" + memo.arg("张三"),
+                                                 "1500.5" + memo.arg("李四")};
+    QTest::newRow("level 2") << 2 << QStringList{"未审核/未审核/0", "未审核/未审核/0", "未审核/未审核/0"} << QStringList{};
+}
+
+void WageSheetStoreTest::saveAtTheSitesLevel()
+{
+    QFETCH(int, level);
+    QFETCH(QStringList, states);
+    QFETCH(QStringList, ledger);
+    TestDb t;
+    fx::addSites(t.db());
+    if (level >= 0)
+        setSheetLevel(t.db(), fx::kSite, level);
+    const common::Session session = fx::user();
+    WageSheetStore store(t.db(), session);
+    WageSheet s = wageSheet();
+    s.lines.insert(s.lines.begin() + 1, WageSheetLine{});
+    s.lines[0].capitals = "stale";
+    const common::SaveOutcome outcome = store.save(s);
+    QVERIFY(outcome.saved());
+    QCOMPARE(outcome.number, s.number);
+    QVERIFY(s.number.startsWith("GZ" + t->serverToday().toString("yyMMdd")));
+    QCOMPARE(sheetStates(t.db(), s.number), states);
+    QCOMPARE(ledgerAmounts(t.db(), s.number), ledger);
+    const platform::Rows rows =
+        t->query("SELECT 大写, 日期, 经办人, 级别 FROM 工资表 WHERE 工资编号 = ? ORDER BY 行ID", {s.number});
+    QCOMPARE(textOf(rows.at(0, 0)), QStringLiteral("壹仟元整"));
+    QCOMPARE(common::readDate(rows.at(0, 1)), QDate(2024, 4, 5));
+    QCOMPARE(textOf(rows.at(0, 2)), session.personName);
+    QCOMPARE(rows.at(0, 3).toInt(), std::max(level, 0));
+}
+
+// A re-save keeps the maker and the number; a removed line loses its
+// ledger row, a changed one gets its new amount.
+void WageSheetStoreTest::resaveReplacesLinesAndLedger()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    const common::Session maker = fx::user();
+    WageSheetStore store(t.db(), maker);
+    const WageSheet saved = savedSheet(store, wageSheet());
+    const common::Session super = fx::superuser();
+    WageSheetStore superStore(t.db(), super);
+    WageSheet shown = storedSheet(superStore, saved.number);
+    QCOMPARE(shown.lines.size(), size_t(3));
+    QCOMPARE(shown.lines[2].amount, QStringLiteral("0"));
+    shown.lines.erase(shown.lines.begin() + 1);
+    shown.lines[0].amount = "900";
+    QVERIFY(superStore.save(shown).saved());
+    QCOMPARE(shown.number, saved.number);
+    const QString memo = "|0|员工%1付工资(现金)|现金|" + fx::kSite;
+    QCOMPARE(ledgerAmounts(t.db(), saved.number), (QStringList{"0" + memo.arg("王五"), "900" + memo.arg("张三")}));
+    QCOMPARE(t->scalar("SELECT COUNT(DISTINCT 经办人) FROM 工资表").toInt(), 1);
+    QCOMPARE(textOf(t->scalar("SELECT 经办人 FROM 工资表")), maker.personName);
+
+    QVERIFY(store.remove(saved.number, storedSheet(store, saved.number).version).ok);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 0);
+    QCOMPARE(fx::ledgerRowCount(t.db(), saved.number), 0);
+}
+
+// A database error on the third of five lines: neither rows nor ledger rows,
+// the shown sheet unchanged.
+void WageSheetStoreTest::failingLineStoresNothing()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    const common::Session session = fx::user();
+    WageSheetStore store(t.db(), session);
+    const WageSheet saved = savedSheet(store, wageSheet());
+    WageSheet shown = storedSheet(store, saved.number);
+    shown.lines = {sheetLine("甲", "1"), sheetLine("乙", "2"), sheetLine("坏", "3"), sheetLine("丁", "4"),
+                   sheetLine("戊", "5")};
+    t->exec(t->backend() == platform::Backend::SQLite
+                ? "CREATE TRIGGER bad_line BEFORE INSERT ON 工资表 WHEN NEW.姓名 = '坏' "
+                  "BEGIN SELECT RAISE(ABORT, 'blocked by the test'); END"
+                : "CREATE FUNCTION bad_line() RETURNS trigger AS $$ BEGIN IF NEW.姓名 = '坏' THEN "
+                  "RAISE EXCEPTION 'blocked by the test'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+    if (t->backend() != platform::Backend::SQLite)
+        t->exec("CREATE TRIGGER bad_line BEFORE INSERT ON 工资表 FOR EACH ROW EXECUTE FUNCTION bad_line()");
+    const common::SaveOutcome outcome = store.save(shown);
+    QCOMPARE(outcome.status, common::SaveOutcome::Status::Failed);
+    QCOMPARE(storedSheet(store, saved.number).lines.size(), size_t(3));
+    QCOMPARE(fx::ledgerRowCount(t.db(), saved.number), 3);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表 WHERE 姓名 = '甲'").toInt(), 0);
+}
+
+// A name on another slip of the month is asked about; Yes saves.
+void WageSheetStoreTest::employeePaidElsewhereIsAskedAbout()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    const common::Session session = fx::user();
+    WageSheetStore store(t.db(), session);
+    savedSheet(store, wageSheet({sheetLine("张三", "1")}));
+    WageSheet second = wageSheet({sheetLine("李四", "1"), sheetLine("张三", "2")});
+    const common::SaveOutcome asked = store.save(second);
+    QCOMPARE(asked.status, common::SaveOutcome::Status::NeedsAnswers);
+    QCOMPARE(asked.questions.front().text, WageSheetStore::kPaidBefore.arg("张三", fx::kSite, "2024", "3"));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 1);
+    common::Answers yes;
+    yes.answered = true;
+    yes.yes.insert(WageSheetStore::kPaidBeforeQuestion);
+    QVERIFY(store.save(second, yes).saved());
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 3);
+}
+
+// Slips and sheets saved at once draw distinct numbers of the one serial.
+void WageSheetStoreTest::slipAndSheetNumbersAreDistinct()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    fx::addEmployee(t.db(), "YG001", "张三", fx::kSite);
+    const common::Session session = fx::user();
+    QStringList numbers[2];
+    const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
+        for (int i = 0; i < 4; ++i) {
+            QString number;
+            if (index == 0) {
+                WageSheet s = wageSheet({sheetLine(QStringLiteral("甲%1").arg(i), "1")});
+                const common::SaveOutcome outcome = WageSheetStore(db, session).save(s);
+                if (!outcome.saved())
+                    throw platform::DbError(outcome.refusal.message);
+                number = outcome.number;
+            } else {
+                employees::WageSlip slip;
+                slip.date = "2024-03-31";
+                slip.amount = "1";
+                slip.person = QStringLiteral("乙%1").arg(i);
+                slip.way = "现金";
+                slip.department = fx::kTrade;
+                slip.site = fx::kSite;
+                slip.year = "2024";
+                slip.month = "3";
+                const common::SaveOutcome outcome = employees::WageSlipStore(db, session).save(slip);
+                if (!outcome.saved())
+                    throw platform::DbError(outcome.refusal.message);
+                number = outcome.number;
+            }
+            numbers[index] << number;
+        }
+    });
+    QCOMPARE(failures, QStringList(2));
+    const QStringList all = numbers[0] + numbers[1];
+    QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), 8);
+}
+
+void WageSheetStoreTest::resaveAfterAPassSinceShownIsRefused()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    setSheetLevel(t.db(), fx::kSite, 1);
+    const common::Session session = fx::user();
+    WageSheetStore store(t.db(), session);
+    const WageSheet saved = savedSheet(store, wageSheet());
+    WageSheet onScreen = storedSheet(store, saved.number);
+    const common::Session reviewer = reviewerSession("审核员");
+    QVERIFY(WageSheetStore(t.db(), reviewer).review(saved.number, 1, review::ReviewDecision::Pass, {}).ok);
+    onScreen.lines[0].amount = "1";
+    QCOMPARE(store.save(onScreen).refusal.message, common::kStaleDocument);
+    QCOMPARE(store.remove(saved.number, onScreen.version).refusal.message, common::kStaleDocument);
+    QCOMPARE(fx::ledgerRowCount(t.db(), saved.number), 3);
+}
+
+// Who may delete and save a shown sheet, and whether it prints, by its
+// review state.
+void WageSheetStoreTest::rights_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("canChange");
+    QTest::addColumn<bool>("canPrint");
+    for (const char* who : {"maker", "other", "superuser"}) {
+        const bool mine = QString::fromUtf8(who) != "other";
+        const auto row = [&](const char* state, bool changeable, bool effective) {
+            QTest::addRow("%s, %s", who, state) << QString::fromUtf8(who) << QString::fromUtf8(state)
+                                                << (mine && changeable) << effective;
+        };
+        row("level 0", true, true);
+        row("waiting", true, false);
+        row("passed", false, true);
+        row("rejected", true, false);
+        row("first of two passed", false, false);
+    }
+}
+
+void WageSheetStoreTest::rights()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, state);
+    QFETCH(bool, canChange);
+    QFETCH(bool, canPrint);
+    TestDb t;
+    fx::addSites(t.db());
+    const int level = state == "level 0" ? 0 : state == "first of two passed" ? 2 : 1;
+    setSheetLevel(t.db(), fx::kSite, level);
+    const common::Session maker = fx::user();
+    WageSheetStore store(t.db(), maker);
+    const WageSheet saved = savedSheet(store, wageSheet());
+    const common::Session reviewer = fx::superuser();
+    WageSheetStore reviews(t.db(), reviewer);
+    if (state == "passed" || state == "first of two passed")
+        QVERIFY(reviews.review(saved.number, 1, review::ReviewDecision::Pass, {}).ok);
+    if (state == "rejected")
+        QVERIFY(reviews.review(saved.number, 1, review::ReviewDecision::Reject, {}).ok);
+    const common::Session other = fx::user(QStringLiteral("李四"), QStringLiteral("8"));
+    const common::Session& session = who == "maker" ? maker : who == "other" ? other : reviewer;
+    WageSheetStore mine(t.db(), session);
+    const std::optional<employees::ShownWageSheet> shown = mine.shown(saved.number);
+    QVERIFY(shown);
+    QCOMPARE(shown->canChange, canChange);
+    QCOMPARE(shown->canPrint, canPrint);
+    WageSheet again = shown->sheet;
+    QCOMPARE(mine.save(again).saved(), canChange);
+    if (!canChange)
+        QVERIFY(!mine.remove(saved.number, shown->sheet.version).ok);
+}
+
+// The print takes the stored lines of an effective sheet; a waiting sheet
+// does not print.
+void WageSheetStoreTest::printsOnlyEffectiveSheets()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    const common::Session session = fx::user();
+    WageSheetStore store(t.db(), session);
+    const WageSheet effective = savedSheet(store, wageSheet());
+    const QString table = store.fillPrint(effective.number);
+    const platform::Rows rows = t->query("SELECT 姓名, 支取金额 FROM " + table + " ORDER BY 序号");
+    QCOMPARE(rows.texts(0), (QStringList{"张三", "李四", "王五"}));
+    QCOMPARE(rows.at(1, 1).toDouble(), 1500.5);
+
+    setSheetLevel(t.db(), fx::kSite, 1);
+    WageSheet next = wageSheet();
+    next.month = "4";
+    const WageSheet waiting = savedSheet(store, next);
+    try {
+        store.fillPrint(waiting.number);
+        QFAIL("a waiting sheet printed");
+    } catch (const common::Refused& refused) {
+        QCOMPARE(refused.refusal().message, employees::WageSlipStore::kNotEffective);
+    }
+}
+
+// Each decision at each level: the review sets, 状态 and the ledger rows
+// (one per line while effective).
+void WageSheetStoreTest::reviewTransitions_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QStringList>("steps");   // "p1" pass at 1, "r2" reject at 2, "u1" undo at 1 ...
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("ledgerRows");
+    QTest::newRow("1: pass") << 1 << QStringList{"p1"} << "通过/未审核/1" << 3;
+    QTest::newRow("1: reject") << 1 << QStringList{"r1"} << "未通过/未审核/0" << 0;
+    QTest::newRow("1: pass, undo") << 1 << QStringList{"p1", "u1"} << "未审核/未审核/0" << 0;
+    QTest::newRow("2: pass first") << 2 << QStringList{"p1"} << "通过/未审核/0" << 0;
+    QTest::newRow("2: reject first") << 2 << QStringList{"r1"} << "未通过/未审核/0" << 0;
+    QTest::newRow("2: pass first, undo") << 2 << QStringList{"p1", "u1"} << "未审核/未审核/0" << 0;
+    QTest::newRow("2: pass both") << 2 << QStringList{"p1", "p2"} << "通过/通过/1" << 3;
+    QTest::newRow("2: reject second covers the first") << 2 << QStringList{"p1", "r2"} << "未通过/未通过/0" << 0;
+    QTest::newRow("2: pass both, undo second") << 2 << QStringList{"p1", "p2", "u2"} << "未审核/未审核/0" << 0;
+}
+
+void WageSheetStoreTest::reviewTransitions()
+{
+    QFETCH(int, level);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, state);
+    QFETCH(int, ledgerRows);
+    TestDb t;
+    fx::addSites(t.db());
+    setSheetLevel(t.db(), fx::kSite, level);
+    const common::Session maker = fx::user();
+    WageSheetStore store(t.db(), maker);
+    const WageSheet saved = savedSheet(store, wageSheet());
+    const common::Session reviewer = reviewerSession("审核员");
+    WageSheetStore reviews(t.db(), reviewer);
+    for (const QString& step : steps) {
+        const review::ReviewDecision decision = step[0] == 'p'   ? review::ReviewDecision::Pass
+                                                : step[0] == 'r' ? review::ReviewDecision::Reject
+                                                                 : review::ReviewDecision::Undo;
+        const common::WriteOutcome outcome = reviews.review(saved.number, step.mid(1).toInt(), decision, "意见");
+        QVERIFY2(outcome.ok, qPrintable(outcome.refusal.message));
+    }
+    QCOMPARE(sheetStates(t.db(), saved.number), QStringList(3, state));
+    QCOMPARE(fx::ledgerRowCount(t.db(), saved.number), ledgerRows);
+    if (steps.last() == "r2")
+        QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表 WHERE 审核人 = '审核员' AND 审核人2 = '审核员'").toInt(), 3);
+}
+
+void WageSheetStoreTest::firstUndoAfterSecondPassIsRefused()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    setSheetLevel(t.db(), fx::kSite, 2);
+    const common::Session maker = fx::user();
+    const WageSheet saved = savedSheet(*std::make_unique<WageSheetStore>(t.db(), maker), wageSheet());
+    const common::Session reviewer = reviewerSession("审核员");
+    WageSheetStore reviews(t.db(), reviewer);
+    QVERIFY(reviews.review(saved.number, 1, review::ReviewDecision::Pass, {}).ok);
+    QVERIFY(reviews.review(saved.number, 2, review::ReviewDecision::Pass, {}).ok);
+    QCOMPARE(reviews.review(saved.number, 1, review::ReviewDecision::Undo, {}).refusal.message,
+             WageSheetStore::kSecondLevelPassed);
+    QCOMPARE(sheetStates(t.db(), saved.number), QStringList(3, "通过/通过/1"));
+    QCOMPARE(fx::ledgerRowCount(t.db(), saved.number), 3);
+    common::Session noRight = reviewerSession("无权");
+    noRight.functionList = QString(300, u'0');
+    QCOMPARE(WageSheetStore(t.db(), noRight).review(saved.number, 2, review::ReviewDecision::Undo, {}).refusal.message,
+             WageSheetStore::kNoReviewRight);
+}
+
+// Two reviewers pass the same sheet at once: one pass, one set of rows.
+void WageSheetStoreTest::concurrentPassesWriteOneSet()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    setSheetLevel(t.db(), fx::kSite, 1);
+    const common::Session maker = fx::user();
+    WageSheetStore store(t.db(), maker);
+    const WageSheet saved = savedSheet(store, wageSheet());
+    const common::Session reviewer = reviewerSession("审核员");
+    int passed = 0;
+    std::mutex counting;
+    const QStringList failures = runWorkstations(t, 3, [&](Db& db, int) {
+        if (WageSheetStore(db, reviewer).review(saved.number, 1, review::ReviewDecision::Pass, {}).ok) {
+            std::lock_guard<std::mutex> lock(counting);
+            ++passed;
+        }
+    });
+    QCOMPARE(failures, QStringList(3));
+    QCOMPARE(passed, 1);
+    QCOMPARE(fx::ledgerRowCount(t.db(), saved.number), 3);
+}
+
+void WageSheetStoreTest::failedLedgerWriteLeavesSheetWaiting()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    setSheetLevel(t.db(), fx::kSite, 1);
+    const common::Session maker = fx::user();
+    WageSheetStore store(t.db(), maker);
+    const WageSheet saved = savedSheet(store, wageSheet());
+    blockWrites(t.db(), "资金流水表", "INSERT");
+    const common::Session reviewer = reviewerSession("审核员");
+    const common::WriteOutcome outcome =
+        WageSheetStore(t.db(), reviewer).review(saved.number, 1, review::ReviewDecision::Pass, {});
+    QVERIFY(!outcome.ok);
+    QCOMPARE(sheetStates(t.db(), saved.number), QStringList(3, "未审核/未审核/0"));
+    QCOMPARE(fx::ledgerRowCount(t.db(), saved.number), 0);
+}
+
+QUARROW_TEST(WageSheetPayTest)
+QUARROW_TEST(WageSheetStoreTest)
+#include "wage_sheet_store_test.moc"

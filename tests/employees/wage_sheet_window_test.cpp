@@ -1,0 +1,128 @@
+#include "employees/wage_sheet_window.h"
+
+#include "common/names.h"
+#include "dialogs/check_list_dialog.h"
+#include "employee_fixtures.h"
+#include "employees/employee_windows.h"
+#include "report_output.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/window_registry.h"
+#include "window_driving.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using employees::WageSheetWindow;
+using namespace driving;
+namespace fx = employee_fixtures;
+
+class WageSheetWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void fillEditSaveFindPrint();
+};
+
+// From its registry row: 添加 with the site picker, year and month lay out
+// the site's employees; a bonus typed with Enter pays the line again; 保存
+// with the print offer; 查找 through 工资表查询, the listed sheet shown by a
+// double-click and printed from its stored lines.
+void WageSheetWindowTest::fillEditSaveFindPrint()
+{
+    const ProgramShare share;
+    TestDb t;
+    fx::addSites(t.db());
+    fx::addEmployee(t.db(), "YG001", "张三", fx::kSite);
+    fx::addEmployee(t.db(), "YG002", "李四", fx::kSite, 0, QStringLiteral("瓦工"));
+    t->exec("UPDATE 员工表 SET 基本工资 = 3000, 工资类型 = '月工资' WHERE 编号 = 'YG001'");
+    t->exec("UPDATE 员工表 SET 基本工资 = 150.5, 工资类型 = '日工资' WHERE 编号 = 'YG002'");
+    for (int d = 1; d <= 20; ++d)
+        t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班) VALUES (?, 2024, 3, ?, ?, ?, '张三', 1, ?)",
+                {QDate(2024, 3, d), d, fx::kSite, fx::kTrade, d <= 5 ? 0.5 : 0.0});
+    t->exec("INSERT INTO 借款表(编号, 借款类别, 借款人, 借款金额, 工地名称, 状态, 级别) VALUES ('JK1', '借出', '张三', 1.5, ?, 1, 0)",
+            {fx::kSite});
+    common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    employees::registerEmployeeWindows(registry);
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> created(registry.create(names::window::kBatchWageSheets, context, {}));
+    auto* window = qobject_cast<WageSheetWindow*>(created.get());
+    QVERIFY(window);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("Gzd.pdf"));
+    window->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QApplication::setActiveWindow(window);
+
+    prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
+        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
+        QAbstractItemModel* model = list.list()->model();
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        list.handBackTickedRows();
+        return int(QDialog::Accepted);
+    });
+    clickTool(*window, "添加");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(child<QComboBox>(*window, "Cmb1")->currentText(), fx::kSite);
+    QVERIFY(text(*window, "Txt0").startsWith("GZ"));
+
+    type(*window, "Cmb2", QStringLiteral("2024"));
+    chooseInList(*window, "Cmb3", QStringLiteral("3"));
+    auto* lines = child<QTableWidget>(*window, "MSH");
+    QCOMPARE(lines->rowCount(), 2);
+    QCOMPARE(cell(lines, 0, employees::kDaysColumn), QStringLiteral("22.5"));
+    QCOMPARE(cell(lines, 0, employees::kAmountColumn), QStringLiteral("2248.5"));
+    QCOMPARE(cell(lines, 1, employees::kAmountColumn), QStringLiteral("0"));
+
+    typeIntoCell(lines, 0, employees::kBonusColumn, QStringLiteral("100"));
+    QCOMPARE(cell(lines, 0, employees::kAmountColumn), QStringLiteral("2348.5"));
+    QCOMPARE(cell(lines, 0, employees::kCapitalsColumn), QStringLiteral("贰仟叁佰肆拾捌点伍元整"));
+    chooseInList(*window, "Cmb4", QStringLiteral("现金"));
+    QVERIFY(!child<QLineEdit>(*window, "TxtBank")->isEnabled());
+
+    prompter.expectAsk(WageSheetWindow::kPrintOffer, true);
+    clickTool(*window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    const QString number = t->scalar("SELECT 工资编号 FROM 工资表").toString();
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 资金流水表 WHERE 单据编号 = ?", {number}).toInt(), 2);
+    QString printed = pdfText(pdf);
+    QVERIFY2(printed.contains(number) && printed.contains(QStringLiteral("张三")) && printed.contains(QStringLiteral("李四"))
+                 && printed.contains(QStringLiteral("2,348.50")),
+             qPrintable(printed));
+    QFile::remove(pdf);
+
+    prompter.expectDialog(names::window::kQueryConditions, [](QDialog& dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd11")), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd10")), Qt::LeftButton);
+        return dialog.result();
+    });
+    clickTool(*window, "查找");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    auto* list = child<QTableWidget>(*window, "MSF");
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(cell(list, 0, 1), number);
+    const QPoint at = list->visualItemRect(list->item(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(text(*window, "Txt0"), number);
+    QCOMPARE(lines->rowCount(), 2);
+    QCOMPARE(cell(lines, 0, employees::kAmountColumn), QStringLiteral("2348.5"));
+    QVERIFY(toolEnabled(*window, "删除") && toolEnabled(*window, "保存") && toolEnabled(*window, "打印"));
+    clickTool(*window, "打印");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    printed = pdfText(pdf);
+    QVERIFY2(printed.contains(number) && printed.contains(QStringLiteral("2,348.50")), qPrintable(printed));
+}
+
+QUARROW_TEST(WageSheetWindowTest)
+#include "wage_sheet_window_test.moc"
