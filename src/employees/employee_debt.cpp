@@ -34,4 +34,15 @@ void changeEmployeeDebt(platform::Db& db, const DebtHolder& holder, double amoun
     db.exec(QStringLiteral("UPDATE 员工表 SET 欠款金额 = COALESCE(欠款金额, 0) + ? WHERE 编号 = ?"), {amount, number});
 }
 
+QString debtHolderDepartment(platform::Db& db, const QString& site, const QString& name, const QString& field)
+{
+    const platform::Rows rows = db.query(QStringLiteral("SELECT 工种 FROM 员工表 WHERE 姓名 = ? "
+                                                        "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '') ORDER BY 编号"),
+                                         {name.trimmed(), site.trimmed()});
+    if (rows.size() != 1)
+        throw common::Refused((rows.isEmpty() ? kNoEmployeeAtSite : kSeveralEmployeesAtSite).arg(site.trimmed(), name.trimmed()),
+                              field);
+    return platform::textOf(rows.at(0, 0)).trimmed();
+}
+
 } // namespace employees

@@ -33,6 +33,10 @@ inline const QString kNoSuchEmployee =
 inline const QString kSeveralEmployees =
     QStringLiteral("员工表中工地“%1”部门“%2”有多名员工叫“%3”，无法确定计入谁的欠款！");
 
+inline const QString kNoEmployeeAtSite = QStringLiteral("员工表中没有工地“%1”的员工“%2”，无法计入欠款！");
+inline const QString kSeveralEmployeesAtSite =
+    QStringLiteral("员工表中工地“%1”有多名员工叫“%2”，无法确定计入谁的欠款！");
+
 // Adds `amount` (negative: takes it off) to the one employee's debt. Throws
 // common::Refused naming `field` when none or several employees match.
 void changeEmployeeDebt(platform::Db& db, const DebtHolder& holder, double amount,
@@ -45,5 +49,11 @@ QStringList debtHolderNames(platform::Db& db, const QString& site, const QString
 // The employee number of the one employee the holder names; the refusal as
 // above otherwise.
 QString debtHolderNumber(platform::Db& db, const DebtHolder& holder, const QString& field = QStringLiteral("person"));
+
+// The department (工种) of the one employee of that name at the site or
+// without a site, for a document that names its person by name alone; the
+// refusal naming `field` when none or several match.
+QString debtHolderDepartment(platform::Db& db, const QString& site, const QString& name,
+                             const QString& field = QStringLiteral("person"));
 
 } // namespace employees

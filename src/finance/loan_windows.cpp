@@ -4,6 +4,7 @@
 #include "common/names.h"
 #include "common/read_or.h"
 #include "dialogs/pickers.h"
+#include "finance/loan_repayment_windows.h"
 #include "finance/loan_review_window.h"
 #include "finance/loan_store.h"
 #include "finance/loan_window.h"
@@ -86,6 +87,7 @@ void registerLoanWindows(app::WindowRegistry& registry)
     addLoanReview(registry, W::kLoanReview2, loanKind(), 2);
     addLoanReview(registry, W::kRepaymentReview1, repaymentKind(), 1);
     addLoanReview(registry, W::kRepaymentReview2, repaymentKind(), 2);
+    registerLoanRepaymentWindows(registry);
 }
 
 } // namespace finance

@@ -336,6 +336,8 @@ std::optional<Refusal> MoneyDocumentStore::checkPersonSide(MoneyDocument& d) con
 
 std::optional<Refusal> MoneyDocumentStore::missingRegisterRight() const
 {
+    if (direct_)
+        return directGranted_ ? std::nullopt : std::optional<Refusal>(Refusal(kNoRegisterRight));
     if (kind_.registerFunction == 0 || session_.isSuperuser() || session_.hasFunction(kind_.registerFunction))
         return std::nullopt;
     return Refusal(kNoRegisterRight);
@@ -426,7 +428,10 @@ common::SaveOutcome MoneyDocumentStore::save(MoneyDocument d)
             reviews.beforeResave(kind, {d.number}, effects);
             common::removeLedgerRows(db_, d.number);
         }
-        const int level = review::ReviewService::columnsAtSave(kind, reviews.levelAtSave(kind, d.site)).level;
+        const bool awaitsNoReview = adding || stored.row.value(0, QStringLiteral("级别")).toInt() == 0;
+        const int level = direct_ && awaitsNoReview
+                              ? 0
+                              : review::ReviewService::columnsAtSave(kind, reviews.levelAtSave(kind, d.site)).level;
         if (adding)
             insertRow(d, level);
         else

@@ -165,6 +165,17 @@ public:
 
     const MoneyDocumentKind& kind() const { return kind_; }
 
+    // Entry outside the register, as the combined loan and repayment window
+    // enters documents: allowed by that window's grant instead of the
+    // register's right, and effective at once. A new document, or a stored
+    // one no review level waits for, is saved at level 0 whatever its
+    // site's level; one saved for review keeps the review's way.
+    void enterDirectly(bool granted)
+    {
+        direct_ = true;
+        directGranted_ = granted;
+    }
+
     // The entry checks, before any database work; texts trimmed, cash
     // empties the bank fields.
     std::optional<common::Refusal> check(MoneyDocument& document) const;
@@ -212,6 +223,8 @@ private:
     platform::Db& db_;
     const common::Session& session_;
     const MoneyDocumentKind& kind_;
+    bool direct_ = false;
+    bool directGranted_ = false;
 };
 
 // The version of a stored document as a window keeps it.

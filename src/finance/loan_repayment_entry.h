@@ -1,0 +1,45 @@
+#pragma once
+
+// The entry panels of the combined loan and repayment window: loans and
+// repayments saved through their one store, effective at once, under the
+// window's own tab grants. The person is named alone; the department the
+// debt service needs is that of the one employee of that name at the
+// document's site (or without a site).
+
+#include "finance/money_document_store.h"
+
+#include <QList>
+
+namespace finance {
+
+// The window's tabs: 0 借款管理, 1 还款管理, 2 借款还款查询.
+enum LoanRepaymentTab { LoanTab = 0, RepaymentTab = 1, QueryTab = 2 };
+
+// The tabs the user's grants switch on.
+QList<int> loanRepaymentTabs(const common::Session& session);
+
+class LoanRepaymentEntry {
+public:
+    // kind: loanKind() or repaymentKind(); grantedTabs as loanRepaymentTabs
+    // gives them.
+    LoanRepaymentEntry(platform::Db& db, const common::Session& session, const MoneyDocumentKind& kind,
+                       QList<int> grantedTabs);
+
+    common::SaveOutcome save(MoneyDocument document);
+    common::WriteOutcome remove(const QString& number, const QString& version);
+
+    // The panel's list: 编号, 日期, category, person, amount, 大写, way,
+    // 经办人, 工地名称, 备注, 银行, 银行帐号 of the user's sites, oldest first.
+    platform::Rows list();
+
+private:
+    MoneyDocumentStore store();
+    bool granted() const;
+
+    platform::Db& db_;
+    const common::Session& session_;
+    const MoneyDocumentKind& kind_;
+    QList<int> grantedTabs_;
+};
+
+} // namespace finance

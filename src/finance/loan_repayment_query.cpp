@@ -1,0 +1,145 @@
+#include "finance/loan_repayment_query.h"
+
+#include "common/names.h"
+#include "common/rounding.h"
+#include "review/review_kinds.h"
+
+namespace finance {
+
+using platform::Db;
+
+namespace {
+
+// The columns of one kind of document as the query lists them.
+struct QueriedTable {
+    const char* table;
+    const char* category;
+    const char* person;
+    const char* amount;
+    const char* way;
+    const QString& reviewKind;
+};
+
+const QueriedTable& queriedTable(bool loans)
+{
+    static const QueriedTable loan{"借款表", "借款类别", "借款人", "借款金额", "借款方式", names::review_kind::kLoan};
+    static const QueriedTable repayment{"还款表", "还款类别", "还款人", "还款金额", "还款方式",
+                                        names::review_kind::kRepayment};
+    return loans ? loan : repayment;
+}
+
+double blockTotal(const platform::Rows& rows, int column)
+{
+    double total = 0;
+    for (int row = 0; row < rows.size(); ++row)
+        total += rows.at(row, column).toDouble();
+    return common::roundSignificant15(total);
+}
+
+// A condition "column = ?" when the trimmed value is not blank.
+void addQueryEqual(QString& sql, QVariantList& params, const QString& column, const QString& value)
+{
+    if (value.trimmed().isEmpty())
+        return;
+    sql += QStringLiteral(" AND %1 = ?").arg(Db::checkedIdentifier(column));
+    params << value.trimmed();
+}
+
+void addQueryPeriod(QString& sql, QVariantList& params, const QDate& from, const QDate& to)
+{
+    if (from.isValid()) {
+        sql += QStringLiteral(" AND 日期 >= ?");
+        params << from.toString(Qt::ISODate);
+    }
+    if (to.isValid()) {
+        sql += QStringLiteral(" AND 日期 < ?");
+        params << to.addDays(1).toString(Qt::ISODate);
+    }
+}
+
+common::ReportSource effectiveDocumentSource(bool loans)
+{
+    const QueriedTable& t = queriedTable(loans);
+    common::ReportSource source;
+    source.select = QStringLiteral("SELECT * FROM %1").arg(QString::fromUtf8(t.table));
+    source.condition = review::effectiveCondition(t.reviewKind);
+    source.order = QStringLiteral("日期, 编号");
+    source.emptyIsNothingFound = true;
+    return source;
+}
+
+} // namespace
+
+double LoanRepaymentResult::grandTotal() const
+{
+    return common::roundSignificant15(repayments.total + deductions.total);
+}
+
+LoanRepaymentQuery::LoanRepaymentQuery(Db& db, const common::Session& session) : db_(db), session_(session) {}
+
+LoanRepaymentResult LoanRepaymentQuery::run(const LoanRepaymentConditions& conditions)
+{
+    LoanRepaymentResult result;
+    result.loans = documents(true, conditions);
+    result.repayments = documents(false, conditions);
+    if (!conditions.person.trimmed().isEmpty())
+        readDeductions(conditions.person.trimmed(), result);
+    return result;
+}
+
+// One statement per block: the effective documents of the user's sites (of
+// the one site chosen among them), a loan category finding no repayments.
+LoanRepaymentBlock LoanRepaymentQuery::documents(bool loans, const LoanRepaymentConditions& c)
+{
+    const QueriedTable& t = queriedTable(loans);
+    const QString category = QString::fromUtf8(t.category);
+    const QString person = QString::fromUtf8(t.person);
+    const QString amount = QString::fromUtf8(t.amount);
+    const common::SqlFragment scope = session_.siteScope();
+    QString sql = QStringLiteral("SELECT 编号, 日期, %1, %2, %3, %4, 经办人, 工地名称, 备注 FROM %5 WHERE")
+                      .arg(category, person, amount, QString::fromUtf8(t.way), QString::fromUtf8(t.table))
+                  + scope.sql + QStringLiteral(" AND ") + review::effectiveCondition(t.reviewKind);
+    QVariantList params = scope.params;
+    addQueryEqual(sql, params, category, c.category);
+    addQueryEqual(sql, params, QStringLiteral("编号"), c.number);
+    addQueryEqual(sql, params, person, c.person);
+    addQueryEqual(sql, params, QStringLiteral("工地名称"), c.site);
+    addQueryPeriod(sql, params, c.from, c.to);
+    LoanRepaymentBlock block;
+    block.rows = db_.query(sql + QStringLiteral(" ORDER BY 日期, 编号"), params);
+    block.total = blockTotal(block.rows, 4);
+    return block;
+}
+
+// The person's effective wage slips of the user's sites, whatever their
+// date: whether he has any, and those that deducted a loan repayment.
+void LoanRepaymentQuery::readDeductions(const QString& person, LoanRepaymentResult& result)
+{
+    const common::SqlFragment scope = session_.siteScope();
+    QVariantList params{person};
+    params += scope.params;
+    const platform::Rows slips =
+        db_.query(QStringLiteral("SELECT 工资编号, 日期, 借款归还, 工地名称 FROM 工资表 WHERE 姓名 = ? AND") + scope.sql
+                      + QStringLiteral(" AND ") + review::effectiveCondition(names::review_kind::kWageSheet)
+                      + QStringLiteral(" ORDER BY 日期, 工资编号, 行ID"),
+                  params);
+    result.hasWageSlips = !slips.isEmpty();
+    std::vector<QVariantList> deducted;
+    for (int row = 0; row < slips.size(); ++row)
+        if (slips.at(row, 2).toDouble() != 0)
+            deducted.push_back(slips.row(row));
+    result.deductions.rows = platform::Rows(slips.columns(), std::move(deducted));
+    result.deductions.total = blockTotal(result.deductions.rows, 2);
+}
+
+common::ReportSource loanDetailSource()
+{
+    return effectiveDocumentSource(true);
+}
+
+common::ReportSource repaymentDetailSource()
+{
+    return effectiveDocumentSource(false);
+}
+
+} // namespace finance

@@ -1,0 +1,65 @@
+#pragma once
+
+// What the loan and repayment query and its detail report read: the
+// effective loans and repayments of the user's sites under the query's
+// conditions, and, for one person, the loan repayments deducted from his
+// effective wage slips of those sites. Reads only.
+
+#include "common/report_tables.h"
+#include "common/session.h"
+#include "platform/db/db.h"
+
+#include <QDate>
+#include <QString>
+
+namespace finance {
+
+// The query's conditions as typed; a blank one adds nothing. A site
+// outside the user's sites finds nothing.
+struct LoanRepaymentConditions {
+    QString category;
+    QString number;
+    QString person;
+    QString site;
+    QDate from, to;   // 日期, both days included; invalid: open
+};
+
+// One block of the result: its rows and their total.
+struct LoanRepaymentBlock {
+    platform::Rows rows;
+    double total = 0;
+};
+
+struct LoanRepaymentResult {
+    // 编号, 日期, 类别, 人, 金额, 方式, 经办人, 工地名称, 备注
+    LoanRepaymentBlock loans;
+    LoanRepaymentBlock repayments;
+    // With a person chosen who has wage slips: the slips that deducted a
+    // loan repayment (工资编号, 日期, 借款归还, 工地名称). Without a
+    // person, or a person without slips, no deduction part at all.
+    bool hasWageSlips = false;
+    LoanRepaymentBlock deductions;
+    double grandTotal() const;
+};
+
+class LoanRepaymentQuery {
+public:
+    LoanRepaymentQuery(platform::Db& db, const common::Session& session);
+
+    LoanRepaymentResult run(const LoanRepaymentConditions& conditions);
+
+private:
+    LoanRepaymentBlock documents(bool loans, const LoanRepaymentConditions& conditions);
+    void readDeductions(const QString& person, LoanRepaymentResult& result);
+
+    platform::Db& db_;
+    const common::Session& session_;
+};
+
+// The detail report's sources: every column of the effective loans or
+// repayments, oldest first; the report frame adds the site (kept to the
+// user's sites), the person and the period.
+common::ReportSource loanDetailSource();
+common::ReportSource repaymentDetailSource();
+
+} // namespace finance

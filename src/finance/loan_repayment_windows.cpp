@@ -1,0 +1,67 @@
+#include "finance/loan_repayment_windows.h"
+
+#include "common/names.h"
+#include "dialogs/pickers.h"
+#include "finance/loan_repayment_query.h"
+#include "ui/report_frame.h"
+#include "ui/window_registry.h"
+
+namespace finance {
+
+namespace {
+
+// The boxes of one kind: the site (of the user's sites, with the picker)
+// and the person under that kind's column.
+QList<common::ReportBox> loanRepaymentBoxes(const app::WindowContext& context, const QString& personColumn)
+{
+    using common::ReportBox;
+    ReportBox site;
+    site.objectName = QStringLiteral("Cmb0");
+    site.caption = QStringLiteral("工地名称");
+    site.column = QStringLiteral("工地名称");
+    site.list = ReportBox::List::Sites;
+    site.pickerName = QStringLiteral("Cmd0");
+    site.pick = [pick = dialogs::checkListPicker(context, names::check_list::kLoanRepaymentReportSite)](
+                    QWidget& window, QComboBox&) { pick(window); };
+    ReportBox person;
+    person.objectName = QStringLiteral("Cmb1");
+    person.caption = QStringLiteral("借还款人");
+    person.column = personColumn;
+    person.keptAcrossModes = true;
+    return {site, person};
+}
+
+common::ReportDeclaration loanRepaymentReport(const app::WindowContext& context)
+{
+    common::ReportDeclaration d;
+    d.name = names::window::kLoanRepaymentReport;
+    d.title = QStringLiteral("借款还款明细报表");
+    d.boxes = loanRepaymentBoxes(context, QStringLiteral("借款人"));
+    d.layouts = {{QString(), QStringLiteral("jkmx"), QString()}};
+    d.source = loanDetailSource();
+    d.modeCaption = QStringLiteral("借款");
+    d.modePrefix = QStringLiteral("Opt");
+    common::ReportMode repayments;
+    repayments.caption = QStringLiteral("还款");
+    repayments.boxes = loanRepaymentBoxes(context, QStringLiteral("还款人"));
+    repayments.layouts = {{QString(), QStringLiteral("hkmx"), QString()}};
+    repayments.source = repaymentDetailSource();
+    d.otherModes = {repayments};
+    d.userFormula = QStringLiteral("CreatePerson");
+    d.saysNoRecordOrFailure();
+    return d;
+}
+
+} // namespace
+
+void registerLoanRepaymentWindows(app::WindowRegistry& registry)
+{
+    registry.add(names::window::kLoanRepaymentReport,
+                 [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                     return app::withProfile(new common::ReportFrame(loanRepaymentReport(context), context.db,
+                                                                     context.prompter, context.session, context.parent),
+                                             profile);
+                 });
+}
+
+} // namespace finance

@@ -1,0 +1,199 @@
+#include "finance/loan_repayment_entry.h"
+
+#include "common/fund_ledger.h"
+#include "finance/loan_store.h"
+#include "finance/repayment_store.h"
+#include "loan_fixtures.h"
+#include "test_db.h"
+#include "test_registry.h"
+
+#include <QTest>
+
+using finance::LoanRepaymentEntry;
+using finance::MoneyDocument;
+using platform::Db;
+namespace lx = loan_fixtures;
+
+namespace loan_repayment_entry_helpers {
+
+const QList<int> kEntryGrants{finance::LoanTab, finance::RepaymentTab, finance::QueryTab};
+
+// A document as the panel fills it: no department, the person by name.
+MoneyDocument panelDocument(const finance::MoneyDocumentKind& kind, const QString& amount)
+{
+    MoneyDocument d = lx::document(kind, amount);
+    d.department.clear();
+    return d;
+}
+
+QString savedNumber(Db& db, const finance::MoneyDocumentKind& kind, const MoneyDocument& d,
+                    const common::Session& session = lx::maker())
+{
+    const common::SaveOutcome outcome = LoanRepaymentEntry(db, session, kind, kEntryGrants).save(d);
+    if (!outcome.saved())
+        qWarning("%s", qPrintable(outcome.refusal.message));
+    return outcome.saved() ? outcome.number : QString();
+}
+
+} // namespace loan_repayment_entry_helpers
+
+using namespace loan_repayment_entry_helpers;
+
+class LoanRepaymentEntryTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The grants: only a granted tab enters; nothing confers the entry tabs.
+    void grants()
+    {
+        QCOMPARE(finance::loanRepaymentTabs(lx::maker()), QList<int>{finance::QueryTab});
+        TestDb t;
+        lx::addPeople(t.db());
+        for (const auto* kind : {&finance::loanKind(), &finance::repaymentKind()}) {
+            const common::SaveOutcome outcome =
+                LoanRepaymentEntry(t.db(), lx::superuser(), *kind, finance::loanRepaymentTabs(lx::superuser()))
+                    .save(panelDocument(*kind, QStringLiteral("100")));
+            QVERIFY(!outcome.saved());
+            QCOMPARE(outcome.refusal.message, finance::MoneyDocumentStore::kNoRegisterRight);
+        }
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 借款表")).toInt(), 0);
+    }
+
+    // Saved at a site that reviews both kinds, a panel's document takes
+    // effect at once: 状态 1 at level 0, one ledger row, one debt change,
+    // the employee's trade stored as the department.
+    void effectiveAtOnce_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("debt");
+        QTest::newRow("loan") << 0 << 100.0;
+        QTest::newRow("repayment") << 1 << -100.0;
+    }
+    void effectiveAtOnce()
+    {
+        QFETCH(int, kind);
+        QFETCH(double, debt);
+        TestDb t;
+        lx::addPeople(t.db());
+        const finance::MoneyDocumentKind& k = lx::kindOf(kind);
+        lx::setLevel(t.db(), k, 2);
+        const QString number = savedNumber(t.db(), k, panelDocument(k, QStringLiteral("100")));
+        QVERIFY(!number.isEmpty());
+        const platform::Rows row =
+            t->query(QStringLiteral("SELECT 状态, 级别, 部门 FROM %1 WHERE 编号 = ?").arg(k.table), {number});
+        QCOMPARE(row.at(0, 0).toInt(), 1);
+        QCOMPARE(row.at(0, 1).toInt(), 0);
+        QCOMPARE(row.at(0, 2).toString(), lx::kTrade);
+        QCOMPARE(lx::debtOf(t.db()), debt);
+        QCOMPARE(lx::debtOf(t.db(), QStringLiteral("赵六")), 0.0);
+        QCOMPARE(int(common::ledgerRows(t.db(), number).size()), 1);
+    }
+
+    // The person must name exactly one employee at the site or without one.
+    void personMustBeOne_data()
+    {
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("namesakes") << "王五" << "员工表中工地“一号工地”有多名员工叫“王五”，无法确定计入谁的欠款！";
+        QTest::newRow("nobody") << "周八" << "员工表中没有工地“一号工地”的员工“周八”，无法计入欠款！";
+    }
+    void personMustBeOne()
+    {
+        QFETCH(QString, person);
+        QFETCH(QString, message);
+        TestDb t;
+        lx::addPeople(t.db());
+        // A second 王五, another trade, without a site.
+        t->exec(QStringLiteral("INSERT INTO 员工表(编号, 姓名, 工种, 欠款金额) VALUES ('E9', '王五', '瓦工', 0)"));
+        MoneyDocument d = panelDocument(finance::loanKind(), QStringLiteral("100"));
+        d.person = person;
+        const common::SaveOutcome outcome =
+            LoanRepaymentEntry(t.db(), lx::maker(), finance::loanKind(), kEntryGrants).save(d);
+        QVERIFY(!outcome.saved());
+        QCOMPARE(outcome.refusal.message, message);
+        QCOMPARE(outcome.refusal.field, finance::money_field::kPerson);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 借款表")).toInt(), 0);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 欠款金额 <> 0")).toInt(), 0);
+    }
+
+    // Edit 100 → 80 and delete move exactly the stored effect; a party
+    // (借入) moves no debt.
+    void editAndDelete_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<double>("editedDebt");
+        QTest::newRow("借出") << 0 << "借出" << 80.0;
+        QTest::newRow("借入") << 0 << "借入" << 0.0;
+        QTest::newRow("收入") << 1 << "收入" << -80.0;
+    }
+    void editAndDelete()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, category);
+        QFETCH(double, editedDebt);
+        TestDb t;
+        lx::addPeople(t.db());
+        const finance::MoneyDocumentKind& k = lx::kindOf(kind);
+        MoneyDocument d = panelDocument(k, QStringLiteral("100"));
+        d.category = category;
+        d.number = savedNumber(t.db(), k, d);
+        QVERIFY(!d.number.isEmpty());
+        d.version = finance::moneyDocumentVersion(t.db(), k, d.number);
+        d.amount = QStringLiteral("80");
+        QVERIFY(!savedNumber(t.db(), k, d).isEmpty());
+        QCOMPARE(lx::debtOf(t.db()), editedDebt);
+        const auto rows = common::ledgerRows(t.db(), d.number);
+        QCOMPARE(int(rows.size()), 1);
+        QCOMPARE(rows[0].moneyIn + rows[0].moneyOut, 80.0);
+        QCOMPARE(rows[0].moneyIn * rows[0].moneyOut, 0.0);
+        const common::Session maker = lx::maker();
+        LoanRepaymentEntry entry(t.db(), maker, k, kEntryGrants);
+        // Another user may not delete the maker's document.
+        const common::WriteOutcome foreign = LoanRepaymentEntry(t.db(), lx::otherUser(), k, kEntryGrants)
+                                                 .remove(d.number, finance::moneyDocumentVersion(t.db(), k, d.number));
+        QVERIFY(!foreign.ok);
+        QVERIFY(entry.remove(d.number, finance::moneyDocumentVersion(t.db(), k, d.number)).ok);
+        QCOMPARE(lx::debtOf(t.db()), 0.0);
+        QCOMPARE(int(common::ledgerRows(t.db(), d.number).size()), 0);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(k.table)).toInt(), 0);
+    }
+
+    // A screen older than the stored row is refused; nothing moves.
+    void staleEditRefused()
+    {
+        TestDb t;
+        lx::addPeople(t.db());
+        const finance::MoneyDocumentKind& k = finance::loanKind();
+        MoneyDocument d = panelDocument(k, QStringLiteral("100"));
+        d.person = QStringLiteral("孙七");
+        d.number = savedNumber(t.db(), k, d);
+        d.version = finance::moneyDocumentVersion(t.db(), k, d.number);
+        MoneyDocument first = d;
+        first.amount = QStringLiteral("90");
+        QVERIFY(!savedNumber(t.db(), k, first).isEmpty());
+        d.amount = QStringLiteral("80");
+        const common::SaveOutcome stale = LoanRepaymentEntry(t.db(), lx::maker(), k, kEntryGrants).save(d);
+        QVERIFY(!stale.saved());
+        QCOMPARE(lx::debtOf(t.db(), QStringLiteral("孙七")), 90.0);
+    }
+
+    // A document a review waits for is not made effective by the panel.
+    void pendingDocumentKeepsItsReview()
+    {
+        TestDb t;
+        lx::addPeople(t.db());
+        const finance::MoneyDocumentKind& k = finance::loanKind();
+        lx::setLevel(t.db(), k, 1);
+        MoneyDocument d = lx::document(k, QStringLiteral("100"));
+        d.number = lx::saveNew(t.db(), lx::maker(), k, d);
+        d.version = finance::moneyDocumentVersion(t.db(), k, d.number);
+        d.amount = QStringLiteral("80");
+        QVERIFY(!savedNumber(t.db(), k, d).isEmpty());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 状态 FROM 借款表")).toInt(), 0);
+        QCOMPARE(lx::debtOf(t.db()), 0.0);
+    }
+};
+
+QUARROW_TEST(LoanRepaymentEntryTest)
+#include "loan_repayment_entry_test.moc"
