@@ -22,7 +22,6 @@
 #include "ui/printing.h"
 #include "ui/window_registry.h"
 
-#include <QAction>
 #include <memory>
 
 namespace contracts {
@@ -158,12 +157,10 @@ void addAdjustmentWindows(app::WindowRegistry& registry)
         const AdjustmentKind kind = config->kind;
         registry.add(adjustmentReviewName(kind), [kind](app::WindowContext& context,
                                                         const app::WindowProfile& profile) -> QWidget* {
-            auto* window = new review::ReviewWindow(adjustmentReviewConfig(kind, context.db, context.session),
-                                                    context.db, context.prompter, context.session, context.parent);
-            // The review prints nothing: its 打印 stays out of sight.
-            if (auto* print = window->findChild<QAction*>(QStringLiteral("打印")))
-                print->setVisible(false);
-            return app::withProfile(window, profile);
+            return app::withProfile(new review::ReviewWindow(adjustmentReviewConfig(kind, context.db, context.session),
+                                                             context.db, context.prompter, context.session,
+                                                             context.parent),
+                                    profile);
         });
     }
 }

@@ -3,8 +3,6 @@
 #include "common/names.h"
 #include "purchasing/purchase_contract_review_store.h"
 
-#include <QAction>
-#include <QToolBar>
 
 #include <memory>
 
@@ -90,11 +88,7 @@ review::ReviewWindowConfig purchaseContractReviewConfig(int step, platform::Db& 
 review::ReviewWindow* newPurchaseContractReview(int step, platform::Db& db, platform::Prompter& prompter,
                                                 const common::Session& session, QWidget* parent)
 {
-    auto* window = new review::ReviewWindow(purchaseContractReviewConfig(step, db, session), db, prompter, session, parent);
-    if (auto* toolbar = window->findChild<QToolBar*>(QStringLiteral("Toolbar1")))
-        if (auto* print = toolbar->findChild<QAction*>(QStringLiteral("打印")))
-            print->setVisible(false);
-    return window;
+    return new review::ReviewWindow(purchaseContractReviewConfig(step, db, session), db, prompter, session, parent);
 }
 
 } // namespace purchasing

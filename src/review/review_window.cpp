@@ -131,6 +131,10 @@ void ReviewWindow::build()
                                     {QStringLiteral("审核"), QStringLiteral("反审核"), QStringLiteral("打印"),
                                      QStringLiteral("重置"), QStringLiteral("退出")},
                                     [this](const QString& caption) { command(caption); });
+    // A kind without a review sheet has nothing to print: no button that does nothing.
+    if (config_.sheetTemplate.isEmpty())
+        if (auto* print = toolbar1_->findChild<QAction*>(QStringLiteral("打印")))
+            print->setVisible(false);
     auto* toolbar2 = new QToolBar;
     toolbar2->setObjectName(QStringLiteral("Toolbar2"));
     toolbar2->addAction(QStringLiteral("查询结果"))->setEnabled(false);

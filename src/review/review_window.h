@@ -149,7 +149,7 @@ struct ReviewWindowConfig {
     ReviewAction pass;
     ReviewAction reject;
     ReviewAction undo;
-    QString sheetTemplate;       // 打印: base name in the report folder; empty: 打印 does nothing
+    QString sheetTemplate;       // 打印: base name in the report folder; empty: no 打印
     QString sheetTitle;
     // 打印 takes the shown view with the decision as entered, in any review
     // state, instead of the stored rows of an effective document.
