@@ -3,7 +3,6 @@
 #include "common/names.h"
 #include "purchasing/purchase_contract_review_store.h"
 
-
 #include <memory>
 
 namespace purchasing {
