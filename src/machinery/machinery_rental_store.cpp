@@ -132,7 +132,7 @@ std::optional<Refusal> lineProblem(const RentalLine& l, int line)
                                     line);
 }
 
-// Lines are the same machine when name and specification agree each on its
+// Lines are the same machine when name and 规格 agree each on its
 // own: "AB" with "C" is not "A" with "BC".
 std::optional<Refusal> repeatedLineProblem(const std::vector<RentalLine>& lines)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The balance list of rented materials (租赁材料结余清单报表): per site,
-// lessor, name and specification, what was taken in (租) minus what was given
+// lessor, 品名 and 规格, what was taken in (租) minus what was given
 // back (还) in a period, into the user's work table for the template
 // zljyqd. One grouped read with conditional sums: a kind without lines in
 // the period counts 0, so a return alone leaves a negative balance.
