@@ -307,24 +307,7 @@ void LoanWindow::runQuery()
     q.person = cmbFind_[1]->currentText();
     q.from = QDate::fromString(txtFind_[0]->text().trimmed(), Qt::ISODate);
     q.to = QDate::fromString(txtFind_[1]->text().trimmed(), Qt::ISODate);
-    platform::Rows rows;
-    if (!common::tryDb([&] { rows = store_.find(q); })) {
-        prompter().tell(common::kReadFailed);
-        return;
-    }
-    if (rows.isEmpty()) {
-        listGrid()->setRowCount(0);
-        prompter().tell(kNothingFound);
-        return;
-    }
-    std::vector<QStringList> cells;
-    for (int r = 0; r < rows.size(); ++r) {
-        QStringList row{QString::number(r + 1)};
-        for (int c = 0; c < rows.columnCount(); ++c)
-            row << common::fieldText(rows.at(r, c));
-        cells.push_back(row);
-    }
-    showFound(cells);
+    showQueried([&] { return store_.find(q); }, kNothingFound);
 }
 
 std::optional<common::ShownDocument> LoanWindow::loadDocument(const QString& number)

@@ -1,5 +1,6 @@
 #include "ui/document_frame.h"
 
+#include "common/number_format.h"
 #include "common/read_or.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
@@ -344,6 +345,28 @@ void DocumentWindow::showFound(const std::vector<QStringList>& rows)
             list_->setItem(r, c, new QTableWidgetItem(rows[size_t(r)].at(c)));
     listPanel_->show();
     toolbar2_->show();
+}
+
+void DocumentWindow::showQueried(const std::function<platform::Rows()>& read, const QString& nothingFound)
+{
+    platform::Rows rows;
+    if (!tryDb([&] { rows = read(); })) {
+        prompter_.tell(kReadFailed);
+        return;
+    }
+    if (rows.isEmpty()) {
+        list_->setRowCount(0);
+        prompter_.tell(nothingFound);
+        return;
+    }
+    std::vector<QStringList> cells;
+    for (int r = 0; r < rows.size(); ++r) {
+        QStringList row{QString::number(r + 1)};
+        for (int c = 0; c < rows.columnCount(); ++c)
+            row << fieldText(rows.at(r, c));
+        cells.push_back(row);
+    }
+    showFound(cells);
 }
 
 void DocumentWindow::openListed(int row)

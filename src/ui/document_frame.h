@@ -27,6 +27,7 @@
 #include <QList>
 #include <QSize>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,7 @@ class QToolBar;
 
 namespace platform {
 class Prompter;
+class Rows;
 }
 
 namespace common {
@@ -134,6 +136,9 @@ public:
     void command(const QString& caption);
     // The finder's hand-back: rows of list cells, shown over the entry panel.
     void showFound(const std::vector<QStringList>& rows);
+    // The window's own 查询: the rows read, numbered from 1, shown as found;
+    // none tells nothingFound, a failed read says so.
+    void showQueried(const std::function<platform::Rows()>& read, const QString& nothingFound);
     // A double-click on a row of the list (0 is the first).
     void openListed(int row);
 
