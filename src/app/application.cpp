@@ -28,6 +28,7 @@
 #include "purchasing/purchasing_windows.h"
 #include "rentals/rental_windows.h"
 #include "review/review_windows.h"
+#include "siterecords/site_record_windows.h"
 #include "suppliers/supplier_windows.h"
 #include "ui/window_registry.h"
 
@@ -87,6 +88,7 @@ void registerAllWindows(WindowRegistry& registry, platform::Prompter& prompter)
     assets::registerAssetWindows(registry);
     rentals::registerRentalWindows(registry);
     machinery::registerMachineryWindows(registry);
+    siterecords::registerSiteRecordWindows(registry);
     registerSettingsWindow(registry, prompter);
 }
 

@@ -1,5 +1,6 @@
 #include "siterecords/site_log_store.h"
 
+#include "common/flat_document.h"
 #include "common/store_transaction.h"
 #include "common/write_scope.h"
 
@@ -19,24 +20,23 @@ struct LogColumn {
     QString SiteLog::*member;
     const char* field;
     int width;
-    bool updated;   // a save of a shown day rewrites it
 };
 
 const LogColumn kLogColumns[] = {
-    {"白天天气", &SiteLog::dayWeather, "dayWeather", 15, true},
-    {"夜间天气", &SiteLog::nightWeather, "nightWeather", 15, true},
-    {"白天风力", &SiteLog::dayWind, "dayWind", 15, true},
-    {"夜间风力", &SiteLog::nightWind, "nightWind", 15, true},
-    {"白天最高气温", &SiteLog::dayHigh, "dayHigh", 5, true},
-    {"白天最低气温", &SiteLog::dayLow, "dayLow", 5, true},
-    {"夜间最高气温", &SiteLog::nightHigh, "nightHigh", 5, true},
-    {"夜间最低气温", &SiteLog::nightLow, "nightLow", 5, true},
-    {"白天备注", &SiteLog::dayRemark, "dayRemark", 500, true},
-    {"夜间备注", &SiteLog::nightRemark, "nightRemark", 500, true},
-    {"生产记录", &SiteLog::production, "production", 500, true},
-    {"技术安全记录", &SiteLog::safety, "safety", 500, true},
-    {"材料进场记录", &SiteLog::materials, "materials", 500, true},
-    {"工程负责人", &SiteLog::engineer, "engineer", 15, true},
+    {"白天天气", &SiteLog::dayWeather, "dayWeather", 15},
+    {"夜间天气", &SiteLog::nightWeather, "nightWeather", 15},
+    {"白天风力", &SiteLog::dayWind, "dayWind", 15},
+    {"夜间风力", &SiteLog::nightWind, "nightWind", 15},
+    {"白天最高气温", &SiteLog::dayHigh, "dayHigh", 5},
+    {"白天最低气温", &SiteLog::dayLow, "dayLow", 5},
+    {"夜间最高气温", &SiteLog::nightHigh, "nightHigh", 5},
+    {"夜间最低气温", &SiteLog::nightLow, "nightLow", 5},
+    {"白天备注", &SiteLog::dayRemark, "dayRemark", 500},
+    {"夜间备注", &SiteLog::nightRemark, "nightRemark", 500},
+    {"生产记录", &SiteLog::production, "production", 500},
+    {"技术安全记录", &SiteLog::safety, "safety", 500},
+    {"材料进场记录", &SiteLog::materials, "materials", 500},
+    {"工程负责人", &SiteLog::engineer, "engineer", 15},
 };
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
@@ -128,6 +128,9 @@ std::optional<SiteLog> SiteLogStore::load(const QString& site, const SiteLogDay&
     for (const LogColumn& c : kLogColumns)
         log.*c.member = platform::textOf(rows.at(0, column++));
     log.recorder = platform::textOf(rows.at(0, column));
+    if (const std::optional<QDate> date = dateOf(log.year, log.month, log.day))
+        log.version = common::recordVersion(db_, QStringLiteral("施工日志表"), kKey,
+                                            {log.site.trimmed(), *date, log.recorder.trimmed()});
     return log;
 }
 
@@ -184,20 +187,39 @@ void SiteLogStore::insertNew(const SiteLog& log, const QDate& day)
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    QString sql = QStringLiteral("INSERT INTO 施工日志表 (") + columns.join(QStringLiteral(", "))
+    const QString sql = QStringLiteral("INSERT INTO 施工日志表 (") + columns.join(QStringLiteral(", "))
         + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
-        + QStringLiteral(") ON CONFLICT (工地名称, 日期, 记录人) ");
-    if (log.isNew) {
-        // The unique key decides between two workstations starting the same day.
-        if (db_.exec(sql + QStringLiteral("DO NOTHING"), values).numRowsAffected() != 1)
-            throw common::Refused(secondLogMessage(log.site.trimmed(), day));
-        return;
-    }
+        + QStringLiteral(") ON CONFLICT (工地名称, 日期, 记录人) DO NOTHING");
+    // The unique key decides between two workstations starting the same day.
+    if (db_.exec(sql, values).numRowsAffected() != 1)
+        throw common::Refused(secondLogMessage(log.site.trimmed(), day));
+}
+
+void SiteLogStore::openStored(const SiteLog& log, const QDate& day, const QString& goneMessage)
+{
+    const QVariantList key = {log.site.trimmed(), day, log.recorder.trimmed()};
+    db_.lockDocument(QStringLiteral("施工日志表"),
+                     log.site.trimmed() + u'|' + day.toString(kDateFormat) + u'|' + log.recorder.trimmed());
+    const QString stored = common::recordVersion(db_, QStringLiteral("施工日志表"), kKey, key);
+    if (stored.isEmpty())
+        throw common::Refused(goneMessage);
+    if (stored != log.version)
+        throw common::Refused(common::kStaleDocument);
+}
+
+void SiteLogStore::update(const SiteLog& log, const QDate& day)
+{
+    openStored(log, day, kLogGone);
     QStringList updates;
-    for (const LogColumn& c : kLogColumns)
-        if (c.updated)
-            updates << QString::fromUtf8(c.column) + QStringLiteral(" = excluded.") + QString::fromUtf8(c.column);
-    db_.exec(sql + QStringLiteral("DO UPDATE SET ") + updates.join(QStringLiteral(", ")), values);
+    QVariantList values;
+    for (const LogColumn& c : kLogColumns) {
+        updates << QString::fromUtf8(c.column) + QStringLiteral(" = ?");
+        values << trimmedOf(log, c.member);
+    }
+    values << log.site.trimmed() << day << log.recorder.trimmed();
+    db_.exec(QStringLiteral("UPDATE 施工日志表 SET ") + updates.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                 + kKey,
+             values);
 }
 
 common::SaveOutcome SiteLogStore::save(const SiteLog& log)
@@ -208,7 +230,10 @@ common::SaveOutcome SiteLogStore::save(const SiteLog& log)
     const QDate day = *dateOf(log.year, log.month, log.day);
     return common::saveInTransaction(db_, [&] {
         common::ensureWriteScope(db_, session_, common::WriteScope{log.site.trimmed()});
-        insertNew(log, day);
+        if (log.isNew)
+            insertNew(log, day);
+        else
+            update(log, day);
         return common::SaveOutcome::done(day.toString(kDateFormat));
     });
 }
@@ -222,11 +247,8 @@ common::WriteOutcome SiteLogStore::remove(const SiteLog& log)
         return common::WriteOutcome::refused({kNotYourLog, log_field::kRecorder});
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
         common::ensureWriteScope(db_, session_, common::WriteScope{log.site.trimmed()});
-        const int deleted = db_.exec(QStringLiteral("DELETE FROM 施工日志表 WHERE ") + kKey,
-                                     {log.site.trimmed(), *day, log.recorder.trimmed()})
-                                .numRowsAffected();
-        if (deleted == 0)
-            return common::WriteOutcome::refused({kLogGone});
+        openStored(log, *day, kLogGone);
+        db_.exec(QStringLiteral("DELETE FROM 施工日志表 WHERE ") + kKey, {log.site.trimmed(), *day, log.recorder.trimmed()});
         return common::WriteOutcome::done({QStringLiteral("删除成功！")});
     });
 }

@@ -7,8 +7,9 @@
 //
 // A new day is inserted only when the recorder has none for that site and
 // day yet, so two workstations starting the same day get one sheet and a
-// refusal. Saving a shown day is one upsert that keeps the stored 年, 月, 日
-// and 星期.
+// refusal. Saving a shown day rewrites its content and keeps the stored
+// 年, 月, 日 and 星期; it and a delete lock the day by its key and refuse a
+// day changed or deleted since it was shown.
 
 #include "common/outcome.h"
 #include "common/session.h"
@@ -65,6 +66,7 @@ struct SiteLog {
     QString materials;    // 材料进场记录
     QString engineer;     // 工程负责人
     QString recorder;     // 记录人
+    QString version{};    // as loaded; empty for a new day
 };
 
 // One row of the list of days.
@@ -102,7 +104,9 @@ private:
     std::vector<SiteLogDay> listed(const QString& condition, const QVariantList& params);
     common::Refusal problemOf(const SiteLog& log) const;
     void insertNew(const SiteLog& log, const QDate& day);
-    void upsert(const SiteLog& log, const QDate& day);
+    void update(const SiteLog& log, const QDate& day);
+    // Under the day's lock: refuses a day gone or changed since `version`.
+    void openStored(const SiteLog& log, const QDate& day, const QString& goneMessage);
 
     platform::Db& db_;
     const common::Session& session_;

@@ -1,6 +1,7 @@
 #include "siterecords/site_record_store.h"
 
 #include "common/document_numbers.h"
+#include "common/flat_document.h"
 #include "common/messages.h"
 #include "common/number_format.h"
 #include "common/store_transaction.h"
@@ -59,7 +60,8 @@ RecordProfile inspectionProfile(const char* table, const char* prefix, int regis
              required("被检查单位", "请选择被检查单位！"), required("检查单位", "请选择检查单位！"),
              required("检查项目", "请输入检查项目或部位！"), required("检查记录", "请输入检查检查记录！"),
              required("检查结论", "请输入检查结论和处理意见！"), required("检查负责人", "请输入检查负责人！"),
-             required("填表人", "请输入填表人！"), required("日期", "请选择或输入检查日期！")}};
+             required("填表人", "请输入填表人！"), required("日期", "请选择或输入检查日期！")},
+            {QStringLiteral("检查结论"), QStringLiteral("复查意见"), QStringLiteral("复查人"), QStringLiteral("复查日期")}};
 }
 
 } // namespace
@@ -93,7 +95,8 @@ const RecordProfile& meetingMinutes()
         {required("会议性质", "请选择会议性质！"), required("工地名称", "请选择工地名称！"),
          required("会议主题", "请输入会议主题！"), required("会议地点", "请输入会议地点！"),
          required("参加人", "请输入参会人员！"), required("会议内容", "请输入会议内容！"),
-         required("日期", "请选择或输入会议日期！")}};
+         required("日期", "请选择或输入会议日期！")},
+        {}};
     return profile;
 }
 
@@ -110,18 +113,27 @@ QStringList SiteRecordStore::editableColumns() const
     return names;
 }
 
-QString SiteRecordStore::editableAssignments() const
-{
-    return editableColumns().join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?");
-}
-
-QVariantList SiteRecordStore::editableValues(const SiteRecord& record) const
+QVariantList SiteRecordStore::valuesOf(const SiteRecord& record, const QStringList& columns) const
 {
     QVariantList values;
     for (const RecordColumn& column : profile_.columns)
-        values << (column.day ? recordDayValue(record.value(column.name)) : QVariant(record.value(column.name).trimmed()));
+        if (columns.contains(column.name))
+            values << (column.day ? recordDayValue(record.value(column.name))
+                                  : QVariant(record.value(column.name).trimmed()));
     return values;
 }
+
+namespace {
+
+QString assignments(const QStringList& columns)
+{
+    QStringList set;
+    for (const QString& column : columns)
+        set << column + QStringLiteral(" = ?");
+    return set.join(QStringLiteral(", "));
+}
+
+} // namespace
 
 std::vector<ListedRecord> SiteRecordStore::list(RecordWindow window, const QString& state)
 {
@@ -165,6 +177,7 @@ std::optional<SiteRecord> SiteRecordStore::load(const QString& number)
     record.state = platform::textOf(rows.at(0, at++));
     record.archivist = platform::textOf(rows.at(0, at++));
     record.archiveDate = recordDayText(rows.at(0, at));
+    record.version = common::recordVersion(db_, profile_.table, QStringLiteral("编号 = ?"), {record.number.trimmed()});
     return record;
 }
 
@@ -187,6 +200,23 @@ common::Refusal SiteRecordStore::rightProblem(int function) const
     return {};
 }
 
+void SiteRecordStore::openStored(const QString& number, const QString& version, const QString& state,
+                                 const QString& refusal)
+{
+    db_.lockDocument(profile_.table, number);
+    const platform::Rows stored = db_.query(QStringLiteral("SELECT 归档状态, 工地名称 FROM ") + profile_.table
+                                                + QStringLiteral(" WHERE 编号 = ?"),
+                                            {number});
+    if (stored.isEmpty() || platform::textOf(stored.at(0, 0)) != state)
+        throw common::Refused(refusal);
+    common::refuseStaleRecord(db_, profile_.table, QStringLiteral("编号 = ?"), {number}, version);
+    // The stored site decides whose the record is, not the screen.
+    common::WriteScope scope;
+    scope.site = platform::textOf(stored.at(0, 1)).trimmed();
+    scope.siteMayBeEmpty = true;
+    common::ensureWriteScope(db_, session_, scope);
+}
+
 common::SaveOutcome SiteRecordStore::save(const SiteRecord& record)
 {
     for (const common::Refusal& problem : {rightProblem(profile_.registerFunction), problemOf(record)})
@@ -194,45 +224,41 @@ common::SaveOutcome SiteRecordStore::save(const SiteRecord& record)
             return common::SaveOutcome::refused(problem);
     return common::saveInTransaction(db_, [&] {
         common::ensureWriteScope(db_, session_, common::WriteScope{record.value(QStringLiteral("工地名称")).trimmed()});
-        QVariantList values = editableValues(record);
-        if (record.number.trimmed().isEmpty()) {
-            const QString number =
-                common::drawNumbers(db_, common::NewDocumentNumber(profile_.table, profile_.prefix), db_.serverToday())
-                    .first();
-            const QStringList columns =
-                QStringList{QStringLiteral("编号")} + editableColumns() + QStringList{QStringLiteral("归档状态")};
+        const QStringList columns = editableColumns();
+        QVariantList values = valuesOf(record, columns);
+        const QString shown = record.number.trimmed();
+        if (shown.isEmpty()) {
+            const common::NumberSeries series = common::NewDocumentNumber(profile_.table, profile_.prefix);
+            if (common::nextNumber(db_, series, db_.serverToday()).isEmpty())
+                throw common::Refused(kNumbersUsedUp);
+            const QString number = common::drawNumbers(db_, series, db_.serverToday()).value(0);
+            const QStringList inserted = QStringList{QStringLiteral("编号")} + columns + QStringList{QStringLiteral("归档状态")};
             values.prepend(number);
             values << kUnarchived;
             db_.exec(QStringLiteral("INSERT INTO ") + profile_.table + QStringLiteral(" (")
-                         + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                         + QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))
+                         + inserted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                         + QStringList(inserted.size(), QStringLiteral("?")).join(QStringLiteral(", "))
                          + QStringLiteral(")"),
                      values);
             return common::SaveOutcome::done(number);
         }
-        values << record.number.trimmed() << kUnarchived;
-        const int changed = db_.exec(QStringLiteral("UPDATE ") + profile_.table + QStringLiteral(" SET ")
-                                         + editableAssignments() + QStringLiteral(" WHERE 编号 = ? AND 归档状态 = ?"),
-                                     values)
-                                .numRowsAffected();
-        if (changed == 0)
-            throw common::Refused(kRecordNotUnarchived);
-        return common::SaveOutcome::done(record.number.trimmed());
+        openStored(shown, record.version, kUnarchived, kRecordNotUnarchived);
+        values << shown;
+        db_.exec(QStringLiteral("UPDATE ") + profile_.table + QStringLiteral(" SET ") + assignments(columns)
+                     + QStringLiteral(" WHERE 编号 = ?"),
+                 values);
+        return common::SaveOutcome::done(shown);
     });
 }
 
-common::WriteOutcome SiteRecordStore::remove(const QString& number)
+common::WriteOutcome SiteRecordStore::remove(const QString& number, const QString& version)
 {
     const common::Refusal right = rightProblem(profile_.registerFunction);
     if (!right.isEmpty())
         return common::WriteOutcome::refused(right);
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
-        const int deleted = db_.exec(QStringLiteral("DELETE FROM ") + profile_.table
-                                         + QStringLiteral(" WHERE 编号 = ? AND 归档状态 = ?"),
-                                     {number.trimmed(), kUnarchived})
-                                .numRowsAffected();
-        if (deleted == 0)
-            return common::WriteOutcome::refused({kRecordNotUnarchived});
+        openStored(number.trimmed(), version, kUnarchived, kRecordNotUnarchived);
+        db_.exec(QStringLiteral("DELETE FROM ") + profile_.table + QStringLiteral(" WHERE 编号 = ?"), {number.trimmed()});
         return common::WriteOutcome::done();
     });
 }
@@ -243,36 +269,45 @@ common::WriteOutcome SiteRecordStore::archive(const SiteRecord& record)
         if (!problem.isEmpty())
             return common::WriteOutcome::refused(problem);
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
-        QVariantList values = editableValues(record);
-        values << kArchived << session_.personName.trimmed() << db_.serverToday() << record.number.trimmed()
-               << kUnarchived;
-        const int changed = db_.exec(QStringLiteral("UPDATE ") + profile_.table + QStringLiteral(" SET ")
-                                         + editableAssignments()
-                                         + QStringLiteral(", 归档状态 = ?, 归档人 = ?, 归档日期 = ?"
-                                                          " WHERE 编号 = ? AND 归档状态 = ?"),
-                                     values)
-                                .numRowsAffected();
-        if (changed == 0)
-            return common::WriteOutcome::refused({kRecordNotUnarchived});
+        const QString number = record.number.trimmed();
+        openStored(number, record.version, kUnarchived, kRecordNotUnarchived);
+        QVariantList values = valuesOf(record, profile_.archiveColumns);
+        values << kArchived << session_.personName.trimmed() << db_.serverToday() << number;
+        const QStringList columns = profile_.archiveColumns
+            + QStringList{QStringLiteral("归档状态"), QStringLiteral("归档人"), QStringLiteral("归档日期")};
+        db_.exec(QStringLiteral("UPDATE ") + profile_.table + QStringLiteral(" SET ") + assignments(columns)
+                     + QStringLiteral(" WHERE 编号 = ?"),
+                 values);
         return common::WriteOutcome::done();
     });
 }
 
-common::WriteOutcome SiteRecordStore::undoArchive(const QString& number)
+common::WriteOutcome SiteRecordStore::undoArchive(const QString& number, const QString& version)
 {
     const common::Refusal right = rightProblem(profile_.archiveFunction);
     if (!right.isEmpty())
         return common::WriteOutcome::refused(right);
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
-        const int changed = db_.exec(QStringLiteral("UPDATE ") + profile_.table
-                                         + QStringLiteral(" SET 归档状态 = ?, 归档人 = '', 归档日期 = NULL"
-                                                          " WHERE 编号 = ? AND 归档状态 = ?"),
-                                     {kUnarchived, number.trimmed(), kArchived})
-                                .numRowsAffected();
-        if (changed == 0)
-            return common::WriteOutcome::refused({kRecordNotArchived});
+        openStored(number.trimmed(), version, kArchived, kRecordNotArchived);
+        db_.exec(QStringLiteral("UPDATE ") + profile_.table
+                     + QStringLiteral(" SET 归档状态 = ?, 归档人 = '', 归档日期 = NULL WHERE 编号 = ?"),
+                 {kUnarchived, number.trimmed()});
         return common::WriteOutcome::done();
     });
+}
+
+QString SiteRecordStore::previewNumber()
+{
+    return common::nextNumber(db_, common::NewDocumentNumber(profile_.table, profile_.prefix), db_.serverToday());
+}
+
+bool SiteRecordStore::copyForPrint(const QString& number, const QString& workTable)
+{
+    return db_.exec(QStringLiteral("INSERT INTO ") + platform::Db::checkedIdentifier(workTable)
+                        + QStringLiteral(" SELECT * FROM ") + profile_.table + QStringLiteral(" WHERE 编号 = ?"),
+                    {number.trimmed()})
+               .numRowsAffected()
+        > 0;
 }
 
 } // namespace siterecords

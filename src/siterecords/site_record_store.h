@@ -7,16 +7,19 @@
 // only by their profile: table, prefix, rights, list rules and columns.
 //
 // A change rewrites the stored row where it is still unarchived; a delete
-// removes it only then. Archiving writes the editable columns with the
-// archive columns where the row is unarchived, undoing clears the archive
-// columns where it is archived: of two archivists at once one wins, the
-// other is told. Rights are checked here, per register and archive.
+// removes it only then. Archiving writes the columns the archivist may
+// complete with the archive columns where the row is unarchived, undoing
+// clears the archive columns where it is archived: of two archivists at once
+// one wins, the other is told. Every write locks the record by its number,
+// refuses one changed since it was shown and one of a site outside the
+// user's. Rights are checked here, per register and archive.
 
 #include "common/outcome.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -27,6 +30,7 @@ inline const QString kUnarchived = QStringLiteral("未归档");
 inline const QString kArchived = QStringLiteral("已归档");
 inline const QString kRecordNotUnarchived = QStringLiteral("该记录已归档或已被删除，不能修改！");
 inline const QString kRecordNotArchived = QStringLiteral("该记录未归档或已被删除！");
+inline const QString kNumbersUsedUp = QStringLiteral("今天的编号已经用完，无法保存！");
 inline const QString kBadRecordDate = QStringLiteral("请输入正确的日期格式：yyyy-mm-dd");
 
 // Who may see a list: its filler, or anyone whose sites hold it.
@@ -56,6 +60,7 @@ struct RecordProfile {
     QString fillerColumn;                     // who filled the record in
     std::vector<RecordColumn> columns{};      // the editable block, 工地名称 first
     std::vector<RequiredColumn> required{};
+    QStringList archiveColumns{};             // what the archivist completes (archiving stores them)
 };
 
 const RecordProfile& safetyInspections();
@@ -68,6 +73,7 @@ struct SiteRecord {
     QString state;                   // 归档状态 (read only)
     QString archivist;               // 归档人 (read only)
     QString archiveDate;             // 归档日期 yyyy-mm-dd (read only)
+    QString version;                 // as loaded: a write refuses a record changed since
 
     QString value(const QString& column) const { return values.value(column); }
 };
@@ -94,15 +100,24 @@ public:
     // A new record (empty number) draws its number; a shown one is
     // rewritten while unarchived.
     common::SaveOutcome save(const SiteRecord& record);
-    common::WriteOutcome remove(const QString& number);
+    // The number a new record would take now (shown after 添加; the save draws its own).
+    QString previewNumber();
+    common::WriteOutcome remove(const QString& number, const QString& version);
     common::WriteOutcome archive(const SiteRecord& record);
-    common::WriteOutcome undoArchive(const QString& number);
+    common::WriteOutcome undoArchive(const QString& number, const QString& version);
+
+    // The stored record of `number` copied into the user's work table, which
+    // the caller made an empty copy of the register; false when none is stored.
+    bool copyForPrint(const QString& number, const QString& workTable);
 
 private:
     QStringList editableColumns() const;
-    QString editableAssignments() const;
-    QVariantList editableValues(const SiteRecord& record) const;
+    QVariantList valuesOf(const SiteRecord& record, const QStringList& columns) const;
     common::Refusal rightProblem(int function) const;
+    // Under the record's lock: refuses it when it is not in `state` (or
+    // gone), when it changed since `version` was read, or when it lies
+    // outside the user's sites.
+    void openStored(const QString& number, const QString& version, const QString& state, const QString& refusal);
 
     platform::Db& db_;
     const common::Session& session_;

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void periodListsBothEnds_data();
     void periodListsBothEnds();
     void deletingADayAlreadyGoneSaysSo();
+    void aDayChangedSinceShownIsRefused();
 };
 
 void SiteLogStoreTest::weekdayOfTheSheet_data()
@@ -196,7 +197,7 @@ void SiteLogStoreTest::onlyTheRecorderWrites()
     QCOMPARE(store.save(shown).saved(), mayWrite);
     QCOMPARE(store.load(kSite, store.days(kSite).at(0))->dayWeather,
              mayWrite ? QStringLiteral("雾") : QStringLiteral("晴"));
-    const common::WriteOutcome removed = store.remove(shown);
+    const common::WriteOutcome removed = store.remove(*store.load(kSite, store.days(kSite).at(0)));
     QCOMPARE(removed.ok, mayWrite);
     if (!mayWrite)
         QCOMPARE(removed.refusal.message, siterecords::kNotYourLog);
@@ -276,13 +277,32 @@ void SiteLogStoreTest::deletingADayAlreadyGoneSaysSo()
     addSites(t.db());
     const common::Session session = recorder();
     SiteLogStore store(t.db(), session);
-    const SiteLog log = started(store, QDate(2012, 5, 3));
-    mustSave(store, log);
+    mustSave(store, started(store, QDate(2012, 5, 3)));
+    const SiteLog log = *store.load(kSite, store.days(kSite).at(0));
     QVERIFY(store.remove(log).ok);
     QVERIFY(store.days(kSite).empty());
     const common::WriteOutcome again = store.remove(log);
     QVERIFY(!again.ok);
     QCOMPARE(again.refusal.message, siterecords::kLogGone);
+    QCOMPARE(store.save(log).refusal.message, siterecords::kLogGone);
+}
+
+void SiteLogStoreTest::aDayChangedSinceShownIsRefused()
+{
+    TestDb t;
+    addSites(t.db());
+    const common::Session session = recorder();
+    SiteLogStore store(t.db(), session);
+    mustSave(store, started(store, QDate(2012, 5, 3)));
+    // The same recorder has the day open on two workstations.
+    SiteLog first = *store.load(kSite, store.days(kSite).at(0));
+    SiteLog second = first;
+    first.dayWeather = QStringLiteral("雾");
+    mustSave(store, first);
+    second.dayWeather = QStringLiteral("大雪");
+    QCOMPARE(store.save(second).refusal.message, common::kStaleDocument);
+    QCOMPARE(store.remove(second).refusal.message, common::kStaleDocument);
+    QCOMPARE(store.load(kSite, store.days(kSite).at(0))->dayWeather, QStringLiteral("雾"));
 }
 
 QUARROW_TEST(SiteLogStoreTest)

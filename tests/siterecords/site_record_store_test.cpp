@@ -1,6 +1,7 @@
 #include "siterecords/site_record_store.h"
 
 #include "common/messages.h"
+#include "common/write_scope.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -86,6 +87,7 @@ private Q_SLOTS:
     void twoArchivistsOneWins();
     void numbersIndependentAndDistinct();
     void rightsAreChecked();
+    void writesStayInTheUsersSites();
 };
 
 void SiteRecordStoreTest::listsFollowTheirRule_data()
@@ -179,14 +181,19 @@ void SiteRecordStoreTest::changeAndDeleteOnlyWhileUnarchived()
     QCOMPARE(store.load(number)->value(QStringLiteral("检查记录")), QStringLiteral("已整改"));
     QCOMPARE(store.load(number)->value(QStringLiteral("复查日期")), QStringLiteral("2024-03-05"));
 
+    // A screen older than the stored row is refused, whatever it holds.
+    const common::SaveOutcome stale = store.save(shown);
+    QCOMPARE(stale.refusal.message, common::kStaleDocument);
+    shown = *store.load(number);
+
     QVERIFY(store.archive(shown).ok);
     const common::SaveOutcome change = store.save(shown);
     QCOMPARE(change.status, common::SaveOutcome::Status::Refused);
     QCOMPARE(change.refusal.message, siterecords::kRecordNotUnarchived);
-    QCOMPARE(store.remove(number).refusal.message, siterecords::kRecordNotUnarchived);
-    QVERIFY(store.undoArchive(number).ok);
-    QVERIFY(store.remove(number).ok);
-    QCOMPARE(store.remove(number).refusal.message, siterecords::kRecordNotUnarchived);
+    QCOMPARE(store.remove(number, shown.version).refusal.message, siterecords::kRecordNotUnarchived);
+    QVERIFY(store.undoArchive(number, store.load(number)->version).ok);
+    QVERIFY(store.remove(number, store.load(number)->version).ok);
+    QCOMPARE(store.remove(number, shown.version).refusal.message, siterecords::kRecordNotUnarchived);
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 安全检查记录表")).toInt(), 0);
 }
 
@@ -199,22 +206,35 @@ void SiteRecordStoreTest::archiveAndUndoWriteTheirColumns()
     const QString number = saved(store.save(recordOf(siterecords::meetingMinutes(), kSiteA, session.personName)));
     QVERIFY(number.startsWith(QStringLiteral("HY")));
     SiteRecord shown = *store.load(number);
+    // Nothing typed into an archive window of minutes is stored.
     shown.values.insert(QStringLiteral("会议内容"), QStringLiteral("合格"));
     QVERIFY(store.archive(shown).ok);
     const SiteRecord filed = *store.load(number);
-    QCOMPARE(filed.value(QStringLiteral("会议内容")), QStringLiteral("合格"));
+    QCOMPARE(filed.value(QStringLiteral("会议内容")), QStringLiteral("有"));
     QCOMPARE(filed.state, siterecords::kArchived);
     QCOMPARE(filed.archivist, session.personName);
     QCOMPARE(filed.archiveDate, t->serverToday().toString(QStringLiteral("yyyy-MM-dd")));
     QCOMPARE(store.archive(shown).refusal.message, siterecords::kRecordNotUnarchived);
 
-    QVERIFY(store.undoArchive(number).ok);
+    QVERIFY(store.undoArchive(number, filed.version).ok);
     const SiteRecord back = *store.load(number);
     QCOMPARE(back.state, siterecords::kUnarchived);
     QVERIFY(back.archivist.isEmpty());
     QVERIFY(back.archiveDate.isEmpty());
-    QCOMPARE(back.value(QStringLiteral("会议内容")), QStringLiteral("合格"));
-    QCOMPARE(store.undoArchive(number).refusal.message, siterecords::kRecordNotArchived);
+    QCOMPARE(store.undoArchive(number, back.version).refusal.message, siterecords::kRecordNotArchived);
+
+    // An inspection's archivist completes the conclusion block, and only it.
+    SiteRecordStore safety(t.db(), session, siterecords::safetyInspections());
+    const QString inspected = saved(safety.save(inspection(kSiteA, session.personName)));
+    SiteRecord completed = *safety.load(inspected);
+    completed.values.insert(QStringLiteral("检查结论"), QStringLiteral("整改完毕"));
+    completed.values.insert(QStringLiteral("复查日期"), QStringLiteral("2024-03-09"));
+    completed.values.insert(QStringLiteral("检查记录"), QStringLiteral("改过"));
+    QVERIFY(safety.archive(completed).ok);
+    const SiteRecord archived = *safety.load(inspected);
+    QCOMPARE(archived.value(QStringLiteral("检查结论")), QStringLiteral("整改完毕"));
+    QCOMPARE(archived.value(QStringLiteral("复查日期")), QStringLiteral("2024-03-09"));
+    QCOMPARE(archived.value(QStringLiteral("检查记录")), QStringLiteral("有"));
 }
 
 void SiteRecordStoreTest::twoArchivistsOneWins()
@@ -270,10 +290,28 @@ void SiteRecordStoreTest::rightsAreChecked()
     session.functionList[161 - 1] = u'0';
     SiteRecordStore store(t.db(), session, siterecords::safetyInspections());
     QCOMPARE(store.save(inspection(kSiteA, "张三")).refusal.message, common::kNotPermitted);
-    QCOMPARE(store.remove(number).refusal.message, common::kNotPermitted);
+    QCOMPARE(store.remove(number, store.load(number)->version).refusal.message, common::kNotPermitted);
     QVERIFY(store.archive(*store.load(number)).ok);
     session.functionList[162 - 1] = u'0';
-    QCOMPARE(store.undoArchive(number).refusal.message, common::kNotPermitted);
+    QCOMPARE(store.undoArchive(number, store.load(number)->version).refusal.message, common::kNotPermitted);
+}
+
+void SiteRecordStoreTest::writesStayInTheUsersSites()
+{
+    TestDb t;
+    addInspectionSites(t.db());
+    const common::Session filler = userOf(QStringLiteral("张三"), {kSiteA, kSiteB});
+    SiteRecordStore own(t.db(), filler, siterecords::qualityInspections());
+    const QString number = saved(own.save(inspection(kSiteB, filler.personName)));
+    // He logs in again with 一号工地 only: his record of 二号工地 stays listed
+    // in the quality archive (by filler) but is no longer his to write.
+    const common::Session narrowed = userOf(QStringLiteral("张三"), {kSiteA});
+    SiteRecordStore store(t.db(), narrowed, siterecords::qualityInspections());
+    QCOMPARE(store.list(RecordWindow::Archive, siterecords::kUnarchived).size(), size_t(1));
+    const SiteRecord shown = *store.load(number);
+    QCOMPARE(store.archive(shown).refusal.message, common::kSiteOutOfScope);
+    QCOMPARE(store.remove(number, shown.version).refusal.message, common::kSiteOutOfScope);
+    QCOMPARE(store.load(number)->state, siterecords::kUnarchived);
 }
 
 QUARROW_TEST(SiteRecordStoreTest)

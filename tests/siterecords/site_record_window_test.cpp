@@ -1,0 +1,295 @@
+#include "siterecords/site_record_window.h"
+
+#include "common/messages.h"
+#include "common/names.h"
+#include "common/session.h"
+#include "dialogs/check_list_dialog.h"
+#include "report_output.h"
+#include "scripted_prompter.h"
+#include "siterecords/site_record_windows.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/window_registry.h"
+#include "window_driving.h"
+
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+using namespace driving;
+using siterecords::SiteRecord;
+using siterecords::SiteRecordStore;
+using siterecords::SiteRecordWindow;
+
+namespace {
+
+const QString kSite = QStringLiteral("一号工地");
+const QString kUser = QStringLiteral("张三");
+
+common::Session userOf(const QString& name)
+{
+    common::Session s;
+    s.personId = QStringLiteral("7");
+    s.personName = name;
+    s.functionList = QString(300, u'1');
+    s.sites = {kSite};
+    return s;
+}
+
+int tickFirstListed(QDialog& dialog)
+{
+    showDialog(dialog);
+    clickTick(child<QTableView>(dialog, "List"), 0);
+    click(dialog, "Cmd0");
+    return int(QDialog::Accepted);
+}
+
+// A whole inspection or minute of the profile at the site, filled in by the user.
+SiteRecord recordOf(const siterecords::RecordProfile& profile)
+{
+    SiteRecord r;
+    for (const siterecords::RequiredColumn& column : profile.required)
+        r.values.insert(column.name, QStringLiteral("原有") + column.name);
+    r.values.insert(QStringLiteral("工地名称"), kSite);
+    r.values.insert(profile.fillerColumn, kUser);
+    r.values.insert(QStringLiteral("日期"), QStringLiteral("2024-03-01"));
+    return r;
+}
+
+struct Records {
+    explicit Records(const QString& name, const common::Session& who = userOf(kUser)) : session(who)
+    {
+        t->exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?)"), {kSite});
+        siterecords::registerSiteRecordWindows(registry);
+        open(name);
+    }
+    void open(const QString& name)
+    {
+        window.reset(registry.create(name, context, {}));
+        static_cast<SiteRecordWindow*>(window.get())
+            ->setPrintOutput({common::ReportOutput::Kind::Pdf, dir.filePath(QStringLiteral("record.pdf"))});
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not shown");
+        QApplication::setActiveWindow(window.get());
+    }
+    QString stored(const siterecords::RecordProfile& profile)
+    {
+        const common::SaveOutcome outcome = SiteRecordStore(t.db(), session, profile).save(recordOf(profile));
+        if (!outcome.saved())
+            qFatal("not saved: %s", qPrintable(outcome.refusal.message));
+        return outcome.number;
+    }
+    void showArchivedTab()
+    {
+        QTabBar* bar = child<QTabWidget>(*window, "SSTab")->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        QCoreApplication::processEvents();
+    }
+    QTableWidget* list(int tab) { return child<QTableWidget>(*window, tab == 0 ? "MSF0" : "MSF1"); }
+    void typeLines(const char* name, const QString& text)
+    {
+        auto* box = child<QPlainTextEdit>(*window, name);
+        box->clear();
+        typeCommitted(box, text);
+    }
+    void typeLine(const char* name, const QString& text)
+    {
+        auto* box = child<QLineEdit>(*window, name);
+        box->clear();
+        typeCommitted(box, text);
+    }
+    QString column(const QString& table, const QString& column, const QString& number)
+    {
+        return t->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE 编号 = ?").arg(column, table), {number}).toString();
+    }
+
+    ProgramShare share;
+    TestDb t;
+    ScriptedPrompter prompter;
+    common::Session session;
+    app::WindowRegistry registry;
+    app::WindowContext context{session, t.db(), prompter};
+    QTemporaryDir dir;
+    std::unique_ptr<QWidget> window;
+};
+
+} // namespace
+
+class SiteRecordWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void safetyInspectionAddedPickedSavedAndShown();
+    void saveWithNothingPendingIsRefused();
+    void deleteAsksFirst();
+    void archiveMovesTheRecordAndUndoBringsItBack();
+    void storedMinutePrintsWithItsArchiveFields();
+};
+
+void SiteRecordWindowTest::safetyInspectionAddedPickedSavedAndShown()
+{
+    Records r(names::window::kSafetyInspections);
+    clickTool(*r.window, "添加");
+    const QString today = r.t->serverToday().toString(QStringLiteral("yyMMdd"));
+    QCOMPARE(text(*r.window, "TxtAq0"), QStringLiteral("AQ") + today + QStringLiteral("001"));
+    QCOMPARE(text(*r.window, "TxtAq14"), kUser);
+    QVERIFY(!toolEnabled(*r.window, "删除"));
+
+    // Without a site the check stops at the site.
+    chooseInList(*r.window, "CmbAq", QStringLiteral("定期检查"));
+    r.prompter.expectInform(QStringLiteral("请选择工地名称！"));
+    clickTool(*r.window, "保存");
+    QVERIFY(r.prompter.done());
+
+    r.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstListed);
+    click(*r.window, "CmdLoad2");
+    activate(*r.window);
+    QCOMPARE(text(*r.window, "TxtAq1"), kSite);
+    r.typeLine("TxtAq2", QStringLiteral("木工班"));
+    r.typeLine("TxtAq3", QStringLiteral("项目部"));
+    r.typeLines("TxtAq6", QStringLiteral("脚手架"));
+    r.typeLines("TxtAq7", QStringLiteral("扣件松动"));
+    r.typeLines("TxtAq8", QStringLiteral("限期整改"));
+    r.typeLine("TxtAq11", QStringLiteral("王工"));
+    clickTool(*r.window, "保存");
+    QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending()));
+    QCOMPARE(text(*r.window, "TxtAq0"), QString());
+    QVERIFY(!toolEnabled(*r.window, "保存"));
+
+    const QString number = QStringLiteral("AQ") + today + QStringLiteral("001");
+    QCOMPARE(r.list(0)->rowCount(), 1);
+    QCOMPARE(cell(r.list(0), 0, 1), number);
+    QCOMPARE(r.column(QStringLiteral("安全检查记录表"), QStringLiteral("检查记录"), number), QStringLiteral("扣件松动"));
+    QCOMPARE(r.column(QStringLiteral("安全检查记录表"), QStringLiteral("归档状态"), number), siterecords::kUnarchived);
+
+    clickCell(r.list(0), 0, 2);
+    QCOMPARE(text(*r.window, "TxtAq0"), number);
+    QCOMPARE(text(*r.window, "CmbAq"), QStringLiteral("定期检查"));
+    QCOMPARE(child<QPlainTextEdit>(*r.window, "TxtAq8")->toPlainText(), QStringLiteral("限期整改"));
+    QVERIFY(child<QGroupBox>(*r.window, "FrmSh")->isVisible());
+    QCOMPARE(text(*r.window, "TxtSh0"), siterecords::kUnarchived);
+    QVERIFY(toolEnabled(*r.window, "保存") && toolEnabled(*r.window, "删除"));
+
+    // A change is written over the same number.
+    r.typeLines("TxtAq9", QStringLiteral("已复查"));
+    clickTool(*r.window, "保存");
+    QVERIFY(r.prompter.done());
+    QCOMPARE(r.column(QStringLiteral("安全检查记录表"), QStringLiteral("复查意见"), number), QStringLiteral("已复查"));
+    QCOMPARE(r.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 安全检查记录表")).toInt(), 1);
+}
+
+void SiteRecordWindowTest::saveWithNothingPendingIsRefused()
+{
+    Records r(names::window::kQualityInspections);
+    const QString number = r.stored(siterecords::qualityInspections());
+    r.open(names::window::kQualityInspections);
+    r.prompter.expectInform(SiteRecordWindow::kNothingPending);
+    clickTool(*r.window, "保存");
+    QVERIFY(r.prompter.done());
+
+    // After 刷新 too; what the user typed stays on the sheet.
+    clickCell(r.list(0), 0, 1);
+    clickTool(*r.window, "刷新");
+    r.typeLine("TxtAq2", QStringLiteral("钢筋班"));
+    r.prompter.expectInform(SiteRecordWindow::kNothingPending);
+    clickTool(*r.window, "保存");
+    QVERIFY(r.prompter.done());
+    QCOMPARE(text(*r.window, "TxtAq2"), QStringLiteral("钢筋班"));
+    QCOMPARE(r.column(QStringLiteral("质量检查记录表"), QStringLiteral("被检查单位"), number),
+             QStringLiteral("原有被检查单位"));
+}
+
+void SiteRecordWindowTest::deleteAsksFirst()
+{
+    Records r(names::window::kMeetingMinutes);
+    const QString number = r.stored(siterecords::meetingMinutes());
+    r.open(names::window::kMeetingMinutes);
+    r.prompter.expectInform(SiteRecordWindow::kChooseRecord);
+    clickTool(*r.window, "删除");
+    clickCell(r.list(0), 0, 1);
+    r.prompter.expectAsk(common::kConfirmDeleteRecord, false);
+    clickTool(*r.window, "删除");
+    QCOMPARE(r.list(0)->rowCount(), 1);
+    clickCell(r.list(0), 0, 1);
+    r.prompter.expectAsk(common::kConfirmDeleteRecord, true);
+    clickTool(*r.window, "删除");
+    QVERIFY(r.prompter.done());
+    QCOMPARE(r.list(0)->rowCount(), 0);
+    QCOMPARE(r.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 会议纪要 WHERE 编号 = ?"), {number}).toInt(), 0);
+}
+
+void SiteRecordWindowTest::archiveMovesTheRecordAndUndoBringsItBack()
+{
+    Records r(names::window::kSafetyArchive);
+    const QString number = r.stored(siterecords::safetyInspections());
+    r.open(names::window::kSafetyArchive);
+    QCOMPARE(r.list(0)->rowCount(), 1);
+    QCOMPARE(r.list(1)->rowCount(), 0);
+
+    // Right after opening, 归档 checks the empty sheet.
+    r.prompter.expectInform(QStringLiteral("请选择检查类型！"));
+    clickTool(*r.window, "归档");
+
+    clickCell(r.list(0), 0, 1);
+    QVERIFY(toolEnabled(*r.window, "归档") && !toolEnabled(*r.window, "取消归档"));
+    QVERIFY(!child<QWidget>(*r.window, "TxtAq7")->isEnabled());
+    r.typeLines("TxtAq8", QStringLiteral("整改完毕"));
+    r.typeLine("TxtRq1", QStringLiteral("2024-03-09"));
+    clickTool(*r.window, "归档");
+    QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending()));
+    QCOMPARE(r.list(0)->rowCount(), 0);
+    QCOMPARE(r.list(1)->rowCount(), 1);
+    QVERIFY(!toolEnabled(*r.window, "取消归档") && !toolEnabled(*r.window, "刷新"));
+    const QString table = QStringLiteral("安全检查记录表");
+    QCOMPARE(r.column(table, QStringLiteral("归档状态"), number), siterecords::kArchived);
+    QCOMPARE(r.column(table, QStringLiteral("归档人"), number), kUser);
+    QCOMPARE(r.column(table, QStringLiteral("检查结论"), number), QStringLiteral("整改完毕"));
+    QCOMPARE(r.column(table, QStringLiteral("检查记录"), number), QStringLiteral("原有检查记录"));
+
+    r.showArchivedTab();
+    clickCell(r.list(1), 0, 1);
+    QVERIFY(!toolEnabled(*r.window, "归档") && toolEnabled(*r.window, "取消归档"));
+    clickTool(*r.window, "取消归档");
+    QVERIFY(r.prompter.done());
+    QCOMPARE(r.list(0)->rowCount(), 1);
+    QCOMPARE(r.column(table, QStringLiteral("归档状态"), number), siterecords::kUnarchived);
+    QCOMPARE(r.column(table, QStringLiteral("归档人"), number), QString());
+    QVERIFY(r.t->scalar(QStringLiteral("SELECT 归档日期 FROM 安全检查记录表")).isNull());
+
+    r.prompter.expectInform(SiteRecordWindow::kChooseRecord);
+    clickTool(*r.window, "取消归档");
+    QVERIFY(r.prompter.done());
+}
+
+void SiteRecordWindowTest::storedMinutePrintsWithItsArchiveFields()
+{
+    Records r(names::window::kMeetingMinutes);
+    const QString number = r.stored(siterecords::meetingMinutes());
+    SiteRecordStore store(r.t.db(), r.session, siterecords::meetingMinutes());
+    QVERIFY(store.archive(*store.load(number)).ok);
+    r.open(names::window::kMeetingMinutes);
+    r.showArchivedTab();
+    clickCell(r.list(1), 0, 1);
+    QVERIFY(!toolEnabled(*r.window, "保存") && toolEnabled(*r.window, "打印"));
+    // What prints is the stored minute, not what the sheet shows.
+    r.typeLine("TxtAq2", QStringLiteral("屏幕上的主题"));
+    clickTool(*r.window, "打印");
+    QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending()));
+    const QString shown = pdfText(r.dir.filePath(QStringLiteral("record.pdf")));
+    QVERIFY2(shown.contains(number), qPrintable(shown));
+    QVERIFY(shown.contains(siterecords::kArchived));
+    QVERIFY(shown.contains(kUser));
+    QVERIFY(shown.contains(QStringLiteral("原有会议主题")));
+    QVERIFY(!shown.contains(QStringLiteral("屏幕上的主题")));
+
+    // A new minute is not stored yet: nothing to print.
+    clickTool(*r.window, "添加");
+    r.prompter.expectInform(SiteRecordWindow::kNotStored);
+    clickTool(*r.window, "打印");
+    QVERIFY(r.prompter.done());
+}
+
+QUARROW_TEST(SiteRecordWindowTest)
+#include "site_record_window_test.moc"
