@@ -163,14 +163,15 @@ QWidget* SiteLogWindow::buildListPanel()
                        const std::function<void(QWidget&)>& pick, bool listsDays) {
         box = common::makeComboBox(QString::fromUtf8(name));
         common::FillComboFromSql(db_, sitesSql, scope.params, *box);
+        box->setCurrentIndex(-1);
+        box->setEditText(QString());
         box->setEnabled(false);
         QPushButton* button = common::makeButton(QString::fromUtf8(picker), QStringLiteral("…"));
         button->setMaximumWidth(28);
         button->setEnabled(bool(pick));
         connect(button, &QPushButton::clicked, this, [this, pick, box, listsDays] {
-            const QString before = box->currentText();
             pick(*this);
-            if (listsDays && !box->currentText().trimmed().isEmpty() && box->currentText() != before)
+            if (listsDays && !box->currentText().trimmed().isEmpty())
                 listDays();
         });
         auto* row = new QHBoxLayout;
@@ -374,6 +375,10 @@ void SiteLogWindow::showCurrentDay()
 void SiteLogWindow::showLog(const SiteLog& log)
 {
     shown_ = log;
+    // The recorder shows, listed among the employees or not: he is the key.
+    auto* recorder = sheet_->findChild<QComboBox*>(QStringLiteral("CmbRz10"));
+    if (!log.recorder.isEmpty() && recorder->findText(log.recorder) < 0)
+        recorder->addItem(log.recorder);
     for (const SheetField& f : kSheetFields)
         setControlText(sheet_->findChild<QWidget*>(QString::fromUtf8(f.objectName)), log.*f.member);
 }
@@ -413,10 +418,6 @@ void SiteLogWindow::add()
     sheet_->setEnabled(true);
     if (!started)
         return;
-    auto* recorder = sheet_->findChild<QComboBox*>(QStringLiteral("CmbRz10"));
-    // The recorder is the user, listed among the employees or not.
-    if (recorder->findText(started->recorder) < 0)
-        recorder->addItem(started->recorder);
     showLog(*started);
     setOwnDay(true);
 }

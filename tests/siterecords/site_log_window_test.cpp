@@ -8,6 +8,7 @@
 #include "scripted_prompter.h"
 #include "siterecords/site_log_dialog.h"
 #include "siterecords/site_record_windows.h"
+#include "site_records_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "ui/window_registry.h"
@@ -23,27 +24,6 @@ using siterecords::SiteLogWindow;
 
 namespace {
 
-const QString kSite = QStringLiteral("一号工地");
-const QString kUser = QStringLiteral("张三");
-
-common::Session userOf(const QString& name)
-{
-    common::Session s;
-    s.personId = QStringLiteral("7");
-    s.personName = name;
-    s.functionList = QString(300, u'1');
-    s.sites = {kSite};
-    return s;
-}
-
-int tickFirstListed(QDialog& dialog)
-{
-    showDialog(dialog);
-    clickTick(child<QTableView>(dialog, "List"), 0);
-    click(dialog, "Cmd0");
-    return int(QDialog::Accepted);
-}
-
 // The program's data root in a scratch folder for the test's life.
 class ScratchDataRoot {
 public:
@@ -56,9 +36,9 @@ private:
 };
 
 struct SiteLogs {
-    explicit SiteLogs(const common::Session& who = userOf(kUser)) : session(who)
+    explicit SiteLogs(const common::Session& who = fx::userOf(fx::kUser)) : session(who)
     {
-        t->exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?)"), {kSite});
+        t->exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?)"), {fx::kSite});
         t->exec(QStringLiteral("INSERT INTO 员工表(编号, 姓名) VALUES ('YG001', '李四')"));
         siterecords::registerSiteRecordWindows(registry);
         window.reset(registry.create(names::window::kSiteLogs, context, {}));
@@ -68,11 +48,14 @@ struct SiteLogs {
         QApplication::setActiveWindow(window.get());
     }
     // 添加: the dialog's site from its picker, the typed date, 确定.
-    void startDay(const QString& date)
+    // `refusal`: what 确定 answers instead of accepting the day.
+    void startDay(const QString& date, const QString& refusal = {})
     {
-        prompter.expectDialog(names::window::kSiteLogDialog, [this, date](QDialog& dialog) {
+        prompter.expectDialog(names::window::kSiteLogDialog, [this, date, refusal](QDialog& dialog) {
             showDialog(dialog);
-            prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstListed);
+            prompter.expectDialog(dialogs::CheckListDialog::kName, fx::tickFirstListed);
+            if (!refusal.isEmpty())
+                prompter.expectInform(refusal);
             click(dialog, "cmdgd");
             typeText(static_cast<QWidget&>(dialog), "TxtRq", date);
             click(dialog, "Cmd0");
@@ -110,12 +93,12 @@ void SiteLogWindowTest::newDaySavedWrittenAndListed()
     SiteLogs w;
     w.startDay(QStringLiteral("2012-5-3"));
     QVERIFY2(w.prompter.done(), qPrintable(w.prompter.pending()));
-    QCOMPARE(text(*w.window, "TxtRz0"), kSite);
+    QCOMPARE(text(*w.window, "TxtRz0"), fx::kSite);
     QCOMPARE(text(*w.window, "TxtRz1"), QStringLiteral("2012"));
     QCOMPARE(text(*w.window, "TxtRz2"), QStringLiteral("05"));
     QCOMPARE(text(*w.window, "TxtRz3"), QStringLiteral("03"));
     QCOMPARE(text(*w.window, "TxtRz4"), QStringLiteral("四"));
-    QCOMPARE(text(*w.window, "CmbRz10"), kUser);
+    QCOMPARE(text(*w.window, "CmbRz10"), fx::kUser);
     QVERIFY(toolEnabled(*w.window, "保存"));
 
     chooseInList(*w.window, "CmbRz1", QStringLiteral("多云"));
@@ -127,18 +110,18 @@ void SiteLogWindowTest::newDaySavedWrittenAndListed()
 
     QCOMPARE(w.days()->rowCount(), 1);
     QCOMPARE(cell(w.days(), 0, 0), QStringLiteral("2012-05-03"));
-    QCOMPARE(cell(w.days(), 0, 4), kUser);
+    QCOMPARE(cell(w.days(), 0, 4), fx::kUser);
     QCOMPARE(w.t->scalar(QStringLiteral("SELECT 生产记录 FROM 施工日志表")).toString(), QStringLiteral("浇筑二层楼板"));
     const QString sheet = w.data.dir.filePath(QStringLiteral("Contract/施工日志.docx"));
     QVERIFY(QFileInfo::exists(sheet));
     QVERIFY(platform::documentXml(sheet).contains(QStringLiteral(">浇筑二层楼板<")));
 
     // Saved again: the day's content changes, it stays one row.
-    chooseInList(*w.window, "CmbRz1", QStringLiteral("晴"));
+    chooseInList(*w.window, "CmbRz1", QStringLiteral("阴转晴"));
     w.prompter.expectOpenUrl(QStringLiteral("Contract"));
     clickTool(*w.window, "保存");
     QVERIFY(w.prompter.done());
-    QCOMPARE(w.t->scalar(QStringLiteral("SELECT 白天天气 FROM 施工日志表")).toString(), QStringLiteral("晴"));
+    QCOMPARE(w.t->scalar(QStringLiteral("SELECT 白天天气 FROM 施工日志表")).toString(), QStringLiteral("阴转晴"));
     QCOMPARE(w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 施工日志表")).toInt(), 1);
 
     // Deleted once it is said so; a second time the day is gone.
@@ -158,8 +141,7 @@ void SiteLogWindowTest::secondLogOfTheDayIsRefusedByTheDialog()
     QCOMPARE(text(*w.window, "TxtRz4"), QStringLiteral("日"));
     w.prompter.expectOpenUrl(QStringLiteral("Contract"));
     clickTool(*w.window, "保存");
-    w.prompter.expectInform(QStringLiteral("已经填写过施工日志，不能重复填写"));
-    w.startDay(QStringLiteral("2012-05-06"));
+    w.startDay(QStringLiteral("2012-05-06"), QStringLiteral("已经填写过施工日志，不能重复填写"));
     QVERIFY2(w.prompter.done(), qPrintable(w.prompter.pending()));
     // The sheet keeps the day it showed.
     QCOMPARE(text(*w.window, "TxtRz3"), QStringLiteral("06"));
@@ -168,12 +150,12 @@ void SiteLogWindowTest::secondLogOfTheDayIsRefusedByTheDialog()
 void SiteLogWindowTest::anotherRecordersDayIsReadOnly()
 {
     SiteLogs w;
-    const common::Session wang = userOf(QStringLiteral("王五"));
+    const common::Session wang = fx::userOf(QStringLiteral("王五"));
     siterecords::SiteLogStore store(w.t.db(), wang);
-    siterecords::SiteLog log = std::get<siterecords::SiteLog>(store.start(kSite, QDate(2012, 5, 3)));
+    siterecords::SiteLog log = std::get<siterecords::SiteLog>(store.start(fx::kSite, QDate(2012, 5, 3)));
     QVERIFY(store.save(log).saved());
 
-    w.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstListed);
+    w.prompter.expectDialog(dialogs::CheckListDialog::kName, fx::tickFirstListed);
     click(*w.window, "cmdgd1");
     activate(*w.window);
     QCOMPARE(w.days()->rowCount(), 1);
@@ -210,9 +192,9 @@ void SiteLogWindowTest::periodQueryChecksItsFields()
     SiteLogs w;
     siterecords::SiteLogStore store(w.t.db(), w.session);
     for (const QDate& day : {QDate(2012, 5, 3), QDate(2012, 5, 6), QDate(2012, 5, 7)})
-        QVERIFY(store.save(std::get<siterecords::SiteLog>(store.start(kSite, day))).saved());
+        QVERIFY(store.save(std::get<siterecords::SiteLog>(store.start(fx::kSite, day))).saved());
     if (site) {
-        w.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstListed);
+        w.prompter.expectDialog(dialogs::CheckListDialog::kName, fx::tickFirstListed);
         click(*w.window, "cmdgd0");
         activate(*w.window);
     }
@@ -224,7 +206,7 @@ void SiteLogWindowTest::periodQueryChecksItsFields()
     QVERIFY2(w.prompter.done(), qPrintable(w.prompter.pending()));
     QCOMPARE(w.days()->rowCount(), listed);
     if (listed)
-        QCOMPARE(text(*w.window, "CmbRz0"), kSite);
+        QCOMPARE(text(*w.window, "CmbRz0"), fx::kSite);
 }
 
 QUARROW_TEST(SiteLogWindowTest)

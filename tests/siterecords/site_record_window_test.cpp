@@ -7,6 +7,7 @@
 #include "report_output.h"
 #include "scripted_prompter.h"
 #include "siterecords/site_record_windows.h"
+#include "site_records_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "ui/window_registry.h"
@@ -25,43 +26,22 @@ using siterecords::SiteRecordWindow;
 
 namespace {
 
-const QString kSite = QStringLiteral("一号工地");
-const QString kUser = QStringLiteral("张三");
-
-common::Session userOf(const QString& name)
-{
-    common::Session s;
-    s.personId = QStringLiteral("7");
-    s.personName = name;
-    s.functionList = QString(300, u'1');
-    s.sites = {kSite};
-    return s;
-}
-
-int tickFirstListed(QDialog& dialog)
-{
-    showDialog(dialog);
-    clickTick(child<QTableView>(dialog, "List"), 0);
-    click(dialog, "Cmd0");
-    return int(QDialog::Accepted);
-}
-
 // A whole inspection or minute of the profile at the site, filled in by the user.
 SiteRecord recordOf(const siterecords::RecordProfile& profile)
 {
     SiteRecord r;
     for (const siterecords::RequiredColumn& column : profile.required)
         r.values.insert(column.name, QStringLiteral("原有") + column.name);
-    r.values.insert(QStringLiteral("工地名称"), kSite);
-    r.values.insert(profile.fillerColumn, kUser);
+    r.values.insert(QStringLiteral("工地名称"), fx::kSite);
+    r.values.insert(profile.fillerColumn, fx::kUser);
     r.values.insert(QStringLiteral("日期"), QStringLiteral("2024-03-01"));
     return r;
 }
 
 struct Records {
-    explicit Records(const QString& name, const common::Session& who = userOf(kUser)) : session(who)
+    explicit Records(const QString& name, const common::Session& who = fx::userOf(fx::kUser)) : session(who)
     {
-        t->exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?)"), {kSite});
+        t->exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?)"), {fx::kSite});
         siterecords::registerSiteRecordWindows(registry);
         open(name);
     }
@@ -134,7 +114,7 @@ void SiteRecordWindowTest::safetyInspectionAddedPickedSavedAndShown()
     clickTool(*r.window, "添加");
     const QString today = r.t->serverToday().toString(QStringLiteral("yyMMdd"));
     QCOMPARE(text(*r.window, "TxtAq0"), QStringLiteral("AQ") + today + QStringLiteral("001"));
-    QCOMPARE(text(*r.window, "TxtAq14"), kUser);
+    QCOMPARE(text(*r.window, "TxtAq14"), fx::kUser);
     QVERIFY(!toolEnabled(*r.window, "删除"));
 
     // Without a site the check stops at the site.
@@ -143,10 +123,10 @@ void SiteRecordWindowTest::safetyInspectionAddedPickedSavedAndShown()
     clickTool(*r.window, "保存");
     QVERIFY(r.prompter.done());
 
-    r.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstListed);
+    r.prompter.expectDialog(dialogs::CheckListDialog::kName, fx::tickFirstListed);
     click(*r.window, "CmdLoad2");
     activate(*r.window);
-    QCOMPARE(text(*r.window, "TxtAq1"), kSite);
+    QCOMPARE(text(*r.window, "TxtAq1"), fx::kSite);
     r.typeLine("TxtAq2", QStringLiteral("木工班"));
     r.typeLine("TxtAq3", QStringLiteral("项目部"));
     r.typeLines("TxtAq6", QStringLiteral("脚手架"));
@@ -228,9 +208,11 @@ void SiteRecordWindowTest::archiveMovesTheRecordAndUndoBringsItBack()
     QCOMPARE(r.list(0)->rowCount(), 1);
     QCOMPARE(r.list(1)->rowCount(), 0);
 
-    // Right after opening, 归档 checks the empty sheet.
+    // Right after opening, 归档 checks the empty sheet and 取消归档 asks for a record.
     r.prompter.expectInform(QStringLiteral("请选择检查类型！"));
     clickTool(*r.window, "归档");
+    r.prompter.expectInform(SiteRecordWindow::kChooseRecord);
+    clickTool(*r.window, "取消归档");
 
     clickCell(r.list(0), 0, 1);
     QVERIFY(toolEnabled(*r.window, "归档") && !toolEnabled(*r.window, "取消归档"));
@@ -244,7 +226,7 @@ void SiteRecordWindowTest::archiveMovesTheRecordAndUndoBringsItBack()
     QVERIFY(!toolEnabled(*r.window, "取消归档") && !toolEnabled(*r.window, "刷新"));
     const QString table = QStringLiteral("安全检查记录表");
     QCOMPARE(r.column(table, QStringLiteral("归档状态"), number), siterecords::kArchived);
-    QCOMPARE(r.column(table, QStringLiteral("归档人"), number), kUser);
+    QCOMPARE(r.column(table, QStringLiteral("归档人"), number), fx::kUser);
     QCOMPARE(r.column(table, QStringLiteral("检查结论"), number), QStringLiteral("整改完毕"));
     QCOMPARE(r.column(table, QStringLiteral("检查记录"), number), QStringLiteral("原有检查记录"));
 
@@ -257,10 +239,7 @@ void SiteRecordWindowTest::archiveMovesTheRecordAndUndoBringsItBack()
     QCOMPARE(r.column(table, QStringLiteral("归档状态"), number), siterecords::kUnarchived);
     QCOMPARE(r.column(table, QStringLiteral("归档人"), number), QString());
     QVERIFY(r.t->scalar(QStringLiteral("SELECT 归档日期 FROM 安全检查记录表")).isNull());
-
-    r.prompter.expectInform(SiteRecordWindow::kChooseRecord);
-    clickTool(*r.window, "取消归档");
-    QVERIFY(r.prompter.done());
+    QVERIFY(!toolEnabled(*r.window, "刷新"));
 }
 
 void SiteRecordWindowTest::storedMinutePrintsWithItsArchiveFields()
@@ -280,7 +259,7 @@ void SiteRecordWindowTest::storedMinutePrintsWithItsArchiveFields()
     const QString shown = pdfText(r.dir.filePath(QStringLiteral("record.pdf")));
     QVERIFY2(shown.contains(number), qPrintable(shown));
     QVERIFY(shown.contains(siterecords::kArchived));
-    QVERIFY(shown.contains(kUser));
+    QVERIFY(shown.contains(fx::kUser));
     QVERIFY(shown.contains(QStringLiteral("原有会议主题")));
     QVERIFY(!shown.contains(QStringLiteral("屏幕上的主题")));
 
