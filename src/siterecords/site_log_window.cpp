@@ -5,6 +5,7 @@
 #include "common/read_or.h"
 #include "common/session.h"
 #include "platform/prompter.h"
+#include "siterecords/site_record_window.h"
 #include "ui/enter_walk.h"
 #include "ui/fill_from_sql.h"
 #include "ui/grid_helper.h"
@@ -217,13 +218,7 @@ QWidget* SiteLogWindow::buildSheet()
     sheet_ = new QWidget;
     sheet_->setObjectName(QStringLiteral("Picture1"));
     auto* grid = new QGridLayout(sheet_);
-    auto* title = new QLabel(QStringLiteral("施工日志"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont font = title->font();
-    font.setPointSize(font.pointSize() + 6);
-    font.setBold(true);
-    title->setFont(font);
-    grid->addWidget(title, 0, 0, 1, 6);
+    grid->addWidget(makeSheetTitle(QStringLiteral("施工日志")), 0, 0, 1, 6);
 
     auto box = [](const char* name) { return common::makeTextBox(QString::fromUtf8(name)); };
     auto choice = [](const char* name, const QStringList& items) {

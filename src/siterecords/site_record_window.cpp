@@ -61,6 +61,17 @@ QPlainTextEdit* makeLines(const QString& objectName, int limit)
 
 } // namespace
 
+QLabel* makeSheetTitle(const QString& text)
+{
+    auto* title = new QLabel(text);
+    title->setAlignment(Qt::AlignCenter);
+    QFont font = title->font();
+    font.setPointSize(font.pointSize() + 6);
+    font.setBold(true);
+    title->setFont(font);
+    return title;
+}
+
 SiteRecordWindow::SiteRecordWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                                    const RecordWindowDeclaration& declaration,
                                    std::function<void(QWidget&)> pickSite, QWidget* parent)
@@ -106,13 +117,7 @@ QWidget* SiteRecordWindow::buildSheet()
     auto* sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("Picture1"));
     auto* column = new QVBoxLayout(sheet);
-    auto* title = new QLabel(declaration_.title);
-    title->setAlignment(Qt::AlignCenter);
-    QFont font = title->font();
-    font.setPointSize(font.pointSize() + 6);
-    font.setBold(true);
-    title->setFont(font);
-    column->addWidget(title);
+    column->addWidget(makeSheetTitle(declaration_.title));
 
     statePanel_ = new QGroupBox;
     statePanel_->setObjectName(QStringLiteral("FrmSh"));
@@ -374,10 +379,7 @@ void SiteRecordWindow::save()
         refuse(outcome.refusal);
         return;
     }
-    pending_ = Pending::Nothing;
-    tools({QStringLiteral("添加"), QStringLiteral("打印")}, {QStringLiteral("保存"), QStringLiteral("删除")});
-    clearSheet();
-    loadLists();
+    afterStored({QStringLiteral("添加"), QStringLiteral("打印")}, {QStringLiteral("保存"), QStringLiteral("删除")});
 }
 
 void SiteRecordWindow::remove()
@@ -394,10 +396,7 @@ void SiteRecordWindow::remove()
         refuse(outcome.refusal);
         return;
     }
-    pending_ = Pending::Nothing;
-    tools({QStringLiteral("添加"), QStringLiteral("打印")}, {QStringLiteral("保存"), QStringLiteral("删除")});
-    clearSheet();
-    loadLists();
+    afterStored({QStringLiteral("添加"), QStringLiteral("打印")}, {QStringLiteral("保存"), QStringLiteral("删除")});
 }
 
 // What is printed is the record as stored under the number on the sheet.
@@ -450,8 +449,15 @@ void SiteRecordWindow::archive(bool undo)
         refuse(outcome.refusal);
         return;
     }
+    afterStored({QStringLiteral("归档")}, {QStringLiteral("取消归档"), QStringLiteral("刷新")});
+}
+
+// A write went through: nothing is pending, the sheet is empty, the lists
+// show the stored state.
+void SiteRecordWindow::afterStored(const QStringList& on, const QStringList& off)
+{
     pending_ = Pending::Nothing;
-    tools({QStringLiteral("归档")}, {QStringLiteral("取消归档"), QStringLiteral("刷新")});
+    tools(on, off);
     clearSheet();
     loadLists();
 }

@@ -21,6 +21,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
@@ -66,6 +67,9 @@ struct RecordWindowDeclaration {
     bool archiveSheetOpen = false;
 };
 
+// The bold heading of a sheet drawn like its paper form.
+QLabel* makeSheetTitle(const QString& text);
+
 const RecordWindowDeclaration& safetyRegister();
 const RecordWindowDeclaration& qualityRegister();
 const RecordWindowDeclaration& safetyArchive();
@@ -106,6 +110,7 @@ private:
     void focusColumn(const QString& column);
     void refuse(const common::Refusal& refusal);
     void tools(const QStringList& on, const QStringList& off);
+    void afterStored(const QStringList& on, const QStringList& off);
 
     void add();
     void save();

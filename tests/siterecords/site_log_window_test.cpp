@@ -14,6 +14,7 @@
 #include "ui/window_registry.h"
 #include "window_driving.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -83,6 +84,7 @@ class SiteLogWindowTest : public QObject {
 private Q_SLOTS:
     void newDaySavedWrittenAndListed();
     void secondLogOfTheDayIsRefusedByTheDialog();
+    void documentFailureIsToldTemplateRepairedSheetOpened();
     void anotherRecordersDayIsReadOnly();
     void periodQueryChecksItsFields_data();
     void periodQueryChecksItsFields();
@@ -145,6 +147,37 @@ void SiteLogWindowTest::secondLogOfTheDayIsRefusedByTheDialog()
     QVERIFY2(w.prompter.done(), qPrintable(w.prompter.pending()));
     // The sheet keeps the day it showed.
     QCOMPARE(text(*w.window, "TxtRz3"), QStringLiteral("06"));
+}
+
+void SiteLogWindowTest::documentFailureIsToldTemplateRepairedSheetOpened()
+{
+    SiteLogs w;
+    // A broken template in the data root: no bookmarks at all.
+    const QString used = w.data.dir.filePath(QStringLiteral("Module/施工日志.docx"));
+    QDir().mkpath(QFileInfo(used).absolutePath());
+    QVERIFY(platform::writeEmptyDocument(used));
+    w.startDay(QStringLiteral("2012-05-03"));
+    w.prompter.expectInform(SiteLogWindow::kSavedDocumentFailed + QStringLiteral("模板缺少书签：Gcmc"));
+    clickTool(*w.window, "保存");
+    QVERIFY2(w.prompter.done(), qPrintable(w.prompter.pending()));
+    // The day is saved and listed all the same; no sheet is left behind.
+    QCOMPARE(w.days()->rowCount(), 1);
+    QVERIFY(!QFileInfo::exists(w.data.dir.filePath(QStringLiteral("Contract/施工日志.docx"))));
+
+    w.prompter.expectAsk(SiteLogWindow::kAskRepair, false);
+    clickTool(*w.window, "模板修复");
+    w.prompter.expectInform(SiteLogWindow::kDocumentFailed);
+    clickTool(*w.window, "预览");
+    w.prompter.expectAsk(SiteLogWindow::kAskRepair, true).expectInform(SiteLogWindow::kRepaired);
+    clickTool(*w.window, "模板修复");
+    w.prompter.expectOpenUrl(QStringLiteral("Contract"));
+    clickTool(*w.window, "预览");
+    QVERIFY(QFileInfo::exists(w.data.dir.filePath(QStringLiteral("Contract/施工日志.docx"))));
+
+    w.prompter.expectInform(SiteLogWindow::kSaveAsAdvice).expectOpenUrl(QStringLiteral("Contract"));
+    clickTool(*w.window, "空日志");
+    QVERIFY2(w.prompter.done(), qPrintable(w.prompter.pending()));
+    QVERIFY(QFileInfo::exists(w.data.dir.filePath(QStringLiteral("Contract/空施工日志.docx"))));
 }
 
 void SiteLogWindowTest::anotherRecordersDayIsReadOnly()

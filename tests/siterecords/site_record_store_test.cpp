@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/write_scope.h"
+#include "review/review_queues.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -88,6 +89,8 @@ private Q_SLOTS:
     void numbersIndependentAndDistinct();
     void rightsAreChecked();
     void writesStayInTheUsersSites();
+    void archiveQueuesFollowTheirRights_data();
+    void archiveQueuesFollowTheirRights();
 };
 
 void SiteRecordStoreTest::listsFollowTheirRule_data()
@@ -312,6 +315,47 @@ void SiteRecordStoreTest::writesStayInTheUsersSites()
     QCOMPARE(store.archive(shown).refusal.message, common::kSiteOutOfScope);
     QCOMPARE(store.remove(number, shown.version).refusal.message, common::kSiteOutOfScope);
     QCOMPARE(store.load(number)->state, siterecords::kUnarchived);
+}
+
+void SiteRecordStoreTest::archiveQueuesFollowTheirRights_data()
+{
+    QTest::addColumn<int>("withheld");
+    QTest::addColumn<QStringList>("sites");
+    QTest::addColumn<QStringList>("queues");
+    const QString safety = QStringLiteral("安全检查记录归档");
+    const QString quality = QStringLiteral("质量检查记录归档");
+    const QString minutes = QStringLiteral("会议纪要归档");
+    QTest::newRow("all three") << 0 << QStringList{kSiteA} << QStringList{safety, quality, minutes};
+    QTest::newRow("without 162") << 162 << QStringList{kSiteA} << QStringList{quality, minutes};
+    QTest::newRow("without 164") << 164 << QStringList{kSiteA} << QStringList{safety, minutes};
+    QTest::newRow("without 166") << 166 << QStringList{kSiteA} << QStringList{safety, quality};
+    QTest::newRow("another site") << 0 << QStringList{kSiteB} << QStringList{};
+}
+
+void SiteRecordStoreTest::archiveQueuesFollowTheirRights()
+{
+    QFETCH(int, withheld);
+    QFETCH(QStringList, sites);
+    QFETCH(QStringList, queues);
+    TestDb t;
+    addInspectionSites(t.db());
+    const common::Session filler = userOf(QStringLiteral("张三"), {kSiteA, kSiteB});
+    for (const RecordProfile* profile :
+         {&siterecords::safetyInspections(), &siterecords::qualityInspections(), &siterecords::meetingMinutes()})
+        saved(SiteRecordStore(t.db(), filler, *profile).save(recordOf(*profile, kSiteA, filler.personName)));
+    // An archived record waits no more.
+    const RecordProfile& archivedOnly = siterecords::qualityInspections();
+    saved(SiteRecordStore(t.db(), filler, archivedOnly).save(recordOf(archivedOnly, kSiteB, filler.personName)));
+    t->exec(QStringLiteral("UPDATE 质量检查记录表 SET 归档状态 = '已归档' WHERE 工地名称 = ?"), {kSiteB});
+
+    common::Session archivist = userOf(QStringLiteral("李四"), sites);
+    if (withheld)
+        archivist.functionList[withheld - 1] = u'0';
+    QStringList shown;
+    for (const review::QueueRow& row : review::collectReviewQueues(t.db(), archivist))
+        if (row.label.endsWith(QStringLiteral("归档")))
+            shown << row.label;
+    QCOMPARE(shown, queues);
 }
 
 QUARROW_TEST(SiteRecordStoreTest)

@@ -158,6 +158,14 @@ void SiteRecordWindowTest::safetyInspectionAddedPickedSavedAndShown()
     QVERIFY(r.prompter.done());
     QCOMPARE(r.column(QStringLiteral("安全检查记录表"), QStringLiteral("复查意见"), number), QStringLiteral("已复查"));
     QCOMPARE(r.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 安全检查记录表")).toInt(), 1);
+
+    clickCell(r.list(0), 0, 1);
+    clickTool(*r.window, "打印");
+    QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending()));
+    const QString printed = pdfText(r.dir.filePath(QStringLiteral("record.pdf")));
+    QVERIFY2(printed.contains(number), qPrintable(printed));
+    QVERIFY(printed.contains(QStringLiteral("已复查")));
+    QVERIFY(printed.contains(siterecords::kUnarchived));
 }
 
 void SiteRecordWindowTest::saveWithNothingPendingIsRefused()
