@@ -24,10 +24,10 @@ SiteLogDialog::SiteLogDialog(SiteLogStore& store, platform::Prompter& prompter, 
     setWindowTitle(QStringLiteral("施工日志"));
     site_ = common::makeComboBox(QStringLiteral("Cmbgd"));
     site_->setEnabled(false);
-    QPushButton* pick = common::makeButton(QStringLiteral("cmdgd"), QStringLiteral("…"));
-    pick->setMaximumWidth(28);
-    pick->setEnabled(bool(pickSite_));
-    connect(pick, &QPushButton::clicked, this, [this] { pickSite_(*this); });
+    pick_ = common::makeButton(QStringLiteral("cmdgd"), QStringLiteral("…"));
+    pick_->setMaximumWidth(28);
+    pick_->setEnabled(bool(pickSite_));
+    connect(pick_, &QPushButton::clicked, this, [this] { pickSite_(*this); });
     date_ = common::makeTextBox(QStringLiteral("TxtRq"));
     QPushButton* ok = common::makeButton(QStringLiteral("Cmd0"), QStringLiteral("确定"));
     QPushButton* quit = common::makeButton(QStringLiteral("Cmd1"), QStringLiteral("退出"));
@@ -38,7 +38,7 @@ SiteLogDialog::SiteLogDialog(SiteLogStore& store, platform::Prompter& prompter, 
     grid->addWidget(new QLabel(QStringLiteral("工地名称")), 0, 0);
     auto* siteRow = new QHBoxLayout;
     siteRow->addWidget(site_, 1);
-    siteRow->addWidget(pick);
+    siteRow->addWidget(pick_);
     grid->addLayout(siteRow, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("日志日期")), 1, 0);
     auto* dateRow = new QHBoxLayout;
@@ -58,6 +58,8 @@ void SiteLogDialog::confirm()
     const QString site = site_->currentText().trimmed();
     if (site.isEmpty()) {
         prompter_.tell(kNoSite);
+        // The site box itself takes no focus: its picker does.
+        pick_->setFocus();
         return;
     }
     const QString typed = date_->text().trimmed();

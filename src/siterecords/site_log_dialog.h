@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 namespace platform { class Prompter; }
 
@@ -38,6 +39,7 @@ private:
     platform::Prompter& prompter_;
     std::function<void(QWidget&)> pickSite_;
     QComboBox* site_ = nullptr;
+    QPushButton* pick_ = nullptr;
     QLineEdit* date_ = nullptr;
     std::optional<SiteLog> started_;
 };

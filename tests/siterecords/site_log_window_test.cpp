@@ -84,6 +84,7 @@ class SiteLogWindowTest : public QObject {
 private Q_SLOTS:
     void newDaySavedWrittenAndListed();
     void secondLogOfTheDayIsRefusedByTheDialog();
+    void dialogChecksSiteThenDate();
     void documentFailureIsToldTemplateRepairedSheetOpened();
     void anotherRecordersDayIsReadOnly();
     void periodQueryChecksItsFields_data();
@@ -178,6 +179,30 @@ void SiteLogWindowTest::documentFailureIsToldTemplateRepairedSheetOpened()
     clickTool(*w.window, "空日志");
     QVERIFY2(w.prompter.done(), qPrintable(w.prompter.pending()));
     QVERIFY(QFileInfo::exists(w.data.dir.filePath(QStringLiteral("Contract/空施工日志.docx"))));
+}
+
+void SiteLogWindowTest::dialogChecksSiteThenDate()
+{
+    SiteLogs w;
+    w.prompter.expectDialog(names::window::kSiteLogDialog, [&w](QDialog& dialog) {
+        showDialog(dialog);
+        w.prompter.expectInform(SiteLogDialog::kNoSite);
+        click(dialog, "Cmd0");
+        w.prompter.expectDialog(dialogs::CheckListDialog::kName, fx::tickFirstListed);
+        click(dialog, "cmdgd");
+        // The picker shows today, the date box stays empty until used.
+        w.prompter.expectInform(SiteLogDialog::kNoDate);
+        click(dialog, "Cmd0");
+        typeText(static_cast<QWidget&>(dialog), "TxtRq", QStringLiteral("2012-13-40"));
+        w.prompter.expectInform(siterecords::kBadLogDate);
+        click(dialog, "Cmd0");
+        click(dialog, "Cmd1");
+        return dialog.result();
+    });
+    clickTool(*w.window, "添加");
+    QVERIFY2(w.prompter.done(), qPrintable(w.prompter.pending()));
+    QCOMPARE(text(*w.window, "TxtRz0"), QString());
+    QVERIFY(!toolEnabled(*w.window, "保存"));
 }
 
 void SiteLogWindowTest::anotherRecordersDayIsReadOnly()
