@@ -49,6 +49,15 @@ inline void addPeople(platform::Db& db)
     add("E3", "孙七", QVariant(QMetaType(QMetaType::QString)));
 }
 
+// Both sites in the site list, and the people above.
+inline void addSitesAndPeople(platform::Db& db)
+{
+    int number = 0;
+    for (const QString& site : {kSite, kOtherSite})
+        db.exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (?, ?)"), {++number, site});
+    addPeople(db);
+}
+
 inline double debtOf(platform::Db& db, const QString& name = QStringLiteral("王五"))
 {
     return db.scalar(QStringLiteral("SELECT 欠款金额 FROM 员工表 WHERE 姓名 = ?"), {name}).toDouble();
