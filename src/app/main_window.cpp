@@ -528,6 +528,10 @@ void MainWindow::queryNodeClicked(QTreeWidgetItem* item)
 {
     if (!item || !item->parent())
         return;
+    if (const QString command = queryTreeCommand(item->text(0)); !command.isEmpty()) {
+        runCommand(command);
+        return;
+    }
     if (const std::optional<QueryTreeWindow> own = queryTreeWindow(item->text(0))) {
         openWindow(own->window, own->profile);
         return;

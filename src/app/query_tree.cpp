@@ -151,4 +151,11 @@ std::optional<QueryTreeWindow> queryTreeWindow(const QString& itemText)
     return std::nullopt;
 }
 
+QString queryTreeCommand(const QString& itemText)
+{
+    if (itemText.trimmed() == QStringLiteral("借款还款查询"))
+        return QStringLiteral("mnu_JkHkFind");
+    return {};
+}
+
 } // namespace app

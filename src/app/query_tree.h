@@ -48,4 +48,8 @@ struct QueryTreeWindow {
 };
 std::optional<QueryTreeWindow> queryTreeWindow(const QString& itemText);
 
+// A query item that does exactly what a menu command does (the same window,
+// tabs and grants): the command's name, or empty.
+QString queryTreeCommand(const QString& itemText);
+
 } // namespace app

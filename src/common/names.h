@@ -329,6 +329,8 @@ inline constexpr int kInspectionSite = 130;          // FrmAQ, FrmAqGd or FrmZLG
 inline constexpr int kQualityInspectionSite = 131;
 inline constexpr int kMeetingMinutesSite = 132;      // FrmAZHY or FrmAZHyGd, whichever opened it
 inline constexpr int kBatchWageSheetSite = 133;
+inline constexpr int kLoanRepaymentLoanSite = 134;         // 借款还款管理 loan panel
+inline constexpr int kLoanRepaymentRepaymentSite = 135;    // 借款还款管理 repayment panel
 } // namespace check_list
 
 // The modes of the general pick list 银行帐号查询. Several modes show the

@@ -52,6 +52,8 @@ std::vector<CheckListHandBack> buildTable()
         {C::kLoanSite, "CmbJK4", {W::kLoans}},
         {C::kRepaymentSite, "CmbJK4", {W::kRepayments}},
         {C::kLoanRepaymentQuerySite, "CmbTj4", {W::kLoanRepaymentQuery}},
+        {C::kLoanRepaymentLoanSite, "CmbJK4", {W::kLoanRepaymentQuery}},
+        {C::kLoanRepaymentRepaymentSite, "CmbHK4", {W::kLoanRepaymentQuery}},
         {C::kBorrowingQuerySite, "Cmb0", {W::kBorrowingQuery}},
         {C::kBorrowingSite, "Cmb3", {W::kBorrowing}},
         {C::kSundryMovementDetailReportSite, "Combo12", {W::kSundryMovementDetailReport}},

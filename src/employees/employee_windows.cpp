@@ -25,6 +25,7 @@
 #include "ui/printing.h"
 #include "ui/report_frame.h"
 #include "ui/staff_list_dialog.h"
+#include "ui/voucher_print.h"
 #include "ui/window_registry.h"
 
 #include <memory>
@@ -33,34 +34,19 @@ namespace employees {
 
 namespace {
 
-// The fine voucher from the stored effective fine, on the paper the user
-// chooses (the offer after a save prints on the dot-matrix paper).
+// The fine voucher from the stored effective fine; a fine that may not
+// print yet says why.
 FineVoucherPrint fineVoucherPrinter(const app::WindowContext& context)
 {
-    return [context, paper = std::make_shared<common::PaperChoice>(common::PaperChoice::StandardA4)](
-               QWidget& window, const QString& number, bool askPaper, const common::ReportOutput& output) {
-        QString table;
+    const auto fill = [context](const QString& number) {
         try {
-            table = FineStore(context.db, context.session).fillVoucherTable(number);
+            return FineStore(context.db, context.session).fillVoucherTable(number);
         } catch (const common::Refused& refused) {
             context.prompter.tell(refused.text());
-            return;
-        } catch (const platform::DbError&) {
-            context.prompter.tell(common::kPrintDataError);
-            return;
+            return QString();
         }
-        common::PaperChoice chosen = common::PaperChoice::DotMatrix241;
-        if (askPaper) {
-            *paper = common::ChoosePaper(context.prompter, *paper, &window);
-            chosen = *paper;
-        }
-        common::PrintRequest request;
-        request.workTable = table;
-        request.reportFile = common::reportFileFor(QStringLiteral("fakd"), chosen);
-        request.output = output;
-        if (!common::PrintDocumentReport(context.db, context.prompter, request, common::systemHasPrinter, &window))
-            context.prompter.tell(common::kPrintFailed);
     };
+    return common::voucherPrinter(context.db, context.prompter, fill, QStringLiteral("fakd"));
 }
 
 common::ReportDeclaration fineReport(const app::WindowContext& context)

@@ -9,6 +9,7 @@
 #include "employees/fine_store.h"
 #include "ui/document_frame.h"
 #include "ui/printing.h"
+#include "ui/voucher_print.h"
 
 #include <array>
 #include <functional>
@@ -23,8 +24,7 @@ namespace employees {
 
 // Prints the voucher of a stored effective fine; `askPaper` false prints on
 // the dot-matrix paper without asking (the offer after a save).
-using FineVoucherPrint =
-    std::function<void(QWidget& window, const QString& number, bool askPaper, const common::ReportOutput& output)>;
+using FineVoucherPrint = common::VoucherPrint;
 
 struct FineWindowLinks {
     std::function<void(QWidget& window)> pickSite;        // writes Cmb0

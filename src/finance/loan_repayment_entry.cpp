@@ -1,8 +1,10 @@
 #include "finance/loan_repayment_entry.h"
 
 #include "common/permissions.h"
+#include "common/text_checks.h"
 #include "employees/employee_debt.h"
 #include "finance/loan_store.h"
+#include "finance/repayment_store.h"
 
 namespace finance {
 
@@ -32,6 +34,22 @@ MoneyDocumentStore LoanRepaymentEntry::store()
     return store;
 }
 
+std::optional<common::Refusal> LoanRepaymentEntry::check(const MoneyDocument& d, const QString& capitals) const
+{
+    namespace F = money_field;
+    if (d.number.isEmpty())
+        return common::Refusal(kNoNumber, F::kNumber);
+    const std::pair<QString, const QString*> required[] = {
+        {d.amount, &F::kAmount}, {capitals, &F::kAmount}, {d.category, &F::kCategory}, {d.person, &F::kPerson},
+        {d.way, &F::kWay},       {d.handler, &F::kHandler}, {d.site, &F::kSite}};
+    for (const auto& [value, field] : required)
+        if (value.trimmed().isEmpty())
+            return common::Refusal(kEmptyEntry, *field);
+    if (common::characterCount(d.remark) > 100)
+        return common::Refusal(MoneyDocumentStore::kRemarkTooLong, F::kRemark);
+    return std::nullopt;
+}
+
 common::SaveOutcome LoanRepaymentEntry::save(MoneyDocument d)
 {
     d.department.clear();
@@ -59,11 +77,22 @@ platform::Rows LoanRepaymentEntry::list()
                                   QStringLiteral("工地名称"), kind_.remarkColumn, QStringLiteral("银行"),
                                   QStringLiteral("银行帐号")})
         columns << Db::checkedIdentifier(column);
+    if (kind_.flagColumn)
+        columns << QStringLiteral("COALESCE(标志, 0)");
     const common::SqlFragment scope = session_.siteScope();
     return db_.query(QStringLiteral("SELECT %1 FROM %2 WHERE").arg(columns.join(QStringLiteral(", ")),
                                                                   Db::checkedIdentifier(kind_.table))
                          + scope.sql + QStringLiteral(" ORDER BY 日期, 编号"),
                      scope.params);
+}
+
+QStringList LoanRepaymentEntry::personChoices(const QString& category)
+{
+    if (&kind_ == &repaymentKind())
+        return db_.query(QStringLiteral("SELECT DISTINCT 借款人 FROM 借款表 WHERE 借款人 IS NOT NULL ORDER BY 借款人")).texts(0);
+    if (category.trimmed() != kind_.person->debtCategory)
+        return {};
+    return db_.query(QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL ORDER BY 姓名")).texts(0);
 }
 
 } // namespace finance

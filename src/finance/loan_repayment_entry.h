@@ -9,6 +9,8 @@
 #include "finance/money_document_store.h"
 
 #include <QList>
+#include <QStringList>
+#include <optional>
 
 namespace finance {
 
@@ -20,17 +22,30 @@ QList<int> loanRepaymentTabs(const common::Session& session);
 
 class LoanRepaymentEntry {
 public:
+    static inline const QString kNoNumber = QStringLiteral("编号不能为空！");
+    static inline const QString kEmptyEntry = QStringLiteral("填写项目不能为空！");
+
     // kind: loanKind() or repaymentKind(); grantedTabs as loanRepaymentTabs
     // gives them.
     LoanRepaymentEntry(platform::Db& db, const common::Session& session, const MoneyDocumentKind& kind,
                        QList<int> grantedTabs);
 
+    // The panel's own checks, before the store's: a number (the one shown
+    // since 添加, or the loaded document's), every field the panel needs,
+    // the remark's length. `capitals` is what the panel shows.
+    std::optional<common::Refusal> check(const MoneyDocument& document, const QString& capitals) const;
     common::SaveOutcome save(MoneyDocument document);
     common::WriteOutcome remove(const QString& number, const QString& version);
 
     // The panel's list: 编号, 日期, category, person, amount, 大写, way,
     // 经办人, 工地名称, 备注, 银行, 银行帐号 of the user's sites, oldest first.
+    // A loan list ends with 标志, the loans to show in red.
     platform::Rows list();
+
+    // The names the person box offers for a category: a debt category of
+    // loans offers the employees, the other one none (a party is typed);
+    // repayments offer whoever borrowed.
+    QStringList personChoices(const QString& category);
 
 private:
     MoneyDocumentStore store();

@@ -132,6 +132,26 @@ void LoanRepaymentQuery::readDeductions(const QString& person, LoanRepaymentResu
     result.deductions.total = blockTotal(result.deductions.rows, 2);
 }
 
+QStringList LoanRepaymentQuery::numbers(bool loans)
+{
+    const common::SqlFragment scope = session_.siteScope();
+    return db_
+        .query(QStringLiteral("SELECT 编号 FROM %1 WHERE").arg(QString::fromUtf8(queriedTable(loans).table)) + scope.sql
+                   + QStringLiteral(" ORDER BY 编号"),
+               scope.params)
+        .texts(0);
+}
+
+QStringList LoanRepaymentQuery::borrowers()
+{
+    const common::SqlFragment scope = session_.siteScope();
+    return db_
+        .query(QStringLiteral("SELECT DISTINCT 借款人 FROM 借款表 WHERE 借款人 IS NOT NULL AND") + scope.sql
+                   + QStringLiteral(" ORDER BY 借款人"),
+               scope.params)
+        .texts(0);
+}
+
 common::ReportSource loanDetailSource()
 {
     return effectiveDocumentSource(true);

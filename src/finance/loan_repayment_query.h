@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace finance {
 
@@ -47,6 +48,11 @@ public:
     LoanRepaymentQuery(platform::Db& db, const common::Session& session);
 
     LoanRepaymentResult run(const LoanRepaymentConditions& conditions);
+
+    // The condition lists: the numbers of the loans or the repayments of
+    // the user's sites, and everyone who borrowed there.
+    QStringList numbers(bool loans);
+    QStringList borrowers();
 
 private:
     LoanRepaymentBlock documents(bool loans, const LoanRepaymentConditions& conditions);

@@ -3,6 +3,9 @@
 #include "common/names.h"
 #include "dialogs/pickers.h"
 #include "finance/loan_repayment_query.h"
+#include "finance/loan_store.h"
+#include "finance/loan_windows.h"
+#include "finance/repayment_store.h"
 #include "ui/report_frame.h"
 #include "ui/window_registry.h"
 
@@ -52,10 +55,42 @@ common::ReportDeclaration loanRepaymentReport(const app::WindowContext& context)
     return d;
 }
 
+// The tabs the user's grants switch on, narrowed to those the opener offers.
+QList<int> availableTabs(const common::Session& session, const app::WindowProfile& profile)
+{
+    QList<int> tabs;
+    for (int tab : loanRepaymentTabs(session))
+        if (profile.visiblePages.isEmpty() || profile.visiblePages.contains(tab))
+            tabs << tab;
+    return tabs;
+}
+
 } // namespace
+
+LoanRepaymentLinks loanRepaymentLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    namespace C = names::check_list;
+    LoanRepaymentLinks links;
+    links.pickLoanSite = dialogs::checkListPicker(context, C::kLoanRepaymentLoanSite);
+    links.pickRepaymentSite = dialogs::checkListPicker(context, C::kLoanRepaymentRepaymentSite);
+    links.pickQuerySite = dialogs::checkListPicker(context, C::kLoanRepaymentQuerySite);
+    links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
+    links.printLoan = loanVoucherPrinter(context, loanKind(), QStringLiteral("jkd"));
+    links.printRepayment = loanVoucherPrinter(context, repaymentKind(), QStringLiteral("hkd"));
+    return links;
+}
 
 void registerLoanRepaymentWindows(app::WindowRegistry& registry)
 {
+    registry.add(names::window::kLoanRepaymentQuery,
+                 [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                     const int selected = profile.selectedPage >= 0 ? profile.selectedPage : int(QueryTab);
+                     return app::withProfile(new LoanRepaymentWindow(context.db, context.prompter, context.session,
+                                                                     loanRepaymentLinks(context, registry),
+                                                                     availableTabs(context.session, profile), selected,
+                                                                     context.parent),
+                                             profile);
+                 });
     registry.add(names::window::kLoanRepaymentReport,
                  [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
                      return app::withProfile(new common::ReportFrame(loanRepaymentReport(context), context.db,

@@ -9,6 +9,7 @@
 #include "finance/money_document_store.h"
 #include "ui/document_frame.h"
 #include "ui/printing.h"
+#include "ui/voucher_print.h"
 
 #include <array>
 #include <functional>
@@ -34,8 +35,7 @@ LoanWindowSpec repaymentWindowSpec();
 
 // Prints the voucher of a stored effective document; `askPaper` false
 // prints on the dot-matrix paper without asking (the offer after a save).
-using LoanVoucherPrint =
-    std::function<void(QWidget& window, const QString& number, bool askPaper, const common::ReportOutput& output)>;
+using LoanVoucherPrint = common::VoucherPrint;
 
 struct LoanWindowLinks {
     std::function<void(QWidget& window)> pickSite;         // writes CmbJK4

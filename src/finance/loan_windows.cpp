@@ -13,6 +13,7 @@
 #include "review/review_window.h"
 #include "ui/paper_choice_dialog.h"
 #include "ui/printing.h"
+#include "ui/voucher_print.h"
 #include "ui/window_registry.h"
 
 #include <memory>
@@ -20,36 +21,6 @@
 namespace finance {
 
 namespace {
-
-// The voucher from the stored effective document, on the paper the user
-// chooses (the offer after a save prints on the dot-matrix paper).
-LoanVoucherPrint loanVoucherPrinter(const app::WindowContext& context, const MoneyDocumentKind& kind,
-                                    const QString& voucher)
-{
-    return [context, &kind, voucher, paper = std::make_shared<common::PaperChoice>(common::PaperChoice::StandardA4)](
-               QWidget& window, const QString& number, bool askPaper, const common::ReportOutput& output) {
-        QString table;
-        if (!common::tryDb([&] { table = MoneyDocumentStore(context.db, context.session, kind).fillVoucher(number); })) {
-            context.prompter.tell(common::kPrintDataError);
-            return;
-        }
-        if (table.isEmpty()) {
-            context.prompter.tell(MoneyDocumentStore::kNotEffective);
-            return;
-        }
-        common::PaperChoice chosen = common::PaperChoice::DotMatrix241;
-        if (askPaper) {
-            *paper = common::ChoosePaper(context.prompter, *paper, &window);
-            chosen = *paper;
-        }
-        common::PrintRequest request;
-        request.workTable = table;
-        request.reportFile = common::reportFileFor(voucher, chosen);
-        request.output = output;
-        if (!common::PrintDocumentReport(context.db, context.prompter, request, common::systemHasPrinter, &window))
-            context.prompter.tell(common::kPrintFailed);
-    };
-}
 
 void addLoanRegister(app::WindowRegistry& registry, LoanWindowSpec (*spec)(), int siteCode, int searchSiteCode)
 {
@@ -76,6 +47,18 @@ void addLoanReview(app::WindowRegistry& registry, const QString& name, const Mon
 }
 
 } // namespace
+
+LoanVoucherPrint loanVoucherPrinter(const app::WindowContext& context, const MoneyDocumentKind& kind,
+                                    const QString& voucher)
+{
+    const auto fill = [context, &kind](const QString& number) {
+        const QString table = MoneyDocumentStore(context.db, context.session, kind).fillVoucher(number);
+        if (table.isEmpty())
+            context.prompter.tell(MoneyDocumentStore::kNotEffective);
+        return table;
+    };
+    return common::voucherPrinter(context.db, context.prompter, fill, voucher);
+}
 
 void registerLoanWindows(app::WindowRegistry& registry)
 {

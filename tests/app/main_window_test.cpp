@@ -189,6 +189,7 @@ private Q_SLOTS:
     void queryTreeFollowsTheQueryPermissions_data();
     void queryTreeFollowsTheQueryPermissions();
     void clickingAQueryNodeOpensItsQuery();
+    void loanQueryNodeOpensItsWindowAsTheMenuDoes();
     void registerQueryNodesOpenTheirRegisterReadOnly();
     void lockThenUnlockAsAnotherUserRebuildsEverything();
     void unreadNoticeIsMatchedByUserId_data();
@@ -497,6 +498,27 @@ void MainWindowTest::clickingAQueryNodeOpensItsQuery()
     QVERIFY(!panel->isHidden());
     QVERIFY(main.findChild<QLineEdit*>("Text12")->text().isEmpty());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// The tree's 借款还款查询 is the menu's: the combined window on its query tab.
+void MainWindowTest::loanQueryNodeOpensItsWindowAsTheMenuDoes()
+{
+    TestDb t(TestDb::Content::Seeded);
+    ScriptedPrompter prompter;
+    WindowRegistry registry;
+    QList<Opened> opened;
+    addRecorder(registry, names::window::kLoanRepaymentQuery, opened);
+    MainWindow main(t.db(), prompter, registry, {});
+    main.logIn(sessionWith(granting({68})));
+    auto* tree = main.findChild<QTreeWidget*>("Tree");
+    const QList<QTreeWidgetItem*> found = tree->findItems("借款还款查询", Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    prompter.expectDialog(names::window::kLoanRepaymentQuery, accept);
+    Q_EMIT tree->itemClicked(found.first(), 0);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().profile.visiblePages, QList<int>{2});
+    QCOMPARE(opened.first().profile.selectedPage, 2);
 }
 
 // The claim, reward and change queries of the tree are their registers,

@@ -77,6 +77,7 @@ const QMap<int, QString> kSiteBoxes{
     {119, "Cmb1"},    {120, "Cmb1"},     {121, "Cmb0"},     {122, "Cmb0"},     {123, "Cmb0"},     {124, "Cmb0"},
     {125, "Txt5"},    {126, "Cmbgd"},    {127, "Cmbfind0"}, {128, "Cmbfind0"}, {129, "TxtYG9"},   {130, "TxtAq1"},
     {131, "TxtAq1"},  {132, "TxtAq1"},   {133, "Cmb1"},
+    {134, "CmbJK4"},  {135, "CmbHK4"},
 };
 const QMap<int, QString> kStoreBoxes{
     {34, "CmbSL2"}, {49, "Cmb8"}, {80, "Cmb4"}, {90, "Cmb7"},  {92, "Cmb7"},  {94, "Cmb7"},
@@ -114,7 +115,7 @@ void CheckListTest::everyCodeListsAndHandsBack_data()
 
     QTest::newRow("6 employees") << 6 << kEmployeeHeaders << QStringList{" YG001", " YG002", " YG004"}
                                  << QStringList{"MSH+木工|张三|1|0|0|0", "MSH+钢筋工|李四|1|0|0|0"};
-    for (int code = 7; code <= 133; ++code) {
+    for (int code = 7; code <= 135; ++code) {
         if (kStoreBoxes.contains(code) || kStoreCodesWritingNothing.contains(code)) {
             const QStringList written = kStoreBoxes.contains(code)
                                             ? QStringList{kStoreBoxes.value(code) + "=一号库房"}

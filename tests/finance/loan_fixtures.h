@@ -49,6 +49,15 @@ inline void addPeople(platform::Db& db)
     add("E3", "孙七", QVariant(QMetaType(QMetaType::QString)));
 }
 
+// Both sites in the site list, and the people above.
+inline void addSitesAndPeople(platform::Db& db)
+{
+    int number = 0;
+    for (const QString& site : {kSite, kOtherSite})
+        db.exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (?, ?)"), {++number, site});
+    addPeople(db);
+}
+
 inline double debtOf(platform::Db& db, const QString& name = QStringLiteral("王五"))
 {
     return db.scalar(QStringLiteral("SELECT 欠款金额 FROM 员工表 WHERE 姓名 = ?"), {name}).toDouble();
@@ -82,6 +91,50 @@ inline QString saveNew(platform::Db& db, const common::Session& session, const f
 {
     const common::SaveOutcome outcome = finance::MoneyDocumentStore(db, session, kind).save(d);
     return outcome.saved() ? outcome.number : QString();
+}
+
+// A document row as any writer may have left it: effective (状态 1 at
+// level 0), pending (未审核 at level 1) or rejected (未通过 at level 1).
+enum class State { Effective, Pending, Rejected };
+
+inline void addDocument(platform::Db& db, bool loan, const char* number, const char* date, const char* category, const char* person,
+                 double amount, const QString& site = kSite, State state = State::Effective)
+{
+    const bool effective = state == State::Effective;
+    const QVariant review = effective ? QVariant(QMetaType(QMetaType::QString))
+                                      : QVariant(state == State::Pending ? QStringLiteral("未审核") : QStringLiteral("未通过"));
+    db.exec(QStringLiteral("INSERT INTO %1(编号, 日期, %2, %3, %4, %5, 经办人, 工地名称, 备注, 审核状态, 审核状态2, 状态, 级别) "
+                           "VALUES (?, ?, ?, ?, ?, '现金', '张三', ?, '', ?, ?, ?, ?)")
+                .arg(loan ? "借款表" : "还款表", loan ? "借款类别" : "还款类别", loan ? "借款人" : "还款人",
+                     loan ? "借款金额" : "还款金额", loan ? "借款方式" : "还款方式"),
+            {QString::fromUtf8(number), QDate::fromString(QString::fromLatin1(date), Qt::ISODate),
+             QString::fromUtf8(category), QString::fromUtf8(person), amount, site, review, review, effective ? 1 : 0,
+             effective ? 0 : 1});
+}
+
+inline void addWageSlip(platform::Db& db, const char* number, const char* person, const QVariant& deduction, const QString& site = kSite,
+                 bool effective = true)
+{
+    db.exec(QStringLiteral("INSERT INTO 工资表(工资编号, 日期, 姓名, 借款归还, 工地名称, 审核状态, 状态, 级别) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QString::fromUtf8(number), QDate(2024, 3, 20), QString::fromUtf8(person), deduction, site,
+             effective ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("未审核")), effective ? 1 : 0,
+             effective ? 0 : 1});
+}
+
+// 王五 borrowed 1000 and 500 and repaid 300 and 100 at the user's site; one
+// loan and one repayment of another site, a pending and a rejected loan.
+inline void addDocuments(platform::Db& db)
+{
+    addDocument(db, true, "JK240301001", "2024-03-01", "借出", "王五", 1000);
+    addDocument(db, true, "JK240310001", "2024-03-10", "借入", "王五", 500);
+    addDocument(db, true, "JK240305001", "2024-03-05", "借出", "赵六", 700, kOtherSite);
+    addDocument(db, true, "JK240306001", "2024-03-06", "借出", "王五", 50, kSite, State::Pending);
+    addDocument(db, true, "JK240307001", "2024-03-07", "借出", "王五", 60, kSite, State::Rejected);
+    addDocument(db, false, "HK240302001", "2024-03-02", "收入", "王五", 300);
+    addDocument(db, false, "HK240315001", "2024-03-15", "收入", "王五", 100);
+    addDocument(db, false, "HK240316001", "2024-03-16", "付款", "赵六", 40, kOtherSite);
+    addDocument(db, false, "HK240317001", "2024-03-17", "收入", "王五", 70, kSite, State::Pending);
 }
 
 } // namespace loan_fixtures

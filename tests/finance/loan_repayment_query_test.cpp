@@ -14,50 +14,6 @@ namespace lx = loan_fixtures;
 
 namespace loan_repayment_query_helpers {
 
-// A document row as any writer may have left it: effective (状态 1 at
-// level 0), pending (未审核 at level 1) or rejected (未通过 at level 1).
-enum class State { Effective, Pending, Rejected };
-
-void addDocument(Db& db, bool loan, const char* number, const char* date, const char* category, const char* person,
-                 double amount, const QString& site = lx::kSite, State state = State::Effective)
-{
-    const bool effective = state == State::Effective;
-    const QVariant review = effective ? QVariant(QMetaType(QMetaType::QString))
-                                      : QVariant(state == State::Pending ? QStringLiteral("未审核") : QStringLiteral("未通过"));
-    db.exec(QStringLiteral("INSERT INTO %1(编号, 日期, %2, %3, %4, %5, 经办人, 工地名称, 备注, 审核状态, 审核状态2, 状态, 级别) "
-                           "VALUES (?, ?, ?, ?, ?, '现金', '张三', ?, '', ?, ?, ?, ?)")
-                .arg(loan ? "借款表" : "还款表", loan ? "借款类别" : "还款类别", loan ? "借款人" : "还款人",
-                     loan ? "借款金额" : "还款金额", loan ? "借款方式" : "还款方式"),
-            {QString::fromUtf8(number), QDate::fromString(QString::fromLatin1(date), Qt::ISODate),
-             QString::fromUtf8(category), QString::fromUtf8(person), amount, site, review, review, effective ? 1 : 0,
-             effective ? 0 : 1});
-}
-
-void addWageSlip(Db& db, const char* number, const char* person, const QVariant& deduction, const QString& site = lx::kSite,
-                 bool effective = true)
-{
-    db.exec(QStringLiteral("INSERT INTO 工资表(工资编号, 日期, 姓名, 借款归还, 工地名称, 审核状态, 状态, 级别) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {QString::fromUtf8(number), QDate(2024, 3, 20), QString::fromUtf8(person), deduction, site,
-             effective ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("未审核")), effective ? 1 : 0,
-             effective ? 0 : 1});
-}
-
-// 王五 borrowed 1000 and 500 and repaid 300 and 100 at the user's site; one
-// loan and one repayment of another site, a pending and a rejected loan.
-void addDocuments(Db& db)
-{
-    addDocument(db, true, "JK240301001", "2024-03-01", "借出", "王五", 1000);
-    addDocument(db, true, "JK240310001", "2024-03-10", "借入", "王五", 500);
-    addDocument(db, true, "JK240305001", "2024-03-05", "借出", "赵六", 700, lx::kOtherSite);
-    addDocument(db, true, "JK240306001", "2024-03-06", "借出", "王五", 50, lx::kSite, State::Pending);
-    addDocument(db, true, "JK240307001", "2024-03-07", "借出", "王五", 60, lx::kSite, State::Rejected);
-    addDocument(db, false, "HK240302001", "2024-03-02", "收入", "王五", 300);
-    addDocument(db, false, "HK240315001", "2024-03-15", "收入", "王五", 100);
-    addDocument(db, false, "HK240316001", "2024-03-16", "付款", "赵六", 40, lx::kOtherSite);
-    addDocument(db, false, "HK240317001", "2024-03-17", "收入", "王五", 70, lx::kSite, State::Pending);
-}
-
 QStringList numbersOf(const platform::Rows& rows)
 {
     return rows.texts(0);
@@ -120,8 +76,8 @@ private Q_SLOTS:
         QFETCH(QStringList, repayments);
         QFETCH(double, repaymentTotal);
         TestDb t;
-        addDocuments(t.db());
-        addWageSlip(t.db(), "GZ240320001", "王五", 200);
+        lx::addDocuments(t.db());
+        lx::addWageSlip(t.db(), "GZ240320001", "王五", 200);
         const auto result = LoanRepaymentQuery(t.db(), lx::maker()).run({category, number, QString(), site, from, to});
         QCOMPARE(numbersOf(result.loans.rows), loans);
         QCOMPARE(result.loans.total, loanTotal);
@@ -155,13 +111,13 @@ private Q_SLOTS:
         QFETCH(bool, hasWageSlips);
         TestDb t;
         if (repaid)
-            addDocuments(t.db());
-        addWageSlip(t.db(), "GZ240320001", "王五", 200);
-        addWageSlip(t.db(), "GZ240320002", "王五", 0);
-        addWageSlip(t.db(), "GZ240320003", "王五", QVariant(QMetaType(QMetaType::Double)));
-        addWageSlip(t.db(), "GZ240320004", "王五", 900, lx::kOtherSite);
-        addWageSlip(t.db(), "GZ240320005", "王五", 800, lx::kSite, false);
-        addWageSlip(t.db(), "GZ240320006", "赵六", 50);
+            lx::addDocuments(t.db());
+        lx::addWageSlip(t.db(), "GZ240320001", "王五", 200);
+        lx::addWageSlip(t.db(), "GZ240320002", "王五", 0);
+        lx::addWageSlip(t.db(), "GZ240320003", "王五", QVariant(QMetaType(QMetaType::Double)));
+        lx::addWageSlip(t.db(), "GZ240320004", "王五", 900, lx::kOtherSite);
+        lx::addWageSlip(t.db(), "GZ240320005", "王五", 800, lx::kSite, false);
+        lx::addWageSlip(t.db(), "GZ240320006", "赵六", 50);
         LoanRepaymentConditions c;
         c.person = QStringLiteral(" 王五 ");
         const auto result = LoanRepaymentQuery(t.db(), lx::maker()).run(c);
@@ -177,9 +133,9 @@ private Q_SLOTS:
     void personWithoutCountedSlips()
     {
         TestDb t;
-        addDocuments(t.db());
-        addWageSlip(t.db(), "GZ240320004", "王五", 900, lx::kOtherSite);
-        addWageSlip(t.db(), "GZ240320005", "王五", 800, lx::kSite, false);
+        lx::addDocuments(t.db());
+        lx::addWageSlip(t.db(), "GZ240320004", "王五", 900, lx::kOtherSite);
+        lx::addWageSlip(t.db(), "GZ240320005", "王五", 800, lx::kSite, false);
         LoanRepaymentConditions c;
         c.person = QStringLiteral("王五");
         const auto result = LoanRepaymentQuery(t.db(), lx::maker()).run(c);
@@ -216,7 +172,7 @@ private Q_SLOTS:
         QFETCH(QString, end);
         QFETCH(QStringList, numbers);
         TestDb t;
-        addDocuments(t.db());
+        lx::addDocuments(t.db());
         const common::Session session = lx::maker();
         common::ReportConditions c;
         c.equal = {{QStringLiteral("工地名称"), site}, {loans ? QStringLiteral("借款人") : QStringLiteral("还款人"), person}};

@@ -34,10 +34,7 @@ struct LoanProgram {
     explicit LoanProgram(const QString& window)
     {
         session = lx::maker();
-        int number = 0;
-        for (const QString& site : {lx::kSite, lx::kOtherSite})
-            t->exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (?, ?)"), {++number, site});
-        lx::addPeople(t.db());
+        lx::addSitesAndPeople(t.db());
         finance::registerFinanceWindows(registry);
         created.reset(qobject_cast<LoanWindow*>(registry.create(window, context)));
     }

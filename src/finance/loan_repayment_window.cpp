@@ -1,0 +1,657 @@
+#include "finance/loan_repayment_window.h"
+
+#include "common/fund_ledger.h"
+#include "common/messages.h"
+#include "common/names.h"
+#include "common/number_format.h"
+#include "common/read_or.h"
+#include "common/save_protocol.h"
+#include "common/session.h"
+#include "finance/book_frame_window.h"
+#include "finance/loan_repayment_query.h"
+#include "finance/loan_store.h"
+#include "finance/repayment_store.h"
+#include "platform/db/db.h"
+#include "platform/prompter.h"
+#include "ui/entry_layout.h"
+#include "ui/grid_helper.h"
+#include "ui/report_frame.h"
+#include "ui/widgets.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace finance {
+
+namespace {
+
+namespace F = money_field;
+
+const QString kAllSites = QStringLiteral("SELECT 工地名称 FROM 工地名称 ORDER BY 工地编号");
+const QStringList kWays = {QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("汇票"), QStringLiteral("网银")};
+
+// 添加 修改 删除 保存 查询 刷新, by position.
+enum Tool { AddTool = 1, EditTool, DeleteTool, SaveTool, QueryTool, RefreshTool };
+
+QStringList listHeaders(const QString& word)
+{
+    return {QStringLiteral("编号"), word + QStringLiteral("日期"), word + QStringLiteral("类别"),
+            word.left(1) + QStringLiteral("款人"), word + QStringLiteral("金额"), QStringLiteral("大写"),
+            word + QStringLiteral("方式"), QStringLiteral("经办人"), QStringLiteral("工地名称"), QStringLiteral("备注"),
+            QStringLiteral("银行"), QStringLiteral("银行帐号")};
+}
+
+QStringList detailHeaders(const QString& word)
+{
+    return {QStringLiteral("序号"), QStringLiteral("编号"), word + QStringLiteral("日期"), word + QStringLiteral("类别"),
+            word.left(1) + QStringLiteral("款人"), word + QStringLiteral("金额"), word + QStringLiteral("方式"),
+            QStringLiteral("经办人"), QStringLiteral("工地名称"), QStringLiteral("备注")};
+}
+
+const QList<int> kDetailWidths{1500, 2000, 1800, 2500, 1500, 1800, 1500, 1800, 1800, 2000};
+
+void appendRow(QTableWidget* grid, const QStringList& cells)
+{
+    const int row = grid->rowCount();
+    grid->insertRow(row);
+    for (int column = 0; column < cells.size() && column < grid->columnCount(); ++column)
+        grid->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+}
+
+// A totals row: its caption in the first column, the sum under the amounts.
+void appendTotal(QTableWidget* grid, const QString& caption, double total)
+{
+    QStringList cells(grid->columnCount());
+    cells[0] = caption;
+    cells[5] = common::plainNumber(total);
+    appendRow(grid, cells);
+}
+
+// One block of documents numbered from 1, closed by its total when it has rows.
+void showDocuments(QTableWidget* grid, const LoanRepaymentBlock& block)
+{
+    for (int row = 0; row < block.rows.size(); ++row) {
+        QStringList cells{QString::number(row + 1)};
+        for (int column = 0; column < 9; ++column)
+            cells << common::fieldText(block.rows.at(row, column));
+        appendRow(grid, cells);
+    }
+    if (block.rows.size() > 0)
+        appendTotal(grid, QStringLiteral("合计:"), block.total);
+}
+
+// The wage deductions numbered on after the repayments, their total and
+// the grand total of everything the person repaid.
+void showDeductions(QTableWidget* grid, const LoanRepaymentResult& result)
+{
+    if (!result.hasWageSlips)
+        return;
+    appendRow(grid, {QStringLiteral("工资单扣除借款")});
+    const int first = result.repayments.rows.size() + 1;
+    const platform::Rows& rows = result.deductions.rows;
+    for (int row = 0; row < rows.size(); ++row) {
+        QStringList cells(grid->columnCount());
+        cells[0] = QString::number(first + row);
+        cells[1] = common::fieldText(rows.at(row, 0));
+        cells[2] = common::fieldText(rows.at(row, 1));
+        cells[5] = common::fieldText(rows.at(row, 2));
+        cells[8] = common::fieldText(rows.at(row, 3));
+        appendRow(grid, cells);
+    }
+    appendTotal(grid, QStringLiteral("合计:"), result.deductions.total);
+    appendTotal(grid, QStringLiteral("总合计:"), result.grandTotal());
+}
+
+} // namespace
+
+LoanRepaymentPanelSpec loanPanelSpec()
+{
+    LoanRepaymentPanelSpec s;
+    s.kind = &loanKind();
+    s.code = QStringLiteral("JK");
+    s.title = QStringLiteral("借款登记");
+    s.word = QStringLiteral("借款");
+    s.bankBox = QStringLiteral("CmbJkBank");
+    s.accountBox = QStringLiteral("TxtJkBankNo");
+    s.bankButton = QStringLiteral("CmdFind");
+    s.siteButton = QStringLiteral("cmdgd0");
+    s.personLabel = QStringLiteral("Lab");
+    s.otherCategoryLabel = QStringLiteral("借款对象");
+    s.noCategory = QStringLiteral("请选择借款类别");
+    return s;
+}
+
+LoanRepaymentPanelSpec repaymentPanelSpec()
+{
+    LoanRepaymentPanelSpec s;
+    s.kind = &repaymentKind();
+    s.code = QStringLiteral("HK");
+    s.title = QStringLiteral("还款登记");
+    s.word = QStringLiteral("还款");
+    s.bankBox = QStringLiteral("CmbHkBank");
+    s.accountBox = QStringLiteral("TxtHkBankNo");
+    s.bankButton = QStringLiteral("Cmbfindbank");
+    s.siteButton = QStringLiteral("cmdgd1");
+    s.personLabel = QStringLiteral("Label50");
+    s.otherCategoryLabel = QStringLiteral("还款对象");
+    s.noCategory = QStringLiteral("请选择还款类别");
+    return s;
+}
+
+// ---------------------------------------------------------------- panel
+
+LoanRepaymentPanel::LoanRepaymentPanel(LoanRepaymentPanelSpec spec, platform::Db& db, platform::Prompter& prompter,
+                                       const common::Session& session, QList<int> grantedTabs,
+                                       std::function<void(QWidget&)> pickSite,
+                                       std::function<std::optional<std::pair<QString, QString>>(QWidget&)> pickBankAccount,
+                                       LoanVoucherPrint printVoucher, std::function<void()> showQuery)
+    : spec_(std::move(spec))
+    , db_(db)
+    , prompter_(prompter)
+    , session_(session)
+    , grantedTabs_(std::move(grantedTabs))
+    , pickSite_(std::move(pickSite))
+    , pickBankAccount_(std::move(pickBankAccount))
+    , printVoucher_(std::move(printVoucher))
+    , showQuery_(std::move(showQuery))
+{
+    toolbar_ = common::makeToolbar(QStringLiteral("Tobar") + spec_.code,
+                                   {QStringLiteral("添加"), QStringLiteral("修改"), QStringLiteral("删除"),
+                                    QStringLiteral("保存"), QStringLiteral("查询"), QStringLiteral("刷新")},
+                                   [this](const QString& caption) { command(caption); });
+    common::enableActions(toolbar_, {AddTool, QueryTool, RefreshTool}, {EditTool, DeleteTool, SaveTool});
+    list_ = common::makeListGrid(QStringLiteral("MSF") + spec_.code, listHeaders(spec_.word),
+                                 {1500, 2000, 1800, 2000, 2500, 1500, 1800, 1800, 1800, 2000, 1800, 2000});
+    common::attachGridBehaviour(list_, common::GridBehaviours(common::GridBehaviour::SortOnHeaderClick)
+                                           | common::GridBehaviour::WheelByRow);
+    connect(list_, &QTableWidget::cellClicked, this, [this](int row, int) { loadRow(row); });
+    connect(list_, &QTableWidget::currentCellChanged, this, [this](int row, int) { loadRow(row); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(toolbar_);
+    layout->addWidget(buildFields());
+    layout->addWidget(list_, 1);
+}
+
+QWidget* LoanRepaymentPanel::buildFields()
+{
+    const QString& c = spec_.code;
+    auto* panel = new QGroupBox(spec_.title);
+    panel->setObjectName(QStringLiteral("Picture1") + (c == QStringLiteral("JK") ? QStringLiteral("1") : QStringLiteral("0")));
+    for (int i = 0; i < 4; ++i) {
+        txt_[size_t(i)] = common::makeTextBox(QStringLiteral("Txt%1%2").arg(c).arg(i));
+        txt_[size_t(i)]->installEventFilter(this);
+    }
+    txt_[0]->setReadOnly(true);
+    txt_[2]->setReadOnly(true);
+    txt_[3]->setMaxLength(100);
+    common::showCapitalsOf(txt_[1], txt_[2], prompter_);
+    cmb_[0] = common::makeComboBox(QStringLiteral("Cmb%1%2").arg(c).arg(0), spec_.kind->person->categories);
+    cmb_[1] = common::makeEditableCombo(QStringLiteral("Cmb%1%2").arg(c).arg(1));
+    cmb_[2] = common::makeComboBox(QStringLiteral("Cmb%1%2").arg(c).arg(2), kWays);
+    cmb_[3] = common::makeEditableCombo(QStringLiteral("Cmb%1%2").arg(c).arg(3));
+    cmb_[4] = common::makeEditableCombo(QStringLiteral("Cmb%1%2").arg(c).arg(4));
+    // The handler is whoever saves the document: the store writes him.
+    cmb_[3]->lineEdit()->setReadOnly(true);
+    refillOnFocus(cmb_[4], db_, kAllSites);
+    connect(cmb_[0], &QComboBox::activated, this, [this] { chooseCategory(); });
+    connect(cmb_[2], &QComboBox::activated, this, [this] { applyWayRule(); });
+
+    date_ = common::makeTextBox(QStringLiteral("TxtRq") + c);
+    datePicker_ = common::makeDatePicker(QStringLiteral("DTP") + c, date_);
+    bank_ = common::makeEditableCombo(spec_.bankBox);
+    account_ = common::makeTextBox(spec_.accountBox);
+    auto* findBank = common::makeButton(spec_.bankButton, QStringLiteral("..."));
+    findBank_ = findBank;
+    connect(findBank, &QPushButton::clicked, this, [this] {
+        // A list closed without a choice empties both fields.
+        const auto picked = pickBankAccount_ ? pickBankAccount_(*window()) : std::nullopt;
+        bank_->setEditText(picked ? picked->first : QString());
+        account_->setText(picked ? picked->second : QString());
+    });
+    auto* pickSite = common::makeButton(spec_.siteButton, QStringLiteral("..."));
+    connect(pickSite, &QPushButton::clicked, this, [this] {
+        if (pickSite_)
+            pickSite_(*window());
+    });
+    personLabel_ = new QLabel(spec_.word.left(1) + QStringLiteral("款人"));
+    personLabel_->setObjectName(spec_.personLabel);
+
+    const QByteArray word = spec_.word.toUtf8();
+    const auto caption = [&word](const char* tail) { return word + tail; };
+    auto* grid = new QGridLayout;
+    common::putField(grid, 0, 0, caption("编号：").constData(), txt_[0]);
+    common::putField(grid, 0, 1, caption("类别").constData(), cmb_[0]);
+    common::putField(grid, 0, 2, caption("日期").constData(), common::besideButton(date_, datePicker_));
+    grid->addWidget(personLabel_, 1, 0);
+    grid->addWidget(cmb_[1], 1, 1);
+    common::putField(grid, 1, 1, caption("金额").constData(), txt_[1]);
+    common::putField(grid, 1, 2, "大写", txt_[2]);
+    common::putField(grid, 2, 0, caption("方式").constData(), cmb_[2]);
+    common::putField(grid, 2, 1, "经办人", cmb_[3]);
+    common::putField(grid, 2, 2, "工地名称", common::besideButton(cmb_[4], pickSite));
+    common::putField(grid, 3, 0, "银行", common::besideButton(bank_, findBank));
+    common::putField(grid, 3, 1, "银行帐号", account_);
+    common::putField(grid, 3, 2, "备注：", txt_[3]);
+    panel->setLayout(grid);
+    // The entry order: category down to the remark; the amount is followed
+    // by its capitals.
+    setTabOrder(cmb_[0], datePicker_);
+    setTabOrder(datePicker_, cmb_[1]);
+    setTabOrder(cmb_[1], txt_[1]);
+    setTabOrder(txt_[1], txt_[2]);
+    setTabOrder(txt_[2], cmb_[2]);
+    setTabOrder(cmb_[2], cmb_[3]);
+    setTabOrder(cmb_[3], cmb_[4]);
+    setTabOrder(cmb_[4], bank_);
+    setTabOrder(bank_, account_);
+    setTabOrder(account_, txt_[3]);
+    return panel;
+}
+
+LoanRepaymentEntry LoanRepaymentPanel::entry()
+{
+    return LoanRepaymentEntry(db_, session_, *spec_.kind, grantedTabs_);
+}
+
+void LoanRepaymentPanel::command(const QString& caption)
+{
+    if (caption == QStringLiteral("添加"))
+        add();
+    else if (caption == QStringLiteral("修改"))
+        txt_[1]->setFocus();
+    else if (caption == QStringLiteral("删除"))
+        remove();
+    else if (caption == QStringLiteral("保存"))
+        save();
+    else if (caption == QStringLiteral("查询"))
+        showQuery_();
+    else if (caption == QStringLiteral("刷新"))
+        refresh();
+}
+
+void LoanRepaymentPanel::clearFields()
+{
+    for (QLineEdit* box : txt_)
+        box->clear();
+    for (QComboBox* box : cmb_) {
+        box->setCurrentIndex(-1);
+        box->setEditText(QString());
+    }
+    bank_->setEditText(QString());
+    account_->clear();
+    date_->clear();
+    shownVersion_.clear();
+}
+
+void LoanRepaymentPanel::reload()
+{
+    const platform::Rows rows = common::readOr([&] { return entry().list(); }, platform::Rows());
+    filling_ = true;
+    list_->setRowCount(0);
+    for (int row = 0; row < rows.size(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < 12; ++column)
+            cells << common::fieldText(rows.at(row, column));
+        appendRow(list_, cells);
+        if (rows.columns().size() > 12 && rows.at(row, 12).toInt() != 0)
+            common::HighlightGridRow(row, list_);
+    }
+    list_->setCurrentCell(-1, -1);
+    filling_ = false;
+    clearFields();
+    entry_ = Entry::None;
+    common::enableActions(toolbar_, {AddTool, QueryTool, RefreshTool}, {EditTool, DeleteTool, SaveTool});
+}
+
+void LoanRepaymentPanel::add()
+{
+    clearFields();
+    entry_ = Entry::New;
+    date_->setText(db_.serverToday().toString(Qt::ISODate));
+    txt_[0]->setText(common::readOr([&] { return MoneyDocumentStore(db_, session_, *spec_.kind).previewNumber(); },
+                                    QString()));
+    cmb_[3]->setEditText(session_.personName);
+    common::enableActions(toolbar_, {SaveTool, QueryTool, RefreshTool}, {AddTool, EditTool, DeleteTool});
+    cmb_[0]->setFocus();
+}
+
+// The document as stored now, with the version its save must find.
+void LoanRepaymentPanel::loadRow(int row)
+{
+    if (filling_ || row < 0 || row >= list_->rowCount())
+        return;
+    const QString number = common::cellText(list_, row, 0);
+    const std::optional<ShownMoneyDocument> shown = common::readOr(
+        [&] { return MoneyDocumentStore(db_, session_, *spec_.kind).shown(number); },
+        std::optional<ShownMoneyDocument>());
+    if (!shown)
+        return;
+    const MoneyDocument& d = shown->document;
+    txt_[0]->setText(d.number);
+    date_->setText(d.date.toString(Qt::ISODate));
+    cmb_[0]->setCurrentIndex(cmb_[0]->findText(d.category));
+    cmb_[1]->setEditText(d.person);
+    txt_[1]->setText(d.amount);
+    txt_[2]->setText(shown->capitals);
+    cmb_[2]->setCurrentIndex(cmb_[2]->findText(d.way));
+    cmb_[3]->setEditText(shown->maker);
+    cmb_[4]->setEditText(d.site);
+    txt_[3]->setText(d.remark);
+    bank_->setEditText(d.bank);
+    account_->setText(d.account);
+    shownVersion_ = d.version;
+    showPersonLabel(d.category);
+    entry_ = Entry::Shown;
+    common::enableActions(toolbar_, {AddTool, EditTool, DeleteTool, SaveTool, QueryTool, RefreshTool}, {});
+}
+
+MoneyDocument LoanRepaymentPanel::documentOnScreen() const
+{
+    MoneyDocument d;
+    d.number = txt_[0]->text().trimmed();
+    d.version = shownVersion_;
+    d.date = common::recognisedDate(date_->text()).value_or(QDate());
+    d.category = cmb_[0]->currentText().trimmed();
+    d.person = cmb_[1]->currentText().trimmed();
+    d.amount = txt_[1]->text().trimmed();
+    d.way = cmb_[2]->currentText().trimmed();
+    d.handler = cmb_[3]->currentText().trimmed();
+    d.site = cmb_[4]->currentText().trimmed();
+    d.remark = txt_[3]->text();
+    d.bank = bank_->currentText().trimmed();
+    d.account = account_->text().trimmed();
+    return d;
+}
+
+void LoanRepaymentPanel::save()
+{
+    MoneyDocument d = documentOnScreen();
+    if (auto refusal = entry().check(d, txt_[2]->text())) {
+        prompter_.tell(refusal->message);
+        focusField(refusal->field);
+        return;
+    }
+    if (entry_ == Entry::None)
+        return;
+    // A new document's number is drawn by the save; the one shown was a preview.
+    if (entry_ == Entry::New) {
+        d.number.clear();
+        d.version.clear();
+    }
+    d.remark = d.remark.trimmed();
+    const common::SaveOutcome outcome =
+        common::readOr([&] { return entry().save(d); }, common::SaveOutcome::failed(common::kWriteFailed));
+    if (!outcome.saved()) {
+        prompter_.tell(outcome.refusal.message);
+        focusField(outcome.refusal.field);
+        return;
+    }
+    txt_[0]->setText(outcome.number);
+    if (prompter_.confirm(kPrintOffer) && printVoucher_)
+        printVoucher_(*window(), outcome.number, true, printOutput_);
+    reload();
+}
+
+void LoanRepaymentPanel::remove()
+{
+    if (entry_ != Entry::Shown || !prompter_.confirm(common::kConfirmDeleteRecord))
+        return;
+    const common::WriteOutcome outcome =
+        common::readOr([&] { return entry().remove(txt_[0]->text(), shownVersion_); },
+                       common::WriteOutcome::failure(common::kWriteFailed));
+    if (!outcome.ok) {
+        prompter_.tell(outcome.refusal.message);
+        return;
+    }
+    reload();
+}
+
+void LoanRepaymentPanel::refresh()
+{
+    reload();
+    common::enableActions(toolbar_, {AddTool, SaveTool, QueryTool, RefreshTool}, {EditTool, DeleteTool});
+}
+
+void LoanRepaymentPanel::chooseCategory()
+{
+    const QString category = cmb_[0]->currentText().trimmed();
+    if (category.isEmpty()) {
+        prompter_.tell(spec_.noCategory);
+        cmb_[0]->setFocus();
+        return;
+    }
+    showPersonLabel(category);
+    common::refillKeepingText(cmb_[1], common::readOr([&] { return entry().personChoices(category); }, QStringList()));
+}
+
+void LoanRepaymentPanel::showPersonLabel(const QString& category)
+{
+    const bool debt = category.trimmed() == spec_.kind->person->debtCategory
+                      || !spec_.kind->person->categories.contains(category.trimmed());
+    personLabel_->setText(debt ? spec_.word.left(1) + QStringLiteral("款人") : spec_.otherCategoryLabel);
+}
+
+void LoanRepaymentPanel::applyWayRule()
+{
+    const bool bankUsed = !common::isCashWay(cmb_[2]->currentText().trimmed());
+    bank_->setEnabled(bankUsed);
+    account_->setEnabled(bankUsed);
+    findBank_->setEnabled(bankUsed);
+}
+
+void LoanRepaymentPanel::focusField(const QString& field)
+{
+    const std::pair<const QString*, QWidget*> fields[] = {
+        {&F::kNumber, txt_[0]}, {&F::kAmount, txt_[1]}, {&F::kRemark, txt_[3]}, {&F::kCategory, cmb_[0]},
+        {&F::kPerson, cmb_[1]}, {&F::kWay, cmb_[2]},    {&F::kHandler, cmb_[3]}, {&F::kSite, cmb_[4]},
+        {&F::kBank, bank_},     {&F::kAccount, account_}, {&F::kDate, date_}};
+    for (const auto& [name, widget] : fields)
+        if (*name == field && widget->isEnabled()) {
+            widget->setFocus();
+            return;
+        }
+}
+
+bool LoanRepaymentPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txt_[1] && event->type() == QEvent::KeyPress
+        && common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
+        prompter_.tell(kDigitsOnly);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- window
+
+LoanRepaymentWindow::LoanRepaymentWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                                         LoanRepaymentLinks links, QList<int> availableTabs, int selectedTab,
+                                         QWidget* parent)
+    : QDialog(parent), db_(db), prompter_(prompter), session_(session), links_(std::move(links))
+{
+    setObjectName(names::window::kLoanRepaymentQuery);
+    setWindowTitle(QStringLiteral("借款还款管理"));
+    tabs_ = new QTabWidget;
+    const auto showQuery = [this] { showPageIfAvailable(tabs_, QueryTab); };
+    panels_[0] = new LoanRepaymentPanel(loanPanelSpec(), db_, prompter_, session_, availableTabs, links_.pickLoanSite,
+                                        links_.pickBankAccount, links_.printLoan, showQuery);
+    panels_[1] = new LoanRepaymentPanel(repaymentPanelSpec(), db_, prompter_, session_, availableTabs,
+                                        links_.pickRepaymentSite, links_.pickBankAccount, links_.printRepayment, showQuery);
+    tabs_->addTab(panels_[0], QStringLiteral("借款管理"));
+    tabs_->addTab(panels_[1], QStringLiteral("还款管理"));
+    tabs_->addTab(buildQueryPage(), QStringLiteral("借款还款查询"));
+    layOutBookFrame(*this, QStringLiteral("功能选择区"), QStringLiteral("bh"), QStringLiteral("借款管理"),
+                    {{QStringLiteral("bh01"), QStringLiteral("借款管理")},
+                     {QStringLiteral("bh02"), QStringLiteral("还款管理")},
+                     {QStringLiteral("bh03"), QStringLiteral("借款还款查询")}},
+                    tabs_, [this](const QString& code) {
+                        const int tab = code.toInt() - 1;
+                        if (tab >= LoanTab && tab <= QueryTab)
+                            showPageIfAvailable(tabs_, tab);
+                    });
+    // A tab that is off is neither filled nor chosen.
+    for (int tab = LoanTab; tab <= QueryTab; ++tab)
+        tabs_->setTabEnabled(tab, availableTabs.contains(tab));
+    for (int tab : {LoanTab, RepaymentTab})
+        if (availableTabs.contains(tab))
+            panels_[size_t(tab)]->reload();
+    showPageIfAvailable(tabs_, selectedTab);
+    resize(1100, 700);
+}
+
+void LoanRepaymentWindow::setPrintOutput(const common::ReportOutput& output)
+{
+    for (LoanRepaymentPanel* panel : panels_)
+        panel->setPrintOutput(output);
+}
+
+QWidget* LoanRepaymentWindow::buildQueryPage()
+{
+    const char* captions[] = {"查询单据类型", "单据类别", "单据号", "借款对象：\n(借款人或还款人)", "工地名称"};
+    for (int i = 0; i < 5; ++i) {
+        cmbTj_[size_t(i)] = common::makeEditableCombo(QStringLiteral("CmbTj%1").arg(i));
+        cmbTj_[size_t(i)]->installEventFilter(this);
+    }
+    common::replaceItems(cmbTj_[0], {kLoanKindText, kRepaymentKindText});
+    refillOnFocus(cmbTj_[4], db_, kAllSites);
+    QDateEdit* pickers[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const common::DateCondition condition = common::makeDateCondition(i, db_.serverToday());
+        txtTj_[size_t(i)] = condition.box;
+        txtTj_[size_t(i)]->setObjectName(QStringLiteral("TxtTj%1").arg(i));
+        pickers[i] = condition.picker;
+    }
+    auto* pickSite = common::makeButton(QStringLiteral("cmdgd2"), QStringLiteral("..."));
+    connect(pickSite, &QPushButton::clicked, this, [this] {
+        if (links_.pickQuerySite)
+            links_.pickQuerySite(*this);
+    });
+    auto* run = common::makeButton(QStringLiteral("CmdTj"), QStringLiteral("统计"));
+    connect(run, &QPushButton::clicked, this, [this] { runQuery(); });
+    auto* clear = common::makeButton(QStringLiteral("CmdClear"), QStringLiteral("重置"));
+    connect(clear, &QPushButton::clicked, this, [this] { clearQuery(); });
+
+    auto* frame = new QGroupBox(QStringLiteral("统计查询条件"));
+    frame->setObjectName(QStringLiteral("Frm"));
+    auto* conditions = new QGridLayout(frame);
+    for (int i = 0; i < 4; ++i)
+        common::putCondition(conditions, i / 2, i % 2, captions[i], cmbTj_[size_t(i)]);
+    common::putCondition(conditions, 2, 0, captions[4], cmbTj_[4], pickSite);
+    common::putCondition(conditions, 3, 0, "统计开始日期：", txtTj_[0], pickers[0]);
+    common::putCondition(conditions, 3, 1, "统计结束日期：", txtTj_[1], pickers[1]);
+    conditions->addWidget(run, 4, 4);
+    conditions->addWidget(clear, 4, 5);
+
+    loanGrid_ = common::makeListGrid(QStringLiteral("MSFMX1"), detailHeaders(QStringLiteral("借款")), kDetailWidths);
+    repaymentGrid_ = common::makeListGrid(QStringLiteral("MSFMX2"), detailHeaders(QStringLiteral("还款")), kDetailWidths);
+    for (QTableWidget* grid : {loanGrid_, repaymentGrid_})
+        common::attachGridBehaviour(grid, common::GridBehaviours(common::GridBehaviour::SortOnHeaderClick)
+                                              | common::GridBehaviour::WheelByRow);
+    auto* results = new QGroupBox(QStringLiteral("借款还款统计明细"));
+    results->setObjectName(QStringLiteral("Picture2"));
+    auto* resultLayout = new QVBoxLayout(results);
+    resultLayout->addWidget(new QLabel(QStringLiteral("借款明细")));
+    resultLayout->addWidget(loanGrid_, 1);
+    resultLayout->addWidget(new QLabel(
+        QStringLiteral("还款明细(如果员工借款还款的(并选择借款对象作为查询条件之一）,该明细中将包含工资单中还款记录)")));
+    resultLayout->addWidget(repaymentGrid_, 1);
+
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(frame);
+    layout->addWidget(new QLabel(QStringLiteral("注：不选择查询条件系统将查询所有借款，还款单据")));
+    layout->addWidget(results, 1);
+    return page;
+}
+
+// A condition list refills when the user enters it; the category and the
+// number need the document kind first.
+void LoanRepaymentWindow::refillCondition(int index)
+{
+    const QString kind = cmbTj_[0]->currentText().trimmed();
+    const bool loans = kind == kLoanKindText;
+    if ((index == 1 || index == 2) && kind.isEmpty()) {
+        common::replaceItems(cmbTj_[size_t(index)], {});
+        prompter_.tell(index == 1 ? kChooseKindForCategory : kChooseKindForNumber);
+        return;
+    }
+    QComboBox* box = cmbTj_[size_t(index)];
+    LoanRepaymentQuery query(db_, session_);
+    if (index == 1 && (loans || kind == kRepaymentKindText))
+        common::refillKeepingText(box, (loans ? loanKind() : repaymentKind()).person->categories);
+    else if (index == 2)
+        common::refillKeepingText(box, common::readOr([&] { return query.numbers(loans); }, QStringList()));
+    else if (index == 3)
+        common::refillKeepingText(box, common::readOr([&] { return query.borrowers(); }, QStringList()));
+}
+
+void LoanRepaymentWindow::runQuery()
+{
+    LoanRepaymentConditions c;
+    c.category = cmbTj_[1]->currentText();
+    c.number = cmbTj_[2]->currentText();
+    c.person = cmbTj_[3]->currentText();
+    c.site = cmbTj_[4]->currentText();
+    for (int i = 0; i < 2; ++i) {
+        const QString text = txtTj_[size_t(i)]->text().trimmed();
+        if (text.isEmpty())
+            continue;
+        const std::optional<QDate> day = common::recognisedDate(text);
+        if (!day) {
+            prompter_.tell(common::ReportFrame::kDateFormatMessage);
+            txtTj_[size_t(i)]->setFocus();
+            return;
+        }
+        (i == 0 ? c.from : c.to) = *day;
+    }
+    clearGrids();
+    LoanRepaymentResult result;
+    if (!common::tryDb([&] { result = LoanRepaymentQuery(db_, session_).run(c); })) {
+        prompter_.tell(common::kReadFailed);
+        return;
+    }
+    showDocuments(loanGrid_, result.loans);
+    showDocuments(repaymentGrid_, result.repayments);
+    showDeductions(repaymentGrid_, result);
+}
+
+void LoanRepaymentWindow::clearGrids()
+{
+    loanGrid_->setRowCount(0);
+    repaymentGrid_->setRowCount(0);
+}
+
+// The lists stay; a date still shown in a picker no longer limits.
+void LoanRepaymentWindow::clearQuery()
+{
+    for (QComboBox* box : cmbTj_) {
+        box->setCurrentIndex(-1);
+        box->setEditText(QString());
+    }
+    for (QLineEdit* box : txtTj_)
+        box->clear();
+    clearGrids();
+}
+
+bool LoanRepaymentWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event))
+        for (int i = 1; i <= 3; ++i)
+            if (watched == cmbTj_[size_t(i)])
+                refillCondition(i);
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace finance

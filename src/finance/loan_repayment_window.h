@@ -1,0 +1,153 @@
+#pragma once
+
+// 借款还款管理: the combined loan and repayment window. A tree of its three
+// tabs on the left, 查询 and 退出 on top; the loan and the repayment entry
+// panels (one design, configured per kind, each with its own entry state),
+// and the query of both with a person's wage deductions. A tab the user's
+// grants leave off is neither filled nor reachable by its header or the tree.
+
+#include "finance/loan_repayment_entry.h"
+#include "finance/loan_window.h"
+#include "ui/printing.h"
+
+#include <QDialog>
+#include <QList>
+#include <array>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class QTableWidget;
+class QToolBar;
+
+namespace finance {
+
+struct LoanRepaymentLinks {
+    std::function<void(QWidget& window)> pickLoanSite;        // writes CmbJK4
+    std::function<void(QWidget& window)> pickRepaymentSite;   // writes CmbHK4
+    std::function<void(QWidget& window)> pickQuerySite;       // writes CmbTj4
+    std::function<std::optional<std::pair<QString, QString>>(QWidget& window)> pickBankAccount;
+    LoanVoucherPrint printLoan;
+    LoanVoucherPrint printRepayment;
+};
+
+// What tells the two entry panels apart.
+struct LoanRepaymentPanelSpec {
+    const MoneyDocumentKind* kind = nullptr;
+    QString code;              // JK / HK: the controls' names end in it
+    QString title;             // 借款登记 / 还款登记
+    QString word;              // 借款 / 还款
+    QString bankBox, accountBox, bankButton, siteButton, personLabel;
+    QString otherCategoryLabel;   // 借款对象 / 还款对象: the category without a debt
+    QString noCategory;           // 请选择借款类别 / 请选择还款类别
+};
+
+LoanRepaymentPanelSpec loanPanelSpec();
+LoanRepaymentPanelSpec repaymentPanelSpec();
+
+class LoanRepaymentPanel : public QWidget {
+    Q_OBJECT
+public:
+    LoanRepaymentPanel(LoanRepaymentPanelSpec spec, platform::Db& db, platform::Prompter& prompter,
+                       const common::Session& session, QList<int> grantedTabs, std::function<void(QWidget&)> pickSite,
+                       std::function<std::optional<std::pair<QString, QString>>(QWidget&)> pickBankAccount,
+                       LoanVoucherPrint printVoucher, std::function<void()> showQuery);
+
+    static inline const QString kDigitsOnly = QStringLiteral("必须为数字!");
+    static inline const QString kPrintOffer = QStringLiteral("是否打印单据");
+
+    // Empties the panel, lists the documents and offers 添加, 查询 and 刷新.
+    void reload();
+    void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class Entry { None, New, Shown };
+
+    QWidget* buildFields();
+    void command(const QString& caption);
+    void clearFields();
+    void add();
+    void loadRow(int row);
+    void save();
+    void remove();
+    void refresh();
+    void chooseCategory();
+    void applyWayRule();
+    void showPersonLabel(const QString& category);
+    void focusField(const QString& field);
+    MoneyDocument documentOnScreen() const;
+    LoanRepaymentEntry entry();
+
+    LoanRepaymentPanelSpec spec_;
+    platform::Db& db_;
+    platform::Prompter& prompter_;
+    const common::Session& session_;
+    QList<int> grantedTabs_;
+    std::function<void(QWidget&)> pickSite_;
+    std::function<std::optional<std::pair<QString, QString>>(QWidget&)> pickBankAccount_;
+    LoanVoucherPrint printVoucher_;
+    std::function<void()> showQuery_;
+    common::ReportOutput printOutput_;
+
+    Entry entry_ = Entry::None;
+    QString shownVersion_;
+
+    std::array<QLineEdit*, 4> txt_{};   // number, amount, capitals, remark
+    std::array<QComboBox*, 5> cmb_{};   // category, person, way, handler, site
+    QLineEdit* date_ = nullptr;
+    QDateEdit* datePicker_ = nullptr;
+    QComboBox* bank_ = nullptr;
+    QLineEdit* account_ = nullptr;
+    QWidget* findBank_ = nullptr;
+    QLabel* personLabel_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QTableWidget* list_ = nullptr;
+    bool filling_ = false;
+};
+
+class LoanRepaymentWindow : public QDialog {
+    Q_OBJECT
+public:
+    // availableTabs: the tabs the user may choose (LoanTab, RepaymentTab,
+    // QueryTab); selectedTab is shown first when available.
+    LoanRepaymentWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                        LoanRepaymentLinks links, QList<int> availableTabs, int selectedTab, QWidget* parent = nullptr);
+
+    static inline const QString kChooseKindForCategory = QStringLiteral("请选择查询单句类型！");
+    static inline const QString kChooseKindForNumber = QStringLiteral("请选择查询单据类型！");
+    static inline const QString kLoanKindText = QStringLiteral("借款单");
+    static inline const QString kRepaymentKindText = QStringLiteral("还款单");
+
+    void setPrintOutput(const common::ReportOutput& output);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildQueryPage();
+    void refillCondition(int index);
+    void runQuery();
+    void clearQuery();
+    void clearGrids();
+
+    platform::Db& db_;
+    platform::Prompter& prompter_;
+    const common::Session& session_;
+    LoanRepaymentLinks links_;
+    QTabWidget* tabs_ = nullptr;
+    std::array<LoanRepaymentPanel*, 2> panels_{};
+    std::array<QComboBox*, 5> cmbTj_{};   // kind, category, number, person, site
+    std::array<QLineEdit*, 2> txtTj_{};   // period start, end
+    QTableWidget* loanGrid_ = nullptr;
+    QTableWidget* repaymentGrid_ = nullptr;
+};
+
+} // namespace finance

@@ -1,0 +1,344 @@
+#include "finance/loan_repayment_window.h"
+
+#include "common/fund_ledger.h"
+#include "common/messages.h"
+#include "common/names.h"
+#include "finance/finance_windows.h"
+#include "finance/loan_repayment_windows.h"
+#include "loan_fixtures.h"
+#include "report_output.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/report_frame.h"
+#include "ui/window_registry.h"
+#include "window_driving.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <memory>
+
+using namespace driving;
+namespace lx = loan_fixtures;
+
+namespace loan_repayment_window_helpers {
+
+// The combined window as the menu opens it (the query tab), or with the
+// entry tabs granted for a test.
+struct LoanRepaymentProgram {
+    LoanRepaymentProgram()
+    {
+        session = lx::maker();
+        lx::addSitesAndPeople(t.db());
+        finance::registerFinanceWindows(registry);
+    }
+    QWidget* openAsTheMenuDoes()
+    {
+        app::WindowProfile profile;
+        profile.visiblePages = {finance::QueryTab};
+        profile.selectedPage = finance::QueryTab;
+        window.reset(registry.create(names::window::kLoanRepaymentQuery, context, profile));
+        return show();
+    }
+    QWidget* openWithEntryGrant(int tab)
+    {
+        auto* w = new finance::LoanRepaymentWindow(
+            t.db(), prompter, session, finance::loanRepaymentLinks(context, registry),
+            {finance::LoanTab, finance::RepaymentTab, finance::QueryTab}, tab);
+        w->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf()});
+        window.reset(w);
+        return show();
+    }
+    QWidget* show()
+    {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not shown");
+        QApplication::setActiveWindow(window.get());
+        return window.get();
+    }
+    QString pdf() const { return folder.filePath(QStringLiteral("out.pdf")); }
+    QTabWidget* tabs() const { return child<QTabWidget>(*window, "SSTab1"); }
+    void clickTab(int index) const
+    {
+        QTabBar* bar = tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
+    void clickNode(const QString& key) const
+    {
+        auto* tree = child<QTreeWidget>(*window, "Tree");
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == key) {
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(*it).center());
+                return;
+            }
+        qWarning("no node %s", qPrintable(key));
+    }
+    void press(const QString& bar, const char* caption) const
+    {
+        auto* toolbar = child<QToolBar>(*window, bar.toUtf8().constData());
+        QAction* action = toolbar->findChild<QAction*>(QString::fromUtf8(caption));
+        QVERIFY(action && action->isEnabled());
+        QTest::mouseClick(toolbar->widgetForAction(action), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    QTableWidget* grid(const char* name) const { return child<QTableWidget>(*window, name); }
+    QStringList column(const char* name, int c) const
+    {
+        QStringList cells;
+        for (int r = 0; r < grid(name)->rowCount(); ++r)
+            cells << cell(grid(name), r, c);
+        return cells;
+    }
+
+    TestDb t;
+    common::Session session;
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> window;
+    QTemporaryDir folder;
+};
+
+// Enters a document on the panel of `code` (JK / HK) by keys: category,
+// person, amount, cash, site.
+void enterDocument(LoanRepaymentProgram& p, const QString& code, const QString& category, const QString& amount)
+{
+    QWidget& w = *p.window;
+    const auto name = [&code](int kind, int i) {
+        return (QString::fromLatin1(kind ? "Txt" : "Cmb") + code + QString::number(i)).toUtf8();
+    };
+    p.press(QStringLiteral("Tobar") + code, "添加");
+    chooseInList(w, name(0, 0).constData(), category);
+    type(w, name(0, 1).constData(), QStringLiteral("王五"));
+    typeText(w, name(1, 1).constData(), amount);
+    chooseInList(w, name(0, 2).constData(), QStringLiteral("现金"));
+    type(w, name(0, 4).constData(), lx::kSite);
+}
+
+} // namespace loan_repayment_window_helpers
+
+using namespace loan_repayment_window_helpers;
+
+class LoanRepaymentWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // As the menu and the tree open it: the query tab; the entry tabs, off
+    // without their grants, are neither filled nor reachable.
+    void opensOnTheQueryTab()
+    {
+        LoanRepaymentProgram p;
+        lx::addDocuments(p.t.db());
+        p.openAsTheMenuDoes();
+        QCOMPARE(p.tabs()->currentIndex(), int(finance::QueryTab));
+        p.clickTab(finance::LoanTab);
+        p.clickTab(finance::RepaymentTab);
+        p.clickNode(QStringLiteral("bh01"));
+        p.clickNode(QStringLiteral("bh02"));
+        p.clickNode(QStringLiteral("bh"));
+        QCOMPARE(p.tabs()->currentIndex(), int(finance::QueryTab));
+        QVERIFY(!p.tabs()->isTabEnabled(finance::LoanTab) && !p.tabs()->isTabEnabled(finance::RepaymentTab));
+        QCOMPARE(p.grid("MSFJK")->rowCount(), 0);
+        QCOMPARE(p.grid("MSFHK")->rowCount(), 0);
+        // 退出 closes.
+        clickTool(*p.window, "退出");
+        QVERIFY(!p.window->isVisible());
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    }
+
+    // Conditions → 统计 → both grids with their totals and a person's wage
+    // deductions; then the detail report → PDF.
+    void queryByKeysAndClicks()
+    {
+        const ProgramShare share;
+        LoanRepaymentProgram p;
+        lx::addDocuments(p.t.db());
+        lx::addWageSlip(p.t.db(), "GZ240320001", "王五", 200);
+        lx::addWageSlip(p.t.db(), "GZ240320002", "王五", 0);
+        lx::addWageSlip(p.t.db(), "GZ240320004", "王五", 900, lx::kOtherSite);
+        QWidget& w = *p.openAsTheMenuDoes();
+
+        // No condition: every effective block of the user's sites.
+        click(w, "CmdTj");
+        QCOMPARE(p.column("MSFMX1", 1), (QStringList{"JK240301001", "JK240310001", ""}));
+        QCOMPARE(p.column("MSFMX1", 0).last(), QStringLiteral("合计:"));
+        QCOMPARE(p.column("MSFMX1", 5).last(), QStringLiteral("1500"));
+        QCOMPARE(p.column("MSFMX2", 5), (QStringList{"300", "100", "400"}));
+
+        // A person: repayments, their total, the deductions and the grand total.
+        type(w, "CmbTj3", QStringLiteral("王五"));
+        click(w, "CmdTj");
+        QCOMPARE(p.column("MSFMX2", 0),
+                 (QStringList{"1", "2", "合计:", "工资单扣除借款", "3", "合计:", "总合计:"}));
+        QCOMPARE(p.column("MSFMX2", 5), (QStringList{"300", "100", "400", "", "200", "200", "600"}));
+        QCOMPARE(p.column("MSFMX2", 1).at(4), QStringLiteral("GZ240320001"));
+
+        // The category needs the kind first; 借出 leaves the repayments empty.
+        click(w, "CmdClear");
+        QCOMPARE(p.grid("MSFMX2")->rowCount(), 0);
+        p.prompter.expectInform(finance::LoanRepaymentWindow::kChooseKindForCategory);
+        QTest::mouseClick(child<QComboBox>(w, "CmbTj1")->lineEdit(), Qt::LeftButton);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QTest::mouseClick(child<QComboBox>(w, "CmbTj0")->lineEdit(), Qt::LeftButton);
+        type(w, "CmbTj0", finance::LoanRepaymentWindow::kLoanKindText);
+        QTest::mouseClick(child<QComboBox>(w, "CmbTj1")->lineEdit(), Qt::LeftButton);
+        chooseInList(w, "CmbTj1", QStringLiteral("借出"));
+        click(w, "CmdTj");
+        QCOMPARE(p.column("MSFMX1", 1), (QStringList{"JK240301001", ""}));
+        QCOMPARE(p.grid("MSFMX2")->rowCount(), 0);
+
+        // A site outside the user's sites finds nothing.
+        click(w, "CmdClear");
+        type(w, "CmbTj4", lx::kOtherSite);
+        click(w, "CmdTj");
+        QCOMPARE(p.grid("MSFMX1")->rowCount() + p.grid("MSFMX2")->rowCount(), 0);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+
+        // The detail report of the loans: this run's user on the PDF.
+        std::unique_ptr<QWidget> report(p.registry.create(names::window::kLoanRepaymentReport, p.context));
+        report->show();
+        QVERIFY(QTest::qWaitForWindowExposed(report.get()));
+        QApplication::setActiveWindow(report.get());
+        qobject_cast<common::ReportFrame*>(report.get())->setPrintOutput({common::ReportOutput::Kind::Pdf, p.pdf()});
+        for (const auto& [box, day] : {std::pair{"Txt2", "2024-03-01"}, std::pair{"Txt3", "2024-03-31"}})
+            typeText(*report, box, QString::fromUtf8(day));
+        QTest::mouseClick(report->findChild<QPushButton*>(QStringLiteral("Command2")), Qt::LeftButton);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        const QString text = pdfText(p.pdf());
+        QVERIFY2(text.contains(QStringLiteral("2024-03-01至2024-03-31")) && text.contains(QStringLiteral("制表人：张三"))
+                     && text.contains(QStringLiteral("JK240301001"))
+                     && !text.contains(QStringLiteral("JK240306001")),
+                 qPrintable(text));
+    }
+
+    // With a test grant: a document saved on its panel takes effect at
+    // once; an edit 100 → 80 and the delete move exactly its effect.
+    void entryTakesEffectAtOnce_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<double>("sign");
+        QTest::newRow("loan") << int(finance::LoanTab) << "JK" << "借出" << 1.0;
+        QTest::newRow("repayment") << int(finance::RepaymentTab) << "HK" << "收入" << -1.0;
+    }
+    void entryTakesEffectAtOnce()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, code);
+        QFETCH(QString, category);
+        QFETCH(double, sign);
+        LoanRepaymentProgram p;
+        lx::setLevel(p.t.db(), lx::kindOf(tab), 2);
+        QWidget& w = *p.openWithEntryGrant(tab);
+        QCOMPARE(p.tabs()->currentIndex(), tab);
+        const QByteArray list = ("MSF" + code).toUtf8();
+        const QString table = lx::kindOf(tab).table;
+
+        enterDocument(p, code, category, QStringLiteral("100"));
+        p.prompter.expectAsk(finance::LoanRepaymentPanel::kPrintOffer, false);
+        p.press(QStringLiteral("Tobar") + code, "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 状态 = 1 AND 级别 = 0").arg(table)).toInt(), 1);
+        QCOMPARE(lx::debtOf(p.t.db()), 100.0 * sign);
+        const QString number = p.t->scalar(QStringLiteral("SELECT 编号 FROM %1").arg(table)).toString();
+        QCOMPARE(int(common::ledgerRows(p.t.db(), number).size()), 1);
+        QCOMPARE(p.column(list.constData(), 0), QStringList{number});
+
+        // Edit: the row loaded, 100 → 80.
+        clickCell(p.grid(list.constData()), 0, 1);
+        QCOMPARE(text(w, ("Txt" + code + "1").toUtf8().constData()), QStringLiteral("100"));
+        typeText(w, ("Txt" + code + "1").toUtf8().constData(), QStringLiteral("80"));
+        p.prompter.expectAsk(finance::LoanRepaymentPanel::kPrintOffer, false);
+        p.press(QStringLiteral("Tobar") + code, "保存");
+        QCOMPARE(lx::debtOf(p.t.db()), 80.0 * sign);
+        const auto rows = common::ledgerRows(p.t.db(), number);
+        QCOMPARE(int(rows.size()), 1);
+        QCOMPARE(rows[0].moneyIn + rows[0].moneyOut, 80.0);
+
+        // Delete asks, then takes the effect with it.
+        clickCell(p.grid(list.constData()), 0, 1);
+        p.prompter.expectAsk(common::kConfirmDeleteRecord, true);
+        p.press(QStringLiteral("Tobar") + code, "删除");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(lx::debtOf(p.t.db()), 0.0);
+        QCOMPARE(int(common::ledgerRows(p.t.db(), number).size()), 0);
+        QCOMPARE(p.grid(list.constData())->rowCount(), 0);
+    }
+
+    // The panel's checks and the store's refusals keep everything as it was.
+    void refusals()
+    {
+        LoanRepaymentProgram p;
+        // A namesake without a site: the debt cannot be placed.
+        p.t->exec(QStringLiteral("INSERT INTO 员工表(编号, 姓名, 工种, 欠款金额) VALUES ('E9', '王五', '瓦工', 0)"));
+        QWidget& w = *p.openWithEntryGrant(finance::LoanTab);
+        p.prompter.expectInform(finance::LoanRepaymentEntry::kNoNumber);
+        p.press(QStringLiteral("TobarJK"), "刷新");
+        p.press(QStringLiteral("TobarJK"), "保存");
+        enterDocument(p, QStringLiteral("JK"), QStringLiteral("借出"), QStringLiteral("100"));
+        p.prompter.expectInform(finance::LoanRepaymentPanel::kDigitsOnly);
+        QTest::keyClick(child<QLineEdit>(w, "TxtJK1"), Qt::Key_A);
+        QCOMPARE(text(w, "TxtJK1"), QStringLiteral("100"));
+        p.prompter.expectInform(QStringLiteral("有多名员工叫“王五”"));
+        p.press(QStringLiteral("TobarJK"), "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 借款表")).toInt(), 0);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 资金流水表")).toInt(), 0);
+    }
+
+    // A document changed elsewhere since its row was loaded is refused.
+    void staleEditRefused()
+    {
+        LoanRepaymentProgram p;
+        QWidget& w = *p.openWithEntryGrant(finance::LoanTab);
+        enterDocument(p, QStringLiteral("JK"), QStringLiteral("借出"), QStringLiteral("100"));
+        p.prompter.expectAsk(finance::LoanRepaymentPanel::kPrintOffer, false);
+        p.press(QStringLiteral("TobarJK"), "保存");
+        clickCell(p.grid("MSFJK"), 0, 1);
+        // Another workstation changes it meanwhile.
+        finance::MoneyDocument d = lx::document(finance::loanKind(), QStringLiteral("90"));
+        d.number = cell(p.grid("MSFJK"), 0, 0);
+        d.version = finance::moneyDocumentVersion(p.t.db(), finance::loanKind(), d.number);
+        d.department.clear();
+        QVERIFY(finance::LoanRepaymentEntry(p.t.db(), p.session, finance::loanKind(),
+                                            {finance::LoanTab, finance::RepaymentTab, finance::QueryTab})
+                    .save(d)
+                    .saved());
+        typeText(w, "TxtJK1", QStringLiteral("80"));
+        p.prompter.expectInform(common::kStaleDocument);
+        p.press(QStringLiteral("TobarJK"), "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(lx::debtOf(p.t.db()), 90.0);
+    }
+
+    // The voucher of a saved loan on the paper chosen.
+    void voucherAfterSave()
+    {
+        const ProgramShare share;
+        LoanRepaymentProgram p;
+        p.openWithEntryGrant(finance::LoanTab);
+        enterDocument(p, QStringLiteral("JK"), QStringLiteral("借出"), QStringLiteral("100"));
+        p.prompter.expectAsk(finance::LoanRepaymentPanel::kPrintOffer, true);
+        p.prompter.expectDialog(names::window::kPaperChoice, [](QDialog& dialog) {
+            QTest::mouseClick(dialog.findChild<QRadioButton*>(QStringLiteral("Opt0")), Qt::LeftButton);
+            return int(QDialog::Accepted);
+        });
+        p.press(QStringLiteral("TobarJK"), "保存");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        const QString number = p.t->scalar(QStringLiteral("SELECT 编号 FROM 借款表")).toString();
+        QVERIFY2(pdfText(p.pdf()).contains(number), qPrintable(pdfText(p.pdf())));
+    }
+};
+
+QUARROW_TEST(LoanRepaymentWindowTest)
+#include "loan_repayment_window_test.moc"
