@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -94,8 +95,11 @@ void SiteLogDocumentTest::officeReadsTheSheet()
     const SiteLogDocument document(data.path(), shareRoot());
     QVERIFY(document.fill(paddedLog()));
     QProcess convert;
-    convert.start(office, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text"),
-                           QStringLiteral("--outdir"), data.path(), document.workingCopy()});
+    // A profile of its own: the test neither reads nor leaves one in the home folder.
+    const QString profile = QUrl::fromLocalFile(data.filePath(QStringLiteral("office-profile"))).toString();
+    convert.start(office, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                           QStringLiteral("--convert-to"), QStringLiteral("txt:Text"), QStringLiteral("--outdir"),
+                           data.path(), document.workingCopy()});
     QVERIFY(convert.waitForFinished(120000));
     QFile text(data.filePath(QStringLiteral("施工日志.txt")));
     QVERIFY(text.open(QIODevice::ReadOnly));
