@@ -214,8 +214,8 @@ private Q_SLOTS:
     void reviewTransitions();
     void firstUndoAfterSecondPassIsRefused();
     void concurrentPassesWriteOneSet();
-    void failedLedgerWriteLeavesSheetWaiting();
-    void decisionMovesEveryRowOrNone();
+    void unfinishedPassLeavesSheetWaiting_data();
+    void unfinishedPassLeavesSheetWaiting();
 };
 
 // 20 days and 2.5 of overtime, a loan of 1.5 and a monthly wage of 3000;
@@ -732,39 +732,35 @@ void WageSheetStoreTest::concurrentPassesWriteOneSet()
     QCOMPARE(fx::ledgerRowCount(t.db(), saved.number), 3);
 }
 
-void WageSheetStoreTest::failedLedgerWriteLeavesSheetWaiting()
+// A pass that cannot complete leaves the whole sheet waiting, with no
+// ledger rows: the ledger write fails, or a row stands in another state (a
+// sheet is decided as a whole, here a line stored at another level).
+void WageSheetStoreTest::unfinishedPassLeavesSheetWaiting_data()
 {
-    TestDb t;
-    fx::addSites(t.db());
-    setSheetLevel(t.db(), fx::kSite, 1);
-    const common::Session maker = fx::user();
-    WageSheetStore store(t.db(), maker);
-    const WageSheet saved = savedSheet(store, wageSheet());
-    blockWrites(t.db(), "资金流水表", "INSERT");
-    const common::Session reviewer = reviewerSession("审核员");
-    const common::WriteOutcome outcome =
-        WageSheetStore(t.db(), reviewer).review(saved.number, 1, review::ReviewDecision::Pass, {});
-    QVERIFY(!outcome.ok);
-    QCOMPARE(sheetStates(t.db(), saved.number), QStringList(3, "未审核/未审核/0"));
-    QCOMPARE(fx::ledgerRowCount(t.db(), saved.number), 0);
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("ledger write fails") << "ledger";
+    QTest::newRow("a row at another level") << "row";
 }
 
-// A sheet is decided as a whole: a row left in another state (here a line
-// stored at another level) refuses the pass, and no row moves.
-void WageSheetStoreTest::decisionMovesEveryRowOrNone()
+void WageSheetStoreTest::unfinishedPassLeavesSheetWaiting()
 {
+    QFETCH(QString, fault);
     TestDb t;
     fx::addSites(t.db());
     setSheetLevel(t.db(), fx::kSite, 1);
     const common::Session maker = fx::user();
     WageSheetStore store(t.db(), maker);
     const WageSheet saved = savedSheet(store, wageSheet());
-    t->exec("UPDATE 工资表 SET 级别 = 2 WHERE 行ID = (SELECT MAX(行ID) FROM 工资表)");
+    if (fault == "ledger")
+        blockWrites(t.db(), "资金流水表", "INSERT");
+    else
+        t->exec("UPDATE 工资表 SET 级别 = 2 WHERE 行ID = (SELECT MAX(行ID) FROM 工资表)");
     const common::Session reviewer = reviewerSession("审核员");
     const common::WriteOutcome outcome =
         WageSheetStore(t.db(), reviewer).review(saved.number, 1, review::ReviewDecision::Pass, {});
     QVERIFY(!outcome.ok);
-    QCOMPARE(outcome.refusal.message, review::kStateChangedRefusal);
+    if (fault == "row")
+        QCOMPARE(outcome.refusal.message, review::kStateChangedRefusal);
     QCOMPARE(sheetStates(t.db(), saved.number), QStringList(3, "未审核/未审核/0"));
     QCOMPARE(fx::ledgerRowCount(t.db(), saved.number), 0);
 }
