@@ -122,6 +122,14 @@ bool SupplierAccountSettled(Db& db, const QString& paymentNumber)
                           paymentNumber);
 }
 
+bool IsBatchWageSheet(Db& db, const QString& wageNumber)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 工资编号 = ? AND ") + kBatchWageSheetRow,
+                     {wageNumber.trimmed()})
+               .toInt()
+           > 0;
+}
+
 bool SiteClosed(Db& db, const QString& siteName)
 {
     const QVariant flag = firstValue(

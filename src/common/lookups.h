@@ -42,6 +42,13 @@ bool PurchaseContractSettled(platform::Db& db, const QString& contractNumber);
 // 工资编号). 0, NULL, a missing payment or a failing query give false.
 bool SupplierAccountSettled(platform::Db& db, const QString& paymentNumber);
 
+// A 工资表 row of a batch wage sheet: only the sheet writes 工资类型, a
+// single slip leaves it empty, so a sheet of one line is still a sheet.
+inline const QString kBatchWageSheetRow = QStringLiteral("COALESCE(工资类型, '') <> ''");
+// True when the wage number (trimmed) is a batch sheet's; a failing query
+// throws to the caller.
+bool IsBatchWageSheet(platform::Db& db, const QString& wageNumber);
+
 // True only when the site's 完结标志 is 0 (finished). Any other value, NULL or
 // a missing site give false; a failing query throws to the caller.
 bool SiteClosed(platform::Db& db, const QString& siteName);

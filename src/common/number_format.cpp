@@ -52,8 +52,9 @@ bool typedNumberPrefix(const QString& text, bool signAllowed)
 
 std::optional<double> typedNumber(const QString& text, bool signAllowed)
 {
+    static const QRegularExpression digit(QStringLiteral("\\d"));
     const QString t = text.trimmed();
-    if (!typedNumberPrefix(t, signAllowed) || !t.contains(QRegularExpression(QStringLiteral("\\d"))))
+    if (!typedNumberPrefix(t, signAllowed) || !t.contains(digit))
         return std::nullopt;
     return (t.endsWith(u'.') ? t.chopped(1) : t).toDouble();
 }

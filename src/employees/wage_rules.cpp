@@ -61,4 +61,32 @@ bool isPayMonth(int month)
     return month >= 1 && month <= 12;
 }
 
+QStringList wagePayYears(int thisYear)
+{
+    QStringList years;
+    for (int year = 2007; year <= thisYear + 1; ++year)
+        years << QString::number(year);
+    return years;
+}
+
+QStringList wagePayMonths()
+{
+    QStringList months;
+    for (int month = 1; month <= 12; ++month)
+        months << QString::number(month);
+    return months;
+}
+
+std::optional<double> typedWageFigure(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    return common::typedNumber(text, true);
+}
+
+double wageFigure(const QString& text)
+{
+    return common::roundSignificant15(typedWageFigure(text).value_or(0));
+}
+
 } // namespace employees

@@ -6,6 +6,7 @@
 // every window that shows it.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace employees {
@@ -60,5 +61,19 @@ QString wageCapitals(double amount);
 // A month that pay can be for: a four-digit year and a month of 1 to 12.
 bool isPayYear(int year);
 bool isPayMonth(int month);
+
+// What the wage windows offer: the payment ways (cash first: it goes
+// through no bank), the years from 2007 to next year, the months 1 to 12.
+inline const QStringList kWagePaymentWays = {QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("汇票"),
+                                             QStringLiteral("网银")};
+QStringList wagePayYears(int thisYear);
+QStringList wagePayMonths();
+
+// A figure typed on a slip or a sheet line: empty reads 0, anything else
+// must be a number as a whole ("12元" is none).
+std::optional<double> typedWageFigure(const QString& text);
+// The same as stored: a figure that is no number reads 0, to 15
+// significant digits.
+double wageFigure(const QString& text);
 
 } // namespace employees

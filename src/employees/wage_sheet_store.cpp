@@ -44,23 +44,10 @@ common::FlatDocuments sheetDocuments(Db& db, const common::Session& session)
     return common::FlatDocuments(db, session, t);
 }
 
-// A figure cell: empty reads 0, anything else must be a number as a whole.
-std::optional<double> sheetFigure(const QString& text)
-{
-    if (text.trimmed().isEmpty())
-        return 0.0;
-    return common::typedNumber(text, true);
-}
-
-double figureOf(const QString& text)
-{
-    return common::roundSignificant15(sheetFigure(text).value_or(0));
-}
-
 SheetLineFigures figuresOf(const WageSheetLine& line)
 {
-    return {line.wageType,         figureOf(line.baseWage), figureOf(line.days),
-            figureOf(line.repayment), figureOf(line.bonus), figureOf(line.deductions)};
+    return {line.wageType,         wageFigure(line.baseWage), wageFigure(line.days),
+            wageFigure(line.repayment), wageFigure(line.bonus), wageFigure(line.deductions)};
 }
 
 struct FigureCell {
@@ -106,7 +93,7 @@ std::optional<Refusal> lineProblem(const WageSheetLine& l, int line)
         return Refusal(WageSheetStore::kNoPerson.arg(line), SF::kLines, line);
     for (const FigureCell& c : kFigureCells) {
         const QString caption = QString::fromUtf8(c.caption);
-        const std::optional<double> value = sheetFigure(cellOf(l, c.column));
+        const std::optional<double> value = typedWageFigure(cellOf(l, c.column));
         if (!value)
             return Refusal(WageSheetStore::kNotANumber.arg(line).arg(caption), SF::kLines, line);
         if (auto problem = common::numberProblem(*value, caption, SF::kLines, line, {.negativeAllowed = c.negativeAllowed}))
@@ -173,35 +160,50 @@ const QString kLineColumns = QStringLiteral("工资编号, 工地名称, 应付�
                                             "借款归还, 工资类型, 基本工资, 天数, 奖金, 扣款, 支取金额, 大写, 票据号码, "
                                             "备注, 经办人, 审核状态, 审核状态2, 状态, 级别");
 
+// 工资类型 is what tells a sheet's row from a slip's (which leaves it empty):
+// a line without a type is stored as 无, as a stored line without one shows.
+QString storedWageType(const WageSheetLine& l)
+{
+    const QString type = l.wageType.trimmed();
+    return type.isEmpty() ? QStringLiteral("无") : type;
+}
+
 // 支取金额 is the line's amount as typed (a line the rules do not pay is
 // paid what is typed); 大写 always follows it.
 void insertLine(Db& db, const WageSheet& s, const WageSheetLine& l, const common::StoredDocument& stored,
                 const review::ReviewColumns& review)
 {
-    const double amount = figureOf(l.amount);
+    const double amount = wageFigure(l.amount);
     // A sheet waiting at either level reads 未审核 in both sets.
     const QVariant waiting = review.level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
     db.exec(QStringLiteral("INSERT INTO 工资表(") + kLineColumns
                 + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {stored.number, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), s.way.trimmed(),
              *common::recognisedDate(s.date), s.bank.trimmed(), s.account.trimmed(), l.department.trimmed(),
-             l.person.trimmed(), figureOf(l.repayment), l.wageType.trimmed(), figureOf(l.baseWage),
-             figureOf(l.days), figureOf(l.bonus), figureOf(l.deductions), amount, wageCapitals(amount),
+             l.person.trimmed(), wageFigure(l.repayment), storedWageType(l), wageFigure(l.baseWage),
+             wageFigure(l.days), wageFigure(l.bonus), wageFigure(l.deductions), amount, wageCapitals(amount),
              l.voucher.trimmed(), l.remark.trimmed(), stored.maker, waiting, waiting, review.effective,
              review.level});
 }
 
+// Paid from the figures as read, to the 15 digits the cells show them at:
+// the pay a recompute of the cells gives, without reading them back.
 WageSheetLine lineOfEmployee(const QString& department, const QString& person, const QVariant& baseWage,
                              const QString& wageType, double debt, double days)
 {
+    const SheetLineFigures figures{wageType, common::roundSignificant15(baseWage.isNull() ? 0.0 : baseWage.toDouble()),
+                                   common::roundSignificant15(days), common::roundSignificant15(debt), 0, 0};
     WageSheetLine l;
     l.department = department;
     l.person = person;
-    l.repayment = common::plainNumber(debt);
+    l.repayment = common::plainNumber(figures.repayment);
     l.wageType = wageType;
-    l.baseWage = common::plainNumber(baseWage.isNull() ? 0.0 : baseWage.toDouble());
-    l.days = common::plainNumber(days);
-    WageSheetStore::recompute(l);
+    l.baseWage = common::plainNumber(figures.baseWage);
+    l.days = common::plainNumber(figures.days);
+    if (const std::optional<double> pay = sheetLinePay(figures)) {
+        l.amount = common::plainNumber(*pay);
+        l.capitals = wageCapitals(*pay);
+    }
     return l;
 }
 

@@ -28,9 +28,6 @@ namespace {
 using DC = common::DocumentCommand;
 namespace SF = sheet_field;
 
-const QStringList kSheetWays = {QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("汇票"),
-                                QStringLiteral("网银")};
-
 common::DocumentDeclaration sheetDeclaration()
 {
     common::DocumentDeclaration d;
@@ -48,22 +45,6 @@ common::DocumentDeclaration sheetDeclaration()
     d.listNote = QStringLiteral("注意：用鼠标双击想要查看的工资单，系统将自动显示该工资单的明细");
     d.printOffer = WageSheetWindow::kPrintOffer;
     return d;
-}
-
-QStringList sheetYears(int thisYear)
-{
-    QStringList years;
-    for (int year = 2007; year <= thisYear + 1; ++year)
-        years << QString::number(year);
-    return years;
-}
-
-QStringList sheetMonths()
-{
-    QStringList months;
-    for (int month = 1; month <= 12; ++month)
-        months << QString::number(month);
-    return months;
 }
 
 // The figures a changed cell pays the line again by.
@@ -137,9 +118,9 @@ QWidget* WageSheetWindow::buildEntryPanel()
     txt_[0]->setReadOnly(true);
     txt_[2]->setReadOnly(true);
     cmb_[1] = common::makeEditableCombo(QStringLiteral("Cmb1"));
-    cmb_[2] = common::makeEditableCombo(QStringLiteral("Cmb2"), sheetYears(db_.serverToday().year()));
-    cmb_[3] = common::makeComboBox(QStringLiteral("Cmb3"), sheetMonths());
-    cmb_[4] = common::makeComboBox(QStringLiteral("Cmb4"), kSheetWays);
+    cmb_[2] = common::makeEditableCombo(QStringLiteral("Cmb2"), wagePayYears(db_.serverToday().year()));
+    cmb_[3] = common::makeComboBox(QStringLiteral("Cmb3"), wagePayMonths());
+    cmb_[4] = common::makeComboBox(QStringLiteral("Cmb4"), kWagePaymentWays);
     bank_ = common::makeTextBox(QStringLiteral("TxtBank"));
     account_ = common::makeTextBox(QStringLiteral("TxtBankNo"));
     connect(cmb_[3], &QComboBox::activated, this, [this] { fillMonth(); });
@@ -269,7 +250,7 @@ void WageSheetWindow::writeLine(int row, const WageSheetLine& line)
 // Cash goes through no bank: its fields are greyed, their text stays.
 void WageSheetWindow::applyWayRule()
 {
-    const bool cash = cmb_[4]->currentText().trimmed() == kSheetWays.first();
+    const bool cash = cmb_[4]->currentText().trimmed() == kWagePaymentWays.first();
     for (QWidget* w : {static_cast<QWidget*>(bank_), static_cast<QWidget*>(account_), static_cast<QWidget*>(findBank_)})
         w->setEnabled(!cash);
 }

@@ -3,6 +3,7 @@
 #include "common/document_lines.h"
 #include "common/flat_document.h"
 #include "common/fund_ledger.h"
+#include "common/lookups.h"
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
@@ -43,19 +44,6 @@ common::SingleRowDocuments slipDocuments(Db& db, const common::Session& session)
     return common::SingleRowDocuments(db, session, t);
 }
 
-// An amount field: empty reads 0, anything else must be a number as a
-// whole ("12元" is none).
-std::optional<double> typedSlipAmount(const QString& text)
-{
-    if (text.trimmed().isEmpty())
-        return 0.0;
-    return common::typedNumber(text, true);
-}
-
-double slipAmount(const QString& text)
-{
-    return common::roundSignificant15(typedSlipAmount(text).value_or(0));
-}
 
 struct AmountField {
     const QString* text;
@@ -67,7 +55,7 @@ struct AmountField {
 std::optional<Refusal> amountProblem(const AmountField& a)
 {
     const QString caption = QString::fromUtf8(a.caption);
-    const std::optional<double> value = typedSlipAmount(*a.text);
+    const std::optional<double> value = typedWageFigure(*a.text);
     if (!value)
         return Refusal(WageSlipStore::kNotANumber.arg(caption), *a.field);
     return common::numberProblem(*value, caption, *a.field, 0, {.negativeAllowed = a.negativeAllowed});
@@ -87,18 +75,13 @@ QString numberOfRow(Db& db, qint64 rowId)
     return textOf(number).trimmed();
 }
 
-int rowsOfNumber(Db& db, const QString& number)
-{
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 工资编号 = ?"), {number}).toInt();
-}
-
 // Locks the slip's number (the key the wage reviews lock too) and refuses a
-// number that several rows share: those belong to a batch sheet.
+// batch sheet's number, whatever its count of lines.
 QString lockSlipNumber(Db& db, qint64 rowId)
 {
     const QString number = numberOfRow(db, rowId);
     db.lockDocument(kWageTable, number);
-    if (rowsOfNumber(db, number) > 1)
+    if (common::IsBatchWageSheet(db, number))
         throw Refused(WageSlipStore::kSheetRow);
     return number;
 }
@@ -108,8 +91,9 @@ QString lockSlipNumber(Db& db, qint64 rowId)
 void writeWageLedger(Db& db, const QString& number)
 {
     const platform::Rows rows =
-        db.query(QStringLiteral("SELECT 日期, 支取金额, 姓名, 付款方式, 银行帐号, 工地名称, 工资类型 FROM 工资表 "
-                                "WHERE 工资编号 = ? ORDER BY 行ID"),
+        db.query(QStringLiteral("SELECT 日期, 支取金额, 姓名, 付款方式, 银行帐号, 工地名称, CASE WHEN %1 THEN 1 ELSE 0 END "
+                                "FROM 工资表 WHERE 工资编号 = ? ORDER BY 行ID")
+                     .arg(common::kBatchWageSheetRow),
                  {number});
     std::vector<common::FundFlowRow> ledger;
     for (int r = 0; r < rows.size(); ++r) {
@@ -118,7 +102,7 @@ void writeWageLedger(Db& db, const QString& number)
                                           {QStringLiteral("付款方式"), textOf(rows.at(r, 3))},
                                           {QStringLiteral("银行帐号"), textOf(rows.at(r, 4))},
                                           {QStringLiteral("工地名称"), textOf(rows.at(r, 5))}};
-        const bool sheetRow = !textOf(rows.at(r, 6)).trimmed().isEmpty();
+        const bool sheetRow = rows.at(r, 6).toInt() == 1;
         const QString writer = sheetRow ? names::window::kBatchWageSheets : names::window::kWageSheets;
         ledger.push_back(*common::writerRow(writer, common::readDate(rows.at(r, 0)), rows.at(r, 1).toDouble(), fields));
     }
@@ -129,7 +113,7 @@ void writeWageLedger(Db& db, const QString& number)
 // 经办人 excepted); 大写 follows the stored amount, not a stale text box.
 QVariantList slipValues(const WageSlip& s)
 {
-    const double amount = slipAmount(s.amount);
+    const double amount = wageFigure(s.amount);
     return {*common::recognisedDate(s.date),
             s.person.trimmed(),
             s.department.trimmed(),
@@ -143,11 +127,11 @@ QVariantList slipValues(const WageSlip& s)
             s.site.trimmed(),
             s.year.trimmed().toInt(),
             s.month.trimmed().toInt(),
-            slipAmount(s.repayment),
-            slipAmount(s.baseWage),
-            slipAmount(s.bonus),
-            slipAmount(s.deductions),
-            slipAmount(s.days)};
+            wageFigure(s.repayment),
+            wageFigure(s.baseWage),
+            wageFigure(s.bonus),
+            wageFigure(s.deductions),
+            wageFigure(s.days)};
 }
 
 const QString kSlipColumns = QStringLiteral("日期, 姓名, 类别, 付款方式, 支取金额, 备注, 大写, 银行, 银行帐号, 票据号码, "
@@ -348,7 +332,7 @@ std::optional<ShownWageSlip> WageSlipStore::shown(qint64 rowId)
     s.year = text("应付年份");
     s.month = text("应付月份");
     s.maker = text("经办人");
-    shown.sheetRow = rowsOfNumber(db_, s.number) > 1;
+    shown.sheetRow = common::IsBatchWageSheet(db_, s.number);
     s.version = shown.sheetRow ? QString() : slipDocuments(db_, session_).versionOf(s.number);
     const review::ReviewFrame frame = review::reviewFrame(rows);
     shown.level = frame.level;

@@ -38,8 +38,6 @@ namespace WF = wage_field;
 // them, then each row's 行ID, hidden: the key a row is opened by.
 constexpr int kRowIdColumn = 31;
 
-const QStringList kWays = {QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("汇票"), QStringLiteral("网银")};
-
 common::DocumentDeclaration wageDeclaration()
 {
     common::DocumentDeclaration d;
@@ -60,22 +58,6 @@ common::DocumentDeclaration wageDeclaration()
     d.listNote = QStringLiteral("注意：用鼠标双击想要查看的单据，系统将自动显示单据的明细");
     d.printOffer = WageSlipWindow::kPrintOffer;
     return d;
-}
-
-QStringList payYears(int thisYear)
-{
-    QStringList years;
-    for (int year = 2007; year <= thisYear + 1; ++year)
-        years << QString::number(year);
-    return years;
-}
-
-QStringList payMonths()
-{
-    QStringList months;
-    for (int month = 1; month <= 12; ++month)
-        months << QString::number(month);
-    return months;
 }
 
 double fieldNumber(const QLineEdit* field)
@@ -105,7 +87,7 @@ QWidget* WageSlipWindow::buildEntryPanel()
         txt_[size_t(i)] = common::makeTextBox(QStringLiteral("Txt%1").arg(i));
         txt_[size_t(i)]->installEventFilter(this);
     }
-    const QStringList lists[6] = {{}, kWays, {}, {}, payYears(db_.serverToday().year()), payMonths()};
+    const QStringList lists[6] = {{}, kWagePaymentWays, {}, {}, wagePayYears(db_.serverToday().year()), wagePayMonths()};
     for (int i = 0; i < 6; ++i) {
         cmb_[size_t(i)] = i == 0 ? common::makeEditableCombo(QStringLiteral("Cmb0")) : common::makeComboBox(QStringLiteral("Cmb%1").arg(i), lists[i]);
         cmb_[size_t(i)]->installEventFilter(this);
@@ -276,7 +258,7 @@ void WageSlipWindow::presetEmployee()
 // Cash goes through no bank: its fields are greyed, their text stays.
 void WageSlipWindow::applyWayRule()
 {
-    const bool cash = cmb_[1]->currentText().trimmed() == QStringLiteral("现金");
+    const bool cash = cmb_[1]->currentText().trimmed() == kWagePaymentWays.first();
     for (QWidget* w : {static_cast<QWidget*>(txt_[4]), static_cast<QWidget*>(txt_[5]), static_cast<QWidget*>(findBank_)})
         w->setEnabled(!cash);
 }

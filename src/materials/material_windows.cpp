@@ -257,6 +257,13 @@ void registerMaterialWindows(app::WindowRegistry& registry)
                                                    sundryLinks(context, registry), context.parent),
                            profile);
     });
+    // FrmTh (退货管理): the same register under its second profile, opened by name only.
+    registry.add(SundryReceiptWindow::kGoodsReturnName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+        return app::withProfile(new SundryReceiptWindow(context.db, context.prompter, context.session,
+                                                   sundryLinks(context, registry), context.parent,
+                                                   common::systemHasPrinter, goodsReturnProfile()),
+                           profile);
+    });
     registry.add(names::window::kSundryReceiptReview, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         return app::withProfile(new review::ReviewWindow(sundryReceiptReview(context.db, context.session), context.db,
                                                     context.prompter, context.session, context.parent),

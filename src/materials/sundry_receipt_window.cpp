@@ -16,47 +16,78 @@ using Field = common::HeaderField<SundryReceipt>;
 const QStringList kListHeaders = {"序号",     "入库单号", "工地名称", "供应商名称", "入库日期", "原始单号",
                                   "付款标志", "采购人",   "制单人",   "备注",       "计划编号", "付款方式",
                                   "银行",     "银行帐号", "合同编号", "结算标志"};
-const QList<int> kListWidths = {800, 1600, 1800, 2500, 1400, 1600, 1000, 1200, 1200, 2000, 1600, 1000, 1600, 2000, 1600, 800};
+const QString kNotes = QStringLiteral(
+    "1、如果想对一入库单进行修改删除或打印操作，则首先要通过查找功能将想要修改的入库单查找出来。\n"
+    "2、用户只能修改或删除自己所填写的单据(审核通过或结算通过的单据不能修改)，其它用户只有查看和打印的权限\n"
+    "3、材料明细表中的 数量、单价和金额可以通过回车键切换及换行");
 
 const std::vector<Field> kHeader = receiptHeaderFields<SundryReceipt>({.totalAccess = common::FieldAccess::ReadOnly});
 
-ReceiptWindowRules rules()
+ReceiptWindowRules rules(const SundryReceiptProfile& profile)
 {
     ReceiptWindowRules r;
-    r.title = QStringLiteral("零星材料入库单");
-    r.notes = QStringLiteral(
-        "1、如果想对一入库单进行修改删除或打印操作，则首先要通过查找功能将想要修改的入库单查找出来。\n"
-        "2、用户只能修改或删除自己所填写的单据(审核通过或结算通过的单据不能修改)，其它用户只有查看和打印的权限\n"
-        "3、材料明细表中的 数量、单价和金额可以通过回车键切换及换行");
+    r.title = profile.title;
+    r.notes = kNotes;
     r.finderCode = names::finder::kSundryReceipts;
     r.voucher = &sundryReceiptVoucher();
-    r.paymentClosesEditor = false;
+    r.paymentClosesEditor = profile.paymentClosesEditor;
     r.planClosesEditor = true;
-    r.planLeftAsksSite = false;
-    r.shownPlanShowsField = true;
+    r.planLeftAsksSite = profile.planLeftAsksSite;
+    r.shownPlanShowsField = profile.shownPlanShowsField;
     r.pickNeedsSupplier = true;
-    r.pickShowsTotal = true;
+    r.pickShowsTotal = profile.pickShowsTotal;
     return r;
 }
 
 } // namespace
 
+const SundryReceiptProfile& sundryReceiptProfile()
+{
+    static const SundryReceiptProfile profile{
+        .name = names::window::kSundryReceipts,
+        .caption = SundryReceiptWindow::kCaption,
+        .title = QStringLiteral("零星材料入库单"),
+        .listWidths = {800, 1600, 1800, 2500, 1400, 1600, 1000, 1200, 1200, 2000, 1600, 1000, 1600, 2000, 1600, 800},
+        .lineWidths = {1600, 1400, 700, 1200, 1200, 1400, 1000, 1600}};
+    return profile;
+}
+
+// Every header field closes the line editor when entered; leaving the plan
+// list of a plan-flow receipt without a site asks for one; a shown
+// receipt's plan field is only hidden (the plan list shows it again); the
+// batch picker leaves the total alone.
+const SundryReceiptProfile& goodsReturnProfile()
+{
+    static const SundryReceiptProfile profile{
+        .name = names::window::kGoodsReturns,
+        .caption = QStringLiteral("退货管理"),
+        .title = QStringLiteral("退货管理"),
+        .listWidths = {1000, 1800, 2500, 2000, 1500, 1800, 1500, 1500, 1500, 2000, 2000, 1200, 2000, 2000, 1800, 800},
+        .lineWidths = {1900, 1800, 800, 1500, 1500, 1800, 1300, 1800},
+        .paymentClosesEditor = true,
+        .planLeftAsksSite = true,
+        .shownPlanShowsField = false,
+        .pickShowsTotal = false};
+    return profile;
+}
+
 SundryReceiptWindow::SundryReceiptWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
-                                         SundryReceiptLinks links, QWidget* parent, common::PrinterProbe printerProbe)
+                                         SundryReceiptLinks links, QWidget* parent, common::PrinterProbe printerProbe,
+                                         const SundryReceiptProfile& profile)
     : ReceiptWindow(db, prompter, session,
-                    receiptDeclaration({.name = kName,
-                                        .caption = kCaption,
+                    receiptDeclaration({.name = profile.name,
+                                        .caption = profile.caption,
                                         .size = {1000, 700},
                                         .headers = kListHeaders,
-                                        .widths = kListWidths,
+                                        .widths = profile.listWidths,
                                         .note = QStringLiteral("注意：用鼠标双击想要查看的入库单，系统将自动显示该入库单的明细"),
                                         .askPrint = kAskPrint}),
-                    std::move(links), rules(), parent, std::move(printerProbe))
+                    std::move(links), rules(profile), parent, std::move(printerProbe))
     , store_(db, session)
     , header_(kHeader, this)
 {
     install(buildPanel<SundryReceiptLine>(
-        store_, header_, lineGridSetup(), [this] { return lineSources(); },
+        store_, header_, lineGridSetup(profile.lineWidths), [this] { return lineSources(); },
         {"sourceNumber", "supplier", "contractNumber", "date", "buyer", "remark", "planNumber"}));
 }
 
@@ -103,7 +134,7 @@ common::WriteOutcome SundryReceiptWindow::deleteDocument(const QString& number, 
 
 // ------------------------------------------------------------ line grid
 
-common::LineGridSetup SundryReceiptWindow::lineGridSetup()
+common::LineGridSetup SundryReceiptWindow::lineGridSetup(const std::vector<int>& widths)
 {
     using common::CellEditor;
     using common::CellProduct;
@@ -125,19 +156,19 @@ common::LineGridSetup SundryReceiptWindow::lineGridSetup()
     setup.objectName = QStringLiteral("MSH");
     setup.keyRefusal = kDigitsOnly;
     setup.columns.resize(kColumnCount);
-    setup.columns[kColName] = list("品名", 1600, kColName);
+    setup.columns[kColName] = list("品名", widths[kColName], kColName);
     setup.columns[kColName].key = true;
     // A line whose name is taken away keeps only its sub-class and store.
     setup.columns[kColName].clearsWhenEmptied = {kColSpec, kColUnit, kColQuantity, kColPrice, kColAmount};
-    setup.columns[kColSpec] = list("规格", 1400, kColSpec);
-    setup.columns[kColUnit] = list("单位", 700, kColUnit);
-    setup.columns[kColQuantity] = number("数量", 1200, EnterMove::NextCell);
-    setup.columns[kColPrice] = number("单价(元)", 1200, EnterMove::NextCell);
+    setup.columns[kColSpec] = list("规格", widths[kColSpec], kColSpec);
+    setup.columns[kColUnit] = list("单位", widths[kColUnit], kColUnit);
+    setup.columns[kColQuantity] = number("数量", widths[kColQuantity], EnterMove::NextCell);
+    setup.columns[kColPrice] = number("单价(元)", widths[kColPrice], EnterMove::NextCell);
     // The amount is always quantity × price, whatever is typed over it.
-    setup.columns[kColAmount] = number("金额(元)", 1400, EnterMove::NextLine);
+    setup.columns[kColAmount] = number("金额(元)", widths[kColAmount], EnterMove::NextLine);
     setup.columns[kColAmount].enterColumn = kColQuantity;
-    setup.columns[kColSubclass] = list("二级类别", 1000, kColSubclass);
-    setup.columns[kColStore] = list("库房名称", 1600, kColStore);
+    setup.columns[kColSubclass] = list("二级类别", widths[kColSubclass], kColSubclass);
+    setup.columns[kColStore] = list("库房名称", widths[kColStore], kColStore);
     setup.columns[kColStore].refuseEmpty = kStoreRequired;
     setup.hooks.beforeEdit = [this](int row, int column) {
         return lineMayBeOpened(row, column, {.name = kColName, .subclass = kColSubclass, .spec = kColSpec,

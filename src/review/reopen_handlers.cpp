@@ -1,5 +1,6 @@
 #include "review/reopen_handlers.h"
 
+#include "common/lookups.h"
 #include "common/names.h"
 #include "common/number_format.h"
 #include "dialogs/caller_window.h"
@@ -123,13 +124,13 @@ std::vector<ReopenSpec> buildSpecs()
         number, kNoResult));
     receipt.list = QStringLiteral("MSH");
     receipt.shownControls = {QStringLiteral("Pic11"), QStringLiteral("Toolbar2")};
-    // A batch sheet: the batch window's list, one row per sheet.
+    // A batch sheet, of one line or many: the batch window's list, one row per sheet.
     ReopenSpec wageSheet = numbered(spec(
         "员工工资审核未通过", W::kBatchWageSheets,
         "select distinct 工资编号,工地名称,日期,应付年份,应付月份,付款方式,银行,银行帐号,经办人,审核状态,审核人,审核日期,"
         "审核意见,审核状态2,审核人2,审核日期2,审核意见2,状态,级别 from 工资表",
         wageNumber, kNoResult));
-    wageSheet.minimumRows = 2;
+    wageSheet.rowCondition = common::kBatchWageSheetRow;
     // The register's 30 list columns and the row's 行ID, which it opens a row by.
     ReopenSpec wage = numbered(spec(
         "员工工资审核未通过", W::kWageSheets,
@@ -239,19 +240,19 @@ const ReopenSpec* findReopen(const QString& label, platform::Db& db, const QStri
     for (const ReopenSpec& s : reopenSpecs()) {
         if (s.label != label)
             continue;
-        if (s.minimumRows <= 0)
+        if (s.rowCondition.isEmpty())
             return &s;
         const QString table = s.sql.section(QStringLiteral(" from "), -1).trimmed();
         const int rows = common::readOr(
             [&] {
-                return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND %3")
                                      .arg(platform::Db::checkedIdentifier(table),
-                                          platform::Db::checkedIdentifier(s.keyColumns.value(0))),
+                                          platform::Db::checkedIdentifier(s.keyColumns.value(0)), s.rowCondition),
                                  {number.trimmed()})
                     .toInt();
             },
             0);
-        if (rows >= s.minimumRows)
+        if (rows > 0)
             return &s;
     }
     return nullptr;

@@ -37,15 +37,16 @@ struct ReopenSpec {
     bool keepFirstCentreRow = false; // the contract queue leaves centre row 1 in place
     bool windowFillsList = false;    // the window's own loader fills the list (its issue provides it)
     int callerCode = 0;              // what the window is opened for (the settlement query's mode)
-    // A queue served by two windows: this one only for a document whose
-    // number that many rows share (a batch wage sheet, not a single slip).
-    int minimumRows = 0;
+    // A queue served by two windows: this one only for a document with a
+    // row that meets this condition on its table (a batch wage sheet, not
+    // a single slip); empty: every document.
+    QString rowCondition = {};
 };
 
 const std::vector<ReopenSpec>& reopenSpecs();
 const ReopenSpec* findReopen(const QString& label);
 // The spec that reopens this document of the queue: the first whose
-// minimumRows its stored rows reach (a failed count reaches none).
+// rowCondition one of its stored rows meets (a failed read meets none).
 const ReopenSpec* findReopen(const QString& label, platform::Db& db, const QString& number);
 
 // The statement that finds the document by its number and, where the kind

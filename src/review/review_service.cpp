@@ -143,7 +143,16 @@ int ReviewService::update(const ReviewKind& kind, const DocumentKey& key, const 
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4")
                             .arg(Db::checkedIdentifier(stateTable(kind)), set, keyCondition(kind), condition);
     setValues << stateKey(kind, key) << conditionValues;
-    return db_.exec(sql, setValues).numRowsAffected();
+    const int changed = db_.exec(sql, setValues).numRowsAffected();
+    // A document is decided as a whole: rows left in another state would
+    // split it, so the caller's transaction rolls the others back.
+    const int rows = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                                    .arg(Db::checkedIdentifier(stateTable(kind)), keyCondition(kind)),
+                                stateKey(kind, key))
+                         .toInt();
+    if (changed != rows)
+        throw common::Refused(kStateChangedRefusal);
+    return changed;
 }
 
 // The same key the document's store locks before it reads its rows: a

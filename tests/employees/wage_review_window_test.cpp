@@ -133,7 +133,7 @@ void WageReviewWindowTest::searchPassAndUndo()
 }
 
 // The review centre's rejected wages: a sheet goes back to FrmGz, listed
-// once; a single slip to its register.
+// once, however few its lines; a single slip to its register.
 void WageReviewWindowTest::rejectedSheetReopensInTheBatchWindow()
 {
     TestDb t;
@@ -146,6 +146,11 @@ void WageReviewWindowTest::rejectedSheetReopensInTheBatchWindow()
     const review::ReopenSpec* spec = review::findReopen(label, t.db(), sheet);
     QVERIFY(spec);
     QCOMPARE(spec->window, names::window::kBatchWageSheets);
+    // A sheet of one line is still a sheet; a slip (no wage type) is not.
+    const QString oneLine = saveSheet(t.db(), super, fx::kSite, {"王五"});
+    QCOMPARE(review::findReopen(label, t.db(), oneLine)->window, names::window::kBatchWageSheets);
+    t->exec("INSERT INTO 工资表(工资编号, 工地名称, 姓名, 审核状态, 状态, 级别) VALUES ('GZ000000001', ?, '赵六', '未通过', 0, 1)",
+            {fx::kSite});
     QCOMPARE(review::findReopen(label, t.db(), QStringLiteral("GZ000000001"))->window, names::window::kWageSheets);
 
     common::Session session = fx::user();

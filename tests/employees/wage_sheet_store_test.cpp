@@ -4,6 +4,7 @@
 #include "employee_fixtures.h"
 #include "employees/wage_rules.h"
 #include "employees/wage_store.h"
+#include "sqlite_statement_count.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -196,6 +197,7 @@ private Q_SLOTS:
     void fillTakesDaysBalancesAndPay();
     void fillLeavesOutOnlyThosePaid();
     void fillOfOneEmployee();
+    void fillStatementsDoNotGrowWithTheHeadCount();
     void refusesBadEntries_data();
     void refusesBadEntries();
     void saveAtTheSitesLevel_data();
@@ -212,7 +214,8 @@ private Q_SLOTS:
     void reviewTransitions();
     void firstUndoAfterSecondPassIsRefused();
     void concurrentPassesWriteOneSet();
-    void failedLedgerWriteLeavesSheetWaiting();
+    void unfinishedPassLeavesSheetWaiting_data();
+    void unfinishedPassLeavesSheetWaiting();
 };
 
 // 20 days and 2.5 of overtime, a loan of 1.5 and a monthly wage of 3000;
@@ -278,6 +281,34 @@ void WageSheetStoreTest::fillLeavesOutOnlyThosePaid()
     const employees::SheetFill failed = store.fill(fx::kSite, 2024, 3);
     QVERIFY(failed.lines.empty());
     QCOMPARE(failed.refusal->message, WageSheetStore::kFillFailed);
+}
+
+// The site's employees, their attendance and their balances are read in
+// the same few statements for 3 employees as for 40.
+void WageSheetStoreTest::fillStatementsDoNotGrowWithTheHeadCount()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    const common::Session session = fx::user();
+    WageSheetStore store(t.db(), session);
+    const auto statementsOfFill = [&](int headCount) {
+        for (int i = t->scalar("SELECT COUNT(*) FROM 员工表").toInt(); i < headCount; ++i) {
+            const QString name = QStringLiteral("员工%1").arg(i);
+            addPaidEmployee(t.db(), QStringLiteral("YG%1").arg(i, 3, 10, QChar('0')), name, employees::kDailyWage, 100);
+            addAttendance(t.db(), name, "2024-03-02", 1, 0.5);
+            addLoan(t.db(), QStringLiteral("JK%1").arg(i), name, 10);
+        }
+        SqliteStatementCount statements(t.db());
+        const employees::SheetFill fill = store.fill(fx::kSite, 2024, 3);
+        if (int(fill.lines.size()) != headCount || fill.lines.back().amount != QStringLiteral("140"))
+            qFatal("fill of %d employees gave %d lines", headCount, int(fill.lines.size()));
+        return statements.take();
+    };
+    const int few = statementsOfFill(3);
+    const int many = statementsOfFill(40);
+    if (few < 0)
+        QSKIP("statements are counted on SQLite only");
+    QCOMPARE(many, few);
 }
 
 // A line set by hand: the employee of that trade at the site.
@@ -701,19 +732,35 @@ void WageSheetStoreTest::concurrentPassesWriteOneSet()
     QCOMPARE(fx::ledgerRowCount(t.db(), saved.number), 3);
 }
 
-void WageSheetStoreTest::failedLedgerWriteLeavesSheetWaiting()
+// A pass that cannot complete leaves the whole sheet waiting, with no
+// ledger rows: the ledger write fails, or a row stands in another state (a
+// sheet is decided as a whole, here a line stored at another level).
+void WageSheetStoreTest::unfinishedPassLeavesSheetWaiting_data()
 {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("ledger write fails") << "ledger";
+    QTest::newRow("a row at another level") << "row";
+}
+
+void WageSheetStoreTest::unfinishedPassLeavesSheetWaiting()
+{
+    QFETCH(QString, fault);
     TestDb t;
     fx::addSites(t.db());
     setSheetLevel(t.db(), fx::kSite, 1);
     const common::Session maker = fx::user();
     WageSheetStore store(t.db(), maker);
     const WageSheet saved = savedSheet(store, wageSheet());
-    blockWrites(t.db(), "资金流水表", "INSERT");
+    if (fault == "ledger")
+        blockWrites(t.db(), "资金流水表", "INSERT");
+    else
+        t->exec("UPDATE 工资表 SET 级别 = 2 WHERE 行ID = (SELECT MAX(行ID) FROM 工资表)");
     const common::Session reviewer = reviewerSession("审核员");
     const common::WriteOutcome outcome =
         WageSheetStore(t.db(), reviewer).review(saved.number, 1, review::ReviewDecision::Pass, {});
     QVERIFY(!outcome.ok);
+    if (fault == "row")
+        QCOMPARE(outcome.refusal.message, review::kStateChangedRefusal);
     QCOMPARE(sheetStates(t.db(), saved.number), QStringList(3, "未审核/未审核/0"));
     QCOMPARE(fx::ledgerRowCount(t.db(), saved.number), 0);
 }

@@ -91,13 +91,16 @@ void setUpWagePeople(Db& db)
     db.exec(QStringLiteral("UPDATE 员工表 SET 基本工资 = 150, 工资类型 = '日工资' WHERE 编号 = 'YG001'"));
 }
 
-// A row of a batch sheet: its number is shared by a second row.
-void addWageSheet(Db& db, const QString& number)
+// The rows of a batch sheet: the sheet alone writes 工资类型.
+void addWageSheet(Db& db, const QString& number, int lines = 2)
 {
-    for (const char* person : {"李四", "王五"})
+    for (const char* person : {"李四", "王五"}) {
+        if (lines-- == 0)
+            break;
         db.exec(QStringLiteral("INSERT INTO 工资表(工资编号, 日期, 姓名, 工地名称, 支取金额, 经办人, 工资类型, 状态, 级别) "
                                "VALUES (?, '2024-03-31', ?, ?, 100, ?, '月工资', 1, 0)"),
                 {number, QString::fromUtf8(person), fx::kSite, kPayee});
+    }
 }
 
 } // namespace
@@ -435,6 +438,7 @@ void WageSlipStoreTest::rights_data()
         QTest::addRow("%s, first of two passed", who) << who << "first passed" << false << false;
         QTest::addRow("%s, passed", who) << who << "passed" << false << true;
         QTest::addRow("%s, a batch sheet's row", who) << who << "sheet" << false << true;
+        QTest::addRow("%s, a one-line batch sheet's row", who) << who << "one-line sheet" << false << true;
     }
 }
 
@@ -447,12 +451,13 @@ void WageSlipStoreTest::rights()
     QFETCH(bool, canPrint);
     TestDb t;
     setUpWagePeople(t.db());
-    const int level = state == "effective" || state == "sheet" ? 0 : state.contains("first") || state.contains("second") ? 2 : 1;
+    const bool sheet = state.endsWith("sheet");
+    const int level = state == "effective" || sheet ? 0 : state.contains("first") || state.contains("second") ? 2 : 1;
     setWageLevel(t.db(), fx::kSite, level);
     const common::Session maker = fx::user();
     qint64 rowId = 0;
-    if (state == "sheet") {
-        addWageSheet(t.db(), QStringLiteral("GZ240331001"));
+    if (sheet) {
+        addWageSheet(t.db(), QStringLiteral("GZ240331001"), state == "sheet" ? 2 : 1);
         rowId = t->scalar("SELECT MIN(行ID) FROM 工资表").toLongLong();
     } else {
         WageSlipStore making(t.db(), maker);
@@ -468,7 +473,7 @@ void WageSlipStoreTest::rights()
     const common::Session session = who == "maker" ? maker : who == "other" ? fx::user("李四", "8") : fx::superuser();
     WageSlipStore store(t.db(), session);
     const employees::ShownWageSlip shown = *store.shown(rowId);
-    QCOMPARE(shown.sheetRow, state == "sheet");
+    QCOMPARE(shown.sheetRow, sheet);
     QCOMPARE(shown.canChange, canChange);
     QCOMPARE(shown.canPrint, canPrint);
     bool printed = true;

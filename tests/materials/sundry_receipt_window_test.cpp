@@ -3,10 +3,12 @@
 #include "common/save_protocol.h"
 #include "common/session.h"
 #include "finder_answers.h"
+#include "materials/material_windows.h"
 #include "materials/sundry_receipt_window.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "ui/window_registry.h"
 #include "window_driving.h"
 
 #include <QAbstractItemView>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QLabel>
 #include <QTest>
 #include <QToolBar>
 
@@ -456,6 +459,58 @@ private Q_SLOTS:
         driving::typeIntoCell(lines, 0, W::kColSpec, spec);
         QCOMPARE(cell(lines, 0, W::kColPrice), price);
         QVERIFY2(prompter.done(), qPrintable(prompter.transcript().join('\n')));
+    }
+
+    // FrmTh is the same register under its own name and caption, opened by
+    // name: a receipt of each window draws the next LR number of the one
+    // series, and each window's 查找 finds both.
+    void goodsReturnsShareTheRegister()
+    {
+        TestDb t;
+        addFixture(t.db());
+        common::Session session = clerk();
+        ScriptedPrompter prompter;
+        app::WindowRegistry registry;
+        materials::registerMaterialWindows(registry);
+        app::WindowContext context{session, t.db(), prompter, nullptr};
+        std::unique_ptr<QWidget> opened(registry.create(W::kGoodsReturnName, context));
+        QVERIFY(opened);
+        QCOMPARE(opened->objectName(), names::window::kGoodsReturns);
+        QCOMPARE(opened->windowTitle(), QString("退货管理"));
+        bool titled = false;
+        for (const QLabel* label : opened->findChildren<QLabel*>())
+            titled = titled || label->text().contains("退货管理");
+        QVERIFY(titled);
+
+        materials::SundryReceiptLinks links = pickers();
+        links.findReceipts = finderOver(t.db(), session, prompter);
+        SundryReceiptWindow returns(t.db(), prompter, session, links, nullptr, common::systemHasPrinter,
+                                    materials::goodsReturnProfile());
+        SundryReceiptWindow receipts(t.db(), prompter, session, links);
+        QStringList numbers;
+        for (SundryReceiptWindow* window : {&returns, &receipts}) {
+            window->show();
+            startFreeReceipt(*window);
+            choose(*window, 0, W::kColName, "元钉");
+            choose(*window, 0, W::kColSpec, "2寸");
+            choose(*window, 0, W::kColStore, "一号库");
+            window->placeEditor(0, W::kColQuantity);
+            typeAndEnter(*window, "1");
+            numbers << window->findChild<QLineEdit*>("Txt0")->text();
+            prompter.expectAsk(W::kAskPrint, false);
+            press(*window, "保存");
+            QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+        }
+        QCOMPARE(t->scalar("SELECT COUNT(DISTINCT 编号) FROM 零星材料入库表 WHERE 编号 LIKE 'LR%'").toInt(), 2);
+        QCOMPARE(numbers.at(1).right(3).toInt(), numbers.at(0).right(3).toInt() + 1);
+
+        const QString today = t->serverToday().toString("yyyy-M-d");
+        for (SundryReceiptWindow* window : {&returns, &receipts}) {
+            prompter.expectDialog(names::window::kDocumentFinder, searchBetween(today, today));
+            press(*window, "查找");
+            QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+            QCOMPARE(window->findChild<QTableWidget*>("MSF")->rowCount(), 2);
+        }
     }
 };
 
