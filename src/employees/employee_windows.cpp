@@ -16,6 +16,8 @@
 #include "employees/fine_review_window.h"
 #include "employees/fine_window.h"
 #include "employees/wage_review_window.h"
+#include "employees/wage_settlement_review_window.h"
+#include "employees/wage_settlement_window.h"
 #include "employees/wage_sheet_window.h"
 #include "employees/wage_window.h"
 #include "platform/prompter.h"
@@ -167,6 +169,19 @@ WageSheetWindowLinks wageSheetLinks(app::WindowContext& context, const app::Wind
     return links;
 }
 
+WageSettlementWindowLinks wageSettlementLinks(app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    WageSettlementWindowLinks links;
+    links.pickSite = dialogs::checkListPicker(context, names::check_list::kWageSettlementSite);
+    links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
+    links.query = [context, &registry](QWidget& window, const QStringList& people, const QStringList& departments) mutable {
+        dialogs::WidgetCallerWindow caller(window);
+        dialogs::QueryConditionsDialog::query(context, names::query_conditions::kWageSettlements, caller, registry,
+                                              people, departments);
+    };
+    return links;
+}
+
 } // namespace
 
 void registerEmployeeWindows(app::WindowRegistry& registry)
@@ -232,6 +247,27 @@ void registerEmployeeWindows(app::WindowRegistry& registry)
                                                  profile);
                      });
     }
+    registry.add(names::window::kWageSettlements,
+                 [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                     return app::withProfile(new WageSettlementWindow(context.db, context.prompter, context.session,
+                                                                      wageSettlementLinks(context, registry),
+                                                                      context.parent),
+                                             profile);
+                 });
+    for (int step : {1, 2}) {
+        registry.add(step == 1 ? names::window::kWageSettlementReview1 : names::window::kWageSettlementReview2,
+                     [step](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                         return app::withProfile(
+                             new review::ReviewWindow(wageSettlementReview(context.db, context.session, step), context.db,
+                                                      context.prompter, context.session, context.parent),
+                             profile);
+                     });
+    }
+    registry.add(names::window::kWageSettlementReport, [](app::WindowContext& context, const app::WindowProfile& profile) {
+        return app::withProfile(new common::ReportFrame(wageSettlementReport(context), context.db, context.prompter,
+                                                        context.session, context.parent),
+                                profile);
+    });
     registry.add(names::window::kFineReport, [](app::WindowContext& context, const app::WindowProfile& profile) {
         return app::withProfile(
             new common::ReportFrame(fineReport(context), context.db, context.prompter, context.session, context.parent),

@@ -45,6 +45,18 @@ std::optional<double> sheetLinePay(const SheetLineFigures& f)
     return common::roundSignificant15(gross - f.repayment + f.bonus - f.deductions);
 }
 
+std::optional<double> settlementPayable(const QString& wageType, double baseWage, double days, double debt)
+{
+    const QString type = wageType.trimmed();
+    if (type == kDailyWage)
+        return common::roundSignificant15(baseWage * days - debt);
+    if (type == kMonthlyWage)
+        return wholeYuan(baseWage / 30 * days - debt);
+    if (type == kYearlyWage)
+        return wholeYuan(baseWage / 365 * days - debt);
+    return std::nullopt;
+}
+
 QString wageCapitals(double amount)
 {
     return common::chineseCapitals(common::plainNumber(common::roundSignificant15(amount))).text

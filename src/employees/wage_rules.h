@@ -53,6 +53,13 @@ struct SheetLineFigures {
 // rules do not know: such a line is paid what is typed.
 std::optional<double> sheetLinePay(const SheetLineFigures& figures);
 
+// What a final wage settlement owes before what was drawn: by its wage
+// type, base wage × days − debt for a daily wage; base ÷ 30 (a monthly
+// wage) or ÷ 365 (a yearly wage) × days − debt, rounded as a whole to
+// yuan, halves to even. Nothing for a wage type the rules do not know: such
+// a settlement is owed what is typed.
+std::optional<double> settlementPayable(const QString& wageType, double baseWage, double days, double debt);
+
 // The amount in Chinese capitals as slips store it: "点" before a
 // fraction, "元整" after; the empty text (and "元整") for an amount the
 // capitals cannot hold.

@@ -87,7 +87,9 @@ std::vector<ReviewKind> buildKinds()
         // A second-level rejection sends a slip or sheet back to its maker
         // whole: the maker may change it again.
         secondLevelCoversFirst(kind(K::kWageSheet, "工资表", wageNumber, 2)),
-        kind(K::kWageSettlement, "员工工资结算表", number, 2),
+        // One row per settlement. A second-level rejection marks both sets,
+        // and a second-level undo sends the settlement back to the first level.
+        secondLevelCoversFirst(oneRowPerDocument(kind(K::kWageSettlement, "员工工资结算表", number, 2))),
         secondLevelCoversFirst(kind(K::kReceipt, "入帐表", number, 2)),
     };
 }

@@ -1,0 +1,510 @@
+#include "employees/wage_settlement_store.h"
+
+#include "common/document_lines.h"
+#include "common/fund_ledger.h"
+#include "common/names.h"
+#include "common/number_format.h"
+#include "common/rounding.h"
+#include "common/single_row_document.h"
+#include "common/store_transaction.h"
+#include "common/text_checks.h"
+#include "common/work_table.h"
+#include "employees/attendance_reader.h"
+#include "employees/employee_debt.h"
+#include "employees/open_balance.h"
+#include "employees/wage_rules.h"
+#include "review/review_frame.h"
+
+namespace employees {
+
+using common::Refusal;
+using common::Refused;
+using common::SaveOutcome;
+using common::WriteOutcome;
+using platform::Db;
+using platform::textOf;
+namespace SetF = settlement_field;
+
+namespace {
+
+const QString kSettlementTable = QStringLiteral("员工工资结算表");
+const QDate kNoEarlierSettlement(2000, 1, 1);
+const QString kSettlementVoucherColumns =
+    QStringLiteral("编号, 工地名称, 部门, 姓名, 基本工资, 欠款金额, 出勤天数, 应付金额, 已付金额, 结算扣款, 结算奖励, "
+                   "结算金额, 大写, 付款方式, 银行, 银行帐号, 票据号码, 备注, 结算日期, 经办人");
+
+common::SingleRowDocuments settlementDocuments(Db& db, const common::Session& session)
+{
+    common::SingleRowTable t;
+    t.table = kSettlementTable;
+    t.series = common::NewDocumentNumber(kSettlementTable, QStringLiteral("GzJ"));
+    t.numbersUsedUp = WageSettlementStore::kNumbersUsedUp;
+    t.notMaker = WageSettlementStore::kNotMaker;
+    return common::SingleRowDocuments(db, session, t);
+}
+
+// A rejected document at either level: it never took effect and may never
+// do so without being saved again.
+QString notRejected(const QString& alias = {})
+{
+    const QString prefix = alias.isEmpty() ? QString() : alias + u'.';
+    return QStringLiteral("COALESCE(%1审核状态, '') <> '%2' AND COALESCE(%1审核状态2, '') <> '%2'")
+        .arg(prefix, review::kRejected);
+}
+
+double typedFigure(const QString& text)
+{
+    return common::roundSignificant15(common::leadingNumber(text));
+}
+
+// The employee the settlement names: his number, base wage and wage type.
+struct SettledEmployee {
+    double baseWage = 0;
+    QString wageType;
+};
+
+SettledEmployee settledEmployee(Db& db, const QString& site, const QString& department, const QString& person)
+{
+    const QString number = debtHolderNumber(db, {site, department, person}, SetF::kPerson);
+    const platform::Rows rows =
+        db.query(QStringLiteral("SELECT 基本工资, 工资类型 FROM 员工表 WHERE 编号 = ?"), {number});
+    SettledEmployee e;
+    if (!rows.isEmpty()) {
+        e.baseWage = rows.at(0, 0).isNull() ? 0.0 : rows.at(0, 0).toDouble();
+        e.wageType = textOf(rows.at(0, 1)).trimmed();
+    }
+    return e;
+}
+
+QDate latestSettlement(Db& db, const QString& site, const QString& department, const QString& person,
+                       const QString& ownNumber)
+{
+    QString sql = QStringLiteral("SELECT MAX(结算日期) FROM 员工工资结算表 WHERE 工地名称 = ? AND 部门 = ? AND 姓名 = ? AND ")
+                  + notRejected();
+    QVariantList params{site, department, person};
+    if (!ownNumber.isEmpty()) {
+        sql += QStringLiteral(" AND 编号 <> ?");
+        params << ownNumber;
+    }
+    const QVariant latest = db.scalar(sql, params);
+    const QDate day = common::readDate(latest);
+    return day.isValid() ? day : kNoEarlierSettlement;
+}
+
+// 支取金额 + 借款归还 of his slips and sheet lines in (from, to] that were
+// not rejected; a row missing either amount adds nothing.
+double paidInPeriod(Db& db, const QString& site, const QString& department, const QString& person, const QDate& from,
+                    const QDate& to)
+{
+    const QVariant sum = db.scalar(
+        QStringLiteral("SELECT SUM(支取金额 + 借款归还) FROM 工资表 WHERE 工地名称 = ? AND 姓名 = ? AND 类别 = ? "
+                       "AND 日期 > ? AND 日期 < ? AND ")
+            + notRejected(),
+        {site, person, department, from, to.addDays(1)});
+    return sum.isNull() ? 0.0 : common::roundSignificant15(sum.toDouble());
+}
+
+// What his own stored settlement took off his open balance: a settlement is
+// not settled against itself when it is shown or saved again.
+double ownRecordedDebt(Db& db, const QString& ownNumber, const QString& site, const QString& person)
+{
+    if (ownNumber.isEmpty())
+        return 0;
+    const QVariant debt = db.scalar(QStringLiteral("SELECT 欠款金额 FROM 员工工资结算表 WHERE 编号 = ? AND 工地名称 = ? "
+                                                   "AND 姓名 = ? AND ")
+                                        + review::effectiveCondition(wageSettlementKind()),
+                                    {ownNumber, site, person});
+    return debt.isNull() ? 0.0 : debt.toDouble();
+}
+
+SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString& ownNumber)
+{
+    const QString site = s.site.trimmed();
+    const QString department = s.department.trimmed();
+    const QString person = s.person.trimmed();
+    const std::optional<QDate> date = common::recognisedDate(s.date);
+    if (!date)
+        throw Refused(WageSettlementStore::kBadDate, SetF::kDate);
+    const SettledEmployee employee = settledEmployee(db, site, department, person);
+    SettlementFigures f;
+    f.lastSettlement = latestSettlement(db, site, department, person, ownNumber);
+    f.baseWage = employee.baseWage;
+    f.wageType = employee.wageType;
+    const double attendance = attendanceDays(db, {site, department, person}, AttendancePeriod::after(f.lastSettlement, *date));
+    f.attendanceFound = attendance != 0;
+    f.days = f.attendanceFound ? attendance : typedFigure(s.days);
+    f.debt = common::roundSignificant15(ComputeEmployeeDebt(db, site, person) + ownRecordedDebt(db, ownNumber, site, person));
+    const std::optional<double> payable = settlementPayable(f.wageType, f.baseWage, f.days, f.debt);
+    f.payableByRule = payable.has_value();
+    f.payable = payable.value_or(typedFigure(s.payable));
+    f.paid = paidInPeriod(db, site, department, person, f.lastSettlement, *date);
+    f.deduction = typedFigure(s.deduction);
+    f.bonus = typedFigure(s.bonus);
+    f.amount = common::roundSignificant15(f.payable - f.paid - f.deduction + f.bonus);
+    f.capitals = wageCapitals(f.amount);
+    return f;
+}
+
+// The stored settlement the form shows; none for a new one, whose number
+// is only a preview.
+QString ownNumber(const WageSettlement& s)
+{
+    return s.version.isEmpty() ? QString() : s.number.trimmed();
+}
+
+QString textOrNone(const QString& text)
+{
+    return text.trimmed().isEmpty() ? QStringLiteral("无") : text.trimmed();
+}
+
+// The row's values in the order of kWrittenColumns.
+QVariantList writtenValues(const WageSettlement& s, const SettlementFigures& f)
+{
+    return {s.site.trimmed(),     s.department.trimmed(),  s.person.trimmed(), f.baseWage,
+            f.debt,               f.days,                  f.payable,          f.paid,
+            f.deduction,          f.bonus,                 f.amount,           f.capitals,
+            s.way.trimmed(),      textOrNone(s.bank),   textOrNone(s.account),
+            textOrNone(s.voucher), textOrNone(s.remark), *common::recognisedDate(s.date)};
+}
+
+const QStringList kWrittenColumns = {"工地名称", "部门",     "姓名",     "基本工资", "欠款金额", "出勤天数",
+                                     "应付金额", "已付金额", "结算扣款", "结算奖励", "结算金额", "大写",
+                                     "付款方式", "银行",     "银行帐号", "票据号码", "备注",     "结算日期"};
+
+void insertSettlement(Db& db, const QString& number, const QString& maker, const QVariantList& values, int level)
+{
+    // A settlement waiting at either level reads 未审核 in both sets.
+    const QVariant waiting = level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
+    QStringList marks;
+    for (int i = 0; i < kWrittenColumns.size() + 6; ++i)
+        marks << QStringLiteral("?");
+    db.exec(QStringLiteral("INSERT INTO 员工工资结算表(") + kWrittenColumns.join(QStringLiteral(", "))
+                + QStringLiteral(", 编号, 经办人, 审核状态, 审核状态2, 状态, 级别) VALUES (") + marks.join(u',') + u')',
+            QVariantList(values) << number << maker << waiting << waiting << (level == 0 ? 1 : 0) << level);
+}
+
+// The maker stays, and so do the reviewers' names, dates and opinions: a
+// settlement sent back to review only reads 未审核 again.
+void updateSettlement(Db& db, const QString& number, QVariantList values, int level)
+{
+    QString set = kWrittenColumns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?, 状态 = ?, 级别 = ?");
+    values << (level == 0 ? 1 : 0) << level;
+    if (level > 0) {
+        set += QStringLiteral(", 审核状态 = ?, 审核状态2 = ?");
+        values << review::kNotReviewed << review::kNotReviewed;
+    }
+    db.exec(QStringLiteral("UPDATE 员工工资结算表 SET ") + set + QStringLiteral(" WHERE 编号 = ?"), values << number);
+}
+
+// The settlement as stored: whom its effect pays and whose debt it lowers.
+struct StoredSettlement {
+    QString site, department, person, way, account;
+    double amount = 0;
+    double debt = 0;
+    QDate date;
+};
+
+StoredSettlement storedSettlement(Db& db, const QString& number)
+{
+    const platform::Rows rows = db.query(QStringLiteral("SELECT 工地名称, 部门, 姓名, 付款方式, 银行帐号, 结算金额, 欠款金额, "
+                                                        "结算日期 FROM 员工工资结算表 WHERE 编号 = ?"),
+                                         {number});
+    if (rows.isEmpty())
+        throw Refused(common::kStaleDocument);
+    return {textOf(rows.at(0, 0)).trimmed(),  textOf(rows.at(0, 1)).trimmed(), textOf(rows.at(0, 2)).trimmed(),
+            textOf(rows.at(0, 3)).trimmed(),  textOf(rows.at(0, 4)).trimmed(), rows.at(0, 5).toDouble(),
+            rows.at(0, 6).toDouble(),         common::readDate(rows.at(0, 7))};
+}
+
+void changeDebtBy(Db& db, const StoredSettlement& s, double amount)
+{
+    if (amount != 0)
+        changeEmployeeDebt(db, {s.site, s.department, s.person}, amount, SetF::kPerson);
+}
+
+void applySettlement(Db& db, const QString& number)
+{
+    const StoredSettlement s = storedSettlement(db, number);
+    const common::LedgerFields fields{{QStringLiteral("姓名"), s.person},
+                                      {QStringLiteral("付款方式"), s.way},
+                                      {QStringLiteral("银行帐号"), s.account},
+                                      {QStringLiteral("编号"), number},
+                                      {QStringLiteral("工地名称"), s.site}};
+    common::replaceLedgerRows(db, number, {*common::writerRow(names::window::kWageSettlements, s.date, s.amount, fields)});
+    changeDebtBy(db, s, -s.debt);
+}
+
+void reverseSettlement(Db& db, const QString& number)
+{
+    const StoredSettlement s = storedSettlement(db, number);
+    common::removeLedgerRows(db, number);
+    changeDebtBy(db, s, s.debt);
+}
+
+} // namespace
+
+const review::ReviewKind& wageSettlementKind()
+{
+    const review::ReviewKind* kind = review::findKind(names::review_kind::kWageSettlement);
+    if (!kind)
+        throw platform::DbError(QStringLiteral("缺少员工工资结算的审核设置。"));
+    return *kind;
+}
+
+review::ReviewEffects wageSettlementEffects()
+{
+    review::ReviewEffects effects;
+    effects.apply = [](Db& db, const review::DocumentKey& key) { applySettlement(db, key.value(0).toString()); };
+    effects.reverse = [](Db& db, const review::DocumentKey& key) { reverseSettlement(db, key.value(0).toString()); };
+    return effects;
+}
+
+std::optional<Refusal> WageSettlementStore::check(const WageSettlement& s)
+{
+    struct Required {
+        const QString* text;
+        const QString* field;
+        const char* caption;
+    };
+    const Required required[] = {{&s.site, &SetF::kSite, "工地名称"},   {&s.department, &SetF::kDepartment, "部门"},
+                                 {&s.person, &SetF::kPerson, "员工姓名"}, {&s.date, &SetF::kDate, "结算日期"},
+                                 {&s.way, &SetF::kWay, "付款方式"}};
+    for (const Required& r : required)
+        if (r.text->trimmed().isEmpty())
+            return Refusal(kEmptyField.arg(QString::fromUtf8(r.caption)), *r.field);
+    if (common::characterCount(s.remark.trimmed()) > 60)
+        return Refusal(kRemarkTooLong, SetF::kRemark);
+    const std::optional<QDate> date = common::recognisedDate(s.date);
+    if (!date)
+        return Refusal(kBadDate, SetF::kDate);
+    if (auto problem = common::dateProblem(*date, QStringLiteral("结算日期"), SetF::kDate))
+        return problem;
+    const auto unset = [](const QString& text) { return text.trimmed().isEmpty() || text.trimmed() == QStringLiteral("无"); };
+    if (!common::isCashWay(s.way) && (unset(s.bank) || unset(s.account)))
+        return Refusal(kNoBank, unset(s.bank) ? SetF::kBank : SetF::kAccount);
+    struct Typed {
+        const QString* text;
+        const QString* field;
+        const char* caption;
+    };
+    const Typed figures[] = {{&s.days, &SetF::kDays, "出勤天数"},
+                             {&s.deduction, &SetF::kDeduction, "结算扣款"},
+                             {&s.bonus, &SetF::kBonus, "结算奖励金额"}};
+    for (const Typed& t : figures) {
+        const QString caption = QString::fromUtf8(t.caption);
+        const std::optional<double> value = t.text->trimmed().isEmpty() ? 0.0 : common::typedNumber(*t.text, false);
+        if (!value)
+            return Refusal(kNotANumber.arg(caption), *t.field);
+        if (auto problem = common::numberProblem(*value, caption, *t.field))
+            return problem;
+    }
+    using common::TextField;
+    return common::firstTextProblem({TextField{s.site, "工地名称", 50, "site"},
+                                     TextField{s.department, "部门", 20, "department"},
+                                     TextField{s.person, "员工姓名", 30, "person"},
+                                     TextField{s.way, "付款方式", 10, "way"},
+                                     TextField{s.bank, "银行", 50, "bank"},
+                                     TextField{s.account, "银行帐号", 50, "account"},
+                                     TextField{s.voucher, "票据号码", 20, "voucher"},
+                                     TextField{s.remark, "备注", 60, "remark"}});
+}
+
+std::optional<Refusal> WageSettlementStore::missingRight(int function) const
+{
+    if (session_.isSuperuser() || session_.hasFunction(function))
+        return std::nullopt;
+    return Refusal(function == kSettlementFunction ? kNoRight : kNoReviewRight);
+}
+
+SettlementFigures WageSettlementStore::figures(const WageSettlement& s)
+{
+    return computeFigures(db_, s, ownNumber(s));
+}
+
+std::optional<SettlementEmployee> WageSettlementStore::employee(const WageSettlement& s)
+{
+    const QString site = s.site.trimmed();
+    const QString person = s.person.trimmed();
+    SettlementEmployee e;
+    try {
+        const SettledEmployee settled = settledEmployee(db_, site, s.department.trimmed(), person);
+        e.baseWage = settled.baseWage;
+        e.wageType = settled.wageType;
+    } catch (const Refused&) {
+        return std::nullopt;
+    }
+    e.debt = common::roundSignificant15(ComputeEmployeeDebt(db_, site, person)
+                                        + ownRecordedDebt(db_, ownNumber(s), site, person));
+    return e;
+}
+
+QDate WageSettlementStore::lastSettlementDate(const QString& site, const QString& department, const QString& person,
+                                              const QString& ownNumber)
+{
+    return latestSettlement(db_, site.trimmed(), department.trimmed(), person.trimmed(), ownNumber.trimmed());
+}
+
+std::optional<ShownSettlement> WageSettlementStore::shown(const QString& number)
+{
+    const platform::Rows rows =
+        db_.query(QStringLiteral("SELECT * FROM 员工工资结算表 WHERE 编号 = ? ORDER BY 1"), {number.trimmed()});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const auto value = [&rows](const char* column) { return rows.value(0, QString::fromUtf8(column)); };
+    const auto text = [&value](const char* column) { return textOf(value(column)).trimmed(); };
+    const auto figure = [&value](const char* column) { return common::plainNumber(value(column).toDouble()); };
+    ShownSettlement shown;
+    WageSettlement& s = shown.settlement;
+    s.number = text("编号");
+    s.site = text("工地名称");
+    s.department = text("部门");
+    s.person = text("姓名");
+    s.date = common::readDate(value("结算日期")).toString(Qt::ISODate);
+    s.baseWage = figure("基本工资");
+    s.debt = figure("欠款金额");
+    s.days = figure("出勤天数");
+    s.payable = figure("应付金额");
+    s.paid = figure("已付金额");
+    s.deduction = figure("结算扣款");
+    s.bonus = figure("结算奖励");
+    s.amount = figure("结算金额");
+    s.capitals = text("大写");
+    s.way = text("付款方式");
+    s.bank = text("银行");
+    s.account = text("银行帐号");
+    s.voucher = text("票据号码");
+    s.remark = text("备注");
+    s.maker = text("经办人");
+    s.version = settlementDocuments(db_, session_).versionOf(s.number);
+    const review::ReviewFrame frame = review::reviewFrame(rows);
+    shown.level = frame.level;
+    shown.frameState = frame.state;
+    shown.reviewer = frame.reviewer;
+    shown.reviewDate = frame.date;
+    shown.opinion = frame.opinion;
+    shown.effective = value("状态").toInt() == 1;
+    const review::ReviewState state = review::ReviewService(db_, session_).state(wageSettlementKind(), {s.number});
+    const bool mine = s.maker == session_.personName.trimmed() || session_.isSuperuser();
+    shown.canChange = mine && !state.passedSomewhere();
+    shown.canPrint = state.effective;
+    return shown;
+}
+
+QString WageSettlementStore::previewNumber()
+{
+    return common::previewNumber(db_, common::NewDocumentNumber(kSettlementTable, QStringLiteral("GzJ")),
+                                 db_.serverToday());
+}
+
+SaveOutcome WageSettlementStore::save(const WageSettlement& s)
+{
+    if (auto refusal = missingRight(kSettlementFunction))
+        return SaveOutcome::refused(*refusal);
+    if (auto refusal = check(s))
+        return SaveOutcome::refused(*refusal);
+    return common::saveInTransaction(db_, [&] {
+        review::ReviewService reviews(db_, session_);
+        const review::ReviewKind& kind = wageSettlementKind();
+        const review::ReviewEffects effects = wageSettlementEffects();
+        const QString shownNumber = s.version.isEmpty() ? QString() : s.number.trimmed();
+        // A passed settlement stays; an effective one's ledger row and debt
+        // change go, and come back below only if it is effective at the
+        // level read now.
+        const common::StoredRow stored = settlementDocuments(db_, session_)
+                                             .open(shownNumber, s.version, common::WriteScope{s.site.trimmed(), SetF::kSite},
+                                                   [&](Db&, const QString& number) {
+                                                       reviews.beforeResave(kind, {number}, effects);
+                                                   });
+        const int level = reviews.levelAtSave(kind, s.site.trimmed());
+        const SettlementFigures f = computeFigures(db_, s, stored.isNew() ? QString() : stored.number);
+        const QVariantList values = writtenValues(s, f);
+        if (stored.isNew())
+            insertSettlement(db_, stored.number, stored.maker, values, level);
+        else
+            updateSettlement(db_, stored.number, values, level);
+        reviews.afterSave(kind, {stored.number}, level, effects);
+        return SaveOutcome::done(stored.number, level);
+    });
+}
+
+WriteOutcome WageSettlementStore::remove(const QString& number, const QString& version)
+{
+    if (auto refusal = missingRight(kSettlementFunction))
+        return WriteOutcome::refused(*refusal);
+    return common::writeInTransaction(db_, [&]() -> QStringList {
+        review::ReviewService reviews(db_, session_);
+        const common::StoredRow stored = settlementDocuments(db_, session_).open(
+            number.trimmed(), version, {},
+            [&](Db&, const QString& n) { reviews.beforeResave(wageSettlementKind(), {n}, wageSettlementEffects()); },
+            common::SingleRowDocuments::Purpose::Delete);
+        db_.exec(QStringLiteral("DELETE FROM 员工工资结算表 WHERE 编号 = ?"), {stored.number});
+        return {};
+    });
+}
+
+WriteOutcome WageSettlementStore::review(const QString& numberText, int step, review::ReviewDecision decision,
+                                         const QString& opinion)
+{
+    if (auto refusal = missingRight(step == 2 ? kReviewFunction2 : kReviewFunction1))
+        return WriteOutcome::refused(*refusal);
+    const QString number = numberText.trimmed();
+    return common::writeInTransaction(db_, [&]() -> QStringList {
+        review::ReviewService reviews(db_, session_);
+        const review::ReviewKind& kind = wageSettlementKind();
+        const review::DocumentKey key{number};
+        switch (decision) {
+        case review::ReviewDecision::Pass:
+            reviews.pass(kind, key, step, opinion, wageSettlementEffects());
+            break;
+        case review::ReviewDecision::Reject:
+            reviews.reject(kind, key, step, opinion);
+            break;
+        case review::ReviewDecision::Undo: {
+            db_.lockDocument(kSettlementTable, number);
+            const QVariant state2 =
+                db_.scalar(QStringLiteral("SELECT 审核状态2 FROM 员工工资结算表 WHERE 编号 = ?"), {number});
+            if (step == 1 && textOf(state2).trimmed() == review::kPassed)
+                throw Refused(kSecondLevelPassed);
+            // The effect goes by the settlement's own stored state, whatever
+            // the site's level reads now.
+            reviews.undo(kind, key, step, wageSettlementEffects());
+            break;
+        }
+        }
+        return {};
+    });
+}
+
+QString WageSettlementStore::fillVoucherTable(const QString& number)
+{
+    const QString effective = review::effectiveCondition(wageSettlementKind());
+    if (db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工工资结算表 WHERE 编号 = ? AND ") + effective, {number.trimmed()})
+            .toInt()
+        == 0)
+        throw Refused(kNotEffective);
+    common::WorkTable table(db_, session_);
+    table.createAsSelect(QStringLiteral("SELECT ") + kSettlementVoucherColumns + QStringLiteral(" FROM 员工工资结算表 WHERE 编号 = ? AND ")
+                             + effective,
+                         {number.trimmed()});
+    return table.name();
+}
+
+QStringList WageSettlementStore::departments()
+{
+    return db_.query(QStringLiteral("SELECT DISTINCT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称")).texts();
+}
+
+QStringList WageSettlementStore::people(const QString& site, const QString& department)
+{
+    return db_.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE ((工种 = ? AND 工地名称 = ?) OR 工地名称 = '' "
+                                    "OR 工地名称 IS NULL) AND 姓名 IS NOT NULL ORDER BY 编号"),
+                     {department.trimmed(), site.trimmed()})
+        .texts();
+}
+
+QStringList WageSettlementStore::queryPeople()
+{
+    return db_.query(QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL ORDER BY 姓名")).texts();
+}
+
+} // namespace employees

@@ -1,0 +1,181 @@
+#pragma once
+
+// Final wage settlements (员工工资结算表, one row per settlement, number
+// "GzJ" + yymmdd + serial). A settlement pays one employee — named by site,
+// department (his 工种) and name — what he is still owed at that site for
+// the period since his previous settlement there: (L, 结算日期], L being the
+// latest other settlement of his at the site that was not rejected, else
+// 2000-01-01.
+//
+// The amounts are worked out here, when the window asks and again at the
+// save, from the stored attendance, wage rows and open balance: what the
+// save stores is what the rules give, whatever a field held. The user types
+// only 结算扣款 and 结算奖励, the days where there is no attendance in the
+// period and 应付金额 where the employee's wage type is none the rules know.
+//
+// The site's level for "员工工资结算" is stored on the row. A settlement is
+// effective at its save (level 0) or at the pass of its last level; while
+// effective it keeps one money-out row in the fund-flow ledger and has
+// lowered the employee's debt by the 欠款金额 it recorded. Undo, delete and
+// a re-save give both back. Every write locks the number, refuses a screen
+// older than the stored row, a user neither the maker nor the superuser and
+// a settlement a level has passed.
+
+#include "common/outcome.h"
+#include "common/session.h"
+#include "platform/db/db.h"
+#include "review/review_service.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace employees {
+
+namespace settlement_field {
+inline const QString kNumber = QStringLiteral("number");
+inline const QString kSite = QStringLiteral("site");
+inline const QString kDepartment = QStringLiteral("department");
+inline const QString kPerson = QStringLiteral("person");
+inline const QString kDate = QStringLiteral("date");
+inline const QString kBaseWage = QStringLiteral("baseWage");
+inline const QString kDebt = QStringLiteral("debt");
+inline const QString kDays = QStringLiteral("days");
+inline const QString kPayable = QStringLiteral("payable");
+inline const QString kPaid = QStringLiteral("paid");
+inline const QString kDeduction = QStringLiteral("deduction");
+inline const QString kBonus = QStringLiteral("bonus");
+inline const QString kAmount = QStringLiteral("amount");
+inline const QString kCapitals = QStringLiteral("capitals");
+inline const QString kWay = QStringLiteral("way");
+inline const QString kBank = QStringLiteral("bank");
+inline const QString kAccount = QStringLiteral("account");
+inline const QString kVoucher = QStringLiteral("voucher");
+inline const QString kRemark = QStringLiteral("remark");
+inline const QString kMaker = QStringLiteral("maker");
+} // namespace settlement_field
+
+// A settlement as the form's fields hold it; texts as typed.
+struct WageSettlement {
+    QString number;      // 编号; empty or a preview for a new one (the save draws it)
+    QString version;     // of the stored row as shown; empty for a new one
+    QString site, department, person;   // 工地名称, 部门 (his 工种), 姓名
+    QString date;        // 结算日期
+    QString baseWage, debt, days, payable, paid;   // 基本工资 .. 已付金额
+    QString deduction, bonus;                      // 结算扣款, 结算奖励
+    QString amount, capitals;                      // 结算金额, 大写
+    QString way, bank, account, voucher;           // 付款方式, 银行, 银行帐号, 票据号码
+    QString remark;      // 备注, at most 60 characters
+    QString maker;       // 经办人; shown only: the store decides it
+};
+
+// What the rules give for a settlement.
+struct SettlementFigures {
+    QDate lastSettlement;             // L
+    bool attendanceFound = false;     // attendance rows in (L, 结算日期]
+    double baseWage = 0;              // 基本工资 of the employee
+    QString wageType;                 // 工资类型 of the employee
+    double debt = 0;                  // 欠款金额: his open balance at the site
+    double days = 0;                  // 出勤天数: attendance, else as typed
+    double payable = 0;               // 应付金额
+    bool payableByRule = false;       // false: the wage type is none the rules know, 应付 as typed
+    double paid = 0;                  // 已付金额: drawn in (L, 结算日期]
+    double deduction = 0, bonus = 0;  // as typed
+    double amount = 0;                // 结算金额 = 应付 − 已付 − 扣款 + 奖励
+    QString capitals;                 // 大写
+};
+
+// What choosing an employee fills in.
+struct SettlementEmployee {
+    double baseWage = 0;   // 基本工资
+    QString wageType;      // 工资类型
+    double debt = 0;       // his open balance at the site
+};
+
+// A stored settlement as the form shows it.
+struct ShownSettlement {
+    WageSettlement settlement;
+    int level = 0;
+    bool effective = false;   // 状态 = 1
+    QString frameState;       // TxtSh0
+    QString reviewer, opinion;
+    QDate reviewDate;
+    bool canChange = false;   // 删除, 保存: maker or superuser, no level passed
+    bool canPrint = false;    // 打印: effective
+};
+
+class WageSettlementStore {
+public:
+    WageSettlementStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
+
+    static inline const QString kEmptyField = QStringLiteral("%1不能为空！");
+    static inline const QString kRemarkTooLong =
+        QStringLiteral("备注字数超限制，字符不能大于60,中间的每个空格都算一个字符)");
+    static inline const QString kBadDate = QStringLiteral("结算日期不是有效的日期！");
+    static inline const QString kNotANumber = QStringLiteral("%1必须是不小于0的数字！");
+    static inline const QString kNoBank = QStringLiteral("付款方式不是现金时，银行和银行帐号不能为空！");
+    static inline const QString kNotMaker = QStringLiteral("只有经办人或超级用户才能修改或删除该工资结算单！");
+    static inline const QString kNumbersUsedUp = QStringLiteral("今天的工资结算编号已经用完，无法保存！");
+    static inline const QString kSecondLevelPassed =
+        QStringLiteral("该单据二级审核已经通过,该审核级别无法进行反审核！");
+    static inline const QString kNotEffective = QStringLiteral("审核通过，方可打印结算单！");
+    static inline const QString kNoRight = QStringLiteral("您没有员工工资结算管理的权限！");
+    static inline const QString kNoReviewRight = QStringLiteral("您没有审核员工工资结算单的权限！");
+    static inline const QString kNoAttendance =
+        QStringLiteral("考勤记录中没有该员工的考勤录！请核实！或自行填写天数。");
+    // 员工工资结算管理 and the two review levels.
+    static constexpr int kSettlementFunction = 58;
+    static constexpr int kReviewFunction1 = 151;
+    static constexpr int kReviewFunction2 = 152;
+
+    // The entry checks before any database work: site, department, name,
+    // date, way, bank unless cash, the typed figures, the texts' lengths.
+    static std::optional<common::Refusal> check(const WageSettlement& settlement);
+
+    // The figures for the form as it stands. Refused (naming the person)
+    // when the site, department and name name no one employee.
+    SettlementFigures figures(const WageSettlement& settlement);
+    // The employee the site, department and name of the form name; nothing
+    // when they name no one employee.
+    std::optional<SettlementEmployee> employee(const WageSettlement& settlement);
+    // The latest 结算日期 of the employee's other settlements at the site
+    // that were not rejected; 2000-01-01 when there is none.
+    QDate lastSettlementDate(const QString& site, const QString& department, const QString& person,
+                             const QString& ownNumber = {});
+
+    std::optional<ShownSettlement> shown(const QString& number);
+    QString previewNumber();
+
+    // A new settlement or a change of the shown one, at its site's level
+    // read in the save's transaction, with the figures computed there. The
+    // outcome carries the number and the level.
+    common::SaveOutcome save(const WageSettlement& settlement);
+    common::WriteOutcome remove(const QString& number, const QString& version);
+    // FrmGzJsSh1 (step 1) and FrmGzJsSh2 (step 2).
+    common::WriteOutcome review(const QString& number, int step, review::ReviewDecision decision,
+                                const QString& opinion);
+    // The stored effective settlement into the user's work table for its
+    // voucher; the work table's name. Refused for one that is not effective.
+    QString fillVoucherTable(const QString& number);
+
+    // The lists of the form: the trades, and the employees of a trade at a
+    // site with those without a site.
+    QStringList departments();
+    QStringList people(const QString& site, const QString& department);
+    // The names the query dialog offers.
+    QStringList queryPeople();
+
+private:
+    std::optional<common::Refusal> missingRight(int function) const;
+
+    platform::Db& db_;
+    const common::Session& session_;
+};
+
+// The review kind of settlements and its effect (ledger row and debt) as
+// the review service runs it.
+const review::ReviewKind& wageSettlementKind();
+review::ReviewEffects wageSettlementEffects();
+
+} // namespace employees

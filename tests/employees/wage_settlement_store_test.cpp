@@ -1,0 +1,611 @@
+#include "employees/wage_settlement_store.h"
+
+#include "common/fund_ledger.h"
+#include "common/write_scope.h"
+#include "employee_fixtures.h"
+#include "employees/employee_debt.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "workstations.h"
+
+#include <QSet>
+#include <QTest>
+
+using employees::WageSettlement;
+using employees::WageSettlementStore;
+using platform::Db;
+using review::ReviewDecision;
+namespace fx = employee_fixtures;
+
+namespace {
+
+const QString kPerson = QStringLiteral("张三");
+
+void setLevel(Db& db, int level)
+{
+    db.exec(QStringLiteral("DELETE FROM 功能审核级别表 WHERE 功能名称 = '员工工资结算'"));
+    db.exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '员工工资结算', ?)"),
+            {fx::kSite, level});
+}
+
+void setWage(Db& db, double base, const QString& type)
+{
+    db.exec(QStringLiteral("UPDATE 员工表 SET 基本工资 = ?, 工资类型 = ? WHERE 编号 = 'YG001'"), {base, type});
+}
+
+void addAttendance(Db& db, const QDate& day, double present, double overtime = 0)
+{
+    db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {day, day.year(), day.month(), day.day(), fx::kSite, fx::kTrade, kPerson, present, overtime});
+}
+
+void addWageRow(Db& db, const QDate& day, double drawn, double repaid, const QString& state = {})
+{
+    db.exec(QStringLiteral("INSERT INTO 工资表(工资编号, 日期, 姓名, 类别, 工地名称, 支取金额, 借款归还, 审核状态, 状态, 级别) "
+                           "VALUES ('GZ240101001', ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {day, kPerson, fx::kTrade, fx::kSite, drawn, repaid,
+             state.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(state), state.isEmpty() ? 1 : 0,
+             state.isEmpty() ? 0 : 1});
+}
+
+// A loan lent to him and passed: in his open balance and in his stored debt.
+void lend(Db& db, double amount, const QString& number = QStringLiteral("JK240101001"))
+{
+    db.exec(QStringLiteral("INSERT INTO 借款表(编号, 借款类别, 部门, 借款人, 借款金额, 工地名称, 状态, 级别) "
+                           "VALUES (?, '借出', ?, ?, ?, ?, 1, 0)"),
+            {number, fx::kTrade, kPerson, amount, fx::kSite});
+    platform::Transaction transaction(db);
+    employees::changeEmployeeDebt(db, {fx::kSite, fx::kTrade, kPerson}, amount);
+    transaction.commit();
+}
+
+// A stored settlement of his, as another window left it.
+void addSettlement(Db& db, const QString& number, const QDate& day, const QString& state)
+{
+    db.exec(QStringLiteral("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 结算日期, 欠款金额, 审核状态, 状态, 级别) "
+                           "VALUES (?, ?, ?, ?, ?, 0, ?, ?, 1)"),
+            {number, fx::kSite, fx::kTrade, kPerson, day, state, state == review::kPassed ? 1 : 0});
+}
+
+WageSettlement settlement(const QString& date = QStringLiteral("2024-03-31"))
+{
+    WageSettlement s;
+    s.site = fx::kSite;
+    s.department = fx::kTrade;
+    s.person = kPerson;
+    s.date = date;
+    s.way = QStringLiteral("现金");
+    return s;
+}
+
+QString saved(WageSettlementStore& store, const WageSettlement& s)
+{
+    const common::SaveOutcome outcome = store.save(s);
+    if (!outcome.saved())
+        qFatal("save refused: %s", qPrintable(outcome.refusal.message));
+    return outcome.number;
+}
+
+// The settlement as stored, ready for its next save or delete.
+WageSettlement stored(WageSettlementStore& store, const QString& number)
+{
+    const auto shown = store.shown(number);
+    if (!shown)
+        qFatal("settlement not stored");
+    return shown->settlement;
+}
+
+QStringList reviewColumns(Db& db, const QString& number)
+{
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT 审核状态, 审核人, 审核状态2, 审核人2, 状态, 级别 FROM 员工工资结算表 WHERE 编号 = ?"), {number});
+    QStringList columns;
+    for (int c = 0; c < 6; ++c)
+        columns << platform::textOf(rows.at(0, c));
+    return columns;
+}
+
+void setUpPeople(Db& db)
+{
+    fx::addSites(db);
+    fx::addEmployee(db, "YG001", kPerson, fx::kSite);
+    // A namesake at another site, of another wage: not the one settled.
+    fx::addEmployee(db, "YG002", kPerson, fx::kOtherSite);
+    db.exec(QStringLiteral("UPDATE 员工表 SET 基本工资 = 9999, 工资类型 = '年工资' WHERE 编号 = 'YG002'"));
+    setWage(db, 100, QStringLiteral("日工资"));
+}
+
+} // namespace
+
+class WageSettlementStoreTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void payableByWageType_data();
+    void payableByWageType();
+    void settlementAmountAndPeriod();
+    void noAttendanceKeepsTypedDays();
+    void staleFieldsIgnoredAtSave();
+    void saveTakesEffectAtItsLevel_data();
+    void saveTakesEffectAtItsLevel();
+    void refusesBadEntries_data();
+    void refusesBadEntries();
+    void failedLedgerInsertStoresNothing();
+    void concurrentNumbersAreDistinct();
+    void passAndUndoMoveTheDebtByTheRecordedAmount();
+    void reviewTransitions_data();
+    void reviewTransitions();
+    void doublePassAppliesOnce();
+    void rights_data();
+    void rights();
+    void deleteIsAtomic();
+};
+
+void WageSettlementStoreTest::payableByWageType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("base");
+    QTest::addColumn<double>("days");
+    QTest::addColumn<double>("debt");
+    QTest::addColumn<double>("payable");
+    QTest::newRow("daily") << "日工资" << 150.0 << 22.5 << 100.0 << 3275.0;
+    QTest::newRow("monthly, rounded") << "月工资" << 1000.0 << 26.0 << 0.0 << 867.0;
+    QTest::newRow("monthly, half down to even") << "月工资" << 75.0 << 1.0 << 0.0 << 2.0;
+    QTest::newRow("monthly, half up to even") << "月工资" << 105.0 << 1.0 << 0.0 << 4.0;
+    QTest::newRow("yearly") << "年工资" << 36500.0 << 10.0 << 0.0 << 1000.0;
+    QTest::newRow("monthly, debt above the wage") << "月工资" << 3000.0 << 1.0 << 500.0 << -400.0;
+    QTest::newRow("monthly, beyond 16 bits") << "月工资" << 3000000.0 << 30.0 << 0.0 << 3000000.0;
+}
+
+// The days from attendance (出勤 + 加班), the debt from his open balance,
+// the base wage and type from the employee of that site and trade.
+void WageSettlementStoreTest::payableByWageType()
+{
+    QFETCH(QString, type);
+    QFETCH(double, base);
+    QFETCH(double, days);
+    QFETCH(double, debt);
+    QFETCH(double, payable);
+    TestDb t;
+    setUpPeople(t.db());
+    setWage(t.db(), base, type);
+    addAttendance(t.db(), QDate(2024, 3, 1), days - 0.5, 0.5);
+    if (debt != 0)
+        lend(t.db(), debt);
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    const employees::SettlementFigures f = store.figures(settlement());
+    QCOMPARE(f.baseWage, base);
+    QCOMPARE(f.wageType, type);
+    QVERIFY(f.attendanceFound);
+    QCOMPARE(f.days, days);
+    QCOMPARE(f.debt, debt);
+    QVERIFY(f.payableByRule);
+    QCOMPARE(f.payable, payable);
+}
+
+// 结算金额 = 应付 − 已付 − 扣款 + 奖励 over the period (L, 结算日期]: a
+// rejected settlement is no L, rows on L belong to the settlement of L, rows
+// after the settlement date to the next one.
+void WageSettlementStoreTest::settlementAmountAndPeriod()
+{
+    TestDb t;
+    setUpPeople(t.db());
+    setWage(t.db(), 0, QStringLiteral("计件"));   // no rule: 应付 as typed
+    addSettlement(t.db(), "GzJ240310001", QDate(2024, 3, 10), review::kPassed);
+    addSettlement(t.db(), "GzJ240320001", QDate(2024, 3, 20), review::kRejected);
+    for (const QDate& day : {QDate(2024, 3, 10), QDate(2024, 3, 11), QDate(2024, 3, 31), QDate(2024, 4, 1)})
+        addAttendance(t.db(), day, 1);
+    addWageRow(t.db(), QDate(2024, 3, 10), 1000, 0);   // on L: the earlier settlement's
+    addWageRow(t.db(), QDate(2024, 3, 11), 300, 50);
+    addWageRow(t.db(), QDate(2024, 3, 31), 150, 0);
+    addWageRow(t.db(), QDate(2024, 4, 1), 700, 0);      // after the settlement date
+    addWageRow(t.db(), QDate(2024, 3, 15), 900, 0, review::kRejected);
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    WageSettlement s = settlement();
+    s.payable = QStringLiteral("2000");
+    s.deduction = QStringLiteral("100");
+    s.bonus = QStringLiteral("50");
+    const employees::SettlementFigures f = store.figures(s);
+    QCOMPARE(f.lastSettlement, QDate(2024, 3, 10));
+    QCOMPARE(f.days, 2.0);
+    QVERIFY(!f.payableByRule);
+    QCOMPARE(f.payable, 2000.0);
+    QCOMPARE(f.paid, 500.0);
+    QCOMPARE(f.amount, 1450.0);
+    QCOMPARE(f.capitals, QStringLiteral("壹仟肆佰伍拾元整"));
+    QCOMPARE(store.lastSettlementDate(fx::kSite, fx::kTrade, kPerson), QDate(2024, 3, 10));
+    QCOMPARE(store.lastSettlementDate(fx::kSite, fx::kTrade, QStringLiteral("李四")), QDate(2000, 1, 1));
+    // The settlement of L itself, shown again, looks before its own date.
+    s.number = QStringLiteral("GzJ240310001");
+    s.version = QStringLiteral("as shown");
+    QCOMPARE(store.figures(s).lastSettlement, QDate(2000, 1, 1));
+}
+
+void WageSettlementStoreTest::noAttendanceKeepsTypedDays()
+{
+    TestDb t;
+    setUpPeople(t.db());
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    WageSettlement s = settlement();
+    s.days = QStringLiteral("3");
+    const employees::SettlementFigures f = store.figures(s);
+    QVERIFY(!f.attendanceFound);
+    QCOMPARE(f.days, 3.0);
+    QCOMPARE(f.payable, 300.0);
+    // A name that is no employee of the site and trade is said, naming the person.
+    s.person = QStringLiteral("王五");
+    QVERIFY_THROWS_EXCEPTION(common::Refused, store.figures(s));
+}
+
+// What the fields say of the computed figures is not what is stored.
+void WageSettlementStoreTest::staleFieldsIgnoredAtSave()
+{
+    TestDb t;
+    setUpPeople(t.db());
+    addAttendance(t.db(), QDate(2024, 3, 5), 10);
+    lend(t.db(), 200);
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    WageSettlement s = settlement();
+    s.baseWage = "500";
+    s.debt = "0";
+    s.days = "30";
+    s.payable = "99999";
+    s.paid = "1";
+    s.amount = "88888";
+    s.capitals = "捌万";
+    s.deduction = "100";
+    const QString number = saved(store, s);
+    const platform::Rows rows = t->query(QStringLiteral("SELECT 基本工资, 欠款金额, 出勤天数, 应付金额, 已付金额, 结算金额, 大写 "
+                                                        "FROM 员工工资结算表 WHERE 编号 = ?"),
+                                         {number});
+    QCOMPARE(rows.at(0, 0).toDouble(), 100.0);
+    QCOMPARE(rows.at(0, 1).toDouble(), 200.0);
+    QCOMPARE(rows.at(0, 2).toDouble(), 10.0);
+    QCOMPARE(rows.at(0, 3).toDouble(), 800.0);
+    QCOMPARE(rows.at(0, 4).toDouble(), 0.0);
+    QCOMPARE(rows.at(0, 5).toDouble(), 700.0);
+    QCOMPARE(platform::textOf(rows.at(0, 6)), QStringLiteral("柒佰元整"));
+    QCOMPARE(common::ledgerRows(t.db(), number).at(0).moneyOut, 700.0);
+    // Shown and saved again, it is not settled against its own debt.
+    QVERIFY(store.save(stored(store, number)).saved());
+    QCOMPARE(t->scalar("SELECT 欠款金额 FROM 员工工资结算表").toDouble(), 200.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
+}
+
+void WageSettlementStoreTest::saveTakesEffectAtItsLevel_data()
+{
+    QTest::addColumn<int>("firstLevel");    // -1: no level row
+    QTest::addColumn<int>("resaveLevel");   // -1: no second save
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<int>("ledgerRows");
+    QTest::addColumn<double>("debt");       // stored, after 300 was lent
+    const QStringList effective = {"", "", "", "", "1", "0"};
+    QTest::newRow("no level row") << -1 << -1 << effective << 1 << 0.0;
+    QTest::newRow("level 2 waits") << 2 << -1 << QStringList{"未审核", "", "未审核", "", "0", "2"} << 0 << 300.0;
+    QTest::newRow("re-saved at 0") << 0 << 0 << effective << 1 << 0.0;
+    QTest::newRow("level raised") << 0 << 1 << QStringList{"未审核", "", "未审核", "", "0", "1"} << 0 << 300.0;
+    QTest::newRow("level lowered") << 1 << 0 << QStringList{"未审核", "", "未审核", "", "1", "0"} << 1 << 0.0;
+}
+
+void WageSettlementStoreTest::saveTakesEffectAtItsLevel()
+{
+    QFETCH(int, firstLevel);
+    QFETCH(int, resaveLevel);
+    QFETCH(QStringList, columns);
+    QFETCH(int, ledgerRows);
+    QFETCH(double, debt);
+    TestDb t;
+    setUpPeople(t.db());
+    addAttendance(t.db(), QDate(2024, 3, 5), 10);
+    lend(t.db(), 300);
+    if (firstLevel >= 0)
+        setLevel(t.db(), firstLevel);
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    WageSettlement s = settlement();
+    s.way = QStringLiteral("支票");
+    s.bank = QStringLiteral("工商银行");
+    s.account = QStringLiteral("6222");
+    const common::SaveOutcome outcome = store.save(s);
+    QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
+    const QString number = outcome.number;
+    QVERIFY(number.startsWith("GzJ" + t->serverToday().toString("yyMMdd")));
+    QCOMPARE(t->scalar("SELECT 经办人 FROM 员工工资结算表").toString(), kPerson);
+    if (resaveLevel >= 0) {
+        setLevel(t.db(), resaveLevel);
+        WageSettlement again = stored(store, number);
+        again.deduction = QStringLiteral("50");
+        QCOMPARE(saved(store, again), number);
+    }
+    QCOMPARE(reviewColumns(t.db(), number), columns);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), debt);
+    const std::vector<common::FundFlowRow> ledger = common::ledgerRows(t.db(), number);
+    QCOMPARE(int(ledger.size()), ledgerRows);
+    if (ledgerRows == 1) {
+        QCOMPARE(ledger[0].memo, QStringLiteral("员工张三工资结算(支票)"));
+        QCOMPARE(ledger[0].date, QDate(2024, 3, 31));
+        QCOMPARE(ledger[0].moneyOut, resaveLevel >= 0 ? 650.0 : 700.0);
+        QCOMPARE(ledger[0].moneyIn, 0.0);
+        QCOMPARE(ledger[0].way, QStringLiteral("支票"));
+        QCOMPARE(ledger[0].bankAccount, QStringLiteral("6222"));
+        QCOMPARE(ledger[0].site, fx::kSite);
+    }
+}
+
+void WageSettlementStoreTest::refusesBadEntries_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no site") << "site" << "" << WageSettlementStore::kEmptyField.arg("工地名称");
+    QTest::newRow("no department") << "department" << " " << WageSettlementStore::kEmptyField.arg("部门");
+    QTest::newRow("no date") << "date" << "" << WageSettlementStore::kEmptyField.arg("结算日期");
+    QTest::newRow("bad date") << "date" << "2024-02-30" << WageSettlementStore::kBadDate;
+    QTest::newRow("no way") << "way" << "" << WageSettlementStore::kEmptyField.arg("付款方式");
+    QTest::newRow("cheque without bank") << "bank" << "无" << WageSettlementStore::kNoBank;
+    QTest::newRow("remark of 61") << "remark" << QString(61, u'备') << WageSettlementStore::kRemarkTooLong;
+    QTest::newRow("negative deduction") << "deduction" << "-5" << WageSettlementStore::kNotANumber.arg("结算扣款");
+    QTest::newRow("site outside the user's") << "site" << fx::kForeignSite << common::kSiteOutOfScope;
+    QTest::newRow("nobody of that name") << "person" << "王五"
+                                         << employees::kNoSuchEmployee.arg(fx::kSite, fx::kTrade, "王五");
+}
+
+void WageSettlementStoreTest::refusesBadEntries()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    TestDb t;
+    setUpPeople(t.db());
+    fx::addEmployee(t.db(), "YG003", kPerson, fx::kForeignSite);
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    WageSettlement s = settlement();
+    s.way = QStringLiteral("支票");
+    s.bank = QStringLiteral("工商银行");
+    s.account = QStringLiteral("6222");
+    if (field == "site") s.site = value;
+    if (field == "department") s.department = value;
+    if (field == "person") s.person = value;
+    if (field == "date") s.date = value;
+    if (field == "way") s.way = value;
+    if (field == "bank") s.bank = value;
+    if (field == "remark") s.remark = value;
+    if (field == "deduction") s.deduction = value;
+    const common::SaveOutcome outcome = store.save(s);
+    QCOMPARE(outcome.status, common::SaveOutcome::Status::Refused);
+    QCOMPARE(outcome.refusal.message, message);
+    QCOMPARE(outcome.refusal.field, field);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
+    // A remark of exactly 60 characters passes.
+    s = settlement();
+    s.remark = QString(60, u'备');
+    QVERIFY(store.save(s).saved());
+}
+
+void WageSettlementStoreTest::failedLedgerInsertStoresNothing()
+{
+    TestDb t;
+    setUpPeople(t.db());
+    addAttendance(t.db(), QDate(2024, 3, 5), 10);
+    lend(t.db(), 300);
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    blockWrites(t.db(), "资金流水表", "INSERT");
+    QCOMPARE(store.save(settlement()).status, common::SaveOutcome::Status::Failed);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 300.0);
+}
+
+void WageSettlementStoreTest::concurrentNumbersAreDistinct()
+{
+    TestDb t;
+    setUpPeople(t.db());
+    const common::Session session = fx::user();
+    QStringList numbers[3];
+    const QStringList failures = runWorkstations(t, 3, [&](Db& db, int index) {
+        WageSettlementStore store(db, session);
+        for (int i = 0; i < 3; ++i) {
+            WageSettlement s = settlement();
+            s.days = QStringLiteral("1");
+            const common::SaveOutcome outcome = store.save(s);
+            if (!outcome.saved())
+                throw platform::DbError(outcome.refusal.message);
+            numbers[index] << outcome.number;
+        }
+    });
+    QCOMPARE(failures, QStringList(3));
+    const QStringList all = numbers[0] + numbers[1] + numbers[2];
+    QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), 9);
+}
+
+// The pass lowers the one employee by what the settlement recorded, and the
+// undo gives that back: a loan taken in between survives both.
+void WageSettlementStoreTest::passAndUndoMoveTheDebtByTheRecordedAmount()
+{
+    TestDb t;
+    setUpPeople(t.db());
+    addAttendance(t.db(), QDate(2024, 3, 5), 10);
+    lend(t.db(), 300);
+    setLevel(t.db(), 1);
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    const QString number = saved(store, settlement());
+    QCOMPARE(t->scalar("SELECT 欠款金额 FROM 员工工资结算表").toDouble(), 300.0);
+    lend(t.db(), 100, QStringLiteral("JK240101002"));
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 400.0);
+    QVERIFY(store.review(number, 1, ReviewDecision::Pass, {}).ok);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 100.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG002"), 0.0);
+    QCOMPARE(fx::ledgerRowCount(t.db(), number), 1);
+    QVERIFY(store.review(number, 1, ReviewDecision::Undo, {}).ok);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 400.0);
+    QCOMPARE(fx::ledgerRowCount(t.db(), number), 0);
+}
+
+void WageSettlementStoreTest::reviewTransitions_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QStringList>("steps");     // "pass1", "reject2", "undo1"
+    QTest::addColumn<QString>("refusal");       // of the last step; "" none
+    QTest::addColumn<QStringList>("columns");   // 审核状态, 审核人, 审核状态2, 审核人2, 状态, 级别
+    QTest::addColumn<double>("debt");
+    QTest::addColumn<int>("ledgerRows");
+    const QString r = QStringLiteral("审核员");
+    QTest::newRow("1: pass") << 1 << QStringList{"pass1"} << "" << QStringList{"通过", r, "未审核", "", "1", "1"} << 0.0 << 1;
+    QTest::newRow("1: reject") << 1 << QStringList{"reject1"} << "" << QStringList{"未通过", r, "未审核", "", "0", "1"}
+                               << 300.0 << 0;
+    QTest::newRow("1: pass, undo") << 1 << QStringList{"pass1", "undo1"} << ""
+                                   << QStringList{"未审核", "", "未审核", "", "0", "1"} << 300.0 << 0;
+    QTest::newRow("2: pass first") << 2 << QStringList{"pass1"} << "" << QStringList{"通过", r, "未审核", "", "0", "2"}
+                                   << 300.0 << 0;
+    QTest::newRow("2: pass both") << 2 << QStringList{"pass1", "pass2"} << "" << QStringList{"通过", r, "通过", r, "1", "2"}
+                                  << 0.0 << 1;
+    QTest::newRow("2: reject second marks both") << 2 << QStringList{"pass1", "reject2"} << ""
+                                                 << QStringList{"未通过", r, "未通过", r, "0", "2"} << 300.0 << 0;
+    QTest::newRow("2: undo first") << 2 << QStringList{"pass1", "undo1"} << ""
+                                   << QStringList{"未审核", "", "未审核", "", "0", "2"} << 300.0 << 0;
+    QTest::newRow("2: undo second resets both") << 2 << QStringList{"pass1", "pass2", "undo2"} << ""
+                                                << QStringList{"未审核", "", "未审核", "", "0", "2"} << 300.0 << 0;
+    QTest::newRow("2: undo first after second") << 2 << QStringList{"pass1", "pass2", "undo1"}
+                                                << WageSettlementStore::kSecondLevelPassed
+                                                << QStringList{"通过", r, "通过", r, "1", "2"} << 0.0 << 1;
+    QTest::newRow("1: second level") << 1 << QStringList{"pass2"} << review::kStateChangedRefusal
+                                     << QStringList{"未审核", "", "未审核", "", "0", "1"} << 300.0 << 0;
+}
+
+void WageSettlementStoreTest::reviewTransitions()
+{
+    QFETCH(int, level);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, columns);
+    QFETCH(double, debt);
+    QFETCH(int, ledgerRows);
+    TestDb t;
+    setUpPeople(t.db());
+    addAttendance(t.db(), QDate(2024, 3, 5), 10);
+    lend(t.db(), 300);
+    setLevel(t.db(), level);
+    const common::Session session = fx::user();
+    const common::Session reviewer = fx::user(QStringLiteral("审核员"), QStringLiteral("9"));
+    const QString number = saved(*std::make_unique<WageSettlementStore>(t.db(), session), settlement());
+    WageSettlementStore store(t.db(), reviewer);
+    common::WriteOutcome last = common::WriteOutcome::done();
+    for (const QString& step : steps) {
+        const ReviewDecision decision = step.startsWith("pass")     ? ReviewDecision::Pass
+                                        : step.startsWith("reject") ? ReviewDecision::Reject
+                                                                    : ReviewDecision::Undo;
+        last = store.review(number, step.right(1).toInt(), decision, QStringLiteral("意见"));
+    }
+    QCOMPARE(last.refusal.message, refusal);
+    QCOMPARE(reviewColumns(t.db(), number), columns);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), debt);
+    QCOMPARE(fx::ledgerRowCount(t.db(), number), ledgerRows);
+}
+
+// Two reviewers pass the same settlement at once: one ledger row, one
+// debt change.
+void WageSettlementStoreTest::doublePassAppliesOnce()
+{
+    TestDb t;
+    setUpPeople(t.db());
+    addAttendance(t.db(), QDate(2024, 3, 5), 10);
+    lend(t.db(), 300);
+    setLevel(t.db(), 1);
+    const common::Session session = fx::user();
+    const QString number = saved(*std::make_unique<WageSettlementStore>(t.db(), session), settlement());
+    QStringList refusals(2);
+    const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
+        refusals[index] = WageSettlementStore(db, session).review(number, 1, ReviewDecision::Pass, {}).refusal.message;
+    });
+    QCOMPARE(failures, QStringList(2));
+    QCOMPARE(refusals.count(QString()), 1);
+    QCOMPARE(refusals.count(review::kStateChangedRefusal), 1);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
+    QCOMPARE(fx::ledgerRowCount(t.db(), number), 1);
+}
+
+void WageSettlementStoreTest::rights_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("canChange");
+    QTest::addColumn<bool>("canPrint");
+    for (const char* who : {"maker", "other", "superuser"}) {
+        const bool mine = QString::fromUtf8(who) != "other";
+        QTest::addRow("%s, effective", who) << who << "effective" << mine << true;
+        QTest::addRow("%s, waiting", who) << who << "waiting" << mine << false;
+        QTest::addRow("%s, rejected", who) << who << "rejected" << mine << false;
+        QTest::addRow("%s, first of two passed", who) << who << "first passed" << false << false;
+        QTest::addRow("%s, passed", who) << who << "passed" << false << true;
+    }
+}
+
+// What the form offers is what the store then does.
+void WageSettlementStoreTest::rights()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, state);
+    QFETCH(bool, canChange);
+    QFETCH(bool, canPrint);
+    TestDb t;
+    setUpPeople(t.db());
+    addAttendance(t.db(), QDate(2024, 3, 5), 10);
+    const common::Session maker = fx::user();
+    setLevel(t.db(), state == "effective" ? 0 : state == "first passed" ? 2 : 1);
+    const QString number = saved(*std::make_unique<WageSettlementStore>(t.db(), maker), settlement());
+    const common::Session superuser = fx::superuser();
+    WageSettlementStore reviewing(t.db(), superuser);
+    if (state == "rejected")
+        QVERIFY(reviewing.review(number, 1, ReviewDecision::Reject, {}).ok);
+    if (state == "passed" || state == "first passed")
+        QVERIFY(reviewing.review(number, 1, ReviewDecision::Pass, {}).ok);
+    const common::Session session = who == "maker" ? maker : who == "other" ? fx::user("李四", "8") : superuser;
+    WageSettlementStore store(t.db(), session);
+    const employees::ShownSettlement shown = *store.shown(number);
+    QCOMPARE(shown.canChange, canChange);
+    QCOMPARE(shown.canPrint, canPrint);
+    bool printed = true;
+    try {
+        const QString table = store.fillVoucherTable(number);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 编号 FROM %1").arg(table)).toString(), number);
+    } catch (const common::Refused&) {
+        printed = false;
+    }
+    QCOMPARE(printed, canPrint);
+    WageSettlement edit = shown.settlement;
+    edit.deduction = "60";
+    QCOMPARE(store.save(edit).saved(), canChange);
+    QCOMPARE(store.remove(number, store.shown(number)->settlement.version).ok, canChange);
+}
+
+// A delete gives the effect back with the row, or changes nothing.
+void WageSettlementStoreTest::deleteIsAtomic()
+{
+    TestDb t;
+    setUpPeople(t.db());
+    addAttendance(t.db(), QDate(2024, 3, 5), 10);
+    lend(t.db(), 300);
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    const QString first = saved(store, settlement());
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
+    QVERIFY(store.remove(first, stored(store, first).version).ok);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 300.0);
+    QCOMPARE(fx::ledgerRowCount(t.db(), first), 0);
+    const QString number = saved(store, settlement());
+    const QString version = stored(store, number).version;
+    blockWrites(t.db(), "资金流水表", "DELETE");
+    QCOMPARE(store.remove(number, version).ok, false);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 1);
+    QCOMPARE(fx::ledgerRowCount(t.db(), number), 1);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
+}
+
+QUARROW_TEST(WageSettlementStoreTest)
+#include "wage_settlement_store_test.moc"

@@ -1,0 +1,298 @@
+#include "employees/wage_settlement_window.h"
+
+#include "common/names.h"
+#include "dialogs/check_list_dialog.h"
+#include "employee_fixtures.h"
+#include "employees/employee_windows.h"
+#include "report_output.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/report_frame.h"
+#include "ui/window_registry.h"
+#include "user_input.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+namespace fx = employee_fixtures;
+
+namespace {
+
+// A window as its menu row opens it, over 张三 paid by the day at the first
+// site (a namesake of another wage at the second), ten days of his
+// attendance, a wage drawn and an effective loan.
+struct Opened {
+    explicit Opened(const QString& name)
+    {
+        fx::addSites(t.db());
+        fx::addEmployee(t.db(), "YG001", "张三", fx::kSite);
+        fx::addEmployee(t.db(), "YG002", "张三", fx::kOtherSite);
+        t->exec("UPDATE 员工表 SET 基本工资 = 150, 工资类型 = '日工资' WHERE 编号 = 'YG001'");
+        t->exec("UPDATE 员工表 SET 基本工资 = 3000, 工资类型 = '月工资' WHERE 编号 = 'YG002'");
+        const QDate today = t->serverToday();
+        for (int d = 1; d <= 10; ++d) {
+            const QDate day = today.addDays(-d);
+            t->exec("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班) VALUES (?, ?, ?, ?, ?, ?, '张三', 1, ?)",
+                    {day, day.year(), day.month(), day.day(), fx::kSite, fx::kTrade, d <= 2 ? 0.5 : 0.0});
+        }
+        t->exec("INSERT INTO 工资表(工资编号, 日期, 姓名, 类别, 工地名称, 支取金额, 借款归还, 状态, 级别) "
+                "VALUES ('GZ1', ?, '张三', ?, ?, 200, 0, 1, 0)",
+                {today.addDays(-5), fx::kTrade, fx::kSite});
+        t->exec("INSERT INTO 借款表(编号, 借款类别, 借款人, 借款金额, 工地名称, 状态, 级别) VALUES ('JK1', '借出', '张三', 100, ?, 1, 0)",
+                {fx::kSite});
+        t->exec("UPDATE 员工表 SET 欠款金额 = 100 WHERE 编号 = 'YG001'");
+        employees::registerEmployeeWindows(registry);
+        window.reset(registry.create(name, context, {}));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not shown");
+        QApplication::setActiveWindow(window.get());
+    }
+    template <typename T>
+    T* child(const QString& name) const
+    {
+        T* found = window->findChild<T*>(name);
+        if (!found)
+            qFatal("no %s", qPrintable(name));
+        return found;
+    }
+    QAction* tool(const char* caption) const
+    {
+        return child<QToolBar>(QStringLiteral("Toolbar1"))->findChild<QAction*>(QString::fromUtf8(caption));
+    }
+    void press(const char* caption)
+    {
+        QTest::mouseClick(child<QToolBar>(QStringLiteral("Toolbar1"))->widgetForAction(tool(caption)), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    void click(const QString& name)
+    {
+        QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    void enter(const QString& name)
+    {
+        QTest::mouseClick(child<QWidget>(name), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    void type(const QString& name, const QString& text)
+    {
+        QWidget* box = child<QWidget>(name);
+        if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
+            box = combo->lineEdit();
+        typeCommitted(box, text);
+    }
+    // Types into a text box, key by key.
+    void keys(const QString& name, const QString& text)
+    {
+        auto* box = child<QLineEdit>(name);
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    // Chooses the first item of a drop-down by the keyboard, as a choice.
+    void chooseFirst(const QString& name)
+    {
+        auto* combo = child<QComboBox>(name);
+        combo->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        combo->setCurrentIndex(-1);
+        QTest::keyClick(combo, Qt::Key_Down);
+    }
+    QString text(const QString& name) const
+    {
+        QWidget* box = child<QWidget>(name);
+        if (auto* combo = qobject_cast<QComboBox*>(box))
+            return combo->currentText();
+        return static_cast<QLineEdit*>(box)->text();
+    }
+
+    TestDb t;
+    common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> window;
+};
+
+void tickFirstSite(ScriptedPrompter& prompter)
+{
+    prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
+        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
+        QAbstractItemModel* model = list.list()->model();
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        list.handBackTickedRows();
+        return int(QDialog::Accepted);
+    });
+}
+
+} // namespace
+
+class WageSettlementWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void addComputeSaveFindPrint();
+    void reportKeepsEffectiveSettlementsInScope();
+};
+
+// 添加 and the site picker, department and employee, the amounts shown as
+// the fields are entered, 扣款 typed, 保存 with the voucher; then 查找
+// through 工资表查询 and the listed settlement opened by a double-click.
+void WageSettlementWindowTest::addComputeSaveFindPrint()
+{
+    const ProgramShare share;
+    Opened o(names::window::kWageSettlements);
+    auto* window = qobject_cast<employees::WageSettlementWindow*>(o.window.get());
+    QVERIFY(window);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("ygjs.pdf"));
+    window->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+    QVERIFY(o.tool("打印")->isEnabled() && !o.tool("保存")->isEnabled());
+
+    tickFirstSite(o.prompter);
+    o.press("添加");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QVERIFY(o.text("Txt0").startsWith("GzJ"));
+    QCOMPARE(o.text("Txt14"), QStringLiteral("张三"));
+    QCOMPARE(o.text("Cmb0"), fx::kSite);
+    QCOMPARE(o.text("Txt13"), o.t->serverToday().toString(Qt::ISODate));
+
+    // The days ask for the department first.
+    o.prompter.expectInform(employees::WageSettlementWindow::kRequired);
+    o.enter("Txt3");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    o.type("Cmb1", fx::kTrade);
+    // The site's 张三, not his namesake.
+    o.chooseFirst("Cmb2");
+    QCOMPARE(o.text("Cmb2"), QStringLiteral("张三"));
+    QCOMPARE(o.text("Txt1"), QStringLiteral("150"));
+    QCOMPARE(o.text("Txt2"), QStringLiteral("100"));
+    o.enter("Txt3");
+    QCOMPARE(o.text("Txt3"), QStringLiteral("11"));
+    o.enter("Txt4");
+    QCOMPARE(o.text("Txt4"), QStringLiteral("1550"));   // 150 × 11 − 100
+    o.enter("Txt5");
+    QCOMPARE(o.text("Txt5"), QStringLiteral("200"));
+    o.prompter.expectInform(employees::WageSettlementWindow::kDigitsOnly);
+    o.keys("Txt6", QStringLiteral("-50"));
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QCOMPARE(o.text("Txt6"), QStringLiteral("50"));
+    o.enter("Txt8");
+    QCOMPARE(o.text("Txt8"), QStringLiteral("1300"));
+    o.enter("Txt9");
+    QCOMPARE(o.text("Txt9"), QStringLiteral("壹仟叁佰元整"));
+    o.chooseFirst("Cmb3");
+    QCOMPARE(o.text("Cmb3"), QStringLiteral("现金"));
+    QVERIFY(!o.child<QLineEdit>("Txt10")->isEnabled() && !o.child<QPushButton>("CmdFind")->isEnabled());
+
+    o.prompter.expectAsk(employees::WageSettlementWindow::kPrintOffer, true);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    const QString number = o.t->scalar("SELECT 编号 FROM 员工工资结算表").toString();
+    QCOMPARE(o.t->scalar("SELECT 贷方金额 FROM 资金流水表 WHERE 单据编号 = ?", {number}).toDouble(), 1300.0);
+    QCOMPARE(fx::debtOf(o.t.db(), "YG001"), 0.0);
+    QString text = pdfText(pdf);
+    QVERIFY2(text.contains(number) && text.contains(QStringLiteral("张三"))
+                 && text.contains(QStringLiteral("壹仟叁佰元整")),
+             qPrintable(text));
+    QFile::remove(pdf);
+    QVERIFY(o.text("Txt0").isEmpty());
+    QVERIFY(!o.tool("打印")->isEnabled() && !o.tool("保存")->isEnabled());
+
+    o.prompter.expectDialog(names::window::kQueryConditions, [](QDialog& dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd11")), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd10")), Qt::LeftButton);
+        return dialog.result();
+    });
+    o.press("查找");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    auto* list = o.child<QTableWidget>("MSH");
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(list->item(0, 1)->text(), number);
+    const QPoint cell = list->visualItemRect(list->item(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(o.text("Txt0"), number);
+    QCOMPARE(o.text("Txt8"), QStringLiteral("1300"));
+    QCOMPARE(o.text("Txt6"), QStringLiteral("50"));
+    QVERIFY(!o.child<QGroupBox>("FrmSh")->isVisible());
+    QVERIFY(o.tool("删除")->isEnabled() && o.tool("保存")->isEnabled() && o.tool("打印")->isEnabled());
+
+    o.press("打印");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    text = pdfText(pdf);
+    QVERIFY2(text.contains(number) && text.contains(QStringLiteral("壹仟叁佰元整")), qPrintable(text));
+
+    o.prompter.expectAsk(QStringLiteral("您确认要删除该条记录吗！"), true);
+    o.press("删除");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
+    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 资金流水表").toInt(), 0);
+    QCOMPARE(fx::debtOf(o.t.db(), "YG001"), 100.0);
+}
+
+// Effective settlements of the user's sites only; empty date boxes leave
+// that end open, and the period heading and the user are this run's.
+void WageSettlementWindowTest::reportKeepsEffectiveSettlementsInScope()
+{
+    const ProgramShare share;
+    Opened o(names::window::kWageSettlementReport);
+    const QDate today = o.t->serverToday();
+    const auto add = [&](const char* number, const QString& site, const QDate& day, double amount, int effective) {
+        o.t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 结算日期, 结算金额, 经办人, 状态, 级别) "
+                  "VALUES (?, ?, ?, '张三', ?, ?, '张三', ?, ?)",
+                  {QString::fromUtf8(number), site, fx::kTrade, day, amount, effective, effective ? 0 : 1});
+    };
+    add("GzJ1", fx::kSite, today, 8811, 1);
+    add("GzJ2", fx::kSite, today, 7722, 0);                 // waiting
+    add("GzJ3", fx::kForeignSite, today, 6633, 1);          // outside the user's sites
+    add("GzJ4", fx::kSite, QDate(2020, 1, 2), 5544, 1);     // before today
+    auto* frame = qobject_cast<common::ReportFrame*>(o.window.get());
+    QVERIFY(frame);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("r.pdf"));
+    frame->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+
+    // Today at opening: today's effective settlements of his sites.
+    o.click("Command2");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QString text = pdfText(pdf);
+    const QString period = today.toString(Qt::ISODate) + QStringLiteral("至") + today.toString(Qt::ISODate);
+    QVERIFY2(text.contains(period) && text.contains(QStringLiteral("制表人：张三")) && text.contains("8,811.00"),
+             qPrintable(text));
+    QVERIFY2(!text.contains("7,722") && !text.contains("6,633") && !text.contains("5,544"), qPrintable(text));
+    QFile::remove(pdf);
+
+    // Without a start the earlier one comes too.
+    auto* start = o.child<QLineEdit>(common::ReportFrame::kStartName);
+    start->setFocus();
+    start->clear();
+    o.click("Command2");
+    text = pdfText(pdf);
+    QVERIFY2(text.contains("8,811.00") && text.contains("5,544.00") && !text.contains("6,633"), qPrintable(text));
+    QFile::remove(pdf);
+
+    // A site outside his own finds nothing; blanks in a box are no condition.
+    o.type("Cmb0", fx::kForeignSite);
+    o.prompter.expectInform(common::ReportFrame::kNoRecordMessage);
+    o.click("Command2");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QLineEdit* site = o.child<QComboBox>("Cmb0")->lineEdit();
+    QTest::keyClick(site, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(site, Qt::Key_Delete);
+    o.type("Cmb0", QStringLiteral("  "));
+    o.click("Command2");
+    QVERIFY2(pdfText(pdf).contains("8,811.00"), "blank site box");
+}
+
+QUARROW_TEST(WageSettlementWindowTest)
+#include "wage_settlement_window_test.moc"
