@@ -25,6 +25,7 @@
 #include "assets/asset_windows.h"
 #include "contracts/contracts_windows.h"
 #include "machinery/machinery_windows.h"
+#include "costs/costs_windows.h"
 #include "purchasing/purchasing_windows.h"
 #include "rentals/rental_windows.h"
 #include "review/review_windows.h"
@@ -87,6 +88,7 @@ void registerAllWindows(WindowRegistry& registry, platform::Prompter& prompter)
     assets::registerAssetWindows(registry);
     rentals::registerRentalWindows(registry);
     machinery::registerMachineryWindows(registry);
+    costs::registerCostWindows(registry);
     registerSettingsWindow(registry, prompter);
 }
 
