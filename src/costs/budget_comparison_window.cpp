@@ -71,10 +71,7 @@ QWidget* BudgetComparisonWindow::buildTable()
     auto* panel = new QWidget;
     scope_ = new ScopeBoxes(store_, prompter_, *this);
     connect(scope_, &ScopeBoxes::siteChosen, this, &BudgetComparisonWindow::clearFigures);
-    method_ = new QComboBox;
-    method_->setObjectName(QStringLiteral("CmbFs"));
-    method_->addItems({kByIssue, kByReceipt});
-    method_->setCurrentIndex(-1);
+    method_ = scope_->method();
     connect(method_, &QComboBox::activated, this, &BudgetComparisonWindow::compare);
     for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 13})
         items_.insert(i, figure(QStringLiteral("Txt%1").arg(i)));
@@ -86,14 +83,7 @@ QWidget* BudgetComparisonWindow::buildTable()
     auto* title = new QLabel(QStringLiteral("工地(项目)实时成本与预算对比"));
     title->setAlignment(Qt::AlignCenter);
     grid->addWidget(title, 0, 0, 1, 7);
-    auto* choices = new QHBoxLayout;
-    choices->addWidget(new QLabel(QStringLiteral("工程项目名称")));
-    choices->addWidget(scope_->project());
-    choices->addWidget(new QLabel(QStringLiteral("请选择工地名称")));
-    choices->addWidget(scope_->site());
-    choices->addWidget(new QLabel(QStringLiteral("请选择材料统计方式：")));
-    choices->addWidget(method_);
-    grid->addLayout(choices, 1, 0, 1, 7);
+    grid->addLayout(scope_->row(), 1, 0, 1, 7);
     grid->addWidget(items_.value(0), 2, 0, 1, 7);
     grid->addWidget(cell(QStringLiteral("项  目\n统  计")), 3, 0, 2, 2);
     grid->addWidget(cell(QStringLiteral("实际")), 3, 2, 1, 2);
@@ -120,8 +110,7 @@ QWidget* BudgetComparisonWindow::buildTable()
     for (int column = 0; column < 4; ++column)
         grid->addWidget(groups_[16 + column], row, 3 + column);
     grid->addWidget(new QLabel(QStringLiteral("注：1、实际成本都是实时的")), ++row, 0, 1, 7);
-    auto* note = new QLabel(QStringLiteral(
-        "2、如果您在材料统计方式中选择的是按入库，并发现实际入库成本与该功能统计出来的结果有很大出入，请检查在材料模块所涉及到的供应商是否全部在供应商管理模块中登记。软件要求必须全部登记进供应商目录。"));
+    auto* note = new QLabel(ScopeBoxes::kReceiptNote);
     note->setWordWrap(true);
     grid->addWidget(note, ++row, 0, 1, 7);
     return panel;
@@ -158,7 +147,7 @@ void BudgetComparisonWindow::compare()
     GroupBudgets budgets{};
     try {
         budgets = store_.groupBudgets(scope);
-        items = store_.items(scope, methodOf(method_->currentText()));
+        items = store_.items(scope, scope_->chosenMethod());
     } catch (const CostFailure& failure) {
         fail(failure.message());
         return;

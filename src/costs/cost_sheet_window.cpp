@@ -75,10 +75,7 @@ QWidget* CostSheetWindow::buildSheet()
     sheet->setObjectName(QStringLiteral("Picture1"));
     scope_ = new ScopeBoxes(store_, prompter_, *this);
     connect(scope_, &ScopeBoxes::siteChosen, this, &CostSheetWindow::clearAfterSiteChoice);
-    method_ = new QComboBox;
-    method_->setObjectName(QStringLiteral("CmbFs"));
-    method_->addItems({kByIssue, kByReceipt});
-    method_->setCurrentIndex(-1);
+    method_ = scope_->method();
     connect(method_, &QComboBox::activated, this, &CostSheetWindow::runStatistics);
     for (int i = 0; i < 15; ++i) {
         fields_[i] = common::makeTextBox(QStringLiteral("Txt%1").arg(i));
@@ -96,14 +93,7 @@ QWidget* CostSheetWindow::buildSheet()
     auto* title = new QLabel(QStringLiteral("工地(项目)成本实时统计单"));
     title->setAlignment(Qt::AlignCenter);
     grid->addWidget(title, 0, 0, 1, 10);
-    auto* choices = new QHBoxLayout;
-    choices->addWidget(new QLabel(QStringLiteral("工程项目名称")));
-    choices->addWidget(scope_->project());
-    choices->addWidget(new QLabel(QStringLiteral("请选择工地名称")));
-    choices->addWidget(scope_->site());
-    choices->addWidget(new QLabel(QStringLiteral("请选择材料统计方式：")));
-    choices->addWidget(method_);
-    grid->addLayout(choices, 1, 0, 1, 10);
+    grid->addLayout(scope_->row(), 1, 0, 1, 10);
     grid->addWidget(fields_[0], 2, 0, 1, 10);
     grid->addWidget(centred(QStringLiteral("项  目\n统  计")), 3, 0, 2, 1);
     for (const auto& [caption, first, span] : kGroups)
@@ -126,8 +116,7 @@ QWidget* CostSheetWindow::buildSheet()
     signature->addWidget(date_);
     grid->addLayout(signature, row++, 0, 1, 10);
     grid->addWidget(new QLabel(QStringLiteral("注：1、工程决算金额请手工填写。")), row++, 0, 1, 10);
-    auto* note = new QLabel(QStringLiteral(
-        "2、如果您在材料统计方式中选择的是按入库，并发现实际入库成本与该功能统计出来的结果有很大出入，请检查在材料模块所涉及到的供应商是否全部在供应商管理模块中登记。软件要求必须全部登记进供应商目录。"));
+    auto* note = new QLabel(ScopeBoxes::kReceiptNote);
     note->setWordWrap(true);
     grid->addWidget(note, row++, 0, 1, 10);
     grid->addWidget(notice_, row++, 0, 1, 10);
@@ -210,7 +199,7 @@ void CostSheetWindow::runStatistics()
     CostItems items;
     double budget = 0;
     try {
-        items = store_.items(scope, methodOf(method_->currentText()));
+        items = store_.items(scope, scope_->chosenMethod());
         budget = store_.sheetBudget(scope);
     } catch (const CostFailure& failure) {
         failRun(failure.message());

@@ -6,6 +6,8 @@
 
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -21,6 +23,27 @@ ScopeBoxes::ScopeBoxes(CostStore& store, platform::Prompter& prompter, QWidget& 
         box->lineEdit()->installEventFilter(this);
     }
     connect(site_, &QComboBox::textActivated, this, &ScopeBoxes::siteChosen);
+    method_ = new QComboBox;
+    method_->setObjectName(QStringLiteral("CmbFs"));
+    method_->addItems({kByIssue, kByReceipt});
+    method_->setCurrentIndex(-1);
+}
+
+MaterialMethod ScopeBoxes::chosenMethod() const
+{
+    return methodOf(method_->currentText());
+}
+
+QLayout* ScopeBoxes::row() const
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("工程项目名称")));
+    row->addWidget(project_);
+    row->addWidget(new QLabel(QStringLiteral("请选择工地名称")));
+    row->addWidget(site_);
+    row->addWidget(new QLabel(QStringLiteral("请选择材料统计方式：")));
+    row->addWidget(method_);
+    return row;
 }
 
 void ScopeBoxes::fillProjects()

@@ -1,5 +1,6 @@
 #include "cost_fixture.h"
 #include "costs/budget_comparison_window.h"
+#include "costs/cost_chart_plot.h"
 #include "costs/cost_sheet_window.h"
 #include "costs/costs_windows.h"
 #include "costs/site_cost_window.h"
@@ -12,6 +13,7 @@
 #include "window_driving.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -231,6 +233,8 @@ void CostWindowsTest::chartLabelsTheShares()
     showDialog(*sheet);
     chooseScope(*sheet, fx::kChartProject, fx::kChartSite, kByIssue);
     QCOMPARE(sheet->chartLabels().mid(0, 2), (QStringList{"大材支出:12.50%", "零星材料支出:87.50%"}));
+    QVERIFY(CostChartPlot::available());
+    QVERIFY(!qobject_cast<QLabel*>(child<QWidget>(*sheet, "MSChart1")));
     QWidget* panel = child<QWidget>(*sheet, "Pic");
     QVERIFY(!panel->isVisible());
     clickToolOf(*sheet, "Tobar", "显示分析");
