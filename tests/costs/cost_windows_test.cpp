@@ -117,6 +117,30 @@ void addPayments(platform::Db& db)
     db.exec(QString::fromUtf8(payments), {fx::kCounted, fx::kSiteA, fx::kNotCounted, fx::kSiteB, fx::kCounted, fx::kSiteA});
 }
 
+// A fresh database with the fixture (the documents, or the payments of
+// March), the user, the scripted answers and the cost windows' registry.
+struct Scene {
+    enum class Content { Documents, Payments };
+    explicit Scene(Content content = Content::Documents)
+    {
+        fx::addProjects(t.db());
+        if (content == Content::Documents)
+            fx::addDocuments(t.db());
+        else
+            addPayments(t.db());
+    }
+    template <typename W>
+    std::unique_ptr<W> open(const QString& name, const app::WindowProfile& profile = {})
+    {
+        return create<W>(name, t.db(), session, prompter, registry, profile);
+    }
+
+    TestDb t;
+    common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+};
+
 } // namespace
 
 class CostWindowsTest : public QObject {
@@ -140,12 +164,9 @@ void CostWindowsTest::sheetWalkByKeys()
 {
     ProgramShare share;
     QTemporaryDir folder;
-    TestDb t;
-    fx::addAll(t.db());
-    common::Session session = fx::user();
-    ScriptedPrompter prompter;
-    app::WindowRegistry registry;
-    auto sheet = create<CostSheetWindow>(CostSheetWindow::kName, t.db(), session, prompter, registry);
+    Scene scene;
+    auto& prompter = scene.prompter;
+    auto sheet = scene.open<CostSheetWindow>(CostSheetWindow::kName);
     showDialog(*sheet);
     QCOMPARE(sheet->windowTitle(), CostSheetWindow::kCaption);
     QCOMPARE(field(*sheet, 11), QStringLiteral("张三"));
@@ -205,12 +226,9 @@ void CostWindowsTest::sheetRefusalsChangeNothing()
 {
     QFETCH(QString, project);
     QFETCH(QString, message);
-    TestDb t;
-    fx::addAll(t.db());
-    common::Session session = fx::user();
-    ScriptedPrompter prompter;
-    app::WindowRegistry registry;
-    auto sheet = create<CostSheetWindow>(CostSheetWindow::kName, t.db(), session, prompter, registry);
+    Scene scene;
+    auto& prompter = scene.prompter;
+    auto sheet = scene.open<CostSheetWindow>(CostSheetWindow::kName);
     showDialog(*sheet);
     // Leaving an empty project box for the site box asks for a project first.
     if (project.isEmpty())
@@ -224,12 +242,8 @@ void CostWindowsTest::sheetRefusalsChangeNothing()
 
 void CostWindowsTest::chartLabelsTheShares()
 {
-    TestDb t;
-    fx::addAll(t.db());
-    common::Session session = fx::user();
-    ScriptedPrompter prompter;
-    app::WindowRegistry registry;
-    auto sheet = create<CostSheetWindow>(CostSheetWindow::kName, t.db(), session, prompter, registry);
+    Scene scene;
+    auto sheet = scene.open<CostSheetWindow>(CostSheetWindow::kName);
     showDialog(*sheet);
     chooseScope(*sheet, fx::kChartProject, fx::kChartSite, kByIssue);
     QCOMPARE(sheet->chartLabels().mid(0, 2), (QStringList{"大材支出:12.50%", "零星材料支出:87.50%"}));
@@ -277,12 +291,9 @@ void CostWindowsTest::budgetComparisonFromTheSheet()
 {
     ProgramShare share;
     QTemporaryDir folder;
-    TestDb t;
-    fx::addAll(t.db());
-    common::Session session = fx::user();
-    ScriptedPrompter prompter;
-    app::WindowRegistry registry;
-    auto sheet = create<CostSheetWindow>(CostSheetWindow::kName, t.db(), session, prompter, registry);
+    Scene scene;
+    auto& prompter = scene.prompter;
+    auto sheet = scene.open<CostSheetWindow>(CostSheetWindow::kName);
     showDialog(*sheet);
     const QString pdf = folder.filePath(QStringLiteral("ysfx.pdf"));
     QStringList groups;
@@ -313,12 +324,11 @@ void CostWindowsTest::siteStatisticsFromTheSheet()
 {
     ProgramShare share;
     QTemporaryDir folder;
-    TestDb t;
-    fx::addAll(t.db());
-    common::Session session = fx::user();
-    ScriptedPrompter prompter;
-    app::WindowRegistry registry;
-    auto sheet = create<CostSheetWindow>(CostSheetWindow::kName, t.db(), session, prompter, registry);
+    Scene scene;
+    auto& t = scene.t;
+    auto& session = scene.session;
+    auto& prompter = scene.prompter;
+    auto sheet = scene.open<CostSheetWindow>(CostSheetWindow::kName);
     showDialog(*sheet);
     const QString pdf = folder.filePath(QStringLiteral("GdCbMx.pdf"));
     QList<int> spans;
@@ -386,12 +396,9 @@ void CostWindowsTest::siteStatisticsChecksItsConditions()
     QFETCH(QStringList, dates);
     QFETCH(QString, message);
     QFETCH(QStringList, sites);
-    TestDb t;
-    fx::addAll(t.db());
-    common::Session session = fx::user();
-    ScriptedPrompter prompter;
-    app::WindowRegistry registry;
-    auto window = create<SiteCostWindow>(SiteCostWindow::kName, t.db(), session, prompter, registry);
+    Scene scene;
+    auto& prompter = scene.prompter;
+    auto window = scene.open<SiteCostWindow>(SiteCostWindow::kName);
     showDialog(*window);
     if (!project.isEmpty())
         type(*window, "cmbxm", project);
@@ -448,17 +455,14 @@ void CostWindowsTest::paymentReport()
     QFETCH(QStringList, numbers);
     ProgramShare share;
     QTemporaryDir folder;
-    TestDb t;
-    fx::addProjects(t.db());
-    addPayments(t.db());
-    common::Session session = fx::user();
-    ScriptedPrompter prompter;
-    app::WindowRegistry registry;
+    Scene scene(Scene::Content::Payments);
+    auto& t = scene.t;
+    auto& session = scene.session;
+    auto& prompter = scene.prompter;
     app::WindowProfile profile;
     profile.callerCode = mode;
     profile.hiddenButtons = {mode == 1 ? QStringLiteral("Option2") : QStringLiteral("Option1")};
-    auto frame = create<common::ReportFrame>(names::window::kPaymentRecordReport, t.db(), session, prompter, registry,
-                                             profile);
+    auto frame = scene.open<common::ReportFrame>(names::window::kPaymentRecordReport, profile);
     frame->setPrintOutput({common::ReportOutput::Kind::Pdf, folder.filePath(QStringLiteral("r.pdf"))});
     showDialog(*frame);
     QCOMPARE(child<QWidget>(*frame, "Combo1")->isEnabled(), mode == 1);
@@ -489,16 +493,11 @@ void CostWindowsTest::paymentReportPrintsByModeAndPeriod()
 {
     ProgramShare share;
     QTemporaryDir folder;
-    TestDb t;
-    fx::addProjects(t.db());
-    addPayments(t.db());
-    common::Session session = fx::user();
-    ScriptedPrompter prompter;
-    app::WindowRegistry registry;
+    Scene scene(Scene::Content::Payments);
+    auto& prompter = scene.prompter;
     app::WindowProfile profile;
     profile.callerCode = 1;
-    auto frame = create<common::ReportFrame>(names::window::kPaymentRecordReport, t.db(), session, prompter, registry,
-                                             profile);
+    auto frame = scene.open<common::ReportFrame>(names::window::kPaymentRecordReport, profile);
     const QString pdf = folder.filePath(QStringLiteral("gzmx2.pdf"));
     frame->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
     showDialog(*frame);
