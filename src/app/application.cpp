@@ -25,6 +25,7 @@
 #include "assets/asset_windows.h"
 #include "contracts/contracts_windows.h"
 #include "machinery/machinery_windows.h"
+#include "costs/costs_windows.h"
 #include "purchasing/purchasing_windows.h"
 #include "rentals/rental_windows.h"
 #include "review/review_windows.h"
@@ -89,6 +90,7 @@ void registerAllWindows(WindowRegistry& registry, platform::Prompter& prompter)
     rentals::registerRentalWindows(registry);
     machinery::registerMachineryWindows(registry);
     siterecords::registerSiteRecordWindows(registry);
+    costs::registerCostWindows(registry);
     registerSettingsWindow(registry, prompter);
 }
 

@@ -36,7 +36,7 @@ const QStringList& all()
         kOtherExpenseReview2, kOtherExpenseDetailReport, kOtherExpenseStatisticsReport, kReceipts,
         kReceiptReview1, kReceiptReview2, kLoans, kLoanReview1, kLoanReview2, kRepayments, kRepaymentReview1,
         kRepaymentReview2, kLoanRepaymentQuery, kLoanRepaymentReport, kFixedAssets, kFixedAssetReport,
-        kCostStatistics, kPaymentRecordReport, kEmployees, kFines, kFineReview1, kFineReview2, kFineReport,
+        kCostStatistics, kPaymentRecordReport, kBudgetComparison, kSiteCostStatistics, kEmployees, kFines, kFineReview1, kFineReview2, kFineReport,
         kWageSheets, kBatchWageSheets, kWageSheetReview1, kWageSheetReview2, kWageSettlements,
         kWageSettlementReview1, kWageSettlementReview2, kWageSettlementReport, kAttendance, kTeamAttendance, kAttendanceYear,
         kRentedMaterials, kRentedMaterialDetailReport, kRentedMaterialStatisticsReport,

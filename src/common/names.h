@@ -185,6 +185,8 @@ inline const QString kFixedAssets = QStringLiteral("固定资产管理");
 inline const QString kFixedAssetReport = QStringLiteral("固定资产报表");
 inline const QString kCostStatistics = QStringLiteral("收支平衡查询");
 inline const QString kPaymentRecordReport = QStringLiteral("付款记录报表");
+inline const QString kBudgetComparison = QStringLiteral("FrmCbDb");      // opened by 收支平衡查询
+inline const QString kSiteCostStatistics = QStringLiteral("FrmGdcbTj");   // opened by 收支平衡查询
 
 // Employees, fines, wages, attendance.
 inline const QString kEmployees = QStringLiteral("员工登记");

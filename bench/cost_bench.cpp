@@ -1,0 +1,204 @@
+// What the cost statistics cost on a busy site: a year of documents in every
+// table the site's figures count (100,000 lines, rented-material lines and
+// fixed-asset stays among them), computed as FrmGdcbTj's row of the site and
+// as the 收支平衡查询 sheet of it, against the bare aggregate selects those
+// figures need. Then FrmGdcbTj over a project of 50 such sites, timed.
+
+#include "bench_db.h"
+#include "bench_rounds.h"
+#include "common/session.h"
+#include "costs/cost_figures.h"
+#include "costs/cost_store.h"
+#include "platform/db/db.h"
+
+#include <QElapsedTimer>
+#include <cstdio>
+
+namespace {
+
+using namespace bench;
+
+constexpr int kLines = 100000;
+constexpr int kRounds = 5;
+const QString kProject = QStringLiteral("城南项目");
+const QString kSupplier = QStringLiteral("甲供应商");
+
+QString siteName(int i)
+{
+    return i == 0 ? QStringLiteral("一号工地") : QStringLiteral("工地%1").arg(i);
+}
+
+// One statement per table, each line at a day of 2025.
+const char* const kInserts[] = {
+    "INSERT INTO 材料入库表(编号, 日期, 工地名称, 姓名, 金额, 状态, 付款标志) VALUES (?, ?, ?, ?, ?, 1, '未付')",
+    "INSERT INTO 大材直进直出表(编号, 日期, 工地名称, 姓名, 金额, 状态, 付款标志) VALUES (?, ?, ?, ?, ?, 1, '已付')",
+    "INSERT INTO 材料出库表(编号, 日期, 工地名称, 承包商名称, 金额) VALUES (?, ?, ?, ?, ?)",
+    "INSERT INTO 材料退库表(编号, 日期, 工地名称, 承包商名称, 金额) VALUES (?, ?, ?, ?, ?)",
+    "INSERT INTO 零星材料入库表(编号, 日期, 工地名称, 姓名, 金额, 状态, 付款标志) VALUES (?, ?, ?, ?, ?, 1, '未付')",
+    "INSERT INTO 零星材料直进直出表(编号, 日期, 工地名称, 姓名, 金额, 状态, 付款标志) VALUES (?, ?, ?, ?, ?, 1, '已付')",
+    "INSERT INTO 零星材料出库表(编号, 日期, 工地名称, 承包商名称, 金额) VALUES (?, ?, ?, ?, ?)",
+    "INSERT INTO 零星材料退库表(编号, 日期, 工地名称, 承包商名称, 金额) VALUES (?, ?, ?, ?, ?)",
+    "INSERT INTO 设备租赁表(编号, 日期, 工地名称, 供应商名称, 金额, 付款标志) VALUES (?, ?, ?, ?, ?, '未付')",
+    "INSERT INTO 运力明细表(编号, 日期, 工地名称, 姓名, 金额, 付款标志) VALUES (?, ?, ?, ?, ?, 0)",
+    "INSERT INTO 其它支出表(编号, 日期, 工地名称, 项目, 费用, 状态) VALUES (?, ?, ?, ?, ?, 1)",
+    "INSERT INTO 工资表(工资编号, 日期, 工地名称, 姓名, 支取金额, 状态) VALUES (?, ?, ?, ?, ?, 1)",
+    "INSERT INTO 员工工资结算表(编号, 结算日期, 工地名称, 姓名, 结算金额, 状态) VALUES (?, ?, ?, ?, ?, 1)",
+    "INSERT INTO 入帐表(编号, 日期, 工地名称, 项目, 金额, 状态) VALUES (?, ?, ?, '工程付款', ?, 1)",
+    "INSERT INTO 供应商帐目明细(工资编号, 日期, 工地名称, 姓名, 支取金额, 状态) VALUES (?, ?, ?, ?, ?, 1)",
+};
+
+void addSites(platform::Db& db, int sites)
+{
+    db.exec(QStringLiteral("INSERT INTO 工程项目表(工程项目编号, 工程项目名称) VALUES ('P1', ?)"), {kProject});
+    db.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 供应商名称, 核算标志) VALUES (1, ?, 1)"), {kSupplier});
+    for (int i = 0; i < sites; ++i)
+        db.exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称, 工程项目编号, 预算金额) VALUES (?, ?, 'P1', 1000000)"),
+                {i + 1, siteName(i)});
+}
+
+// A year of one site: the lines spread over the tables and the days, a
+// tenth of the rented-material lines returns and some stays closed.
+void addYear(platform::Db& db, int site, int lines)
+{
+    const QString name = siteName(site);
+    const QDate first(2025, 1, 1);
+    platform::Transaction t(db);
+    std::vector<QSqlQuery> queries;
+    for (const char* sql : kInserts)
+        queries.push_back(prepared(db, QString::fromUtf8(sql)));
+    QSqlQuery rent = prepared(db, QStringLiteral("INSERT INTO 租赁明细表(编号, 日期, 工地名称, 业务类型, 品名, 总量, 日租金) "
+                                                 "VALUES (?, ?, ?, ?, '钢管', ?, 0.02)"));
+    QSqlQuery stay = prepared(db, QStringLiteral("INSERT INTO 固定资产折旧表(编号, 工地名称, 数量, 日折旧额, 进场日期, 出场日期, 折旧额) "
+                                                 "VALUES (?, ?, 2, 3, ?, ?, ?)"));
+    const int kinds = int(queries.size()) + 2;
+    for (int i = 0; i < lines; ++i) {
+        const QString number = QStringLiteral("S%1L%2").arg(site).arg(i);
+        const QDate day = first.addDays(i % 365);
+        const int kind = i % kinds;
+        const double amount = double(i % 97 + 1) * 10.5;
+        if (kind < int(queries.size())) {
+            QVariantList values{number, day, name};
+            if (kind != 13)
+                values << kSupplier;
+            values << amount;
+            run(queries[size_t(kind)], values);
+        } else if (kind == int(queries.size())) {
+            run(rent, {number, day, name, i % 10 == 0 ? QStringLiteral("还") : QStringLiteral("租"), double(i % 50 + 1)});
+        } else {
+            const bool closed = i % 3 == 0;
+            run(stay, {number, name, day, closed ? QVariant(day.addDays(30)) : QVariant(), closed ? 180.0 : 0.0});
+        }
+    }
+    t.commit();
+}
+
+// Every aggregate the site's figures need, as bare selects.
+std::vector<QString> bareSelects()
+{
+    const QString effective = QStringLiteral(" AND COALESCE(状态, 0) <> 0");
+    const QString counted = QStringLiteral(" AND 姓名 IN (SELECT 供应商名称 FROM 原材料供应商 WHERE COALESCE(核算标志, 0) <> 0)");
+    const auto sum = [](const char* expr, const char* table, const QString& extra = {}) {
+        return QStringLiteral("SELECT SUM(%1) FROM %2 WHERE 工地名称 = ?").arg(QString::fromUtf8(expr), QString::fromUtf8(table))
+            + extra;
+    };
+    return {sum("金额", "材料入库表", effective + counted),
+            sum("金额", "大材直进直出表", effective),
+            sum("金额", "大材直进直出表", effective + counted),
+            sum("金额", "材料出库表"),
+            sum("金额", "材料退库表"),
+            sum("金额", "零星材料入库表", effective + counted),
+            sum("金额", "零星材料直进直出表", effective),
+            sum("金额", "零星材料直进直出表", effective + counted),
+            sum("金额", "零星材料出库表"),
+            sum("金额", "零星材料退库表"),
+            sum("金额", "设备租赁表"),
+            sum("支取金额", "工资表", effective),
+            sum("结算金额", "员工工资结算表", effective),
+            sum("折旧额", "固定资产折旧表", QStringLiteral(" AND 出场日期 IS NOT NULL")),
+            sum("金额", "运力明细表"),
+            sum("费用", "其它支出表", effective),
+            sum("金额", "入帐表", effective + QStringLiteral(" AND 项目 = '工程付款'")),
+            sum("金额", "材料入库表", effective + QStringLiteral(" AND 付款标志 = '未付'")),
+            sum("金额", "大材直进直出表", effective + QStringLiteral(" AND 付款标志 = '未付'")),
+            sum("金额", "零星材料入库表", effective + QStringLiteral(" AND 付款标志 = '未付'")),
+            sum("金额", "零星材料直进直出表", effective + QStringLiteral(" AND 付款标志 = '未付'")),
+            sum("金额", "设备租赁表", QStringLiteral(" AND 付款标志 = '未付'")),
+            sum("金额", "运力明细表", QStringLiteral(" AND COALESCE(付款标志, 0) = 0")),
+            sum("支取金额", "供应商帐目明细", effective + QStringLiteral(" AND COALESCE(合同编号, '') = ''")),
+            sum("支取金额", "供应商帐目明细", effective + QStringLiteral(" AND COALESCE(合同编号, '') <> ''")),
+            sum("支取金额", "供应商帐目明细", effective + counted),
+            QStringLiteral("SELECT 日期, 业务类型, SUM(总量), 日租金 FROM 租赁明细表 WHERE 工地名称 = ? "
+                           "GROUP BY 日期, 业务类型, 日租金"),
+            QStringLiteral("SELECT 进场日期, 日折旧额, SUM(数量) FROM 固定资产折旧表 WHERE 出场日期 IS NULL AND 工地名称 = ? "
+                           "GROUP BY 进场日期, 日折旧额")};
+}
+
+void readAll(platform::Db& db, const std::vector<QString>& selects, const QString& site)
+{
+    for (const QString& sql : selects) {
+        QSqlQuery q = prepared(db, sql);
+        run(q, {site});
+        while (q.next()) {
+        }
+    }
+}
+
+void SiteCostComputation(benchmark::State& state)
+{
+    BenchDb bench({siteName(0)});
+    platform::Db& db = bench.db();
+    addSites(db, 1);
+    addYear(db, 0, kLines);
+    bench.settle();
+    costs::CostStore store(db, bench.session);
+    const QString site = siteName(0);
+    QString total;
+    const auto computed = [&] {
+        // FrmGdcbTj's row of the site, then the sheet of the site.
+        const costs::SiteFigures figures = store.siteFigures({site}).at(0);
+        total = costs::siteRow(1, figures, costs::MaterialMethod::ByIssue).at(10);
+        const auto scoped = store.scope({}, site);
+        store.items(std::get<costs::CostScope>(scoped), costs::MaterialMethod::ByIssue);
+        store.sheetBudget(std::get<costs::CostScope>(scoped));
+    };
+    const std::vector<QString> selects = bareSelects();
+    const auto bare = [&] {
+        readAll(db, selects, site);
+        readAll(db, selects, site);
+    };
+    for (auto _ : state) {
+        const Comparison c = interleave(kRounds, computed, bare);
+        report(state, "cost", "Site cost row and sheet over 100,000 lines / bare aggregate selects", c, 1, 1.5);
+    }
+}
+
+// FrmGdcbTj over 50 sites of a year each: the time of one query.
+void ProjectOfFiftySites(benchmark::State& state)
+{
+    constexpr int kSites = 50;
+    QStringList names;
+    for (int i = 0; i < kSites; ++i)
+        names << siteName(i);
+    BenchDb bench(names);
+    platform::Db& db = bench.db();
+    addSites(db, kSites);
+    for (int i = 0; i < kSites; ++i)
+        addYear(db, i, kLines);
+    bench.settle();
+    costs::CostStore store(db, bench.session);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const QStringList sites = store.listedSites(kProject, {});
+        int rows = 0;
+        for (const costs::SiteFigures& figures : store.siteFigures(sites))
+            rows += int(costs::siteRow(rows + 1, figures, costs::MaterialMethod::ByIssue).size() > 0);
+        state.counters["rows"] = rows;
+        std::printf("cost project of %d sites (%s): %lld ms\n", kSites, backendName(), qint64(timer.elapsed()));
+    }
+}
+
+} // namespace
+
+BENCHMARK(SiteCostComputation)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ProjectOfFiftySites)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,269 @@
+#include "cost_fixture.h"
+#include "costs/cost_store.h"
+#include "test_db.h"
+#include "test_registry.h"
+
+#include <QTest>
+
+using namespace costs;
+namespace fx = cost_fixture;
+
+namespace {
+
+CostScope scopeOf(CostStore& store, const QString& project, const QString& site)
+{
+    const auto scoped = store.scope(project, site);
+    if (const auto* refusal = std::get_if<common::Refusal>(&scoped))
+        qFatal("refused: %s", qPrintable(refusal->message));
+    return std::get<CostScope>(scoped);
+}
+
+// The sheet's fields 1 to 7, 12, 13 and 14, in that order.
+QStringList figures(const SheetTexts& t)
+{
+    return {t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[12], t[13], t[14]};
+}
+
+} // namespace
+
+class CostStoreTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sums_data();
+    void sums();
+    void scopeRefusals_data();
+    void scopeRefusals();
+    void namesWithCommasAndQuotesStayWhole();
+    void rentAndDepreciationAccrueToToday();
+    void viewRowAgreesWithTheSheet();
+    void anUndatedRentalLineNamesItsSite();
+    void listedSitesByDates_data();
+    void listedSitesByDates();
+    void budgets();
+    void printTables();
+};
+
+void CostStoreTest::sums_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("total");
+    const QStringList rest{"550.00", "100.00", "70.00", "1000.00", "1000.00", "5500", "620", "250.00"};
+    QTest::newRow("site by issue") << fx::kProject << fx::kSiteA << kByIssue
+                                   << QStringList{"1150.00", "510.00"} + rest << "5000";
+    QTest::newRow("site by receipt") << fx::kProject << fx::kSiteA << kByReceipt
+                                     << QStringList{"500.00", "110.00"} + rest << "3950";
+    QTest::newRow("site without project") << "" << fx::kSiteB << kByIssue
+                                          << QStringList{"10.00", "0.00", "600.00", "0.00", "0.00", "0.00", "0.00",
+                                                         "0", "0", "0.00"}
+                                          << "610";
+    // Every site of the project, the one outside the user's sites too.
+    QTest::newRow("project by issue") << fx::kProject << "" << kByIssue
+                                      << QStringList{"1165.00", "510.00", "1150.00", "100.00", "70.00", "1000.00",
+                                                     "1000.00", "5500", "620", "250.00"}
+                                      << "5615";
+    QTest::newRow("project by receipt") << fx::kProject << "" << kByReceipt
+                                        << QStringList{"500.00", "110.00", "1150.00", "100.00", "70.00", "1000.00",
+                                                       "1000.00", "5500", "620", "250.00"}
+                                        << "4550";
+}
+
+void CostStoreTest::sums()
+{
+    QFETCH(QString, project);
+    QFETCH(QString, site);
+    QFETCH(QString, method);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, total);
+    TestDb t;
+    fx::addAll(t.db());
+    const common::Session session = fx::user();
+    CostStore store(t.db(), session);
+    const CostScope scope = scopeOf(store, project, site);
+    const SheetTexts texts = sheetTexts(scope.name, store.items(scope, methodOf(method)), 0, {});
+    QCOMPARE(figures(texts), expected);
+    QCOMPARE(texts[8], total);
+    QCOMPARE(texts[0], site.isEmpty() ? project : site);
+}
+
+void CostStoreTest::scopeRefusals_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("neither") << "" << "  " << CostStore::kNoChoice;
+    QTest::newRow("a project without sites") << fx::kEmptyProject << "" << CostStore::kNoSites;
+    QTest::newRow("a site outside the user's") << fx::kProject << fx::kSiteC << CostStore::kNotListed;
+    QTest::newRow("a site of another project") << fx::kEmptyProject << fx::kSiteA << CostStore::kNotListed;
+    QTest::newRow("a site nobody has") << "" << "无名工地" << CostStore::kNotListed;
+}
+
+void CostStoreTest::scopeRefusals()
+{
+    QFETCH(QString, project);
+    QFETCH(QString, site);
+    QFETCH(QString, message);
+    TestDb t;
+    fx::addAll(t.db());
+    const common::Session session = fx::user();
+    CostStore store(t.db(), session);
+    const auto scoped = store.scope(project, site);
+    QVERIFY(std::holds_alternative<common::Refusal>(scoped));
+    QCOMPARE(std::get<common::Refusal>(scoped).message, message);
+}
+
+void CostStoreTest::namesWithCommasAndQuotesStayWhole()
+{
+    TestDb t;
+    fx::addAll(t.db());
+    const common::Session session = fx::user();
+    CostStore store(t.db(), session);
+    const CostScope project = scopeOf(store, fx::kQuotedProject, {});
+    QCOMPARE(project.sites, QStringList{fx::kQuotedSite});
+    QCOMPARE(store.items(project, MaterialMethod::ByIssue).bulk, 7.0);
+    QCOMPARE(store.items(scopeOf(store, fx::kQuotedProject, fx::kQuotedSite), MaterialMethod::ByIssue).bulk, 7.0);
+}
+
+void CostStoreTest::rentAndDepreciationAccrueToToday()
+{
+    TestDb t;
+    fx::addAll(t.db());
+    const common::Session session = fx::user();
+    CostStore store(t.db(), session);
+    const std::vector<SiteFigures> sites = store.siteFigures({fx::kSiteA, fx::kSiteB, QStringLiteral("无名工地")});
+    QCOMPARE(sites.size(), size_t(2));
+    QCOMPARE(sites[0].materialRent, 400.0);
+    QCOMPARE(sites[1].materialRent, 600.0);
+    // 500 stored on a closed stay, 2 × 3 × 20 days on an open one, nothing
+    // for a stay that entered today nor for a closed stay stored at 0.
+    QCOMPARE(sites[0].n("gdzczjje1"), 500.0);
+    QCOMPARE(sites[0].openDepreciation, 120.0);
+    QCOMPARE(itemsOf(sites[0], MaterialMethod::ByIssue).depreciation, 620.0);
+    // Two daily rents on one day are two groups, never averaged.
+    t->exec(QStringLiteral("INSERT INTO 租赁明细表(编号, 工地名称, 日期, 业务类型, 总量, 日租金) VALUES "
+                           "('ZL4', ?, ?, '租', 1, 3), ('ZL5', ?, ?, '租', 3, 1)"),
+            {fx::kSiteB, t->serverToday().addDays(-5), fx::kSiteB, t->serverToday().addDays(-5)});
+    QCOMPARE(store.siteFigures({fx::kSiteB})[0].materialRent, 600.0 + 15 + 15);
+}
+
+// The sheet of a site and the site's row of the per-site list are one figure.
+void CostStoreTest::viewRowAgreesWithTheSheet()
+{
+    TestDb t;
+    fx::addAll(t.db());
+    const common::Session session = fx::user();
+    CostStore store(t.db(), session);
+    for (MaterialMethod method : {MaterialMethod::ByIssue, MaterialMethod::ByReceipt}) {
+        const SiteFigures site = store.siteFigures({fx::kSiteA}).at(0);
+        const SheetTexts sheet = sheetTexts(fx::kSiteA, store.items(scopeOf(store, {}, fx::kSiteA), method), 10000, {});
+        const QStringList row = siteRow(1, site, method);
+        const int sheetFieldOfCell[] = {1, 2, 3, 6, 7, 13, 4, 5, 8, 12, 9, 10};
+        for (int c = 2; c < 14; ++c)
+            QCOMPARE(row.at(c).toDouble(), sheet[size_t(sheetFieldOfCell[c - 2])].toDouble());
+    }
+    const QStringList row = siteRow(1, store.siteFigures({fx::kSiteA}).at(0), MaterialMethod::ByIssue);
+    QCOMPARE(row.mid(10), (QStringList{"5000", "5500", "10000", "5000", "4430", "14600"}));
+}
+
+void CostStoreTest::anUndatedRentalLineNamesItsSite()
+{
+    TestDb t;
+    fx::addAll(t.db());
+    t->exec(QStringLiteral("INSERT INTO 租赁明细表(编号, 工地名称, 日期, 业务类型, 总量, 日租金) VALUES "
+                           "('ZL9', ?, NULL, '租', 1, 1)"),
+            {fx::kSiteB});
+    const common::Session session = fx::user();
+    CostStore store(t.db(), session);
+    try {
+        store.items(scopeOf(store, fx::kProject, {}), MaterialMethod::ByIssue);
+        QFAIL("an undated rental line was counted");
+    } catch (const CostFailure& failure) {
+        QCOMPARE(failure.site(), fx::kSiteB);
+        QVERIFY(failure.message().contains(fx::kSiteB));
+    }
+}
+
+void CostStoreTest::listedSitesByDates_data()
+{
+    QTest::addColumn<QDate>("startFrom");
+    QTest::addColumn<QDate>("startTo");
+    QTest::addColumn<QDate>("endFrom");
+    QTest::addColumn<QStringList>("sites");
+    QTest::newRow("no dates: every site") << QDate() << QDate() << QDate()
+                                         << QStringList{fx::kSiteA, fx::kSiteB, fx::kSiteC};
+    QTest::newRow("started from March") << QDate(2024, 3, 1) << QDate() << QDate()
+                                        << QStringList{fx::kSiteB, fx::kSiteC};
+    QTest::newRow("started up to March 1, whole day") << QDate() << QDate(2024, 3, 1) << QDate()
+                                                      << QStringList{fx::kSiteA, fx::kSiteB};
+    QTest::newRow("completed from 2025") << QDate() << QDate() << QDate(2025, 1, 1) << QStringList{fx::kSiteC};
+}
+
+void CostStoreTest::listedSitesByDates()
+{
+    QFETCH(QDate, startFrom);
+    QFETCH(QDate, startTo);
+    QFETCH(QDate, endFrom);
+    QFETCH(QStringList, sites);
+    TestDb t;
+    fx::addAll(t.db());
+    const common::Session session = fx::user();
+    CostStore store(t.db(), session);
+    SiteDates dates;
+    dates.startFrom = startFrom;
+    dates.startTo = startTo;
+    dates.endFrom = endFrom;
+    QCOMPARE(store.listedSites(QStringLiteral(" %1 ").arg(fx::kProject), dates), sites);
+    QVERIFY(store.listedSites(QStringLiteral("无此项目"), {}).isEmpty());
+}
+
+void CostStoreTest::budgets()
+{
+    TestDb t;
+    fx::addAll(t.db());
+    const common::Session session = fx::user();
+    CostStore store(t.db(), session);
+    const CostScope project = scopeOf(store, fx::kProject, {});
+    const CostScope siteA = scopeOf(store, fx::kProject, fx::kSiteA);
+    const CostScope siteB = scopeOf(store, fx::kProject, fx::kSiteB);
+    QCOMPARE(store.sheetBudget(project), 9000.0);   // a NULL budget counts 0
+    QCOMPARE(store.sheetBudget(siteA), 10000.0);
+    QCOMPARE(store.sheetBudget(siteB), 0.0);
+    QCOMPARE(store.groupBudgets(project), (GroupBudgets{4000, 3000, 2000, 0}));
+    QCOMPARE(store.groupBudgets(siteA), (GroupBudgets{2000, 1000, 0, 500}));
+}
+
+void CostStoreTest::printTables()
+{
+    TestDb t;
+    const common::Session session = fx::user();
+    CostStore store(t.db(), session);
+    SheetTexts sheet;
+    sheet[0] = QStringLiteral(" 一号工地 ");
+    sheet[1] = QStringLiteral("1150.00");
+    sheet[11] = QStringLiteral("张三");
+    QVERIFY(store.sheetIntoWorkTable(sheet, QDate(2024, 5, 6)));
+    const platform::Rows printed =
+        t->query(QStringLiteral("SELECT 工地名称, 大材支出, 制表人, 制表日期 FROM ") + session.userTempTable());
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(printed.at(0, 0).toString(), QStringLiteral("一号工地"));
+    QCOMPARE(printed.at(0, 1).toString(), QStringLiteral("1150.00"));
+    QCOMPARE(printed.at(0, 3).toDate(), QDate(2024, 5, 6));
+    sheet[1] = QString(21, u'9');
+    QVERIFY(!store.sheetIntoWorkTable(sheet, QDate(2024, 5, 6)));
+
+    QStringList row(16);
+    row[1] = QStringLiteral("甲'工地");
+    row[4] = QStringLiteral("1234.57");
+    store.siteRowsIntoWorkTable({row, QStringList(16, QStringLiteral("1"))});
+    const platform::Rows sites = t->query(QStringLiteral("SELECT ID, 工地名称, 租赁材料支出 FROM ")
+                                          + session.userTempTable() + QStringLiteral(" ORDER BY ID"));
+    QCOMPARE(sites.size(), 2);
+    QCOMPARE(sites.at(0, 1).toString(), QStringLiteral("甲'工地"));
+    QCOMPARE(sites.at(0, 2).toDouble(), 1234.57);
+    QVERIFY(sites.at(0, 0).toInt() < sites.at(1, 0).toInt());
+}
+
+QUARROW_TEST(CostStoreTest)
+#include "cost_store_test.moc"
