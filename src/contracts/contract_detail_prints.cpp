@@ -52,7 +52,7 @@ const std::vector<ContractDetail>& contractDetails()
 
 QString contractDetailReport(ContractDetail detail)
 {
-    return QString::fromUtf8(sourceOf(detail).report);
+    return QString::fromUtf8(sourceOf(detail).report) + QStringLiteral(".rpt");
 }
 
 std::optional<ContractDetail> contractDetailByReport(const QString& reportName)

@@ -39,7 +39,7 @@ enum class ContractDetail {
 // The five lists in the order of their buttons (打印查看明细 1 to 5).
 const std::vector<ContractDetail>& contractDetails();
 
-// The list's report template, a base name in the report folder.
+// The list's report file as a print request names it ("htspmx.rpt").
 QString contractDetailReport(ContractDetail detail);
 // The list a template name stands for ("htfkmx" or "htfkmx.rpt"); none for
 // any other name.
