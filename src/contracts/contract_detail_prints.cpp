@@ -10,8 +10,6 @@ namespace contracts {
 
 namespace {
 
-namespace K = names::review_kind;
-
 struct DetailSource {
     ContractDetail detail;
     const char* report;
@@ -23,11 +21,11 @@ struct DetailSource {
 const std::vector<DetailSource>& detailSources()
 {
     static const std::vector<DetailSource> sources = {
-        {ContractDetail::Increases, "htbgzxmx", "合同变更表", K::kContractChange, &kIncrease},
-        {ContractDetail::Decreases, "htbgjxmx", "合同变更表", K::kContractChange, &kDecrease},
-        {ContractDetail::Claims, "htspmx", "合同索赔表", K::kContractClaim, nullptr},
-        {ContractDetail::Rewards, "htjlmx", "合同奖励表", K::kContractReward, nullptr},
-        {ContractDetail::Payments, "htfkmx", "合同付款表", K::kContractPayment, nullptr},
+        {ContractDetail::Increases, "htbgzxmx", "合同变更表", names::review_kind::kContractChange, &kIncrease},
+        {ContractDetail::Decreases, "htbgjxmx", "合同变更表", names::review_kind::kContractChange, &kDecrease},
+        {ContractDetail::Claims, "htspmx", "合同索赔表", names::review_kind::kContractClaim, nullptr},
+        {ContractDetail::Rewards, "htjlmx", "合同奖励表", names::review_kind::kContractReward, nullptr},
+        {ContractDetail::Payments, "htfkmx", "合同付款表", names::review_kind::kContractPayment, nullptr},
     };
     return sources;
 }
