@@ -103,6 +103,7 @@ private Q_SLOTS:
     void rejectedReopensInTheRegister();
     void queryTreeOpensItReadOnly();
     void reviewWindowSearchesShowsAndPasses();
+    void detailListsPrintBesideTheirFigures();
 };
 
 // The product follows a typed quantity or price, a typed amount stands
@@ -264,6 +265,30 @@ void WorksSettlementWindowTest::reviewWindowSearchesShowsAndPasses()
     QCOMPARE(settlementColumn(d.t.db(), "状态").toInt(), 1);
     QCOMPARE(pending->rowCount(), 0);
     QCOMPARE(decided->rowCount(), 1);
+}
+
+// Each 打印查看明细 prints its template over the rows behind its figure.
+void WorksSettlementWindowTest::detailListsPrintBesideTheirFigures()
+{
+    const ProgramShare share;
+    SettlementDesk d;
+    QVERIFY(d.window);
+    addContractDocument(d.t.db(), "合同变更表", 1, 20, 1, contracts::kIncrease);
+    addContractDocument(d.t.db(), "合同变更表", 2, 10, 1, contracts::kDecrease);
+    addContractDocument(d.t.db(), "合同索赔表", 1, 5, 1);
+    addContractDocument(d.t.db(), "合同奖励表", 1, 3, 1);
+    addContractDocument(d.t.db(), "合同付款表", 1, 600, 1);
+    d.startWithTheContract();
+    QCOMPARE(d.text("TxtJS9"), QStringLiteral("258"));
+    QTemporaryDir folder;
+    const char* figures[] = {"20.00", "10.00", "5.00", "3.00", "600.00"};
+    for (int i = 1; i <= 5; ++i) {
+        const QString pdf = folder.filePath(QStringLiteral("%1.pdf").arg(i));
+        static_cast<WorksSettlementRegister*>(d.window.get())->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+        driving::click(*d.window, qPrintable(QStringLiteral("CmdJS%1").arg(i)));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QString::fromUtf8(figures[i - 1])), qPrintable(text));
+    }
 }
 
 QUARROW_TEST(WorksSettlementWindowTest)
