@@ -208,6 +208,7 @@ void registerContractWindows(app::WindowRegistry& registry)
     addReview(registry, names::window::kContractReview2, 2);
     addPaymentReview(registry, names::window::kContractPaymentReview1, 1);
     addPaymentReview(registry, names::window::kContractPaymentReview2, 2);
+    registerContractQueryWindows(registry);
 }
 
 } // namespace contracts
