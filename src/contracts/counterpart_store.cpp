@@ -116,11 +116,13 @@ CounterpartStore::CounterpartStore(Db& db, const common::Session& session) : db_
 {
 }
 
-std::optional<Refusal> CounterpartStore::missingRight() const
+// An empty ledger, or the refusal of a user without the right.
+LedgerOutcome CounterpartStore::startLedger() const
 {
+    LedgerOutcome out;
     if (!session_.hasFunction(kFunction))
-        return Refusal(common::kNotPermitted);
-    return std::nullopt;
+        out.refusal = Refusal(common::kNotPermitted);
+    return out;
 }
 
 QString CounterpartStore::payablesTable() const
@@ -130,6 +132,8 @@ QString CounterpartStore::payablesTable() const
 
 QStringList CounterpartStore::unitNames(const QString& unitType)
 {
+    if (!session_.hasFunction(kFunction))
+        return {};
     QString sql;
     if (unitType == kUnitSubcontractor)
         sql = QStringLiteral("SELECT DISTINCT 分包商名称 FROM 分包商 WHERE 分包商名称 IS NOT NULL ORDER BY 分包商名称");
@@ -144,6 +148,8 @@ QStringList CounterpartStore::unitNames(const QString& unitType)
 
 QStringList CounterpartStore::contractsOfParty(const QString& partyName)
 {
+    if (!session_.hasFunction(kFunction))
+        return {};
     const Rows parties =
         db_.query(QStringLiteral("SELECT 编号 FROM 分包商 WHERE 分包商名称 = ?"), {partyName.trimmed()});
     // A name two parties share names neither.
@@ -160,11 +166,9 @@ QStringList CounterpartStore::contractsOfParty(const QString& partyName)
 
 LedgerOutcome CounterpartStore::subcontractorLedger(const QString& contract)
 {
-    LedgerOutcome out;
-    if (auto refusal = missingRight()) {
-        out.refusal = *refusal;
+    LedgerOutcome out = startLedger();
+    if (out.refused())
         return out;
-    }
     const QString number = contract.trimmed();
     const common::SqlFragment scope = session_.projectScope();
     QVariantList contractParams{number};
@@ -312,11 +316,9 @@ PayablesSelect payablesSelect(const common::Session& session, const QString& sup
 
 LedgerOutcome CounterpartStore::supplierPayables(const QString& supplier, const QString& site)
 {
-    LedgerOutcome out;
-    if (auto refusal = missingRight()) {
-        out.refusal = *refusal;
+    LedgerOutcome out = startLedger();
+    if (out.refused())
         return out;
-    }
     LedgerGrid& grid = out.grid;
     grid.format = kPayablesFormat;
     grid.widths = kPayablesWidths;
@@ -358,11 +360,9 @@ LedgerOutcome CounterpartStore::supplierPayables(const QString& supplier, const 
 
 LedgerOutcome CounterpartStore::employeeLedger(const QString& name, const QString& site)
 {
-    LedgerOutcome out;
-    if (auto refusal = missingRight()) {
-        out.refusal = *refusal;
+    LedgerOutcome out = startLedger();
+    if (out.refused())
         return out;
-    }
     LedgerGrid& grid = out.grid;
     grid.format = kBlankEmployeeFormat;
     grid.widths = kEmployeeWidths;

@@ -84,7 +84,7 @@ public:
     QString payablesTable() const;
 
 private:
-    std::optional<common::Refusal> missingRight() const;
+    LedgerOutcome startLedger() const;
 
     platform::Db& db_;
     const common::Session& session_;

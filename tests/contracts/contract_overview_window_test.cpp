@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTcpServer>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void textFetchedOnceThenOpenedFromTheCopy();
     void textMissingOnTheHostIsTold();
     void brokenFetchLeavesNoCopy();
+    void silentHostTimesOut();
 };
 
 void ContractOverviewWindowTest::filterContractTabsAndPrint()
@@ -267,6 +269,27 @@ void ContractOverviewWindowTest::brokenFetchLeavesNoCopy()
     QCOMPARE(QDir(root.path() + "/ContractDown").entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(button->isEnabled());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// A host that takes the connection and never answers: the transfer gives
+// up after its wait, says so, and keeps nothing.
+void ContractOverviewWindowTest::silentHostTimesOut()
+{
+    TestDb t;
+    of::addOverviewData(t.db());
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    setOverviewFtpHost(t.db(), silent.serverPort());
+    QTemporaryDir root;
+    ScriptedPrompter prompter;
+    const common::Session session = of::overviewUser();
+    OverviewTestWindow window(t.db(), prompter, session, root.path());
+    clickOverviewRow(window, overviewRowOf(window, of::kFirst));
+    prompter.expectInform("合同文本下载失败：");
+    driving::click(window, "CmdFindFile");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(QDir(root.path() + "/ContractDown").entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(window.findChild<QPushButton*>("CmdFindFile")->isEnabled());
 }
 
 QUARROW_TEST(ContractOverviewWindowTest)
