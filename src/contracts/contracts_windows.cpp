@@ -13,7 +13,10 @@
 #include "contracts/contract_review_window.h"
 #include "contracts/contract_window.h"
 #include "contracts/party_window.h"
+#include "contracts/works_settlement_review_window.h"
+#include "contracts/works_settlement_window.h"
 #include "dialogs/caller_window.h"
+#include "dialogs/pick_list_dialog.h"
 #include "dialogs/pickers.h"
 #include "dialogs/query_conditions_dialog.h"
 #include "platform/db/db.h"
@@ -181,6 +184,43 @@ void addPaymentReview(app::WindowRegistry& registry, const QString& name, int st
     });
 }
 
+WorksSettlementReviewPicks settlementReviewPicks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    namespace P = names::pick_list;
+    WorksSettlementReviewPicks picks;
+    picks.contract = [context, &registry](QWidget& window, int page) {
+        app::WindowContext here = overWindow(context, window);
+        dialogs::WidgetCallerWindow caller(window);
+        const int mode = page == 0 ? P::kSettlementReviewContract : P::kSettlementReviewSecondContract;
+        dialogs::PickListDialog::pick(here, {mode, QStringLiteral("合同编号选取")}, &caller, &registry);
+    };
+    picks.site = dialogs::pickListValuePicker(context, registry, {P::kSites, QStringLiteral("工地项目选取")});
+    picks.party = dialogs::pickListValuePicker(context, registry, {P::kContractParties, QStringLiteral("分包商选取")});
+    return picks;
+}
+
+void addSettlementReview(app::WindowRegistry& registry, const QString& name, int step)
+{
+    registry.add(name, [step, &registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+        return new review::ReviewWindow(
+            worksSettlementReviewConfig(step, context.db, context.session, settlementReviewPicks(context, registry)),
+            context.db, context.prompter, context.session, context.parent);
+    });
+}
+
+WorksSettlementLinks settlementLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    namespace P = names::pick_list;
+    WorksSettlementLinks links;
+    links.pickSite = dialogs::pickListValuePicker(context, registry, {P::kSites, QStringLiteral("工地项目选取")});
+    links.pickParty = dialogs::pickListValuePicker(context, registry, {P::kContractParties, QStringLiteral("合同主体选取")});
+    links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
+    links.print = [context](QWidget& window, const common::PrintRequest& request) {
+        common::PrintDocumentReport(context.db, context.prompter, request, common::systemHasPrinter, &window);
+    };
+    return links;
+}
+
 } // namespace
 
 void registerContractWindows(app::WindowRegistry& registry)
@@ -208,6 +248,15 @@ void registerContractWindows(app::WindowRegistry& registry)
     addReview(registry, names::window::kContractReview2, 2);
     addPaymentReview(registry, names::window::kContractPaymentReview1, 1);
     addPaymentReview(registry, names::window::kContractPaymentReview2, 2);
+    registry.add(names::window::kContractSettlements,
+                 [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                     return app::withProfile(new WorksSettlementRegister(context.db, context.prompter, context.session,
+                                                                         settlementLinks(context, registry),
+                                                                         profile.readOnly, context.parent),
+                                             profile);
+                 });
+    addSettlementReview(registry, names::window::kContractSettlementReview1, 1);
+    addSettlementReview(registry, names::window::kContractSettlementReview2, 2);
     registerContractQueryWindows(registry);
 }
 

@@ -442,6 +442,9 @@ std::optional<StoredWorksSettlement> WorksSettlementStore::load(const QString& c
         return std::nullopt;
     StoredWorksSettlement stored = settlementOfRow(rows);
     stored.settlement.lines = settlementLinesOf(db_, number);
+    stored.frame = review::reviewFrame(rows);
+    if (const std::optional<ContractRow> contract = readContract(db_, number))
+        stored.contractKind = contract->kind;
     stored.version = common::recordVersion(db_, kSettlementTable, kSettlementKey, {number});
     return stored;
 }

@@ -12,6 +12,7 @@
 // 结算金额 stay the user's.
 
 #include "common/outcome.h"
+#include "review/review_frame.h"
 
 #include <QDate>
 #include <QString>
@@ -115,6 +116,10 @@ struct StoredWorksSettlement {
     bool effective = false;        // 状态 1
     int level = 0;                 // 级别
     QString version = {};          // a delete of a changed row is refused
+    // Filled by load() only: the contract's 合同名称 and what the review
+    // frame of the register shows.
+    QString contractKind = {};
+    review::ReviewFrame frame{};
 };
 
 // The register's query; empty members set no condition.

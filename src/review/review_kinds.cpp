@@ -64,8 +64,10 @@ std::vector<ReviewKind> buildKinds()
         // first level too. Its undo guards are the payment store's own: a
         // settlement payment of a settled contract may still be undone.
         secondLevelCoversFirst(oneRowPerDocument(kind(K::kContractPayment, "合同付款表", contractSerial, 2))),
-        // The settlement itself closes its contract; its reverse hook reopens it.
-        kind(K::kContractSettlement, "合同结算表", contract, 2),
+        // The settlement's save closes its contract and only its delete
+        // reopens it: a review writes the settlement row alone. A
+        // second-level rejection or undo sends it back through the first level.
+        secondLevelCoversFirst(oneRowPerDocument(kind(K::kContractSettlement, "合同结算表", contract, 2))),
         secondLevelCoversFirst(kind(K::kPurchaseContract, "供销合同表", number, 2, S::PurchaseContract)),
         kind(K::kPurchaseContractPayment, "供应商帐目明细", wageNumber, 2, S::SupplierAccount),
         // A second-level rejection or undo sends the settlement back whole.

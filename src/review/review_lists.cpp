@@ -47,6 +47,11 @@ Condition filtered(Condition condition, const ReviewListShape& shape)
 {
     if (!shape.rowFilter.isEmpty())
         condition.sql += QStringLiteral(" AND ") + shape.rowFilter;
+    for (const auto& [column, value] : shape.equals)
+        if (!value.trimmed().isEmpty()) {
+            condition.sql += QStringLiteral(" AND %1 = ?").arg(Db::checkedIdentifier(column));
+            condition.params << value.trimmed();
+        }
     const QString text = shape.filterText.trimmed();
     if (text.isEmpty() || shape.filterColumns.isEmpty())
         return condition;
@@ -104,8 +109,9 @@ std::vector<ReviewListRow> pendingList(Db& db, const common::Session& session, c
 std::vector<ReviewListRow> reviewedList(Db& db, const common::Session& session, const ReviewKind& kind,
                                         const ReviewListShape& shape)
 {
-    const bool typed = !shape.filterText.trimmed().isEmpty() && !shape.filterColumns.isEmpty()
-                       && !shape.filterKeepsList;
+    const bool typed = (!shape.filterText.trimmed().isEmpty() && !shape.filterColumns.isEmpty()
+                        && !shape.filterKeepsList)
+                       || shape.searched;
     const QString reviewer = session.isSuperuser() && !typed ? QString() : session.personName;
     const QString reviewerColumn = shape.step == 2 ? QStringLiteral("审核人2") : QStringLiteral("审核人");
     Condition condition = filtered(onDocument(kind, stateAt(shape.step, kPassed, reviewerColumn, reviewer)), shape);

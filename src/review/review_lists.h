@@ -22,6 +22,8 @@
 
 #include "review/review_kinds.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -54,6 +56,11 @@ struct ReviewListShape {
     // one (its sites, and the superuser's every reviewer) instead of the
     // user's own decisions at every site.
     bool filterKeepsList = false;
+    // An exact search: each column equal to its value, trimmed; an empty
+    // value adds nothing. A search keeps the decided list to the user's own
+    // decisions, the superuser's too.
+    QList<QPair<QString, QString>> equals = {};
+    bool searched = false;
 };
 
 std::vector<ReviewListRow> pendingList(platform::Db& db, const common::Session& session, const ReviewKind& kind,

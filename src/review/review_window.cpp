@@ -175,6 +175,8 @@ QWidget* ReviewWindow::buildLists()
             row->addWidget(filters_[i], 1);
             layout->addLayout(row);
         }
+        if (!config_.searchFields[i].empty())
+            layout->addLayout(buildSearchRows(i));
         layout->addWidget(lists_[i]);
         auto* note = new QLabel(config_.listNotes.value(i));
         note->setObjectName(QStringLiteral("Label3%1").arg(i));
@@ -183,6 +185,37 @@ QWidget* ReviewWindow::buildLists()
         tabs_->addTab(page, titles[i]);
     }
     return tabs_;
+}
+
+QLayout* ReviewWindow::buildSearchRows(int list)
+{
+    auto* grid = new QGridLayout;
+    int row = 0;
+    for (const ReviewWindowConfig::SearchField& field : config_.searchFields[list]) {
+        const int index = 3 * list + row;
+        QLineEdit* box = common::makeTextBox(QStringLiteral("Txtfind%1").arg(index));
+        searchBoxes_[list].push_back(box);
+        grid->addWidget(new QLabel(field.label), row, 0);
+        grid->addWidget(box, row, 1);
+        if (field.pick) {
+            auto* button = common::makeButton(QStringLiteral("CmdLoad%1").arg(index), QStringLiteral("..."));
+            button->setAutoDefault(false);
+            connect(button, &QPushButton::clicked, this, [this, box, &field] {
+                if (const std::optional<QString> picked = field.pick(*this))
+                    box->setText(*picked);
+            });
+            grid->addWidget(button, row, 2);
+        }
+        ++row;
+    }
+    auto* search = common::makeButton(QStringLiteral("VsNetBut1%1").arg(list), QStringLiteral("查询"));
+    search->setAutoDefault(false);
+    connect(search, &QPushButton::clicked, this, [this, list] {
+        searched_[list] = true;
+        fillFilteredList(list);
+    });
+    grid->addWidget(search, row, 1);
+    return grid;
 }
 
 QWidget* ReviewWindow::buildDocumentView()
@@ -331,9 +364,15 @@ int ReviewWindow::extraGridColumn(int extra) const
 
 ReviewListShape ReviewWindow::listShape(int list) const
 {
-    return {config_.step, config_.listExtraColumns, config_.rowFilter, config_.listFilterColumns,
-            filters_[list] ? filters_[list]->text() : QString(), config_.listReviewedWithinSites,
-            config_.listFilterKeepsList};
+    ReviewListShape shape{config_.step, config_.listExtraColumns, config_.rowFilter, config_.listFilterColumns,
+                          filters_[list] ? filters_[list]->text() : QString(), config_.listReviewedWithinSites,
+                          config_.listFilterKeepsList};
+    if (searched_[list]) {
+        shape.searched = true;
+        for (size_t i = 0; i < searchBoxes_[list].size(); ++i)
+            shape.equals << qMakePair(config_.searchFields[list][i].column, searchBoxes_[list][i]->text());
+    }
+    return shape;
 }
 
 void ReviewWindow::fillFilteredList(int list)
@@ -350,6 +389,7 @@ void ReviewWindow::fillReviewLists()
 {
     for (QTableWidget* list : lists_)
         list->setRowCount(0);
+    searched_[0] = searched_[1] = false;
     // The lists stay as far as they were filled.
     common::tryDb([&] {
         fillList(lists_[0], pendingList(db_, session_, config_.kind, listShape(0)));

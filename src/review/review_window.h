@@ -39,12 +39,14 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
@@ -170,6 +172,19 @@ struct ReviewWindowConfig {
         QString reportFile;
     };
     std::vector<DetailPrint> detailPrints;
+    // Search rows over a page's list: boxes Txtfind<3 × page + i> with their
+    // buttons CmdLoad<3 × page + i>, and 查询 (VsNetBut1<page>), which lists
+    // the page's documents whose columns equal the filled boxes. A reload
+    // shows the lists unsearched again; the boxes keep their text.
+    struct SearchField {
+        QString label;
+        QString column;
+        // The "..." button: the value the box takes, or none to leave it as
+        // it is (a pick list that writes into the window itself). No pick:
+        // no button.
+        std::function<std::optional<QString>(QWidget& window)> pick = {};
+    };
+    std::vector<SearchField> searchFields[2];
 };
 
 class ReviewWindow : public QDialog {
@@ -203,6 +218,7 @@ private:
     void fillReviewLists();
     void fillList(QTableWidget* list, const std::vector<ReviewListRow>& rows);
     void fillFilteredList(int list);
+    QLayout* buildSearchRows(int list);
     ReviewListShape listShape(int list) const;
     int extraGridColumn(int extra) const;
     void clearDocumentView();
@@ -229,6 +245,8 @@ private:
     QTabWidget* tabs_ = nullptr;
     QTableWidget* lists_[2] = {};
     QLineEdit* filters_[2] = {};
+    std::vector<QLineEdit*> searchBoxes_[2];
+    bool searched_[2] = {};
     std::vector<QWidget*> boxes_;   // in the order of config_.boxes
     QTableWidget* lines_ = nullptr;
     QGroupBox* reviewFrame_ = nullptr;

@@ -135,9 +135,12 @@ void ContractOverviewWindowTest::filterContractTabsAndPrint()
             driving::click(dialog, "cmdhtmx");
             const QString text = pdfText(dir.filePath("htmx.pdf"));
             QVERIFY2(text.contains(of::kFirst) && text.contains("瓦工") && text.contains("木工"), qPrintable(text));
-            prompter.expectInform(common::kNotAvailable);
+            // Each tab prints its effective rows: the claims, the pending one left out.
+            window.setPrintOutput({common::ReportOutput::Kind::Pdf, dir.filePath("htspmx.pdf")});
             clickOverviewTab(dialog, 0);
             driving::click(dialog, "CmdJS1");
+            const QString claims = pdfText(dir.filePath("htspmx.pdf"));
+            QVERIFY2(claims.contains("300") && !claims.contains("400"), qPrintable(claims));
             driving::clickTool(dialog, "退出");
         }();
         return int(QDialog::Rejected);

@@ -1,0 +1,95 @@
+#include "contracts/works_settlement_review_store.h"
+
+#include "common/messages.h"
+#include "common/names.h"
+#include "common/session.h"
+#include "common/store_transaction.h"
+#include "contracts/contract_payment_store.h"
+#include "contracts/contract_seam.h"
+#include "platform/db/db.h"
+
+namespace contracts {
+
+using common::Refused;
+using common::WriteOutcome;
+using platform::Db;
+
+WorksSettlementReviewStore::WorksSettlementReviewStore(Db& db, const common::Session& session, int step)
+    : db_(db), session_(session), step_(step == 2 ? 2 : 1)
+{
+}
+
+const review::ReviewKind& WorksSettlementReviewStore::kind()
+{
+    return *review::findKind(names::review_kind::kContractSettlement);
+}
+
+// Read under the contract's lock, from the stored row, not from the screen.
+void WorksSettlementReviewStore::refuseUndo(const QString& contract)
+{
+    const platform::Rows row =
+        db_.query(QStringLiteral("SELECT 审核状态2, 状态 FROM 合同结算表 WHERE 合同编号 = ?"), {contract});
+    if (row.isEmpty())
+        throw Refused(review::kNotFoundRefusal);
+    if (step_ == 1 && platform::textOf(row.at(0, 0)).trimmed() == review::kPassed)
+        throw Refused(kSecondLevelPassed);
+    const bool effective = row.at(0, 1).toInt() == 1;
+    const int payingDocuments =
+        db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同付款表 WHERE 合同编号 = ? AND 付款类别 IN (?, ?) AND %1")
+                       .arg(review::effectiveCondition(names::review_kind::kContractPayment)),
+                   {contract, kSettlementPayment, kRetentionReturn})
+            .toInt();
+    if (effective && payingDocuments > 0)
+        throw Refused(kPaidAgainstNoUndo);
+}
+
+WriteOutcome WorksSettlementReviewStore::decide(const QString& contractText, review::ReviewDecision decision,
+                                                const QString& opinion)
+{
+    if (!session_.isSuperuser() && !session_.hasFunction(functionOf(step_)))
+        return WriteOutcome::refused(common::Refusal(common::kNotPermitted));
+    return common::writeInTransaction(db_, [&]() -> WriteOutcome {
+        const QString number = contractText.trimmed();
+        lockContract(db_, number);
+        const review::DocumentKey key = {number};
+        review::ReviewService reviews(db_, session_);
+        switch (decision) {
+        case review::ReviewDecision::Pass:
+            reviews.pass(kind(), key, step_, opinion);
+            break;
+        case review::ReviewDecision::Reject:
+            reviews.reject(kind(), key, step_, opinion);
+            break;
+        case review::ReviewDecision::Undo:
+            refuseUndo(number);
+            reviews.undo(kind(), key, step_);
+            break;
+        }
+        return WriteOutcome::done();
+    });
+}
+
+std::vector<QVariantList> reviewedWorksSettlementRows(Db& db, const QString& contract, const QStringList& columns)
+{
+    QStringList read;
+    for (const QString& column : columns)
+        read << Db::checkedIdentifier(column);
+    const QString joined = QStringLiteral(
+        "SELECT s.*, c.合同名称 AS 合同性质, l.序号, l.项目名称, l.工作量, l.单价, l.单位, l.金额 AS 明细金额, l.实际工作量, "
+        "l.实际单价, l.实际金额, l.bz1, l.行ID AS 明细行ID FROM 合同结算表 s LEFT JOIN 合同表 c ON c.编号 = s.合同编号 "
+        "LEFT JOIN 合同明细表 l ON l.合同编号 = s.合同编号");
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT %1 FROM (%2) d WHERE 合同编号 = ? ORDER BY 明细行ID").arg(read.join(u','), joined),
+        {contract.trimmed()});
+    std::vector<QVariantList> result;
+    result.reserve(size_t(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        QVariantList values;
+        for (int c = 0; c < columns.size(); ++c)
+            values << rows.at(r, c);
+        result.push_back(values);
+    }
+    return result;
+}
+
+} // namespace contracts
