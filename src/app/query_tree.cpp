@@ -139,6 +139,7 @@ std::optional<QueryTreeWindow> queryTreeWindow(const QString& itemText)
         {"总(分)包合同奖励查询", names::window::kContractRewards, "", false, true},
         {"总(分)包合同变更查询", names::window::kContractChanges, "", false, true},
         {"总(分)包合同结算查询", names::window::kContractSettlements, "", false, true},
+        {"单位外来查询", names::window::kCounterpartAccounts, "", false, false},
     };
     const QString item = itemText.trimmed();
     for (const Row& row : rows)

@@ -36,7 +36,9 @@ Where whereClause(const ReportSource& source, const ReportConditions& conditions
     for (const ReportCondition& condition : conditions.equal) {
         if (!counts(condition))
             continue;
-        w.sql += QStringLiteral(" AND %1 = ?").arg(platform::Db::checkedIdentifier(condition.column));
+        w.sql += condition.sql.isEmpty()
+                     ? QStringLiteral(" AND %1 = ?").arg(platform::Db::checkedIdentifier(condition.column))
+                     : QStringLiteral(" AND ") + condition.sql;
         w.params << condition.value.trimmed();
     }
     const QString date = platform::Db::checkedIdentifier(source.dateColumn);

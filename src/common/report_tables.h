@@ -29,6 +29,9 @@ struct ReportCondition {
     QString column;
     QString value;
     BlankBox blanks = BlankBox::SetsNothing;
+    // A condition of its own in place of "column = ?", its one "?" bound to
+    // the value ("合同编号 IN (SELECT 编号 FROM 合同表 WHERE 合同名称 = ?)").
+    QString sql = {};
 };
 
 // Everything a report is asked for: the conditions, and the period as the

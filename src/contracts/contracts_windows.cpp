@@ -257,6 +257,7 @@ void registerContractWindows(app::WindowRegistry& registry)
                  });
     addSettlementReview(registry, names::window::kContractSettlementReview1, 1);
     addSettlementReview(registry, names::window::kContractSettlementReview2, 2);
+    registerContractQueryWindows(registry);
 }
 
 } // namespace contracts

@@ -103,16 +103,6 @@ std::optional<Refusal> settlementChoiceProblem(Db& db, const common::Session& se
     return std::nullopt;
 }
 
-WorksSettlementSums settlementSumsOf(Db& db, const QString& number)
-{
-    const ContractAdjustmentSums adjustments = effectiveAdjustmentSums(db, number);
-    const double paid = db.scalar(QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM 合同付款表 WHERE 合同编号 = ? AND %1")
-                                      .arg(review::effectiveCondition(K::kContractPayment)),
-                                  {number})
-                            .toDouble();
-    return {adjustments.increases, adjustments.decreases, adjustments.claims, adjustments.rewards, paid};
-}
-
 QString settlementPartyName(Db& db, const QString& partyNumber)
 {
     return platform::textOf(db.scalar(QStringLiteral("SELECT 分包商名称 FROM 分包商 WHERE 编号 = ?"), {partyNumber})).trimmed();
@@ -153,7 +143,7 @@ std::vector<WorksSettlementLine> settlementLinesOf(Db& db, const QString& number
 // The figures the save stores must be the ones the contract holds now.
 void refuseChangedFigures(Db& db, const ContractRow& contract, const WorksSettlement& s)
 {
-    const WorksSettlementSums now = settlementSumsOf(db, contract.number);
+    const WorksSettlementSums now = effectiveWorksSettlementSums(db, contract.number);
     const std::pair<double, const QString*> figures[] = {
         {contract.retention, &s.retention}, {now.increases, &s.increases}, {now.decreases, &s.decreases},
         {now.claims, &s.claims},            {now.rewards, &s.rewards},     {now.paid, &s.paid},
@@ -328,7 +318,7 @@ std::optional<WorksSettlementChoice> WorksSettlementStore::choose(const QString&
     for (const WorksSettlementLine& line : choice.lines)
         agreed += settlementFigure(line.amount);
     choice.agreedAmount = common::roundSignificant15(agreed);
-    choice.sums = settlementSumsOf(db_, row->number);
+    choice.sums = effectiveWorksSettlementSums(db_, row->number);
     choice.settlementAmount = worksSettlementAmount(choice.agreedAmount, choice.retention, choice.sums);
     return choice;
 }
@@ -500,5 +490,16 @@ QStringList WorksSettlementStore::contractsFor(const QString& site, const QStrin
     }
     return db_.query(sql + QStringLiteral(" ORDER BY 编号"), params).texts();
 }
+
+WorksSettlementSums effectiveWorksSettlementSums(Db& db, const QString& number)
+{
+    const ContractAdjustmentSums adjustments = effectiveAdjustmentSums(db, number);
+    const double paid = db.scalar(QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM 合同付款表 WHERE 合同编号 = ? AND %1")
+                                      .arg(review::effectiveCondition(K::kContractPayment)),
+                                  {number})
+                            .toDouble();
+    return {adjustments.increases, adjustments.decreases, adjustments.claims, adjustments.rewards, paid};
+}
+
 
 } // namespace contracts

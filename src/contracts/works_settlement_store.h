@@ -137,6 +137,10 @@ QString worksSettlementPaymentState(const QString& amountText);
 // passed it. The store refuses the same.
 bool mayDeleteWorksSettlement(const StoredWorksSettlement& stored, const common::Session& session);
 
+// What the contract's effective changes, claims, rewards and payments come
+// to: what a settlement starts from, and the account shows until there is one.
+WorksSettlementSums effectiveWorksSettlementSums(platform::Db& db, const QString& contract);
+
 // The contract's effective settlement amount; none without an effective one.
 std::optional<double> effectiveWorksSettlementAmount(platform::Db& db, const QString& contract);
 

@@ -439,7 +439,11 @@ QString ChooseExportFile(platform::Prompter& prompter, const QString& caption)
     // A name typed without its ending still becomes a workbook Excel opens.
     if (path.isEmpty() || path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         return path;
-    return path + QStringLiteral(".xlsx");
+    const QString workbook = path + QStringLiteral(".xlsx");
+    // The dialog asked about the name typed, not about this one.
+    if (QFileInfo::exists(workbook) && !prompter.confirm(kReplaceExportQuestion.arg(QFileInfo(workbook).fileName())))
+        return {};
+    return workbook;
 }
 
 } // namespace common

@@ -77,8 +77,10 @@ bool ExportGridToExcel(QTableView* grid, const QString& path);
 bool OpenWorkbookInExcel(const QString& path, platform::Prompter& prompter);
 
 // Asks where an export goes, starting in the user's documents folder; empty
-// when the user cancels. A name without ".xlsx" gets it.
+// when the user cancels. A name without ".xlsx" gets it, and when a file of
+// that name is there the user is asked before it is replaced.
 QString ChooseExportFile(platform::Prompter& prompter, const QString& caption);
+inline const QString kReplaceExportQuestion = QStringLiteral("%1 已存在，要替换它吗？");
 
 } // namespace common
 

@@ -12,6 +12,7 @@
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -212,6 +213,8 @@ ReportFrame::ReportFrame(ReportDeclaration declaration, platform::Db& db, platfo
     build();
     installEnterWalk(this);
     applyMode(0);
+    if (declaration_.datesStartEmpty)
+        return;
     const QString today = DateDialog::shortDateText(db_.serverToday());
     start_->setText(today);
     end_->setText(today);
@@ -276,7 +279,7 @@ void ReportFrame::build()
         for (const auto& option : choice.options)
             captions << option.first;
         choices_ << QList<QRadioButton*>();
-        layout->addLayout(optionRow(choice.objectPrefix, captions, choices_.last()));
+        layout->addLayout(optionRow(choice.objectPrefix, captions, choices_.last(), !choice.noneCheckedAtOpening));
     }
     if (declaration_.layouts.size() > 1) {
         QStringList captions;
@@ -287,7 +290,7 @@ void ReportFrame::build()
         layout->addWidget(frame);
     }
 
-    auto* ok = commandButton(QStringLiteral("Command2"), QStringLiteral("确定"));
+    auto* ok = commandButton(QStringLiteral("Command2"), declaration_.runCaption);
     auto* quit = commandButton(QStringLiteral("Command3"), QStringLiteral("退出"));
     connect(ok, &QPushButton::clicked, this, [this] {
         if (BuildReportTable())
@@ -313,13 +316,14 @@ void ReportFrame::buildModeRow(QBoxLayout* layout)
         connect(modeButtons_.at(i), &QRadioButton::clicked, this, [this, i] { switchMode(i); });
 }
 
-QLayout* ReportFrame::optionRow(const QString& prefix, const QStringList& captions, QList<QRadioButton*>& buttons)
+QLayout* ReportFrame::optionRow(const QString& prefix, const QStringList& captions, QList<QRadioButton*>& buttons,
+                                bool firstChecked)
 {
     auto* row = new QHBoxLayout;
     for (int i = 0; i < captions.size(); ++i) {
         auto* button = new QRadioButton(captions.at(i));
         button->setObjectName(prefix + QString::number(i));
-        button->setChecked(i == 0);
+        button->setChecked(firstChecked && i == 0);
         buttons << button;
         row->addWidget(button);
     }
@@ -438,9 +442,12 @@ ReportConditions ReportFrame::conditions() const
     }
     for (int i = 0; i < choices_.size(); ++i) {
         const ReportChoice& choice = declaration_.choices.at(i);
+        const auto checked = [](const QRadioButton* button) { return button->isChecked(); };
+        if (std::none_of(choices_.at(i).begin(), choices_.at(i).end(), checked))
+            continue;   // none chosen yet
         const QString value = choice.options.value(checkedIndex(choices_.at(i))).second;
         if (!value.isEmpty())
-            c.equal << ReportCondition{choice.column, value};
+            c.equal << ReportCondition{choice.column, value, BlankBox::SetsNothing, choice.condition};
     }
     c.start = start_->text().trimmed();
     c.end = end_->text().trimmed();

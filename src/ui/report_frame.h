@@ -148,6 +148,10 @@ struct ReportChoice {
     QString objectPrefix;
     QString column;
     QList<QPair<QString, QString>> options;   // caption, value
+    // In place of "column = value": a condition whose one "?" takes the value.
+    QString condition = {};
+    // No option checked at opening: the choice sets nothing until one is.
+    bool noneCheckedAtOpening = false;
 };
 
 // One way to show the report: its template by base name ("jcmx") and, for a
@@ -201,6 +205,10 @@ struct ReportDeclaration {
     // Asks for the paper before each print: the templates have dot-matrix
     // twins.
     bool choosePaper = false;
+    // The button that builds and shows the report.
+    QString runCaption = QStringLiteral("确定");
+    // The date boxes start empty instead of at today: an open period.
+    bool datesStartEmpty = false;
 };
 
 class ReportFrame : public QDialog {
@@ -248,7 +256,8 @@ private:
     void searchWhileTyping(int box);
     QVariantList listParams(const ReportBox& declared) const;
     const ReportMode& mode() const { return modes_.at(mode_); }
-    QLayout* optionRow(const QString& prefix, const QStringList& captions, QList<QRadioButton*>& buttons);
+    QLayout* optionRow(const QString& prefix, const QStringList& captions, QList<QRadioButton*>& buttons,
+                       bool firstChecked = true);
     void pickDate(QLineEdit* box);
     void pick(int box);
     const ReportLayout& chosenLayout() const;
