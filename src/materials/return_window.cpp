@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -563,17 +562,10 @@ void ReturnRegister::pickMaterial()
     links_.pickMaterial(*this, store);
 }
 
-// The grid as it stands, header included, into a workbook the user names;
-// the banner says how it went and goes again shortly after.
+// The grid as it stands, header included, into a workbook the user names.
 void ReturnRegister::exportGrid()
 {
-    const QString path = common::ChooseExportFile(prompter(), kExportCaption);
-    if (path.isEmpty())
-        return;
-    banner_->setText(kExporting);
-    banner_->show();
-    banner_->setText(common::ExportGridToExcel(grid_, path) ? kExported : kExportFailed);
-    QTimer::singleShot(300, banner_, &QWidget::hide);
+    common::ExportGridShowingBanner(prompter(), grid_, banner_);
 }
 
 // ------------------------------------------------------------ the frame's calls

@@ -4,6 +4,7 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 
+class QAbstractButton;
 class QTableView;
 
 namespace platform {
@@ -77,8 +78,20 @@ bool ExportGridToExcel(QTableView* grid, const QString& path);
 bool OpenWorkbookInExcel(const QString& path, platform::Prompter& prompter);
 
 // Asks where an export goes, starting in the user's documents folder; empty
-// when the user cancels. A name without ".xlsx" gets it.
+// when the user cancels. A name without ".xlsx" gets it; the dialog asks
+// before a chosen file is overwritten, and so does this for the name with
+// its ending added.
 QString ChooseExportFile(platform::Prompter& prompter, const QString& caption);
+inline const QString kAskOverwriteExport = QStringLiteral("该文件已经存在，是否覆盖？");
+
+inline const QString kExportFileCaption = QStringLiteral("保存文件的路径及文件名...");
+inline const QString kExportingGrid = QStringLiteral("系统正在导出数据，请稍后。。。。。。。。");
+inline const QString kGridExported = QStringLiteral("数据导出成功！");
+inline const QString kGridExportFailed = QStringLiteral("由于某种原因，导出数据失败，请梢后在试！");
+
+// 导出 of an entry window: the user names the workbook, and the banner over
+// the grid says how the export went and goes again shortly after.
+void ExportGridShowingBanner(platform::Prompter& prompter, QTableView* grid, QAbstractButton* banner);
 
 } // namespace common
 
