@@ -5,6 +5,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/date_dialog.h"
+#include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
@@ -100,6 +101,7 @@ BorrowQueryWindow::BorrowQueryWindow(platform::Db& db, platform::Prompter& promp
     layout->addWidget(hint);
     layout->addWidget(grid_, 1);
     common::keepCentredOnScreen(*this);
+    common::installEnterWalk(this);
     resetGrid();
     fillLists();
 }

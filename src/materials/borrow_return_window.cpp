@@ -8,6 +8,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/date_dialog.h"
+#include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
 #include "ui/header_fields.h"
 #include "ui/paper_choice_dialog.h"
@@ -158,6 +159,7 @@ BorrowReturnWindow::BorrowReturnWindow(platform::Db& db, platform::Prompter& pro
     layout->addWidget(listCaption);
     layout->addWidget(grid_, 1);
     common::keepCentredOnScreen(*this);
+    common::installEnterWalk(this);
     reload();
 }
 

@@ -398,9 +398,7 @@ void BorrowRegister::cancelLine()
 // 删除 deletes it.
 void BorrowRegister::clearLine()
 {
-    const int row = grid_->currentRow() >= 0 ? grid_->currentRow() : grid_->rowCount() - 1;
-    if (row >= 0)
-        removeLine(row);
+    removeCurrentLine();
 }
 
 // A line clicked comes into the panel. A found loan may then be changed
@@ -503,16 +501,7 @@ void BorrowRegister::findDocuments()
 void BorrowRegister::showSearchResults(const std::vector<QStringList>& rows, const std::vector<QString>& versions)
 {
     clearPanel();
-    grid_->setRowCount(0);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const int row = grid_->rowCount();
-        grid_->insertRow(row);
-        for (int c = 0; c < kColumnCount; ++c)
-            grid_->setItem(row, c, new QTableWidgetItem(rows[i].value(c)));
-        // Each loan is saved or deleted as it was read with its values.
-        setVersion(row, i < versions.size() ? versions[i] : QString());
-    }
-    showFoundGrid();
+    showFoundCells(rows, versions);
 }
 
 std::optional<common::Refusal> BorrowRegister::checkEntry()
@@ -549,16 +538,11 @@ common::DocumentState BorrowRegister::afterDelete()
 // or, with none, every found loan; always as they are stored.
 void BorrowRegister::printDocument(const QString& number)
 {
-    QStringList numbers;
-    if (!number.isEmpty())
-        numbers = number == lastSaved_.join(u',') ? lastSaved_ : QStringList{number};
-    else
-        numbers = savedNumbers(kColNumber);
+    const QStringList numbers = numbersToPrint(number, lastSaved_, kColNumber);
     if (numbers.isEmpty()) {
         prompter().tell(kNoReturnPrintData);
         return;
     }
-    numbers.removeDuplicates();
     paper_ = common::ChoosePaper(prompter(), paper_, this);
     PrintReturnVoucher(db_, prompter(), session_, loanVoucher(), numbers, paper_, printOutput_, printerProbe_, this);
 }

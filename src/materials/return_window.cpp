@@ -619,17 +619,7 @@ void ReturnRegister::findDocuments()
 void ReturnRegister::showSearchResults(const std::vector<QStringList>& rows, const std::vector<QString>& versions)
 {
     clearPanel();
-    grid_->setRowCount(0);
-    const int columns = int(spec_.gridColumns.size()) + 1;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const int row = grid_->rowCount();
-        grid_->insertRow(row);
-        for (int c = 0; c < columns; ++c)
-            grid_->setItem(row, c, new QTableWidgetItem(rows[i].value(c)));
-        // Each line is saved or deleted as it was read with its values.
-        setVersion(row, i < versions.size() ? versions[i] : QString());
-    }
-    showFoundGrid();
+    showFoundCells(rows, versions);
 }
 
 common::SaveOutcome ReturnRegister::saveDocument(const common::Answers& answers)
@@ -658,16 +648,11 @@ common::DocumentState ReturnRegister::afterDelete()
 // or, with none, every found line; always as they are stored.
 void ReturnRegister::printDocument(const QString& number)
 {
-    QStringList numbers;
-    if (!number.isEmpty())
-        numbers = number == lastSaved_.join(u',') ? lastSaved_ : QStringList{number};
-    else
-        numbers = savedNumbers(gridColumn(F::Number));
+    const QStringList numbers = numbersToPrint(number, lastSaved_, gridColumn(F::Number));
     if (numbers.isEmpty()) {
         prompter().tell(kNoReturnPrintData);
         return;
     }
-    numbers.removeDuplicates();
     paper_ = common::ChoosePaper(prompter(), paper_, this);
     PrintReturnVoucher(db_, prompter(), session_, spec_.voucher, numbers, paper_, printOutput_, printerProbe_, this);
 }
