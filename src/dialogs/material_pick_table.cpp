@@ -70,7 +70,7 @@ std::vector<MaterialHandBack> buildTable()
                        {w(2, "CmbBS2"), w(3, "CmbBS3"), w(4, "TxtBs1"), w(5, "TxtBs3"), w(6, "TxtBs2")}));
     t.push_back(fields(names::batch_picker::kLossQuery, kPlain, names::window::kLosses, kBuilt, {2, 3}, {w(2, "CmbTj3"), w(3, "CmbTj4")}));
     t.push_back(fields(names::batch_picker::kSupplierPrices, kPlain, names::window::kSuppliers, kBuilt, {2, 3, 4}, {w(2, "CmbJG2"), w(3, "CmbJG3"), w(4, "Cmbdw")}));
-    t.push_back(fields(names::batch_picker::kBorrowingEntry, kTree, names::window::kBorrowing, kLater, {2, 3, 4, 6, 7, 8},
+    t.push_back(fields(names::batch_picker::kBorrowingEntry, kTree, names::window::kBorrowing, kBuilt, {2, 3, 4, 6, 7, 8},
                        {w(2, "Cmb0"), w(3, "Cmb1"), w(4, "Cmb6"), w(6, "Txt2"), w(8, "Txt3")}));
 
     // The report condition windows: the first ticked row into the conditions.

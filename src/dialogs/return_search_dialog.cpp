@@ -153,8 +153,8 @@ void ReturnSearchDialog::search()
     c.to = to_->text();
     c.person = person_->currentText();
     ReturnSearchResult result;
+    // The caller's lines change only when the whole search succeeded.
     if (!common::tryDb([&] { result = store_.search(c); })) {
-        sink_.showSearchResults({}, {});
         prompter_.tell(kSearchFailed);
         return;
     }

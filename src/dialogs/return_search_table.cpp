@@ -44,7 +44,7 @@ std::vector<ReturnSearchCaller> buildTable()
     ReturnSearchCaller loans = sundry;
     loans.code = C::kBorrowing;
     loans.window = W::kBorrowing;
-    loans.windowBuilt = false;
+    loans.windowBuilt = true;
     loans.caption = QStringLiteral("借用物资查询");
     loans.departmentLabel = QStringLiteral("借(领)用部门");
     loans.personLabel = QStringLiteral("借用人");

@@ -297,10 +297,7 @@ void HaulageWindow::cancelLine()
 
 void HaulageWindow::clearLine()
 {
-    const int row = grid_->rowCount() == 1 ? 0 : grid_->currentRow();
-    if (row < 0 || row >= grid_->rowCount())
-        return;
-    removeLine(row);
+    removeCurrentLine();
 }
 
 // A line clicked comes into the fields; a found line may then be changed

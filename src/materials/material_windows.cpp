@@ -23,6 +23,9 @@
 #include "materials/sundry_return_reports.h"
 #include "materials/sundry_return_window.h"
 #include "materials/sundry_movement_report_window.h"
+#include "materials/borrow_query_window.h"
+#include "materials/borrow_return_window.h"
+#include "materials/borrow_window.h"
 
 namespace materials {
 
@@ -224,10 +227,46 @@ DirectDeliveryLinks directDeliveryLinks(const app::WindowContext& context, const
     return links;
 }
 
+BorrowLinks borrowLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    BorrowLinks links;
+    links.pickStore = dialogs::checkListPicker(context, names::check_list::kBorrowingStore);
+    links.pickSite = dialogs::checkListPicker(context, names::check_list::kBorrowingSite);
+    // Any stock row of the store may be lent: the tree offers every class.
+    links.pickMaterial = [pick = dialogs::materialPicker(context, registry)](QWidget& window, const QString& store) {
+        dialogs::MaterialPickRequest request;
+        request.callerCode = names::batch_picker::kBorrowingEntry;
+        request.classes = dialogs::MaterialClasses::All;
+        request.onlyStore = store;
+        pick(window, request);
+    };
+    links.findLoans = dialogs::returnSearch(context, names::return_search::kBorrowing);
+    return links;
+}
+
 } // namespace
 
 void registerMaterialWindows(app::WindowRegistry& registry)
 {
+    registry.add(BorrowRegister::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+        return app::withProfile(new BorrowRegister(context.db, context.prompter, context.session,
+                                                   borrowLinks(context, registry), context.parent),
+                                profile);
+    });
+    registry.add(BorrowReturnWindow::kName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+        BorrowReturnLinks links;
+        links.findLoans = dialogs::returnSearch(context, names::return_search::kBorrowingReturns);
+        return app::withProfile(new BorrowReturnWindow(context.db, context.prompter, context.session, std::move(links),
+                                                       context.parent),
+                                profile);
+    });
+    registry.add(BorrowQueryWindow::kName, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+        BorrowQueryLinks links;
+        links.pickSite = dialogs::checkListPicker(context, names::check_list::kBorrowingQuerySite);
+        return app::withProfile(new BorrowQueryWindow(context.db, context.prompter, context.session, std::move(links),
+                                                      context.parent),
+                                profile);
+    });
     registry.add(BulkReceiptRegister::kName, [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
         return app::withProfile(new BulkReceiptRegister(context.db, context.prompter, context.session,
                                                    registerLinks(context, registry), context.parent),

@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -563,17 +562,10 @@ void ReturnRegister::pickMaterial()
     links_.pickMaterial(*this, store);
 }
 
-// The grid as it stands, header included, into a workbook the user names;
-// the banner says how it went and goes again shortly after.
+// The grid as it stands, header included, into a workbook the user names.
 void ReturnRegister::exportGrid()
 {
-    const QString path = common::ChooseExportFile(prompter(), kExportCaption);
-    if (path.isEmpty())
-        return;
-    banner_->setText(kExporting);
-    banner_->show();
-    banner_->setText(common::ExportGridToExcel(grid_, path) ? kExported : kExportFailed);
-    QTimer::singleShot(300, banner_, &QWidget::hide);
+    common::ExportGridShowingBanner(prompter(), grid_, banner_);
 }
 
 // ------------------------------------------------------------ the frame's calls
@@ -627,17 +619,7 @@ void ReturnRegister::findDocuments()
 void ReturnRegister::showSearchResults(const std::vector<QStringList>& rows, const std::vector<QString>& versions)
 {
     clearPanel();
-    grid_->setRowCount(0);
-    const int columns = int(spec_.gridColumns.size()) + 1;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const int row = grid_->rowCount();
-        grid_->insertRow(row);
-        for (int c = 0; c < columns; ++c)
-            grid_->setItem(row, c, new QTableWidgetItem(rows[i].value(c)));
-        // Each line is saved or deleted as it was read with its values.
-        setVersion(row, i < versions.size() ? versions[i] : QString());
-    }
-    showFoundGrid();
+    showFoundCells(rows, versions);
 }
 
 common::SaveOutcome ReturnRegister::saveDocument(const common::Answers& answers)
@@ -666,16 +648,11 @@ common::DocumentState ReturnRegister::afterDelete()
 // or, with none, every found line; always as they are stored.
 void ReturnRegister::printDocument(const QString& number)
 {
-    QStringList numbers;
-    if (!number.isEmpty())
-        numbers = number == lastSaved_.join(u',') ? lastSaved_ : QStringList{number};
-    else
-        numbers = savedNumbers(gridColumn(F::Number));
+    const QStringList numbers = numbersToPrint(number, lastSaved_, gridColumn(F::Number));
     if (numbers.isEmpty()) {
         prompter().tell(kNoReturnPrintData);
         return;
     }
-    numbers.removeDuplicates();
     paper_ = common::ChoosePaper(prompter(), paper_, this);
     PrintReturnVoucher(db_, prompter(), session_, spec_.voucher, numbers, paper_, printOutput_, printerProbe_, this);
 }

@@ -3,6 +3,7 @@
 #include "dialogs/return_search_dialog.h"
 #include "materials/return_posting.h"
 #include "materials/return_reports.h"
+#include "ui/grid_helper.h"
 #include "ui/line_entry_window.h"
 #include "ui/printing.h"
 
@@ -103,10 +104,10 @@ public:
     static inline const QString kChooseStore = QStringLiteral("请选择要退库的库房名称！");
     static inline const QString kUnknownStore = QStringLiteral("该库房名称不存在,请检查！");
     static inline const QString kDigitsOnly = QStringLiteral("必须为数字");
-    static inline const QString kExportCaption = QStringLiteral("保存文件的路径及文件名...");
-    static inline const QString kExporting = QStringLiteral("系统正在导出数据，请稍后。。。。。。。。");
-    static inline const QString kExported = QStringLiteral("数据导出成功！");
-    static inline const QString kExportFailed = QStringLiteral("由于某种原因，导出数据失败，请梢后在试！");
+    static inline const QString kExportCaption = common::kExportFileCaption;
+    static inline const QString kExporting = common::kExportingGrid;
+    static inline const QString kExported = common::kGridExported;
+    static inline const QString kExportFailed = common::kGridExportFailed;
 
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
 

@@ -346,10 +346,7 @@ void TransferWindow::cancelLine()
 
 void TransferWindow::clearLine()
 {
-    const int row = grid_->rowCount() == 1 ? 0 : grid_->currentRow();
-    if (row < 0 || row >= grid_->rowCount())
-        return;
-    removeLine(row);
+    removeCurrentLine();
 }
 
 // A line clicked comes into the fields; its maker or the superuser may then

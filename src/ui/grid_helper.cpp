@@ -6,6 +6,7 @@
 #include "platform/prompter.h"
 #include "platform/xlsx.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCollator>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QTableWidget>
 #include <QUrl>
 #include <QWheelEvent>
@@ -444,6 +446,17 @@ QString ChooseExportFile(platform::Prompter& prompter, const QString& caption)
     if (QFileInfo::exists(workbook) && !prompter.confirm(kReplaceExportQuestion.arg(QFileInfo(workbook).fileName())))
         return {};
     return workbook;
+}
+
+void ExportGridShowingBanner(platform::Prompter& prompter, QTableView* grid, QAbstractButton* banner)
+{
+    const QString path = ChooseExportFile(prompter, kExportFileCaption);
+    if (path.isEmpty())
+        return;
+    banner->setText(kExportingGrid);
+    banner->show();
+    banner->setText(ExportGridToExcel(grid, path) ? kGridExported : kGridExportFailed);
+    QTimer::singleShot(300, banner, &QWidget::hide);
 }
 
 } // namespace common

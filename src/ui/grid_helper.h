@@ -4,6 +4,7 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 
+class QAbstractButton;
 class QTableView;
 
 namespace platform {
@@ -81,6 +82,15 @@ bool OpenWorkbookInExcel(const QString& path, platform::Prompter& prompter);
 // that name is there the user is asked before it is replaced.
 QString ChooseExportFile(platform::Prompter& prompter, const QString& caption);
 inline const QString kReplaceExportQuestion = QStringLiteral("%1 已存在，要替换它吗？");
+
+inline const QString kExportFileCaption = QStringLiteral("保存文件的路径及文件名...");
+inline const QString kExportingGrid = QStringLiteral("系统正在导出数据，请稍后。。。。。。。。");
+inline const QString kGridExported = QStringLiteral("数据导出成功！");
+inline const QString kGridExportFailed = QStringLiteral("由于某种原因，导出数据失败，请梢后在试！");
+
+// 导出 of an entry window: the user names the workbook, and the banner over
+// the grid says how the export went and goes again shortly after.
+void ExportGridShowingBanner(platform::Prompter& prompter, QTableView* grid, QAbstractButton* banner);
 
 } // namespace common
 

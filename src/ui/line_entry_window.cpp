@@ -54,6 +54,14 @@ void LineEntryWindow::removeLine(int row)
     grid_->removeRow(row);
 }
 
+void LineEntryWindow::removeCurrentLine()
+{
+    const int row = grid_->rowCount() == 1 ? 0 : grid_->currentRow();
+    if (row < 0 || row >= grid_->rowCount())
+        return;
+    removeLine(row);
+}
+
 void LineEntryWindow::emptyGrid()
 {
     grid_->setRowCount(0);
@@ -99,6 +107,32 @@ void LineEntryWindow::showFoundGrid()
         return;
     showDocument(QString(), changeable());
     markUnchanged();
+}
+
+void LineEntryWindow::showFoundCells(const std::vector<QStringList>& rows, const std::vector<QString>& versions)
+{
+    emptyGrid();
+    const int columns = grid_->columnCount();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int row = grid_->rowCount();
+        grid_->insertRow(row);
+        for (int c = 0; c < columns; ++c)
+            grid_->setItem(row, c, new QTableWidgetItem(rows[i].value(c)));
+        // Each line is saved or deleted as it was read with its values.
+        setVersion(row, i < versions.size() ? versions[i] : QString());
+    }
+    showFoundGrid();
+}
+
+QStringList LineEntryWindow::numbersToPrint(const QString& number, const QStringList& lastSaved, int numberColumn) const
+{
+    QStringList numbers;
+    if (!number.isEmpty())
+        numbers = number == lastSaved.join(u',') ? lastSaved : QStringList{number};
+    else
+        numbers = savedNumbers(numberColumn);
+    numbers.removeDuplicates();
+    return numbers;
 }
 
 DocumentState LineEntryWindow::showLinesLeft()

@@ -34,6 +34,9 @@ protected:
     // number; it has no version until saved.
     void appendLine(const std::function<void(int row)>& write);
     void removeLine(int row);
+    // 清除: the line the grid's current row holds (with one line, that one)
+    // leaves the grid; no line current, nothing.
+    void removeCurrentLine();
     void emptyGrid();
     // Kept on the row itself (its first cell), so it stays with its line
     // when the grid is sorted by a header. Empty for a line not saved yet.
@@ -47,6 +50,14 @@ protected:
     // After the grid was filled with found lines: shown as one changeable
     // document when there are any, taken as unchanged.
     void showFoundGrid();
+    // A search's hand-back: the grid becomes these rows of cells (cell 0
+    // the row number), each with the version it was read at, then shown as
+    // found.
+    void showFoundCells(const std::vector<QStringList>& rows, const std::vector<QString>& versions);
+    // What 打印 prints, always as stored: right after a save the lines it
+    // stored (`lastSaved`), else the line shown (`number`) or, with none,
+    // every saved line of the grid.
+    QStringList numbersToPrint(const QString& number, const QStringList& lastSaved, int numberColumn) const;
     // After a delete: the lines left stay shown; none left empties the window.
     DocumentState showLinesLeft();
     static ShownDocument changeable(const QVariant& version = {});

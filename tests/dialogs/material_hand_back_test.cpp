@@ -98,9 +98,6 @@ void MaterialHandBackTest::receiptLinesTakeTheTickedRows_data()
                                     << QList<int>{} << QStringList{at(0, name, "")} << "";
     QTest::newRow("unknown code") << 6 << QStringList{} << -1 << QList<QStringList>{material("钢筋")}
                                   << int(Kind::UnknownCode) << QList<int>{} << QStringList{at(0, name, "")} << "";
-    QTest::newRow("window not built yet") << names::batch_picker::kBorrowingEntry << QStringList{} << -1 << QList<QStringList>{material("钢筋")}
-                                          << int(Kind::WindowNotBuilt) << QList<int>{} << QStringList{at(0, name, "")}
-                                          << "";
 }
 
 // The engine against the receipt register's own line grid.

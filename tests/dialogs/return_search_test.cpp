@@ -137,14 +137,12 @@ private Q_SLOTS:
         QVERIFY(result.refusal->message.contains(QStringLiteral("开始日期")));
     }
 
-    // The bulk and sundry return windows call; the later callers are rows
-    // waiting for their windows.
+    // The return and loan windows call it, each with a code of its own.
     void callersAreRows()
     {
-        for (int code : {names::return_search::kBulkReturns, names::return_search::kSundryReturns})
+        for (int code : {names::return_search::kBulkReturns, names::return_search::kSundryReturns,
+                         names::return_search::kBorrowing, names::return_search::kBorrowingReturns})
             QVERIFY(dialogs::returnSearchCaller(code)->windowBuilt);
-        for (int code : {names::return_search::kBorrowing, names::return_search::kBorrowingReturns})
-            QVERIFY(!dialogs::returnSearchCaller(code)->windowBuilt);
         QVERIFY(dialogs::returnSearchCaller(names::return_search::kSundryReturns)->departmentLocked);
         QVERIFY(!dialogs::returnSearchCaller(5));
     }
