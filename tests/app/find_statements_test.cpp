@@ -1,4 +1,6 @@
 #include "app/find_items.h"
+#include "app/query_tree.h"
+#include "common/names.h"
 #include "common/session.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -53,6 +55,20 @@ void FindStatementsTest::dispatchesNodeTexts()
     QVERIFY(!app::find::findItem("员工结算查询"));
     QVERIFY(!app::find::findItem("人员查询"));
     QCOMPARE(app::find::findHeader(*app::find::findItemByMode(9)).first(), QString("序号"));
+
+    // The other items open their windows under a query profile.
+    const auto assets = app::queryTreeWindow("固定资产统计");
+    QVERIFY(assets);
+    QCOMPARE(assets->window, names::window::kFixedAssets);
+    QCOMPARE(assets->profile.selectedPage, 2);
+    QVERIFY(assets->profile.readOnly);
+    const auto transfers = app::queryTreeWindow("原材料调拨查询");
+    QCOMPARE(transfers->profile.callerCode, 2);
+    QCOMPARE(transfers->profile.caption, QString("调拨明细查询"));
+    QVERIFY(app::queryTreeWindow("租赁机械设备查询")->profile.modeless);
+    QCOMPARE(app::queryTreeWindow("供应商结算查询")->window, names::window::kSettlementQuery);
+    QVERIFY(!app::queryTreeWindow("员工结算查询"));
+    QVERIFY(!app::queryTreeWindow("大材入库查询"));
 }
 
 void FindStatementsTest::buildsTermsWithBoundValues_data()
