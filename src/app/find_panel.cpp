@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <functional>
 
 namespace app {
 
@@ -295,23 +296,20 @@ void FindPanel::showPage()
 
 void FindPanel::nextPage()
 {
-    if (!result_ || !result_->hasNext())
-        return;
-    try {
-        result_->next();
-    } catch (const platform::DbError& error) {
-        prompter_.tell(error.text(), platform::MessageIcon::Critical);
-        return;
-    }
-    showPage();
+    if (result_ && result_->hasNext())
+        turnPage([this] { result_->next(); });
 }
 
 void FindPanel::previousPage()
 {
-    if (!result_ || !result_->hasPrevious())
-        return;
+    if (result_ && result_->hasPrevious())
+        turnPage([this] { result_->previous(); });
+}
+
+void FindPanel::turnPage(const std::function<void()>& read)
+{
     try {
-        result_->previous();
+        read();
     } catch (const platform::DbError& error) {
         prompter_.tell(error.text(), platform::MessageIcon::Critical);
         return;

@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QMap>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -45,6 +46,7 @@ private:
     void showPage();
     void nextPage();
     void previousPage();
+    void turnPage(const std::function<void()>& read);
     void exportResult();
     void updateButtons();
     void appendRow(const QVariantList& values);
