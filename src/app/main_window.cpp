@@ -4,6 +4,7 @@
 #include "admin/local_db.h"
 #include "app/main_window_commands.h"
 #include "app/notice_check.h"
+#include "app/find_panel.h"
 #include "app/query_tree.h"
 #include "app/splash_windows.h"
 #include "app/version.h"
@@ -49,7 +50,6 @@ namespace {
 // high byte down).
 constexpr int kMarkedColour = 255;            // red: the diagram shown
 constexpr int kUnmarkedColour = 0xFFFFFF;     // white
-constexpr int kQueryButtonColour = 0xFFFFC0;  // light cyan
 
 QString styleOf(int colour)
 {
@@ -251,51 +251,7 @@ void MainWindow::buildWorkArea()
     imgLayout->addStretch(1);
     imgLayout->addLayout(flow, 5);
 
-    findPanel_ = new QFrame;
-    findPanel_->setObjectName(names::window::kQueryPanel);
-    findPanel_->setAutoFillBackground(true);
-    auto* conditions = new QFrame;
-    conditions->setObjectName(QStringLiteral("Frm"));
-    auto* conditionGrid = new QGridLayout(conditions);
-    for (int i = 0; i < 12; ++i) {
-        auto* button = new QPushButton;
-        button->setObjectName(QStringLiteral("Button1%1").arg(i));
-        queryButtons_ << button;
-        conditionGrid->addWidget(button, i / 6, i % 6);
-    }
-    for (int j = 0; j < 4; ++j) {
-        auto* combo = new QComboBox;
-        combo->setObjectName(QStringLiteral("Combo1%1").arg(j));
-        combo->setEditable(true);
-        conditionCombos_ << combo;
-        conditionGrid->addWidget(combo, 2, j);
-    }
-    for (int j = 0; j < 5; ++j) {
-        auto* text = new QLineEdit;
-        text->setObjectName(QStringLiteral("Text1%1").arg(j));
-        conditionTexts_ << text;
-        conditionGrid->addWidget(text, 3, j);
-    }
-    combo2_ = new QComboBox;
-    combo2_->setObjectName(QStringLiteral("Combo2"));
-    combo2_->setEditable(true);
-    conditionGrid->addWidget(combo2_, 2, 4);
-    auto* close = new QPushButton(QStringLiteral("关闭"));
-    close->setObjectName(QStringLiteral("VsNetBut1"));
-    connect(close, &QPushButton::clicked, findPanel_, &QWidget::hide);
-    conditionGrid->addWidget(close, 3, 5);
-    auto* pic = new QWidget;
-    pic->setObjectName(QStringLiteral("Pic"));
-    resultGrid_ = new QTableWidget;
-    resultGrid_->setObjectName(QStringLiteral("MSH"));
-    resultGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    resultGrid_->setSortingEnabled(true);
-    auto* picLayout = new QVBoxLayout(pic);
-    picLayout->setContentsMargins(0, 0, 0, 0);
-    picLayout->addWidget(resultGrid_);
-    auto* findLayout = new QVBoxLayout(findPanel_);
-    findLayout->addWidget(conditions);
-    findLayout->addWidget(pic, 1);
+    findPanel_ = new FindPanel(db_, session_, prompter_);
 
     // The query panel lies over the background picture while it is open.
     auto* right = new QWidget;
@@ -526,21 +482,21 @@ QList<QWidget*> MainWindow::trackNewWindows(const QList<QWidget*>& before)
 
 void MainWindow::queryNodeClicked(QTreeWidgetItem* item)
 {
-    if (!item || !item->parent())
+    if (!item)
         return;
+    // Every click starts from a clean panel; a group node does no more.
+    resetQueryPanel();
+    findPanel_->show();
+    if (const find::FindItem* query = find::findItem(item->text(0))) {
+        findPanel_->prepare(*query);
+        return;
+    }
     if (const QString command = queryTreeCommand(item->text(0)); !command.isEmpty()) {
         runCommand(command);
         return;
     }
-    if (const std::optional<QueryTreeWindow> own = queryTreeWindow(item->text(0))) {
+    if (const std::optional<QueryTreeWindow> own = queryTreeWindow(item->text(0)))
         openWindow(own->window, own->profile);
-        return;
-    }
-    resetQueryPanel();
-    findPanel_->show();
-    WindowProfile profile;
-    profile.caption = item->text(0);
-    openWindow(names::window::kQueryPanel, profile);
 }
 
 void MainWindow::openVisaTemplate()
@@ -604,16 +560,7 @@ void MainWindow::showDiagram(int index)
 
 void MainWindow::resetQueryPanel()
 {
-    for (QPushButton* button : queryButtons_)
-        setColour(button, kQueryButtonColour);
-    for (QComboBox* combo : conditionCombos_)
-        combo->clear();
-    for (QLineEdit* text : conditionTexts_)
-        text->clear();
-    combo2_->clearEditText();
-    resultGrid_->clear();
-    resultGrid_->setRowCount(0);
-    resultGrid_->setColumnCount(0);
+    findPanel_->reset();
 }
 
 // ------------------------------------------------------------ lock, unlock

@@ -33,6 +33,7 @@ class Prompter;
 namespace app {
 
 struct MainCommand;
+class FindPanel;
 
 // Quarrow管理系统: the frame that stays open from the login until exit. Its
 // menus, toolbar, workflow picture and query tree open the business windows
@@ -138,12 +139,7 @@ private:
     QMap<QString, QMenu*> subGroups_;
     QWidget* frame1_ = nullptr;
     QTreeWidget* tree_ = nullptr;
-    QFrame* findPanel_ = nullptr;
-    QTableWidget* resultGrid_ = nullptr;
-    QList<QPushButton*> queryButtons_;
-    QList<QComboBox*> conditionCombos_;
-    QList<QLineEdit*> conditionTexts_;
-    QComboBox* combo2_ = nullptr;
+    FindPanel* findPanel_ = nullptr;
     QList<QPushButton*> workflowButtons_;
     QList<QLabel*> linkLabels_;
     QLabel* diagram_ = nullptr;

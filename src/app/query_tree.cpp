@@ -132,14 +132,31 @@ std::optional<QueryTreeWindow> queryTreeWindow(const QString& itemText)
         const char* caption;    // empty: the window's own
         bool modeless;
         bool readOnly;
+        int selectedPage = -1;
+        int callerCode = 0;
     };
     static const Row rows[] = {
         {"租赁机械设备查询", names::window::kMachineryRentalReport, "租赁设备明细查询", true, false},
         {"总(分)包合同索赔查询", names::window::kContractClaims, "", false, true},
         {"总(分)包合同奖励查询", names::window::kContractRewards, "", false, true},
         {"总(分)包合同变更查询", names::window::kContractChanges, "", false, true},
+        {"总(分)包合同主体查询", names::window::kContractParties, "", false, true},
+        {"总(分)包合同查询", names::window::kContracts, "", false, true},
         {"总(分)包合同结算查询", names::window::kContractSettlements, "", false, true},
+        {"供应商结算查询", names::window::kSettlementQuery, "", false, true},
+        {"原材料调拨查询", names::window::kTransferQuery, "调拨明细查询", false, true, -1, 2},
+        {"原材料库存查询", names::window::kStockQuery, "", false, false},
+        {"工地材料综合查询", names::window::kSiteMaterialSummary, "", false, false},
+        {"罚款明细查询", names::window::kFineReport, "", false, false},
+        {"银行存取款查询", names::window::kBankDepositReport, "", false, false},
         {"单位外来查询", names::window::kCounterpartAccounts, "", false, false},
+        {"现金日记账查询", names::window::kCash, "", false, true, 1},
+        {"银行日记账查询", names::window::kBankAccounts, "", false, true, 2},
+        {"采购计划执行情况查询", names::window::kPlanExecutionQuery, "", false, false},
+        {"采购计划综合查询", names::window::kPlanQuery, "", false, false},
+        {"预算执行情况查询", names::window::kBudgetExecutionQuery, "", false, false},
+        {"固定资产统计", names::window::kFixedAssets, "", false, true, 2},
+        {"供销合同综合查询", names::window::kPurchaseContractQuery, "", false, false},
     };
     const QString item = itemText.trimmed();
     for (const Row& row : rows)
@@ -148,6 +165,8 @@ std::optional<QueryTreeWindow> queryTreeWindow(const QString& itemText)
             own.profile.caption = QString::fromUtf8(row.caption);
             own.profile.modeless = row.modeless;
             own.profile.readOnly = row.readOnly;
+            own.profile.selectedPage = row.selectedPage;
+            own.profile.callerCode = row.callerCode;
             return own;
         }
     return std::nullopt;

@@ -480,23 +480,24 @@ void MainWindowTest::clickingAQueryNodeOpensItsQuery()
     ScriptedPrompter prompter;
     WindowRegistry registry;
     QList<Opened> opened;
-    addRecorder(registry, names::window::kQueryPanel, opened);
+    addRecorder(registry, names::window::kStockQuery, opened);
     MainWindow main(t.db(), prompter, registry, {});
     main.logIn(sessionWith(granting({49})));
     auto* tree = main.findChild<QTreeWidget*>("Tree");
     auto* panel = main.findChild<QWidget*>("FrmFind");
-    main.findChild<QLineEdit*>("Text12")->setText("旧条件");
-
-    Q_EMIT tree->itemClicked(tree->topLevelItem(1), 0);   // a group: no query
-    QVERIFY(opened.isEmpty());
     QVERIFY(panel->isHidden());
+    main.findChild<QLineEdit*>("Text10")->setText("旧条件");
 
-    prompter.expectDialog(names::window::kQueryPanel, accept);
+    Q_EMIT tree->itemClicked(tree->topLevelItem(1), 0);   // a group: the panel is reset, no query
+    QVERIFY(opened.isEmpty());
+    QVERIFY(!panel->isHidden());
+    QVERIFY(main.findChild<QLineEdit*>("Text10")->text().isEmpty());
+    QVERIFY(!main.findChild<QPushButton*>("Command10")->isEnabled());
+
+    prompter.expectDialog(names::window::kStockQuery, accept);
     Q_EMIT tree->itemClicked(tree->topLevelItem(1)->child(0), 0);
     QCOMPARE(opened.size(), 1);
-    QCOMPARE(opened.first().profile.caption, QString("原材料库存查询"));
-    QVERIFY(!panel->isHidden());
-    QVERIFY(main.findChild<QLineEdit*>("Text12")->text().isEmpty());
+    QCOMPARE(opened.first().name, names::window::kStockQuery);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/find_items.h"
+#include "app/find_results.h"
+
+#include <QFrame>
+#include <QMap>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace platform { class Db; class Prompter; }
+
+namespace app {
+
+// The main window's query area: condition fields, 查询, 导出, the pages of
+// the result and its totals. A tree click prepares one item; the item then
+// runs any number of times with other conditions.
+class FindPanel : public QFrame {
+    Q_OBJECT
+public:
+    FindPanel(platform::Db& db, const common::Session& session, platform::Prompter& prompter, QWidget* parent = nullptr);
+
+    // Empties the fields and the grid and forgets the prepared item.
+    void reset();
+    // Lays out the fields, lists and header of the item.
+    void prepare(const find::FindItem& item);
+    const find::FindItem* item() const { return item_; }
+
+private:
+    void buildStrip();
+    QComboBox* addCombo(find::Field field, const QString& name, const QString& caption);
+    QLineEdit* addDate(find::Field field, const QString& name, const QString& caption);
+    void showField(find::Field field, bool shown, const QString& caption = {});
+    void fillList(find::Field field, const QString& sql, const QVariantList& params = {});
+    void fillList(find::Field field, const QStringList& values);
+    find::FindFields fields() const;
+    QString text(find::Field field) const;
+
+    void run();
+    void showPage();
+    void nextPage();
+    void previousPage();
+    void turnPage(const std::function<void()>& read);
+    void exportResult();
+    void updateButtons();
+    void appendRow(const QVariantList& values);
+
+    platform::Db& db_;
+    const common::Session& session_;
+    platform::Prompter& prompter_;
+    const find::FindItem* item_ = nullptr;
+    std::unique_ptr<find::FindResult> result_;
+    bool running_ = false;
+
+    QMap<find::Field, QLabel*> labels_;
+    QMap<find::Field, QWidget*> inputs_;
+    QPushButton* run_ = nullptr;
+    QPushButton* export_ = nullptr;
+    QPushButton* next_ = nullptr;
+    QPushButton* previous_ = nullptr;
+    QTableWidget* grid_ = nullptr;
+};
+
+} // namespace app

@@ -1,0 +1,106 @@
+#include "app/find_results.h"
+
+#include "platform/db/db.h"
+#include "platform/xlsx.h"
+
+namespace app::find {
+
+namespace {
+
+// Where the export keeps numbers-as-text (document and voucher numbers).
+constexpr int kTextColumn = 6;
+
+QString paged(const FindStatement& statement, int limit, int offset)
+{
+    return statement.sql() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(offset);
+}
+
+} // namespace
+
+FindResult::FindResult(platform::Db& db, const FindItem& item, FindStatement statement)
+    : db_(db)
+    , item_(item)
+    , statement_(std::move(statement))
+{
+}
+
+void FindResult::open()
+{
+    readPage(0);
+    readTotals();
+}
+
+void FindResult::next()
+{
+    if (hasMore_)
+        readPage(start_ + kPageSize);
+}
+
+void FindResult::previous()
+{
+    if (hasPrevious())
+        readPage(start_ - kPageSize);
+}
+
+void FindResult::readPage(int start)
+{
+    // One record more than a page tells whether another page follows.
+    const platform::Rows rows = db_.query(paged(statement_, kPageSize + 1, start), statement_.params);
+    page_.clear();
+    for (int r = 0; r < std::min(rows.size(), kPageSize); ++r)
+        page_.push_back(numbered(start + r + 1, rows.row(r)));
+    hasMore_ = rows.size() > kPageSize;
+    start_ = start;
+}
+
+void FindResult::readTotals()
+{
+    totals_.clear();
+    if (statement_.totalsSql.isEmpty())
+        return;
+    const platform::Rows rows = db_.query(statement_.totalsSql, statement_.params);
+    for (int r = 0; r < rows.size(); ++r) {
+        QVariantList line;
+        line.reserve(item_.columns.size() + 1);
+        line << QStringLiteral("合计");
+        for (const QString& column : item_.columns)
+            line << (rows.columnIndex(column) >= 0 ? rows.value(r, column) : QVariant());
+        totals_.push_back(line);
+    }
+}
+
+QVariantList FindResult::numbered(int number, const QVariantList& values) const
+{
+    QVariantList line;
+    line.reserve(values.size() + 1);
+    line << number;
+    line << values;
+    return line;
+}
+
+std::vector<QVariantList> FindResult::allRows()
+{
+    const platform::Rows rows = db_.query(statement_.sql(), statement_.params);
+    std::vector<QVariantList> out;
+    out.reserve(size_t(rows.size()) + totals_.size());
+    for (int r = 0; r < rows.size(); ++r)
+        out.push_back(numbered(r + 1, rows.row(r)));
+    out.insert(out.end(), totals_.begin(), totals_.end());
+    return out;
+}
+
+bool exportFindRows(const QString& path, const QStringList& header, const std::vector<QVariantList>& rows,
+                    QString* error)
+{
+    std::vector<QVariantList> sheet;
+    sheet.reserve(rows.size() + 1);
+    sheet.push_back(QVariantList(header.begin(), header.end()));
+    for (QVariantList line : rows) {
+        if (line.size() > kTextColumn && !line.at(kTextColumn).isNull())
+            line[kTextColumn] = line.at(kTextColumn).toString();
+        sheet.push_back(line);
+    }
+    return platform::xlsx::writeWorkbook(path, QStringLiteral("结果"), sheet, error);
+}
+
+} // namespace app::find

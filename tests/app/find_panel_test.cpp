@@ -1,0 +1,150 @@
+#include "app/main_window.h"
+#include "app/query_tree.h"
+#include "common/names.h"
+#include "common/session.h"
+#include "platform/xlsx.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/window_registry.h"
+#include "window_driving.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+using app::MainWindow;
+using app::WindowRegistry;
+
+namespace {
+
+constexpr int kReceiptQuery = 9;  // 收款查询 in the query catalogue
+
+common::Session receiptUser()
+{
+    common::Session s;
+    s.personId = "010001";
+    s.personName = "张三";
+    s.functionList = QString(app::kFunctionCount, u'0');
+    QString queries(app::kQueryItemCount, u'0');
+    queries[kReceiptQuery - 1] = u'1';
+    s.queryList = queries;
+    s.sites = {"一号工地"};
+    return s;
+}
+
+void addGrantedReceipts(platform::Db& db, int count)
+{
+    db.exec("DELETE FROM 系统功能表 WHERE FunctionID = ?", {app::kFirstQueryItemId + kReceiptQuery});
+    db.exec("INSERT INTO 系统功能表 (FunctionID, FunctionName) VALUES (?, '收款查询')",
+            {app::kFirstQueryItemId + kReceiptQuery});
+    for (int i = 1; i <= count; ++i)
+        db.exec("INSERT INTO 入帐表 (编号, 日期, 金额, 工地名称, 项目, 行ID) VALUES (?, ?, ?, '一号工地', '进度款', ?)",
+                {QString("SK%1").arg(i, 4, 10, QChar('0')), QDate(2016, 1, 1).addDays(i - 1), double(i), i});
+}
+
+QTreeWidgetItem* receiptNode(QTreeWidget& tree, const QString& text)
+{
+    const QList<QTreeWidgetItem*> found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void clickTreeNode(QTreeWidget& tree, QTreeWidgetItem* item)
+{
+    tree.scrollToItem(item);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
+}
+
+} // namespace
+
+class FindPanelTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void runsPagesAndExportsFromTheTree();
+    void namesABadDateAndSaysWhenNothingIsFound();
+};
+
+void FindPanelTest::runsPagesAndExportsFromTheTree()
+{
+    TestDb t(TestDb::Content::Seeded);
+    addGrantedReceipts(t.db(), 45);
+    ScriptedPrompter prompter;
+    WindowRegistry registry;
+    MainWindow main(t.db(), prompter, registry, {});
+    main.logIn(receiptUser());
+    main.show();
+    auto* tree = driving::child<QTreeWidget>(main, "Tree");
+    QTreeWidgetItem* receipts = receiptNode(*tree, "收款查询");
+    QVERIFY(receipts);
+    auto* run = driving::child<QPushButton>(main, "Command10");
+    auto* next = driving::child<QPushButton>(main, "Command31");
+    auto* previous = driving::child<QPushButton>(main, "Command32");
+    auto* grid = driving::child<QTableWidget>(main, "MSH");
+
+    clickTreeNode(*tree, receipts);
+    QVERIFY(run->isEnabled());
+    QVERIFY(!next->isEnabled());
+    QCOMPARE(grid->horizontalHeaderItem(0)->text(), QString("序号"));
+    auto* end = driving::child<QLineEdit>(main, "Text11");
+    QTest::keyClicks(end, "2016-02-14");  // 45 days: the whole end day counts
+    QTest::mouseClick(run, Qt::LeftButton);
+    QCOMPARE(grid->rowCount(), 20 + 1);
+    QCOMPARE(grid->item(20, 0)->text(), QString("合计"));
+    QCOMPARE(grid->item(20, 3)->text().toDouble(), 1035.0);
+    QVERIFY(next->isEnabled());
+    QVERIFY(!previous->isEnabled());
+
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(grid->item(0, 0)->text(), QString("21"));
+    QCOMPARE(grid->item(19, 0)->text(), QString("40"));
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(grid->rowCount(), 5 + 1);
+    QVERIFY(!next->isEnabled());
+    QVERIFY(previous->isEnabled());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("收款.xlsx");
+    prompter.expectSaveFile(path).expectInform("数据导出成功");
+    QTest::mouseClick(driving::child<QPushButton>(main, "Command4"), Qt::LeftButton);
+    const auto sheet = platform::xlsx::readSheet(path, "结果");
+    QVERIFY(sheet);
+    QCOMPARE(int(sheet->rows.size()), 1 + 45 + 1);
+
+    prompter.expectSaveFile("");  // cancelled: nothing written, nothing said
+    QTest::mouseClick(driving::child<QPushButton>(main, "Command4"), Qt::LeftButton);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void FindPanelTest::namesABadDateAndSaysWhenNothingIsFound()
+{
+    TestDb t(TestDb::Content::Seeded);
+    addGrantedReceipts(t.db(), 3);
+    ScriptedPrompter prompter;
+    WindowRegistry registry;
+    MainWindow main(t.db(), prompter, registry, {});
+    main.logIn(receiptUser());
+    main.show();
+    auto* tree = driving::child<QTreeWidget>(main, "Tree");
+    clickTreeNode(*tree, receiptNode(*tree, "收款查询"));
+    auto* start = driving::child<QLineEdit>(main, "Text10");
+    auto* run = driving::child<QPushButton>(main, "Command10");
+
+    QTest::keyClicks(start, "2016-02-30");
+    prompter.expectInform("开始日期");
+    QTest::mouseClick(run, Qt::LeftButton);
+
+    start->clear();
+    QTest::keyClicks(start, "2017-01-01");
+    prompter.expectInform("对不起，没有您要查询的信息！！");
+    QTest::mouseClick(run, Qt::LeftButton);
+    QCOMPARE(driving::child<QTableWidget>(main, "MSH")->rowCount(), 0);
+    QVERIFY(!driving::child<QPushButton>(main, "Command4")->isEnabled());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+QUARROW_TEST(FindPanelTest)
+#include "find_panel_test.moc"
