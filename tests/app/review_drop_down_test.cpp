@@ -89,7 +89,7 @@ void ReviewDropDownTest::onlyTheBulkReturnClearsTheQueryPanel()
     record(registry, QStringLiteral("建材退库登记"), opened);
     MainWindow main(t.db(), prompter, registry, {});
     main.logIn(everything());
-    auto* condition = main.findChild<QLineEdit*>(QStringLiteral("Text12"));
+    auto* condition = main.findChild<QLineEdit*>(QStringLiteral("Text10"));
     QVERIFY(condition);
     condition->setText(QStringLiteral("旧条件"));
 

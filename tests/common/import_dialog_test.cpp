@@ -245,7 +245,7 @@ void ImportDialogTest::failedQueryIsShownAndDialogStaysOpen()
     query(dialog, "YS160201001");
     QCOMPARE(dialog.lineCount(), 3);
 
-    t->exec("DROP TABLE 材料预算表");
+    dropTable(t.db(), "材料预算表");
     query(dialog, "YS160201001");
     QVERIFY(dialog.isVisible());
     // The earlier document's lines are gone: they are not this number's.

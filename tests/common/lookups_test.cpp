@@ -202,7 +202,7 @@ void LookupsTest::failuresReachOnlyTheCallersThatAskForThem()
     TestDb t;
     ScriptedPrompter prompter;
     for (const char* table : {"分包商", "库房信息表", "合同表", "供销合同表", "供应商帐目明细", "工地名称"})
-        t->exec(QStringLiteral("DROP TABLE %1").arg(QString::fromUtf8(table)));
+        dropTable(t.db(), QString::fromUtf8(table));
 
     QVERIFY_THROWS_EXCEPTION(DbError, common::LookupIdByName(t.db(), prompter, "分包商", "甲 建筑"));
     QVERIFY_THROWS_EXCEPTION(DbError, common::LookupIdByName(t.db(), prompter, "工地名称", "一号工地"));

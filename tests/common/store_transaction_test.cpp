@@ -174,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(common::readOr(names, QStringList{QStringLiteral("-")}), QStringList{QStringLiteral("库7")});
         QVERIFY(common::tryDb([&] { names(); }));
 
-        t->exec(QStringLiteral("DROP TABLE 库房信息表"));
+        dropTable(t.db(), QStringLiteral("库房信息表"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("database read failed: .+")));
         QCOMPARE(common::readOr(names, QStringList{QStringLiteral("-")}), QStringList{QStringLiteral("-")});
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("database read failed: .+")));

@@ -456,7 +456,7 @@ void PickListTest::pickReturnsTheChoiceOrNothing()
 void PickListTest::aFailingListIsReported()
 {
     TestDb t;
-    t->exec("DROP TABLE 银行帐户");
+    dropTable(t.db(), "银行帐户");
     common::Session session = fixtures::userOfTwoSites();
     ScriptedPrompter prompter;
     prompter.expectInform("列表读取失败");

@@ -384,7 +384,7 @@ void QueryConditionsTest::errorsKeepTheDialogOpen()
     QueryConditionsDialog emptyPage(context, 8, caller, kNoWindows);
     child<QPushButton>(emptyPage, "cmd111")->click();
 
-    t->exec("DROP TABLE 运力明细表");
+    dropTable(t.db(), "运力明细表");
     prompter.expectInform("查询失败");
     QueryConditionsDialog failing(context, 5, caller, kNoWindows);
     QVERIFY(!failing.runQuery());

@@ -146,7 +146,7 @@ void OpenBalanceTest::failingQueryIsNotAZeroBalance()
 {
     TestDb t;
     addDocument(t.db(), "借款", "借出", 1000, State::Effective);
-    t->exec("DROP TABLE 罚款表");
+    dropTable(t.db(), "罚款表");
     QVERIFY_THROWS_EXCEPTION(platform::DbError, ComputeEmployeeDebt(t.db(), kSite, kPerson));
 }
 
@@ -165,7 +165,7 @@ void OpenBalanceTest::wholeSiteInOneReadPerTable()
     QCOMPARE(debts, expected);
     for (const auto& [person, amount] : expected)
         QCOMPARE(ComputeEmployeeDebt(t.db(), kSite, person), amount);
-    t->exec("DROP TABLE 工资表");
+    dropTable(t.db(), "工资表");
     QVERIFY_THROWS_EXCEPTION(platform::DbError, employees::siteEmployeeDebts(t.db(), kSite));
 }
 

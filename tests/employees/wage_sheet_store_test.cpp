@@ -277,7 +277,7 @@ void WageSheetStoreTest::fillLeavesOutOnlyThosePaid()
         people << line.person;
     QCOMPARE(people, (QStringList{"李四", "王五", "赵六"}));
 
-    t->exec("DROP TABLE 员工考勤表");
+    dropTable(t.db(), "员工考勤表");
     const employees::SheetFill failed = store.fill(fx::kSite, 2024, 3);
     QVERIFY(failed.lines.empty());
     QCOMPARE(failed.refusal->message, WageSheetStore::kFillFailed);

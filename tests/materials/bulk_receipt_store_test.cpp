@@ -426,7 +426,7 @@ private Q_SLOTS:
         if (case_ == "noSupplier")
             r.supplier.clear();
         if (case_ == "dbFails") {
-            t->exec(QStringLiteral("DROP TABLE 资金流水表"));
+            dropTable(t.db(), QStringLiteral("资金流水表"));
         }
         if (case_ == "stale") {
             const QString number = savedNumber(store, receipt());

@@ -184,6 +184,12 @@ void TestDb::dropTemplates()
     adminConnection().reset();
 }
 
+void dropTable(Db& db, const QString& table)
+{
+    const QString cascade = db.backend() == Backend::SQLite ? QString() : QStringLiteral(" CASCADE");
+    db.exec(QStringLiteral("DROP TABLE ") + Db::checkedIdentifier(table) + cascade);
+}
+
 void blockWrites(Db& db, const QString& table, const QString& operation)
 {
     const QString name = Db::checkedIdentifier(QStringLiteral("block_") + operation.toLower());

@@ -36,3 +36,7 @@ private:
 // Makes every INSERT, UPDATE or DELETE (`operation`) on the table fail with
 // the driver's text "blocked by the test": a database that fails mid-write.
 void blockWrites(platform::Db& db, const QString& table, const QString& operation);
+
+// Drops a table to make its readers fail. On PostgreSQL the views that read
+// it go with it (SQLite resolves a view only when it is read).
+void dropTable(platform::Db& db, const QString& table);
