@@ -7,7 +7,7 @@
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
-#include "ui/date_dialog.h"
+#include "ui/date_pick.h"
 #include "ui/entry_layout.h"
 #include "ui/widgets.h"
 
@@ -189,10 +189,7 @@ void FineWindow::refillOnFocus(QObject* watched)
 
 void FineWindow::pickDate()
 {
-    common::DateDialog dialog(db_.serverToday(), this);
-    prompter().runDialog(dialog);
-    if (dialog.clickedDate())
-        dialog.catchDate(*txt_[4]);
+    common::pickDateInto(prompter(), db_.serverToday(), this, *txt_[4]);
 }
 
 void FineWindow::clearDocument()

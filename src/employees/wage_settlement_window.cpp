@@ -8,7 +8,7 @@
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
-#include "ui/date_dialog.h"
+#include "ui/date_pick.h"
 #include "ui/entry_layout.h"
 #include "ui/widgets.h"
 
@@ -302,10 +302,7 @@ void WageSettlementWindow::pickBankAccount()
 
 void WageSettlementWindow::pickDate()
 {
-    common::DateDialog dialog(db_.serverToday(), this);
-    prompter().runDialog(dialog);
-    if (dialog.clickedDate())
-        dialog.catchDate(*txt_[13]);
+    common::pickDateInto(prompter(), db_.serverToday(), this, *txt_[13]);
 }
 
 void WageSettlementWindow::clearDocument()

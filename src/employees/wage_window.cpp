@@ -9,7 +9,7 @@
 #include "employees/wage_rules.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
-#include "ui/date_dialog.h"
+#include "ui/date_pick.h"
 #include "ui/entry_layout.h"
 #include "ui/paper_choice_dialog.h"
 #include "ui/widgets.h"
@@ -321,10 +321,7 @@ void WageSlipWindow::pickBankAccount()
 
 void WageSlipWindow::pickDate()
 {
-    common::DateDialog dialog(db_.serverToday(), this);
-    prompter().runDialog(dialog);
-    if (dialog.clickedDate())
-        dialog.catchDate(*txt_[1]);
+    common::pickDateInto(prompter(), db_.serverToday(), this, *txt_[1]);
 }
 
 void WageSlipWindow::enableDays(bool on)

@@ -8,6 +8,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/date_dialog.h"
+#include "ui/date_pick.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
 #include "ui/header_fields.h"
@@ -93,10 +94,7 @@ BorrowReturnWindow::BorrowReturnWindow(platform::Db& db, platform::Prompter& pro
     connect(txt_[2], &QLineEdit::textEdited, this, &BorrowReturnWindow::proposeFlag);
     QPushButton* dateButton = common::makeButton(QStringLiteral("Command11"), QStringLiteral("…"));
     connect(dateButton, &QPushButton::clicked, this, [this] {
-        common::DateDialog calendar(db_.serverToday(), this);
-        prompter_.runDialog(calendar);
-        if (calendar.clickedDate())
-            calendar.catchDate(*txt_[3]);
+        common::pickDateInto(prompter_, db_.serverToday(), this, *txt_[3]);
     });
 
     struct Place {
