@@ -104,6 +104,17 @@ bool installQtTranslations()
     return QCoreApplication::installTranslator(translator);
 }
 
+// Opens the database, with every question its start-up may ask, and makes
+// sure a first user exists; null when the program is to end.
+std::unique_ptr<platform::Db> openDatabase(platform::Prompter& prompter)
+{
+    Startup startup(prompter, endProgram);
+    StartupOutcome outcome = startup.run();
+    if (!outcome.db || !ensureFirstUser(*outcome.db, prompter))
+        return nullptr;
+    return std::move(outcome.db);
+}
+
 int runApplication(int argc, char** argv)
 {
     QApplication application(argc, argv);
@@ -113,37 +124,43 @@ int runApplication(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Quarrow"));
     platform::WidgetPrompter prompter;
 
-    Startup startup(prompter, endProgram);
-    StartupOutcome outcome = startup.run();
-    if (!outcome.db)
-        return 1;
-    platform::Db& db = *outcome.db;
-    if (!ensureFirstUser(db, prompter))
-        return 0;
-
-    WindowRegistry registry;
-    registerAllWindows(registry, prompter);
-
+    // The login window goes on the screen first and opens the database in
+    // its first turn of the event loop, before it handles any key or click:
+    // the user sees the program at once, and the questions a start-up may
+    // ask (connection settings, the first administrator) come in front of it.
+    LoginWindow login(prompter, kEditionText);
+    std::unique_ptr<platform::Db> db;
     const LoginWindow::VersionCheck versionCheck = [&db, &prompter] {
-        return CheckClientVersion(db, prompter, UpdateSettings::load(), kBuildDate);
+        return CheckClientVersion(*db, prompter, UpdateSettings::load(), kBuildDate);
     };
-    LoginWindow login(db, prompter, kEditionText);
     login.setVersionCheck(versionCheck);
+    WindowRegistry registry;
     // The cover goes up behind the login window once that one is on the
     // screen: a first full-screen window would keep the login waiting.
     CoverWindow cover;
-    QTimer::singleShot(0, &login, [&] { showBehind(cover, login); });
+    QTimer::singleShot(0, &login, [&] {
+        db = openDatabase(prompter);
+        if (!db) {
+            login.reject();
+            return;
+        }
+        registerAllWindows(registry, prompter);
+        login.attach(*db);
+        showBehind(cover, login);
+    });
     common::Session nobody;
     QObject::connect(&login, &LoginWindow::passwordChangeRequested, &login, [&] {
-        WindowContext context{nobody, db, prompter, &login};
+        if (!db)
+            return;
+        WindowContext context{nobody, *db, prompter, &login};
         registry.open(names::window::kPasswordChange, context);
     });
-    if (prompter.runDialog(login) != QDialog::Accepted)
+    if (prompter.runDialog(login) != QDialog::Accepted || !db)
         return 0;
 
     // Built once a user has logged in: the login window needs nothing of it,
     // and its menus and toolbar grow with every window the program has.
-    MainWindow mainWindow(db, prompter, registry, [] { QCoreApplication::quit(); });
+    MainWindow mainWindow(*db, prompter, registry, [] { QCoreApplication::quit(); });
     mainWindow.setLoginVersionCheck(versionCheck);
     LoadingWindow loading;
     prompter.runDialog(loading);

@@ -25,8 +25,13 @@
 namespace app {
 
 LoginWindow::LoginWindow(platform::Db& db, platform::Prompter& prompter, const QString& editionText, QWidget* parent)
+    : LoginWindow(prompter, editionText, parent)
+{
+    attach(db);
+}
+
+LoginWindow::LoginWindow(platform::Prompter& prompter, const QString& editionText, QWidget* parent)
     : QDialog(parent)
-    , db_(db)
     , prompter_(prompter)
 {
     setObjectName(names::window::kLogin);
@@ -82,9 +87,16 @@ LoginWindow::LoginWindow(platform::Db& db, platform::Prompter& prompter, const Q
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
     common::installEnterWalk(this);
 
-    loadLists();
     adjustSize();
     placeBottomRight();
+}
+
+void LoginWindow::attach(platform::Db& db)
+{
+    db_ = &db;
+    loadLists();
+    if (isVisible())
+        scheduleVersionCheck();
 }
 
 // Near the bottom right corner of the screen's free area, the title bar and
@@ -119,20 +131,20 @@ void LoginWindow::loadLists()
 {
     const QSignalBlocker block(user_);
     user_->clear();
-    user_->addItems(admin::userComboEntries(db_));
+    user_->addItems(admin::userComboEntries(*db_));
     user_->setEditText(QString());
     department_->clear();
-    department_->addItems(admin::departmentNames(db_));
+    department_->addItems(admin::departmentNames(*db_));
     department_->setEditText(QString());
 }
 
 void LoginWindow::departmentChosen(const QString& name)
 {
-    if (name.trimmed().isEmpty())
+    if (!db_ || name.trimmed().isEmpty())
         return;
     const QSignalBlocker block(user_);
     user_->clear();
-    user_->addItems(admin::userComboEntriesOfDepartment(db_, name));
+    user_->addItems(admin::userComboEntriesOfDepartment(*db_, name));
     user_->setEditText(QString());
 }
 
@@ -144,7 +156,9 @@ void LoginWindow::pickUser(const QString& entry)
 
 void LoginWindow::userChanged(const QString& entry)
 {
-    if (std::optional<admin::UserRow> row = admin::GetUserRow(db_, personIdOf(entry)))
+    if (!db_)
+        return;
+    if (std::optional<admin::UserRow> row = admin::GetUserRow(*db_, personIdOf(entry)))
         picked_ = std::move(row);
     sites_->clear();
     if (picked_ && !picked_->gdList.isEmpty())
@@ -156,7 +170,7 @@ void LoginWindow::fillSiteList(const QString& gdList)
     // The list keeps the sites read before a failure.
     common::tryDb([&] {
         for (const QString& site : common::splitStoredList(gdList)) {
-            if (common::SiteClosed(db_, site))
+            if (common::SiteClosed(*db_, site))
                 continue;
             auto* item = new QListWidgetItem(site, sites_);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -193,11 +207,17 @@ void LoginWindow::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // Now the window manager has framed it.
     QTimer::singleShot(0, this, &LoginWindow::placeBottomRight);
-    if (versionCheck_ && !versionChecked_) {
-        versionChecked_ = true;
-        // The window paints first; the check may take a moment on the network.
-        QTimer::singleShot(0, this, &LoginWindow::runVersionCheck);
-    }
+    if (db_)
+        scheduleVersionCheck();
+}
+
+void LoginWindow::scheduleVersionCheck()
+{
+    if (!versionCheck_ || versionChecked_)
+        return;
+    versionChecked_ = true;
+    // The window paints first; the check may take a moment on the network.
+    QTimer::singleShot(0, this, &LoginWindow::runVersionCheck);
 }
 
 void LoginWindow::runVersionCheck()
@@ -215,10 +235,12 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
 
 void LoginWindow::logIn()
 {
+    if (!db_)
+        return;
     const QString personId = personIdOf(user_->currentText());
     const std::optional<admin::LoginPermissions> granted =
-        admin::CheckLogin(db_, personId, password_->text().trimmed());
-    const std::optional<admin::UserRow> row = granted ? admin::GetUserRow(db_, personId) : std::nullopt;
+        admin::CheckLogin(*db_, personId, password_->text().trimmed());
+    const std::optional<admin::UserRow> row = granted ? admin::GetUserRow(*db_, personId) : std::nullopt;
     if (!granted || !row) {
         prompter_.tell(QStringLiteral("用户名或密码不正确，请重新输入！"));
         password_->setFocus();

@@ -28,6 +28,11 @@ class LoginWindow : public QDialog {
 public:
     LoginWindow(platform::Db& db, platform::Prompter& prompter, const QString& editionText,
                 QWidget* parent = nullptr);
+    // Without a database yet: the window can show while the program opens
+    // one, and takes no input until attach() has read its lists.
+    LoginWindow(platform::Prompter& prompter, const QString& editionText, QWidget* parent = nullptr);
+
+    void attach(platform::Db& db);
 
     // The session built by the last successful "进入".
     const common::Session& session() const { return session_; }
@@ -61,8 +66,9 @@ private:
     QStringList tickedSites() const;
     void logIn();
     void runVersionCheck();
+    void scheduleVersionCheck();
 
-    platform::Db& db_;
+    platform::Db* db_ = nullptr;
     platform::Prompter& prompter_;
     QComboBox* department_;
     QComboBox* user_;

@@ -17,217 +17,217 @@ namespace names {
 namespace window {
 
 // Start-up and the main window.
-inline const QString kMainWindow = QStringLiteral("Quarrow管理系统");
-inline const QString kCover = QStringLiteral("封面");
-inline const QString kLoading = QStringLiteral("加载");
-inline const QString kLogin = QStringLiteral("登陆");
-inline const QString kFirstRun = QStringLiteral("首次运行");
-inline const QString kConnectionSettings = QStringLiteral("数据库参数设置");
-inline const QString kFtpSettings = QStringLiteral("FrmFTP");
-inline const QString kPasswordChange = QStringLiteral("密码修改");
-inline const QString kQueryPanel = QStringLiteral("FrmFind");
+extern const QString kMainWindow;
+extern const QString kCover;
+extern const QString kLoading;
+extern const QString kLogin;
+extern const QString kFirstRun;
+extern const QString kConnectionSettings;
+extern const QString kFtpSettings;
+extern const QString kPasswordChange;
+extern const QString kQueryPanel;
 
 // Small shared dialogs.
-inline const QString kDate = QStringLiteral("日期");
-inline const QString kSymbols = QStringLiteral("特殊符号");
-inline const QString kPaperChoice = QStringLiteral("打印纸张选择");
-inline const QString kStaffList = QStringLiteral("FrmTy");
-inline const QString kImport = QStringLiteral("导入");
+extern const QString kDate;
+extern const QString kSymbols;
+extern const QString kPaperChoice;
+extern const QString kStaffList;
+extern const QString kImport;
 
 // Users, permissions, notices, maintenance.
-inline const QString kUserManagement = QStringLiteral("用户管理");
-inline const QString kOperationPasswords = QStringLiteral("重要功能操作密码设置");
-inline const QString kOperationPasswordPrompt = QStringLiteral("FrmCzmm");
-inline const QString kStaffTrades = QStringLiteral("职务设置");
-inline const QString kNoticePublishing = QStringLiteral("FrmNews");
-inline const QString kUnreadNotices = QStringLiteral("FrmNewsShow");
-inline const QString kMyMessages = QStringLiteral("FrmNewsShow2");
-inline const QString kBackupRestore = QStringLiteral("数据库备份与恢复");
-inline const QString kFileChooser = QStringLiteral("数据库恢复");
+extern const QString kUserManagement;
+extern const QString kOperationPasswords;
+extern const QString kOperationPasswordPrompt;
+extern const QString kStaffTrades;
+extern const QString kNoticePublishing;
+extern const QString kUnreadNotices;
+extern const QString kMyMessages;
+extern const QString kBackupRestore;
+extern const QString kFileChooser;
 
 // Sites, catalogue, stock.
-inline const QString kSites = QStringLiteral("gdcs");
-inline const QString kSiteCompletion = QStringLiteral("FrmShowGd");
-inline const QString kCatalogue = QStringLiteral("原材料参数设置");
-inline const QString kStockQuery = QStringLiteral("原材料库存查询");
-inline const QString kStocktake = QStringLiteral("库存盘点管理");
-inline const QString kMovementLedger = QStringLiteral("原材料库存明细");
-inline const QString kStoreCopy = QStringLiteral("复制");
+extern const QString kSites;
+extern const QString kSiteCompletion;
+extern const QString kCatalogue;
+extern const QString kStockQuery;
+extern const QString kStocktake;
+extern const QString kMovementLedger;
+extern const QString kStoreCopy;
 
 // Shared pick lists, query dialogs, batch pickers, the document finder.
-inline const QString kPickList = QStringLiteral("银行帐号查询");
-inline const QString kCheckList = QStringLiteral("批量选取Person");
-inline const QString kQueryConditions = QStringLiteral("工资表查询");
-inline const QString kBatchPicker = QStringLiteral("批量选取");
-inline const QString kBatchPickerWithTree = QStringLiteral("批量选取New");
-inline const QString kDocumentFinder = QStringLiteral("原材料单据查询");
-inline const QString kReturnSearch = QStringLiteral("租赁材料查询");
+extern const QString kPickList;
+extern const QString kCheckList;
+extern const QString kQueryConditions;
+extern const QString kBatchPicker;
+extern const QString kBatchPickerWithTree;
+extern const QString kDocumentFinder;
+extern const QString kReturnSearch;
 
 // Review levels and the review centre.
-inline const QString kReviewLevels = QStringLiteral("FrmShJb");
-inline const QString kReviewCentre = QStringLiteral("FrmDjShZx");
+extern const QString kReviewLevels;
+extern const QString kReviewCentre;
 
 // Material documents, their reviews and reports.
-inline const QString kBulkReceipts = QStringLiteral("建材入库登记");
-inline const QString kBulkReceiptReview = QStringLiteral("FrmDcRkSh");
-inline const QString kBulkReceiptDetailReport = QStringLiteral("建材入库明细报表");
-inline const QString kBulkReceiptStatisticsReport = QStringLiteral("建材入库统计报表");
-inline const QString kBulkIssues = QStringLiteral("大材出库登记");
-inline const QString kBulkIssueDetailReport = QStringLiteral("建材出库明细报表");
-inline const QString kBulkIssueStatisticsReport = QStringLiteral("建材出库统计报表");
-inline const QString kBulkReturns = QStringLiteral("建材退库登记");
-inline const QString kBulkReturnDetailReport = QStringLiteral("建材退库明细报表");
-inline const QString kBulkReturnStatisticsReport = QStringLiteral("建材退库统计报表");
-inline const QString kSundryReceipts = QStringLiteral("零星材料入库管理");
-inline const QString kSundryReceiptReview = QStringLiteral("FrmLxRkSh");
-inline const QString kSundryMovementDetailReport = QStringLiteral("零星材料出入库明细报表");
-inline const QString kSundryMovementStatisticsReport = QStringLiteral("零星材料出入库统计报表");
-inline const QString kSundryIssues = QStringLiteral("零星材料出库管理");
-inline const QString kSundryReturns = QStringLiteral("零星材料退库登记");
-inline const QString kSundryReturnDetailReport = QStringLiteral("零星材料退库明细报表");
-inline const QString kSundryReturnStatisticsReport = QStringLiteral("零星材料退库统计报表");
-inline const QString kBulkDirectDeliveries = QStringLiteral("大材直进直出管理");
-inline const QString kBulkDirectDeliveryReview = QStringLiteral("FrmDcZjZcSh");
-inline const QString kBulkDirectDeliveryDetailReport = QStringLiteral("大材直进直出明细报表");
-inline const QString kBulkDirectDeliveryStatisticsReport = QStringLiteral("大材直进直出统计报表");
-inline const QString kSundryDirectDeliveries = QStringLiteral("零星材料直进直出管理");
-inline const QString kSundryDirectDeliveryReview = QStringLiteral("FrmLxZjZcSh");
-inline const QString kSundryDirectDeliveryDetailReport = QStringLiteral("零星材料直进直出明细报表");
-inline const QString kSundryDirectDeliveryStatisticsReport = QStringLiteral("零星材料直进直出统计报表");
-inline const QString kLosses = QStringLiteral("材料报损管理");
-inline const QString kTransfers = QStringLiteral("材料调拨管理");
-inline const QString kTransferQuery = QStringLiteral("材料调拨查询");
-inline const QString kSiteMaterialSummary = QStringLiteral("工地材料综合查询");
-inline const QString kUsageChart = QStringLiteral("原材料使用直观图");
-inline const QString kGoodsReturns = QStringLiteral("FrmTh");
+extern const QString kBulkReceipts;
+extern const QString kBulkReceiptReview;
+extern const QString kBulkReceiptDetailReport;
+extern const QString kBulkReceiptStatisticsReport;
+extern const QString kBulkIssues;
+extern const QString kBulkIssueDetailReport;
+extern const QString kBulkIssueStatisticsReport;
+extern const QString kBulkReturns;
+extern const QString kBulkReturnDetailReport;
+extern const QString kBulkReturnStatisticsReport;
+extern const QString kSundryReceipts;
+extern const QString kSundryReceiptReview;
+extern const QString kSundryMovementDetailReport;
+extern const QString kSundryMovementStatisticsReport;
+extern const QString kSundryIssues;
+extern const QString kSundryReturns;
+extern const QString kSundryReturnDetailReport;
+extern const QString kSundryReturnStatisticsReport;
+extern const QString kBulkDirectDeliveries;
+extern const QString kBulkDirectDeliveryReview;
+extern const QString kBulkDirectDeliveryDetailReport;
+extern const QString kBulkDirectDeliveryStatisticsReport;
+extern const QString kSundryDirectDeliveries;
+extern const QString kSundryDirectDeliveryReview;
+extern const QString kSundryDirectDeliveryDetailReport;
+extern const QString kSundryDirectDeliveryStatisticsReport;
+extern const QString kLosses;
+extern const QString kTransfers;
+extern const QString kTransferQuery;
+extern const QString kSiteMaterialSummary;
+extern const QString kUsageChart;
+extern const QString kGoodsReturns;
 
 // Suppliers, their payments and settlements.
-inline const QString kSuppliers = QStringLiteral("供应商管理");
-inline const QString kSupplierPayments = QStringLiteral("FrmGysfk");
-inline const QString kSupplierPaymentReview1 = QStringLiteral("FrmGysFkSh1");
-inline const QString kSupplierPaymentReview2 = QStringLiteral("FrmGysFkSh2");
-inline const QString kSupplierSettlements = QStringLiteral("FrmGysJS");
-inline const QString kSupplierSettlementReview1 = QStringLiteral("FrmGysJsSh1");
-inline const QString kSupplierSettlementReview2 = QStringLiteral("FrmGysJsSh2");
-inline const QString kSettlementQuery = QStringLiteral("结算查询");
-inline const QString kSupplierSettlementReport = QStringLiteral("供应商结算明细报表");
+extern const QString kSuppliers;
+extern const QString kSupplierPayments;
+extern const QString kSupplierPaymentReview1;
+extern const QString kSupplierPaymentReview2;
+extern const QString kSupplierSettlements;
+extern const QString kSupplierSettlementReview1;
+extern const QString kSupplierSettlementReview2;
+extern const QString kSettlementQuery;
+extern const QString kSupplierSettlementReport;
 
 // Purchase plans and material budgets.
-inline const QString kPurchasePlans = QStringLiteral("采购计划管理");
-inline const QString kPlanMergeConditions = QStringLiteral("采购计划合并条件");
-inline const QString kPlanExecutionQuery = QStringLiteral("采购计划执行情况查询");
-inline const QString kPlanQuery = QStringLiteral("采购计划综合查询");
-inline const QString kPlanReview1 = QStringLiteral("采购计划审核管理");
-inline const QString kPlanReview2 = QStringLiteral("Frmjhsh2");
-inline const QString kBudgets = QStringLiteral("材料预算管理");
-inline const QString kBudgetExecutionQuery = QStringLiteral("材料预算执行情况查询");
-inline const QString kBudgetReview1 = QStringLiteral("材料预算审核管理");
-inline const QString kBudgetReview2 = QStringLiteral("FrmYssh2");
+extern const QString kPurchasePlans;
+extern const QString kPlanMergeConditions;
+extern const QString kPlanExecutionQuery;
+extern const QString kPlanQuery;
+extern const QString kPlanReview1;
+extern const QString kPlanReview2;
+extern const QString kBudgets;
+extern const QString kBudgetExecutionQuery;
+extern const QString kBudgetReview1;
+extern const QString kBudgetReview2;
 
 // Purchase contracts.
-inline const QString kPurchaseContracts = QStringLiteral("供销合同");
-inline const QString kPurchaseContractReview1 = QStringLiteral("供销合同审核管理");
-inline const QString kPurchaseContractReview2 = QStringLiteral("FrmGxHtSh2");
-inline const QString kPurchaseContractQuery = QStringLiteral("供销合同综合查询");
-inline const QString kPurchaseContractPayments = QStringLiteral("供销合同付款管理");
-inline const QString kPurchaseContractPaymentReview1 = QStringLiteral("供销合同付款审核管理");
-inline const QString kPurchaseContractPaymentReview2 = QStringLiteral("FrmGxHtFkSh2");
-inline const QString kPurchaseContractSettlements = QStringLiteral("供销合同结算管理");
-inline const QString kPurchaseContractSettlementReview1 = QStringLiteral("供销合同结算审核管理");
-inline const QString kPurchaseContractSettlementReview2 = QStringLiteral("FrmGxHtJsSh2");
+extern const QString kPurchaseContracts;
+extern const QString kPurchaseContractReview1;
+extern const QString kPurchaseContractReview2;
+extern const QString kPurchaseContractQuery;
+extern const QString kPurchaseContractPayments;
+extern const QString kPurchaseContractPaymentReview1;
+extern const QString kPurchaseContractPaymentReview2;
+extern const QString kPurchaseContractSettlements;
+extern const QString kPurchaseContractSettlementReview1;
+extern const QString kPurchaseContractSettlementReview2;
 
 // Main and sub-contracts.
-inline const QString kContractParties = QStringLiteral("工程合同主体登记");
-inline const QString kContracts = QStringLiteral("工程合同");
-inline const QString kContractReview1 = QStringLiteral("工程合同审核管理");
-inline const QString kContractReview2 = QStringLiteral("FrmFbHtSh2");
-inline const QString kClaimItems = QStringLiteral("工程合同索赔项目登记");
-inline const QString kContractClaims = QStringLiteral("工程合同索赔管理");
-inline const QString kContractClaimReview = QStringLiteral("工程合同索赔审核管理");
-inline const QString kContractRewards = QStringLiteral("工程合同奖励管理");
-inline const QString kContractRewardReview = QStringLiteral("工程合同奖励审核管理");
-inline const QString kContractChanges = QStringLiteral("工程合同变更管理");
-inline const QString kContractChangeReview = QStringLiteral("工程合同变更审核管理");
-inline const QString kContractPayments = QStringLiteral("工程合同付款管理");
-inline const QString kContractPaymentReview1 = QStringLiteral("工程合同付款审核管理");
-inline const QString kContractPaymentReview2 = QStringLiteral("FrmFbhtFkSh2");
-inline const QString kContractSettlements = QStringLiteral("工程合同结算管理");
-inline const QString kContractSettlementReview1 = QStringLiteral("工程合同结算审核管理");
-inline const QString kContractSettlementReview2 = QStringLiteral("FrmFbHtJsSh2");
-inline const QString kContractQuery = QStringLiteral("工程合同综合查询");
-inline const QString kCounterpartAccounts = QStringLiteral("frmDwWl");
-inline const QString kContractReports = QStringLiteral("合同报表");
+extern const QString kContractParties;
+extern const QString kContracts;
+extern const QString kContractReview1;
+extern const QString kContractReview2;
+extern const QString kClaimItems;
+extern const QString kContractClaims;
+extern const QString kContractClaimReview;
+extern const QString kContractRewards;
+extern const QString kContractRewardReview;
+extern const QString kContractChanges;
+extern const QString kContractChangeReview;
+extern const QString kContractPayments;
+extern const QString kContractPaymentReview1;
+extern const QString kContractPaymentReview2;
+extern const QString kContractSettlements;
+extern const QString kContractSettlementReview1;
+extern const QString kContractSettlementReview2;
+extern const QString kContractQuery;
+extern const QString kCounterpartAccounts;
+extern const QString kContractReports;
 
 // Cash, bank, other expenses, receipts, loans, fixed assets, cost.
-inline const QString kCash = QStringLiteral("现金管理");
-inline const QString kBankAccounts = QStringLiteral("银行帐管理");
-inline const QString kCashJournalReport = QStringLiteral("现金日记账明细报表");
-inline const QString kBankJournalReport = QStringLiteral("银行日记账明细报表");
-inline const QString kBankDepositReport = QStringLiteral("银行存取款报表");
-inline const QString kSubjects = QStringLiteral("支出项目登记");
-inline const QString kOtherExpenses = QStringLiteral("其它支出登记");
-inline const QString kOtherExpenseReview1 = QStringLiteral("其它支出审核管理");
-inline const QString kOtherExpenseReview2 = QStringLiteral("FrmQtZcSh2");
-inline const QString kOtherExpenseDetailReport = QStringLiteral("其它支出明细报表");
-inline const QString kOtherExpenseStatisticsReport = QStringLiteral("其它支出统计报表");
-inline const QString kReceipts = QStringLiteral("入帐登记");
-inline const QString kReceiptReview1 = QStringLiteral("收款审核与反审核");
-inline const QString kReceiptReview2 = QStringLiteral("FrmSkSh2");
-inline const QString kLoans = QStringLiteral("FrmJk");
-inline const QString kLoanReview1 = QStringLiteral("FrmJkSh1");
-inline const QString kLoanReview2 = QStringLiteral("FrmJkSh2");
-inline const QString kRepayments = QStringLiteral("FrmHk");
-inline const QString kRepaymentReview1 = QStringLiteral("FrmHkSh1");
-inline const QString kRepaymentReview2 = QStringLiteral("FrmHkSh2");
-inline const QString kLoanRepaymentQuery = QStringLiteral("借款还款管理");
-inline const QString kLoanRepaymentReport = QStringLiteral("借款还款明细报表");
-inline const QString kFixedAssets = QStringLiteral("固定资产管理");
-inline const QString kFixedAssetReport = QStringLiteral("固定资产报表");
-inline const QString kCostStatistics = QStringLiteral("收支平衡查询");
-inline const QString kPaymentRecordReport = QStringLiteral("付款记录报表");
-inline const QString kBudgetComparison = QStringLiteral("FrmCbDb");      // opened by 收支平衡查询
-inline const QString kSiteCostStatistics = QStringLiteral("FrmGdcbTj");   // opened by 收支平衡查询
+extern const QString kCash;
+extern const QString kBankAccounts;
+extern const QString kCashJournalReport;
+extern const QString kBankJournalReport;
+extern const QString kBankDepositReport;
+extern const QString kSubjects;
+extern const QString kOtherExpenses;
+extern const QString kOtherExpenseReview1;
+extern const QString kOtherExpenseReview2;
+extern const QString kOtherExpenseDetailReport;
+extern const QString kOtherExpenseStatisticsReport;
+extern const QString kReceipts;
+extern const QString kReceiptReview1;
+extern const QString kReceiptReview2;
+extern const QString kLoans;
+extern const QString kLoanReview1;
+extern const QString kLoanReview2;
+extern const QString kRepayments;
+extern const QString kRepaymentReview1;
+extern const QString kRepaymentReview2;
+extern const QString kLoanRepaymentQuery;
+extern const QString kLoanRepaymentReport;
+extern const QString kFixedAssets;
+extern const QString kFixedAssetReport;
+extern const QString kCostStatistics;
+extern const QString kPaymentRecordReport;
+extern const QString kBudgetComparison;      // opened by 收支平衡查询
+extern const QString kSiteCostStatistics;   // opened by 收支平衡查询
 
 // Employees, fines, wages, attendance.
-inline const QString kEmployees = QStringLiteral("员工登记");
-inline const QString kFines = QStringLiteral("罚款单");
-inline const QString kFineReview1 = QStringLiteral("FrmFkSh1");
-inline const QString kFineReview2 = QStringLiteral("FrmFkSh2");
-inline const QString kFineReport = QStringLiteral("罚款明细报表");
-inline const QString kWageSheets = QStringLiteral("工资表登记");
-inline const QString kBatchWageSheets = QStringLiteral("FrmGz");
-inline const QString kWageSheetReview1 = QStringLiteral("FrmGzSh1");
-inline const QString kWageSheetReview2 = QStringLiteral("FrmGzSh2");
-inline const QString kWageSettlements = QStringLiteral("工资结算");
-inline const QString kWageSettlementReview1 = QStringLiteral("FrmGzJsSh1");
-inline const QString kWageSettlementReview2 = QStringLiteral("FrmGzJsSh2");
-inline const QString kWageSettlementReport = QStringLiteral("员工工资结算报表");
-inline const QString kAttendance = QStringLiteral("员工考勤管理");
-inline const QString kTeamAttendance = QStringLiteral("FrmBzkq");
-inline const QString kAttendanceYear = QStringLiteral("FrmKqZhHz");
+extern const QString kEmployees;
+extern const QString kFines;
+extern const QString kFineReview1;
+extern const QString kFineReview2;
+extern const QString kFineReport;
+extern const QString kWageSheets;
+extern const QString kBatchWageSheets;
+extern const QString kWageSheetReview1;
+extern const QString kWageSheetReview2;
+extern const QString kWageSettlements;
+extern const QString kWageSettlementReview1;
+extern const QString kWageSettlementReview2;
+extern const QString kWageSettlementReport;
+extern const QString kAttendance;
+extern const QString kTeamAttendance;
+extern const QString kAttendanceYear;
 
 // Rented materials, machinery, borrowing, haulage.
-inline const QString kRentedMaterials = QStringLiteral("租赁材料管理");
-inline const QString kRentedMaterialDetailReport = QStringLiteral("租赁材料明细报表");
-inline const QString kRentedMaterialStatisticsReport = QStringLiteral("租赁材料统计报表");
-inline const QString kRentedMaterialBalanceReport = QStringLiteral("租赁材料结余清单报表");
-inline const QString kMachineryRental = QStringLiteral("租赁机械设备管理");
-inline const QString kMachineryRentalReport = QStringLiteral("租赁设备明细报表");
-inline const QString kBorrowing = QStringLiteral("借用登记");
-inline const QString kBorrowingReturns = QStringLiteral("归还登记");
-inline const QString kBorrowingQuery = QStringLiteral("借用查询");
-inline const QString kHaulage = QStringLiteral("运输登记");
-inline const QString kHaulageReport = QStringLiteral("运力明细报表");
+extern const QString kRentedMaterials;
+extern const QString kRentedMaterialDetailReport;
+extern const QString kRentedMaterialStatisticsReport;
+extern const QString kRentedMaterialBalanceReport;
+extern const QString kMachineryRental;
+extern const QString kMachineryRentalReport;
+extern const QString kBorrowing;
+extern const QString kBorrowingReturns;
+extern const QString kBorrowingQuery;
+extern const QString kHaulage;
+extern const QString kHaulageReport;
 
 // Site records.
-inline const QString kSiteLogs = QStringLiteral("施工日志管理");
-inline const QString kSiteLogDialog = QStringLiteral("施工日志对话框");
-inline const QString kSafetyInspections = QStringLiteral("FrmAQ");
-inline const QString kSafetyArchive = QStringLiteral("FrmAqGd");
-inline const QString kQualityInspections = QStringLiteral("FrmZL");
-inline const QString kQualityArchive = QStringLiteral("FrmZLGd");
-inline const QString kMeetingMinutes = QStringLiteral("FrmAZHY");
-inline const QString kMeetingMinutesArchive = QStringLiteral("FrmAZHyGd");
+extern const QString kSiteLogs;
+extern const QString kSiteLogDialog;
+extern const QString kSafetyInspections;
+extern const QString kSafetyArchive;
+extern const QString kQualityInspections;
+extern const QString kQualityArchive;
+extern const QString kMeetingMinutes;
+extern const QString kMeetingMinutesArchive;
 
 // Every name above, once.
 const QStringList& all();
@@ -454,30 +454,30 @@ inline constexpr int kStocktakeLines = 42;
 
 // The document kinds of the review service: 功能名称 in 功能审核级别表.
 namespace review_kind {
-inline const QString kPurchasePlan = QStringLiteral("采购计划");
-inline const QString kBudget = QStringLiteral("材料预算");
-inline const QString kContract = QStringLiteral("总(分)包合同");
-inline const QString kContractChange = QStringLiteral("总(分)包合同变更");
-inline const QString kContractReward = QStringLiteral("总(分)包合同奖励");
-inline const QString kContractClaim = QStringLiteral("总(分)包合同索赔");
-inline const QString kContractPayment = QStringLiteral("总(分)包合同付款");
-inline const QString kContractSettlement = QStringLiteral("总(分)包合同结算");
-inline const QString kPurchaseContract = QStringLiteral("供销(采购)合同");
-inline const QString kPurchaseContractPayment = QStringLiteral("供销(采购)合同付款");
-inline const QString kPurchaseContractSettlement = QStringLiteral("供销(采购)合同结算");
-inline const QString kSupplierPayment = QStringLiteral("供应商付款");
-inline const QString kSupplierSettlement = QStringLiteral("供应商结算");
-inline const QString kBulkReceipt = QStringLiteral("大材入库");
-inline const QString kBulkDirectDelivery = QStringLiteral("大材直进直出");
-inline const QString kSundryReceipt = QStringLiteral("零星材料入库");
-inline const QString kSundryDirectDelivery = QStringLiteral("零星材料直进直出");
-inline const QString kLoan = QStringLiteral("借款");
-inline const QString kRepayment = QStringLiteral("还款");
-inline const QString kFine = QStringLiteral("罚款");
-inline const QString kOtherExpense = QStringLiteral("其它支出");
-inline const QString kWageSheet = QStringLiteral("员工工资");
-inline const QString kWageSettlement = QStringLiteral("员工工资结算");
-inline const QString kReceipt = QStringLiteral("收款");
+extern const QString kPurchasePlan;
+extern const QString kBudget;
+extern const QString kContract;
+extern const QString kContractChange;
+extern const QString kContractReward;
+extern const QString kContractClaim;
+extern const QString kContractPayment;
+extern const QString kContractSettlement;
+extern const QString kPurchaseContract;
+extern const QString kPurchaseContractPayment;
+extern const QString kPurchaseContractSettlement;
+extern const QString kSupplierPayment;
+extern const QString kSupplierSettlement;
+extern const QString kBulkReceipt;
+extern const QString kBulkDirectDelivery;
+extern const QString kSundryReceipt;
+extern const QString kSundryDirectDelivery;
+extern const QString kLoan;
+extern const QString kRepayment;
+extern const QString kFine;
+extern const QString kOtherExpense;
+extern const QString kWageSheet;
+extern const QString kWageSettlement;
+extern const QString kReceipt;
 
 // Every kind above, once.
 const QStringList& all();
@@ -497,8 +497,8 @@ inline constexpr int kContractReviewCentre = 7; // the same for purchase-contrac
 
 // The material categories (类别) every material table carries.
 namespace material_class {
-inline const QString kBulk = QStringLiteral("大材");
-inline const QString kSundry = QStringLiteral("零星材料");
+extern const QString kBulk;
+extern const QString kSundry;
 } // namespace material_class
 
 } // namespace names
