@@ -68,6 +68,29 @@ common::Session clerk()
     return session;
 }
 
+// An unpaid receipt of one 元钉 at 一号工地, as a store saves it.
+materials::SundryReceipt oneNail(const QDate& date)
+{
+    materials::SundryReceipt receipt;
+    receipt.date = date;
+    receipt.site = kFreeSite;
+    receipt.supplier = QStringLiteral("甲建材商行");
+    receipt.paidFlag = materials::kUnpaid;
+    receipt.buyer = QStringLiteral("李四");
+    receipt.maker = QStringLiteral("张三");
+    materials::SundryReceiptLine line;
+    line.name = QStringLiteral("元钉");
+    line.spec = QStringLiteral("2寸");
+    line.unit = QStringLiteral("盒");
+    line.quantity = 1;
+    line.price = 2.5;
+    line.amount = 2.5;
+    line.subclass = QStringLiteral("五金");
+    line.storeName = QStringLiteral("一号库");
+    receipt.lines = {line};
+    return receipt;
+}
+
 // Both registers as the program opens them, side by side.
 struct TwoRegisters {
     TwoRegisters()
@@ -168,16 +191,8 @@ std::function<int(QDialog&)> pickMaterials(const QStringList& names)
 void chooseInCell(W& window, int row, int column, const QString& text)
 {
     clickCell(child<QTableWidget>(window, "MSH"), row, column);
-    auto* list = qobject_cast<QComboBox*>(window.lineEditor());
-    QVERIFY2(list, qPrintable(QString("no list editor on %1,%2").arg(row).arg(column)));
-    const int target = list->findText(text);
-    QVERIFY2(target >= 0, qPrintable(text));
-    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
-    QAbstractItemView* drop = list->view();
-    for (int r = std::max(list->currentIndex(), 0); r < target; ++r)
-        QTest::keyClick(drop, Qt::Key_Down);
-    QTest::keyClick(drop, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    QVERIFY2(qobject_cast<QComboBox*>(window.lineEditor()), qPrintable(QString("no list editor on %1,%2").arg(row).arg(column)));
+    chooseInList(window, "CmbIn", text);
 }
 
 // Types into the number editor now over the grid, then Enter.
@@ -318,25 +333,8 @@ private Q_SLOTS:
         W& opener = returnsOpen ? *p.returns : *p.receipts;
         W& other = returnsOpen ? *p.receipts : *p.returns;
         {
-            materials::SundryReceipt stored;
-            stored.date = p.t->serverToday();
-            stored.site = kFreeSite;
-            stored.supplier = "甲建材商行";
-            stored.paidFlag = materials::kUnpaid;
-            stored.buyer = "李四";
-            stored.maker = "张三";
-            materials::SundryReceiptLine line;
-            line.name = "元钉";
-            line.spec = "2寸";
-            line.unit = "盒";
-            line.quantity = 1;
-            line.price = 2.5;
-            line.amount = 2.5;
-            line.subclass = "五金";
-            line.storeName = "一号库";
-            stored.lines = {line};
             materials::SundryReceiptStore store(p.t.db(), p.session);
-            QVERIFY(store.save(stored).saved());
+            QVERIFY(store.save(oneNail(p.t->serverToday())).saved());
         }
 
         // The other register receives by plan at 二号工地.
@@ -394,25 +392,8 @@ private Q_SLOTS:
         const QStringList failures = runWorkstations(t, kWorkstations, [&](platform::Db& db, int) {
             materials::SundryReceiptStore store(db, session);
             for (int i = 0; i < kEach; ++i) {
-                materials::SundryReceipt receipt;
-                receipt.date = QDate::currentDate();
-                receipt.site = kFreeSite;
-                receipt.supplier = QStringLiteral("甲建材商行");
-                receipt.paidFlag = materials::kUnpaid;
-                receipt.buyer = QStringLiteral("李四");
-                receipt.maker = QStringLiteral("张三");
-                materials::SundryReceiptLine line;
-                line.name = QStringLiteral("元钉");
-                line.spec = QStringLiteral("2寸");
-                line.unit = QStringLiteral("盒");
-                line.quantity = 1;
-                line.price = 2.5;
-                line.amount = 2.5;
-                line.subclass = QStringLiteral("五金");
-                line.storeName = QStringLiteral("一号库");
-                receipt.lines = {line};
                 aligned.arrive_and_wait();
-                const common::SaveOutcome outcome = store.save(receipt);
+                const common::SaveOutcome outcome = store.save(oneNail(QDate::currentDate()));
                 QMutexLocker lock(&mutex);
                 numbers << outcome.number;
             }
