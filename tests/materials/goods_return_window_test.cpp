@@ -373,6 +373,12 @@ private Q_SLOTS:
         click(opener, "CmdPl");
         QCOMPARE(lineName(opener, 0), QString("安全帽"));
         QCOMPARE(lineName(other, 0), QString());
+
+        // The other register's plan fills its own lines alone.
+        chooseInList(other, "CmbJH", "JH1");
+        QCOMPARE(lineName(other, 0), QString("元钉"));
+        QCOMPARE(lineName(opener, 0), QString("安全帽"));
+        QCOMPARE(lineName(opener, 1), QString());
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
     }
 
