@@ -3,6 +3,7 @@
 #include "common/stock_posting.h"
 #include "materials/sundry_receipt_store.h"
 #include "materials/sundry_receipt_window.h"
+#include "material_store_fixture.h"
 #include "review/review_kinds.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -25,10 +26,12 @@ using W = materials::SundryReceiptWindow;
 
 namespace {
 
-const QString kFreeSite = QStringLiteral("一号工地");
+using material_store_fixture::kMaker;
+using material_store_fixture::stockOf;
+
+const QString kFreeSite = material_store_fixture::kSite;
 const QString kPlanSite = QStringLiteral("二号工地");
 const QString kSupplier = QStringLiteral("甲建材商行");
-const QString kMaker = QStringLiteral("张三");
 const QString kOther = QStringLiteral("王五");
 
 // Two sites (free flow, plan flow), two stores. Stock of 元钉 2寸: in 一号库
@@ -65,14 +68,11 @@ void setLevel(Db& db, const QString& site, int level)
     db.exec("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '零星材料入库', ?)", {site, level});
 }
 
+// A user of both sites over both stores.
 common::Session user(const QString& name)
 {
-    common::Session s;
-    s.personId = name == kMaker ? QStringLiteral("7") : QStringLiteral("8");
-    s.personName = name;
-    s.sites = {kFreeSite, kPlanSite};
-    s.stores = {1, 2};
-    s.functionList = QString(200, u'0');
+    common::Session s = material_store_fixture::user(name);
+    s.sites << kPlanSite;
     return s;
 }
 
@@ -104,12 +104,6 @@ SundryReceipt receipt(const QString& site = kFreeSite)
     r.maker = kMaker;
     r.lines = {line(QStringLiteral("元钉"), QStringLiteral("2寸"), 10, 15, QStringLiteral("一号库"), QStringLiteral("五金"))};
     return r;
-}
-
-QString stockOf(Db& db, int id)
-{
-    const platform::Rows rows = db.query("SELECT 数量, 金额, 单位平均价格 FROM 材料规格表 WHERE 编号 = ?", {id});
-    return QStringLiteral("%1/%2/%3").arg(rows.at(0, 0).toDouble()).arg(rows.at(0, 1).toDouble()).arg(rows.at(0, 2).toDouble());
 }
 
 QStringList allStock(Db& db)
