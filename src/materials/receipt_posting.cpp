@@ -71,16 +71,15 @@ ReceiptRights receiptRights(const QString& maker, const QString& paidFlag, const
     const bool labelShown = settled || paidFlag.trimmed() == kUnpaid;
     rights.stateLabel = settled ? QStringLiteral("已结算") : labelShown ? QStringLiteral("未结算") : QString();
     const bool mine = maker.trimmed() == session.personName || session.isSuperuser();
-    rights.canChange = mine && !settled;
     const bool effective = state.effective && hasLines;
-    if (state.level >= 1 && effective) {
-        if (labelShown)
-            rights.stateLabel = QStringLiteral("已通过审核");
-        rights.canChange = false;
-        rights.canPrint = true;
-    } else {
-        rights.canPrint = state.level == 0 && effective;
-    }
+    const bool reviewedIn = state.level >= 1 && effective;
+    // A pass at any level freezes the receipt, also one still waiting for a
+    // further level; the review service refuses the same under the lock.
+    const bool passed = state.reviewState.trimmed() == review::kPassed || reviewedIn;
+    rights.canChange = mine && !settled && !passed;
+    rights.canPrint = effective;
+    if (reviewedIn && labelShown)
+        rights.stateLabel = QStringLiteral("已通过审核");
     return rights;
 }
 

@@ -106,7 +106,7 @@ bool flagSet(const QVariant& value);     // <> 0; NULL is not set
 void readReceiptHeader(const platform::Rows& rows, const ReceiptHeaderColumns& columns, ReceiptHeader& header);
 ReceiptState readReceiptState(const platform::Rows& rows);
 // Only the maker or the superuser changes a receipt, never once settled or
-// passed; only an effective receipt prints.
+// passed at any level; every effective receipt prints, whatever its level.
 ReceiptRights receiptRights(const QString& maker, const QString& paidFlag, const ReceiptState& state, bool hasLines,
                             const common::Session& session);
 

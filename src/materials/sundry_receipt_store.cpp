@@ -153,10 +153,12 @@ std::optional<Refusal> headerTextProblem(const SundryReceipt& r)
 
 std::optional<Refusal> lineTextProblem(const SundryReceiptLine& line, int row)
 {
-    // A negative line is a correction the receipt may carry: it posts as
-    // typed, like any other line.
-    const std::pair<double, const char*> numbers[] = {{line.quantity, "数量"}, {line.price, "单价"}, {line.amount, "金额"}};
-    for (const auto& [value, caption] : numbers)
+    // Every line receives goods: a negative quantity would take stock out
+    // through a receipt (a wrong receipt is corrected by editing it).
+    if (auto problem = common::numberProblem(line.quantity, QStringLiteral("数量"), QStringLiteral("lines"), row))
+        return problem;
+    const std::pair<double, const char*> money[] = {{line.price, "单价"}, {line.amount, "金额"}};
+    for (const auto& [value, caption] : money)
         if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), QStringLiteral("lines"), row,
                                                  common::NumberRule{.negativeAllowed = true}))
             return problem;

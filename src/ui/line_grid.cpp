@@ -258,8 +258,9 @@ int LineGrid::writeLines(const std::vector<LineValues>& lines)
         int row = 0;
         while (row < lineCount() && !isFree(row, columns))
             ++row;
+        // A full grid grows: a picked material is never dropped for want of a line.
         if (row == lineCount())
-            continue;   // no free line left
+            addLine();
         for (const auto& [c, value] : cells)
             writeQuietly(row, c, value);
         ++written;

@@ -135,7 +135,8 @@ class LineSink {
 public:
     virtual ~LineSink() = default;
     // Each line goes into the first free line (its key and every cell it
-    // names empty); a line finding none is dropped. Returns the lines written.
+    // names empty); a grid without one grows a line for it. Returns the
+    // lines written.
     virtual int writeLines(const std::vector<LineValues>& lines) = 0;
 };
 

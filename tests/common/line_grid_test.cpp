@@ -166,7 +166,7 @@ void LineGridTest::freeLines_data()
 {
     QTest::addColumn<QStringList>("names");   // what each hand-back line fills
     QTest::addColumn<int>("handBacks");
-    QTest::addColumn<QStringList>("keys");    // 品名 of the three lines afterwards
+    QTest::addColumn<QStringList>("keys");    // 品名 of every line afterwards
     QTest::addColumn<int>("written");
     QTest::addColumn<int>("filled");          // lines up to the first gap
 
@@ -174,8 +174,10 @@ void LineGridTest::freeLines_data()
         << QStringList{"品名", "单价"} << 1 << QStringList{"钢筋", "", "新"} << 1 << 1;
     QTest::newRow("free for the cells it does not fill")
         << QStringList{"品名", "数量"} << 1 << QStringList{"钢筋", "新", ""} << 1 << 2;
-    QTest::newRow("no free line left: dropped")
-        << QStringList{"品名", "单价"} << 2 << QStringList{"钢筋", "", "新"} << 1 << 1;
+    QTest::newRow("no free line left: the grid grows one")
+        << QStringList{"品名", "单价"} << 2 << QStringList{"钢筋", "", "新", "新"} << 2 << 1;
+    QTest::newRow("many more than the grid holds")
+        << QStringList{"品名", "数量"} << 5 << QStringList{"钢筋", "新", "新", "新", "新", "新"} << 5 << 6;
 }
 
 // Line 1 is keyed, line 2 has only a price, line 3 is empty.

@@ -114,7 +114,7 @@ class MaterialPickerWindowTest : public QObject {
 private Q_SLOTS:
     void receiptTakesLinesAfterADetourThroughTheCatalogue();
     void stockQueryTakesTheFirstTickedMaterial();
-    void stocktakeListsItsRowsAndKeepsWhatDoesNotFit();
+    void stocktakeListsItsRowsAndGrowsForWhatDoesNotFit();
     void catalogueTakesAName();
     void addNeedsTheCataloguesRight();
     void reportTakesNameAndSize_data();
@@ -209,8 +209,8 @@ void MaterialPickerWindowTest::stockQueryTakesTheFirstTickedMaterial()
 }
 
 // The stocktake's 批量选取 lists the store's rows of the class at once;
-// a row that finds no free line stays ticked and the user is told.
-void MaterialPickerWindowTest::stocktakeListsItsRowsAndKeepsWhatDoesNotFit()
+// a row that finds no free line gets a new one at the end of the grid.
+void MaterialPickerWindowTest::stocktakeListsItsRowsAndGrowsForWhatDoesNotFit()
 {
     Program p;
     std::unique_ptr<QWidget> window = p.open(QStringLiteral("库存盘点管理"));
@@ -225,20 +225,22 @@ void MaterialPickerWindowTest::stocktakeListsItsRowsAndKeepsWhatDoesNotFit()
             clickTick(list, 0);
             clickTick(list, 2);
             click(picker, "Cmd0");
-            QCOMPARE(ticks(list), QList<bool>({false, false, true, false}));
+            QCOMPARE(ticks(list), QList<bool>({false, false, false, false}));
             click(picker, "Cmd1");
         }();
         return int(QDialog::Rejected);
     });
-    p.prompter.expectInform(QStringLiteral("单据明细已没有空行，1项选中的材料未写入"));
 
     clickTool(*window, QStringLiteral("添加"));
     typeCommitted(child<QComboBox>(*window, "CmbPD0")->lineEdit(), QStringLiteral("大材"));
     for (int row = 0; row + 1 < lines->rowCount(); ++row)
         lines->item(row, 1)->setText(QStringLiteral("已有"));
+    const int rowsBefore = lines->rowCount();
     click(*window, "CmdPl");
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
-    QCOMPARE(line(lines, lines->rowCount() - 1, {1, 2, 3, 4, 5}), QStringList({"水泥", "P42.5", "吨", "-2", ""}));
+    QCOMPARE(lines->rowCount(), rowsBefore + 1);
+    QCOMPARE(line(lines, rowsBefore - 1, {1, 2, 3, 4, 5}), QStringList({"水泥", "P42.5", "吨", "-2", ""}));
+    QCOMPARE(line(lines, rowsBefore, {1, 2, 3}), QStringList({"钢筋", "Φ12", "吨"}));
 }
 
 // The catalogue's names list: four columns, no 增加 (it is the catalogue).

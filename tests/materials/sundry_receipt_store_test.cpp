@@ -262,7 +262,8 @@ private Q_SLOTS:
         QTest::newRow("same key") << "duplicate" << "材料‘元钉2寸’重复,请检查!" << "lines" << 2;
         // 元钉2/寸 and 元钉/2寸 run together alike, yet are two materials.
         QTest::newRow("split key is another material") << "split key" << "" << "" << 0;
-        QTest::newRow("remark 100 and -2 pass") << "fine" << "" << "" << 0;
+        QTest::newRow("quantity -2") << "quantity -2" << "第2行数量不能为负数，请检查！" << "lines" << 2;
+        QTest::newRow("remark 100 and 0.5 pass") << "fine" << "" << "" << 0;
     }
 
     void checkEntry()
@@ -286,7 +287,8 @@ private Q_SLOTS:
         if (change == "duplicate") { second.name = QStringLiteral("元钉"); second.spec = QStringLiteral("2寸"); }
         if (change == "split key") { r.lines[0].name = QStringLiteral("元钉2"); r.lines[0].spec = QStringLiteral("寸");
                                      second.name = QStringLiteral("元钉"); second.spec = QStringLiteral("2寸"); }
-        if (change == "fine") { r.remark = QString(100, u' '); second.quantity = -2; second.amount = -2 * second.price; }
+        if (change == "quantity -2") { second.quantity = -2; second.amount = -2 * second.price; }
+        if (change == "fine") { r.remark = QString(100, u' '); second.quantity = 0.5; second.amount = 0.5 * second.price; }
         const std::optional<common::Refusal> problem = SundryReceiptStore::checkEntry(r);
         QCOMPARE(problem.has_value(), !message.isEmpty());
         if (!problem)
