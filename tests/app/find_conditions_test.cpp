@@ -11,6 +11,7 @@
 #include "window_driving.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,6 +129,7 @@ private Q_SLOTS:
     void aTradeListsItsEmployeesInTheEmployeeQuery();
     void dateButtonsFillTheirBoxes();
     void settlementAndMachineryItemsHideRunAndExport();
+    void listedRowsKeepTheItemsLayout();
 };
 
 void FindConditionsTest::laysOutEachItem_data()
@@ -346,6 +348,36 @@ void FindConditionsTest::settlementAndMachineryItemsHideRunAndExport()
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     QVERIFY(app::find::hidesRunAfterOpening("供应商结算查询"));
     QVERIFY(!app::find::hidesRunAfterOpening("原材料库存查询"));
+}
+
+void FindConditionsTest::listedRowsKeepTheItemsLayout()
+{
+    Panel p;
+    p.t.db().exec("INSERT INTO 合同付款表 (合同编号, 机器编号, 姓名, 金额, 发生日期, 工地名称) VALUES "
+                  "('HT01', 1, '乙方', 1234.5, ?, ?), ('HT02', 1, '乙方', -12, ?, ?)",
+                  {QDate(2016, 1, 2), kSiteA, QDate(2016, 1, 3), kSiteB});
+    p.clickNode("总(分)包合同付款查询");
+    QTest::mouseClick(driving::child<QPushButton>(*p.main, "Command10"), Qt::LeftButton);
+    // No running number: the contract first, its payment serial under 序号.
+    QCOMPARE(p.grid()->rowCount(), 3);
+    QCOMPARE(driving::cell(p.grid(), 0, 0), QString("HT01"));
+    QCOMPARE(driving::cell(p.grid(), 0, 1), QString("1"));
+    QCOMPARE(driving::cell(p.grid(), 0, 4), QString("1234.50"));
+    QCOMPARE(driving::cell(p.grid(), 1, 4), QString("-12.00"));
+    QCOMPARE(driving::cell(p.grid(), 2, 0), QString("合计"));
+    QCOMPARE(driving::cell(p.grid(), 2, 4), QString("1222.50"));
+    QCOMPARE(p.grid()->item(0, 4)->textAlignment() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+    QCOMPARE(headerCaptions(p.grid()).at(1), QString("序号"));
+
+    // Receipts widen three columns once rows are listed.
+    p.t.db().exec("INSERT INTO 入帐表 (编号, 日期, 金额, 工地名称, 项目, 行ID) VALUES ('SK1', ?, 7, ?, '进度款', 1)",
+                  {QDate(2016, 1, 1), kSiteA});
+    p.clickNode("收款查询");
+    QCOMPARE(p.grid()->columnWidth(2), 2170 / 15);
+    QTest::mouseClick(driving::child<QPushButton>(*p.main, "Command10"), Qt::LeftButton);
+    QCOMPARE(p.grid()->columnWidth(2), 2670 / 15);
+    QCOMPARE(driving::cell(p.grid(), 0, 3), QString("7.00"));
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
 }
 
 QUARROW_TEST(FindConditionsTest)
