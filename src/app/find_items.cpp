@@ -463,7 +463,12 @@ QList<FindColumn> findColumns(const FindItem& item, bool listed)
 QString findCellText(const FindItem& item, int cell, const QVariant& value)
 {
     const int column = cell - (item.numbered ? 1 : 0);
-    const bool money = column >= 0 && column < item.columns.size() && item.money.contains(item.columns.at(column));
+    const QString name = column >= 0 && column < item.columns.size() ? item.columns.at(column) : QString();
+    // A haulage line is paid whatever non-zero mark it carries, as its term
+    // counts it.
+    if (item.flag == FlagTerm::PaidNumber && name == QStringLiteral("付款标志") && !value.isNull())
+        return value.toDouble() != 0 ? QStringLiteral("已付") : QStringLiteral("未付");
+    const bool money = item.money.contains(name);
     bool number = false;
     const double amount = value.toDouble(&number);
     if (!money || value.isNull() || !number)

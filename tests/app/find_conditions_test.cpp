@@ -377,6 +377,17 @@ void FindConditionsTest::listedRowsKeepTheItemsLayout()
     QTest::mouseClick(driving::child<QPushButton>(*p.main, "Command10"), Qt::LeftButton);
     QCOMPARE(p.grid()->columnWidth(2), 2670 / 15);
     QCOMPARE(driving::cell(p.grid(), 0, 3), QString("7.00"));
+
+    // Haulage shows its payment mark in words; any non-zero mark is paid.
+    p.t.db().exec("INSERT INTO 运力明细表 (编号, 日期, 工地名称, 付款标志, 金额) VALUES ('YL1', ?, ?, 1, 5), "
+                  "('YL2', ?, ?, 0, 6)",
+                  {QDate(2016, 1, 1), kSiteA, QDate(2016, 1, 2), kSiteA});
+    p.clickNode("运力查询");
+    QCOMPARE(items(p.combo("CmbFK")), (QStringList{"已付", "未付"}));
+    QTest::mouseClick(driving::child<QPushButton>(*p.main, "Command10"), Qt::LeftButton);
+    QCOMPARE(driving::cell(p.grid(), 0, 9), QString("已付"));
+    QCOMPARE(driving::cell(p.grid(), 1, 9), QString("未付"));
+    QCOMPARE(driving::cell(p.grid(), 2, 10), QString("11.00"));
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
 }
 
