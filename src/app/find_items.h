@@ -3,6 +3,7 @@
 #include "common/outcome.h"
 #include "common/session.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -36,6 +37,21 @@ enum class NameTerm { Like, Equal };
 enum class FlagTerm { None, Equal, PaidText, PaidNumber, Subject };
 enum class SecondTerm { None, Purchaser, Site, Supplier, ContractSite };
 
+// A list the set-up fills: the rows of a statement (followed by the user's
+// sites as its condition where `sites` says so) or fixed entries.
+struct FindList {
+    Field field = Field::Name;
+    QString sql;
+    QStringList entries;
+    bool sites = false;
+    // An empty required list leaves the lists after it unfilled: nothing
+    // the user could choose there would match.
+    bool required = false;
+};
+
+// The user's sites, as every site list of the panel offers them.
+FindList userSites(Field field);
+
 struct FindItem {
     int mode = 0;
     QString text;              // the tree node's text
@@ -49,7 +65,6 @@ struct FindItem {
     QString secondCaption;
     FlagTerm flag = FlagTerm::None;
     QString flagCaption;
-    QStringList flagChoices;
     bool trade = false;
     bool material = false;
     bool dates = true;
@@ -61,6 +76,18 @@ struct FindItem {
     QString key;               // the columns that make the order total
     QStringList sums;          // summed columns; empty: no totals row
     QString groupSum;          // item 11: one totals row per value of it
+
+    // The set-up: the lists in the order they are filled, and the grid.
+    std::vector<FindList> lists;
+    // Captions separated by "|"; a leading "^" centres a column, ">" aligns
+    // it right.
+    QString headerFormat;
+    QList<int> widths;         // twips; 0 keeps the grid's default width
+    QList<int> listedWidths;   // twips once rows are listed; empty: as widths
+    int centredFrom = 0;       // these columns are centred whatever their mark
+    int centredTo = -1;
+    bool numbered = true;      // false: the rows carry no running number
+    QStringList money;         // columns shown with two decimals, sums too
 };
 
 const std::vector<FindItem>& findItems();
@@ -91,7 +118,22 @@ struct FindStatement {
 std::variant<FindStatement, common::Refusal> buildFindStatement(const FindItem& item, const FindFields& fields,
                                                                 const common::Session& session);
 
-// The grid's captions: 序号, then the item's columns.
+// One column of the item's grid.
+struct FindColumn {
+    QString caption;
+    Qt::Alignment alignment;
+    int twips = 0;
+};
+// The grid's columns; `listed`: the widths once rows are shown.
+QList<FindColumn> findColumns(const FindItem& item, bool listed = false);
+// A value of a listed or totals row as its cell shows it (`cell` counts
+// from the grid's first column).
+QString findCellText(const FindItem& item, int cell, const QVariant& value);
+// The captions without their marks, as the export heads its sheet.
 QStringList findHeader(const FindItem& item);
+
+// Window items after which 查询 and 导出 stay hidden until the next tree
+// click: their windows do the querying and exporting themselves.
+bool hidesRunAfterOpening(const QString& nodeText);
 
 } // namespace app::find

@@ -1,19 +1,26 @@
 #include "app/find_panel.h"
 
+#include "common/db_routines.h"
 #include "common/names.h"
 #include "common/number_format.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "dialogs/list_rows_model.h"
+#include "ui/date_pick.h"
 #include "ui/fill_from_sql.h"
 #include "ui/grid_helper.h"
+#include "ui/widgets.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <functional>
 
 namespace app {
@@ -25,6 +32,11 @@ namespace {
 const QString kNoRecord = QStringLiteral("对不起，没有您要查询的信息！！");
 const QString kExported = QStringLiteral("数据导出成功！");
 const QString kExportFailed = QStringLiteral("由于某种原因，导出数据失败，请梢后在试！");
+const QString kNoSite = QStringLiteral("工地名称不能为空，请选择工地名称！");
+const QString kNoSiteOrUnit = QStringLiteral("请选择工地名称和领(退)料部门");
+const QString kNoMaterialName = QStringLiteral("品名不能为空，请选择品名！");
+const QString kNoMaterial = QStringLiteral("请选择品名！");
+const QString kNoStageSite = QStringLiteral("请选择工地名称！");
 
 } // namespace
 
@@ -54,13 +66,15 @@ void FindPanel::buildStrip()
     addCombo(Field::Unit, "Cmb1", "领料部门");
     addCombo(Field::Picker, "Cmb2", "领料人");
     addCombo(Field::Stage, "Cmb5", "工程进度");
-    addDate(Field::Start, "Text10", "开始日期");
-    addDate(Field::End, "Text11", "结束日期");
+    addDate(Field::Start, "Text10", "开始日期", "Cd10");
+    addDate(Field::End, "Text11", "结束日期", "Cd11");
     int cell = 0;
     for (auto it = labels_.cbegin(); it != labels_.cend(); ++it, ++cell) {
         layout->addWidget(it.value(), cell / 5, (cell % 5) * 2);
-        layout->addWidget(inputs_.value(it.key()), cell / 5, (cell % 5) * 2 + 1);
+        layout->addWidget(cells_.value(it.key()), cell / 5, (cell % 5) * 2 + 1);
     }
+    for (Field dependent : {Field::Site, Field::Unit, Field::Picker, Field::Spec, Field::Stage, Field::Name})
+        inputs_.value(dependent)->installEventFilter(this);
     auto button = [&](const char* name, const char* caption, void (FindPanel::*slot)()) {
         auto* b = new QPushButton(QString::fromUtf8(caption));
         b->setObjectName(QString::fromUtf8(name));
@@ -95,19 +109,43 @@ QComboBox* FindPanel::addCombo(Field field, const QString& name, const QString& 
     label->setBuddy(combo);
     labels_.insert(field, label);
     inputs_.insert(field, combo);
+    cells_.insert(field, combo);
     return combo;
 }
 
-QLineEdit* FindPanel::addDate(Field field, const QString& name, const QString& caption)
+// A date box with its calendar button to the right.
+QLineEdit* FindPanel::addDate(Field field, const QString& name, const QString& caption, const QString& buttonName)
 {
+    auto* cell = new QWidget;
+    auto* row = new QHBoxLayout(cell);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
     auto* edit = new QLineEdit;
     edit->setObjectName(name);
     edit->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+    auto* button = new QToolButton;
+    button->setObjectName(buttonName);
+    button->setText(QStringLiteral("…"));
+    connect(button, &QToolButton::clicked, this, [this, field] { pickDate(field); });
+    row->addWidget(edit, 1);
+    row->addWidget(button);
     auto* label = new QLabel(caption);
     label->setBuddy(edit);
     labels_.insert(field, label);
     inputs_.insert(field, edit);
+    cells_.insert(field, cell);
+    dateButtons_.insert(field, button);
     return edit;
+}
+
+void FindPanel::pickDate(Field field)
+{
+    common::pickDateInto(prompter_, db_.serverToday(), this, *qobject_cast<QLineEdit*>(inputs_.value(field)));
+}
+
+QComboBox* FindPanel::combo(Field field) const
+{
+    return qobject_cast<QComboBox*>(inputs_.value(field));
 }
 
 void FindPanel::reset()
@@ -115,15 +153,20 @@ void FindPanel::reset()
     item_ = nullptr;
     result_.reset();
     for (QWidget* input : inputs_) {
-        if (auto* combo = qobject_cast<QComboBox*>(input)) {
-            combo->clear();
-            combo->clearEditText();
+        if (auto* list = qobject_cast<QComboBox*>(input)) {
+            list->clear();
+            list->clearEditText();
         } else if (auto* edit = qobject_cast<QLineEdit*>(input)) {
             edit->clear();
         }
     }
+    // The period fields stay as the last item left them: a group node
+    // changes nothing the user sees there.
     for (auto it = labels_.cbegin(); it != labels_.cend(); ++it)
-        showField(it.key(), false);
+        if (it.key() != Field::Start && it.key() != Field::End)
+            showField(it.key(), false);
+    labels_.value(Field::Name)->setText(QStringLiteral("姓名"));
+    labels_.value(Field::Site)->setText(QStringLiteral("工地名称"));
     grid_->clear();
     grid_->setRowCount(0);
     grid_->setColumnCount(0);
@@ -132,85 +175,95 @@ void FindPanel::reset()
     updateButtons();
 }
 
+void FindPanel::hideRunButtons()
+{
+    run_->hide();
+    export_->hide();
+}
+
 void FindPanel::showField(Field field, bool shown, const QString& caption)
 {
     labels_.value(field)->setVisible(shown);
     inputs_.value(field)->setVisible(shown);
+    if (QToolButton* button = dateButtons_.value(field))
+        button->setVisible(shown);
     if (!caption.isEmpty())
         labels_.value(field)->setText(caption);
 }
 
-void FindPanel::fillList(Field field, const QString& sql, const QVariantList& params)
+bool FindPanel::fillList(const find::FindList& list)
 {
-    auto* combo = qobject_cast<QComboBox*>(inputs_.value(field));
-    try {
-        common::FillComboFromSql(db_, sql, params, *combo);
-    } catch (const platform::DbError&) {
-        combo->clear();  // a list that cannot be read stays empty; typing still works
+    QComboBox* target = combo(list.field);
+    if (list.sql.isEmpty()) {
+        common::replaceItems(target, list.entries);
+        target->clearEditText();
+        return !list.entries.isEmpty();
     }
-    combo->clearEditText();
-}
-
-void FindPanel::fillList(Field field, const QStringList& values)
-{
-    auto* combo = qobject_cast<QComboBox*>(inputs_.value(field));
-    combo->clear();
-    combo->addItems(values);
-    combo->clearEditText();
+    QString sql = list.sql;
+    QVariantList params;
+    if (list.sites) {
+        const common::SqlFragment scope = session_.siteScope();
+        sql += QStringLiteral(" where ") + scope.sql;
+        params = scope.params;
+    }
+    const bool found = common::FillComboFromSqlFound(db_, sql, params, *target);
+    target->clearEditText();
+    return found;
 }
 
 void FindPanel::prepare(const find::FindItem& item)
 {
     reset();
     item_ = &item;
-    const QStringList sites = session_.scopeSites();
-    if (item.issueStrip) {
-        showField(Field::Number, true);
-        showField(Field::Site, true, QStringLiteral("工地名称"));
-        showField(Field::Unit, true);
-        showField(Field::Picker, true);
-        showField(Field::Material, true);
-        showField(Field::Spec, true);
-        showField(Field::Stage, true);
-        fillList(Field::Site, sites);
-        fillList(Field::Unit, QStringLiteral("select distinct 承包商名称 from %1 order by 承包商名称").arg(item.table));
-        fillList(Field::Stage, QStringLiteral("select distinct 进度标志 from %1 order by 进度标志").arg(item.table));
-    } else {
-        showField(Field::Name, !item.nameColumn.isEmpty(), item.nameCaption);
-        if (!item.nameColumn.isEmpty())
-            fillList(Field::Name, QStringLiteral("select distinct %1 from %2 order by %1").arg(item.nameColumn, item.table));
-        showField(Field::Trade, item.trade);
-        if (item.trade)
-            fillList(Field::Trade, QStringLiteral("select distinct 工种 from 员工表 order by 工种"));
-        showField(Field::Site, item.siteFieldShown && (item.siteScoped || item.siteIsType),
-                  item.siteIsType ? QStringLiteral("业务类型") : QStringLiteral("工地名称"));
-        if (item.siteIsType)
-            fillList(Field::Site, QStringLiteral("select distinct 业务类型 from 租赁明细表 order by 业务类型"));
-        else
-            fillList(Field::Site, sites);
-        showField(Field::Material, item.material);
-        showField(Field::Spec, item.material);
-        showField(Field::Second, item.second != find::SecondTerm::None, item.secondCaption);
-        if (item.second == find::SecondTerm::Site || item.second == find::SecondTerm::ContractSite)
-            fillList(Field::Second, sites);
-        else if (item.second == find::SecondTerm::Purchaser)
-            fillList(Field::Second, QStringLiteral("select distinct 采购人 from 材料入库表 order by 采购人"));
-        else if (item.second == find::SecondTerm::Supplier)
-            fillList(Field::Second, QStringLiteral("select 供应商名称 from 原材料供应商 order by 供应商名称"));
-        showField(Field::Flag, item.flag != find::FlagTerm::None, item.flagCaption);
-        if (item.flag == find::FlagTerm::Subject)
-            fillList(Field::Flag, QStringLiteral("select distinct 项目 from %1 order by 项目").arg(item.table));
-        else
-            fillList(Field::Flag, item.flagChoices);
-    }
-    if (item.material || item.issueStrip)
-        fillList(Field::Material, QStringLiteral("select distinct 品名 from 材料规格表 order by 品名"));
+    showFields(item);
+    fillLists(item);
+    layOutGrid(false);
+    updateButtons();
+}
+
+void FindPanel::showFields(const find::FindItem& item)
+{
+    const bool standard = !item.issueStrip;
+    showField(Field::Number, item.issueStrip);
+    showField(Field::Unit, item.issueStrip);
+    showField(Field::Picker, item.issueStrip);
+    showField(Field::Stage, item.issueStrip);
+    showField(Field::Name, standard && !item.nameColumn.isEmpty(), item.nameCaption);
+    showField(Field::Trade, standard && item.trade);
+    showField(Field::Site, item.issueStrip || (item.siteFieldShown && (item.siteScoped || item.siteIsType)),
+              item.siteIsType ? QStringLiteral("业务类型") : QStringLiteral("工地名称"));
+    showField(Field::Material, item.issueStrip || item.material);
+    showField(Field::Spec, item.issueStrip || item.material);
+    showField(Field::Second, standard && item.second != find::SecondTerm::None, item.secondCaption);
+    showField(Field::Flag, standard && item.flag != find::FlagTerm::None, item.flagCaption);
     showField(Field::Start, item.dates);
     showField(Field::End, item.dates);
-    const QStringList header = find::findHeader(item);
-    grid_->setColumnCount(int(header.size()));
-    grid_->setHorizontalHeaderLabels(header);
-    updateButtons();
+}
+
+// An empty required list ends the filling; the grid is still laid out so
+// that the user sees what the item lists.
+void FindPanel::fillLists(const find::FindItem& item)
+{
+    for (const find::FindList& list : item.lists)
+        if (!fillList(list) && list.required)
+            return;
+}
+
+void FindPanel::layOutGrid(bool listed)
+{
+    const QList<find::FindColumn> columns = find::findColumns(*item_, listed);
+    grid_->setColumnCount(int(columns.size()));
+    for (int c = 0; c < columns.size(); ++c) {
+        const find::FindColumn& column = columns.at(c);
+        auto* header = new QTableWidgetItem(column.caption);
+        header->setTextAlignment(column.alignment | Qt::AlignVCenter);
+        grid_->setHorizontalHeaderItem(c, header);
+        if (column.twips > 0)
+            grid_->setColumnWidth(c, dialogs::twipsToPixels(column.twips));
+        for (int r = 0; r < grid_->rowCount(); ++r)
+            if (QTableWidgetItem* cell = grid_->item(r, c))
+                cell->setTextAlignment(column.alignment | Qt::AlignVCenter);
+    }
 }
 
 QString FindPanel::text(Field field) const
@@ -250,7 +303,7 @@ void FindPanel::run()
     const auto built = find::buildFindStatement(*item_, fields(), session_);
     if (const auto* refusal = std::get_if<common::Refusal>(&built)) {
         prompter_.tell(refusal->message, platform::MessageIcon::Warning);
-        inputs_.value(refusal->field == QStringLiteral("start") ? Field::Start : Field::End)->setFocus();
+        inputs_.value(refusal->field == QStringLiteral("start") ? Field::Start : Field::End)->setFocus(Qt::OtherFocusReason);
         return;
     }
     running_ = true;
@@ -281,7 +334,7 @@ void FindPanel::appendRow(const QVariantList& values)
     const int row = grid_->rowCount();
     grid_->insertRow(row);
     for (int c = 0; c < values.size() && c < grid_->columnCount(); ++c)
-        grid_->setItem(row, c, new QTableWidgetItem(common::fieldText(values.at(c))));
+        grid_->setItem(row, c, new QTableWidgetItem(find::findCellText(*item_, c, values.at(c))));
 }
 
 void FindPanel::showPage()
@@ -291,6 +344,7 @@ void FindPanel::showPage()
         appendRow(row);
     for (const QVariantList& row : result_->totalsRows())
         appendRow(row);
+    layOutGrid(true);
     updateButtons();
 }
 
@@ -340,6 +394,114 @@ void FindPanel::updateButtons()
     export_->setEnabled(result_ && !running_);
     next_->setEnabled(result_ && !running_ && result_->hasNext());
     previous_->setEnabled(result_ && !running_ && result_->hasPrevious());
+}
+
+// ------------------------------------------------------------ cascades
+
+bool FindPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (item_ && event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event))
+        cascade(watched);
+    return QFrame::eventFilter(watched, event);
+}
+
+void FindPanel::cascade(QObject* field)
+{
+    if (field == combo(Field::Spec)) {
+        fillSpecs();
+    } else if (!item_->issueStrip) {
+        if (field == combo(Field::Name) && item_->trade)
+            fillTradeNames();
+    } else if (field == combo(Field::Site)) {
+        fillList(find::userSites(Field::Site));
+    } else if (field == combo(Field::Unit)) {
+        fillUnits();
+    } else if (field == combo(Field::Picker)) {
+        fillPickers();
+    } else if (field == combo(Field::Stage)) {
+        fillStages();
+    }
+}
+
+// False, with the message and the focus moved, when the field is blank.
+bool FindPanel::requireFilled(Field field, const QString& message, Field focus)
+{
+    if (!combo(field)->currentText().trimmed().isEmpty())
+        return true;
+    prompter_.tell(message, platform::MessageIcon::None);
+    inputs_.value(focus)->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+// The site is read from the field as it stands now: a site changed after
+// the unit was chosen still gives the new site's units and pickers.
+int FindPanel::siteNumber() const
+{
+    return int(common::QueryScalar(db_, QStringLiteral("select 工地编号 from 工地名称 where 工地名称 = ?"),
+                                   {combo(Field::Site)->currentText().trimmed()}));
+}
+
+// The site's requisition units, then every staff trade.
+void FindPanel::fillUnits()
+{
+    if (!requireFilled(Field::Site, kNoSite, Field::Site))
+        return;
+    QComboBox* units = combo(Field::Unit);
+    common::FillComboFromSql(db_, QStringLiteral("select 承包商名称 from 承包商 where 工地编号 = ?"), {siteNumber()},
+                             *units);
+    common::AddComboItemsFromSql(db_, QStringLiteral("select 名称 from 工种"), {}, *units);
+    units->clearEditText();
+}
+
+// The unit's pickers at the site, then the employees of a chosen trade.
+void FindPanel::fillPickers()
+{
+    QComboBox* pickers = combo(Field::Picker);
+    pickers->clear();
+    pickers->clearEditText();
+    if (combo(Field::Site)->currentText().isEmpty() || combo(Field::Unit)->currentText().isEmpty()) {
+        prompter_.tell(kNoSiteOrUnit, platform::MessageIcon::None);
+        return;
+    }
+    const int site = siteNumber();
+    const QString unit = combo(Field::Unit)->currentText().trimmed();
+    const int unitNumber = int(common::QueryScalar(
+        db_, QStringLiteral("select 承包商编号 from 承包商 where 工地编号 = ? and 承包商名称 = ?"), {site, unit}));
+    common::FillComboFromSql(db_, QStringLiteral("select 提货人姓名 from 提货人 where 工地编号 = ? and 承包商编号 = ?"),
+                             {site, unitNumber}, *pickers);
+    common::AddComboItemsFromSql(db_, QStringLiteral("select 姓名 from 员工表 where 工种 = ?"), {unit}, *pickers);
+    pickers->clearEditText();
+}
+
+void FindPanel::fillSpecs()
+{
+    if (!requireFilled(Field::Material, item_->issueStrip ? kNoMaterialName : kNoMaterial, Field::Material))
+        return;
+    common::FillComboFromSql(db_, QStringLiteral("select 规格 from 材料规格表 where 品名 = ?"),
+                             {combo(Field::Material)->currentText().trimmed()}, *combo(Field::Spec));
+    combo(Field::Spec)->clearEditText();
+}
+
+void FindPanel::fillStages()
+{
+    if (!requireFilled(Field::Site, kNoStageSite, Field::Site))
+        return;
+    common::FillComboFromSql(db_,
+                             QStringLiteral("select 进度标志 from 工程进度表 where 工地编号 = "
+                                            "(select 工地编号 from 工地名称 where 工地名称 = ?) order by 进度标志"),
+                             {combo(Field::Site)->currentText().trimmed()}, *combo(Field::Stage));
+    combo(Field::Stage)->clearEditText();
+}
+
+// With a trade chosen, the name list offers that trade's employees; what
+// the user typed stays.
+void FindPanel::fillTradeNames()
+{
+    const QString trade = combo(Field::Trade)->currentText().trimmed();
+    if (trade.isEmpty())
+        return;
+    common::RefillComboKeepingText(db_, QStringLiteral("select distinct 姓名 from 员工表 where 工种 = ?"), {trade},
+                                   *combo(Field::Name));
 }
 
 } // namespace app

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QToolButton;
 
 namespace platform { class Db; class Prompter; }
 
@@ -31,16 +32,35 @@ public:
     // Lays out the fields, lists and header of the item.
     void prepare(const find::FindItem& item);
     const find::FindItem* item() const { return item_; }
+    // After a window item whose window queries and exports by itself.
+    void hideRunButtons();
+
+protected:
+    // A dependent list is built when its field receives the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildStrip();
     QComboBox* addCombo(find::Field field, const QString& name, const QString& caption);
-    QLineEdit* addDate(find::Field field, const QString& name, const QString& caption);
+    QLineEdit* addDate(find::Field field, const QString& name, const QString& caption, const QString& buttonName);
     void showField(find::Field field, bool shown, const QString& caption = {});
-    void fillList(find::Field field, const QString& sql, const QVariantList& params = {});
-    void fillList(find::Field field, const QStringList& values);
+    void showFields(const find::FindItem& item);
+    void fillLists(const find::FindItem& item);
+    bool fillList(const find::FindList& list);
+    void layOutGrid(bool listed);
+    void pickDate(find::Field field);
+    QComboBox* combo(find::Field field) const;
     find::FindFields fields() const;
     QString text(find::Field field) const;
+
+    void cascade(QObject* field);
+    void fillUnits();
+    void fillPickers();
+    void fillSpecs();
+    void fillStages();
+    void fillTradeNames();
+    bool requireFilled(find::Field field, const QString& message, find::Field focus);
+    int siteNumber() const;
 
     void run();
     void showPage();
@@ -60,6 +80,8 @@ private:
 
     QMap<find::Field, QLabel*> labels_;
     QMap<find::Field, QWidget*> inputs_;
+    QMap<find::Field, QWidget*> cells_;          // what the layout holds per field
+    QMap<find::Field, QToolButton*> dateButtons_;
     QPushButton* run_ = nullptr;
     QPushButton* export_ = nullptr;
     QPushButton* next_ = nullptr;

@@ -62,15 +62,22 @@ void FindResult::readTotals()
     for (int r = 0; r < rows.size(); ++r) {
         QVariantList line;
         line.reserve(item_.columns.size() + 1);
-        line << QStringLiteral("合计");
         for (const QString& column : item_.columns)
             line << (rows.columnIndex(column) >= 0 ? rows.value(r, column) : QVariant());
+        // "合计" stands in the first column: the running number's, or else
+        // the first listed one, which never carries a sum.
+        if (item_.numbered)
+            line.prepend(QStringLiteral("合计"));
+        else if (!line.isEmpty())
+            line[0] = QStringLiteral("合计");
         totals_.push_back(line);
     }
 }
 
 QVariantList FindResult::numbered(int number, const QVariantList& values) const
 {
+    if (!item_.numbered)
+        return values;
     QVariantList line;
     line.reserve(values.size() + 1);
     line << number;

@@ -28,7 +28,8 @@ public:
     void next();
     void previous();
 
-    // The shown page: 序号 (running on from page to page), then the columns.
+    // The shown page: 序号 (running on from page to page) unless the item
+    // lists without it, then the columns.
     const std::vector<QVariantList>& pageRows() const { return page_; }
     // "合计" under 序号, each sum under its column; one row per business
     // type for the rental item; none for items without totals.

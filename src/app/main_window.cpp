@@ -495,8 +495,11 @@ void MainWindow::queryNodeClicked(QTreeWidgetItem* item)
         runCommand(command);
         return;
     }
-    if (const std::optional<QueryTreeWindow> own = queryTreeWindow(item->text(0)))
+    if (const std::optional<QueryTreeWindow> own = queryTreeWindow(item->text(0))) {
+        if (find::hidesRunAfterOpening(item->text(0)))
+            findPanel_->hideRunButtons();
         openWindow(own->window, own->profile);
+    }
 }
 
 void MainWindow::openVisaTemplate()

@@ -1,24 +1,14 @@
 #include "dialogs/list_rows_model.h"
 
+#include "common/header_format.h"
+
 namespace dialogs {
 
 QList<ListRowsModel::Column> ListRowsModel::columnsFromFormat(const QString& format)
 {
     QList<Column> columns;
-    for (const QString& part : format.split(u'|')) {
-        Column column;
-        column.title = part;
-        if (part.startsWith(u'^')) {
-            column.alignment = Qt::AlignHCenter;
-            column.title = part.mid(1);
-        } else if (part.startsWith(u'<')) {
-            column.title = part.mid(1);
-        } else if (part.startsWith(u'>')) {
-            column.alignment = Qt::AlignRight;
-            column.title = part.mid(1);
-        }
-        columns << column;
-    }
+    for (const common::HeaderColumn& parsed : common::parseHeaderFormat(format))
+        columns << Column{parsed.title, parsed.alignment};
     return columns;
 }
 
