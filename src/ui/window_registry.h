@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/messages.h"
-#include "common/store_access.h"
 
 #include <QList>
 #include <Qt>
@@ -78,15 +77,7 @@ private:
 };
 
 // A factory's finishing step: the profile's caption and the buttons the
-// command hides (create sets the caption again; harmless). A name that
-// names toolbar actions hides those; otherwise the widget of that name.
+// command hides (create sets the caption again; harmless).
 QWidget* withProfile(QWidget* window, const WindowProfile& profile);
-
-// How a window's store may write under the profile: a read-only profile
-// (a query) gives a look-only store.
-inline common::StoreAccess storeAccess(const WindowProfile& profile)
-{
-    return profile.readOnly ? common::StoreAccess::LookOnly : common::StoreAccess::Write;
-}
 
 } // namespace app
