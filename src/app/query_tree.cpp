@@ -139,22 +139,22 @@ std::optional<QueryTreeWindow> queryTreeWindow(const QString& itemText)
         const char* caption;    // empty: the window's own
         bool modeless;
         bool readOnly;
-        QStringList hidden = {};
         int callerCode = 0;
+        const QStringList* hidden = nullptr;
     };
     static const Row rows[] = {
-        {"总(分)包合同主体查询", W::kContractParties, "", false, true, partyWrites},
-        {"总(分)包合同查询", W::kContracts, "", false, true, contractWrites},
-        {"总(分)包合同变更查询", W::kContractChanges, "", false, true, adjustmentWrites},
-        {"总(分)包合同索赔查询", W::kContractClaims, "", false, true, adjustmentWrites},
-        {"总(分)包合同奖励查询", W::kContractRewards, "", false, true, adjustmentWrites},
-        {"总(分)包合同结算查询", W::kContractSettlements, "", false, true, settlementWrites},
+        {"总(分)包合同主体查询", W::kContractParties, "", false, true, 0, &partyWrites},
+        {"总(分)包合同查询", W::kContracts, "", false, true, 0, &contractWrites},
+        {"总(分)包合同变更查询", W::kContractChanges, "", false, true, 0, &adjustmentWrites},
+        {"总(分)包合同索赔查询", W::kContractClaims, "", false, true, 0, &adjustmentWrites},
+        {"总(分)包合同奖励查询", W::kContractRewards, "", false, true, 0, &adjustmentWrites},
+        {"总(分)包合同结算查询", W::kContractSettlements, "", false, true, 0, &settlementWrites},
         // The plain query: a chosen row shows in the detail panel, nothing
         // is handed back or written, whichever picker used the window last.
-        {"供应商结算查询", W::kSettlementQuery, "", false, true, {}, S::kShow},
+        {"供应商结算查询", W::kSettlementQuery, "", false, true, S::kShow},
         // Beside the main window, which stays usable.
         {"租赁机械设备查询", W::kMachineryRentalReport, "租赁设备明细查询", true, false},
-        {"原材料调拨查询", W::kTransferQuery, "调拨明细查询", false, true, {}, 2},
+        {"原材料调拨查询", W::kTransferQuery, "调拨明细查询", false, true, 2},
         {"原材料库存查询", W::kStockQuery, "", false, false},
         {"工地材料综合查询", W::kSiteMaterialSummary, "", false, false},
         {"罚款明细查询", W::kFineReport, "", false, false},
@@ -172,7 +172,8 @@ std::optional<QueryTreeWindow> queryTreeWindow(const QString& itemText)
             own.profile.caption = QString::fromUtf8(row.caption);
             own.profile.modeless = row.modeless;
             own.profile.readOnly = row.readOnly;
-            own.profile.hiddenButtons = row.hidden;
+            if (row.hidden)
+                own.profile.hiddenButtons = *row.hidden;
             own.profile.callerCode = row.callerCode;
             return own;
         }

@@ -348,6 +348,7 @@ void QueryTreeItemsTest::lookOnlyPartyStoreLeavesTheRegisterAsItWas()
     party.name = QStringLiteral("宏远建筑");
     party.legal = QStringLiteral("王五");
     party.legalTitle = QStringLiteral("经理");
+    party.phone = QStringLiteral("0571-1234567");
     const common::SaveOutcome added = writing.save(party);
     QVERIFY2(added.saved(), qPrintable(added.refusal.message));
     party.number = added.number;
