@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QStyle>
 #include <QTreeWidget>
+#include <map>
 
 namespace app {
 
@@ -122,41 +123,47 @@ QString queryNodeKey(const QTreeWidgetItem& item)
     return item.data(0, Qt::UserRole).toString();
 }
 
-// Beside the main window, which stays usable.
 std::optional<QueryTreeWindow> queryTreeWindow(const QString& itemText)
 {
-    // A register opened from here lists, shows and prints, and writes nothing.
+    namespace W = names::window;
+    namespace S = names::settle_query_mode;
+    // A register opened from here lists, shows and prints: its store writes
+    // nothing and the buttons that would write are off its toolbar.
+    static const QStringList partyWrites = {"添加", "删除", "保存", "刷新"};
+    static const QStringList contractWrites = {"添加", "删除", "保存", "扫描件", "重置"};
+    static const QStringList adjustmentWrites = {"添加", "删除", "保存"};
+    static const QStringList settlementWrites = {"添加", "删除", "结算"};
     struct Row {
         const char* item;
         const QString& window;
         const char* caption;    // empty: the window's own
         bool modeless;
         bool readOnly;
-        int selectedPage = -1;
         int callerCode = 0;
+        const QStringList* hidden = nullptr;
     };
     static const Row rows[] = {
-        {"租赁机械设备查询", names::window::kMachineryRentalReport, "租赁设备明细查询", true, false},
-        {"总(分)包合同索赔查询", names::window::kContractClaims, "", false, true},
-        {"总(分)包合同奖励查询", names::window::kContractRewards, "", false, true},
-        {"总(分)包合同变更查询", names::window::kContractChanges, "", false, true},
-        {"总(分)包合同主体查询", names::window::kContractParties, "", false, true},
-        {"总(分)包合同查询", names::window::kContracts, "", false, true},
-        {"总(分)包合同结算查询", names::window::kContractSettlements, "", false, true},
-        {"供应商结算查询", names::window::kSettlementQuery, "", false, true},
-        {"原材料调拨查询", names::window::kTransferQuery, "调拨明细查询", false, true, -1, 2},
-        {"原材料库存查询", names::window::kStockQuery, "", false, false},
-        {"工地材料综合查询", names::window::kSiteMaterialSummary, "", false, false},
-        {"罚款明细查询", names::window::kFineReport, "", false, false},
-        {"银行存取款查询", names::window::kBankDepositReport, "", false, false},
-        {"单位外来查询", names::window::kCounterpartAccounts, "", false, false},
-        {"现金日记账查询", names::window::kCash, "", false, true, 1},
-        {"银行日记账查询", names::window::kBankAccounts, "", false, true, 2},
-        {"采购计划执行情况查询", names::window::kPlanExecutionQuery, "", false, false},
-        {"采购计划综合查询", names::window::kPlanQuery, "", false, false},
-        {"预算执行情况查询", names::window::kBudgetExecutionQuery, "", false, false},
-        {"固定资产统计", names::window::kFixedAssets, "", false, true, 2},
-        {"供销合同综合查询", names::window::kPurchaseContractQuery, "", false, false},
+        {"总(分)包合同主体查询", W::kContractParties, "", false, true, 0, &partyWrites},
+        {"总(分)包合同查询", W::kContracts, "", false, true, 0, &contractWrites},
+        {"总(分)包合同变更查询", W::kContractChanges, "", false, true, 0, &adjustmentWrites},
+        {"总(分)包合同索赔查询", W::kContractClaims, "", false, true, 0, &adjustmentWrites},
+        {"总(分)包合同奖励查询", W::kContractRewards, "", false, true, 0, &adjustmentWrites},
+        {"总(分)包合同结算查询", W::kContractSettlements, "", false, true, 0, &settlementWrites},
+        // The plain query: a chosen row shows in the detail panel, nothing
+        // is handed back or written, whichever picker used the window last.
+        {"供应商结算查询", W::kSettlementQuery, "", false, true, S::kShow},
+        // Beside the main window, which stays usable.
+        {"租赁机械设备查询", W::kMachineryRentalReport, "租赁设备明细查询", true, false},
+        {"原材料调拨查询", W::kTransferQuery, "调拨明细查询", false, true, 2},
+        {"原材料库存查询", W::kStockQuery, "", false, false},
+        {"工地材料综合查询", W::kSiteMaterialSummary, "", false, false},
+        {"罚款明细查询", W::kFineReport, "", false, false},
+        {"银行存取款查询", W::kBankDepositReport, "", false, false},
+        {"单位外来查询", W::kCounterpartAccounts, "", false, false},
+        {"采购计划执行情况查询", W::kPlanExecutionQuery, "", false, false},
+        {"采购计划综合查询", W::kPlanQuery, "", false, false},
+        {"预算执行情况查询", W::kBudgetExecutionQuery, "", false, false},
+        {"供销合同综合查询", W::kPurchaseContractQuery, "", false, false},
     };
     const QString item = itemText.trimmed();
     for (const Row& row : rows)
@@ -165,18 +172,26 @@ std::optional<QueryTreeWindow> queryTreeWindow(const QString& itemText)
             own.profile.caption = QString::fromUtf8(row.caption);
             own.profile.modeless = row.modeless;
             own.profile.readOnly = row.readOnly;
-            own.profile.selectedPage = row.selectedPage;
+            if (row.hidden)
+                own.profile.hiddenButtons = *row.hidden;
             own.profile.callerCode = row.callerCode;
             return own;
         }
     return std::nullopt;
 }
 
+// The tab items open the menu command's window with its tabs: those the
+// user's functions grant in the command's range, the command's tab current.
 QString queryTreeCommand(const QString& itemText)
 {
-    if (itemText.trimmed() == QStringLiteral("借款还款查询"))
-        return QStringLiteral("mnu_JkHkFind");
-    return {};
+    static const std::map<QString, QString> commands = {
+        {QStringLiteral("借款还款查询"), QStringLiteral("mnu_JkHkFind")},
+        {QStringLiteral("现金日记账查询"), QStringLiteral("mnu_xjRj")},
+        {QStringLiteral("银行日记账查询"), QStringLiteral("mnu_bankCK")},
+        {QStringLiteral("固定资产统计"), QStringLiteral("mnu_gdzctj")},
+    };
+    const auto found = commands.find(itemText.trimmed());
+    return found == commands.end() ? QString() : found->second;
 }
 
 } // namespace app

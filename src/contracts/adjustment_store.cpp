@@ -127,8 +127,9 @@ QString Adjustment::value(const QString& column) const
     return found == values.end() ? QString() : found->second;
 }
 
-AdjustmentStore::AdjustmentStore(Db& db, const common::Session& session, const AdjustmentConfig& config)
-    : db_(db), session_(session), config_(config)
+AdjustmentStore::AdjustmentStore(Db& db, const common::Session& session, const AdjustmentConfig& config,
+                                 common::StoreAccess access)
+    : db_(db), session_(session), access_(access), config_(config)
 {
 }
 
@@ -139,9 +140,7 @@ QString AdjustmentStore::settledMessage(const AdjustmentConfig& config)
 
 std::optional<Refusal> AdjustmentStore::permitted() const
 {
-    if (session_.isSuperuser() || session_.hasFunction(config_.function))
-        return std::nullopt;
-    return Refusal(common::kNotPermitted);
+    return common::writeRefusal(session_, config_.function, access_);
 }
 
 int AdjustmentStore::previewSerial(const QString& contract)

@@ -11,6 +11,7 @@
 // it. The site is always the contract's 工程名称.
 
 #include "common/outcome.h"
+#include "common/store_access.h"
 
 #include <QDate>
 #include <QString>
@@ -89,7 +90,8 @@ struct AdjustmentFilter {
 
 class AdjustmentStore {
 public:
-    AdjustmentStore(platform::Db& db, const common::Session& session, const AdjustmentConfig& config);
+    AdjustmentStore(platform::Db& db, const common::Session& session, const AdjustmentConfig& config,
+                    common::StoreAccess access = common::StoreAccess::Write);
 
     const AdjustmentConfig& config() const { return config_; }
 
@@ -133,6 +135,7 @@ private:
 
     platform::Db& db_;
     const common::Session& session_;
+    common::StoreAccess access_;
     const AdjustmentConfig& config_;
 };
 

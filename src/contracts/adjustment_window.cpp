@@ -199,18 +199,13 @@ const AdjustmentWindowConfig& changeWindowConfig()
 }
 
 AdjustmentWindow::AdjustmentWindow(const AdjustmentWindowConfig& config, platform::Db& db, platform::Prompter& prompter,
-                                   const common::Session& session, AdjustmentWindowLinks links, bool readOnly,
-                                   QWidget* parent)
+                                   const common::Session& session, AdjustmentWindowLinks links,
+                                   common::StoreAccess access, QWidget* parent)
     : DocumentWindow(prompter, adjustmentDeclaration(config), parent), config_(config), db_(db), session_(session),
-      links_(std::move(links)), store_(db, session, adjustmentConfig(config.kind))
+      links_(std::move(links)), store_(db, session, adjustmentConfig(config.kind), access)
 {
     setListConditions(buildQueryPanel());
     install(buildEntryPanel());
-    // As a query the window lists, shows and prints.
-    if (readOnly)
-        for (const DC command : {DC::Add, DC::Delete, DC::Save})
-            if (QAction* action = findChild<QAction*>(common::commandCaption(command)))
-                action->setVisible(false);
 }
 
 QWidget* AdjustmentWindow::makeField(const VoucherField& field)

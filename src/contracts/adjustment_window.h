@@ -7,8 +7,8 @@
 // contract's choice is a preview, the save draws its own. A listed document
 // opens by its contract and serial; the store decides every write.
 //
-// Opened as a query (the query tree's profile is read-only), the window
-// offers no 添加, 删除 or 保存.
+// Opened as a query (the query tree's read-only profile) its store is
+// look-only and the profile hides 添加, 删除 and 保存.
 
 #include "common/names.h"
 #include "contracts/adjustment_store.h"
@@ -83,8 +83,8 @@ class AdjustmentWindow : public common::DocumentWindow {
     Q_OBJECT
 public:
     AdjustmentWindow(const AdjustmentWindowConfig& config, platform::Db& db, platform::Prompter& prompter,
-                     const common::Session& session, AdjustmentWindowLinks links, bool readOnly = false,
-                     QWidget* parent = nullptr);
+                     const common::Session& session, AdjustmentWindowLinks links,
+                     common::StoreAccess access = common::StoreAccess::Write, QWidget* parent = nullptr);
 
     static inline const QString kChooseSite = QStringLiteral("请选择工地名称！");
     static inline const QString kChooseContract = QStringLiteral("请选择合同号");

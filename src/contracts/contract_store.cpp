@@ -220,16 +220,14 @@ std::vector<ContractLine> Contract::savedLines() const
     return saved;
 }
 
-ContractStore::ContractStore(Db& db, const common::Session& session)
-    : documents_(db, session, contractTable()), db_(db), session_(session)
+ContractStore::ContractStore(Db& db, const common::Session& session, common::StoreAccess access)
+    : documents_(db, session, contractTable()), db_(db), session_(session), access_(access)
 {
 }
 
 std::optional<Refusal> ContractStore::permitted() const
 {
-    if (session_.isSuperuser() || session_.hasFunction(kFunction))
-        return std::nullopt;
-    return Refusal(common::kNotPermitted);
+    return common::writeRefusal(session_, kFunction, access_);
 }
 
 QString ContractStore::previewNumber()

@@ -13,6 +13,7 @@
 
 #include "common/flat_document.h"
 #include "common/outcome.h"
+#include "common/store_access.h"
 #include "contracts/contract_numbers.h"
 
 #include <QDate>
@@ -95,7 +96,8 @@ struct ContractQuery {
 
 class ContractStore {
 public:
-    ContractStore(platform::Db& db, const common::Session& session);
+    ContractStore(platform::Db& db, const common::Session& session,
+                  common::StoreAccess access = common::StoreAccess::Write);
 
     // The number 添加 shows. Empty when the day's serials are used up;
     // throws DbError when the database fails.
@@ -145,6 +147,7 @@ private:
     common::FlatDocuments documents_;
     platform::Db& db_;
     const common::Session& session_;
+    common::StoreAccess access_;
 };
 
 } // namespace contracts

@@ -128,12 +128,13 @@ common::DocumentDeclaration declaration()
 } // namespace
 
 ContractRegister::ContractRegister(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
-                                   ContractLinks links, QWidget* parent, QString dataRoot, QString shareRoot)
+                                   ContractLinks links, QWidget* parent, QString dataRoot, QString shareRoot,
+                                   common::StoreAccess access)
     : DocumentWindow(prompter, declaration(), parent)
     , db_(db)
     , session_(session)
     , links_(std::move(links))
-    , store_(db, session)
+    , store_(db, session, access)
     , text_(db, prompter, session, std::move(dataRoot), std::move(shareRoot))
     , header_(headerTable(), this)
 {
@@ -141,7 +142,7 @@ ContractRegister::ContractRegister(platform::Db& db, platform::Prompter& prompte
     // 扫描件 stands before 重置 on the frame's toolbar; 模板修复 and the
     // transfer indicator at its end.
     auto* toolbar = findChild<QToolBar*>(QStringLiteral("Toolbar1"));
-    toolbar->insertWidget(toolbar->actions().value(4), textButton_);
+    toolbar->insertWidget(toolbar->actions().value(4), textButton_)->setObjectName(kTextMenu);
     QAction* repair = toolbar->addAction(kRepair);
     repair->setObjectName(kRepair);
     connect(repair, &QAction::triggered, this, &ContractRegister::repairTemplate);

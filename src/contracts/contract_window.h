@@ -45,7 +45,7 @@ class ContractRegister : public common::DocumentWindow {
 public:
     ContractRegister(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                      ContractLinks links = {}, QWidget* parent = nullptr, QString dataRoot = {},
-                     QString shareRoot = {});
+                     QString shareRoot = {}, common::StoreAccess access = common::StoreAccess::Write);
     ~ContractRegister() override;
 
     static inline const QString kName = names::window::kContracts;

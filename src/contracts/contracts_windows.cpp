@@ -4,6 +4,7 @@
 #include "common/names.h"
 #include "common/outcome.h"
 #include "common/read_or.h"
+#include "common/store_access.h"
 #include "contracts/adjustment_review_window.h"
 #include "contracts/adjustment_window.h"
 #include "contracts/claim_item_window.h"
@@ -30,6 +31,12 @@
 namespace contracts {
 
 namespace {
+
+// A register opened as a query (the profile is read-only) writes nothing.
+common::StoreAccess storeAccess(const app::WindowProfile& profile)
+{
+    return profile.readOnly ? common::StoreAccess::LookOnly : common::StoreAccess::Write;
+}
 
 app::WindowContext overWindow(const app::WindowContext& context, QWidget& window)
 {
@@ -154,7 +161,7 @@ void addAdjustmentWindows(app::WindowRegistry& registry)
             links.pickSite = pick;
             links.printVoucher = adjustmentVoucherPrinter(context);
             return app::withProfile(new AdjustmentWindow(*config, context.db, context.prompter, context.session,
-                                                         std::move(links), profile.readOnly, context.parent),
+                                                         std::move(links), storeAccess(profile), context.parent),
                                     profile);
         });
         const AdjustmentKind kind = config->kind;
@@ -225,14 +232,19 @@ WorksSettlementLinks settlementLinks(const app::WindowContext& context, const ap
 
 void registerContractWindows(app::WindowRegistry& registry)
 {
-    registry.add(PartyWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
-        return new PartyWindow(context.db, context.prompter, context.session, partyLinks(context, registry),
-                               context.parent);
-    });
+    registry.add(PartyWindow::kName,
+                 [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                     return app::withProfile(new PartyWindow(context.db, context.prompter, context.session,
+                                                             partyLinks(context, registry), context.parent,
+                                                             common::systemHasPrinter, storeAccess(profile)),
+                                             profile);
+                 });
     registry.add(ContractRegister::kName,
-                 [&registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
-                     return new ContractRegister(context.db, context.prompter, context.session,
-                                                 contractLinks(context, registry), context.parent);
+                 [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                     return app::withProfile(new ContractRegister(context.db, context.prompter, context.session,
+                                                                  contractLinks(context, registry), context.parent, {},
+                                                                  {}, storeAccess(profile)),
+                                             profile);
                  });
     registry.add(ClaimItemWindow::kName, [&registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
         return new ClaimItemWindow(context.db, context.prompter, context.session, claimItemLinks(context, registry),
@@ -252,7 +264,7 @@ void registerContractWindows(app::WindowRegistry& registry)
                  [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
                      return app::withProfile(new WorksSettlementRegister(context.db, context.prompter, context.session,
                                                                          settlementLinks(context, registry),
-                                                                         profile.readOnly, context.parent),
+                                                                         storeAccess(profile), context.parent),
                                              profile);
                  });
     addSettlementReview(registry, names::window::kContractSettlementReview1, 1);

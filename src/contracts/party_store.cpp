@@ -49,13 +49,14 @@ QVariantList partyValues(const Party& p)
 
 } // namespace
 
-PartyStore::PartyStore(Db& db, const common::Session& session) : db_(db), session_(session) {}
+PartyStore::PartyStore(Db& db, const common::Session& session, common::StoreAccess access)
+    : db_(db), session_(session), access_(access)
+{
+}
 
 std::optional<Refusal> PartyStore::permitted() const
 {
-    if (session_.isSuperuser() || session_.hasFunction(kFunction))
-        return std::nullopt;
-    return Refusal(common::kNotPermitted);
+    return common::writeRefusal(session_, kFunction, access_);
 }
 
 std::vector<Party> PartyStore::list()

@@ -7,6 +7,7 @@
 // party that a contract names stays.
 
 #include "common/outcome.h"
+#include "common/store_access.h"
 
 #include <QString>
 #include <optional>
@@ -33,7 +34,8 @@ struct Party {
 
 class PartyStore {
 public:
-    PartyStore(platform::Db& db, const common::Session& session);
+    PartyStore(platform::Db& db, const common::Session& session,
+               common::StoreAccess access = common::StoreAccess::Write);
 
     // Every party by number, each with its version. Throws DbError.
     std::vector<Party> list();
@@ -66,6 +68,7 @@ private:
 
     platform::Db& db_;
     const common::Session& session_;
+    common::StoreAccess access_;
 };
 
 } // namespace contracts

@@ -54,14 +54,15 @@ QStringList cellsOf(const Party& p)
 } // namespace
 
 PartyWindow::PartyWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
-                         PartyWindowLinks links, QWidget* parent, common::PrinterProbe printerProbe)
+                         PartyWindowLinks links, QWidget* parent, common::PrinterProbe printerProbe,
+                         common::StoreAccess access)
     : QDialog(parent)
     , db_(db)
     , prompter_(prompter)
     , session_(session)
     , links_(std::move(links))
     , printerProbe_(std::move(printerProbe))
-    , store_(db, session)
+    , store_(db, session, access)
 {
     setObjectName(kName);
     setWindowTitle(kCaption);

@@ -28,7 +28,8 @@ class PartyWindow : public QDialog {
 public:
     PartyWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                 PartyWindowLinks links = {}, QWidget* parent = nullptr,
-                common::PrinterProbe printerProbe = common::systemHasPrinter);
+                common::PrinterProbe printerProbe = common::systemHasPrinter,
+                common::StoreAccess access = common::StoreAccess::Write);
 
     static inline const QString kName = names::window::kContractParties;
     static inline const QString kCaption = QStringLiteral("工程合同主体登记");

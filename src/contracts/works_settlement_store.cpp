@@ -277,17 +277,16 @@ QString fillWorksSettlementSheetTable(Db& db, const common::Session& session, co
     return table.name();
 }
 
-WorksSettlementStore::WorksSettlementStore(Db& db, const common::Session& session)
+WorksSettlementStore::WorksSettlementStore(Db& db, const common::Session& session, common::StoreAccess access)
     : db_(db)
     , session_(session)
+    , access_(access)
 {
 }
 
 std::optional<Refusal> WorksSettlementStore::missingRight() const
 {
-    if (session_.isSuperuser() || session_.hasFunction(kFunction))
-        return std::nullopt;
-    return Refusal(common::kNotPermitted);
+    return common::writeRefusal(session_, kFunction, access_);
 }
 
 std::optional<Refusal> WorksSettlementStore::choiceProblem(const QString& contract)

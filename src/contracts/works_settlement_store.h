@@ -12,6 +12,7 @@
 // 结算金额 stay the user's.
 
 #include "common/outcome.h"
+#include "common/store_access.h"
 #include "review/review_frame.h"
 
 #include <QDate>
@@ -150,7 +151,8 @@ QString fillWorksSettlementSheetTable(platform::Db& db, const common::Session& s
 
 class WorksSettlementStore {
 public:
-    WorksSettlementStore(platform::Db& db, const common::Session& session);
+    WorksSettlementStore(platform::Db& db, const common::Session& session,
+                         common::StoreAccess access = common::StoreAccess::Write);
 
     // 总(分)包合同结算管理
     static constexpr int kFunction = 64;
@@ -211,6 +213,7 @@ private:
 
     platform::Db& db_;
     const common::Session& session_;
+    common::StoreAccess access_;
 };
 
 } // namespace contracts

@@ -105,17 +105,12 @@ QString settlementStateLabel(const StoredWorksSettlement& stored)
 
 WorksSettlementRegister::WorksSettlementRegister(platform::Db& db, platform::Prompter& prompter,
                                                  const common::Session& session, WorksSettlementLinks links,
-                                                 bool readOnly, QWidget* parent)
+                                                 common::StoreAccess access, QWidget* parent)
     : DocumentWindow(prompter, settlementDeclaration(), parent), db_(db), session_(session), links_(std::move(links)),
-      store_(db, session)
+      store_(db, session, access)
 {
     setListConditions(buildQueryPanel());
     install(buildEntryPanel());
-    // As a query the window lists, shows and prints.
-    if (readOnly)
-        for (const char* caption : {"添加", "删除", "结算"})
-            if (QAction* action = findChild<QAction*>(QString::fromUtf8(caption)))
-                action->setVisible(false);
 }
 
 QWidget* WorksSettlementRegister::buildLinesGrid()

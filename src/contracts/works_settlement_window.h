@@ -11,8 +11,8 @@
 // deleted by its maker while no level passed it, and printed (Fbjs) once
 // effective. Beside the five sums 打印查看明细 prints the rows behind them.
 //
-// Opened as a query (the query tree's profile is read-only) the window
-// offers no 添加, 删除 or 结算.
+// Opened as a query (the query tree's read-only profile) its store is
+// look-only and the profile hides 添加, 删除 and 结算.
 
 #include "contracts/works_settlement_store.h"
 #include "ui/document_frame.h"
@@ -48,7 +48,8 @@ class WorksSettlementRegister : public common::DocumentWindow {
     Q_OBJECT
 public:
     WorksSettlementRegister(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
-                            WorksSettlementLinks links, bool readOnly = false, QWidget* parent = nullptr);
+                            WorksSettlementLinks links, common::StoreAccess access = common::StoreAccess::Write,
+                            QWidget* parent = nullptr);
 
     static inline const QString kAskDelete = QStringLiteral("您确定删除该合同结算吗？");
     static inline const QString kAwaitReview = QStringLiteral("审核通过方可打印结算单！");

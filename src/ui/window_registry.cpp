@@ -5,6 +5,7 @@
 #include "common/session.h"
 #include "platform/prompter.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QWidget>
 
@@ -75,9 +76,16 @@ QWidget* withProfile(QWidget* window, const WindowProfile& profile)
 {
     if (!profile.caption.isEmpty())
         window->setWindowTitle(profile.caption);
-    for (const QString& name : profile.hiddenButtons)
-        if (auto* control = window->findChild<QWidget*>(name))
-            control->hide();
+    for (const QString& name : profile.hiddenButtons) {
+        // A toolbar lays out its buttons by their actions: hiding the button
+        // alone would not take it off the bar.
+        const QList<QAction*> actions = window->findChildren<QAction*>(name);
+        for (QAction* action : actions)
+            action->setVisible(false);
+        if (actions.isEmpty())
+            if (auto* control = window->findChild<QWidget*>(name))
+                control->hide();
+    }
     return window;
 }
 

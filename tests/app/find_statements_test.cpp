@@ -57,11 +57,7 @@ void FindStatementsTest::dispatchesNodeTexts()
     QCOMPARE(app::find::findHeader(*app::find::findItemByMode(9)).first(), QString("序号"));
 
     // The other items open their windows under a query profile.
-    const auto assets = app::queryTreeWindow("固定资产统计");
-    QVERIFY(assets);
-    QCOMPARE(assets->window, names::window::kFixedAssets);
-    QCOMPARE(assets->profile.selectedPage, 2);
-    QVERIFY(assets->profile.readOnly);
+    QCOMPARE(app::queryTreeCommand("固定资产统计"), QString("mnu_gdzctj"));
     const auto transfers = app::queryTreeWindow("原材料调拨查询");
     QCOMPARE(transfers->profile.callerCode, 2);
     QCOMPARE(transfers->profile.caption, QString("调拨明细查询"));

@@ -1,6 +1,7 @@
 #include "contracts/adjustment_window.h"
 
 #include "adjustment_fixtures.h"
+#include "app/query_tree.h"
 #include "common/names.h"
 #include "contracts/contracts_windows.h"
 #include "dialogs/caller_window.h"
@@ -29,6 +30,16 @@ using contracts::AdjustmentWindow;
 
 namespace {
 
+// The query tree's item that opens the register as a query.
+QString queryItemOf(const QString& name)
+{
+    if (name == names::window::kContractClaims)
+        return QStringLiteral("总(分)包合同索赔查询");
+    if (name == names::window::kContractRewards)
+        return QStringLiteral("总(分)包合同奖励查询");
+    return QStringLiteral("总(分)包合同变更查询");
+}
+
 // A register as its menu row or the query tree opens it: by name through
 // the registry, with its real site pick and voucher print.
 struct OpenedRegister {
@@ -38,7 +49,8 @@ struct OpenedRegister {
         t.db().exec(QStringLiteral("INSERT INTO 项目表(编号, 项目名称, 计量单位, 成本单价) VALUES ('XM001', '误工费', '工日', 12.5)"));
         contracts::registerContractWindows(registry);
         app::WindowProfile profile;
-        profile.readOnly = readOnly;
+        if (readOnly)
+            profile = app::queryTreeWindow(queryItemOf(name))->profile;
         window.reset(registry.create(name, context, profile));
         if (window) {
             window->show();

@@ -1,5 +1,6 @@
 #include "contracts/works_settlement_window.h"
 
+#include "app/query_tree.h"
 #include "common/names.h"
 #include "contracts/contract_seam.h"
 #include "contracts/contracts_windows.h"
@@ -221,8 +222,7 @@ void WorksSettlementWindowTest::rejectedReopensInTheRegister()
 void WorksSettlementWindowTest::queryTreeOpensItReadOnly()
 {
     SettlementDesk d;
-    app::WindowProfile profile;
-    profile.readOnly = true;
+    const app::WindowProfile profile = app::queryTreeWindow(QStringLiteral("总(分)包合同结算查询"))->profile;
     std::unique_ptr<QWidget> query(d.registry.create(names::window::kContractSettlements, d.context, profile));
     QVERIFY(query);
     for (const char* caption : {"添加", "删除", "结算"})
