@@ -375,6 +375,13 @@ std::optional<QDate> recognisedDate(const QString& text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
+    // The form most dates are typed and stored in, read without the locale's
+    // parser, which costs more than the query it is for.
+    if (trimmed.size() == 10 && trimmed.at(4) == u'-' && trimmed.at(7) == u'-') {
+        const QDate iso = QDate::fromString(trimmed, Qt::ISODate);
+        if (iso.isValid())
+            return iso;
+    }
     QStringList formats{QStringLiteral("yyyy-M-d"), QStringLiteral("yyyy/M/d"), QStringLiteral("yyyy.M.d"),
                         QStringLiteral("yyyy年M月d日")};
     // The form the calendar writes into the box.

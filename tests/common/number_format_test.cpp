@@ -21,6 +21,8 @@ private Q_SLOTS:
     void typedNumbers();
     void fieldTexts_data();
     void fieldTexts();
+    void recognisedDates_data();
+    void recognisedDates();
 };
 
 void NumberFormatTest::masks_data()
@@ -178,4 +180,30 @@ void NumberFormatTest::fieldTexts()
 }
 
 QUARROW_TEST(NumberFormatTest)
+// The day-first ISO form is read on a path of its own: it must agree with
+// the general one and refuse what that refuses.
+void NumberFormatTest::recognisedDates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected");  // null: not a date
+
+    QTest::newRow("ISO day") << "2024-03-09" << QDate(2024, 3, 9);
+    QTest::newRow("ISO, blanks around") << "  2024-12-31 " << QDate(2024, 12, 31);
+    QTest::newRow("ISO leap day") << "2024-02-29" << QDate(2024, 2, 29);
+    QTest::newRow("ISO, no such day") << "2023-02-29" << QDate();
+    QTest::newRow("ISO, month 13") << "2024-13-01" << QDate();
+    QTest::newRow("other separator of ten characters") << "2024_03_09" << QDate();
+    QTest::newRow("short month and day") << "2024-3-9" << QDate(2024, 3, 9);
+    QTest::newRow("slashes") << "2024/03/09" << QDate(2024, 3, 9);
+    QTest::newRow("Chinese") << "2024年3月9日" << QDate(2024, 3, 9);
+    QTest::newRow("not a date") << "昨天" << QDate();
+}
+
+void NumberFormatTest::recognisedDates()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+    QCOMPARE(common::recognisedDate(text).value_or(QDate()), expected);
+}
+
 #include "number_format_test.moc"

@@ -1,0 +1,260 @@
+// The query panel's run over 1,000,000 lines: 大材入库查询 and 大材出库查询,
+// site left empty (the user's fifty sites) and a year's period, from 查询 to
+// the first page and its totals row — the statement built and run through
+// FindResult, as the panel does — against the bare paged select and the bare
+// SUM of the same conditions read into memory. The issues have no totals
+// row, so their baseline is the paged select alone.
+
+#include "app/find_items.h"
+#include "app/find_results.h"
+#include "bench_db.h"
+#include "bench_rounds.h"
+#include "platform/db/db.h"
+
+#include <QDate>
+
+#include <cstdio>
+
+namespace {
+
+using namespace bench;
+
+constexpr int kLines = 1000000;
+constexpr int kSites = 50;
+constexpr int kDays = 3 * 365;  // the lines span three years
+// The issues' first page alone takes a fraction of a millisecond, where a
+// busy machine's noise would outweigh it: many runs a round, many rounds.
+// The receipts' sum over a year's lines is slow enough to time once.
+constexpr int kReceiptRounds = 7;
+constexpr int kReceiptRuns = 1;
+constexpr int kIssueRounds = 31;
+constexpr int kIssueRuns = 50;
+const QDate kFirstDay(2023, 1, 1);
+const QDate kPeriodStart(2024, 1, 1);
+const QDate kPeriodEnd(2024, 12, 31);
+
+QString site(int i)
+{
+    return QStringLiteral("工地%1").arg(i % kSites, 2, 10, QChar(u'0'));
+}
+
+// Lines come in date order, as they are entered, the sites in turn.
+QString day(int i)
+{
+    return kFirstDay.addDays(qint64(i) * kDays / kLines).toString(Qt::ISODate);
+}
+
+void addRows(platform::Db& db, const QString& table, const QString& columns, int values,
+             const std::function<QVariantList(int)>& row)
+{
+    constexpr int kRowsPerInsert = 40;
+    const QString marks = QLatin1Char('(') + QStringList(values, QStringLiteral("?")).join(u',') + QLatin1Char(')');
+    QSqlQuery insert = prepared(db, QStringLiteral("INSERT INTO %1(%2) VALUES ").arg(table, columns)
+                                        + QStringList(kRowsPerInsert, marks).join(u','));
+    platform::Transaction t(db);
+    QVariantList bound;
+    for (int i = 0; i < kLines; ++i) {
+        bound += row(i);
+        if ((i + 1) % kRowsPerInsert == 0) {
+            run(insert, bound);
+            bound.clear();
+        }
+    }
+    t.commit();
+}
+
+void addReceipts(platform::Db& db)
+{
+    addRows(db, QStringLiteral("材料入库表"),
+            QStringLiteral("编号, 日期, 姓名, 品名, 规格, 数量, 吨位, 总量, 付款标志, 单价, 金额, 单位, 原始单号, 工地名称, "
+                           "采购人, 制单人, 状态, 级别"),
+            18, [](int i) {
+                const double amount = double(i % 9 + 1);
+                return QVariantList{QStringLiteral("DR%1").arg(i / 20, 9, 10, QChar(u'0')), day(i),
+                                    QStringLiteral("供应商%1").arg(i % 37), QStringLiteral("材料%1").arg(i % 100),
+                                    QStringLiteral("Φ%1").arg(i % 7 * 2 + 8), amount, amount / 10, amount,
+                                    i % 5 ? QStringLiteral("未付") : QStringLiteral("已付"), 10.0, amount * 10,
+                                    QStringLiteral("吨"), QStringLiteral("Y%1").arg(i), site(i), QStringLiteral("李四"),
+                                    QStringLiteral("张三"), 1, 0};
+            });
+}
+
+void addIssues(platform::Db& db)
+{
+    addRows(db, QStringLiteral("材料出库表"),
+            QStringLiteral("编号, 日期, 工地名称, 承包商名称, 品名, 规格, 数量, 总量, 进度标志, 提货人姓名, 备注, 单位, 制单人"),
+            13, [](int i) {
+                const double amount = double(i % 9 + 1);
+                return QVariantList{QStringLiteral("DC%1").arg(i / 20, 9, 10, QChar(u'0')), day(i), site(i),
+                                    QStringLiteral("班组%1").arg(i % 23), QStringLiteral("材料%1").arg(i % 100),
+                                    QStringLiteral("Φ%1").arg(i % 7 * 2 + 8), amount, amount,
+                                    QStringLiteral("主体"), QStringLiteral("王五"), QString(), QStringLiteral("吨"),
+                                    QStringLiteral("张三")};
+            });
+}
+
+// What the panel does on 查询: the statement from the fields, then the first
+// page and the totals through FindResult.
+struct PanelRun {
+    platform::Db& db;
+    const common::Session& session;
+    const app::find::FindItem& item;
+    app::find::FindFields fields;
+    int rows = 0;
+    int totals = 0;
+
+    void operator()()
+    {
+        const auto built = app::find::buildFindStatement(item, fields, session);
+        if (!std::holds_alternative<app::find::FindStatement>(built))
+            qFatal("the query was refused: %s", qPrintable(std::get<common::Refusal>(built).message));
+        app::find::FindResult result(db, item, std::get<app::find::FindStatement>(built));
+        result.open();
+        rows = int(result.pageRows().size());
+        totals = int(result.totalsRows().size());
+    }
+};
+
+// The same conditions written by hand: the sites as one IN list, the period
+// as a half-open range of days.
+struct BareRun {
+    BareRun(platform::Db& db, const QString& table, const QStringList& columns, const QStringList& sums,
+            const QStringList& sites)
+    {
+        const QString where = QStringLiteral(" WHERE 工地名称 IN (%1) AND 日期 >= ? AND 日期 < ?")
+                                  .arg(QStringList(sites.size(), QStringLiteral("?")).join(u','));
+        for (const QString& s : sites)
+            values << s;
+        values << kPeriodStart.toString(Qt::ISODate) << kPeriodEnd.addDays(1).toString(Qt::ISODate);
+        page = prepared(db, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY 日期, 行ID LIMIT %4")
+                                .arg(columns.join(u','), table, where)
+                                .arg(app::find::kPageSize));
+        width = int(columns.size());
+        if (sums.isEmpty())
+            return;
+        QStringList summed;
+        for (const QString& column : sums)
+            summed << QStringLiteral("SUM(%1)").arg(column);
+        total = prepared(db, QStringLiteral("SELECT %1 FROM %2%3").arg(summed.join(u','), table, where));
+        sumCount = int(sums.size());
+    }
+
+    void operator()()
+    {
+        read(page, width);
+        if (sumCount)
+            read(total, sumCount);
+    }
+
+    void read(QSqlQuery& q, int columns)
+    {
+        run(q, values);
+        QList<QVariantList> lines;
+        while (q.next()) {
+            QVariantList line;
+            for (int i = 0; i < columns; ++i)
+                line << q.value(i);
+            lines << line;
+        }
+        q.finish();
+    }
+
+    QVariantList values;
+    QSqlQuery page;
+    QSqlQuery total;
+    int width = 0;
+    int sumCount = 0;
+};
+
+// The plan each backend chooses for a statement of the panel, printed with
+// the figures so that a slow run shows at once which index it did not use.
+// PostgreSQL cannot prepare an EXPLAIN: there the bench's own constant
+// values are written into the statement.
+void printPlan(platform::Db& db, const QString& what, const QString& sql, const QVariantList& values)
+{
+    platform::Rows plan;
+    if (db.backend() == platform::Backend::SQLite) {
+        plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, values);
+    } else {
+        QString literal = sql;
+        qsizetype at = 0;
+        for (const QVariant& value : values) {
+            at = literal.indexOf(QLatin1Char('?'), at);
+            const QString text = value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate) : value.toString();
+            const QString quoted = QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+            literal.replace(at, 1, quoted);
+            at += quoted.size();
+        }
+        plan = db.query(QStringLiteral("EXPLAIN ") + literal);
+    }
+    std::printf("plan of %s (%s):\n", qPrintable(what), backendName());
+    const int column = plan.columnCount() - 1;  // SQLite's detail, PostgreSQL's one column
+    for (int r = 0; r < plan.size(); ++r)
+        std::printf("  %s\n", qPrintable(plan.at(r, column).toString().left(160)));
+}
+
+void printPlans(platform::Db& db, const app::find::FindItem& item, const app::find::FindFields& fields,
+                const common::Session& session)
+{
+    const auto statement = std::get<app::find::FindStatement>(app::find::buildFindStatement(item, fields, session));
+    printPlan(db, item.text + QStringLiteral(" first page"),
+              statement.sql() + QStringLiteral(" LIMIT %1 OFFSET 0").arg(app::find::kPageSize + 1), statement.params);
+    if (!statement.totalsSql.isEmpty())
+        printPlan(db, item.text + QStringLiteral(" totals"), statement.totalsSql, statement.params);
+}
+
+std::function<void()> repeated(int runs, const std::function<void()>& work)
+{
+    return [runs, work] {
+        for (int i = 0; i < runs; ++i)
+            work();
+    };
+}
+
+void QueryPanel(benchmark::State& state)
+{
+    QStringList sites;
+    for (int i = 0; i < kSites; ++i)
+        sites << site(i);
+    BenchDb bench(sites);
+    platform::Db& db = bench.db();
+    addReceipts(db);
+    addIssues(db);
+    bench.settle();
+
+    app::find::FindFields receiptFields;
+    receiptFields.start = kPeriodStart.toString(Qt::ISODate);
+    receiptFields.end = kPeriodEnd.toString(Qt::ISODate);
+    app::find::FindFields issueFields = receiptFields;
+
+    const app::find::FindItem& receipts = *app::find::findItemByMode(3);
+    const app::find::FindItem& issues = *app::find::findItemByMode(12);
+    PanelRun receiptRun{db, bench.session, receipts, receiptFields};
+    PanelRun issueRun{db, bench.session, issues, issueFields};
+    BareRun bareReceipts(db, receipts.table, receipts.columns, receipts.sums, sites);
+    BareRun bareIssues(db, issues.table, issues.columns, issues.sums, sites);
+    printPlans(db, receipts, receiptFields, bench.session);
+    printPlans(db, issues, issueFields, bench.session);
+
+    for (auto _ : state) {
+        const Comparison receiptComparison =
+            interleave(kReceiptRounds, repeated(kReceiptRuns, std::ref(receiptRun)), repeated(kReceiptRuns, std::ref(bareReceipts)));
+        const Comparison issueComparison =
+            interleave(kIssueRounds, repeated(kIssueRuns, std::ref(issueRun)), repeated(kIssueRuns, std::ref(bareIssues)));
+        if (receiptRun.rows != app::find::kPageSize || receiptRun.totals != 1 || issueRun.rows != app::find::kPageSize) {
+            state.SkipWithError("the first page or its totals row is missing");
+            return;
+        }
+        const bool receiptsWorse = median(receiptComparison.ratios) >= median(issueComparison.ratios);
+        report(state, "query 大材入库查询", "大材入库查询 over 1,000,000 lines, first page and totals / bare page and SUM",
+               receiptComparison, kReceiptRuns, 1.2);
+        report(state, "query 大材出库查询", "大材出库查询 over 1,000,000 lines, first page / bare page", issueComparison,
+               kIssueRuns, 1.2);
+        report(state, "query", "The query panel, the worse of its two items",
+               receiptsWorse ? receiptComparison : issueComparison, receiptsWorse ? kReceiptRuns : kIssueRuns, 1.2);
+    }
+}
+
+} // namespace
+
+BENCHMARK(QueryPanel)->Iterations(1)->Unit(benchmark::kMillisecond);
