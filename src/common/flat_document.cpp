@@ -193,4 +193,12 @@ StoredDocument FlatDocuments::openChecked(const QString& numberText, const QStri
     return stored;
 }
 
+QStringList drawLineNumbers(Db& db, const NumberSeries& series, int count, const QString& usedUp)
+{
+    const QString preview = previewNumber(db, series, db.serverToday());
+    if (preview.isEmpty() || preview.right(3).toInt() + count - 1 > 999)
+        throw Refused(usedUp);
+    return drawNumbers(db, series, db.serverToday(), count);
+}
+
 } // namespace common

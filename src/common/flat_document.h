@@ -43,11 +43,13 @@
 #include "common/write_scope.h"
 #include "platform/db/db.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace common {
@@ -110,6 +112,30 @@ std::vector<size_t> lockOrder(const std::vector<Line>& lines, IsStored isStored)
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lines[a].number < lines[b].number; });
     return order;
 }
+
+// A stored line found twice in such a grid would be taken back once and
+// written twice: refused, naming its second line ("第2行：借用记录…重复，
+// 请检查！"). `what` names a line; lines `isStored` passes over are new.
+template <class Line, class IsStored>
+std::optional<Refusal> repeatedLineProblem(const std::vector<Line>& lines, const QString& what, IsStored isStored)
+{
+    QSet<QString> seen;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!isStored(lines[i]))
+            continue;
+        if (seen.contains(lines[i].number))
+            return Refusal{QStringLiteral("第%1行：%2%3重复，请检查！").arg(int(i) + 1).arg(what, lines[i].number),
+                           QStringLiteral("lines"), int(i) + 1, true};
+        seen.insert(lines[i].number);
+    }
+    return std::nullopt;
+}
+
+// The new lines of such a save, each a document of its own, numbered
+// together: `count` consecutive serials of the server's today, refused as
+// `usedUp` when the day's serials cannot cover them all. Inside the save's
+// transaction.
+QStringList drawLineNumbers(platform::Db& db, const NumberSeries& series, int count, const QString& usedUp);
 
 // Writes a document's rows into `table`, several rows to a statement (as
 // many as keep the statement under the backends' limits on bound values):

@@ -63,21 +63,12 @@ WriteOutcome ContractPaymentReviewStore::decide(const QString& contractText, int
         const std::optional<ContractRow> contract = lockContract(db_, contractText);
         if (!contract)
             throw Refused(review::kNotFoundRefusal);
-        const review::DocumentKey key = {contract->number, serial};
-        review::ReviewService reviews(db_, session_);
-        switch (decision) {
-        case review::ReviewDecision::Pass:
-            reviews.pass(kind(), key, step_, opinion, paymentReviewEffects());
-            break;
-        case review::ReviewDecision::Reject:
-            reviews.reject(kind(), key, step_, opinion);
-            break;
-        case review::ReviewDecision::Undo:
-            refuseUndo(contract->number, serial, contract->open);
-            reviews.undo(kind(), key, step_, paymentReviewEffects());
-            break;
-        }
-        refreshSettlementPaidState(db_, contract->number);
+        review::DecisionRules rules;
+        rules.effects = paymentReviewEffects();
+        rules.refuseUndo = [&] { refuseUndo(contract->number, serial, contract->open); };
+        rules.afterDecision = [&] { refreshSettlementPaidState(db_, contract->number); };
+        review::ReviewService(db_, session_)
+            .decide(kind(), {contract->number, serial}, step_, decision, opinion, rules);
         return WriteOutcome::done();
     });
 }

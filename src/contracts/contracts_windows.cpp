@@ -22,11 +22,9 @@
 #include "dialogs/query_conditions_dialog.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
-#include "ui/paper_choice_dialog.h"
 #include "ui/printing.h"
+#include "ui/voucher_print.h"
 #include "ui/window_registry.h"
-
-#include <memory>
 
 namespace contracts {
 
@@ -104,21 +102,15 @@ ContractPaymentWindowLinks paymentLinks(const app::WindowContext& context, const
     links.pickSite = dialogs::pickListValuePicker(context, registry, {P::kSites, QStringLiteral("工地项目选取")});
     links.pickParty = dialogs::pickListValuePicker(context, registry, {P::kContractParties, QStringLiteral("合同乙方选取")});
     links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
-    links.printVoucher = [context, paper = std::make_shared<common::PaperChoice>(common::PaperChoice::StandardA4)](
+    links.printVoucher = [context, printer = common::VoucherPrinter(context.db, context.prompter)](
                              QWidget& window, const QString& contract, int serial, const common::ReportOutput& output) {
-        QString table;
-        if (!common::tryDb([&] { table = fillPaymentVoucherTable(context.db, context.session, contract, serial); })
-            || table.isEmpty()) {
-            context.prompter.tell(common::kPrintDataError);
-            return;
-        }
-        *paper = common::ChoosePaper(context.prompter, *paper, &window);
-        common::PrintRequest request;
-        request.workTable = table;
-        request.reportFile = common::reportFileFor(QStringLiteral("fbhtfkd"), *paper);
-        request.output = output;
-        if (!common::PrintDocumentReport(context.db, context.prompter, request, common::systemHasPrinter, &window))
-            context.prompter.tell(common::kPrintFailed);
+        const auto fill = [&] {
+            const QString table = fillPaymentVoucherTable(context.db, context.session, contract, serial);
+            if (table.isEmpty())
+                context.prompter.tell(common::kPrintDataError);
+            return table;
+        };
+        printer.print(window, fill, {QStringLiteral("fbhtfkd"), {}, true, output});
     };
     return links;
 }
@@ -127,26 +119,22 @@ ContractPaymentWindowLinks paymentLinks(const app::WindowContext& context, const
 // the user chooses.
 AdjustmentVoucherPrint adjustmentVoucherPrinter(const app::WindowContext& context)
 {
-    return [context, paper = std::make_shared<common::PaperChoice>(common::PaperChoice::StandardA4)](
+    return [context, printer = common::VoucherPrinter(context.db, context.prompter)](
                QWidget& window, const AdjustmentWindowConfig& config, const QString& contract, int serial,
                const common::ReportOutput& output) {
-        QString table;
-        try {
-            table = AdjustmentStore(context.db, context.session, adjustmentConfig(config.kind))
-                        .fillVoucherTable(contract, serial);
-        } catch (const common::Refused& refused) {
-            context.prompter.tell(refused.text(), platform::MessageIcon::None);
-            return;
-        } catch (const platform::DbError&) {
-            context.prompter.tell(common::kPrintDataError, platform::MessageIcon::None);
-            return;
-        }
-        *paper = common::ChoosePaper(context.prompter, *paper, &window);
-        common::PrintRequest request;
-        request.workTable = table;
-        request.reportFile = common::reportFileFor(config.reportBase, *paper);
-        request.output = output;
-        common::PrintDocumentReport(context.db, context.prompter, request, common::systemHasPrinter, &window);
+        // These windows' messages carry no icon.
+        const auto fill = [&] {
+            try {
+                return AdjustmentStore(context.db, context.session, adjustmentConfig(config.kind))
+                    .fillVoucherTable(contract, serial);
+            } catch (const common::Refused& refused) {
+                context.prompter.tell(refused.text(), platform::MessageIcon::None);
+            } catch (const platform::DbError&) {
+                context.prompter.tell(common::kPrintDataError, platform::MessageIcon::None);
+            }
+            return QString();
+        };
+        printer.print(window, fill, {config.reportBase, {}, true, output});
     };
 }
 

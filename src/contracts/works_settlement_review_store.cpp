@@ -51,20 +51,9 @@ WriteOutcome WorksSettlementReviewStore::decide(const QString& contractText, rev
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
         const QString number = contractText.trimmed();
         lockContract(db_, number);
-        const review::DocumentKey key = {number};
-        review::ReviewService reviews(db_, session_);
-        switch (decision) {
-        case review::ReviewDecision::Pass:
-            reviews.pass(kind(), key, step_, opinion);
-            break;
-        case review::ReviewDecision::Reject:
-            reviews.reject(kind(), key, step_, opinion);
-            break;
-        case review::ReviewDecision::Undo:
-            refuseUndo(number);
-            reviews.undo(kind(), key, step_);
-            break;
-        }
+        review::DecisionRules rules;
+        rules.refuseUndo = [&] { refuseUndo(number); };
+        review::ReviewService(db_, session_).decide(kind(), {number}, step_, decision, opinion, rules);
         return WriteOutcome::done();
     });
 }

@@ -299,27 +299,10 @@ WriteOutcome FineStore::review(const QString& numberText, int step, review::Revi
         return WriteOutcome::refused(*refusal);
     const QString number = numberText.trimmed();
     return common::writeInTransaction(db_, [&]() -> QStringList {
-        review::ReviewService reviews(db_, session_);
-        const review::ReviewKind& kind = fineKind();
-        const review::DocumentKey key{number};
-        switch (decision) {
-        case review::ReviewDecision::Pass:
-            reviews.pass(kind, key, step, opinion, fineEffects());
-            break;
-        case review::ReviewDecision::Reject:
-            reviews.reject(kind, key, step, opinion);
-            break;
-        case review::ReviewDecision::Undo: {
-            db_.lockDocument(kFineTable, number);
-            const QVariant state2 = db_.scalar(QStringLiteral("SELECT 审核状态2 FROM 罚款表 WHERE 编号 = ?"), {number});
-            if (step == 1 && textOf(state2).trimmed() == review::kPassed)
-                throw Refused(kSecondLevelPassed);
-            // The effect goes by the fine's own stored state, whatever the
-            // site's level reads now.
-            reviews.undo(kind, key, step, fineEffects());
-            break;
-        }
-        }
+        review::DecisionRules rules;
+        rules.effects = fineEffects();
+        rules.secondLevelPassed = kSecondLevelPassed;
+        review::ReviewService(db_, session_).decide(fineKind(), {number}, step, decision, opinion, rules);
         return {};
     });
 }

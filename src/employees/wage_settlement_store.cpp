@@ -449,28 +449,10 @@ WriteOutcome WageSettlementStore::review(const QString& numberText, int step, re
         return WriteOutcome::refused(*refusal);
     const QString number = numberText.trimmed();
     return common::writeInTransaction(db_, [&]() -> QStringList {
-        review::ReviewService reviews(db_, session_);
-        const review::ReviewKind& kind = wageSettlementKind();
-        const review::DocumentKey key{number};
-        switch (decision) {
-        case review::ReviewDecision::Pass:
-            reviews.pass(kind, key, step, opinion, wageSettlementEffects());
-            break;
-        case review::ReviewDecision::Reject:
-            reviews.reject(kind, key, step, opinion);
-            break;
-        case review::ReviewDecision::Undo: {
-            db_.lockDocument(kSettlementTable, number);
-            const QVariant state2 =
-                db_.scalar(QStringLiteral("SELECT 审核状态2 FROM 员工工资结算表 WHERE 编号 = ?"), {number});
-            if (step == 1 && textOf(state2).trimmed() == review::kPassed)
-                throw Refused(kSecondLevelPassed);
-            // The effect goes by the settlement's own stored state, whatever
-            // the site's level reads now.
-            reviews.undo(kind, key, step, wageSettlementEffects());
-            break;
-        }
-        }
+        review::DecisionRules rules;
+        rules.effects = wageSettlementEffects();
+        rules.secondLevelPassed = kSecondLevelPassed;
+        review::ReviewService(db_, session_).decide(wageSettlementKind(), {number}, step, decision, opinion, rules);
         return {};
     });
 }

@@ -10,6 +10,7 @@
 #include "platform/prompter.h"
 #include "ui/date_pick.h"
 #include "ui/entry_layout.h"
+#include "ui/form_picks.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -102,9 +103,12 @@ QWidget* WageSettlementWindow::buildEntryPanel()
     auto* pickSiteButton = common::makeButton(QStringLiteral("cmdgd"), QStringLiteral("..."));
     connect(pickSiteButton, &QPushButton::clicked, this, [this] { pickSite(); });
     findBank_ = common::makeButton(QStringLiteral("CmdFind"), QStringLiteral("..."));
-    connect(findBank_, &QPushButton::clicked, this, [this] { pickBankAccount(); });
+    connect(findBank_, &QPushButton::clicked, this,
+            [this] { common::pickBankAccountInto(links_.pickBankAccount, *this, *txt_[10], *txt_[11]); });
     auto* pickDay = common::makeButton(QStringLiteral("Command1"), QStringLiteral("..."));
-    connect(pickDay, &QPushButton::clicked, this, [this] { pickDate(); });
+    connect(pickDay, &QPushButton::clicked, this, [this] {
+        common::pickDateInto(prompter(), db_.serverToday(), this, *txt_[13]);
+    });
 
     auto* title = new QLabel(QStringLiteral("<b>员工工资结算单</b>"));
     title->setAlignment(Qt::AlignCenter);
@@ -286,23 +290,7 @@ void WageSettlementWindow::showFigure(QLineEdit* field)
 
 void WageSettlementWindow::pickSite()
 {
-    if (links_.pickSite)
-        links_.pickSite(*this);
-    else
-        prompter().tell(common::kNotAvailable);
-}
-
-// Closing the lookup without a choice empties both fields.
-void WageSettlementWindow::pickBankAccount()
-{
-    const auto picked = links_.pickBankAccount ? links_.pickBankAccount(*this) : std::nullopt;
-    txt_[10]->setText(picked ? picked->first : QString());
-    txt_[11]->setText(picked ? picked->second : QString());
-}
-
-void WageSettlementWindow::pickDate()
-{
-    common::pickDateInto(prompter(), db_.serverToday(), this, *txt_[13]);
+    common::openPick(prompter(), links_.pickSite, *this);
 }
 
 void WageSettlementWindow::clearDocument()

@@ -72,8 +72,6 @@ private:
     void showFigure(QLineEdit* field);
     std::optional<SettlementFigures> readFigures();
     void pickSite();
-    void pickBankAccount();
-    void pickDate();
     WageSettlement settlementOnPanel() const;
 
     platform::Db& db_;

@@ -447,27 +447,10 @@ WriteOutcome WageSheetStore::review(const QString& numberText, int step, review:
         return WriteOutcome::refused(Refusal(kNoReviewRight));
     const QString number = numberText.trimmed();
     return common::writeInTransaction(db_, [&]() -> QStringList {
-        review::ReviewService reviews(db_, session_);
-        const review::ReviewKind& kind = wageKind();
-        const review::DocumentKey key{number};
-        switch (decision) {
-        case review::ReviewDecision::Pass:
-            reviews.pass(kind, key, step, opinion, wageEffects());
-            break;
-        case review::ReviewDecision::Reject:
-            reviews.reject(kind, key, step, opinion);
-            break;
-        case review::ReviewDecision::Undo: {
-            db_.lockDocument(kSheetTable, number);
-            const QVariant state2 = db_.scalar(
-                QStringLiteral("SELECT 审核状态2 FROM 工资表 WHERE 工资编号 = ? ORDER BY 行ID LIMIT 1"), {number});
-            if (step == 1 && textOf(state2).trimmed() == review::kPassed)
-                throw Refused(kSecondLevelPassed);
-            // The ledger rows go by the sheet's own stored state.
-            reviews.undo(kind, key, step, wageEffects());
-            break;
-        }
-        }
+        review::DecisionRules rules;
+        rules.effects = wageEffects();
+        rules.secondLevelPassed = kSecondLevelPassed;
+        review::ReviewService(db_, session_).decide(wageKind(), {number}, step, decision, opinion, rules);
         return {};
     });
 }

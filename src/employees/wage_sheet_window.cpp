@@ -9,6 +9,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/entry_layout.h"
+#include "ui/form_picks.h"
 #include "ui/line_grid.h"
 #include "ui/widgets.h"
 
@@ -129,7 +130,8 @@ QWidget* WageSheetWindow::buildEntryPanel()
     auto* pickSiteButton = common::makeButton(QStringLiteral("cmdgd"), QStringLiteral("..."));
     connect(pickSiteButton, &QPushButton::clicked, this, [this] { pickSite(); });
     findBank_ = common::makeButton(QStringLiteral("CmdFind"), QStringLiteral("..."));
-    connect(findBank_, &QPushButton::clicked, this, [this] { pickBankAccount(); });
+    connect(findBank_, &QPushButton::clicked, this,
+            [this] { common::pickBankAccountInto(links_.pickBankAccount, *this, *bank_, *account_); });
 
     grid_ = new common::LineGrid(prompter(), lineGridSetup());
     connect(grid_, &common::LineGrid::edited, this, [this] { linesEdited(); });
@@ -257,18 +259,7 @@ void WageSheetWindow::applyWayRule()
 
 void WageSheetWindow::pickSite()
 {
-    if (links_.pickSite)
-        links_.pickSite(*this);
-    else
-        prompter().tell(common::kNotAvailable);
-}
-
-// Closing the lookup without a choice empties both fields.
-void WageSheetWindow::pickBankAccount()
-{
-    const auto picked = links_.pickBankAccount ? links_.pickBankAccount(*this) : std::nullopt;
-    bank_->setText(picked ? picked->first : QString());
-    account_->setText(picked ? picked->second : QString());
+    common::openPick(prompter(), links_.pickSite, *this);
 }
 
 void WageSheetWindow::finishEditing()

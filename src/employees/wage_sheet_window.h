@@ -72,7 +72,6 @@ private:
     void writeLine(int row, const WageSheetLine& line);
     void applyWayRule();
     void pickSite();
-    void pickBankAccount();
     WageSheet sheetOnPanel() const;
 
     platform::Db& db_;

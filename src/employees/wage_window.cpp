@@ -11,6 +11,7 @@
 #include "platform/prompter.h"
 #include "ui/date_pick.h"
 #include "ui/entry_layout.h"
+#include "ui/form_picks.h"
 #include "ui/paper_choice_dialog.h"
 #include "ui/widgets.h"
 
@@ -105,9 +106,12 @@ QWidget* WageSlipWindow::buildEntryPanel()
     auto* pickSiteButton = common::makeButton(QStringLiteral("cmdgd"), QStringLiteral("..."));
     connect(pickSiteButton, &QPushButton::clicked, this, [this] { pickSite(); });
     findBank_ = common::makeButton(QStringLiteral("CmdFind"), QStringLiteral("..."));
-    connect(findBank_, &QPushButton::clicked, this, [this] { pickBankAccount(); });
+    connect(findBank_, &QPushButton::clicked, this,
+            [this] { common::pickBankAccountInto(links_.pickBankAccount, *this, *txt_[4], *txt_[5]); });
     auto* pickDay = common::makeButton(QStringLiteral("Command10"), QStringLiteral("..."));
-    connect(pickDay, &QPushButton::clicked, this, [this] { pickDate(); });
+    connect(pickDay, &QPushButton::clicked, this, [this] {
+        common::pickDateInto(prompter(), db_.serverToday(), this, *txt_[1]);
+    });
 
     auto* title = new QLabel(QStringLiteral("<b>员工工资单</b>"));
     title->setAlignment(Qt::AlignCenter);
@@ -305,23 +309,7 @@ void WageSlipWindow::proposePay()
 
 void WageSlipWindow::pickSite()
 {
-    if (links_.pickSite)
-        links_.pickSite(*this);
-    else
-        prompter().tell(common::kNotAvailable);
-}
-
-// Closing the lookup without a choice empties both fields.
-void WageSlipWindow::pickBankAccount()
-{
-    const auto picked = links_.pickBankAccount ? links_.pickBankAccount(*this) : std::nullopt;
-    txt_[4]->setText(picked ? picked->first : QString());
-    txt_[5]->setText(picked ? picked->second : QString());
-}
-
-void WageSlipWindow::pickDate()
-{
-    common::pickDateInto(prompter(), db_.serverToday(), this, *txt_[1]);
+    common::openPick(prompter(), links_.pickSite, *this);
 }
 
 void WageSlipWindow::enableDays(bool on)

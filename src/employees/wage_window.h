@@ -77,8 +77,6 @@ private:
     void readAttendanceDays();
     void proposePay();
     void pickSite();
-    void pickBankAccount();
-    void pickDate();
     void enableDays(bool on);
     WageSlip slipOnPanel() const;
 

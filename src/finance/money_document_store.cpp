@@ -506,26 +506,10 @@ common::WriteOutcome MoneyDocumentStore::review(const QString& numberText, int s
         return common::WriteOutcome::refused(Refusal(kNoReviewRight));
     const QString number = numberText.trimmed();
     return common::writeInTransaction(db_, [&] {
-        review::ReviewService reviews(db_, session_);
-        const review::ReviewKind& kind = reviewKind();
-        switch (decision) {
-        case review::ReviewDecision::Pass:
-            reviews.pass(kind, {number}, step, opinion, ledgerEffects());
-            break;
-        case review::ReviewDecision::Reject:
-            reviews.reject(kind, {number}, step, opinion);
-            break;
-        case review::ReviewDecision::Undo:
-            db_.lockDocument(kind_.table, number);
-            if (step == 1
-                && db_.scalar(QStringLiteral("SELECT 审核状态2 FROM %1 WHERE 编号 = ?").arg(table(kind_)), {number})
-                           .toString()
-                           .trimmed()
-                       == review::kPassed)
-                throw Refused(kind_.secondLevelPassed);
-            reviews.undo(kind, {number}, step, ledgerEffects());
-            break;
-        }
+        review::DecisionRules rules;
+        rules.effects = ledgerEffects();
+        rules.secondLevelPassed = kind_.secondLevelPassed;
+        review::ReviewService(db_, session_).decide(reviewKind(), {number}, step, decision, opinion, rules);
         return QStringList();
     });
 }

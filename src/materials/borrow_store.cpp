@@ -11,7 +11,6 @@
 #include "common/work_table.h"
 #include "platform/db/db.h"
 
-#include <QSet>
 #include <tuple>
 
 namespace materials {
@@ -106,19 +105,6 @@ void refuseReturnedLoan(Db& db, const QString& number)
         return;
     if (textOf(rows.at(0, 0)).trimmed() != kLoanOpen || rows.at(0, 1).toDouble() != 0 || !rows.at(0, 2).isNull())
         throw Refused(BorrowStore::kReturned, QStringLiteral("number"));
-}
-
-// A found line twice in the grid would be reversed once and lent twice.
-std::optional<Refusal> repeatedLoanProblem(const std::vector<BorrowLine>& lines)
-{
-    QSet<QString> seen;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (seen.contains(lines[i].number))
-            return Refusal{QStringLiteral("第%1行：借用记录%2重复，请检查！").arg(int(i) + 1).arg(lines[i].number),
-                           QStringLiteral("lines"), int(i) + 1, true};
-        seen.insert(lines[i].number);
-    }
-    return std::nullopt;
 }
 
 // What a save lends of one stock row, net of the stored lines it takes back.
@@ -248,7 +234,8 @@ common::SaveOutcome BorrowStore::save(const std::vector<BorrowLine>& entered, bo
             return common::SaveOutcome::refused(*problem);
     }
     if (!newLoans)
-        if (auto problem = repeatedLoanProblem(lines))
+        if (auto problem = common::repeatedLineProblem(lines, QStringLiteral("借用记录"),
+                                                       [](const BorrowLine&) { return true; }))
             return common::SaveOutcome::refused(*problem);
     return common::saveInTransaction(db_, [&] {
         std::vector<BorrowLine> toWrite = lines;
@@ -256,11 +243,8 @@ common::SaveOutcome BorrowStore::save(const std::vector<BorrowLine>& entered, bo
         if (newLoans) {
             for (size_t i = 0; i < toWrite.size(); ++i)
                 common::ensureWriteScope(db_, session_, loanScopeOf(toWrite[i], int(i) + 1));
-            const common::NumberSeries series = common::NewDocumentNumber(kBorrowTable, kBorrowPrefix);
-            const QString preview = common::previewNumber(db_, series, db_.serverToday());
-            if (preview.isEmpty() || preview.right(3).toInt() + int(lines.size()) - 1 > 999)
-                throw Refused(kLoanNumbersUsedUp);
-            const QStringList numbers = common::drawNumbers(db_, series, db_.serverToday(), int(lines.size()));
+            const QStringList numbers = common::drawLineNumbers(
+                db_, common::NewDocumentNumber(kBorrowTable, kBorrowPrefix), int(lines.size()), kLoanNumbersUsedUp);
             for (size_t i = 0; i < toWrite.size(); ++i) {
                 toWrite[i].number = numbers.at(int(i));
                 toWrite[i].maker = session_.personName;

@@ -221,19 +221,9 @@ common::WriteOutcome reviewReceipt(Db& db, const common::Session& session, const
     if (!session.isSuperuser() && !session.hasFunction(right.function))
         return common::WriteOutcome::refused(Refusal{right.refusal, {}, 0, true});
     return common::writeInTransaction(db, [&] {
-        review::ReviewService reviews(db, session);
-        const review::DocumentKey key{number.trimmed()};
-        switch (decision) {
-        case ReviewDecision::Pass:
-            reviews.pass(kind, key, 1, opinion, receiptLedgerEffects(table));
-            break;
-        case ReviewDecision::Reject:
-            reviews.reject(kind, key, 1, opinion);
-            break;
-        case ReviewDecision::Undo:
-            reviews.undo(kind, key, 1, receiptLedgerEffects(table));
-            break;
-        }
+        review::DecisionRules rules;
+        rules.effects = receiptLedgerEffects(table);
+        review::ReviewService(db, session).decide(kind, {number.trimmed()}, 1, decision, opinion, rules);
         return QStringList();
     });
 }

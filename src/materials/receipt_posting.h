@@ -146,7 +146,7 @@ struct ReceiptReviewRight {
     int function = 0;
     QString refusal;
 };
-enum class ReviewDecision { Pass, Reject, Undo };
+using ReviewDecision = review::ReviewDecision;
 common::WriteOutcome reviewReceipt(platform::Db& db, const common::Session& session, const review::ReviewKind& kind,
                                    const ReceiptReviewRight& right, const QString& table, ReviewDecision decision,
                                    const QString& number, const QString& opinion = {});

@@ -11,7 +11,6 @@
 #include "common/text_checks.h"
 #include "platform/db/db.h"
 
-#include <QSet>
 
 namespace materials {
 
@@ -74,22 +73,6 @@ common::WriteScope scopeOf(const ReturnLine& line, int lineNumber)
     scope.site = line.site;
     scope.stores.push_back({line.storeName, lineNumber, QStringLiteral("store")});
     return scope;
-}
-
-// A found line twice on the grid would be taken back out of stock once and
-// put in twice: refused, naming its second line.
-std::optional<Refusal> repeatedLineProblem(const std::vector<ReturnLine>& lines)
-{
-    QSet<QString> seen;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].version.isEmpty())
-            continue;
-        if (seen.contains(lines[i].number))
-            return Refusal{QStringLiteral("第%1行：退库记录%2重复，请检查！").arg(int(i) + 1).arg(lines[i].number),
-                           QStringLiteral("lines"), int(i) + 1, true};
-        seen.insert(lines[i].number);
-    }
-    return std::nullopt;
 }
 
 ReturnLine normalised(const ReturnLine& in)
@@ -256,7 +239,8 @@ common::SaveOutcome ReturnStore::save(const std::vector<ReturnLine>& entered, bo
             return common::SaveOutcome::refused(*problem);
     }
     if (!newReturn)
-        if (auto problem = repeatedLineProblem(lines))
+        if (auto problem = common::repeatedLineProblem(lines, QStringLiteral("退库记录"),
+                                                       [](const ReturnLine& line) { return !line.version.isEmpty(); }))
             return common::SaveOutcome::refused(*problem);
     const common::StockAnswers stockAnswers = answers.answered ? common::StockAnswers(answers.yes) : std::nullopt;
     const common::SaveOutcome outcome = common::saveInTransaction(db_, [&] {
@@ -265,11 +249,8 @@ common::SaveOutcome ReturnStore::save(const std::vector<ReturnLine>& entered, bo
         if (newReturn) {
             for (size_t i = 0; i < toWrite.size(); ++i)
                 common::ensureWriteScope(db_, session_, scopeOf(toWrite[i], int(i) + 1));
-            const common::NumberSeries series = common::NewDocumentNumber(kind_.table, kind_.prefix);
-            const QString preview = common::previewNumber(db_, series, db_.serverToday());
-            if (preview.isEmpty() || preview.right(3).toInt() + int(lines.size()) - 1 > 999)
-                throw Refused(kind_.numbersUsedUp);
-            const QStringList numbers = common::drawNumbers(db_, series, db_.serverToday(), int(lines.size()));
+            const QStringList numbers = common::drawLineNumbers(
+                db_, common::NewDocumentNumber(kind_.table, kind_.prefix), int(lines.size()), kind_.numbersUsedUp);
             for (size_t i = 0; i < toWrite.size(); ++i)
                 toWrite[i].number = numbers.at(int(i));
         } else {

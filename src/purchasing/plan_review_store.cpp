@@ -58,24 +58,9 @@ common::WriteOutcome PlanReviewStore::decide(Decision decision, const QString& n
     if (!session_.isSuperuser() && !session_.hasFunction(function()))
         return common::WriteOutcome::refused(common::Refusal{common::kNotPermitted, {}, 0, true});
     return common::writeInTransaction(db_, [&] {
-        review::ReviewService reviews(db_, session_);
-        const review::DocumentKey key{number.trimmed()};
-        switch (decision) {
-        case Decision::Pass:
-            reviews.pass(kind(), key, step_, opinion);
-            break;
-        case Decision::Reject:
-            reviews.reject(kind(), key, step_, opinion);
-            break;
-        case Decision::Undo:
-            // Read under the document's lock: a second-level pass cannot slip
-            // in between this check and the undo.
-            db_.lockDocument(kind().table, number.trimmed());
-            if (step_ == 1 && reviews.state(kind(), key).state2 == review::kPassed)
-                throw common::Refused(common::Refusal{secondPassedRefusal(), {}, 0, false});
-            reviews.undo(kind(), key, step_);
-            break;
-        }
+        review::DecisionRules rules;
+        rules.secondLevelPassed = common::Refusal{secondPassedRefusal(), {}, 0, false};
+        review::ReviewService(db_, session_).decide(kind(), {number.trimmed()}, step_, decision, opinion, rules);
         return QStringList();
     });
 }

@@ -10,6 +10,7 @@
 
 #include "common/outcome.h"
 #include "review/review_kinds.h"
+#include "review/review_service.h"
 
 #include <QString>
 
@@ -37,7 +38,7 @@ public:
     QString secondPassedRefusal() const;
 
 private:
-    enum class Decision { Pass, Reject, Undo };
+    using Decision = review::ReviewDecision;
     common::WriteOutcome decide(Decision decision, const QString& number, const QString& opinion);
 
     platform::Db& db_;

@@ -38,32 +38,17 @@ common::WriteOutcome PurchaseContractReviewStore::decide(const QString& number, 
     return common::writeInTransaction(db_, [&] {
         review::ReviewService reviews(db_, session_);
         const review::DocumentKey key{number.trimmed()};
-        switch (decision) {
-        case review::ReviewDecision::Pass:
-            reviews.pass(kind(), key, step_, opinion);
-            break;
-        case review::ReviewDecision::Reject:
-            reviews.reject(kind(), key, step_, opinion);
-            break;
-        case review::ReviewDecision::Undo:
-            undo(reviews, number.trimmed());
-            break;
-        }
+        review::DecisionRules rules;
+        rules.secondLevelPassed = common::Refusal{kContractSecondPassedRefusal, {}, 0, false};
+        // Read under the contract's lock: a settlement cannot slip in
+        // between this check and the undo.
+        rules.refuseUndo = [&] {
+            if (reviews.state(kind(), key).settled)
+                throw common::Refused(common::Refusal{kContractSettledUndoRefusal, {}, 0, false});
+        };
+        reviews.decide(kind(), key, step_, decision, opinion, rules);
         return QStringList();
     });
-}
-
-// Read under the contract's lock: a second-level pass or a settlement cannot
-// slip in between these checks and the undo.
-void PurchaseContractReviewStore::undo(review::ReviewService& reviews, const QString& number)
-{
-    db_.lockDocument(kind().table, number);
-    const review::ReviewState state = reviews.state(kind(), {number});
-    if (step_ == 1 && state.state2 == review::kPassed)
-        throw common::Refused(common::Refusal{kContractSecondPassedRefusal, {}, 0, false});
-    if (state.settled)
-        throw common::Refused(common::Refusal{kContractSettledUndoRefusal, {}, 0, false});
-    reviews.undo(kind(), {number}, step_);
 }
 
 } // namespace purchasing

@@ -35,8 +35,6 @@ public:
     static const review::ReviewKind& kind();
 
 private:
-    void undo(review::ReviewService& reviews, const QString& number);
-
     platform::Db& db_;
     const common::Session& session_;
     int step_;

@@ -175,7 +175,7 @@ void ReviewService::ensureInScope(const ReviewKind& kind, const DocumentKey& key
         throw common::Refused(kSiteOutOfScope);
 }
 
-void ReviewService::decide(const ReviewKind& kind, const DocumentKey& key, int step, Decision decision,
+void ReviewService::record(const ReviewKind& kind, const DocumentKey& key, int step, Decision decision,
                            const QString& opinion, const ReviewEffects& effects)
 {
     if (auto problem = common::textProblem(opinion, QStringLiteral("审核意见"), kOpinionWidth, QStringLiteral("opinion")))
@@ -221,15 +221,38 @@ void ReviewService::decide(const ReviewKind& kind, const DocumentKey& key, int s
     transaction.commit();
 }
 
+void ReviewService::decide(const ReviewKind& kind, const DocumentKey& key, int step, ReviewDecision decision,
+                           const QString& opinion, const DecisionRules& rules)
+{
+    switch (decision) {
+    case ReviewDecision::Pass:
+        pass(kind, key, step, opinion, rules.effects);
+        break;
+    case ReviewDecision::Reject:
+        reject(kind, key, step, opinion);
+        break;
+    case ReviewDecision::Undo:
+        lockDocument(kind, key);
+        if (step == 1 && !rules.secondLevelPassed.isEmpty() && readState(kind, key).state2 == kPassed)
+            throw common::Refused(rules.secondLevelPassed);
+        if (rules.refuseUndo)
+            rules.refuseUndo();
+        undo(kind, key, step, rules.effects);
+        break;
+    }
+    if (rules.afterDecision)
+        rules.afterDecision();
+}
+
 void ReviewService::pass(const ReviewKind& kind, const DocumentKey& key, int step, const QString& opinion,
                          const ReviewEffects& effects)
 {
-    decide(kind, key, step, Decision::Pass, opinion, effects);
+    record(kind, key, step, Decision::Pass, opinion, effects);
 }
 
 void ReviewService::reject(const ReviewKind& kind, const DocumentKey& key, int step, const QString& opinion)
 {
-    decide(kind, key, step, Decision::Reject, opinion, {});
+    record(kind, key, step, Decision::Reject, opinion, {});
 }
 
 void ReviewService::undo(const ReviewKind& kind, const DocumentKey& key, int step, const ReviewEffects& effects)

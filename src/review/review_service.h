@@ -10,9 +10,8 @@
 //            ... write the rows with reviews.columnsAtSave(kind, level) ...
 //            reviews.afterSave(kind, key, level, effects);  // level 0: applies effects now
 //            t.commit();
-//   review:  reviews.pass(kind, key, step, opinion, effects);   // step 1 or 2; own transaction
-//            reviews.reject(kind, key, step, opinion);
-//            reviews.undo(kind, key, step, effects);
+//   review:  reviews.decide(kind, key, step, decision, opinion, rules);   // step 1 or 2
+//            (or reviews.pass / reject / undo, each in its own transaction)
 //   edit:    reviews.ensureChangeable(kind, key);               // before a change or delete
 //
 // The reviewer is always the logged-in user, and he decides only documents
@@ -63,6 +62,20 @@ inline const QString kUnknownDecision = QStringLiteral("审核状态只能是“
 // any other text is none.
 std::optional<ReviewDecision> decisionOf(const QString& text);
 
+// What a document's store adds to a reviewer's decision.
+struct DecisionRules {
+    // Run from the document's own stored state, whatever the site's level
+    // reads now.
+    ReviewEffects effects;
+    // Said for an undo of the first level while the second stands passed,
+    // read under the document's lock; empty: refuseUndo says what it needs.
+    common::Refusal secondLevelPassed;
+    // The document's further refusals of an undo, under the same lock.
+    std::function<void()> refuseUndo;
+    // What every decision changes beyond the document, in its transaction.
+    std::function<void()> afterDecision;
+};
+
 // A document's review state as stored.
 struct ReviewState {
     bool found = false;
@@ -101,6 +114,10 @@ public:
     // A passed or settled document may not be changed or deleted.
     void ensureChangeable(const ReviewKind& kind, const DocumentKey& key);
 
+    // One reviewer's decision at one level, with the document's own rules.
+    void decide(const ReviewKind& kind, const DocumentKey& key, int step, ReviewDecision decision,
+                const QString& opinion, const DecisionRules& rules = {});
+
     void pass(const ReviewKind& kind, const DocumentKey& key, int step, const QString& opinion,
               const ReviewEffects& effects = {});
     void reject(const ReviewKind& kind, const DocumentKey& key, int step, const QString& opinion);
@@ -108,7 +125,7 @@ public:
 
 private:
     enum class Decision { Pass, Reject };
-    void decide(const ReviewKind& kind, const DocumentKey& key, int step, Decision decision,
+    void record(const ReviewKind& kind, const DocumentKey& key, int step, Decision decision,
                 const QString& opinion, const ReviewEffects& effects);
     ReviewState readState(const ReviewKind& kind, const DocumentKey& key);
     bool readSettled(const ReviewKind& kind, const DocumentKey& key);

@@ -455,21 +455,14 @@ WriteOutcome ContractSettlementStore::decide(const QString& number, int step, re
         lockContractOf(settlement);
         review::ReviewService reviews(db_, session_);
         const review::DocumentKey key{settlement};
-        switch (decision) {
-        case review::ReviewDecision::Pass:
-            reviews.pass(contractSettlementKind(), key, step, opinion);
-            break;
-        case review::ReviewDecision::Reject:
-            reviews.reject(contractSettlementKind(), key, step, opinion);
-            break;
-        case review::ReviewDecision::Undo:
+        review::DecisionRules rules;
+        rules.refuseUndo = [&] {
             if (db_.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 结算编号 = ?"), {settlement}).isValid())
                 throw Refused(kPaidAgainstUndo);
             if (step == 1 && reviews.state(contractSettlementKind(), key).state2 == review::kPassed)
                 throw Refused(kSecondLevelPassed);
-            reviews.undo(contractSettlementKind(), key, step);
-            break;
-        }
+        };
+        reviews.decide(contractSettlementKind(), key, step, decision, opinion, rules);
         return QStringList();
     });
 }

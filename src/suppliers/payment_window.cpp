@@ -8,6 +8,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/entry_layout.h"
+#include "ui/form_picks.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -372,11 +373,8 @@ QString PaymentWindowBase::pickedSupplier()
 QPushButton* PaymentWindowBase::makeBankButton(QLineEdit* bank, QLineEdit* account)
 {
     cmdFind_ = common::makeButton(QStringLiteral("CmdFind"), QStringLiteral("..."));
-    connect(cmdFind_, &QPushButton::clicked, this, [this, bank, account] {
-        const auto picked = links_.pickBankAccount ? links_.pickBankAccount(*this) : std::nullopt;
-        bank->setText(picked ? picked->first : QString());
-        account->setText(picked ? picked->second : QString());
-    });
+    connect(cmdFind_, &QPushButton::clicked, this,
+            [this, bank, account] { common::pickBankAccountInto(links_.pickBankAccount, *this, *bank, *account); });
     return cmdFind_;
 }
 

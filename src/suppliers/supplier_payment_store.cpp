@@ -767,45 +767,42 @@ void SupplierPaymentStore::refuseUndo(const QString& number, int step)
 
 void SupplierPaymentStore::decide(const QString& number, int step, ReviewDecision decision, const QString& opinion)
 {
-    review::ReviewService reviews(db_, session_);
-    const review::ReviewKind& kind = paymentKind(book_);
-    const review::DocumentKey key{number};
     db_.lockDocument(kTable, number);
     const platform::Rows row = db_.query(QStringLiteral("SELECT 付款类别, 结算编号 FROM 供应商帐目明细 WHERE 工资编号 = ? AND ") +
                                              bookRows(),
                                          {number});
     if (row.isEmpty())
         throw Refused(review::kNotFoundRefusal);
-    switch (decision) {
-    case ReviewDecision::Pass:
-        reviews.pass(kind, key, step, opinion, paymentLedgerEffects());
-        break;
-    case ReviewDecision::Reject:
-        reviews.reject(kind, key, step, opinion);
-        // Rejected at the second level, the payment goes back to its maker
-        // from the start: both levels read 未通过 with the last reviewer.
+    review::DecisionRules rules;
+    rules.effects = paymentLedgerEffects();
+    rules.refuseUndo = [&] { refuseUndo(number, step); };
+    rules.afterDecision = [&] {
         if (step == 2)
-            db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 审核状态 = 审核状态2, 审核人 = 审核人2, 审核日期 = 审核日期2, "
-                                    "审核意见 = 审核意见2 WHERE 工资编号 = ?"),
-                     {number});
-        break;
-    case ReviewDecision::Undo:
-        refuseUndo(number, step);
-        reviews.undo(kind, key, step, paymentLedgerEffects());
-        // Undoing the second level sends the payment back before the first.
-        if (step == 2)
-            db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 审核状态 = ?, 审核人 = '', 审核日期 = NULL, 审核意见 = '' "
-                                    "WHERE 工资编号 = ?"),
-                     {review::kNotReviewed, number});
-        break;
-    }
-    // Only an effective settlement payment pays: the settlement is paid or
-    // open again by what its effective payments now add up to.
-    if (textOf(row.at(0, 0)).trimmed() == kSettlementPayment) {
-        const QString settlement = textOf(row.at(0, 1)).trimmed();
-        db_.lockRow(QStringLiteral("供应商结算表"), QStringLiteral("编号"), settlement);
-        refreshSettlementPaidState(settlement);
-    }
+            sendBackAfterSecondLevel(number, decision);
+        // Only an effective settlement payment pays: the settlement is paid
+        // or open again by what its effective payments now add up to.
+        if (textOf(row.at(0, 0)).trimmed() == kSettlementPayment) {
+            const QString settlement = textOf(row.at(0, 1)).trimmed();
+            db_.lockRow(QStringLiteral("供应商结算表"), QStringLiteral("编号"), settlement);
+            refreshSettlementPaidState(settlement);
+        }
+    };
+    review::ReviewService(db_, session_).decide(paymentKind(book_), {number}, step, decision, opinion, rules);
+}
+
+// Rejected at the second level, the payment goes back to its maker from the
+// start: both levels read 未通过 with the last reviewer. Undoing the second
+// level sends it back before the first.
+void SupplierPaymentStore::sendBackAfterSecondLevel(const QString& number, ReviewDecision decision)
+{
+    if (decision == ReviewDecision::Reject)
+        db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 审核状态 = 审核状态2, 审核人 = 审核人2, 审核日期 = 审核日期2, "
+                                "审核意见 = 审核意见2 WHERE 工资编号 = ?"),
+                 {number});
+    else if (decision == ReviewDecision::Undo)
+        db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 审核状态 = ?, 审核人 = '', 审核日期 = NULL, 审核意见 = '' "
+                                "WHERE 工资编号 = ?"),
+                 {review::kNotReviewed, number});
 }
 
 WriteOutcome SupplierPaymentStore::reviewPayment(const QString& numberText, int step, ReviewDecision decision,

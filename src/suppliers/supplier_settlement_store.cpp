@@ -503,21 +503,11 @@ WriteOutcome SupplierSettlementStore::decide(const QString& number, int step, re
     if (auto refusal = missingRight(step == 2 ? kReviewFunction2 : kReviewFunction1, kNoReviewRight))
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&] {
-        review::ReviewService reviews(db_, session_);
-        const review::DocumentKey key{number.trimmed()};
-        switch (decision) {
-        case review::ReviewDecision::Pass:
-            reviews.pass(settlementKind(), key, step, opinion, settlementLedgerEffects());
-            break;
-        case review::ReviewDecision::Reject:
-            reviews.reject(settlementKind(), key, step, opinion);
-            break;
-        case review::ReviewDecision::Undo:
-            if (step == 1 && reviews.state(settlementKind(), key).state2 == review::kPassed)
-                throw common::Refused(kSecondLevelPassed);
-            reviews.undo(settlementKind(), key, step, settlementLedgerEffects());
-            break;
-        }
+        review::DecisionRules rules;
+        rules.effects = settlementLedgerEffects();
+        rules.secondLevelPassed = kSecondLevelPassed;
+        review::ReviewService(db_, session_)
+            .decide(settlementKind(), {number.trimmed()}, step, decision, opinion, rules);
         return QStringList();
     });
 }

@@ -16,13 +16,12 @@
 #include "suppliers/supplier_payment_window.h"
 #include "suppliers/supplier_reports.h"
 #include "suppliers/supplier_window.h"
-#include "ui/paper_choice_dialog.h"
 #include "ui/printing.h"
 #include "ui/report_frame.h"
+#include "ui/voucher_print.h"
 #include "ui/window_registry.h"
 
 #include <QComboBox>
-#include <memory>
 
 namespace suppliers {
 
@@ -44,21 +43,11 @@ std::function<void(const QString&, const QString&)> printer(const app::WindowCon
 // the window until the user chooses another.
 VoucherPrint voucherPrinter(const app::WindowContext& context)
 {
-    return [context, paper = std::make_shared<common::PaperChoice>(common::PaperChoice::StandardA4)](
+    return [context, printer = common::VoucherPrinter(context.db, context.prompter)](
                QWidget& window, const QString& number, const common::ReportOutput& output) {
-        QString table;
-        if (!common::tryDb([&] { table = fillPaymentVoucherTable(context.db, context.session, number); })) {
-            context.prompter.tell(common::kPrintDataError);
-            return;
-        }
-        *paper = common::ChoosePaper(context.prompter, *paper, &window);
-        common::PrintRequest request;
-        request.workTable = table;
-        request.reportFile = common::reportFileFor(QStringLiteral("fkd"), *paper);
-        request.formulas.insert(QStringLiteral("JbPerson"), context.session.personName);
-        request.output = output;
-        if (!common::PrintDocumentReport(context.db, context.prompter, request, common::systemHasPrinter, &window))
-            context.prompter.tell(common::kPrintFailed);
+        const auto fill = [&] { return fillPaymentVoucherTable(context.db, context.session, number); };
+        printer.print(window, fill,
+                      {QStringLiteral("fkd"), {{QStringLiteral("JbPerson"), context.session.personName}}, true, output});
     };
 }
 

@@ -7,6 +7,7 @@
 // records a payment.
 
 #include "common/fund_ledger.h"
+#include "ui/form_picks.h"
 
 #include <QWidget>
 #include <functional>
@@ -32,9 +33,6 @@ struct Payment {
     QString bank;          // 银行
     QString bankAccount;   // 银行帐号
 };
-
-// The bank account picker: (bank, account), nothing when closed.
-using BankAccountPicker = std::function<std::optional<std::pair<QString, QString>>(QWidget& window)>;
 
 class PaymentFields : public QWidget {
     Q_OBJECT

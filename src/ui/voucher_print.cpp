@@ -5,33 +5,44 @@
 #include "platform/prompter.h"
 #include "ui/paper_choice_dialog.h"
 
-#include <memory>
-
 namespace common {
+
+VoucherPrinter::VoucherPrinter(platform::Db& db, platform::Prompter& prompter)
+    : db_(&db)
+    , prompter_(&prompter)
+    , paper_(std::make_shared<PaperChoice>(PaperChoice::StandardA4))
+{
+}
+
+void VoucherPrinter::print(QWidget& window, const VoucherFill& fill, const VoucherRequest& request) const
+{
+    QString table;
+    if (!tryDb([&] { table = fill(); })) {
+        prompter_->tell(kPrintDataError);
+        return;
+    }
+    if (table.isEmpty())
+        return;
+    PaperChoice chosen = PaperChoice::DotMatrix241;
+    if (request.askPaper) {
+        *paper_ = ChoosePaper(*prompter_, *paper_, &window);
+        chosen = *paper_;
+    }
+    PrintRequest print;
+    print.workTable = table;
+    print.reportFile = reportFileFor(request.voucher, chosen);
+    print.formulas = request.formulas;
+    print.output = request.output;
+    if (!PrintDocumentReport(*db_, *prompter_, print, systemHasPrinter, &window))
+        prompter_->tell(kPrintFailed);
+}
 
 VoucherPrint voucherPrinter(platform::Db& db, platform::Prompter& prompter,
                             std::function<QString(const QString& number)> fill, const QString& voucher)
 {
-    return [&db, &prompter, fill = std::move(fill), voucher, paper = std::make_shared<PaperChoice>(PaperChoice::StandardA4)](
+    return [printer = VoucherPrinter(db, prompter), fill = std::move(fill), voucher](
                QWidget& window, const QString& number, bool askPaper, const ReportOutput& output) {
-        QString table;
-        if (!tryDb([&] { table = fill(number); })) {
-            prompter.tell(kPrintDataError);
-            return;
-        }
-        if (table.isEmpty())
-            return;
-        PaperChoice chosen = PaperChoice::DotMatrix241;
-        if (askPaper) {
-            *paper = ChoosePaper(prompter, *paper, &window);
-            chosen = *paper;
-        }
-        PrintRequest request;
-        request.workTable = table;
-        request.reportFile = reportFileFor(voucher, chosen);
-        request.output = output;
-        if (!PrintDocumentReport(db, prompter, request, systemHasPrinter, &window))
-            prompter.tell(kPrintFailed);
+        printer.print(window, [&] { return fill(number); }, {voucher, {}, askPaper, output});
     };
 }
 

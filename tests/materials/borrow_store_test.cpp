@@ -162,6 +162,26 @@ private Q_SLOTS:
         QCOMPARE(loanRows(t.db()), number + QStringLiteral("/20/张三/未还/0/一号库"));
     }
 
+    // One found loan twice on the grid would be given back once and lent
+    // twice: refused, naming the second line, and nothing moves.
+    void foundLoanTwiceRefused()
+    {
+        TestDb t;
+        addLoanStock(t.db());
+        const common::Session session = user();
+        BorrowStore store(t.db(), session);
+        const QStringList numbers = store.save({clamps(5), pipes(1)}, true).number.split(u',');
+        QCOMPARE(numbers.size(), 2);
+        const common::SaveOutcome twice =
+            store.save({foundLoan(store, clamps(3), numbers[0]), foundLoan(store, pipes(1), numbers[1]),
+                        foundLoan(store, clamps(3), numbers[0])},
+                       false);
+        QCOMPARE(int(twice.status), int(Status::Refused));
+        QCOMPARE(twice.refusal.line, 3);
+        QCOMPARE(twice.refusal.message, QStringLiteral("第3行：借用记录%1重复，请检查！").arg(numbers[0]));
+        QCOMPARE(stockOf(t.db(), 1), QStringLiteral("15/150/10"));
+    }
+
     // A screen older than the stored line is refused, nothing moves.
     void staleChangeRefused()
     {

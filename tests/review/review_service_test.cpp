@@ -122,6 +122,7 @@ private Q_SLOTS:
     void passedOrSettledDocumentIsFrozen();
     void decisionFollowsTheStoredLevelNotTheSitesCurrentOne();
     void everyKindWhoseTableExistsPassesAndUndoes();
+    void decideAddsTheDocumentsOwnRules();
 };
 
 void ReviewServiceTest::levelInForceAtSave_data()
@@ -402,6 +403,57 @@ void ReviewServiceTest::everyKindWhoseTableExistsPassesAndUndoes()
         t->exec(QStringLiteral("DELETE FROM 合同表"));
     }
     QVERIFY(checked >= 12);
+}
+
+// A store's decision: its second-level refusal before an undo, then its own
+// refusals, and its further writes after every decision taken.
+void ReviewServiceTest::decideAddsTheDocumentsOwnRules()
+{
+    TestDb t;
+    createTables(t.db());
+    setLevel(t.db(), QStringLiteral("借款"), 2);
+    const common::Session session = reviewer(QStringLiteral("李四"));
+    ReviewService reviews(t.db(), session);
+    const ReviewKind kind = testKind();
+    const DocumentKey key = {QStringLiteral("JK006")};
+    saveDocument(t.db(), reviews, kind, QStringLiteral("JK006"), 10);
+    const QString secondPassed = QStringLiteral("该单据已经通过二级审核，无法反审核！");
+    const QString paid = QStringLiteral("该单据已经付款，无法反审核！");
+    bool paidAgainst = false;
+    int afterwards = 0;
+    review::DecisionRules rules;
+    rules.effects = ledgerEffects();
+    rules.secondLevelPassed = secondPassed;
+    rules.refuseUndo = [&] {
+        if (paidAgainst)
+            throw common::Refused(paid);
+    };
+    rules.afterDecision = [&] { ++afterwards; };
+    const auto decide = [&](int step, review::ReviewDecision decision) {
+        platform::Transaction transaction(t.db());
+        reviews.decide(kind, key, step, decision, {}, rules);
+        transaction.commit();
+    };
+    using D = review::ReviewDecision;
+
+    decide(1, D::Pass);
+    decide(2, D::Pass);
+    QCOMPARE(afterwards, 2);
+    QCOMPARE(ledgerRows(t.db()), 1);
+
+    paidAgainst = true;
+    QCOMPARE(refusal([&] { decide(1, D::Undo); }), secondPassed);
+    QCOMPARE(refusal([&] { decide(2, D::Undo); }), paid);
+    QCOMPARE(afterwards, 2);
+    QVERIFY(reviews.state(kind, key).effective);
+
+    paidAgainst = false;
+    decide(2, D::Undo);
+    decide(1, D::Undo);
+    decide(1, D::Reject);
+    QCOMPARE(afterwards, 5);
+    QCOMPARE(reviews.state(kind, key).state1, review::kRejected);
+    QCOMPARE(ledgerRows(t.db()), 0);
 }
 
 QUARROW_TEST(ReviewServiceTest)
