@@ -3,7 +3,6 @@
 #include "common/messages.h"
 #include "common/names.h"
 #include "common/outcome.h"
-#include "common/read_or.h"
 #include "common/store_access.h"
 #include "contracts/adjustment_review_window.h"
 #include "contracts/adjustment_window.h"

@@ -155,6 +155,16 @@ const std::vector<LedgerSection>& none()
     return empty;
 }
 
+// Lines by day, then by document: the order the ledger is read in, the same
+// whatever plan the database picks.
+QString orderOf(const LedgerKind& kind)
+{
+    for (const QString& field : kind.fields)
+        if (field.endsWith(QStringLiteral("日期")))
+            return QStringLiteral(" ORDER BY %1, 编号").arg(field);
+    return QStringLiteral(" ORDER BY 编号");
+}
+
 } // namespace
 
 const std::vector<LedgerSection>& MovementLedger::storeSections(const QString& category)
@@ -285,6 +295,7 @@ void MovementLedger::listSection(const LedgerSection& section, bool first, const
         sql += QStringLiteral(" AND") + scope.sql;
         params += scope.params;
     }
+    sql += orderOf(kind);
     const platform::Rows lines = db_.query(sql, params);
     if (lines.isEmpty())
         return;

@@ -87,9 +87,11 @@ void MaterialHandBackTest::receiptLinesTakeTheTickedRows_data()
         << QStringList{at(0, name, "钢筋"), at(0, R::kColLoads, "3"), at(1, name, ""), at(1, R::kColPrice, "9"),
                        at(2, name, "盘条")}
         << "";
-    QTest::newRow("surplus rows stay ticked")
+    // The grid grows: rows beyond its last free line are not left behind.
+    QTest::newRow("surplus rows grow the grid")
         << 2 << QStringList{} << 1 << QList<QStringList>{material("钢筋"), material("盘条"), material("水泥")}
-        << int(Kind::Written) << QList<int>{0} << QStringList{at(99, name, "钢筋")} << "2项选中的材料未写入";
+        << int(Kind::Written) << QList<int>{0, 1, 2}
+        << QStringList{at(99, name, "钢筋"), at(100, name, "盘条"), at(101, name, "水泥")} << "";
     QTest::newRow("a row without a name stays ticked")
         << 2 << QStringList{} << -1 << QList<QStringList>{material(""), material("钢筋")} << int(Kind::Written)
         << QList<int>{1} << QStringList{at(0, name, "钢筋"), at(1, name, ""), at(1, R::kColSpec, "")}
