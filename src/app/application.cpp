@@ -104,15 +104,12 @@ bool installQtTranslations()
     return QCoreApplication::installTranslator(translator);
 }
 
-// Opens the database, with every question its start-up may ask, and makes
-// sure a first user exists; null when the program is to end.
+// Opens the database, with every question its start-up may ask; null when
+// the program cannot go on.
 std::unique_ptr<platform::Db> openDatabase(platform::Prompter& prompter)
 {
     Startup startup(prompter, endProgram);
-    StartupOutcome outcome = startup.run();
-    if (!outcome.db || !ensureFirstUser(*outcome.db, prompter))
-        return nullptr;
-    return std::move(outcome.db);
+    return std::move(startup.run().db);
 }
 
 int runApplication(int argc, char** argv)
@@ -138,9 +135,15 @@ int runApplication(int argc, char** argv)
     // The cover goes up behind the login window once that one is on the
     // screen: a first full-screen window would keep the login waiting.
     CoverWindow cover;
+    bool startFailed = false;
     QTimer::singleShot(0, &login, [&] {
         db = openDatabase(prompter);
         if (!db) {
+            startFailed = true;
+            login.reject();
+            return;
+        }
+        if (!ensureFirstUser(*db, prompter)) {
             login.reject();
             return;
         }
@@ -156,7 +159,7 @@ int runApplication(int argc, char** argv)
         registry.open(names::window::kPasswordChange, context);
     });
     if (prompter.runDialog(login) != QDialog::Accepted || !db)
-        return 0;
+        return startFailed ? 1 : 0;
 
     // Built once a user has logged in: the login window needs nothing of it,
     // and its menus and toolbar grow with every window the program has.
