@@ -41,7 +41,7 @@ common::Session everyQuery()
 }
 
 // Two sites, each with a unit of the same name and its own picker; a trade
-// with one employee; a material with two specifications; a stage of site B.
+// with one employee; a material with two 规格; a stage of site B.
 void addConditionRows(platform::Db& db)
 {
     db.exec("INSERT INTO 工地名称 (工地编号, 工地名称) VALUES (901, ?), (902, ?)", {kSiteA, kSiteB});
@@ -125,7 +125,7 @@ private Q_SLOTS:
     void groupNodesOnlyReset();
     void anEmptyFirstListStillLaysTheGridOut();
     void cascadesFollowTheFieldsAsTheyStand();
-    void specificationsAndStagesNeedTheirSource();
+    void specsAndStagesNeedTheirSource();
     void aTradeListsItsEmployeesInTheEmployeeQuery();
     void dateButtonsFillTheirBoxes();
     void settlementAndMachineryItemsHideRunAndExport();
@@ -277,7 +277,7 @@ void FindConditionsTest::cascadesFollowTheFieldsAsTheyStand()
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
 }
 
-void FindConditionsTest::specificationsAndStagesNeedTheirSource()
+void FindConditionsTest::specsAndStagesNeedTheirSource()
 {
     Panel p;
     p.clickNode("大材出库查询");
