@@ -4,7 +4,10 @@
 // With --widgets it holds, and sizes, what the login window is made of (a
 // Chinese label, an editable combo box, a list, buttons) and still reads no
 // database: the part of the login window's start-up that any window of such
-// widgets pays, told apart from the program's own.
+// widgets pays, told apart from the program's own. With --label it holds one
+// Chinese label alone: the least any window that shows text pays, since the
+// first text reads the machine's font configuration and loads its first
+// fonts, which the bare dialog never does.
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,6 +31,13 @@ void addLoginWidgets(QDialog& dialog)
     dialog.adjustSize();
 }
 
+void addLabel(QDialog& dialog)
+{
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("请选择管理的项目工地")));
+    dialog.adjustSize();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -35,7 +45,10 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QDialog dialog;
     dialog.setWindowTitle(QStringLiteral("bare"));
-    if (QApplication::arguments().contains(QStringLiteral("--widgets")))
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.contains(QStringLiteral("--widgets")))
         addLoginWidgets(dialog);
+    else if (arguments.contains(QStringLiteral("--label")))
+        addLabel(dialog);
     return dialog.exec();
 }

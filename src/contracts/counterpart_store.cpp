@@ -324,33 +324,37 @@ LedgerOutcome CounterpartStore::supplierPayables(const QString& supplier, const 
     grid.widths = kPayablesWidths;
     double payable = 0, paid = 0, rest = 0;
     common::tryDb([&] {
-        common::WorkTable table(db_, payablesTable());
-        using common::WorkColumn;
-        using common::WorkColumnType;
-        table.createWithColumns({{QStringLiteral("单位名称"), WorkColumnType::Text, 50},
-                                 {QStringLiteral("工地名称"), WorkColumnType::Text, 50},
-                                 {QStringLiteral("应付款"), WorkColumnType::Double},
-                                 {QStringLiteral("已付款"), WorkColumnType::Double},
-                                 {QStringLiteral("未付款"), WorkColumnType::Double}},
-                                QStringLiteral("ID"));
+        // The grouped select runs by itself and its few rows are written
+        // after it: PostgreSQL runs no write's select in parallel, and the
+        // sums are the whole cost.
         const PayablesSelect select = payablesSelect(session_, supplier.trimmed(), site.trimmed());
-        db_.exec(QStringLiteral("INSERT INTO %1 (单位名称, 工地名称, 应付款, 已付款, 未付款) ").arg(table.name()) + select.sql,
-                 select.params);
-        const Rows rows = db_.query(
-            QStringLiteral("SELECT ID, 单位名称, 工地名称, 应付款, 已付款, 未付款 FROM %1 ORDER BY ID").arg(table.name()));
+        const Rows rows = db_.query(select.sql, select.params);
+        std::vector<QVariantList> written;
+        written.reserve(size_t(rows.size()));
         for (int r = 0; r < rows.size(); ++r) {
-            const double rowPayable = rows.at(r, 3).toDouble();
-            const double rowPaid = rows.at(r, 4).toDouble();
-            const double rowRest = rows.at(r, 5).toDouble();
+            const double rowPayable = rows.at(r, 2).toDouble();
+            const double rowPaid = rows.at(r, 3).toDouble();
+            const double rowRest = rows.at(r, 4).toDouble();
+            written.push_back({r + 1, rows.at(r, 0), rows.at(r, 1), rowPayable, rowPaid, rowRest});
             grid.rows.push_back({LedgerRowKind::Data,
-                                 {common::fieldText(rows.at(r, 0)), common::fieldText(rows.at(r, 1)),
-                                  common::fieldText(rows.at(r, 2)), common::plainNumber(rowPayable),
+                                 {QString::number(r + 1), common::fieldText(rows.at(r, 0)),
+                                  common::fieldText(rows.at(r, 1)), common::plainNumber(rowPayable),
                                   common::plainNumber(rowPaid), common::plainNumber(rowRest)}});
             // Each row as the report shows it, to the cent.
             payable += common::roundDecimals(rowPayable, 2);
             paid += common::roundDecimals(rowPaid, 2);
             rest += common::roundDecimals(rowRest, 2);
         }
+        using common::WorkColumn;
+        using common::WorkColumnType;
+        const QList<WorkColumn> columns{{QStringLiteral("单位名称"), WorkColumnType::Text, 50},
+                                        {QStringLiteral("工地名称"), WorkColumnType::Text, 50},
+                                        {QStringLiteral("应付款"), WorkColumnType::Double},
+                                        {QStringLiteral("已付款"), WorkColumnType::Double},
+                                        {QStringLiteral("未付款"), WorkColumnType::Double}};
+        common::WorkTable table(db_, payablesTable());
+        table.createWithColumns(columns, QStringLiteral("ID"));
+        table.insertRows(QList<WorkColumn>{{QStringLiteral("ID"), WorkColumnType::Integer}} + columns, written);
     });
     grid.rows.push_back({LedgerRowKind::Data,
                          {kTotalCaption, QString(), QString(), common::plainNumber(payable), common::plainNumber(paid),

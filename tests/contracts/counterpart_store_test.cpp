@@ -168,12 +168,17 @@ void CounterpartStoreTest::payables()
         shown << out.grid.rows.at(i).cells.mid(1).join(u'|');
     QCOMPARE(shown, rows);
     QCOMPARE(out.grid.rows.back().cells.at(0), CounterpartStore::kTotalCaption);
-    // The work table holds what the grid shows, its rest filled for the report.
-    const platform::Rows table =
-        t->query(QStringLiteral("SELECT 单位名称, 应付款, 已付款, 未付款 FROM %1 ORDER BY ID").arg(store.payablesTable()));
+    // The work table holds what the grid shows, row by row under the grid's
+    // numbers, its rest filled for the report.
+    const platform::Rows table = t->query(
+        QStringLiteral("SELECT ID, 单位名称, 工地名称, 未付款 FROM %1 ORDER BY ID").arg(store.payablesTable()));
     QCOMPARE(table.size(), rows.size());
-    if (!rows.isEmpty())
-        QCOMPARE(table.at(0, 3).toDouble(), rows.first().split(u'|').at(4).toDouble());
+    for (int r = 0; r < table.size(); ++r) {
+        const QStringList cells = out.grid.rows.at(size_t(r)).cells;
+        QCOMPARE(table.at(r, 0).toString(), cells.at(0));
+        QCOMPARE(table.at(r, 1).toString() + u'|' + table.at(r, 2).toString(), cells.mid(1, 2).join(u'|'));
+        QCOMPARE(table.at(r, 3).toDouble(), cells.at(5).toDouble());
+    }
 }
 
 void CounterpartStoreTest::payablesTotalAddsRowsRoundedToCents()
