@@ -324,6 +324,15 @@ LedgerOutcome CounterpartStore::supplierPayables(const QString& supplier, const 
     grid.widths = kPayablesWidths;
     double payable = 0, paid = 0, rest = 0;
     common::tryDb([&] {
+        using common::WorkColumn;
+        using common::WorkColumnType;
+        const QList<WorkColumn> columns{{QStringLiteral("单位名称"), WorkColumnType::Text, 50},
+                                        {QStringLiteral("工地名称"), WorkColumnType::Text, 50},
+                                        {QStringLiteral("应付款"), WorkColumnType::Double},
+                                        {QStringLiteral("已付款"), WorkColumnType::Double},
+                                        {QStringLiteral("未付款"), WorkColumnType::Double}};
+        common::WorkTable table(db_, payablesTable());
+        table.createWithColumns(columns, QStringLiteral("ID"));
         // The grouped select runs by itself and its few rows are written
         // after it: PostgreSQL runs no write's select in parallel, and the
         // sums are the whole cost.
@@ -345,15 +354,6 @@ LedgerOutcome CounterpartStore::supplierPayables(const QString& supplier, const 
             paid += common::roundDecimals(rowPaid, 2);
             rest += common::roundDecimals(rowRest, 2);
         }
-        using common::WorkColumn;
-        using common::WorkColumnType;
-        const QList<WorkColumn> columns{{QStringLiteral("单位名称"), WorkColumnType::Text, 50},
-                                        {QStringLiteral("工地名称"), WorkColumnType::Text, 50},
-                                        {QStringLiteral("应付款"), WorkColumnType::Double},
-                                        {QStringLiteral("已付款"), WorkColumnType::Double},
-                                        {QStringLiteral("未付款"), WorkColumnType::Double}};
-        common::WorkTable table(db_, payablesTable());
-        table.createWithColumns(columns, QStringLiteral("ID"));
         table.insertRows(QList<WorkColumn>{{QStringLiteral("ID"), WorkColumnType::Integer}} + columns, written);
     });
     grid.rows.push_back({LedgerRowKind::Data,
