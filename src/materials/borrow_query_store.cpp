@@ -35,14 +35,15 @@ BorrowQueryResult BorrowQueryStore::find(const BorrowQueryConditions& c)
                                        std::pair{"编号", c.number}, std::pair{"品名", c.name}, std::pair{"规格", c.spec},
                                        std::pair{"经手人", c.person}, std::pair{"归还人", c.returnedBy},
                                        std::pair{"归还标志", c.flag}}) {
-        if (text.isEmpty())
+        // A box holding only blanks asks for nothing: no line is stored blank.
+        if (text.trimmed().isEmpty())
             continue;
         where += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(column));
         params << text.trimmed();
     }
     for (const auto& [column, text, caption, field] :
          {std::tuple{"日期", c.loanDate, "借用日期", "loanDate"}, std::tuple{"归还日期", c.returnDate, "归还日期", "returnDate"}}) {
-        if (text.isEmpty())
+        if (text.trimmed().isEmpty())
             continue;
         const std::optional<QDate> day = typedDay(text);
         if (!day) {
@@ -98,6 +99,19 @@ QStringList BorrowQueryStore::numbers(const QString& site, const QString& depart
         params << text.trimmed();
     }
     return db_.query(QStringLiteral("SELECT 编号 FROM 借用表 WHERE") + where + QStringLiteral(" ORDER BY 编号"), params).texts();
+}
+
+QStringList BorrowQueryStore::numbersStartingWith(const QString& typed)
+{
+    if (typed.trimmed().isEmpty())
+        return {};
+    const common::SqlFragment scope = session_.siteScope();
+    QVariantList params = scope.params;
+    params << platform::likeStartsWith(typed.trimmed()) << kCompletions;
+    return db_.query(QStringLiteral("SELECT DISTINCT 编号 FROM 借用表 WHERE") + scope.sql
+                         + QStringLiteral(" AND 编号 LIKE ? ESCAPE '!' ORDER BY 编号 LIMIT ?"),
+                     params)
+        .texts();
 }
 
 QStringList BorrowQueryStore::materialNames()

@@ -49,6 +49,10 @@ public:
     QStringList departments(const QString& site);
     // The loan numbers of a site and unit (either may be empty).
     QStringList numbers(const QString& site, const QString& department);
+    // What the number box completes to: the first loan numbers of the
+    // user's sites that begin with the typed text.
+    QStringList numbersStartingWith(const QString& typed);
+    static constexpr int kCompletions = 20;
     QStringList materialNames();
     QStringList people();
 

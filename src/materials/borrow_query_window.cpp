@@ -7,17 +7,21 @@
 #include "ui/date_dialog.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
+#include "ui/search_box.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -48,6 +52,19 @@ BorrowQueryWindow::BorrowQueryWindow(platform::Db& db, platform::Prompter& promp
         txt_[i] = common::makeTextBox(QStringLiteral("Txt%1").arg(i));
         txt_[i]->installEventFilter(this);
     }
+    // The number box completes what is typed: a site's loans may run to
+    // thousands of lines, too many to list as drop-down entries.
+    auto* completer = new QCompleter(new QStringListModel(this), this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    cmb_[2]->setCompleter(completer);
+    numberDelay_ = new QTimer(this);
+    numberDelay_->setSingleShot(true);
+    numberDelay_->setInterval(common::SearchBox::kDelayMs);
+    connect(numberDelay_, &QTimer::timeout, this, &BorrowQueryWindow::offerNumbers);
+    connect(cmb_[2], &QComboBox::editTextChanged, this, [this] {
+        if (cmb_[2]->hasFocus())
+            numberDelay_->start();
+    });
     QPushButton* siteButton = common::makeButton(QStringLiteral("cmdgd"), QStringLiteral("…"));
     connect(siteButton, &QPushButton::clicked, this, [this] {
         if (!links_.pickSite)
@@ -138,11 +155,22 @@ void BorrowQueryWindow::fillLists()
     };
     fill(cmb_[0], [&] { return store_.sites(); });
     fill(cmb_[1], [&] { return store_.departments(QString()); });
-    fill(cmb_[2], [&] { return store_.numbers(QString(), QString()); });
     fill(cmb_[3], [&] { return store_.materialNames(); });
     fill(cmb_[5], [&] { return store_.people(); });
     fill(cmb_[6], [&] { return store_.people(); });
     common::replaceItems(cmb_[7], {kLoanOpen, kLoanClosed});
+}
+
+void BorrowQueryWindow::offerNumbers()
+{
+    const QString typed = cmb_[2]->currentText();
+    const QStringList numbers = common::readOr([&] { return store_.numbersStartingWith(typed); }, QStringList());
+    QCompleter* completer = cmb_[2]->completer();
+    static_cast<QStringListModel*>(completer->model())->setStringList(numbers);
+    if (numbers.isEmpty())
+        return;
+    completer->setCompletionPrefix(typed.trimmed());
+    completer->complete();
 }
 
 void BorrowQueryWindow::command(const QString& caption)

@@ -17,6 +17,8 @@ class Db;
 class Prompter;
 }
 
+class QTimer;
+
 namespace materials {
 
 struct BorrowQueryLinks {
@@ -55,6 +57,7 @@ private:
     void resetGrid();
     void exportGrid();
     void fillLists();
+    void offerNumbers();
 
     platform::Db& db_;
     platform::Prompter& prompter_;
@@ -63,6 +66,7 @@ private:
     QComboBox* cmb_[8] = {};
     QLineEdit* txt_[3] = {};
     QTableWidget* grid_ = nullptr;
+    QTimer* numberDelay_ = nullptr;
 };
 
 } // namespace materials

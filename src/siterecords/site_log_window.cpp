@@ -1,5 +1,6 @@
 #include "siterecords/site_log_window.h"
 
+#include "common/messages.h"
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
@@ -472,6 +473,9 @@ void SiteLogWindow::remove()
     const SiteLog log = sheetLog();
     const bool keyed = !log.site.trimmed().isEmpty() && !log.year.trimmed().isEmpty()
         && !log.month.trimmed().isEmpty() && !log.day.trimmed().isEmpty();
+    // A day's log cannot be typed back once gone: the delete asks first.
+    if (keyed && !prompter_.confirm(common::kConfirmDeleteRecord))
+        return;
     if (keyed) {
         const common::WriteOutcome outcome = store_.remove(log);
         if (!outcome.ok)

@@ -8,6 +8,7 @@
 #include "common/write_scope.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace siterecords {
 
@@ -186,9 +187,19 @@ common::Refusal SiteRecordStore::problemOf(const SiteRecord& record) const
     for (const RequiredColumn& column : profile_.required)
         if (record.value(column.name).isEmpty())
             return {column.message, column.name};
+    // A required date (the record's own day) is read before an optional one.
+    const auto unreadable = [&](const QString& name) {
+        return !record.value(name).isEmpty() && !common::recognisedDate(record.value(name).trimmed());
+    };
+    const auto isDay = [&](const QString& name) {
+        return std::any_of(profile_.columns.begin(), profile_.columns.end(),
+                           [&](const RecordColumn& column) { return column.day && column.name == name; });
+    };
+    for (const RequiredColumn& column : profile_.required)
+        if (isDay(column.name) && unreadable(column.name))
+            return {kBadRecordDate, column.name};
     for (const RecordColumn& column : profile_.columns)
-        if (column.day && !record.value(column.name).isEmpty()
-            && !common::recognisedDate(record.value(column.name).trimmed()))
+        if (column.day && unreadable(column.name))
             return {kBadRecordDate, column.name};
     return {};
 }

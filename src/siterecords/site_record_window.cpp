@@ -407,6 +407,12 @@ void SiteRecordWindow::print()
         prompter_.tell(declaration_.nothingToPrint);
         return;
     }
+    // A new record's number is only a preview: another workstation may have
+    // stored its own record under it since.
+    if (pending_ == Pending::New) {
+        prompter_.tell(kNotStored);
+        return;
+    }
     const QString workTable = session_.userTempTable();
     if (!common::CreateEmptyCopyTable(db_, prompter_, workTable, declaration_.profile->table))
         return;

@@ -40,7 +40,8 @@ private Q_SLOTS:
         QTest::newRow("借用人") << "person" << " 王五 " << QStringList{"JY1"};
         QTest::newRow("归还人") << "returnedBy" << "李四" << QStringList{"JY1"};
         QTest::newRow("site outside the user's") << "site" << "二号工地" << QStringList{};
-        QTest::newRow("blanks") << "person" << "  " << QStringList{};
+        QTest::newRow("blanks are no condition") << "person" << "  " << QStringList{"JY1", "JY2"};
+        QTest::newRow("a blank date is no condition") << "loanDate" << "   " << QStringList{"JY1", "JY2"};
         QTest::newRow("归还日期 compares the return") << "returnDate" << "2024-03-09" << QStringList{"JY1"};
         QTest::newRow("借用日期") << "loanDate" << "2024/3/9" << QStringList{"JY2"};
     }

@@ -13,6 +13,9 @@
 #include "test_db.h"
 #include "test_registry.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
 #include <QTemporaryDir>
 
 using namespace return_window;
@@ -94,6 +97,7 @@ private Q_SLOTS:
     void returnsWindowBooksAndPrints();
     void queryConditionsFindLines_data();
     void queryConditionsFindLines();
+    void queryNumberBoxCompletes();
     void queryExportsTheGrid();
 };
 
@@ -235,7 +239,8 @@ void BorrowWindowTest::queryConditionsFindLines_data()
     QTest::newRow("借用人") << "Cmb5" << "王五" << QStringList{"JY240315001"};
     QTest::newRow("归还人") << "Cmb6" << "李四" << QStringList{"JY240315002"};
     QTest::newRow("site out of scope") << "Cmb0" << "二号工地" << QStringList{};
-    QTest::newRow("blanks") << "Cmb5" << "  " << QStringList{};
+    QTest::newRow("blanks are no condition") << "Cmb5" << "  " << QStringList{"JY240315001", "JY240315002"};
+    QTest::newRow("a blank date is no condition") << "Txt1" << "  " << QStringList{"JY240315001", "JY240315002"};
 }
 
 // Equalities within the user's sites; a successful query empties the
@@ -247,13 +252,40 @@ void BorrowWindowTest::queryConditionsFindLines()
     QFETCH(QStringList, numbers);
     Program<BorrowQueryWindow> p(addLoans);
     BorrowQueryWindow& window = *p.window;
-    if (!field.isEmpty())
+    if (field.startsWith(QStringLiteral("Txt")))
+        typeText(window, field.toLatin1().constData(), typed);
+    else if (!field.isEmpty())
         type(window, field.toLatin1().constData(), typed);
     clickTool(window, "查询");
     p.check();
     QCOMPARE(column(child<QTableWidget>(window, "MSF"), BorrowQueryWindow::kColNumber), numbers);
     if (!field.isEmpty())
         QCOMPARE(text(window, field.toLatin1().constData()), QString());
+}
+
+// The number box lists no loan line at the load; typing offers the numbers
+// of the user's sites that begin with the text, once the typing stops.
+void BorrowWindowTest::queryNumberBoxCompletes()
+{
+    Program<BorrowQueryWindow> p(addLoans);
+    BorrowQueryWindow& window = *p.window;
+    auto* numbers = child<QComboBox>(window, "Cmb2");
+    QCOMPARE(numbers->count(), 0);
+    numbers->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(numbers, QStringLiteral("jy"));
+    QTRY_VERIFY(numbers->completer()->popup()->isVisible());
+    QStringList offered;
+    for (int r = 0; r < numbers->completer()->completionCount(); ++r) {
+        numbers->completer()->setCurrentRow(r);
+        offered << numbers->completer()->currentCompletion();
+    }
+    QCOMPARE(offered, QStringList({"JY240315001", "JY240315002"}));
+    QTest::keyClick(numbers->completer()->popup(), Qt::Key_Down);
+    QTest::keyClick(numbers->completer()->popup(), Qt::Key_Return);
+    QCOMPARE(text(window, "Cmb2"), QStringLiteral("JY240315001"));
+    clickTool(window, "查询");
+    p.check();
+    QCOMPARE(column(child<QTableWidget>(window, "MSF"), BorrowQueryWindow::kColNumber), QStringList{"JY240315001"});
 }
 
 // The list as it stands into sheet "结果" of a workbook: header row first,

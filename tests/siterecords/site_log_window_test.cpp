@@ -1,5 +1,6 @@
 #include "siterecords/site_log_window.h"
 
+#include "common/messages.h"
 #include "common/names.h"
 #include "common/session.h"
 #include "dialogs/check_list_dialog.h"
@@ -127,11 +128,17 @@ void SiteLogWindowTest::newDaySavedWrittenAndListed()
     QCOMPARE(w.t->scalar(QStringLiteral("SELECT 白天天气 FROM 施工日志表")).toString(), QStringLiteral("阴转晴"));
     QCOMPARE(w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 施工日志表")).toInt(), 1);
 
-    // Deleted once it is said so; a second time the day is gone.
+    // Deleted only once the user confirms; a second time the day is gone.
     clickCell(w.days(), 0, 0);
+    w.prompter.expectAsk(common::kConfirmDeleteRecord, false);
+    clickTool(*w.window, "删除");
+    QCOMPARE(w.days()->rowCount(), 1);
+    QCOMPARE(w.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 施工日志表")).toInt(), 1);
+    w.prompter.expectAsk(common::kConfirmDeleteRecord, true);
     w.prompter.expectInform(QStringLiteral("删除成功！"));
     clickTool(*w.window, "删除");
     QCOMPARE(w.days()->rowCount(), 0);
+    w.prompter.expectAsk(common::kConfirmDeleteRecord, true);
     w.prompter.expectInform(siterecords::kLogGone);
     clickTool(*w.window, "删除");
     QVERIFY(w.prompter.done());

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void listsFollowTheirRule();
     void fieldChecks_data();
     void fieldChecks();
+    void inspectionDateIsReadBeforeReviewDate();
     void changeAndDeleteOnlyWhileUnarchived();
     void archiveAndUndoWriteTheirColumns();
     void twoArchivistsOneWins();
@@ -163,6 +164,21 @@ void SiteRecordStoreTest::fieldChecks()
     QCOMPARE(outcome.refusal.message, message);
     QCOMPARE(outcome.refusal.field, column);
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + profileNamed(profile).table).toInt(), 0);
+}
+
+void SiteRecordStoreTest::inspectionDateIsReadBeforeReviewDate()
+{
+    TestDb t;
+    addInspectionSites(t.db());
+    const common::Session session = userOf(QStringLiteral("张三"), {kSiteA});
+    SiteRecordStore store(t.db(), session, siterecords::safetyInspections());
+    SiteRecord r = inspection(kSiteA, session.personName);
+    r.values.insert(QStringLiteral("复查日期"), QStringLiteral("abc"));
+    r.values.insert(QStringLiteral("日期"), QStringLiteral("2024-13-40"));
+    const common::SaveOutcome outcome = store.save(r);
+    QCOMPARE(outcome.refusal.message, siterecords::kBadRecordDate);
+    QCOMPARE(outcome.refusal.field, QStringLiteral("日期"));
+    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 安全检查记录表")).toInt(), 0);
 }
 
 void SiteRecordStoreTest::changeAndDeleteOnlyWhileUnarchived()

@@ -13,6 +13,8 @@
 #include "ui/window_registry.h"
 #include "window_driving.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -271,11 +273,16 @@ void SiteRecordWindowTest::storedMinutePrintsWithItsArchiveFields()
     QVERIFY(shown.contains(QStringLiteral("原有会议主题")));
     QVERIFY(!shown.contains(QStringLiteral("屏幕上的主题")));
 
-    // A new minute is not stored yet: nothing to print.
+    // A new minute is not stored yet: nothing to print, even once another
+    // workstation has stored its own minute under the previewed number.
     clickTool(*r.window, "添加");
+    const QString previewed = text(*r.window, "TxtAq0");
+    QCOMPARE(r.stored(siterecords::meetingMinutes()), previewed);
+    QFile::remove(r.dir.filePath(QStringLiteral("record.pdf")));
     r.prompter.expectInform(SiteRecordWindow::kNotStored);
     clickTool(*r.window, "打印");
     QVERIFY(r.prompter.done());
+    QVERIFY(!QFileInfo::exists(r.dir.filePath(QStringLiteral("record.pdf"))));
 }
 
 QUARROW_TEST(SiteRecordWindowTest)
