@@ -107,9 +107,10 @@ QStringList BorrowQueryStore::numbersStartingWith(const QString& typed)
         return {};
     const common::SqlFragment scope = session_.siteScope();
     QVariantList params = scope.params;
-    params << platform::likeStartsWith(typed.trimmed()) << kCompletions;
+    // Numbers carry their prefix in capitals; "jy" finds them on either backend.
+    params << platform::likeStartsWith(typed.trimmed().toUpper()) << kCompletions;
     return db_.query(QStringLiteral("SELECT DISTINCT 编号 FROM 借用表 WHERE") + scope.sql
-                         + QStringLiteral(" AND 编号 LIKE ? ESCAPE '!' ORDER BY 编号 LIMIT ?"),
+                         + QStringLiteral(" AND UPPER(编号) LIKE ? ESCAPE '!' ORDER BY 编号 LIMIT ?"),
                      params)
         .texts();
 }
