@@ -29,11 +29,18 @@ bool transferRunning = false;
 // A transfer runs on a thread of its own. The windows keep painting
 // meanwhile but take no key or click until it ends, so no second command
 // starts over a running one; what the user did meanwhile comes after.
-platform::FtpResult runAside(const std::function<platform::FtpResult()>& transfer)
+platform::FtpResult runAside(platform::FtpClient& client, const TransferStatus& status,
+                             const std::function<platform::FtpResult()>& transfer)
 {
     transferRunning = true;
     platform::FtpResult result;
     QEventLoop waiting;
+    // Each stage reaches the window on its own thread, in order, before the
+    // loop below ends.
+    if (status)
+        client.setStageHandler([&waiting, status](platform::FtpStage stage) {
+            QMetaObject::invokeMethod(&waiting, [status, stage] { status(stage); }, Qt::QueuedConnection);
+        });
     std::unique_ptr<QThread> worker(QThread::create([&] { result = transfer(); }));
     QObject::connect(worker.get(), &QThread::finished, &waiting, &QEventLoop::quit, Qt::QueuedConnection);
     worker->start();
@@ -65,6 +72,29 @@ QString fileInside(const QString& folder, const QString& name)
 }
 
 } // namespace
+
+QString transferStageCaption(platform::FtpStage stage)
+{
+    switch (stage) {
+    case platform::FtpStage::Connected:
+        return QStringLiteral("连接成功");
+    case platform::FtpStage::SendingRequest:
+        return QStringLiteral("正在发送请求。。。。");
+    case platform::FtpStage::RequestSent:
+        return QStringLiteral("发送请求成功");
+    case platform::FtpStage::ReceivingResponse:
+        return QStringLiteral("正在接受 主机的响应");
+    case platform::FtpStage::ResponseReceived:
+        return QStringLiteral("已经接受主机的响应");
+    case platform::FtpStage::Disconnecting:
+        return QStringLiteral("正在解除与主机的连接。。。");
+    case platform::FtpStage::Disconnected:
+        return QStringLiteral("已解除与主机的连接。");
+    case platform::FtpStage::Completed:
+        break;
+    }
+    return {};
+}
 
 std::optional<ContractTextPaths> contractTextPaths(ContractKind kind, const QString& contractNumber,
                                                    const QString& dataRoot)
@@ -110,7 +140,8 @@ std::optional<platform::FtpTarget> ftpTarget(const common::FtpSettings& settings
 }
 
 bool FtpUpload(const common::FtpSettings& settings, platform::Prompter& prompter, const QString& localFile,
-               const QString& remoteFolder, const QString& remoteFile, const QString& dataRoot)
+               const QString& remoteFolder, const QString& remoteFile, const QString& dataRoot,
+               const TransferStatus& status)
 {
     if (transferRunning)
         return false;
@@ -121,7 +152,7 @@ bool FtpUpload(const common::FtpSettings& settings, platform::Prompter& prompter
         return false;
     }
     platform::FtpClient client(*target);
-    const platform::FtpResult result = runAside([&] {
+    const platform::FtpResult result = runAside(client, status, [&] {
         // A folder that cannot be made shows in the upload's own result.
         client.makeDirectory(remoteFolder);
         return client.upload(localFile, remoteFile);
@@ -132,7 +163,8 @@ bool FtpUpload(const common::FtpSettings& settings, platform::Prompter& prompter
 }
 
 bool FtpDownload(const common::FtpSettings& settings, platform::Prompter& prompter, const QString& localFile,
-                 const QString& remoteFile, const QString& dataRoot, const QString& missingMessage)
+                 const QString& remoteFile, const QString& dataRoot, const QString& missingMessage,
+                 const TransferStatus& status)
 {
     if (transferRunning)
         return false;
@@ -144,7 +176,8 @@ bool FtpDownload(const common::FtpSettings& settings, platform::Prompter& prompt
     }
     QDir().mkpath(QFileInfo(localFile).absolutePath());
     platform::FtpClient client(*target);
-    const platform::FtpResult result = runAside([&] { return client.download(remoteFile, localFile); });
+    const platform::FtpResult result =
+        runAside(client, status, [&] { return client.download(remoteFile, localFile); });
     if (!result.ok) {
         if (result.remoteMissing && !missingMessage.isEmpty())
             prompter.tell(missingMessage);
@@ -157,25 +190,41 @@ bool FtpDownload(const common::FtpSettings& settings, platform::Prompter& prompt
 }
 
 bool uploadContractText(const common::FtpSettings& settings, platform::Prompter& prompter, ContractKind kind,
-                        const QString& contractNumber, const QString& dataRoot)
+                        const QString& contractNumber, const QString& dataRoot, const TransferStatus& status)
 {
     const std::optional<ContractTextPaths> paths = contractTextPaths(kind, contractNumber, dataRoot);
     if (!paths) {
         prompter.tell(kBadContractNumber.arg(contractNumber), platform::MessageIcon::Warning);
         return false;
     }
-    return FtpUpload(settings, prompter, paths->uploadFile, paths->remoteFolder, paths->remoteFile, dataRoot);
+    return FtpUpload(settings, prompter, paths->uploadFile, paths->remoteFolder, paths->remoteFile, dataRoot, status);
 }
 
 bool downloadContractText(const common::FtpSettings& settings, platform::Prompter& prompter, ContractKind kind,
-                          const QString& contractNumber, const QString& dataRoot, const QString& missingMessage)
+                          const QString& contractNumber, const QString& dataRoot, const QString& missingMessage,
+                          const TransferStatus& status)
 {
     const std::optional<ContractTextPaths> paths = contractTextPaths(kind, contractNumber, dataRoot);
     if (!paths) {
         prompter.tell(kBadContractNumber.arg(contractNumber), platform::MessageIcon::Warning);
         return false;
     }
-    return FtpDownload(settings, prompter, paths->downloadFile, paths->remoteFile, dataRoot, missingMessage);
+    return FtpDownload(settings, prompter, paths->downloadFile, paths->remoteFile, dataRoot, missingMessage, status);
+}
+
+bool viewContractText(const common::FtpSettings& settings, platform::Prompter& prompter, ContractKind kind,
+                      const QString& contractNumber, const QString& dataRoot, const QString& missingMessage,
+                      const TransferStatus& status)
+{
+    const std::optional<ContractTextPaths> paths = contractTextPaths(kind, contractNumber, dataRoot);
+    if (!paths) {
+        prompter.tell(kBadContractNumber.arg(contractNumber.trimmed()), platform::MessageIcon::Warning);
+        return false;
+    }
+    if (QFileInfo::exists(paths->downloadFile) && !prompter.confirm(kFetchAgain))
+        return prompter.openUrl(QUrl::fromLocalFile(paths->downloadFile));
+    // A fetch replaces the earlier copy only once the whole text has arrived.
+    return FtpDownload(settings, prompter, paths->downloadFile, paths->remoteFile, dataRoot, missingMessage, status);
 }
 
 std::optional<platform::FtpTarget> ftpTarget(platform::Db& db, const QString& dataRoot, QString* reason)

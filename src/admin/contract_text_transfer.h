@@ -3,6 +3,7 @@
 #include "platform/ftp.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace common { struct FtpSettings; }
@@ -39,24 +40,40 @@ std::optional<ContractTextPaths> contractTextPaths(ContractKind kind, const QStr
 std::optional<platform::FtpTarget> ftpTarget(const common::FtpSettings& settings, const QString& dataRoot = {},
                                              QString* reason = nullptr);
 
+// Told, on the interface thread, each stage a transfer reaches; a window's
+// status strip shows `transferStageCaption` of it.
+using TransferStatus = std::function<void(platform::FtpStage)>;
+// The strip's caption for a stage; empty for Completed, which hides it.
+QString transferStageCaption(platform::FtpStage stage);
+
 // Makes the remote folder and sends the file, off the interface thread: the
 // windows paint meanwhile and take no command until it ends. A failure is
 // told to the user in our words (the transfer library's go to the log);
 // true only when the file arrived.
 bool FtpUpload(const common::FtpSettings& settings, platform::Prompter& prompter, const QString& localFile,
-               const QString& remoteFolder, const QString& remoteFile, const QString& dataRoot = {});
+               const QString& remoteFolder, const QString& remoteFile, const QString& dataRoot = {},
+               const TransferStatus& status = {});
 // Fetches the file, the same way, and opens it with the desktop's program
 // for it. A failure is told to the user (a file the host lacks with
 // `missingMessage` when one is given) and nothing is opened.
 bool FtpDownload(const common::FtpSettings& settings, platform::Prompter& prompter, const QString& localFile,
-                 const QString& remoteFile, const QString& dataRoot = {}, const QString& missingMessage = {});
+                 const QString& remoteFile, const QString& dataRoot = {}, const QString& missingMessage = {},
+                 const TransferStatus& status = {});
 
 // The same for one contract's text, by its number.
 bool uploadContractText(const common::FtpSettings& settings, platform::Prompter& prompter, ContractKind kind,
-                        const QString& contractNumber, const QString& dataRoot = {});
+                        const QString& contractNumber, const QString& dataRoot = {},
+                        const TransferStatus& status = {});
 bool downloadContractText(const common::FtpSettings& settings, platform::Prompter& prompter, ContractKind kind,
                           const QString& contractNumber, const QString& dataRoot = {},
-                          const QString& missingMessage = {});
+                          const QString& missingMessage = {}, const TransferStatus& status = {});
+
+// 查看合同文本: a copy fetched earlier is offered to be fetched again, since
+// the host may hold a newer text; kept, it opens as it is, without asking
+// the host. Without a copy, the host's text is fetched and opened.
+bool viewContractText(const common::FtpSettings& settings, platform::Prompter& prompter, ContractKind kind,
+                      const QString& contractNumber, const QString& dataRoot = {},
+                      const QString& missingMessage = {}, const TransferStatus& status = {});
 
 // The same with the settings stored in the database at this moment: a
 // transfer never uses a copy read earlier, so settings saved in FrmFTP
@@ -73,6 +90,7 @@ inline const QString kFtpBadPort = QStringLiteral("FTP主机端口号不正确�
 inline const QString kBadContractNumber = QStringLiteral("合同编号不能用作文件名：%1");
 inline const QString kUploadFailed = QStringLiteral("合同文本上传失败：%1");
 inline const QString kDownloadFailed = QStringLiteral("合同文本下载失败：%1");
+inline const QString kFetchAgain = QStringLiteral("本机已有该合同文本，是否从服务器重新下载？");
 inline const QString kFtpCaFile = QStringLiteral("ftp-ca.pem");
 
 } // namespace admin

@@ -1,6 +1,7 @@
 #include "contracts/contract_overview_window.h"
 
 #include "admin/contract_text_transfer.h"
+#include "admin/transfer_strip.h"
 #include "common/messages.h"
 #include "common/names.h"
 #include "common/number_format.h"
@@ -463,8 +464,7 @@ void ContractOverviewWindow::printTab(int tab)
     links_.printTab(*this, tab, number, printOutput_);
 }
 
-// A copy fetched earlier opens as it is; otherwise the host's text is
-// fetched first, the button resting meanwhile.
+// The button rests while a transfer runs; the strip follows it.
 void ContractOverviewWindow::openContractText()
 {
     const QString number = contractNumber();
@@ -472,21 +472,11 @@ void ContractOverviewWindow::openContractText()
         prompter_.tell(kChooseForText, platform::MessageIcon::None);
         return;
     }
-    const auto paths = admin::contractTextPaths(admin::ContractKind::Main, number, dataRoot_);
-    if (!paths) {
-        prompter_.tell(admin::kBadContractNumber.arg(number), platform::MessageIcon::Warning);
-        return;
-    }
-    if (QFileInfo::exists(paths->downloadFile)) {
-        prompter_.openUrl(QUrl::fromLocalFile(paths->downloadFile));
-        return;
-    }
+    ContractText text(db_, prompter_, session_, dataRoot_);
+    text.setStatus(admin::statusOn(status_));
     findFile_->setEnabled(false);
-    status_->setText(kFetching);
-    status_->show();
-    ContractText(db_, prompter_, session_, dataRoot_).download(number);
+    text.openFetched(number);
     findFile_->setEnabled(true);
-    status_->hide();
 }
 
 } // namespace contracts

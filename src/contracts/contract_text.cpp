@@ -172,7 +172,7 @@ bool ContractText::upload(const QString& number, const QString& makerOnScreen)
         prompter_.tell(kNoFtpHost);
         return false;
     }
-    return admin::uploadContractText(settings, prompter_, ContractKind::Main, number, dataRoot_);
+    return admin::uploadContractText(settings, prompter_, ContractKind::Main, number, dataRoot_, status_);
 }
 
 bool ContractText::download(const QString& number)
@@ -183,7 +183,16 @@ bool ContractText::download(const QString& number)
     }
     const common::FtpSettings settings =
         common::readOr([&] { return common::ReadFtpSettings(db_); }, common::FtpSettings());
-    return admin::downloadContractText(settings, prompter_, ContractKind::Main, number, dataRoot_, kRemoteMissing);
+    return admin::downloadContractText(settings, prompter_, ContractKind::Main, number, dataRoot_, kRemoteMissing,
+                                       status_);
+}
+
+bool ContractText::openFetched(const QString& number)
+{
+    const common::FtpSettings settings =
+        common::readOr([&] { return common::ReadFtpSettings(db_); }, common::FtpSettings());
+    return admin::viewContractText(settings, prompter_, ContractKind::Main, number, dataRoot_, kRemoteMissing,
+                                   status_);
 }
 
 } // namespace contracts

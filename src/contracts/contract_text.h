@@ -9,6 +9,8 @@
 // use; 模板修复 removes that copy, so the next use takes the installed one.
 // A main contract's text starts as an empty document the user fills.
 
+#include "admin/contract_text_transfer.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -56,6 +58,12 @@ public:
     bool upload(const QString& number, const QString& makerOnScreen);
     // 下载合同文本: fetches the host's text and opens it.
     bool download(const QString& number);
+    // 查看合同文本: the copy fetched earlier, offered to be fetched again;
+    // without one, the host's text fetched first.
+    bool openFetched(const QString& number);
+
+    // Where the transfers tell their stages.
+    void setStatus(admin::TransferStatus status) { status_ = std::move(status); }
 
     // Where the template is used from, copied from the installation when
     // missing; empty when neither exists.
@@ -83,6 +91,7 @@ private:
     const common::Session& session_;
     QString dataRoot_;
     QString shareRoot_;
+    admin::TransferStatus status_;
 };
 
 } // namespace contracts

@@ -1,5 +1,6 @@
 #include "contracts/contract_window.h"
 
+#include "admin/transfer_strip.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/save_protocol.h"
@@ -189,6 +190,7 @@ QWidget* ContractRegister::buildEntryPanel()
 
     indicator_ = common::makeButton(QStringLiteral("Cd"), QString());
     indicator_->hide();
+    text_.setStatus(admin::statusOn(indicator_));
     buildTextButton();
     return panel;
 }
@@ -307,8 +309,6 @@ void ContractRegister::runTextCommand(const QString& entry)
         }
         return;
     }
-    indicator_->setText(QStringLiteral("正在发送请求。。。。"));
-    indicator_->show();
     bool done = false;
     if (entry == kUploadText)
         done = text_.upload(number, header_.text(QStringLiteral("maker")));

@@ -121,6 +121,39 @@ int onProgress(void* handler, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return (*progress && !(*progress)()) ? 1 : 0;
 }
 
+// Follows a transfer through what libcurl says it sends and receives.
+struct StageTracker {
+    const std::function<void(FtpStage)>* handler = nullptr;
+    bool connected = false;
+    bool requested = false;
+    bool receiving = false;
+
+    void tell(FtpStage stage) const
+    {
+        if (handler && *handler)
+            (*handler)(stage);
+    }
+};
+
+int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* tracker)
+{
+    auto* stages = static_cast<StageTracker*>(tracker);
+    const QByteArray text(data, qsizetype(size));
+    if (type == CURLINFO_HEADER_IN && !stages->connected) {
+        stages->connected = true;
+        stages->tell(FtpStage::Connected);
+    } else if (type == CURLINFO_HEADER_OUT && !stages->requested
+               && (text.startsWith("RETR ") || text.startsWith("STOR "))) {
+        stages->requested = true;
+        stages->tell(FtpStage::SendingRequest);
+        stages->tell(FtpStage::RequestSent);
+    } else if ((type == CURLINFO_DATA_IN || type == CURLINFO_DATA_OUT) && stages->requested && !stages->receiving) {
+        stages->receiving = true;
+        stages->tell(FtpStage::ReceivingResponse);
+    }
+    return 0;
+}
+
 size_t readFile(char* buffer, size_t size, size_t count, void* file)
 {
     const qint64 read = static_cast<QFile*>(file)->read(buffer, qint64(size * count));
@@ -174,8 +207,12 @@ public:
     {
         if (quote_)
             curl().slistFreeAll(quote_);
+        if (stages_.connected)
+            stages_.tell(FtpStage::Disconnecting);
         if (curl_)
             curl().easyCleanup(curl_);
+        if (stages_.connected)
+            stages_.tell(FtpStage::Disconnected);
     }
     Request(const Request&) = delete;
     Request& operator=(const Request&) = delete;
@@ -185,6 +222,15 @@ public:
     {
         if (curl_)
             curl().easySetopt(curl_, option, value);
+    }
+    void followStages(const std::function<void(FtpStage)>* handler)
+    {
+        if (!handler || !*handler)
+            return;
+        stages_.handler = handler;
+        set(CURLOPT_VERBOSE, 1L);
+        set(CURLOPT_DEBUGFUNCTION, &onDebug);
+        set(CURLOPT_DEBUGDATA, &stages_);
     }
     void quote(const QByteArray& command)
     {
@@ -199,6 +245,8 @@ public:
             return {false, QStringLiteral("FTP传输失败"), false,
                     curl().ready ? QStringLiteral("curl_easy_init failed") : QStringLiteral("libcurl.so.4 not loaded")};
         const CURLcode code = curl().easyPerform(curl_);
+        if (stages_.connected)
+            stages_.tell(FtpStage::ResponseReceived);
         if (code != CURLE_OK)
             return failure(code, error_);
         return {true, {}};
@@ -206,8 +254,19 @@ public:
 
 private:
     CURL* curl_;
+    StageTracker stages_;
     curl_slist* quote_ = nullptr;
     char error_[CURL_ERROR_SIZE] = {};
+};
+
+// The last stage of a transfer, told once its connection has ended.
+struct CompletedAtEnd {
+    const std::function<void(FtpStage)>& handler;
+    ~CompletedAtEnd()
+    {
+        if (handler)
+            handler(FtpStage::Completed);
+    }
 };
 
 FtpResult badPath(const QString& path)
@@ -240,7 +299,9 @@ FtpResult FtpClient::upload(const QString& localFile, const QString& remotePath)
     QFile file(localFile);
     if (!file.open(QIODevice::ReadOnly))
         return {false, QStringLiteral("无法读取文件：") + localFile};
+    const CompletedAtEnd completed{stage_};
     Request request(target_, path, &progress_);
+    request.followStages(&stage_);
     request.set(CURLOPT_UPLOAD, 1L);
     request.set(CURLOPT_READFUNCTION, &readFile);
     request.set(CURLOPT_READDATA, &file);
@@ -257,7 +318,9 @@ FtpResult FtpClient::download(const QString& remotePath, const QString& localFil
     QSaveFile file(localFile);
     if (!file.open(QIODevice::WriteOnly))
         return {false, QStringLiteral("无法写入文件：") + localFile};
+    const CompletedAtEnd completed{stage_};
     Request request(target_, path, &progress_);
+    request.followStages(&stage_);
     request.set(CURLOPT_WRITEFUNCTION, &writeFile);
     request.set(CURLOPT_WRITEDATA, &file);
     const FtpResult result = request.perform();

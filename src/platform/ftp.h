@@ -39,6 +39,19 @@ struct FtpResult {
     QString detail = {};  // the transfer library's own text, for the log; never the password
 };
 
+// Where a transfer has got to, as the windows' status strips tell it (the
+// numbers are those of the strips' captions).
+enum class FtpStage {
+    Connected = 4,
+    SendingRequest = 5,
+    RequestSent = 6,
+    ReceivingResponse = 7,
+    ResponseReceived = 8,
+    Disconnecting = 9,
+    Disconnected = 10,
+    Completed = 12,
+};
+
 // One command at a time over libcurl, each on a connection of its own that
 // ends with the command. Remote paths are relative to the login folder and
 // use '/'. A client may run on a thread of its own; its commands block.
@@ -49,6 +62,9 @@ public:
     // Called now and then while a command runs, on the thread that runs it;
     // returning false cancels the command.
     void setProgressHandler(std::function<bool()> handler) { progress_ = std::move(handler); }
+    // Told each stage an upload or download reaches, on the thread that runs
+    // it; Completed ends every one, whatever its result.
+    void setStageHandler(std::function<void(FtpStage)> handler) { stage_ = std::move(handler); }
 
     // Makes the folder; one that is already there is no failure.
     FtpResult makeDirectory(const QString& folder);
@@ -61,6 +77,7 @@ public:
 private:
     FtpTarget target_;
     std::function<bool()> progress_;
+    std::function<void(FtpStage)> stage_;
 };
 
 // The small file at a URL (http, https, ftp or a local file): its bytes, or

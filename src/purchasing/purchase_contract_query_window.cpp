@@ -1,5 +1,6 @@
 #include "purchasing/purchase_contract_query_window.h"
 
+#include "admin/transfer_strip.h"
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
@@ -390,8 +391,8 @@ void PurchaseContractQueryWindow::loadTab(int tab)
     }
 }
 
-// The button rests while a text is being fetched: a second fetch never
-// starts over the first.
+// The button rests while a text is being fetched, so a second fetch never
+// starts over the first; the strip follows the transfer.
 void PurchaseContractQueryWindow::openContractText()
 {
     const QString number = contractNumber();
@@ -400,17 +401,10 @@ void PurchaseContractQueryWindow::openContractText()
         return;
     }
     PurchaseContractText text(db_, prompter_, session_, dataRoot_);
-    const QString copy = text.fetchedPath(number);
-    const bool fetching = !copy.isEmpty() && !QFileInfo::exists(copy);
-    if (fetching) {
-        findFile_->setEnabled(false);
-        status_->setText(kFetching);
-    }
+    text.setStatus(admin::statusOn(status_));
+    findFile_->setEnabled(false);
     text.openFetched(number);
-    if (fetching) {
-        findFile_->setEnabled(true);
-        status_->hide();
-    }
+    findFile_->setEnabled(true);
 }
 
 } // namespace purchasing

@@ -36,14 +36,10 @@ QString PurchaseContractText::fetchedPath(const QString& number) const
 
 bool PurchaseContractText::openFetched(const QString& number)
 {
-    const QString path = fetchedPath(number);
-    if (path.isEmpty()) {
-        prompter_.tell(admin::kBadContractNumber.arg(number.trimmed()), platform::MessageIcon::Warning);
-        return false;
-    }
-    if (QFileInfo::exists(path))
-        return prompter_.openUrl(QUrl::fromLocalFile(path));
-    return download(number);
+    const common::FtpSettings settings = common::readOr([&] { return common::ReadFtpSettings(db_); },
+                                                        common::FtpSettings());
+    return admin::viewContractText(settings, prompter_, ContractKind::Purchase, number, dataRoot_, kRemoteMissing,
+                                   status_);
 }
 
 bool PurchaseContractText::open(const QString& number)
@@ -93,7 +89,7 @@ bool PurchaseContractText::upload(const QString& number, const QString& makerOnS
         prompter_.tell(kNoFtpHost);
         return false;
     }
-    return admin::uploadContractText(settings, prompter_, ContractKind::Purchase, number, dataRoot_);
+    return admin::uploadContractText(settings, prompter_, ContractKind::Purchase, number, dataRoot_, status_);
 }
 
 bool PurchaseContractText::download(const QString& number)
@@ -105,7 +101,8 @@ bool PurchaseContractText::download(const QString& number)
     const common::FtpSettings settings = common::readOr([&] { return common::ReadFtpSettings(db_); },
                                                         common::FtpSettings());
     // The transfer replaces the earlier copy only once the whole text has arrived.
-    return admin::downloadContractText(settings, prompter_, ContractKind::Purchase, number, dataRoot_, kRemoteMissing);
+    return admin::downloadContractText(settings, prompter_, ContractKind::Purchase, number, dataRoot_, kRemoteMissing,
+                                       status_);
 }
 
 } // namespace purchasing

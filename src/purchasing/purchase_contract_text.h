@@ -5,6 +5,8 @@
 // CGContract folder (fetched copies go to CGContractDown). A new text is an
 // empty document of our own; the users write it in their word processor.
 
+#include "admin/contract_text_transfer.h"
+
 #include <QString>
 
 namespace common { class Session; }
@@ -31,11 +33,15 @@ public:
     // 下载合同文本: fetches the host's text over the earlier copy and opens it.
     bool download(const QString& number);
 
-    // 查看合同文本: opens the copy fetched earlier, untouched and without
-    // asking the host; without one, fetches the host's text first. A fetch
-    // writes a temporary file and gives it the copy's name only once the
-    // whole text has arrived, so a broken transfer leaves no copy.
+    // 查看合同文本: a copy fetched earlier is offered to be fetched again;
+    // kept, it opens untouched without asking the host. Without one, the
+    // host's text is fetched first. A fetch writes a temporary file and
+    // gives it the copy's name only once the whole text has arrived, so a
+    // broken transfer leaves no copy.
     bool openFetched(const QString& number);
+
+    // Where the transfers tell their stages.
+    void setStatus(admin::TransferStatus status) { status_ = std::move(status); }
 
     // The local text's path; empty when the number cannot name a file.
     QString localPath(const QString& number) const;
@@ -58,6 +64,7 @@ private:
     platform::Prompter& prompter_;
     const common::Session& session_;
     QString dataRoot_;
+    admin::TransferStatus status_;
 };
 
 } // namespace purchasing

@@ -1,5 +1,6 @@
 #include "purchasing/purchase_contract_window.h"
 
+#include "admin/transfer_strip.h"
 #include "common/save_protocol.h"
 #include "common/catalogue_lookups.h"
 #include "common/import_store.h"
@@ -182,6 +183,7 @@ QWidget* PurchaseContractRegister::buildEntryPanel()
 
     indicator_ = common::makeButton(QStringLiteral("Cd"), QString());
     indicator_->hide();
+    text_.setStatus(admin::statusOn(indicator_));
     buildTextButton();
     return panel;
 }
@@ -241,8 +243,6 @@ void PurchaseContractRegister::runTextCommand(const QString& entry)
         text_.open(number);
         return;
     }
-    indicator_->setText(QStringLiteral("正在发送请求。。。。"));
-    indicator_->show();
     bool done = false;
     if (entry == kUploadText)
         done = text_.upload(number, header_.text(QStringLiteral("maker")));

@@ -1,3 +1,4 @@
+#include "admin/contract_text_transfer.h"
 #include "contract_overview_fixtures.h"
 #include "app/main_window.h"
 #include "contracts/contract_overview_window.h"
@@ -192,7 +193,8 @@ void ContractOverviewWindowTest::textNeedsAContract()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
-// The host's text is fetched into ContractDown and opened; the next click
+// The host's text is fetched into ContractDown and opened, the strip hidden
+// once the transfer has completed; the next click, told not to fetch again,
 // opens that copy without the host, which is gone by then.
 void ContractOverviewWindowTest::textFetchedOnceThenOpenedFromTheCopy()
 {
@@ -216,7 +218,9 @@ void ContractOverviewWindowTest::textFetchedOnceThenOpenedFromTheCopy()
     QFile copy(root.path() + "/ContractDown/" + of::kFirst + ".docx");
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), QByteArray("the contract's text"));
+    QVERIFY(!window.findChild<QLabel*>("Cd")->isVisible());
     server.reset();
+    prompter.expectAsk(admin::kFetchAgain, false);
     prompter.expectOpenUrl("ContractDown/" + of::kFirst + ".docx");
     driving::click(window, "CmdFindFile");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));

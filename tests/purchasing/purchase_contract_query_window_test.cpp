@@ -1,3 +1,4 @@
+#include "admin/contract_text_transfer.h"
 #include "app/main_window.h"
 #include "local_ftp_server.h"
 #include "purchase_contract_fixture.h"
@@ -263,6 +264,7 @@ void PurchaseContractQueryWindowTest::fetchedCopyOpensWithoutTheHost()
     const common::Session session = queryUser();
     QueryWindow window(t.db(), prompter, session, root.path());
     clickQueryRow(window, "MSF0", 0);
+    prompter.expectAsk(admin::kFetchAgain, false);
     prompter.expectOpenUrl("CGContractDown/" + kContract + ".docx");
     QTest::mouseClick(window.findChild<QPushButton*>("CmdFindFile"), Qt::LeftButton);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));

@@ -61,6 +61,7 @@ class PurchaseContractTextTest : public QObject {
 private Q_SLOTS:
     void newTextIsMadeThenOpened();
     void textGoesToTheHostAndComesBack();
+    void fetchedCopyIsOfferedAgainAndTheStagesFollow();
     void uploadIsRefusedBeforeAnyTransfer_data();
     void uploadIsRefusedBeforeAnyTransfer();
     void silentHostTimesOut();
@@ -119,6 +120,49 @@ void PurchaseContractTextTest::textGoesToTheHostAndComesBack()
     prompter.expectInform(PurchaseContractText::kRemoteMissing);
     QVERIFY(!text.download(QStringLiteral("GXHT240305009")));
     QVERIFY(!QFileInfo::exists(root.path() + "/CGContractDown/GXHT240305009.docx"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// 查看合同文本 offers a copy fetched earlier to be fetched again: kept, it
+// opens as it is; fetched, the host's newer text replaces it. Each transfer
+// tells its stages in order, and the last hides the strip.
+void PurchaseContractTextTest::fetchedCopyIsOfferedAgainAndTheStagesFollow()
+{
+    TestDb t;
+    LocalFtpServer server(false);
+    setHost(t.db(), QStringLiteral("127.0.0.1"), server.port());
+    addContract(t.db(), kMaker);
+    QTemporaryDir root;
+    const common::Session session = user(kMaker);
+    ScriptedPrompter prompter;
+    PurchaseContractText text(t.db(), prompter, session, root.path());
+    std::vector<platform::FtpStage> stages;
+    text.setStatus([&](platform::FtpStage stage) { stages.push_back(stage); });
+    writeFile(server.home() + "/CGContract/" + kNumber + ".docx", "the newer text");
+    const QString copy = root.path() + "/CGContractDown/" + kNumber + ".docx";
+    writeFile(copy, "an older copy");
+
+    prompter.expectAsk(admin::kFetchAgain, false);
+    prompter.expectOpenUrl("CGContractDown/" + kNumber + ".docx");
+    QVERIFY(text.openFetched(kNumber));
+    QCOMPARE(readFile(copy), QByteArray("an older copy"));
+    QVERIFY(stages.empty());
+
+    prompter.expectAsk(admin::kFetchAgain, true);
+    prompter.expectOpenUrl("CGContractDown/" + kNumber + ".docx");
+    QVERIFY(text.openFetched(kNumber));
+    QCOMPARE(readFile(copy), QByteArray("the newer text"));
+    using platform::FtpStage;
+    const std::vector<FtpStage> expected{FtpStage::Connected,         FtpStage::SendingRequest,
+                                         FtpStage::RequestSent,       FtpStage::ReceivingResponse,
+                                         FtpStage::ResponseReceived,  FtpStage::Disconnecting,
+                                         FtpStage::Disconnected,      FtpStage::Completed};
+    QVERIFY(stages == expected);
+    QStringList captions;
+    for (FtpStage stage : stages)
+        captions << admin::transferStageCaption(stage);
+    QCOMPARE(captions, QStringList({"连接成功", "正在发送请求。。。。", "发送请求成功", "正在接受 主机的响应",
+                                    "已经接受主机的响应", "正在解除与主机的连接。。。", "已解除与主机的连接。", ""}));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
