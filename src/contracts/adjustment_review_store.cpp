@@ -53,7 +53,7 @@ WriteOutcome AdjustmentReviewStore::decide(const QString& contract, int serial, 
         // A rejection takes nothing from a settlement; a pass or an undo would.
         if (!row->open && step != Step::Reject)
             throw Refused(kSettled);
-        const review::ReviewKind& kind = *review::findKind(config_.reviewKind);
+        const review::ReviewKind& kind = review::kindNamed(config_.reviewKind);
         const review::DocumentKey key = {row->number, serial};
         review::ReviewService reviews(db_, session_);
         switch (step) {

@@ -84,7 +84,7 @@ review::ReviewWindowConfig adjustmentReviewConfig(AdjustmentKind kind, platform:
     review::ReviewWindowConfig c;
     c.name = adjustmentReviewName(kind);
     c.caption = QString::fromUtf8(texts.caption);
-    c.kind = *review::findKind(adjustmentConfig(kind).reviewKind);
+    c.kind = review::kindNamed(adjustmentConfig(kind).reviewKind);
     c.documentTitle = QStringLiteral("合同%1单").arg(noun);
     // 工地名称 first, then 合同编号 and its serial: the list carries both keys.
     c.listSiteColumn = 0;

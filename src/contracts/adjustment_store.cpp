@@ -267,8 +267,7 @@ std::optional<Refusal> AdjustmentStore::checkEntry(const Adjustment& doc) const
 // These kinds have one review level: a site set higher counts as one.
 int AdjustmentStore::levelOf(const QString& site)
 {
-    const review::ReviewKind* kind = review::findKind(config_.reviewKind);
-    return std::min(1, review::ReviewService(db_, session_).levelAtSave(*kind, site));
+    return std::min(1, review::ReviewService(db_, session_).levelAtSave(review::kindNamed(config_.reviewKind), site));
 }
 
 void AdjustmentStore::refuseUnchangeable(const Adjustment& stored) const

@@ -37,7 +37,7 @@ ContractPaymentReviewStore::ContractPaymentReviewStore(Db& db, const common::Ses
 
 const review::ReviewKind& ContractPaymentReviewStore::kind() const
 {
-    return *review::findKind(names::review_kind::kContractPayment);
+    return review::kindNamed(names::review_kind::kContractPayment);
 }
 
 // Read under the contract's lock, from the stored row, not from the screen.

@@ -35,7 +35,7 @@ const QString kPaymentColumns = QStringLiteral(
 
 const review::ReviewKind& paymentReviewKind()
 {
-    return *review::findKind(names::review_kind::kContractPayment);
+    return review::kindNamed(names::review_kind::kContractPayment);
 }
 
 qint64 paymentCents(double amount)

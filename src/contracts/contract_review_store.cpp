@@ -52,7 +52,7 @@ ContractReviewStore::ContractReviewStore(platform::Db& db, const common::Session
 
 const review::ReviewKind& ContractReviewStore::kind() const
 {
-    return *review::findKind(names::review_kind::kContract);
+    return review::kindNamed(names::review_kind::kContract);
 }
 
 std::optional<common::Refusal> ContractReviewStore::permitted() const

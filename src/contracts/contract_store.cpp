@@ -26,7 +26,7 @@ namespace {
 
 const review::ReviewKind& contractKind()
 {
-    return *review::findKind(names::review_kind::kContract);
+    return review::kindNamed(names::review_kind::kContract);
 }
 
 common::FlatDocumentTable contractTable()

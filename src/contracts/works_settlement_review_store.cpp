@@ -21,7 +21,7 @@ WorksSettlementReviewStore::WorksSettlementReviewStore(Db& db, const common::Ses
 
 const review::ReviewKind& WorksSettlementReviewStore::kind()
 {
-    return *review::findKind(names::review_kind::kContractSettlement);
+    return review::kindNamed(names::review_kind::kContractSettlement);
 }
 
 // Read under the contract's lock, from the stored row, not from the screen.

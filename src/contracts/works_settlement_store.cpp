@@ -37,7 +37,7 @@ const QString kSettlementColumns = QStringLiteral(
 
 const review::ReviewKind& settlementReviewKind()
 {
-    return *review::findKind(K::kContractSettlement);
+    return review::kindNamed(K::kContractSettlement);
 }
 
 // The amount rule: the number a figure's text begins with, 0 for none,

@@ -112,10 +112,7 @@ void reverseFine(Db& db, const QString& number)
 
 const review::ReviewKind& fineKind()
 {
-    const review::ReviewKind* kind = review::findKind(names::review_kind::kFine);
-    if (!kind)
-        throw platform::DbError(QStringLiteral("缺少罚款的审核设置。"));
-    return *kind;
+    return review::kindNamed(names::review_kind::kFine);
 }
 
 review::ReviewEffects fineEffects()

@@ -245,10 +245,7 @@ void reverseSettlement(Db& db, const QString& number)
 
 const review::ReviewKind& wageSettlementKind()
 {
-    const review::ReviewKind* kind = review::findKind(names::review_kind::kWageSettlement);
-    if (!kind)
-        throw platform::DbError(QStringLiteral("缺少员工工资结算的审核设置。"));
-    return *kind;
+    return review::kindNamed(names::review_kind::kWageSettlement);
 }
 
 review::ReviewEffects wageSettlementEffects()

@@ -182,10 +182,7 @@ bool paidBefore(Db& db, const WageSlip& s, qint64 ownRow)
 
 const review::ReviewKind& wageKind()
 {
-    const review::ReviewKind* kind = review::findKind(names::review_kind::kWageSheet);
-    if (!kind)
-        throw platform::DbError(QStringLiteral("缺少员工工资的审核设置。"));
-    return *kind;
+    return review::kindNamed(names::review_kind::kWageSheet);
 }
 
 review::ReviewEffects wageEffects()

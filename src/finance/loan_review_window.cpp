@@ -18,7 +18,7 @@ review::ReviewWindowConfig loanReview(platform::Db& db, const common::Session& s
     review::ReviewWindowConfig c;
     c.name = loan ? (step == 2 ? W::kLoanReview2 : W::kLoanReview1) : (step == 2 ? W::kRepaymentReview2 : W::kRepaymentReview1);
     c.caption = w + (step == 2 ? QStringLiteral("二级审核") : QStringLiteral("一级审核"));
-    c.kind = *review::findKind(kind.reviewKind);
+    c.kind = review::kindNamed(kind.reviewKind);
     c.step = step;
     c.documentTitle = w + QStringLiteral("单");
     c.chooseDocument = w + QStringLiteral("编号不能为空，请选择您要审核的") + w + QStringLiteral("单！");

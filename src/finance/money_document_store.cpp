@@ -186,10 +186,7 @@ MoneyDocumentStore::MoneyDocumentStore(Db& db, const common::Session& session, c
 
 const review::ReviewKind& MoneyDocumentStore::reviewKind() const
 {
-    const review::ReviewKind* kind = review::findKind(kind_.reviewKind);
-    if (!kind)
-        throw platform::DbError(QStringLiteral("缺少%1的审核设置。").arg(kind_.reviewKind));
-    return *kind;
+    return review::kindNamed(kind_.reviewKind);
 }
 
 // What an effective document does, run from its stored row: its ledger row

@@ -26,7 +26,7 @@ review::ReviewWindowConfig moneyDocumentReview(platform::Db& db, const common::S
         c.chooseDocument = QStringLiteral("收款机器编号不能为空，请选择您要审核的收款单！");
         c.askUndo = QStringLiteral("您确认要删除该条收款审核吗！");
     }
-    c.kind = *review::findKind(kind.reviewKind);
+    c.kind = review::kindNamed(kind.reviewKind);
     c.step = step;
     const auto label = [](const QString& text) { return text + QStringLiteral("："); };
     c.boxes = {

@@ -148,10 +148,7 @@ review::ReviewEffects receiptLedgerEffects(const QString& table)
 
 const review::ReviewKind& receiptKind(const QString& name)
 {
-    const review::ReviewKind* kind = review::findKind(name);
-    if (!kind)
-        throw DbError(QStringLiteral("缺少%1的审核设置。").arg(name));
-    return *kind;
+    return review::kindNamed(name);
 }
 
 ReceiptPosting receiptPosting(const ReceiptHeader& header, const review::ReviewKind& kind, const QString& table)

@@ -8,7 +8,7 @@ review::ReviewWindowConfig receiptReview(const ReceiptReviewSpec& spec)
     review::ReviewWindowConfig c;
     c.name = spec.name;
     c.caption = spec.caption;
-    c.kind = *review::findKind(spec.kind);
+    c.kind = review::kindNamed(spec.kind);
     c.documentTitle = spec.documentTitle;
     c.boxes = {
         {"Txt0", "原始单号：", spec.sourceNumberColumn}, {"Txt1", "单据编号：", "编号"},       {"Txt2", "工地名称：", "工地名称"},

@@ -33,7 +33,7 @@ const QString kNumbersUsedUp = QStringLiteral("今天的预算单号已经用完
 
 const review::ReviewKind& budgetKind()
 {
-    return *review::findKind(names::review_kind::kBudget);
+    return review::kindNamed(names::review_kind::kBudget);
 }
 
 common::FlatDocumentTable budgetTable()

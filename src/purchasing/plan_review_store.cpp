@@ -25,7 +25,7 @@ PlanReviewStore::PlanReviewStore(platform::Db& db, const common::Session& sessio
 const review::ReviewKind& PlanReviewStore::kind() const
 {
     namespace K = names::review_kind;
-    return *review::findKind(document_ == PlanReviewDocument::Plan ? K::kPurchasePlan : K::kBudget);
+    return review::kindNamed(document_ == PlanReviewDocument::Plan ? K::kPurchasePlan : K::kBudget);
 }
 
 int PlanReviewStore::function() const

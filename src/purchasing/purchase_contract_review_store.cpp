@@ -22,7 +22,7 @@ PurchaseContractReviewStore::PurchaseContractReviewStore(platform::Db& db, const
 
 const review::ReviewKind& PurchaseContractReviewStore::kind()
 {
-    return *review::findKind(names::review_kind::kPurchaseContract);
+    return review::kindNamed(names::review_kind::kPurchaseContract);
 }
 
 int PurchaseContractReviewStore::function() const

@@ -37,7 +37,7 @@ constexpr CitingTable kCitingTables[] = {
 
 const review::ReviewKind& contractKind()
 {
-    return *review::findKind(names::review_kind::kPurchaseContract);
+    return review::kindNamed(names::review_kind::kPurchaseContract);
 }
 
 common::FlatDocumentTable contractTable()

@@ -30,7 +30,7 @@ const QString kColumns = QStringLiteral(
 
 const review::ReviewKind& planKind()
 {
-    return *review::findKind(names::review_kind::kPurchasePlan);
+    return review::kindNamed(names::review_kind::kPurchasePlan);
 }
 
 common::FlatDocumentTable planTable()

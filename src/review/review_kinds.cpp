@@ -112,6 +112,14 @@ const ReviewKind* findKind(const QString& name)
     return nullptr;
 }
 
+const ReviewKind& kindNamed(const QString& name)
+{
+    const ReviewKind* kind = findKind(name);
+    if (!kind)
+        throw platform::DbError(QStringLiteral("缺少%1的审核设置。").arg(name));
+    return *kind;
+}
+
 QString keyCondition(const ReviewKind& kind)
 {
     QStringList parts;
@@ -148,10 +156,7 @@ QString effectiveCondition(const ReviewKind& kind, const QString& alias)
 
 QString effectiveCondition(const QString& kindName, const QString& alias)
 {
-    const ReviewKind* kind = findKind(kindName);
-    if (!kind)
-        throw std::logic_error("effectiveCondition: no review kind of that name");
-    return effectiveCondition(*kind, alias);
+    return effectiveCondition(kindNamed(kindName), alias);
 }
 
 QStringList reviewKindNames()

@@ -71,6 +71,10 @@ QString effectiveCondition(const QString& kindName, const QString& alias = {});
 const std::vector<ReviewKind>& reviewKinds();
 // The kind of that 功能名称, or null.
 const ReviewKind* findKind(const QString& name);
+// The kind of a name the code itself gives. A name no kind has fails the
+// action that asked (platform::DbError, in the users' words) instead of
+// being followed as null.
+const ReviewKind& kindNamed(const QString& name);
 QStringList reviewKindNames();
 
 // Review states as stored.

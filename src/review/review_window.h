@@ -8,7 +8,7 @@
 //
 //   ReviewWindowConfig c;
 //   c.name = names::window::kBulkReceiptReview;  c.caption = "大材入库审核管理";
-//   c.kind = *findKind(names::review_kind::kBulkReceipt);  c.documentTitle = "大材入库单";
+//   c.kind = kindNamed(names::review_kind::kBulkReceipt);  c.documentTitle = "大材入库单";
 //   c.boxes = {{"Txt0", "原始单号：", "原始单号"}, ..., {"Txt12", "金额合计：", "金额", ReviewBox::Show::Total}};
 //   c.lineColumns = {{"序号", 600}, {"品名", 1500, "品名"}, {"单位", 1000, "单位", "无"}, ...};
 //   c.pass = [store](const QString& number, const QString& opinion) { return store.pass(number, opinion); };

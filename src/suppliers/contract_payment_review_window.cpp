@@ -14,7 +14,7 @@ review::ReviewWindowConfig contractPaymentReview(platform::Db& db, const common:
     review::ReviewWindowConfig c;
     c.name = step == 2 ? names::window::kPurchaseContractPaymentReview2 : names::window::kPurchaseContractPaymentReview1;
     c.caption = step == 2 ? QStringLiteral("供销(采购)合同付款二级审核") : QStringLiteral("供销合同付款一级审核管理");
-    c.kind = *review::findKind(names::review_kind::kPurchaseContractPayment);
+    c.kind = review::kindNamed(names::review_kind::kPurchaseContractPayment);
     c.documentTitle = QStringLiteral("供销合同付款单");
     c.boxes = {
         {"CmbFK0", "供应商名称：", "姓名"},   {"CmbFK1", "供销合同编号：", "合同编号"}, {"TxtFK0", "付款编号：", "工资编号"},

@@ -14,7 +14,7 @@ review::ReviewWindowConfig contractSettlementReview(platform::Db& db, const comm
     review::ReviewWindowConfig c;
     c.name = step == 2 ? names::window::kPurchaseContractSettlementReview2 : names::window::kPurchaseContractSettlementReview1;
     c.caption = step == 2 ? QStringLiteral("供销(采购)合同结算二级审核") : QStringLiteral("供销合同结算审核管理");
-    c.kind = *review::findKind(names::review_kind::kPurchaseContractSettlement);
+    c.kind = review::kindNamed(names::review_kind::kPurchaseContractSettlement);
     c.documentTitle = QStringLiteral("供销合同结算单");
     c.step = step;
     c.rowFilter = QStringLiteral("合同编号 <> ''");

@@ -31,7 +31,7 @@ const QString kLineTable = QStringLiteral("供销合同明细表");
 
 const review::ReviewKind& contractSettlementKind()
 {
-    return *review::findKind(names::review_kind::kPurchaseContractSettlement);
+    return review::kindNamed(names::review_kind::kPurchaseContractSettlement);
 }
 
 qint64 settledCents(double value)

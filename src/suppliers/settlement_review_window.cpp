@@ -13,7 +13,7 @@ review::ReviewWindowConfig settlementReview(platform::Db& db, const common::Sess
     review::ReviewWindowConfig c;
     c.name = step == 2 ? names::window::kSupplierSettlementReview2 : names::window::kSupplierSettlementReview1;
     c.caption = step == 2 ? QStringLiteral("供应商结算二级审核") : QStringLiteral("供应商结算一级审核");
-    c.kind = *review::findKind(names::review_kind::kSupplierSettlement);
+    c.kind = review::kindNamed(names::review_kind::kSupplierSettlement);
     c.documentTitle = QStringLiteral("供应商结算");
     c.step = step;
     c.rowFilter = QStringLiteral("(合同编号 IS NULL OR 合同编号 = '')");

@@ -13,7 +13,7 @@ review::ReviewWindowConfig supplierPaymentReview(platform::Db& db, const common:
     review::ReviewWindowConfig c;
     c.name = step == 2 ? names::window::kSupplierPaymentReview2 : names::window::kSupplierPaymentReview1;
     c.caption = step == 2 ? QStringLiteral("供应商付款二级审核") : QStringLiteral("供应商付款一级审核");
-    c.kind = *review::findKind(names::review_kind::kSupplierPayment);
+    c.kind = review::kindNamed(names::review_kind::kSupplierPayment);
     c.documentTitle = step == 2 ? QStringLiteral("供销商付款单") : QStringLiteral("供应商付款单");
     c.boxes = {
         {"TxtFK0", "付款编号：", "工资编号"},   {"CmbFK0", "供应商名称：", "姓名"},   {"CmbFK2", "工地名称:", "工地名称"},

@@ -127,10 +127,7 @@ review::ReviewEffects paymentLedgerEffects()
 
 const review::ReviewKind& paymentKind(PaymentBook book)
 {
-    const review::ReviewKind* kind = review::findKind(kindNameOf(book));
-    if (!kind)
-        throw platform::DbError(QStringLiteral("缺少供应商付款的审核设置。"));
-    return *kind;
+    return review::kindNamed(kindNameOf(book));
 }
 
 // What the save keeps of the stored payment: its class and settlement never change.

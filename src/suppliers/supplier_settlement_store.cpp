@@ -374,7 +374,7 @@ void SupplierSettlementStore::restoreDocuments(const QString& number)
 
 static const review::ReviewKind& settlementKind()
 {
-    return *review::findKind(names::review_kind::kSupplierSettlement);
+    return review::kindNamed(names::review_kind::kSupplierSettlement);
 }
 
 namespace {

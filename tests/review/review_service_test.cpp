@@ -1,6 +1,9 @@
 #include "review/review_service.h"
 
+#include "common/names.h"
 #include "common/session.h"
+#include "platform/db/db.h"
+#include "review/review_kinds.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -113,6 +116,7 @@ common::Session reviewer(const QString& name)
 class ReviewServiceTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void unknownKindFailsTheAction();
     void levelInForceAtSave_data();
     void levelInForceAtSave();
     void levelZeroTakesEffectAtSaveAndResaveReplacesEffects();
@@ -454,6 +458,15 @@ void ReviewServiceTest::decideAddsTheDocumentsOwnRules()
     QCOMPARE(afterwards, 5);
     QCOMPARE(reviews.state(kind, key).state1, review::kRejected);
     QCOMPARE(ledgerRows(t.db()), 0);
+}
+
+// A kind the program names but does not have fails the action in the
+// users' words; it is never followed as null.
+void ReviewServiceTest::unknownKindFailsTheAction()
+{
+    QCOMPARE(&review::kindNamed(names::review_kind::kFine), review::findKind(names::review_kind::kFine));
+    QVERIFY_THROWS_EXCEPTION(platform::DbError, review::kindNamed(QStringLiteral("无此单据")));
+    QVERIFY_THROWS_EXCEPTION(platform::DbError, review::effectiveCondition(QStringLiteral("无此单据")));
 }
 
 QUARROW_TEST(ReviewServiceTest)
