@@ -192,7 +192,11 @@ void PickListDialog::AddPickListRecord()
         } else if (registry_) {
             app::WindowContext here{context_.session, context_.db, context_.prompter, this};
             app::WindowProfile profile;
-            profile.callerCode = 0;  // the register's first page
+            // The register's first page alone: what is added here is the
+            // record the list offers, not its payments or settlements.
+            profile.callerCode = 0;
+            profile.selectedPage = 0;
+            profile.visiblePages = {0};
             registry_->open(spec_->addWindow, here, profile);
         } else {
             context_.prompter.tell(app::WindowRegistry::kNotAvailable);

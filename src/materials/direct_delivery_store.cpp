@@ -126,10 +126,13 @@ DirectDelivery normalised(const DirectDelivery& in)
 
 std::optional<Refusal> lineNumbersProblem(const DirectDeliveryLine& line, int row)
 {
-    const std::pair<double, const char*> numbers[] = {{line.quantity, "数量"}, {line.price, "单价"},
-                                                      {line.amount, "金额"},   {line.loads, "车数"},
-                                                      {line.loadWeight, "车载量"}};
-    // A negative quantity is a delivery taken back; the checks let it pass.
+    // Every line delivers goods: a negative quantity would take stock out
+    // through a delivery (a wrong one is corrected by editing it), as with
+    // receipts. Prices and amounts keep their sign.
+    if (auto problem = common::numberProblem(line.quantity, QStringLiteral("数量"), QStringLiteral("lines"), row))
+        return problem;
+    const std::pair<double, const char*> numbers[] = {{line.price, "单价"}, {line.amount, "金额"},
+                                                      {line.loads, "车数"}, {line.loadWeight, "车载量"}};
     const common::NumberRule signAllowed{true};
     for (const auto& [value, caption] : numbers)
         if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), QStringLiteral("lines"), row,

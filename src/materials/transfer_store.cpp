@@ -330,20 +330,22 @@ bool TransferStore::mayChange(const TransferLine& line) const
     return line.maker.trimmed() == session_.personName || session_.isSuperuser();
 }
 
-std::optional<double> TransferStore::availableFor(const QString& sourceStore, const QString& name, const QString& spec,
+std::optional<double> TransferStore::availableFor(const QString& sourceStore, const QString& category,
+                                                  const QString& name, const QString& spec,
                                                   const QString& editedNumber)
 {
-    const QVariant held = db_.scalar(QStringLiteral("SELECT SUM(数量) FROM 材料规格表 WHERE 品名 = ? AND 规格 = ? AND 库房编号 IN "
-                                                    "(SELECT 编号 FROM 库房信息表 WHERE 名称 = ?)"),
-                                     {name.trimmed(), spec.trimmed(), sourceStore.trimmed()});
+    const QVariant held = db_.scalar(QStringLiteral("SELECT SUM(数量) FROM 材料规格表 WHERE 类别 = ? AND 品名 = ? AND 规格 = ? "
+                                                    "AND 库房编号 IN (SELECT 编号 FROM 库房信息表 WHERE 名称 = ?)"),
+                                     {category.trimmed(), name.trimmed(), spec.trimmed(), sourceStore.trimmed()});
     if (held.isNull())
         return std::nullopt;
     double available = held.toDouble();
     // The line's stored quantity goes back to its source store first.
     if (!editedNumber.trimmed().isEmpty())
         available += db_.scalar(QStringLiteral("SELECT COALESCE(SUM(数量), 0) FROM 材料调拨表 WHERE 编号 = ? AND 调出库房名称 = ? "
-                                               "AND 品名 = ? AND 规格 = ?"),
-                                {editedNumber.trimmed(), sourceStore.trimmed(), name.trimmed(), spec.trimmed()})
+                                               "AND 类别 = ? AND 品名 = ? AND 规格 = ?"),
+                                {editedNumber.trimmed(), sourceStore.trimmed(), category.trimmed(), name.trimmed(),
+                                 spec.trimmed()})
                          .toDouble();
     return available;
 }

@@ -101,12 +101,12 @@ public:
     std::map<QString, QString> versionsOf(const QStringList& numbers) { return documents_.versionsOf(numbers); }
     bool mayChange(const TransferLine& line) const;
 
-    // What the source store holds of the material, all classes together,
-    // plus the stored quantity of the line being changed (its own number),
-    // which goes back to the store when it is saved; nullopt when the store
-    // holds no row of it.
-    std::optional<double> availableFor(const QString& sourceStore, const QString& name, const QString& spec,
-                                       const QString& editedNumber = {});
+    // What the source store holds of the material in the line's class (the
+    // stock row the save takes from), plus the stored quantity of the line
+    // being changed (its own number), which goes back to the store when it
+    // is saved; nullopt when the store holds no row of it.
+    std::optional<double> availableFor(const QString& sourceStore, const QString& category, const QString& name,
+                                       const QString& spec, const QString& editedNumber = {});
 
     // Lists.
     QStringList specs(const QString& store, const QString& name);

@@ -251,7 +251,10 @@ void TransferWindow::checkSourceStock()
     const bool savedLine = mode_ == LineMode::Rewrite && row >= 0 && !versionOf(row).isEmpty();
     const QString edited = savedLine ? gridLine(row).number : QString();
     const std::optional<double> held = common::readOr(
-        [&] { return store_.availableFor(txt_[2]->text(), cmb_[0]->currentText(), cmb_[1]->currentText(), edited); },
+        [&] {
+            return store_.availableFor(txt_[2]->text(), txt_[5]->text(), cmb_[0]->currentText(),
+                                       cmb_[1]->currentText(), edited);
+        },
         std::optional<double>(0.0));
     if (!held)
         prompter().tell(kNoStock);

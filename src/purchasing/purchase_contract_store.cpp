@@ -257,6 +257,30 @@ PurchaseContractLine readLine(const Rows& rows, int r)
             orNone("单位"),   number("合同数量"), number("合同单价"), number("合同金额")};
 }
 
+bool isBlank(const PurchaseContractLine& l)
+{
+    for (const QString* cell : {&l.category, &l.subclass, &l.name, &l.spec, &l.unit, &l.quantity, &l.price, &l.amount})
+        if (!cell->trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+// The lines end at the first one without 类别. A line filled in without
+// its 类别, or below that end, would be dropped by the save, so it is
+// refused naming its line.
+std::optional<Refusal> lineAfterTheEnd(const std::vector<PurchaseContractLine>& lines)
+{
+    bool ended = false;
+    for (int i = 0; i < int(lines.size()); ++i) {
+        const PurchaseContractLine& l = lines[size_t(i)];
+        const bool noClass = l.category.trimmed().isEmpty();
+        if ((ended || noClass) && !isBlank(l))
+            return Refusal(PurchaseContractStore::kLinesInOrder, QStringLiteral("lines"), i + 1);
+        ended = ended || noClass;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::vector<PurchaseContractLine> PurchaseContract::savedLines() const
@@ -301,6 +325,8 @@ std::optional<Refusal> PurchaseContractStore::checkEntry(const PurchaseContract&
     }
     if (c.lines.empty() || c.lines.front().category.isEmpty())
         return Refusal(kLinesInOrder, QStringLiteral("partyALegal"));
+    if (auto gap = lineAfterTheEnd(c.lines))
+        return gap;
     if (common::characterCount(remarkStored(c.remark)) > kRemarkWidth)
         return Refusal(kRemarkTooLong, QStringLiteral("remark"), 0, false);
     if (auto p = duplicateLine(c.lines))

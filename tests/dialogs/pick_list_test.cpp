@@ -362,7 +362,9 @@ void PickListTest::addNeedsTheRightAndListsAgain()
     app::WindowRegistry registry;
     const auto addsRecord = [&opens, &t, &session](const QString& name, const QString& sql) {
         return [&opens, &t, &session, name, sql](app::WindowContext&, const app::WindowProfile& profile) -> QWidget* {
-            opens << name + QString("/%1").arg(profile.callerCode);
+            opens << name + QString("/%1").arg(profile.callerCode) + QString(" page %1").arg(profile.selectedPage);
+            if (profile.visiblePages != QList<int>{0})
+                opens << QStringLiteral("other pages shown");
             t->exec(sql);
             if (name == "gdcs")
                 session.addSite("三号工地");
@@ -382,7 +384,7 @@ void PickListTest::addNeedsTheRightAndListsAgain()
     QCOMPARE(dialog.grid()->model()->rowCount(), 0);
 
     dialog.AddPickListRecord();
-    QCOMPARE(opens, opened.isEmpty() ? QStringList{} : QStringList{opened + "/0"});
+    QCOMPARE(opens, opened.isEmpty() ? QStringList{} : QStringList{opened + "/0 page 0"});
     // The whole list again, the record just added included; the keyword stays.
     QCOMPARE(dialog.grid()->model()->rowCount(), before + (opened.isEmpty() ? 0 : 1));
     QCOMPARE(dialog.findChild<QLineEdit*>("TxtPm")->text(), QString("no such name"));

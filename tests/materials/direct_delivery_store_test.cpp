@@ -347,6 +347,9 @@ private Q_SLOTS:
         QTest::newRow("bulk zero quantity")
             << "bulk" << "zero" << "第2行存在总量为空或0的情况或库房存在为空的情况，请检查！" << "lines" << 2;
         QTest::newRow("bulk paid without way") << "bulk" << "way" << "付款方式不能为空！" << "paymentWay" << 0;
+        QTest::newRow("bulk quantity below zero") << "bulk" << "negative" << "第2行数量不能为负数，请检查！" << "lines" << 2;
+        QTest::newRow("sundry quantity below zero")
+            << "sundry" << "negative" << "第2行数量不能为负数，请检查！" << "lines" << 2;
         QTest::newRow("bulk same material twice passes") << "bulk" << "twice" << "" << "" << 0;
         QTest::newRow("sundry same material twice")
             << "sundry" << "twice" << "材料‘钢筋Φ12’重复,请检查!" << "lines" << 2;
@@ -378,6 +381,8 @@ private Q_SLOTS:
             d.department = QStringLiteral("  ");
         else if (fault == QStringLiteral("zero"))
             d.lines[1].quantity = 0;
+        else if (fault == QStringLiteral("negative"))
+            d.lines[1].quantity = -2;
         else if (fault == QStringLiteral("way"))
             d.paymentWay.clear();
         else if (fault == QStringLiteral("twice"))

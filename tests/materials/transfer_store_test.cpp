@@ -212,20 +212,28 @@ private Q_SLOTS:
         QVERIFY(bySuperuser.remove(lines[0].number, lines[0].version).ok);
     }
 
-    // What a line may take: the source's stock, plus the stored quantity of
-    // the line being changed.
+    // What a line may take: the source's stock of the line's class, plus
+    // the stored quantity of the line being changed. The same material of
+    // another class is another stock row, which the save does not touch.
     void availableForALine()
     {
         TestDb t;
         addStock(t.db());
         t->exec(QStringLiteral("UPDATE 材料规格表 SET 数量 = 14, 金额 = 140 WHERE 编号 = 1"));
+        t->exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) "
+                               "VALUES (9, '零星材料', '钢筋', 'Φ12', '吨', 1, 50, 500, 10)"));
         const common::Session session = user();
         TransferStore store(t.db(), session);
         const std::vector<TransferLine> lines = saved(store, {steel(4)});
-        QCOMPARE(store.availableFor(QStringLiteral("一号库"), QStringLiteral("钢筋"), QStringLiteral("Φ12")), 10.0);
-        QCOMPARE(store.availableFor(QStringLiteral("一号库"), QStringLiteral("钢筋"), QStringLiteral("Φ12"), lines[0].number),
+        const QString bulk = QStringLiteral("大材");
+        QCOMPARE(store.availableFor(QStringLiteral("一号库"), bulk, QStringLiteral("钢筋"), QStringLiteral("Φ12")), 10.0);
+        QCOMPARE(store.availableFor(QStringLiteral("一号库"), bulk, QStringLiteral("钢筋"), QStringLiteral("Φ12"),
+                                    lines[0].number),
                  14.0);
-        QVERIFY(!store.availableFor(QStringLiteral("一号库"), QStringLiteral("水泥"), QStringLiteral("P.O")));
+        QCOMPARE(store.availableFor(QStringLiteral("一号库"), QStringLiteral("零星材料"), QStringLiteral("钢筋"),
+                                    QStringLiteral("Φ12")),
+                 50.0);
+        QVERIFY(!store.availableFor(QStringLiteral("一号库"), bulk, QStringLiteral("水泥"), QStringLiteral("P.O")));
     }
 
     // The pickers offered for a target site are those of a site of the

@@ -175,7 +175,8 @@ void PurchaseContractStoreTest::entryIsChecked_data()
     QTest::newRow("amount not quantity × price") << "amount" << "第2行合同金额与数量×单价（8）不符" << "lines";
     QTest::newRow("ESC in a spec") << "escape" << "规格" << "lines";
     QTest::newRow("site not his") << "otherSite" << QString(common::kSiteOutOfScope) << "site";
-    QTest::newRow("duplicate below the gap") << "belowGap" << "材料‘钢筋Φ12’重复,请检查!" << "lines";
+    QTest::newRow("a line below the gap") << "belowGap" << PurchaseContractStore::kLinesInOrder << "lines";
+    QTest::newRow("a line without its class") << "noClass" << PurchaseContractStore::kLinesInOrder << "lines";
     QTest::newRow("party A too long") << "longPartyA" << "甲方" << "partyA";
 }
 
@@ -211,7 +212,9 @@ void PurchaseContractStoreTest::entryIsChecked()
     else if (what == "otherSite")
         c.site = QStringLiteral("二号工地");
     else if (what == "belowGap")
-        c.lines = {line("钢筋", "Φ12"), {}, line("钢筋", "Φ12")};
+        c.lines = {line("钢筋", "Φ12"), {}, line("钢管", "48")};
+    else if (what == "noClass")
+        c.lines[1].category = QStringLiteral(" ");
     else if (what == "longPartyA")
         c.partyA = QString(51, u'甲');
 
@@ -229,6 +232,8 @@ void PurchaseContractStoreTest::entryIsChecked()
     QCOMPARE(outcome.status, Status::Refused);
     QVERIFY2(outcome.refusal.message.contains(message), qPrintable(outcome.refusal.message));
     QCOMPARE(outcome.refusal.field, field);
+    if (what == "belowGap" || what == "noClass")
+        QCOMPARE(outcome.refusal.line, what == "belowGap" ? 3 : 2);
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供销合同表")).toInt(), 0);
 }
 
@@ -238,10 +243,8 @@ void PurchaseContractStoreTest::linesEndAtTheFirstRowWithoutClass()
     const common::Session maker = user();
     PurchaseContractStore store(t.db(), maker);
     PurchaseContract c = contract();
-    // Rows 1, 2 and 4 filled; row 3's class left empty.
-    PurchaseContractLine gap = line("砂", "中砂");
-    gap.category.clear();
-    c.lines = {line("钢筋", "Φ12"), line("钢管", "48"), gap, line("水泥", "P.O42.5")};
+    // Rows 1 and 2 filled, the rest of the grid blank.
+    c.lines = {line("钢筋", "Φ12"), line("钢管", "48"), {}, {}};
     c.paymentLimit = QStringLiteral("八十");
     c.lines[1].amount = QStringLiteral("25.004");   // within the cent of 10 × 2.5
     c.amount = QStringLiteral("12.5元");             // a typed total that disagrees with the lines
