@@ -32,6 +32,8 @@ review::ReviewWindowConfig directDeliveryReview(const DirectDeliveryKind& kind, 
                                  {QStringLiteral("Txt14"), QStringLiteral("领料人："), QStringLiteral("领料人")},
                                  {QStringLiteral("Txt15"), QStringLiteral("分部工程或工程进度："), QStringLiteral("进度标志")}});
     c.chooseDocument = QStringLiteral("编号不能为空，请选择您要审核的直进直出单！");
+    // 反审核 with nothing shown says what to choose rather than nothing.
+    c.undoWithoutDocument = review::ReviewWindowConfig::UndoWithoutDocument::TellChoose;
     c.sheetTemplate = bulk ? QStringLiteral("rkdDczjzc") : QStringLiteral("rkdlxzjzc");
     return c;
 }

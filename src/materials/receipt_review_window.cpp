@@ -32,6 +32,8 @@ review::ReviewWindowConfig receiptReview(const ReceiptReviewSpec& spec)
         {"库房", 1000, "库房名称"},
     };
     c.chooseDocument = kChooseReceiptToReview;
+    // 反审核 with nothing shown says what to choose rather than nothing.
+    c.undoWithoutDocument = review::ReviewWindowConfig::UndoWithoutDocument::TellChoose;
     c.sheetTemplate = QStringLiteral("rksh");
     c.sheetTitle = spec.sheetTitle;
     return c;

@@ -426,13 +426,7 @@ void TransferWindow::pickMaterial()
 
 void TransferWindow::exportGrid()
 {
-    const QString path = common::ChooseExportFile(prompter(), QStringLiteral("保存文件的路径及文件名..."));
-    cmd_[6]->show();
-    if (!path.isEmpty()) {
-        cmd_[6]->setText(kExporting);
-        cmd_[6]->setText(common::ExportGridToExcel(grid_, path) ? kExported : kExportFailed);
-    }
-    QTimer::singleShot(300, cmd_[6], &QWidget::hide);
+    common::ExportGridShowingBanner(prompter(), grid_, cmd_[6]);
 }
 
 // ------------------------------------------------------------ the frame's calls

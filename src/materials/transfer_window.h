@@ -2,6 +2,7 @@
 
 #include "common/names.h"
 #include "materials/transfer_store.h"
+#include "ui/grid_helper.h"
 #include "ui/line_entry_window.h"
 #include "ui/printing.h"
 
@@ -65,9 +66,9 @@ public:
     static inline const QString kUnknownStore = QStringLiteral("该库房名称不存在,请检查！");
     static inline const QString kNoStock = QStringLiteral("库存没有该物资，请核实！");
     static inline const QString kDigitsOnly = QStringLiteral("必须为数字");
-    static inline const QString kExporting = QStringLiteral("系统正在导出数据，请稍后。。。。。。。。");
-    static inline const QString kExported = QStringLiteral("数据导出成功！");
-    static inline const QString kExportFailed = QStringLiteral("由于某种原因，导出数据失败，请梢后在试！");
+    static inline const QString kExporting = common::kExportingGrid;
+    static inline const QString kExported = common::kGridExported;
+    static inline const QString kExportFailed = common::kGridExportFailed;
     static QString overStockText(double available);
 
     // Grid columns: 0 the row number, then the 17 columns of 材料调拨表.

@@ -94,6 +94,8 @@ review::ReviewWindowConfig planReviewConfig(PlanReviewDocument document, int ste
     }
     c.boxesPerRow = 3;
     c.chooseDocument = kChoosePlanToReview;
+    // 反审核 with nothing shown says what to choose rather than nothing.
+    c.undoWithoutDocument = review::ReviewWindowConfig::UndoWithoutDocument::TellChoose;
     c.askUndo = kAskUndoPlanReview;
     c.printsShownView = true;
     c.pass = [store](const QString& number, const QString& opinion) { return store->pass(number, opinion); };

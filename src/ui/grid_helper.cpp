@@ -451,11 +451,15 @@ QString ChooseExportFile(platform::Prompter& prompter, const QString& caption)
 void ExportGridShowingBanner(platform::Prompter& prompter, QTableView* grid, QAbstractButton* banner)
 {
     const QString path = ChooseExportFile(prompter, kExportFileCaption);
-    if (path.isEmpty())
-        return;
-    banner->setText(kExportingGrid);
     banner->show();
-    banner->setText(ExportGridToExcel(grid, path) ? kGridExported : kGridExportFailed);
+    banner->raise();
+    if (!path.isEmpty()) {
+        banner->setText(kExportingGrid);
+        // The workbook is written on this thread: the banner is painted now,
+        // or the user would see nothing until the export had ended.
+        banner->repaint();
+        banner->setText(ExportGridToExcel(grid, path) ? kGridExported : kGridExportFailed);
+    }
     QTimer::singleShot(300, banner, &QWidget::hide);
 }
 

@@ -267,6 +267,9 @@ void BulkReceiptReviewTest::undoReturnsToPending()
     const QString number = savePaidReceipt(t.db(), maker);
     ScriptedPrompter prompter;
     ReviewWindowOnScreen window(t.db(), prompter, reviewer);
+    // Nothing shown yet: 反审核 says what to choose and writes nothing.
+    prompter.expectInform(materials::kChooseReceiptToReview);
+    press(window, "反审核");
     clickListed(window, 0, 0);
     typeDecision(window, "通过");
     press(window, "审核");

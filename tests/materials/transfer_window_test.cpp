@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +30,17 @@ using Q = materials::TransferQueryWindow;
 using namespace driving;
 
 namespace {
+
+// The captions a button showed each time it was painted.
+struct PaintedCaptions : QObject {
+    QStringList captions;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            captions << static_cast<QPushButton*>(watched)->text();
+        return false;
+    }
+};
 
 common::Session storekeeper(const QString& name)
 {
@@ -126,8 +138,15 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("调拨.xlsx");
         p.prompter.expectSaveFile(path);
+        // The banner is on the screen while the workbook is written.
+        auto* banner = child<QPushButton>(window, "Cmd6");
+        PaintedCaptions painted;
+        banner->installEventFilter(&painted);
         click(window, "Cmd5");
-        QCOMPARE(child<QPushButton>(window, "Cmd6")->text(), W::kExported);
+        QVERIFY2(painted.captions.contains(W::kExporting), qPrintable(painted.captions.join('|')));
+        QCOMPARE(banner->text(), W::kExported);
+        QVERIFY(banner->isVisible());
+        QTRY_VERIFY(!banner->isVisible());
         const auto sheet = platform::xlsx::readSheet(path, "结果");
         QVERIFY(sheet);
         QCOMPARE(sheet->rows.size(), size_t(2));

@@ -251,6 +251,10 @@ void PlanReviewWindowTest::undoAtTheFirstLevelRefusedOnceTheSecondPassed()
         QCOMPARE(box(first, "Txt0"), number);
     }
     OpenWindow second(document, 2, t.db(), prompter, superuser);
+    // Nothing shown yet: 反审核 says what to choose and writes nothing.
+    prompter.expectInform(purchasing::kChoosePlanToReview);
+    press(second, "反审核");
+    QCOMPARE(storedStates(t.db(), number), QString("通过/通过/1"));
     clickListed(second, 1, 0);
     prompter.expectAsk(purchasing::kAskUndoPlanReview, true);
     press(second, "反审核");
