@@ -97,14 +97,16 @@ BorrowLine storedLoan(const Rows& rows, int i)
 }
 
 // A loan with a return booked on it keeps what the return relied on.
-void refuseReturnedLoan(Db& db, const QString& number)
+void refuseReturnedLoan(Db& db, const QString& number, int line = 0)
 {
     const Rows rows = db.query(QStringLiteral("SELECT 归还标志, COALESCE(已还数量, 0), 归还日期 FROM 借用表 WHERE 编号 = ?"),
                                {number});
     if (rows.isEmpty())
         return;
     if (textOf(rows.at(0, 0)).trimmed() != kLoanOpen || rows.at(0, 1).toDouble() != 0 || !rows.at(0, 2).isNull())
-        throw Refused(BorrowStore::kReturned, QStringLiteral("number"));
+        throw Refused(Refusal{atLine(line) + BorrowStore::kReturned, line > 0 ? QStringLiteral("lines")
+                                                                               : QStringLiteral("number"),
+                              line});
 }
 
 // What a save lends of one stock row, net of the stored lines it takes back.
@@ -155,6 +157,34 @@ QVariantList loanValues(const BorrowLine& l)
 {
     return {common::dateValue(l.date), l.name, l.spec, common::roundSignificant15(l.quantity.value_or(0)), l.person,
             l.remark, l.site, l.department, l.unit, l.storeName, l.category};
+}
+
+// The stored loans of these numbers, read at once (a number not stored is
+// left out).
+std::map<QString, BorrowLine> storedLoans(Db& db, const std::vector<BorrowLine>& lines)
+{
+    QStringList marks;
+    QVariantList numbers;
+    for (const BorrowLine& l : lines) {
+        marks << QStringLiteral("?");
+        numbers << l.number;
+    }
+    const Rows rows = db.query(QStringLiteral("SELECT * FROM 借用表 WHERE 编号 IN (%1) ORDER BY 行ID").arg(marks.join(u',')),
+                               numbers);
+    std::map<QString, BorrowLine> stored;
+    for (int i = 0; i < rows.size(); ++i) {
+        const BorrowLine l = storedLoan(rows, i);
+        stored.emplace(l.number, l);
+    }
+    return stored;
+}
+
+// A stored line the user left as it was is not written again: its stock
+// stays, and a return booked on it does not stop the others' save.
+bool unchanged(const BorrowLine& entered, const std::map<QString, BorrowLine>& stored)
+{
+    const auto found = stored.find(entered.number);
+    return found != stored.end() && loanValues(found->second) == loanValues(entered);
 }
 
 } // namespace
@@ -250,15 +280,23 @@ common::SaveOutcome BorrowStore::save(const std::vector<BorrowLine>& entered, bo
                 toWrite[i].maker = session_.personName;
             }
         } else {
+            const std::map<QString, BorrowLine> shown = storedLoans(db_, toWrite);
+            std::vector<BorrowLine> changed;
             for (size_t i : common::lockOrder(toWrite, [](const BorrowLine&) { return true; })) {
                 BorrowLine& line = toWrite[i];
+                if (unchanged(line, shown))
+                    continue;
+                const int at = int(i) + 1;
                 const common::StoredDocument document =
-                    documents_.open(line.number, line.version, loanScopeOf(line, int(i) + 1), refuseReturnedLoan,
+                    documents_.open(line.number, line.version, loanScopeOf(line, at),
+                                    [at](Db& db, const QString& number) { refuseReturnedLoan(db, number, at); },
                                     common::FlatDocuments::Purpose::Update);
                 const BorrowLine before = storedLoan(document.rows, 0);
                 line.maker = before.maker;   // read-only on a stored line
                 stored.push_back(before);
+                changed.push_back(line);
             }
+            toWrite = changed;
         }
         std::vector<common::StockLine> back, out;
         for (const BorrowLine& l : stored)
@@ -291,7 +329,7 @@ common::SaveOutcome BorrowStore::save(const std::vector<BorrowLine>& entered, bo
             }
         }
         QStringList numbers;
-        for (const BorrowLine& l : toWrite)
+        for (const BorrowLine& l : newLoans ? toWrite : lines)
             numbers << l.number;
         return common::SaveOutcome::done(numbers.join(u','), 0, posting.notices);
     });
@@ -300,8 +338,10 @@ common::SaveOutcome BorrowStore::save(const std::vector<BorrowLine>& entered, bo
 common::WriteOutcome BorrowStore::remove(const QString& number, const QString& version)
 {
     return common::writeInTransaction(db_, [&] {
-        const common::StoredDocument stored = documents_.open(number, version, common::WriteScope{}, refuseReturnedLoan,
-                                                              common::FlatDocuments::Purpose::Delete);
+        const common::StoredDocument stored =
+            documents_.open(number, version, common::WriteScope{},
+                            [](Db& db, const QString& loan) { refuseReturnedLoan(db, loan); },
+                            common::FlatDocuments::Purpose::Delete);
         std::vector<common::StockLine> back;
         for (int i = 0; i < stored.rows.size(); ++i)
             back.push_back(lendingOf(storedLoan(stored.rows, i)));

@@ -225,10 +225,35 @@ private Q_SLOTS:
         QVERIFY(returns.save({number, 1.0, materials::kLoanOpen, QStringLiteral("王五"), QDate(2024, 3, 20), {}}, {}).saved());
         const BorrowLine shown = foundLoan(store, clamps(2), number);
         const common::SaveOutcome change = store.save({shown}, false);
-        QCOMPARE(change.refusal.message, BorrowStore::kReturned);
+        QCOMPARE(change.refusal.message, QStringLiteral("第1行：") + BorrowStore::kReturned);
+        QCOMPARE(change.refusal.line, 1);
         const common::WriteOutcome removal = store.remove(number, shown.version);
         QCOMPARE(removal.refusal.message, BorrowStore::kReturned);
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("15/150/10"));
+    }
+
+    // A save after 查找 writes only the lines the user changed: a returned
+    // loan left as it was stays with its return, and its stock is not
+    // given back and lent again.
+    void unchangedFoundLoansAreNotWrittenAgain()
+    {
+        TestDb t;
+        addLoanStock(t.db());
+        const common::Session session = user();
+        BorrowStore store(t.db(), session);
+        const QStringList numbers = store.save({clamps(6), pipes(1)}, true).number.split(u',');
+        materials::BorrowReturnStore returns(t.db(), session);
+        QVERIFY(returns.save({numbers[0], 1.0, materials::kLoanOpen, QStringLiteral("王五"), QDate(2024, 3, 20), {}}, {})
+                    .saved());
+        const QString returnedVersion = store.versionsOf({numbers[0]})[numbers[0]];
+        BorrowLine returned = foundLoan(store, clamps(6), numbers[0]);
+        returned.remark.clear();   // as the return left it
+        const common::SaveOutcome saved = store.save({returned, foundLoan(store, pipes(2), numbers[1])}, false);
+        QVERIFY2(saved.saved(), qPrintable(saved.refusal.message));
+        QCOMPARE(store.versionsOf({numbers[0]})[numbers[0]], returnedVersion);
+        QCOMPARE(loanRows(t.db()), numbers[0] + QStringLiteral("/6/张三/未还/1/一号库 ") + numbers[1] +
+                                       QStringLiteral("/2/张三/未还/0/一号库"));
+        QCOMPARE(stockOf(t.db(), 3), QStringLiteral("0.5/5/10"));
     }
 
     // A refusal on line 2 leaves line 1 unwritten and the stock as it was:

@@ -165,6 +165,10 @@ void BorrowWindowTest::registerLendsFindsAndChanges()
     p.check();
     QCOMPARE(grid->rowCount(), 2);
 
+    // Meanwhile a return is booked on the 钢管 loan elsewhere: left as it
+    // was on this grid, it neither stops the save nor is written again.
+    p.t.db().exec("UPDATE 借用表 SET 已还数量 = 1 WHERE 编号 = ?", {day + "002"});
+
     // 扣件 2 → 5: what the line holds counts as free again.
     clickCell(grid, rowWith(grid, BorrowRegister::kColName, QStringLiteral("扣件")), BorrowRegister::kColName);
     QCOMPARE(text(window, "Txt2"), QStringLiteral("2"));
@@ -177,6 +181,8 @@ void BorrowWindowTest::registerLendsFindsAndChanges()
     p.check();
     QCOMPARE(stockOf(p.t.db(), 1), QStringLiteral("15/150/10"));
     QCOMPARE(p.t.db().query("SELECT 数量 FROM 借用表 WHERE 品名 = '扣件'").texts(), QStringList({"5"}));
+    QCOMPARE(p.t.db().scalar("SELECT 已还数量 FROM 借用表 WHERE 编号 = ?", {day + "002"}).toDouble(), 1.0);
+    QCOMPARE(stockOf(p.t.db(), 2), QStringLiteral("0/0/10"));
 }
 
 // An open loan selected proposes what is out and "已还"; 3 of 10 keeps it
