@@ -377,10 +377,14 @@ const QString kStoreRowsOfName = QStringLiteral(
 
 } // namespace
 
-std::optional<double> BorrowStore::available(const QString& store, const QString& name, const QString& spec)
+// The stock row the save lends from: the line's class as well, since one
+// material of two classes is two rows.
+std::optional<double> BorrowStore::available(const QString& store, const QString& category, const QString& name,
+                                             const QString& spec)
 {
-    const QVariant sum = db_.scalar(QStringLiteral("SELECT SUM(数量)") + kStoreRowsOfName + QStringLiteral(" AND 规格 = ?"),
-                                    {name.trimmed(), store.trimmed(), spec.trimmed()});
+    const QVariant sum = db_.scalar(QStringLiteral("SELECT SUM(数量)") + kStoreRowsOfName +
+                                        QStringLiteral(" AND 规格 = ? AND 类别 = ?"),
+                                    {name.trimmed(), store.trimmed(), spec.trimmed(), category.trimmed()});
     if (sum.isNull() || !sum.isValid())
         return std::nullopt;
     return sum.toDouble();

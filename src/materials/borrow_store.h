@@ -98,7 +98,8 @@ public:
 
     // What the store holds of a material (the sum of its stock rows'
     // 数量), nothing when it holds no row of it.
-    std::optional<double> available(const QString& store, const QString& name, const QString& spec);
+    std::optional<double> available(const QString& store, const QString& category, const QString& name,
+                                    const QString& spec);
     // Panel lists: the 规格 and units the store holds of a name.
     QStringList specs(const QString& store, const QString& name);
     QStringList units(const QString& store, const QString& name, const QString& spec);

@@ -296,10 +296,12 @@ void BorrowRegister::specChosen()
 double BorrowRegister::availableNow()
 {
     const std::optional<double> stock = common::readOr(
-        [&] { return store_.available(text(kColStore), text(kColName), text(kColSpec)); }, std::optional<double>());
+        [&] { return store_.available(text(kColStore), text(kColCategory), text(kColName), text(kColSpec)); },
+        std::optional<double>());
     if (!stock)
         return 0;
-    const QStringList material{text(kColStore).trimmed(), text(kColName).trimmed(), text(kColSpec).trimmed()};
+    const QStringList material{text(kColStore).trimmed(), text(kColCategory).trimmed(), text(kColName).trimmed(),
+                               text(kColSpec).trimmed()};
     return *stock + (mode_ == LineMode::Rewrite && material == editedMaterial_ ? editedQuantity_ : 0);
 }
 
@@ -420,7 +422,8 @@ void BorrowRegister::loadRow(int row)
         return;
     }
     editedQuantity_ = common::leadingNumber(text(kColQuantity));
-    editedMaterial_ = {text(kColStore).trimmed(), text(kColName).trimmed(), text(kColSpec).trimmed()};
+    editedMaterial_ = {text(kColStore).trimmed(), text(kColCategory).trimmed(), text(kColName).trimmed(),
+                       text(kColSpec).trimmed()};
     mode_ = LineMode::Rewrite;
     confirm_->setEnabled(true);
     cancel_->setEnabled(true);

@@ -213,6 +213,22 @@ private Q_SLOTS:
         QVERIFY(!store.remove(number, shown.version).ok);
     }
 
+    // What a line may lend is the stock row of its class, the row the save
+    // takes from, not the material of every class in the store together.
+    void availableFollowsTheLinesClass()
+    {
+        TestDb t;
+        addLoanStock(t.db());
+        t->exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) "
+                               "VALUES (9, '大材', '扣件', '直角', '个', 1, 100, 1000, 10)"));
+        const common::Session session = user();
+        BorrowStore store(t.db(), session);
+        QCOMPARE(store.available(QStringLiteral("一号库"), QStringLiteral("零星材料"), QStringLiteral("扣件"),
+                                 QStringLiteral("直角")),
+                 20.0);
+        QCOMPARE(store.save({clamps(21)}, true).refusal.field, QStringLiteral("quantity"));
+    }
+
     // A line with a return booked on it stays: no change, no delete.
     void returnedLineRefused()
     {
