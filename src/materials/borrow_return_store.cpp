@@ -78,8 +78,10 @@ std::optional<Refusal> BorrowReturnStore::check(const BorrowReturn& e)
         return required("number");
     if (!e.quantity)
         return required("quantity");
-    if (*e.quantity <= 0)
-        return Refusal{QStringLiteral("归还数量必须大于0！"), QStringLiteral("quantity")};
+    // 0 only closes a loan whose every unit is back already (the save
+    // checks what is out under the loan's lock).
+    if (*e.quantity < 0 || (*e.quantity == 0 && e.flag.trimmed() != kLoanClosed))
+        return Refusal{kQuantityNotPositive, QStringLiteral("quantity")};
     if (auto problem = common::numberProblem(*e.quantity, QStringLiteral("数量"), QStringLiteral("quantity")))
         return problem;
     if (e.flag.trimmed() != kLoanOpen && e.flag.trimmed() != kLoanClosed)
@@ -118,6 +120,9 @@ common::SaveOutcome BorrowReturnStore::save(const BorrowReturn& entry, const com
         if (quantity > outstanding + kReturnTolerance)
             throw Refused(QStringLiteral("归还数量不能大于未还数量%1！").arg(common::plainNumber(outstanding)),
                           QStringLiteral("quantity"));
+        // A loan returned in full but kept 未还 is closed with a return of 0.
+        if (quantity == 0 && outstanding > kReturnTolerance)
+            throw Refused(kQuantityNotPositive, QStringLiteral("quantity"));
         const bool partial = quantity < outstanding - kReturnTolerance;
         if (partial && entry.flag.trimmed() == kLoanClosed && !(answers.answered && answers.yes.contains(0)))
             return common::SaveOutcome::needsAnswers({common::Question{0, kPartialClose, true, {}}});

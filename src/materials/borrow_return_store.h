@@ -47,6 +47,8 @@ class BorrowReturnStore {
 public:
     BorrowReturnStore(platform::Db& db, const common::Session& session);
 
+    static inline const QString kQuantityNotPositive = QStringLiteral("归还数量必须大于0！");
+
     static inline const QString kStockFailed = QStringLiteral("更新库存失败，请稍后再试！");
     static inline const QString kLoanGone = QStringLiteral("该借用记录已被删除或已归还，归还未保存，请重新查询！");
     static inline const QString kPartialClose = QStringLiteral("归还数量小于未还数量，确认将该借用标记为“已还”吗？");

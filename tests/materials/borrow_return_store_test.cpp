@@ -128,6 +128,25 @@ private Q_SLOTS:
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("10/100/10"));
     }
 
+    // A loan whose every unit came back but was kept 未还 is closed by a
+    // return of 0 marked 已还; 0 closes nothing while some are still out.
+    void fullyReturnedLoanKeptOpenCanBeClosed()
+    {
+        TestDb t;
+        const common::Session session = user();
+        const QString number = lendTen(t.db(), session);
+        BorrowReturnStore store(t.db(), session);
+        QCOMPARE(store.save(returnOf(number, 0, materials::kLoanClosed), {}).refusal.field, QStringLiteral("quantity"));
+        QVERIFY(store.save(returnOf(number, 10), {}).saved());
+        QCOMPARE(loanState(t.db(), number), QStringLiteral("10/未还/李四"));
+        QVERIFY(store.save(returnOf(number, 0), {}).status == Status::Refused);
+        const common::SaveOutcome closed = store.save(returnOf(number, 0, materials::kLoanClosed), {});
+        QVERIFY2(closed.saved(), qPrintable(closed.refusal.message));
+        QCOMPARE(loanState(t.db(), number), QStringLiteral("10/已还/李四"));
+        QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/200/10"));
+        QVERIFY(store.openLoans().empty());
+    }
+
     // Closing a loan with less than is out asks first; "Yes" closes it.
     void partialCloseAsksFirst()
     {
