@@ -9,6 +9,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/entry_layout.h"
+#include "ui/report_frame.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -305,8 +306,20 @@ void LoanWindow::runQuery()
     MoneyDocumentQuery q;
     q.site = cmbFind_[0]->currentText();
     q.person = cmbFind_[1]->currentText();
-    q.from = QDate::fromString(txtFind_[0]->text().trimmed(), Qt::ISODate);
-    q.to = QDate::fromString(txtFind_[1]->text().trimmed(), Qt::ISODate);
+    // A date is read as the register reads it; one that is none is said,
+    // not dropped from the conditions.
+    for (int i = 0; i < 2; ++i) {
+        const QString text = txtFind_[i]->text().trimmed();
+        if (text.isEmpty())
+            continue;
+        const std::optional<QDate> day = common::recognisedDate(text);
+        if (!day) {
+            prompter().tell(common::ReportFrame::kDateFormatMessage);
+            txtFind_[i]->setFocus();
+            return;
+        }
+        (i == 0 ? q.from : q.to) = *day;
+    }
     showQueried([&] { return store_.find(q); }, kNothingFound);
 }
 
@@ -350,7 +363,7 @@ MoneyDocument LoanWindow::documentOnScreen() const
     MoneyDocument d;
     d.number = shownNumber();
     d.version = shownVersion().toString();
-    d.date = QDate::fromString(date_->text().trimmed(), Qt::ISODate);
+    d.date = common::recognisedDate(date_->text()).value_or(QDate());
     d.amount = txt_[1]->text();
     d.remark = txt_[3]->text();
     d.category = cmb_[0]->currentText();

@@ -8,6 +8,7 @@
 #include "loan_fixtures.h"
 #include "report_output.h"
 #include "review/reopen_handlers.h"
+#include "ui/report_frame.h"
 #include "review/review_service.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -123,8 +124,20 @@ private Q_SLOTS:
         QCOMPARE(int(common::ledgerRows(p.t.db(), number).size()), 1);
 
         clickTool(window, "查找");
+        // A date typed as the register takes it is a condition; one that
+        // is none is said, not dropped.
+        const QDate today = p.t->serverToday();
+        typeText(window, "Txtfind0", today.addDays(1).toString(QStringLiteral("yyyy/M/d")));
+        p.prompter.expectInform(LoanWindow::kNothingFound);
         click(window, "Button1");
         auto* list = child<QTableWidget>(window, "MSF");
+        QCOMPARE(list->rowCount(), 0);
+        typeText(window, "Txtfind0", QStringLiteral("2024-02-30"));
+        p.prompter.expectInform(common::ReportFrame::kDateFormatMessage);
+        click(window, "Button1");
+        QVERIFY2(p.prompter.done(), qPrintable(loanSteps(p.prompter)));
+        typeText(window, "Txtfind0", today.toString(QStringLiteral("yyyy/M/d")));
+        click(window, "Button1");
         QCOMPARE(list->rowCount(), 1);
         QCOMPARE(cell(list, 0, 5), QStringLiteral("王五"));
         doubleClickListed(list, 0);
