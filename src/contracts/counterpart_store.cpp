@@ -5,6 +5,7 @@
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/rounding.h"
+#include "common/save_protocol.h"
 #include "common/session.h"
 #include "common/work_table.h"
 #include "contracts/contract_seam.h"
@@ -323,21 +324,30 @@ LedgerOutcome CounterpartStore::supplierPayables(const QString& supplier, const 
     grid.format = kPayablesFormat;
     grid.widths = kPayablesWidths;
     double payable = 0, paid = 0, rest = 0;
-    common::tryDb([&] {
-        using common::WorkColumn;
-        using common::WorkColumnType;
-        const QList<WorkColumn> columns{{QStringLiteral("单位名称"), WorkColumnType::Text, 50},
-                                        {QStringLiteral("工地名称"), WorkColumnType::Text, 50},
-                                        {QStringLiteral("应付款"), WorkColumnType::Double},
-                                        {QStringLiteral("已付款"), WorkColumnType::Double},
-                                        {QStringLiteral("未付款"), WorkColumnType::Double}};
-        common::WorkTable table(db_, payablesTable());
-        table.createWithColumns(columns, QStringLiteral("ID"));
-        // The grouped select runs by itself and its few rows are written
-        // after it: PostgreSQL runs no write's select in parallel, and the
-        // sums are the whole cost.
-        const PayablesSelect select = payablesSelect(session_, supplier.trimmed(), site.trimmed());
-        const Rows rows = db_.query(select.sql, select.params);
+    using common::WorkColumn;
+    using common::WorkColumnType;
+    const QList<WorkColumn> columns{{QStringLiteral("单位名称"), WorkColumnType::Text, 50},
+                                    {QStringLiteral("工地名称"), WorkColumnType::Text, 50},
+                                    {QStringLiteral("应付款"), WorkColumnType::Double},
+                                    {QStringLiteral("已付款"), WorkColumnType::Double},
+                                    {QStringLiteral("未付款"), WorkColumnType::Double}};
+    common::WorkTable table(db_, payablesTable());
+    // Made before the select runs, so a failed select leaves it empty
+    // rather than holding the last query's rows.
+    out.workTableWritten = common::tryDb([&] { table.createWithColumns(columns, QStringLiteral("ID")); });
+    // The grouped select runs by itself and its few rows are written after
+    // it: PostgreSQL runs no write's select in parallel, and the sums are
+    // the whole cost.
+    Rows rows;
+    if (!common::tryDb([&] {
+            const PayablesSelect select = payablesSelect(session_, supplier.trimmed(), site.trimmed());
+            rows = db_.query(select.sql, select.params);
+        })) {
+        out.refusal = common::Refusal{common::kReadFailed};
+        out.workTableWritten = false;
+        return out;
+    }
+    {
         std::vector<QVariantList> written;
         written.reserve(size_t(rows.size()));
         for (int r = 0; r < rows.size(); ++r) {
@@ -354,8 +364,10 @@ LedgerOutcome CounterpartStore::supplierPayables(const QString& supplier, const 
             paid += common::roundDecimals(rowPaid, 2);
             rest += common::roundDecimals(rowRest, 2);
         }
-        table.insertRows(QList<WorkColumn>{{QStringLiteral("ID"), WorkColumnType::Integer}} + columns, written);
-    });
+        out.workTableWritten = out.workTableWritten && common::tryDb([&] {
+            table.insertRows(QList<WorkColumn>{{QStringLiteral("ID"), WorkColumnType::Integer}} + columns, written);
+        });
+    }
     grid.rows.push_back({LedgerRowKind::Data,
                          {kTotalCaption, QString(), QString(), common::plainNumber(payable), common::plainNumber(paid),
                           common::plainNumber(rest)}});

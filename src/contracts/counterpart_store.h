@@ -46,6 +46,9 @@ struct LedgerGrid {
 struct LedgerOutcome {
     common::Refusal refusal;
     LedgerGrid grid;
+    // The supplier payables only: false when the work table the report
+    // prints could not be written, so nothing would print.
+    bool workTableWritten = true;
     bool refused() const { return !refusal.isEmpty(); }
 };
 
@@ -74,7 +77,8 @@ public:
     // 供应商: per supplier and site, payable, paid and unpaid, rebuilt into
     // the user's work table (单位名称, 工地名称, 应付款, 已付款, 未付款 in
     // creation order), then a 合计 row of the amounts each rounded to two
-    // places. An empty name or site sets no condition.
+    // places. An empty name or site sets no condition. A failed read is
+    // refused, never shown as a 合计 of nothing.
     LedgerOutcome supplierPayables(const QString& supplier, const QString& site);
     // 员工: the employee's effective loans, repayments, fines, wage rows and
     // wage settlements. An empty site means all of the user's sites.

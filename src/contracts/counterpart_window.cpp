@@ -260,6 +260,7 @@ void CounterpartWindow::RunCounterpartQuery()
     });
     if (!outcome)
         return;
+    payablesPrintable_ = type == kUnitSupplier && outcome->workTableWritten && !outcome->refused();
     if (outcome->refused()) {
         prompter_.tell(outcome->refusal.message, platform::MessageIcon::None);
         if (outcome->refusal.field == QStringLiteral("contract"))
@@ -281,6 +282,12 @@ void CounterpartWindow::PrintSupplierAccounts()
     const QTableWidgetItem* first = grid_->rowCount() > 0 ? grid_->item(0, 1) : nullptr;
     if (!first || first->text().isEmpty()) {
         prompter_.tell(kNothingToPrint, platform::MessageIcon::None);
+        return;
+    }
+    // The report prints the work table: one that could not be written
+    // would print an empty statement under the grid's figures.
+    if (!payablesPrintable_) {
+        prompter_.tell(common::kPrintFailed);
         return;
     }
     common::PrintRequest request;

@@ -87,6 +87,7 @@ private:
     QPushButton* print_ = nullptr;
     QPushButton* status_ = nullptr;
     QTableWidget* grid_ = nullptr;
+    bool payablesPrintable_ = false;
 };
 
 } // namespace contracts

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "contracts/contracts_windows.h"
 #include "contracts/counterpart_window.h"
+#include "common/save_protocol.h"
 #include "platform/xlsx.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void typeDecidesTheEntries();
     void subcontractorLedgerFromTheMenu();
     void supplierPayablesExportAndPrint();
+    void supplierPayablesReadFailureIsSaid();
 };
 
 void CounterpartWindowTest::checksInTheirOrder()
@@ -217,6 +219,26 @@ void CounterpartWindowTest::supplierPayablesExportAndPrint()
     driving::click(window, "Cmd2");
     const QString text = pdfText(dir.filePath("GysZhFind.pdf"));
     QVERIFY2(text.contains(cf::kSupplier) && text.contains("1,000.50"), qPrintable(text));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// A read that fails says so: no 合计 of nothing stands in the grid, and
+// nothing is printed from a work table the query did not fill.
+void CounterpartWindowTest::supplierPayablesReadFailureIsSaid()
+{
+    TestDb t;
+    cf::addDelivery(t.db(), "材料入库表", cf::kSupplier, contract_fixtures::kSite, 1200.5);
+    t->exec("ALTER TABLE 材料入库表 RENAME TO 材料入库表旧");
+    ScriptedPrompter prompter;
+    const common::Session session = contract_fixtures::user();
+    CounterpartTestWindow window(t.db(), prompter, session);
+    chooseUnitType(window, contracts::kUnitSupplier);
+    typeIntoCounterpart(window, 1, cf::kSupplier);
+    prompter.expectInform(common::kReadFailed);
+    driving::click(window, "Cmd0");
+    QCOMPARE(window.findChild<QTableWidget*>("MSF")->rowCount(), 0);
+    prompter.expectInform(contracts::CounterpartWindow::kNothingToPrint);
+    driving::click(window, "Cmd2");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
