@@ -100,14 +100,14 @@ QString isoDate(const QVariant& value)
 // The row an effective document keeps in the ledger, from what is stored:
 // the save's memo at level 0, the review's once a review made it effective.
 // Every stored column is a field the writer's patterns may name.
-common::FundFlowRow storedLedgerRow(const MoneyDocumentKind& kind, const platform::Rows& row)
+common::FundFlowRow storedLedgerRow(const MoneyDocumentKind& kind, const platform::Rows& row, int at = 0)
 {
     common::LedgerFields fields;
     for (const QString& column : row.columns())
-        fields.insert(column, textOf(row.value(0, column)).trimmed());
-    const QString writer = row.value(0, QStringLiteral("级别")).toInt() > 0 ? kind.reviewWriter : kind.saveWriter;
-    const auto flow = common::writerRow(writer, common::readDate(row.value(0, QStringLiteral("日期"))),
-                                        row.value(0, kind.amountColumn).toDouble(), fields);
+        fields.insert(column, textOf(row.value(at, column)).trimmed());
+    const QString writer = row.value(at, QStringLiteral("级别")).toInt() > 0 ? kind.reviewWriter : kind.saveWriter;
+    const auto flow = common::writerRow(writer, common::readDate(row.value(at, QStringLiteral("日期"))),
+                                        row.value(at, kind.amountColumn).toDouble(), fields);
     if (!flow)
         throw platform::DbError(QStringLiteral("%1的资金流水没有适用的写法。").arg(kind.table));
     return *flow;
@@ -172,6 +172,18 @@ const MoneyDocumentKind& receiptKind()
 {
     static const MoneyDocumentKind kind = makeReceiptKind();
     return kind;
+}
+
+void rewriteLedgerRowsOfSubject(Db& db, const MoneyDocumentKind& kind, const QString& subject)
+{
+    // Only the documents that keep a ledger row (the effective, paid ones).
+    const platform::Rows rows =
+        db.query(QStringLiteral("SELECT * FROM %1 WHERE 项目 = ? AND 编号 IN (SELECT 单据编号 FROM 资金流水表) ORDER BY 编号")
+                     .arg(Db::checkedIdentifier(kind.table)),
+                 {subject.trimmed()});
+    for (int i = 0; i < rows.size(); ++i)
+        common::replaceLedgerRows(db, textOf(rows.value(i, QStringLiteral("编号"))).trimmed(),
+                                  {storedLedgerRow(kind, rows, i)});
 }
 
 QString moneyDocumentVersion(Db& db, const MoneyDocumentKind& kind, const QString& number)

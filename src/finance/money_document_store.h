@@ -230,4 +230,9 @@ private:
 // The version of a stored document as a window keeps it.
 QString moneyDocumentVersion(platform::Db& db, const MoneyDocumentKind& kind, const QString& number);
 
+// The ledger rows of the kind's documents under this subject, written again
+// from their stored rows: after a rename their memos name the new subject.
+// Inside the caller's transaction.
+void rewriteLedgerRowsOfSubject(platform::Db& db, const MoneyDocumentKind& kind, const QString& subject);
+
 } // namespace finance

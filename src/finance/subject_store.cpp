@@ -99,6 +99,9 @@ WriteOutcome SubjectStore::rename(const QString& oldName, const QString& name, c
         // lose them.
         db_.exec(QStringLiteral("UPDATE %1 SET 项目 = ? WHERE 项目 = ?").arg(Db::checkedIdentifier(kind_.table)),
                  {name.trimmed(), oldName.trimmed()});
+        // Their ledger memos name the subject too: both change, or neither.
+        if (name.trimmed() != oldName.trimmed())
+            rewriteLedgerRowsOfSubject(db_, kind_, name);
         return QStringList();
     });
 }

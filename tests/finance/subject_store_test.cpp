@@ -89,10 +89,22 @@ private Q_SLOTS:
             d.subject = QStringLiteral("工程付款");
             QVERIFY(!mx::saveNew(t.db(), mx::maker(), *kind, d).isEmpty());
         }
+        const auto memoOf = [&t](const char* table) {
+            return t->scalar(QStringLiteral("SELECT 摘要 FROM 资金流水表 WHERE 单据编号 IN (SELECT 编号 FROM %1)")
+                                 .arg(QString::fromUtf8(table)))
+                .toString();
+        };
         QVERIFY(expenses.rename(QStringLiteral("工程付款"), QStringLiteral("工程款"), QStringLiteral("规费")).ok);
         QCOMPARE(t->scalar(QStringLiteral("SELECT 项目 FROM 其它支出表")).toString(), QStringLiteral("工程款"));
         QCOMPARE(t->scalar(QStringLiteral("SELECT 项目 FROM 入帐表")).toString(), QStringLiteral("工程付款"));
-        QCOMPARE(subjectRows(t.db(), QStringLiteral("工程付款")), 1);
+        // A receipt's ledger memo names its subject: it follows the rename.
+        QVERIFY(memoOf("入帐表").contains(QStringLiteral("工程付款")));
+        QVERIFY(SubjectStore(t.db(), finance::receiptKind())
+                    .rename(QStringLiteral("工程付款"), QStringLiteral("进度款"), {})
+                    .ok);
+        QVERIFY2(memoOf("入帐表").startsWith(QStringLiteral("进度款")), qPrintable(memoOf("入帐表")));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 资金流水表")).toInt(), 2);
+        QCOMPARE(subjectRows(t.db(), QStringLiteral("进度款")), 1);
         QCOMPARE(expenses.rename(QStringLiteral("工程款"), QStringLiteral("办公费"), {}).refusal.message,
                  SubjectStore::kDuplicate);
         QCOMPARE(expenses.rename(QStringLiteral("不存在"), QStringLiteral("新名"), {}).refusal.message, SubjectStore::kGone);
