@@ -70,6 +70,9 @@ review::ReviewWindowConfig contractPaymentReviewConfig(int step, platform::Db& d
     c.pass = decision(store, review::ReviewDecision::Pass);
     c.reject = decision(store, review::ReviewDecision::Reject);
     c.undo = decision(store, review::ReviewDecision::Undo);
+    // The first level says its undo failed, after the refusal's own words.
+    if (c.step == 1)
+        c.undoFailedNotice = QStringLiteral("反审核失败,请排查原因！");
     return c;
 }
 

@@ -314,7 +314,15 @@ void CounterpartWindow::ExportGridToFile()
         return;
     status_->setText(kExporting);
     status_->show();
-    status_->setText(common::ExportGridToExcel(grid_, path) ? kExported : kExportFailed);
+    status_->repaint();
+    try {
+        status_->setText(common::ExportGridToExcel(grid_, path) ? kExported : kExportFailed);
+    } catch (const std::exception& e) {
+        // Not the workbook's own failure (that is kExportFailed): said on
+        // the status line all the same, the reason to the log.
+        qWarning("export: %s", e.what());
+        status_->setText(kExportUnknownFailure);
+    }
 }
 
 bool CounterpartWindow::eventFilter(QObject* watched, QEvent* event)

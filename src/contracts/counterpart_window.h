@@ -49,6 +49,7 @@ public:
     static inline const QString kChooseType = QStringLiteral("请选择单位类型！");
     static inline const QString kChooseName = QStringLiteral("请选择单位名称！");
     static inline const QString kChooseContract = QStringLiteral("请选择合同编号！");
+    static inline const QString kExportUnknownFailure = QStringLiteral("未知原因导致操作失败!");
     static inline const QString kNothingToPrint = QStringLiteral("列表中没有符合的打印数据，请先查询，再打印！");
     static inline const QString kExporting = QStringLiteral("系统正在导出数据，请稍后。。。。。。。。");
     static inline const QString kExported = QStringLiteral("数据导出成功！");

@@ -143,6 +143,7 @@ review::ReviewWindowConfig worksSettlementReviewConfig(int step, platform::Db& d
     c.pass = settlementDecision(store, review::ReviewDecision::Pass);
     c.reject = settlementDecision(store, review::ReviewDecision::Reject);
     c.undo = settlementDecision(store, review::ReviewDecision::Undo);
+    c.undoDatabaseFailure = QStringLiteral("反审核失败，稍后重试！");
     return c;
 }
 

@@ -295,7 +295,7 @@ void MoneyDocumentWindow::printDocument(const QString& number)
         return;
     QString table;
     if (!common::tryDb([&] { table = store_.fillVoucher(number); })) {
-        prompter().tell(common::kReadFailed);
+        prompter().tell(common::kPrintDataError);
         return;
     }
     if (table.isEmpty()) {

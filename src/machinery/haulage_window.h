@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/messages.h"
 #include "common/names.h"
 #include "dialogs/caller_window.h"
 #include "machinery/haulage_store.h"
@@ -51,7 +52,7 @@ public:
     static inline const QString kAskContinue = QStringLiteral("是否继续增加?");
     static inline const QString kFieldsRequired = QStringLiteral("填写项不能为空，请检查！");
     static inline const QString kNoPrintData = QStringLiteral("没有查询的数据系统无法打印！");
-    static inline const QString kPrintDataError = QStringLiteral("打印数据出错！");
+    static inline const QString kPrintDataError = common::kPrintDataError;
     static inline const QString kDigitsOnly = QStringLiteral("必须为数字");
     static inline const QString kAskDiscard = QStringLiteral("您添加的数据未保存，确认放弃保存吗?");
 

@@ -1,5 +1,6 @@
 #include "materials/borrow_return_window.h"
 
+#include "common/messages.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/save_protocol.h"
@@ -328,7 +329,7 @@ void BorrowReturnWindow::print()
         return;
     }
     if (!common::tryDb([&] { store_.fillVoucherTable(*lastReturn_); })) {
-        prompter_.tell(QStringLiteral("打印数据出错！"), platform::MessageIcon::None);
+        prompter_.tell(common::kPrintDataError, platform::MessageIcon::None);
         return;
     }
     paper_ = common::ChoosePaper(prompter_, paper_, this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/messages.h"
 #include "common/names.h"
 #include "dialogs/document_finder_dialog.h"
 #include "materials/issue_posting.h"
@@ -56,7 +57,7 @@ IssueVoucher FillIssueVoucherTable(platform::Db& db, const common::Session& sess
                                    const QString& number);
 
 inline const QString kNoIssuePrintData = QStringLiteral("没有查询的数据系统无法打印！");
-inline const QString kIssuePrintDataError = QStringLiteral("打印数据出错！");
+inline const QString kIssuePrintDataError = common::kPrintDataError;
 
 // Prints the stored issue's voucher on the chosen paper (the template or its
 // dot-matrix twin): filled from the database by the issue's number, never

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/messages.h"
 #include "ui/printing.h"
 #include "ui/report_frame.h"
 
@@ -22,7 +23,7 @@ namespace materials {
 // user's sites only) and lays a template of the report folder over it.
 
 inline const QString kNoReturnPrintData = QStringLiteral("没有查询的数据系统无法打印！");
-inline const QString kReturnPrintDataError = QStringLiteral("打印数据出错！");
+inline const QString kReturnPrintDataError = common::kPrintDataError;
 
 // Which stored lines a voucher copies, and how it prints them.
 struct ReturnVoucher {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/messages.h"
 #include "common/names.h"
 #include "materials/transfer_store.h"
 #include "ui/grid_helper.h"
@@ -61,7 +62,7 @@ public:
     static inline const QString kAskContinue = QStringLiteral("是否继续添加？");
     static inline const QString kFieldsRequired = QStringLiteral("填写项不能为空，请检查！");
     static inline const QString kNoPrintData = QStringLiteral("没有查询的数据系统无法打印！");
-    static inline const QString kPrintDataError = QStringLiteral("打印数据出错！");
+    static inline const QString kPrintDataError = common::kPrintDataError;
     static inline const QString kChooseSourceStore = QStringLiteral("请选择要调拨的库房名称！");
     static inline const QString kUnknownStore = QStringLiteral("该库房名称不存在,请检查！");
     static inline const QString kNoStock = QStringLiteral("库存没有该物资，请核实！");

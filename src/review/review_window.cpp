@@ -579,10 +579,21 @@ void ReviewWindow::undoReview()
     }
     if (!prompter_.ask(kUndoTitle, config_.askUndo.isEmpty() ? kAskUndo : config_.askUndo))
         return;
-    if (!shownKey_.isEmpty() && !reportOutcome(config_.undo(shownKey_, QString())))
+    if (!shownKey_.isEmpty() && !reportUndoOutcome(config_.undo(shownKey_, QString())))
         return;
     clearDocumentView();
     fillReviewLists();
+}
+
+bool ReviewWindow::reportUndoOutcome(common::WriteOutcome outcome)
+{
+    if (!outcome.ok && outcome.failed && !config_.undoDatabaseFailure.isEmpty())
+        outcome.refusal.message = config_.undoDatabaseFailure;
+    if (reportOutcome(outcome))
+        return true;
+    if (!config_.undoFailedNotice.isEmpty())
+        prompter_.tell(config_.undoFailedNotice);
+    return false;
 }
 
 // The sheet of the shown document: read again from the database, or as

@@ -148,6 +148,11 @@ struct ReviewWindowConfig {
     // asks askUndo all the same and reloads the lists (nothing is written).
     enum class UndoWithoutDocument { Ignored, TellChoose, AskAndReload };
     UndoWithoutDocument undoWithoutDocument = UndoWithoutDocument::Ignored;
+    // A failed 反审核: told after the refusal's own message (empty: nothing
+    // more), and in place of the plain text when the database failed
+    // (empty: the plain text).
+    QString undoFailedNotice = {};
+    QString undoDatabaseFailure = {};
     ReviewAction pass;
     ReviewAction reject;
     ReviewAction undo;
@@ -233,6 +238,7 @@ private:
     std::vector<SheetRow> shownSheetRows() const;
     void printDetail(const ReviewWindowConfig::DetailPrint& print);
     bool reportOutcome(const common::WriteOutcome& outcome);
+    bool reportUndoOutcome(common::WriteOutcome outcome);
 
     ReviewWindowConfig config_;
     platform::Db& db_;
