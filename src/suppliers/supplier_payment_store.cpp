@@ -1,5 +1,6 @@
 #include "suppliers/supplier_payment_store.h"
 
+#include "materials/purchase_contract_lock.h"
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
@@ -454,7 +455,7 @@ void SupplierPaymentStore::refreshSettlementPaidState(const QString& settlement)
 void SupplierPaymentStore::takeContract(SupplierPayment& p)
 {
     const QString contract = p.contract.trimmed();
-    db_.lockRow(QStringLiteral("供销合同表"), QStringLiteral("编号"), contract);
+    materials::lockPurchaseContract(db_, contract);
     const platform::Rows row =
         db_.query(QStringLiteral("SELECT 乙方, 工地名称 FROM 供销合同表 WHERE 编号 = ?"), {contract});
     if (row.isEmpty())
@@ -732,6 +733,7 @@ WriteOutcome SupplierPaymentStore::removePayment(const QString& number, const QS
     if (auto refusal = missingRight())
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
+        lockContractOfPayment(number);
         const review::ReviewKind& kind = paymentKind(book_);
         common::FlatDocuments documents(db_, session_, paymentTable());
         // A delete is checked against the stored payment's own site.
@@ -747,6 +749,20 @@ WriteOutcome SupplierPaymentStore::removePayment(const QString& number, const QS
             refreshSettlementPaidState(old.settlement);
         return WriteOutcome::done();
     });
+}
+
+// A payment on a contract waits for the contract's lock before its own, as
+// the settlement and the contract's reviews take it: an undo of a payment
+// cannot take back a ledger row a settlement is counting. The contract is
+// read before the lock; the payment's version (or the state the review
+// service reads) refuses a payment moved meanwhile.
+void SupplierPaymentStore::lockContractOfPayment(const QString& number)
+{
+    if (book_ != PaymentBook::OnContract)
+        return;
+    materials::lockPurchaseContract(
+        db_, textOf(db_.scalar(QStringLiteral("SELECT 合同编号 FROM 供应商帐目明细 WHERE 工资编号 = ? ORDER BY 行ID LIMIT 1"),
+                               {number.trimmed()})));
 }
 
 // The payment's own rules before the review service undoes a level: not
@@ -767,6 +783,7 @@ void SupplierPaymentStore::refuseUndo(const QString& number, int step)
 
 void SupplierPaymentStore::decide(const QString& number, int step, ReviewDecision decision, const QString& opinion)
 {
+    lockContractOfPayment(number);
     db_.lockDocument(kTable, number);
     const platform::Rows row = db_.query(QStringLiteral("SELECT 付款类别, 结算编号 FROM 供应商帐目明细 WHERE 工资编号 = ? AND ") +
                                              bookRows(),

@@ -590,6 +590,7 @@ void WorksSettlementStoreTest::twoWorkstationsSettleOneContract()
     const QStringList failures = runWorkstations(t, 2, [&](platform::Db& db, int index) {
         WorksSettlement mine = panel;
         mine.lines[0].actualAmount = QString::number(100 + index);
+        followLines(mine);
         const common::SaveOutcome outcome = WorksSettlementStore(db, s).save(mine);
         QMutexLocker lock(&mutex);
         outcomes << (outcome.saved() ? QStringLiteral("saved") : outcome.refusal.message);
