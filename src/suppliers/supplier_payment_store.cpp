@@ -790,6 +790,8 @@ void SupplierPaymentStore::decide(const QString& number, int step, ReviewDecisio
                                          {number});
     if (row.isEmpty())
         throw Refused(review::kNotFoundRefusal);
+    if (step == 1 && decision != ReviewDecision::Undo)
+        reopenRejected(number);
     review::DecisionRules rules;
     rules.effects = paymentLedgerEffects();
     rules.refuseUndo = [&] { refuseUndo(number, step); };
@@ -805,6 +807,18 @@ void SupplierPaymentStore::decide(const QString& number, int step, ReviewDecisio
         }
     };
     review::ReviewService(db_, session_).decide(paymentKind(book_), {number}, step, decision, opinion, rules);
+}
+
+// A payment on a contract rejected at the first level (or sent back by the
+// second) is decided again at the first level as a pending one: under its
+// lock it waits again at both levels, then the decision runs as usual.
+void SupplierPaymentStore::reopenRejected(const QString& number)
+{
+    if (book_ != PaymentBook::OnContract)
+        return;
+    db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 审核状态 = ?, 审核状态2 = CASE WHEN 审核状态2 = ? THEN ? ELSE 审核状态2 END "
+                            "WHERE 工资编号 = ? AND 审核状态 = ? AND 级别 > 0"),
+             {review::kNotReviewed, review::kRejected, review::kNotReviewed, number, review::kRejected});
 }
 
 // Rejected at the second level, the payment goes back to its maker from the
