@@ -437,6 +437,15 @@ WriteOutcome ContractSettlementStore::remove(const QString& number, const QStrin
     });
 }
 
+bool ContractSettlementStore::isEffective(const QString& number)
+{
+    return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表 WHERE 编号 = ? AND ")
+                          + review::effectiveCondition(names::review_kind::kPurchaseContractSettlement),
+                      {number.trimmed()})
+               .toInt()
+        > 0;
+}
+
 QString ContractSettlementStore::versionOf(const QString& number)
 {
     common::FlatDocumentTable table{kSettlementTable, common::NewDocumentNumber(kSettlementTable, QStringLiteral("GJS")), {},
