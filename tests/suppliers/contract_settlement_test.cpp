@@ -332,8 +332,13 @@ private Q_SLOTS:
         setLevel(t.db(), 1);
         const common::Session session = fx::user();
         ContractSettlementStore store(t.db(), session);
-        const QString number = store.settle(shown(store)).number;
+        // The maker is the logged-in user whatever 经办制单人 held: he, not
+        // the name typed, may delete it and gets it back when rejected.
+        ContractSettlement typedMaker = shown(store);
+        typedMaker.handler = QStringLiteral("李四");
+        const QString number = store.settle(typedMaker).number;
         QVERIFY(!number.isEmpty());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 经办人 FROM 供应商结算表")).toString(), session.personName);
         common::Session other = fx::user();
         other.personName = QStringLiteral("李四");
         QCOMPARE(ContractSettlementStore(t.db(), other).remove(number, store.versionOf(number)).refusal.message,
