@@ -1,6 +1,7 @@
 #include "suppliers/contract_settlement_store.h"
 
 #include "purchasing/purchase_contract_review_store.h"
+#include "suppliers/supplier_payment_store.h"
 
 #include "common/write_scope.h"
 #include "supplier_fixtures.h"
@@ -443,6 +444,52 @@ private Q_SLOTS:
         QCOMPARE(contract.at(0, 0).toInt(), 1);
         QCOMPARE(platform::textOf(contract.at(0, 1)), review::kPassed);
         QCOMPARE(contract.at(0, 2).toInt(), 1);
+    }
+
+    // A reviewer undoes a payment the settlement is counting: the undo waits
+    // for the settlement and is then refused, so the settlement never counts
+    // a payment that is no longer paid. A third connection holds the
+    // payment's row so that both are queued, the settlement first.
+    void paymentUndoRacingASettlementIsRefused()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("several workstations share a PostgreSQL server");
+        TestDb t;
+        setUp(t.db());
+        const QString payment = QStringLiteral("FK240305001");
+        t->exec(QStringLiteral("UPDATE 供应商帐目明细 SET 级别 = 1, 审核状态 = '通过', 审核人 = '李四', 状态 = 1"));
+        const common::Session session = fx::user();
+        ContractSettlementStore store(t.db(), session);
+        const ContractSettlement panel = shown(store);
+
+        std::unique_ptr<Db> holder = t.connect();
+        auto hold = std::make_unique<platform::Transaction>(*holder);
+        holder->query(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 工资编号 = ? FOR UPDATE"), {payment});
+        QString settled, undone;
+        std::thread settling([&] {
+            std::unique_ptr<Db> db = t.connect();
+            const common::SaveOutcome outcome = ContractSettlementStore(*db, session).settle(panel);
+            settled = outcome.saved() ? QStringLiteral("settled") : outcome.refusal.message;
+        });
+        const bool settlementWaits = lockWaiters(t.db(), 1);
+        std::thread undoing([&] {
+            std::unique_ptr<Db> db = t.connect();
+            const common::WriteOutcome outcome = suppliers::SupplierPaymentStore(*db, session, suppliers::PaymentBook::OnContract)
+                                                     .reviewPayment(payment, 1, ReviewDecision::Undo, {});
+            undone = outcome.ok ? QStringLiteral("undone") : outcome.refusal.message;
+        });
+        const bool bothWait = lockWaiters(t.db(), 2);
+        hold->commit();
+        hold.reset();
+        settling.join();
+        undoing.join();
+        QVERIFY(settlementWaits && bothWait);
+        QCOMPARE(settled, QStringLiteral("settled"));
+        QCOMPARE(undone, suppliers::SupplierPaymentStore::kSettledNoUndo2);
+        const platform::Rows row = t->query(QStringLiteral("SELECT 状态, 审核状态, 结算标志 FROM 供应商帐目明细"));
+        QCOMPARE(row.at(0, 0).toInt(), 1);
+        QCOMPARE(platform::textOf(row.at(0, 1)), review::kPassed);
+        QCOMPARE(row.at(0, 2).toInt(), 1);
     }
 
     // Two workstations settle one contract at once: one wins. Two
