@@ -297,10 +297,6 @@ bool settlementPaidAgainst(Db& db, const QString& number)
         > 0;
 }
 
-namespace {
-
-} // namespace
-
 double worksSettlementAmount(double actualAmount, double retention, const WorksSettlementSums& sums)
 {
     return common::roundSignificant15(actualAmount - retention + sums.increases - sums.decreases - sums.claims
@@ -358,7 +354,6 @@ std::optional<Refusal> WorksSettlementStore::choiceProblem(const QString& contra
 
 // The contract is read once: the checks and the panel stand on the same
 // row, so a contract deleted meanwhile is refused, never dereferenced.
-
 std::optional<WorksSettlementChoice> WorksSettlementStore::choose(const QString& contract, Refusal* refusal)
 {
     const auto refuse = [&](const Refusal& r) -> std::optional<WorksSettlementChoice> {

@@ -1,6 +1,5 @@
 #include "suppliers/contract_settlement_store.h"
 
-#include "materials/purchase_contract_lock.h"
 #include "common/chinese_amount.h"
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
@@ -12,6 +11,7 @@
 #include "common/text_checks.h"
 #include "common/write_scope.h"
 #include "materials/contract_actuals.h"
+#include "materials/purchase_contract_lock.h"
 #include "suppliers/supplier_settlement_store.h"
 
 #include <cmath>

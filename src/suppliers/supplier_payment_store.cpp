@@ -1,6 +1,5 @@
 #include "suppliers/supplier_payment_store.h"
 
-#include "materials/purchase_contract_lock.h"
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
@@ -11,6 +10,7 @@
 #include "common/rounding.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
+#include "materials/purchase_contract_lock.h"
 #include "review/review_service.h"
 #include "suppliers/owed_amounts.h"
 
