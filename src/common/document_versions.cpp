@@ -18,4 +18,9 @@ std::map<QString, QString> documentVersions(const platform::Rows& rows, const QS
     return versions;
 }
 
+QString rowVersion(const platform::Rows& rows, int row)
+{
+    return documentVersion(platform::Rows(rows.columns(), {rows.row(row)}));
+}
+
 } // namespace common

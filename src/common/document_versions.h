@@ -19,4 +19,8 @@ namespace common {
 std::map<QString, QString> documentVersions(const platform::Rows& rows,
                                             const QString& numberColumn = QStringLiteral("编号"));
 
+// The version of one record (a row of its own, keyed by more than a number)
+// from the row a list or a load read with its values: every column of it.
+QString rowVersion(const platform::Rows& rows, int row);
+
 } // namespace common

@@ -1,5 +1,6 @@
 #include "contracts/adjustment_store.h"
 
+#include "common/document_versions.h"
 #include "common/flat_document.h"
 #include "common/messages.h"
 #include "common/names.h"
@@ -82,6 +83,14 @@ QVariant fieldValue(const AdjustmentField& f, const Adjustment& doc)
     return f.number ? QVariant(strictNumberOf(doc.value(f.column))) : QVariant(doc.value(f.column).trimmed());
 }
 
+// The shown columns first, then the whole row: the version comes from the
+// very read that hands back the values.
+QString selectedRows(const AdjustmentConfig& config)
+{
+    return QStringLiteral("SELECT %1, %2, t.* FROM %3 t WHERE ")
+        .arg(kCommonColumns, fieldColumns(config).join(QStringLiteral(", ")), Db::checkedIdentifier(config.table));
+}
+
 Adjustment adjustmentOfRow(const platform::Rows& rows, int r, const AdjustmentConfig& config)
 {
     const auto text = [&](int c) { return platform::textOf(rows.at(r, c)).trimmed(); };
@@ -103,6 +112,7 @@ Adjustment adjustmentOfRow(const platform::Rows& rows, int r, const AdjustmentCo
         doc.values[config.fields[size_t(i)].column] =
             config.fields[size_t(i)].number && !v.isNull() ? common::plainNumber(v.toDouble()) : platform::textOf(v).trimmed();
     }
+    doc.version = common::rowVersion(rows, r);
     return doc;
 }
 
@@ -187,9 +197,7 @@ QStringList AdjustmentStore::claimItemNames()
 std::vector<Adjustment> AdjustmentStore::list(const AdjustmentFilter& filter)
 {
     const common::SqlFragment scope = session_.siteScope();
-    QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4")
-                      .arg(kCommonColumns, fieldColumns(config_).join(QStringLiteral(", ")),
-                           Db::checkedIdentifier(config_.table), scope.sql);
+    QString sql = selectedRows(config_) + scope.sql;
     QVariantList params = scope.params;
     const auto condition = [&](const QString& text, const QVariant& value) {
         sql += QStringLiteral(" AND ") + text;
@@ -216,24 +224,15 @@ std::vector<Adjustment> AdjustmentStore::list(const AdjustmentFilter& filter)
     std::vector<Adjustment> docs;
     for (int r = 0; r < rows.size(); ++r)
         docs.push_back(adjustmentOfRow(rows, r, config_));
-    // Each keeps the version of its stored row.
-    for (Adjustment& doc : docs)
-        doc.version = common::recordVersion(db_, config_.table, kAdjustmentKey, {doc.contract, doc.serial});
     return docs;
 }
 
 std::optional<Adjustment> AdjustmentStore::load(const QString& contract, int serial)
 {
-    const platform::Rows rows =
-        db_.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4")
-                      .arg(kCommonColumns, fieldColumns(config_).join(QStringLiteral(", ")),
-                           Db::checkedIdentifier(config_.table), kAdjustmentKey),
-                  {contract.trimmed(), serial});
+    const platform::Rows rows = db_.query(selectedRows(config_) + kAdjustmentKey, {contract.trimmed(), serial});
     if (rows.isEmpty())
         return std::nullopt;
-    Adjustment doc = adjustmentOfRow(rows, 0, config_);
-    doc.version = common::recordVersion(db_, config_.table, kAdjustmentKey, {doc.contract, doc.serial});
-    return doc;
+    return adjustmentOfRow(rows, 0, config_);
 }
 
 std::optional<Refusal> AdjustmentStore::checkEntry(const Adjustment& doc) const
@@ -318,7 +317,8 @@ common::SaveOutcome AdjustmentStore::save(const Adjustment& doc)
         const std::optional<Adjustment> stored = load(contract->number, serial);
         if (!stored)
             throw Refused(common::kStaleDocument);
-        common::refuseStaleRecord(db_, config_.table, kAdjustmentKey, {contract->number, serial}, doc.version);
+        if (stored->version != doc.version)
+            throw Refused(common::kStaleDocument);
         refuseUnchangeable(*stored);
         QStringList assignments;
         for (const QString& column : columns)
@@ -343,7 +343,8 @@ common::WriteOutcome AdjustmentStore::remove(const QString& contract, int serial
         if (!row || !stored)
             throw Refused(common::kStaleDocument);
         common::ensureWriteScope(db_, session_, common::WriteScope{stored->site});
-        common::refuseStaleRecord(db_, config_.table, kAdjustmentKey, {row->number, serial}, version);
+        if (stored->version != version)
+            throw Refused(common::kStaleDocument);
         refuseUnchangeable(*stored);
         if (!row->open)
             throw Refused(review::kSettledRefusal);

@@ -534,6 +534,8 @@ std::optional<common::ShownDocument> AdjustmentWindow::loadDocument(const QStrin
     setText(config_.makerBox, doc.maker);
     setText(config_.dateBox, doc.date.toString(Qt::ISODate));
     shownSerial_ = doc.serial;
+    printContract_ = doc.contract;
+    printSerial_ = doc.serial;
     // A shown document keeps its contract and site.
     contract_->setEnabled(false);
 
@@ -572,9 +574,13 @@ std::optional<common::Refusal> AdjustmentWindow::checkEntry()
 
 common::SaveOutcome AdjustmentWindow::saveDocument(const common::Answers&)
 {
-    common::SaveOutcome outcome = store_.save(adjustmentOnPanel());
-    if (outcome.saved())
+    const Adjustment doc = adjustmentOnPanel();
+    common::SaveOutcome outcome = store_.save(doc);
+    if (outcome.saved()) {
         outcome.notices.prepend(kSaved);
+        printContract_ = doc.contract.trimmed();
+        printSerial_ = outcome.number.toInt();
+    }
     return outcome;
 }
 
@@ -588,12 +594,12 @@ common::WriteOutcome AdjustmentWindow::deleteDocument(const QString& number, con
 
 void AdjustmentWindow::printDocument(const QString& number)
 {
-    if (number.trimmed().isEmpty() || shownSerial_ == 0) {
+    if (number.trimmed().isEmpty() || printSerial_ == 0) {
         prompter().tell(kQueryFirst);
         return;
     }
     if (links_.printVoucher)
-        links_.printVoucher(*this, config_, number, shownSerial_, printOutput_);
+        links_.printVoucher(*this, config_, printContract_, printSerial_, printOutput_);
 }
 
 void AdjustmentWindow::focusProblem(const common::Refusal& refusal)

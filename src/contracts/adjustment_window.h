@@ -141,6 +141,10 @@ private:
     QLineEdit* from_ = nullptr;
     QLineEdit* to_ = nullptr;
     int shownSerial_ = 0;            // the serial of the document on screen; 0: a new one
+    // The document 打印 prints: the one shown, or the one just saved (the
+    // frame's print number then is its serial, the panel already emptied).
+    QString printContract_;
+    int printSerial_ = 0;
 };
 
 } // namespace contracts

@@ -122,6 +122,10 @@ common::SaveOutcome ClaimItemStore::save(const ClaimItem& item)
         } else {
             common::refuseStaleRecord(db_, kTable, kItemByNumber, {number}, item.version);
             refuseTakenName(item);
+            const QString stored =
+                platform::textOf(db_.scalar(QStringLiteral("SELECT 项目名称 FROM 项目表 WHERE 编号 = ?"), {number})).trimmed();
+            if (stored != item.name.trimmed() && inUse(number))
+                throw Refused(kRenameInUse, QStringLiteral("name"));
             db_.exec(QStringLiteral("UPDATE 项目表 SET 项目名称 = ?, 计量单位 = ?, 成本单价 = ? WHERE 编号 = ?"),
                      claimItemValues(item) << number);
         }

@@ -49,6 +49,8 @@ public:
     static inline const QString kNameRequired = QStringLiteral("索赔项目名称不能为空！");
     static inline const QString kNameTaken = QStringLiteral("该索赔项目名称已经登记过，请检查！");
     static inline const QString kInUse = QStringLiteral("该索赔项目已经在合同索赔管理中使用不能删除，请检查！");
+    // Claims name their item by its name: a rename would orphan them.
+    static inline const QString kRenameInUse = QStringLiteral("该索赔项目已经在合同索赔管理中使用不能修改名称，请检查！");
     static inline const QString kNumbersUsedUp = QStringLiteral("索赔项目编号已经用完，不能再添加！");
 
 private:

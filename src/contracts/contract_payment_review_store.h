@@ -24,6 +24,8 @@ namespace platform { class Db; }
 
 namespace contracts {
 
+struct ContractRow;
+
 class ContractPaymentReviewStore {
 public:
     // step 1: 工程合同付款审核管理, step 2: FrmFbhtFkSh2.
@@ -44,6 +46,7 @@ public:
 
 private:
     void refuseUndo(const QString& contract, int serial, bool contractOpen);
+    void refuseSettlementGone(const ContractRow& contract, int serial);
 
     platform::Db& db_;
     const common::Session& session_;

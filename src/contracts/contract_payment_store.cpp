@@ -1,6 +1,6 @@
 #include "contracts/contract_payment_store.h"
 
-#include "common/flat_document.h"
+#include "common/document_versions.h"
 #include "common/chinese_amount.h"
 #include "common/fund_ledger.h"
 #include "common/messages.h"
@@ -13,6 +13,7 @@
 #include "common/work_table.h"
 #include "common/write_scope.h"
 #include "contracts/adjustment_store.h"
+#include "contracts/contract_numbers.h"
 #include "contracts/contract_seam.h"
 #include "contracts/works_settlement_store.h"
 #include "platform/db/db.h"
@@ -27,7 +28,6 @@ namespace F = contract_payment_field;
 
 namespace {
 
-const QString kPaymentTable = QStringLiteral("合同付款表");
 const QString kPaymentKey = QStringLiteral("合同编号 = ? AND 机器编号 = ?");
 const QString kPaymentColumns = QStringLiteral(
     "合同编号, 机器编号, 姓名, 付款类别, 金额, 大写, 付款方式, 银行, 银行帐号, 票据编号, 备注, 制单人, 发生日期, "
@@ -48,9 +48,16 @@ double paymentRound3(double value)
     return common::roundDecimals(value, 3);
 }
 
+// The amount as the other contract documents read a typed number: the whole
+// text a plain number, or refused at the check.
 double typedAmount(const ContractPayment& p)
 {
-    return common::roundSignificant15(common::leadingNumber(p.amount.trimmed()));
+    return strictNumberOf(p.amount);
+}
+
+QString capitalsOf(double amount)
+{
+    return storedCapitals(amount);
 }
 
 QString paymentDateText(const QVariant& value)
@@ -87,12 +94,14 @@ StoredContractPayment paymentOfRow(const platform::Rows& rows, int r)
     s.opinion2 = text(21);
     s.effective = rows.at(r, 22).toInt() != 0;
     s.level = rows.at(r, 23).toInt();
+    p.version = common::rowVersion(rows, r);
     return s;
 }
 
-QString paymentVersion(Db& db, const QString& contract, int serial)
+// The shown columns, then the whole row for the version: one read.
+QString selectedPayments()
 {
-    return common::recordVersion(db, kPaymentTable, kPaymentKey, {contract, serial});
+    return QStringLiteral("SELECT %1, t.* FROM 合同付款表 t WHERE ").arg(kPaymentColumns);
 }
 
 double paidOnContract(Db& db, const QString& contract, const QString& kind = {})
@@ -137,26 +146,23 @@ void insertPayment(Db& db, const ContractPayment& p, const ContractRow& contract
     db.exec(QStringLiteral("INSERT INTO 合同付款表(合同编号, 机器编号, 姓名, 付款类别, 金额, 大写, 付款方式, 银行, 银行帐号, "
                            "票据编号, 备注, 制单人, 发生日期, 工地名称, 审核状态, 审核状态2, 状态, 级别) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {contract.number, serial, party, p.kind.trimmed(), typedAmount(p), p.capitals.trimmed(), p.way.trimmed(),
+            {contract.number, serial, party, p.kind.trimmed(), typedAmount(p), capitalsOf(typedAmount(p)), p.way.trimmed(),
              p.bank.trimmed(), p.account.trimmed(), p.bill.trimmed(), p.remark.trimmed(), maker, p.date, contract.site,
              review::kNotReviewed, review::kNotReviewed, level == 0 ? 1 : 0, level});
 }
 
-// A change writes what the register lets the user change; at a level above
-// 0 it waits for the first level again, at level 0 it is effective at once
-// and its review states stay as they were.
+// A change writes what the register lets the user change and starts the
+// review afresh: at a level above 0 it waits for the first level again, at
+// level 0 it is effective at once; either way no earlier "未通过" stays.
 void updatePayment(Db& db, const ContractPayment& p, const QString& contract, int level)
 {
-    QString sql = QStringLiteral("UPDATE 合同付款表 SET 付款方式 = ?, 金额 = ?, 大写 = ?, 银行 = ?, 银行帐号 = ?, 票据编号 = ?, "
-                                 "发生日期 = ?, 备注 = ?, 状态 = ?, 级别 = ?");
-    QVariantList values = {p.way.trimmed(), typedAmount(p), p.capitals.trimmed(), p.bank.trimmed(), p.account.trimmed(),
-                           p.bill.trimmed(), p.date, p.remark.trimmed(), level == 0 ? 1 : 0, level};
-    if (level > 0) {
-        sql += QStringLiteral(", 审核状态 = ?, 审核状态2 = ?");
-        values << review::kNotReviewed << review::kNotReviewed;
-    }
-    values << contract << p.serial;
-    if (db.exec(sql + QStringLiteral(" WHERE ") + kPaymentKey, values).numRowsAffected() != 1)
+    const QString sql = QStringLiteral("UPDATE 合同付款表 SET 付款方式 = ?, 金额 = ?, 大写 = ?, 银行 = ?, 银行帐号 = ?, 票据编号 = ?, "
+                                       "发生日期 = ?, 备注 = ?, 状态 = ?, 级别 = ?, 审核状态 = ?, 审核状态2 = ? WHERE ")
+        + kPaymentKey;
+    const QVariantList values = {p.way.trimmed(), typedAmount(p), capitalsOf(typedAmount(p)), p.bank.trimmed(),
+                                 p.account.trimmed(), p.bill.trimmed(), p.date, p.remark.trimmed(), level == 0 ? 1 : 0,
+                                 level, review::kNotReviewed, review::kNotReviewed, contract, p.serial};
+    if (db.exec(sql, values).numRowsAffected() != 1)
         throw Refused(common::kStaleDocument);
 }
 
@@ -192,8 +198,10 @@ void writePaymentLedgerRow(Db& db, const QString& contract, int serial)
 
 QString fillPaymentVoucherTable(Db& db, const common::Session& session, const QString& contract, int serial)
 {
-    const QVariant amount = db.scalar(QStringLiteral("SELECT 金额 FROM 合同付款表 WHERE %1 AND 状态 = 1").arg(kPaymentKey),
-                                      {contract.trimmed(), serial});
+    const QVariant amount =
+        db.scalar(QStringLiteral("SELECT 金额 FROM 合同付款表 WHERE %1 AND %2")
+                      .arg(kPaymentKey, review::effectiveCondition(names::review_kind::kContractPayment)),
+                  {contract.trimmed(), serial});
     if (!amount.isValid() || amount.isNull())
         return {};
     common::WorkTable table(db, session);
@@ -201,8 +209,7 @@ QString fillPaymentVoucherTable(Db& db, const common::Session& session, const QS
                                         "备注, 制单人, 发生日期, 工地名称, 审核状态, 审核人, 审核日期 FROM 合同付款表 WHERE %1")
                              .arg(kPaymentKey),
                          {contract.trimmed(), serial});
-    const QString capitals = common::chineseCapitals(common::plainNumber(amount.toDouble())).text + QStringLiteral("元整");
-    db.exec(QStringLiteral("UPDATE %1 SET 大写 = ?").arg(Db::checkedIdentifier(table.name())), {capitals});
+    db.exec(QStringLiteral("UPDATE %1 SET 大写 = ?").arg(Db::checkedIdentifier(table.name())), {capitalsOf(amount.toDouble())});
     return table.name();
 }
 
@@ -328,7 +335,7 @@ PayableAmount ContractPaymentStore::payable(const QString& kind, const QString& 
 std::vector<StoredContractPayment> ContractPaymentStore::query(const ContractPaymentQuery& q)
 {
     const common::SqlFragment scope = session_.siteScope();
-    QString sql = QStringLiteral("SELECT %1 FROM 合同付款表 WHERE %2").arg(kPaymentColumns, scope.sql);
+    QString sql = selectedPayments() + scope.sql;
     QVariantList params = scope.params;
     const auto equal = [&](const char* column, const QString& value) {
         if (value.isEmpty())
@@ -352,23 +359,17 @@ std::vector<StoredContractPayment> ContractPaymentStore::query(const ContractPay
     }
     const platform::Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 发生日期, 合同编号, 机器编号"), params);
     std::vector<StoredContractPayment> payments;
-    for (int r = 0; r < rows.size(); ++r) {
+    for (int r = 0; r < rows.size(); ++r)
         payments.push_back(paymentOfRow(rows, r));
-        ContractPayment& p = payments.back().payment;
-        p.version = paymentVersion(db_, p.contract, p.serial);
-    }
     return payments;
 }
 
 std::optional<StoredContractPayment> ContractPaymentStore::load(const QString& contract, int serial)
 {
-    const platform::Rows rows = db_.query(QStringLiteral("SELECT %1 FROM 合同付款表 WHERE %2").arg(kPaymentColumns, kPaymentKey),
-                                          {contract.trimmed(), serial});
+    const platform::Rows rows = db_.query(selectedPayments() + kPaymentKey, {contract.trimmed(), serial});
     if (rows.isEmpty())
         return std::nullopt;
-    StoredContractPayment stored = paymentOfRow(rows, 0);
-    stored.payment.version = paymentVersion(db_, stored.payment.contract, serial);
-    return stored;
+    return paymentOfRow(rows, 0);
 }
 
 QStringList ContractPaymentStore::makerNames()
@@ -404,11 +405,11 @@ std::optional<Refusal> ContractPaymentStore::checkEntry(const ContractPayment& p
         return Refusal(kUnknownKind, F::kKind);
     if (common::characterCount(p.remark.trimmed()) > 50)
         return Refusal(kRemarkTooLong, F::kRemark);
-    const double amount = typedAmount(p);
-    if (amount <= 0)
-        return Refusal(kAmountNotPositive, F::kAmount);
-    if (auto problem = common::numberProblem(amount, QStringLiteral("支取金额"), F::kAmount))
+    if (auto problem = strictNumberProblem(p.amount, "支取金额", F::kAmount))
         return problem;
+    // Below a cent nothing is paid: no ledger row of 0.00 stands for it.
+    if (paymentCents(typedAmount(p)) <= 0)
+        return Refusal(kAmountNotPositive, F::kAmount);
     if (auto problem = common::firstTextProblem({{p.capitals, "大写", 100, "capitals"},
                                                  {p.way, "付款方式", 10, "way"},
                                                  {p.bank, "银行", 50, "bank"},
@@ -451,7 +452,8 @@ common::SaveOutcome ContractPaymentStore::save(const ContractPayment& p)
             stored = load(contract->number, p.serial);
             if (!stored)
                 throw Refused(common::kStaleDocument);
-            common::refuseStaleRecord(db_, kPaymentTable, kPaymentKey, {contract->number, p.serial}, p.version);
+            if (stored->payment.version != p.version)
+                throw Refused(common::kStaleDocument);
             refuseUnchangeable(*stored, contract->open);
             kind = stored->payment.kind;
             countedBefore = stored->payment.amount.toDouble();
@@ -479,7 +481,9 @@ common::SaveOutcome ContractPaymentStore::save(const ContractPayment& p)
         if (level == 0)
             writePaymentLedgerRow(db_, contract->number, serial);
         refreshSettlementPaidState(db_, contract->number);
-        return common::SaveOutcome::done(QString::number(serial), level);
+        const QString notice = capitalsReplacedNotice(p.capitals, capitalsOf(typedAmount(p)));
+        return common::SaveOutcome::done(QString::number(serial), level,
+                                         notice.isEmpty() ? QStringList() : QStringList{notice});
     });
 }
 
@@ -493,7 +497,8 @@ common::WriteOutcome ContractPaymentStore::remove(const QString& contract, int s
         if (!stored)
             throw Refused(common::kStaleDocument);
         common::ensureWriteScope(db_, session_, common::WriteScope{stored->payment.site, F::kSite, true});
-        common::refuseStaleRecord(db_, kPaymentTable, kPaymentKey, {row->number, serial}, version);
+        if (stored->payment.version != version)
+            throw Refused(common::kStaleDocument);
         refuseUnchangeable(*stored, row->open);
         removePaymentLedgerRow(db_, row->number, serial);
         if (db_.exec(QStringLiteral("DELETE FROM 合同付款表 WHERE ") + kPaymentKey, {row->number, serial}).numRowsAffected() != 1)

@@ -465,6 +465,8 @@ void ContractReceiptPaymentWindow::save()
     voucherContract_ = p.contract.trimmed();
     voucherSerial_ = outcome.number.toInt();
     clearForm();
+    for (const QString& notice : outcome.notices)
+        prompter_.tell(notice);
     if (outcome.level > 0) {
         voucherContract_.clear();
         prompter_.tell(kPrintAfterReview);

@@ -6,6 +6,7 @@
 #include "common/store_transaction.h"
 #include "contracts/contract_payment_store.h"
 #include "contracts/contract_seam.h"
+#include "contracts/works_settlement_store.h"
 #include "platform/db/db.h"
 
 namespace contracts {
@@ -33,13 +34,10 @@ void WorksSettlementReviewStore::refuseUndo(const QString& contract)
         throw Refused(review::kNotFoundRefusal);
     if (step_ == 1 && platform::textOf(row.at(0, 0)).trimmed() == review::kPassed)
         throw Refused(kSecondLevelPassed);
+    // A pending payment counts too: passed after the undo, it would pay on
+    // a settlement that no longer counts.
     const bool effective = row.at(0, 1).toInt() == 1;
-    const int payingDocuments =
-        db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同付款表 WHERE 合同编号 = ? AND 付款类别 IN (?, ?) AND %1")
-                       .arg(review::effectiveCondition(names::review_kind::kContractPayment)),
-                   {contract, kSettlementPayment, kRetentionReturn})
-            .toInt();
-    if (effective && payingDocuments > 0)
+    if (effective && settlementPaidAgainst(db_, contract))
         throw Refused(kPaidAgainstNoUndo);
 }
 

@@ -1,5 +1,6 @@
 #include "contracts/works_settlement_store.h"
 
+#include "common/document_versions.h"
 #include "common/flat_document.h"
 #include "common/messages.h"
 #include "common/names.h"
@@ -11,6 +12,7 @@
 #include "common/work_table.h"
 #include "common/write_scope.h"
 #include "contracts/adjustment_store.h"
+#include "contracts/contract_numbers.h"
 #include "contracts/contract_payment_store.h"
 #include "contracts/contract_seam.h"
 #include "platform/db/db.h"
@@ -171,19 +173,67 @@ void refuseChangedLines(Db& db, const QString& number, const std::vector<WorksSe
         throw Refused(WorksSettlementStore::kLinesChanged, F::kLines);
 }
 
-void insertSettlement(Db& db, const WorksSettlement& s, const ContractRow& contract, const QString& party,
-                      const QString& maker, const QDate& date, int level)
+// What the save stores of the figures: worked out from the lines it writes
+// and the contract's effective documents read under the lock, never taken
+// from the boxes.
+struct SettlementTotals {
+    double actualAmount = 0;
+    WorksSettlementSums sums{};
+    double amount = 0;
+    QString capitals;
+    QString paymentState;
+};
+
+SettlementTotals settlementTotals(Db& db, const ContractRow& contract, const WorksSettlement& s)
 {
+    SettlementTotals totals;
+    double actual = 0;
+    for (const WorksSettlementLine& line : s.lines)
+        actual += settlementFigure(line.actualAmount);
+    totals.actualAmount = common::roundSignificant15(actual);
+    totals.sums = effectiveWorksSettlementSums(db, contract.number);
+    totals.amount = worksSettlementAmount(totals.actualAmount, contract.retention, totals.sums);
+    totals.capitals = storedCapitals(totals.amount);
+    totals.paymentState = settlementCents(totals.amount) == 0 ? kSettlementPaid : kSettlementUnpaid;
+    return totals;
+}
+
+// A typed 合同实际金额 or 结算金额 that is not what the lines and the formula
+// give is refused naming it; the capitals and the payment state follow the
+// amount, and the user is told when his differed.
+QStringList refuseTypedTotals(const WorksSettlement& s, const SettlementTotals& totals)
+{
+    if (settlementCents(settlementFigure(s.actualAmount)) != settlementCents(totals.actualAmount))
+        throw Refused(WorksSettlementStore::kActualNotLines.arg(common::plainNumber(totals.actualAmount)),
+                      F::kActualAmount);
+    if (settlementCents(settlementFigure(s.amount)) != settlementCents(totals.amount))
+        throw Refused(WorksSettlementStore::kAmountNotFormula.arg(common::plainNumber(totals.amount)), F::kAmount);
+    if (totals.paymentState == kSettlementPaid && s.paymentWay.trimmed().isEmpty())
+        throw Refused(WorksSettlementStore::kNoPaymentWay, F::kPaymentWay);
+    QStringList notices;
+    if (const QString notice = capitalsReplacedNotice(s.capitals, totals.capitals); !notice.isEmpty())
+        notices << notice;
+    if (s.paymentState.trimmed() != totals.paymentState)
+        notices << WorksSettlementStore::kPaymentStateReplaced.arg(totals.paymentState);
+    return notices;
+}
+
+void insertSettlement(Db& db, const WorksSettlement& s, const ContractRow& contract, const QString& party,
+                      const QString& maker, const QDate& date, int level, const SettlementTotals& totals)
+{
+    // An unpaid settlement is paid later through the payments: no way, no bank.
+    const bool paid = totals.paymentState == kSettlementPaid;
+    const auto whenPaid = [&](const QString& text) { return paid ? text.trimmed() : QString(); };
     const review::ReviewColumns review = review::ReviewService::columnsAtSave(settlementReviewKind(), level);
     const QVariant unreviewed = level == 0 ? QVariant() : QVariant(review::kNotReviewed);
     db.exec(QStringLiteral("INSERT INTO 合同结算表(合同编号, 工地名称, 姓名, 合同金额, 质保金, 合同变更增项金额, 合同变更减项金额, "
                            "合同索赔金额, 合同奖励金额, 合同付款金额, 合同结算金额, 大写, 结算状态, 付款状态, 银行, 银行帐号, 备注, "
                            "制单人, 结算日期, 审核状态, 审核状态2, 状态, 级别) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {contract.number, contract.site, party, settlementFigure(s.actualAmount), contract.retention, settlementFigure(s.increases),
-             settlementFigure(s.decreases), settlementFigure(s.claims), settlementFigure(s.rewards), settlementFigure(s.paid), settlementFigure(s.amount),
-             s.capitals.trimmed(), s.paymentWay.trimmed(), s.paymentState.trimmed(), s.bank.trimmed(),
-             s.account.trimmed(), s.remark.trimmed(), maker, date, unreviewed, unreviewed, review.effective, level});
+            {contract.number, contract.site, party, totals.actualAmount, contract.retention, totals.sums.increases,
+             totals.sums.decreases, totals.sums.claims, totals.sums.rewards, totals.sums.paid, totals.amount,
+             totals.capitals, whenPaid(s.paymentWay), totals.paymentState, whenPaid(s.bank), whenPaid(s.account),
+             s.remark.trimmed(), maker, date, unreviewed, unreviewed, review.effective, level});
 }
 
 StoredWorksSettlement settlementOfRow(const platform::Rows& rows, int r = 0)
@@ -220,7 +270,14 @@ StoredWorksSettlement settlementOfRow(const platform::Rows& rows, int r = 0)
     stored.opinion2 = text(26);
     stored.effective = rows.at(r, 27).toInt() != 0;
     stored.level = rows.at(r, 28).toInt();
+    stored.version = common::rowVersion(rows, r);
     return stored;
+}
+
+// The shown columns, then the whole row for the version: one read.
+QString selectedSettlements()
+{
+    return QStringLiteral("SELECT %1, t.* FROM 合同结算表 t WHERE ").arg(kSettlementColumns);
 }
 
 bool settlementPassedSomewhere(const StoredWorksSettlement& stored)
@@ -228,17 +285,17 @@ bool settlementPassedSomewhere(const StoredWorksSettlement& stored)
     return stored.state1 == review::kPassed || stored.state2 == review::kPassed;
 }
 
-// An effective settlement payment or retention return names the settlement.
+} // namespace
+
+// A settlement payment or retention return names the settlement, whatever
+// its state: a pending one would pass later against a settlement gone.
 bool settlementPaidAgainst(Db& db, const QString& number)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同付款表 WHERE 合同编号 = ? AND 付款类别 IN (?, ?) AND %1")
-                         .arg(review::effectiveCondition(K::kContractPayment)),
-                     {number, kSettlementPayment, kRetentionReturn})
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 合同付款表 WHERE 合同编号 = ? AND 付款类别 IN (?, ?)"),
+                     {number.trimmed(), kSettlementPayment, kRetentionReturn})
                .toInt()
         > 0;
 }
-
-} // namespace
 
 double worksSettlementAmount(double actualAmount, double retention, const WorksSettlementSums& sums)
 {
@@ -295,6 +352,8 @@ std::optional<Refusal> WorksSettlementStore::choiceProblem(const QString& contra
     return settlementChoiceProblem(db_, session_, number, number.isEmpty() ? std::nullopt : readContract(db_, number));
 }
 
+// The contract is read once: the checks and the panel stand on the same
+// row, so a contract deleted meanwhile is refused, never dereferenced.
 std::optional<WorksSettlementChoice> WorksSettlementStore::choose(const QString& contract, Refusal* refusal)
 {
     const auto refuse = [&](const Refusal& r) -> std::optional<WorksSettlementChoice> {
@@ -302,9 +361,10 @@ std::optional<WorksSettlementChoice> WorksSettlementStore::choose(const QString&
             *refusal = r;
         return std::nullopt;
     };
-    if (auto problem = choiceProblem(contract))
+    const QString number = contract.trimmed();
+    const std::optional<ContractRow> row = number.isEmpty() ? std::nullopt : readContract(db_, number);
+    if (auto problem = settlementChoiceProblem(db_, session_, number, row))
         return refuse(*problem);
-    const std::optional<ContractRow> row = readContract(db_, contract);
     WorksSettlementChoice choice;
     choice.site = row->site;
     choice.party = settlementPartyName(db_, row->partyB);
@@ -393,8 +453,10 @@ common::SaveOutcome WorksSettlementStore::save(const WorksSettlement& s)
         const QString party = settlementPartyName(db_, contract->partyB);
         if (party.isEmpty())
             throw Refused(ContractPaymentStore::kPartyMissing, F::kParty);
+        const SettlementTotals totals = settlementTotals(db_, *contract, s);
+        const QStringList notices = refuseTypedTotals(s, totals);
         const int level = review::ReviewService(db_, session_).levelAtSave(settlementReviewKind(), contract->site);
-        insertSettlement(db_, s, *contract, party, session_.personName, date, level);
+        insertSettlement(db_, s, *contract, party, session_.personName, date, level, totals);
         for (const WorksSettlementLine& line : s.lines) {
             const LineActuals actuals{line.rowId, settlementFigure(line.actualQuantity), settlementFigure(line.actualPrice),
                                       settlementFigure(line.actualAmount)};
@@ -402,7 +464,7 @@ common::SaveOutcome WorksSettlementStore::save(const WorksSettlement& s)
                 throw Refused(kLinesChanged, F::kLines);
         }
         setContractSettled(db_, contract->number, true);
-        return common::SaveOutcome::done(contract->number, level);
+        return common::SaveOutcome::done(contract->number, level, notices);
     });
 }
 
@@ -418,7 +480,8 @@ common::WriteOutcome WorksSettlementStore::remove(const QString& contract, const
         if (!stored)
             throw Refused(common::kStaleDocument);
         common::ensureWriteScope(db_, session_, common::WriteScope{stored->settlement.site, F::kSite, true});
-        common::refuseStaleRecord(db_, kSettlementTable, kSettlementKey, {number}, version);
+        if (stored->version != version)
+            throw Refused(common::kStaleDocument);
         if (!session_.isSuperuser() && stored->settlement.maker != session_.personName)
             throw Refused(kNotMaker);
         if (settlementPassedSomewhere(*stored))
@@ -435,8 +498,7 @@ common::WriteOutcome WorksSettlementStore::remove(const QString& contract, const
 std::optional<StoredWorksSettlement> WorksSettlementStore::load(const QString& contract)
 {
     const QString number = contract.trimmed();
-    const platform::Rows rows =
-        db_.query(QStringLiteral("SELECT %1 FROM 合同结算表 WHERE ").arg(kSettlementColumns) + kSettlementKey, {number});
+    const platform::Rows rows = db_.query(selectedSettlements() + kSettlementKey, {number});
     if (rows.isEmpty())
         return std::nullopt;
     StoredWorksSettlement stored = settlementOfRow(rows);
@@ -444,14 +506,13 @@ std::optional<StoredWorksSettlement> WorksSettlementStore::load(const QString& c
     stored.frame = review::reviewFrame(rows);
     if (const std::optional<ContractRow> contract = readContract(db_, number))
         stored.contractKind = contract->kind;
-    stored.version = common::recordVersion(db_, kSettlementTable, kSettlementKey, {number});
     return stored;
 }
 
 std::vector<StoredWorksSettlement> WorksSettlementStore::query(const WorksSettlementQuery& q)
 {
     const common::SqlFragment scope = session_.siteScope();
-    QString sql = QStringLiteral("SELECT %1 FROM 合同结算表 WHERE %2").arg(kSettlementColumns, scope.sql);
+    QString sql = selectedSettlements() + scope.sql;
     QVariantList params = scope.params;
     const std::pair<const QString*, const char*> equals[] = {
         {&q.site, "工地名称"}, {&q.party, "姓名"}, {&q.contract, "合同编号"}, {&q.reviewState, "审核状态"}};

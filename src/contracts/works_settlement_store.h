@@ -8,8 +8,10 @@
 // The contract choice reads what the window shows (header, lines, the five
 // effective sums); the save locks the contract and checks all of it again:
 // a figure or a line that changed since the choice refuses the save, so the
-// stored totals are always the ones the user saw. The typed 合同实际金额 and
-// 结算金额 stay the user's.
+// stored totals are always the ones the user saw. 合同实际金额 is the sum of
+// the actual amounts the save writes to the lines, 结算金额 the formula over
+// it, and the capitals and payment state follow that amount: a typed figure
+// that disagrees is refused naming its box.
 
 #include "common/outcome.h"
 #include "common/store_access.h"
@@ -142,6 +144,11 @@ bool mayDeleteWorksSettlement(const StoredWorksSettlement& stored, const common:
 // to: what a settlement starts from, and the account shows until there is one.
 WorksSettlementSums effectiveWorksSettlementSums(platform::Db& db, const QString& contract);
 
+// True while a settlement payment or retention return, in any state, names
+// the contract's settlement: the settlement is then neither deleted nor
+// taken back by an undo.
+bool settlementPaidAgainst(platform::Db& db, const QString& contract);
+
 // The contract's effective settlement amount; none without an effective one.
 std::optional<double> effectiveWorksSettlementAmount(platform::Db& db, const QString& contract);
 
@@ -186,6 +193,11 @@ public:
     static inline const QString kNotMaker = QStringLiteral("只有制单人或超级用户才能删除该合同结算！");
     static inline const QString kPassedNotDeleted = QStringLiteral("该合同结算已经审核通过，不能删除！");
     static inline const QString kPaidAgainst = QStringLiteral("该合同结算已有结算付款或退质保金，不能删除！");
+    static inline const QString kActualNotLines = QStringLiteral("合同实际金额应为明细实际金额之和%1，请检查！");
+    static inline const QString kAmountNotFormula =
+        QStringLiteral("结算金额应为%1（合同实际金额－质量保证金＋合同变更增项金额－合同变更减项金额－合同索赔金额＋"
+                       "合同奖励金额－已付款金额），请检查！");
+    static inline const QString kPaymentStateReplaced = QStringLiteral("结算金额付款状态已按结算金额保存为：%1");
 
     // The contract choice, its checks in the register's order, then what
     // the panel loads. Reads only.

@@ -117,9 +117,8 @@ std::optional<QStringList> PurchaseContractQueryStore::settlement(const QString&
 {
     const platform::Rows rows = db_.query(
         QStringLiteral("SELECT 入库未付款金额, 已付款金额, 结算金额, 付款标志, 付款方式, 银行, 银行帐号, 备注, 审核状态, 审核人, "
-                       "审核日期, 审核意见, 编号, 结算日期, 经办人 FROM 供应商结算表 WHERE 合同编号 = ? AND %1 "
-                       "ORDER BY 编号 LIMIT 1")
-            .arg(review::effectiveCondition(names::review_kind::kPurchaseContractSettlement)),
+                       "审核日期, 审核意见, 编号, 结算日期, 经办人 FROM 供应商结算表 WHERE 合同编号 = ? "
+                       "ORDER BY 编号 LIMIT 1"),
         {number.trimmed()});
     if (rows.isEmpty())
         return std::nullopt;
@@ -142,9 +141,8 @@ std::vector<QStringList> PurchaseContractQueryStore::payments(const QString& num
 {
     return allCells(db_.query(
         QStringLiteral("SELECT 工资编号, 姓名, 合同编号, 工地名称, 付款类别, 结算编号, 类别, 支取金额, 银行, 银行帐号, 票据号码, "
-                       "备注, 经办人, 日期, 审核状态, 审核日期, 审核人 FROM 供应商帐目明细 WHERE 合同编号 = ? AND %1 "
-                       "ORDER BY 日期, 工资编号")
-            .arg(review::effectiveCondition(names::review_kind::kPurchaseContractPayment)),
+                       "备注, 经办人, 日期, 审核状态, 审核日期, 审核人 FROM 供应商帐目明细 WHERE 合同编号 = ? "
+                       "ORDER BY 日期, 工资编号"),
         {number.trimmed()}));
 }
 

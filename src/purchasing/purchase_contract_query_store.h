@@ -3,8 +3,9 @@
 // What the purchase contract query 供销合同综合查询 reads, nothing it
 // writes: the contracts of the user's sites, one contract's header, its
 // lines against what was received on it, the receipts booked on it (four
-// tables merged in one statement), its effective payments and its effective
-// settlement. Every read throws DbError when the database fails; the window
+// tables merged in one statement), its payments and its settlement in every
+// review state, each with its review columns (a contract settled at a level
+// still under review shows its settlement as it stands). Every read throws DbError when the database fails; the window
 // says so.
 
 #include "materials/contract_actuals.h"
@@ -53,15 +54,15 @@ public:
     std::vector<ContractListEntry> contracts(const QString& text = {});
     std::optional<ContractQueryHeader> header(const QString& number);
     ContractQueryLines lines(const QString& number);
-    // The settlement fields TxtJs1..TxtJs15 of the contract's effective
-    // settlement; nothing when it has none.
+    // The settlement fields TxtJs1..TxtJs15 of the contract's settlement,
+    // whatever its review state; nothing when it has none.
     std::optional<QStringList> settlement(const QString& number);
     // The receipt grid's cells after the running number: 编号, 供应商名称,
     // 日期, 品名, 规格, 单位, 单价, 数量, 金额; bulk direct deliveries, bulk
     // receipts, sundry direct deliveries, sundry receipts, each in entry order.
     std::vector<QStringList> receipts(const QString& number);
-    // The payment grid's cells after the running number, of the contract's
-    // effective payments in date order.
+    // The payment grid's cells after the running number, of every payment on
+    // the contract whatever its review state, in date order.
     std::vector<QStringList> payments(const QString& number);
 
 private:

@@ -342,7 +342,8 @@ void PurchaseContractQueryWindow::showContract(int row)
 void PurchaseContractQueryWindow::showLines(const ContractQueryLines& lines)
 {
     lines_->setRowCount(0);
-    if (lines.lines.empty() && lines.unmatched.empty())
+    // Deliveries on a contract without lines still show, after the message.
+    if (lines.lines.empty())
         prompter_.tell(kNoLines, platform::MessageIcon::None);
     for (const ContractQueryLine& line : lines.lines)
         appendRow(lines_, QStringList{QString::number(lines_->rowCount() + 1)} + line.cells + actualCells(line.actual));

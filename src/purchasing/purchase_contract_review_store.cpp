@@ -4,6 +4,7 @@
 #include "common/names.h"
 #include "common/session.h"
 #include "common/store_transaction.h"
+#include "materials/purchase_contract_lock.h"
 #include "platform/db/db.h"
 
 namespace purchasing {
@@ -36,6 +37,7 @@ common::WriteOutcome PurchaseContractReviewStore::decide(const QString& number, 
     if (!session_.isSuperuser() && !session_.hasFunction(function()))
         return common::WriteOutcome::refused(common::Refusal{common::kNotPermitted, {}, 0, true});
     return common::writeInTransaction(db_, [&] {
+        materials::lockPurchaseContract(db_, number);
         review::ReviewService reviews(db_, session_);
         const review::DocumentKey key{number.trimmed()};
         review::DecisionRules rules;

@@ -9,6 +9,7 @@
 #include "common/line_amounts.h"
 #include "common/text_checks.h"
 #include "platform/db/db.h"
+#include "materials/purchase_contract_lock.h"
 #include "review/review_service.h"
 
 #include <QRegularExpression>
@@ -339,6 +340,7 @@ common::SaveOutcome PurchaseContractStore::save(const PurchaseContract& c)
     if (auto problem = checkEntry(c))
         return common::SaveOutcome::refused(*problem);
     return common::saveInTransaction(db_, [&] {
+        materials::lockPurchaseContract(db_, c.number);
         review::ReviewService reviews(db_, session_);
         const review::ReviewKind& kind = contractKind();
         const int level = reviews.levelAtSave(kind, c.site);
@@ -358,6 +360,7 @@ common::SaveOutcome PurchaseContractStore::save(const PurchaseContract& c)
 common::WriteOutcome PurchaseContractStore::remove(const QString& number, const QString& version)
 {
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
+        materials::lockPurchaseContract(db_, number);
         documents_.open(
             number, version, {},
             [&](Db& db, const QString& n) {

@@ -99,7 +99,12 @@ std::vector<ReviewListRow> listRows(Db& db, const ReviewKind& kind, const QStrin
 std::vector<ReviewListRow> pendingList(Db& db, const common::Session& session, const ReviewKind& kind,
                                        const ReviewListShape& shape)
 {
-    Condition condition = filtered(onDocument(kind, stateAt(shape.step, kNotReviewed, {}, {})), shape);
+    Condition state = stateAt(shape.step, kNotReviewed, {}, {});
+    if (shape.findsRejected && shape.step == 1) {
+        state.sql.replace(QStringLiteral("审核状态 = ?"), QStringLiteral("审核状态 IN (?, ?)"));
+        state.params.prepend(kRejected);
+    }
+    Condition condition = filtered(onDocument(kind, state), shape);
     const common::SqlFragment scope = session.siteScope(Db::checkedIdentifier(kind.siteColumn));
     condition.sql += QStringLiteral(" AND") + scope.sql;
     condition.params << scope.params;

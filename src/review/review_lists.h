@@ -61,6 +61,9 @@ struct ReviewListShape {
     // decisions, the superuser's too.
     QList<QPair<QString, QString>> equals = {};
     bool searched = false;
+    // The first level's pending list also holds the documents rejected
+    // there (a search of a kind whose rejected documents are decided again).
+    bool findsRejected = false;
 };
 
 std::vector<ReviewListRow> pendingList(platform::Db& db, const common::Session& session, const ReviewKind& kind,

@@ -379,7 +379,8 @@ void ReviewWindow::fillFilteredList(int list)
 {
     lists_[list]->setRowCount(0);
     common::tryDb([&] {
-        const ReviewListShape shape = listShape(list);
+        ReviewListShape shape = listShape(list);
+        shape.findsRejected = list == 0 && config_.pendingSearchFindsRejected;
         fillList(lists_[list], list == 0 ? pendingList(db_, session_, config_.kind, shape)
                                          : reviewedList(db_, session_, config_.kind, shape));
     });

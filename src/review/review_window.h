@@ -132,6 +132,9 @@ struct ReviewWindowConfig {
     bool listReviewedWithinSites = false;
     // A typed filter narrows the decided list as it stands (see ReviewListShape).
     bool listFilterKeepsList = false;
+    // The pending page's fuzzy search also finds the documents rejected at
+    // the first level, which may be passed or rejected again from there.
+    bool pendingSearchFindsRejected = false;
     // The lists' cells centred, but for these grid columns.
     bool listCentred = false;
     QList<int> listLeftAligned = {};

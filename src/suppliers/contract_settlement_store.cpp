@@ -11,6 +11,7 @@
 #include "common/text_checks.h"
 #include "common/write_scope.h"
 #include "materials/contract_actuals.h"
+#include "materials/purchase_contract_lock.h"
 #include "suppliers/supplier_settlement_store.h"
 
 #include <cmath>
@@ -297,7 +298,7 @@ SaveOutcome ContractSettlementStore::settle(ContractSettlement s)
         // The contract's row first, as every payment on it: one settle of a
         // contract at a time, and no payment on it while it is settled.
         const QString contract = s.contract.trimmed();
-        db_.lockRow(kContractTable, QStringLiteral("编号"), contract);
+        materials::lockPurchaseContract(db_, contract);
         const platform::Rows row = db_.query(
             QStringLiteral("SELECT 乙方, 工地名称, COALESCE(结算标志, 0), CASE WHEN ")
                 + review::effectiveCondition(names::review_kind::kPurchaseContract)
@@ -339,7 +340,7 @@ SaveOutcome ContractSettlementStore::settle(ContractSettlement s)
                                 "付款方式, 银行, 银行帐号, 备注, 结算日期, 工地名称, 付款标志, 经办人, 审核状态, 审核状态2, "
                                 "状态, 级别) VALUES (?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {s.number, contract, s.supplier.trimmed(), amounts.unpaid, amounts.paid, amount, s.way.trimmed(),
-                  s.bank.trimmed(), s.account.trimmed(), s.remark, date, s.site, s.paidFlag.trimmed(), s.handler.trimmed(),
+                  s.bank.trimmed(), s.account.trimmed(), s.remark, date, s.site, s.paidFlag.trimmed(), session_.personName,
                   columns.state1, columns.state2, columns.effective, columns.level});
         markContract(s.number, s, date, lines);
         // Settled at save whatever the level: a review changes the row only.
@@ -406,7 +407,7 @@ void ContractSettlementStore::lockContractOf(const QString& number)
         platform::textOf(db_.scalar(QStringLiteral("SELECT 合同编号 FROM 供应商结算表 WHERE 编号 = ?"), {number})).trimmed();
     if (contract.isEmpty())
         throw Refused(kNotContractSettlement, F::kNumber);
-    db_.lockRow(kContractTable, QStringLiteral("编号"), contract);
+    materials::lockPurchaseContract(db_, contract);
 }
 
 WriteOutcome ContractSettlementStore::remove(const QString& number, const QString& shownVersion)
@@ -434,6 +435,15 @@ WriteOutcome ContractSettlementStore::remove(const QString& number, const QStrin
         common::removeLedgerRows(db_, settlement);
         return WriteOutcome::done();
     });
+}
+
+bool ContractSettlementStore::isEffective(const QString& number)
+{
+    return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表 WHERE 编号 = ? AND ")
+                          + review::effectiveCondition(names::review_kind::kPurchaseContractSettlement),
+                      {number.trimmed()})
+               .toInt()
+        > 0;
 }
 
 QString ContractSettlementStore::versionOf(const QString& number)

@@ -152,6 +152,9 @@ public:
     // superuser, while no review passed it and no payment names it.
     common::WriteOutcome remove(const QString& number, const QString& shownVersion);
     QString versionOf(const QString& number);
+    // True while the settlement of that number is effective: the sheet
+    // prints only then.
+    bool isEffective(const QString& number);
     // The two review levels (step 1 or 2); they change the settlement row
     // only. An undo is refused while a payment names the settlement, the
     // first level's also once the second passed.

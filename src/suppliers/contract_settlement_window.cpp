@@ -2,6 +2,7 @@
 
 #include "common/chinese_amount.h"
 #include "common/document_numbers.h"
+#include "common/messages.h"
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
@@ -493,15 +494,30 @@ void ContractSettlementWindow::load(const ListedSettlement& row)
     }
 }
 
-// The sheet of the settlement shown or just saved, read by its number,
-// once it is effective; it names the user who prints it.
+// The sheet of the settlement shown or just saved, read again by its number
+// and printed only while it is effective (an undo since it was shown takes
+// it back); it names the user who prints it.
 void ContractSettlementWindow::printVoucher()
 {
-    if (voucherNumber_.isEmpty())
+    if (voucherNumber_.isEmpty()) {
+        prompter_.tell(kNothingToPrint);
         return;
+    }
     QString table;
-    if (common::tryDb([&] { table = fillSettlementTable(db_, session_, voucherNumber_); }))
-        print(table, kSettlementReport, {{QStringLiteral("JbPerson"), session_.personName}});
+    bool effective = false;
+    if (!common::tryDb([&] {
+            effective = ContractSettlementStore(db_, session_).isEffective(voucherNumber_);
+            if (effective)
+                table = fillSettlementTable(db_, session_, voucherNumber_);
+        })) {
+        prompter_.tell(common::kPrintDataError);
+        return;
+    }
+    if (!effective) {
+        prompter_.tell(kAwaitReview);
+        return;
+    }
+    print(table, kSettlementReport, {{QStringLiteral("JbPerson"), session_.personName}});
 }
 
 void ContractSettlementWindow::print(const QString& workTable, const QString& reportFile,
@@ -544,6 +560,8 @@ void ContractSettlementWindow::clearWindow()
     reviewFrame_->hide();
     shownOpenRows_.reset();
     shownVersion_.clear();
+    // Nothing shown, nothing to print: 重置 and 删除 leave no sheet behind.
+    voucherNumber_.clear();
 }
 
 } // namespace suppliers

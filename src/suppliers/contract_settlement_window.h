@@ -56,6 +56,7 @@ public:
     static inline const QString kConfirmDelete = QStringLiteral("您确定删除该合同结算吗？");
     static inline const QString kConfirmDeleteAgain = QStringLiteral("您确认删除结算吗？");
     static inline const QString kAwaitReview = QStringLiteral("审核通过方可打印结算单！");
+    static inline const QString kNothingToPrint = QStringLiteral("请查询出您要打印的付款单！");
     static inline const QString kAskPrint = QStringLiteral("是否打印付款单");
     static inline const QString kNoSupplierForContract = QStringLiteral("供应商名称不能为空,请检查");
     static inline const QString kEnterAmount = QStringLiteral("请输入结算金额！");

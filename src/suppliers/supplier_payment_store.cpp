@@ -10,6 +10,7 @@
 #include "common/rounding.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
+#include "materials/purchase_contract_lock.h"
 #include "review/review_service.h"
 #include "suppliers/owed_amounts.h"
 
@@ -451,7 +452,7 @@ void SupplierPaymentStore::refreshSettlementPaidState(const QString& settlement)
 void SupplierPaymentStore::takeContract(SupplierPayment& p)
 {
     const QString contract = p.contract.trimmed();
-    db_.lockRow(QStringLiteral("供销合同表"), QStringLiteral("编号"), contract);
+    materials::lockPurchaseContract(db_, contract);
     const platform::Rows row =
         db_.query(QStringLiteral("SELECT 乙方, 工地名称 FROM 供销合同表 WHERE 编号 = ?"), {contract});
     if (row.isEmpty())
@@ -729,6 +730,7 @@ WriteOutcome SupplierPaymentStore::removePayment(const QString& number, const QS
     if (auto refusal = missingRight())
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
+        lockContractOfPayment(number);
         const review::ReviewKind& kind = paymentKind(book_);
         common::FlatDocuments documents(db_, session_, paymentTable());
         // A delete is checked against the stored payment's own site.
@@ -744,6 +746,20 @@ WriteOutcome SupplierPaymentStore::removePayment(const QString& number, const QS
             refreshSettlementPaidState(old.settlement);
         return WriteOutcome::done();
     });
+}
+
+// A payment on a contract waits for the contract's lock before its own, as
+// the settlement and the contract's reviews take it: an undo of a payment
+// cannot take back a ledger row a settlement is counting. The contract is
+// read before the lock; the payment's version (or the state the review
+// service reads) refuses a payment moved meanwhile.
+void SupplierPaymentStore::lockContractOfPayment(const QString& number)
+{
+    if (book_ != PaymentBook::OnContract)
+        return;
+    materials::lockPurchaseContract(
+        db_, textOf(db_.scalar(QStringLiteral("SELECT 合同编号 FROM 供应商帐目明细 WHERE 工资编号 = ? ORDER BY 行ID LIMIT 1"),
+                               {number.trimmed()})));
 }
 
 // The payment's own rules before the review service undoes a level: not
@@ -764,12 +780,15 @@ void SupplierPaymentStore::refuseUndo(const QString& number, int step)
 
 void SupplierPaymentStore::decide(const QString& number, int step, ReviewDecision decision, const QString& opinion)
 {
+    lockContractOfPayment(number);
     db_.lockDocument(kTable, number);
     const platform::Rows row = db_.query(QStringLiteral("SELECT 付款类别, 结算编号 FROM 供应商帐目明细 WHERE 工资编号 = ? AND ") +
                                              bookRows(),
                                          {number});
     if (row.isEmpty())
         throw Refused(review::kNotFoundRefusal);
+    if (step == 1 && decision != ReviewDecision::Undo)
+        reopenRejected(number);
     review::DecisionRules rules;
     rules.effects = paymentLedgerEffects();
     rules.refuseUndo = [&] { refuseUndo(number, step); };
@@ -785,6 +804,18 @@ void SupplierPaymentStore::decide(const QString& number, int step, ReviewDecisio
         }
     };
     review::ReviewService(db_, session_).decide(paymentKind(book_), {number}, step, decision, opinion, rules);
+}
+
+// A payment on a contract rejected at the first level (or sent back by the
+// second) is decided again at the first level as a pending one: under its
+// lock it waits again at both levels, then the decision runs as usual.
+void SupplierPaymentStore::reopenRejected(const QString& number)
+{
+    if (book_ != PaymentBook::OnContract)
+        return;
+    db_.exec(QStringLiteral("UPDATE 供应商帐目明细 SET 审核状态 = ?, 审核状态2 = CASE WHEN 审核状态2 = ? THEN ? ELSE 审核状态2 END "
+                            "WHERE 工资编号 = ? AND 审核状态 = ? AND 级别 > 0"),
+             {review::kNotReviewed, review::kRejected, review::kNotReviewed, number, review::kRejected});
 }
 
 // Rejected at the second level, the payment goes back to its maker from the

@@ -242,6 +242,8 @@ private:
     void updateWindowPayment(const SupplierPayment& payment, int level);
     void decide(const QString& number, int step, ReviewDecision decision, const QString& opinion);
     void refuseUndo(const QString& number, int step);
+    void lockContractOfPayment(const QString& number);
+    void reopenRejected(const QString& number);
     void sendBackAfterSecondLevel(const QString& number, ReviewDecision decision);
 
     platform::Db& db_;

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void reviews_data();
     void reviews();
     void rewardPassesByItsStoredLevel();
+    void opinionsOfTheFullWidthAreKept();
     void effectiveSumsCountOnlyEffective();
     void listsByConditionsAndPrintsOnceEffective();
 };
@@ -324,6 +325,33 @@ void AdjustmentStoreTest::rewardPassesByItsStoredLevel()
     QVERIFY(contracts::AdjustmentReviewStore(t.db(), maker, AdjustmentKind::Reward).pass(kContract, 1, QString()).ok);
     QCOMPARE(stored(t.db(), AdjustmentKind::Reward, "状态").toInt(), 1);
     QCOMPARE(stored(t.db(), AdjustmentKind::Reward, "审核状态").toString(), review::kPassed);
+}
+
+// A claim, reward or change keeps an opinion as long as the review service
+// takes; no reviewed table of the schema holds less.
+void AdjustmentStoreTest::opinionsOfTheFullWidthAreKept()
+{
+    TestDb t;
+    prepare(t.db());
+    const common::Session maker = user();
+    const QString opinion(200, u'意');
+    for (AdjustmentKind kind : {AdjustmentKind::Claim, AdjustmentKind::Reward, AdjustmentKind::Change}) {
+        setAdjustmentLevel(t.db(), kind, 1);
+        const contracts::Adjustment doc =
+            kind == AdjustmentKind::Claim ? claim() : kind == AdjustmentKind::Reward ? reward() : change();
+        QCOMPARE(saveAs(t.db(), maker, kind, doc), 1);
+        const common::WriteOutcome outcome = contracts::AdjustmentReviewStore(t.db(), maker, kind).pass(kContract, 1, opinion);
+        QVERIFY2(outcome.ok, qPrintable(outcome.refusal.message));
+        QCOMPARE(stored(t.db(), kind, "审核意见").toString(), opinion);
+    }
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        return;   // SQLite keeps any width
+    const QStringList narrow =
+        t->query(QStringLiteral("SELECT table_name || '.' || column_name FROM information_schema.columns "
+                                "WHERE table_schema = 'public' AND column_name LIKE '审核意见%' "
+                                "AND character_maximum_length < 200 ORDER BY 1"))
+            .texts();
+    QCOMPARE(narrow, QStringList());
 }
 
 void AdjustmentStoreTest::effectiveSumsCountOnlyEffective()

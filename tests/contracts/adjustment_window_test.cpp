@@ -144,6 +144,15 @@ void AdjustmentWindowTest::claimByKeysSavedFoundShownAndPrinted()
     o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
     QCOMPARE(o.t.db().scalar("SELECT 金额 FROM 合同索赔表 WHERE 合同编号 = ? AND 机器编号 = 1", {kContract}).toDouble(), 50.0);
+    // Effective at once, the claim just saved is what 打印 prints.
+    o.prompter.expectDialog(names::window::kPaperChoice, [](QDialog& dialog) {
+        QTest::mouseClick(dialog.findChild<QRadioButton*>(QStringLiteral("Opt0")), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    o.press("打印");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    QVERIFY2(pdfText(pdf).contains(kContract) && pdfText(pdf).contains(QStringLiteral("误工费")), qPrintable(pdfText(pdf)));
+    QFile::remove(pdf);
 
     o.press("查找");
     driving::click(*o.window, "Button1");

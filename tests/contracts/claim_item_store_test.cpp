@@ -97,7 +97,8 @@ void ClaimItemStoreTest::entryIsChecked()
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 项目表")).toInt(), message.isEmpty() ? 2 : 1);
 }
 
-// A claim carries the item's name: that item stays; the others go, and a
+// A claim carries the item's name: that item and its name stay; the others
+// go, and a
 // change made by someone else since the list was read is refused.
 void ClaimItemStoreTest::itemAClaimNamesStays()
 {
@@ -112,6 +113,14 @@ void ClaimItemStoreTest::itemAClaimNamesStays()
     const std::vector<ClaimItem> listed = store.list();
     QCOMPARE(listed.size(), size_t(2));
     QCOMPARE(store.remove(used, listed[0].version).refusal.message, ClaimItemStore::kInUse);
+    // Its name stays too; its unit and price may change.
+    ClaimItem usedRenamed = listed[0];
+    usedRenamed.name = QStringLiteral("窝工费");
+    QCOMPARE(store.save(usedRenamed).refusal.message, ClaimItemStore::kRenameInUse);
+    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 合同索赔表 c JOIN 项目表 i ON i.项目名称 = c.项目名称")).toInt(), 1);
+    ClaimItem usedRepriced = listed[0];
+    usedRepriced.price = QStringLiteral("15");
+    QVERIFY(store.save(usedRepriced).saved());
     ClaimItem renamed = listed[1];
     renamed.price = QStringLiteral("20");
     QVERIFY(store.save(renamed).saved());

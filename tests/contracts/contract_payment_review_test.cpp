@@ -54,6 +54,7 @@ private Q_SLOTS:
     void transitions_data();
     void transitions();
     void secondLevelRejectionMarksBothSets();
+    void settlementPaymentPassesOnlyOnAnEffectiveSettlement();
     void undoGuards_data();
     void undoGuards();
     void reviewRights_data();
@@ -124,6 +125,22 @@ void ContractReceiptPaymentReviewTest::secondLevelRejectionMarksBothSets()
     QVERIFY(ContractPaymentStore(t.db(), user()).save(change).saved());
     QCOMPARE(paymentColumn(t.db(), "审核状态").toString(), review::kNotReviewed);
     QCOMPARE(paymentColumn(t.db(), "审核状态2").toString(), review::kNotReviewed);
+}
+
+// A settlement payment left waiting while its settlement went back books
+// nothing when it is passed later.
+void ContractReceiptPaymentReviewTest::settlementPaymentPassesOnlyOnAnEffectiveSettlement()
+{
+    TestDb t;
+    paymentSavedAt(t.db(), 1, contracts::kSettlementPayment);
+    t->exec(QStringLiteral("UPDATE 合同结算表 SET 状态 = 0"));
+    QCOMPARE(refusalOf(reviewDecide(t.db(), user(kPaymentReviewer), 1, ReviewDecision::Pass)),
+             ContractPaymentStore::kSettlementNotEffective);
+    QCOMPARE(paymentColumn(t.db(), "状态").toInt(), 0);
+    QVERIFY(ledgerOf(t.db()).empty());
+    t->exec(QStringLiteral("UPDATE 合同结算表 SET 状态 = 1"));
+    QCOMPARE(refusalOf(reviewDecide(t.db(), user(kPaymentReviewer), 1, ReviewDecision::Pass)), QString());
+    QCOMPARE(int(ledgerOf(t.db()).size()), 1);
 }
 
 void ContractReceiptPaymentReviewTest::undoGuards_data()

@@ -1,4 +1,5 @@
 #include "contracts/contract_payment_store.h"
+#include "contracts/contract_numbers.h"
 
 #include "common/messages.h"
 #include "common/write_scope.h"
@@ -182,7 +183,7 @@ void ContractReceiptPaymentStoreTest::saveChecksThePayableUnderTheLock_data()
     QTest::addColumn<bool>("saved");
     QTest::newRow("the whole payable") << QStringLiteral("56700") << true;
     QTest::newRow("a cent above") << QStringLiteral("56700.01") << false;
-    QTest::newRow("typed with a tail reads its number") << QStringLiteral("56700abc") << true;
+
 }
 
 void ContractReceiptPaymentStoreTest::saveChecksThePayableUnderTheLock()
@@ -215,6 +216,7 @@ void ContractReceiptPaymentStoreTest::saves_data()
     QTest::newRow("800 to 900 at level 0") << "change" << 0 << 0 << 1 << 1 << 0 << 1 << 900.0;
     QTest::newRow("change once the level rose") << "change" << 0 << 1 << 1 << 0 << 1 << 0 << 0.0;
     QTest::newRow("change of a waiting payment at level 0") << "change" << 1 << 0 << 1 << 1 << 0 << 1 << 900.0;
+    QTest::newRow("change of a rejected payment at level 0") << "change rejected" << 1 << 0 << 1 << 1 << 0 << 1 << 900.0;
     QTest::newRow("delete at level 0") << "delete" << 0 << 0 << 0 << 0 << 0 << 0 << 0.0;
     QTest::newRow("delete after the level rose") << "delete" << 0 << 2 << 0 << 0 << 0 << 0 << 0.0;
 }
@@ -239,14 +241,19 @@ void ContractReceiptPaymentStoreTest::saves()
     ContractPaymentStore store(t.db(), s);
     QCOMPARE(savePayment(t.db(), s, payment()), 1);
     setPaymentLevel(t.db(), levelAfter);
+    if (action == QStringLiteral("change rejected"))
+        t->exec(QStringLiteral("UPDATE 合同付款表 SET 审核状态 = ?, 审核状态2 = ?"), {review::kRejected, review::kRejected});
     const QString version = store.load(kPaid, 1)->payment.version;
-    if (action == QStringLiteral("change")) {
+    if (action.startsWith(QStringLiteral("change"))) {
         ContractPayment p = payment(contracts::kAdvance, QStringLiteral("900"));
         p.serial = 1;
         p.version = version;
         const common::SaveOutcome outcome = store.save(p);
         QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
         QCOMPARE(outcome.level, levelAfter);
+        // The capitals are the stored amount's; the user is told his were not.
+        QCOMPARE(paymentColumn(t.db(), "大写").toString(), QStringLiteral("玖佰元整"));
+        QCOMPARE(outcome.notices, QStringList{contracts::capitalsReplacedNotice(p.capitals, QStringLiteral("玖佰元整"))});
     } else if (action == QStringLiteral("delete")) {
         const common::WriteOutcome outcome = store.remove(kPaid, 1, version);
         QVERIFY2(outcome.ok, qPrintable(outcome.refusal.message));
@@ -258,6 +265,7 @@ void ContractReceiptPaymentStoreTest::saves()
     QCOMPARE(paymentColumn(t.db(), "状态").toInt(), effective);
     QCOMPARE(paymentColumn(t.db(), "级别").toInt(), storedLevel);
     QCOMPARE(paymentColumn(t.db(), "审核状态").toString(), review::kNotReviewed);
+    QCOMPARE(paymentColumn(t.db(), "审核状态2").toString(), review::kNotReviewed);
     QCOMPARE(paymentColumn(t.db(), "制单人").toString(), kMaker);
     QCOMPARE(paymentColumn(t.db(), "姓名").toString(), kBuilder);
     if (ledgerRows == 1)
@@ -380,8 +388,15 @@ void ContractReceiptPaymentStoreTest::entryChecksInTheRegisterOrder_data()
     QTest::newRow("amount") << "amount" << "" << S::kNoAmount << F::kAmount;
     QTest::newRow("party") << "party" << "" << S::kNoParty << F::kParty;
     QTest::newRow("unknown kind") << "kind" << "应付" << S::kUnknownKind << F::kKind;
-    QTest::newRow("amount reads as 0") << "amount" << "abc" << S::kAmountNotPositive << F::kAmount;
-    QTest::newRow("negative amount") << "amount" << "-5" << S::kAmountNotPositive << F::kAmount;
+    // The whole text a plain number, as every other store reads it.
+    const QString notANumber = contracts::kNotANumber.arg(QStringLiteral("支取金额"));
+    QTest::newRow("amount of letters") << "amount" << "abc" << notANumber << F::kAmount;
+    QTest::newRow("negative amount") << "amount" << "-5" << notANumber << F::kAmount;
+    QTest::newRow("a tail after the number") << "amount" << "12abc" << notANumber << F::kAmount;
+    QTest::newRow("thousands separator") << "amount" << "1,000" << notANumber << F::kAmount;
+    QTest::newRow("an exponent") << "amount" << "1e-320" << notANumber << F::kAmount;
+    QTest::newRow("zero") << "amount" << "0" << S::kAmountNotPositive << F::kAmount;
+    QTest::newRow("below a cent") << "amount" << "0.004" << S::kAmountNotPositive << F::kAmount;
     QTest::newRow("remark of 51") << "remark" << QString(51, u'备') << S::kRemarkTooLong << F::kRemark;
     QTest::newRow("remark of 50 passes") << "remark" << QString(50, u'备') << "" << "";
 }

@@ -4,6 +4,7 @@
 // documents in any state, and the panel a window would fill from a choice.
 
 #include "contract_payment_fixtures.h"
+#include "common/chinese_amount.h"
 #include "common/number_format.h"
 #include "contracts/adjustment_store.h"
 #include "contracts/works_settlement_store.h"
@@ -69,7 +70,7 @@ inline contracts::WorksSettlement panelOf(const contracts::WorksSettlementChoice
     s.rewards = plainNumber(c.sums.rewards);
     s.paid = plainNumber(c.sums.paid);
     s.amount = plainNumber(c.settlementAmount);
-    s.capitals = QStringLiteral("贰佰伍拾捌元整");
+    s.capitals = common::chineseCapitals(s.amount).text + QStringLiteral("元整");
     s.paymentState = contracts::worksSettlementPaymentState(s.amount);
     if (s.paymentState == contracts::kSettlementPaid)
         s.paymentWay = QStringLiteral("现金");
@@ -77,6 +78,22 @@ inline contracts::WorksSettlement panelOf(const contracts::WorksSettlementChoice
     s.dateText = QStringLiteral("2024-5-1");
     s.lines = c.lines;
     return s;
+}
+
+// What the window writes after a line edit: 合同实际金额 the sum of the
+// lines' actual amounts, then the settlement amount, its capitals and state.
+inline void followLines(contracts::WorksSettlement& s)
+{
+    using common::plainNumber;
+    double actual = 0;
+    for (const contracts::WorksSettlementLine& line : s.lines)
+        actual += line.actualAmount.toDouble();
+    s.actualAmount = plainNumber(actual);
+    const contracts::WorksSettlementSums sums{s.increases.toDouble(), s.decreases.toDouble(), s.claims.toDouble(),
+                                              s.rewards.toDouble(), s.paid.toDouble()};
+    s.amount = plainNumber(contracts::worksSettlementAmount(actual, s.retention.toDouble(), sums));
+    s.capitals = common::chineseCapitals(s.amount).text + QStringLiteral("元整");
+    s.paymentState = contracts::worksSettlementPaymentState(s.amount);
 }
 
 // Chooses the contract as `session` and fills the panel; fails the test

@@ -132,6 +132,8 @@ void WorksSettlementReviewTest::undo_data()
     QTest::newRow("second level sends both back") << 2 << QList<int>{1, 2} << false << 2 << ok << none << none;
     QTest::newRow("refused while a settlement payment pays it") << 1 << QList<int>{1} << true << 1
                                                                 << R::kPaidAgainstNoUndo << pass << none;
+    QTest::newRow("refused while a pending settlement payment waits on it") << 1 << QList<int>{1} << false << 1
+                                                                            << R::kPaidAgainstNoUndo << pass << none;
     QTest::newRow("a payment does not hold a level that is not the last") << 2 << QList<int>{1} << true << 1 << ok
                                                                            << none << none;
 }
@@ -149,8 +151,9 @@ void WorksSettlementReviewTest::undo()
     settlementSavedAt(t.db(), level);
     for (const int step : passes)
         QCOMPARE(decide(t.db(), step, ReviewDecision::Pass, reviewerOf(step)), QString());
-    if (paidAgainst)
-        addContractDocument(t.db(), "合同付款表", 9, 10, 1, contracts::kSettlementPayment);
+    const bool pendingPayment = QByteArray(QTest::currentDataTag()).contains("pending");
+    if (paidAgainst || pendingPayment)
+        addContractDocument(t.db(), "合同付款表", 9, 10, paidAgainst ? 1 : 0, contracts::kSettlementPayment);
     QCOMPARE(decide(t.db(), undoStep, ReviewDecision::Undo, reviewerOf(undoStep)), refusal);
     QCOMPARE(settlementColumn(t.db(), "审核状态").toString(), state1After);
     QCOMPARE(settlementColumn(t.db(), "审核状态2").toString(), state2After);

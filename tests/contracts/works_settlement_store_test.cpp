@@ -1,6 +1,7 @@
 #include "contracts/works_settlement_store.h"
 
 #include "common/messages.h"
+#include "contracts/contract_numbers.h"
 #include "contracts/contract_seam.h"
 #include "review/review_kinds.h"
 #include "test_db.h"
@@ -49,6 +50,8 @@ private Q_SLOTS:
     void saveAtEachLevel_data();
     void saveAtEachLevel();
     void manyLinesAreUpdatedInPlace();
+    void typedTotalsFollowTheLines_data();
+    void typedTotalsFollowTheLines();
     void deleteTakesEverythingBack();
     void deleteRefusals_data();
     void deleteRefusals();
@@ -187,7 +190,7 @@ void WorksSettlementStoreTest::saveAtEachLevel_data()
 }
 
 // The row, the lines' actual figures and the settled flag in one save;
-// the site and party are the contract's, the typed amounts the user's.
+// the site and party are the contract's, the totals those of the lines.
 void WorksSettlementStoreTest::saveAtEachLevel()
 {
     QFETCH(int, level);
@@ -201,9 +204,7 @@ void WorksSettlementStoreTest::saveAtEachLevel()
     s.lines[0].actualQuantity = QStringLiteral("12");
     s.lines[0].actualPrice = QStringLiteral("80");
     s.lines[0].actualAmount = QStringLiteral("960");
-    s.actualAmount = QStringLiteral("960");
-    s.amount = QStringLiteral("999.5");
-    s.paymentState = contracts::kSettlementUnpaid;
+    followLines(s);
     s.site = QStringLiteral(" typed ");
     s.party = QStringLiteral("typed");
     s.remark = QStringLiteral(" 备注 ");
@@ -222,7 +223,8 @@ void WorksSettlementStoreTest::saveAtEachLevel()
     QCOMPARE(settlementColumn(t.db(), "工地名称").toString(), kSite);
     QCOMPARE(settlementColumn(t.db(), "姓名").toString(), kBuilder);
     QCOMPARE(settlementColumn(t.db(), "合同金额").toDouble(), 960.0);
-    QCOMPARE(settlementColumn(t.db(), "合同结算金额").toDouble(), 999.5);
+    QCOMPARE(settlementColumn(t.db(), "合同结算金额").toDouble(), 910.0);
+    QCOMPARE(settlementColumn(t.db(), "大写").toString(), QStringLiteral("玖佰壹拾元整"));
     QCOMPARE(settlementColumn(t.db(), "质保金").toDouble(), 50.0);
     QCOMPARE(settlementColumn(t.db(), "付款状态").toString(), contracts::kSettlementUnpaid);
     QCOMPARE(settlementColumn(t.db(), "备注").toString(), QStringLiteral("备注"));
@@ -254,6 +256,7 @@ void WorksSettlementStoreTest::manyLinesAreUpdatedInPlace()
     for (contracts::WorksSettlementLine& line : s.lines)
         line.actualAmount = QStringLiteral("7");
     s.lines[24].actualQuantity.clear();
+    followLines(s);
     QVERIFY(saveSettlement(t.db(), s).saved());
     const QString keysAfter =
         t->query(QStringLiteral("SELECT 行ID, 序号, 项目名称, 工作量, 单价, 金额, bz1 FROM 合同明细表 ORDER BY 行ID")).texts().join(u',');
@@ -265,6 +268,64 @@ void WorksSettlementStoreTest::manyLinesAreUpdatedInPlace()
 
 // Row gone, contract open again, actuals NULL; the contract can be chosen
 // again.
+void WorksSettlementStoreTest::typedTotalsFollowTheLines_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("notice");
+    using S = WorksSettlementStore;
+    QTest::newRow("合同实际金额 off the lines") << "actual" << "99999" << S::kActualNotLines.arg("900") << "actualAmount" << "";
+    QTest::newRow("结算金额 off the formula") << "amount" << "12345" << S::kAmountNotFormula.arg("850") << "amount" << "";
+    QTest::newRow("a cent off") << "amount" << "850.01" << S::kAmountNotFormula.arg("850") << "amount" << "";
+    QTest::newRow("capitals typed") << "capitals" << "壹万元整" << "" << ""
+                                    << contracts::capitalsReplacedNotice("壹万元整", "捌佰伍拾元整");
+    QTest::newRow("paid typed over a balance") << "state" << "已付" << "" << ""
+                                               << S::kPaymentStateReplaced.arg(contracts::kSettlementUnpaid);
+}
+
+// What the settlement stores, and what its settlement payments may reach,
+// is the lines' sum and the formula, whatever the boxes held.
+void WorksSettlementStoreTest::typedTotalsFollowTheLines()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(QString, field);
+    QFETCH(QString, notice);
+    TestDb t;
+    prepareSettlementSites(t.db());
+    WorksSettlement s = chosenPanel(t.db(), user());
+    if (box == QStringLiteral("actual"))
+        s.actualAmount = typed;
+    if (box == QStringLiteral("amount"))
+        s.amount = typed;
+    if (box == QStringLiteral("capitals"))
+        s.capitals = typed;
+    if (box == QStringLiteral("state")) {
+        s.paymentState = typed;
+        s.paymentWay = QStringLiteral("支票");
+        s.bank = QStringLiteral("工行");
+    }
+    const common::SaveOutcome outcome = saveSettlement(t.db(), s);
+    QCOMPARE(outcome.refusal.message, refusal);
+    QCOMPARE(outcome.refusal.field, field);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 合同结算表")).toInt(), 0);
+        QCOMPARE(settledFlagOf(t.db()), -1);
+        return;
+    }
+    QCOMPARE(outcome.notices, QStringList{notice});
+    QCOMPARE(settlementColumn(t.db(), "合同金额").toDouble(), 900.0);
+    QCOMPARE(settlementColumn(t.db(), "合同结算金额").toDouble(), 850.0);
+    QCOMPARE(settlementColumn(t.db(), "大写").toString(), QStringLiteral("捌佰伍拾元整"));
+    QCOMPARE(settlementColumn(t.db(), "付款状态").toString(), contracts::kSettlementUnpaid);
+    QCOMPARE(settlementColumn(t.db(), "结算状态").toString(), QString());
+    QCOMPARE(settlementColumn(t.db(), "银行").toString(), QString());
+    QCOMPARE(contracts::effectiveWorksSettlementAmount(t.db(), kSettled).value_or(0), 850.0);
+}
+
 void WorksSettlementStoreTest::deleteTakesEverythingBack()
 {
     TestDb t;
@@ -297,7 +358,7 @@ void WorksSettlementStoreTest::deleteRefusals_data()
     QTest::newRow("first level passed") << "passed" << WorksSettlementStore::kPassedNotDeleted;
     QTest::newRow("without the right") << "no right" << common::kNotPermitted;
     QTest::newRow("changed since shown") << "changed" << common::kStaleDocument;
-    QTest::newRow("a pending settlement payment does not block") << "pending payment" << QString();
+    QTest::newRow("a pending settlement payment blocks too") << "pending payment" << WorksSettlementStore::kPaidAgainst;
     QTest::newRow("the superuser deletes another's") << "superuser" << QString();
 }
 
@@ -529,6 +590,7 @@ void WorksSettlementStoreTest::twoWorkstationsSettleOneContract()
     const QStringList failures = runWorkstations(t, 2, [&](platform::Db& db, int index) {
         WorksSettlement mine = panel;
         mine.lines[0].actualAmount = QString::number(100 + index);
+        followLines(mine);
         const common::SaveOutcome outcome = WorksSettlementStore(db, s).save(mine);
         QMutexLocker lock(&mutex);
         outcomes << (outcome.saved() ? QStringLiteral("saved") : outcome.refusal.message);

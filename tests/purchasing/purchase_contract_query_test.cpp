@@ -37,7 +37,7 @@ private Q_SLOTS:
     void listsTheUsersSitesAndFindsLiterally();
     void linesAgainstWhatWasReceived();
     void receiptsMergeFourTablesInOneStatement();
-    void paymentsAndSettlementOnlyWhenEffective();
+    void paymentsAndSettlementInEveryState();
 };
 
 void PurchaseContractQueryTest::listsTheUsersSitesAndFindsLiterally()
@@ -148,8 +148,10 @@ void PurchaseContractQueryTest::receiptsMergeFourTablesInOneStatement()
         QCOMPARE(fewRows, 1);
 }
 
-// Only the effective payments and the effective settlement of the contract.
-void PurchaseContractQueryTest::paymentsAndSettlementOnlyWhenEffective()
+// Every payment on the contract and its settlement, whatever their review
+// state, each with its state: a contract settled at a level still under
+// review shows its settlement.
+void PurchaseContractQueryTest::paymentsAndSettlementInEveryState()
 {
     TestDb t;
     cf::addContract(t.db(), {});
@@ -170,18 +172,21 @@ void PurchaseContractQueryTest::paymentsAndSettlementOnlyWhenEffective()
     };
     const common::Session session = cf::user("王五");
     PurchaseContractQueryStore store(t.db(), session);
-    settle("GJS240325001", 0, 900);
     QVERIFY(!store.settlement(number));
-    settle("GJS240325002", 1, 800);
+    settle("GJS240325001", 0, 900);
 
     const std::vector<QStringList> payments = store.payments(number);
-    QCOMPARE(int(payments.size()), 1);
+    QCOMPARE(int(payments.size()), 2);
     QCOMPARE(payments.front().mid(0, 8),
              QStringList({"FK240321001", "宏达建材", number, "一号工地", "预付款", "", "现金", "500"}));
+    QCOMPARE(payments.front().at(14), QString("通过"));
+    QCOMPARE(payments.back().at(0), QString("FK240321002"));
+    QCOMPARE(payments.back().at(14), QString("未审核"));
     const std::optional<QStringList> settlement = store.settlement(number);
     QVERIFY(settlement);
-    QCOMPARE(settlement->at(2), QString("800"));
-    QCOMPARE(settlement->at(12), QString("GJS240325002"));
+    QCOMPARE(settlement->at(2), QString("900"));
+    QCOMPARE(settlement->at(8), QString("未审核"));
+    QCOMPARE(settlement->at(12), QString("GJS240325001"));
 }
 
 QUARROW_TEST(PurchaseContractQueryTest)

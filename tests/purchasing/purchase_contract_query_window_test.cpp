@@ -204,20 +204,24 @@ void PurchaseContractQueryWindowTest::menuOpensTheQueryAndAContractShows()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
-// A contract without lines says so and still totals; a tab whose table
-// cannot be read says so and shows no rows.
+// A contract without lines says so, also when goods were delivered on it,
+// and still lists and totals them; a tab whose table cannot be read says so
+// and shows no rows.
 void PurchaseContractQueryWindowTest::contractWithoutLinesAndAFailingTab()
 {
     TestDb t;
     addQueryData(t.db());
+    cf::addReceipt(t.db(), {"材料入库表", "RK009", "水泥", "P.O42.5", 4, 1200, 1, "GXHT240315002"});
     ScriptedPrompter prompter;
     const common::Session session = queryUser();
     QueryWindow window(t.db(), prompter, session);
     prompter.expectInform(PurchaseContractQueryWindow::kNoLines);
     clickQueryRow(window, "MSF0", 1);
     auto* lines = window.findChild<QTableWidget*>("MSH");
-    QCOMPARE(lines->rowCount(), 1);
-    QCOMPARE(queryRow(lines, 0).at(0), QString("合计："));
+    QCOMPARE(lines->rowCount(), 2);
+    QCOMPARE(queryRow(lines, 0).at(3), QString("水泥"));
+    QCOMPARE(queryRow(lines, 1).at(0), QString("合计："));
+    QCOMPARE(queryRow(lines, 1).at(11), QString("1200"));
     QCOMPARE(queryBox(window, "Txt15"), QString("0"));
     QVERIFY(window.findChild<QRadioButton*>("OptJSzt1")->isChecked());
 

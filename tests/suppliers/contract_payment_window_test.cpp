@@ -329,6 +329,39 @@ private Q_SLOTS:
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT 审核人2 FROM 供应商帐目明细")).toString(), QStringLiteral("李四"));
     }
 
+    // A rejected payment is in no plain list; the pending page's search
+    // finds it, and it is passed from there like a pending one.
+    void aRejectedPaymentIsFoundBySearchAndPassedAgain()
+    {
+        Register p(1, QStringLiteral("李四"));
+        const QString number = savedPayment(p.t.db(), fx::user());
+        QVERIFY(SupplierPaymentStore(p.t.db(), p.session, PaymentBook::OnContract)
+                    .reviewPayment(number, 1, suppliers::ReviewDecision::Reject, QStringLiteral("重填"))
+                    .ok);
+        std::unique_ptr<QWidget> window(
+            p.registry.create(names::window::kPurchaseContractPaymentReview1, p.context, {}));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        auto* pending = window->findChild<QTableWidget*>(QStringLiteral("MSF0"));
+        QCOMPARE(pending->rowCount(), 0);
+        auto* search = window->findChild<QLineEdit*>(QStringLiteral("TxtMh0"));
+        search->setFocus();
+        QTest::keyClicks(search, QStringLiteral("GX0"));
+        QTRY_COMPARE(pending->rowCount(), 1);
+        QTest::mouseClick(pending->viewport(), Qt::LeftButton, {}, pending->visualItemRect(pending->item(0, 1)).center());
+        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("TxtFK0"))->text(), number);
+        QLineEdit* decision = window->findChild<QComboBox*>(QStringLiteral("CmbSh"))->lineEdit();
+        decision->selectAll();
+        typeCommitted(decision, QStringLiteral("通过"));
+        auto* bar = window->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+        QTest::mouseClick(bar->widgetForAction(bar->findChild<QAction*>(QStringLiteral("审核"))), Qt::LeftButton);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 审核状态 FROM 供应商帐目明细")).toString(), review::kPassed);
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT 状态 FROM 供应商帐目明细")).toInt(), 1);
+        QCOMPARE(common::ledgerRows(p.t.db(), number).size(), size_t(1));
+    }
+
     // The review centre hands a rejected payment back: the list holds it in
     // the window's column order and a double-click shows it.
     void aRejectedPaymentComesBackToItsMaker()

@@ -1,13 +1,19 @@
 #include "suppliers/contract_settlement_store.h"
 
+#include "purchasing/purchase_contract_review_store.h"
+#include "suppliers/supplier_payment_store.h"
+
 #include "common/write_scope.h"
 #include "supplier_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QTest>
+#include <QThread>
+#include <thread>
 
 using platform::Db;
 using review::ReviewDecision;
@@ -122,6 +128,20 @@ QString reviewOf(Db& db, const QString& number)
         .arg(platform::textOf(r.at(0, 0)), platform::textOf(r.at(0, 1)), platform::textOf(r.at(0, 2)),
              platform::textOf(r.at(0, 3)))
         .arg(r.at(0, 4).toInt());
+}
+
+// Waits until `count` connections to the test's database wait for a lock;
+// false after 20 s.
+bool lockWaiters(Db& db, int count)
+{
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND pid IN "
+                                      "(SELECT pid FROM pg_stat_activity WHERE datname = current_database())")).toInt() >= count)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
 }
 
 } // namespace
@@ -313,8 +333,13 @@ private Q_SLOTS:
         setLevel(t.db(), 1);
         const common::Session session = fx::user();
         ContractSettlementStore store(t.db(), session);
-        const QString number = store.settle(shown(store)).number;
+        // The maker is the logged-in user whatever 经办制单人 held: he, not
+        // the name typed, may delete it and gets it back when rejected.
+        ContractSettlement typedMaker = shown(store);
+        typedMaker.handler = QStringLiteral("李四");
+        const QString number = store.settle(typedMaker).number;
         QVERIFY(!number.isEmpty());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 经办人 FROM 供应商结算表")).toString(), session.personName);
         common::Session other = fx::user();
         other.personName = QStringLiteral("李四");
         QCOMPARE(ContractSettlementStore(t.db(), other).remove(number, store.versionOf(number)).refusal.message,
@@ -374,6 +399,97 @@ private Q_SLOTS:
         stranger.functionList = QString(200, u'0');
         QCOMPARE(ContractSettlementStore(t.db(), stranger).decide(number, 2, ReviewDecision::Undo).refusal.message,
                  ContractSettlementStore::kNoReviewRight);
+    }
+
+    // A reviewer undoes the contract's review while another workstation
+    // settles it: whichever goes first, a settled contract stays reviewed.
+    // A third connection holds the contract's row so that both are queued,
+    // the settlement first.
+    void undoRacingASettlementNeverLeavesItUnreviewed()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("several workstations share a PostgreSQL server");
+        TestDb t;
+        setUp(t.db());
+        t->exec(QStringLiteral("UPDATE 供销合同表 SET 级别 = 1, 审核状态 = '通过', 审核人 = '李四', 状态 = 1"));
+        const common::Session session = fx::user();
+        ContractSettlementStore store(t.db(), session);
+        const ContractSettlement panel = shown(store);
+
+        std::unique_ptr<Db> holder = t.connect();
+        auto hold = std::make_unique<platform::Transaction>(*holder);
+        holder->query(QStringLiteral("SELECT 1 FROM 供销合同表 WHERE 编号 = ? FOR UPDATE"), {kContract});
+        QString settled, undone;
+        std::thread settling([&] {
+            std::unique_ptr<Db> db = t.connect();
+            const common::SaveOutcome outcome = ContractSettlementStore(*db, session).settle(panel);
+            settled = outcome.saved() ? QStringLiteral("settled") : outcome.refusal.message;
+        });
+        const bool settlementWaits = lockWaiters(t.db(), 1);
+        std::thread undoing([&] {
+            std::unique_ptr<Db> db = t.connect();
+            const common::WriteOutcome outcome =
+                purchasing::PurchaseContractReviewStore(*db, session, 1).decide(kContract, ReviewDecision::Undo, {});
+            undone = outcome.ok ? QStringLiteral("undone") : outcome.refusal.message;
+        });
+        const bool bothWait = lockWaiters(t.db(), 2);
+        hold->commit();
+        hold.reset();
+        settling.join();
+        undoing.join();
+        QVERIFY(settlementWaits && bothWait);
+        QCOMPARE(settled, QStringLiteral("settled"));
+        QCOMPARE(undone, purchasing::kContractSettledUndoRefusal);
+        const platform::Rows contract = t->query(QStringLiteral("SELECT 结算标志, 审核状态, 状态 FROM 供销合同表"));
+        QCOMPARE(contract.at(0, 0).toInt(), 1);
+        QCOMPARE(platform::textOf(contract.at(0, 1)), review::kPassed);
+        QCOMPARE(contract.at(0, 2).toInt(), 1);
+    }
+
+    // A reviewer undoes a payment the settlement is counting: the undo waits
+    // for the settlement and is then refused, so the settlement never counts
+    // a payment that is no longer paid. A third connection holds the
+    // payment's row so that both are queued, the settlement first.
+    void paymentUndoRacingASettlementIsRefused()
+    {
+        if (TestDb::backend() != platform::Backend::PostgreSQL)
+            QSKIP("several workstations share a PostgreSQL server");
+        TestDb t;
+        setUp(t.db());
+        const QString payment = QStringLiteral("FK240305001");
+        t->exec(QStringLiteral("UPDATE 供应商帐目明细 SET 级别 = 1, 审核状态 = '通过', 审核人 = '李四', 状态 = 1"));
+        const common::Session session = fx::user();
+        ContractSettlementStore store(t.db(), session);
+        const ContractSettlement panel = shown(store);
+
+        std::unique_ptr<Db> holder = t.connect();
+        auto hold = std::make_unique<platform::Transaction>(*holder);
+        holder->query(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 工资编号 = ? FOR UPDATE"), {payment});
+        QString settled, undone;
+        std::thread settling([&] {
+            std::unique_ptr<Db> db = t.connect();
+            const common::SaveOutcome outcome = ContractSettlementStore(*db, session).settle(panel);
+            settled = outcome.saved() ? QStringLiteral("settled") : outcome.refusal.message;
+        });
+        const bool settlementWaits = lockWaiters(t.db(), 1);
+        std::thread undoing([&] {
+            std::unique_ptr<Db> db = t.connect();
+            const common::WriteOutcome outcome = suppliers::SupplierPaymentStore(*db, session, suppliers::PaymentBook::OnContract)
+                                                     .reviewPayment(payment, 1, ReviewDecision::Undo, {});
+            undone = outcome.ok ? QStringLiteral("undone") : outcome.refusal.message;
+        });
+        const bool bothWait = lockWaiters(t.db(), 2);
+        hold->commit();
+        hold.reset();
+        settling.join();
+        undoing.join();
+        QVERIFY(settlementWaits && bothWait);
+        QCOMPARE(settled, QStringLiteral("settled"));
+        QCOMPARE(undone, suppliers::SupplierPaymentStore::kSettledNoUndo2);
+        const platform::Rows row = t->query(QStringLiteral("SELECT 状态, 审核状态, 结算标志 FROM 供应商帐目明细"));
+        QCOMPARE(row.at(0, 0).toInt(), 1);
+        QCOMPARE(platform::textOf(row.at(0, 1)), review::kPassed);
+        QCOMPARE(row.at(0, 2).toInt(), 1);
     }
 
     // Two workstations settle one contract at once: one wins. Two

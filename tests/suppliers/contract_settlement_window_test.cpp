@@ -204,6 +204,47 @@ private Q_SLOTS:
         QCOMPARE(o.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 材料入库表 WHERE 付款标志 = '未付'")).toInt(), 1);
     }
 
+    // 打印 prints the shown settlement only: nothing after 重置 or with
+    // nothing found, and a settlement whose review was undone since it was
+    // shown is read again and refused, its sheet not printed.
+    void printNeedsAnEffectiveShownSettlement()
+    {
+        Opened o;
+        const ProgramShare share;
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("Gysjs.pdf"));
+        static_cast<W*>(o.window.get())->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+        o.t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供销(采购)合同结算', 1)"),
+                  {fx::kSite});
+        suppliers::ContractSettlementStore store(o.t.db(), o.session);
+        const QString number = store.settle(settledAsShown()).number;
+        QVERIFY(store.decide(number, 1, review::ReviewDecision::Pass).ok);
+
+        o.prompter.expectInform(W::kNothingToPrint);
+        o.press("打印");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+
+        o.prompter.expectDialog(names::window::kSettlementQuery, pickFirstSettlement);
+        o.press("查找");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QVERIFY(o.on("打印"));
+        QVERIFY(store.decide(number, 1, review::ReviewDecision::Undo).ok);
+        o.prompter.expectInform(W::kAwaitReview);
+        o.press("打印");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QVERIFY(!QFile::exists(pdf));
+
+        QVERIFY(store.decide(number, 1, review::ReviewDecision::Pass).ok);
+        o.press("打印");
+        QVERIFY(QFile::exists(pdf));
+        QFile::remove(pdf);
+        o.press("重置");
+        o.prompter.expectInform(W::kNothingToPrint);
+        o.press("打印");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
     // A settlement its reviewer rejected goes back to its maker: the review
     // centre's row lists it in 结算查询, and picking it there shows it in the
     // settlement window.
