@@ -49,6 +49,7 @@ void WageSheetWindowTest::fillEditSaveFindPrint()
                 {QDate(2024, 3, d), d, fx::kSite, fx::kTrade, d <= 5 ? 0.5 : 0.0});
     t->exec("INSERT INTO 借款表(编号, 借款类别, 借款人, 借款金额, 工地名称, 状态, 级别) VALUES ('JK1', '借出', '张三', 1.5, ?, 1, 0)",
             {fx::kSite});
+    t->exec("UPDATE 员工表 SET 欠款金额 = 1.5 WHERE 编号 = 'YG001'");
     common::Session session = fx::user();
     ScriptedPrompter prompter;
     app::WindowRegistry registry;
@@ -87,6 +88,21 @@ void WageSheetWindowTest::fillEditSaveFindPrint()
     typeIntoCell(lines, 0, employees::kBonusColumn, QStringLiteral("100"));
     QCOMPARE(cell(lines, 0, employees::kAmountColumn), QStringLiteral("2348.5"));
     QCOMPARE(cell(lines, 0, employees::kCapitalsColumn), QStringLiteral("贰仟叁佰肆拾捌点伍元整"));
+    // The pay is the rule's: a typed figure that disagrees is refused, the
+    // editor kept open until the line pays what its figures give.
+    prompter.expectInform(WageSheetWindow::kAmountIsComputed.arg("2348.5"));
+    typeIntoCell(lines, 0, employees::kAmountColumn, QStringLiteral("9999"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QLineEdit* open = nullptr;
+    for (auto* box : lines->viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+        if (box->isVisible())
+            open = box;
+    QVERIFY(open);
+    open->selectAll();
+    QTest::keyClick(open, Qt::Key_Backspace);
+    QTest::keyClicks(open, QStringLiteral("2348.5"));
+    QTest::keyClick(open, Qt::Key_Return);
+    QCOMPARE(cell(lines, 0, employees::kCapitalsColumn), QStringLiteral("贰仟叁佰肆拾捌点伍元整"));
     chooseInList(*window, "Cmb4", QStringLiteral("现金"));
     QVERIFY(!child<QLineEdit>(*window, "TxtBank")->isEnabled());
 
@@ -94,7 +110,9 @@ void WageSheetWindowTest::fillEditSaveFindPrint()
     clickTool(*window, "保存");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     const QString number = t->scalar("SELECT 工资编号 FROM 工资表").toString();
-    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 资金流水表 WHERE 单据编号 = ?", {number}).toInt(), 2);
+    // 李四 worked no day: his line pays nothing and books no ledger row.
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 资金流水表 WHERE 单据编号 = ?", {number}).toInt(), 1);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
     QString printed = pdfText(pdf);
     QVERIFY2(printed.contains(number) && printed.contains(QStringLiteral("张三")) && printed.contains(QStringLiteral("李四"))
                  && printed.contains(QStringLiteral("2,348.50")),

@@ -194,6 +194,8 @@ void WageSlipStoreTest::presetsTakeTheSitesEmployee()
     t->exec(loan, {"JK1", kPayee, 1000, fx::kSite, 1, 0});
     t->exec(loan, {"JK2", kPayee, 500, fx::kSite, 0, 1});
     t->exec(loan, {"JK3", kPayee, 70, fx::kOtherSite, 1, 0});
+    // What the effective ones raised; the waiting one has not.
+    t->exec("UPDATE 员工表 SET 欠款金额 = CASE 编号 WHEN 'YG001' THEN 1000 ELSE 70 END");
     const common::Session session = fx::user();
     WageSlipStore store(t.db(), session);
     WageSlip withheld = wageSlip();
