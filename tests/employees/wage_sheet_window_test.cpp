@@ -119,6 +119,10 @@ void WageSheetWindowTest::fillEditSaveFindPrint()
              qPrintable(printed));
     QFile::remove(pdf);
 
+    // A single slip of the site is no sheet: 查找 here does not list it.
+    t->exec("INSERT INTO 工资表(工资编号, 日期, 姓名, 类别, 工地名称, 支取金额, 状态, 级别) "
+            "VALUES ('GZ240405999', ?, '张三', ?, ?, 10, 1, 0)",
+            {t->serverToday(), fx::kTrade, fx::kSite});
     prompter.expectDialog(names::window::kQueryConditions, [](QDialog& dialog) {
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd11")), Qt::LeftButton);
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd10")), Qt::LeftButton);
