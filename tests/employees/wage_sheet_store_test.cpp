@@ -303,6 +303,12 @@ void WageSheetStoreTest::fillLeavesOutOnlyThosePaid()
         people << line.person;
     QCOMPARE(people, (QStringList{"李四", "王五", "赵六"}));
 
+    // A year that is no number would read attendance of all time.
+    const employees::SheetFill noYear = store.fill(fx::kSite, 0, 3);
+    QVERIFY(noYear.lines.empty());
+    QCOMPARE(noYear.refusal->field, employees::sheet_field::kYear);
+    QCOMPARE(noYear.refusal->message, employees::WageSlipStore::kBadYear);
+
     dropTable(t.db(), "员工考勤表");
     const employees::SheetFill failed = store.fill(fx::kSite, 2024, 3);
     QVERIFY(failed.lines.empty());
