@@ -123,32 +123,33 @@ std::vector<std::pair<int, const WageSheetLine*>> keptLines(const WageSheet& s)
 }
 
 // The employees named on another slip or sheet of the site and month that
-// was not rejected, by trimmed name.
-std::set<QString> paidElsewhere(Db& db, const QString& site, int year, int month, const QString& ownNumber)
+// was not rejected, by trimmed (trade, name): namesakes are two people.
+std::set<std::pair<QString, QString>> paidElsewhere(Db& db, const QString& site, int year, int month,
+                                                    const QString& ownNumber)
 {
-    QString sql = QStringLiteral("SELECT DISTINCT 姓名 FROM 工资表 WHERE 工地名称 = ? AND 应付年份 = ? AND 应付月份 = ? "
+    QString sql = QStringLiteral("SELECT DISTINCT 类别, 姓名 FROM 工资表 WHERE 工地名称 = ? AND 应付年份 = ? AND 应付月份 = ? "
                                  "AND COALESCE(审核状态, '') <> ? AND COALESCE(审核状态2, '') <> ? AND 姓名 IS NOT NULL");
     QVariantList params{site, year, month, review::kRejected, review::kRejected};
     if (!ownNumber.isEmpty()) {
         sql += QStringLiteral(" AND 工资编号 <> ?");
         params << ownNumber;
     }
-    const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY 姓名"), params);
-    std::set<QString> names;
+    const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY 类别, 姓名"), params);
+    std::set<std::pair<QString, QString>> people;
     for (int r = 0; r < rows.size(); ++r)
-        names.insert(textOf(rows.at(r, 0)).trimmed());
-    return names;
+        people.insert({textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()});
+    return people;
 }
 
 std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, const common::Answers& answers)
 {
     if (answers.yes.contains(WageSheetStore::kPaidBeforeQuestion))
         return std::nullopt;
-    const std::set<QString> paid =
+    const std::set<std::pair<QString, QString>> paid =
         paidElsewhere(db, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), s.number.trimmed());
     QStringList names;
     for (const auto& [line, l] : keptLines(s))
-        if (paid.count(l->person.trimmed()) && !names.contains(l->person.trimmed()))
+        if (paid.count({l->department.trimmed(), l->person.trimmed()}) && !names.contains(l->person.trimmed()))
             names << l->person.trimmed();
     if (names.isEmpty())
         return std::nullopt;
@@ -320,7 +321,7 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
         const platform::Rows employees = db_.query(
             QStringLiteral("SELECT 工种, 姓名, 基本工资, 工资类型, 欠款金额 FROM 员工表 e WHERE 工地名称 = ? AND 姓名 IS NOT NULL "
                            "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.工地名称 = ? AND w.应付年份 = ? "
-                           "AND w.应付月份 = ? AND w.姓名 = e.姓名 AND COALESCE(w.审核状态, '') <> ? "
+                           "AND w.应付月份 = ? AND w.姓名 = e.姓名 AND w.类别 = e.工种 AND COALESCE(w.审核状态, '') <> ? "
                            "AND COALESCE(w.审核状态2, '') <> ?) ORDER BY 编号"),
             {place, place, year, month, review::kRejected, review::kRejected});
         if (employees.isEmpty())

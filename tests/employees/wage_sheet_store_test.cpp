@@ -220,6 +220,7 @@ class WageSheetStoreTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void fillTakesDaysBalancesAndPay();
+    void namesakesOweApart();
     void fillLeavesOutOnlyThosePaid();
     void fillOfOneEmployee();
     void fillStatementsDoNotGrowWithTheHeadCount();
@@ -282,6 +283,36 @@ void WageSheetStoreTest::fillTakesDaysBalancesAndPay()
     }
 }
 
+// Namesakes of two trades at the site are two people: the loan of the
+// carpenter is withheld from his line alone.
+void WageSheetStoreTest::namesakesOweApart()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    addPaidEmployee(t.db(), "YG001", "张三", employees::kDailyWage, 100);
+    addPaidEmployee(t.db(), "YG002", "张三", employees::kDailyWage, 100, kMason);
+    t->exec("INSERT INTO 借款表(编号, 借款类别, 部门, 借款人, 借款金额, 工地名称, 状态, 级别) "
+            "VALUES ('JK1', '借出', ?, '张三', 300, ?, 1, 0)",
+            {fx::kTrade, fx::kSite});
+    t->exec("UPDATE 员工表 SET 欠款金额 = 300 WHERE 编号 = 'YG001'");
+    const common::Session session = fx::user();
+    WageSheetStore store(t.db(), session);
+    const employees::SheetFill fill = store.fill(fx::kSite, 2024, 3);
+    QCOMPARE(fill.lines.size(), size_t(2));
+    QCOMPARE(fill.lines[0].repayment, QStringLiteral("300"));
+    QCOMPARE(fill.lines[1].department, kMason);
+    QCOMPARE(fill.lines[1].repayment, QStringLiteral("0"));
+    QCOMPARE(store.employeeLine(fx::kSite, 2024, 3, kMason, "张三")->repayment, QStringLiteral("0"));
+
+    // The carpenter paid for the month leaves the mason in the fill.
+    t->exec("INSERT INTO 工资表(工资编号, 工地名称, 应付年份, 应付月份, 类别, 姓名, 状态, 级别) "
+            "VALUES ('GZ240301001', ?, 2024, 3, ?, '张三', 1, 0)",
+            {fx::kSite, fx::kTrade});
+    const employees::SheetFill after = store.fill(fx::kSite, 2024, 3);
+    QCOMPARE(after.lines.size(), size_t(1));
+    QCOMPARE(after.lines[0].department, kMason);
+}
+
 // An employee on a slip of the month is left out, one on a rejected slip or
 // a slip of another month is not; a read that fails refuses the fill.
 void WageSheetStoreTest::fillLeavesOutOnlyThosePaid()
@@ -291,11 +322,11 @@ void WageSheetStoreTest::fillLeavesOutOnlyThosePaid()
     int number = 0;
     for (const char* name : {"张三", "李四", "王五", "赵六"})
         addPaidEmployee(t.db(), QStringLiteral("YG%1").arg(++number), QString::fromUtf8(name), employees::kDailyWage, 100);
-    const QString slip = "INSERT INTO 工资表(工资编号, 工地名称, 应付年份, 应付月份, 姓名, 审核状态, 状态, 级别) "
-                         "VALUES (?, ?, 2024, ?, ?, ?, 0, 1)";
-    t->exec(slip, {"GZ240301001", fx::kSite, 3, "张三", "未审核"});
-    t->exec(slip, {"GZ240301002", fx::kSite, 3, "李四", "未通过"});
-    t->exec(slip, {"GZ240301003", fx::kSite, 2, "王五", "未审核"});
+    const QString slip = "INSERT INTO 工资表(工资编号, 工地名称, 应付年份, 应付月份, 类别, 姓名, 审核状态, 状态, 级别) "
+                         "VALUES (?, ?, 2024, ?, ?, ?, ?, 0, 1)";
+    t->exec(slip, {"GZ240301001", fx::kSite, 3, fx::kTrade, "张三", "未审核"});
+    t->exec(slip, {"GZ240301002", fx::kSite, 3, fx::kTrade, "李四", "未通过"});
+    t->exec(slip, {"GZ240301003", fx::kSite, 2, fx::kTrade, "王五", "未审核"});
     const common::Session session = fx::user();
     WageSheetStore store(t.db(), session);
     QStringList people;
