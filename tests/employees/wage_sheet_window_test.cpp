@@ -4,6 +4,7 @@
 #include "dialogs/check_list_dialog.h"
 #include "employee_fixtures.h"
 #include "employees/employee_windows.h"
+#include "employees/wage_store.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -77,9 +78,17 @@ void WageSheetWindowTest::fillEditSaveFindPrint()
     QCOMPARE(child<QComboBox>(*window, "Cmb1")->currentText(), fx::kSite);
     QVERIFY(text(*window, "Txt0").startsWith("GZ"));
 
+    // A year that is no number lays out nothing: it would read attendance
+    // of all time.
+    auto* lines = child<QTableWidget>(*window, "MSH");
+    type(*window, "Cmb2", QStringLiteral("二〇二四"));
+    prompter.expectInform(employees::WageSlipStore::kBadYear);
+    chooseInList(*window, "Cmb3", QStringLiteral("3"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(cell(lines, 0, employees::kPersonColumn).isEmpty());
+
     type(*window, "Cmb2", QStringLiteral("2024"));
     chooseInList(*window, "Cmb3", QStringLiteral("3"));
-    auto* lines = child<QTableWidget>(*window, "MSH");
     QCOMPARE(lines->rowCount(), 2);
     QCOMPARE(cell(lines, 0, employees::kDaysColumn), QStringLiteral("22.5"));
     QCOMPARE(cell(lines, 0, employees::kAmountColumn), QStringLiteral("2248.5"));

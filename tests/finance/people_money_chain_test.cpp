@@ -25,7 +25,8 @@
 // changed, passed, rejected, undone and deleted at random, at review levels
 // 0, 1 and 2. After every step each employee's debt is what his effective
 // documents give, the ledger holds one row per effective document that
-// pays, with its amount, and every document stands at a site of its maker.
+// pays, with its amount, and every document stands at a site of its maker
+// and of its reviewers.
 
 using platform::Db;
 using review::ReviewDecision;
@@ -193,11 +194,13 @@ private:
     void decide()
     {
         const Document& d = documents_[size_t(pick(int(documents_.size())))];
-        // A reviewer of the document's site.
+        // A reviewer of the document's site, now and then one of another.
         std::vector<int> reviewers;
         for (int u = 0; u < 3; ++u)
-            if (sessions_[size_t(u)].sites.contains(d.site))
+            if (pick(6) == 0 || sessions_[size_t(u)].sites.contains(d.site))
                 reviewers.push_back(u);
+        if (reviewers.empty())
+            return;
         const common::Session& session = sessions_[size_t(reviewers[size_t(pick(int(reviewers.size())))])];
         const int step = 1 + pick(2);
         const int roll = pick(6);
@@ -501,21 +504,26 @@ std::map<QString, QList<double>> ledgerByDocuments(Db& db)
     return ledger;
 }
 
-// Documents of a site none of their maker's.
-QStringList writtenOutsideTheMakersSites(Db& db)
+// Documents of a site that is not their maker's, or decided by a reviewer
+// of other sites.
+QStringList writtenOutsideTheirSites(Db& db)
 {
     QStringList outside;
     for (const char* table : {"借款表", "还款表", "罚款表", "工资表", "员工工资结算表"}) {
-        const platform::Rows rows =
-            db.query(QStringLiteral("SELECT 工地名称, 经办人 FROM %1 ORDER BY 1").arg(QString::fromUtf8(table)));
+        const platform::Rows rows = db.query(
+            QStringLiteral("SELECT 工地名称, 经办人, 审核人, 审核人2 FROM %1 ORDER BY 1").arg(QString::fromUtf8(table)));
         for (int r = 0; r < rows.size(); ++r) {
             const QString site = platform::textOf(rows.at(r, 0));
-            const QString maker = platform::textOf(rows.at(r, 1));
-            bool his = false;
-            for (const User& user : kUsers)
-                his = his || (QString::fromUtf8(user.name) == maker && user.sites.contains(site));
-            if (!his)
-                outside << QString::fromUtf8(table) + u' ' + site + u' ' + maker;
+            for (int c = 1; c <= 3; ++c) {
+                const QString name = platform::textOf(rows.at(r, c));
+                if (c > 1 && name.isEmpty())
+                    continue;
+                bool ofTheSite = false;
+                for (const User& user : kUsers)
+                    ofTheSite = ofTheSite || (QString::fromUtf8(user.name) == name && user.sites.contains(site));
+                if (!ofTheSite)
+                    outside << QString::fromUtf8(table) + u' ' + site + u' ' + name;
+            }
         }
     }
     return outside;
@@ -575,9 +583,9 @@ void PeopleMoneyChainTest::booksAgreeAfterEveryStep()
                                  .arg(step)
                                  .arg(ledger.size())
                                  .arg(paid.size())));
-        const QStringList outside = writtenOutsideTheMakersSites(t.db());
+        const QStringList outside = writtenOutsideTheirSites(t.db());
         if (!outside.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("step %1: written outside the maker's sites: ").arg(step) + outside.join(", ")));
+            QFAIL(qPrintable(QStringLiteral("step %1: written outside the writer's sites: ").arg(step) + outside.join(", ")));
     }
     QVERIFY2(run.saved() > 10, "the run saved almost nothing");
 }
