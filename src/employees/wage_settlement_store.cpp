@@ -245,6 +245,10 @@ void applySettlement(Db& db, const QString& number)
                                       {QStringLiteral("银行帐号"), s.account},
                                       {QStringLiteral("编号"), number},
                                       {QStringLiteral("工地名称"), s.site}};
+    // One stored before settlements below nothing were refused is not
+    // booked as money coming in.
+    if (auto problem = common::numberProblem(s.amount, QStringLiteral("结算金额"), SetF::kAmount))
+        throw Refused(*problem);
     std::vector<common::FundFlowRow> ledger;
     if (s.amount != 0)
         ledger.push_back(*common::writerRow(names::window::kWageSettlements, s.date, s.amount, fields));

@@ -103,6 +103,10 @@ void writeWageLedger(Db& db, const QString& number, const platform::Rows& rows)
     std::vector<common::FundFlowRow> ledger;
     for (int r = 0; r < rows.size(); ++r) {
         const double amount = rows.at(r, 1).isNull() ? 0.0 : rows.at(r, 1).toDouble();
+        // A row stored before pay below nothing was refused is not booked
+        // as money coming in.
+        if (auto problem = common::numberProblem(amount, QStringLiteral("付款金额"), WF::kAmount, rows.size() > 1 ? r + 1 : 0))
+            throw Refused(*problem);
         if (amount == 0)
             continue;
         const common::LedgerFields fields{{QStringLiteral("工资编号"), number},

@@ -177,6 +177,16 @@ void WageSettlementStoreTest::paidIsTheWageAndNoSettlementBelowNothing()
     const QString number = saved(store, settlement());
     QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toDouble(), 0.0);
     QCOMPARE(fx::ledgerRowCount(t.db(), number), 0);
+
+    // One stored below nothing by an older program is not booked by its pass.
+    t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 结算日期, 欠款金额, 结算金额, 付款方式, 经办人, "
+            "审核状态, 审核状态2, 状态, 级别) VALUES ('GzJ240301009', ?, ?, ?, '2024-03-01', 0, -1200, '现金', '张三', "
+            "'未审核', '未审核', 0, 1)",
+            {fx::kSite, fx::kTrade, kPerson});
+    const common::WriteOutcome pass = store.review("GzJ240301009", 1, ReviewDecision::Pass, {});
+    QVERIFY(!pass.ok);
+    QCOMPARE(pass.refusal.field, employees::settlement_field::kAmount);
+    QCOMPARE(fx::ledgerRowCount(t.db(), "GzJ240301009"), 0);
 }
 
 void WageSettlementStoreTest::payableByWageType_data()
