@@ -46,20 +46,25 @@ std::vector<EmployeeRow> employeesNamed(platform::Db& db, const std::vector<Debt
     return found;
 }
 
+// The rows the holder names: his department and name, at his site or
+// without a site.
+std::vector<const EmployeeRow*> matches(const std::vector<EmployeeRow>& rows, const DebtHolder& h)
+{
+    std::vector<const EmployeeRow*> found;
+    for (const EmployeeRow& e : rows)
+        if (e.department == h.department && e.name == h.name && (e.site.isEmpty() || e.site == h.site))
+            found.push_back(&e);
+    return found;
+}
+
 // The one row the holder names, or why there is none.
 const EmployeeRow& onlyMatch(const std::vector<EmployeeRow>& rows, const DebtHolder& h, const QString& field)
 {
-    const EmployeeRow* match = nullptr;
-    int count = 0;
-    for (const EmployeeRow& e : rows)
-        if (e.department == h.department && e.name == h.name && (e.site.isEmpty() || e.site == h.site)) {
-            match = &e;
-            ++count;
-        }
-    if (count != 1)
-        throw common::Refused((count == 0 ? kNoSuchEmployee : kSeveralEmployees).arg(h.site, h.department, h.name),
+    const std::vector<const EmployeeRow*> found = matches(rows, h);
+    if (found.size() != 1)
+        throw common::Refused((found.empty() ? kNoSuchEmployee : kSeveralEmployees).arg(h.site, h.department, h.name),
                               field, h.line);
-    return *match;
+    return *found.front();
 }
 
 std::vector<DebtHolder> trimmedAll(const std::vector<DebtHolder>& holders)
@@ -122,11 +127,11 @@ void changeEmployeeDebt(platform::Db& db, const DebtHolder& holder, double amoun
 std::optional<double> employeeDebt(platform::Db& db, const DebtHolder& holder)
 {
     const DebtHolder h = trimmed(holder);
-    try {
-        return onlyMatch(employeesNamed(db, {h}, false), h, {}).debt;
-    } catch (const common::Refused&) {
+    const std::vector<EmployeeRow> rows = employeesNamed(db, {h}, false);
+    const std::vector<const EmployeeRow*> found = matches(rows, h);
+    if (found.size() != 1)
         return std::nullopt;
-    }
+    return found.front()->debt;
 }
 
 QString debtHolderNumber(platform::Db& db, const DebtHolder& holder, const QString& field)

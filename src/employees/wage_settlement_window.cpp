@@ -251,7 +251,9 @@ void WageSettlementWindow::showFigures()
     try {
         f = store_.figures(settlementOnPanel());
     } catch (const common::Refused&) {
-    } catch (const platform::DbError&) {
+        // Not complete yet (no employee, no date): nothing to show.
+    } catch (const platform::DbError& error) {
+        common::logDbFailure(error);
     }
     if (!f)
         return;
