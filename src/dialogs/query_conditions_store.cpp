@@ -1,5 +1,6 @@
 #include "dialogs/query_conditions_store.h"
 
+#include "common/lookups.h"
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/session.h"
@@ -174,6 +175,8 @@ QueryCallerSpec batchWageSheets()
         QStringLiteral("工资编号"), QStringLiteral("姓名"), QStringLiteral("类别"), QStringLiteral("日期, 工资编号"));
     s.grid = QStringLiteral("MSF");
     s.shownAfter = QStringList{QStringLiteral("Picture2"), QStringLiteral("Toolbar2")};
+    // Sheets only: a single slip opened here would be saved back as a sheet.
+    s.condition = common::kBatchWageSheetRow;
     return s;
 }
 
@@ -297,6 +300,8 @@ QueryResult QueryConditionsStore::run(int code, const QueryFields& fields)
         break;
     }
 
+    if (!spec->condition.isEmpty())
+        where.sql << spec->condition;
     QString sql = spec->select;
     if (!where.sql.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.sql.join(QStringLiteral(" AND "));

@@ -37,6 +37,7 @@ struct QueryCallerSpec {
     QString firstCaption;   // Label13 over the first list; empty: "姓名"
     QString secondCaption;  // Label11 over the second list; empty: "部门"
     QString select;         // SELECT ... FROM table, the conditions follow
+    QString condition;      // what every row of the code meets, whatever was typed; empty: none
     QString orderBy;
     // General page: the columns its fields compare with.
     QString numberColumn;

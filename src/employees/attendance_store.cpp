@@ -29,15 +29,19 @@ namespace {
 
 const QString kAttendanceTable = QStringLiteral("员工考勤表");
 
-// The lines the grid lists: up to its first line without a department.
+// A line without a department or a name: a grid line nobody filled in.
+bool blankAttendanceLine(const AttendanceLine& line)
+{
+    return line.department.trimmed().isEmpty() && line.person.trimmed().isEmpty();
+}
+
+// The lines the grid lists, wherever blank lines stand between them.
 std::vector<AttendanceLine> listedAttendanceLines(const std::vector<AttendanceLine>& lines)
 {
     std::vector<AttendanceLine> listed;
-    for (const AttendanceLine& line : lines) {
-        if (line.department.trimmed().isEmpty())
-            break;
-        listed.push_back(line);
-    }
+    for (const AttendanceLine& line : lines)
+        if (!blankAttendanceLine(line))
+            listed.push_back(line);
     return listed;
 }
 
@@ -54,7 +58,9 @@ double attendanceCount(const QString& text)
 std::optional<Refusal> attendanceLineProblem(const AttendanceLine& line, int number)
 {
     using common::TextField;
-    if (auto problem = common::firstTextProblem({TextField{line.department, "部门", 30, "lines"},
+    if (line.department.trimmed().isEmpty())
+        return Refusal(QStringLiteral("部门不能为空！"), AF::kLines, number);
+    if (auto problem = common::firstTextProblem({TextField{line.department, "部门", 20, "lines"},
                                                  TextField{line.person, "姓名", 30, "lines"}},
                                                 number))
         return problem;
@@ -101,17 +107,20 @@ std::optional<Refusal> AttendanceStore::check(const AttendanceSheet& sheet)
         return Refusal(kBadDate, AF::kDate);
     if (auto problem = common::dateProblem(*date, QStringLiteral("考勤日期"), AF::kDate))
         return problem;
-    const std::vector<AttendanceLine> lines = listedAttendanceLines(sheet.lines);
-    if (lines.empty() || sheet.mode == AttendanceMode::Idle)
+    if (listedAttendanceLines(sheet.lines).empty() || sheet.mode == AttendanceMode::Idle)
         return Refusal(kNoLines, AF::kLines);
+    // A refusal names the grid's own line number.
     QSet<QString> seen;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t i = 0; i < sheet.lines.size(); ++i) {
+        const AttendanceLine& line = sheet.lines[i];
+        if (blankAttendanceLine(line))
+            continue;
         const int number = int(i) + 1;
-        if (auto problem = attendanceLineProblem(lines[i], number))
+        if (auto problem = attendanceLineProblem(line, number))
             return problem;
-        const QString key = personDayKey(lines[i].department, lines[i].person);
+        const QString key = personDayKey(line.department, line.person);
         if (seen.contains(key))
-            return Refusal(lines[i].person.trimmed() + kAlreadyListed, AF::kLines, number);
+            return Refusal(line.person.trimmed() + kAlreadyListed, AF::kLines, number);
         seen.insert(key);
     }
     return std::nullopt;

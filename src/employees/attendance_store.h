@@ -39,8 +39,8 @@ struct AttendanceLine {
     QString overtime = QStringLiteral("0");   // 加班
 };
 
-// One site's day. The grid's list ends at its first line without a
-// department. `removed` holds the stored lines taken off the grid while
+// One site's day. Lines without a department and a name are blank and
+// skipped, wherever they stand. `removed` holds the stored lines taken off the grid while
 // correcting (删除行): they go in the same save, not at the click.
 struct AttendanceSheet {
     AttendanceMode mode = AttendanceMode::NewDay;

@@ -700,9 +700,13 @@ void AttendanceWindow::addEmployees()
     for (const AttendanceLine& line : addable)
         offered.push_back({QStringLiteral(" "), line.department, line.person});
     const QList<QStringList> picked = links_.pickEmployees(*this, std::move(offered));
-    // The listed lines stay; the picked ones follow the last listed line.
-    int filled = grid_->filledLines();
-    std::vector<AttendanceLine> lines(listed.begin(), listed.begin() + filled);
+    // The listed lines stay, wherever blank lines stood between them; the
+    // picked ones follow the last of them.
+    std::vector<AttendanceLine> lines;
+    for (const AttendanceLine& line : listed)
+        if (!line.department.trimmed().isEmpty() || !line.person.trimmed().isEmpty())
+            lines.push_back(line);
+    const size_t kept = lines.size();
     for (const QStringList& row : picked) {
         AttendanceLine line;
         line.department = row.value(1).trimmed();
@@ -716,7 +720,7 @@ void AttendanceWindow::addEmployees()
         }
         lines.push_back(line);
     }
-    if (int(lines.size()) != filled)
+    if (lines.size() != kept)
         showLines(lines);
 }
 

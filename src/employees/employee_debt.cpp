@@ -3,20 +3,140 @@
 #include "common/outcome.h"
 #include "platform/db/db.h"
 
+#include <map>
+#include <set>
+
 namespace employees {
+
+namespace {
+
+DebtHolder trimmed(const DebtHolder& h)
+{
+    return {h.site.trimmed(), h.department.trimmed(), h.name.trimmed(), h.line};
+}
+
+struct EmployeeRow {
+    QString number, department, name, site;
+    double debt = 0;
+};
+
+// Every employee of the holders' names, in number order, read once (and
+// locked, for a change); the holders are matched here.
+std::vector<EmployeeRow> employeesNamed(platform::Db& db, const std::vector<DebtHolder>& holders, bool lock)
+{
+    std::set<QString> names;
+    for (const DebtHolder& h : holders)
+        names.insert(h.name);
+    QStringList marks;
+    QVariantList params;
+    for (const QString& name : names) {
+        marks << QStringLiteral("?");
+        params << name;
+    }
+    const platform::Rows rows =
+        db.query(QStringLiteral("SELECT 编号, 工种, 姓名, 工地名称, 欠款金额 FROM 员工表 WHERE 姓名 IN (%1) ORDER BY 编号")
+                         .arg(marks.join(u','))
+                     + (lock ? db.lockingClause() : QString()),
+                 params);
+    std::vector<EmployeeRow> found;
+    for (int r = 0; r < rows.size(); ++r)
+        found.push_back({platform::textOf(rows.at(r, 0)), platform::textOf(rows.at(r, 1)),
+                         platform::textOf(rows.at(r, 2)), platform::textOf(rows.at(r, 3)).trimmed(),
+                         rows.at(r, 4).isNull() ? 0.0 : rows.at(r, 4).toDouble()});
+    return found;
+}
+
+// The rows the holder names: his department and name, at his site or
+// without a site.
+std::vector<const EmployeeRow*> matches(const std::vector<EmployeeRow>& rows, const DebtHolder& h)
+{
+    std::vector<const EmployeeRow*> found;
+    for (const EmployeeRow& e : rows)
+        if (e.department == h.department && e.name == h.name && (e.site.isEmpty() || e.site == h.site))
+            found.push_back(&e);
+    return found;
+}
+
+// The one row the holder names, or why there is none.
+const EmployeeRow& onlyMatch(const std::vector<EmployeeRow>& rows, const DebtHolder& h, const QString& field)
+{
+    const std::vector<const EmployeeRow*> found = matches(rows, h);
+    if (found.size() != 1)
+        throw common::Refused((found.empty() ? kNoSuchEmployee : kSeveralEmployees).arg(h.site, h.department, h.name),
+                              field, h.line);
+    return *found.front();
+}
+
+std::vector<DebtHolder> trimmedAll(const std::vector<DebtHolder>& holders)
+{
+    std::vector<DebtHolder> result;
+    for (const DebtHolder& h : holders)
+        result.push_back(trimmed(h));
+    return result;
+}
+
+} // namespace
+
+QStringList employeeNumbers(platform::Db& db, const std::vector<DebtHolder>& holdersAsGiven, const QString& field)
+{
+    const std::vector<DebtHolder> holders = trimmedAll(holdersAsGiven);
+    if (holders.empty())
+        return {};
+    const std::vector<EmployeeRow> rows = employeesNamed(db, holders, false);
+    QStringList numbers;
+    for (const DebtHolder& h : holders)
+        numbers << onlyMatch(rows, h, field).number;
+    return numbers;
+}
+
+void changeEmployeeDebts(platform::Db& db, const std::vector<DebtChange>& changes, const QString& field)
+{
+    std::vector<DebtHolder> holders;
+    std::vector<double> amounts;
+    for (const DebtChange& c : changes)
+        if (c.amount != 0) {
+            holders.push_back(trimmed(c.holder));
+            amounts.push_back(c.amount);
+        }
+    if (holders.empty())
+        return;
+    const std::vector<EmployeeRow> rows = employeesNamed(db, holders, true);
+    std::map<QString, double> byNumber;
+    for (size_t i = 0; i < holders.size(); ++i)
+        byNumber[onlyMatch(rows, holders[i], field).number] += amounts[i];
+    QString cases;
+    QStringList marks;
+    QVariantList caseParams, keyParams;
+    for (const auto& [number, amount] : byNumber) {
+        cases += QStringLiteral(" WHEN ? THEN CAST(? AS DOUBLE PRECISION)");
+        caseParams << number << amount;
+        marks << QStringLiteral("?");
+        keyParams << number;
+    }
+    db.exec(QStringLiteral("UPDATE 员工表 SET 欠款金额 = COALESCE(欠款金额, 0) + CASE 编号%1 ELSE 0 END "
+                           "WHERE 编号 IN (%2)")
+                .arg(cases, marks.join(u',')),
+            caseParams + keyParams);
+}
+
+void changeEmployeeDebt(platform::Db& db, const DebtHolder& holder, double amount, const QString& field)
+{
+    changeEmployeeDebts(db, {DebtChange{holder, amount}}, field);
+}
+
+std::optional<double> employeeDebt(platform::Db& db, const DebtHolder& holder)
+{
+    const DebtHolder h = trimmed(holder);
+    const std::vector<EmployeeRow> rows = employeesNamed(db, {h}, false);
+    const std::vector<const EmployeeRow*> found = matches(rows, h);
+    if (found.size() != 1)
+        return std::nullopt;
+    return found.front()->debt;
+}
 
 QString debtHolderNumber(platform::Db& db, const DebtHolder& holder, const QString& field)
 {
-    const QString site = holder.site.trimmed();
-    const QString department = holder.department.trimmed();
-    const QString name = holder.name.trimmed();
-    const platform::Rows rows = db.query(
-        QStringLiteral("SELECT 编号 FROM 员工表 WHERE 工种 = ? AND 姓名 = ? "
-                       "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '') ORDER BY 编号"),
-        {department, name, site});
-    if (rows.size() != 1)
-        throw common::Refused((rows.isEmpty() ? kNoSuchEmployee : kSeveralEmployees).arg(site, department, name), field);
-    return platform::textOf(rows.at(0, 0));
+    return employeeNumbers(db, {holder}, field).value(0);
 }
 
 QStringList debtHolderNames(platform::Db& db, const QString& site, const QString& department)
@@ -25,13 +145,6 @@ QStringList debtHolderNames(platform::Db& db, const QString& site, const QString
                                    "AND (工地名称 = ? OR 工地名称 IS NULL OR 工地名称 = '') ORDER BY 编号"),
                     {department.trimmed(), site.trimmed()})
         .texts();
-}
-
-void changeEmployeeDebt(platform::Db& db, const DebtHolder& holder, double amount, const QString& field)
-{
-    const QString number = debtHolderNumber(db, holder, field);
-    db.lockRow(QStringLiteral("员工表"), QStringLiteral("编号"), number);
-    db.exec(QStringLiteral("UPDATE 员工表 SET 欠款金额 = COALESCE(欠款金额, 0) + ? WHERE 编号 = ?"), {amount, number});
 }
 
 QString debtHolderDepartment(platform::Db& db, const QString& site, const QString& name, const QString& field)

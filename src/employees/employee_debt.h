@@ -1,19 +1,27 @@
 #pragma once
 
-// The one way a document changes an employee's running debt
-// (员工表.欠款金额): by an amount added to what is stored, on exactly one
-// employee. Loans, repayments, fines and settlements name their person by
-// department (工种) and name at their site; an employee without a site
-// belongs to every site. When that names nobody, or more than one person,
-// the document is refused naming the person: a debt is never spread over
-// namesakes nor silently dropped.
+// The one debt of an employee: 员工表.欠款金额. Every effective document that
+// changes what he owes moves it, in the document's own transaction: loans
+// and repayments, fines deducted from wages, the 借款归还 a wage slip or a
+// wage sheet line withholds, and the debt a wage settlement takes over.
+// What the wage windows propose to withhold is this figure too, so the
+// register, its delete refusal and the withholding read one number.
 //
-// Runs inside the caller's transaction (the document's save, delete or
-// review). The row is locked before it changes, and the change is relative,
-// so two workstations changing one debt at once both count.
+// Documents name their person by department (工种) and name at their site;
+// an employee without a site belongs to every site. That must name exactly
+// one employee, by his number: none, or namesakes of one department the
+// document cannot tell apart, refuse the document naming the person, so a
+// debt is never spread over namesakes nor silently dropped.
+//
+// Changes run inside the caller's transaction (the document's save, delete
+// or review). The rows are locked in number order before they change, and
+// the change is relative, so two workstations changing one debt at once
+// both count.
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 namespace platform {
 class Db;
@@ -26,6 +34,14 @@ struct DebtHolder {
     QString site;
     QString department;   // 工种
     QString name;         // 姓名
+    int line = 0;         // the document's line (from 1) a refusal names; 0: none
+};
+
+// A change of one employee's debt: added to what is stored (negative takes
+// it off).
+struct DebtChange {
+    DebtHolder holder;
+    double amount = 0;
 };
 
 inline const QString kNoSuchEmployee =
@@ -37,10 +53,24 @@ inline const QString kNoEmployeeAtSite = QStringLiteral("员工表中没有工�
 inline const QString kSeveralEmployeesAtSite =
     QStringLiteral("员工表中工地“%1”有多名员工叫“%2”，无法确定计入谁的欠款！");
 
-// Adds `amount` (negative: takes it off) to the one employee's debt. Throws
-// common::Refused naming `field` when none or several employees match.
+// The employee numbers the holders name, in their order, in one read: the
+// check every document that charges a person runs at its save. Throws
+// common::Refused naming `field` (and the holder's line) for the first
+// holder that names none or several employees.
+QStringList employeeNumbers(platform::Db& db, const std::vector<DebtHolder>& holders,
+                            const QString& field = QStringLiteral("person"));
+
+// Moves each holder's debt by its amount: one read that locks the rows, one
+// update, whatever the number of changes. Zero amounts change nothing and
+// need no employee. The refusal as above.
+void changeEmployeeDebts(platform::Db& db, const std::vector<DebtChange>& changes,
+                         const QString& field = QStringLiteral("person"));
 void changeEmployeeDebt(platform::Db& db, const DebtHolder& holder, double amount,
                         const QString& field = QStringLiteral("person"));
+
+// What the one employee the holder names owes now; nothing when the holder
+// names none or several.
+std::optional<double> employeeDebt(platform::Db& db, const DebtHolder& holder);
 
 // The names the service accepts for a department at a site, in employee
 // order: the lists a document offers its person from.

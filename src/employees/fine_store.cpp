@@ -9,6 +9,7 @@
 #include "common/text_checks.h"
 #include "common/work_table.h"
 #include "employees/employee_debt.h"
+#include "employees/wage_rules.h"
 #include "review/review_frame.h"
 #include "common/single_row_document.h"
 
@@ -244,11 +245,14 @@ SaveOutcome FineStore::save(Fine f)
                                                 [&](Db&, const QString& number) {
                                                     reviews.beforeResave(kind, {number}, effects);
                                                 });
+        employeeNumbers(db_, {{f.site, f.department, f.person}}, FF::kPerson);
         // A saved fine keeps its payment way.
         const QString way = stored.isNew() ? f.way.trimmed() : textOf(stored.row.value(0, QStringLiteral("付款方式"))).trimmed();
         const int level = reviews.levelAtSave(kind, f.site.trimmed());
+        // 大写 is the stored amount's, whatever the box held.
+        const double amount = amountOf(f.amount);
         const QVariantList values{f.site.trimmed(), f.department.trimmed(), f.person.trimmed(), f.reason.trimmed(),
-                                  amountOf(f.amount), f.capitals.trimmed(), way, *typedDate(f.date)};
+                                  amount, wageCapitals(amount), way, *typedDate(f.date)};
         const QVariant waiting = level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
         if (stored.isNew()) {
             db_.exec(QStringLiteral("INSERT INTO 罚款表(工地名称, 部门, 姓名, 备注, 金额, 大写, 付款方式, 日期, 编号, 经办人, "
@@ -330,15 +334,11 @@ QStringList FineStore::departments(const QString& site)
 
 QStringList FineStore::people(const QString& site, const QString& department)
 {
+    // The names the save accepts: a fine charges one employee of its
+    // department, at its site or without a site.
     if (department.trimmed().isEmpty())
-        return db_.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE (工地名称 = ? OR 工地名称 = '' OR 工地名称 IS NULL) "
-                                        "AND 姓名 IS NOT NULL ORDER BY 编号"),
-                         {site.trimmed()})
-            .texts();
-    return db_.query(QStringLiteral("SELECT 姓名 FROM 员工表 WHERE ((工种 = ? AND 工地名称 = ?) OR 工地名称 = '' "
-                                    "OR 工地名称 IS NULL) AND 姓名 IS NOT NULL ORDER BY 编号"),
-                     {department.trimmed(), site.trimmed()})
-        .texts();
+        return {};
+    return debtHolderNames(db_, site, department);
 }
 
 QStringList FineStore::peopleInScope(const QString& department)

@@ -210,7 +210,10 @@ SaveOutcome TeamAttendanceStore::saveListed(const std::vector<TeamAttendanceReco
             const platform::Rows stored = storedRecord(row.number);
             if (stored.isEmpty())
                 throw Refused(common::kStaleDocument, {}, line);
-            if (values(teamRecordOf(stored, 0)) == values(row))
+            // A stored row another writer left without a date or with a
+            // head count that is none is a change whatever was typed.
+            const TeamAttendanceRecord before = teamRecordOf(stored, 0);
+            if (!check(before, line) && values(before) == values(row))
                 continue;
             refuseOthersRecord(stored, line);
             common::ensureWriteScope(db_, session_, common::WriteScope{row.site.trimmed(), TF::kSite});

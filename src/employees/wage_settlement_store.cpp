@@ -11,7 +11,6 @@
 #include "common/work_table.h"
 #include "employees/attendance_reader.h"
 #include "employees/employee_debt.h"
-#include "employees/open_balance.h"
 #include "employees/wage_rules.h"
 #include "review/review_frame.h"
 
@@ -91,21 +90,24 @@ QDate latestSettlement(Db& db, const QString& site, const QString& department, c
     return day.isValid() ? day : kNoEarlierSettlement;
 }
 
-// 支取金额 + 借款归还 of his slips and sheet lines in (from, to] that were
-// not rejected; a row missing either amount adds nothing.
+// The wage his slips and sheet lines in (from, to] that were not rejected
+// paid for: 支取金额 + 借款归还, less the 奖金 and plus the 扣款 they
+// carried, for 应付金额 counts neither a bonus nor a deduction; a row
+// missing either amount adds nothing.
 double paidInPeriod(Db& db, const QString& site, const QString& department, const QString& person, const QDate& from,
                     const QDate& to)
 {
     const QVariant sum = db.scalar(
-        QStringLiteral("SELECT SUM(支取金额 + 借款归还) FROM 工资表 WHERE 工地名称 = ? AND 姓名 = ? AND 类别 = ? "
+        QStringLiteral("SELECT SUM(支取金额 + 借款归还 - COALESCE(奖金, 0) + COALESCE(扣款, 0)) FROM 工资表 "
+                       "WHERE 工地名称 = ? AND 姓名 = ? AND 类别 = ? "
                        "AND 日期 > ? AND 日期 < ? AND ")
             + notRejected(),
         {site, person, department, from, to.addDays(1)});
     return sum.isNull() ? 0.0 : common::roundSignificant15(sum.toDouble());
 }
 
-// What his own stored settlement took off his open balance: a settlement is
-// not settled against itself when it is shown or saved again.
+// What his own stored settlement, while effective, took off his debt: a
+// settlement shown again is not settled against itself.
 double ownRecordedDebt(Db& db, const QString& ownNumber, const QString& site, const QString& person)
 {
     if (ownNumber.isEmpty())
@@ -117,7 +119,20 @@ double ownRecordedDebt(Db& db, const QString& ownNumber, const QString& site, co
     return debt.isNull() ? 0.0 : debt.toDouble();
 }
 
-SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString& ownNumber)
+// Whether the debt read now still lacks what the settlement's own stored
+// effect took off it: so when it is shown, not once its save has reversed
+// that effect.
+enum class OwnEffect { Standing, Reversed };
+
+double debtToSettle(Db& db, const QString& site, const QString& department, const QString& person,
+                    const QString& ownNumber, OwnEffect own)
+{
+    const double debt = employeeDebt(db, {site, department, person}).value_or(0);
+    return common::roundSignificant15(own == OwnEffect::Standing ? debt + ownRecordedDebt(db, ownNumber, site, person)
+                                                                 : debt);
+}
+
+SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString& ownNumber, OwnEffect own)
 {
     const QString site = s.site.trimmed();
     const QString department = s.department.trimmed();
@@ -133,7 +148,7 @@ SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString&
     const double attendance = attendanceDays(db, {site, department, person}, AttendancePeriod::after(f.lastSettlement, *date));
     f.attendanceFound = attendance != 0;
     f.days = f.attendanceFound ? attendance : typedFigure(s.days);
-    f.debt = common::roundSignificant15(ComputeEmployeeDebt(db, site, person) + ownRecordedDebt(db, ownNumber, site, person));
+    f.debt = debtToSettle(db, site, department, person, ownNumber, own);
     const std::optional<double> payable = settlementPayable(f.wageType, f.baseWage, f.days, f.debt);
     f.payableByRule = payable.has_value();
     f.payable = payable.value_or(typedFigure(s.payable));
@@ -230,7 +245,14 @@ void applySettlement(Db& db, const QString& number)
                                       {QStringLiteral("银行帐号"), s.account},
                                       {QStringLiteral("编号"), number},
                                       {QStringLiteral("工地名称"), s.site}};
-    common::replaceLedgerRows(db, number, {*common::writerRow(names::window::kWageSettlements, s.date, s.amount, fields)});
+    // One stored before settlements below nothing were refused is not
+    // booked as money coming in.
+    if (auto problem = common::numberProblem(s.amount, QStringLiteral("结算金额"), SetF::kAmount))
+        throw Refused(*problem);
+    std::vector<common::FundFlowRow> ledger;
+    if (s.amount != 0)
+        ledger.push_back(*common::writerRow(names::window::kWageSettlements, s.date, s.amount, fields));
+    common::replaceLedgerRows(db, number, ledger);
     changeDebtBy(db, s, -s.debt);
 }
 
@@ -315,7 +337,7 @@ std::optional<Refusal> WageSettlementStore::missingRight(int function) const
 
 SettlementFigures WageSettlementStore::figures(const WageSettlement& s)
 {
-    return computeFigures(db_, s, ownNumber(s));
+    return computeFigures(db_, s, ownNumber(s), OwnEffect::Standing);
 }
 
 std::optional<SettlementEmployee> WageSettlementStore::employee(const WageSettlement& s)
@@ -330,8 +352,7 @@ std::optional<SettlementEmployee> WageSettlementStore::employee(const WageSettle
     } catch (const Refused&) {
         return std::nullopt;
     }
-    e.debt = common::roundSignificant15(ComputeEmployeeDebt(db_, site, person)
-                                        + ownRecordedDebt(db_, ownNumber(s), site, person));
+    e.debt = debtToSettle(db_, site, s.department.trimmed(), person, ownNumber(s), OwnEffect::Standing);
     return e;
 }
 
@@ -413,7 +434,11 @@ SaveOutcome WageSettlementStore::save(const WageSettlement& s)
                                                        reviews.beforeResave(kind, {number}, effects);
                                                    });
         const int level = reviews.levelAtSave(kind, s.site.trimmed());
-        const SettlementFigures f = computeFigures(db_, s, stored.isNew() ? QString() : stored.number);
+        const SettlementFigures f =
+            computeFigures(db_, s, stored.isNew() ? QString() : stored.number, OwnEffect::Reversed);
+        // A settlement pays out; what the employee still owes stays his debt.
+        if (auto problem = common::numberProblem(f.amount, QStringLiteral("结算金额"), SetF::kAmount))
+            throw Refused(*problem);
         const QVariantList values = writtenValues(s, f);
         if (stored.isNew())
             insertSettlement(db_, stored.number, stored.maker, values, level);

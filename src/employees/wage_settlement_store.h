@@ -8,10 +8,12 @@
 // 2000-01-01.
 //
 // The amounts are worked out here, when the window asks and again at the
-// save, from the stored attendance, wage rows and open balance: what the
-// save stores is what the rules give, whatever a field held. The user types
-// only 结算扣款 and 结算奖励, the days where there is no attendance in the
-// period and 应付金额 where the employee's wage type is none the rules know.
+// save, from the stored attendance, wage rows and the employee's debt: what
+// the save stores is what the rules give, whatever a field held. The user
+// types only 结算扣款 and 结算奖励, the days where there is no attendance in
+// the period and 应付金额 where the employee's wage type is none the rules
+// know. A settlement that would come out below 0 is refused: what he still
+// owes stays his debt.
 //
 // The site's level for "员工工资结算" is stored on the row. A settlement is
 // effective at its save (level 0) or at the pass of its last level; while
@@ -76,11 +78,11 @@ struct SettlementFigures {
     bool attendanceFound = false;     // attendance rows in (L, 结算日期]
     double baseWage = 0;              // 基本工资 of the employee
     QString wageType;                 // 工资类型 of the employee
-    double debt = 0;                  // 欠款金额: his open balance at the site
+    double debt = 0;                  // 欠款金额: what he owes (员工表.欠款金额)
     double days = 0;                  // 出勤天数: attendance, else as typed
     double payable = 0;               // 应付金额
     bool payableByRule = false;       // false: the wage type is none the rules know, 应付 as typed
-    double paid = 0;                  // 已付金额: drawn in (L, 结算日期]
+    double paid = 0;                  // 已付金额: the wage drawn in (L, 结算日期]
     double deduction = 0, bonus = 0;  // as typed
     double amount = 0;                // 结算金额 = 应付 − 已付 − 扣款 + 奖励
     QString capitals;                 // 大写
@@ -90,7 +92,7 @@ struct SettlementFigures {
 struct SettlementEmployee {
     double baseWage = 0;   // 基本工资
     QString wageType;      // 工资类型
-    double debt = 0;       // his open balance at the site
+    double debt = 0;       // what he owes
 };
 
 // A stored settlement as the form shows it.

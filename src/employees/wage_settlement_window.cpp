@@ -98,6 +98,12 @@ QWidget* WageSettlementWindow::buildEntryPanel()
     txt_[2]->setEnabled(false);
     txt_[15]->setMaxLength(60);
     connect(cmb_[2], &QComboBox::activated, this, [this] { loadEmployee(); });
+    // The figures follow what they are computed from; the user never types
+    // 已付金额, 结算金额 or 大写, nor 出勤天数 and 应付金额 where the rules give them.
+    for (int i : {5, 8, 9})
+        txt_[size_t(i)]->setReadOnly(true);
+    for (int i : {3, 4, 6, 7, 13})
+        connect(txt_[size_t(i)], &QLineEdit::textEdited, this, [this] { showFigures(); });
     connect(cmb_[3], &QComboBox::activated, this, [this] { applyWayRule(); });
 
     auto* pickSiteButton = common::makeButton(QStringLiteral("cmdgd"), QStringLiteral("..."));
@@ -108,6 +114,7 @@ QWidget* WageSettlementWindow::buildEntryPanel()
     auto* pickDay = common::makeButton(QStringLiteral("Command1"), QStringLiteral("..."));
     connect(pickDay, &QPushButton::clicked, this, [this] {
         common::pickDateInto(prompter(), db_.serverToday(), this, *txt_[13]);
+        showFigures();
     });
 
     auto* title = new QLabel(QStringLiteral("<b>员工工资结算单</b>"));
@@ -230,6 +237,35 @@ void WageSettlementWindow::loadEmployee()
         return;
     txt_[1]->setText(common::plainNumber(employee->baseWage));
     txt_[2]->setText(common::plainNumber(employee->debt));
+    showFigures();
+}
+
+// Every figure the store computes for the form as it stands, without a
+// word: a form not yet complete shows what it can. A field the rules give
+// cannot be typed over.
+void WageSettlementWindow::showFigures()
+{
+    if (state() != common::DocumentState::New && state() != common::DocumentState::Shown)
+        return;
+    std::optional<SettlementFigures> f;
+    try {
+        f = store_.figures(settlementOnPanel());
+    } catch (const common::Refused&) {
+        // Not complete yet (no employee, no date): nothing to show.
+    } catch (const platform::DbError& error) {
+        common::logDbFailure(error);
+    }
+    if (!f)
+        return;
+    if (f->attendanceFound)
+        txt_[3]->setText(common::plainNumber(f->days));
+    txt_[3]->setReadOnly(f->attendanceFound);
+    if (f->payableByRule)
+        txt_[4]->setText(common::plainNumber(f->payable));
+    txt_[4]->setReadOnly(f->payableByRule);
+    txt_[5]->setText(common::plainNumber(f->paid));
+    txt_[8]->setText(common::plainNumber(f->amount));
+    txt_[9]->setText(f->capitals);
 }
 
 // Cash goes through no bank: its fields are greyed, their text stays.
@@ -300,6 +336,8 @@ void WageSettlementWindow::clearDocument()
         txt_[size_t(i)]->clear();
     for (int i = 0; i < 3; ++i)
         cmb_[size_t(i)]->setEditText(QString());
+    txt_[3]->setReadOnly(false);
+    txt_[4]->setReadOnly(false);
     applyWayRule();
 }
 

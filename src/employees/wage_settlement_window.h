@@ -2,11 +2,12 @@
 
 // 工资结算: final wage settlements entered, found and shown one at a time on
 // the document frame. 查找 opens the query dialog 工资表查询, which fills the
-// list MSH; choosing an employee fills his base wage and open debt, and
-// entering 出勤天数, 应付金额, 已付金额, 结算金额 and 大写 shows what the
-// store computes from the attendance and wage rows since his last
-// settlement at the site. The store decides every write: the figures, the
-// level, the maker, the stale screen, the ledger row and the debt.
+// list MSH; choosing an employee fills his base wage and debt, and
+// 出勤天数, 应付金额, 已付金额, 结算金额 and 大写 show what the store computes
+// from the attendance and wage rows since his last settlement at the site,
+// again whenever what they follow changes (entering one computes it too).
+// The store decides every write: the figures, the level, the maker, the
+// stale screen, the ledger row and the debt.
 
 #include "common/names.h"
 #include "employees/wage_settlement_store.h"
@@ -70,6 +71,7 @@ private:
     void loadEmployee();
     void applyWayRule();
     void showFigure(QLineEdit* field);
+    void showFigures();
     std::optional<SettlementFigures> readFigures();
     void pickSite();
     WageSettlement settlementOnPanel() const;

@@ -11,7 +11,7 @@
 #include "common/text_checks.h"
 #include "common/work_table.h"
 #include "employees/attendance_reader.h"
-#include "employees/open_balance.h"
+#include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
 #include "employees/wage_store.h"
 
@@ -56,11 +56,11 @@ struct FigureCell {
     bool negativeAllowed;
 };
 
-// 欠款归还 is negative when the company owes the employee; 付款金额 when
-// the deductions exceed the pay.
+// 欠款归还 is negative when the company owes the employee. A line never
+// pays below nothing: deductions beyond the pay are no money out.
 const FigureCell kFigureCells[] = {{kRepaymentColumn, "欠款归还", true}, {kBaseWageColumn, "基本工资", false},
                                    {kDaysColumn, "出勤天数", false},     {kBonusColumn, "奖金", false},
-                                   {kDeductionsColumn, "扣款", false},   {kAmountColumn, "付款金额", true}};
+                                   {kDeductionsColumn, "扣款", false},   {kAmountColumn, "付款金额", false}};
 
 std::optional<Refusal> headerProblem(const WageSheet& s)
 {
@@ -99,6 +99,10 @@ std::optional<Refusal> lineProblem(const WageSheetLine& l, int line)
         if (auto problem = common::numberProblem(*value, caption, SF::kLines, line, {.negativeAllowed = c.negativeAllowed}))
             return problem;
     }
+    // The pay is the rule's whenever the rules know the wage type: a typed
+    // figure that disagrees is refused, not stored and booked.
+    if (const std::optional<double> pay = sheetLinePay(figuresOf(l)); pay && *pay != wageFigure(l.amount))
+        return Refusal(WageSheetStore::kAmountNotPay.arg(line).arg(common::plainNumber(*pay)), SF::kLines, line);
     using common::TextField;
     return common::firstTextProblem({TextField{l.department, "部门", 30, "lines"},
                                      TextField{l.person, "姓名", 30, "lines"},
@@ -119,32 +123,33 @@ std::vector<std::pair<int, const WageSheetLine*>> keptLines(const WageSheet& s)
 }
 
 // The employees named on another slip or sheet of the site and month that
-// was not rejected, by trimmed name.
-std::set<QString> paidElsewhere(Db& db, const QString& site, int year, int month, const QString& ownNumber)
+// was not rejected, by trimmed (trade, name): namesakes are two people.
+std::set<std::pair<QString, QString>> paidElsewhere(Db& db, const QString& site, int year, int month,
+                                                    const QString& ownNumber)
 {
-    QString sql = QStringLiteral("SELECT DISTINCT 姓名 FROM 工资表 WHERE 工地名称 = ? AND 应付年份 = ? AND 应付月份 = ? "
+    QString sql = QStringLiteral("SELECT DISTINCT 类别, 姓名 FROM 工资表 WHERE 工地名称 = ? AND 应付年份 = ? AND 应付月份 = ? "
                                  "AND COALESCE(审核状态, '') <> ? AND COALESCE(审核状态2, '') <> ? AND 姓名 IS NOT NULL");
     QVariantList params{site, year, month, review::kRejected, review::kRejected};
     if (!ownNumber.isEmpty()) {
         sql += QStringLiteral(" AND 工资编号 <> ?");
         params << ownNumber;
     }
-    const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY 姓名"), params);
-    std::set<QString> names;
+    const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY 类别, 姓名"), params);
+    std::set<std::pair<QString, QString>> people;
     for (int r = 0; r < rows.size(); ++r)
-        names.insert(textOf(rows.at(r, 0)).trimmed());
-    return names;
+        people.insert({textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()});
+    return people;
 }
 
 std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, const common::Answers& answers)
 {
     if (answers.yes.contains(WageSheetStore::kPaidBeforeQuestion))
         return std::nullopt;
-    const std::set<QString> paid =
+    const std::set<std::pair<QString, QString>> paid =
         paidElsewhere(db, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), s.number.trimmed());
     QStringList names;
     for (const auto& [line, l] : keptLines(s))
-        if (paid.count(l->person.trimmed()) && !names.contains(l->person.trimmed()))
+        if (paid.count({l->department.trimmed(), l->person.trimmed()}) && !names.contains(l->person.trimmed()))
             names << l->person.trimmed();
     if (names.isEmpty())
         return std::nullopt;
@@ -285,6 +290,11 @@ std::optional<Refusal> WageSheetStore::check(const WageSheet& s)
     return std::nullopt;
 }
 
+std::optional<double> WageSheetStore::linePay(const WageSheetLine& line)
+{
+    return sheetLinePay(figuresOf(line));
+}
+
 void WageSheetStore::recompute(WageSheetLine& line)
 {
     const std::optional<double> pay = sheetLinePay(figuresOf(line));
@@ -297,27 +307,33 @@ void WageSheetStore::recompute(WageSheetLine& line)
 SheetFill WageSheetStore::fill(const QString& site, int year, int month)
 {
     SheetFill result;
+    // A year or month that is none would read attendance of all time.
+    if (!isPayYear(year)) {
+        result.refusal = Refusal(WageSlipStore::kBadYear, SF::kYear);
+        return result;
+    }
+    if (!isPayMonth(month)) {
+        result.refusal = Refusal(WageSlipStore::kBadMonth, SF::kMonth);
+        return result;
+    }
     const QString place = site.trimmed();
     try {
         const platform::Rows employees = db_.query(
-            QStringLiteral("SELECT 工种, 姓名, 基本工资, 工资类型 FROM 员工表 e WHERE 工地名称 = ? AND 姓名 IS NOT NULL "
+            QStringLiteral("SELECT 工种, 姓名, 基本工资, 工资类型, 欠款金额 FROM 员工表 e WHERE 工地名称 = ? AND 姓名 IS NOT NULL "
                            "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.工地名称 = ? AND w.应付年份 = ? "
-                           "AND w.应付月份 = ? AND w.姓名 = e.姓名 AND COALESCE(w.审核状态, '') <> ? "
+                           "AND w.应付月份 = ? AND w.姓名 = e.姓名 AND w.类别 = e.工种 AND COALESCE(w.审核状态, '') <> ? "
                            "AND COALESCE(w.审核状态2, '') <> ?) ORDER BY 编号"),
             {place, place, year, month, review::kRejected, review::kRejected});
         if (employees.isEmpty())
             return result;
         const std::map<AttendanceKey, double> days =
             siteAttendanceDays(db_, place, AttendancePeriod::month(year, month));
-        const std::map<QString, double> debts = siteEmployeeDebts(db_, place);
         for (int r = 0; r < employees.size(); ++r) {
             const QString department = textOf(employees.at(r, 0)).trimmed();
             const QString person = textOf(employees.at(r, 1)).trimmed();
             const auto worked = days.find(AttendanceKey{place, department, person});
-            const auto owed = debts.find(person);
             result.lines.push_back(lineOfEmployee(department, person, employees.at(r, 2),
-                                                  textOf(employees.at(r, 3)).trimmed(),
-                                                  owed == debts.end() ? 0.0 : owed->second,
+                                                  textOf(employees.at(r, 3)).trimmed(), employees.at(r, 4).toDouble(),
                                                   worked == days.end() ? 0.0 : worked->second));
         }
     } catch (const platform::DbError& error) {
@@ -333,14 +349,16 @@ std::optional<WageSheetLine> WageSheetStore::employeeLine(const QString& site, i
 {
     return common::readOr(
         [&]() -> std::optional<WageSheetLine> {
+            if (!isPayYear(year) || !isPayMonth(month))
+                return std::nullopt;
             const QString place = site.trimmed();
             const platform::Rows rows = db_.query(
-                QStringLiteral("SELECT 基本工资, 工资类型 FROM 员工表 WHERE 工地名称 = ? AND 工种 = ? AND 姓名 = ? "
+                QStringLiteral("SELECT 基本工资, 工资类型, 欠款金额 FROM 员工表 WHERE 工地名称 = ? AND 工种 = ? AND 姓名 = ? "
                                "ORDER BY 编号"),
                 {place, department.trimmed(), person.trimmed()});
             if (rows.isEmpty())
                 return std::nullopt;
-            const double debt = ComputeEmployeeDebt(db_, place, person);
+            const double debt = rows.at(0, 2).toDouble();
             const double days = attendanceDays(db_, {place, department.trimmed(), person.trimmed()},
                                                AttendancePeriod::month(year, month));
             return lineOfEmployee(department.trimmed(), person.trimmed(), rows.at(0, 0),
@@ -364,6 +382,10 @@ SaveOutcome WageSheetStore::save(WageSheet& s, const common::Answers& answers)
         const common::StoredDocument stored = sheetDocuments(db_, session_).open(
             s.number.trimmed(), s.version, common::WriteScope{s.site.trimmed(), SF::kSite},
             [&](Db&, const QString& number) { reviews.beforeResave(kind, {number}, effects); });
+        std::vector<DebtHolder> paid;
+        for (const auto& [line, l] : keptLines(s))
+            paid.push_back({s.site, l->department, l->person, line});
+        employeeNumbers(db_, paid, SF::kLines);
         const int level = reviews.levelAtSave(kind, s.site.trimmed());
         const review::ReviewColumns columns = review::ReviewService::columnsAtSave(kind, level);
         for (const auto& [line, l] : keptLines(s))

@@ -5,9 +5,9 @@
 // daily "GZ" serial that single slips share, drawn in the save's
 // transaction; the level of (site, "员工工资") is stored on every row. An
 // effective sheet (level 0, or passed at its last level) keeps one
-// money-out ledger row per line, written from the stored rows by
-// wageEffects(); the employees' stored debt is not touched (what a line
-// withholds in 借款归还 counts in the open balance).
+// money-out ledger row per line that pays something, written from the
+// stored rows by wageEffects(), and has taken what each line withholds in
+// 借款归还 off that employee's debt.
 //
 // A re-save or delete locks the number, refuses a screen older than the
 // stored rows, a user neither the maker (kept on a re-save) nor the
@@ -106,6 +106,8 @@ public:
     static inline const QString kNoDepartment = QStringLiteral("第%1行部门不能为空！");
     static inline const QString kNoPerson = QStringLiteral("第%1行姓名不能为空！");
     static inline const QString kNotANumber = QStringLiteral("第%1行%2必须是数字！");
+    static inline const QString kAmountNotPay =
+        QStringLiteral("第%1行付款金额应为%2（基本工资、出勤天数、欠款归还、奖金和扣款算出），请检查！");
     static inline const QString kRepeated = QStringLiteral("姓名‘%1’重复,请检查!");
     static inline const QString kFillFailed = QStringLiteral("读取员工的考勤或欠款时出错，无法生成工资表！");
     static inline const QString kPaidBefore =
@@ -124,10 +126,13 @@ public:
     // 付款金额 and 大写 of a line from its figures by the pay rules; a line
     // whose wage type the rules do not know keeps both.
     static void recompute(WageSheetLine& line);
+    // What the line's figures pay by the rules; nothing for a wage type
+    // the rules do not know.
+    static std::optional<double> linePay(const WageSheetLine& line);
 
     // One line per employee of the site not yet paid for that month (by a
     // slip or sheet that was not rejected): his trade, name, wage type and
-    // base wage, the open balance, the days worked and the pay. One read
+    // base wage, what he owes, the days worked and the pay. One read
     // each of the employees, the attendance and the balances, whatever the
     // head count; a failed read gives no lines and a refusal.
     SheetFill fill(const QString& site, int year, int month);

@@ -102,6 +102,9 @@ common::LineGridSetup WageSheetWindow::lineGridSetup()
     setup.columns[kRemarkColumn].enterColumn = kDepartmentColumn;
     setup.hooks.entries = [this](int row, int column) { return lineList(row, column); };
     setup.hooks.beforeEdit = [this](int row, int column) { return lineMayBeOpened(row, column); };
+    setup.hooks.leaving = [this](int row, int column) {
+        return column == kAmountColumn ? amountRefusal(row) : QString();
+    };
     setup.hooks.afterChoice = [this](int row, int column, const QString&) {
         if (column == kPersonColumn)
             personChosen(row);
@@ -203,7 +206,8 @@ void WageSheetWindow::personChosen(int row)
         grid_->setText(row, c, cellOf(*line, c));
 }
 
-// A typed figure pays the line again; a typed amount is paid as typed.
+// A typed figure pays the line again; a typed amount shows its capitals
+// until it is committed.
 void WageSheetWindow::linesEdited()
 {
     const int row = grid_->editorRow();
@@ -217,12 +221,30 @@ void WageSheetWindow::linesEdited()
     }
     if (!paysAgain(column))
         return;
-    WageSheetLine line;
-    for (int c = kDepartmentColumn; c < kSheetColumns; ++c)
-        cellOf(line, c) = grid_->text(row, c);
+    WageSheetLine line = lineAt(row);
     WageSheetStore::recompute(line);
     grid_->setText(row, kAmountColumn, line.amount);
     grid_->setText(row, kCapitalsColumn, line.capitals);
+}
+
+// A line the rules pay is paid the rule's amount: a typed amount that
+// disagrees keeps the editor open, saying what the line pays; a line of a
+// wage type they do not know is paid what is typed.
+QString WageSheetWindow::amountRefusal(int row) const
+{
+    const WageSheetLine line = lineAt(row);
+    const std::optional<double> pay = WageSheetStore::linePay(line);
+    if (!pay || wageFigure(line.amount) == *pay)
+        return {};
+    return kAmountIsComputed.arg(common::plainNumber(*pay));
+}
+
+WageSheetLine WageSheetWindow::lineAt(int row) const
+{
+    WageSheetLine line;
+    for (int c = kDepartmentColumn; c < kSheetColumns; ++c)
+        cellOf(line, c) = grid_->text(row, c);
+    return line;
 }
 
 void WageSheetWindow::fillMonth()
@@ -236,6 +258,7 @@ void WageSheetWindow::fillMonth()
                                        cmb_[3]->currentText().trimmed().toInt());
     if (fill.refusal) {
         prompter().tell(fill.refusal->message);
+        focusProblem(*fill.refusal);
         return;
     }
     grid_->reset(std::max(1, int(fill.lines.size())));

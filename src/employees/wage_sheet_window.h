@@ -46,6 +46,8 @@ public:
     static inline const QString kName = names::window::kBatchWageSheets;
     static inline const QString kPrintOffer = QStringLiteral("是否打印工资单");
     static inline const QString kChooseDepartment = QStringLiteral("请选择部门");
+    static inline const QString kAmountIsComputed =
+        QStringLiteral("付款金额由系统自动计算(基本工资*出勤天数-欠款金额+奖金-扣款)，该行应为%1！");
 
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
 
@@ -68,6 +70,8 @@ private:
     bool lineMayBeOpened(int row, int column);
     void personChosen(int row);
     void linesEdited();
+    QString amountRefusal(int row) const;
+    WageSheetLine lineAt(int row) const;
     void fillMonth();
     void writeLine(int row, const WageSheetLine& line);
     void applyWayRule();

@@ -12,7 +12,7 @@
 #include "common/text_checks.h"
 #include "common/work_table.h"
 #include "employees/attendance_reader.h"
-#include "employees/open_balance.h"
+#include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
 #include "review/review_frame.h"
 
@@ -86,17 +86,29 @@ QString lockSlipNumber(Db& db, qint64 rowId)
     return number;
 }
 
-// The ledger rows of the effective rows of a number: one money-out row per
-// row, the slip's memo for a slip, the sheet's for a sheet row.
-void writeWageLedger(Db& db, const QString& number)
+// The rows of a number as their effect reads them.
+platform::Rows effectRows(Db& db, const QString& number)
 {
-    const platform::Rows rows =
-        db.query(QStringLiteral("SELECT 日期, 支取金额, 姓名, 付款方式, 银行帐号, 工地名称, CASE WHEN %1 THEN 1 ELSE 0 END "
-                                "FROM 工资表 WHERE 工资编号 = ? ORDER BY 行ID")
-                     .arg(common::kBatchWageSheetRow),
-                 {number});
+    return db.query(QStringLiteral("SELECT 日期, 支取金额, 姓名, 付款方式, 银行帐号, 工地名称, CASE WHEN %1 THEN 1 ELSE 0 END, "
+                                   "类别, 借款归还 FROM 工资表 WHERE 工资编号 = ? ORDER BY 行ID")
+                        .arg(common::kBatchWageSheetRow),
+                    {number});
+}
+
+// The ledger rows of the effective rows of a number: one money-out row per
+// row that pays something, the slip's memo for a slip, the sheet's for a
+// sheet row.
+void writeWageLedger(Db& db, const QString& number, const platform::Rows& rows)
+{
     std::vector<common::FundFlowRow> ledger;
     for (int r = 0; r < rows.size(); ++r) {
+        const double amount = rows.at(r, 1).isNull() ? 0.0 : rows.at(r, 1).toDouble();
+        // A row stored before pay below nothing was refused is not booked
+        // as money coming in.
+        if (auto problem = common::numberProblem(amount, QStringLiteral("付款金额"), WF::kAmount, rows.size() > 1 ? r + 1 : 0))
+            throw Refused(*problem);
+        if (amount == 0)
+            continue;
         const common::LedgerFields fields{{QStringLiteral("工资编号"), number},
                                           {QStringLiteral("姓名"), textOf(rows.at(r, 2))},
                                           {QStringLiteral("付款方式"), textOf(rows.at(r, 3))},
@@ -104,9 +116,23 @@ void writeWageLedger(Db& db, const QString& number)
                                           {QStringLiteral("工地名称"), textOf(rows.at(r, 5))}};
         const bool sheetRow = rows.at(r, 6).toInt() == 1;
         const QString writer = sheetRow ? names::window::kBatchWageSheets : names::window::kWageSheets;
-        ledger.push_back(*common::writerRow(writer, common::readDate(rows.at(r, 0)), rows.at(r, 1).toDouble(), fields));
+        ledger.push_back(*common::writerRow(writer, common::readDate(rows.at(r, 0)), amount, fields));
     }
     common::replaceLedgerRows(db, number, ledger);
+}
+
+// What the rows withhold in 借款归还 comes off each employee's debt while
+// they are effective (`direction` +1), and goes back on when they stop
+// being so (-1).
+void moveWithheldDebts(Db& db, const platform::Rows& rows, int direction)
+{
+    std::vector<DebtChange> changes;
+    for (int r = 0; r < rows.size(); ++r) {
+        const double withheld = rows.at(r, 8).isNull() ? 0.0 : rows.at(r, 8).toDouble();
+        changes.push_back({{textOf(rows.at(r, 5)), textOf(rows.at(r, 7)), textOf(rows.at(r, 2)), r + 1},
+                           -direction * withheld});
+    }
+    changeEmployeeDebts(db, changes, WF::kPerson);
 }
 
 // The values of a slip in the column order of the insert (工资编号 and
@@ -165,14 +191,14 @@ void updateSlip(Db& db, const WageSlip& s, qint64 rowId, int level)
     db.exec(QStringLiteral("UPDATE 工资表 SET ") + set + QStringLiteral(" WHERE 行ID = ?"), values << rowId);
 }
 
-// Another row paying the same person at the same site for the same month,
-// not rejected.
+// Another row paying the same person (trade and name) at the same site for
+// the same month, not rejected.
 bool paidBefore(Db& db, const WageSlip& s, qint64 ownRow)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 姓名 = ? AND 工地名称 = ? AND 应付年份 = ? "
-                                    "AND 应付月份 = ? AND 行ID <> ? AND COALESCE(审核状态, '') <> ? "
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 姓名 = ? AND 类别 = ? AND 工地名称 = ? "
+                                    "AND 应付年份 = ? AND 应付月份 = ? AND 行ID <> ? AND COALESCE(审核状态, '') <> ? "
                                     "AND COALESCE(审核状态2, '') <> ?"),
-                     {s.person.trimmed(), s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), ownRow,
+                     {s.person.trimmed(), s.department.trimmed(), s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), ownRow,
                       review::kRejected, review::kRejected})
                .toInt()
            > 0;
@@ -188,9 +214,16 @@ const review::ReviewKind& wageKind()
 review::ReviewEffects wageEffects()
 {
     review::ReviewEffects effects;
-    effects.apply = [](Db& db, const review::DocumentKey& key) { writeWageLedger(db, key.value(0).toString()); };
+    effects.apply = [](Db& db, const review::DocumentKey& key) {
+        const QString number = key.value(0).toString();
+        const platform::Rows rows = effectRows(db, number);
+        writeWageLedger(db, number, rows);
+        moveWithheldDebts(db, rows, +1);
+    };
     effects.reverse = [](Db& db, const review::DocumentKey& key) {
-        common::removeLedgerRows(db, key.value(0).toString());
+        const QString number = key.value(0).toString();
+        common::removeLedgerRows(db, number);
+        moveWithheldDebts(db, effectRows(db, number), -1);
     };
     return effects;
 }
@@ -222,9 +255,8 @@ std::optional<Refusal> WageSlipStore::check(const WageSlip& s)
     bool monthRead = false;
     if (!isPayMonth(s.month.trimmed().toInt(&monthRead)) || !monthRead)
         return Refusal(kBadMonth, WF::kMonth);
-    // What deductions exceed is paid as a negative amount; every other
-    // figure is never below 0.
-    const AmountField amounts[] = {{&s.amount, &WF::kAmount, "付款金额", true},
+    // No figure is below 0: deductions beyond the pay are no money out.
+    const AmountField amounts[] = {{&s.amount, &WF::kAmount, "付款金额", false},
                                    {&s.repayment, &WF::kRepayment, "欠款归还", false},
                                    {&s.baseWage, &WF::kBaseWage, "基本工资", false},
                                    {&s.days, &WF::kDays, "天数", false},
@@ -266,6 +298,7 @@ SaveOutcome WageSlipStore::save(WageSlip& s, const common::Answers& answers)
         const common::StoredRow stored = slipDocuments(db_, session_).open(
             shownNumber, s.version, common::WriteScope{s.site.trimmed(), WF::kSite},
             [&](Db&, const QString& number) { reviews.beforeResave(kind, {number}, effects); });
+        employeeNumbers(db_, {{s.site, s.department, s.person}}, WF::kPerson);
         const int level = reviews.levelAtSave(kind, s.site.trimmed());
         if (stored.isNew()) {
             savedRow = insertSlip(db_, s, stored.number, stored.maker, level);
@@ -381,7 +414,7 @@ std::optional<WagePresets> WageSlipStore::presets(const QString& site, const QSt
     p.department = textOf(rows.at(0, 0)).trimmed();
     p.baseWage = rows.at(0, 1).isNull() ? 0.0 : rows.at(0, 1).toDouble();
     p.wageType = textOf(rows.at(0, 2)).trimmed();
-    p.openDebt = ComputeEmployeeDebt(db_, site.trimmed(), person);
+    p.openDebt = employeeDebt(db_, {site, p.department, person}).value_or(0);
     return p;
 }
 

@@ -8,9 +8,9 @@
 // the slip is effective at once, above 0 it waits for the wage reviews,
 // whose last pass makes it effective.
 //
-// An effective slip keeps one money-out row in the fund-flow ledger; the
-// employee's stored debt is not touched (what the slip withholds in
-// 借款归还 counts in his open balance). Every write locks the number,
+// An effective slip that pays something keeps one money-out row in the
+// fund-flow ledger, and what it withholds in 借款归还 is off the
+// employee's debt (employee_debt.h). Every write locks the number,
 // refuses a screen older than the stored row, a row of a batch sheet, a
 // user neither the maker nor the superuser and a slip a level has passed;
 // the stored ledger row goes and comes back only if the slip is effective
@@ -90,7 +90,7 @@ struct ShownWageSlip {
 struct WagePresets {
     QString department;   // 工种
     double baseWage = 0;  // 基本工资
-    double openDebt = 0;  // proposed as 借款归还
+    double openDebt = 0;  // what he owes (员工表.欠款金额), proposed as 借款归还
     QString wageType;     // 工资类型
 };
 

@@ -255,8 +255,29 @@ void WageSlipWindow::presetEmployee()
     txt_[9]->setText(common::plainNumber(presets->baseWage));
     txt_[8]->setText(common::plainNumber(presets->openDebt));
     selectedWageType_ = presets->wageType;
+    // The days are the chosen employee's: another's never stay behind.
+    days_->clear();
+    enableDays(paidByTheDay(selectedWageType_));
     if (paidByTheDay(selectedWageType_))
-        enableDays(true);
+        showAttendanceDays();
+}
+
+// His days of the month chosen, without a word when the month is not
+// chosen yet or he has none: entering 天数 says why.
+void WageSlipWindow::showAttendanceDays()
+{
+    bool yearRead = false, monthRead = false;
+    const int year = cmb_[4]->currentText().trimmed().toInt(&yearRead);
+    const int month = cmb_[5]->currentText().trimmed().toInt(&monthRead);
+    if (!yearRead || !monthRead || !isPayYear(year) || !isPayMonth(month))
+        return;
+    std::optional<double> days;
+    if (common::tryDb([&] {
+            days = store_.attendanceDays(cmb_[3]->currentText(), cmb_[2]->currentText(), cmb_[0]->currentText(), year,
+                                         month);
+        })
+        && days)
+        days_->setText(common::plainNumber(*days));
 }
 
 // Cash goes through no bank: its fields are greyed, their text stays.

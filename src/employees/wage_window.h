@@ -75,6 +75,7 @@ private:
     void presetEmployee();
     void applyWayRule();
     void readAttendanceDays();
+    void showAttendanceDays();
     void proposePay();
     void pickSite();
     void enableDays(bool on);

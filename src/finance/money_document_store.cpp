@@ -430,6 +430,10 @@ common::SaveOutcome MoneyDocumentStore::save(MoneyDocument d)
             documents().open(d.number, d.version, common::WriteScope{d.site, F::kSite}, {});
         const bool adding = stored.isNew();
         d.number = stored.number;
+        // A document that charges a person names one employee, whatever
+        // its level: not only once its effect moves his debt.
+        if (kind_.person && d.category == kind_.person->debtCategory)
+            employees::employeeNumbers(db_, {{d.site, d.department, d.person}}, F::kPerson);
         if (!adding) {
             // A passed document stays; an effective one's effects go, from
             // its stored row, and come back only if it is effective at the

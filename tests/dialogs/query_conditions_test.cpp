@@ -50,6 +50,7 @@ void addDocuments(platform::Db& db)
                          "支取金额) VALUES (?, ?, ?, ?, ?, '现金', 2024, 2, 100)";
     db.exec(wage, {"GZ1", kLastEvening, "张三", "木工", kSiteOne});
     db.exec(wage, {"GZ1", kLastEvening, "李四", "钢筋工", kSiteOne});
+    db.exec("UPDATE 工资表 SET 工资类型 = '日工资' WHERE 工资编号 = 'GZ1'");   // a batch sheet; the others are slips
     db.exec(wage, {"GZ2", kSecond, "王五", "钢筋工", kSiteTwo});
     db.exec(wage, {"GZ3", kAfter, "张三", "木工", kSiteOne});
     db.exec(wage, {"GZ4", kThird, "赵六", "木工", kOtherSite});
@@ -198,8 +199,8 @@ void QueryConditionsTest::everyCodeReturnsItsRows_data()
         << 10 << kPeriod << 10 << QList<int>{0, 1, 2, 3} << QStringList{"1|BZ2|宏达劳务|钢筋班", "2|BZ1|宏达劳务|木工班"};
     QTest::newRow("10 by crew") << 10 << (kPeriod + QStringList{"second=木工班"}) << 10 << QList<int>{1}
                                 << QStringList{"BZ1"};
-    QTest::newRow("11 one line per wage sheet") << 11 << kPeriod << 20 << QList<int>{0, 1, 2}
-                                                << QStringList{"1|GZ2|二号工地", "2|GZ1|一号工地"};
+    QTest::newRow("11 one line per wage sheet, no slip") << 11 << kPeriod << 20 << QList<int>{0, 1, 2}
+                                                         << QStringList{"1|GZ1|一号工地"};
     QTest::newRow("11 sheet of an employee") << 11 << (kPeriod + QStringList{"first=李四"}) << 20 << QList<int>{1}
                                              << QStringList{"GZ1"};
 }

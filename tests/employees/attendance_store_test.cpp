@@ -40,7 +40,7 @@ AttendanceLine line(const QString& person, const QString& present = "1", const Q
     return l;
 }
 
-// A grid line without a department: where the grid's list ends.
+// A grid line nobody filled in.
 AttendanceLine blankLine()
 {
     AttendanceLine l;
@@ -177,11 +177,12 @@ void AttendanceStoreTest::newDayIsStored()
     const common::Session session = fx::user();
     AttendanceStore store(t.db(), session);
     AttendanceSheet s = sheet(typed, {line("张三", "1.50", "0.5"), line(" 李四 ", "", "")});
-    s.lines.push_back(blankLine());            // the list ends here
-    s.lines.push_back(line("王五", "1"));      // not listed, not saved
+    s.lines.push_back(blankLine());            // lines below a blank one count as well
+    s.lines.push_back(line("王五", "1"));
+    s.lines.push_back(blankLine());
     const common::SaveOutcome outcome = store.saveDay(s);
     QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
-    QCOMPARE(storedDay(t.db(), day), (QStringList{"张三 1.5/0/0/0.5", "李四 0/0/0/0"}));
+    QCOMPARE(storedDay(t.db(), day), (QStringList{"张三 1.5/0/0/0.5", "李四 0/0/0/0", "王五 1/0/0/0"}));
     const platform::Rows parts = t->query("SELECT DISTINCT 年, 月, 日 FROM 员工考勤表");
     QCOMPARE(parts.size(), 1);
     QCOMPARE(parts.row(0), (QVariantList{day.year(), day.month(), day.day()}));
@@ -298,8 +299,18 @@ void AttendanceStoreTest::sheetRefusals()
     QCOMPARE(outcome.refusal.line, line);
     QCOMPARE(rowCount(t.db()), 0);
 
-    AttendanceSheet empty = sheet("2016-02-01", {blankLine(), ::line("张三")});
+    AttendanceSheet empty = sheet("2016-02-01", {blankLine(), blankLine()});
     QCOMPARE(store.saveDay(empty).refusal.message, AttendanceStore::kNoLines);
+
+    // Below a blank line a line is checked all the same, by its grid line.
+    AttendanceSheet gap = sheet("2016-02-01", {::line("张三"), blankLine(), ::line("李四", "1", "0", QString(21, u'工'))});
+    const common::SaveOutcome refused = store.saveDay(gap);
+    QCOMPARE(refused.status, common::SaveOutcome::Status::Refused);
+    QVERIFY2(refused.refusal.message.contains(QStringLiteral("部门")), qPrintable(refused.refusal.message));
+    QCOMPARE(refused.refusal.line, 3);
+    AttendanceSheet noDepartment = sheet("2016-02-01", {blankLine(), ::line("李四", "1", "0", QString())});
+    QCOMPARE(store.saveDay(noDepartment).refusal.line, 2);
+    QCOMPARE(rowCount(t.db()), 0);
 }
 
 void AttendanceStoreTest::twoWorkstationsStoreOneDay()

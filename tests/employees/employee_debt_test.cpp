@@ -3,6 +3,7 @@
 #include "common/outcome.h"
 #include "common/store_transaction.h"
 #include "employee_fixtures.h"
+#include "sqlite_statement_count.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -19,6 +20,7 @@ class EmployeeDebtTest : public QObject {
 private Q_SLOTS:
     void changesExactlyOneEmployee_data();
     void changesExactlyOneEmployee();
+    void severalChangesInOneReadAndOneWrite();
     void twoWorkstationsBothCount();
 };
 
@@ -64,6 +66,52 @@ void EmployeeDebtTest::changesExactlyOneEmployee()
     QCOMPARE(total, 10.0 * sites.size());
     QCOMPARE(outcome.refusal.message, refusal.arg(fx::kSite, fx::kTrade, QStringLiteral("张三")));
     QCOMPARE(outcome.refusal.field, QStringLiteral("person"));
+}
+
+// A sheet's lines move their employees' debts with as many statements for
+// six as for two; namesakes of two trades each get their own; one line
+// naming nobody refuses them all, naming its line, and nobody's debt moves.
+void EmployeeDebtTest::severalChangesInOneReadAndOneWrite()
+{
+    TestDb t;
+    for (int i = 1; i <= 6; ++i)
+        fx::addEmployee(t.db(), QStringLiteral("YG00%1").arg(i), QStringLiteral("员工%1").arg(i), fx::kSite, 10);
+    fx::addEmployee(t.db(), "YG009", "员工1", fx::kSite, 10, "瓦工");
+    const auto changesOf = [](int count) {
+        std::vector<employees::DebtChange> changes;
+        for (int i = 1; i <= count; ++i)
+            changes.push_back({{fx::kSite, fx::kTrade, QStringLiteral("员工%1").arg(i), i}, -double(i)});
+        return changes;
+    };
+    const auto statementsOf = [&](const std::vector<employees::DebtChange>& changes) {
+        SqliteStatementCount statements(t.db());
+        const common::WriteOutcome outcome = common::writeInTransaction(t.db(), [&] {
+            employees::changeEmployeeDebts(t.db(), changes);
+            return QStringList();
+        });
+        if (!outcome.ok)
+            qFatal("refused: %s", qPrintable(outcome.refusal.message));
+        return statements.take();
+    };
+    const int few = statementsOf(changesOf(2));
+    const int many = statementsOf(changesOf(6));
+    if (few >= 0)
+        QCOMPARE(many, few);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 8.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG006"), 4.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG009"), 10.0);
+
+    std::vector<employees::DebtChange> refused = changesOf(3);
+    refused[1].holder.name = QStringLiteral("路人");
+    const common::WriteOutcome outcome = common::writeInTransaction(t.db(), [&] {
+        employees::changeEmployeeDebts(t.db(), refused);
+        return QStringList();
+    });
+    QVERIFY(!outcome.ok);
+    QCOMPARE(outcome.refusal.message, employees::kNoSuchEmployee.arg(fx::kSite, fx::kTrade, QStringLiteral("路人")));
+    QCOMPARE(outcome.refusal.line, 2);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 8.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG003"), 7.0);
 }
 
 // Two workstations raise one employee's debt at once, many times: every

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void deleteReversesOnlyAnEffectiveFine();
     void refusesBadEntries_data();
     void refusesBadEntries();
+    void chargesOnlyAnEmployee();
     void failedSaveStoresNothing();
     void staleScreenChangesNothing();
     void concurrentNumbersAreDistinct();
@@ -255,6 +256,33 @@ void FineStoreTest::refusesBadEntries()
     f = fine("50");
     f.reason = QString(100, u'因');
     QVERIFY(FineStore(t.db(), session).save(f).saved());
+}
+
+// A fine charges an employee whatever its way and level: one who is none
+// is refused at the save; the person list offers only those the save takes
+// (a site-less employee of another trade is not one of them); 大写 is the
+// stored amount's, not the box's.
+void FineStoreTest::chargesOnlyAnEmployee()
+{
+    TestDb t;
+    setUpPeople(t.db());
+    fx::addEmployee(t.db(), "YG003", "王五", QString(), 0, QStringLiteral("瓦工"));
+    const common::Session session = fx::user();
+    FineStore store(t.db(), session);
+    for (int level : {0, 1}) {
+        fx::setFineLevel(t.db(), fx::kSite, level);
+        const common::SaveOutcome outcome = store.save(fine("12.5", employees::kCashNow, QStringLiteral("路人")));
+        QCOMPARE(outcome.refusal.message, employees::kNoSuchEmployee.arg(fx::kSite, fx::kTrade, "路人"));
+        QCOMPARE(outcome.refusal.field, QStringLiteral("person"));
+    }
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 罚款表").toInt(), 0);
+    QCOMPARE(store.people(fx::kSite, fx::kTrade), (QStringList{"张三", "李四"}));
+    QCOMPARE(store.people(fx::kSite, QStringLiteral("瓦工")), QStringList{"王五"});
+
+    Fine f = fine("50");
+    f.capitals = QStringLiteral("玖万元整");
+    const QString number = saved(store, f);
+    QCOMPARE(t->scalar("SELECT 大写 FROM 罚款表 WHERE 编号 = ?", {number}).toString(), QStringLiteral("伍拾元整"));
 }
 
 void FineStoreTest::failedSaveStoresNothing()

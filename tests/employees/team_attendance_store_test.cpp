@@ -58,6 +58,7 @@ private Q_SLOTS:
     void rowChecks_data();
     void rowChecks();
     void failedSaveWritesNothing();
+    void storedRowsThatAreNoneAreRefusedNotRead();
     void onlyChangedOwnRowsAreWritten();
     void deleteMakerRule();
 };
@@ -132,6 +133,42 @@ void TeamAttendanceStoreTest::failedSaveWritesNothing()
     QCOMPARE(outcome.status, common::SaveOutcome::Status::Failed);
     QVERIFY(!outcome.refusal.message.isEmpty());
     QCOMPARE(storedCounts(t.db()), QStringList());
+}
+
+// Stored rows another writer left with 2.5 or −1 workers or no date: as
+// listed they are refused naming the field and line; put right, saved.
+void TeamAttendanceStoreTest::storedRowsThatAreNoneAreRefusedNotRead()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    addStored(t.db(), "BZ160201001", "甲", "张三");
+    addStored(t.db(), "BZ160201002", "乙", "张三");
+    addStored(t.db(), "BZ160201003", "丙", "张三");
+    t->exec("UPDATE 班组考勤表 SET 大工人数 = 2.5 WHERE 编号 = 'BZ160201001'");
+    t->exec("UPDATE 班组考勤表 SET 小工人数 = -1 WHERE 编号 = 'BZ160201002'");
+    t->exec("UPDATE 班组考勤表 SET 日期 = NULL WHERE 编号 = 'BZ160201003'");
+    const common::Session session = fx::user();
+    TeamAttendanceStore store(t.db(), session);
+    std::vector<TeamAttendanceRecord> listed = store.records({}, {});
+    QCOMPARE(listed.size(), size_t(3));
+    namespace TF = employees::team_field;
+    const std::pair<QString, int> expected[] = {{TF::kSkilled, 1}, {TF::kHelpers, 2}, {TF::kDate, 3}};
+    for (const auto& [field, line] : expected) {
+        const common::SaveOutcome outcome = store.saveListed(listed);
+        QCOMPARE(outcome.status, common::SaveOutcome::Status::Refused);
+        QCOMPARE(outcome.refusal.field, field);
+        QCOMPARE(outcome.refusal.line, line);
+        if (line == 1)
+            listed[0].skilled = "2";
+        else if (line == 2)
+            listed[1].helpers = "1";
+        else
+            listed[2].date = "2016-02-02";
+        if (line == 3)
+            QVERIFY(store.saveListed(listed).saved());
+    }
+    QCOMPARE(storedCounts(t.db()), (QStringList{"甲 2/2", "乙 3/1", "丙 3/2"}));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 班组考勤表 WHERE 日期 IS NULL").toInt(), 0);
 }
 
 void TeamAttendanceStoreTest::onlyChangedOwnRowsAreWritten()

@@ -26,8 +26,12 @@ namespace fx = employee_fixtures;
 
 namespace {
 
+// The people are employees without a site, whom every site may pay.
 QString saveSheet(platform::Db& db, const common::Session& session, const QString& site, const QStringList& people)
 {
+    for (const QString& person : people)
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 姓名 = ?"), {person}).toInt() == 0)
+            fx::addEmployee(db, QStringLiteral("YG%1").arg(qHash(person) % 100000), person, QString());
     WageSheet s;
     s.site = site;
     s.year = QStringLiteral("2024");

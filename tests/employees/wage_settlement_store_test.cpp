@@ -123,6 +123,7 @@ class WageSettlementStoreTest : public QObject {
 private Q_SLOTS:
     void payableByWageType_data();
     void payableByWageType();
+    void paidIsTheWageAndNoSettlementBelowNothing();
     void settlementAmountAndPeriod();
     void noAttendanceKeepsTypedDays();
     void staleFieldsIgnoredAtSave();
@@ -140,6 +141,53 @@ private Q_SLOTS:
     void rights();
     void deleteIsAtomic();
 };
+
+// His wages paid in full, a 200 bonus on them and a loan of 1000 still
+// owed: 已付 is the wage drawn (the bonus is no part of 应付), so the
+// settlement comes out at −1000, which is refused naming 结算金额; with the
+// loan repaid it pays nothing and books no ledger row.
+void WageSettlementStoreTest::paidIsTheWageAndNoSettlementBelowNothing()
+{
+    TestDb t;
+    setUpPeople(t.db());
+    for (int day = 1; day <= 21; ++day)
+        addAttendance(t.db(), QDate(2024, 3, day), 1);
+    addWageRow(t.db(), QDate(2024, 3, 25), 2300, 0);
+    t->exec("UPDATE 工资表 SET 奖金 = 200, 扣款 = 0");
+    lend(t.db(), 1000);
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    const employees::SettlementFigures f = store.figures(settlement());
+    QCOMPARE(f.days, 21.0);
+    QCOMPARE(f.debt, 1000.0);
+    QCOMPARE(f.payable, 1100.0);
+    QCOMPARE(f.paid, 2100.0);
+    QCOMPARE(f.amount, -1000.0);
+    const common::SaveOutcome refused = store.save(settlement());
+    QCOMPARE(refused.status, common::SaveOutcome::Status::Refused);
+    QCOMPARE(refused.refusal.message, QStringLiteral("结算金额不能为负数，请检查！"));
+    QCOMPARE(refused.refusal.field, employees::settlement_field::kAmount);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 1000.0);
+
+    // Repaid: the settlement takes over no debt and pays nothing.
+    platform::Transaction transaction(t.db());
+    employees::changeEmployeeDebt(t.db(), {fx::kSite, fx::kTrade, kPerson}, -1000);
+    transaction.commit();
+    const QString number = saved(store, settlement());
+    QCOMPARE(t->scalar("SELECT 结算金额 FROM 员工工资结算表 WHERE 编号 = ?", {number}).toDouble(), 0.0);
+    QCOMPARE(fx::ledgerRowCount(t.db(), number), 0);
+
+    // One stored below nothing by an older program is not booked by its pass.
+    t->exec("INSERT INTO 员工工资结算表(编号, 工地名称, 部门, 姓名, 结算日期, 欠款金额, 结算金额, 付款方式, 经办人, "
+            "审核状态, 审核状态2, 状态, 级别) VALUES ('GzJ240301009', ?, ?, ?, '2024-03-01', 0, -1200, '现金', '张三', "
+            "'未审核', '未审核', 0, 1)",
+            {fx::kSite, fx::kTrade, kPerson});
+    const common::WriteOutcome pass = store.review("GzJ240301009", 1, ReviewDecision::Pass, {});
+    QVERIFY(!pass.ok);
+    QCOMPARE(pass.refusal.field, employees::settlement_field::kAmount);
+    QCOMPARE(fx::ledgerRowCount(t.db(), "GzJ240301009"), 0);
+}
 
 void WageSettlementStoreTest::payableByWageType_data()
 {

@@ -141,6 +141,7 @@ class WageSettlementWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void addComputeSaveFindPrint();
+    void figuresShowBeforeTheSave();
     void reportKeepsEffectiveSettlementsInScope();
 };
 
@@ -234,6 +235,43 @@ void WageSettlementWindowTest::addComputeSaveFindPrint()
 
     o.prompter.expectAsk(QStringLiteral("您确认要删除该条记录吗！"), true);
     o.press("删除");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
+    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 资金流水表").toInt(), 0);
+    QCOMPARE(fx::debtOf(o.t.db(), "YG001"), 100.0);
+}
+
+// Choosing the employee shows every figure at once, computed as the save
+// will: his wage was paid in full with a 200 bonus on it, so 已付 is the
+// wage (1650 for 11 days), not what was drawn, and 结算金额 comes out at
+// −100 for the 100 he still owes. The computed fields take no typing, and
+// the save refuses the negative settlement naming it.
+void WageSettlementWindowTest::figuresShowBeforeTheSave()
+{
+    Opened o(names::window::kWageSettlements);
+    o.t->exec("UPDATE 工资表 SET 支取金额 = 1850, 奖金 = 200");
+    tickFirstSite(o.prompter);
+    o.press("添加");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    o.type("Cmb1", fx::kTrade);
+    o.chooseFirst("Cmb2");
+    QCOMPARE(o.text("Txt3"), QStringLiteral("11"));
+    QCOMPARE(o.text("Txt4"), QStringLiteral("1550"));
+    QCOMPARE(o.text("Txt5"), QStringLiteral("1650"));
+    QCOMPARE(o.text("Txt8"), QStringLiteral("-100"));
+    o.keys("Txt8", QStringLiteral("5"));
+    o.keys("Txt5", QStringLiteral("9"));
+    QCOMPARE(o.text("Txt8"), QStringLiteral("-100"));
+    QCOMPARE(o.text("Txt5"), QStringLiteral("1650"));
+    // A bonus typed shows the settlement it gives.
+    o.keys("Txt7", QStringLiteral("300"));
+    QCOMPARE(o.text("Txt8"), QStringLiteral("200"));
+    o.keys("Txt7", QStringLiteral("0"));
+    QCOMPARE(o.text("Txt8"), QStringLiteral("-100"));
+    o.chooseFirst("Cmb3");
+
+    o.prompter.expectInform(QStringLiteral("结算金额不能为负数，请检查！"));
+    o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
     QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 资金流水表").toInt(), 0);

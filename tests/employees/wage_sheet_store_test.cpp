@@ -1,7 +1,9 @@
 #include "employees/wage_sheet_store.h"
 
 #include "common/document_lines.h"
+#include "common/number_format.h"
 #include "employee_fixtures.h"
+#include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
 #include "employees/wage_store.h"
 #include "sqlite_statement_count.h"
@@ -49,27 +51,50 @@ void addAttendance(Db& db, const QString& name, const QString& day, double prese
             {fx::kSite, trade, name, date, date.year(), date.month(), date.day(), present, overtime});
 }
 
+// The sites, and the employees the sheets of these tests pay: 张三, 李四 and
+// 王五 the carpenters and 张三 the mason of the first site.
+void addSitesAndPayees(Db& db)
+{
+    fx::addSites(db);
+    int number = 0;
+    for (const char* name : {"张三", "李四", "王五"})
+        fx::addEmployee(db, QStringLiteral("YG10%1").arg(++number), QString::fromUtf8(name), fx::kSite);
+    fx::addEmployee(db, QStringLiteral("YG109"), QStringLiteral("张三"), fx::kSite, 0, QStringLiteral("瓦工"));
+}
+
+// An effective loan, with the debt it has raised.
 void addLoan(Db& db, const QString& number, const QString& name, double amount)
 {
     db.exec(QStringLiteral("INSERT INTO 借款表(编号, 借款类别, 借款人, 借款金额, 工地名称, 状态, 级别) "
                            "VALUES (?, '借出', ?, ?, ?, 1, 0)"),
             {number, name, amount, fx::kSite});
+    db.exec(QStringLiteral("UPDATE 员工表 SET 欠款金额 = COALESCE(欠款金额, 0) + ? WHERE 姓名 = ? AND 工地名称 = ?"),
+            {amount, name, fx::kSite});
 }
 
+// A line of one day at a daily wage of `amount`: it pays `amount` by the
+// rules (a text that is no number stays in 付款金额 for the checks).
 WageSheetLine sheetLine(const QString& person, const QString& amount, const QString& department = fx::kTrade)
 {
     WageSheetLine l;
     l.department = department;
     l.person = person;
     l.wageType = employees::kDailyWage;
-    l.baseWage = QStringLiteral("100");
-    l.days = QStringLiteral("10");
+    l.baseWage = common::typedNumber(amount, true) ? amount : QString();
+    l.days = QStringLiteral("1");
     l.amount = amount;
     return l;
 }
 
+// The line paid `amount` instead, by its figures.
+void payLine(WageSheetLine& l, const QString& amount)
+{
+    l.baseWage = amount;
+    l.amount = amount;
+}
+
 WageSheet wageSheet(std::vector<WageSheetLine> lines = {sheetLine("张三", "1000"), sheetLine("李四", "1500.5"),
-                                                        sheetLine("王五", "")})
+                                                        sheetLine("王五", "800")})
 {
     WageSheet s;
     s.site = fx::kSite;
@@ -195,6 +220,7 @@ class WageSheetStoreTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void fillTakesDaysBalancesAndPay();
+    void namesakesOweApart();
     void fillLeavesOutOnlyThosePaid();
     void fillOfOneEmployee();
     void fillStatementsDoNotGrowWithTheHeadCount();
@@ -203,6 +229,7 @@ private Q_SLOTS:
     void saveAtTheSitesLevel_data();
     void saveAtTheSitesLevel();
     void resaveReplacesLinesAndLedger();
+    void withheldRepaymentMovesTheDebt();
     void failingLineStoresNothing();
     void employeePaidElsewhereIsAskedAbout();
     void slipAndSheetNumbersAreDistinct();
@@ -256,6 +283,36 @@ void WageSheetStoreTest::fillTakesDaysBalancesAndPay()
     }
 }
 
+// Namesakes of two trades at the site are two people: the loan of the
+// carpenter is withheld from his line alone.
+void WageSheetStoreTest::namesakesOweApart()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    addPaidEmployee(t.db(), "YG001", "张三", employees::kDailyWage, 100);
+    addPaidEmployee(t.db(), "YG002", "张三", employees::kDailyWage, 100, kMason);
+    t->exec("INSERT INTO 借款表(编号, 借款类别, 部门, 借款人, 借款金额, 工地名称, 状态, 级别) "
+            "VALUES ('JK1', '借出', ?, '张三', 300, ?, 1, 0)",
+            {fx::kTrade, fx::kSite});
+    t->exec("UPDATE 员工表 SET 欠款金额 = 300 WHERE 编号 = 'YG001'");
+    const common::Session session = fx::user();
+    WageSheetStore store(t.db(), session);
+    const employees::SheetFill fill = store.fill(fx::kSite, 2024, 3);
+    QCOMPARE(fill.lines.size(), size_t(2));
+    QCOMPARE(fill.lines[0].repayment, QStringLiteral("300"));
+    QCOMPARE(fill.lines[1].department, kMason);
+    QCOMPARE(fill.lines[1].repayment, QStringLiteral("0"));
+    QCOMPARE(store.employeeLine(fx::kSite, 2024, 3, kMason, "张三")->repayment, QStringLiteral("0"));
+
+    // The carpenter paid for the month leaves the mason in the fill.
+    t->exec("INSERT INTO 工资表(工资编号, 工地名称, 应付年份, 应付月份, 类别, 姓名, 状态, 级别) "
+            "VALUES ('GZ240301001', ?, 2024, 3, ?, '张三', 1, 0)",
+            {fx::kSite, fx::kTrade});
+    const employees::SheetFill after = store.fill(fx::kSite, 2024, 3);
+    QCOMPARE(after.lines.size(), size_t(1));
+    QCOMPARE(after.lines[0].department, kMason);
+}
+
 // An employee on a slip of the month is left out, one on a rejected slip or
 // a slip of another month is not; a read that fails refuses the fill.
 void WageSheetStoreTest::fillLeavesOutOnlyThosePaid()
@@ -265,17 +322,23 @@ void WageSheetStoreTest::fillLeavesOutOnlyThosePaid()
     int number = 0;
     for (const char* name : {"张三", "李四", "王五", "赵六"})
         addPaidEmployee(t.db(), QStringLiteral("YG%1").arg(++number), QString::fromUtf8(name), employees::kDailyWage, 100);
-    const QString slip = "INSERT INTO 工资表(工资编号, 工地名称, 应付年份, 应付月份, 姓名, 审核状态, 状态, 级别) "
-                         "VALUES (?, ?, 2024, ?, ?, ?, 0, 1)";
-    t->exec(slip, {"GZ240301001", fx::kSite, 3, "张三", "未审核"});
-    t->exec(slip, {"GZ240301002", fx::kSite, 3, "李四", "未通过"});
-    t->exec(slip, {"GZ240301003", fx::kSite, 2, "王五", "未审核"});
+    const QString slip = "INSERT INTO 工资表(工资编号, 工地名称, 应付年份, 应付月份, 类别, 姓名, 审核状态, 状态, 级别) "
+                         "VALUES (?, ?, 2024, ?, ?, ?, ?, 0, 1)";
+    t->exec(slip, {"GZ240301001", fx::kSite, 3, fx::kTrade, "张三", "未审核"});
+    t->exec(slip, {"GZ240301002", fx::kSite, 3, fx::kTrade, "李四", "未通过"});
+    t->exec(slip, {"GZ240301003", fx::kSite, 2, fx::kTrade, "王五", "未审核"});
     const common::Session session = fx::user();
     WageSheetStore store(t.db(), session);
     QStringList people;
     for (const WageSheetLine& line : store.fill(fx::kSite, 2024, 3).lines)
         people << line.person;
     QCOMPARE(people, (QStringList{"李四", "王五", "赵六"}));
+
+    // A year that is no number would read attendance of all time.
+    const employees::SheetFill noYear = store.fill(fx::kSite, 0, 3);
+    QVERIFY(noYear.lines.empty());
+    QCOMPARE(noYear.refusal->field, employees::sheet_field::kYear);
+    QCOMPARE(noYear.refusal->message, employees::WageSlipStore::kBadYear);
 
     dropTable(t.db(), "员工考勤表");
     const employees::SheetFill failed = store.fill(fx::kSite, 2024, 3);
@@ -369,6 +432,15 @@ void WageSheetStoreTest::refusesBadEntries_data()
     QTest::newRow("negative days") << s << QStringLiteral("第2行出勤天数不能为负数，请检查！") << SF::kLines << 2;
     s = wageSheet({sheetLine("张三", "1"), sheetLine("张三", "2", kMason), WageSheetLine{}, sheetLine(" 张三", "3")});
     QTest::newRow("same pair repeated") << s << WageSheetStore::kRepeated.arg("木工张三") << SF::kLines << 4;
+    s = wageSheet({sheetLine("张三", "1"), sheetLine("李四", "1")});
+    s.lines[1].amount = "9999";
+    QTest::newRow("amount typed over the pay") << s << WageSheetStore::kAmountNotPay.arg(2).arg("1") << SF::kLines << 2;
+    s = wageSheet({sheetLine("张三", "100")});
+    s.lines[0].deductions = "150";
+    s.lines[0].amount = "-50";
+    QTest::newRow("pay below nothing") << s << QStringLiteral("第1行付款金额不能为负数，请检查！") << SF::kLines << 1;
+    s = wageSheet({sheetLine("张三", "1"), WageSheetLine{}, sheetLine("路人", "1")});
+    QTest::newRow("no employee") << s << employees::kNoSuchEmployee.arg(fx::kSite, fx::kTrade, "路人") << SF::kLines << 3;
 }
 
 void WageSheetStoreTest::refusesBadEntries()
@@ -378,7 +450,7 @@ void WageSheetStoreTest::refusesBadEntries()
     QFETCH(QString, field);
     QFETCH(int, line);
     TestDb t;
-    fx::addSites(t.db());
+    addSitesAndPayees(t.db());
     const common::Session session = fx::user();
     WageSheetStore store(t.db(), session);
     const common::SaveOutcome outcome = store.save(sheet);
@@ -398,7 +470,7 @@ void WageSheetStoreTest::saveAtTheSitesLevel_data()
     QTest::addColumn<QStringList>("ledger");
     const QString memo = "|0|员工%1付工资(现金)|现金|" + fx::kSite;
     QTest::newRow("no level row") << -1 << QStringList{"//1", "//1", "//1"}
-                                  << QStringList{"0" + memo.arg("王五"), "1000" + memo.arg("张三"),
+                                  << QStringList{"800" + memo.arg("王五"), "1000" + memo.arg("张三"),
                                                  "1500.5" + memo.arg("李四")};
     QTest::newRow("level 2") << 2 << QStringList{"未审核/未审核/0", "未审核/未审核/0", "未审核/未审核/0"} << QStringList{};
 }
@@ -409,7 +481,7 @@ void WageSheetStoreTest::saveAtTheSitesLevel()
     QFETCH(QStringList, states);
     QFETCH(QStringList, ledger);
     TestDb t;
-    fx::addSites(t.db());
+    addSitesAndPayees(t.db());
     if (level >= 0)
         setSheetLevel(t.db(), fx::kSite, level);
     const common::Session session = fx::user();
@@ -432,11 +504,11 @@ void WageSheetStoreTest::saveAtTheSitesLevel()
 }
 
 // A re-save keeps the maker and the number; a removed line loses its
-// ledger row, a changed one gets its new amount.
+// ledger row, a changed one gets its new amount, one that pays nothing none.
 void WageSheetStoreTest::resaveReplacesLinesAndLedger()
 {
     TestDb t;
-    fx::addSites(t.db());
+    addSitesAndPayees(t.db());
     const common::Session maker = fx::user();
     WageSheetStore store(t.db(), maker);
     const WageSheet saved = savedSheet(store, wageSheet());
@@ -444,13 +516,14 @@ void WageSheetStoreTest::resaveReplacesLinesAndLedger()
     WageSheetStore superStore(t.db(), super);
     WageSheet shown = storedSheet(superStore, saved.number);
     QCOMPARE(shown.lines.size(), size_t(3));
-    QCOMPARE(shown.lines[2].amount, QStringLiteral("0"));
+    QCOMPARE(shown.lines[2].amount, QStringLiteral("800"));
     shown.lines.erase(shown.lines.begin() + 1);
-    shown.lines[0].amount = "900";
+    payLine(shown.lines[0], "900");
+    payLine(shown.lines[1], "0");
     QVERIFY(superStore.save(shown).saved());
     QCOMPARE(shown.number, saved.number);
     const QString memo = "|0|员工%1付工资(现金)|现金|" + fx::kSite;
-    QCOMPARE(ledgerAmounts(t.db(), saved.number), (QStringList{"0" + memo.arg("王五"), "900" + memo.arg("张三")}));
+    QCOMPARE(ledgerAmounts(t.db(), saved.number), (QStringList{"900" + memo.arg("张三")}));
     QCOMPARE(t->scalar("SELECT COUNT(DISTINCT 经办人) FROM 工资表").toInt(), 1);
     QCOMPARE(textOf(t->scalar("SELECT 经办人 FROM 工资表")), maker.personName);
 
@@ -459,16 +532,52 @@ void WageSheetStoreTest::resaveReplacesLinesAndLedger()
     QCOMPARE(fx::ledgerRowCount(t.db(), saved.number), 0);
 }
 
+// What a line withholds comes off that employee's debt while the sheet is
+// effective, and goes back when it stops being so; his namesake of
+// another trade keeps his own.
+void WageSheetStoreTest::withheldRepaymentMovesTheDebt()
+{
+    TestDb t;
+    addSitesAndPayees(t.db());
+    t->exec("UPDATE 员工表 SET 欠款金额 = CASE 编号 WHEN 'YG101' THEN 500 WHEN 'YG109' THEN 40 ELSE 0 END");
+    setSheetLevel(t.db(), fx::kSite, 1);
+    const common::Session maker = fx::user();
+    WageSheetStore store(t.db(), maker);
+    WageSheet s = wageSheet({sheetLine("张三", "1000"), sheetLine("张三", "100", kMason)});
+    s.lines[0].repayment = "300";
+    s.lines[0].amount = "700";
+    s = savedSheet(store, s);
+    QCOMPARE(fx::debtOf(t.db(), "YG101"), 500.0);
+    const common::Session reviewer = reviewerSession("审核员");
+    WageSheetStore reviews(t.db(), reviewer);
+    QVERIFY(reviews.review(s.number, 1, review::ReviewDecision::Pass, {}).ok);
+    QCOMPARE(fx::debtOf(t.db(), "YG101"), 200.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG109"), 40.0);
+    QVERIFY(reviews.review(s.number, 1, review::ReviewDecision::Undo, {}).ok);
+    QCOMPARE(fx::debtOf(t.db(), "YG101"), 500.0);
+
+    setSheetLevel(t.db(), fx::kSite, 0);
+    WageSheet shown = storedSheet(store, s.number);
+    QVERIFY(store.save(shown).saved());
+    QCOMPARE(fx::debtOf(t.db(), "YG101"), 200.0);
+    QVERIFY(store.remove(s.number, storedSheet(store, s.number).version).ok);
+    QCOMPARE(fx::debtOf(t.db(), "YG101"), 500.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG109"), 40.0);
+}
+
 // A database error on the third of five lines: neither rows nor ledger rows,
 // the shown sheet unchanged.
 void WageSheetStoreTest::failingLineStoresNothing()
 {
     TestDb t;
-    fx::addSites(t.db());
+    addSitesAndPayees(t.db());
     const common::Session session = fx::user();
     WageSheetStore store(t.db(), session);
     const WageSheet saved = savedSheet(store, wageSheet());
     WageSheet shown = storedSheet(store, saved.number);
+    int number = 0;
+    for (const char* name : {"甲", "乙", "坏", "丁", "戊"})
+        fx::addEmployee(t.db(), QStringLiteral("YG2%1").arg(++number), QString::fromUtf8(name), fx::kSite);
     shown.lines = {sheetLine("甲", "1"), sheetLine("乙", "2"), sheetLine("坏", "3"), sheetLine("丁", "4"),
                    sheetLine("戊", "5")};
     t->exec(t->backend() == platform::Backend::SQLite
@@ -489,7 +598,7 @@ void WageSheetStoreTest::failingLineStoresNothing()
 void WageSheetStoreTest::employeePaidElsewhereIsAskedAbout()
 {
     TestDb t;
-    fx::addSites(t.db());
+    addSitesAndPayees(t.db());
     const common::Session session = fx::user();
     WageSheetStore store(t.db(), session);
     savedSheet(store, wageSheet({sheetLine("张三", "1")}));
@@ -510,7 +619,10 @@ void WageSheetStoreTest::slipAndSheetNumbersAreDistinct()
 {
     TestDb t;
     fx::addSites(t.db());
-    fx::addEmployee(t.db(), "YG001", "张三", fx::kSite);
+    for (int i = 0; i < 4; ++i) {
+        fx::addEmployee(t.db(), QStringLiteral("YG1%1").arg(i), QStringLiteral("甲%1").arg(i), fx::kSite);
+        fx::addEmployee(t.db(), QStringLiteral("YG2%1").arg(i), QStringLiteral("乙%1").arg(i), fx::kSite);
+    }
     const common::Session session = fx::user();
     QStringList numbers[2];
     const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
@@ -548,7 +660,7 @@ void WageSheetStoreTest::slipAndSheetNumbersAreDistinct()
 void WageSheetStoreTest::resaveAfterAPassSinceShownIsRefused()
 {
     TestDb t;
-    fx::addSites(t.db());
+    addSitesAndPayees(t.db());
     setSheetLevel(t.db(), fx::kSite, 1);
     const common::Session session = fx::user();
     WageSheetStore store(t.db(), session);
@@ -556,7 +668,7 @@ void WageSheetStoreTest::resaveAfterAPassSinceShownIsRefused()
     WageSheet onScreen = storedSheet(store, saved.number);
     const common::Session reviewer = reviewerSession("审核员");
     QVERIFY(WageSheetStore(t.db(), reviewer).review(saved.number, 1, review::ReviewDecision::Pass, {}).ok);
-    onScreen.lines[0].amount = "1";
+    payLine(onScreen.lines[0], "1");
     QCOMPARE(store.save(onScreen).refusal.message, common::kStaleDocument);
     QCOMPARE(store.remove(saved.number, onScreen.version).refusal.message, common::kStaleDocument);
     QCOMPARE(fx::ledgerRowCount(t.db(), saved.number), 3);
@@ -591,7 +703,7 @@ void WageSheetStoreTest::rights()
     QFETCH(bool, canChange);
     QFETCH(bool, canPrint);
     TestDb t;
-    fx::addSites(t.db());
+    addSitesAndPayees(t.db());
     const int level = state == "level 0" ? 0 : state == "first of two passed" ? 2 : 1;
     setSheetLevel(t.db(), fx::kSite, level);
     const common::Session maker = fx::user();
@@ -621,7 +733,7 @@ void WageSheetStoreTest::rights()
 void WageSheetStoreTest::printsOnlyEffectiveSheets()
 {
     TestDb t;
-    fx::addSites(t.db());
+    addSitesAndPayees(t.db());
     const common::Session session = fx::user();
     WageSheetStore store(t.db(), session);
     const WageSheet effective = savedSheet(store, wageSheet());
@@ -668,7 +780,7 @@ void WageSheetStoreTest::reviewTransitions()
     QFETCH(QString, state);
     QFETCH(int, ledgerRows);
     TestDb t;
-    fx::addSites(t.db());
+    addSitesAndPayees(t.db());
     setSheetLevel(t.db(), fx::kSite, level);
     const common::Session maker = fx::user();
     WageSheetStore store(t.db(), maker);
@@ -691,7 +803,7 @@ void WageSheetStoreTest::reviewTransitions()
 void WageSheetStoreTest::firstUndoAfterSecondPassIsRefused()
 {
     TestDb t;
-    fx::addSites(t.db());
+    addSitesAndPayees(t.db());
     setSheetLevel(t.db(), fx::kSite, 2);
     const common::Session maker = fx::user();
     const WageSheet saved = savedSheet(*std::make_unique<WageSheetStore>(t.db(), maker), wageSheet());
@@ -713,7 +825,7 @@ void WageSheetStoreTest::firstUndoAfterSecondPassIsRefused()
 void WageSheetStoreTest::concurrentPassesWriteOneSet()
 {
     TestDb t;
-    fx::addSites(t.db());
+    addSitesAndPayees(t.db());
     setSheetLevel(t.db(), fx::kSite, 1);
     const common::Session maker = fx::user();
     WageSheetStore store(t.db(), maker);
@@ -746,7 +858,7 @@ void WageSheetStoreTest::unfinishedPassLeavesSheetWaiting()
 {
     QFETCH(QString, fault);
     TestDb t;
-    fx::addSites(t.db());
+    addSitesAndPayees(t.db());
     setSheetLevel(t.db(), fx::kSite, 1);
     const common::Session maker = fx::user();
     WageSheetStore store(t.db(), maker);

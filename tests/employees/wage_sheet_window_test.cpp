@@ -4,6 +4,7 @@
 #include "dialogs/check_list_dialog.h"
 #include "employee_fixtures.h"
 #include "employees/employee_windows.h"
+#include "employees/wage_store.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -49,6 +50,7 @@ void WageSheetWindowTest::fillEditSaveFindPrint()
                 {QDate(2024, 3, d), d, fx::kSite, fx::kTrade, d <= 5 ? 0.5 : 0.0});
     t->exec("INSERT INTO 借款表(编号, 借款类别, 借款人, 借款金额, 工地名称, 状态, 级别) VALUES ('JK1', '借出', '张三', 1.5, ?, 1, 0)",
             {fx::kSite});
+    t->exec("UPDATE 员工表 SET 欠款金额 = 1.5 WHERE 编号 = 'YG001'");
     common::Session session = fx::user();
     ScriptedPrompter prompter;
     app::WindowRegistry registry;
@@ -76,9 +78,17 @@ void WageSheetWindowTest::fillEditSaveFindPrint()
     QCOMPARE(child<QComboBox>(*window, "Cmb1")->currentText(), fx::kSite);
     QVERIFY(text(*window, "Txt0").startsWith("GZ"));
 
+    // A year that is no number lays out nothing: it would read attendance
+    // of all time.
+    auto* lines = child<QTableWidget>(*window, "MSH");
+    type(*window, "Cmb2", QStringLiteral("二〇二四"));
+    prompter.expectInform(employees::WageSlipStore::kBadYear);
+    chooseInList(*window, "Cmb3", QStringLiteral("3"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(cell(lines, 0, employees::kPersonColumn).isEmpty());
+
     type(*window, "Cmb2", QStringLiteral("2024"));
     chooseInList(*window, "Cmb3", QStringLiteral("3"));
-    auto* lines = child<QTableWidget>(*window, "MSH");
     QCOMPARE(lines->rowCount(), 2);
     QCOMPARE(cell(lines, 0, employees::kDaysColumn), QStringLiteral("22.5"));
     QCOMPARE(cell(lines, 0, employees::kAmountColumn), QStringLiteral("2248.5"));
@@ -87,6 +97,21 @@ void WageSheetWindowTest::fillEditSaveFindPrint()
     typeIntoCell(lines, 0, employees::kBonusColumn, QStringLiteral("100"));
     QCOMPARE(cell(lines, 0, employees::kAmountColumn), QStringLiteral("2348.5"));
     QCOMPARE(cell(lines, 0, employees::kCapitalsColumn), QStringLiteral("贰仟叁佰肆拾捌点伍元整"));
+    // The pay is the rule's: a typed figure that disagrees is refused, the
+    // editor kept open until the line pays what its figures give.
+    prompter.expectInform(WageSheetWindow::kAmountIsComputed.arg("2348.5"));
+    typeIntoCell(lines, 0, employees::kAmountColumn, QStringLiteral("9999"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QLineEdit* open = nullptr;
+    for (auto* box : lines->viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+        if (box->isVisible())
+            open = box;
+    QVERIFY(open);
+    open->selectAll();
+    QTest::keyClick(open, Qt::Key_Backspace);
+    QTest::keyClicks(open, QStringLiteral("2348.5"));
+    QTest::keyClick(open, Qt::Key_Return);
+    QCOMPARE(cell(lines, 0, employees::kCapitalsColumn), QStringLiteral("贰仟叁佰肆拾捌点伍元整"));
     chooseInList(*window, "Cmb4", QStringLiteral("现金"));
     QVERIFY(!child<QLineEdit>(*window, "TxtBank")->isEnabled());
 
@@ -94,13 +119,19 @@ void WageSheetWindowTest::fillEditSaveFindPrint()
     clickTool(*window, "保存");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     const QString number = t->scalar("SELECT 工资编号 FROM 工资表").toString();
-    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 资金流水表 WHERE 单据编号 = ?", {number}).toInt(), 2);
+    // 李四 worked no day: his line pays nothing and books no ledger row.
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 资金流水表 WHERE 单据编号 = ?", {number}).toInt(), 1);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
     QString printed = pdfText(pdf);
     QVERIFY2(printed.contains(number) && printed.contains(QStringLiteral("张三")) && printed.contains(QStringLiteral("李四"))
                  && printed.contains(QStringLiteral("2,348.50")),
              qPrintable(printed));
     QFile::remove(pdf);
 
+    // A single slip of the site is no sheet: 查找 here does not list it.
+    t->exec("INSERT INTO 工资表(工资编号, 日期, 姓名, 类别, 工地名称, 支取金额, 状态, 级别) "
+            "VALUES ('GZ240405999', ?, '张三', ?, ?, 10, 1, 0)",
+            {t->serverToday(), fx::kTrade, fx::kSite});
     prompter.expectDialog(names::window::kQueryConditions, [](QDialog& dialog) {
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd11")), Qt::LeftButton);
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmd10")), Qt::LeftButton);

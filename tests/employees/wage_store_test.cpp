@@ -1,4 +1,5 @@
 #include "employees/wage_store.h"
+#include "employees/employee_debt.h"
 
 #include "common/fund_ledger.h"
 #include "common/write_scope.h"
@@ -172,6 +173,7 @@ private Q_SLOTS:
     void secondSlipOfTheMonthAsksFirst();
     void refusesBadEntries_data();
     void refusesBadEntries();
+    void withholdingMovesTheOneDebt();
     void failedLedgerInsertStoresNothing();
     void numbersFollowTheDay();
     void concurrentNumbersAreDistinct();
@@ -194,6 +196,8 @@ void WageSlipStoreTest::presetsTakeTheSitesEmployee()
     t->exec(loan, {"JK1", kPayee, 1000, fx::kSite, 1, 0});
     t->exec(loan, {"JK2", kPayee, 500, fx::kSite, 0, 1});
     t->exec(loan, {"JK3", kPayee, 70, fx::kOtherSite, 1, 0});
+    // What the effective ones raised; the waiting one has not.
+    t->exec("UPDATE 员工表 SET 欠款金额 = CASE 编号 WHEN 'YG001' THEN 1000 ELSE 70 END");
     const common::Session session = fx::user();
     WageSlipStore store(t.db(), session);
     WageSlip withheld = wageSlip();
@@ -339,6 +343,9 @@ void WageSlipStoreTest::refusesBadEntries_data()
     QTest::newRow("bad date") << "date" << "2024-02-30" << WageSlipStore::kBadDate;
     QTest::newRow("remark of 151") << "remark" << QString(151, u'备') << WageSlipStore::kRemarkTooLong;
     QTest::newRow("site outside the user's") << "site" << fx::kForeignSite << common::kSiteOutOfScope;
+    QTest::newRow("amount below nothing") << "amount" << "-10" << QStringLiteral("付款金额不能为负数，请检查！");
+    QTest::newRow("no employee") << "person" << "路人"
+                                 << employees::kNoSuchEmployee.arg(fx::kSite, fx::kTrade, QStringLiteral("路人"));
 }
 
 void WageSlipStoreTest::refusesBadEntries()
@@ -357,6 +364,7 @@ void WageSlipStoreTest::refusesBadEntries()
                             : field == "days"   ? &s.days
                             : field == "date"   ? &s.date
                             : field == "remark" ? &s.remark
+                            : field == "person" ? &s.person
                                                 : &s.site;
     *target = value;
     const common::SaveOutcome outcome = WageSlipStore(t.db(), session).save(s);
@@ -370,6 +378,38 @@ void WageSlipStoreTest::refusesBadEntries()
     s = wageSlip();
     s.remark = QString(150, u'备');
     QVERIFY(WageSlipStore(t.db(), session).save(s).saved());
+}
+
+// What a slip withholds comes off the debt of the one employee it pays
+// while it is effective, his namesake of another trade untouched; a slip
+// that pays nothing books no ledger row.
+void WageSlipStoreTest::withholdingMovesTheOneDebt()
+{
+    TestDb t;
+    setUpWagePeople(t.db());
+    fx::addEmployee(t.db(), "YG003", kPayee, fx::kSite, 0, QStringLiteral("瓦工"));
+    t->exec("UPDATE 员工表 SET 欠款金额 = 500, 基本工资 = 10, 工资类型 = '日工资' WHERE 编号 = 'YG003'");
+    const common::Session session = fx::user();
+    WageSlipStore store(t.db(), session);
+    QCOMPARE(store.presets(fx::kSite, kPayee)->openDebt, 0.0);   // the carpenter, the site's first
+    WageSlip slip = wageSlip();
+    slip.department = QStringLiteral("瓦工");
+    slip.repayment = QStringLiteral("120");
+    slip.amount = QStringLiteral("0");
+    slip = savedSlip(store, slip);
+    const QString number = slip.number;
+    QCOMPARE(fx::debtOf(t.db(), "YG003"), 380.0);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
+    QCOMPARE(fx::ledgerRowCount(t.db(), number), 0);
+    WageSlip shown = storedSlip(store, slip.rowId);
+    shown.repayment = QStringLiteral("20");
+    shown.amount = QStringLiteral("30");
+    QVERIFY(store.save(shown).saved());
+    QCOMPARE(fx::debtOf(t.db(), "YG003"), 480.0);
+    QCOMPARE(fx::ledgerRowCount(t.db(), number), 1);
+    QVERIFY(store.remove(slip.rowId, storedSlip(store, slip.rowId).version).ok);
+    QCOMPARE(fx::debtOf(t.db(), "YG003"), 500.0);
+    QCOMPARE(fx::ledgerRowCount(t.db(), number), 0);
 }
 
 void WageSlipStoreTest::failedLedgerInsertStoresNothing()

@@ -43,6 +43,7 @@ struct OpenedRegister {
                     {QDate(2024, 3, d), d, fx::kSite, fx::kTrade, d <= 7 ? 0.5 : 0.0});
         t->exec("INSERT INTO 借款表(编号, 借款类别, 借款人, 借款金额, 工地名称, 状态, 级别) VALUES ('JK1', '借出', '张三', 500, ?, 1, 0)",
                 {fx::kSite});
+        t->exec("UPDATE 员工表 SET 欠款金额 = 500 WHERE 编号 = 'YG001'");
         employees::registerEmployeeWindows(registry);
         window.reset(registry.create(names::window::kWageSheets, context, {}));
         window->show();
@@ -125,6 +126,7 @@ class WageSlipWindowTest : public QObject {
 private Q_SLOTS:
     void addProposeSaveFindPrint();
     void daysNeedTheirConditionsAndKeepTypedDays();
+    void daysFollowTheChosenEmployee();
 };
 
 // 添加 (the site picker), the name's presets, 天数 from the attendance,
@@ -251,6 +253,33 @@ void WageSlipWindowTest::daysNeedTheirConditionsAndKeepTypedDays()
     o.enter("TxtDay");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     QCOMPARE(o.text("TxtDay"), QStringLiteral("20"));
+}
+
+// With the month chosen, choosing an employee paid by the day shows his
+// days; choosing another shows the other's, never the first one's.
+void WageSlipWindowTest::daysFollowTheChosenEmployee()
+{
+    OpenedRegister o;
+    fx::addEmployee(o.t.db(), "YG003", "李四", fx::kSite);
+    o.t->exec("UPDATE 员工表 SET 基本工资 = 100, 工资类型 = '日工资' WHERE 编号 = 'YG003'");
+    o.prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
+        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
+        QAbstractItemModel* model = list.list()->model();
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        list.handBackTickedRows();
+        return int(QDialog::Accepted);
+    });
+    o.press("添加");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    o.type("Cmb4", QStringLiteral("2024"));
+    o.type("Cmb5", QStringLiteral("3"));
+    o.chooseFirst("Cmb0");
+    QCOMPARE(o.text("Cmb0"), QStringLiteral("张三"));
+    QCOMPARE(o.text("TxtDay"), QStringLiteral("25.5"));
+    QTest::keyClick(o.child<QComboBox>("Cmb0"), Qt::Key_Down);
+    QCOMPARE(o.text("Cmb0"), QStringLiteral("李四"));
+    QCOMPARE(o.text("Txt9"), QStringLiteral("100"));
+    QCOMPARE(o.text("TxtDay"), QString());
 }
 
 QUARROW_TEST(WageSlipWindowTest)

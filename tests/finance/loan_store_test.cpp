@@ -219,6 +219,7 @@ private Q_SLOTS:
             row("other category without department") << kind << "department=;category=" + lx::kindOf(kind).person->categories[1]
                                                     << "" << "";
             row("unknown employee") << kind << "person=钱八" << "person" << "员工表中没有";
+            row("unknown employee, waiting for review") << kind << "person=钱八;level=1" << "person" << "员工表中没有";
             row("namesake employee") << kind << "person=周九" << "person" << "员工表中工地";
             row("employee without a site") << kind << "person=孙七" << "" << "";
         }
@@ -259,6 +260,8 @@ private Q_SLOTS:
                 d.remark = QString(value.toInt() / 2, u'字') + u' ' + QString(value.toInt() - value.toInt() / 2 - 1, u'字');
             else if (key == QStringLiteral("department"))
                 d.department = value;
+            else if (key == QStringLiteral("level"))
+                lx::setLevel(t.db(), k, value.toInt());
         }
         const common::SaveOutcome outcome = MoneyDocumentStore(t.db(), lx::maker(), k).save(d);
         QCOMPARE(outcome.refusal.field, field);
