@@ -98,7 +98,6 @@ review::ReviewWindowConfig adjustmentReviewConfig(AdjustmentKind kind, platform:
     c.listFilterLabels = {filterLabel, filterLabel};
     c.listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的合同%1单;结算过的合同的%1单据不允许审核与反审核操作").arg(noun),
                    QStringLiteral("注：已审核的显示本用户审核过的合同%1单；结算过的合同的%1单据不允许审核与反审核操作").arg(noun)};
-    c.listReviewedWithinSites = true;
     c.boxes = {{"TxtSp0", "工地名称", "工地名称"}, {"TxtSp1", "合同编号：", "合同编号"}, {"TxtSp2", "流水号：", "机器编号"}};
     c.boxes.insert(c.boxes.end(), own.boxes.begin(), own.boxes.end());
     const int next = int(c.boxes.size()) + 1;
