@@ -1,5 +1,6 @@
 #include "finance/money_document_store.h"
 
+#include "common/lookups.h"
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
@@ -553,7 +554,7 @@ QStringList MoneyDocumentStore::sites()
 
 QStringList MoneyDocumentStore::handlers()
 {
-    return db_.query(QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL ORDER BY 姓名")).texts(0);
+    return common::EmployeeNames(db_, session_);
 }
 
 QStringList MoneyDocumentStore::listColumns() const

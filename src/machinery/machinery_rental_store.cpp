@@ -303,7 +303,7 @@ std::optional<MachineryRental> MachineryRentalStore::load(const QString& number)
 
 QStringList MachineryRentalStore::handlers()
 {
-    return common::EmployeeNames(db_);
+    return common::EmployeeNames(db_, session_);
 }
 
 } // namespace machinery
