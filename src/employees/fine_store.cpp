@@ -42,17 +42,6 @@ SingleRowTable fineTable()
     return t;
 }
 
-std::optional<QDate> typedDate(const QString& text)
-{
-    const QString t = text.trimmed();
-    for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d"}) {
-        const QDate date = QDate::fromString(t, QString::fromLatin1(format));
-        if (date.isValid())
-            return date;
-    }
-    return std::nullopt;
-}
-
 double amountOf(const QString& typed)
 {
     return common::roundSignificant15(typed.trimmed().toDouble());
@@ -142,7 +131,7 @@ std::optional<Refusal> FineStore::check(const Fine& f)
         return Refusal(kAmountNotPositive, FF::kAmount);
     if (auto problem = common::numberProblem(*amount, QStringLiteral("罚款金额"), FF::kAmount))
         return problem;
-    const std::optional<QDate> date = typedDate(f.date);
+    const std::optional<QDate> date = common::recognisedDate(f.date);
     if (!date)
         return Refusal(kBadDate, FF::kDate);
     if (auto problem = common::dateProblem(*date, QStringLiteral("罚款日期"), FF::kDate))
@@ -251,7 +240,7 @@ SaveOutcome FineStore::save(Fine f)
         const QString way = stored.isNew() ? f.way.trimmed() : textOf(stored.row.value(0, QStringLiteral("付款方式"))).trimmed();
         const int level = reviews.levelAtSave(kind, f.site.trimmed());
         const QVariantList values{f.site.trimmed(), f.department.trimmed(), f.person.trimmed(), f.reason.trimmed(),
-                                  amountOf(f.amount), f.capitals.trimmed(), way, *typedDate(f.date)};
+                                  amountOf(f.amount), f.capitals.trimmed(), way, *common::recognisedDate(f.date)};
         const QVariant waiting = level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
         if (stored.isNew()) {
             db_.exec(QStringLiteral("INSERT INTO 罚款表(工地名称, 部门, 姓名, 备注, 金额, 大写, 付款方式, 日期, 编号, 经办人, "

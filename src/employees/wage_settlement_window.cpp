@@ -33,7 +33,7 @@ namespace {
 using DC = common::DocumentCommand;
 namespace SetF = settlement_field;
 
-const QStringList kSettlementWays = {QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("汇票"), QStringLiteral("网银")};
+const QStringList& kSettlementWays = common::kPaymentWays;
 
 common::DocumentDeclaration settlementDeclaration()
 {

@@ -38,7 +38,7 @@ namespace {
 
 namespace F = money_field;
 
-const QStringList kWays = {QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("汇票"), QStringLiteral("网银")};
+const QStringList& kWays = common::kPaymentWays;
 
 // 添加 修改 删除 保存 查询 刷新, by position.
 enum Tool { AddTool = 1, EditTool, DeleteTool, SaveTool, QueryTool, RefreshTool };

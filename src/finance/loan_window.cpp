@@ -30,7 +30,7 @@ namespace {
 using DC = common::DocumentCommand;
 namespace F = money_field;
 
-const QStringList kLoanWays = {QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("汇票"), QStringLiteral("网银")};
+const QStringList& kLoanWays = common::kPaymentWays;
 
 common::DocumentDeclaration loanDeclaration(const LoanWindowSpec& spec)
 {

@@ -243,12 +243,8 @@ std::optional<Refusal> MoneyDocumentStore::check(MoneyDocument& d) const
         return Refusal(kNoSubject.arg(kind_.subjectCaption), F::kSubject);
     if (d.way.isEmpty())
         return Refusal(kNoWay.arg(kind_.wayCaption), F::kWay);
-    if (common::isCashWay(d.way)) {
-        // Cash goes through no bank: a bank left from another way would
-        // put the cash row under an account.
-        d.bank.clear();
-        d.account.clear();
-    } else if (kind_.bankUnlessCash && (d.bank.isEmpty() || d.account.isEmpty())) {
+    common::keepBankOnlyThroughBank(d.way, true, d.bank, d.account);
+    if (common::throughBank(d.way) && kind_.bankUnlessCash && (d.bank.isEmpty() || d.account.isEmpty())) {
         return Refusal(kNoBank, d.bank.isEmpty() ? F::kBank : F::kAccount);
     }
     const QByteArray subject = kind_.subjectCaption.toUtf8();
@@ -293,10 +289,8 @@ std::optional<Refusal> MoneyDocumentStore::missingPersonSideEntry(MoneyDocument&
     for (const auto& [value, field] : required)
         if (value->isEmpty())
             return Refusal(kEmptyField, *field);
-    if (common::isCashWay(d.way)) {
-        d.bank.clear();
-        d.account.clear();
-    } else if (d.bank.isEmpty() || d.account.isEmpty()) {
+    common::keepBankOnlyThroughBank(d.way, true, d.bank, d.account);
+    if (common::throughBank(d.way) && (d.bank.isEmpty() || d.account.isEmpty())) {
         return Refusal(kNoBankAccount, d.bank.isEmpty() ? F::kBank : F::kAccount);
     }
     if (d.site.isEmpty())
