@@ -62,6 +62,8 @@ private Q_SLOTS:
     void pagesOverATotalOrder();
     void rentalTotalsByBusinessType();
     void exportWritesWhatTheGridShows();
+    void materialItemsListTheirLinesAndTotals_data();
+    void materialItemsListTheirLinesAndTotals();
 };
 
 void FindResultsTest::pagesByTwenty()
@@ -232,6 +234,65 @@ void FindResultsTest::exportWritesWhatTheGridShows()
     QCOMPARE(sheet->rows.at(1).at(amount).toDouble(), 12.5);
     QCOMPARE(sheet->rows.at(3).at(0).toString(), QString("合计"));
     QCOMPARE(sheet->rows.at(3).at(amount).toDouble(), 15.5);
+}
+
+void FindResultsTest::materialItemsListTheirLinesAndTotals_data()
+{
+    QTest::addColumn<int>("mode");
+    for (int mode : {3, 6, 11, 12, 13, 14, 15, 18, 19})
+        QTest::addRow("%s", qPrintable(app::find::findItemByMode(mode)->text)) << mode;
+}
+
+// Lines of the chosen material at the user's site are listed by date, with
+// their sums; another material and another site's lines stay out.
+void FindResultsTest::materialItemsListTheirLinesAndTotals()
+{
+    QFETCH(int, mode);
+    TestDb t;
+    const app::find::FindItem& item = *app::find::findItemByMode(mode);
+    const struct {
+        const char* number;
+        const char* day;
+        const char* name;
+        const char* site;
+        double quantity;
+    } lines[] = {{"L2", "2016-01-02", "钢筋", "一号工地", 2},
+                 {"L1", "2016-01-01", "钢筋", "一号工地", 3},
+                 {"LX", "2016-01-01", "钢筋", "他人工地", 100},
+                 {"LY", "2016-01-01", "水泥", "一号工地", 50}};
+    for (const auto& line : lines) {
+        QStringList columns{"编号", "日期", "品名", "规格", "工地名称"};
+        QVariantList values{line.number, line.day, line.name, "Φ12", line.site};
+        for (const QString& sum : item.sums) {
+            columns << sum;
+            values << line.quantity;
+        }
+        if (mode == 11) {
+            columns << "业务类型";
+            values << "租";
+        }
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << "?";
+        t.db().exec(QString("INSERT INTO %1 (%2) VALUES (%3)").arg(item.table, columns.join(','), marks.join(',')), values);
+    }
+    app::find::FindFields fields;
+    fields.material = "钢筋";
+    FindResult result(t.db(), item,
+                      std::get<app::find::FindStatement>(app::find::buildFindStatement(item, fields, oneSite())));
+    result.open();
+    const int number = int(item.columns.indexOf("编号")) + (item.numbered ? 1 : 0);
+    QStringList listed;
+    for (const QVariantList& row : result.pageRows())
+        listed << row.at(number).toString();
+    QCOMPARE(listed, QStringList({"L1", "L2"}));
+    QCOMPARE(int(result.totalsRows().size()), item.sums.isEmpty() ? 0 : 1);
+    if (item.sums.isEmpty())
+        return;
+    const QVariantList& totals = result.totalsRows().front();
+    QCOMPARE(totals.at(0).toString(), mode == 11 ? QString("租赁合计") : QString("合计"));
+    for (const QString& sum : item.sums)
+        QCOMPARE(totals.at(int(item.columns.indexOf(sum)) + 1).toDouble(), 5.0);
 }
 
 QUARROW_TEST(FindResultsTest)
