@@ -15,6 +15,7 @@
 #include "platform/prompter.h"
 #include "ui/entry_layout.h"
 #include "ui/grid_helper.h"
+#include "ui/payment_fields.h"
 #include "ui/report_frame.h"
 #include "ui/widgets.h"
 
@@ -444,10 +445,7 @@ void LoanRepaymentPanel::showPersonLabel(const QString& category)
 
 void LoanRepaymentPanel::applyWayRule()
 {
-    const bool bankUsed = !common::isCashWay(cmb_[2]->currentText().trimmed());
-    bank_->setEnabled(bankUsed);
-    account_->setEnabled(bankUsed);
-    findBank_->setEnabled(bankUsed);
+    common::enableBankFields(cmb_[2]->currentText(), {bank_, account_, findBank_});
 }
 
 void LoanRepaymentPanel::focusField(const QString& field)

@@ -9,6 +9,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/entry_layout.h"
+#include "ui/payment_fields.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -256,9 +257,7 @@ void LoanWindow::chooseDepartment()
 // empties them).
 void LoanWindow::applyWayRule()
 {
-    const bool cash = common::isCashWay(cmb_[3]->currentText());
-    for (QWidget* field : {static_cast<QWidget*>(bank_), static_cast<QWidget*>(account_), findBank_})
-        field->setEnabled(!cash);
+    common::enableBankFields(cmb_[3]->currentText(), {bank_, account_, findBank_});
 }
 
 void LoanWindow::clearDocument()

@@ -81,7 +81,8 @@ bool enableBankFields(const QString& way, std::initializer_list<QWidget*> bankFi
 {
     const bool bankUsed = throughBank(way, paid);
     for (QWidget* field : bankFields)
-        field->setEnabled(bankUsed);
+        if (field)
+            field->setEnabled(bankUsed);
     return bankUsed;
 }
 

@@ -33,8 +33,8 @@ struct Payment {
 };
 
 // The step of every payment window when its way changes: the bank fields
-// (and their picker) open only where the money goes through a bank. True
-// when they are open.
+// (and their picker) open only where the money goes through a bank; a null
+// field is passed over. True when they are open.
 bool enableBankFields(const QString& way, std::initializer_list<QWidget*> bankFields, bool paid = true);
 
 class PaymentFields : public QWidget {
