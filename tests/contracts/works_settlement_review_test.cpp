@@ -200,6 +200,14 @@ void WorksSettlementReviewTest::listsOfBothWindows()
     QCOMPARE(decide(t.db(), 1, ReviewDecision::Pass, kReviewer1), QString());
     QCOMPARE(pending(1, kReviewer1), QStringList());
     QCOMPARE(reviewed(1, kReviewer1), QStringList{kSettled});
+    // Both lists keep to the user's sites, the superuser's too.
+    const QStringList elsewhere{contract_payment_fixtures::kPaymentOtherSite};
+    for (const QString& who : {kReviewer1, common::Session::kSuperuserName}) {
+        QCOMPARE(listed(review::reviewedList(t.db(), user(who, elsewhere), kind, {.step = 1})), QStringList());
+        QCOMPARE(listed(review::pendingList(t.db(), user(who, elsewhere), kind, {.step = 2})), QStringList());
+    }
+    QCOMPARE(listed(review::reviewedList(t.db(), user(common::Session::kSuperuserName), kind, {.step = 1})),
+             QStringList{kSettled});
     QCOMPARE(pending(2, kReviewer2), QStringList{kSettled});
     QCOMPARE(reviewed(2, kReviewer2), QStringList());
     QCOMPARE(decide(t.db(), 2, ReviewDecision::Reject, kReviewer2), QString());
