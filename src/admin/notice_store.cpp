@@ -155,7 +155,7 @@ SaveOutcome NoticeStore::save(const NoticeEntry& entry, bool adding)
             // numbered in between.
             if (common::nextNumber(db_, noticeNumbers(), db_.serverToday()).isEmpty())
                 return SaveOutcome::refused(refuse(kNumbersUsedUp));
-            number = common::drawNumbers(db_, noticeNumbers(), db_.serverToday()).constFirst();
+            number = common::drawNumbers(db_, noticeNumbers(), db_.serverToday(), 1, kNumbersUsedUp).constFirst();
             db_.exec(QStringLiteral("INSERT INTO 信息发布表(信息名称, 内容, 被发布人, 信息状态, 登记日期, 编号, 发布人) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?)"),
                      values + QVariantList{number, session_.personName});

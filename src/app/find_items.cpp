@@ -130,6 +130,7 @@ std::vector<FindItem> makeItems()
     }
     {
         FindItem& i = add(7, "其它支出查询", "其它支出表", "编号,日期,费用,事由,工地名称,项目,经办人");
+        i.key = "编号";
         i.flag = FlagTerm::Subject; i.flagCaption = "支出项目"; i.sums = {"费用"}; i.money = {"费用"};
         i.lists = {userSites(Field::Site), listOf(Field::Flag, "select 名称 from 综合项目表 where 类别='其它支出'")};
         grid(i, "^序号|^编号|>日期|>金额|^备注|^工地名称|^支出项目|^经办人 ",
@@ -137,6 +138,7 @@ std::vector<FindItem> makeItems()
     }
     {
         FindItem& i = add(9, "收款查询", "入帐表", "编号,日期,金额,备注,工地名称,项目,经办人");
+        i.key = "编号";
         i.flag = FlagTerm::Subject; i.flagCaption = "收款项目"; i.sums = {"金额"}; i.money = {"金额"};
         i.lists = {userSites(Field::Site), listOf(Field::Flag, "select 名称 from 综合项目表 where 类别='入帐'")};
         grid(i, "^序号|^编号|>日期|>金额|^备注|^工地名称|^收款项目|^经办人 ",
@@ -156,7 +158,8 @@ std::vector<FindItem> makeItems()
     {
         FindItem& i = add(11, "租赁周转材料查询", "租赁明细表", "编号,日期,业务类型,姓名,品名,规格,数量,总量,单位,工地名称");
         i.nameColumn = "姓名"; i.nameCaption = "租赁商"; i.material = true; i.second = SecondTerm::Site;
-        i.secondCaption = "工地名称"; i.siteIsType = true; i.key = "编号"; i.sums = {"总量"}; i.groupSum = "业务类型";
+        i.secondCaption = "工地名称"; i.siteIsType = true; i.sums = {"总量"}; i.groupSum = "业务类型";
+        i.groupCaptions = {{QStringLiteral("租"), QStringLiteral("租赁合计")}, {QStringLiteral("还"), QStringLiteral("归还合计")}};
         i.lists = {listOf(Field::Name, "select 供应商名称 from 原材料供应商 where 类别 like '___1_'"),
                    listOf(Field::Material, "select 品名 from 材料品名表 where 类别='租赁材料'"), userSites(Field::Second),
                    fixed(Field::Site, {QStringLiteral("租"), QStringLiteral("还")})};
@@ -442,7 +445,7 @@ std::variant<FindStatement, common::Refusal> buildFindStatement(const FindItem& 
     if (!statement.totalsSql.isEmpty()) {
         statement.totalsSql += statement.where;
         if (!item.groupSum.isEmpty())
-            statement.totalsSql += QStringLiteral(" group by ") + item.groupSum;
+            statement.totalsSql += QStringLiteral(" group by %1 order by %1").arg(item.groupSum);
     }
     return statement;
 }

@@ -73,9 +73,11 @@ struct FindItem {
     bool siteIsType = false;   // item 11: the site field filters 业务类型
     bool siteFieldShown = true;
     QString order;             // the item's order columns before its key
-    QString key;               // the columns that make the order total
+    QString key;               // unique columns last, so that paging is over a total order
     QStringList sums;          // summed columns; empty: no totals row
     QString groupSum;          // item 11: one totals row per value of it
+    // The caption of each group's totals row; a group not named here gets none.
+    QList<QPair<QString, QString>> groupCaptions;
 
     // The set-up: the lists in the order they are filled, and the grid.
     std::vector<FindList> lists;

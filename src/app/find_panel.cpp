@@ -30,8 +30,6 @@ using find::Field;
 namespace {
 
 const QString kNoRecord = QStringLiteral("对不起，没有您要查询的信息！！");
-const QString kExported = QStringLiteral("数据导出成功！");
-const QString kExportFailed = QStringLiteral("由于某种原因，导出数据失败，请梢后在试！");
 const QString kNoSite = QStringLiteral("工地名称不能为空，请选择工地名称！");
 const QString kNoSiteOrUnit = QStringLiteral("请选择工地名称和领(退)料部门");
 const QString kNoMaterialName = QStringLiteral("品名不能为空，请选择品名！");
@@ -98,6 +96,11 @@ void FindPanel::buildStrip()
     grid_->verticalHeader()->hide();
     layout->addWidget(grid_, row + 1, 0, 1, 10);
     layout->setRowStretch(row + 1, 1);
+    // The banner over the grid says how an export goes.
+    banner_ = new QPushButton;
+    banner_->setObjectName(QStringLiteral("Cmd"));
+    banner_->hide();
+    layout->addWidget(banner_, row + 1, 0, 1, 10, Qt::AlignCenter);
 }
 
 QComboBox* FindPanel::addCombo(Field field, const QString& name, const QString& caption)
@@ -345,6 +348,7 @@ void FindPanel::showPage()
     for (const QVariantList& row : result_->totalsRows())
         appendRow(row);
     layOutGrid(true);
+    common::ShadeEvenGridRows(grid_);
     updateButtons();
 }
 
@@ -375,17 +379,13 @@ void FindPanel::exportResult()
 {
     if (!result_)
         return;
-    const QString path = common::ChooseExportFile(prompter_, QStringLiteral("保存文件的路径及文件名..."));
-    if (path.isEmpty())
-        return;
-    bool written = false;
-    try {
-        written = find::exportFindRows(path, find::findHeader(*item_), result_->allRows());
-    } catch (const platform::DbError&) {
-        written = false;
-    }
-    prompter_.tell(written ? kExported : kExportFailed,
-                   written ? platform::MessageIcon::Information : platform::MessageIcon::Warning);
+    common::ExportShowingBanner(prompter_, banner_, [this](const QString& path) {
+        try {
+            return find::exportFindRows(path, *item_, result_->allRows());
+        } catch (const platform::DbError&) {
+            return false;
+        }
+    });
 }
 
 void FindPanel::updateButtons()

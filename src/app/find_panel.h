@@ -84,6 +84,7 @@ private:
     QMap<find::Field, QToolButton*> dateButtons_;
     QPushButton* run_ = nullptr;
     QPushButton* export_ = nullptr;
+    QPushButton* banner_ = nullptr;
     QPushButton* next_ = nullptr;
     QPushButton* previous_ = nullptr;
     QTableWidget* grid_ = nullptr;

@@ -1,5 +1,6 @@
 #include "app/find_results.h"
 
+#include "common/exported_cell.h"
 #include "platform/db/db.h"
 #include "platform/xlsx.h"
 
@@ -60,18 +61,32 @@ void FindResult::readTotals()
         return;
     const platform::Rows rows = db_.query(statement_.totalsSql, statement_.params);
     for (int r = 0; r < rows.size(); ++r) {
+        const QString caption = totalsCaption(rows, r);
+        if (caption.isEmpty())
+            continue;
         QVariantList line;
         line.reserve(item_.columns.size() + 1);
         for (const QString& column : item_.columns)
-            line << (rows.columnIndex(column) >= 0 ? rows.value(r, column) : QVariant());
-        // "合计" stands in the first column: the running number's, or else
-        // the first listed one, which never carries a sum.
+            line << (item_.sums.contains(column) ? rows.value(r, column) : QVariant());
+        // The caption stands in the first column: the running number's, or
+        // else the first listed one, which never carries a sum.
         if (item_.numbered)
-            line.prepend(QStringLiteral("合计"));
+            line.prepend(caption);
         else if (!line.isEmpty())
-            line[0] = QStringLiteral("合计");
+            line[0] = caption;
         totals_.push_back(line);
     }
+}
+
+QString FindResult::totalsCaption(const platform::Rows& rows, int row) const
+{
+    if (item_.groupSum.isEmpty())
+        return QStringLiteral("合计");
+    const QString group = platform::textOf(rows.value(row, item_.groupSum)).trimmed();
+    for (const auto& [value, caption] : item_.groupCaptions)
+        if (value == group)
+            return caption;
+    return {};
 }
 
 QVariantList FindResult::numbered(int number, const QVariantList& values) const
@@ -96,18 +111,25 @@ std::vector<QVariantList> FindResult::allRows()
     return out;
 }
 
-bool exportFindRows(const QString& path, const QStringList& header, const std::vector<QVariantList>& rows,
-                    QString* error)
+bool exportFindRows(const QString& path, const FindItem& item, const std::vector<QVariantList>& rows, QString* error)
 {
-    std::vector<QVariantList> sheet;
-    sheet.reserve(rows.size() + 1);
-    sheet.push_back(QVariantList(header.begin(), header.end()));
-    for (QVariantList line : rows) {
-        if (line.size() > kTextColumn && !line.at(kTextColumn).isNull())
-            line[kTextColumn] = line.at(kTextColumn).toString();
-        sheet.push_back(line);
+    const QStringList header = findHeader(item);
+    std::vector<QVariantList> cells;
+    cells.reserve(rows.size() + 1);
+    cells.push_back(QVariantList(header.begin(), header.end()));
+    for (const QVariantList& row : rows) {
+        QVariantList line;
+        line.reserve(row.size());
+        for (int c = 0; c < row.size(); ++c) {
+            const QString shown = findCellText(item, c, row.at(c));
+            line << (c == kTextColumn ? QVariant(shown) : common::exportedCell(shown));
+        }
+        cells.push_back(line);
     }
-    return platform::xlsx::writeWorkbook(path, QStringLiteral("结果"), sheet, error);
+    platform::xlsx::Sheet sheet{QStringLiteral("结果"), std::move(cells)};
+    sheet.centred = true;
+    sheet.fittedColumns = true;
+    return platform::xlsx::writeWorkbook(path, {sheet}, error);
 }
 
 } // namespace app::find

@@ -6,7 +6,10 @@
 #include <QVariantList>
 #include <vector>
 
-namespace platform { class Db; }
+namespace platform {
+class Db;
+class Rows;
+}
 
 namespace app::find {
 
@@ -43,6 +46,7 @@ public:
 private:
     void readPage(int start);
     void readTotals();
+    QString totalsCaption(const platform::Rows& rows, int row) const;
     QVariantList numbered(int number, const QVariantList& values) const;
 
     platform::Db& db_;
@@ -55,8 +59,9 @@ private:
 };
 
 // Writes the header, the rows and the totals to the sheet "结果" of a new
-// workbook; the seventh column as text, every other value as it is typed.
-bool exportFindRows(const QString& path, const QStringList& header, const std::vector<QVariantList>& rows,
+// workbook, each cell as the grid shows it (the seventh column as text),
+// centred, each column fitted to its texts.
+bool exportFindRows(const QString& path, const FindItem& item, const std::vector<QVariantList>& rows,
                     QString* error = nullptr);
 
 } // namespace app::find

@@ -60,19 +60,6 @@ double numberOf(const QString& typed)
     return common::roundSignificant15(common::typedNumber(typed, false).value_or(0));
 }
 
-std::optional<QDate> exitDateOf(const QString& typed)
-{
-    const QString t = typed.trimmed();
-    if (t.isEmpty())
-        return QDate();
-    for (const char* format : {"yyyy-M-d", "yyyy/M/d"}) {
-        const QDate date = QDate::fromString(t, QString::fromLatin1(format));
-        if (date.isValid())
-            return date;
-    }
-    return std::nullopt;
-}
-
 qint64 cents(double amount)
 {
     return std::llround(amount * 100);
@@ -87,12 +74,22 @@ std::optional<Refusal> numberFieldProblem(const QString& typed, const char* capt
 }
 
 // Money a settlement has covered: what it marked by and what it paid.
+// The bank and account a purchase keeps: only where it was paid through one.
+std::pair<QString, QString> keptBank(const Purchase& p)
+{
+    QString bank = p.bank.trimmed();
+    QString account = p.account.trimmed();
+    common::keepBankOnlyThroughBank(p.way, p.paidFlag.trimmed() == kPaid, bank, account);
+    return {bank, account};
+}
+
 bool moneyChanged(const platform::Rows& stored, const Purchase& p)
 {
+    const auto [bank, account] = keptBank(p);
     const auto text = [&](const char* column) { return textOf(stored.value(0, QString::fromUtf8(column))).trimmed(); };
     return cents(stored.value(0, QStringLiteral("金额")).toDouble()) != cents(numberOf(p.amount))
            || text("付款标志") != p.paidFlag.trimmed() || text("付款方式") != p.way.trimmed()
-           || text("银行") != p.bank.trimmed() || text("银行帐号") != p.account.trimmed()
+           || text("银行") != bank || text("银行帐号") != account
            || text("供应商名称") != p.supplier.trimmed() || text("工地名称") != p.site.trimmed()
            || common::readDate(stored.value(0, QStringLiteral("日期"))) != p.date;
 }
@@ -113,9 +110,10 @@ void writeLedger(Db& db, const QString& number, const Purchase& p)
 
 QVariantList purchaseValues(const Purchase& p)
 {
+    const auto [bank, account] = keptBank(p);
     return {p.date,           p.invoice.trimmed(), p.supplier.trimmed(), p.name.trimmed(),   p.spec.trimmed(),
             p.unit.trimmed(), numberOf(p.quantity), numberOf(p.price),  numberOf(p.amount), p.paidFlag.trimmed(),
-            p.way.trimmed(),  p.remark.trimmed(),  p.bank.trimmed(),     p.account.trimmed(), p.site.trimmed()};
+            p.way.trimmed(),  p.remark.trimmed(),  bank,                 account,            p.site.trimmed()};
 }
 
 // 状态 and 已提折旧 of a purchase from its stays as they now stand.
@@ -157,14 +155,14 @@ void ensureUnitsFree(Db& db, const Stay& s, const QString& number)
     const QVariant bought = db.scalar(QStringLiteral("SELECT 数量 FROM 固定资产管理表 WHERE 编号 = ?"), {s.asset.trimmed()});
     if (!bought.isValid())
         throw Refused(FixedAssetStore::kUnknownAsset, AF::kAsset);
-    if (!exitDateOf(s.exit)->isValid()
+    if (!common::optionalDate(s.exit)->isValid()
         && unitsAtSites(db, s.asset.trimmed(), number) + numberOf(s.quantity) > bought.toDouble() + 1e-9)
         throw Refused(FixedAssetStore::kAllInUse, AF::kQuantity);
 }
 
 QVariantList stayValues(const Stay& s)
 {
-    const QDate exit = *exitDateOf(s.exit);
+    const QDate exit = *common::optionalDate(s.exit);
     double depreciation = numberOf(s.depreciation);
     if (s.depreciation.trimmed().isEmpty() && exit.isValid())
         depreciation = closedStayDepreciation(numberOf(s.quantity), numberOf(s.dailyRate), s.entry, exit);
@@ -196,8 +194,8 @@ std::optional<Refusal> FixedAssetStore::checkPurchase(const Purchase& p)
         return Refusal(kNoWay, AF::kWay);
     if (common::characterCount(p.remark.trimmed()) > 100)
         return Refusal(kRemarkTooLong, AF::kRemark);
-    if (p.paidFlag.trimmed() != kPaid && p.paidFlag.trimmed() != kUnpaid)
-        return Refusal(kBadPaidFlag, AF::kPaidFlag);
+    if (auto problem = common::paidFlagProblem(p.paidFlag, AF::kPaidFlag))
+        return problem;
     if (!p.date.isValid())
         return Refusal(kNoDate, AF::kDate);
     if (auto problem = common::dateProblem(p.date, QStringLiteral("购置日期"), AF::kDate))
@@ -224,7 +222,7 @@ std::optional<Refusal> FixedAssetStore::checkStay(const Stay& s)
     for (const auto& [text, field] : required)
         if (text->trimmed().isEmpty())
             return Refusal(kStayEmptyField, *field);
-    const std::optional<QDate> exit = exitDateOf(s.exit);
+    const std::optional<QDate> exit = common::optionalDate(s.exit);
     if (!exit)
         return Refusal(kBadExit, AF::kExit);
     if (common::characterCount(s.remark.trimmed()) > 100)

@@ -20,6 +20,7 @@
 // writes are limited to the user's sites and refuse a screen older than the
 // stored row.
 
+#include "common/fund_ledger.h"
 #include "common/outcome.h"
 #include "common/session.h"
 #include "platform/db/db.h"
@@ -129,7 +130,7 @@ public:
     static inline const QString kNoWay = QStringLiteral("付款方式不能为空！");
     static inline const QString kRemarkTooLong =
         QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)");
-    static inline const QString kBadPaidFlag = QStringLiteral("付款标志只能是“已付”或“未付”！");
+    static inline const QString& kBadPaidFlag = common::kBadPaidFlag;
     static inline const QString kNoDate = QStringLiteral("购置日期不能为空！");
     static inline const QString kNumbersUsedUp =
         QStringLiteral("固定资产编号已经用到ZC999，不能再添加新的固定资产！");

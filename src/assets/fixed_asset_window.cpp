@@ -8,6 +8,7 @@
 #include "platform/prompter.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
+#include "ui/payment_fields.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 
@@ -229,9 +230,7 @@ QWidget* FixedAssetWindow::buildPurchasePage()
     for (QComboBox* combo : zcCombo_)
         watch(combo);
     connect(zcCombo_[4], qOverload<int>(&QComboBox::activated), this, [this](int) {
-        const bool cash = comboText(zcCombo_[4]) == common::kCashWay;
-        for (QWidget* w : {static_cast<QWidget*>(bank_), static_cast<QWidget*>(account_), findBank_})
-            w->setEnabled(!cash);
+        common::enableBankFields(comboText(zcCombo_[4]), {bank_, account_, findBank_});
     });
     purchaseDate_ = common::makeDatePicker(QStringLiteral("DTPZC"));
     purchaseDate_->setDate(db_.serverToday());
@@ -444,9 +443,7 @@ bool FixedAssetWindow::eventFilter(QObject* watched, QEvent* event)
             if (!proposal.isEmpty())
                 zc_[5]->setText(proposal);
         } else if (watched == zcCombo_[4]) {
-            const bool cash = comboText(zcCombo_[4]) == common::kCashWay;
-            for (QWidget* w : {static_cast<QWidget*>(bank_), static_cast<QWidget*>(account_), findBank_})
-                w->setEnabled(!cash);
+            common::enableBankFields(comboText(zcCombo_[4]), {bank_, account_, findBank_});
         } else if (watched == zj_[5]) {
             proposeDepreciation();
         }

@@ -1,5 +1,6 @@
 #include "common/document_numbers.h"
 
+#include "common/outcome.h"
 #include "common/read_or.h"
 #include "platform/db/db.h"
 #include "platform/db/sql_dialect.h"
@@ -140,7 +141,7 @@ QString previewNumber(Db& db, const NumberSeries& series, const QDate& day)
     return readOr([&] { return nextNumber(db, series, day); }, QString());
 }
 
-QStringList drawNumbers(Db& db, const NumberSeries& series, const QDate& day, int count)
+QStringList drawNumbers(Db& db, const NumberSeries& series, const QDate& day, int count, const QString& usedUp)
 {
     if (!db.inTransaction())
         throw DbError(QStringLiteral("单据编号只能在保存的事务中取得"));
@@ -166,11 +167,12 @@ QStringList drawNumbers(Db& db, const NumberSeries& series, const QDate& day, in
                                  "RETURNING 序号"),
                   {series.table, series.column, key, *stored + count, *stored, *stored, count})
             .toInt();
-    if (last > kLastSerial) {
-        throw DbError(series.kind == NumberKind::Dated
-                          ? QStringLiteral("%1 今天的单据编号已用完（最多999个），无法保存").arg(series.table)
-                          : QStringLiteral("%1 的编号已用完（最多999个），无法保存").arg(series.table));
-    }
+    // A refusal, not a failure: the counter moved inside this transaction,
+    // which the refusal rolls back.
+    if (last > kLastSerial)
+        throw Refused(!usedUp.isEmpty() ? usedUp
+                      : series.kind == NumberKind::Dated ? kNumbersUsedUp
+                                                         : kMasterNumbersUsedUp);
     QStringList numbers;
     for (int serial = last - count + 1; serial <= last; ++serial)
         numbers << series.prefix + key + serialText(serial);

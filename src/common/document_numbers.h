@@ -49,9 +49,15 @@ QString nextNumber(platform::Db& db, const NumberSeries& series, const QDate& da
 // open Transaction: the counter row stays locked until it ends, so no other
 // workstation draws the same serial, and a rolled-back save gives its
 // serials back. Starts after the highest number already stored that day (also
-// numbers typed or imported). Throws DbError when the serials would pass 999
-// or a master prefix cannot be read back.
-QStringList drawNumbers(platform::Db& db, const NumberSeries& series, const QDate& day, int count = 1);
+// numbers typed or imported). When the serials would pass 999 (also when
+// another workstation drew the last ones first) the save is refused with
+// `usedUp`, or the shared words when it is empty; throws DbError when a
+// master prefix cannot be read back.
+QStringList drawNumbers(platform::Db& db, const NumberSeries& series, const QDate& day, int count = 1,
+                        const QString& usedUp = {});
+
+inline const QString kNumbersUsedUp = QStringLiteral("今天的单号已经用完，无法保存！");
+inline const QString kMasterNumbersUsedUp = QStringLiteral("编号已经用完，无法保存！");
 
 // The number after `number` (two-letter prefix, date, serial) on the same
 // day, for windows that go on adding from the last number of their list.

@@ -166,7 +166,7 @@ StoredDocument FlatDocuments::openChecked(const QString& numberText, const QStri
         // A failing read is a failure, not a day without serials.
         if (nextNumber(db_, table_.series, db_.serverToday()).isEmpty())
             throw Refused(table_.numbersUsedUp);
-        stored.number = drawNumbers(db_, table_.series, db_.serverToday()).value(0);
+        stored.number = drawNumbers(db_, table_.series, db_.serverToday(), 1, table_.numbersUsedUp).value(0);
         stored.maker = session_.personName;
         return stored;
     }

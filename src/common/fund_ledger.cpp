@@ -84,6 +84,27 @@ bool isCashWay(const QString& way)
     return way.trimmed() == kCashWay;
 }
 
+std::optional<Refusal> paidFlagProblem(const QString& flag, const QString& field)
+{
+    const QString trimmed = flag.trimmed();
+    if (trimmed == kPaidFlag || trimmed == kUnpaidFlag)
+        return std::nullopt;
+    return Refusal(kBadPaidFlag, field);
+}
+
+bool throughBank(const QString& way, bool paid)
+{
+    return paid && !isCashWay(way);
+}
+
+void keepBankOnlyThroughBank(const QString& way, bool paid, QString& bank, QString& account)
+{
+    if (throughBank(way, paid))
+        return;
+    bank.clear();
+    account.clear();
+}
+
 namespace {
 
 LedgerWriter writer(const char* id, FlowSide side, const char* memo, const char* way, const char* account,

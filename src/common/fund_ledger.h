@@ -6,9 +6,12 @@
 // the document's own open transaction, so the ledger never disagrees with
 // the document it came from.
 
+#include "common/outcome.h"
+
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -48,6 +51,20 @@ std::vector<FundFlowRow> ledgerRows(platform::Db& db, const QString& document);
 // A row belongs to the site's cash book when its way is "现金"; four windows
 // store their way with one trailing blank, which must not split the book.
 bool isCashWay(const QString& way);
+
+// How a document that records a payment says it was paid: its paid flag is
+// 已付 or 未付 and nothing else (empty where the document may leave it so),
+// and its way one of kPaymentWays.
+inline const QString kPaidFlag = QStringLiteral("已付");
+inline const QString kUnpaidFlag = QStringLiteral("未付");
+inline const QStringList kPaymentWays = {kCashWay, QStringLiteral("支票"), QStringLiteral("汇票"), QStringLiteral("网银")};
+inline const QString kBadPaidFlag = QStringLiteral("付款标志只能是“已付”或“未付”！");
+std::optional<Refusal> paidFlagProblem(const QString& flag, const QString& field);
+// Money goes through a bank when it is paid and not in cash. Where it does
+// not, the document keeps no bank or account: one left from another way
+// would put its ledger row under an account.
+bool throughBank(const QString& way, bool paid = true);
+void keepBankOnlyThroughBank(const QString& way, bool paid, QString& bank, QString& account);
 
 // What each window writes into the ledger, as data. A writer is one or more
 // entries under one id; the first entry whose condition holds (an empty

@@ -2,6 +2,7 @@
 
 #include "common/db_routines.h"
 #include "common/read_or.h"
+#include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
@@ -166,9 +167,13 @@ std::optional<int> WarehouseIdByName(platform::Db& db, const QString& name)
     return rows.at(0, 0).toInt();
 }
 
-QStringList EmployeeNames(platform::Db& db)
+QStringList EmployeeNames(platform::Db& db, const Session& session)
 {
-    return db.query(QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL ORDER BY 姓名")).texts();
+    const SqlFragment scope = session.siteScope();
+    return db.query(QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL AND (") + scope.sql
+                        + QStringLiteral(" OR 工地名称 = '' OR 工地名称 IS NULL) ORDER BY 姓名"),
+                    scope.params)
+        .texts();
 }
 
 } // namespace common

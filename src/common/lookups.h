@@ -14,6 +14,8 @@ class Prompter;
 // payment or site is settled or finished. Values are always bound.
 namespace common {
 
+class Session;
+
 // The number of the record named `name`, as text. `tableKind` is 分包商 (by
 // 分包商名称), 库房信息表 (by 名称, exact), or one of 原材料供应商, 运输工具表,
 // 供应商帐目明细, 材料价格表: those four all want a supplier's number and read
@@ -62,8 +64,8 @@ std::optional<QString> LoadSiteFlowSetting(platform::Db& db, const QString& site
 // store has that name. A failing query throws.
 std::optional<int> WarehouseIdByName(platform::Db& db, const QString& name);
 
-// Every employee's name once, with no data scope: who reports a loss or
-// makes a transfer.
-QStringList EmployeeNames(platform::Db& db);
+// Every employee's name once who works at one of the user's sites or at
+// none: the people a list may offer him.
+QStringList EmployeeNames(platform::Db& db, const Session& session);
 
 } // namespace common

@@ -357,13 +357,14 @@ inline constexpr int kContractParties = 15;
 inline constexpr int kHauliers = 16;
 inline constexpr int kRequisitionUnits = 17;
 inline constexpr int kApprovedBudgets = 18;
-// Modes that write the chosen row into the opening window's boxes.
+// Modes that write the chosen row into the opening window's boxes (19 to
+// 22, 25, 26).
 inline constexpr int kPurchaseContractSupplier = 19;   // 供销合同, 乙方 block
 inline constexpr int kPurchaseContractParty = 20;      // 供销合同, 甲方 block
 inline constexpr int kContractEmployer = 21;           // 工程合同, 甲方(发包方) block
 inline constexpr int kContractContractor = 22;         // 工程合同, 乙方(承包方) block
-inline constexpr int kSettlementReviewContract = 23;        // contract-settlement review, Txtfind0
-inline constexpr int kSettlementReviewSecondContract = 24;  // contract-settlement review, Txtfind3
+inline constexpr int kSettlementReviewContract = 23;        // contract-settlement review, first page
+inline constexpr int kSettlementReviewSecondContract = 24;  // contract-settlement review, second page
 inline constexpr int kFinderPlan = 25;                 // 原材料单据查询, Cmb6
 inline constexpr int kFinderPurchaseContract = 26;     // 原材料单据查询, Cmb7
 inline constexpr int kModeCount = 27;

@@ -383,7 +383,7 @@ std::optional<QDate> recognisedDate(const QString& text)
             return iso;
     }
     QStringList formats{QStringLiteral("yyyy-M-d"), QStringLiteral("yyyy/M/d"), QStringLiteral("yyyy.M.d"),
-                        QStringLiteral("yyyy年M月d日")};
+                        QStringLiteral("yyyy年M月d日"), QStringLiteral("yyyyMMdd")};
     // The form the calendar writes into the box.
     QString localeFormat = QLocale().dateFormat(QLocale::ShortFormat);
     static const QRegularExpression shortYear(QStringLiteral("(?<!y)yy(?!y)"));
@@ -397,6 +397,13 @@ std::optional<QDate> recognisedDate(const QString& text)
             return plain;
     }
     return std::nullopt;
+}
+
+std::optional<QDate> optionalDate(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return QDate();
+    return recognisedDate(text);
 }
 
 } // namespace common

@@ -59,7 +59,10 @@ QString formatDate(const QDateTime& moment, const QString& mask);
 QString formatDate(const QDate& day, const QString& mask);
 
 // A date as the user may type it: 2016-02-01, 2016/2/1, 2016.2.1,
-// 2016年2月1日 or the locale's short form with its four-digit year.
+// 2016年2月1日, 20160201 or the locale's short form with its four-digit year.
 std::optional<QDate> recognisedDate(const QString& text);
+// A date box that may stay empty: blank is no date (an invalid QDate), a
+// text that is no date is nullopt.
+std::optional<QDate> optionalDate(const QString& text);
 
 } // namespace common

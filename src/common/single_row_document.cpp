@@ -28,7 +28,7 @@ StoredRow SingleRowDocuments::open(const QString& numberText, const QString& sho
             throw Refused(common::kStaleDocument);
         if (common::nextNumber(db_, table_.series, db_.serverToday()).isEmpty())
             throw Refused(table_.numbersUsedUp);
-        stored.number = common::drawNumbers(db_, table_.series, db_.serverToday()).value(0);
+        stored.number = common::drawNumbers(db_, table_.series, db_.serverToday(), 1, table_.numbersUsedUp).value(0);
         stored.maker = session_.personName;
         return stored;
     }

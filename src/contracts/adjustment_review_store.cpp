@@ -27,6 +27,11 @@ int AdjustmentReviewStore::functionOf(AdjustmentKind kind)
     return 128;
 }
 
+const QString& AdjustmentReviewStore::settledUndo(AdjustmentKind kind)
+{
+    return kind == AdjustmentKind::Change ? kSettledChangeUndo : kSettledUndo;
+}
+
 WriteOutcome AdjustmentReviewStore::pass(const QString& contract, int serial, const QString& opinion)
 {
     return decide(contract, serial, Step::Pass, opinion);
@@ -48,6 +53,8 @@ WriteOutcome AdjustmentReviewStore::decide(const QString& contract, int serial, 
         return WriteOutcome::refused(common::Refusal(common::kNotPermitted));
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
         const std::optional<ContractRow> row = lockContract(db_, contract);
+        if (step == Step::Undo && (!row || !row->open))
+            throw Refused(settledUndo(config_.kind));
         if (!row)
             throw Refused(review::kNotFoundRefusal);
         // A rejection takes nothing from a settlement; a pass or an undo would.

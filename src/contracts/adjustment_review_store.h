@@ -28,6 +28,10 @@ public:
     common::WriteOutcome undo(const QString& contract, int serial);
 
     static inline const QString kSettled = QStringLiteral("该合同已经结算，不能审核或反审核！");
+    // An undo on a settled contract, or on none.
+    static inline const QString kSettledUndo = QStringLiteral("该合同已经结算不能反审核，请检查!");
+    static inline const QString kSettledChangeUndo = QStringLiteral("该合同变更的合同已经结算不能反审核，请检查!");
+    static const QString& settledUndo(AdjustmentKind kind);
 
 private:
     enum class Step { Pass, Reject, Undo };

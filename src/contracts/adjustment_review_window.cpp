@@ -88,17 +88,22 @@ review::ReviewWindowConfig adjustmentReviewConfig(AdjustmentKind kind, platform:
     c.documentTitle = QStringLiteral("合同%1单").arg(noun);
     // 工地名称 first, then 合同编号 and its serial: the list carries both keys.
     c.listSiteColumn = 0;
+    // A claim also lists the date its contract's settlement took it in.
+    const bool claim = kind == AdjustmentKind::Claim;
+    const QStringList settled = claim ? QStringList{"结算日期"} : QStringList{};
     c.listHeaders = QStringList{"工地名称", "合同编号", "序号"} + own.headers
-                    + QStringList{"备注", "经办人", "登记日期", "审核状态", "审核人", "审核日期", "审核意见", "级别"};
-    c.listTwips = QList<int>{2000, 1800, 500} + own.twips + QList<int>{2000, 1800, 1500, 1800, 1500, 1500, 1500, 600};
+                    + QStringList{"备注", "经办人", "登记日期", "审核状态", "审核人", "审核日期", "审核意见"} + settled
+                    + QStringList{"级别"};
+    c.listTwips = QList<int>{2000, 1800, 500} + own.twips + QList<int>{2000, 1800, 1500, 1800, 1500, 1500, 1500}
+                  + (claim ? QList<int>{1500} : QList<int>{}) + QList<int>{600};
     c.listExtraColumns = QStringList{"机器编号"} + own.columns
-                         + QStringList{"备注", "项目经理", "登记日期", "审核状态", "审核人", "审核日期", "审核意见", "级别"};
+                         + QStringList{"备注", "项目经理", "登记日期", "审核状态", "审核人", "审核日期", "审核意见"}
+                         + settled + QStringList{"级别"};
     c.listFilterColumns = {"项目经理", "工地名称", "合同编号"};
     const QString filterLabel = QStringLiteral("工地名称或合同号或经办人模糊查询：");
     c.listFilterLabels = {filterLabel, filterLabel};
     c.listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的合同%1单;结算过的合同的%1单据不允许审核与反审核操作").arg(noun),
                    QStringLiteral("注：已审核的显示本用户审核过的合同%1单；结算过的合同的%1单据不允许审核与反审核操作").arg(noun)};
-    c.listReviewedWithinSites = true;
     c.boxes = {{"TxtSp0", "工地名称", "工地名称"}, {"TxtSp1", "合同编号：", "合同编号"}, {"TxtSp2", "流水号：", "机器编号"}};
     c.boxes.insert(c.boxes.end(), own.boxes.begin(), own.boxes.end());
     const int next = int(c.boxes.size()) + 1;

@@ -116,7 +116,7 @@ common::SaveOutcome ClaimItemStore::save(const ClaimItem& item)
             if (common::nextNumber(db_, claimItemSeries(), db_.serverToday()).isEmpty())
                 throw Refused(kNumbersUsedUp);
             refuseTakenName(item);
-            number = common::drawNumbers(db_, claimItemSeries(), db_.serverToday()).value(0);
+            number = common::drawNumbers(db_, claimItemSeries(), db_.serverToday(), 1, kNumbersUsedUp).value(0);
             db_.exec(QStringLiteral("INSERT INTO 项目表(项目名称, 计量单位, 成本单价, 编号) VALUES (?, ?, ?, ?)"),
                      claimItemValues(item) << number);
         } else {

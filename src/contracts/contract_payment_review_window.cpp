@@ -61,7 +61,6 @@ review::ReviewWindowConfig contractPaymentReviewConfig(int step, platform::Db& d
     c.listFilterColumns = {QStringLiteral("姓名"), QStringLiteral("合同编号"), QStringLiteral("工地名称")};
     c.listFilterLabels = {QStringLiteral("合同乙方或合同编号或工地名称模糊查询："),
                           QStringLiteral("合同乙方或合同编号或工地名称模糊查询：")};
-    c.listReviewedWithinSites = true;
     c.boxes = paymentReviewBoxes();
     c.boxesPerRow = 3;
     c.chooseDocument = QStringLiteral("合同编号不能为空，请选择您要审核的合同付款单！");

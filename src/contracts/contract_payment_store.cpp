@@ -379,8 +379,9 @@ QStringList ContractPaymentStore::makerNames()
 
 QStringList ContractPaymentStore::contractsFor(const QString& site, const QString& partyName)
 {
-    QString sql = QStringLiteral("SELECT 编号 FROM 合同表 WHERE 1 = 1");
-    QVariantList params;
+    const common::SqlFragment scope = session_.projectScope();
+    QString sql = QStringLiteral("SELECT 编号 FROM 合同表 WHERE") + scope.sql;
+    QVariantList params = scope.params;
     if (!site.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND 工程名称 = ?");
         params << site.trimmed();

@@ -373,9 +373,7 @@ void ContractReceiptPaymentWindow::chooseContract()
 
 void ContractReceiptPaymentWindow::chooseWay()
 {
-    const bool bank = cmbFk_[2]->currentText().trimmed() != common::kCashWay;
-    for (QWidget* field : std::initializer_list<QWidget*>{txtFk_[4], txtFk_[5], txtFk_[6], cmdFind_})
-        field->setEnabled(bank);
+    common::enableBankFields(cmbFk_[2]->currentText(), {txtFk_[4], txtFk_[5], txtFk_[6], cmdFind_});
 }
 
 // Entering the amount computes what may still be paid; a new payment is

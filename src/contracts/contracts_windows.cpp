@@ -183,10 +183,8 @@ WorksSettlementReviewPicks settlementReviewPicks(const app::WindowContext& conte
     namespace P = names::pick_list;
     WorksSettlementReviewPicks picks;
     picks.contract = [context, &registry](QWidget& window, int page) {
-        app::WindowContext here = overWindow(context, window);
-        dialogs::WidgetCallerWindow caller(window);
         const int mode = page == 0 ? P::kSettlementReviewContract : P::kSettlementReviewSecondContract;
-        dialogs::PickListDialog::pick(here, {mode, QStringLiteral("合同编号选取")}, &caller, &registry);
+        return dialogs::pickListValuePicker(context, registry, {mode, QStringLiteral("合同编号选取")})(window);
     };
     picks.site = dialogs::pickListValuePicker(context, registry, {P::kSites, QStringLiteral("工地项目选取")});
     picks.party = dialogs::pickListValuePicker(context, registry, {P::kContractParties, QStringLiteral("分包商选取")});

@@ -1,5 +1,6 @@
 #include "contracts/counterpart_store.h"
 
+#include "common/lookups.h"
 #include "common/messages.h"
 #include "common/names.h"
 #include "common/number_format.h"
@@ -135,16 +136,31 @@ QStringList CounterpartStore::unitNames(const QString& unitType)
 {
     if (!session_.hasFunction(kFunction))
         return {};
+    if (unitType == kUnitEmployee)
+        return common::EmployeeNames(db_, session_);
+    // A party or supplier is offered where the user's sites deal with it:
+    // by a contract, or by a document the payables sum.
+    QStringList sources;
+    QVariantList params;
+    const common::SqlFragment projects = session_.projectScope();
+    const common::SqlFragment sites = session_.siteScope();
     QString sql;
-    if (unitType == kUnitSubcontractor)
-        sql = QStringLiteral("SELECT DISTINCT 分包商名称 FROM 分包商 WHERE 分包商名称 IS NOT NULL ORDER BY 分包商名称");
-    else if (unitType == kUnitSupplier)
-        sql = QStringLiteral("SELECT DISTINCT 供应商名称 FROM 原材料供应商 WHERE 供应商名称 IS NOT NULL ORDER BY 供应商名称");
-    else if (unitType == kUnitEmployee)
-        sql = QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL ORDER BY 姓名");
-    else
+    if (unitType == kUnitSubcontractor) {
+        sql = QStringLiteral("SELECT DISTINCT 分包商名称 FROM 分包商 WHERE 分包商名称 IS NOT NULL AND 编号 IN "
+                             "(SELECT 乙方编号 FROM 合同表 WHERE") + projects.sql + u')';
+        params = projects.params;
+    } else if (unitType == kUnitSupplier) {
+        for (const char* table : {"材料入库表", "大材直进直出表", "零星材料入库表", "零星材料直进直出表", "供应商结算表",
+                                  "供应商帐目明细"}) {
+            sources << QStringLiteral("SELECT 姓名 FROM %1 WHERE").arg(QString::fromUtf8(table)) + sites.sql;
+            params += sites.params;
+        }
+        sql = QStringLiteral("SELECT DISTINCT 供应商名称 FROM 原材料供应商 WHERE 供应商名称 IS NOT NULL AND 供应商名称 IN (")
+              + sources.join(QStringLiteral(" UNION ")) + u')';
+    } else {
         return {};
-    return db_.query(sql).texts();
+    }
+    return db_.query(sql + QStringLiteral(" ORDER BY 1"), params).texts();
 }
 
 QStringList CounterpartStore::contractsOfParty(const QString& partyName)

@@ -127,7 +127,7 @@ common::SaveOutcome PartyStore::save(const Party& p)
             if (common::nextNumber(db_, partySeries(), db_.serverToday()).isEmpty())
                 throw Refused(kNumbersUsedUp);
             refuseTakenName(p);
-            number = common::drawNumbers(db_, partySeries(), db_.serverToday()).value(0);
+            number = common::drawNumbers(db_, partySeries(), db_.serverToday(), 1, kNumbersUsedUp).value(0);
             db_.exec(QStringLiteral("INSERT INTO 分包商(分包商名称, 法人代表, 法人职务, 邮政编号, 电话, 地址, 银行, 帐号, 备注, 编号) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                      partyValues(p) << number);

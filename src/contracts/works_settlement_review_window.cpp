@@ -82,10 +82,7 @@ void addSettlementSearchFields(review::ReviewWindowConfig& c, const WorksSettlem
     for (int page = 0; page < 2; ++page) {
         std::function<std::optional<QString>(QWidget&)> contract;
         if (picks.contract)
-            contract = [pick = picks.contract, page](QWidget& window) -> std::optional<QString> {
-                pick(window, page);
-                return std::nullopt;
-            };
+            contract = [pick = picks.contract, page](QWidget& window) { return pick(window, page); };
         const QString colon = page == 0 ? QStringLiteral("：") : QString();
         c.searchFields[page] = {{QStringLiteral("合同编号") + colon, QStringLiteral("合同编号"), contract},
                                 {QStringLiteral("工地名称") + colon, QStringLiteral("工地名称"), emptiedWithout(picks.site)},

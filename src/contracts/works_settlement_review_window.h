@@ -16,7 +16,7 @@ namespace contracts {
 // (that list writes the chosen number into the page's contract box
 // itself), the user's sites and the contract parties.
 struct WorksSettlementReviewPicks {
-    std::function<void(QWidget& window, int page)> contract;
+    std::function<std::optional<QString>(QWidget& window, int page)> contract;
     std::function<std::optional<QString>(QWidget& window)> site;
     std::function<std::optional<QString>(QWidget& window)> party;
 };

@@ -214,7 +214,6 @@ std::array<PickListSpec, kPickListModeCount> buildTable()
     const QString sundry = QStringLiteral("_1___");
     const QString rented = QStringLiteral("___1_");
     const QString haulage = QStringLiteral("____1");
-    const QStringList settlementReviews = {W::kContractSettlementReview1, W::kContractSettlementReview2};
     std::array<PickListSpec, kPickListModeCount> t{
         // 0: PickedValue = the bank name, PickedValue2 = the account number.
         adding(returning(bankAccounts(), {2, 1}), W::kBankAccounts, "mnu_Zhxx", "您没有添加银行账户的权限!"),
@@ -247,9 +246,10 @@ std::array<PickListSpec, kPickListModeCount> buildTable()
                 {W::kContracts}),
         writing(partyParticulars(), kParticulars, {"Cmb3", "Txt13", "Txt14", "Txt15", "Txt16", "Txt17"},
                 {W::kContracts}),
-        // 23, 24: the contract-number boxes of the settlement review windows.
-        writing(settledContracts(), {0}, {"Txtfind0"}, settlementReviews),
-        writing(settledContracts(), {0}, {"Txtfind3"}, settlementReviews),
+        // 23, 24: a settled contract's number for the settlement review
+        // windows' searches, handed back to the page that asked.
+        returning(settledContracts(), {0}),
+        returning(settledContracts(), {0}),
         // 25, 26: the plan and contract boxes of the document finder.
         writing(purchasePlans(), {0}, {"Cmb6"}, {W::kDocumentFinder}),
         writing(purchaseContracts(), {0}, {"Cmb7"}, {W::kDocumentFinder}),

@@ -10,21 +10,6 @@ namespace dialogs {
 
 using platform::Db;
 
-namespace {
-
-// A typed date: yyyy-MM-dd (or with / or . between its parts).
-std::optional<QDate> dateOf(const QString& text)
-{
-    for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d"}) {
-        const QDate day = QDate::fromString(text.trimmed(), QString::fromLatin1(format));
-        if (day.isValid())
-            return day;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 ReturnSearchResult ReturnSearchStore::search(const ReturnSearchConditions& c)
 {
     ReturnSearchResult result;
@@ -49,7 +34,7 @@ ReturnSearchResult ReturnSearchStore::search(const ReturnSearchConditions& c)
          {std::tuple{c.from, ">=", "开始日期", "from"}, std::tuple{c.to, "<", "结束日期", "to"}}) {
         if (text.trimmed().isEmpty())
             continue;
-        const std::optional<QDate> day = dateOf(text);
+        const std::optional<QDate> day = common::recognisedDate(text);
         if (!day) {
             result.refusal = common::Refusal{QStringLiteral("%1格式输入不正确，正确格式应为( ####-##-##)。").arg(QString::fromUtf8(caption)),
                                              QString::fromUtf8(field)};

@@ -29,24 +29,9 @@ const QString kEmployeeTable = QStringLiteral("员工表");
 const QString kEmployeeKey = QStringLiteral("编号 = ?");
 const QString kEmployeeColumns = QStringLiteral("编号, 姓名, 身份证, 工种, 电话, 住址, 到岗日期, 工资类型, 基本工资, 欠款金额, 备注, 工地名称");
 
-// A typed or imported arrival date: ISO, with or without leading zeros, or
-// with slashes. Empty is no date (NULL); anything else unreadable is nullopt.
-std::optional<QDate> arrivalDate(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return QDate();
-    for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyyMMdd"}) {
-        const QDate date = QDate::fromString(t, QString::fromLatin1(format));
-        if (date.isValid())
-            return date;
-    }
-    return std::nullopt;
-}
-
 std::optional<Refusal> valueProblem(const Employee& e)
 {
-    const std::optional<QDate> arrival = arrivalDate(e.arrival);
+    const std::optional<QDate> arrival = common::optionalDate(e.arrival);
     if (!arrival)
         return Refusal(EmployeeStore::kBadDate, EF::kArrival);
     if (auto problem = common::dateProblem(*arrival, QStringLiteral("到岗日期"), EF::kArrival))
@@ -172,7 +157,7 @@ std::optional<common::Question> EmployeeStore::namesakeQuestion(const Employee& 
 
 void EmployeeStore::insert(const Employee& e, double debt)
 {
-    const QDate arrival = arrivalDate(e.arrival).value_or(QDate());
+    const QDate arrival = common::optionalDate(e.arrival).value_or(QDate());
     db_.exec(QStringLiteral("INSERT INTO 员工表(") + kEmployeeColumns + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {e.number.trimmed(), e.name.trimmed(), textOrNull(e.idCard), e.department.trimmed(), textOrNull(e.phone),
               textOrNull(e.address), common::dateValue(arrival), textOrNull(e.wageType),
@@ -217,7 +202,7 @@ SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answer
             oldName != e.name.trimmed() || oldDepartment != e.department.trimmed() || oldSite != e.site.trimmed();
         if (renamed && namedByDocuments(oldName, oldDepartment, oldSite))
             throw Refused(kRenameNamed, EF::kName);
-        const QDate arrival = arrivalDate(e.arrival).value_or(QDate());
+        const QDate arrival = common::optionalDate(e.arrival).value_or(QDate());
         // 欠款金额 is not written: the documents' changes made meanwhile stay.
         db_.exec(QStringLiteral("UPDATE 员工表 SET 姓名 = ?, 身份证 = ?, 工种 = ?, 电话 = ?, 住址 = ?, 到岗日期 = ?, "
                                 "工资类型 = ?, 基本工资 = ?, 备注 = ?, 工地名称 = ? WHERE 编号 = ?"),

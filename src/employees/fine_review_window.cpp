@@ -37,7 +37,6 @@ review::ReviewWindowConfig fineReview(platform::Db& db, const common::Session& s
                             : QStringList{QStringLiteral("注：待审核显示本用户有权限审核的罚款单;已经结算过的合同罚款单不显示在此列表中"),
                                           QStringLiteral("注：已审核的显示本用户审核过的罚款单;已经结算过的罚款单不显示在此列表中")};
     c.listCentred = true;
-    c.listReviewedWithinSites = true;
     c.chooseDocument = kChooseFineToReview;
     c.askUndo = kAskUndoFineReview;
     c.undoWithoutDocument = review::ReviewWindowConfig::UndoWithoutDocument::AskAndReload;

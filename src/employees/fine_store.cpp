@@ -43,17 +43,6 @@ SingleRowTable fineTable()
     return t;
 }
 
-std::optional<QDate> typedDate(const QString& text)
-{
-    const QString t = text.trimmed();
-    for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d"}) {
-        const QDate date = QDate::fromString(t, QString::fromLatin1(format));
-        if (date.isValid())
-            return date;
-    }
-    return std::nullopt;
-}
-
 double amountOf(const QString& typed)
 {
     return common::roundSignificant15(typed.trimmed().toDouble());
@@ -140,7 +129,7 @@ std::optional<Refusal> FineStore::check(const Fine& f)
         return Refusal(kAmountNotPositive, FF::kAmount);
     if (auto problem = common::numberProblem(*amount, QStringLiteral("罚款金额"), FF::kAmount))
         return problem;
-    const std::optional<QDate> date = typedDate(f.date);
+    const std::optional<QDate> date = common::recognisedDate(f.date);
     if (!date)
         return Refusal(kBadDate, FF::kDate);
     if (auto problem = common::dateProblem(*date, QStringLiteral("罚款日期"), FF::kDate))
@@ -252,7 +241,7 @@ SaveOutcome FineStore::save(Fine f)
         // 大写 is the stored amount's, whatever the box held.
         const double amount = amountOf(f.amount);
         const QVariantList values{f.site.trimmed(), f.department.trimmed(), f.person.trimmed(), f.reason.trimmed(),
-                                  amount, wageCapitals(amount), way, *typedDate(f.date)};
+                                  amount, wageCapitals(amount), way, *common::recognisedDate(f.date)};
         const QVariant waiting = level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
         if (stored.isNew()) {
             db_.exec(QStringLiteral("INSERT INTO 罚款表(工地名称, 部门, 姓名, 备注, 金额, 大写, 付款方式, 日期, 编号, 经办人, "

@@ -46,8 +46,6 @@ review::ReviewWindowConfig wageReview(platform::Db& db, const common::Session& s
     // number, the site and every line's 姓名, within the user's sites.
     c.listFilterColumns = {"工资编号", "工地名称", "姓名"};
     c.listFilterLabels = {QStringLiteral("员工姓名或工资编号模糊查询："), QStringLiteral("员工姓名或工资编号模糊查询：")};
-    c.listReviewedWithinSites = true;
-    c.listFilterKeepsList = true;
     c.listCentred = true;
     c.chooseDocument = kChooseWageToReview;
     c.askUndo = kAskUndoWageReview;

@@ -5,6 +5,8 @@
 // a store stores what they give, so that one person's pay reads the same in
 // every window that shows it.
 
+#include "common/fund_ledger.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -71,8 +73,7 @@ bool isPayMonth(int month);
 
 // What the wage windows offer: the payment ways (cash first: it goes
 // through no bank), the years from 2007 to next year, the months 1 to 12.
-inline const QStringList kWagePaymentWays = {QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("汇票"),
-                                             QStringLiteral("网银")};
+inline const QStringList& kWagePaymentWays = common::kPaymentWays;
 QStringList wagePayYears(int thisYear);
 QStringList wagePayMonths();
 

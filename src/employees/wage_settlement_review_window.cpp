@@ -49,7 +49,6 @@ review::ReviewWindowConfig wageSettlementReview(platform::Db& db, const common::
                        QStringLiteral("注：已审核的显示本用户审核过的员工工资结算单;已经结算过的员工工资结算单不显示在此列表中")};
     else
         c.listNotes = {};
-    c.listReviewedWithinSites = true;
     c.listCentred = true;
     c.chooseDocument = kChooseSettlementToReview;
     c.askUndo = kAskUndoSettlementReview;

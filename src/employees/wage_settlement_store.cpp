@@ -1,5 +1,6 @@
 #include "employees/wage_settlement_store.h"
 
+#include "common/lookups.h"
 #include "common/document_lines.h"
 #include "common/fund_ledger.h"
 #include "common/names.h"
@@ -508,7 +509,7 @@ QStringList WageSettlementStore::people(const QString& site, const QString& depa
 
 QStringList WageSettlementStore::queryPeople()
 {
-    return db_.query(QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL ORDER BY 姓名")).texts();
+    return common::EmployeeNames(db_, session_);
 }
 
 } // namespace employees

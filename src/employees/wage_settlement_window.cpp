@@ -11,6 +11,7 @@
 #include "ui/date_pick.h"
 #include "ui/entry_layout.h"
 #include "ui/form_picks.h"
+#include "ui/payment_fields.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -33,7 +34,7 @@ namespace {
 using DC = common::DocumentCommand;
 namespace SetF = settlement_field;
 
-const QStringList kSettlementWays = {QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("汇票"), QStringLiteral("网银")};
+const QStringList& kSettlementWays = common::kPaymentWays;
 
 common::DocumentDeclaration settlementDeclaration()
 {
@@ -271,9 +272,7 @@ void WageSettlementWindow::showFigures()
 // Cash goes through no bank: its fields are greyed, their text stays.
 void WageSettlementWindow::applyWayRule()
 {
-    const bool cash = common::isCashWay(cmb_[3]->currentText());
-    for (QWidget* w : {static_cast<QWidget*>(txt_[10]), static_cast<QWidget*>(txt_[11]), static_cast<QWidget*>(findBank_)})
-        w->setEnabled(!cash);
+    common::enableBankFields(cmb_[3]->currentText(), {txt_[10], txt_[11], findBank_});
 }
 
 std::optional<SettlementFigures> WageSettlementWindow::readFigures()

@@ -1,5 +1,6 @@
 #include "employees/wage_sheet_window.h"
 
+#include "common/lookups.h"
 #include "common/messages.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
@@ -319,11 +320,7 @@ void WageSheetWindow::findDocuments()
         prompter().tell(common::kNotAvailable);
         return;
     }
-    const QStringList people = common::readOr(
-        [&] {
-            return db_.query(QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL ORDER BY 姓名")).texts();
-        },
-        QStringList());
+    const QStringList people = common::readOr([&] { return common::EmployeeNames(db_, session_); }, QStringList());
     links_.query(*this, people, common::readOr([&] { return store_.departments(); }, QStringList()));
 }
 

@@ -448,11 +448,7 @@ QStringList WageSlipStore::people(const QString& site)
 
 QStringList WageSlipStore::queryPeople()
 {
-    const common::SqlFragment scope = session_.siteScope();
-    return db_.query(QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL AND (") + scope.sql
-                         + QStringLiteral(" OR 工地名称 = '' OR 工地名称 IS NULL) ORDER BY 姓名"),
-                     scope.params)
-        .texts();
+    return common::EmployeeNames(db_, session_);
 }
 
 } // namespace employees

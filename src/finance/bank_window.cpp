@@ -252,7 +252,7 @@ QWidget* BankWindow::buildMovementPage()
     cmbCqk_[1] = common::makeComboBox(QStringLiteral("CmbCQK1"));
     cmbCqk_[2] = common::makeComboBox(QStringLiteral("CmbCQK2"));
     refillOnFocus(cmbCqk_[1], db_, QStringLiteral("SELECT 帐户 FROM 银行帐户 ORDER BY 编号"));
-    refillOnFocus(cmbCqk_[2], db_, QStringLiteral("SELECT 工地名称 FROM 工地名称 ORDER BY 工地编号"));
+    common::replaceItems(cmbCqk_[2], session_.scopeSites());
     for (QComboBox* box : cmbCqk_)
         connect(box, &QComboBox::editTextChanged, this, [this] { showKindLabel(); });
     date_ = common::makeTextBox(QStringLiteral("TxtRq"));

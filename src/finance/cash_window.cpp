@@ -26,7 +26,6 @@ namespace finance {
 
 namespace {
 
-const QString kAllSites = QStringLiteral("SELECT 工地名称 FROM 工地名称 ORDER BY 工地编号");
 
 QString cellText(const QTableWidget* grid, int row, int column)
 {
@@ -73,7 +72,7 @@ void CashWindow::applyProfile(const app::WindowProfile& profile)
 QWidget* CashWindow::buildOpeningPage()
 {
     openingSite_ = common::makeComboBox(QStringLiteral("CmbGdName"));
-    refillOnFocus(openingSite_, db_, kAllSites);
+    common::replaceItems(openingSite_, session_.scopeSites());
     auto* picker = common::makeButton(QStringLiteral("cmdgd0"), QStringLiteral("…"));
     connect(picker, &QPushButton::clicked, this, [this] {
         if (links_.pickOpeningSite)
@@ -115,7 +114,7 @@ QWidget* CashWindow::buildJournalPage()
         common::replaceItems(project, rows.texts(0));
     });
     journalSite_ = common::makeComboBox(QStringLiteral("Cmbgd"));
-    refillOnFocus(journalSite_, db_, kAllSites);
+    common::replaceItems(journalSite_, session_.scopeSites());
     auto* picker = common::makeButton(QStringLiteral("cmdgd1"), QStringLiteral("…"));
     connect(picker, &QPushButton::clicked, this, [this] {
         if (links_.pickJournalSite)

@@ -1,5 +1,6 @@
 #include "finance/loan_repayment_entry.h"
 
+#include "common/lookups.h"
 #include "common/permissions.h"
 #include "common/text_checks.h"
 #include "employees/employee_debt.h"
@@ -88,11 +89,16 @@ platform::Rows LoanRepaymentEntry::list()
 
 QStringList LoanRepaymentEntry::personChoices(const QString& category)
 {
-    if (&kind_ == &repaymentKind())
-        return db_.query(QStringLiteral("SELECT DISTINCT 借款人 FROM 借款表 WHERE 借款人 IS NOT NULL ORDER BY 借款人")).texts(0);
+    if (&kind_ == &repaymentKind()) {
+        const common::SqlFragment scope = session_.siteScope();
+        return db_.query(QStringLiteral("SELECT DISTINCT 借款人 FROM 借款表 WHERE 借款人 IS NOT NULL AND") + scope.sql
+                             + QStringLiteral(" ORDER BY 借款人"),
+                         scope.params)
+            .texts(0);
+    }
     if (category.trimmed() != kind_.person->debtCategory)
         return {};
-    return db_.query(QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL ORDER BY 姓名")).texts(0);
+    return common::EmployeeNames(db_, session_);
 }
 
 } // namespace finance

@@ -15,6 +15,7 @@
 #include "platform/prompter.h"
 #include "ui/entry_layout.h"
 #include "ui/grid_helper.h"
+#include "ui/payment_fields.h"
 #include "ui/report_frame.h"
 #include "ui/widgets.h"
 
@@ -38,8 +39,7 @@ namespace {
 
 namespace F = money_field;
 
-const QString kAllSites = QStringLiteral("SELECT 工地名称 FROM 工地名称 ORDER BY 工地编号");
-const QStringList kWays = {QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("汇票"), QStringLiteral("网银")};
+const QStringList& kWays = common::kPaymentWays;
 
 // 添加 修改 删除 保存 查询 刷新, by position.
 enum Tool { AddTool = 1, EditTool, DeleteTool, SaveTool, QueryTool, RefreshTool };
@@ -204,7 +204,7 @@ QWidget* LoanRepaymentPanel::buildFields()
     cmb_[4] = common::makeEditableCombo(QStringLiteral("Cmb%1%2").arg(c).arg(4));
     // The handler is whoever saves the document: the store writes him.
     cmb_[3]->lineEdit()->setReadOnly(true);
-    refillOnFocus(cmb_[4], db_, kAllSites);
+    common::replaceItems(cmb_[4], session_.scopeSites());
     connect(cmb_[0], &QComboBox::activated, this, [this] { chooseCategory(); });
     connect(cmb_[2], &QComboBox::activated, this, [this] { applyWayRule(); });
 
@@ -445,10 +445,7 @@ void LoanRepaymentPanel::showPersonLabel(const QString& category)
 
 void LoanRepaymentPanel::applyWayRule()
 {
-    const bool bankUsed = !common::isCashWay(cmb_[2]->currentText().trimmed());
-    bank_->setEnabled(bankUsed);
-    account_->setEnabled(bankUsed);
-    findBank_->setEnabled(bankUsed);
+    common::enableBankFields(cmb_[2]->currentText(), {bank_, account_, findBank_});
 }
 
 void LoanRepaymentPanel::focusField(const QString& field)
@@ -525,7 +522,7 @@ QWidget* LoanRepaymentWindow::buildQueryPage()
         cmbTj_[size_t(i)]->installEventFilter(this);
     }
     common::replaceItems(cmbTj_[0], {kLoanKindText, kRepaymentKindText});
-    refillOnFocus(cmbTj_[4], db_, kAllSites);
+    common::replaceItems(cmbTj_[4], session_.scopeSites());
     QDateEdit* pickers[2] = {};
     for (int i = 0; i < 2; ++i) {
         const common::DateCondition condition = common::makeDateCondition(i, db_.serverToday());

@@ -51,7 +51,6 @@ review::ReviewWindowConfig loanReview(platform::Db& db, const common::Session& s
     c.listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的") + w + QStringLiteral("单"),
                    QStringLiteral("注：已审核的显示本用户审核过的") + w + QStringLiteral("单")};
     c.listCentred = true;
-    c.listReviewedWithinSites = true;
     c.undoWithoutDocument = review::ReviewWindowConfig::UndoWithoutDocument::TellChoose;
     auto store = std::make_shared<MoneyDocumentStore>(db, session, kind);
     const auto decision = [store, step](review::ReviewDecision d) {

@@ -9,6 +9,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/entry_layout.h"
+#include "ui/payment_fields.h"
 #include "ui/report_frame.h"
 #include "ui/widgets.h"
 
@@ -31,7 +32,7 @@ namespace {
 using DC = common::DocumentCommand;
 namespace F = money_field;
 
-const QStringList kLoanWays = {QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("汇票"), QStringLiteral("网银")};
+const QStringList& kLoanWays = common::kPaymentWays;
 
 common::DocumentDeclaration loanDeclaration(const LoanWindowSpec& spec)
 {
@@ -257,9 +258,7 @@ void LoanWindow::chooseDepartment()
 // empties them).
 void LoanWindow::applyWayRule()
 {
-    const bool cash = common::isCashWay(cmb_[3]->currentText());
-    for (QWidget* field : {static_cast<QWidget*>(bank_), static_cast<QWidget*>(account_), findBank_})
-        field->setEnabled(!cash);
+    common::enableBankFields(cmb_[3]->currentText(), {bank_, account_, findBank_});
 }
 
 void LoanWindow::clearDocument()

@@ -1,5 +1,6 @@
 #include "finance/money_document_store.h"
 
+#include "common/lookups.h"
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
@@ -251,12 +252,8 @@ std::optional<Refusal> MoneyDocumentStore::check(MoneyDocument& d) const
         return Refusal(kNoSubject.arg(kind_.subjectCaption), F::kSubject);
     if (d.way.isEmpty())
         return Refusal(kNoWay.arg(kind_.wayCaption), F::kWay);
-    if (common::isCashWay(d.way)) {
-        // Cash goes through no bank: a bank left from another way would
-        // put the cash row under an account.
-        d.bank.clear();
-        d.account.clear();
-    } else if (kind_.bankUnlessCash && (d.bank.isEmpty() || d.account.isEmpty())) {
+    common::keepBankOnlyThroughBank(d.way, true, d.bank, d.account);
+    if (common::throughBank(d.way) && kind_.bankUnlessCash && (d.bank.isEmpty() || d.account.isEmpty())) {
         return Refusal(kNoBank, d.bank.isEmpty() ? F::kBank : F::kAccount);
     }
     const QByteArray subject = kind_.subjectCaption.toUtf8();
@@ -301,10 +298,8 @@ std::optional<Refusal> MoneyDocumentStore::missingPersonSideEntry(MoneyDocument&
     for (const auto& [value, field] : required)
         if (value->isEmpty())
             return Refusal(kEmptyField, *field);
-    if (common::isCashWay(d.way)) {
-        d.bank.clear();
-        d.account.clear();
-    } else if (d.bank.isEmpty() || d.account.isEmpty()) {
+    common::keepBankOnlyThroughBank(d.way, true, d.bank, d.account);
+    if (common::throughBank(d.way) && (d.bank.isEmpty() || d.account.isEmpty())) {
         return Refusal(kNoBankAccount, d.bank.isEmpty() ? F::kBank : F::kAccount);
     }
     if (d.site.isEmpty())
@@ -566,7 +561,7 @@ QStringList MoneyDocumentStore::sites()
 
 QStringList MoneyDocumentStore::handlers()
 {
-    return db_.query(QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL ORDER BY 姓名")).texts(0);
+    return common::EmployeeNames(db_, session_);
 }
 
 QStringList MoneyDocumentStore::listColumns() const

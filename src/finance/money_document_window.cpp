@@ -5,6 +5,7 @@
 #include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "platform/prompter.h"
+#include "ui/payment_fields.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -194,11 +195,8 @@ void MoneyDocumentWindow::fillLists()
 // empties them).
 void MoneyDocumentWindow::applyWayRule()
 {
-    const bool cash = common::isCashWay(header_->text(F::kWay));
-    for (QWidget* w : {header_->control(F::kBank), header_->control(F::kAccount),
-                       static_cast<QWidget*>(header_->button(F::kBank))})
-        if (w)
-            w->setEnabled(!cash);
+    common::enableBankFields(header_->text(F::kWay), {header_->control(F::kBank), header_->control(F::kAccount),
+                                                      header_->button(F::kBank)});
 }
 
 bool MoneyDocumentWindow::eventFilter(QObject* watched, QEvent* event)

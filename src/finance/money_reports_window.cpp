@@ -1,5 +1,6 @@
 #include "finance/money_reports_window.h"
 
+#include "common/fund_ledger.h"
 #include "common/names.h"
 #include "review/review_kinds.h"
 
@@ -82,7 +83,7 @@ common::ReportDeclaration moneyDetailReport(const MoneyDocumentKind& kind, const
     way.caption = kind.wayCaption;
     way.column = kind.wayColumn;
     way.list = ReportBox::List::Fixed;
-    way.items = {QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("汇票"), QStringLiteral("网银")};
+    way.items = common::kPaymentWays;
     d.boxes << way;
     d.layouts = {{QString(), receipts ? QStringLiteral("rzMx") : QStringLiteral("qtzcMx"), QString()}};
     d.source.select = withGroups(kind, receipts ? QStringLiteral("工地名称, 项目, 金额, 日期, 经办人, 收款方式, 备注, 二级科目")

@@ -57,8 +57,6 @@ review::ReviewWindowConfig moneyDocumentReview(platform::Db& db, const common::S
     c.listNotes = {expense ? QString() : QStringLiteral("注：待审核显示本用户有权限审核的收款单"), QString()};
     // The passed list and its filter stay within the reviewer's sites, the
     // superuser's too, and the superuser sees every reviewer's passes.
-    c.listReviewedWithinSites = true;
-    c.listFilterKeepsList = true;
     c.listCentred = true;
     c.undoWithoutDocument = review::ReviewWindowConfig::UndoWithoutDocument::TellChoose;
     auto store = std::make_shared<MoneyDocumentStore>(db, session, kind);

@@ -54,6 +54,7 @@ MachineryRental normalisedRental(const MachineryRental& in)
     for (QString* text : {&r.number, &r.site, &r.lessor, &r.paidFlag, &r.paymentWay, &r.bank, &r.bankAccount,
                           &r.handler, &r.maker, &r.remark})
         *text = text->trimmed();
+    common::keepBankOnlyThroughBank(r.paymentWay, r.paid(), r.bank, r.bankAccount);
     r.lines = storedLinesOf(in);
     for (RentalLine& line : r.lines) {
         line.machine = line.machine.trimmed();
@@ -74,6 +75,8 @@ std::optional<Refusal> headerProblem(const MachineryRental& r)
         return Refusal{MachineryRentalStore::kNoLessor, RF::kLessor};
     if (r.paidFlag.trimmed().isEmpty())
         return Refusal{MachineryRentalStore::kNoPaidFlag, RF::kPaidFlag};
+    if (auto problem = common::paidFlagProblem(r.paidFlag, RF::kPaidFlag))
+        return problem;
     if (r.paid() && r.paymentWay.trimmed().isEmpty())
         return Refusal{MachineryRentalStore::kNoPaymentWay, RF::kPaymentWay};
     if (!r.date.isValid())
@@ -303,7 +306,7 @@ std::optional<MachineryRental> MachineryRentalStore::load(const QString& number)
 
 QStringList MachineryRentalStore::handlers()
 {
-    return common::EmployeeNames(db_);
+    return common::EmployeeNames(db_, session_);
 }
 
 } // namespace machinery

@@ -11,20 +11,6 @@ namespace materials {
 
 using platform::Db;
 
-namespace {
-
-std::optional<QDate> typedDay(const QString& text)
-{
-    for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d"}) {
-        const QDate day = QDate::fromString(text.trimmed(), QString::fromLatin1(format));
-        if (day.isValid())
-            return day;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 BorrowQueryResult BorrowQueryStore::find(const BorrowQueryConditions& c)
 {
     BorrowQueryResult result;
@@ -43,9 +29,10 @@ BorrowQueryResult BorrowQueryStore::find(const BorrowQueryConditions& c)
     }
     for (const auto& [column, text, caption, field] :
          {std::tuple{"日期", c.loanDate, "借用日期", "loanDate"}, std::tuple{"归还日期", c.returnDate, "归还日期", "returnDate"}}) {
+        // A box of blanks is no condition.
         if (text.trimmed().isEmpty())
             continue;
-        const std::optional<QDate> day = typedDay(text);
+        const std::optional<QDate> day = common::recognisedDate(text);
         if (!day) {
             result.refusal = common::Refusal{
                 QStringLiteral("%1格式输入不正确，正确格式应为( ####-##-##)。").arg(QString::fromUtf8(caption)),

@@ -264,7 +264,7 @@ QStringList LossStore::specsInAnyStore(const QString& category, const QString& n
 
 QStringList LossStore::reporters()
 {
-    return common::EmployeeNames(db_);
+    return common::EmployeeNames(db_, session_);
 }
 
 QStringList LossStore::allSites()

@@ -63,10 +63,7 @@ SundryReceipt normalised(const SundryReceipt& in)
     for (QString* text : {&r.number, &r.site, &r.supplier, &r.sourceNumber, &r.paidFlag, &r.buyer, &r.remark, &r.maker,
                           &r.planNumber, &r.paymentWay, &r.bank, &r.bankAccount, &r.contractNumber})
         *text = text->trimmed();
-    if (r.paidFlag != kPaid || r.paymentWay == QStringLiteral("现金")) {
-        r.bank.clear();
-        r.bankAccount.clear();
-    }
+    common::keepBankOnlyThroughBank(r.paymentWay, r.paidFlag == kPaid, r.bank, r.bankAccount);
     r.lines = namedLines(in.lines);
     for (SundryReceiptLine& line : r.lines)
         for (QString* text : {&line.name, &line.spec, &line.unit, &line.subclass, &line.storeName})

@@ -368,7 +368,7 @@ QStringList TransferStore::units(const QString& store, const QString& name, cons
 
 QStringList TransferStore::people()
 {
-    return common::EmployeeNames(db_);
+    return common::EmployeeNames(db_, session_);
 }
 
 QStringList TransferStore::collectors(const QString& targetSite)

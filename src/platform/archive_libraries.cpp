@@ -184,6 +184,20 @@ void format_set_num_format(lxw_format* format, const char* numberFormat)
         real(format, numberFormat);
 }
 
+void format_set_align(lxw_format* format, uint8_t alignment)
+{
+    static const auto real = xlsxFunction<decltype(&format_set_align)>("format_set_align");
+    if (real)
+        real(format, alignment);
+}
+
+lxw_error worksheet_set_column(lxw_worksheet* sheet, lxw_col_t first, lxw_col_t last, double width,
+                               lxw_format* format)
+{
+    static const auto real = xlsxFunction<decltype(&worksheet_set_column)>("worksheet_set_column");
+    return real ? real(sheet, first, last, width, format) : LXW_ERROR_NULL_PARAMETER_IGNORED;
+}
+
 char* lxw_strerror(lxw_error error)
 {
     static const auto real = xlsxFunction<decltype(&lxw_strerror)>("lxw_strerror");

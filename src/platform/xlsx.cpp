@@ -115,6 +115,14 @@ public:
             format_set_num_format(dateFormat_, "yyyy-mm-dd");
             timeFormat_ = workbook_add_format(workbook_);
             format_set_num_format(timeFormat_, "yyyy-mm-dd hh:mm:ss");
+            centredFormat_ = workbook_add_format(workbook_);
+            format_set_align(centredFormat_, LXW_ALIGN_CENTER);
+            centredDateFormat_ = workbook_add_format(workbook_);
+            format_set_num_format(centredDateFormat_, "yyyy-mm-dd");
+            format_set_align(centredDateFormat_, LXW_ALIGN_CENTER);
+            centredTimeFormat_ = workbook_add_format(workbook_);
+            format_set_num_format(centredTimeFormat_, "yyyy-mm-dd hh:mm:ss");
+            format_set_align(centredTimeFormat_, LXW_ALIGN_CENTER);
         }
     }
     ~WorkbookWriter()
@@ -139,11 +147,13 @@ public:
             if (row.size() > kMaxColumns)
                 return QStringLiteral("工作表“%1”第%2行超过Excel的%3列").arg(sheet.name).arg(r + 1).arg(kMaxColumns);
             for (int c = 0; c < row.size(); ++c) {
-                const QString problem = writeCell(worksheet, static_cast<int>(r), c, row.at(c));
+                const QString problem = writeCell(worksheet, static_cast<int>(r), c, row.at(c), sheet.centred);
                 if (!problem.isEmpty())
                     return QStringLiteral("工作表“%1”单元格%2：%3").arg(sheet.name, cellName(static_cast<int>(r), c), problem);
             }
         }
+        if (sheet.fittedColumns)
+            fitColumns(worksheet, sheet.rows);
         return {};
     }
 
@@ -158,35 +168,72 @@ public:
     }
 
 private:
-    QString writeCell(lxw_worksheet* worksheet, int row, int column, const QVariant& value)
+    // Excel measures a column in widths of a digit; a Chinese character
+    // takes two.
+    static double shownWidth(const QVariant& value)
     {
+        QString text;
+        if (value.typeId() == QMetaType::QDate)
+            text = QStringLiteral("yyyy-mm-dd");
+        else if (value.typeId() == QMetaType::QDateTime)
+            text = QStringLiteral("yyyy-mm-dd hh:mm:ss");
+        else if (isNumber(value))
+            text = QString::number(value.toDouble(), 'g', 15);
+        else
+            text = textOf(value);
+        double width = 0;
+        for (const QChar ch : text)
+            width += ch.unicode() >= 0x2E80 ? 2 : 1;
+        return width;
+    }
+
+    static void fitColumns(lxw_worksheet* worksheet, const std::vector<QVariantList>& rows)
+    {
+        std::vector<double> widths;
+        for (const QVariantList& row : rows) {
+            if (widths.size() < size_t(row.size()))
+                widths.resize(size_t(row.size()), 0);
+            for (int c = 0; c < row.size(); ++c)
+                widths[size_t(c)] = std::max(widths[size_t(c)], shownWidth(row.at(c)));
+        }
+        for (size_t c = 0; c < widths.size(); ++c) {
+            const auto column = static_cast<lxw_col_t>(c);
+            worksheet_set_column(worksheet, column, column, std::max(widths[c] + 2, 8.43), nullptr);
+        }
+    }
+
+    QString writeCell(lxw_worksheet* worksheet, int row, int column, const QVariant& value, bool centred)
+    {
+        lxw_format* plain = centred ? centredFormat_ : nullptr;
+        lxw_format* dayFormat = centred ? centredDateFormat_ : dateFormat_;
+        lxw_format* momentFormat = centred ? centredTimeFormat_ : timeFormat_;
         const auto r = static_cast<lxw_row_t>(row);
         const auto c = static_cast<lxw_col_t>(column);
         lxw_error result = LXW_NO_ERROR;
         if (!value.isValid() || value.isNull())
             return {};
         if (value.typeId() == QMetaType::Bool) {
-            result = worksheet_write_boolean(worksheet, r, c, value.toBool(), nullptr);
+            result = worksheet_write_boolean(worksheet, r, c, value.toBool(), plain);
         } else if (isNumber(value) && std::isfinite(value.toDouble())) {
-            result = worksheet_write_number(worksheet, r, c, value.toDouble(), nullptr);
+            result = worksheet_write_number(worksheet, r, c, value.toDouble(), plain);
         } else if (value.typeId() == QMetaType::QDate && value.toDate() >= QDate(1900, 3, 1)) {
             const QDate date = value.toDate();
             lxw_datetime day = {date.year(), date.month(), date.day(), 0, 0, 0.0};
-            result = worksheet_write_datetime(worksheet, r, c, &day, dateFormat_);
+            result = worksheet_write_datetime(worksheet, r, c, &day, dayFormat);
         } else if (value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid() &&
                    value.toDateTime().date() >= QDate(1900, 3, 1)) {
             const QDate date = value.toDateTime().date();
             const QTime time = value.toDateTime().time();
             lxw_datetime moment = {date.year(), date.month(), date.day(), time.hour(), time.minute(),
                                    time.second() + time.msec() / 1000.0};
-            result = worksheet_write_datetime(worksheet, r, c, &moment, timeFormat_);
+            result = worksheet_write_datetime(worksheet, r, c, &moment, momentFormat);
         } else {
             const QString text = textOf(value);
             if (text.isEmpty())
                 return {};
             if (text.size() > kMaxTextLength)
                 return QStringLiteral("文字超过Excel允许的%1个字符").arg(kMaxTextLength);
-            result = worksheet_write_string(worksheet, r, c, escapeText(text).toUtf8().constData(), nullptr);
+            result = worksheet_write_string(worksheet, r, c, escapeText(text).toUtf8().constData(), plain);
         }
         if (result != LXW_NO_ERROR)
             return QString::fromUtf8(lxw_strerror(result));
@@ -196,6 +243,9 @@ private:
     lxw_workbook* workbook_;
     lxw_format* dateFormat_ = nullptr;
     lxw_format* timeFormat_ = nullptr;
+    lxw_format* centredFormat_ = nullptr;
+    lxw_format* centredDateFormat_ = nullptr;
+    lxw_format* centredTimeFormat_ = nullptr;
 };
 
 // ---------------------------------------------------------------- reading

@@ -20,6 +20,10 @@ struct Sheet {
     // True when the workbook counts its date serials from 1904 (old Mac files);
     // pass it on to dateFromSerial.
     bool date1904 = false;
+    // Writing only: every cell centred, and each column as wide as its
+    // longest shown text.
+    bool centred = false;
+    bool fittedColumns = false;
 };
 
 // Writes a new workbook with the given sheets, in order, replacing any file

@@ -51,15 +51,10 @@ common::FlatDocumentTable contractTable()
     return t;
 }
 
-// yyyy-MM-dd, single digits and / or . between allowed; invalid otherwise.
+// A typed date as every date box reads it; invalid when it is none.
 QDate typedDate(const QString& text)
 {
-    QString t = text.trimmed();
-    t.replace(u'/', u'-').replace(u'.', u'-');
-    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{1,2}-\\d{1,2}$"));
-    if (!shape.match(t).hasMatch())
-        return {};
-    return QDate::fromString(t, QStringLiteral("yyyy-M-d"));
+    return common::recognisedDate(text).value_or(QDate());
 }
 
 

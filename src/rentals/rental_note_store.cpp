@@ -359,7 +359,7 @@ QStringList RentalNoteStore::userStores()
 
 QStringList RentalNoteStore::employees()
 {
-    return common::EmployeeNames(db_);
+    return common::EmployeeNames(db_, session_);
 }
 
 std::optional<double> RentalNoteStore::dailyRent(const QString& lessor, const QString& name)

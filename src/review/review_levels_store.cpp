@@ -44,11 +44,19 @@ common::SaveOutcome ReviewLevelsStore::save(const QString& site, const QList<int
         return common::SaveOutcome::refused(*refusal);
     const QString name = site.trimmed();
     const QStringList kinds = reviewKindNames();
+    QStringList rows;
+    QVariantList values;
+    for (int i = 0; i < kinds.size(); ++i) {
+        rows << QStringLiteral("(?, ?, ?)");
+        values << name << kinds.at(i) << levels.at(i);
+    }
     return common::saveInTransaction(db_, [&] {
+        // Two workstations saving one site's levels at once: the second
+        // waits for the first and then replaces what it committed.
+        db_.lockDocument(QStringLiteral("功能审核级别表"), name);
         db_.exec(QStringLiteral("DELETE FROM 功能审核级别表 WHERE 工地名称 = ?"), {name});
-        for (int i = 0; i < kinds.size(); ++i)
-            db_.exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, ?, ?)"),
-                     {name, kinds.at(i), levels.at(i)});
+        db_.exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES ") + rows.join(u','),
+                 values);
         return common::SaveOutcome::done(name);
     });
 }

@@ -94,6 +94,22 @@ std::vector<ReviewListRow> listRows(Db& db, const ReviewKind& kind, const QStrin
     return result;
 }
 
+// Every list of a review window keeps to the user's sites, the superuser's
+// too; a search only narrows what the page shows.
+void withinSites(Condition& condition, const common::Session& session, const ReviewKind& kind)
+{
+    const common::SqlFragment scope = session.siteScope(Db::checkedIdentifier(kind.siteColumn));
+    condition.sql += QStringLiteral(" AND") + scope.sql;
+    condition.params << scope.params;
+}
+
+// The one reviewer rule of every 已审核 page: the user's own decisions, the
+// superuser's page every reviewer's. Empty: no condition.
+QString reviewedBy(const common::Session& session)
+{
+    return session.isSuperuser() ? QString() : session.personName;
+}
+
 } // namespace
 
 std::vector<ReviewListRow> pendingList(Db& db, const common::Session& session, const ReviewKind& kind,
@@ -105,26 +121,17 @@ std::vector<ReviewListRow> pendingList(Db& db, const common::Session& session, c
         state.params.prepend(kRejected);
     }
     Condition condition = filtered(onDocument(kind, state), shape);
-    const common::SqlFragment scope = session.siteScope(Db::checkedIdentifier(kind.siteColumn));
-    condition.sql += QStringLiteral(" AND") + scope.sql;
-    condition.params << scope.params;
+    withinSites(condition, session, kind);
     return listRows(db, kind, shape.extraColumns, condition);
 }
 
 std::vector<ReviewListRow> reviewedList(Db& db, const common::Session& session, const ReviewKind& kind,
                                         const ReviewListShape& shape)
 {
-    const bool typed = (!shape.filterText.trimmed().isEmpty() && !shape.filterColumns.isEmpty()
-                        && !shape.filterKeepsList)
-                       || shape.searched;
-    const QString reviewer = session.isSuperuser() && !typed ? QString() : session.personName;
     const QString reviewerColumn = shape.step == 2 ? QStringLiteral("审核人2") : QStringLiteral("审核人");
-    Condition condition = filtered(onDocument(kind, stateAt(shape.step, kPassed, reviewerColumn, reviewer)), shape);
-    if (shape.reviewedWithinSites && !typed) {
-        const common::SqlFragment scope = session.siteScope(Db::checkedIdentifier(kind.siteColumn));
-        condition.sql += QStringLiteral(" AND") + scope.sql;
-        condition.params << scope.params;
-    }
+    Condition condition =
+        filtered(onDocument(kind, stateAt(shape.step, kPassed, reviewerColumn, reviewedBy(session))), shape);
+    withinSites(condition, session, kind);
     return listRows(db, kind, shape.extraColumns, condition);
 }
 

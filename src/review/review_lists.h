@@ -10,12 +10,11 @@
 //   pending   level 1: 审核状态 未审核 at a level above 0; level 2: passed at
 //             the first level, 审核状态2 未审核 at a level above 1; always
 //             within the user's sites;
-//   reviewed  passed at this level by this user, of any site (the superuser:
-//             every document passed at this level), or only within his sites
-//             where the kind says so; rejected documents are in neither list.
-//   filtered  a typed text narrows either list; on the reviewed list it
-//             looks among the user's own decisions alone, the superuser's
-//             too, at every site.
+//   reviewed  passed at this level by this user (the superuser: by anyone),
+//             within the user's sites; rejected documents are in neither list.
+//   filtered  a typed text or search narrows either list and never widens
+//             it: the reviewed list keeps its sites and its reviewer rule
+//             whether the page was just loaded or searched.
 //
 // A kind keyed on two columns (a contract's claims: 合同编号, 机器编号)
 // lists one row per document by both, and each row carries its whole key.
@@ -51,16 +50,9 @@ struct ReviewListShape {
     // (bound); no columns or an empty text filter nothing.
     QStringList filterColumns = {};
     QString filterText = {};
-    bool reviewedWithinSites = false;
-    // A typed filter on the reviewed list keeps what the list shows without
-    // one (its sites, and the superuser's every reviewer) instead of the
-    // user's own decisions at every site.
-    bool filterKeepsList = false;
     // An exact search: each column equal to its value, trimmed; an empty
-    // value adds nothing. A search keeps the decided list to the user's own
-    // decisions, the superuser's too.
+    // value adds nothing.
     QList<QPair<QString, QString>> equals = {};
-    bool searched = false;
     // The first level's pending list also holds the documents rejected
     // there (a search of a kind whose rejected documents are decided again).
     bool findsRejected = false;

@@ -365,10 +365,8 @@ int ReviewWindow::extraGridColumn(int extra) const
 ReviewListShape ReviewWindow::listShape(int list) const
 {
     ReviewListShape shape{config_.step, config_.listExtraColumns, config_.rowFilter, config_.listFilterColumns,
-                          filters_[list] ? filters_[list]->text() : QString(), config_.listReviewedWithinSites,
-                          config_.listFilterKeepsList};
+                          filters_[list] ? filters_[list]->text() : QString()};
     if (searched_[list]) {
-        shape.searched = true;
         for (size_t i = 0; i < searchBoxes_[list].size(); ++i)
             shape.equals << qMakePair(config_.searchFields[list][i].column, searchBoxes_[list][i]->text());
     }

@@ -128,10 +128,6 @@ struct ReviewWindowConfig {
     QStringList listFilterLabels = {};
     QStringList listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的单据"),
                              QStringLiteral("注：已审核显示由本用户所审核的单据")};
-    // The decided list only within the user's sites (the superuser's too).
-    bool listReviewedWithinSites = false;
-    // A typed filter narrows the decided list as it stands (see ReviewListShape).
-    bool listFilterKeepsList = false;
     // The pending page's fuzzy search also finds the documents rejected at
     // the first level, which may be passed or rejected again from there.
     bool pendingSearchFindsRejected = false;

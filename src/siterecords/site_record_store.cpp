@@ -242,7 +242,7 @@ common::SaveOutcome SiteRecordStore::save(const SiteRecord& record)
             const common::NumberSeries series = common::NewDocumentNumber(profile_.table, profile_.prefix);
             if (common::nextNumber(db_, series, db_.serverToday()).isEmpty())
                 throw common::Refused(kNumbersUsedUp);
-            const QString number = common::drawNumbers(db_, series, db_.serverToday()).value(0);
+            const QString number = common::drawNumbers(db_, series, db_.serverToday(), 1, kNumbersUsedUp).value(0);
             const QStringList inserted = QStringList{QStringLiteral("编号")} + columns + QStringList{QStringLiteral("归档状态")};
             values.prepend(number);
             values << kUnarchived;

@@ -41,7 +41,6 @@ review::ReviewWindowConfig contractPaymentReview(platform::Db& db, const common:
     c.listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的供销合同付款单;已经结算过的合同付款单不显示在此列表中"),
                    QStringLiteral("注：已审核的显示本用户审核过的供销合同付款单;已经结算过的合同付款单不显示在此列表中")};
     c.listCentred = true;
-    c.listReviewedWithinSites = true;
     c.pendingSearchFindsRejected = step == 1;
     c.chooseDocument = kChooseContractPaymentToReview;
     c.askUndo = kAskUndoPaymentReview;

@@ -7,6 +7,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/entry_layout.h"
+#include "ui/payment_fields.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -230,14 +231,10 @@ void ContractPaymentWindow::chooseClass()
 
 void ContractPaymentWindow::chooseWay()
 {
-    const bool bank = cmbFk_[4]->currentText().trimmed() != common::kCashWay;
-    if (!bank) {
+    if (!common::enableBankFields(cmbFk_[4]->currentText(), {txtFk_[4], txtFk_[5], cmdFind_})) {
         txtFk_[4]->clear();
         txtFk_[5]->clear();
     }
-    txtFk_[4]->setEnabled(bank);
-    txtFk_[5]->setEnabled(bank);
-    cmdFind_->setEnabled(bank);
 }
 
 void ContractPaymentWindow::checkOrder(QObject* watched)

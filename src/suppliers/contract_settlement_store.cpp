@@ -212,10 +212,12 @@ std::optional<Refusal> ContractSettlementStore::check(ContractSettlement& s) con
 
 QStringList ContractSettlementStore::openContracts(const QString& supplier)
 {
+    const common::SqlFragment scope = session_.siteScope();
     const platform::Rows rows = db_.query(
         QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE 乙方 = ? AND COALESCE(结算标志, 0) = 0 AND ")
-            + review::effectiveCondition(names::review_kind::kPurchaseContract) + QStringLiteral(" ORDER BY 编号"),
-        {supplier.trimmed()});
+            + review::effectiveCondition(names::review_kind::kPurchaseContract) + QStringLiteral(" AND") + scope.sql
+            + QStringLiteral(" ORDER BY 编号"),
+        QVariantList{supplier.trimmed()} + scope.params);
     QStringList numbers;
     for (int i = 0; i < rows.size(); ++i)
         numbers << platform::textOf(rows.at(i, 0));

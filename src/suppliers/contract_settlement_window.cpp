@@ -2,6 +2,7 @@
 
 #include "common/chinese_amount.h"
 #include "common/document_numbers.h"
+#include "common/fund_ledger.h"
 #include "common/messages.h"
 #include "common/names.h"
 #include "common/number_format.h"
@@ -92,7 +93,7 @@ QWidget* ContractSettlementWindow::buildFields()
         cmbFk_[size_t(i)]->installEventFilter(this);
     }
     common::replaceItems(cmbFk_[3], {kPaid, kUnpaid});
-    common::replaceItems(cmbFk_[4], {QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("汇票"), QStringLiteral("网银")});
+    common::replaceItems(cmbFk_[4], common::kPaymentWays);
     cmbFk_[3]->setEditText(QString());
     cmbFk_[4]->setEditText(QString());
     connect(cmbFk_[1], &QComboBox::activated, this, [this](int) { chooseContract(); });

@@ -184,18 +184,26 @@ bool SettlementQueryWindow::eventFilter(QObject* watched, QEvent* event)
 }
 
 // A box's list is refilled whenever it is entered; what was typed stays.
-void SettlementQueryWindow::refillFilterList(int index)
+// Sites and contracts keep to the user's sites.
+QStringList SettlementQueryWindow::filterChoices(int index)
 {
-    QString sql = index == 0 ? QStringLiteral("SELECT 工地名称 FROM 工地名称 ORDER BY 工地编号")
-                  : index == 1 ? QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 ORDER BY 编号")
-                               : QStringLiteral("SELECT 编号 FROM 供销合同表 ORDER BY 编号");
-    QVariantList params;
-    const QString supplier = cmb_[1]->currentText().trimmed();
-    if (index == 2 && !supplier.isEmpty()) {
-        sql = QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE 乙方 = ? ORDER BY 编号");
+    if (index == 0)
+        return session_.scopeSites();
+    if (index == 1)
+        return db_.query(QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 ORDER BY 编号")).texts();
+    const common::SqlFragment scope = session_.siteScope();
+    QString sql = QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE") + scope.sql;
+    QVariantList params = scope.params;
+    if (const QString supplier = cmb_[1]->currentText().trimmed(); !supplier.isEmpty()) {
+        sql += QStringLiteral(" AND 乙方 = ?");
         params << supplier;
     }
-    const QStringList items = common::readOr([&] { return db_.query(sql, params).texts(); }, QStringList());
+    return db_.query(sql + QStringLiteral(" ORDER BY 编号"), params).texts();
+}
+
+void SettlementQueryWindow::refillFilterList(int index)
+{
+    const QStringList items = common::readOr([&] { return filterChoices(index); }, QStringList());
     QComboBox* combo = cmb_[size_t(index)];
     const QString typed = combo->currentText();
     const QSignalBlocker blocker(combo);

@@ -62,6 +62,7 @@ private:
     QWidget* buildPanel();
     void query();
     void fillList(const std::vector<ListedSettlement>& rows);
+    QStringList filterChoices(int index);
     void refillFilterList(int index);
     ListedSettlement rowAt(int row) const;
     void pick(int row);

@@ -14,6 +14,7 @@
 #include "suppliers/settlement_fields.h"
 #include "suppliers/supplier_payment_window.h"
 #include "suppliers/supplier_reports.h"
+#include "ui/payment_fields.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 
@@ -501,10 +502,7 @@ QWidget* SupplierWindow::buildPaymentPage()
     cmbFk_[4]->setEnabled(false);
     // Cash needs no bank; a settlement payment names its settlement.
     connect(cmbFk_[2], &QComboBox::activated, this, [this, pickBank](int) {
-        const bool bank = cmbFk_[2]->currentText().trimmed() != QStringLiteral("现金");
-        for (int i : {3, 4, 5})
-            txtFk_[size_t(i)]->setEnabled(bank);
-        pickBank->setEnabled(bank);
+        common::enableBankFields(cmbFk_[2]->currentText(), {txtFk_[3], txtFk_[4], txtFk_[5], pickBank});
     });
     connect(cmbFk_[3], &QComboBox::activated, this, [this, pickSettlement](int) {
         const bool settlement = cmbFk_[3]->currentText().trimmed() == kSettlementPayment;

@@ -42,7 +42,6 @@ review::ReviewWindowConfig supplierPaymentReview(platform::Db& db, const common:
                    step == 2 ? QStringLiteral("注：已审核的显示本用户审核过的供应商付款单;已经结算过的供应商付款单不显示在此列表中")
                              : QStringLiteral("注：已审核的显示本用户审核过的供应商付款单;已经结算过的合同付供应商款单不显示在此列表中")};
     c.listCentred = true;
-    c.listReviewedWithinSites = true;
     c.chooseDocument = kChoosePaymentToReview;
     c.askUndo = kAskUndoPaymentReview;
     c.undoWithoutDocument = review::ReviewWindowConfig::UndoWithoutDocument::TellChoose;

@@ -12,6 +12,7 @@
 #include "ui/document_frame.h"
 #include "ui/enter_walk.h"
 #include "ui/entry_layout.h"
+#include "ui/payment_fields.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -320,10 +321,7 @@ bool SupplierPaymentWindow::mayEdit(const ShownPayment& s) const
 
 void SupplierPaymentWindow::chooseWay()
 {
-    const bool bank = cmbFk_[2]->currentText().trimmed() != common::kCashWay;
-    for (int i : {3, 4, 5})
-        txtFk_[size_t(i)]->setEnabled(bank);
-    cmdFind_->setEnabled(bank);
+    common::enableBankFields(cmbFk_[2]->currentText(), {txtFk_[3], txtFk_[4], txtFk_[5], cmdFind_});
 }
 
 void SupplierPaymentWindow::chooseClass()

@@ -436,8 +436,8 @@ SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
         return SaveOutcome::refused(*refusal);
     if (auto refusal = check(s))
         return SaveOutcome::refused(*refusal);
-    if (!kPaidFlags.contains(s.paidFlag.trimmed()))
-        return SaveOutcome::refused(Refusal(kBadPaidFlag, settlement_field::kPaidFlag));
+    if (auto problem = common::paidFlagProblem(s.paidFlag, settlement_field::kPaidFlag))
+        return SaveOutcome::refused(*problem);
     return common::saveInTransaction(db_, [&] {
         // The payments' lock of the supplier at the site first: no payment
         // of his there is saved while he is settled. Then one settle at a

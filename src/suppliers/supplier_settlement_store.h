@@ -10,6 +10,7 @@
 // the site's review level; a settlement paid at once ("已付") has its
 // fund-flow row while it is effective.
 
+#include "common/fund_ledger.h"
 #include "common/outcome.h"
 #include "common/session.h"
 #include "platform/db/db.h"
@@ -102,7 +103,7 @@ public:
     static inline const QString kNotMaker = QStringLiteral("您不是该结算单的经办人，不能删除！");
     static inline const QString kSecondLevelPassed = QStringLiteral("该计划二级审核已经通过，无法反审核！");
     static inline const QString kAwaitReview = QStringLiteral("审核通过后来此查询打印！");
-    static inline const QString kBadPaidFlag = QStringLiteral("付款标志只能是“已付”或“未付”！");
+    static inline const QString& kBadPaidFlag = common::kBadPaidFlag;
     static inline const QString kNoRight = QStringLiteral("您没有供应商结算的权限！");
     static inline const QString kNoReviewRight = QStringLiteral("您没有审核供应商结算单的权限！");
     static inline const QStringList kPaidFlags = {QStringLiteral("已付"), QStringLiteral("未付")};

@@ -1,5 +1,6 @@
 #include "ui/grid_helper.h"
 
+#include "common/exported_cell.h"
 #include "common/number_format.h"
 #include "platform/db/collation.h"
 #include "platform/paths.h"
@@ -349,50 +350,6 @@ bool GridSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) 
 
 namespace {
 
-// A shown number that a spreadsheet holds as a number without changing it:
-// plain digits, no leading zero (codes such as "0012" stay texts) and at
-// most 15 significant digits (account numbers stay texts).
-std::optional<double> exportedNumber(const QString& text)
-{
-    static const QRegularExpression plain(QStringLiteral("^-?(0|[1-9]\\d*)(\\.\\d+)?$"));
-    if (!plain.match(text).hasMatch())
-        return std::nullopt;
-    QString digits = text;
-    digits.remove(u'-');
-    if (digits.contains(u'.')) {
-        while (digits.endsWith(u'0'))
-            digits.chop(1);
-    }
-    digits.remove(u'.');
-    while (digits.size() > 1 && digits.startsWith(u'0'))
-        digits.remove(0, 1);
-    if (digits.size() > 15)
-        return std::nullopt;
-    return text.toDouble();
-}
-
-// What one cell becomes in the workbook: numbers and dates typed, so a
-// spreadsheet sums and sorts them; every other cell the text the grid shows.
-QVariant exportedCell(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
-        return value;
-    const QString text = fieldText(value);
-    if (const auto number = exportedNumber(text))
-        return *number;
-    static const QRegularExpression isoDay(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    static const QRegularExpression isoTime(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
-    if (isoDay.match(text).hasMatch()) {
-        if (const QDate day = QDate::fromString(text, Qt::ISODate); day.isValid())
-            return day;
-    } else if (isoTime.match(text).hasMatch()) {
-        const QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (time.isValid())
-            return time;
-    }
-    return text;
-}
-
 // The header as its text, without the sort mark a click put before it.
 QString exportedHeader(QTableView* grid, int column)
 {
@@ -448,7 +405,8 @@ QString ChooseExportFile(platform::Prompter& prompter, const QString& caption)
     return workbook;
 }
 
-void ExportGridShowingBanner(platform::Prompter& prompter, QTableView* grid, QAbstractButton* banner)
+void ExportShowingBanner(platform::Prompter& prompter, QAbstractButton* banner,
+                         const std::function<bool(const QString&)>& write)
 {
     const QString path = ChooseExportFile(prompter, kExportFileCaption);
     banner->show();
@@ -458,9 +416,14 @@ void ExportGridShowingBanner(platform::Prompter& prompter, QTableView* grid, QAb
         // The workbook is written on this thread: the banner is painted now,
         // or the user would see nothing until the export had ended.
         banner->repaint();
-        banner->setText(ExportGridToExcel(grid, path) ? kGridExported : kGridExportFailed);
+        banner->setText(write(path) ? kGridExported : kGridExportFailed);
     }
     QTimer::singleShot(300, banner, &QWidget::hide);
+}
+
+void ExportGridShowingBanner(platform::Prompter& prompter, QTableView* grid, QAbstractButton* banner)
+{
+    ExportShowingBanner(prompter, banner, [grid](const QString& path) { return ExportGridToExcel(grid, path); });
 }
 
 } // namespace common

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QFlags>
 #include <QSortFilterProxyModel>
 #include <QString>
@@ -91,6 +92,9 @@ inline const QString kGridExportFailed = QStringLiteral("由于某种原因，�
 // 导出 of an entry window: the user names the workbook, and the banner over
 // the grid says how the export went and goes again shortly after.
 void ExportGridShowingBanner(platform::Prompter& prompter, QTableView* grid, QAbstractButton* banner);
+// The same banner around any writer of the chosen file (true: written).
+void ExportShowingBanner(platform::Prompter& prompter, QAbstractButton* banner,
+                         const std::function<bool(const QString&)>& write);
 
 } // namespace common
 

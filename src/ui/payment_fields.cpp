@@ -77,15 +77,22 @@ bool PaymentFields::focus(const QString& field)
     return true;
 }
 
+bool enableBankFields(const QString& way, std::initializer_list<QWidget*> bankFields, bool paid)
+{
+    const bool bankUsed = throughBank(way, paid);
+    for (QWidget* field : bankFields)
+        if (field)
+            field->setEnabled(bankUsed);
+    return bankUsed;
+}
+
 // Unpaid: nothing more to say. Paid in cash: no bank. An empty flag or way
 // leaves the fields open, as a new document starts.
 void PaymentFields::applyRules()
 {
     const bool paid = paid_->currentText().trimmed() != kUnpaidFlag;
-    const bool throughBank = paid && !isCashWay(way_->currentText());
     way_->setEnabled(paid);
-    for (QWidget* w : std::initializer_list<QWidget*>{bank_, account_, find_})
-        w->setEnabled(throughBank);
+    enableBankFields(way_->currentText(), {bank_, account_, find_}, paid);
 }
 
 void PaymentFields::pickAccount()

@@ -11,6 +11,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -24,9 +25,6 @@ class Prompter;
 
 namespace common {
 
-inline const QString kPaidFlag = QStringLiteral("已付");
-inline const QString kUnpaidFlag = QStringLiteral("未付");
-
 struct Payment {
     QString paidFlag;      // 付款标志
     QString way;           // 付款方式
@@ -34,11 +32,15 @@ struct Payment {
     QString bankAccount;   // 银行帐号
 };
 
+// The step of every payment window when its way changes: the bank fields
+// (and their picker) open only where the money goes through a bank; a null
+// field is passed over. True when they are open.
+bool enableBankFields(const QString& way, std::initializer_list<QWidget*> bankFields, bool paid = true);
+
 class PaymentFields : public QWidget {
     Q_OBJECT
 public:
-    static inline const QStringList kWays = {QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("汇票"),
-                                             QStringLiteral("网银")};
+    static inline const QStringList& kWays = kPaymentWays;
 
     // Without a picker the button says that the window is not available.
     PaymentFields(platform::Prompter& prompter, BankAccountPicker pickAccount, QWidget* parent = nullptr);

@@ -9,6 +9,7 @@
 #include "ui/window_registry.h"
 #include "window_driving.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,6 +94,9 @@ void FindPanelTest::runsPagesAndExportsFromTheTree()
     QTest::keyClicks(end, "2016-02-14");  // 45 days: the whole end day counts
     QTest::mouseClick(run, Qt::LeftButton);
     QCOMPARE(grid->rowCount(), 20 + 1);
+    // The page is shaded on its even rows through the shared striping.
+    QVERIFY(grid->alternatingRowColors());
+    QCOMPARE(grid->palette().color(QPalette::AlternateBase), QApplication::palette().color(QPalette::Active, QPalette::Button));
     QCOMPARE(grid->item(20, 0)->text(), QString("合计"));
     QCOMPARE(grid->item(20, 3)->text().toDouble(), 1035.0);
     QVERIFY(next->isEnabled());
@@ -108,8 +112,13 @@ void FindPanelTest::runsPagesAndExportsFromTheTree()
 
     QTemporaryDir dir;
     const QString path = dir.filePath("收款.xlsx");
-    prompter.expectSaveFile(path).expectInform("数据导出成功");
+    prompter.expectSaveFile(path);
     QTest::mouseClick(driving::child<QPushButton>(main, "Command4"), Qt::LeftButton);
+    // The shared banner tells the outcome, no message box.
+    auto* banner = driving::child<QPushButton>(main, "Cmd");
+    QVERIFY(banner->isVisible());
+    QCOMPARE(banner->text(), QString("数据导出成功！"));
+    QTRY_VERIFY(!banner->isVisible());
     const auto sheet = platform::xlsx::readSheet(path, "结果");
     QVERIFY(sheet);
     QCOMPARE(int(sheet->rows.size()), 1 + 45 + 1);

@@ -94,7 +94,7 @@ void FindStatementsTest::buildsTermsWithBoundValues_data()
     rental.site = "租入";
     QTest::newRow("rental: the site field filters the business type")
         << 11 << rental << " where 工地名称 IN (?,?) and 业务类型 = ?" << scope + QVariantList{"租入"}
-        << " order by 日期,编号";
+        << " order by 日期,行ID";
     FindFields contract;
     contract.second = "一号工地";
     contract.start = "2016-01-01";
@@ -127,12 +127,12 @@ void FindStatementsTest::buildsTermsWithBoundValues_data()
     FindFields subject;
     subject.flag = "水电";
     QTest::newRow("expenses by subject") << 7 << subject << " where 项目 = ? and 工地名称 IN (?,?)"
-                                         << QVariantList{"水电"} + scope << " order by 日期,行ID";
+                                         << QVariantList{"水电"} + scope << " order by 日期,编号";
     FindFields blankEnd;
     blankEnd.start = "  ";
     blankEnd.end = "   ";
     QTest::newRow("blank dates add nothing") << 9 << blankEnd << " where 工地名称 IN (?,?)" << scope
-                                             << " order by 日期,行ID";
+                                             << " order by 日期,编号";
     FindFields issue;
     issue.number = "CK001";
     issue.unit = "木工班";

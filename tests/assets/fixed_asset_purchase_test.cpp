@@ -53,6 +53,8 @@ private Q_SLOTS:
     void refusesBadEntries_data();
     void refusesBadEntries();
     void settledPurchaseKeepsItsMoney();
+    void bankKeptOnlyWhenPaidThroughABank_data();
+    void bankKeptOnlyWhenPaidThroughABank();
     void deleteRefusedWhileAStayNamesThePurchase();
     void staleEditIsRefused();
     void rightsAreCheckedByTheStore();
@@ -186,6 +188,35 @@ void FixedAssetPurchaseTest::refusesBadEntries()
     p = fx::purchase();
     p.remark = QString(100, u'备');
     QVERIFY(store.savePurchase(p).saved());
+}
+
+void FixedAssetPurchaseTest::bankKeptOnlyWhenPaidThroughABank_data()
+{
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("bank");   // as stored
+    QTest::newRow("paid by cheque") << "已付" << "支票" << "工商银行";
+    QTest::newRow("paid in cash") << "已付" << "现金" << "";
+    QTest::newRow("unpaid") << "未付" << "" << "";
+}
+
+// A bank left in the boxes stays out of a purchase that did not go through
+// one, as money documents keep it out.
+void FixedAssetPurchaseTest::bankKeptOnlyWhenPaidThroughABank()
+{
+    QFETCH(QString, flag);
+    QFETCH(QString, way);
+    QFETCH(QString, bank);
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    FixedAssetStore store(t.db(), session);
+    assets::Purchase p = fx::purchase(QStringLiteral("5"), flag);
+    p.way = way;
+    QVERIFY(store.savePurchase(p).saved());
+    const platform::Rows rows = t->query(QStringLiteral("SELECT 银行, 银行帐号 FROM 固定资产管理表"));
+    QCOMPARE(platform::textOf(rows.at(0, 0)), bank);
+    QCOMPARE(platform::textOf(rows.at(0, 1)).isEmpty(), bank.isEmpty());
 }
 
 void FixedAssetPurchaseTest::settledPurchaseKeepsItsMoney()

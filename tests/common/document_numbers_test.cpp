@@ -1,9 +1,11 @@
 #include "common/document_numbers.h"
 
+#include "common/store_transaction.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
 
+#include <QMutex>
 #include <QTest>
 #include <QThread>
 
@@ -60,6 +62,7 @@ private Q_SLOTS:
     void nextSequenceNumber_data();
     void nextSequenceNumber();
     void concurrentSavesNeverShareANumber();
+    void aSaveLosingTheLastNumberIsToldTheyAreUsedUp();
 };
 
 void DocumentNumbersTest::followsStoredNumbersOfTheDay_data()
@@ -102,8 +105,8 @@ void DocumentNumbersTest::followsStoredNumbersOfTheDay()
         try {
             drawNumbers(t.db(), series, kDay);
             QFAIL("a 1000th number of the day was drawn");
-        } catch (const DbError& e) {
-            QCOMPARE(e.text(), QStringLiteral("测试单据表 今天的单据编号已用完（最多999个），无法保存"));
+        } catch (const common::Refused& e) {
+            QCOMPARE(e.refusal().message, common::kNumbersUsedUp);
         }
     } else {
         QCOMPARE(drawNumbers(t.db(), series, kDay), QStringList{expected});
@@ -154,7 +157,9 @@ void DocumentNumbersTest::followsStoredMasterNumbers()
     QCOMPARE(previewNumber(t.db(), series, kDay), expected);
 
     Transaction transaction(t.db());
-    if (expected.isEmpty()) {
+    if (expected.isEmpty() && stored.contains(prefix + "999")) {
+        QVERIFY_THROWS_EXCEPTION(common::Refused, drawNumbers(t.db(), series, kDay));
+    } else if (expected.isEmpty()) {
         QVERIFY_THROWS_EXCEPTION(DbError, drawNumbers(t.db(), series, kDay));
     } else {
         QCOMPARE(drawNumbers(t.db(), series, kDay), QStringList{expected});
@@ -205,12 +210,17 @@ void DocumentNumbersTest::refusesToPassSerial999()
     const NumberSeries series = NewDocumentNumber(kTable, QStringLiteral("DR"));
     {
         Transaction save(t.db());
-        QVERIFY_THROWS_EXCEPTION(DbError, drawNumbers(t.db(), series, kDay, 3));
+        QVERIFY_THROWS_EXCEPTION(common::Refused, drawNumbers(t.db(), series, kDay, 3));
     }
     QCOMPARE(drawCommitted(t.db(), series, kDay, 2), (QStringList{"DR160201998", "DR160201999"}));
     QCOMPARE(previewNumber(t.db(), series, kDay), QString());
     Transaction save(t.db());
-    QVERIFY_THROWS_EXCEPTION(DbError, drawNumbers(t.db(), series, kDay));
+    try {
+        drawNumbers(t.db(), series, kDay, 1, QStringLiteral("今天的入库单号已经用完，无法保存！"));
+        QFAIL("a 1000th number of the day was drawn");
+    } catch (const common::Refused& e) {
+        QCOMPARE(e.refusal().message, QStringLiteral("今天的入库单号已经用完，无法保存！"));
+    }
 }
 
 void DocumentNumbersTest::failures()
@@ -277,6 +287,39 @@ void DocumentNumbersTest::concurrentSavesNeverShareANumber()
     for (int serial = 1; serial <= 2 * kSaves; ++serial)
         expected << QStringLiteral("DR160201%1").arg(serial, 3, 10, QChar(u'0'));
     QCOMPARE(stored, expected);
+}
+
+// Two saves after the day's last free serial, as a store makes them: each
+// sees one left before it draws. The one that loses the race is refused in
+// the used-up words, not with a database failure.
+void DocumentNumbersTest::aSaveLosingTheLastNumberIsToldTheyAreUsedUp()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("one writer at a time on SQLite");
+    const QString usedUp = QStringLiteral("今天的入库单号已经用完，无法保存！");
+    for (int round = 0; round < 5; ++round) {
+        TestDb t;
+        createDocumentTable(t.db());
+        store(t.db(), {"DR160201998"});
+        const NumberSeries series = NewDocumentNumber(kTable, QStringLiteral("DR"));
+        QMutex mutex;
+        QStringList outcomes;
+        const QStringList failures = runWorkstations(t, 2, [&](Db& db, int) {
+            const common::SaveOutcome outcome = common::saveInTransaction(db, [&] {
+                if (common::nextNumber(db, series, kDay).isEmpty())
+                    throw common::Refused(usedUp);
+                QThread::msleep(20);   // both have looked before either draws
+                const QString number = drawNumbers(db, series, kDay, 1, usedUp).value(0);
+                db.exec(QStringLiteral("INSERT INTO 测试单据表(编号) VALUES (?)"), {number});
+                return common::SaveOutcome::done(number);
+            });
+            QMutexLocker lock(&mutex);
+            outcomes << (outcome.saved() ? outcome.number : outcome.refusal.message);
+        });
+        QCOMPARE(failures, QStringList({"", ""}));
+        outcomes.sort();
+        QCOMPARE(outcomes, QStringList({"DR160201999", usedUp}));
+    }
 }
 
 QUARROW_TEST(DocumentNumbersTest)

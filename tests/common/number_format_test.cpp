@@ -196,7 +196,10 @@ void NumberFormatTest::recognisedDates_data()
     QTest::newRow("short month and day") << "2024-3-9" << QDate(2024, 3, 9);
     QTest::newRow("slashes") << "2024/03/09" << QDate(2024, 3, 9);
     QTest::newRow("Chinese") << "2024年3月9日" << QDate(2024, 3, 9);
+    QTest::newRow("compact, as imported") << "20240309" << QDate(2024, 3, 9);
+    QTest::newRow("compact, no such day") << "20240230" << QDate();
     QTest::newRow("not a date") << "昨天" << QDate();
+    QTest::newRow("blank") << "   " << QDate();
 }
 
 void NumberFormatTest::recognisedDates()
@@ -204,6 +207,13 @@ void NumberFormatTest::recognisedDates()
     QFETCH(QString, text);
     QFETCH(QDate, expected);
     QCOMPARE(common::recognisedDate(text).value_or(QDate()), expected);
+    // A box that may stay empty reads the same dates; blank is no date,
+    // anything else unreadable is refused.
+    const std::optional<QDate> optional = common::optionalDate(text);
+    if (text.trimmed().isEmpty())
+        QVERIFY(optional && !optional->isValid());
+    else
+        QCOMPARE(optional.has_value(), expected.isValid());
 }
 
 #include "number_format_test.moc"

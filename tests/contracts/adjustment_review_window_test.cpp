@@ -87,6 +87,10 @@ void AdjustmentReviewWindowTest::passAndUndoTheClickedSerial()
     QVERIFY(!driving::tool(*window, QStringLiteral("打印"))->isVisible());
     auto* pending = window->findChild<QTableWidget*>("MSF0");
     QCOMPARE(pending->rowCount(), 2);
+    // A claim lists its settlement date before the level.
+    const int last = pending->columnCount() - 1;
+    QCOMPARE(pending->horizontalHeaderItem(last - 1)->text(),
+             kind == AdjustmentKind::Claim ? QStringLiteral("结算日期") : QStringLiteral("审核意见"));
     QCOMPARE(driving::cell(pending, 1, 0), contract_fixtures::kSite);
     QCOMPARE(driving::cell(pending, 1, 2), QStringLiteral("2"));
     driving::clickCell(pending, 1, 1);
@@ -106,7 +110,7 @@ void AdjustmentReviewWindowTest::passAndUndoTheClickedSerial()
                                                    : kind == AdjustmentKind::Reward ? "奖励"
                                                                                     : "变更"));
     prompter.expectAsk(ask, true);
-    prompter.expectInform(contracts::AdjustmentReviewStore::kSettled);
+    prompter.expectInform(contracts::AdjustmentReviewStore::settledUndo(kind));
     driving::clickTool(*window, "反审核");
     QCOMPARE(adjustmentStateOf(t.db(), config.table, 2), QStringLiteral("通过/1"));
     t.db().exec("UPDATE 合同表 SET 结算标志 = -1");

@@ -304,7 +304,9 @@ void AdjustmentStoreTest::reviews()
 
     QVERIFY(reviews.pass(kContract, 1, QString()).ok);
     settle(t.db());
-    QCOMPARE(reviews.undo(kContract, 1).refusal.message, contracts::AdjustmentReviewStore::kSettled);
+    QCOMPARE(reviews.undo(kContract, 1).refusal.message, contracts::AdjustmentReviewStore::settledUndo(kind));
+    QCOMPARE(reviews.undo(QStringLiteral("FBHT000000000"), 1).refusal.message,
+             contracts::AdjustmentReviewStore::settledUndo(kind));
     QCOMPARE(stored(t.db(), kind, "状态").toInt(), 1);
     // Out of the reviewer's sites.
     t->exec(QStringLiteral("UPDATE 合同表 SET 结算标志 = -1"));

@@ -278,7 +278,6 @@ void ContractReceiptPaymentReviewTest::lists()
     review::ReviewListShape shape;
     shape.step = step;
     shape.extraColumns = {QStringLiteral("机器编号")};
-    shape.reviewedWithinSites = true;
     const auto serials = [](const std::vector<review::ReviewListRow>& rows) {
         QStringList list;
         for (const review::ReviewListRow& row : rows)

@@ -455,6 +455,10 @@ void ContractReceiptPaymentStoreTest::listWithinTheUserSites()
     QCOMPARE(ContractPaymentStore(t.db(), user()).query(q).size(), size_t(1));
     q.maker = QStringLiteral("李四");
     QCOMPARE(ContractPaymentStore(t.db(), user()).query(q).size(), size_t(0));
+    // The query's contract list keeps to the same sites.
+    QCOMPARE(ContractPaymentStore(t.db(), user()).contractsFor({}, {}), QStringList{kPaid});
+    QCOMPARE(ContractPaymentStore(t.db(), user()).contractsFor(kPaymentOtherSite, {}), QStringList{});
+    QCOMPARE(ContractPaymentStore(t.db(), both).contractsFor({}, {}), QStringList({kPaid, "FBHT090315002"}));
 }
 
 void ContractReceiptPaymentStoreTest::aContractWithPaymentsIsNotDeleted()

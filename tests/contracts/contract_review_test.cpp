@@ -83,10 +83,10 @@ void ContractReviewTest::listsFollowTheLevels()
     QCOMPARE(reviewed(t.db(), user(QStringLiteral("王五")), 1), QStringList());
     // The superuser sees every contract passed at the level.
     QCOMPARE(reviewed(t.db(), user(common::Session::kSuperuserName), 1), QStringList({one, two}));
-    // A reviewer of no site waits for nothing, his decided list stays.
+    // Both lists keep to the user's sites, his decided one too.
     const common::Session away = user(kReviewer, {QStringLiteral("三号工地")});
     QCOMPARE(pending(t.db(), away, 2), QStringList());
-    QCOMPARE(reviewed(t.db(), away, 1), QStringList({one, two}));
+    QCOMPARE(reviewed(t.db(), away, 1), QStringList());
     QVERIFY(!pending(t.db(), user(kReviewer, {QStringLiteral("二号工地")}), 1).contains(one));
     QCOMPARE(pending(t.db(), user(kReviewer, {QStringLiteral("二号工地")}), 1), QStringList({elsewhere}));
     // Decided outside his sites: refused by the service.

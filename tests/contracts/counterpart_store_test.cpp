@@ -238,7 +238,21 @@ void CounterpartStoreTest::partyContractsAndNames()
     const common::Session session = accountantOf();
     CounterpartStore store(t.db(), session);
     QCOMPARE(store.contractsOfParty(contract_fixtures::kBuilder), QStringList({kAccountContract}));
-    QCOMPARE(store.unitNames(contracts::kUnitSubcontractor), QStringList({contract_fixtures::kBuilder, contract_fixtures::kCompany}));
+    // Each name list keeps to the user's sites: a party by its contracts, a
+    // supplier by the documents the payables read, an employee by his site
+    // (or none).
+    contract_fixtures::addParty(t.db(), "FBS009", QStringLiteral("远方劳务"));
+    t.db().exec(QStringLiteral("INSERT INTO 合同表(编号, 合同名称, 工程名称, 乙方编号) VALUES ('FBHT090315009', '分包合同', ?, 'FBS009')"),
+                {kAccountOther});
+    QCOMPARE(store.unitNames(contracts::kUnitSubcontractor), QStringList({contract_fixtures::kBuilder}));
+    t.db().exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 供应商名称) VALUES (1, ?), (2, ?)"),
+                {cf::kSupplier, cf::kOtherSupplier});
+    cf::addDelivery(t.db(), "零星材料入库表", cf::kSupplier, kAccountSite, 10);
+    cf::addSupplierPayment(t.db(), cf::kOtherSupplier, kAccountOther, 10, "预付款");
+    QCOMPARE(store.unitNames(contracts::kUnitSupplier), QStringList({cf::kSupplier}));
+    t.db().exec(QStringLiteral("INSERT INTO 员工表(编号, 姓名, 工地名称) VALUES ('1', ?, ?), ('2', '王五', ?), ('3', '赵六', NULL)"),
+                {cf::kWorker, kAccountSite, kAccountOther});
+    QCOMPARE(store.unitNames(contracts::kUnitEmployee), QStringList({cf::kWorker, QStringLiteral("赵六")}));
     QCOMPARE(store.unitNames(QStringLiteral(" 员工")), QStringList());
     // Two parties of one name name neither.
     contract_fixtures::addParty(t.db(), "FBS003", contract_fixtures::kBuilder);

@@ -1,14 +1,19 @@
 #include "contracts/works_settlement_review_store.h"
+#include "contracts/works_settlement_review_window.h"
 
 #include "common/messages.h"
 #include "common/work_table.h"
 #include "contracts/contract_detail_prints.h"
 #include "contracts/contract_seam.h"
 #include "review/review_lists.h"
+#include "review/review_window.h"
+#include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "works_settlement_fixtures.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using contracts::ContractDetail;
@@ -66,6 +71,7 @@ private Q_SLOTS:
     void undo();
     void rightsAndScope();
     void listsOfBothWindows();
+    void contractPickHandsItsNumberBack();
     void detailPrintsHoldTheRowsBehindTheTotals();
 };
 
@@ -197,6 +203,14 @@ void WorksSettlementReviewTest::listsOfBothWindows()
     QCOMPARE(decide(t.db(), 1, ReviewDecision::Pass, kReviewer1), QString());
     QCOMPARE(pending(1, kReviewer1), QStringList());
     QCOMPARE(reviewed(1, kReviewer1), QStringList{kSettled});
+    // Both lists keep to the user's sites, the superuser's too.
+    const QStringList elsewhere{contract_payment_fixtures::kPaymentOtherSite};
+    for (const QString& who : {kReviewer1, common::Session::kSuperuserName}) {
+        QCOMPARE(listed(review::reviewedList(t.db(), user(who, elsewhere), kind, {.step = 1})), QStringList());
+        QCOMPARE(listed(review::pendingList(t.db(), user(who, elsewhere), kind, {.step = 2})), QStringList());
+    }
+    QCOMPARE(listed(review::reviewedList(t.db(), user(common::Session::kSuperuserName), kind, {.step = 1})),
+             QStringList{kSettled});
     QCOMPARE(pending(2, kReviewer2), QStringList{kSettled});
     QCOMPARE(reviewed(2, kReviewer2), QStringList());
     QCOMPARE(decide(t.db(), 2, ReviewDecision::Reject, kReviewer2), QString());
@@ -234,6 +248,35 @@ void WorksSettlementReviewTest::detailPrintsHoldTheRowsBehindTheTotals()
     }
     QCOMPARE(adjustments.increases, 27.0);
     QCOMPARE(contracts::contractDetailReport(ContractDetail::Payments), QStringLiteral("htfkmx.rpt"));
+}
+
+// The contract picker of each page hands the chosen number back, and the
+// page's own box shows it; a closed picker leaves the box as it was.
+void WorksSettlementReviewTest::contractPickHandsItsNumberBack()
+{
+    TestDb t;
+    const common::Session session = user(kReviewer1);
+    ScriptedPrompter prompter;
+    std::optional<QString> chosen;
+    contracts::WorksSettlementReviewPicks picks;
+    picks.contract = [&](QWidget&, int page) -> std::optional<QString> {
+        return chosen ? std::optional<QString>(*chosen + QString::number(page)) : std::nullopt;
+    };
+    review::ReviewWindow window(contracts::worksSettlementReviewConfig(1, t.db(), session, picks), t.db(), prompter,
+                                session, nullptr);
+    window.show();
+    auto* first = window.findChild<QLineEdit*>(QStringLiteral("Txtfind0"));
+    auto* second = window.findChild<QLineEdit*>(QStringLiteral("Txtfind3"));
+    QVERIFY(first && second);
+    chosen = QStringLiteral("FBHT");
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("CmdLoad0")), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("CmdLoad3")), Qt::LeftButton);
+    QCOMPARE(first->text(), QStringLiteral("FBHT0"));
+    QCOMPARE(second->text(), QStringLiteral("FBHT1"));
+    chosen.reset();
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("CmdLoad0")), Qt::LeftButton);
+    QCOMPARE(first->text(), QStringLiteral("FBHT0"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 QUARROW_TEST(WorksSettlementReviewTest)

@@ -185,9 +185,9 @@ void PickListTest::everyModeListsAndHandsBack_data()
         << QStringList{"Cmb3=宏达劳务", "Txt13=上海", "Txt14=200001", "Txt15=021-1", "Txt16=李四", "Txt17=经理"};
     const QStringList settled{"合同编号", "工地名称", "乙方名称"};
     QTest::newRow("23 settled contract") << 23 << QString() << settled << QStringList{"HT001"}
-                                         << QStringList{"HT001"} << QStringList{"Txtfind0=HT001"};
+                                         << QStringList{"HT001"} << none;
     QTest::newRow("24 settled contract") << 24 << QString() << settled << QStringList{"HT001"}
-                                         << QStringList{"HT001"} << QStringList{"Txtfind3=HT001"};
+                                         << QStringList{"HT001"} << none;
     QTest::newRow("25 purchase plans") << 25 << QString() << QStringList{"计划编号", "计划名称", "工地名称"}
                                        << QStringList{"JH001"} << QStringList{"JH001"} << QStringList{"Cmb6=JH001"};
     QTest::newRow("26 purchase contracts") << 26 << QString() << QStringList{"编号", "乙方", "工地名称"}

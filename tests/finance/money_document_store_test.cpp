@@ -453,8 +453,6 @@ private Q_SLOTS:
         everywhere.sites = {mx::kSite, mx::kOtherSite};
         for (const QString& number : {first, third})
             QVERIFY(MoneyDocumentStore(t.db(), everywhere, k).review(number, 1, ReviewDecision::Pass, {}).ok);
-        shape.reviewedWithinSites = true;
-        shape.filterKeepsList = true;
         shape.filterText = QStringLiteral("王");
         for (const common::Session& session : {mx::otherUser(), mx::superuser()}) {
             const auto passed = review::reviewedList(t.db(), session, kind, shape);

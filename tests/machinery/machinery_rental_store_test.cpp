@@ -48,6 +48,7 @@ private Q_SLOTS:
     void entryChecks_data();
     void entryChecks();
     void siteOutsideTheUsersIsRefused();
+    void cashRentalKeepsNoBank();
     void serial1000Refuses();
     void concurrentNumbersAreDistinct();
 };
@@ -59,7 +60,6 @@ void MachineryRentalStoreTest::paidRentalBooksTheSumOfItsStoredLines_data()
     QTest::newRow("已付") << "已付" << 1;
     QTest::newRow("blanks around 已付") << " 已付 " << 1;
     QTest::newRow("未付") << "未付" << 0;
-    QTest::newRow("已付款 is not paid") << "已付款" << 0;
 }
 
 void MachineryRentalStoreTest::paidRentalBooksTheSumOfItsStoredLines()
@@ -86,7 +86,7 @@ void MachineryRentalStoreTest::paidRentalBooksTheSumOfItsStoredLines()
     QCOMPARE(rows[0].moneyIn, 0.0);
     QCOMPARE(rows[0].memo, QStringLiteral("从宏远机械租赁租赁(现金)"));
     QCOMPARE(rows[0].way, QStringLiteral("现金"));
-    QCOMPARE(rows[0].bankAccount, QStringLiteral("6222"));
+    QCOMPARE(rows[0].bankAccount, QString());   // cash goes through no account
     QCOMPARE(rows[0].site, fx::kSite);
     QCOMPARE(rows[0].date, QDate(2024, 3, 1));
     const MachineryRental loaded = *store.load(number);
@@ -239,6 +239,8 @@ void MachineryRentalStoreTest::entryChecks_data()
                                << MachineryRentalStore::kNoLessor << "lessor" << 0;
     QTest::newRow("no paid flag") << Change([](MachineryRental& r) { r.paidFlag.clear(); })
                                   << MachineryRentalStore::kNoPaidFlag << "paidFlag" << 0;
+    QTest::newRow("another paid flag") << Change([](MachineryRental& r) { r.paidFlag = QStringLiteral("半付"); })
+                                       << common::kBadPaidFlag << "paidFlag" << 0;
     QTest::newRow("paid without a way") << Change([](MachineryRental& r) { r.paymentWay.clear(); })
                                         << MachineryRentalStore::kNoPaymentWay << "paymentWay" << 0;
     QTest::newRow("unpaid without a way passes") << Change([](MachineryRental& r) {
@@ -320,6 +322,26 @@ void MachineryRentalStoreTest::entryChecks()
     QCOMPARE(outcome.refusal.field, field);
     QCOMPARE(outcome.refusal.line, line);
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 设备租赁表")).toInt(), 0);
+}
+
+// Paid in cash with a bank left in the boxes: the rental keeps none.
+void MachineryRentalStoreTest::cashRentalKeepsNoBank()
+{
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    MachineryRentalStore store(t.db(), session);
+    QVERIFY(store.save(fx::rental()).saved());
+    MachineryRental cheque = fx::rental();
+    cheque.paymentWay = QStringLiteral("支票");
+    QVERIFY(store.save(cheque).saved());
+    const platform::Rows rows =
+        t->query(QStringLiteral("SELECT DISTINCT 付款方式, COALESCE(银行, ''), COALESCE(银行账号, '') FROM 设备租赁表 ORDER BY 1"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(QStringList({platform::textOf(rows.at(0, 0)), platform::textOf(rows.at(0, 1)), platform::textOf(rows.at(0, 2))}),
+             QStringList({"支票", "工商银行", "6222"}));
+    QCOMPARE(QStringList({platform::textOf(rows.at(1, 0)), platform::textOf(rows.at(1, 1)), platform::textOf(rows.at(1, 2))}),
+             QStringList({"现金", "", ""}));
 }
 
 void MachineryRentalStoreTest::siteOutsideTheUsersIsRefused()

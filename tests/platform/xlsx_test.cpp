@@ -79,6 +79,26 @@ Parts onePackage(const QByteArray& rows, const QByteArray& sharedStrings = {}, c
     return parts;
 }
 
+// One part of a written package, as its bytes.
+QByteArray partOf(const QString& path, const char* name)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!archive)
+        return {};
+    QByteArray bytes;
+    zip_stat_t stat;
+    if (zip_stat(archive, name, 0, &stat) == 0) {
+        if (zip_file_t* file = zip_fopen(archive, name, 0)) {
+            bytes.resize(qsizetype(stat.size));
+            zip_fread(file, bytes.data(), stat.size);
+            zip_fclose(file);
+        }
+    }
+    zip_close(archive);
+    return bytes;
+}
+
 } // namespace
 
 class XlsxTest : public QObject {
@@ -86,6 +106,7 @@ class XlsxTest : public QObject {
 private Q_SLOTS:
     void init();
     void writtenCellsReadBack();
+    void centredSheetFitsItsColumns();
     void keepsSheetsByNameAndOrder();
     void readsSparseSharedAndInlineCells();
     void refusesWhatIsNotAWorkbook_data();
@@ -314,6 +335,31 @@ void XlsxTest::dateSerials()
     QFETCH(bool, date1904);
     QFETCH(QDate, expected);
     QCOMPARE(dateFromSerial(serial, date1904), expected);
+}
+
+// A sheet asked centred gets a centred style on every cell, and each column
+// the width of its longest text (a Chinese character counting two).
+void XlsxTest::centredSheetFitsItsColumns()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("centred.xlsx");
+    Sheet sheet{QStringLiteral("结果"), {{QStringLiteral("序号"), QStringLiteral("一二三四五六七八九十")}, {1, 2.5}}};
+    sheet.centred = true;
+    sheet.fittedColumns = true;
+    QString error;
+    QVERIFY2(writeWorkbook(path, {sheet}, &error), qPrintable(error));
+    QVERIFY(partOf(path, "xl/styles.xml").contains("horizontal=\"center\""));
+    const QByteArray xml = partOf(path, "xl/worksheets/sheet1.xml");
+    QVERIFY(xml.contains("<col min=\"2\" max=\"2\" width=\"22"));
+    QVERIFY(!xml.contains("<c r=\"A1\" t=\"s\">"));   // every cell carries the style
+    const auto back = readSheet(path, QStringLiteral("结果"));
+    QVERIFY(back);
+    QCOMPARE(back->rows.at(1).at(1).toDouble(), 2.5);
+
+    Sheet plain{QStringLiteral("结果"), {{QStringLiteral("序号")}}};
+    QVERIFY(writeWorkbook(path, {plain}));
+    QVERIFY(!partOf(path, "xl/styles.xml").contains("horizontal=\"center\""));
+    QVERIFY(!partOf(path, "xl/worksheets/sheet1.xml").contains("<cols>"));
 }
 
 QUARROW_TEST(XlsxTest)

@@ -164,9 +164,9 @@ void PlanReviewTest::lists_data()
             return serials;
         };
         QTest::addRow("%s level 1, reviewer of 一号工地", qPrintable(kind))
-            << document << 1 << "王五" << listed({"001"}) << listed({"002", "007"});
+            << document << 1 << "王五" << listed({"001"}) << listed({"002"});
         QTest::addRow("%s level 1, superuser sees every pass", qPrintable(kind))
-            << document << 1 << "Velkan" << listed({"001"}) << listed({"002", "003", "007", "009"});
+            << document << 1 << "Velkan" << listed({"001"}) << listed({"002", "003", "009"});
         QTest::addRow("%s level 1, a name only in letter case like the superuser", qPrintable(kind))
             << document << 1 << "velkan" << listed({"001"}) << QStringList();
         QTest::addRow("%s level 1, a name with an apostrophe", qPrintable(kind))
@@ -180,8 +180,8 @@ void PlanReviewTest::lists_data()
     }
 }
 
-// What each of the four windows lists: pending within the user's sites,
-// decided at its level by him (the superuser: by anyone) from any site;
+// What each of the four windows lists, both within the user's sites:
+// pending, and decided at its level by him (the superuser: by anyone);
 // rejected documents and documents saved at level 0 in neither list.
 void PlanReviewTest::lists()
 {

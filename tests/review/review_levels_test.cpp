@@ -8,10 +8,12 @@
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "workstations.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMutex>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -110,6 +112,7 @@ class ReviewLevelsTest : public QObject {
 private Q_SLOTS:
     void saveWritesExactlyTheTwentyFourKinds();
     void failureHalfWayKeepsTheOldLevels();
+    void twoWorkstationsSaveOneSite();
     void refusedLevels_data();
     void refusedLevels();
     void batchSettingRespectsSingleLevelKinds();
@@ -293,6 +296,32 @@ void ReviewLevelsTest::savesTheLevelsTheCombosShow()
     // 重置 empties the combos with their boxes.
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Cmd1")), Qt::LeftButton);
     QCOMPARE(comboTexts(window), QStringList(24, QString()));
+}
+
+// Both saves go through, one after the other: the site ends with exactly
+// one of the two sets, whole.
+void ReviewLevelsTest::twoWorkstationsSaveOneSite()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("one writer at a time on SQLite");
+    TestDb t;
+    const QList<int> zeros(int(review::reviewKinds().size()), 0);
+    const QList<int> mixed = mixedLevels();
+    for (int round = 0; round < 8; ++round) {
+        QMutex mutex;
+        QStringList outcomes;
+        const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
+            const common::SaveOutcome outcome = ReviewLevelsStore(db).save(kSite, index == 0 ? zeros : mixed);
+            QMutexLocker lock(&mutex);
+            outcomes << (outcome.saved() ? QStringLiteral("saved") : outcome.refusal.message);
+        });
+        QCOMPARE(failures, QStringList({QString(), QString()}));
+        QCOMPARE(outcomes, QStringList({QStringLiteral("saved"), QStringLiteral("saved")}));
+        const QList<int> stored = levelsOf(t.db(), kSite);
+        QVERIFY(stored == zeros || stored == mixed);
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM 功能审核级别表 WHERE 工地名称 = ?"), {kSite}).toInt(),
+                 int(zeros.size()));
+    }
 }
 
 QUARROW_TEST(ReviewLevelsTest)

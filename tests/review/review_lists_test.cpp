@@ -64,26 +64,33 @@ void ReviewListsTest::lists_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("search");
     QTest::addColumn<QStringList>("pending");
     QTest::addColumn<QStringList>("reviewed");
 
-    // Pending: waiting at his sites only; reviewed: his passes at any site,
-    // the superuser's every pass; rejected and level-0 documents in neither.
+    // Both lists keep to his sites; reviewed: his passes, the superuser's
+    // every reviewer's; rejected and level-0 documents in neither. A search
+    // narrows what the page shows and never changes whose or where.
     const QStringList pending = {"DR240301001@一号工地"};
     for (const char* kind : {"大材入库", "大材直进直出"}) {
-        QTest::addRow("%s, reviewer", kind) << kind << "王五" << pending
-                                            << QStringList{"DR240301003@一号工地", "DR240301004@二号工地"};
+        QTest::addRow("%s, reviewer", kind) << kind << "王五" << "" << pending << QStringList{"DR240301003@一号工地"};
         QTest::addRow("%s, superuser", kind)
-            << kind << "Velkan" << pending
-            << QStringList{"DR240301003@一号工地", "DR240301004@二号工地", "DR240301005@一号工地"};
+            << kind << "Velkan" << "" << pending << QStringList{"DR240301003@一号工地", "DR240301005@一号工地"};
     }
-    QTest::addRow("nothing reviewed yet") << "大材入库" << "李四" << pending << QStringList{};
+    QTest::addRow("reviewer searches") << "大材入库" << "王五" << "DR2403" << pending
+                                       << QStringList{"DR240301003@一号工地"};
+    QTest::addRow("superuser searches") << "大材入库" << "Velkan" << "DR2403" << pending
+                                        << QStringList{"DR240301003@一号工地", "DR240301005@一号工地"};
+    QTest::addRow("search narrows") << "大材入库" << "Velkan" << "005" << QStringList{}
+                                    << QStringList{"DR240301005@一号工地"};
+    QTest::addRow("nothing reviewed yet") << "大材入库" << "李四" << "" << pending << QStringList{};
 }
 
 void ReviewListsTest::lists()
 {
     QFETCH(QString, kind);
     QFETCH(QString, user);
+    QFETCH(QString, search);
     QFETCH(QStringList, pending);
     QFETCH(QStringList, reviewed);
     TestDb t;
@@ -91,8 +98,17 @@ void ReviewListsTest::lists()
     QVERIFY(reviewKind);
     addDocuments(t.db(), reviewKind->table);
     const common::Session session = ::user(user);
-    QCOMPARE(numbers(review::pendingList(t.db(), session, *reviewKind)), pending);
-    QCOMPARE(numbers(review::reviewedList(t.db(), session, *reviewKind)), reviewed);
+    review::ReviewListShape shape;
+    shape.filterColumns = {QStringLiteral("编号")};
+    shape.filterText = search;
+    QCOMPARE(numbers(review::pendingList(t.db(), session, *reviewKind, shape)), pending);
+    QCOMPARE(numbers(review::reviewedList(t.db(), session, *reviewKind, shape)), reviewed);
+    // An exact search keeps the same rule.
+    if (!search.isEmpty())
+        return;
+    review::ReviewListShape exact;
+    exact.equals = {qMakePair(QStringLiteral("工地名称"), QStringLiteral("一号工地"))};
+    QCOMPARE(numbers(review::reviewedList(t.db(), session, *reviewKind, exact)), reviewed);
 }
 
 QUARROW_TEST(ReviewListsTest)

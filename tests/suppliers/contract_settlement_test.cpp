@@ -356,6 +356,20 @@ private Q_SLOTS:
         QVERIFY(store.remove(number, store.versionOf(number)).ok);
     }
 
+    // The contracts offered to settle: open, effective and at the user's sites.
+    void openContractsKeepToTheUsersSites()
+    {
+        TestDb t;
+        setUp(t.db());
+        const QString elsewhere = QStringLiteral("GXHT240301002");
+        t->exec(QStringLiteral("INSERT INTO 供销合同表(编号, 乙方, 工地名称, 状态, 级别, 结算标志) VALUES (?, ?, ?, 1, 0, 0)"),
+                {elsewhere, kWho, fx::kOtherSite});
+        QCOMPARE(ContractSettlementStore(t.db(), fx::user()).openContracts(kWho), QStringList{kContract});
+        common::Session both = fx::user();
+        both.sites = {fx::kSite, fx::kOtherSite};
+        QCOMPARE(ContractSettlementStore(t.db(), both).openContracts(kWho), QStringList({kContract, elsewhere}));
+    }
+
     // A statement failing midway leaves every row as it was.
     void failureMidwayLeavesNothing()
     {

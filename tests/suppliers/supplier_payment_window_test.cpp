@@ -436,7 +436,7 @@ private Q_SLOTS:
 
     // The decided payments: the list holds the passes within the user's
     // sites, the superuser's those of every reviewer there; a typed filter
-    // looks among the user's own passes alone, at every site.
+    // narrows that list and never widens it.
     void thePassedPaymentsListAndItsFilter()
     {
         Program p(1, QStringLiteral("Velkan"));
@@ -463,7 +463,9 @@ private Q_SLOTS:
         auto* filter = opened->findChild<QLineEdit*>(QStringLiteral("TxtMh1"));
         filter->setFocus();
         QTest::keyClicks(filter, QStringLiteral("FK2403"));
-        QCOMPARE(numbers(), QStringList({"FK240301001", "FK240301003"}));
+        QCOMPARE(numbers(), QStringList({"FK240301001", "FK240301002"}));
+        QTest::keyClicks(filter, QStringLiteral("01002"));
+        QCOMPARE(numbers(), QStringList({"FK240301002"}));
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     }
 
