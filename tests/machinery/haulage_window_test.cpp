@@ -157,6 +157,18 @@ void HaulageWindowTest::emptyFieldsAndLettersAreRefused()
     prompter.expectInform(machinery::HaulageStore::kNoLines);
     clickTool(window, "保存");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    // All but the vehicle: the message names no field, the focus goes to it
+    // and shades it.
+    typeFields(window, QStringLiteral("砂场"), QStringLiteral("2"), QStringLiteral("150.5"), QStringLiteral("已付"));
+    child<QComboBox>(window, "Cmb1")->lineEdit()->clear();
+    prompter.expectInform(H::kFieldsRequired);
+    click(window, "Cmd3");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    auto* vehicle = child<QComboBox>(window, "Cmb1");
+    QWidget* focused = window.focusWidget();
+    QVERIFY(focused == vehicle || vehicle->isAncestorOf(focused));
+    QCOMPARE(vehicle->palette().color(QPalette::Base), QColor(0xEF, 0xEF, 0xEF));
 }
 
 void HaulageWindowTest::voucherShowsThePrintingUser()
