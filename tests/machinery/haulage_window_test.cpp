@@ -192,6 +192,8 @@ void HaulageWindowTest::voucherShowsThePrintingUser()
     const QString shown = pdfText(pdf);
     QVERIFY2(shown.contains(QStringLiteral("打印人：张三")), qPrintable(shown));
     QVERIFY2(shown.contains(lines[0].number), qPrintable(shown));
+    // The paid line says 已付 under its caption 已付.
+    QVERIFY2(shown.count(QStringLiteral("已付")) >= 2, qPrintable(shown));
 }
 
 void HaulageWindowTest::reachedFromItsMenu()
