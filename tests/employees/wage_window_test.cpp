@@ -143,6 +143,11 @@ void WageSlipWindowTest::savedForReviewSaysSoFirst()
         return int(QDialog::Accepted);
     });
     o.press("添加");
+    // The date box shows its whole date.
+    auto* day = o.child<QLineEdit>("Txt1");
+    QVERIFY(!day->text().isEmpty());
+    QVERIFY2(day->width() >= day->fontMetrics().horizontalAdvance(day->text()) + 4,
+             qPrintable(QString::number(day->width())));
     o.chooseFirst("Cmb0");
     o.type("Cmb4", QStringLiteral("2024"));
     o.type("Cmb5", QStringLiteral("3"));

@@ -148,6 +148,10 @@ void HaulageWindowTest::emptyFieldsAndLettersAreRefused()
     H window(t.db(), prompter, session, haulageLinks(t.db()));
     showDialog(window);
     clickTool(window, "添加");
+    // The date box shows its whole date.
+    auto* day = child<QLineEdit>(window, "Txt1");
+    QVERIFY(!day->text().isEmpty());
+    QVERIFY2(day->width() >= day->fontMetrics().horizontalAdvance(day->text()) + 4, qPrintable(QString::number(day->width())));
     prompter.expectInform(H::kDigitsOnly);
     typeText(window, "Txt4", QStringLiteral("2a"));
     QCOMPARE(text(window, "Txt4"), QStringLiteral("2"));
