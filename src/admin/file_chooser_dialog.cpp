@@ -38,6 +38,10 @@ FileChooserDialog::FileChooserDialog(platform::Prompter& prompter, Role role, QW
         "选择要恢复的数据库，点击确定"));
     explanation_->setObjectName(QStringLiteral("Label1"));
     explanation_->setWordWrap(true);
+    sheetHint_ = new QLabel;
+    sheetHint_->setObjectName(QStringLiteral("Label4"));
+    sheetHint_->setWordWrap(true);
+    sheetHint_->hide();
     listLabel_ = new QLabel;
     listLabel_->setObjectName(QStringLiteral("Label2"));
     pattern_ = new QComboBox;
@@ -57,7 +61,8 @@ FileChooserDialog::FileChooserDialog(platform::Prompter& prompter, Role role, QW
     const bool restore = role == Role::Restore;
     setWindowTitle(restore ? QStringLiteral("请选择要备份的数据库") : QStringLiteral("请选择要导入的数据文件"));
     listLabel_->setText(restore ? QStringLiteral("备份数据库列表") : QStringLiteral("导入Excel数据列表"));
-    pattern_->setEditText(restore ? QStringLiteral("*.bak") : QStringLiteral("*.xls"));
+    // Both kinds of workbook are listed, and the box says so.
+    pattern_->setEditText(restore ? QStringLiteral("*.bak") : QStringLiteral("*.xls;*.xlsx"));
 
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { chosen_ = item->text(); });
     // A template is opened in Excel to be filled before it is imported.
@@ -76,6 +81,7 @@ FileChooserDialog::FileChooserDialog(platform::Prompter& prompter, Role role, QW
     buttons->addWidget(ok);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(explanation_);
+    layout->addWidget(sheetHint_);
     layout->addLayout(top);
     layout->addWidget(list_, 1);
     layout->addWidget(statusLabel);
@@ -87,6 +93,12 @@ FileChooserDialog::FileChooserDialog(platform::Prompter& prompter, Role role, QW
 void FileChooserDialog::setExplanation(const QString& text)
 {
     explanation_->setText(text);
+}
+
+void FileChooserDialog::setSheetHint(const QString& sheet, const QStringList& columns)
+{
+    sheetHint_->setText(QStringLiteral("导入的工作表：%1；各列依次为：%2").arg(sheet, columns.join(QStringLiteral("、"))));
+    sheetHint_->setVisible(!sheet.isEmpty());
 }
 
 void FileChooserDialog::LoadMoren(const QString& subFolderName)
@@ -170,10 +182,12 @@ QString FileChooserDialog::chooseBackupFile(platform::Prompter& prompter, const 
     return prompter.runDialog(dialog) == QDialog::Accepted ? dialog.chosenFilePath() : QString();
 }
 
-QString FileChooserDialog::chooseImportFile(platform::Prompter& prompter, const QString& explanation, QWidget* parent)
+QString FileChooserDialog::chooseImportFile(platform::Prompter& prompter, const QString& explanation, QWidget* parent,
+                                            const QString& sheet, const QStringList& columns)
 {
     FileChooserDialog dialog(prompter, Role::Import, parent);
     dialog.setExplanation(explanation);
+    dialog.setSheetHint(sheet, columns);
     dialog.LoadMoren(QStringLiteral("Module"));
     return prompter.runDialog(dialog) == QDialog::Accepted ? dialog.chosenFilePath() : QString();
 }

@@ -39,6 +39,9 @@ public:
 
     // The import windows' explanation (Label1).
     void setExplanation(const QString& text);
+    // What the workbook must hold (Label4): the sheet read and its columns
+    // in order; hidden when empty.
+    void setSheetHint(const QString& sheet, const QStringList& columns);
     // Adds every Excel file under the share folder's sub-folder, searching
     // its sub-folders too; neither clears the list nor writes the status.
     void LoadMoren(const QString& subFolderName);
@@ -51,7 +54,8 @@ public:
     static QString chooseBackupFile(platform::Prompter& prompter, const QString& defaultFolder,
                                     QWidget* parent = nullptr);
     static QString chooseImportFile(platform::Prompter& prompter, const QString& explanation,
-                                    QWidget* parent = nullptr);
+                                    QWidget* parent = nullptr, const QString& sheet = {},
+                                    const QStringList& columns = {});
 
     struct SearchCount {
         int files = 0;
@@ -70,6 +74,7 @@ private:
     platform::Prompter& prompter_;
     QString chosen_;
     QLabel* explanation_;
+    QLabel* sheetHint_;
     QLabel* listLabel_;
     QComboBox* pattern_;
     QListWidget* list_;

@@ -69,7 +69,7 @@ std::vector<FindItem> makeItems()
     {
         FindItem& i = add(0, "员工信息查询", "员工表", "编号,姓名,工种,电话,住址,身份证,到岗日期,工资类型,基本工资,欠款金额,备注");
         i.nameColumn = "姓名"; i.nameCaption = "姓名"; i.trade = true; i.dates = false; i.siteScoped = false;
-        i.siteFieldShown = false; i.order.clear(); i.key = "编号";
+        i.siteOrUnplaced = true; i.siteFieldShown = false; i.order.clear(); i.key = "编号";
         i.lists = {listOf(Field::Name, "select distinct 姓名 from 员工表", true),
                    listOf(Field::Trade, "select distinct 工种 from 员工表", true)};
         grid(i, "^序号|^编号|^姓名|^部门|^电话|^住址|>身份证|^到岗日期|^工资类型|>基本工资|>欠款金额|^备注 ",
@@ -355,6 +355,13 @@ std::optional<common::Refusal> standardTerms(Terms& terms, const FindItem& item,
         terms.equal(QStringLiteral("业务类型"), f.site);
     else if (item.siteScoped)
         addSite(terms, item.siteFieldShown ? f.site : QString(), session);
+    else if (item.siteOrUnplaced) {
+        // People are listed (and exported) as the employee register lists
+        // them: another site's staff stays that site's.
+        const common::SqlFragment scope = session.siteScope();
+        terms.add(QStringLiteral("(") + scope.sql.trimmed() + QStringLiteral(" OR 工地名称 = '' OR 工地名称 IS NULL)"),
+                  scope.params);
+    }
     if (item.dates)
         return addPeriod(terms, item.dateColumn, f.start, f.end);
     return std::nullopt;

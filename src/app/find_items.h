@@ -70,6 +70,7 @@ struct FindItem {
     bool dates = true;
     QString dateColumn = QStringLiteral("日期");
     bool siteScoped = true;    // every item but 0 and 2
+    bool siteOrUnplaced = false;   // item 0: the user's sites and the people of no site
     bool siteIsType = false;   // item 11: the site field filters 业务类型
     bool siteFieldShown = true;
     QString order;             // the item's order columns before its key

@@ -88,10 +88,13 @@ SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps)
 
 void finishSave(platform::Prompter& prompter, const SaveOutcome& saved, const AfterSave& after)
 {
+    // An empty notice is no message: a box with nothing in it only puzzles.
     for (const QString& notice : saved.notices)
-        prompter.tell(notice);
+        if (!notice.isEmpty())
+            prompter.tell(notice);
     if (saved.level > 0) {
-        prompter.tell(after.waitingNotice);
+        if (!after.waitingNotice.isEmpty())
+            prompter.tell(after.waitingNotice);
         return;
     }
     if (!after.printOffer.isEmpty() && prompter.confirm(after.printOffer) && after.print)

@@ -26,6 +26,9 @@ class Prompter;
 namespace common {
 
 inline const QString kPrintAfterReview = QStringLiteral("审核通过后方可打印！");
+// Said before "审核通过后方可打印！" where a register's own texts do not say
+// that the document waiting for review was saved.
+inline const QString kSavedForReview = QStringLiteral("保存成功！");
 // What the user reads when a document could not be read; the driver's text
 // goes to the log.
 inline const QString kReadFailed = QStringLiteral("操作数据库失败或网络中断,请稍后再试！");

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
+#include <QScopedValueRollback>
 #include <QGroupBox>
 #include <QHash>
 #include <QHBoxLayout>
@@ -129,7 +130,9 @@ QWidget* ContractReceiptPaymentWindow::buildEntryPanel()
     // A contract typed and confirmed is picked as one chosen from the list.
     connect(cmbFk_[1]->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         const QString contract = cmbFk_[1]->currentText().trimmed();
-        if (mode_ == Adding && !contract.isEmpty() && contract != pickedContract_)
+        // The focus leaving for the message of a pick in progress (or for
+        // the kind it sends the user to) is no second pick.
+        if (mode_ == Adding && !contract.isEmpty() && contract != pickedContract_ && !choosingContract_)
             chooseContract();
     });
     connect(cmbFk_[2], &QComboBox::activated, this, [this](int) { chooseWay(); });
@@ -343,6 +346,7 @@ void ContractReceiptPaymentWindow::refillContracts()
 // kind does not fit the contract; the store refuses the same at the save.
 void ContractReceiptPaymentWindow::chooseContract()
 {
+    const QScopedValueRollback<bool> choosing(choosingContract_, true);
     labSh_->clear();
     if (cmbFk_[0]->currentText().trimmed().isEmpty()) {
         prompter_.tell(kChooseKind);

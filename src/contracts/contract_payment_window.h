@@ -123,6 +123,7 @@ private:
     double payable_ = 0;          // the limit of the last computation, three decimals
     bool amountAccepted_ = false;
     QString shownVersion_;
+    bool choosingContract_ = false;
     QString pickedContract_;      // the contract the party and serial were filled for
     int listRow_ = -1;
     // The payment the voucher prints: the one shown, or the one just saved.

@@ -2,6 +2,7 @@
 
 #include "admin/contract_text_transfer.h"
 #include "common/ftp_settings.h"
+#include "common/messages.h"
 #include "common/read_or.h"
 #include "common/session.h"
 #include "platform/db/db.h"
@@ -140,7 +141,13 @@ bool ContractText::makeEmpty(const QString& number)
 bool ContractText::open(const QString& number)
 {
     const QString path = localPath(number);
-    return !path.isEmpty() && QFileInfo::exists(path) && prompter_.openUrl(QUrl::fromLocalFile(path));
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    // Without a program for .docx nothing would show: the user is told
+    // where the text lies.
+    if (!prompter_.openUrl(QUrl::fromLocalFile(path)))
+        prompter_.tell(common::kNoProgramToOpen.arg(QDir::toNativeSeparators(path)));
+    return true;
 }
 
 QString ContractText::storedMaker(const QString& number)

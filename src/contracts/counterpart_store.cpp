@@ -89,7 +89,8 @@ QString settledFlagText(const QVariant& flag)
 {
     if (flag.isNull())
         return {};
-    return openFlag(flag) ? QStringLiteral("True") : QStringLiteral("False");
+    // In words, as the contract lists show the inverted flag.
+    return openFlag(flag) ? QStringLiteral("未结算") : QStringLiteral("已结算");
 }
 
 // The fragment that keeps a section to one person and, when given, one

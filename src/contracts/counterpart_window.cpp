@@ -139,8 +139,15 @@ void CounterpartWindow::build()
             prompter_.tell(common::kNotAvailable);
     });
     entries->addWidget(pickSite, 0, kSite * 3 + 2);
-    fields_[kContract]->hide();
-    contractLabel_->hide();
+    // The contract entry keeps its place while hidden: showing it for a
+    // sub-contractor neither grows the window nor moves the field the
+    // user's next click aims at.
+    for (QWidget* widget : std::initializer_list<QWidget*>{fields_[kContract], contractLabel_}) {
+        QSizePolicy policy = widget->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        widget->setSizePolicy(policy);
+        widget->hide();
+    }
 
     auto* buttons = new QHBoxLayout;
     const char* const commands[] = {"查询", "重置", "打印"};
@@ -302,8 +309,15 @@ void CounterpartWindow::reset()
 {
     fields_[kName]->setEditText(QString());
     fields_[kSite]->setEditText(QString());
-    fields_[kContract]->hide();
-    contractLabel_->hide();
+    // The contract entry keeps its place while hidden: showing it for a
+    // sub-contractor neither grows the window nor moves the field the
+    // user's next click aims at.
+    for (QWidget* widget : std::initializer_list<QWidget*>{fields_[kContract], contractLabel_}) {
+        QSizePolicy policy = widget->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        widget->setSizePolicy(policy);
+        widget->hide();
+    }
     fields_[kType]->setEditText(QString());
 }
 

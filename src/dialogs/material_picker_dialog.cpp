@@ -71,7 +71,9 @@ MaterialPickerDialog::MaterialPickerDialog(app::WindowContext& context, Material
 {
     const QString name = request_.picker == PickerKind::Tree ? kTreeName : kPlainName;
     setObjectName(name);
-    setWindowTitle(request_.caption.isEmpty() ? name : request_.caption);
+    // Both pickers are titled as the buttons that open them: the tree
+    // picker's own name is no caption a user should read.
+    setWindowTitle(request_.caption.isEmpty() ? kPlainName : request_.caption);
     build();
     load();
 }

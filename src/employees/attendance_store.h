@@ -154,6 +154,12 @@ public:
     common::SaveOutcome importWorkbook(const QString& path, const common::Answers& answers = {});
 
     static inline const QString kSheetName = QStringLiteral("员工考勤表");
+    // The sheet's columns, in the order the import reads them (the
+    // template Module/员工考勤导入数据模板.xlsx carries them as its heading row).
+    static inline const QStringList kImportColumns = {
+        QStringLiteral("日期"), QStringLiteral("年"),   QStringLiteral("月"),   QStringLiteral("日"),
+        QStringLiteral("工地名称"), QStringLiteral("部门"), QStringLiteral("姓名"), QStringLiteral("出勤"),
+        QStringLiteral("事假"), QStringLiteral("病假"), QStringLiteral("加班")};
     static inline const QString kImportRow = QStringLiteral("第%1行：%2");
     static inline const QString kImportNothing = QStringLiteral("工作表“员工考勤表”中没有考勤数据！");
     static inline const QString kImportQuestion = QStringLiteral("共有%1条考勤记录，确定要导入吗？");

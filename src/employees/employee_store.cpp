@@ -274,9 +274,8 @@ SaveOutcome EmployeeStore::importWorkbook(const QString& path)
         e.remark = cell(10);
         e.site = cell(11);
         const auto refuseRow = [&](const Refusal& r) { return SaveOutcome::refused(Refusal(kImportBadRow.arg(in.sheetRow).arg(r.message), r.field, in.sheetRow)); };
-        if (e.number.trimmed().isEmpty())
-            return refuseRow(Refusal(kNoNumber, EF::kNumber));
-        if (auto p = valueProblem(e))
+        // A row needs what the register needs: number, name and 工种.
+        if (auto p = check(e))
             return refuseRow(*p);
         if (!debt.trimmed().isEmpty() && !common::typedNumber(debt))
             return refuseRow(Refusal(QStringLiteral("欠款金额必须为数字！"), QStringLiteral("debt")));

@@ -72,6 +72,12 @@ public:
     static inline const QString kImportDuplicate = QStringLiteral("员工编号“%1”在文件中重复！");
     static inline const QString kImportNothing = QStringLiteral("工作表“员工表”中没有员工数据！");
     static inline const QString kSheetName = QStringLiteral("员工表");
+    // The sheet's columns, in the order the import reads them (the
+    // template Module/员工导入模板.xlsx carries them as its heading row).
+    static inline const QStringList kImportColumns = {
+        QStringLiteral("编号"),     QStringLiteral("姓名"),     QStringLiteral("身份证"),   QStringLiteral("工种"),
+        QStringLiteral("电话"),     QStringLiteral("住址"),     QStringLiteral("到岗日期"), QStringLiteral("工资类型"),
+        QStringLiteral("基本工资"), QStringLiteral("欠款金额"), QStringLiteral("备注"),     QStringLiteral("工地名称")};
     // 员工信息管理: who may change the register.
     static constexpr int kRegisterFunction = 10;
     static constexpr int kNamesakeQuestion = 1;

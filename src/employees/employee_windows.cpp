@@ -99,7 +99,8 @@ EmployeeWindowLinks employeeLinks(const app::WindowContext& context)
     EmployeeWindowLinks links;
     links.pickSite = dialogs::checkListPicker(context, names::check_list::kEmployeeSite);
     links.chooseImportFile = [context](QWidget& window) {
-        return admin::FileChooserDialog::chooseImportFile(context.prompter, admin::kStaffImportExplanation, &window);
+        return admin::FileChooserDialog::chooseImportFile(context.prompter, admin::kStaffImportExplanation, &window,
+                                                          EmployeeStore::kSheetName, EmployeeStore::kImportColumns);
     };
     links.openStaffReport = [context](QWidget& window) {
         common::StaffListDialog dialog(context.db, context.prompter, context.session.userTempTable(), &window);
@@ -132,7 +133,8 @@ AttendanceWindowLinks attendanceLinks(const app::WindowContext& context)
     links.pickEmployees = dialogs::offeredCheckListPicker(context, names::check_list::kAttendanceEmployees);
     links.chooseImportFile = [context](QWidget& window) {
         return admin::FileChooserDialog::chooseImportFile(context.prompter, admin::kAttendanceImportExplanation,
-                                                          &window);
+                                                          &window, AttendanceStore::kSheetName,
+                                                          AttendanceStore::kImportColumns);
     };
     links.openYearSummary = [context](QWidget& window) {
         AttendanceYearWindow year(context.db, context.prompter, context.session, &window);

@@ -126,6 +126,7 @@ QWidget* WageSlipWindow::buildEntryPanel()
     payMonth->addWidget(cmb_[5]);
     payMonth->addWidget(new QLabel(QStringLiteral("月")));
     common::putField(grid, 1, 2, "应付年月", payMonth);
+    common::fitWholeDate(*txt_[1]);
     common::putField(grid, 1, 3, "付款日期：", common::besideButton(txt_[1], pickDay));
     common::putField(grid, 2, 0, "付款方式", cmb_[1]);
     common::putField(grid, 2, 1, "欠款归还", txt_[8]);
@@ -439,6 +440,10 @@ common::SaveOutcome WageSlipWindow::saveDocument(const common::Answers& answers)
     common::SaveOutcome outcome = store_.save(slip, answers);
     if (outcome.saved())
         outcome.number = QString::number(slip.rowId);
+    // The panel clears after the save: a slip waiting for review says it
+    // was saved before it says when it prints.
+    if (outcome.saved() && outcome.level > 0)
+        outcome.notices.prepend(common::kSavedForReview);
     return outcome;
 }
 

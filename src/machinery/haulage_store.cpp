@@ -263,10 +263,14 @@ std::vector<HaulageLine> HaulageStore::loadLines(const QStringList& numbers)
 bool HaulageStore::fillVoucherTable(const QStringList& numbers)
 {
     common::WorkTable table(db_, session_);
-    table.createEmptyCopy(kHaulageTable);
+    // The voucher prints the paid flag as the window shows it, not as 0 or 1.
+    table.createEmptyCopy(kHaulageTable, {{kPaidText, common::WorkColumnType::Text, 10}});
     const std::vector<HaulageLine> lines = loadLines(numbers);
     for (const HaulageLine& line : lines)
         insertLine(table.name(), line.number, line);
+    db_.exec(QStringLiteral("UPDATE %1 SET %2 = CASE WHEN COALESCE(付款标志, 0) <> 0 THEN ? ELSE ? END")
+                 .arg(table.name(), kPaidText),
+             {QStringLiteral("已付"), QStringLiteral("未付")});
     return !lines.empty();
 }
 

@@ -59,6 +59,9 @@ struct HaulageLine {
     bool settled = false;    // as loaded
 };
 
+// The voucher table's column of the paid flag as text ("已付", "未付").
+inline const QString kPaidText = QStringLiteral("付款");
+
 class HaulageStore {
 public:
     HaulageStore(platform::Db& db, const common::Session& session);

@@ -220,25 +220,28 @@ void HaulageWindow::recomputeAmount()
 // ------------------------------------------------------------ line buttons
 
 // The fields a line needs, in this order; the first empty one takes the focus.
-bool HaulageWindow::fieldsFilled()
+QWidget* HaulageWindow::firstEmptyField() const
 {
     for (QWidget* field : std::initializer_list<QWidget*>{txt_[0], txt_[1], txt_[2], txt_[3], txt_[4], cmb_[0],
                                                          cmb_[1], cmb_[2], cmb_[3], cmb_[4]}) {
         auto* box = qobject_cast<QLineEdit*>(field);
         const QString text = box ? box->text() : static_cast<QComboBox*>(field)->currentText();
-        if (text.isEmpty()) {
-            if (field->isEnabled())
-                field->setFocus(Qt::OtherFocusReason);
-            return false;
-        }
+        if (text.isEmpty())
+            return field;
     }
-    return true;
+    return nullptr;
 }
 
 void HaulageWindow::confirmLine()
 {
-    if (!fieldsFilled()) {
+    // The message names no field: the field it means gets the focus and
+    // its shade once the message is closed.
+    if (QWidget* empty = firstEmptyField()) {
         prompter().tell(kFieldsRequired);
+        if (empty->isEnabled()) {
+            empty->setFocus(Qt::OtherFocusReason);
+            common::shadeForFocus(empty, true);
+        }
         return;
     }
     if (txt_[5]->text().isEmpty())

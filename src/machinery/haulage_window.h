@@ -82,7 +82,7 @@ private:
     QWidget* buildEntryPanel();
     void fillList(QObject* field);
     void recomputeAmount();
-    bool fieldsFilled();
+    QWidget* firstEmptyField() const;
     void confirmLine();
     void nextLine();
     void cancelLine();

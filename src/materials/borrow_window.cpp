@@ -376,7 +376,7 @@ void BorrowRegister::nextLine()
     for (int c : {kColNumber, kColDate, kColQuantity, kColRemark, kColName, kColSpec, kColSite, kColDepartment,
                   kColPerson, kColUnit})
         setText(c, QString());
-    setText(kColFlag, QStringLiteral("0"));
+    setText(kColFlag, kLoanOpen);   // what the save stores
     const int rows = grid_->rowCount();
     setText(kColNumber, rows == 0 ? common::previewNumberOrTell(prompter(), [&] { return store_.previewNumber(); })
                                   : common::NextSequenceNumber(grid_->item(rows - 1, kColNumber)->text()));
@@ -391,7 +391,7 @@ void BorrowRegister::cancelLine()
     mode_ = LineMode::None;
     for (int c : {kColQuantity, kColMaker, kColName, kColSpec, kColSite, kColDepartment, kColPerson, kColUnit})
         setText(c, QString());
-    setText(kColFlag, QStringLiteral("0"));
+    setText(kColFlag, kLoanOpen);   // what the save stores
     for (QPushButton* b : {clear_, confirm_, cancel_})
         b->setEnabled(false);
 }
@@ -461,7 +461,7 @@ void BorrowRegister::clearPanel()
 {
     for (int c = 1; c < kColumnCount; ++c)
         setText(c, QString());
-    setText(kColFlag, QStringLiteral("0"));
+    setText(kColFlag, kLoanOpen);   // what the save stores
 }
 
 void BorrowRegister::clearDocument()

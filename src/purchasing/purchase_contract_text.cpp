@@ -2,6 +2,7 @@
 
 #include "admin/contract_text_transfer.h"
 #include "common/ftp_settings.h"
+#include "common/messages.h"
 #include "common/read_or.h"
 #include "common/session.h"
 #include "platform/db/db.h"
@@ -56,7 +57,11 @@ bool PurchaseContractText::open(const QString& number)
         if (!platform::writeEmptyDocument(path))
             return false;
     }
-    return prompter_.openUrl(QUrl::fromLocalFile(path));
+    // Without a program for .docx nothing would show: the user is told
+    // where the text lies.
+    if (!prompter_.openUrl(QUrl::fromLocalFile(path)))
+        prompter_.tell(common::kNoProgramToOpen.arg(QDir::toNativeSeparators(path)));
+    return true;
 }
 
 QString PurchaseContractText::storedMaker(const QString& number)

@@ -11,7 +11,10 @@
 #include "common/text_checks.h"
 #include "platform/db/db.h"
 
+#include <QHash>
 #include <QPair>
+
+#include <algorithm>
 #include <QSet>
 
 namespace rentals {
@@ -186,6 +189,38 @@ std::optional<Refusal> repeatedMaterial(const std::vector<RentalLine>& lines)
     return std::nullopt;
 }
 
+using RentKey = QPair<QString, QString>;   // (品名, 规格)
+
+// The rents the lessor's material was taken in at, site by site, in one
+// read: each (品名, 规格) keeps the latest 租 line dated on or before the day.
+QHash<RentKey, double> rentsTakenIn(Db& db, const QString& site, const QString& lessor, const QDate& day)
+{
+    const Rows rows = db.query(QStringLiteral("SELECT 品名, 规格, 日租金 FROM 租赁明细表 WHERE 业务类型 = ? AND 姓名 = ? "
+                                              "AND 工地名称 = ? AND 日期 < ? AND COALESCE(日租金, 0) <> 0 "
+                                              "ORDER BY 日期, 行ID"),
+                               {kRentIn, lessor.trimmed(), site.trimmed(), common::dateValue(day.addDays(1))});
+    QHash<RentKey, double> rents;
+    for (int i = 0; i < rows.size(); ++i)
+        rents.insert({textOf(rows.at(i, 0)).trimmed(), textOf(rows.at(i, 1)).trimmed()}, rows.at(i, 2).toDouble());
+    return rents;
+}
+
+// A line given back is credited at the rent it was taken in at: a 还 line
+// left without a rent takes it, else the settlement would charge the whole
+// period for material already back with the lessor.
+void giveBackAtTheRentTakenIn(Db& db, RentalNote& n, const QDate& day)
+{
+    if (n.kind != kGiveBack)
+        return;
+    const auto unpriced = [](const RentalLine& line) { return line.dailyRent == 0; };
+    if (std::none_of(n.lines.begin(), n.lines.end(), unpriced))
+        return;
+    const QHash<RentKey, double> rents = rentsTakenIn(db, n.site, n.lessor, day);
+    for (RentalLine& line : n.lines)
+        if (unpriced(line))
+            line.dailyRent = rents.value({line.name, line.spec}, 0.0);
+}
+
 } // namespace
 
 std::optional<double> proposedTotal(const QString& unit, const QString& spec, const QString& count)
@@ -242,7 +277,7 @@ common::SaveOutcome RentalNoteStore::save(const RentalNote& entered, const commo
 {
     if (auto problem = checkEntry(entered))
         return common::SaveOutcome::refused(*problem);
-    const RentalNote n = normalised(entered);
+    RentalNote n = normalised(entered);
     const QDate date = *common::recognisedDate(n.dateText);
     common::WriteScope scope{n.site};
     scope.stores = common::lineStores(n.lines);
@@ -254,6 +289,7 @@ common::SaveOutcome RentalNoteStore::save(const RentalNote& entered, const commo
                                                               refuseSettled);
         const std::vector<common::StockLine> before = storedStock(stored.rows);
         refuseLostStockRows(db_, before);
+        giveBackAtTheRentTakenIn(db_, n, date);
         common::StockPostingResult posting;
         try {
             posting = common::repostStockLines(db_, before, stockLines(n.kind, n.lines), stockAnswers);
@@ -377,6 +413,16 @@ std::optional<double> RentalNoteStore::dailyRent(const QString& lessor, const QS
     if (price == 0)
         return std::nullopt;
     return price;
+}
+
+std::optional<double> RentalNoteStore::rentedAt(const QString& site, const QString& lessor, const QString& name,
+                                               const QString& spec, const QDate& day)
+{
+    const QHash<RentKey, double> rents = rentsTakenIn(db_, site, lessor, day.isValid() ? day : db_.serverToday());
+    const auto found = rents.constFind({name.trimmed(), spec.trimmed()});
+    if (found == rents.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 } // namespace rentals

@@ -114,6 +114,11 @@ public:
     // The lessor's price for the material (by name, whatever its 规格);
     // nothing when the lessor has none, or a price of 0.
     std::optional<double> dailyRent(const QString& lessor, const QString& name);
+    // The rent a material given back was taken in at: the 日租金 of the
+    // latest 租 line of the lessor, site and (品名, 规格) dated on or before
+    // the day; nothing when none was taken in or its rent is 0.
+    std::optional<double> rentedAt(const QString& site, const QString& lessor, const QString& name,
+                                   const QString& spec, const QDate& day);
 
 private:
     platform::Db& db_;

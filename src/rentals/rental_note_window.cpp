@@ -353,8 +353,19 @@ std::optional<QString> RentalNoteWindow::proposal(int row, int column)
     if (grid_->text(row, kColName).trimmed().isEmpty() || grid_->text(row, kColSpec).trimmed().isEmpty() ||
         !grid_->text(row, kColRent).trimmed().isEmpty())
         return std::nullopt;
-    const std::optional<double> rent = common::readOr(
-        [&] { return store_.dailyRent(lessor, grid_->text(row, kColName)); }, std::optional<double>());
+    const QString name = grid_->text(row, kColName);
+    std::optional<double> rent =
+        common::readOr([&] { return store_.dailyRent(lessor, name); }, std::optional<double>());
+    // Without a price, material given back goes at the rent it was taken in at.
+    if (!rent && header_.text(QStringLiteral("kind")).trimmed() == kGiveBack) {
+        const QDate day = common::recognisedDate(header_.text(QStringLiteral("date")).trimmed()).value_or(QDate());
+        rent = common::readOr(
+            [&] {
+                return store_.rentedAt(header_.text(QStringLiteral("site")), lessor, name,
+                                       grid_->text(row, kColSpec), day);
+            },
+            std::optional<double>());
+    }
     return rent ? common::plainNumber(*rent) : QString();
 }
 

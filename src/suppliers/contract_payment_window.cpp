@@ -277,6 +277,19 @@ void ContractPaymentWindow::proposePayable()
     offerPayable(payable - countedAmount_, SupplierPaymentStore::kNothingLeftToPay);
 }
 
+// A new "预付" is offered what the window's note promises; any amount
+// still passes, a prepayment being unlimited.
+void ContractPaymentWindow::proposePrepayment()
+{
+    if (mode_ != Adding)
+        return;
+    double prepayable = 0;
+    const SupplierPayment p = paymentOnPanel();
+    if (!common::tryDb([&] { prepayable = store_.contractPrepayable(p.supplier, p.contract, p.number); }))
+        return;
+    amountBox_->setText(common::formatNumber(prepayable, QStringLiteral("##0.00")));
+}
+
 void ContractPaymentWindow::declareFields()
 {
     using P = SupplierPayment;

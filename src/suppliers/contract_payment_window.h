@@ -56,6 +56,7 @@ private:
     bool mayEdit(const ShownPayment& shown) const override;
     void pickSettlement() override;
     void proposePayable() override;
+    void proposePrepayment() override;
     void declareFields();
     void pickSupplier();
     void chooseContract();

@@ -304,8 +304,10 @@ void PaymentWindowBase::enterAmount()
         }
     }
     const QString paymentClass = paymentOnPanel().paymentClass.trimmed();
-    if (paymentClass == kPrepayment)
+    if (paymentClass == kPrepayment) {
+        proposePrepayment();
         return;
+    }
     if (paymentClass == kSettlementPayment) {
         if (settlementBox_->text().isEmpty()) {
             prompter_.tell(SupplierPaymentStore::kNoSettlement);

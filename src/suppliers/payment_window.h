@@ -131,6 +131,9 @@ protected:
     virtual bool mayEdit(const ShownPayment& shown) const = 0;
     virtual void pickSettlement() = 0;
     virtual void proposePayable() = 0;
+    // What a new "预付" is offered; a window whose prepayments have no
+    // figure offers nothing.
+    virtual void proposePrepayment() {}
     // The payment as the check left it (trimmed texts), before it is saved.
     virtual void showChecked(const SupplierPayment&) {}
 

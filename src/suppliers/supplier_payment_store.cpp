@@ -397,6 +397,28 @@ double SupplierPaymentStore::contractPayable(const QString& supplier, const QStr
     return common::roundDecimals(share - paid, 2);
 }
 
+// Every payment on the contract counts, settled or not, whatever its review
+// state: the contract's amount is what all of them together may reach.
+double SupplierPaymentStore::contractPrepayable(const QString& supplier, const QString& contract,
+                                                const QString& exceptNumber)
+{
+    const QString number = contract.trimmed();
+    const platform::Rows terms =
+        db_.query(QStringLiteral("SELECT 合同金额, 付款限额 FROM 供销合同表 WHERE 编号 = ?"), {number});
+    if (terms.isEmpty())
+        return 0;
+    QString paidSql = QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细 WHERE 姓名 = ? AND 合同编号 = ?");
+    QVariantList params{supplier.trimmed(), number};
+    if (!exceptNumber.trimmed().isEmpty()) {
+        paidSql += QStringLiteral(" AND 工资编号 <> ?");
+        params << exceptNumber.trimmed();
+    }
+    const double paid = db_.scalar(paidSql, params).toDouble();
+    // A contract without a limit figure may be paid in full.
+    const double limit = terms.at(0, 1).isNull() ? 100 : terms.at(0, 1).toDouble();
+    return common::roundDecimals((terms.at(0, 0).toDouble() - paid) * limit / 100, 2);
+}
+
 // Money limits are compared in cents: the limit of 850.0085 that the
 // window proposes as 850.01 takes 850.01.
 bool SupplierPaymentStore::exceeds(double amount, double allowed)

@@ -202,6 +202,11 @@ public:
     // limit, less what was paid on it and is not settled yet (the stored
     // payment `exceptNumber` left out). May be 0 or below.
     double contractPayable(const QString& supplier, const QString& contract, const QString& exceptNumber = {});
+    // What a "预付" on the contract is offered: (合同金额 less what was paid
+    // to the supplier on it) × its payment limit, in cents (the stored
+    // payment `exceptNumber` left out). A proposal only: a prepayment is
+    // never limited.
+    double contractPrepayable(const QString& supplier, const QString& contract, const QString& exceptNumber = {});
     // Everyone who may make a payment (the maker filter).
     QStringList userNames();
     // A settlement picked to pay for `supplier`: a refusal when it is paid

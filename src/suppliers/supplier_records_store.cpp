@@ -43,6 +43,16 @@ std::array<bool, 5> kindTicks(const QString& kinds)
     return ticks;
 }
 
+QString kindNames(const QString& kinds)
+{
+    const std::array<bool, 5> ticks = kindTicks(kinds);
+    QStringList names;
+    for (int i = 0; i < 5; ++i)
+        if (ticks[size_t(i)])
+            names << kKindCaptions.at(i);
+    return names.join(QStringLiteral("、"));
+}
+
 bool hasKind(const QString& kinds, Kind kind)
 {
     return kindTicks(kinds)[size_t(kind)];

@@ -27,6 +27,8 @@ enum Kind { Bulk = 0, Sundry = 1, Machinery = 2, Rental = 3, Haulage = 4 };
 QString kindsText(const std::array<bool, 5>& ticked);
 // The ticks of a stored kind text; positions beyond its end stay unticked.
 std::array<bool, 5> kindTicks(const QString& kinds);
+// The ticked kinds by their captions, "、" between them: what a list shows.
+QString kindNames(const QString& kinds);
 // Whether the kind text has "1" at `kind`.
 bool hasKind(const QString& kinds, Kind kind);
 

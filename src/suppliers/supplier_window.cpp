@@ -36,6 +36,8 @@ const QStringList kSupplierHeaders = {QStringLiteral("编号"), QStringLiteral("
                                       QStringLiteral("联系电话"), QStringLiteral("地址"), QStringLiteral("付款限额"),
                                       QStringLiteral("银行名称"), QStringLiteral("帐号"), QStringLiteral("核算标志")};
 
+constexpr int kKindCodeRole = Qt::UserRole + 1;
+
 QString cell(const QTableWidget* grid, int row, int column)
 {
     const QTableWidgetItem* item = grid->item(row, column);
@@ -316,10 +318,17 @@ void SupplierWindow::fillSupplierList(const platform::Rows& rows)
 {
     loading_ = true;
     fillGrid(supplierGrid_, rows, [&rows](int r, int c) {
+        if (c == 1)
+            return kindNames(common::fieldText(rows.at(r, c)));
         if (c == 11)
             return rows.at(r, c).isNull() ? QString() : rows.at(r, c).toInt() != 0 ? QStringLiteral("True") : QStringLiteral("False");
         return common::fieldText(rows.at(r, c));
     });
+    // The list shows the kinds by name; the row keeps their code for the
+    // ticks it shows when clicked.
+    for (int r = 0; r < rows.size() && r < supplierGrid_->rowCount(); ++r)
+        if (QTableWidgetItem* item = supplierGrid_->item(r, 1))
+            item->setData(kKindCodeRole, common::fieldText(rows.at(r, 1)));
     loading_ = false;
 }
 
@@ -368,7 +377,8 @@ void SupplierWindow::showSupplierRow(int row)
     if (loading_ || row < 0 || !supplierGrid_->item(row, 0))
         return;
     txt_[0]->setText(cell(supplierGrid_, row, 0));
-    const std::array<bool, 5> ticks = kindTicks(cell(supplierGrid_, row, 1));
+    const QTableWidgetItem* kindCell = supplierGrid_->item(row, 1);
+    const std::array<bool, 5> ticks = kindTicks(kindCell ? kindCell->data(kKindCodeRole).toString() : QString());
     for (int i = 0; i < 5; ++i)
         kinds_->item(i)->setCheckState(ticks[size_t(i)] ? Qt::Checked : Qt::Unchecked);
     txt_[1]->setEnabled(false);

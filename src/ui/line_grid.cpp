@@ -573,6 +573,22 @@ void LineGrid::walk(int row, int column)
     }
 }
 
+// Tab and Shift+Tab go to the next (previous) editable cell, over the end
+// of a line into the next (previous) one, and out of the grid past the last.
+void LineGrid::tabTo(int row, int column, bool backwards)
+{
+    const int step = backwards ? -1 : 1;
+    const int last = columnCount() - 1;
+    for (int r = row, c = column + step; r >= 0 && r < lineCount(); r += step, c = backwards ? last : 0)
+        for (; c >= 0 && c <= last; c += step)
+            if (setup_.columns[size_t(c)].editor != CellEditor::None) {
+                placeEditor(r, c);
+                return;
+            }
+    if (!backwards && setup_.leaveTo)
+        setup_.leaveTo->setFocus(Qt::TabFocusReason);
+}
+
 // ------------------------------------------------------------ keys and focus
 
 bool LineGrid::keyRefused(QLineEdit* edit, const QString& key)
@@ -610,6 +626,18 @@ bool LineGrid::editorKey(QWidget* editor, QEvent* event)
         closeEditor();
         if (row < lineCount())
             walk(row, column);
+        return true;
+    }
+    // Tab leaves the cell with what it holds; the keys typed next belong to
+    // the next cell, never appended to this one.
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+        if (leavingRefused(true))
+            return true;
+        const int row = openRow_;
+        const int column = openColumn_;
+        closeEditor();
+        if (row < lineCount())
+            tabTo(row, column, key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
         return true;
     }
     if (key->key() == Qt::Key_Escape) {

@@ -196,6 +196,7 @@ private:
     void recompute(int row, int column);
     std::optional<QString> proposedProduct(int row, int column) const;
     void walk(int row, int column);
+    void tabTo(int row, int column, bool backwards);
     bool keyRefused(QLineEdit* edit, const QString& key);
     bool leavingRefused(bool tell);
     bool editorKey(QWidget* editor, QEvent* event);

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -174,6 +175,15 @@ private:
 
 } // namespace
 
+void fitWholeDate(QLineEdit& box)
+{
+    const QMargins text = box.textMargins();
+    // The frame and the text's own margins on both sides, and room for the cursor.
+    const int frame = 2 * box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &box) + 8;
+    box.setMinimumWidth(box.fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + text.left()
+                        + text.right() + frame);
+}
+
 QDateEdit* makeDatePicker(const QString& objectName, QLineEdit* box)
 {
     auto* picker = new QDateEdit;
@@ -183,12 +193,15 @@ QDateEdit* makeDatePicker(const QString& objectName, QLineEdit* box)
     picker->setMinimumDate(kBlankDate);
     picker->setSpecialValueText(QStringLiteral(" "));
     picker->setDate(kBlankDate);
+    // The picker shows the whole date however its row is squeezed.
+    picker->setMinimumWidth(picker->sizeHint().width());
     QCalendarWidget* calendar = picker->calendarWidget();
     auto* start = new BlankDateStart(picker, calendar);
     picker->installEventFilter(start);
     calendar->installEventFilter(start);
     if (!box)
         return picker;
+    fitWholeDate(*box);
     showBoxDate(*picker, box->text());
     QObject::connect(box, &QLineEdit::textChanged, picker, [picker](const QString& text) { showBoxDate(*picker, text); });
     // A day chosen in the calendar is the user's pick even when the picker

@@ -55,6 +55,9 @@ QTableWidget* makeListGrid(const QString& objectName, const QStringList& headers
 QDateEdit* makeDatePicker(const QString& objectName, QLineEdit* box = nullptr);
 // Whether a picker shows no date.
 bool isBlankDate(const QDateEdit& picker);
+// Keeps a date box at least as wide as a whole "yyyy-MM-dd" date, so a
+// squeezed row never cuts the year or the month off.
+void fitWholeDate(QLineEdit& box);
 
 // Every text a user enters on a panel: its boxes, its multi-line boxes and
 // its grids' cells (floating cell editors and calendars only mirror those).

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void everyStatementAndTotalsRun();
     void matchesQuotesAndWildcardsLiterally();
     void totalsCoverTheListedRows();
+    void employeesOfAnotherSiteAreNotListed();
 };
 
 void FindStatementsTest::dispatchesNodeTexts()
@@ -77,7 +78,8 @@ void FindStatementsTest::buildsTermsWithBoundValues_data()
 
     const QVariantList scope{"一号工地", "二号工地"};
     FindFields none;
-    QTest::newRow("employees, nothing filled") << 0 << none << "" << QVariantList{} << " order by 编号";
+    QTest::newRow("employees, nothing filled")
+        << 0 << none << " where (工地名称 IN (?,?) OR 工地名称 = '' OR 工地名称 IS NULL)" << scope << " order by 编号";
     FindFields supplier;
     supplier.name = " 甲'供 ";
     QTest::newRow("supplier alone, no scope") << 2 << supplier << " where 供应商名称 = ?" << QVariantList{"甲'供"}
@@ -148,7 +150,9 @@ void FindStatementsTest::buildsTermsWithBoundValues_data()
     employee.name = "王";
     employee.trade = "木工";
     QTest::newRow("employees: name contains, trade equals")
-        << 0 << employee << " where 姓名 LIKE ? ESCAPE '!' and 工种 = ?" << QVariantList{"%王%", "木工"}
+        << 0 << employee
+        << " where 姓名 LIKE ? ESCAPE '!' and 工种 = ? and (工地名称 IN (?,?) OR 工地名称 = '' OR 工地名称 IS NULL)"
+        << QVariantList{"%王%", "木工"} + scope
         << " order by 编号";
 }
 
@@ -216,6 +220,19 @@ void FindStatementsTest::matchesQuotesAndWildcardsLiterally()
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.value(0, "姓名").toString(), QString("王") + typed + "五");
     }
+}
+
+// A user of one site lists his site's people and those of no site, never
+// another site's.
+void FindStatementsTest::employeesOfAnotherSiteAreNotListed()
+{
+    TestDb t;
+    t->exec("INSERT INTO 员工表 (编号, 姓名, 工种, 工地名称) VALUES ('YG1', '甲', '木工', '一号工地'), "
+            "('YG2', '乙', '木工', '三号工地'), ('YG3', '丙', '木工', NULL), ('YG4', '丁', '木工', '')");
+    common::Session oneSite = twoSites();
+    oneSite.sites = {"一号工地"};
+    const FindStatement statement = built(0, FindFields{}, oneSite);
+    QCOMPARE(t->query(statement.sql(), statement.params).texts(1), QStringList({"甲", "丙", "丁"}));
 }
 
 void FindStatementsTest::totalsCoverTheListedRows()

@@ -116,6 +116,8 @@ private Q_SLOTS:
     void recomputedCell();
     void emptiedKeyClearsTheLine();
     void mouseOpensAnEmptyList();
+    void tabMovesToTheNextCell_data();
+    void tabMovesToTheNextCell();
 };
 
 void LineGridTest::enterWalk_data()
@@ -391,6 +393,49 @@ void LineGridTest::mouseOpensAnEmptyList()
     QCOMPARE(lines.grid->editorColumn(), int(kRemark));
     QTest::keyClicks(lines.grid->editor(), "ab");
     QCOMPARE(lines.grid->text(1, kRemark), QString("ab"));
+}
+
+// Tab in a cell editor leaves the cell with what was typed and opens the
+// next editable cell (Shift+Tab the one before), so the keys typed next
+// never land in the cell just left.
+void LineGridTest::tabMovesToTheNextCell_data()
+{
+    QTest::addColumn<QPoint>("start");   // (column, row)
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<QPoint>("next");
+
+    QTest::newRow("next cell") << QPoint(kQuantity, 0) << false << QPoint(kPrice, 0);
+    QTest::newRow("last cell goes to the next line") << QPoint(kRemark, 0) << false << QPoint(kName, 1);
+    QTest::newRow("back a cell") << QPoint(kPrice, 0) << true << QPoint(kQuantity, 0);
+    QTest::newRow("back from the first cell to the line before") << QPoint(kName, 1) << true << QPoint(kRemark, 0);
+}
+
+void LineGridTest::tabMovesToTheNextCell()
+{
+    QFETCH(QPoint, start);
+    QFETCH(bool, backwards);
+    QFETCH(QPoint, next);
+    ScriptedPrompter prompter;
+    Lines lines(prompter, 2);
+    lines.grid->setText(0, kName, "钢筋");
+    lines.grid->setText(1, kName, "水泥");
+
+    lines.click(start.y(), start.x());
+    QVERIFY(lines.grid->editor());
+    const bool typing = qobject_cast<QLineEdit*>(lines.grid->editor()) != nullptr;
+    if (typing)
+        QTest::keyClicks(lines.grid->editor(), "2");
+    QTest::keyClick(lines.grid->editor(), Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QVERIFY(lines.grid->editor());
+    QCOMPARE(QPoint(lines.grid->editorColumn(), lines.grid->editorRow()), next);
+    QVERIFY(lines.grid->editor()->hasFocus());
+    if (typing)
+        QCOMPARE(lines.grid->text(start.y(), start.x()), QString("2"));
+    if (qobject_cast<QLineEdit*>(lines.grid->editor())) {
+        QTest::keyClicks(lines.grid->editor(), "35");
+        QCOMPARE(lines.grid->text(next.y(), next.x()), QString("35"));
+    }
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 QUARROW_TEST(LineGridTest)

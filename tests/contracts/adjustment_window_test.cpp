@@ -109,6 +109,7 @@ private Q_SLOTS:
     void queryTreeOpensItReadOnly();
     void settledContractIsRefusedAtItsChoice();
     void rejectedDocumentReopensByItsSerial();
+    void savedForReviewSaysSoOnce();
 };
 
 // 添加 → site → contract → item → 4 × 12.5 = 50 → 保存; 查找 → 查询 lists
@@ -180,6 +181,24 @@ void AdjustmentWindowTest::claimByKeysSavedFoundShownAndPrinted()
                  qPrintable(text));
         QFile::remove(pdf);
     }
+}
+
+// Saved where a review applies, the claim says it was saved and nothing
+// more: no empty message after it, and no print offered.
+void AdjustmentWindowTest::savedForReviewSaysSoOnce()
+{
+    OpenedRegister o(names::window::kContractClaims);
+    QVERIFY(o.window);
+    adjustment_fixtures::setAdjustmentLevel(o.t.db(), contracts::AdjustmentKind::Claim, 1);
+    o.expectSitePick();
+    o.press("添加");
+    o.choose("cmbSp0", kContract);
+    driving::typeText(*o.window, "TxtSp4", QStringLiteral("4"));
+    o.choose("cmbSp1", QStringLiteral("误工费"));
+    o.prompter.expectInform(AdjustmentWindow::kSaved);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    QCOMPARE(o.t.db().scalar("SELECT 级别 FROM 合同索赔表 WHERE 合同编号 = ?", {kContract}).toInt(), 1);
 }
 
 void AdjustmentWindowTest::queryTreeOpensItReadOnly_data()

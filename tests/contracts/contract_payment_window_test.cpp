@@ -13,6 +13,7 @@
 #include "ui/window_registry.h"
 #include "user_input.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -39,6 +40,19 @@ int chooseFirstListedRow(QDialog& dialog)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
     QTest::mouseClick(list.findChild<QPushButton*>(QStringLiteral("cmd1")), Qt::LeftButton);
     return list.result();
+}
+
+// Opens the combo's list with a click on its arrow and clicks the entry.
+void chooseWithTheMouse(QComboBox* combo, const QString& entry)
+{
+    QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 6, combo->height() / 2));
+    QAbstractItemView* view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    QVERIFY(combo->findText(entry) >= 0);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QRect item = view->visualRect(view->model()->index(combo->findText(entry), 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    QTRY_VERIFY(!view->isVisible());
 }
 
 // The register as its menu row opens it: by its name.
@@ -282,6 +296,23 @@ private Q_SLOTS:
         QCOMPARE(p.child<QLabel>(QStringLiteral("LabSh"))->text(), QStringLiteral("未通过审核"));
         QCOMPARE(p.buttons(), QStringLiteral("110"));
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    }
+
+    // A contract chosen before the kind is refused once, and the focus goes
+    // to the kind.
+    void aContractBeforeTheKindIsRefusedOnce()
+    {
+        PaymentDesk p(0);
+        p.open();
+        p.prompter.expectDialog(dialogs::PickListDialog::kName, chooseFirstListedRow);
+        p.press("添加");
+        QApplication::setActiveWindow(p.window.get());
+        auto* contract = p.child<QComboBox>(QStringLiteral("CmbFK1"));
+        p.prompter.expectInform(PaymentRegister::kChooseKind);
+        chooseWithTheMouse(contract, kPaid);
+        QCoreApplication::processEvents();
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.transcript().join('\n')));
+        QTRY_VERIFY(p.child<QComboBox>(QStringLiteral("CmbFK0"))->hasFocus());
     }
 
     // A settled contract warns an advance off when it is picked.

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void kindsAndFilters();
     void claimsKeepTheirStoredItemColumns();
     void menuReportShowsPeriodAndUser();
+    void receiptsAndPaymentsAreNeverAddedTogether();
 };
 
 void ContractReportsTest::kindsAndFilters_data()
@@ -179,6 +180,28 @@ void ContractReportsTest::menuReportShowsPeriodAndUser()
     });
     main.findChild<QAction*>("mnu_rptHtBgMx")->trigger();
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// A receipt on the main contract and a payment on a sub-contract flow in
+// opposite directions: the payment report totals each contract on its own
+// and never adds the two.
+void ContractReportsTest::receiptsAndPaymentsAreNeverAddedTogether()
+{
+    TestDb t;
+    ProgramShare share;
+    addContractReportData(t.db());
+    t->exec("INSERT INTO 合同付款表(合同编号, 机器编号, 姓名, 付款类别, 金额, 发生日期, 工地名称, 状态, 级别) "
+            "VALUES (?, 1, '本公司', '预付', 5000, ?, ?, 1, 0)",
+            {of::kMain, QDate(2024, 3, 30), of::kSecondSite});
+    ScriptedPrompter prompter;
+    const common::Session session = of::overviewUser();
+    ContractReportTestFrame frame(2, t.db(), prompter, session);
+    QTemporaryDir dir;
+    frame.setPrintOutput({common::ReportOutput::Kind::Pdf, dir.filePath("rptHtFk.pdf")});
+    driving::click(frame, "Command2");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    const QString text = pdfText(dir.filePath("rptHtFk.pdf"));
+    QVERIFY2(text.contains("5,000.00") && text.contains("800.00") && !text.contains("5,800.00"), qPrintable(text));
 }
 
 QUARROW_TEST(ContractReportsTest)

@@ -56,7 +56,7 @@ void CounterpartStoreTest::contractWithoutDocumentsOwesAmountLessRetention()
     const QStringList contract = cf::sectionRows(out.grid, "合同").front().cells;
     QCOMPARE(contract.mid(0, 3), QStringList({"1", kAccountContract, kAccountSite}));
     QCOMPARE(contract.at(7), QString("100000"));
-    QCOMPARE(contract.at(13), QString("True"));
+    QCOMPARE(contract.at(13), QString("未结算"));
     QCOMPARE(lastLedgerRow(cf::sectionRows(out.grid, "合同汇总")),
              QStringList({"1", "100000", "5000", "0", "0", "0", "0", "0", "95000"}));
 }

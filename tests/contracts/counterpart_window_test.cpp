@@ -11,7 +11,9 @@
 #include "ui/window_registry.h"
 #include "window_driving.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -83,7 +85,42 @@ private Q_SLOTS:
     void subcontractorLedgerFromTheMenu();
     void supplierPayablesExportAndPrint();
     void supplierPayablesReadFailureIsSaid();
+    void namesListByMouseAndTheWindowKeepsItsSize();
 };
+
+// Opens a drop-down with a click on its arrow and clicks the entry.
+static void chooseWithTheMouse(QComboBox* combo, const QString& entry)
+{
+    QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 6, combo->height() / 2));
+    QAbstractItemView* view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    QVERIFY2(combo->findText(entry) >= 0, qPrintable(entry));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QRect item = view->visualRect(view->model()->index(combo->findText(entry), 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    QTRY_VERIFY(!view->isVisible());
+}
+
+// The type and then the name, both chosen with the mouse and no site: the
+// name's list offers the parties at once, and showing the contract field
+// moves nothing under the user's next click.
+void CounterpartWindowTest::namesListByMouseAndTheWindowKeepsItsSize()
+{
+    TestDb t;
+    contract_payment_fixtures::preparePaymentSites(t.db());
+    ScriptedPrompter prompter;
+    const common::Session session = contract_fixtures::user();
+    CounterpartTestWindow window(t.db(), prompter, session);
+    const QSize size = window.size();
+    const QPoint nameAt = counterpartField(window, 1)->mapTo(&window, QPoint());
+    chooseWithTheMouse(counterpartField(window, 0), contracts::kUnitSubcontractor);
+    QVERIFY(counterpartField(window, 3)->isVisible());
+    QCOMPARE(window.size(), size);
+    QCOMPARE(counterpartField(window, 1)->mapTo(&window, QPoint()), nameAt);
+    chooseWithTheMouse(counterpartField(window, 1), contract_fixtures::kBuilder);
+    QCOMPARE(counterpartField(window, 1)->currentText(), contract_fixtures::kBuilder);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
 
 void CounterpartWindowTest::checksInTheirOrder()
 {

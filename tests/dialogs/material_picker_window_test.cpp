@@ -133,6 +133,8 @@ void MaterialPickerWindowTest::receiptTakesLinesAfterADetourThroughTheCatalogue(
     p.prompter.expectDialog(MaterialPickerDialog::kTreeName, [&](QDialog& picker) {
         [&] {
             showDialog(picker);
+            // Its title is what the button says, not the form's name.
+            QCOMPARE(picker.windowTitle(), QStringLiteral("批量选取"));
             auto* keyword = child<QLineEdit>(picker, "TxtPm");
             QVERIFY(!keyword->isEnabled());   // no node chosen: nothing to narrow
             click(picker, "CmdAdd");

@@ -3,6 +3,7 @@
 #include "common/names.h"
 #include "employee_fixtures.h"
 #include "employees/employee_windows.h"
+#include "report_output.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -12,6 +13,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -112,9 +115,22 @@ void EmployeeWindowTest::addSaveChooseDelete()
     QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending()));
     QCOMPARE(r.listed(), QStringList{"YG041"});
 
-    r.prompter.expectDialog(names::window::kFileChooser, [](QDialog&) { return int(QDialog::Rejected); });
+    // The chooser lists the shipped template and says which sheet and
+    // columns the workbook must hold; closed, it imports nothing.
+    const ProgramShare share;
+    bool named = false;
+    r.prompter.expectDialog(names::window::kFileChooser, [&named](QDialog& dialog) {
+        const QString hint = dialog.findChild<QLabel*>(QStringLiteral("Label4"))->text();
+        const auto* files = dialog.findChild<QListWidget*>(QStringLiteral("List1"));
+        bool listed = false;
+        for (int i = 0; i < files->count(); ++i)
+            listed = listed || files->item(i)->text().endsWith(QStringLiteral("员工导入模板.xlsx"));
+        named = listed && hint.contains(QStringLiteral("员工表")) && hint.contains(QStringLiteral("编号、姓名、身份证、工种"));
+        return int(QDialog::Rejected);
+    });
     r.press("导入");
     QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending()));
+    QVERIFY(named);
     QCOMPARE(r.t->scalar("SELECT COUNT(*) FROM 员工表").toInt(), 2);
 }
 

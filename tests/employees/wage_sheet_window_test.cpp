@@ -1,6 +1,7 @@
 #include "employees/wage_sheet_window.h"
 
 #include "common/names.h"
+#include "common/save_protocol.h"
 #include "dialogs/check_list_dialog.h"
 #include "employee_fixtures.h"
 #include "employees/employee_windows.h"
@@ -30,7 +31,43 @@ class WageSheetWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void fillEditSaveFindPrint();
+    void savedForReviewSaysSoFirst();
 };
+
+// At a site whose wages pass a review, 保存 says the sheet was saved, then
+// that it prints once passed.
+void WageSheetWindowTest::savedForReviewSaysSoFirst()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    fx::addEmployee(t.db(), "YG001", "张三", fx::kSite);
+    t->exec("UPDATE 员工表 SET 基本工资 = 3000, 工资类型 = '月工资' WHERE 编号 = 'YG001'");
+    t->exec("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '员工工资', 1)", {fx::kSite});
+    common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    employees::registerEmployeeWindows(registry);
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> window(registry.create(names::window::kBatchWageSheets, context, {}));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
+    prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
+        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
+        QAbstractItemModel* model = list.list()->model();
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        list.handBackTickedRows();
+        return int(QDialog::Accepted);
+    });
+    clickTool(*window, "添加");
+    type(*window, "Cmb2", QStringLiteral("2024"));
+    chooseInList(*window, "Cmb3", QStringLiteral("3"));
+    chooseInList(*window, "Cmb4", QStringLiteral("现金"));
+    prompter.expectInform(common::kSavedForReview).expectInform(common::kPrintAfterReview);
+    clickTool(*window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    QCOMPARE(t->scalar("SELECT 级别 FROM 工资表").toInt(), 1);
+}
 
 // From its registry row: 添加 with the site picker, year and month lay out
 // the site's employees; a bonus typed with Enter pays the line again; 保存

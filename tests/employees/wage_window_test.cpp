@@ -1,6 +1,7 @@
 #include "employees/wage_window.h"
 
 #include "common/names.h"
+#include "common/save_protocol.h"
 #include "dialogs/check_list_dialog.h"
 #include "employee_fixtures.h"
 #include "employees/employee_windows.h"
@@ -127,7 +128,41 @@ private Q_SLOTS:
     void addProposeSaveFindPrint();
     void daysNeedTheirConditionsAndKeepTypedDays();
     void daysFollowTheChosenEmployee();
+    void savedForReviewSaysSoFirst();
 };
+
+// At a site whose wages pass a review, 保存 says the slip was saved before
+// it says that it prints once passed, and the panel clears.
+void WageSlipWindowTest::savedForReviewSaysSoFirst()
+{
+    OpenedRegister o;
+    o.t->exec("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '员工工资', 1)", {fx::kSite});
+    o.prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
+        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
+        QAbstractItemModel* model = list.list()->model();
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        list.handBackTickedRows();
+        return int(QDialog::Accepted);
+    });
+    o.press("添加");
+    // The date box shows its whole date.
+    auto* day = o.child<QLineEdit>("Txt1");
+    QVERIFY(!day->text().isEmpty());
+    QVERIFY2(day->width() >= day->fontMetrics().horizontalAdvance(day->text()) + 4,
+             qPrintable(QString::number(day->width())));
+    o.chooseFirst("Cmb0");
+    o.type("Cmb4", QStringLiteral("2024"));
+    o.type("Cmb5", QStringLiteral("3"));
+    o.enter("TxtDay");
+    o.enter("Txt2");
+    o.chooseFirst("Cmb1");
+    o.enter("Txt3");
+    o.prompter.expectInform(common::kSavedForReview).expectInform(common::kPrintAfterReview);
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    QCOMPARE(o.t->scalar("SELECT 级别 FROM 工资表").toInt(), 1);
+    QVERIFY(o.text("Txt0").isEmpty());
+}
 
 // 添加 (the site picker), the name's presets, 天数 from the attendance,
 // the proposed pay and its capitals, 保存 with the print offer; then 查找

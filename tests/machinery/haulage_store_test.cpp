@@ -293,11 +293,13 @@ void HaulageStoreTest::voucherTableHoldsTheStoredLines()
     std::vector<HaulageLine> lines = {fx::haulageLine(true), fx::haulageLine(false)};
     QVERIFY(store.save(lines).saved());
     QVERIFY(store.fillVoucherTable({lines[0].number, lines[1].number}));
-    const platform::Rows rows = t->query(QStringLiteral("SELECT 编号, 付款标志 FROM ") + session.userTempTable()
+    const platform::Rows rows = t->query(QStringLiteral("SELECT 编号, 付款标志, 付款 FROM ") + session.userTempTable()
                                          + QStringLiteral(" ORDER BY 编号"));
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0, 1).toInt(), 1);
     QCOMPARE(rows.at(1, 1).toInt(), 0);
+    QCOMPARE(rows.at(0, 2).toString(), QStringLiteral("已付"));
+    QCOMPARE(rows.at(1, 2).toString(), QStringLiteral("未付"));
     QVERIFY(!store.fillVoucherTable({QStringLiteral("YL404")}));
 }
 

@@ -148,6 +148,10 @@ void HaulageWindowTest::emptyFieldsAndLettersAreRefused()
     H window(t.db(), prompter, session, haulageLinks(t.db()));
     showDialog(window);
     clickTool(window, "添加");
+    // The date box shows its whole date.
+    auto* day = child<QLineEdit>(window, "Txt1");
+    QVERIFY(!day->text().isEmpty());
+    QVERIFY2(day->width() >= day->fontMetrics().horizontalAdvance(day->text()) + 4, qPrintable(QString::number(day->width())));
     prompter.expectInform(H::kDigitsOnly);
     typeText(window, "Txt4", QStringLiteral("2a"));
     QCOMPARE(text(window, "Txt4"), QStringLiteral("2"));
@@ -157,6 +161,18 @@ void HaulageWindowTest::emptyFieldsAndLettersAreRefused()
     prompter.expectInform(machinery::HaulageStore::kNoLines);
     clickTool(window, "保存");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    // All but the vehicle: the message names no field, the focus goes to it
+    // and shades it.
+    typeFields(window, QStringLiteral("砂场"), QStringLiteral("2"), QStringLiteral("150.5"), QStringLiteral("已付"));
+    child<QComboBox>(window, "Cmb1")->lineEdit()->clear();
+    prompter.expectInform(H::kFieldsRequired);
+    click(window, "Cmd3");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    auto* vehicle = child<QComboBox>(window, "Cmb1");
+    QWidget* focused = window.focusWidget();
+    QVERIFY(focused == vehicle || vehicle->isAncestorOf(focused));
+    QCOMPARE(vehicle->palette().color(QPalette::Base), QColor(0xEF, 0xEF, 0xEF));
 }
 
 void HaulageWindowTest::voucherShowsThePrintingUser()
@@ -180,6 +196,8 @@ void HaulageWindowTest::voucherShowsThePrintingUser()
     const QString shown = pdfText(pdf);
     QVERIFY2(shown.contains(QStringLiteral("打印人：张三")), qPrintable(shown));
     QVERIFY2(shown.contains(lines[0].number), qPrintable(shown));
+    // The paid line says 已付 under its caption 已付.
+    QVERIFY2(shown.count(QStringLiteral("已付")) >= 2, qPrintable(shown));
 }
 
 void HaulageWindowTest::reachedFromItsMenu()

@@ -184,6 +184,13 @@ void MachineryRentalWindowTest::checksOnSave()
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(DISTINCT 编号) FROM 设备租赁表")).toInt(), message.isEmpty() ? 1 : 0);
     if (message.isEmpty())
         QCOMPARE(text(window, "Txt0"), QString());   // a saved rental leaves the window empty
+    // A refusal that names no field in its text still takes the user there,
+    // shaded as a field with the focus.
+    if (headerChange.startsWith(QStringLiteral("Cmb3="))) {
+        auto* handler = child<QComboBox>(window, "Cmb3");
+        QTRY_VERIFY(handler->hasFocus() || handler->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(handler->palette().color(QPalette::Base), QColor(0xEF, 0xEF, 0xEF));
+    }
 }
 
 void MachineryRentalWindowTest::longRentalGrowsTheGrid()

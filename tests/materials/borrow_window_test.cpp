@@ -125,6 +125,8 @@ void BorrowWindowTest::registerLendsFindsAndChanges()
     p.check();
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(cell(grid, 0, BorrowRegister::kColRemark), QStringLiteral("无"));
+    // The flag as the save stores it, not a raw 0.
+    QCOMPARE(cell(grid, 0, BorrowRegister::kColFlag), QStringLiteral("未还"));
     QCOMPARE(text(window, "Txt0"), day + "002");
     QCOMPARE(text(window, "Cmb7"), QStringLiteral("一号库"));
 

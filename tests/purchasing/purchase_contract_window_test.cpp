@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QMenu>
+#include <QTimer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -236,6 +238,18 @@ void PurchaseContractWindowTest::typedContractIsSavedShownAndDeleted()
     QCOMPARE(text(window, "Txt0"), number);
     QCOMPARE(grid.text(0, R::kColName), QStringLiteral("钢筋"));
     QVERIFY(enabled(window, "保存") && enabled(window, "删除"));
+
+    // 本地合同文本 where no program opens a .docx: the user is told where
+    // the text lies instead of nothing happening.
+    auto* textButton = window.findChild<QToolButton*>(R::kTextMenu);
+    prompter.expectOpenUrl(number + ".docx", false).expectInform(QStringLiteral("本机没有可以打开该文件的程序"));
+    QTimer::singleShot(300, [textButton] {
+        QMenu* menu = textButton->menu();
+        QAction* open = menu->findChild<QAction*>(R::kOpenText);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(open).center());
+    });
+    QTest::mouseClick(textButton, Qt::LeftButton, {}, QPoint(textButton->width() - 4, textButton->height() / 2));
+    QTRY_VERIFY2(prompter.done(), qPrintable(prompter.pending()));
 
     prompter.expectAsk(QStringLiteral("您确认要删除该条记录吗！"), true);
     press(window, "删除");

@@ -1,4 +1,5 @@
 #include "rentals/rental_note_store.h"
+#include "rentals/rent_settlement.h"
 
 #include "common/document_lines.h"
 #include "rental_fixtures.h"
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void entryChecks();
     void storesOutsideTheUsersAreRefused();
     void rentAndTotalProposals();
+    void givenBackIsCreditedAtTheRentTakenIn();
     void workstationsDrawDistinctNumbersAndLoseNoUpdate();
 };
 
@@ -387,6 +389,44 @@ void RentalNoteStoreTest::rentAndTotalProposals()
     QCOMPARE(rentals::proposedTotal("米", "Φ48×3.5", "10"), std::nullopt);
     QCOMPARE(rentals::proposedTotal("套", "6", "10"), std::nullopt);
     QCOMPARE(rentals::proposedTotal("m", "6", ""), std::nullopt);
+}
+
+// 1000 m taken in on 1 March at 0.1, given back on 11 March with no rent
+// typed: the 还 line carries 0.1, so the settlement to 19 March charges 18
+// days and credits 8 (1800 - 800), not the whole 1800.
+void RentalNoteStoreTest::givenBackIsCreditedAtTheRentTakenIn()
+{
+    TestDb t;
+    fx::addReferenceData(t.db());
+    const common::Session session = fx::user();
+    RentalNoteStore store(t.db(), session);
+    fx::saved(store.save(fx::note(kRent, {fx::line(fx::kTube, "6", 1000, fx::kStore, 0.1),
+                                          fx::line(fx::kClamp, "GB", 10, fx::kStore, 0.5)})));
+    // Another lessor's and another site's rents are not this one's.
+    RentalNote other = fx::note(kRent, {fx::line(fx::kTube, "6", 5, fx::kStore, 9)});
+    other.lessor = fx::kOtherLessor;
+    fx::saved(store.save(other));
+
+    RentalNote back = fx::note(kBack, {fx::line(fx::kTube, "6", 1000, fx::kStore, 0),
+                                       fx::line(fx::kClamp, "GB", 4, fx::kStore, 0.3)});
+    back.dateText = QStringLiteral("2024-03-11");
+    QCOMPARE(store.rentedAt(fx::kSite, fx::kLessor, fx::kTube, "6", QDate(2024, 3, 11)), std::optional<double>(0.1));
+    QCOMPARE(store.rentedAt(fx::kSite, fx::kLessor, fx::kTube, "6", QDate(2024, 2, 28)), std::nullopt);
+    QCOMPARE(store.rentedAt(fx::kOtherSite, fx::kLessor, fx::kTube, "6", QDate(2024, 3, 11)), std::nullopt);
+    const QString number = fx::saved(store.save(back));
+    const platform::Rows rents =
+        t->query(QStringLiteral("SELECT 日租金 FROM 租赁明细表 WHERE 编号 = ? ORDER BY 行ID"), {number});
+    QCOMPARE(rents.at(0, 0).toDouble(), 0.1);
+    QCOMPARE(rents.at(1, 0).toDouble(), 0.3);   // a typed rent stays
+
+    rentals::RentSettlementStore settlement(t.db(), session);
+    rentals::Settlement result;
+    rentals::SettlementRequest request;
+    request.lessor = fx::kLessor;
+    request.site = fx::kSite;
+    request.end = QStringLiteral("2024-03-19");
+    QVERIFY(!settlement.settleIntoWorkTable(request, &result));
+    QCOMPARE(result.amount, 1800.0 - 800.0 + 10 * 0.5 * 18 - 4 * 0.3 * 8);
 }
 
 void RentalNoteStoreTest::workstationsDrawDistinctNumbersAndLoseNoUpdate()

@@ -259,6 +259,34 @@ private Q_SLOTS:
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), 0);
     }
 
+    // Entering the amount of a new 预付 offers (合同金额 - 已付款金额) ×
+    // 付款限额, as the window's note says, after every payment on the
+    // contract; a larger prepayment is still saved, a prepayment being
+    // unlimited.
+    void aPrepaymentIsOfferedWhatTheNotePromises()
+    {
+        Register p(0);
+        p.t->exec(QStringLiteral("UPDATE 供销合同表 SET 合同金额 = 90100, 付款限额 = 60 WHERE 编号 = 'GX01'"));
+        p.open();
+        for (const auto& [offered, typed] : {std::pair{"54060.00", "60000"}, std::pair{"18060.00", "20000"}}) {
+            p.prompter.expectDialog(dialogs::PickListDialog::kName, chooseFirstRow);
+            p.press("添加");
+            QApplication::setActiveWindow(p.window.get());
+            p.type(QStringLiteral("CmbFK1"), QStringLiteral("GX01"));
+            p.type(QStringLiteral("CmbFK3"), suppliers::kPrepayment);
+            p.type(QStringLiteral("CmbFK4"), QStringLiteral("现金"));
+            auto* amount = p.child<QLineEdit>(QStringLiteral("TxtFK2"));
+            QTest::mouseClick(amount, Qt::LeftButton);
+            QCOMPARE(p.text("TxtFK2"), QString::fromUtf8(offered));
+            amount->selectAll();
+            QTest::keyClicks(amount, QString::fromUtf8(typed));
+            p.prompter.expectAsk(W::kPrintOffer, false);
+            p.press("保存");
+            QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        }
+        QCOMPARE(p.t->scalar(QStringLiteral("SELECT SUM(支取金额) FROM 供应商帐目明细")).toDouble(), 80000.0);
+    }
+
     // A shown payment: who may delete and save it, whether it prints, and
     // the review state it shows.
     void rightsOfAShownPayment_data()

@@ -182,6 +182,12 @@ private Q_SLOTS:
         QCOMPARE(row.at(0, 1).toDouble(), 80.0);
         QCOMPARE(row.at(0, 2).toString(), QStringLiteral("永兴钢材"));
         QCOMPARE(o.column("MSF", 2), (QStringList{QStringLiteral("宏达建材"), QStringLiteral("永兴钢材")}));
+        // The kinds by name, not as the stored code; a click ticks them again.
+        QCOMPARE(o.column("MSFGYSH", 1).last(), QStringLiteral("大材、零星材料"));
+        o.clickRow("MSFGYSH", o.find<QTableWidget>(QStringLiteral("MSFGYSH"))->rowCount() - 1);
+        QCOMPARE(kinds->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(kinds->item(1)->checkState(), Qt::Checked);
+        QCOMPARE(kinds->item(2)->checkState(), Qt::Unchecked);
 
         o.press("TobarGYSH", "添加");
         typeCommitted(o.find<QLineEdit>(QStringLiteral("Txt1")), QStringLiteral("宏达建材  "));

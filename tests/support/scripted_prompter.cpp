@@ -72,9 +72,9 @@ ScriptedPrompter& ScriptedPrompter::expectFolder(const QString& path)
     return *this;
 }
 
-ScriptedPrompter& ScriptedPrompter::expectOpenUrl(const QString& urlPart)
+ScriptedPrompter& ScriptedPrompter::expectOpenUrl(const QString& urlPart, bool opens)
 {
-    steps_.push_back({Kind::OpenUrl, urlPart, {}});
+    steps_.push_back({Kind::OpenUrl, urlPart, {}, opens});
     return *this;
 }
 
@@ -200,5 +200,5 @@ bool ScriptedPrompter::openUrl(const QUrl& url)
     if (permissive_)
         return true;  // nothing is opened
     Step step;
-    return take(Kind::OpenUrl, url.toString(), QString(), step);
+    return take(Kind::OpenUrl, url.toString(), QString(), step) && step.yes;
 }

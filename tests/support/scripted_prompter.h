@@ -22,7 +22,8 @@ public:
     ScriptedPrompter& expectOpenFile(const QString& path);
     ScriptedPrompter& expectSaveFile(const QString& path);
     ScriptedPrompter& expectFolder(const QString& path);
-    ScriptedPrompter& expectOpenUrl(const QString& urlPart);
+    // `opens` false: the desktop has no program for it.
+    ScriptedPrompter& expectOpenUrl(const QString& urlPart, bool opens = true);
 
     // Permissive: no script; every question gets a random answer drawn from
     // the seed, a file or folder chooser is cancelled or (saving) given a path
