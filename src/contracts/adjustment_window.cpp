@@ -363,7 +363,10 @@ void AdjustmentWindow::refillOnFocus(QObject* watched)
         if (site->currentText().trimmed().isEmpty()) {
             prompter().tell(kChooseSite);
             pickSite(site);
-            return;
+            // The focus comes back from the site list into this field: its
+            // list is read now, not when the field is entered again.
+            if (site->currentText().trimmed().isEmpty())
+                return;
         }
         common::refillKeepingText(into, common::readOr([&] {
             return store_.contractsOfSite(site->currentText(), effectiveOnly);

@@ -224,8 +224,15 @@ void WindowSweepTest::everyWindow()
     ScriptedPrompter unused;
     app::WindowRegistry registry;
     app::registerAllWindows(registry, unused);
-    for (const QString& name : registry.names())
-        QTest::newRow(name.toUtf8().constData()) << name;
+    // QUARROW_MONKEY_SHARD=k/n takes the k-th of n shares, as the random
+    // input test does.
+    const QList<QByteArray> shard = qgetenv("QUARROW_MONKEY_SHARD").split('/');
+    const int share = shard.size() == 2 ? shard[0].toInt() : 0;
+    const int shares = shard.size() == 2 ? std::max(1, shard[1].toInt()) : 1;
+    const QStringList names = registry.names();
+    for (int i = 0; i < names.size(); ++i)
+        if (i % shares == share)
+            QTest::newRow(names[i].toUtf8().constData()) << names[i];
 }
 
 // A window that can save what is typed into it (添加 pressed where it has
