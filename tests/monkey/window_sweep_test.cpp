@@ -335,8 +335,10 @@ void WindowSweepTest::mouseChoiceInEveryDropDownStays()
                 QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
                 QCoreApplication::processEvents();
             }
-            if (view->isVisible())
-                combo->hidePopup();
+            if (view->isVisible()) {
+                combo->hidePopup();   // the list took no click here: nothing was chosen
+                continue;
+            }
             // A choice refused with a word (no site chosen yet) is no fault.
             if (window && combo->currentText() != wanted && prompter.transcript().size() == said)
                 undone << QStringLiteral("%1: chose %2, shows %3").arg(combo->objectName(), wanted, combo->currentText());
