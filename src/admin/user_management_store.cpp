@@ -32,6 +32,11 @@ std::optional<Refusal> UserManagementStore::permitted() const
     return refuse(common::kNotPermitted);
 }
 
+bool UserManagementStore::anyStoreExists()
+{
+    return db_.scalar(QStringLiteral("SELECT 1 FROM 库房信息表 ORDER BY 编号 LIMIT 1")).isValid();
+}
+
 QString UserManagementStore::storedName(const QString& personId)
 {
     return db_.scalar(QStringLiteral("SELECT PersonName FROM 用户表 WHERE PersonID = ?"), {personId}).toString();
@@ -59,9 +64,11 @@ std::optional<Refusal> UserManagementStore::collectPermissions(const UserEntry& 
         if (const std::optional<int> id = WarehouseIdByName(db_, store))
             numbers << QString::number(*id);
     }
-    if (numbers.isEmpty())
+    // Where no store exists yet there is none to look after: a user
+    // (a contract clerk on a new installation) is saved without one.
+    if (numbers.isEmpty() && !(entry.stores.isEmpty() && !anyStoreExists()))
         return refuse(kNoStore);
-    strings.kfList = commaList(numbers);
+    strings.kfList = numbers.isEmpty() ? QString() : commaList(numbers);
     return std::nullopt;
 }
 

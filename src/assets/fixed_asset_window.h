@@ -119,6 +119,7 @@ private:
     QDateEdit* entryDate_ = nullptr;
     QLineEdit* exitDate_ = nullptr;   // dtptxt
     int stayMode_ = 0;
+    QString chosenAsset_;   // the asset number whose fields the stay page last filled
     QString shownStayVersion_;
 
     QComboBox* tjCombo_[3] = {};

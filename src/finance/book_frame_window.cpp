@@ -1,6 +1,7 @@
 #include "finance/book_frame_window.h"
 
 #include "common/read_or.h"
+#include "ui/entry_layout.h"
 #include "ui/enter_walk.h"
 #include "ui/fill_from_sql.h"
 #include "ui/widgets.h"
@@ -75,33 +76,9 @@ void showPageIfAvailable(QTabWidget* tabs, int page)
         tabs->setCurrentIndex(page);
 }
 
-namespace {
-
-class RefillOnFocus : public QObject {
-public:
-    RefillOnFocus(QComboBox* box, platform::Db& db, QString sql) : QObject(box), box_(box), db_(db), sql_(std::move(sql)) {}
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn) {
-            const QString shown = box_->currentText();
-            common::tryDb([&] { common::FillComboFromSql(db_, sql_, {}, *box_); });
-            box_->setEditText(shown);
-        }
-        return false;
-    }
-
-private:
-    QComboBox* box_;
-    platform::Db& db_;
-    QString sql_;
-};
-
-} // namespace
-
 void refillOnFocus(QComboBox* box, platform::Db& db, const QString& sql)
 {
-    box->installEventFilter(new RefillOnFocus(box, db, sql));
+    common::refillOnEntry(box, [&db, sql] { return common::readOr([&] { return db.query(sql).texts(); }, QStringList()); });
 }
 
 } // namespace finance
