@@ -192,6 +192,11 @@ std::optional<Refusal> FixedAssetStore::checkPurchase(const Purchase& p)
             return Refusal(kEmptyField, *field);
     if (p.paidFlag.trimmed() == kPaid && p.way.trimmed().isEmpty())
         return Refusal(kNoWay, AF::kWay);
+    // A purchase paid by cheque or draft goes under its account in the bank
+    // journal: one with no account would be missing there.
+    if (auto problem = common::missingBankProblem(p.way, p.paidFlag.trimmed() == kPaid, p.bank, p.account, AF::kBank,
+                                                  AF::kAccount))
+        return problem;
     if (common::characterCount(p.remark.trimmed()) > 100)
         return Refusal(kRemarkTooLong, AF::kRemark);
     if (auto problem = common::paidFlagProblem(p.paidFlag, AF::kPaidFlag))
