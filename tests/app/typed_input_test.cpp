@@ -1,0 +1,539 @@
+#include "assets/fixed_asset_store.h"
+#include "common/fund_ledger.h"
+#include "common/names.h"
+#include "common/session.h"
+#include "contracts/claim_item_store.h"
+#include "contracts/party_store.h"
+#include "contracts/contract_payment_store.h"
+#include "contracts/contract_store.h"
+#include "employees/employee_store.h"
+#include "employees/fine_store.h"
+#include "employees/wage_store.h"
+#include "employees/wage_settlement_store.h"
+#include "finance/loan_store.h"
+#include "finance/money_document_store.h"
+#include "finance/bank_store.h"
+#include "finance/repayment_store.h"
+#include "machinery/machinery_rental_store.h"
+#include "suppliers/supplier_payment_store.h"
+
+#include "test_db.h"
+#include "test_registry.h"
+
+#include <QTest>
+#include <functional>
+
+using common::SaveOutcome;
+using common::Session;
+using platform::Db;
+
+// What every store does with a typed input the database must not see: a
+// number with text after it or grouped in thousands, a NUL, half of a
+// surrogate pair, a text longer than its column, a date that is none. Each
+// store's otherwise valid document gets one bad input at a time; the save
+// is refused naming that field, and every table the save writes, the
+// ledger and the number counters are as they were. The same document
+// unchanged saves, so the refusal is the bad input's.
+namespace {
+
+const QString kSite = QStringLiteral("一号工地");
+const QString kTrade = QStringLiteral("木工");
+const QString kPerson = QStringLiteral("王五");
+const QString kContract = QStringLiteral("FBHT240301001");
+const QString kCompany = QStringLiteral("本公司");
+const QString kBuilder = QStringLiteral("宏达劳务");
+const QString kAssetSupplier = QStringLiteral("机械供应商");
+const QString kLessor = QStringLiteral("宏远机械租赁");
+const QString kGoodsSupplier = QStringLiteral("宏达");
+
+Session user()
+{
+    Session s;
+    s.personId = QStringLiteral("7");
+    s.personName = QStringLiteral("张三");
+    s.sites = {kSite};
+    s.stores = {1};
+    s.functionList = QString(300, u'1');
+    return s;
+}
+
+// A site, a carpenter on it, the two contract parties and an effective
+// open sub-contract between them.
+void addFixture(Db& db)
+{
+    db.exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称, 工程项目编号) VALUES ('1', ?, 'P1')"), {kSite});
+    db.exec(QStringLiteral("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额, 基本工资, 工资类型) "
+                           "VALUES ('E1', ?, ?, ?, 0, 100, '日工资')"),
+            {kPerson, kTrade, kSite});
+    db.exec(QStringLiteral("INSERT INTO 分包商(编号, 分包商名称, 法人代表, 法人职务, 电话, 地址) VALUES "
+                           "('FBS001', ?, '李法人', '经理', '1', '杭州'), ('FBS002', ?, '王法人', '经理', '2', '杭州')"),
+            {kCompany, kBuilder});
+    db.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 姓名, 付款限额, 核算标志) VALUES "
+                           "(1, '00100', ?, ?, 100, 1), (2, '00010', ?, ?, 100, 1), (3, '10000', ?, ?, 100, 1)"),
+            {kAssetSupplier, kAssetSupplier, kLessor, kLessor, kGoodsSupplier, kGoodsSupplier});
+    db.exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 状态, 级别) "
+                           "VALUES ('RK240301001', ?, ?, '钢筋', 1000, '未付', ?, 1, 0)"),
+            {QDate(2024, 3, 1), kGoodsSupplier, kSite});
+    db.exec(QStringLiteral("INSERT INTO 合同表(编号, 合同名称, 工程名称, 甲方编号, 乙方编号, 状态, 结算标志, 级别, 合同金额, "
+                           "付款限额, 质保金) VALUES (?, '分包合同', ?, 'FBS001', 'FBS002', 1, -1, 0, 100000, 80, 5000)"),
+            {kContract, kSite});
+}
+
+// The kinds of bad input; each store names the member that takes it.
+enum class Bad { Trailing, Thousands, Exponent, Nul, LoneSurrogate, TooLong, NoDate };
+
+// One store's save of its valid document with `member` set to `value`
+// (no member: the document as it is).
+using Save = std::function<SaveOutcome(Db&, const Session&, const QString& member, const QString& value)>;
+
+struct Entry {
+    const char* store;
+    QStringList tables;      // what its save writes
+    QString number;          // a number typed as text; empty: it types none
+    QString text;            // a text and its column's width
+    int width = 0;
+    QString date;            // a date typed as text; empty: it types none
+    Save save;
+    // The field a refusal of the number names, where it is not the member
+    // itself (a line's number names the lines).
+    QString numberRefusedField = {};
+};
+
+QString badValue(Bad bad, int width)
+{
+    switch (bad) {
+    case Bad::Trailing: return QStringLiteral("12abc");
+    case Bad::Thousands: return QStringLiteral("1,000");
+    case Bad::Exponent: return QStringLiteral("1e-320");
+    case Bad::Nul: return QStringLiteral("甲") + QChar(u'\0') + QStringLiteral("乙");
+    case Bad::LoneSurrogate: return QStringLiteral("甲") + QChar(char16_t(0xD83D)) + QStringLiteral("乙");
+    case Bad::TooLong: return QString(width + 1, u'字');
+    case Bad::NoDate: return QStringLiteral("2024-02-30");
+    }
+    return {};
+}
+
+// ---- one adapter per store: its valid document, one member replaced
+
+Save fineSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        employees::Fine f;
+        f.site = kSite;
+        f.department = kTrade;
+        f.person = kPerson;
+        f.reason = QStringLiteral("未戴安全帽");
+        f.amount = QStringLiteral("50");
+        f.capitals = QStringLiteral("伍拾元整");
+        f.way = employees::kFromPay;
+        f.date = QStringLiteral("2024-03-01");
+        if (member == u"amount")
+            f.amount = value;
+        else if (member == u"reason")
+            f.reason = value;
+        else if (member == u"date")
+            f.date = value;
+        return employees::FineStore(db, s).save(f);
+    };
+}
+
+Save wageSettlementSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        employees::WageSettlement w;
+        w.site = kSite;
+        w.department = kTrade;
+        w.person = kPerson;
+        w.date = QStringLiteral("2024-03-31");
+        w.way = QStringLiteral("现金");
+        w.days = QStringLiteral("10");
+        if (member == u"deduction")
+            w.deduction = value;
+        else if (member == u"person")
+            w.person = value;
+        else if (member == u"date")
+            w.date = value;
+        return employees::WageSettlementStore(db, s).save(w);
+    };
+}
+
+Save contractPaymentSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        contracts::ContractPayment p;
+        p.site = kSite;
+        p.kind = contracts::kAdvance;
+        p.contract = kContract;
+        p.party = kBuilder;
+        p.amount = QStringLiteral("800");
+        p.capitals = QStringLiteral("捌佰元整");
+        p.way = QStringLiteral("现金");
+        p.date = QDate(2024, 3, 15);
+        if (member == u"amount")
+            p.amount = value;
+        else if (member == u"contract")
+            p.contract = value;
+        return contracts::ContractPaymentStore(db, s).save(p);
+    };
+}
+
+Save contractSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        contracts::Contract c;
+        c.isNew = true;
+        c.kind = QStringLiteral("分包合同");
+        c.site = kSite;
+        c.partyA = kCompany;
+        c.partyB = kBuilder;
+        c.paymentLimit = QStringLiteral("80");
+        c.retention = QStringLiteral("500");
+        c.amount = QStringLiteral("250");
+        c.signedText = QStringLiteral("2024-03-05");
+        c.lines = {{QString(), QStringLiteral("瓦工"), QStringLiteral("10"), QStringLiteral("25"),
+                    QStringLiteral("平方米"), QStringLiteral("250"), QString()}};
+        if (member == u"retention")
+            c.retention = value;
+        else if (member == u"partyB")
+            c.partyB = value;
+        else if (member == u"signed")
+            c.signedText = value;
+        return contracts::ContractStore(db, s).save(c);
+    };
+}
+
+Save moneyDocumentSave(const finance::MoneyDocumentKind& (*kind)())
+{
+    return [kind](Db& db, const Session& s, const QString& member, const QString& value) {
+        const finance::MoneyDocumentKind& k = kind();
+        finance::MoneyDocument d;
+        d.date = QDate(2024, 3, 5);
+        d.amount = QStringLiteral("1000");
+        d.remark = QStringLiteral("三月");
+        d.site = kSite;
+        d.subject = QStringLiteral("办公用品");
+        d.way = common::kCashWay;
+        if (k.person) {
+            d.category = k.person->debtCategory;
+            d.department = kTrade;
+            d.person = kPerson;
+        }
+        if (member == u"amount")
+            d.amount = value;
+        else if (member == u"remark")
+            d.remark = value;
+        return finance::MoneyDocumentStore(db, s, k).save(d);
+    };
+}
+
+// A store whose document is a struct of typed texts: the valid document,
+// and the members a case may replace.
+template <class Doc>
+using Members = std::vector<std::pair<const char*, QString Doc::*>>;
+
+template <class Doc>
+void replace(Doc& d, const Members<Doc>& members, const QString& member, const QString& value)
+{
+    for (const auto& [name, field] : members)
+        if (member == QString::fromUtf8(name))
+            d.*field = value;
+}
+
+Save supplierPaymentSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        suppliers::SupplierPayment p;
+        p.date = QDate(2024, 3, 20);
+        p.kind = QStringLiteral("大材");
+        p.supplier = kGoodsSupplier;
+        p.way = QStringLiteral("现金");
+        p.amount = QStringLiteral("100");
+        p.paymentClass = QStringLiteral("应付");
+        p.site = kSite;
+        replace<suppliers::SupplierPayment>(p, {{"amount", &suppliers::SupplierPayment::amount},
+                                                {"remark", &suppliers::SupplierPayment::remark}},
+                                            member, value);
+        return suppliers::SupplierPaymentStore(db, s).save(p);
+    };
+}
+
+Save fixedAssetSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        assets::Purchase p;
+        p.date = QDate(2024, 3, 1);
+        p.invoice = QStringLiteral("FP-1");
+        p.supplier = kAssetSupplier;
+        p.name = QStringLiteral("塔吊");
+        p.spec = QStringLiteral("QTZ40");
+        p.unit = QStringLiteral("台");
+        p.quantity = QStringLiteral("5");
+        p.price = QStringLiteral("1000");
+        p.amount = QStringLiteral("5000");
+        p.paidFlag = assets::kUnpaid;
+        p.site = kSite;
+        replace<assets::Purchase>(p, {{"price", &assets::Purchase::price}, {"remark", &assets::Purchase::remark}}, member,
+                                  value);
+        return assets::FixedAssetStore(db, s).savePurchase(p);
+    };
+}
+
+Save machineryRentalSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        machinery::RentalLine l;
+        l.machine = QStringLiteral("塔吊");
+        l.unit = QStringLiteral("台");
+        l.quantity = QStringLiteral("1");
+        l.pricing = QStringLiteral("天");
+        l.price = QStringLiteral("300");
+        l.pricedQuantity = QStringLiteral("1");
+        l.start = QDate(2024, 3, 1);
+        l.end = QDate(2024, 3, 31);
+        l.amount = QStringLiteral("300");
+        machinery::MachineryRental r;
+        r.date = QDate(2024, 3, 1);
+        r.site = kSite;
+        r.lessor = kLessor;
+        r.paidFlag = machinery::kUnpaid;
+        r.paymentWay = QStringLiteral("现金");
+        r.handler = QStringLiteral("李四");
+        if (member == u"price")
+            l.price = value;
+        else if (member == u"remark")
+            r.remark = value;
+        r.lines = {l};
+        return machinery::MachineryRentalStore(db, s).save(r);
+    };
+}
+
+Save employeeSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        employees::Employee e;
+        e.number = QStringLiteral("E9");
+        e.name = QStringLiteral("赵六");
+        e.department = kTrade;
+        e.site = kSite;
+        e.baseWage = QStringLiteral("1500.5");
+        replace<employees::Employee>(e, {{"baseWage", &employees::Employee::baseWage},
+                                         {"address", &employees::Employee::address},
+                                         {"arrival", &employees::Employee::arrival}},
+                                     member, value);
+        return employees::EmployeeStore(db, s).save(e);
+    };
+}
+
+Save wageSlipSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        employees::WageSlip w;
+        w.date = QStringLiteral("2024-03-31");
+        w.amount = QStringLiteral("3000");
+        w.person = kPerson;
+        w.way = QStringLiteral("现金");
+        w.department = kTrade;
+        w.site = kSite;
+        w.year = QStringLiteral("2024");
+        w.month = QStringLiteral("3");
+        w.baseWage = QStringLiteral("150");
+        w.days = QStringLiteral("20");
+        replace<employees::WageSlip>(w, {{"bonus", &employees::WageSlip::bonus},
+                                         {"remark", &employees::WageSlip::remark},
+                                         {"date", &employees::WageSlip::date}},
+                                     member, value);
+        return employees::WageSlipStore(db, s).save(w);
+    };
+}
+
+Save bankMovementSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        finance::BankMovement m;
+        m.kind = QStringLiteral("存款");
+        m.amount = QStringLiteral("500");
+        m.date = QStringLiteral("2024-03-05");
+        m.account = QStringLiteral("6222");
+        m.bank = QStringLiteral("工商银行");
+        m.site = kSite;
+        replace<finance::BankMovement>(m, {{"amount", &finance::BankMovement::amount},
+                                           {"remark", &finance::BankMovement::remark},
+                                           {"date", &finance::BankMovement::date}},
+                                       member, value);
+        return finance::BankStore(db, s).addMovement(m);
+    };
+}
+
+Save claimItemSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        contracts::ClaimItem c;
+        c.name = QStringLiteral("窝工");
+        c.unit = QStringLiteral("工日");
+        c.price = QStringLiteral("120");
+        replace<contracts::ClaimItem>(c, {{"price", &contracts::ClaimItem::price}, {"name", &contracts::ClaimItem::name}},
+                                      member, value);
+        return contracts::ClaimItemStore(db, s).save(c);
+    };
+}
+
+Save partySave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        contracts::Party p;
+        p.name = QStringLiteral("永安劳务");
+        p.legal = QStringLiteral("钱法人");
+        p.legalTitle = QStringLiteral("经理");
+        p.phone = QStringLiteral("3");
+        p.address = QStringLiteral("宁波");
+        replace<contracts::Party>(p, {{"remark", &contracts::Party::remark}}, member, value);
+        return contracts::PartyStore(db, s).save(p);
+    };
+}
+
+const QStringList kLedger = {QStringLiteral("资金流水表"), QStringLiteral("编号计数表"), QStringLiteral("员工表")};
+
+std::vector<Entry> entries()
+{
+    return {
+        {"FineStore", {QStringLiteral("罚款表")}, QStringLiteral("amount"), QStringLiteral("reason"), 100,
+         QStringLiteral("date"), fineSave()},
+        {"WageSettlementStore", {QStringLiteral("员工工资结算表")}, QStringLiteral("deduction"), QStringLiteral("person"), 30,
+         QStringLiteral("date"), wageSettlementSave()},
+        {"ContractPaymentStore", {QStringLiteral("合同付款表")}, QStringLiteral("amount"), QStringLiteral("contract"), 13,
+         {}, contractPaymentSave()},
+        {"ContractStore", {QStringLiteral("合同表"), QStringLiteral("合同明细表")}, QStringLiteral("retention"),
+         QStringLiteral("partyB"), 30, {}, contractSave()},
+        {"MoneyDocumentStore/loan", {QStringLiteral("借款表")}, QStringLiteral("amount"), QStringLiteral("remark"), 100, {},
+         moneyDocumentSave(&finance::loanKind)},
+        {"MoneyDocumentStore/repayment", {QStringLiteral("还款表")}, QStringLiteral("amount"), QStringLiteral("remark"), 100,
+         {}, moneyDocumentSave(&finance::repaymentKind)},
+        {"MoneyDocumentStore/expense", {QStringLiteral("其它支出表")}, QStringLiteral("amount"), QStringLiteral("remark"), 150,
+         {}, moneyDocumentSave(&finance::otherExpenseKind)},
+        {"MoneyDocumentStore/receipt", {QStringLiteral("入帐表")}, QStringLiteral("amount"), QStringLiteral("remark"), 150,
+         {}, moneyDocumentSave(&finance::receiptKind)},
+        {"SupplierPaymentStore", {QStringLiteral("供应商帐目明细")}, QStringLiteral("amount"), QStringLiteral("remark"), 150,
+         {}, supplierPaymentSave()},
+        {"FixedAssetStore", {QStringLiteral("固定资产管理表")}, QStringLiteral("price"), QStringLiteral("remark"), 100, {},
+         fixedAssetSave()},
+        {"MachineryRentalStore", {QStringLiteral("设备租赁表")}, QStringLiteral("price"), QStringLiteral("remark"), 100, {},
+         machineryRentalSave(), QStringLiteral("lines")},
+        {"EmployeeStore", {QStringLiteral("员工表")}, QStringLiteral("baseWage"), QStringLiteral("address"), 100,
+         QStringLiteral("arrival"), employeeSave()},
+        {"WageSlipStore", {QStringLiteral("工资表")}, QStringLiteral("bonus"), QStringLiteral("remark"), 150,
+         QStringLiteral("date"), wageSlipSave()},
+        {"BankStore", {QStringLiteral("银行存款表")}, QStringLiteral("amount"), QStringLiteral("remark"), 200,
+         QStringLiteral("date"), bankMovementSave()},
+        {"ClaimItemStore", {QStringLiteral("项目表")}, QStringLiteral("price"), QStringLiteral("name"), 30, {},
+         claimItemSave()},
+        {"PartyStore", {QStringLiteral("分包商")}, {}, QStringLiteral("remark"), 100, {}, partySave()},
+    };
+}
+
+const Entry& entryNamed(const QString& name)
+{
+    static const std::vector<Entry> all = entries();
+    for (const Entry& e : all)
+        if (name == QString::fromUtf8(e.store))
+            return e;
+    qFatal("no store %s", qPrintable(name));
+}
+
+// Row counts of the tables a save may write.
+QList<int> counts(Db& db, const Entry& e)
+{
+    QList<int> n;
+    for (const QString& table : e.tables + kLedger)
+        n << db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+    return n;
+}
+
+} // namespace
+
+class TypedInputTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void badInputIsRefusedNamingItsField_data();
+    void badInputIsRefusedNamingItsField();
+    void validDocumentSaves_data();
+    void validDocumentSaves();
+    void unstorableSearchTextReachesNoDriver();
+};
+
+void TypedInputTest::badInputIsRefusedNamingItsField_data()
+{
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("value");
+    const std::pair<Bad, const char*> numbers[] = {
+        {Bad::Trailing, "text after it"}, {Bad::Thousands, "thousands"}, {Bad::Exponent, "exponent"}};
+    const std::pair<Bad, const char*> texts[] = {
+        {Bad::Nul, "NUL"}, {Bad::LoneSurrogate, "lone surrogate"}, {Bad::TooLong, "too long"}};
+    for (const Entry& e : entries()) {
+        const QString store = QString::fromUtf8(e.store);
+        if (!e.number.isEmpty())
+            for (const auto& [bad, name] : numbers)
+                QTest::addRow("%s: %s %s", e.store, qPrintable(e.number), name) << store << e.number << badValue(bad, 0);
+        for (const auto& [bad, name] : texts)
+            QTest::addRow("%s: %s %s", e.store, qPrintable(e.text), name) << store << e.text << badValue(bad, e.width);
+        if (!e.date.isEmpty())
+            QTest::addRow("%s: %s none", e.store, qPrintable(e.date)) << store << e.date << badValue(Bad::NoDate, 0);
+    }
+}
+
+void TypedInputTest::badInputIsRefusedNamingItsField()
+{
+    QFETCH(QString, store);
+    QFETCH(QString, member);
+    QFETCH(QString, value);
+    TestDb t(TestDb::Content::Seeded);
+    addFixture(t.db());
+    const Entry& e = entryNamed(store);
+    const Session s = user();
+    const QList<int> before = counts(t.db(), e);
+
+    const SaveOutcome outcome = e.save(t.db(), s, member, value);
+
+    QVERIFY2(outcome.status == SaveOutcome::Status::Refused, qPrintable(outcome.refusal.message));
+    const bool lineNumber = member == e.number && !e.numberRefusedField.isEmpty();
+    QCOMPARE(outcome.refusal.field, lineNumber ? e.numberRefusedField : member);
+    QVERIFY(!outcome.refusal.message.contains(u'\0'));
+    QCOMPARE(counts(t.db(), e), before);
+}
+
+void TypedInputTest::validDocumentSaves_data()
+{
+    QTest::addColumn<QString>("store");
+    for (const Entry& e : entries())
+        QTest::newRow(e.store) << QString::fromUtf8(e.store);
+}
+
+void TypedInputTest::validDocumentSaves()
+{
+    QFETCH(QString, store);
+    TestDb t(TestDb::Content::Seeded);
+    addFixture(t.db());
+    const Entry& e = entryNamed(store);
+    const SaveOutcome outcome = e.save(t.db(), user(), QString(), QString());
+    QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
+}
+
+// A search text the database cannot hold is refused before the statement
+// is sent, on every backend alike, with the program's own words.
+void TypedInputTest::unstorableSearchTextReachesNoDriver()
+{
+    TestDb t;
+    for (const QString& text : {QStringLiteral("a") + QChar(u'\0'), QStringLiteral("b") + QChar(char16_t(0xDC00))}) {
+        try {
+            t->query(QStringLiteral("SELECT 编号 FROM 罚款表 WHERE 姓名 = ? ORDER BY 编号"), {text});
+            QFAIL("the search ran");
+        } catch (const platform::UnstorableText& e) {
+            QCOMPARE(e.text(), platform::kUnstorableText);
+        }
+    }
+    // A complete pair outside the basic plane is a character like any other.
+    QVERIFY(t->query(QStringLiteral("SELECT 编号 FROM 罚款表 WHERE 姓名 = ? ORDER BY 编号"), {QStringLiteral("😀")}).isEmpty());
+}
+
+QUARROW_TEST(TypedInputTest)
+#include "typed_input_test.moc"
