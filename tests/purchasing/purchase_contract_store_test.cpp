@@ -242,7 +242,7 @@ void PurchaseContractStoreTest::linesEndAtTheFirstRowWithoutClass()
     PurchaseContractLine gap = line("砂", "中砂");
     gap.category.clear();
     c.lines = {line("钢筋", "Φ12"), line("钢管", "48"), gap, line("水泥", "P.O42.5")};
-    c.paymentLimit = QStringLiteral("八十");
+    c.paymentLimit = QStringLiteral("0");
     c.lines[1].amount = QStringLiteral("25.004");   // within the cent of 10 × 2.5
     c.amount = QStringLiteral("12.5元");             // a typed total that disagrees with the lines
     const QString number = saved(store, c);
