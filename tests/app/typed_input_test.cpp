@@ -14,7 +14,12 @@
 #include "finance/money_document_store.h"
 #include "finance/bank_store.h"
 #include "finance/repayment_store.h"
+#include "employees/team_attendance_store.h"
+#include "finance/opening_balance_store.h"
 #include "machinery/machinery_rental_store.h"
+#include "masterdata/sites_store.h"
+#include "purchasing/budget_store.h"
+#include "purchasing/purchase_contract_store.h"
 #include "suppliers/supplier_payment_store.h"
 
 #include "test_db.h"
@@ -97,6 +102,8 @@ struct Entry {
     // The field a refusal of the number names, where it is not the member
     // itself (a line's number names the lines).
     QString numberRefusedField = {};
+    // The field every refusal names: a store of rows names the lines.
+    QString everyRefusedField = {};
 };
 
 QString badValue(Bad bad, int width)
@@ -391,6 +398,97 @@ Save partySave()
     };
 }
 
+Save budgetSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        purchasing::BudgetLine l{QStringLiteral("大材"), QString(), QStringLiteral("钢筋"), QStringLiteral("Φ12"),
+                                 QStringLiteral("吨"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("50")};
+        purchasing::Budget b;
+        b.name = QStringLiteral("主体");
+        b.date = QStringLiteral("2024-03-01");
+        b.site = kSite;
+        b.maker = s.personName;
+        if (member == u"quantity")
+            l.quantity = value;
+        else if (member == u"remark")
+            b.remark = value;
+        else if (member == u"date")
+            b.date = value;
+        b.lines = {l, {}};
+        return purchasing::BudgetStore(db, s).save(b);
+    };
+}
+
+Save purchaseContractSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        purchasing::PurchaseContract c;
+        c.dateText = QStringLiteral("2024-03-05");
+        c.site = kSite;
+        c.partyA = kCompany;
+        c.partyB = kGoodsSupplier;
+        c.paymentLimit = QStringLiteral("80");
+        c.amount = QStringLiteral("25");
+        c.maker = s.personName;
+        c.lines = {{QStringLiteral("大材"), QStringLiteral("钢材"), QStringLiteral("钢筋"), QStringLiteral("Φ12"),
+                    QStringLiteral("吨"), QStringLiteral("10"), QStringLiteral("2.5"), QStringLiteral("25")}};
+        replace<purchasing::PurchaseContract>(c, {{"paymentLimit", &purchasing::PurchaseContract::paymentLimit},
+                                                  {"partyBAddress", &purchasing::PurchaseContract::partyBAddress},
+                                                  {"date", &purchasing::PurchaseContract::dateText}},
+                                              member, value);
+        return purchasing::PurchaseContractStore(db, s).save(c);
+    };
+}
+
+Save siteSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        db.exec(QStringLiteral("INSERT INTO 工程项目表(工程项目编号, 工程项目名称, 完结标志) VALUES ('XM01', '新城', 1)"));
+        using masterdata::SiteForm;
+        SiteForm form;
+        form[SiteForm::Number] = QStringLiteral("2");
+        form[SiteForm::Name] = QStringLiteral("二号工地");
+        form[SiteForm::Start] = QStringLiteral("2024-01-05");
+        form[SiteForm::End] = QStringLiteral("2025-06-30");
+        form[SiteForm::ReceiptFlow] = QStringLiteral("根据采购计划入库");
+        form[SiteForm::ProjectName] = QStringLiteral("新城");
+        form[SiteForm::Quantity] = QStringLiteral("3500");
+        form[SiteForm::Unit] = QStringLiteral("平方米");
+        const int field = SiteForm::fieldOf(member);
+        if (field >= 0)
+            form[SiteForm::Field(field)] = value;
+        Session session = s;
+        return masterdata::SitesStore(db, session).saveSite(masterdata::EditMode::New, form);
+    };
+}
+
+Save teamAttendanceSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        employees::TeamAttendanceRecord r;
+        r.contractor = kBuilder;
+        r.team = QStringLiteral("木工组");
+        r.date = QStringLiteral("2024-02-01");
+        r.skilled = QStringLiteral("3");
+        r.helpers = QStringLiteral("2");
+        r.site = kSite;
+        r.remark = QStringLiteral("无");
+        replace<employees::TeamAttendanceRecord>(r, {{"skilled", &employees::TeamAttendanceRecord::skilled},
+                                                     {"remark", &employees::TeamAttendanceRecord::remark},
+                                                     {"date", &employees::TeamAttendanceRecord::date}},
+                                                 member, value);
+        return employees::TeamAttendanceStore(db, s).saveNew({r});
+    };
+}
+
+Save openingBalanceSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        return finance::OpeningBalanceStore(db, s).add(member == u"site" ? value : kSite,
+                                                       member == u"amount" ? value : QStringLiteral("100"));
+    };
+}
+
 const QStringList kLedger = {QStringLiteral("资金流水表"), QStringLiteral("编号计数表"), QStringLiteral("员工表")};
 
 std::vector<Entry> entries()
@@ -427,6 +525,17 @@ std::vector<Entry> entries()
         {"ClaimItemStore", {QStringLiteral("项目表")}, QStringLiteral("price"), QStringLiteral("name"), 30, {},
          claimItemSave()},
         {"PartyStore", {QStringLiteral("分包商")}, {}, QStringLiteral("remark"), 100, {}, partySave()},
+        {"BudgetStore", {QStringLiteral("材料预算表")}, QStringLiteral("quantity"), QStringLiteral("remark"), 100,
+         QStringLiteral("date"), budgetSave(), QStringLiteral("lines")},
+        {"PurchaseContractStore", {QStringLiteral("供销合同表"), QStringLiteral("供销合同明细表")},
+         QStringLiteral("paymentLimit"), QStringLiteral("partyBAddress"), 100, QStringLiteral("date"),
+         purchaseContractSave()},
+        {"SitesStore", {QStringLiteral("工地名称")}, QStringLiteral("quantity"), QStringLiteral("address"), 50,
+         QStringLiteral("start"), siteSave()},
+        {"TeamAttendanceStore", {QStringLiteral("班组考勤表")}, QStringLiteral("skilled"), QStringLiteral("remark"), 100,
+         QStringLiteral("date"), teamAttendanceSave()},
+        {"OpeningBalanceStore", {QStringLiteral("期初金额表")}, QStringLiteral("amount"), QStringLiteral("site"), 50, {},
+         openingBalanceSave()},
     };
 }
 
@@ -496,7 +605,8 @@ void TypedInputTest::badInputIsRefusedNamingItsField()
 
     QVERIFY2(outcome.status == SaveOutcome::Status::Refused, qPrintable(outcome.refusal.message));
     const bool lineNumber = member == e.number && !e.numberRefusedField.isEmpty();
-    QCOMPARE(outcome.refusal.field, lineNumber ? e.numberRefusedField : member);
+    QCOMPARE(outcome.refusal.field,
+             !e.everyRefusedField.isEmpty() ? e.everyRefusedField : lineNumber ? e.numberRefusedField : member);
     QVERIFY(!outcome.refusal.message.contains(u'\0'));
     QCOMPARE(counts(t.db(), e), before);
 }
