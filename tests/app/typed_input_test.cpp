@@ -25,6 +25,11 @@
 #include "test_db.h"
 #include "test_registry.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <functional>
 
@@ -548,6 +553,78 @@ const Entry& entryNamed(const QString& name)
     qFatal("no store %s", qPrintable(name));
 }
 
+// Stores that save without a typed text or number reaching the database:
+// their values are picked, computed or hashed before they are written.
+const QStringList kNoTypedInput = {
+    QStringLiteral("ReviewLevelsStore"),                // levels picked from a list
+    QStringLiteral("PasswordChangeStore"),              // the password is stored hashed
+    QStringLiteral("OperationPasswordSettingsStore"),   // the same
+    QStringLiteral("FtpSettingsStore"),                 // the settings file, not the database
+};
+
+// Stores that save typed input and have no case of their own in this
+// table yet: each passes its texts through the shared checks, but no case
+// here proves it.
+const QStringList kNotYetInTable = {
+    QStringLiteral("AdjustmentStore"),
+    QStringLiteral("AttendanceStore"),
+    QStringLiteral("BorrowReturnStore"),
+    QStringLiteral("BorrowStore"),
+    QStringLiteral("BulkReceiptStore"),
+    QStringLiteral("CatalogueStore"),
+    QStringLiteral("ContractSettlementStore"),
+    QStringLiteral("DirectDeliveryStore"),
+    QStringLiteral("HaulageStore"),
+    QStringLiteral("IssueStore"),
+    QStringLiteral("LoanRepaymentEntry"),
+    QStringLiteral("LossStore"),
+    QStringLiteral("NoticeStore"),
+    QStringLiteral("PriceStore"),
+    QStringLiteral("PurchasePlanStore"),
+    QStringLiteral("RentalNoteStore"),
+    QStringLiteral("ReturnStore"),
+    QStringLiteral("SiteLogStore"),
+    QStringLiteral("SiteRecordStore"),
+    QStringLiteral("SiteUnitsStore"),
+    QStringLiteral("StaffTradesStore"),
+    QStringLiteral("StocktakeStore"),
+    QStringLiteral("SundryReceiptStore"),
+    QStringLiteral("SupplierSettlementStore"),
+    QStringLiteral("SupplierStore"),
+    QStringLiteral("ToolStore"),
+    QStringLiteral("TransferStore"),
+    QStringLiteral("UserManagementStore"),
+    QStringLiteral("WageSheetStore"),
+    QStringLiteral("WorksSettlementStore"),
+};
+
+// The classes of the program's sources below src/ (windows and frames
+// aside) that answer a save with a SaveOutcome.
+QStringList storesThatSave(const QString& root)
+{
+    static const QRegularExpression classBody(QStringLiteral("\\nclass (\\w+)[^{;]*\\{(.*?)\\n\\};"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression save(QStringLiteral("\\b(SaveOutcome|\\w+Save) \\w+\\("));
+    QStringList stores;
+    QDirIterator it(root + QStringLiteral("/src"), {QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(QStringLiteral("_window.h")) || path.contains(QStringLiteral("/src/ui/")))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto m = classBody.globalMatch(text); m.hasNext();) {
+            const QRegularExpressionMatch match = m.next();
+            if (match.captured(2).contains(save))
+                stores << match.captured(1);
+        }
+    }
+    stores.sort();
+    return stores;
+}
+
 // Row counts of the tables a save may write.
 QList<int> counts(Db& db, const Entry& e)
 {
@@ -567,6 +644,7 @@ private Q_SLOTS:
     void validDocumentSaves_data();
     void validDocumentSaves();
     void unstorableSearchTextReachesNoDriver();
+    void everyStoreThatSavesIsInTheTable();
 };
 
 void TypedInputTest::badInputIsRefusedNamingItsField_data()
@@ -643,6 +721,26 @@ void TypedInputTest::unstorableSearchTextReachesNoDriver()
     }
     // A complete pair outside the basic plane is a character like any other.
     QVERIFY(t->query(QStringLiteral("SELECT 编号 FROM 罚款表 WHERE 姓名 = ? ORDER BY 编号"), {QStringLiteral("😀")}).isEmpty());
+}
+
+// A store added later that saves typed input and has no case above fails
+// here until it gets one (or is listed as taking none).
+void TypedInputTest::everyStoreThatSavesIsInTheTable()
+{
+    const QString root = qEnvironmentVariable("QUARROW_SOURCE_ROOT");
+    QVERIFY2(QDir(root + QStringLiteral("/src")).exists(), "QUARROW_SOURCE_ROOT names no source tree");
+    QSet<QString> listed;
+    for (const Entry& e : entries())
+        listed << QString::fromUtf8(e.store).section(u'/', 0, 0);
+    const QStringList found = storesThatSave(root);
+    QVERIFY(found.contains(QStringLiteral("FineStore")));
+    QStringList missing;
+    for (const QString& store : found)
+        if (!listed.contains(store) && !kNoTypedInput.contains(store) && !kNotYetInTable.contains(store))
+            missing << store;
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("stores without a case: ") + missing.join(u' ')));
+    for (const QString& store : kNotYetInTable + kNoTypedInput)
+        QVERIFY2(found.contains(store) && !listed.contains(store), qPrintable(store + QStringLiteral(" is listed wrongly")));
 }
 
 QUARROW_TEST(TypedInputTest)
