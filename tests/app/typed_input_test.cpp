@@ -1,3 +1,5 @@
+#include "admin/notice_store.h"
+#include "admin/staff_trades_store.h"
 #include "assets/fixed_asset_store.h"
 #include "common/fund_ledger.h"
 #include "common/names.h"
@@ -16,17 +18,20 @@
 #include "finance/repayment_store.h"
 #include "employees/team_attendance_store.h"
 #include "finance/opening_balance_store.h"
+#include "machinery/haulage_store.h"
 #include "machinery/machinery_rental_store.h"
 #include "masterdata/sites_store.h"
 #include "purchasing/budget_store.h"
 #include "purchasing/purchase_contract_store.h"
 #include "suppliers/supplier_payment_store.h"
+#include "suppliers/supplier_records_store.h"
 
 #include "test_db.h"
 #include "test_registry.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -104,11 +109,9 @@ struct Entry {
     int width = 0;
     QString date;            // a date typed as text; empty: it types none
     Save save;
-    // The field a refusal of the number names, where it is not the member
-    // itself (a line's number names the lines).
-    QString numberRefusedField = {};
-    // The field every refusal names: a store of rows names the lines.
-    QString everyRefusedField = {};
+    // The field a refusal names where it is not the member itself (a line's
+    // input names the lines); "*" stands for every member.
+    QHash<QString, QString> refusedAs = {};
 };
 
 QString badValue(Bad bad, int width)
@@ -494,6 +497,81 @@ Save openingBalanceSave()
     };
 }
 
+Save staffTradesSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        return admin::StaffTradesStore(db, s).save(member == u"number" ? value : QStringLiteral("12"),
+                                                   member == u"name" ? value : QStringLiteral("钢筋工"), true);
+    };
+}
+
+Save noticeSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        admin::NoticeEntry n{QString(), QStringLiteral("停电通知"), QStringLiteral("明天停电。\n请做好准备。"),
+                             QStringLiteral("2024-05-06"), admin::notice::kPublished, QString(),
+                             {{QStringLiteral("8"), QStringLiteral("李四")}}};
+        replace<admin::NoticeEntry>(n, {{"content", &admin::NoticeEntry::content}, {"date", &admin::NoticeEntry::dateText}},
+                                    member, value);
+        return admin::NoticeStore(db, s).save(n, true);
+    };
+}
+
+Save toolSave()
+{
+    return [](Db& db, const Session&, const QString& member, const QString& value) {
+        suppliers::ToolRecord r{kLessor, QStringLiteral("自卸车"), QStringLiteral("粤A12345"), QStringLiteral("20"), {}};
+        replace<suppliers::ToolRecord>(r, {{"load", &suppliers::ToolRecord::load}, {"plate", &suppliers::ToolRecord::plate}},
+                                       member, value);
+        return suppliers::ToolStore(db).add(r);
+    };
+}
+
+Save priceSave()
+{
+    return [](Db& db, const Session&, const QString& member, const QString& value) {
+        suppliers::PriceRecord r{QStringLiteral("大材"), kGoodsSupplier, QStringLiteral("钢筋"), QStringLiteral("Φ12"),
+                                 QStringLiteral("12.5"), {}, QStringLiteral("吨")};
+        replace<suppliers::PriceRecord>(r, {{"price", &suppliers::PriceRecord::price}, {"remark", &suppliers::PriceRecord::remark}},
+                                        member, value);
+        return suppliers::PriceStore(db).add(r, {});
+    };
+}
+
+Save supplierSave()
+{
+    return [](Db& db, const Session&, const QString& member, const QString& value) {
+        suppliers::SupplierRecord r;
+        r.kinds = suppliers::kindTicks(QStringLiteral("10000"));
+        r.name = QStringLiteral("永兴钢材");
+        r.limit = QStringLiteral("80");
+        replace<suppliers::SupplierRecord>(r, {{"limit", &suppliers::SupplierRecord::limit},
+                                               {"address", &suppliers::SupplierRecord::address}},
+                                           member, value);
+        return suppliers::SupplierStore(db).add(r);
+    };
+}
+
+Save haulageSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        machinery::HaulageLine l;
+        l.date = QDate(2024, 3, 2);
+        l.haulier = kLessor;
+        l.origin = QStringLiteral("砂场");
+        l.destination = QStringLiteral("工地");
+        l.quantity = 2;
+        l.vehicle = QStringLiteral("自卸车");
+        l.site = kSite;
+        l.price = 150;
+        l.amount = 300;
+        l.unit = QStringLiteral("车");
+        replace<machinery::HaulageLine>(l, {{"remark", &machinery::HaulageLine::remark}}, member, value);
+        std::vector<machinery::HaulageLine> lines{l};
+        return machinery::HaulageStore(db, s).save(lines);
+    };
+}
+
 const QStringList kLedger = {QStringLiteral("资金流水表"), QStringLiteral("编号计数表"), QStringLiteral("员工表")};
 
 std::vector<Entry> entries()
@@ -520,7 +598,7 @@ std::vector<Entry> entries()
         {"FixedAssetStore", {QStringLiteral("固定资产管理表")}, QStringLiteral("price"), QStringLiteral("remark"), 100, {},
          fixedAssetSave()},
         {"MachineryRentalStore", {QStringLiteral("设备租赁表")}, QStringLiteral("price"), QStringLiteral("remark"), 100, {},
-         machineryRentalSave(), QStringLiteral("lines")},
+         machineryRentalSave(), {{QStringLiteral("price"), QStringLiteral("lines")}}},
         {"EmployeeStore", {QStringLiteral("员工表")}, QStringLiteral("baseWage"), QStringLiteral("address"), 100,
          QStringLiteral("arrival"), employeeSave()},
         {"WageSlipStore", {QStringLiteral("工资表")}, QStringLiteral("bonus"), QStringLiteral("remark"), 150,
@@ -531,7 +609,7 @@ std::vector<Entry> entries()
          claimItemSave()},
         {"PartyStore", {QStringLiteral("分包商")}, {}, QStringLiteral("remark"), 100, {}, partySave()},
         {"BudgetStore", {QStringLiteral("材料预算表")}, QStringLiteral("quantity"), QStringLiteral("remark"), 100,
-         QStringLiteral("date"), budgetSave(), QStringLiteral("lines")},
+         QStringLiteral("date"), budgetSave(), {{QStringLiteral("quantity"), QStringLiteral("lines")}}},
         {"PurchaseContractStore", {QStringLiteral("供销合同表"), QStringLiteral("供销合同明细表")},
          QStringLiteral("paymentLimit"), QStringLiteral("partyBAddress"), 100, QStringLiteral("date"),
          purchaseContractSave()},
@@ -541,6 +619,16 @@ std::vector<Entry> entries()
          QStringLiteral("date"), teamAttendanceSave()},
         {"OpeningBalanceStore", {QStringLiteral("期初金额表")}, QStringLiteral("amount"), QStringLiteral("site"), 50, {},
          openingBalanceSave()},
+        {"StaffTradesStore", {QStringLiteral("工种")}, QStringLiteral("number"), QStringLiteral("name"), 30, {},
+         staffTradesSave()},
+        {"NoticeStore", {QStringLiteral("信息发布表"), QStringLiteral("信息阅读表")}, {}, QStringLiteral("content"), 2000,
+         QStringLiteral("date"), noticeSave()},
+        {"ToolStore", {QStringLiteral("运输工具表")}, QStringLiteral("load"), QStringLiteral("plate"), 15, {}, toolSave()},
+        {"PriceStore", {QStringLiteral("材料价格表")}, QStringLiteral("price"), QStringLiteral("remark"), 30, {}, priceSave()},
+        {"SupplierStore", {QStringLiteral("原材料供应商")}, QStringLiteral("limit"), QStringLiteral("address"), 100, {},
+         supplierSave(), {{QStringLiteral("address"), QStringLiteral("other")}}},
+        {"HaulageStore", {QStringLiteral("运力明细表")}, {}, QStringLiteral("remark"), 150, {}, haulageSave(),
+         {{QStringLiteral("*"), QStringLiteral("lines")}}},
     };
 }
 
@@ -574,24 +662,18 @@ const QStringList kNotYetInTable = {
     QStringLiteral("CatalogueStore"),
     QStringLiteral("ContractSettlementStore"),
     QStringLiteral("DirectDeliveryStore"),
-    QStringLiteral("HaulageStore"),
     QStringLiteral("IssueStore"),
     QStringLiteral("LoanRepaymentEntry"),
     QStringLiteral("LossStore"),
-    QStringLiteral("NoticeStore"),
-    QStringLiteral("PriceStore"),
     QStringLiteral("PurchasePlanStore"),
     QStringLiteral("RentalNoteStore"),
     QStringLiteral("ReturnStore"),
     QStringLiteral("SiteLogStore"),
     QStringLiteral("SiteRecordStore"),
     QStringLiteral("SiteUnitsStore"),
-    QStringLiteral("StaffTradesStore"),
     QStringLiteral("StocktakeStore"),
     QStringLiteral("SundryReceiptStore"),
     QStringLiteral("SupplierSettlementStore"),
-    QStringLiteral("SupplierStore"),
-    QStringLiteral("ToolStore"),
     QStringLiteral("TransferStore"),
     QStringLiteral("UserManagementStore"),
     QStringLiteral("WageSheetStore"),
@@ -682,9 +764,7 @@ void TypedInputTest::badInputIsRefusedNamingItsField()
     const SaveOutcome outcome = e.save(t.db(), s, member, value);
 
     QVERIFY2(outcome.status == SaveOutcome::Status::Refused, qPrintable(outcome.refusal.message));
-    const bool lineNumber = member == e.number && !e.numberRefusedField.isEmpty();
-    QCOMPARE(outcome.refusal.field,
-             !e.everyRefusedField.isEmpty() ? e.everyRefusedField : lineNumber ? e.numberRefusedField : member);
+    QCOMPARE(outcome.refusal.field, e.refusedAs.value(member, e.refusedAs.value(QStringLiteral("*"), member)));
     QVERIFY(!outcome.refusal.message.contains(u'\0'));
     QCOMPARE(counts(t.db(), e), before);
 }
