@@ -18,11 +18,18 @@
 #include "finance/repayment_store.h"
 #include "employees/team_attendance_store.h"
 #include "finance/opening_balance_store.h"
+#include "employees/wage_rules.h"
+#include "employees/wage_sheet_store.h"
 #include "machinery/haulage_store.h"
 #include "machinery/machinery_rental_store.h"
 #include "masterdata/sites_store.h"
+#include "materials/bulk_receipt_store.h"
+#include "materials/sundry_receipt_store.h"
 #include "purchasing/budget_store.h"
 #include "purchasing/purchase_contract_store.h"
+#include "purchasing/purchase_plan_store.h"
+#include "rentals/rental_note_store.h"
+#include "siterecords/site_log_store.h"
 #include "suppliers/supplier_payment_store.h"
 #include "suppliers/supplier_records_store.h"
 
@@ -60,6 +67,7 @@ const QString kBuilder = QStringLiteral("宏达劳务");
 const QString kAssetSupplier = QStringLiteral("机械供应商");
 const QString kLessor = QStringLiteral("宏远机械租赁");
 const QString kGoodsSupplier = QStringLiteral("宏达");
+const QString kStore = QStringLiteral("一号库");
 
 Session user()
 {
@@ -89,6 +97,11 @@ void addFixture(Db& db)
     db.exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 状态, 级别) "
                            "VALUES ('RK240301001', ?, ?, '钢筋', 1000, '未付', ?, 1, 0)"),
             {QDate(2024, 3, 1), kGoodsSupplier, kSite});
+    db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, ?)"), {kStore});
+    db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 数量, 库房编号, 单位平均价格, 金额) VALUES "
+                           "(9001, '大材', '', '钢筋', 'Φ12', '吨', 100, 1, 10, 1000), "
+                           "(9002, '零星材料', '', '钉子', '50mm', '盒', 100, 1, 10, 1000), "
+                           "(9003, '租赁材料', '架管', '钢管', '6', '根', 100, 1, 2, 200)"));
     db.exec(QStringLiteral("INSERT INTO 合同表(编号, 合同名称, 工程名称, 甲方编号, 乙方编号, 状态, 结算标志, 级别, 合同金额, "
                            "付款限额, 质保金) VALUES (?, '分包合同', ?, 'FBS001', 'FBS002', 1, -1, 0, 100000, 80, 5000)"),
             {kContract, kSite});
@@ -572,6 +585,116 @@ Save haulageSave()
     };
 }
 
+Save wageSheetSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        employees::WageSheetLine l;
+        l.department = kTrade;
+        l.person = kPerson;
+        l.wageType = employees::kDailyWage;
+        l.baseWage = QStringLiteral("100");
+        l.days = QStringLiteral("10");
+        l.amount = QStringLiteral("1000");
+        employees::WageSheet w;
+        w.site = kSite;
+        w.year = QStringLiteral("2024");
+        w.month = QStringLiteral("3");
+        w.way = QStringLiteral("现金");
+        w.date = QStringLiteral("2024-04-05");
+        if (member == u"bonus")
+            l.bonus = value;
+        else if (member == u"remark")
+            l.remark = value;
+        else if (member == u"date")
+            w.date = value;
+        w.lines = {l};
+        return employees::WageSheetStore(db, s).save(w);
+    };
+}
+
+Save rentalNoteSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        rentals::RentalLine l;
+        l.name = QStringLiteral("钢管");
+        l.spec = QStringLiteral("6");
+        l.unit = QStringLiteral("根");
+        l.count = 10;
+        l.total = 10;
+        l.dailyRent = 0.02;
+        l.storeName = kStore;
+        rentals::RentalNote n;
+        n.site = kSite;
+        n.lessor = kLessor;
+        n.kind = QStringLiteral("租");
+        n.dateText = QStringLiteral("2024-03-01");
+        n.maker = s.personName;
+        n.handler = QStringLiteral("李四");
+        n.lines = {l};
+        replace<rentals::RentalNote>(n, {{"remark", &rentals::RentalNote::remark}, {"date", &rentals::RentalNote::dateText}},
+                                     member, value);
+        return rentals::RentalNoteStore(db, s).save(n, {true, {0}});
+    };
+}
+
+Save siteLogSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        siterecords::SiteLogStore store(db, s);
+        auto started = store.start(kSite, QDate(2024, 5, 3));
+        if (!std::holds_alternative<siterecords::SiteLog>(started))
+            return SaveOutcome::refused(std::get<common::Refusal>(started));
+        siterecords::SiteLog log = std::get<siterecords::SiteLog>(started);
+        log.dayWeather = QStringLiteral("晴");
+        replace<siterecords::SiteLog>(log, {{"production", &siterecords::SiteLog::production}}, member, value);
+        return store.save(log);
+    };
+}
+
+Save purchasePlanSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        purchasing::PurchasePlan p;
+        p.planName = QStringLiteral("三月计划");
+        p.date = QDate(2024, 3, 15);
+        p.maker = s.personName;
+        p.site = kSite;
+        p.category = purchasing::kBulk;
+        p.lines = {{QStringLiteral("钢筋"), QStringLiteral("Φ12"), QStringLiteral("吨"), 10, 4, 40, QStringLiteral("钢材")}};
+        replace<purchasing::PurchasePlan>(p, {{"remark", &purchasing::PurchasePlan::remark}}, member, value);
+        return purchasing::PurchasePlanStore(db, s).save(p);
+    };
+}
+
+// A receipt of the materials family: a header and lines of numbers the
+// grid has already read; its typed texts are the header's and the lines'.
+template <class Store, class Document, class Line>
+Save receiptSave(const char* name, const char* spec)
+{
+    return [name, spec](Db& db, const Session& s, const QString& member, const QString& value) {
+        Line l;
+        l.name = QString::fromUtf8(name);
+        l.spec = QString::fromUtf8(spec);
+        l.unit = QStringLiteral("吨");
+        l.quantity = 4;
+        l.price = 2;
+        l.amount = 8;
+        l.storeName = kStore;
+        Document d;
+        d.date = QDate(2024, 3, 15);
+        d.site = kSite;
+        d.supplier = kGoodsSupplier;
+        d.paidFlag = materials::kUnpaid;
+        d.buyer = QStringLiteral("李四");
+        if (member == u"remark")
+            d.remark = value;
+        else if (member == u"spec")
+            l.spec = value;
+        d.lines = {l};
+        return Store(db, s).save(d, {true, {0}});
+    };
+}
+
 const QStringList kLedger = {QStringLiteral("资金流水表"), QStringLiteral("编号计数表"), QStringLiteral("员工表")};
 
 std::vector<Entry> entries()
@@ -629,6 +752,17 @@ std::vector<Entry> entries()
          supplierSave(), {{QStringLiteral("address"), QStringLiteral("other")}}},
         {"HaulageStore", {QStringLiteral("运力明细表")}, {}, QStringLiteral("remark"), 150, {}, haulageSave(),
          {{QStringLiteral("*"), QStringLiteral("lines")}}},
+        {"WageSheetStore", {QStringLiteral("工资表")}, QStringLiteral("bonus"), QStringLiteral("remark"), 150,
+         QStringLiteral("date"), wageSheetSave(), {{QStringLiteral("bonus"), QStringLiteral("lines")},
+                                                   {QStringLiteral("remark"), QStringLiteral("lines")}}},
+        {"RentalNoteStore", {QStringLiteral("租赁明细表")}, {}, QStringLiteral("remark"), 100, QStringLiteral("date"),
+         rentalNoteSave()},
+        {"SiteLogStore", {QStringLiteral("施工日志表")}, {}, QStringLiteral("production"), 500, {}, siteLogSave()},
+        {"PurchasePlanStore", {QStringLiteral("采购计划表")}, {}, QStringLiteral("remark"), 100, {}, purchasePlanSave()},
+        {"BulkReceiptStore", {QStringLiteral("材料入库表")}, {}, QStringLiteral("remark"), 100, {},
+         receiptSave<materials::BulkReceiptStore, materials::BulkReceipt, materials::BulkReceiptLine>("钢筋", "Φ12")},
+        {"SundryReceiptStore", {QStringLiteral("零星材料入库表")}, {}, QStringLiteral("remark"), 100, {},
+         receiptSave<materials::SundryReceiptStore, materials::SundryReceipt, materials::SundryReceiptLine>("钉子", "50mm")},
     };
 }
 
@@ -658,25 +792,19 @@ const QStringList kNotYetInTable = {
     QStringLiteral("AttendanceStore"),
     QStringLiteral("BorrowReturnStore"),
     QStringLiteral("BorrowStore"),
-    QStringLiteral("BulkReceiptStore"),
     QStringLiteral("CatalogueStore"),
     QStringLiteral("ContractSettlementStore"),
     QStringLiteral("DirectDeliveryStore"),
     QStringLiteral("IssueStore"),
     QStringLiteral("LoanRepaymentEntry"),
     QStringLiteral("LossStore"),
-    QStringLiteral("PurchasePlanStore"),
-    QStringLiteral("RentalNoteStore"),
     QStringLiteral("ReturnStore"),
-    QStringLiteral("SiteLogStore"),
     QStringLiteral("SiteRecordStore"),
     QStringLiteral("SiteUnitsStore"),
     QStringLiteral("StocktakeStore"),
-    QStringLiteral("SundryReceiptStore"),
     QStringLiteral("SupplierSettlementStore"),
     QStringLiteral("TransferStore"),
     QStringLiteral("UserManagementStore"),
-    QStringLiteral("WageSheetStore"),
     QStringLiteral("WorksSettlementStore"),
 };
 
