@@ -69,6 +69,16 @@ std::optional<Refusal> firstTextProblem(std::initializer_list<TextField> fields,
     return std::nullopt;
 }
 
+std::optional<Refusal> firstRowTextProblem(std::initializer_list<TextField> fields, int line)
+{
+    for (const TextField& f : fields)
+        if (auto problem = textProblem(f.text, QString::fromUtf8(f.caption), f.width, QString::fromUtf8(f.field), line)) {
+            problem->field = QString::fromUtf8(f.field);
+            return problem;
+        }
+    return std::nullopt;
+}
+
 std::optional<Refusal> numberProblem(double value, const QString& caption, const QString& field, int line,
                                      NumberRule rule)
 {

@@ -35,6 +35,9 @@ std::optional<Refusal> textProblem(const QString& text, const QString& caption, 
                                    int line = 0);
 // The first problem of several texts, in the order given.
 std::optional<Refusal> firstTextProblem(std::initializer_list<TextField> fields, int line = 0);
+// The same for a row entered field by field (a line-entry page): the
+// refusal names the line and the row's own member, not the line grid.
+std::optional<Refusal> firstRowTextProblem(std::initializer_list<TextField> fields, int line);
 
 // What a number field may hold. A line's quantity, price and amount are
 // never negative; every number is finite and below an absurd magnitude

@@ -87,15 +87,11 @@ std::optional<Refusal> TeamAttendanceStore::check(const TeamAttendanceRecord& r,
         return Refusal(kBadCount.arg(QStringLiteral("大工人数")), TF::kSkilled, line);
     if (!headCount(r.helpers))
         return Refusal(kBadCount.arg(QStringLiteral("小工人数")), TF::kHelpers, line);
-    // A row's text names its own column, as the row's other checks do.
     using common::TextField;
-    for (const TextField& f : {TextField{r.contractor, "分包商名称", 30, "contractor"}, TextField{r.site, "工地名称", 50, "site"},
-                               TextField{r.remark, "备注", 100, "remark"}})
-        if (auto problem = common::firstTextProblem({f}, line)) {
-            problem->field = QString::fromUtf8(f.field);
-            return problem;
-        }
-    return std::nullopt;
+    return common::firstRowTextProblem({TextField{r.contractor, "分包商名称", 30, "contractor"},
+                                        TextField{r.site, "工地名称", 50, "site"},
+                                        TextField{r.remark, "备注", 100, "remark"}},
+                                       line);
 }
 
 std::optional<Refusal> TeamAttendanceStore::missingRight() const

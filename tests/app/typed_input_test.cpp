@@ -23,7 +23,12 @@
 #include "machinery/haulage_store.h"
 #include "machinery/machinery_rental_store.h"
 #include "masterdata/sites_store.h"
+#include "materials/borrow_store.h"
+#include "materials/bulk_issue_store.h"
 #include "materials/bulk_receipt_store.h"
+#include "materials/bulk_return_store.h"
+#include "materials/loss_store.h"
+#include "materials/transfer_store.h"
 #include "materials/sundry_receipt_store.h"
 #include "purchasing/budget_store.h"
 #include "purchasing/purchase_contract_store.h"
@@ -695,6 +700,89 @@ Save receiptSave(const char* name, const char* spec)
     };
 }
 
+Save lossSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        materials::Loss l;
+        l.date = QDate(2024, 3, 15);
+        l.site = kSite;
+        l.category = QStringLiteral("大材");
+        l.name = QStringLiteral("钢筋");
+        l.spec = QStringLiteral("Φ12");
+        l.unit = QStringLiteral("吨");
+        l.quantity = 1;
+        l.price = 10;
+        l.amount = 10;
+        l.reporter = QStringLiteral("李四");
+        l.storeName = kStore;
+        replace<materials::Loss>(l, {{"remark", &materials::Loss::remark}}, member, value);
+        return materials::LossStore(db, s).save(l);
+    };
+}
+
+Save issueSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        materials::IssueLine l;
+        l.storeName = kStore;
+        l.name = QStringLiteral("钢筋");
+        l.spec = QStringLiteral("Φ12");
+        l.unit = QStringLiteral("吨");
+        l.quantity = 1;
+        l.price = 10;
+        l.amount = 10;
+        materials::Issue d;
+        d.date = QDate(2024, 3, 15);
+        d.site = kSite;
+        d.department = kBuilder;
+        d.stage = QStringLiteral("主体");
+        d.picker = QStringLiteral("李四");
+        replace<materials::Issue>(d, {{"remark", &materials::Issue::remark}}, member, value);
+        d.lines = {l};
+        return materials::BulkIssueStore(db, s).save(d, {true, {0}});
+    };
+}
+
+Save returnSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        materials::ReturnLine l;
+        l.date = QDate(2024, 3, 15);
+        l.site = kSite;
+        l.department = kBuilder;
+        l.name = QStringLiteral("钢筋");
+        l.spec = QStringLiteral("Φ12");
+        l.quantity = 1;
+        l.stage = QStringLiteral("主体");
+        l.person = QStringLiteral("李四");
+        l.unit = QStringLiteral("吨");
+        l.storeName = kStore;
+        l.price = 10;
+        l.amount = 10;
+        replace<materials::ReturnLine>(l, {{"remark", &materials::ReturnLine::remark}}, member, value);
+        return materials::BulkReturnStore(db, s).save({l}, true, {true, {0}});
+    };
+}
+
+Save borrowSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        materials::BorrowLine l;
+        l.date = QDate(2024, 3, 15);
+        l.name = QStringLiteral("钢筋");
+        l.spec = QStringLiteral("Φ12");
+        l.quantity = 1;
+        l.person = QStringLiteral("李四");
+        l.site = kSite;
+        l.department = kBuilder;
+        l.unit = QStringLiteral("吨");
+        l.storeName = kStore;
+        l.category = QStringLiteral("大材");
+        replace<materials::BorrowLine>(l, {{"remark", &materials::BorrowLine::remark}}, member, value);
+        return materials::BorrowStore(db, s).save({l}, true);
+    };
+}
+
 const QStringList kLedger = {QStringLiteral("资金流水表"), QStringLiteral("编号计数表"), QStringLiteral("员工表")};
 
 std::vector<Entry> entries()
@@ -763,6 +851,10 @@ std::vector<Entry> entries()
          receiptSave<materials::BulkReceiptStore, materials::BulkReceipt, materials::BulkReceiptLine>("钢筋", "Φ12")},
         {"SundryReceiptStore", {QStringLiteral("零星材料入库表")}, {}, QStringLiteral("remark"), 100, {},
          receiptSave<materials::SundryReceiptStore, materials::SundryReceipt, materials::SundryReceiptLine>("钉子", "50mm")},
+        {"LossStore", {QStringLiteral("材料报损表")}, {}, QStringLiteral("remark"), 50, {}, lossSave()},
+        {"IssueStore", {QStringLiteral("材料出库表")}, {}, QStringLiteral("remark"), 100, {}, issueSave()},
+        {"ReturnStore", {QStringLiteral("材料退库表")}, {}, QStringLiteral("remark"), 100, {}, returnSave()},
+        {"BorrowStore", {QStringLiteral("借用表")}, {}, QStringLiteral("remark"), 100, {}, borrowSave()},
     };
 }
 
@@ -791,14 +883,10 @@ const QStringList kNotYetInTable = {
     QStringLiteral("AdjustmentStore"),
     QStringLiteral("AttendanceStore"),
     QStringLiteral("BorrowReturnStore"),
-    QStringLiteral("BorrowStore"),
     QStringLiteral("CatalogueStore"),
     QStringLiteral("ContractSettlementStore"),
     QStringLiteral("DirectDeliveryStore"),
-    QStringLiteral("IssueStore"),
     QStringLiteral("LoanRepaymentEntry"),
-    QStringLiteral("LossStore"),
-    QStringLiteral("ReturnStore"),
     QStringLiteral("SiteRecordStore"),
     QStringLiteral("SiteUnitsStore"),
     QStringLiteral("StocktakeStore"),
