@@ -9,6 +9,7 @@
 #include "contracts/contract_payment_store.h"
 #include "contracts/contract_store.h"
 #include "employees/employee_store.h"
+#include "employees/attendance_store.h"
 #include "employees/fine_store.h"
 #include "employees/wage_store.h"
 #include "employees/wage_settlement_store.h"
@@ -27,6 +28,7 @@
 #include "materials/bulk_issue_store.h"
 #include "materials/bulk_receipt_store.h"
 #include "materials/bulk_return_store.h"
+#include "materials/direct_delivery_store.h"
 #include "materials/loss_store.h"
 #include "materials/transfer_store.h"
 #include "materials/sundry_receipt_store.h"
@@ -73,6 +75,7 @@ const QString kAssetSupplier = QStringLiteral("机械供应商");
 const QString kLessor = QStringLiteral("宏远机械租赁");
 const QString kGoodsSupplier = QStringLiteral("宏达");
 const QString kStore = QStringLiteral("一号库");
+const QString kOtherStore = QStringLiteral("二号库");
 
 Session user()
 {
@@ -80,7 +83,7 @@ Session user()
     s.personId = QStringLiteral("7");
     s.personName = QStringLiteral("张三");
     s.sites = {kSite};
-    s.stores = {1};
+    s.stores = {1, 2};
     s.functionList = QString(300, u'1');
     return s;
 }
@@ -102,11 +105,12 @@ void addFixture(Db& db)
     db.exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 状态, 级别) "
                            "VALUES ('RK240301001', ?, ?, '钢筋', 1000, '未付', ?, 1, 0)"),
             {QDate(2024, 3, 1), kGoodsSupplier, kSite});
-    db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, ?)"), {kStore});
+    db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, ?), (2, ?)"), {kStore, kOtherStore});
     db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 数量, 库房编号, 单位平均价格, 金额) VALUES "
                            "(9001, '大材', '', '钢筋', 'Φ12', '吨', 100, 1, 10, 1000), "
                            "(9002, '零星材料', '', '钉子', '50mm', '盒', 100, 1, 10, 1000), "
-                           "(9003, '租赁材料', '架管', '钢管', '6', '根', 100, 1, 2, 200)"));
+                           "(9003, '租赁材料', '架管', '钢管', '6', '根', 100, 1, 2, 200), "
+                           "(9004, '大材', '', '钢筋', 'Φ12', '吨', 0, 2, 10, 0)"));
     db.exec(QStringLiteral("INSERT INTO 合同表(编号, 合同名称, 工程名称, 甲方编号, 乙方编号, 状态, 结算标志, 级别, 合同金额, "
                            "付款限额, 质保金) VALUES (?, '分包合同', ?, 'FBS001', 'FBS002', 1, -1, 0, 100000, 80, 5000)"),
             {kContract, kSite});
@@ -783,6 +787,75 @@ Save borrowSave()
     };
 }
 
+Save transferSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        materials::TransferLine l;
+        l.date = QDate(2024, 3, 15);
+        l.name = QStringLiteral("钢筋");
+        l.spec = QStringLiteral("Φ12");
+        l.unit = QStringLiteral("吨");
+        l.quantity = 1;
+        l.category = QStringLiteral("大材");
+        l.sourceStore = kStore;
+        l.targetStore = kOtherStore;
+        l.sourceSite = kSite;
+        l.targetSite = kSite;
+        l.transferrer = QStringLiteral("李四");
+        l.collector = QStringLiteral("王五");
+        l.price = 10;
+        l.amount = 10;
+        replace<materials::TransferLine>(l, {{"remark", &materials::TransferLine::remark}}, member, value);
+        return materials::TransferStore(db, s).save({l}, {true, {0}}).outcome;
+    };
+}
+
+Save directDeliverySave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        materials::DirectDeliveryLine l;
+        l.name = QStringLiteral("钢筋");
+        l.spec = QStringLiteral("Φ12");
+        l.unit = QStringLiteral("吨");
+        l.quantity = 4;
+        l.price = 2;
+        l.amount = 8;
+        l.storeName = kStore;
+        materials::DirectDelivery d;
+        d.date = QDate(2024, 3, 15);
+        d.site = kSite;
+        d.supplier = kGoodsSupplier;
+        d.paidFlag = materials::kUnpaid;
+        d.buyer = QStringLiteral("李四");
+        d.department = QStringLiteral("木工班");
+        d.picker = QStringLiteral("王五");
+        d.stage = QStringLiteral("基础");
+        replace<materials::DirectDelivery>(d, {{"stage", &materials::DirectDelivery::stage}}, member, value);
+        d.lines = {l};
+        return materials::DirectDeliveryStore(db, s, materials::bulkDirectDeliveryKind()).save(d, {true, {0}});
+    };
+}
+
+Save attendanceSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        employees::AttendanceLine l;
+        l.department = kTrade;
+        l.person = kPerson;
+        employees::AttendanceSheet a;
+        a.site = kSite;
+        a.date = QStringLiteral("2024-03-01");
+        if (member == u"overtime")
+            l.overtime = value;
+        else if (member == u"person")
+            l.person = value;
+        else if (member == u"date")
+            a.date = value;
+        a.lines = {l};
+        return employees::AttendanceStore(db, s).saveDay(a);
+    };
+}
+
 const QStringList kLedger = {QStringLiteral("资金流水表"), QStringLiteral("编号计数表"), QStringLiteral("员工表")};
 
 std::vector<Entry> entries()
@@ -855,6 +928,12 @@ std::vector<Entry> entries()
         {"IssueStore", {QStringLiteral("材料出库表")}, {}, QStringLiteral("remark"), 100, {}, issueSave()},
         {"ReturnStore", {QStringLiteral("材料退库表")}, {}, QStringLiteral("remark"), 100, {}, returnSave()},
         {"BorrowStore", {QStringLiteral("借用表")}, {}, QStringLiteral("remark"), 100, {}, borrowSave()},
+        {"TransferStore", {QStringLiteral("材料调拨表")}, {}, QStringLiteral("remark"), 100, {}, transferSave()},
+        {"DirectDeliveryStore", {QStringLiteral("大材直进直出表")}, {}, QStringLiteral("stage"), 50, {},
+         directDeliverySave()},
+        {"AttendanceStore", {QStringLiteral("员工考勤表")}, QStringLiteral("overtime"), QStringLiteral("person"), 30,
+         QStringLiteral("date"), attendanceSave(),
+         {{QStringLiteral("overtime"), QStringLiteral("lines")}, {QStringLiteral("person"), QStringLiteral("lines")}}},
     };
 }
 
@@ -881,17 +960,14 @@ const QStringList kNoTypedInput = {
 // here proves it.
 const QStringList kNotYetInTable = {
     QStringLiteral("AdjustmentStore"),
-    QStringLiteral("AttendanceStore"),
     QStringLiteral("BorrowReturnStore"),
     QStringLiteral("CatalogueStore"),
     QStringLiteral("ContractSettlementStore"),
-    QStringLiteral("DirectDeliveryStore"),
     QStringLiteral("LoanRepaymentEntry"),
     QStringLiteral("SiteRecordStore"),
     QStringLiteral("SiteUnitsStore"),
     QStringLiteral("StocktakeStore"),
     QStringLiteral("SupplierSettlementStore"),
-    QStringLiteral("TransferStore"),
     QStringLiteral("UserManagementStore"),
     QStringLiteral("WorksSettlementStore"),
 };
