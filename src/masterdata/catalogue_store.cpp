@@ -1,5 +1,7 @@
 #include "masterdata/catalogue_store.h"
 
+#include "common/text_checks.h"
+
 #include "common/catalogue_lookups.h"
 #include "common/db_routines.h"
 #include "common/number_format.h"
@@ -38,12 +40,11 @@ QString cellText(const Rows& rows, int row, int column)
     }
 }
 
-// A text longer than its column: PostgreSQL would refuse it, SQLite keep it.
+// A text longer than its column (PostgreSQL would refuse it, SQLite keep
+// it) or holding what no column can: the shared check.
 std::optional<Refusal> tooLong(const QString& caption, const QString& text, int width, const QString& field)
 {
-    if (text.size() <= width)
-        return std::nullopt;
-    return Refusal(QStringLiteral("%1不能超过%2个字符！").arg(caption).arg(width), field);
+    return common::textProblem(text, caption, width, field);
 }
 
 Refusal problem(const QString& message, const QString& field = {})

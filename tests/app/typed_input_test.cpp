@@ -1,5 +1,6 @@
 #include "admin/notice_store.h"
 #include "admin/staff_trades_store.h"
+#include "admin/user_management_store.h"
 #include "assets/fixed_asset_store.h"
 #include "common/fund_ledger.h"
 #include "common/names.h"
@@ -16,6 +17,7 @@
 #include "finance/loan_store.h"
 #include "finance/money_document_store.h"
 #include "finance/bank_store.h"
+#include "finance/loan_repayment_entry.h"
 #include "finance/repayment_store.h"
 #include "employees/team_attendance_store.h"
 #include "finance/opening_balance_store.h"
@@ -23,6 +25,8 @@
 #include "employees/wage_sheet_store.h"
 #include "machinery/haulage_store.h"
 #include "machinery/machinery_rental_store.h"
+#include "masterdata/catalogue_store.h"
+#include "masterdata/site_units_store.h"
 #include "masterdata/sites_store.h"
 #include "materials/borrow_store.h"
 #include "materials/bulk_issue_store.h"
@@ -37,6 +41,7 @@
 #include "purchasing/purchase_plan_store.h"
 #include "rentals/rental_note_store.h"
 #include "siterecords/site_log_store.h"
+#include "siterecords/site_record_store.h"
 #include "suppliers/supplier_payment_store.h"
 #include "suppliers/supplier_records_store.h"
 
@@ -856,6 +861,66 @@ Save attendanceSave()
     };
 }
 
+Save siteUnitSave()
+{
+    return [](Db& db, const Session&, const QString& member, const QString& value) {
+        return masterdata::SiteUnitsStore(db).saveUnit(masterdata::EditMode::New, 1, 0,
+                                                       member == u"name" ? value : QStringLiteral("木工班"));
+    };
+}
+
+Save departmentSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        return admin::UserManagementStore(db, s).saveDepartment(QString(), member == u"groupName" ? value
+                                                                                              : QStringLiteral("材料科"),
+                                                                true);
+    };
+}
+
+Save catalogueNameSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        masterdata::NameFields f{QStringLiteral("901"), QStringLiteral("螺纹钢"), QStringLiteral("大材"), QString()};
+        replace<masterdata::NameFields>(f, {{"TxtPm1", &masterdata::NameFields::name}}, member, value);
+        Session session = s;
+        return masterdata::CatalogueStore(db, session).saveName(f, masterdata::CatalogueEditMode::Add);
+    };
+}
+
+Save meetingMinutesSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        siterecords::SiteRecord r;
+        r.values = {{QStringLiteral("工地名称"), kSite},       {QStringLiteral("会议性质"), QStringLiteral("例会")},
+                    {QStringLiteral("会议主题"), QStringLiteral("进度")}, {QStringLiteral("会议地点"), QStringLiteral("项目部")},
+                    {QStringLiteral("参加人"), QStringLiteral("李四")},   {QStringLiteral("会议内容"), QStringLiteral("赶工")},
+                    {QStringLiteral("记录人"), s.personName},          {QStringLiteral("日期"), QStringLiteral("2024-03-01")}};
+        if (!member.isEmpty())
+            r.values[member] = value;
+        return siterecords::SiteRecordStore(db, s, siterecords::meetingMinutes()).save(r);
+    };
+}
+
+Save loanEntrySave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        finance::MoneyDocument d;
+        d.date = QDate(2024, 3, 5);
+        d.amount = QStringLiteral("1000");
+        d.site = kSite;
+        d.category = finance::loanKind().person->debtCategory;
+        d.person = kPerson;
+        d.way = common::kCashWay;
+        d.handler = QStringLiteral("李四");
+        if (member == u"amount")
+            d.amount = value;
+        else if (member == u"remark")
+            d.remark = value;
+        return finance::LoanRepaymentEntry(db, s, finance::loanKind(), {finance::LoanTab}).save(d);
+    };
+}
+
 const QStringList kLedger = {QStringLiteral("资金流水表"), QStringLiteral("编号计数表"), QStringLiteral("员工表")};
 
 std::vector<Entry> entries()
@@ -934,6 +999,13 @@ std::vector<Entry> entries()
         {"AttendanceStore", {QStringLiteral("员工考勤表")}, QStringLiteral("overtime"), QStringLiteral("person"), 30,
          QStringLiteral("date"), attendanceSave(),
          {{QStringLiteral("overtime"), QStringLiteral("lines")}, {QStringLiteral("person"), QStringLiteral("lines")}}},
+        {"SiteUnitsStore", {QStringLiteral("承包商")}, {}, QStringLiteral("name"), 50, {}, siteUnitSave()},
+        {"UserManagementStore", {QStringLiteral("部门表")}, {}, QStringLiteral("groupName"), 50, {}, departmentSave()},
+        {"CatalogueStore", {QStringLiteral("材料品名表")}, {}, QStringLiteral("TxtPm1"), 80, {}, catalogueNameSave()},
+        {"SiteRecordStore", {QStringLiteral("会议纪要")}, {}, QStringLiteral("会议主题"), 200, QStringLiteral("日期"),
+         meetingMinutesSave()},
+        {"LoanRepaymentEntry", {QStringLiteral("借款表")}, QStringLiteral("amount"), QStringLiteral("remark"), 100, {},
+         loanEntrySave()},
     };
 }
 
@@ -961,14 +1033,9 @@ const QStringList kNoTypedInput = {
 const QStringList kNotYetInTable = {
     QStringLiteral("AdjustmentStore"),
     QStringLiteral("BorrowReturnStore"),
-    QStringLiteral("CatalogueStore"),
     QStringLiteral("ContractSettlementStore"),
-    QStringLiteral("LoanRepaymentEntry"),
-    QStringLiteral("SiteRecordStore"),
-    QStringLiteral("SiteUnitsStore"),
     QStringLiteral("StocktakeStore"),
     QStringLiteral("SupplierSettlementStore"),
-    QStringLiteral("UserManagementStore"),
     QStringLiteral("WorksSettlementStore"),
 };
 
