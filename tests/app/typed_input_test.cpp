@@ -5,6 +5,7 @@
 #include "common/fund_ledger.h"
 #include "common/names.h"
 #include "common/session.h"
+#include "contracts/adjustment_store.h"
 #include "contracts/claim_item_store.h"
 #include "contracts/party_store.h"
 #include "contracts/contract_payment_store.h"
@@ -44,6 +45,7 @@
 #include "siterecords/site_record_store.h"
 #include "suppliers/supplier_payment_store.h"
 #include "suppliers/supplier_records_store.h"
+#include "suppliers/supplier_settlement_store.h"
 
 #include "test_db.h"
 #include "test_registry.h"
@@ -921,6 +923,38 @@ Save loanEntrySave()
     };
 }
 
+Save rewardSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        contracts::Adjustment a;
+        a.contract = kContract;
+        a.date = QDate(2024, 3, 6);
+        a.values = {{QStringLiteral("奖励原因"), QStringLiteral("提前完工")}, {QStringLiteral("金额"), QStringLiteral("300")}};
+        if (member == u"remark")
+            a.remark = value;
+        else if (!member.isEmpty())
+            a.values[member] = value;
+        return contracts::AdjustmentStore(db, s, contracts::adjustmentConfig(contracts::AdjustmentKind::Reward)).save(a);
+    };
+}
+
+Save supplierSettlementSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        suppliers::SupplierSettlement t;
+        t.supplier = kGoodsSupplier;
+        t.site = kSite;
+        t.period = {QDate(2024, 3, 1), QDate(2024, 3, 31)};
+        t.unpaid = QStringLiteral("1000");
+        t.paid = QStringLiteral("0");
+        t.amount = QStringLiteral("1000");
+        t.paidFlag = QStringLiteral("未付");
+        t.settledOn = QDate(2024, 4, 5);
+        replace<suppliers::SupplierSettlement>(t, {{"remark", &suppliers::SupplierSettlement::remark}}, member, value);
+        return suppliers::SupplierSettlementStore(db, s).settle(t);
+    };
+}
+
 const QStringList kLedger = {QStringLiteral("资金流水表"), QStringLiteral("编号计数表"), QStringLiteral("员工表")};
 
 std::vector<Entry> entries()
@@ -1006,6 +1040,10 @@ std::vector<Entry> entries()
          meetingMinutesSave()},
         {"LoanRepaymentEntry", {QStringLiteral("借款表")}, QStringLiteral("amount"), QStringLiteral("remark"), 100, {},
          loanEntrySave()},
+        {"AdjustmentStore", {QStringLiteral("合同奖励表")}, QStringLiteral("金额"), QStringLiteral("奖励原因"), 80, {},
+         rewardSave()},
+        {"SupplierSettlementStore", {QStringLiteral("供应商结算表"), QStringLiteral("材料入库表")}, {},
+         QStringLiteral("remark"), 100, {}, supplierSettlementSave()},
     };
 }
 
@@ -1031,11 +1069,9 @@ const QStringList kNoTypedInput = {
 // table yet: each passes its texts through the shared checks, but no case
 // here proves it.
 const QStringList kNotYetInTable = {
-    QStringLiteral("AdjustmentStore"),
     QStringLiteral("BorrowReturnStore"),
     QStringLiteral("ContractSettlementStore"),
     QStringLiteral("StocktakeStore"),
-    QStringLiteral("SupplierSettlementStore"),
     QStringLiteral("WorksSettlementStore"),
 };
 
@@ -1066,13 +1102,24 @@ QStringList storesThatSave(const QString& root)
     return stores;
 }
 
-// Row counts of the tables a save may write.
-QList<int> counts(Db& db, const Entry& e)
+// The rows of the tables a save may write, each table's rows sorted: an
+// update shows as well as an insert.
+QStringList snapshot(Db& db, const Entry& e)
 {
-    QList<int> n;
-    for (const QString& table : e.tables + kLedger)
-        n << db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
-    return n;
+    QStringList tables;
+    for (const QString& table : e.tables + kLedger) {
+        const platform::Rows rows = db.query(QStringLiteral("SELECT * FROM %1").arg(table));
+        QStringList lines;
+        for (int r = 0; r < rows.size(); ++r) {
+            QStringList cells;
+            for (const QVariant& v : rows.row(r))
+                cells << platform::textOf(v);
+            lines << cells.join(u'|');
+        }
+        lines.sort();
+        tables << table + u':' + lines.join(u'\n');
+    }
+    return tables;
 }
 
 } // namespace
@@ -1118,14 +1165,14 @@ void TypedInputTest::badInputIsRefusedNamingItsField()
     addFixture(t.db());
     const Entry& e = entryNamed(store);
     const Session s = user();
-    const QList<int> before = counts(t.db(), e);
+    const QStringList before = snapshot(t.db(), e);
 
     const SaveOutcome outcome = e.save(t.db(), s, member, value);
 
     QVERIFY2(outcome.status == SaveOutcome::Status::Refused, qPrintable(outcome.refusal.message));
     QCOMPARE(outcome.refusal.field, e.refusedAs.value(member, e.refusedAs.value(QStringLiteral("*"), member)));
     QVERIFY(!outcome.refusal.message.contains(u'\0'));
-    QCOMPARE(counts(t.db(), e), before);
+    QCOMPARE(snapshot(t.db(), e), before);
 }
 
 void TypedInputTest::validDocumentSaves_data()
