@@ -4,10 +4,12 @@
 #include "assets/fixed_asset_store.h"
 #include "common/fund_ledger.h"
 #include "common/names.h"
+#include "common/number_format.h"
 #include "common/session.h"
 #include "contracts/adjustment_store.h"
 #include "contracts/claim_item_store.h"
 #include "contracts/party_store.h"
+#include "contracts/works_settlement_store.h"
 #include "contracts/contract_payment_store.h"
 #include "contracts/contract_store.h"
 #include "employees/employee_store.h"
@@ -955,6 +957,45 @@ Save supplierSettlementSave()
     };
 }
 
+// The settlement panel as choosing the contract fills it.
+Save worksSettlementSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        db.exec(QStringLiteral("INSERT INTO 合同明细表(合同编号, 序号, 项目名称, 工作量, 单价, 单位, 金额, bz1) "
+                               "VALUES (?, 1, '瓦工', 10, 90, '平方米', 900, '备')"),
+                {kContract});
+        common::Refusal refusal;
+        const std::optional<contracts::WorksSettlementChoice> c =
+            contracts::WorksSettlementStore(db, s).choose(kContract, &refusal);
+        if (!c)
+            return SaveOutcome::refused(refusal);
+        using common::plainNumber;
+        contracts::WorksSettlement w;
+        w.contract = kContract;
+        w.site = c->site;
+        w.party = c->party;
+        w.actualAmount = plainNumber(c->agreedAmount);
+        w.retention = plainNumber(c->retention);
+        w.increases = plainNumber(c->sums.increases);
+        w.decreases = plainNumber(c->sums.decreases);
+        w.claims = plainNumber(c->sums.claims);
+        w.rewards = plainNumber(c->sums.rewards);
+        w.paid = plainNumber(c->sums.paid);
+        w.amount = plainNumber(c->settlementAmount);
+        w.capitals = QStringLiteral("捌佰伍拾元整");
+        w.paymentState = contracts::worksSettlementPaymentState(w.amount);
+        w.paymentWay = QStringLiteral("现金");
+        w.maker = s.personName;
+        w.dateText = QStringLiteral("2024-5-1");
+        w.lines = c->lines;
+        replace<contracts::WorksSettlement>(w, {{"actualAmount", &contracts::WorksSettlement::actualAmount},
+                                                {"remark", &contracts::WorksSettlement::remark},
+                                                {"date", &contracts::WorksSettlement::dateText}},
+                                            member, value);
+        return contracts::WorksSettlementStore(db, s).save(w);
+    };
+}
+
 const QStringList kLedger = {QStringLiteral("资金流水表"), QStringLiteral("编号计数表"), QStringLiteral("员工表")};
 
 std::vector<Entry> entries()
@@ -1044,6 +1085,8 @@ std::vector<Entry> entries()
          rewardSave()},
         {"SupplierSettlementStore", {QStringLiteral("供应商结算表"), QStringLiteral("材料入库表")}, {},
          QStringLiteral("remark"), 100, {}, supplierSettlementSave()},
+        {"WorksSettlementStore", {QStringLiteral("合同结算表"), QStringLiteral("合同表")}, QStringLiteral("actualAmount"),
+         QStringLiteral("remark"), 100, QStringLiteral("date"), worksSettlementSave()},
     };
 }
 
@@ -1072,7 +1115,6 @@ const QStringList kNotYetInTable = {
     QStringLiteral("BorrowReturnStore"),
     QStringLiteral("ContractSettlementStore"),
     QStringLiteral("StocktakeStore"),
-    QStringLiteral("WorksSettlementStore"),
 };
 
 // The classes of the program's sources below src/ (windows and frames
