@@ -6,6 +6,7 @@
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/session.h"
+#include "common/store_transaction.h"
 #include "contracts/adjustment_store.h"
 #include "contracts/claim_item_store.h"
 #include "contracts/party_store.h"
@@ -1174,6 +1175,7 @@ private Q_SLOTS:
     void validDocumentSaves_data();
     void validDocumentSaves();
     void unstorableSearchTextReachesNoDriver();
+    void unstorableTextInAWriteIsRefusedAndRolledBack();
     void everyStoreThatSavesIsInTheTable();
 };
 
@@ -1249,6 +1251,29 @@ void TypedInputTest::unstorableSearchTextReachesNoDriver()
     }
     // A complete pair outside the basic plane is a character like any other.
     QVERIFY(t->query(QStringLiteral("SELECT 编号 FROM 罚款表 WHERE 姓名 = ? ORDER BY 编号"), {QStringLiteral("😀")}).isEmpty());
+}
+
+// A text no store declared still never reaches the server: the save is
+// refused in the program's words (not failed) and what it wrote before
+// rolls back.
+void TypedInputTest::unstorableTextInAWriteIsRefusedAndRolledBack()
+{
+    TestDb t;
+    const QString bad = QStringLiteral("甲") + QChar(u'\0');
+    const SaveOutcome outcome = common::saveInTransaction(t.db(), [&] {
+        t->exec(QStringLiteral("INSERT INTO 工种(编号, 名称) VALUES (1, '木工')"));
+        t->exec(QStringLiteral("INSERT INTO 工种(编号, 名称) VALUES (2, ?)"), {bad});
+        return SaveOutcome::done();
+    });
+    QCOMPARE(outcome.status, SaveOutcome::Status::Refused);
+    QCOMPARE(outcome.refusal.message, platform::kUnstorableText);
+    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 工种")).toInt(), 0);
+    const common::WriteOutcome write = common::writeInTransaction(t.db(), [&]() -> QStringList {
+        t->exec(QStringLiteral("DELETE FROM 工种 WHERE 名称 = ?"), {bad});
+        return {};
+    });
+    QVERIFY(!write.ok && !write.failed);
+    QCOMPARE(write.refusal.message, platform::kUnstorableText);
 }
 
 // A store added later that saves typed input and has no case above fails
