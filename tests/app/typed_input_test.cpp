@@ -46,6 +46,7 @@
 #include "rentals/rental_note_store.h"
 #include "siterecords/site_log_store.h"
 #include "siterecords/site_record_store.h"
+#include "suppliers/contract_settlement_store.h"
 #include "suppliers/supplier_payment_store.h"
 #include "suppliers/supplier_records_store.h"
 #include "suppliers/supplier_settlement_store.h"
@@ -144,6 +145,8 @@ struct Entry {
     // The field a refusal names where it is not the member itself (a line's
     // input names the lines); "*" stands for every member.
     QHash<QString, QString> refusedAs = {};
+    // Rows the store's document needs beyond the common fixture.
+    std::function<void(Db&)> prepare = {};
 };
 
 QString badValue(Bad bad, int width)
@@ -958,13 +961,17 @@ Save supplierSettlementSave()
     };
 }
 
+void addWorkLine(Db& db)
+{
+    db.exec(QStringLiteral("INSERT INTO 合同明细表(合同编号, 序号, 项目名称, 工作量, 单价, 单位, 金额, bz1) "
+                           "VALUES (?, 1, '瓦工', 10, 90, '平方米', 900, '备')"),
+            {kContract});
+}
+
 // The settlement panel as choosing the contract fills it.
 Save worksSettlementSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        db.exec(QStringLiteral("INSERT INTO 合同明细表(合同编号, 序号, 项目名称, 工作量, 单价, 单位, 金额, bz1) "
-                               "VALUES (?, 1, '瓦工', 10, 90, '平方米', 900, '备')"),
-                {kContract});
         common::Refusal refusal;
         const std::optional<contracts::WorksSettlementChoice> c =
             contracts::WorksSettlementStore(db, s).choose(kContract, &refusal);
@@ -994,6 +1001,48 @@ Save worksSettlementSave()
                                                 {"date", &contracts::WorksSettlement::dateText}},
                                             member, value);
         return contracts::WorksSettlementStore(db, s).save(w);
+    };
+}
+
+const QString kPurchaseContract = QStringLiteral("GXHT240301001");
+
+// A purchase contract of the goods supplier with one line and one delivery.
+void addPurchaseContract(Db& db)
+{
+    const QString& contract = kPurchaseContract;
+    db.exec(QStringLiteral("INSERT INTO 供销合同表(编号, 乙方, 工地名称, 状态, 级别, 结算标志) VALUES (?, ?, ?, 1, 0, 0)"),
+            {contract, kGoodsSupplier, kSite});
+    db.exec(QStringLiteral("INSERT INTO 供销合同明细表(合同编号, 材料类别, 品名, 规格, 单位, 合同数量, 合同单价, 合同金额) "
+                           "VALUES (?, '大材', '钢筋', 'Φ12', '吨', 20, 10, 200)"),
+            {contract});
+    db.exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 总量, 金额, 付款标志, 付款方式, 工地名称, "
+                           "合同编号, 状态, 级别) VALUES ('RK240302001', '2024-03-02', ?, '钢筋', 'Φ12', 10, 100, '未付', "
+                           "'现金', ?, ?, 1, 0)"),
+            {kGoodsSupplier, kSite, contract});
+}
+
+// The contract settled as the page shows its figures.
+Save contractSettlementSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        const QString& contract = kPurchaseContract;
+        suppliers::ContractSettlementStore store(db, s);
+        const suppliers::ContractSettlementFigures f = store.figures(kGoodsSupplier, contract);
+        suppliers::ContractSettlement t;
+        t.supplier = kGoodsSupplier;
+        t.contract = contract;
+        t.actual = common::plainNumber(f.actual);
+        t.paid = common::plainNumber(f.paid);
+        t.amount = common::plainNumber(f.amount());
+        t.paidFlag = QStringLiteral("未付");
+        t.settledOn = QStringLiteral("2024-4-5");
+        t.shownOpenRows = f.openRows;
+        namespace F = suppliers::contract_settlement_field;
+        if (member == F::kAmount)
+            t.amount = value;
+        else if (member == F::kRemark)
+            t.remark = value;
+        return store.settle(t);
     };
 }
 
@@ -1087,7 +1136,10 @@ std::vector<Entry> entries()
         {"SupplierSettlementStore", {QStringLiteral("供应商结算表"), QStringLiteral("材料入库表")}, {},
          QStringLiteral("remark"), 100, {}, supplierSettlementSave()},
         {"WorksSettlementStore", {QStringLiteral("合同结算表"), QStringLiteral("合同表")}, QStringLiteral("actualAmount"),
-         QStringLiteral("remark"), 100, QStringLiteral("date"), worksSettlementSave()},
+         QStringLiteral("remark"), 100, QStringLiteral("date"), worksSettlementSave(), {}, addWorkLine},
+        {"ContractSettlementStore", {QStringLiteral("供应商结算表"), QStringLiteral("供销合同表"), QStringLiteral("材料入库表")},
+         suppliers::contract_settlement_field::kAmount, suppliers::contract_settlement_field::kRemark, 100, {},
+         contractSettlementSave(), {}, addPurchaseContract},
     };
 }
 
@@ -1114,7 +1166,6 @@ const QStringList kNoTypedInput = {
 // here proves it.
 const QStringList kNotYetInTable = {
     QStringLiteral("BorrowReturnStore"),
-    QStringLiteral("ContractSettlementStore"),
     QStringLiteral("StocktakeStore"),
 };
 
@@ -1208,6 +1259,8 @@ void TypedInputTest::badInputIsRefusedNamingItsField()
     TestDb t(TestDb::Content::Seeded);
     addFixture(t.db());
     const Entry& e = entryNamed(store);
+    if (e.prepare)
+        e.prepare(t.db());
     const Session s = user();
     const QStringList before = snapshot(t.db(), e);
 
@@ -1232,6 +1285,8 @@ void TypedInputTest::validDocumentSaves()
     TestDb t(TestDb::Content::Seeded);
     addFixture(t.db());
     const Entry& e = entryNamed(store);
+    if (e.prepare)
+        e.prepare(t.db());
     const SaveOutcome outcome = e.save(t.db(), user(), QString(), QString());
     QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
 }
