@@ -32,6 +32,7 @@
 #include "masterdata/catalogue_store.h"
 #include "masterdata/site_units_store.h"
 #include "masterdata/sites_store.h"
+#include "materials/borrow_return_store.h"
 #include "materials/borrow_store.h"
 #include "materials/bulk_issue_store.h"
 #include "materials/bulk_receipt_store.h"
@@ -1046,6 +1047,21 @@ Save contractSettlementSave()
     };
 }
 
+// The loan borrowSave() books, half of it returned now.
+Save borrowReturnSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        materials::BorrowReturn r;
+        r.number = platform::textOf(db.scalar(QStringLiteral("SELECT 编号 FROM 借用表 ORDER BY 编号")));
+        r.quantity = 0.5;
+        r.flag = materials::kLoanOpen;
+        r.returnedBy = QStringLiteral("李四");
+        r.returnDate = QDate(2024, 3, 20);
+        replace<materials::BorrowReturn>(r, {{"remark", &materials::BorrowReturn::remark}}, member, value);
+        return materials::BorrowReturnStore(db, s).save(r, {true, {0}});
+    };
+}
+
 const QStringList kLedger = {QStringLiteral("资金流水表"), QStringLiteral("编号计数表"), QStringLiteral("员工表")};
 
 std::vector<Entry> entries()
@@ -1140,6 +1156,11 @@ std::vector<Entry> entries()
         {"ContractSettlementStore", {QStringLiteral("供应商结算表"), QStringLiteral("供销合同表"), QStringLiteral("材料入库表")},
          suppliers::contract_settlement_field::kAmount, suppliers::contract_settlement_field::kRemark, 100, {},
          contractSettlementSave(), {}, addPurchaseContract},
+        {"BorrowReturnStore", {QStringLiteral("借用表")}, {}, QStringLiteral("remark"), 100, {}, borrowReturnSave(), {},
+         [](Db& db) {
+             if (!borrowSave()(db, user(), {}, {}).saved())
+                 qFatal("the loan to return was not saved");
+         }},
     };
 }
 
@@ -1165,7 +1186,6 @@ const QStringList kNoTypedInput = {
 // table yet: each passes its texts through the shared checks, but no case
 // here proves it.
 const QStringList kNotYetInTable = {
-    QStringLiteral("BorrowReturnStore"),
     QStringLiteral("StocktakeStore"),
 };
 
