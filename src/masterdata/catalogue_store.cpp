@@ -509,7 +509,8 @@ std::optional<Refusal> CatalogueStore::checkStockItem(const StockItemFields& f, 
     const std::tuple<const QString*, const char*, const char*> numbers[] = {
         {&f.quantity, "初始数量", "TxtSL2"}, {&f.price, "平均单价", "TxtSL4"}, {&f.amount, "金额", "TxtSL3"}};
     for (const auto& [text, caption, field] : numbers) {
-        const std::optional<double> value = typedNumber(*text);
+        // Typed, not imported: the whole text is the number ("1,000" is none).
+        const std::optional<double> value = text->trimmed().isEmpty() ? 0.0 : common::typedNumber(*text);
         if (!value)
             return problem(QString::fromUtf8(caption) + QStringLiteral("必须是数字！"), QString::fromLatin1(field));
         if (*value < 0)

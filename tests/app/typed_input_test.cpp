@@ -32,6 +32,7 @@
 #include "masterdata/catalogue_store.h"
 #include "masterdata/site_units_store.h"
 #include "masterdata/sites_store.h"
+#include "masterdata/stocktake_store.h"
 #include "materials/borrow_return_store.h"
 #include "materials/borrow_store.h"
 #include "materials/bulk_issue_store.h"
@@ -1062,6 +1063,23 @@ Save borrowReturnSave()
     };
 }
 
+Save stocktakeSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        masterdata::StocktakeLine l{QStringLiteral("钢筋"), QStringLiteral("Φ12"), QStringLiteral("吨"),
+                                    QStringLiteral("100"), QStringLiteral("90"), QString()};
+        masterdata::StocktakeDraft d{QStringLiteral("大材"), QStringLiteral("李四"), kStore, {}, QStringLiteral("2024-03-31"), {}};
+        if (member == u"count")
+            l.count = value;
+        else if (member == u"remark")
+            d.remark = value;
+        else if (member == u"date")
+            d.dateText = value;
+        d.lines = {l, {}};
+        return masterdata::StocktakeStore(db, s).save(d, {true, {0}});
+    };
+}
+
 const QStringList kLedger = {QStringLiteral("资金流水表"), QStringLiteral("编号计数表"), QStringLiteral("员工表")};
 
 std::vector<Entry> entries()
@@ -1161,6 +1179,8 @@ std::vector<Entry> entries()
              if (!borrowSave()(db, user(), {}, {}).saved())
                  qFatal("the loan to return was not saved");
          }},
+        {"StocktakeStore", {QStringLiteral("盘点表"), QStringLiteral("材料规格表")}, QStringLiteral("count"),
+         QStringLiteral("remark"), 100, QStringLiteral("date"), stocktakeSave(), {{QStringLiteral("count"), QStringLiteral("lines")}}},
     };
 }
 
@@ -1186,7 +1206,6 @@ const QStringList kNoTypedInput = {
 // table yet: each passes its texts through the shared checks, but no case
 // here proves it.
 const QStringList kNotYetInTable = {
-    QStringLiteral("StocktakeStore"),
 };
 
 // The classes of the program's sources below src/ (windows and frames
