@@ -1,5 +1,7 @@
 #include "admin/user_management_store.h"
 
+#include "common/text_checks.h"
+
 #include "admin/user_records.h"
 #include "common/messages.h"
 #include "common/session.h"
@@ -88,6 +90,8 @@ SaveOutcome UserManagementStore::saveUser(const UserEntry& entry, bool adding)
             return SaveOutcome::refused(refuse(kNoUserName, user_field::kUserName));
         if (name.size() > kNameWidth)
             return SaveOutcome::refused(refuse(kNameTooLong, user_field::kUserName));
+        if (auto problem = common::textProblem(name, QStringLiteral("用户名"), 0, user_field::kUserName))
+            return SaveOutcome::refused(*problem);
         if (adding && password.isEmpty())
             return SaveOutcome::refused(refuse(kNoPassword, user_field::kPassword));
         const QString groupId = entry.groupId.trimmed().left(2);
@@ -159,6 +163,8 @@ SaveOutcome UserManagementStore::saveDepartment(const QString& groupIdShown, con
         return SaveOutcome::refused(refuse(kNoGroupName, user_field::kGroupName));
     if (name.size() > kNameWidth)
         return SaveOutcome::refused(refuse(kGroupNameTooLong, user_field::kGroupName));
+    if (auto problem = common::textProblem(name, QStringLiteral("组名称"), 0, user_field::kGroupName))
+        return SaveOutcome::refused(*problem);
 
     return common::saveInTransaction(db_, [&] {
         QString groupId = groupIdShown.trimmed();

@@ -216,7 +216,7 @@ std::optional<Refusal> FixedAssetStore::checkPurchase(const Purchase& p)
          TextField{p.name, "资产名称", 30, "name"}, TextField{p.spec, "规格", 20, "spec"},
          TextField{p.unit, "单位", 20, "unit"}, TextField{p.way, "付款方式", 10, "way"},
          TextField{p.bank, "银行", 50, "bank"}, TextField{p.account, "银行帐号", 50, "account"},
-         TextField{p.site, "工地名称", 50, "site"}});
+         TextField{p.site, "工地名称", 50, "site"}, TextField{p.remark, "备注", 100, "remark"}});
 }
 
 std::optional<Refusal> FixedAssetStore::checkStay(const Stay& s)
@@ -253,7 +253,7 @@ std::optional<Refusal> FixedAssetStore::checkStay(const Stay& s)
     return common::firstTextProblem(
         {TextField{s.site, "工地名称", 50, "site"}, TextField{s.asset, "资产编号", 30, "asset"},
          TextField{s.name, "资产名称", 50, "name"}, TextField{s.spec, "规格", 50, "spec"},
-         TextField{s.unit, "单位", 20, "unit"}});
+         TextField{s.unit, "单位", 20, "unit"}, TextField{s.remark, "备注", 100, "remark"}});
 }
 
 std::optional<Refusal> FixedAssetStore::missingRight(int function) const

@@ -88,6 +88,8 @@ std::optional<Refusal> valueProblems(const Contract& c)
     if (auto p = common::firstTextProblem({{c.number, "合同编号", 13, "number"},
                                            {c.kind, "合同类型", 25, "kind"},
                                            {c.site, "工地名称", 25, "site"},
+                                           {c.partyA, "甲方", 30, "partyA"},
+                                           {c.partyB, "乙方", 30, "partyB"},
                                            {c.description, "工程概述", 100, "description"},
                                            {c.address, "施工地址", 50, "address"}}))
         return p;

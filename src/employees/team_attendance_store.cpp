@@ -88,10 +88,10 @@ std::optional<Refusal> TeamAttendanceStore::check(const TeamAttendanceRecord& r,
     if (!headCount(r.helpers))
         return Refusal(kBadCount.arg(QStringLiteral("小工人数")), TF::kHelpers, line);
     using common::TextField;
-    return common::firstTextProblem({TextField{r.contractor, "分包商名称", 30, "contractor"},
-                                     TextField{r.site, "工地名称", 50, "site"},
-                                     TextField{r.remark, "备注", 100, "remark"}},
-                                    line);
+    return common::firstRowTextProblem({TextField{r.contractor, "分包商名称", 30, "contractor"},
+                                        TextField{r.site, "工地名称", 50, "site"},
+                                        TextField{r.remark, "备注", 100, "remark"}},
+                                       line);
 }
 
 std::optional<Refusal> TeamAttendanceStore::missingRight() const

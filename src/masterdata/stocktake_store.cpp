@@ -121,7 +121,8 @@ std::optional<Refusal> StocktakeStore::check(const StocktakeDraft& d)
         // An empty count is no count of zero: it would wipe the stock row.
         if (line.count.trimmed().isEmpty())
             return refuse(QStringLiteral("第%1行的盘点数量不能为空！").arg(row), "lines", row);
-        const std::optional<double> count = typedNumber(line.count);
+        // The whole text is the count, never the digits it begins with.
+        const std::optional<double> count = common::typedNumber(line.count);
         if (!count || *count < 0)
             return refuse(QStringLiteral("第%1行的盘点数量必须是不小于0的数字！").arg(row), "lines", row);
         if (auto p = common::numberProblem(*count, QStringLiteral("盘点数量"), QStringLiteral("lines"), row))
@@ -145,7 +146,7 @@ std::vector<common::StockLine> StocktakeStore::stockLines(const StocktakeDraft& 
         stock.name = line.name.trimmed();
         stock.spec = line.spec.trimmed();
         stock.storeName = d.storeName.trimmed();
-        stock.quantity = typedNumber(line.count).value_or(0);
+        stock.quantity = common::typedNumber(line.count).value_or(0);
         stock.unit = line.unit.trimmed();
         stock.price = 0;
         if (line.subclass)

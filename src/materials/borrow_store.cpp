@@ -235,18 +235,18 @@ std::optional<Refusal> BorrowStore::check(const BorrowLine& l, int line)
         return problem;
     if (common::characterCount(l.remark.trimmed()) > 100)
         return refuse(QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)"), "remark");
-    return common::firstTextProblem({{l.number, "机器编号", 11, "number"},
-                                     {l.name, "品名", 80, "name"},
-                                     {l.spec, "规格", 80, "spec"},
-                                     {l.person, "借用人", 50, "person"},
-                                     {l.maker, "制单人", 50, "maker"},
-                                     {l.remark, "备注", 100, "remark"},
-                                     {l.site, "工地名称", 30, "site"},
-                                     {l.department, "借(领)用部门", 50, "department"},
-                                     {l.unit, "单位", 30, "unit"},
-                                     {l.storeName, "库房名称", 50, "store"},
-                                     {l.category, "材料类别", 30, "name"}},
-                                    line);
+    return common::firstRowTextProblem({{l.number, "机器编号", 11, "number"},
+                                        {l.name, "品名", 80, "name"},
+                                        {l.spec, "规格", 80, "spec"},
+                                        {l.person, "借用人", 50, "person"},
+                                        {l.maker, "制单人", 50, "maker"},
+                                        {l.remark, "备注", 100, "remark"},
+                                        {l.site, "工地名称", 30, "site"},
+                                        {l.department, "借(领)用部门", 50, "department"},
+                                        {l.unit, "单位", 30, "unit"},
+                                        {l.storeName, "库房名称", 50, "store"},
+                                        {l.category, "材料类别", 30, "name"}},
+                                       line);
 }
 
 common::SaveOutcome BorrowStore::save(const std::vector<BorrowLine>& entered, bool newLoans)

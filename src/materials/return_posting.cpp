@@ -208,19 +208,19 @@ std::optional<Refusal> ReturnStore::checkLine(const ReturnKind& kind, const Retu
         return problem;
     if (common::characterCount(l.remark.trimmed()) > 100)
         return refuse(QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)"), "remark");
-    return common::firstTextProblem({{l.number, "机器编号", 11, "number"},
-                                     {l.site, "工地名称", 30, "site"},
-                                     {l.department, "领料部门", 50, "department"},
-                                     {l.name, "品名", 80, "name"},
-                                     {l.spec, "规格", 80, "name"},
-                                     {l.stage, "分部工程或工程进度", 50, "stage"},
-                                     {l.person, "退库人", 50, "person"},
-                                     {l.maker, "制单人", 50, "maker"},
-                                     {l.unit, "单位", 30, "unit"},
-                                     {l.subclass, "二级类别", 50, "name"},
-                                     {l.storeName, "库房名称", 50, "store"},
-                                     {l.remark, "备注", 0, "remark"}},
-                                    line);
+    return common::firstRowTextProblem({{l.number, "机器编号", 11, "number"},
+                                        {l.site, "工地名称", 30, "site"},
+                                        {l.department, "领料部门", 50, "department"},
+                                        {l.name, "品名", 80, "name"},
+                                        {l.spec, "规格", 80, "name"},
+                                        {l.stage, "分部工程或工程进度", 50, "stage"},
+                                        {l.person, "退库人", 50, "person"},
+                                        {l.maker, "制单人", 50, "maker"},
+                                        {l.unit, "单位", 30, "unit"},
+                                        {l.subclass, "二级类别", 50, "name"},
+                                        {l.storeName, "库房名称", 50, "store"},
+                                        {l.remark, "备注", 0, "remark"}},
+                                       line);
 }
 
 common::SaveOutcome ReturnStore::save(const std::vector<ReturnLine>& entered, bool newReturn,

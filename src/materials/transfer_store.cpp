@@ -174,18 +174,18 @@ std::optional<Refusal> TransferStore::checkLine(const TransferLine& r, int row)
         return problem;
     if (common::characterCount(r.remark.trimmed()) > 100)
         return Refusal{kRemarkTooLong, QStringLiteral("remark"), row};
-    return common::firstTextProblem({{r.name, "品名", 80, "name"},
-                                     {r.spec, "规格", 80, "spec"},
-                                     {r.unit, "单位", 30, "unit"},
-                                     {r.category, "材料类别", 30, "category"},
-                                     {r.sourceStore, "调出库房名称", 50, "sourceStore"},
-                                     {r.targetStore, "调入库房名称", 50, "targetStore"},
-                                     {r.sourceSite, "调出工地名称", 30, "sourceSite"},
-                                     {r.targetSite, "调入工地名称", 30, "targetSite"},
-                                     {r.transferrer, "调拨人", 50, "transferrer"},
-                                     {r.collector, "提货人", 50, "collector"},
-                                     {r.remark, "备注", 100, "remark"}},
-                                    row);
+    return common::firstRowTextProblem({{r.name, "品名", 80, "name"},
+                                        {r.spec, "规格", 80, "spec"},
+                                        {r.unit, "单位", 30, "unit"},
+                                        {r.category, "材料类别", 30, "category"},
+                                        {r.sourceStore, "调出库房名称", 50, "sourceStore"},
+                                        {r.targetStore, "调入库房名称", 50, "targetStore"},
+                                        {r.sourceSite, "调出工地名称", 30, "sourceSite"},
+                                        {r.targetSite, "调入工地名称", 30, "targetSite"},
+                                        {r.transferrer, "调拨人", 50, "transferrer"},
+                                        {r.collector, "提货人", 50, "collector"},
+                                        {r.remark, "备注", 100, "remark"}},
+                                       row);
 }
 
 TransferSave TransferStore::save(const std::vector<TransferLine>& entered, const common::Answers& answers)

@@ -116,6 +116,12 @@ std::optional<Refusal> lineProblem(const BudgetLine& l, int line)
                                                  {l.unit, "单位", 30, "lines"}},
                                                 line))
         return problem;
+    const QString lines = QStringLiteral("lines");
+    if (auto problem = common::typedInputProblem({common::typedNumberField(l.quantity, "预算数量", lines),
+                                                  common::typedNumberField(l.price, "预算单价", lines),
+                                                  common::typedNumberField(l.amount, "预算金额", lines)},
+                                                 line))
+        return problem;
     const double quantity = common::leadingNumber(l.quantity);
     const double price = common::leadingNumber(l.price);
     const double amount = common::leadingNumber(l.amount);

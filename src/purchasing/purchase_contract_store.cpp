@@ -87,6 +87,12 @@ std::optional<Refusal> duplicateLine(const std::vector<PurchaseContractLine>& li
 
 std::optional<Refusal> lineNumbersProblem(const PurchaseContractLine& l, int line)
 {
+    const QString lines = QStringLiteral("lines");
+    if (auto p = common::typedInputProblem({common::typedNumberField(l.quantity, "合同数量", lines),
+                                            common::typedNumberField(l.price, "合同单价", lines),
+                                            common::typedNumberField(l.amount, "合同金额", lines)},
+                                           line))
+        return p;
     const double quantity = numberOf(l.quantity);
     const double price = numberOf(l.price);
     const double amount = numberOf(l.amount);
@@ -123,7 +129,7 @@ std::optional<Refusal> textProblems(const PurchaseContract& c)
                                            {c.partyBLegalTitle, "乙方法人职务", 30, "partyBLegalTitle"},
                                            {c.remark, "其它约束条款", PurchaseContractStore::kRemarkWidth, "remark"}}))
         return p;
-    if (auto p = common::numberProblem(numberOf(c.paymentLimit), QStringLiteral("付款限额"), QStringLiteral("paymentLimit")))
+    if (auto p = common::typedInputProblem({common::typedNumberField(c.paymentLimit, "付款限额", QStringLiteral("paymentLimit"))}))
         return p;
     const std::vector<PurchaseContractLine> lines = c.savedLines();
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -249,6 +249,16 @@ std::optional<Refusal> SupplierPaymentStore::check(SupplierPayment& p, PaymentBo
 {
     if (auto problem = book == PaymentBook::OnContract ? contractEntryProblem(p) : entryProblemWithoutContract(p))
         return problem;
+    namespace PF = payment_field;
+    using common::typedText;
+    const char* amountCaption = book == PaymentBook::OnContract ? "付款金额" : "支取金额";
+    if (auto problem = common::typedInputProblem({common::typedNumberField(p.amount, amountCaption, PF::kAmount),
+                                                  typedText(p.supplier, "供应商", PF::kSupplier, 50),
+                                                  typedText(p.site, "工地名称", PF::kSite, 50),
+                                                  typedText(p.remark, "备注", PF::kRemark, 150),
+                                                  typedText(p.settlement, "结算编号", PF::kSettlement, 50),
+                                                  typedText(p.contract, "合同编号", PF::kContract, 50)}))
+        return problem;
     using common::TextField;
     return common::firstTextProblem({TextField{p.capitals, "大写", 80, "capitals"},
                                      TextField{p.bank, "银行", 50, "bank"},

@@ -267,8 +267,38 @@ void Db::Impl::finishPrepared()
         q.finish();
 }
 
+UnstorableText::UnstorableText() : DbError(kUnstorableText) {}
+
+bool isUnstorableText(const QString& text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= n || !text.at(i + 1).isLowSurrogate())
+                return true;
+            ++i;
+        } else if (c.isLowSurrogate() || c.isNull()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+void refuseUnstorableTexts(const QVariantList& params)
+{
+    for (const QVariant& value : params)
+        if (value.typeId() == QMetaType::QString && isUnstorableText(value.toString()))
+            throw UnstorableText();
+}
+
+} // namespace
+
 QSqlQuery Db::exec(const QString& sql, const QVariantList& params)
 {
+    refuseUnstorableTexts(params);
     QSqlQuery q(d_->connection);
     bool ok = false;
     if (params.isEmpty()) {

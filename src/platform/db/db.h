@@ -37,6 +37,20 @@ private:
     QString sqlState_;
 };
 
+// A bound text no column can hold as it was typed: a NUL (PostgreSQL ends a
+// text there) or half of a surrogate pair (no encoding carries it, so it
+// would be stored changed). Thrown before the statement is sent, with a
+// message for the user, never driver text. Stores refuse such a text naming
+// its field before it gets here; this keeps a forgotten one, or a search
+// text, from reaching the server.
+class UnstorableText : public DbError {
+public:
+    UnstorableText();
+};
+inline const QString kUnstorableText = QStringLiteral("输入的内容含有不能保存的字符（控制字符或残缺的文字），请检查！");
+// True for such a text.
+bool isUnstorableText(const QString& text);
+
 // What a user reads when the database stayed busy through every retry.
 inline const QString kDatabaseBusy = QStringLiteral("数据库繁忙，请稍后再试！");
 
