@@ -7,6 +7,9 @@
 
 #include <QSet>
 
+#include <map>
+#include <set>
+
 namespace masterdata {
 
 namespace {
@@ -84,7 +87,6 @@ LedgerSection section(const char* title, const LedgerKind& kind, const QString& 
     s.table = table;
     s.placeColumn = place;
     s.userSitesOnly = userSitesOnly;
-    s.mayBeMissing = table == kLoanTable || table == kRentalTable;
     return s;
 }
 
@@ -246,6 +248,56 @@ LedgerListing MovementLedger::atSite(const QString& category, const QString& nam
     return list(siteSections(category), layout(category, true), name, spec, site);
 }
 
+namespace {
+
+// Where each kind's fields stand in the one wide row that every section's
+// lines are read into: each kind keeps a block of its own, so a column
+// carries one type in every branch of the union.
+struct WideLayout {
+    std::map<const LedgerKind*, int> firstColumn;
+    int width = 0;
+};
+
+WideLayout wideLayout(const std::vector<LedgerSection>& sections)
+{
+    WideLayout layout;
+    for (const LedgerSection& section : sections)
+        if (layout.firstColumn.emplace(section.kind, layout.width).second)
+            layout.width += int(section.kind->fields.size());
+    return layout;
+}
+
+// A union takes each column's type from its branches two at a time, so a
+// column NULL in the first two would be text before it meets a date. This
+// first branch, which reads no row, names every kind's fields from its
+// first section's table, each column typed as its table has it.
+QString typingBranch(const std::vector<LedgerSection>& sections, const std::map<const LedgerKind*, int>& firstColumn,
+                     int width)
+{
+    QStringList columns(width, QStringLiteral("NULL"));
+    QStringList tables;
+    std::set<const LedgerKind*> typed;
+    for (const LedgerSection& section : sections) {
+        if (!typed.insert(section.kind).second)
+            continue;
+        const QString alias = QStringLiteral("t%1").arg(tables.size());
+        tables << section.table + u' ' + alias;
+        const int first = firstColumn.at(section.kind);
+        for (int f = 0; f < section.kind->fields.size(); ++f) {
+            const QString& field = section.kind->fields.at(f);
+            columns[first + f] = field.startsWith(u'\'') ? field : alias + u'.' + field;
+        }
+    }
+    return QStringLiteral("SELECT -1 AS 段, 0 AS 行, %1 FROM %2 WHERE 1 = 0").arg(columns.join(u','), tables.join(u','));
+}
+
+QString dayOrder(const LedgerKind& kind)
+{
+    return orderOf(kind).mid(QStringLiteral(" ORDER BY ").size());
+}
+
+} // namespace
+
 LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, const LedgerLayout& layout,
                                    const QString& name, const QString& spec, const QString& place)
 {
@@ -256,48 +308,72 @@ LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, c
     listing.layout = layout;
     // The first title stands even when nothing of its kind was ever listed.
     listing.rows.push_back({LedgerRowKind::Title, {sections.front().numeral, name + sections.front().title}});
+    const WideLayout wide = wideLayout(sections);
+    const bool read = common::tryDb([&] {
+        const platform::Rows lines = readSections(sections, wide.firstColumn, wide.width, name, spec, place);
+        for (size_t i = 0; i < sections.size(); ++i)
+            addSection(sections[i], i == 0, lines, int(i), wide.firstColumn.at(sections[i].kind), name,
+                       listing.rows);
+    });
+    if (read)
+        return listing;
+    // Read again section by section, so that what comes before the one that
+    // fails is still listed.
     listing.failed = !common::tryDb([&] {
-        for (const LedgerSection& section : sections)
-            listSection(section, &section == &sections.front(), name, spec, place, listing.rows);
+        for (size_t i = 0; i < sections.size(); ++i) {
+            const std::vector<LedgerSection> one{sections[i]};
+            const platform::Rows lines = readSections(one, wide.firstColumn, wide.width, name, spec, place);
+            addSection(sections[i], i == 0, lines, 0, wide.firstColumn.at(sections[i].kind), name, listing.rows);
+        }
     });
     return listing;
 }
 
-bool MovementLedger::tableReady(const LedgerSection& section)
+// Every section's lines in one statement, whatever the number of sections:
+// a branch per section, its fields in its kind's block, the rest NULL; the
+// section's number and each line's place in its order lead the row.
+platform::Rows MovementLedger::readSections(const std::vector<LedgerSection>& sections,
+                                            const std::map<const LedgerKind*, int>& firstColumn, int width,
+                                            const QString& name, const QString& spec, const QString& place)
 {
-    if (!section.mayBeMissing)
-        return true;
-    if (!db_.tableExists(section.table))
-        return false;
-    const QStringList present = db_.query(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(section.table)).columns();
-    const QSet<QString> columns(present.begin(), present.end());
-    for (const QString& field : section.kind->fields + QStringList{section.placeColumn, section.matchColumn})
-        if (!field.isEmpty() && !field.startsWith(u'\'') && !columns.contains(field))
-            return false;
-    return true;
+    QStringList branches{typingBranch(sections, firstColumn, width)};
+    QVariantList params;
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const LedgerSection& section = sections[i];
+        const LedgerKind& kind = *section.kind;
+        QStringList columns(width, QStringLiteral("NULL"));
+        const int first = firstColumn.at(section.kind);
+        for (int f = 0; f < kind.fields.size(); ++f)
+            columns[first + f] = kind.fields.at(f);
+        QString branch = QStringLiteral("SELECT %1 AS 段, ROW_NUMBER() OVER (ORDER BY %2) AS 行, %3 FROM %4 "
+                                        "WHERE 品名 = ? AND 规格 = ? AND %5 = ?")
+                             .arg(QString::number(i), dayOrder(kind), columns.join(u','), section.table,
+                                  section.placeColumn);
+        params << name << spec << place;
+        if (!section.matchColumn.isEmpty()) {
+            branch += QStringLiteral(" AND %1 = ?").arg(section.matchColumn);
+            params << section.matchValue;
+        }
+        if (section.userSitesOnly) {
+            const common::SqlFragment scope = session_.siteScope();
+            branch += QStringLiteral(" AND") + scope.sql;
+            params += scope.params;
+        }
+        branches << branch;
+    }
+    return db_.query(branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2"), params);
 }
 
-void MovementLedger::listSection(const LedgerSection& section, bool first, const QString& name, const QString& spec,
-                                 const QString& place, std::vector<LedgerRow>& rows)
+void MovementLedger::addSection(const LedgerSection& section, bool first, const platform::Rows& lines, int index,
+                                int firstColumn, const QString& name, std::vector<LedgerRow>& rows)
 {
-    if (!tableReady(section))
-        return;
     const LedgerKind& kind = *section.kind;
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 品名 = ? AND 规格 = ? AND %3 = ?")
-                      .arg(kind.fields.join(u','), section.table, section.placeColumn);
-    QVariantList params{name, spec, place};
-    if (!section.matchColumn.isEmpty()) {
-        sql += QStringLiteral(" AND %1 = ?").arg(section.matchColumn);
-        params << section.matchValue;
-    }
-    if (section.userSitesOnly) {
-        const common::SqlFragment scope = session_.siteScope();
-        sql += QStringLiteral(" AND") + scope.sql;
-        params += scope.params;
-    }
-    sql += orderOf(kind);
-    const platform::Rows lines = db_.query(sql, params);
-    if (lines.isEmpty())
+    const int fields = int(kind.fields.size());
+    std::vector<QVariantList> mine;
+    for (int r = 0; r < lines.size(); ++r)
+        if (lines.at(r, 0).toInt() == index)
+            mine.push_back(lines.row(r).mid(2 + firstColumn, fields));
+    if (mine.empty())
         return;
     if (!first) {
         rows.push_back({LedgerRowKind::Title, {section.numeral, name + section.title}});
@@ -306,11 +382,11 @@ void MovementLedger::listSection(const LedgerSection& section, bool first, const
     }
     const int summed = int(kind.fields.indexOf(kind.summed));
     double sum = 0;
-    rows.reserve(rows.size() + size_t(lines.size()) + 1);
-    for (int r = 0; r < lines.size(); ++r) {
+    rows.reserve(rows.size() + mine.size() + 1);
+    for (QVariantList& values : mine) {
+        sum += values.at(summed).toDouble();
         // 序号 is the grid row the line lands on, the fixed header being row 0.
-        rows.push_back({LedgerRowKind::Line, {}, int(rows.size()) + 1, lines.row(r)});
-        sum += lines.at(r, summed).toDouble();
+        rows.push_back({LedgerRowKind::Line, {}, int(rows.size()) + 1, std::move(values)});
     }
     if (sum != 0) {
         QStringList cells(kind.totalColumn + 1);
