@@ -152,7 +152,7 @@ QStringList drawNumbers(Db& db, const NumberSeries& series, const QDate& day, in
     const QString key = dayKey(series, day);
     const std::optional<int> stored = storedSerial(db, series, key);
     if (!stored)
-        throw DbError(QStringLiteral("%1 的编号无法按前缀 %2 续编，无法保存").arg(series.table, series.prefix));
+        throw NumbersUsedUp(QStringLiteral("%1 的编号无法按前缀 %2 续编，无法保存").arg(series.table, series.prefix));
 
     // One statement moves the serial on: the counter row stays locked by this
     // transaction, so a second workstation waits here and then continues
@@ -167,7 +167,7 @@ QStringList drawNumbers(Db& db, const NumberSeries& series, const QDate& day, in
                   {series.table, series.column, key, *stored + count, *stored, *stored, count})
             .toInt();
     if (last > kLastSerial) {
-        throw DbError(series.kind == NumberKind::Dated
+        throw NumbersUsedUp(series.kind == NumberKind::Dated
                           ? QStringLiteral("%1 今天的单据编号已用完（最多999个），无法保存").arg(series.table)
                           : QStringLiteral("%1 的编号已用完（最多999个），无法保存").arg(series.table));
     }

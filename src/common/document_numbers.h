@@ -1,14 +1,19 @@
 #pragma once
 
+#include "platform/db/db.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
-namespace platform {
-class Db;
-}
-
 namespace common {
+
+// A draw that found the serials used up (or a master prefix it cannot read
+// back): the save refuses in its own words rather than failing.
+class NumbersUsedUp : public platform::DbError {
+public:
+    using platform::DbError::DbError;
+};
 
 enum class NumberKind {
     Dated,    // prefix + yyMMdd + three-digit serial, one serial per table and day
@@ -49,8 +54,8 @@ QString nextNumber(platform::Db& db, const NumberSeries& series, const QDate& da
 // open Transaction: the counter row stays locked until it ends, so no other
 // workstation draws the same serial, and a rolled-back save gives its
 // serials back. Starts after the highest number already stored that day (also
-// numbers typed or imported). Throws DbError when the serials would pass 999
-// or a master prefix cannot be read back.
+// numbers typed or imported). Throws NumbersUsedUp when the serials would
+// pass 999 or a master prefix cannot be read back.
 QStringList drawNumbers(platform::Db& db, const NumberSeries& series, const QDate& day, int count = 1);
 
 // The number after `number` (two-letter prefix, date, serial) on the same

@@ -140,6 +140,21 @@ StoredDocument FlatDocuments::open(const QString& number, const QString& shownVe
     return openChecked(number, shownVersion, beforeChange, purpose);
 }
 
+std::vector<StoredDocument> FlatDocuments::openNew(const std::vector<WriteScope>& scopes)
+{
+    std::vector<StoredDocument> opened;
+    if (scopes.empty())
+        return opened;
+    ensureWriteScopes(db_, session_, scopes);
+    for (const QString& number : drawLineNumbers(db_, table_.series, int(scopes.size()), table_.numbersUsedUp)) {
+        StoredDocument document;
+        document.number = number;
+        document.maker = session_.personName;
+        opened.push_back(document);
+    }
+    return opened;
+}
+
 // A stored document of another user's site or store stays his: the rows as
 // stored decide, not the screen.
 void FlatDocuments::ensureStoredInScope(const Rows& rows)
@@ -164,9 +179,11 @@ StoredDocument FlatDocuments::openChecked(const QString& numberText, const QStri
             throw Refused(kStaleDocument);
         // The day's last serial is a refusal for the user, not a database failure.
         // A failing read is a failure, not a day without serials.
-        if (nextNumber(db_, table_.series, db_.serverToday()).isEmpty())
+        try {
+            stored.number = drawNumbers(db_, table_.series, db_.serverToday()).value(0);
+        } catch (const NumbersUsedUp&) {
             throw Refused(table_.numbersUsedUp);
-        stored.number = drawNumbers(db_, table_.series, db_.serverToday()).value(0);
+        }
         stored.maker = session_.personName;
         return stored;
     }
@@ -195,10 +212,11 @@ StoredDocument FlatDocuments::openChecked(const QString& numberText, const QStri
 
 QStringList drawLineNumbers(Db& db, const NumberSeries& series, int count, const QString& usedUp)
 {
-    const QString preview = previewNumber(db, series, db.serverToday());
-    if (preview.isEmpty() || preview.right(3).toInt() + count - 1 > 999)
+    try {
+        return drawNumbers(db, series, db.serverToday(), count);
+    } catch (const NumbersUsedUp&) {
         throw Refused(usedUp);
-    return drawNumbers(db, series, db.serverToday(), count);
+    }
 }
 
 } // namespace common

@@ -168,8 +168,9 @@ void collect(FoundRows& found, std::set<qlonglong>& seen, const Rows& rows)
     }
 }
 
-// The candidate rows of the keys, unlocked, in batches of keys.
-FoundRows readRows(Db& db, const std::vector<StockKey>& keys)
+// The candidate rows of the keys, in batches of keys; `lockingClause`
+// locks them as read.
+FoundRows readRows(Db& db, const std::vector<StockKey>& keys, const QString& lockingClause = {})
 {
     FoundRows found;
     std::set<qlonglong> seen;
@@ -181,8 +182,9 @@ FoundRows readRows(Db& db, const std::vector<StockKey>& keys)
             marks << QStringLiteral("(库房编号 = ? AND 品名 = ? AND 规格 = ?)");
             params << keys[i].store << keys[i].name << keys[i].spec;
         }
-        collect(found, seen, db.query(kRowColumns + marks.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY 编号"),
-                                      params));
+        collect(found, seen,
+                db.query(kRowColumns + marks.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY 编号") + lockingClause,
+                         params));
     }
     return found;
 }
@@ -221,9 +223,17 @@ FoundRows lockRows(Db& db, const FoundRows& candidates)
 std::vector<std::vector<FoundRow>> rowsOf(Db& db, const std::vector<StockKey>& keys,
                                           const std::vector<const StockLine*>& lines, Lock lock)
 {
-    FoundRows rows = readRows(db, keys);
-    if (lock == Lock::ForUpdate && !db.dialect().writeLockTakenAtBegin())
-        rows = lockRows(db, rows);
+    const bool rowLocks = lock == Lock::ForUpdate && !db.dialect().writeLockTakenAtBegin();
+    FoundRows rows;
+    if (rowLocks && keys.size() <= kKeysPerQuery) {
+        // One read locks them all, in the order of their numbers: the rows
+        // are locked as the sorted result passes.
+        rows = readRows(db, keys, db.lockingClause());
+    } else {
+        rows = readRows(db, keys);
+        if (rowLocks)
+            rows = lockRows(db, rows);
+    }
     std::vector<std::vector<FoundRow>> found(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {
         found[i] = rowsMatching(rows, keys[i]);
