@@ -118,6 +118,10 @@ void summary(platform::Db& db, const common::Session& s)
 // not grow with the lines.
 void SaveStatements(benchmark::State& state)
 {
+    // SQLite's work table rows go a few to a statement (its driver binds
+    // dearly): its summary's writes grow with the summary's rows, not with
+    // the documents read.
+    const bool server = benchBackend() == platform::Backend::PostgreSQL;
     for (auto _ : state) {
         BenchDb b({kSite});
         addData(b.db());
@@ -138,6 +142,7 @@ void SaveStatements(benchmark::State& state)
             reportFigure("receipt load (" + size + ") statements", double(loads[lines]), loads[lines] <= loads[1], "", 0);
         }
         // The ledger and the summary over the rows the receipts left.
+        qint64 firstSummary = -1;
         for (int rows : {1, 10, kMostLines}) {
             const std::string size = rows == 1 ? "1 receipt" : std::to_string(rows) + " receipts";
             while (b.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT 编号) FROM 材料入库表")).toInt() < rows)
@@ -145,7 +150,10 @@ void SaveStatements(benchmark::State& state)
             const qint64 listed = statementsOf(b.db(), [&] { ledger(b.db(), s); });
             const qint64 summed = statementsOf(b.db(), [&] { summary(b.db(), s); });
             reportFigure("ledger (" + size + ") statements", double(listed), listed <= 10, "", 0);
-            reportFigure("summary (" + size + ") statements", double(summed), summed <= 10, "", 0);
+            if (firstSummary < 0)
+                firstSummary = summed;
+            reportFigure("summary (" + size + ") statements", double(summed),
+                         summed <= firstSummary && (!server || summed <= 10), "", 0);
         }
         const qint64 centre = statementsOf(b.db(), [&] { review::collectReviewQueues(b.db(), s); });
         reportFigure("review centre statements", double(centre), centre <= 10, "", 0);

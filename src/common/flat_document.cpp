@@ -72,8 +72,11 @@ void refuseStaleRecord(Db& db, const QString& table, const QString& condition, c
 
 namespace {
 
-// SQLite before 3.32 took at most 999 values per statement.
-constexpr int kValuesPerStatement = 999;
+// A document of a hundred lines goes in one statement. Not many more: the
+// SQLite driver looks each bound value up among all of its statement's, so
+// a statement's cost grows with the square of its values (both backends
+// would take far more: 32766 and 65535).
+constexpr int kValuesPerStatement = 4000;
 
 QString insertStatement(const QString& table, const QStringList& columns, int rowCount)
 {
