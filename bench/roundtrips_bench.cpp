@@ -126,8 +126,12 @@ void SaveStatements(benchmark::State& state)
         BenchDb b({kSite});
         addData(b.db());
         const common::Session s = keeper(b);
-        // The first save of a connection also prepares its statements.
+        // The first save of a connection also prepares its statements, each
+        // a round trip of its own on PostgreSQL (shown, not held).
+        const qint64 preparedBefore = b.db().prepareCount();
         savedReceipt(b.db(), s, 1);
+        reportFigure("receipt save prepares (first on a connection)", double(b.db().prepareCount() - preparedBefore),
+                     true, "", 0);
         std::map<int, qint64> saves;
         std::map<int, qint64> loads;
         for (int lines : {1, 10, kMostLines}) {
@@ -192,6 +196,7 @@ void LoginStatements(benchmark::State& state)
         admin::GetUserRow(db, personId);
         const qint64 sent = db.statementCount() - before;
         reportFigure("login statements", double(sent), sent <= 15, "", 0);
+        reportFigure("login prepares", double(db.prepareCount()), true, "", 0);
     }
 }
 

@@ -7,8 +7,8 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <map>
-#include <set>
 
 namespace masterdata {
 
@@ -157,16 +157,6 @@ const std::vector<LedgerSection>& none()
     return empty;
 }
 
-// Lines by day, then by document: the order the ledger is read in, the same
-// whatever plan the database picks.
-QString orderOf(const LedgerKind& kind)
-{
-    for (const QString& field : kind.fields)
-        if (field.endsWith(QStringLiteral("日期")))
-            return QStringLiteral(" ORDER BY %1, 编号").arg(field);
-    return QStringLiteral(" ORDER BY 编号");
-}
-
 } // namespace
 
 const std::vector<LedgerSection>& MovementLedger::storeSections(const QString& category)
@@ -250,50 +240,84 @@ LedgerListing MovementLedger::atSite(const QString& category, const QString& nam
 
 namespace {
 
-// Where each kind's fields stand in the one wide row that every section's
-// lines are read into: each kind keeps a block of its own, so a column
-// carries one type in every branch of the union.
-struct WideLayout {
-    std::map<const LedgerKind*, int> firstColumn;
-    int width = 0;
+constexpr int kSorts = 3;
+
+FieldSort sortOf(const QString& field)
+{
+    static const QStringList numbers = {QStringLiteral("数量"), QStringLiteral("吨位"), QStringLiteral("总量"),
+                                        QStringLiteral("原数量"), QStringLiteral("现数量"), QStringLiteral("已还数量")};
+    if (field.endsWith(QStringLiteral("日期")))
+        return FieldSort::Date;
+    return numbers.contains(field) ? FieldSort::Number : FieldSort::Text;
+}
+
+QString typedNull(FieldSort sort)
+{
+    switch (sort) {
+    case FieldSort::Number:
+        return QStringLiteral("CAST(NULL AS DOUBLE PRECISION)");
+    case FieldSort::Date:
+        return QStringLiteral("CAST(NULL AS DATE)");
+    case FieldSort::Text:
+        break;
+    }
+    return QStringLiteral("CAST(NULL AS VARCHAR(200))");
+}
+
+// The column of each field of each kind: the text fields of a kind fill the
+// text columns in their order, its numbers the number columns, its dates
+// the date columns.
+struct SharedLayout {
+    std::map<const LedgerKind*, std::vector<int>> columnOf;
+    std::vector<FieldSort> sorts;   // of each column
 };
 
-WideLayout wideLayout(const std::vector<LedgerSection>& sections)
+SharedLayout sharedLayout(const std::vector<LedgerSection>& sections)
 {
-    WideLayout layout;
-    for (const LedgerSection& section : sections)
-        if (layout.firstColumn.emplace(section.kind, layout.width).second)
-            layout.width += int(section.kind->fields.size());
+    int most[kSorts] = {0, 0, 0};
+    for (const LedgerSection& section : sections) {
+        int count[kSorts] = {0, 0, 0};
+        for (const QString& field : section.kind->fields)
+            ++count[int(sortOf(field))];
+        for (int k = 0; k < kSorts; ++k)
+            most[k] = std::max(most[k], count[k]);
+    }
+    SharedLayout layout;
+    int first[kSorts];
+    for (int k = 0; k < kSorts; ++k) {
+        first[k] = int(layout.sorts.size());
+        layout.sorts.insert(layout.sorts.end(), size_t(most[k]), FieldSort(k));
+    }
+    for (const LedgerSection& section : sections) {
+        if (layout.columnOf.count(section.kind))
+            continue;
+        int next[kSorts] = {first[0], first[1], first[2]};
+        std::vector<int>& columns = layout.columnOf[section.kind];
+        for (const QString& field : section.kind->fields)
+            columns.push_back(next[int(sortOf(field))]++);
+    }
     return layout;
 }
 
-// A union takes each column's type from its branches two at a time, so a
-// column NULL in the first two would be text before it meets a date. This
-// first branch, which reads no row, names every kind's fields from its
-// first section's table, each column typed as its table has it.
-QString typingBranch(const std::vector<LedgerSection>& sections, const std::map<const LedgerKind*, int>& firstColumn,
-                     int width)
+// The day a kind's lines are ordered by, NULL for a kind without one.
+QString dayColumn(const LedgerKind& kind)
 {
-    QStringList columns(width, QStringLiteral("NULL"));
-    QStringList tables;
-    std::set<const LedgerKind*> typed;
-    for (const LedgerSection& section : sections) {
-        if (!typed.insert(section.kind).second)
-            continue;
-        const QString alias = QStringLiteral("t%1").arg(tables.size());
-        tables << section.table + u' ' + alias;
-        const int first = firstColumn.at(section.kind);
-        for (int f = 0; f < section.kind->fields.size(); ++f) {
-            const QString& field = section.kind->fields.at(f);
-            columns[first + f] = field.startsWith(u'\'') ? field : alias + u'.' + field;
-        }
-    }
-    return QStringLiteral("SELECT -1 AS 段, 0 AS 行, %1 FROM %2 WHERE 1 = 0").arg(columns.join(u','), tables.join(u','));
+    for (const QString& field : kind.fields)
+        if (sortOf(field) == FieldSort::Date)
+            return field;
+    return QStringLiteral("NULL");
 }
 
-QString dayOrder(const LedgerKind& kind)
+// A union takes each column's type from its branches two at a time, so a
+// column NULL in the first two would be text before it meets a date: this
+// first branch, which reads no row, types and names every column.
+QString typingBranch(const std::vector<FieldSort>& sorts)
 {
-    return orderOf(kind).mid(QStringLiteral(" ORDER BY ").size());
+    QStringList columns;
+    for (size_t c = 0; c < sorts.size(); ++c)
+        columns << typedNull(sorts[c]) + QStringLiteral(" AS c%1").arg(c);
+    return QStringLiteral("SELECT -1 AS 段, CAST(NULL AS DATE) AS 序日, CAST(NULL AS VARCHAR(50)) AS 序号, %1 WHERE 1 = 0")
+        .arg(columns.join(u','));
 }
 
 } // namespace
@@ -308,46 +332,48 @@ LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, c
     listing.layout = layout;
     // The first title stands even when nothing of its kind was ever listed.
     listing.rows.push_back({LedgerRowKind::Title, {sections.front().numeral, name + sections.front().title}});
-    const WideLayout wide = wideLayout(sections);
+    const SharedLayout shared = sharedLayout(sections);
     const bool read = common::tryDb([&] {
-        const platform::Rows lines = readSections(sections, wide.firstColumn, wide.width, name, spec, place);
+        const platform::Rows lines = readSections(sections, shared.columnOf, shared.sorts, name, spec, place);
         for (size_t i = 0; i < sections.size(); ++i)
-            addSection(sections[i], i == 0, lines, int(i), wide.firstColumn.at(sections[i].kind), name,
-                       listing.rows);
+            addSection(sections[i], i == 0, lines, int(i), shared.columnOf.at(sections[i].kind), name, listing.rows);
     });
     if (read)
         return listing;
     // Read again section by section, so that what comes before the one that
     // fails is still listed.
+    listing.rows.resize(1);
     listing.failed = !common::tryDb([&] {
         for (size_t i = 0; i < sections.size(); ++i) {
-            const std::vector<LedgerSection> one{sections[i]};
-            const platform::Rows lines = readSections(one, wide.firstColumn, wide.width, name, spec, place);
-            addSection(sections[i], i == 0, lines, 0, wide.firstColumn.at(sections[i].kind), name, listing.rows);
+            const platform::Rows lines =
+                readSections({sections[i]}, shared.columnOf, shared.sorts, name, spec, place);
+            addSection(sections[i], i == 0, lines, 0, shared.columnOf.at(sections[i].kind), name, listing.rows);
         }
     });
     return listing;
 }
 
 // Every section's lines in one statement, whatever the number of sections:
-// a branch per section, its fields in its kind's block, the rest NULL; the
-// section's number and each line's place in its order lead the row.
+// a branch per section, its fields in their columns, the rest NULL; the
+// section's number leads the row, its order's keys sort it.
 platform::Rows MovementLedger::readSections(const std::vector<LedgerSection>& sections,
-                                            const std::map<const LedgerKind*, int>& firstColumn, int width,
-                                            const QString& name, const QString& spec, const QString& place)
+                                            const std::map<const LedgerKind*, std::vector<int>>& columnOf,
+                                            const std::vector<FieldSort>& sorts, const QString& name,
+                                            const QString& spec, const QString& place)
 {
-    QStringList branches{typingBranch(sections, firstColumn, width)};
+    QStringList branches{typingBranch(sorts)};
     QVariantList params;
     for (size_t i = 0; i < sections.size(); ++i) {
         const LedgerSection& section = sections[i];
         const LedgerKind& kind = *section.kind;
-        QStringList columns(width, QStringLiteral("NULL"));
-        const int first = firstColumn.at(section.kind);
+        QStringList columns;
+        for (const FieldSort sort : sorts)
+            columns << typedNull(sort);
+        const std::vector<int>& at = columnOf.at(section.kind);
         for (int f = 0; f < kind.fields.size(); ++f)
-            columns[first + f] = kind.fields.at(f);
-        QString branch = QStringLiteral("SELECT %1 AS 段, ROW_NUMBER() OVER (ORDER BY %2) AS 行, %3 FROM %4 "
-                                        "WHERE 品名 = ? AND 规格 = ? AND %5 = ?")
-                             .arg(QString::number(i), dayOrder(kind), columns.join(u','), section.table,
+            columns[at[size_t(f)]] = kind.fields.at(f);
+        QString branch = QStringLiteral("SELECT %1, %2, 编号, %3 FROM %4 WHERE 品名 = ? AND 规格 = ? AND %5 = ?")
+                             .arg(QString::number(i), dayColumn(kind), columns.join(u','), section.table,
                                   section.placeColumn);
         params << name << spec << place;
         if (!section.matchColumn.isEmpty()) {
@@ -361,18 +387,29 @@ platform::Rows MovementLedger::readSections(const std::vector<LedgerSection>& se
         }
         branches << branch;
     }
-    return db_.query(branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2"), params);
+    QStringList read{QStringLiteral("段")};
+    for (size_t c = 0; c < sorts.size(); ++c)
+        read << QStringLiteral("c%1").arg(c);
+    // Lines by day, then by document, section after section.
+    return db_.query(QStringLiteral("SELECT %1 FROM (%2) AS 各段 ORDER BY 段, 序日, 序号")
+                         .arg(read.join(u','), branches.join(QStringLiteral(" UNION ALL "))),
+                     params);
 }
 
 void MovementLedger::addSection(const LedgerSection& section, bool first, const platform::Rows& lines, int index,
-                                int firstColumn, const QString& name, std::vector<LedgerRow>& rows)
+                                const std::vector<int>& columnOf, const QString& name, std::vector<LedgerRow>& rows)
 {
     const LedgerKind& kind = *section.kind;
-    const int fields = int(kind.fields.size());
     std::vector<QVariantList> mine;
-    for (int r = 0; r < lines.size(); ++r)
-        if (lines.at(r, 0).toInt() == index)
-            mine.push_back(lines.row(r).mid(2 + firstColumn, fields));
+    for (int r = 0; r < lines.size(); ++r) {
+        if (lines.at(r, 0).toInt() != index)
+            continue;
+        QVariantList values;
+        values.reserve(kind.fields.size());
+        for (const int column : columnOf)
+            values << lines.at(r, 1 + column);
+        mine.push_back(std::move(values));
+    }
     if (mine.empty())
         return;
     if (!first) {

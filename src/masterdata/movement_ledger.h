@@ -28,6 +28,10 @@ struct LedgerKind {
     int totalColumn = 0;
 };
 
+// What a field of a section holds, as its table declares it: the listing's
+// one statement shares a column among the fields of one sort.
+enum class FieldSort { Text, Number, Date };
+
 // One section of a listing: which lines of which table, under which title.
 struct LedgerSection {
     QString numeral;
@@ -93,10 +97,11 @@ private:
     LedgerListing list(const std::vector<LedgerSection>& sections, const LedgerLayout& layout, const QString& name,
                        const QString& spec, const QString& place);
     platform::Rows readSections(const std::vector<LedgerSection>& sections,
-                                const std::map<const LedgerKind*, int>& firstColumn, int width, const QString& name,
-                                const QString& spec, const QString& place);
+                                const std::map<const LedgerKind*, std::vector<int>>& columnOf,
+                                const std::vector<FieldSort>& sorts, const QString& name, const QString& spec,
+                                const QString& place);
     static void addSection(const LedgerSection& section, bool first, const platform::Rows& lines, int index,
-                           int firstColumn, const QString& name, std::vector<LedgerRow>& rows);
+                           const std::vector<int>& columnOf, const QString& name, std::vector<LedgerRow>& rows);
 
     platform::Db& db_;
     const common::Session& session_;

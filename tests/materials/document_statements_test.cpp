@@ -92,12 +92,30 @@ Document receiptHeader()
     return d;
 }
 
-// What one case does: save a document of n lines (its number back), then
-// load it again.
+// What one case does: save a document of n lines (its number back), load
+// it again (its version back), delete it.
 struct Case {
     std::function<QString(Db&, const common::Session&, int)> save;
-    std::function<bool(Db&, const common::Session&, const QString&)> load;
+    std::function<std::optional<QString>(Db&, const common::Session&, const QString&)> load;
+    std::function<bool(Db&, const common::Session&, const QString&, const QString&)> remove = {};
 };
+
+template <class Store, class... Kind>
+auto loaded(Kind&&... kind)
+{
+    return [=](Db& db, const common::Session& s, const QString& number) -> std::optional<QString> {
+        const auto document = Store(db, s, kind...).load(number);
+        return document ? std::optional<QString>(document->version) : std::nullopt;
+    };
+}
+
+template <class Store, class... Kind>
+auto removed(Kind&&... kind)
+{
+    return [=](Db& db, const common::Session& s, const QString& number, const QString& version) {
+        return Store(db, s, kind...).remove(number, version).ok;
+    };
+}
 
 QString numberOf(const common::SaveOutcome& outcome)
 {
@@ -114,9 +132,7 @@ Case bulkReceipt()
                     d.lines.push_back(receiptLine<materials::BulkReceiptLine>(i));
                 return numberOf(materials::BulkReceiptStore(db, s).save(d));
             },
-            [](Db& db, const common::Session& s, const QString& number) {
-                return materials::BulkReceiptStore(db, s).load(number).has_value();
-            }};
+            loaded<materials::BulkReceiptStore>(), removed<materials::BulkReceiptStore>()};
 }
 
 Case sundryReceipt()
@@ -127,9 +143,7 @@ Case sundryReceipt()
                     d.lines.push_back(receiptLine<materials::SundryReceiptLine>(i));
                 return numberOf(materials::SundryReceiptStore(db, s).save(d));
             },
-            [](Db& db, const common::Session& s, const QString& number) {
-                return materials::SundryReceiptStore(db, s).load(number).has_value();
-            }};
+            loaded<materials::SundryReceiptStore>(), removed<materials::SundryReceiptStore>()};
 }
 
 Case directDelivery(const materials::DirectDeliveryKind& (*kind)())
@@ -143,8 +157,12 @@ Case directDelivery(const materials::DirectDeliveryKind& (*kind)())
                     d.lines.push_back(receiptLine<materials::DirectDeliveryLine>(i));
                 return numberOf(materials::DirectDeliveryStore(db, s, kind()).save(d));
             },
-            [kind](Db& db, const common::Session& s, const QString& number) {
-                return materials::DirectDeliveryStore(db, s, kind()).load(number).has_value();
+            [kind](Db& db, const common::Session& s, const QString& number) -> std::optional<QString> {
+                const auto document = materials::DirectDeliveryStore(db, s, kind()).load(number);
+                return document ? std::optional<QString>(document->version) : std::nullopt;
+            },
+            [kind](Db& db, const common::Session& s, const QString& number, const QString& version) {
+                return materials::DirectDeliveryStore(db, s, kind()).remove(number, version).ok;
             }};
 }
 
@@ -165,9 +183,7 @@ Case issue()
                 }
                 return numberOf(Store(db, s).save(d));
             },
-            [](Db& db, const common::Session& s, const QString& number) {
-                return Store(db, s).load(number).has_value();
-            }};
+            loaded<Store>(), removed<Store>()};
 }
 
 template <class Store>
@@ -234,8 +250,10 @@ Case stocktake()
                                        QStringLiteral("90"), std::nullopt});
                 return numberOf(masterdata::StocktakeStore(db, s).save(d));
             },
-            [](Db& db, const common::Session& s, const QString& number) {
-                return !masterdata::StocktakeStore(db, s).lines(number).empty();
+            [](Db& db, const common::Session& s, const QString& number) -> std::optional<QString> {
+                if (masterdata::StocktakeStore(db, s).lines(number).empty())
+                    return std::nullopt;
+                return QString();
             }};
 }
 
@@ -283,26 +301,30 @@ Case caseNamed(const QString& name)
 
 struct Counts {
     qint64 save = 0;
-    qint64 load = 0;
+    qint64 load = -1;
+    qint64 remove = -1;
 };
 
-// One document of n lines saved, then loaded, on a database of its own.
+// One document of n lines saved, loaded and deleted, on a database of its
+// own; -2 where a step did not go through.
 Counts countsOf(const Case& c, int lines)
 {
     TestDb t;
     addStock(t.db());
     const common::Session session = user();
-    qint64 before = t->statementCount();
-    const QString number = c.save(t.db(), session, lines);
-    Counts counts{t->statementCount() - before, -1};
-    if (number.isEmpty())
-        return {-1, -1};
-    if (c.load) {
-        before = t->statementCount();
-        if (!c.load(t.db(), session, number))
-            return {counts.save, -2};
-        counts.load = t->statementCount() - before;
-    }
+    Counts counts;
+    QString number;
+    const auto counted = [&](const std::function<bool()>& step) {
+        const qint64 before = t->statementCount();
+        return step() ? t->statementCount() - before : -2;
+    };
+    counts.save = counted([&] { return !(number = c.save(t.db(), session, lines)).isEmpty(); });
+    if (counts.save < 0 || !c.load)
+        return counts;
+    std::optional<QString> version;
+    counts.load = counted([&] { return (version = c.load(t.db(), session, number)).has_value(); });
+    if (counts.load >= 0 && c.remove)
+        counts.remove = counted([&] { return c.remove(t.db(), session, number, *version); });
     return counts;
 }
 
@@ -317,26 +339,27 @@ private Q_SLOTS:
     void saveAndLoadSendAFixedNumber();
 };
 
-// The statements of a save and a load (-1: the kind has no load of its
-// own), on SQLite and on PostgreSQL, which also locks the document and its
-// stock rows.
+// The statements of a save, a load and a delete (-1: the kind has none of
+// its own here), on SQLite and on PostgreSQL.
 void DocumentStatementsTest::saveAndLoadSendAFixedNumber_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("saveSqlite");
     QTest::addColumn<int>("savePg");
     QTest::addColumn<int>("load");
-    QTest::newRow("大材入库") << "大材入库" << 13 << 13 << 1;
-    QTest::newRow("零星材料入库") << "零星材料入库" << 13 << 13 << 1;
-    QTest::newRow("大材直进直出") << "大材直进直出" << 15 << 15 << 1;
-    QTest::newRow("零星材料直进直出") << "零星材料直进直出" << 15 << 15 << 1;
-    QTest::newRow("大材出库") << "大材出库" << 11 << 11 << 1;
-    QTest::newRow("零星材料出库") << "零星材料出库" << 11 << 11 << 1;
-    QTest::newRow("大材退库") << "大材退库" << 9 << 9 << -1;
-    QTest::newRow("零星材料退库") << "零星材料退库" << 9 << 9 << -1;
-    QTest::newRow("材料调拨") << "材料调拨" << 12 << 12 << -1;
-    QTest::newRow("库存盘点") << "库存盘点" << 10 << 10 << 1;
-    QTest::newRow("材料借用") << "材料借用" << 10 << 10 << -1;
+    QTest::addColumn<int>("removeSqlite");
+    QTest::addColumn<int>("removePg");
+    QTest::newRow("大材入库") << "大材入库" << 13 << 13 << 1 << 11 << 12;
+    QTest::newRow("零星材料入库") << "零星材料入库" << 13 << 13 << 1 << 11 << 12;
+    QTest::newRow("大材直进直出") << "大材直进直出" << 15 << 15 << 1 << 8 << 9;
+    QTest::newRow("零星材料直进直出") << "零星材料直进直出" << 15 << 15 << 1 << 8 << 9;
+    QTest::newRow("大材出库") << "大材出库" << 11 << 11 << 1 << 8 << 9;
+    QTest::newRow("零星材料出库") << "零星材料出库" << 11 << 11 << 1 << 8 << 9;
+    QTest::newRow("大材退库") << "大材退库" << 9 << 9 << -1 << -1 << -1;
+    QTest::newRow("零星材料退库") << "零星材料退库" << 9 << 9 << -1 << -1 << -1;
+    QTest::newRow("材料调拨") << "材料调拨" << 12 << 12 << -1 << -1 << -1;
+    QTest::newRow("库存盘点") << "库存盘点" << 10 << 10 << 1 << -1 << -1;
+    QTest::newRow("材料借用") << "材料借用" << 10 << 10 << -1 << -1 << -1;
 }
 
 void DocumentStatementsTest::saveAndLoadSendAFixedNumber()
@@ -345,14 +368,20 @@ void DocumentStatementsTest::saveAndLoadSendAFixedNumber()
     QFETCH(int, saveSqlite);
     QFETCH(int, savePg);
     QFETCH(int, load);
+    QFETCH(int, removeSqlite);
+    QFETCH(int, removePg);
     const Case c = caseNamed(kind);
     const Counts one = countsOf(c, 1);
     const Counts ten = countsOf(c, 10);
     QVERIFY2(one.save > 0, "the document of one line was not saved");
     QCOMPARE(ten.save, one.save);
     QCOMPARE(ten.load, one.load);
-    QCOMPARE(one.save, qint64(TestDb::backend() == platform::Backend::PostgreSQL ? savePg : saveSqlite));
+    QCOMPARE(ten.remove, one.remove);
+    const bool server = TestDb::backend() == platform::Backend::PostgreSQL;
+    QCOMPARE(one.save, qint64(server ? savePg : saveSqlite));
     QCOMPARE(one.load, qint64(load));
+    // A delete locks its document first, on the server.
+    QCOMPARE(one.remove, qint64(server ? removePg : removeSqlite));
 }
 
 QUARROW_TEST(DocumentStatementsTest)

@@ -143,6 +143,9 @@ struct Db::Impl {
     // keep-alive before an action probes.
     bool suspect = false;
     bool reconnecting = false;
+    // close() was called: the program ended the connection itself, and only
+    // its own open() or reopen() makes it again.
+    bool closedByCaller = false;
 };
 
 void Db::Impl::configure()
@@ -234,6 +237,7 @@ bool Db::open()
     }
     d_->lastError.clear();
     d_->suspect = false;
+    d_->closedByCaller = false;
     try {
         for (const QString& statement : dialect().sessionSetup())
             exec(statement);
@@ -248,6 +252,7 @@ bool Db::open()
 
 void Db::close()
 {
+    d_->closedByCaller = true;
     d_->prepared.clear();
     d_->connection.close();
     d_->transactionDepth = 0;
@@ -338,11 +343,12 @@ bool Db::Impl::probe()
 // the same target; true when it was.
 bool Db::Impl::reconnectAfterFailure(Db& db)
 {
-    if (db.inTransaction() || reconnecting || probe())
+    if (db.inTransaction() || reconnecting || closedByCaller || probe())
         return false;
     reconnecting = true;
     db.close();
     const bool reopened = db.open();
+    closedByCaller = false;   // lost, not ended: the next failure tries again
     reconnecting = false;
     if (!reopened)
         qWarning("database connection lost and not reopened: %s", qPrintable(lastError));
