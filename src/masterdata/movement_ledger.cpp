@@ -241,6 +241,8 @@ LedgerListing MovementLedger::atSite(const QString& category, const QString& nam
 namespace {
 
 constexpr int kSorts = 3;
+// The section's number, its day and its document number lead each row.
+constexpr int kLeadingColumns = 3;
 
 FieldSort sortOf(const QString& field)
 {
@@ -387,13 +389,8 @@ platform::Rows MovementLedger::readSections(const std::vector<LedgerSection>& se
         }
         branches << branch;
     }
-    QStringList read{QStringLiteral("段")};
-    for (size_t c = 0; c < sorts.size(); ++c)
-        read << QStringLiteral("c%1").arg(c);
     // Lines by day, then by document, section after section.
-    return db_.query(QStringLiteral("SELECT %1 FROM (%2) AS 各段 ORDER BY 段, 序日, 序号")
-                         .arg(read.join(u','), branches.join(QStringLiteral(" UNION ALL "))),
-                     params);
+    return db_.query(branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3"), params);
 }
 
 void MovementLedger::addSection(const LedgerSection& section, bool first, const platform::Rows& lines, int index,
@@ -407,7 +404,7 @@ void MovementLedger::addSection(const LedgerSection& section, bool first, const 
         QVariantList values;
         values.reserve(kind.fields.size());
         for (const int column : columnOf)
-            values << lines.at(r, 1 + column);
+            values << lines.at(r, kLeadingColumns + column);
         mine.push_back(std::move(values));
     }
     if (mine.empty())
