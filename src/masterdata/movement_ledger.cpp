@@ -241,8 +241,8 @@ LedgerListing MovementLedger::atSite(const QString& category, const QString& nam
 namespace {
 
 constexpr int kSorts = 3;
-// The section's number, its day and its document number lead each row.
-constexpr int kLeadingColumns = 3;
+// The section's number leads each row.
+constexpr int kLeadingColumns = 1;
 
 FieldSort sortOf(const QString& field)
 {
@@ -301,15 +301,6 @@ SharedLayout sharedLayout(const std::vector<LedgerSection>& sections)
     return layout;
 }
 
-// The day a kind's lines are ordered by, NULL for a kind without one.
-QString dayColumn(const LedgerKind& kind)
-{
-    for (const QString& field : kind.fields)
-        if (sortOf(field) == FieldSort::Date)
-            return field;
-    return QStringLiteral("NULL");
-}
-
 // A union takes each column's type from its branches two at a time, so a
 // column NULL in the first two would be text before it meets a date: this
 // first branch, which reads no row, types and names every column.
@@ -318,7 +309,7 @@ QString typingBranch(const std::vector<FieldSort>& sorts)
     QStringList columns;
     for (size_t c = 0; c < sorts.size(); ++c)
         columns << typedNull(sorts[c]) + QStringLiteral(" AS c%1").arg(c);
-    return QStringLiteral("SELECT -1 AS 段, CAST(NULL AS DATE) AS 序日, CAST(NULL AS VARCHAR(50)) AS 序号, %1 WHERE 1 = 0")
+    return QStringLiteral("SELECT -1 AS 段, %1 WHERE 1 = 0")
         .arg(columns.join(u','));
 }
 
@@ -374,9 +365,8 @@ platform::Rows MovementLedger::readSections(const std::vector<LedgerSection>& se
         const std::vector<int>& at = columnOf.at(section.kind);
         for (int f = 0; f < kind.fields.size(); ++f)
             columns[at[size_t(f)]] = kind.fields.at(f);
-        QString branch = QStringLiteral("SELECT %1, %2, 编号, %3 FROM %4 WHERE 品名 = ? AND 规格 = ? AND %5 = ?")
-                             .arg(QString::number(i), dayColumn(kind), columns.join(u','), section.table,
-                                  section.placeColumn);
+        QString branch = QStringLiteral("SELECT %1, %2 FROM %3 WHERE 品名 = ? AND 规格 = ? AND %4 = ?")
+                             .arg(QString::number(i), columns.join(u','), section.table, section.placeColumn);
         params << name << spec << place;
         if (!section.matchColumn.isEmpty()) {
             branch += QStringLiteral(" AND %1 = ?").arg(section.matchColumn);
@@ -389,8 +379,17 @@ platform::Rows MovementLedger::readSections(const std::vector<LedgerSection>& se
         }
         branches << branch;
     }
-    // Lines by day, then by document, section after section.
-    return db_.query(branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3"), params);
+    // Lines by day, then by document, section after section: every kind has
+    // at most one date, in the first date column, and 编号 first of its
+    // texts, in the first text column.
+    QString order = QStringLiteral(" ORDER BY 1");
+    const auto date = std::find(sorts.begin(), sorts.end(), FieldSort::Date);
+    if (date != sorts.end())
+        order += QStringLiteral(", %1").arg(kLeadingColumns + 1 + int(date - sorts.begin()));
+    const auto text = std::find(sorts.begin(), sorts.end(), FieldSort::Text);
+    if (text != sorts.end())
+        order += QStringLiteral(", %1").arg(kLeadingColumns + 1 + int(text - sorts.begin()));
+    return db_.query(branches.join(QStringLiteral(" UNION ALL ")) + order, params);
 }
 
 void MovementLedger::addSection(const LedgerSection& section, bool first, const platform::Rows& lines, int index,
