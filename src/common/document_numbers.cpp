@@ -153,7 +153,7 @@ QStringList drawNumbers(Db& db, const NumberSeries& series, const QDate& day, in
     const QString key = dayKey(series, day);
     const std::optional<int> stored = storedSerial(db, series, key);
     if (!stored)
-        throw DbError(QStringLiteral("%1 的编号无法按前缀 %2 续编，无法保存").arg(series.table, series.prefix));
+        throw NumbersUsedUp(QStringLiteral("%1 的编号无法按前缀 %2 续编，无法保存").arg(series.table, series.prefix));
 
     // One statement moves the serial on: the counter row stays locked by this
     // transaction, so a second workstation waits here and then continues

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "platform/db/db.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
-namespace platform {
-class Db;
-}
-
 namespace common {
+
+// A draw that found the serials used up (or a master prefix it cannot read
+// back): the save refuses in its own words rather than failing.
+class NumbersUsedUp : public platform::DbError {
+public:
+    using platform::DbError::DbError;
+};
 
 enum class NumberKind {
     Dated,    // prefix + yyMMdd + three-digit serial, one serial per table and day

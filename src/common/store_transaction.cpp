@@ -18,7 +18,7 @@ struct RollBack {};
 QString failureMessage(const std::exception& error)
 {
     const auto* db = dynamic_cast<const DbError*>(&error);
-    qWarning("write failed: %s", db ? qPrintable(db->text()) : error.what());
+    qWarning("write failed: %s", db ? qPrintable(db->logText()) : error.what());
     if (dynamic_cast<const platform::UnstorableText*>(&error))
         return platform::kUnstorableText;
     return db && db->isRetryable() ? platform::kDatabaseBusy : kWriteFailed;

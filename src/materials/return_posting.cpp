@@ -247,8 +247,10 @@ common::SaveOutcome ReturnStore::save(const std::vector<ReturnLine>& entered, bo
         std::vector<ReturnLine> toWrite = lines;
         std::vector<common::StockLine> stored;
         if (newReturn) {
+            std::vector<common::WriteScope> scopes;
             for (size_t i = 0; i < toWrite.size(); ++i)
-                common::ensureWriteScope(db_, session_, scopeOf(toWrite[i], int(i) + 1));
+                scopes.push_back(scopeOf(toWrite[i], int(i) + 1));
+            common::ensureWriteScopes(db_, session_, scopes);
             const QStringList numbers = common::drawLineNumbers(
                 db_, common::NewDocumentNumber(kind_.table, kind_.prefix), int(lines.size()), kind_.numbersUsedUp);
             for (size_t i = 0; i < toWrite.size(); ++i)
@@ -270,11 +272,10 @@ common::SaveOutcome ReturnStore::save(const std::vector<ReturnLine>& entered, bo
             throw Refused(e.text() + u'\n' + kStockFailed, QStringLiteral("lines"));
         }
         const QStringList columns = columnsOf(kind_);
-        const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
-                                .arg(kind_.table, columns.join(QStringLiteral(", ")),
-                                     QStringList(columns.size(), QStringLiteral("?")).join(u','));
+        std::vector<QVariantList> rows;
         for (const ReturnLine& l : toWrite)
-            db_.exec(sql, insertValues(kind_, l));
+            rows.push_back(insertValues(kind_, l));
+        common::insertRows(db_, kind_.table, columns, rows);
         QStringList numbers;
         for (const ReturnLine& l : toWrite)
             numbers << l.number;

@@ -1,5 +1,7 @@
 #include "purchasing/purchase_contract_store.h"
 
+#include "common/flat_document.h"
+
 #include "common/document_lines.h"
 #include "common/names.h"
 #include "common/number_format.h"
@@ -190,11 +192,14 @@ void insertHeader(Db& db, const PurchaseContract& c, const QString& number, cons
 
 void insertLines(Db& db, const PurchaseContract& c, const QString& number)
 {
+    std::vector<QVariantList> rows;
     for (const PurchaseContractLine& l : c.savedLines())
-        db.exec(QStringLiteral("INSERT INTO 供销合同明细表(合同编号, 材料类别, 类别2, 品名, 规格, 单位, 合同数量, "
-                               "合同单价, 合同金额) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {number, l.category.trimmed(), l.subclass.trimmed(), l.name.trimmed(), l.spec.trimmed(),
-                 l.unit.trimmed(), numberOf(l.quantity), numberOf(l.price), numberOf(l.amount)});
+        rows.push_back({number, l.category.trimmed(), l.subclass.trimmed(), l.name.trimmed(), l.spec.trimmed(),
+                        l.unit.trimmed(), numberOf(l.quantity), numberOf(l.price), numberOf(l.amount)});
+    common::insertRows(db, QStringLiteral("供销合同明细表"),
+                       QStringLiteral("合同编号, 材料类别, 类别2, 品名, 规格, 单位, 合同数量, 合同单价, 合同金额")
+                           .split(QStringLiteral(", ")),
+                       rows);
 }
 
 QString text(const Rows& rows, const char* column)

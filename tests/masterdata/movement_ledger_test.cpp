@@ -200,8 +200,11 @@ void MovementLedgerTest::ledger()
         insert(t.db(), movement);
     const common::Session session = keeper();
     MovementLedger ledger(t.db(), session);
+    const qint64 before = t->statementCount();
     const LedgerListing listing = atSite ? ledger.atSite(category, "钢筋", "Φ12", "乙工地")
                                          : ledger.inStore(category, "钢筋", "Φ12", "一号库");
+    // Every section in one statement, however many sections the category has.
+    QCOMPARE(t->statementCount() - before, rows.isEmpty() ? 0 : 1);
     QVERIFY(!listing.failed);
     QCOMPARE(listing.categoryKnown, !rows.isEmpty());
     QCOMPARE(listingText(listing), rows);
