@@ -53,6 +53,16 @@ QString nextNumber(platform::Db& db, const NumberSeries& series, const QDate& da
 // or a master prefix cannot be read back.
 QStringList drawNumbers(platform::Db& db, const NumberSeries& series, const QDate& day, int count = 1);
 
+// The same draw where serials used up are the user's refusal `usedUp`
+// (thrown as Refused, so the save rolls back and says it), not a database
+// failure. Build `usedUp` with numbersUsedUp().
+QStringList drawNumbers(platform::Db& db, const NumberSeries& series, const QDate& day, int count,
+                        const QString& usedUp);
+
+// The words every document says when the day's serials of its kind (a
+// "结算" or "入库" number) are gone.
+QString numbersUsedUp(const QString& kindOfNumber);
+
 // The number after `number` (two-letter prefix, date, serial) on the same
 // day, for windows that go on adding from the last number of their list.
 // Reads no table; serial 999 is followed by 1000. A number too short for a

@@ -47,7 +47,10 @@ double amountOf(const QString& amount)
 
 platform::Rows OpeningBalanceStore::list()
 {
-    return db_.query(QStringLiteral("SELECT 工地名称, 现金余额 FROM 期初金额表 ORDER BY 行ID"));
+    const common::SqlFragment scope = session_.siteScope();
+    return db_.query(QStringLiteral("SELECT 工地名称, 现金余额 FROM 期初金额表 WHERE") + scope.sql
+                         + QStringLiteral(" ORDER BY 行ID"),
+                     scope.params);
 }
 
 SaveOutcome OpeningBalanceStore::add(const QString& site, const QString& amount)
