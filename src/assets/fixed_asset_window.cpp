@@ -169,8 +169,14 @@ void FixedAssetWindow::applyProfile(const app::WindowProfile& profile)
 
 void FixedAssetWindow::buildFrame()
 {
+    // 查询 brings the statistics page, where the window's query is; 退出 closes.
     auto* top = common::makeToolbar(QStringLiteral("Toolbar1"), {QStringLiteral("查询"), QStringLiteral("退出")},
-                                    [this](const QString&) { reject(); });
+                                    [this](const QString& caption) {
+                                        if (caption != QStringLiteral("查询"))
+                                            reject();
+                                        else if (tabs_->isTabEnabled(StatisticsPage))
+                                            tabs_->setCurrentIndex(StatisticsPage);
+                                    });
     tree_ = new QTreeWidget;
     tree_->setObjectName(QStringLiteral("Tree"));
     tree_->setHeaderHidden(true);
@@ -771,9 +777,9 @@ void FixedAssetWindow::saveStay()
     setUp();
 }
 
-void FixedAssetWindow::chooseAsset(const QString& number, int quantityFree)
+void FixedAssetWindow::chooseAsset(const QString& number, double quantityFree)
 {
-    if (quantityFree <= 0) {
+    if (quantityFree <= 1e-9) {
         prompter_.tell(FixedAssetStore::kAllInUse);
         return;
     }
@@ -786,7 +792,7 @@ void FixedAssetWindow::chooseAsset(const QString& number, int quantityFree)
     zjCombo_[2]->setEditText(asset->name);
     zj_[1]->setText(asset->spec);
     zj_[2]->setText(asset->unit);
-    zj_[3]->setText(QString::number(quantityFree));
+    zj_[3]->setText(common::plainNumber(quantityFree));
 }
 
 void FixedAssetWindow::assetChosen()

@@ -77,7 +77,7 @@ private:
     void savePurchase();
     void saveStay();
     void startPurchase();
-    void chooseAsset(const QString& number, int quantityFree);
+    void chooseAsset(const QString& number, double quantityFree);
     void assetChosen();
     void assetListClicked(int row);
     void proposeDepreciation();

@@ -64,6 +64,10 @@ QStringList drawNumbers(platform::Db& db, const NumberSeries& series, const QDat
 inline const QString kNumbersUsedUp = QStringLiteral("今天的单号已经用完，无法保存！");
 inline const QString kMasterNumbersUsedUp = QStringLiteral("编号已经用完，无法保存！");
 
+// The words every document says when the day's serials of its kind (a
+// "结算" or "入库" number) are gone.
+QString numbersUsedUp(const QString& kindOfNumber);
+
 // The number after `number` (two-letter prefix, date, serial) on the same
 // day, for windows that go on adding from the last number of their list.
 // Reads no table; serial 999 is followed by 1000. A number too short for a

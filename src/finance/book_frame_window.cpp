@@ -23,10 +23,15 @@ namespace finance {
 
 void layOutBookFrame(QDialog& window, const QString& title, const QString& rootKey, const QString& rootText,
                      const std::vector<std::pair<QString, QString>>& nodes, QTabWidget* tabs,
-                     const std::function<void(const QString& code)>& nodeClicked)
+                     const std::function<void(const QString& code)>& nodeClicked, int queryPage)
 {
     auto* top = common::makeToolbar(QStringLiteral("Toolbar1"), {QStringLiteral("查询"), QStringLiteral("退出")},
-                                    [&window](const QString&) { window.reject(); });
+                                    [&window, tabs, queryPage](const QString& caption) {
+                                        if (caption == QStringLiteral("查询") && queryPage >= 0)
+                                            showPageIfAvailable(tabs, queryPage);
+                                        else
+                                            window.reject();
+                                    });
     auto* tree = new QTreeWidget;
     tree->setObjectName(QStringLiteral("Tree"));
     tree->setHeaderHidden(true);

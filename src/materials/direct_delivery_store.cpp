@@ -531,11 +531,12 @@ common::WriteOutcome DirectDeliveryStore::remove(const QString& number, const QS
 std::vector<DirectDeliveryLine> DirectDeliveryStore::planLines(const QString& planNumber, QString* site)
 {
     const bool bulk = kind_.carriesTrucks;
-    const std::vector<std::pair<QString, QString>> received =
-        bulk ? std::vector<std::pair<QString, QString>>{{QStringLiteral("材料入库表"), QStringLiteral("总量")},
-                                                        {kBulkDirectDeliveryTable, QStringLiteral("总量")}}
-             : std::vector<std::pair<QString, QString>>{{QStringLiteral("零星材料入库表"), QStringLiteral("数量")},
-                                                        {kSundryDirectDeliveryTable, QStringLiteral("数量")}};
+    namespace K = names::review_kind;
+    const std::vector<ReceivedBy> received =
+        bulk ? std::vector<ReceivedBy>{{QStringLiteral("材料入库表"), QStringLiteral("总量"), K::kBulkReceipt},
+                                       {kBulkDirectDeliveryTable, QStringLiteral("总量"), K::kBulkDirectDelivery}}
+             : std::vector<ReceivedBy>{{QStringLiteral("零星材料入库表"), QStringLiteral("数量"), K::kSundryReceipt},
+                                       {kSundryDirectDeliveryTable, QStringLiteral("数量"), K::kSundryDirectDelivery}};
     return linesOfSources(openPlanLines(db_, planNumber, received, site));
 }
 

@@ -308,8 +308,9 @@ common::WriteOutcome SundryReceiptStore::remove(const QString& number, const QSt
 std::vector<SundryReceiptLine> SundryReceiptStore::planLines(const QString& plan, QString* site)
 {
     std::vector<SundryReceiptLine> lines;
-    const std::vector<std::pair<QString, QString>> received = {
-        {kSundryReceiptTable, QStringLiteral("数量")}, {QStringLiteral("零星材料直进直出表"), QStringLiteral("数量")}};
+    const std::vector<ReceivedBy> received = {
+        {kSundryReceiptTable, QStringLiteral("数量"), names::review_kind::kSundryReceipt},
+        {QStringLiteral("零星材料直进直出表"), QStringLiteral("数量"), names::review_kind::kSundryDirectDelivery}};
     for (const SourceLine& source : openPlanLines(db_, plan, received, site)) {
         SundryReceiptLine line = receiptLine(source);
         // What is left to receive is worth its share of the plan only.

@@ -341,8 +341,8 @@ SaveOutcome ContractSettlementStore::settle(ContractSettlement s)
         if (lines.lines.empty() || lines.lines.front().rowId == 0)
             throw Refused(kNoLines, F::kContract);
 
-        s.number = common::drawNumbers(db_, common::NewDocumentNumber(kSettlementTable, QStringLiteral("GJS")),
-                                       db_.serverToday())
+        s.number = common::drawNumbers(db_, common::NewDocumentNumber(kSettlementTable, QStringLiteral("GJS")), db_.serverToday(), 1,
+                                       common::numbersUsedUp(QStringLiteral("结算")))
                        .constFirst();
         marks.markDocuments(s.number, {date, s.way, s.bank, s.account}, open);
         const review::ReviewColumns columns = review::ReviewService::columnsAtSave(contractSettlementKind(), level);

@@ -567,9 +567,14 @@ platform::Rows SupplierPaymentStore::query(const PaymentQuery& q)
     equal(QStringLiteral("类别"), q.way);
     equal(QStringLiteral("经办人"), q.maker);
     equal(QStringLiteral("合同编号"), q.contract);
+    // Waiting and rejected are told apart: a payment rejected at either
+    // level waits for no reviewer.
     const QString state = q.reviewState.trimmed();
-    if (state == review::kNotReviewed || state == review::kRejected)
-        sql += QStringLiteral(" AND COALESCE(状态, 0) = 0");
+    const QString rejected = QStringLiteral("(COALESCE(审核状态, '') = '未通过' OR COALESCE(审核状态2, '') = '未通过')");
+    if (state == review::kNotReviewed)
+        sql += QStringLiteral(" AND COALESCE(状态, 0) = 0 AND NOT ") + rejected;
+    else if (state == review::kRejected)
+        sql += QStringLiteral(" AND COALESCE(状态, 0) = 0 AND ") + rejected;
     else if (state == review::kPassed)
         sql += QStringLiteral(" AND 状态 = 1");
     if (q.from.isValid()) {

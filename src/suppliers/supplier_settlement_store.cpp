@@ -457,7 +457,8 @@ SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
         const std::vector<OpenRows> open = openRows(s.supplier, s.site, s.period, true);
         if (s.shownOpenRows && *s.shownOpenRows != openRowsVersion(open))
             throw common::Refused(common::kStaleDocument, settlement_field::kPeriod);
-        s.number = common::drawNumbers(db_, common::NewDocumentNumber(kTable, QStringLiteral("GJS")), db_.serverToday())
+        s.number = common::drawNumbers(db_, common::NewDocumentNumber(kTable, QStringLiteral("GJS")), db_.serverToday(), 1,
+                                       common::numbersUsedUp(QStringLiteral("结算")))
                        .constFirst();
         markDocuments(s.number, PaymentDetails{s.settledOn, s.way, s.bank, s.account}, open);
         insertSettlement(s, amountsOf(open), level);

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void walkThroughPurchaseStayAndStatistics();
     void sitePickersAndAssetNumbersAsTheUserMeetsThem();
     void refreshLeavesNothingToSave();
+    void halfAUnitFreeIsProposedAndTheTopQueryShowsTheStatistics();
     void yesToNextStartsTheNextPurchase();
     void statisticsPrintTheGridAsSorted();
     void detailReportPrintsThePeriod();
@@ -138,6 +139,31 @@ void FixedAssetWindowTest::pagesFollowTheFunctions()
     }
     QCOMPARE(tree->topLevelItem(0)->childCount(), 3);
     QVERIFY(prompter.done());
+}
+
+// Half a unit left is proposed as such, not told "all in use"; the top
+// 查询 brings the statistics page and keeps the window open.
+void FixedAssetWindowTest::halfAUnitFreeIsProposedAndTheTopQueryShowsTheStatistics()
+{
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    FixedAssetStore store(t.db(), session);
+    const QString asset = fx::saved(store.savePurchase(fx::purchase("5")));
+    fx::saved(store.saveStay(fx::stay(asset, "4.5", QDate(2024, 3, 1))));
+    ScriptedPrompter prompter;
+    FixedAssetWindow window(t.db(), prompter, session, links());
+    showDialog(window);
+    clickNode(child<QTreeWidget>(window, "Tree"), QStringLiteral("固定资产折旧"));
+    clickPageTool(window, "TobarZJ", "添加");
+    clickCell(child<QTableWidget>(window, "MSF"), 0, 0);
+    QCOMPARE(text(window, "CmbZJ1"), asset);
+    QCOMPARE(text(window, "TxtZJ3"), QStringLiteral("0.5"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    clickTool(window, "查询");
+    QVERIFY(window.isVisible());
+    QCOMPARE(child<QTabWidget>(window, "SSTab1")->currentIndex(), int(FixedAssetWindow::StatisticsPage));
 }
 
 void FixedAssetWindowTest::walkThroughPurchaseStayAndStatistics()
