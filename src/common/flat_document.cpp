@@ -132,9 +132,16 @@ std::map<QString, QString> FlatDocuments::versionsOf(const QStringList& numbers)
     return documentVersions(rows, table_.numberColumn);
 }
 
+QString newDocumentMaker(const Session& session)
+{
+    return session.personName.trimmed();
+}
+
 StoredDocument FlatDocuments::open(const QString& number, const QString& shownVersion, const WriteScope& scope,
                                    const BeforeChange& beforeChange, Purpose purpose)
 {
+    ensureDeclaredRight(db_, session_, table_.rights, table_.table,
+                        purpose == Purpose::Delete ? StoreAction::Delete : StoreAction::Register);
     if (purpose != Purpose::Delete)
         ensureWriteScope(db_, session_, scope);
     return openChecked(number, shownVersion, beforeChange, purpose);
@@ -167,7 +174,7 @@ StoredDocument FlatDocuments::openChecked(const QString& numberText, const QStri
         if (nextNumber(db_, table_.series, db_.serverToday()).isEmpty())
             throw Refused(table_.numbersUsedUp);
         stored.number = drawNumbers(db_, table_.series, db_.serverToday()).value(0);
-        stored.maker = session_.personName;
+        stored.maker = newDocumentMaker(session_);
         return stored;
     }
     // The lock comes first: what is read next stays as read until the commit.
@@ -191,6 +198,12 @@ StoredDocument FlatDocuments::openChecked(const QString& numberText, const QStri
                  .arg(Db::checkedIdentifier(table_.table), Db::checkedIdentifier(table_.numberColumn)),
              {stored.number});
     return stored;
+}
+
+QStringList FlatDocuments::openNewLines(int count)
+{
+    ensureDeclaredRight(db_, session_, table_.rights, table_.table, StoreAction::Register);
+    return drawLineNumbers(db_, table_.series, count, table_.numbersUsedUp);
 }
 
 QStringList drawLineNumbers(Db& db, const NumberSeries& series, int count, const QString& usedUp)

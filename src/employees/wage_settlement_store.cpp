@@ -40,6 +40,7 @@ common::SingleRowDocuments settlementDocuments(Db& db, const common::Session& se
     t.series = common::NewDocumentNumber(kSettlementTable, QStringLiteral("GzJ"));
     t.numbersUsedUp = WageSettlementStore::kNumbersUsedUp;
     t.notMaker = WageSettlementStore::kNotMaker;
+    t.rights = &common::rights::kWageSettlement;
     return common::SingleRowDocuments(db, session, t);
 }
 

@@ -34,6 +34,7 @@ common::FlatDocumentTable loanTable()
     table.table = kBorrowTable;
     table.series = common::NewDocumentNumber(kBorrowTable, kBorrowPrefix);
     table.numbersUsedUp = kLoanNumbersUsedUp;
+    table.rights = &common::rights::kBorrow;
     table.makerColumn.clear();   // any user of the line's site and store may change it
     table.storeColumns = {QStringLiteral("库房名称")};
     return table;
@@ -243,8 +244,7 @@ common::SaveOutcome BorrowStore::save(const std::vector<BorrowLine>& entered, bo
         if (newLoans) {
             for (size_t i = 0; i < toWrite.size(); ++i)
                 common::ensureWriteScope(db_, session_, loanScopeOf(toWrite[i], int(i) + 1));
-            const QStringList numbers = common::drawLineNumbers(
-                db_, common::NewDocumentNumber(kBorrowTable, kBorrowPrefix), int(lines.size()), kLoanNumbersUsedUp);
+            const QStringList numbers = documents_.openNewLines(int(lines.size()));
             for (size_t i = 0; i < toWrite.size(); ++i) {
                 toWrite[i].number = numbers.at(int(i));
                 toWrite[i].maker = session_.personName;

@@ -48,6 +48,7 @@ common::FlatDocumentTable receiptTable()
     table.series = common::NewDocumentNumber(kReceiptTable, kReceiptPrefix);
     table.numbersUsedUp = QStringLiteral("今天的入库单号已经用完，无法保存！");
     table.notMaker = kNotMaker;
+    table.rights = &common::rights::kBulkReceipt;
     table.storeColumns = {QStringLiteral("库房名称")};
     return table;
 }

@@ -34,6 +34,8 @@ struct ReceiptStoreKind {
     bool stockPriceOfCategory = false;
     // A typed 规格 takes the last price of the material in the kind's table.
     bool lastPriceForTypedSpec = false;
+    // Who may save and delete (common/store_rights.h).
+    const common::StoreRights* rights = nullptr;
 };
 
 class ReceiptStore {

@@ -32,6 +32,7 @@ common::FlatDocumentTable returnTable(const ReturnKind& kind)
     table.numbersUsedUp = kind.numbersUsedUp;
     table.makerColumn.clear();   // any user of the site may change a return line
     table.storeColumns = {QStringLiteral("库房名称")};
+    table.rights = kind.rights;
     return table;
 }
 
@@ -249,8 +250,7 @@ common::SaveOutcome ReturnStore::save(const std::vector<ReturnLine>& entered, bo
         if (newReturn) {
             for (size_t i = 0; i < toWrite.size(); ++i)
                 common::ensureWriteScope(db_, session_, scopeOf(toWrite[i], int(i) + 1));
-            const QStringList numbers = common::drawLineNumbers(
-                db_, common::NewDocumentNumber(kind_.table, kind_.prefix), int(lines.size()), kind_.numbersUsedUp);
+            const QStringList numbers = documents_.openNewLines(int(lines.size()));
             for (size_t i = 0; i < toWrite.size(); ++i)
                 toWrite[i].number = numbers.at(int(i));
         } else {

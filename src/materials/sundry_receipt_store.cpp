@@ -40,6 +40,7 @@ common::FlatDocumentTable sundryTable()
     table.series = common::NewDocumentNumber(kSundryReceiptTable, kSundryReceiptPrefix);
     table.numbersUsedUp = QStringLiteral("今天的入库单号已经用完，无法保存！");
     table.notMaker = kNotMaker;
+    table.rights = &common::rights::kSundryReceipt;
     table.storeColumns = {QStringLiteral("库房名称")};
     return table;
 }

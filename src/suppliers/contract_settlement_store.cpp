@@ -201,12 +201,9 @@ std::optional<Refusal> ContractSettlementStore::check(ContractSettlement& s) con
         return Refusal(kRemarkTooLong, F::kRemark);
     if (!kPaidFlags.contains(s.paidFlag.trimmed()))
         return Refusal(kNoPaidFlag, F::kPaidFlag);
-    if (s.handler.trimmed().isEmpty())
-        s.handler = session_.personName;
     using common::TextField;
     return common::firstTextProblem({TextField{s.way, "付款方式", 10, "CmbFK4"}, TextField{s.bank, "银行名称", 50, "TxtFK6"},
-                                     TextField{s.account, "银行帐号", 50, "TxtFK7"},
-                                     TextField{s.handler, "经办制单人", 50, "TxtFK9"}});
+                                     TextField{s.account, "银行帐号", 50, "TxtFK7"}});
 }
 
 QStringList ContractSettlementStore::openContracts(const QString& supplier)
@@ -339,8 +336,8 @@ SaveOutcome ContractSettlementStore::settle(ContractSettlement s)
                                 "付款方式, 银行, 银行帐号, 备注, 结算日期, 工地名称, 付款标志, 经办人, 审核状态, 审核状态2, "
                                 "状态, 级别) VALUES (?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {s.number, contract, s.supplier.trimmed(), amounts.unpaid, amounts.paid, amount, s.way.trimmed(),
-                  s.bank.trimmed(), s.account.trimmed(), s.remark, date, s.site, s.paidFlag.trimmed(), s.handler.trimmed(),
-                  columns.state1, columns.state2, columns.effective, columns.level});
+                  s.bank.trimmed(), s.account.trimmed(), s.remark, date, s.site, s.paidFlag.trimmed(),
+                  common::newDocumentMaker(session_), columns.state1, columns.state2, columns.effective, columns.level});
         markContract(s.number, s, date, lines);
         // Settled at save whatever the level: a review changes the row only.
         // A settlement paid at once has nothing left to pay, so no money
@@ -429,6 +426,7 @@ WriteOutcome ContractSettlementStore::remove(const QString& number, const QStrin
         };
         common::FlatDocumentTable table{kSettlementTable, common::NewDocumentNumber(kSettlementTable, QStringLiteral("GJS")),
                                         {}, kNotMaker, QStringLiteral("编号"), QStringLiteral("经办人")};
+        table.rights = &common::rights::kContractSettlement;
         common::FlatDocuments(db_, session_, table).open(settlement, shownVersion, common::WriteScope{}, guardAndRestore,
                                                           common::FlatDocuments::Purpose::Delete);
         common::removeLedgerRows(db_, settlement);

@@ -7,6 +7,7 @@
 #include "common/outcome.h"
 #include "common/session.h"
 #include "platform/db/db.h"
+#include "register_grants.h"
 
 #include <QDate>
 #include <QDebug>
@@ -36,7 +37,7 @@ inline common::Session user(const QString& name = kMaker)
     s.personName = name;
     s.sites = {kSite};
     s.stores = {1, 2};
-    s.functionList = QString(200, u'0');
+    s.functionList = registerGrants();
     return s;
 }
 

@@ -1,0 +1,820 @@
+// Every store's rights, driven through the store itself: without the right
+// its save, delete or decision is refused naming the function the user
+// lacks, and not one row of any table changes (documents, stock, ledger,
+// debts, counters); with the right the same action goes through. Every
+// store of the catalogue is in the table, and every store source that
+// writes is in the catalogue.
+
+#include "common/flat_document.h"
+#include "common/fund_ledger.h"
+#include "common/store_rights.h"
+#include "employees/fine_store.h"
+#include "employees/wage_rules.h"
+#include "employees/wage_sheet_store.h"
+#include "employees/wage_store.h"
+#include "finance/loan_repayment_entry.h"
+#include "finance/loan_store.h"
+#include "finance/money_document_store.h"
+#include "finance/repayment_store.h"
+#include "finance/subject_store.h"
+#include "machinery/haulage_store.h"
+#include "machinery/machinery_rental_store.h"
+#include "materials/borrow_return_store.h"
+#include "materials/borrow_store.h"
+#include "rentals/rental_note_store.h"
+#include "review/review_service.h"
+#include "siterecords/site_log_store.h"
+#include "test_db.h"
+#include "test_registry.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <functional>
+#include <map>
+#include <set>
+
+using common::StoreAction;
+using common::StoreRights;
+using platform::Db;
+using review::ReviewDecision;
+
+namespace store_rights_helpers {
+
+namespace R = common::rights;
+
+const QString kSite = QStringLiteral("一号工地");
+const QString kUser = QStringLiteral("张三");
+
+// What one action answered: done, or the refusal's message.
+struct Answer {
+    bool done = false;
+    QString message;
+};
+
+Answer answerOf(const common::SaveOutcome& o) { return {o.saved(), o.refusal.message}; }
+Answer answerOf(const common::WriteOutcome& o) { return {o.ok, o.refusal.message}; }
+
+// The action under test, run as the given user on the prepared database.
+using Action = std::function<Answer(const common::Session& session)>;
+// Prepares what the action needs (as a user holding every right) and
+// hands back the action.
+using Prepare = std::function<Action(Db& db)>;
+
+struct RightsCase {
+    const char* name;
+    const StoreRights* rights;
+    StoreAction action;
+    Prepare prepare;
+};
+
+// A user of 一号工地 and both stores holding every function of the table.
+common::Session everyRight(const QString& name = kUser)
+{
+    common::Session s;
+    s.personId = QStringLiteral("7");
+    s.personName = name;
+    s.functionList = QString(166, u'1');
+    s.sites = {kSite};
+    s.stores = {1, 2};
+    s.grantedPages = {21, 22, 23};
+    return s;
+}
+
+// The same user without the one right the action needs.
+common::Session without(const StoreRights& rights, StoreAction action)
+{
+    common::Session s = everyRight();
+    const bool byPage = rights.grantedPage > 0 && (action == StoreAction::Register || action == StoreAction::Delete);
+    if (byPage)
+        s.grantedPages.removeAll(rights.grantedPage);
+    else
+        s.functionList[common::functionOf(rights, action) - 1] = u'0';
+    return s;
+}
+
+// The refusal the action must give.
+QString refusalOf(Db& db, const StoreRights& rights, StoreAction action)
+{
+    if (rights.grantedPage > 0 && (action == StoreAction::Register || action == StoreAction::Delete))
+        return QStringLiteral("您没有%1的权限！").arg(QString::fromUtf8(rights.pageCaption));
+    return common::rightRefusalText(db, common::functionOf(rights, action));
+}
+
+// Every row of every table, each table's rows sorted: what "nothing
+// changed" means, whatever the action would have written.
+QStringList tableNames(Db& db)
+{
+    const QString sql = db.backend() == platform::Backend::SQLite
+                            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")
+                            : QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY tablename");
+    return db.query(sql).texts();
+}
+
+std::map<QString, QStringList> snapshot(Db& db)
+{
+    std::map<QString, QStringList> all;
+    for (const QString& table : tableNames(db)) {
+        if (table.startsWith(QStringLiteral("sqlite_")))
+            continue;
+        const platform::Rows rows = db.query(QStringLiteral("SELECT * FROM ") + Db::checkedIdentifier(table));
+        QStringList lines;
+        for (int r = 0; r < rows.size(); ++r) {
+            QStringList cells;
+            for (const QVariant& v : rows.row(r))
+                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            lines << cells.join(QChar(0x1f));
+        }
+        lines.sort();
+        all[table] = lines;
+    }
+    return all;
+}
+
+void addSitesAndStores(Db& db)
+{
+    db.exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?)"), {kSite});
+    db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')"));
+}
+
+void setLevel(Db& db, const QString& kind, int level)
+{
+    db.exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, ?, ?)"), {kSite, kind, level});
+}
+
+void addEmployee(Db& db, const QString& number, const QString& name)
+{
+    db.exec(QStringLiteral("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额, 基本工资, 工资类型) "
+                           "VALUES (?, ?, '木工', ?, 0, 150, '日工资')"),
+            {number, name, kSite});
+}
+
+int stepOf(StoreAction action)
+{
+    return action == StoreAction::Review1 ? 1 : action == StoreAction::Review2 ? 2 : 0;
+}
+
+QString savedOrFail(const common::SaveOutcome& outcome)
+{
+    if (!outcome.saved())
+        qFatal("preparing save refused: %s", qPrintable(outcome.refusal.message));
+    return outcome.number;
+}
+
+// ------------------------------------------------------------ money documents
+
+finance::MoneyDocument moneyDocument(const finance::MoneyDocumentKind& kind)
+{
+    finance::MoneyDocument d;
+    d.date = QDate(2024, 3, 5);
+    d.amount = QStringLiteral("100");
+    d.remark = QStringLiteral("三月");
+    d.site = kSite;
+    d.way = common::kCashWay;
+    d.handler = QStringLiteral("王五");
+    if (kind.person) {
+        d.category = kind.person->debtCategory;
+        d.department = QStringLiteral("木工");
+        d.person = QStringLiteral("王五");
+    } else {
+        d.subject = kind.subjectKind == QStringLiteral("入帐") ? QStringLiteral("工程付款") : QStringLiteral("办公费");
+    }
+    return d;
+}
+
+void addMoneyReferences(Db& db)
+{
+    addSitesAndStores(db);
+    addEmployee(db, QStringLiteral("E1"), QStringLiteral("王五"));
+}
+
+Prepare moneySave(const finance::MoneyDocumentKind& kind)
+{
+    return [&kind](Db& db) -> Action {
+        addMoneyReferences(db);
+        return [&db, &kind](const common::Session& s) {
+            return answerOf(finance::MoneyDocumentStore(db, s, kind).save(moneyDocument(kind)));
+        };
+    };
+}
+
+Prepare moneyDelete(const finance::MoneyDocumentKind& kind)
+{
+    return [&kind](Db& db) -> Action {
+        addMoneyReferences(db);
+        const common::Session maker = everyRight();
+        const QString number = savedOrFail(finance::MoneyDocumentStore(db, maker, kind).save(moneyDocument(kind)));
+        return [&db, &kind, number](const common::Session& s) {
+            return answerOf(finance::MoneyDocumentStore(db, s, kind).remove(number, finance::moneyDocumentVersion(db, kind, number)));
+        };
+    };
+}
+
+// A document waiting at `step` of a two-level review.
+Prepare moneyReview(const finance::MoneyDocumentKind& kind, int step)
+{
+    return [&kind, step](Db& db) -> Action {
+        addMoneyReferences(db);
+        setLevel(db, kind.reviewKind, 2);
+        const common::Session maker = everyRight();
+        const QString number = savedOrFail(finance::MoneyDocumentStore(db, maker, kind).save(moneyDocument(kind)));
+        if (step == 2 && !finance::MoneyDocumentStore(db, maker, kind).review(number, 1, ReviewDecision::Pass, {}).ok)
+            qFatal("first level not passed");
+        return [&db, &kind, number, step](const common::Session& s) {
+            return answerOf(finance::MoneyDocumentStore(db, s, kind).review(number, step, ReviewDecision::Pass, {}));
+        };
+    };
+}
+
+Prepare entrySave(const finance::MoneyDocumentKind& kind)
+{
+    return [&kind](Db& db) -> Action {
+        addMoneyReferences(db);
+        return [&db, &kind](const common::Session& s) {
+            finance::MoneyDocument d = moneyDocument(kind);
+            d.department.clear();
+            return answerOf(finance::LoanRepaymentEntry(db, s, kind).save(d));
+        };
+    };
+}
+
+Prepare subjectAdd(const finance::MoneyDocumentKind& kind)
+{
+    return [&kind](Db& db) -> Action {
+        return [&db, &kind](const common::Session& s) {
+            return answerOf(finance::SubjectStore(db, s, kind).add(QStringLiteral("新科目"), {}));
+        };
+    };
+}
+
+Prepare subjectRemove(const finance::MoneyDocumentKind& kind)
+{
+    return [&kind](Db& db) -> Action {
+        const common::Session all = everyRight();
+        if (!finance::SubjectStore(db, all, kind).add(QStringLiteral("新科目"), {}).ok)
+            qFatal("subject not added");
+        return [&db, &kind](const common::Session& s) {
+            return answerOf(finance::SubjectStore(db, s, kind).remove(QStringLiteral("新科目")));
+        };
+    };
+}
+
+// ------------------------------------------------------------ people
+
+employees::Fine fine()
+{
+    employees::Fine f;
+    f.site = kSite;
+    f.department = QStringLiteral("木工");
+    f.person = QStringLiteral("王五");
+    f.reason = QStringLiteral("未戴安全帽");
+    f.amount = QStringLiteral("50");
+    f.capitals = QStringLiteral("伍拾元整");
+    f.way = employees::kFromPay;
+    f.date = QStringLiteral("2024-03-01");
+    return f;
+}
+
+Prepare fineAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        addMoneyReferences(db);
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) { return answerOf(employees::FineStore(db, s).save(fine())); };
+        const int step = stepOf(action);
+        if (step > 0)
+            setLevel(db, QStringLiteral("罚款"), 2);
+        const common::Session maker = everyRight();
+        employees::FineStore store(db, maker);
+        const QString number = savedOrFail(store.save(fine()));
+        const QString version = store.shown(number)->fine.version;
+        if (action == StoreAction::Delete)
+            return [&db, number, version](const common::Session& s) {
+                return answerOf(employees::FineStore(db, s).remove(number, version));
+            };
+        if (step == 2 && !store.review(number, 1, ReviewDecision::Pass, {}).ok)
+            qFatal("first level not passed");
+        return [&db, number, step](const common::Session& s) {
+            return answerOf(employees::FineStore(db, s).review(number, step, ReviewDecision::Pass, {}));
+        };
+    };
+}
+
+employees::WageSlip wageSlip()
+{
+    employees::WageSlip w;
+    w.date = QStringLiteral("2024-03-31");
+    w.amount = QStringLiteral("3300");
+    w.person = QStringLiteral("王五");
+    w.way = QStringLiteral("现金");
+    w.department = QStringLiteral("木工");
+    w.site = kSite;
+    w.year = QStringLiteral("2024");
+    w.month = QStringLiteral("3");
+    w.baseWage = QStringLiteral("150");
+    w.days = QStringLiteral("22");
+    return w;
+}
+
+common::Answers paidBeforeYes()
+{
+    common::Answers yes;
+    yes.answered = true;
+    yes.yes.insert(employees::WageSlipStore::kPaidBeforeQuestion);
+    return yes;
+}
+
+Prepare wageSlipAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        addMoneyReferences(db);
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) {
+                employees::WageSlip w = wageSlip();
+                return answerOf(employees::WageSlipStore(db, s).save(w, paidBeforeYes()));
+            };
+        const int step = stepOf(action);
+        if (step > 0)
+            setLevel(db, QStringLiteral("员工工资"), 2);
+        const common::Session maker = everyRight();
+        employees::WageSlipStore store(db, maker);
+        employees::WageSlip w = wageSlip();
+        const QString number = savedOrFail(store.save(w, paidBeforeYes()));
+        const qint64 rowId =
+            db.scalar(QStringLiteral("SELECT 行ID FROM 工资表 WHERE 工资编号 = ?"), {number}).toLongLong();
+        const QString version = store.shown(rowId)->slip.version;
+        if (action == StoreAction::Delete)
+            return [&db, rowId, version](const common::Session& s) {
+                return answerOf(employees::WageSlipStore(db, s).remove(rowId, version));
+            };
+        if (step == 2 && !employees::WageSheetStore(db, maker).review(number, 1, ReviewDecision::Pass, {}).ok)
+            qFatal("first level not passed");
+        return [&db, number, step](const common::Session& s) {
+            return answerOf(employees::WageSheetStore(db, s).review(number, step, ReviewDecision::Pass, {}));
+        };
+    };
+}
+
+employees::WageSheet wageSheet()
+{
+    employees::WageSheetLine l;
+    l.department = QStringLiteral("木工");
+    l.person = QStringLiteral("王五");
+    l.wageType = employees::kDailyWage;
+    l.baseWage = QStringLiteral("100");
+    l.days = QStringLiteral("10");
+    l.amount = QStringLiteral("1000");
+    employees::WageSheet w;
+    w.site = kSite;
+    w.year = QStringLiteral("2024");
+    w.month = QStringLiteral("3");
+    w.way = QStringLiteral("现金");
+    w.date = QStringLiteral("2024/4/5");
+    w.lines = {l};
+    return w;
+}
+
+Prepare wageSheetAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        addMoneyReferences(db);
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) {
+                employees::WageSheet w = wageSheet();
+                return answerOf(employees::WageSheetStore(db, s).save(w));
+            };
+        const int step = stepOf(action);
+        if (step > 0)
+            setLevel(db, QStringLiteral("员工工资"), 2);
+        const common::Session maker = everyRight();
+        employees::WageSheetStore store(db, maker);
+        employees::WageSheet w = wageSheet();
+        const QString number = savedOrFail(store.save(w));
+        const QString version = store.shown(number)->sheet.version;
+        if (action == StoreAction::Delete)
+            return [&db, number, version](const common::Session& s) {
+                return answerOf(employees::WageSheetStore(db, s).remove(number, version));
+            };
+        if (step == 2 && !store.review(number, 1, ReviewDecision::Pass, {}).ok)
+            qFatal("first level not passed");
+        return [&db, number, step](const common::Session& s) {
+            return answerOf(employees::WageSheetStore(db, s).review(number, step, ReviewDecision::Pass, {}));
+        };
+    };
+}
+
+// ------------------------------------------------------------ machinery
+
+void addHaulier(Db& db)
+{
+    addSitesAndStores(db);
+    db.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称) VALUES (1, '00010', '宏远机械租赁'), "
+                           "(2, '00001', '顺达运输')"));
+}
+
+machinery::HaulageLine haulageLine()
+{
+    machinery::HaulageLine l;
+    l.date = QDate(2024, 3, 2);
+    l.haulier = QStringLiteral("顺达运输");
+    l.origin = QStringLiteral("砂场");
+    l.destination = QStringLiteral("工地");
+    l.quantity = 2;
+    l.vehicle = QStringLiteral("自卸车");
+    l.site = kSite;
+    l.price = 150;
+    l.amount = 300;
+    l.paid = true;
+    l.unit = QStringLiteral("车");
+    return l;
+}
+
+Prepare haulageAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        addHaulier(db);
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) {
+                std::vector<machinery::HaulageLine> lines{haulageLine()};
+                return answerOf(machinery::HaulageStore(db, s).save(lines));
+            };
+        const common::Session maker = everyRight();
+        machinery::HaulageStore store(db, maker);
+        std::vector<machinery::HaulageLine> lines{haulageLine()};
+        savedOrFail(store.save(lines));
+        const machinery::HaulageLine stored = *store.load(lines[0].number);
+        return [&db, stored](const common::Session& s) {
+            return answerOf(machinery::HaulageStore(db, s).remove(stored.number, stored.version));
+        };
+    };
+}
+
+machinery::MachineryRental rental()
+{
+    machinery::RentalLine l;
+    l.machine = QStringLiteral("塔吊");
+    l.unit = QStringLiteral("台");
+    l.quantity = QStringLiteral("1");
+    l.pricing = QStringLiteral("天");
+    l.price = QStringLiteral("300");
+    l.pricedQuantity = QStringLiteral("1");
+    l.start = QDate(2024, 3, 1);
+    l.end = QDate(2024, 3, 31);
+    l.amount = QStringLiteral("300");
+    machinery::MachineryRental r;
+    r.date = QDate(2024, 3, 1);
+    r.site = kSite;
+    r.lessor = QStringLiteral("宏远机械租赁");
+    r.paidFlag = machinery::kPaid;
+    r.paymentWay = QStringLiteral("现金");
+    r.handler = QStringLiteral("李四");
+    r.lines = {l};
+    return r;
+}
+
+Prepare machineryRentalAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        addHaulier(db);
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) {
+                return answerOf(machinery::MachineryRentalStore(db, s).save(rental()));
+            };
+        const common::Session maker = everyRight();
+        machinery::MachineryRentalStore store(db, maker);
+        const QString number = savedOrFail(store.save(rental()));
+        const QString version = store.load(number)->version;
+        return [&db, number, version](const common::Session& s) {
+            return answerOf(machinery::MachineryRentalStore(db, s).remove(number, version));
+        };
+    };
+}
+
+// ------------------------------------------------------------ materials
+
+void addLoanStock(Db& db)
+{
+    addSitesAndStores(db);
+    db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) "
+                           "VALUES (9001, '零星材料', '', '扣件', '直角', '个', 1, 20, 200, 10)"));
+}
+
+materials::BorrowLine loanLine()
+{
+    materials::BorrowLine l;
+    l.date = QDate(2024, 3, 15);
+    l.name = QStringLiteral("扣件");
+    l.spec = QStringLiteral("直角");
+    l.quantity = 3;
+    l.person = QStringLiteral("王五");
+    l.site = kSite;
+    l.department = QStringLiteral("木工班");
+    l.unit = QStringLiteral("个");
+    l.storeName = QStringLiteral("一号库");
+    l.category = QStringLiteral("零星材料");
+    return l;
+}
+
+Prepare borrowAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        addLoanStock(db);
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) {
+                return answerOf(materials::BorrowStore(db, s).save({loanLine()}, true));
+            };
+        const common::Session maker = everyRight();
+        materials::BorrowStore store(db, maker);
+        const QString number = savedOrFail(store.save({loanLine()}, true));
+        const QString version = store.versionsOf({number})[number];
+        return [&db, number, version](const common::Session& s) {
+            return answerOf(materials::BorrowStore(db, s).remove(number, version));
+        };
+    };
+}
+
+Prepare borrowReturnSave()
+{
+    return [](Db& db) -> Action {
+        addLoanStock(db);
+        const common::Session maker = everyRight();
+        const QString number = savedOrFail(materials::BorrowStore(db, maker).save({loanLine()}, true));
+        return [&db, number](const common::Session& s) {
+            materials::BorrowReturn r;
+            r.number = number;
+            r.quantity = 3;
+            r.flag = QStringLiteral("已还");
+            r.returnedBy = QStringLiteral("王五");
+            r.returnDate = QDate(2024, 3, 20);
+            return answerOf(materials::BorrowReturnStore(db, s).save(r, {}));
+        };
+    };
+}
+
+rentals::RentalNote rentalNote()
+{
+    rentals::RentalLine l;
+    l.name = QStringLiteral("钢管");
+    l.spec = QStringLiteral("6");
+    l.unit = QStringLiteral("根");
+    l.count = 30;
+    l.total = 30;
+    l.dailyRent = 0.02;
+    l.storeName = QStringLiteral("一号库");
+    rentals::RentalNote n;
+    n.site = kSite;
+    n.lessor = QStringLiteral("华通租赁");
+    n.kind = rentals::kRentIn;
+    n.dateText = QStringLiteral("2024-03-01");
+    n.maker = kUser;
+    n.handler = QStringLiteral("李四");
+    n.lines = {l};
+    return n;
+}
+
+Prepare rentalNoteAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        addSitesAndStores(db);
+        db.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称) VALUES (1, '00010', '华通租赁')"));
+        db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 数量, 库房编号, 单位平均价格, 金额) "
+                               "VALUES (9001, '租赁材料', '架管', '钢管', '6', '根', 100, 1, 2, 200)"));
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) {
+                return answerOf(rentals::RentalNoteStore(db, s).save(rentalNote()));
+            };
+        const common::Session maker = everyRight();
+        rentals::RentalNoteStore store(db, maker);
+        const QString number = savedOrFail(store.save(rentalNote()));
+        const QString version = store.load(number)->version;
+        return [&db, number, version](const common::Session& s) {
+            return answerOf(rentals::RentalNoteStore(db, s).remove(number, version));
+        };
+    };
+}
+
+// ------------------------------------------------------------ site records
+
+Prepare siteLogAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        addSitesAndStores(db);
+        const QDate day(2024, 5, 3);
+        const common::Session maker = everyRight();
+        siterecords::SiteLogStore store(db, maker);
+        siterecords::SiteLog log = std::get<siterecords::SiteLog>(store.start(kSite, day));
+        log.production = QStringLiteral("浇筑");
+        if (action == StoreAction::Register)
+            return [&db, log](const common::Session& s) { return answerOf(siterecords::SiteLogStore(db, s).save(log)); };
+        savedOrFail(store.save(log));
+        const siterecords::SiteLog stored = *store.load(kSite, store.days(kSite).at(0));
+        return [&db, stored](const common::Session& s) {
+            return answerOf(siterecords::SiteLogStore(db, s).remove(stored));
+        };
+    };
+}
+
+// ------------------------------------------------------------ the table
+
+std::vector<RightsCase> rightsCases()
+{
+    using A = StoreAction;
+    const auto& expense = finance::otherExpenseKind();
+    const auto& receipt = finance::receiptKind();
+    const auto& loan = finance::loanKind();
+    const auto& repayment = finance::repaymentKind();
+    return {
+        {"其它支出 save", &R::kOtherExpense, A::Register, moneySave(expense)},
+        {"其它支出 delete", &R::kOtherExpense, A::Delete, moneyDelete(expense)},
+        {"其它支出 review 1", &R::kOtherExpense, A::Review1, moneyReview(expense, 1)},
+        {"其它支出 review 2", &R::kOtherExpense, A::Review2, moneyReview(expense, 2)},
+        {"入帐 save", &R::kReceipt, A::Register, moneySave(receipt)},
+        {"入帐 delete", &R::kReceipt, A::Delete, moneyDelete(receipt)},
+        {"入帐 review 1", &R::kReceipt, A::Review1, moneyReview(receipt, 1)},
+        {"入帐 review 2", &R::kReceipt, A::Review2, moneyReview(receipt, 2)},
+        {"借款 save", &R::kLoan, A::Register, moneySave(loan)},
+        {"借款 delete", &R::kLoan, A::Delete, moneyDelete(loan)},
+        {"借款 review 1", &R::kLoan, A::Review1, moneyReview(loan, 1)},
+        {"借款 review 2", &R::kLoan, A::Review2, moneyReview(loan, 2)},
+        {"还款 save", &R::kRepayment, A::Register, moneySave(repayment)},
+        {"还款 delete", &R::kRepayment, A::Delete, moneyDelete(repayment)},
+        {"还款 review 1", &R::kRepayment, A::Review1, moneyReview(repayment, 1)},
+        {"还款 review 2", &R::kRepayment, A::Review2, moneyReview(repayment, 2)},
+        {"借款还款管理 借款", &R::kLoanEntry, A::Register, entrySave(loan)},
+        {"借款还款管理 还款", &R::kRepaymentEntry, A::Register, entrySave(repayment)},
+        {"其它支出科目 add", &R::kOtherExpenseSubject, A::Register, subjectAdd(expense)},
+        {"其它支出科目 remove", &R::kOtherExpenseSubject, A::Delete, subjectRemove(expense)},
+        {"收款科目 add", &R::kReceiptSubject, A::Register, subjectAdd(receipt)},
+        {"收款科目 remove", &R::kReceiptSubject, A::Delete, subjectRemove(receipt)},
+        {"罚款 save", &R::kFine, A::Register, fineAction(A::Register)},
+        {"罚款 delete", &R::kFine, A::Delete, fineAction(A::Delete)},
+        {"罚款 review 1", &R::kFine, A::Review1, fineAction(A::Review1)},
+        {"罚款 review 2", &R::kFine, A::Review2, fineAction(A::Review2)},
+        {"工资 slip save", &R::kWageSlip, A::Register, wageSlipAction(A::Register)},
+        {"工资 slip delete", &R::kWageSlip, A::Delete, wageSlipAction(A::Delete)},
+        {"工资 slip review 1", &R::kWageSlip, A::Review1, wageSlipAction(A::Review1)},
+        {"工资 slip review 2", &R::kWageSlip, A::Review2, wageSlipAction(A::Review2)},
+        {"工资 sheet save", &R::kWageSheet, A::Register, wageSheetAction(A::Register)},
+        {"工资 sheet delete", &R::kWageSheet, A::Delete, wageSheetAction(A::Delete)},
+        {"工资 sheet review 1", &R::kWageSheet, A::Review1, wageSheetAction(A::Review1)},
+        {"工资 sheet review 2", &R::kWageSheet, A::Review2, wageSheetAction(A::Review2)},
+        {"运输 save", &R::kHaulage, A::Register, haulageAction(A::Register)},
+        {"运输 delete", &R::kHaulage, A::Delete, haulageAction(A::Delete)},
+        {"租赁设备 save", &R::kMachineryRental, A::Register, machineryRentalAction(A::Register)},
+        {"租赁设备 delete", &R::kMachineryRental, A::Delete, machineryRentalAction(A::Delete)},
+        {"借用 save", &R::kBorrow, A::Register, borrowAction(A::Register)},
+        {"借用 delete", &R::kBorrow, A::Delete, borrowAction(A::Delete)},
+        {"归还 save", &R::kBorrowReturn, A::Register, borrowReturnSave()},
+        {"租赁材料 save", &R::kRentalNote, A::Register, rentalNoteAction(A::Register)},
+        {"租赁材料 delete", &R::kRentalNote, A::Delete, rentalNoteAction(A::Delete)},
+        {"施工日志 save", &R::kSiteLog, A::Register, siteLogAction(A::Register)},
+        {"施工日志 delete", &R::kSiteLog, A::Delete, siteLogAction(A::Delete)},
+    };
+}
+
+// Writing stores of registers and settings that guard their writes with
+// their own function and are not declared here yet.
+const QSet<QString> kWithoutDeclaration = {
+    QStringLiteral("admin/notice_store"), QStringLiteral("admin/operation_password_settings_store"),
+    QStringLiteral("admin/site_cascade"), QStringLiteral("admin/staff_trades_store"),
+    QStringLiteral("admin/user_management_store"), QStringLiteral("admin/user_records"),
+    QStringLiteral("app/ftp_settings_store"), QStringLiteral("app/password_change_store"),
+    QStringLiteral("contracts/claim_item_store"), QStringLiteral("contracts/party_store"),
+    QStringLiteral("employees/attendance_store"), QStringLiteral("employees/employee_store"),
+    QStringLiteral("employees/team_attendance_store"), QStringLiteral("finance/bank_store"),
+    QStringLiteral("finance/opening_balance_store"), QStringLiteral("masterdata/catalogue_store"),
+    QStringLiteral("masterdata/site_completion_store"), QStringLiteral("masterdata/site_units_store"),
+    QStringLiteral("masterdata/sites_store"), QStringLiteral("masterdata/store_copy_store"),
+    QStringLiteral("review/review_levels_store"), QStringLiteral("siterecords/site_record_store"),
+    QStringLiteral("suppliers/supplier_records_store"),
+};
+
+// Declared stores not driven by the table yet: each still has its rights
+// checked on the shared paths, and is driven by its own store test.
+const std::set<QString> kNotYetInTheTable = {
+    "materials/bulk_receipt_store", "materials/sundry_receipt_store", "materials/bulk_issue_store",
+    "materials/sundry_issue_store", "materials/bulk_return_store", "materials/sundry_return_store",
+    "materials/direct_delivery_store#大材直进直出表", "materials/direct_delivery_store#零星材料直进直出表",
+    "materials/loss_store", "materials/transfer_store", "masterdata/stocktake_store",
+    "purchasing/purchase_plan_store", "purchasing/budget_store", "purchasing/purchase_contract_store",
+    "suppliers/supplier_payment_store", "suppliers/supplier_payment_store#供销合同",
+    "suppliers/supplier_settlement_store", "suppliers/contract_settlement_store", "employees/wage_settlement_store",
+    "contracts/contract_store", "contracts/adjustment_store#合同变更表", "contracts/adjustment_store#合同奖励表",
+    "contracts/adjustment_store#合同索赔表", "contracts/contract_payment_store", "contracts/works_settlement_store",
+    "assets/fixed_asset_store#固定资产管理表", "assets/fixed_asset_store#固定资产折旧表",
+};
+
+} // namespace store_rights_helpers
+
+using namespace store_rights_helpers;
+
+class StoreRightsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void eachStoreChecksItsRights_data();
+    void eachStoreChecksItsRights();
+    void everyStoreIsInTheTable();
+    void everyWritingSourceIsInTheCatalogue();
+};
+
+
+void StoreRightsTest::eachStoreChecksItsRights_data()
+{
+    QTest::addColumn<int>("index");
+    const std::vector<RightsCase> cases = rightsCases();
+    for (size_t i = 0; i < cases.size(); ++i)
+        QTest::newRow(cases[i].name) << int(i);
+}
+
+void StoreRightsTest::eachStoreChecksItsRights()
+{
+    QFETCH(int, index);
+    const RightsCase c = rightsCases().at(size_t(index));
+    TestDb t(TestDb::Content::Seeded);
+    const Action act = c.prepare(t.db());
+    const std::map<QString, QStringList> before = snapshot(t.db());
+
+    const Answer refused = act(without(*c.rights, c.action));
+    QVERIFY(!refused.done);
+    QCOMPARE(refused.message, refusalOf(t.db(), *c.rights, c.action));
+    const std::map<QString, QStringList> after = snapshot(t.db());
+    for (const auto& [table, rows] : before)
+        QVERIFY2(after.at(table) == rows, qPrintable(table + QStringLiteral(" changed")));
+
+    const Answer granted = act(everyRight());
+    QVERIFY2(granted.done, qPrintable(granted.message));
+}
+
+// A declaration with an action nobody drives here is a store whose rights
+// no test holds.
+void StoreRightsTest::everyStoreIsInTheTable()
+{
+    std::set<std::pair<const StoreRights*, StoreAction>> driven;
+    for (const RightsCase& c : rightsCases())
+        driven.insert({c.rights, c.action});
+    for (const StoreRights* rights : common::storeRightsCatalogue()) {
+        const QString store = QString::fromUtf8(rights->store);
+        if (kNotYetInTheTable.count(store))
+            continue;
+        for (const StoreAction action : {StoreAction::Register, StoreAction::Delete, StoreAction::Review1, StoreAction::Review2}) {
+            const bool declared = action == StoreAction::Register ? rights->registerFunction > 0 || rights->grantedPage > 0
+                                : action == StoreAction::Review1 ? rights->reviewFunction1 > 0
+                                : action == StoreAction::Review2 ? rights->reviewFunction2 > 0
+                                                                  : false;
+            if (declared)
+                QVERIFY2(driven.count({rights, action}),
+                         qPrintable(store + QStringLiteral(": action %1 is not in the table").arg(int(action))));
+        }
+        QVERIFY2(driven.count({rights, StoreAction::Register}) || rights->registerFunction == 0,
+                 qPrintable(store + QStringLiteral(" is not in the table")));
+    }
+}
+
+// A store source that opens a write transaction must be declared: the
+// catalogue names it (a configured store by its source before '#'), or it
+// is one of the shared steps below whose stores declare their own rights.
+void StoreRightsTest::everyWritingSourceIsInTheCatalogue()
+{
+    const QString root = qEnvironmentVariable("QUARROW_SOURCE_DIR");
+    QVERIFY2(!root.isEmpty(), "the build passes the source folder as QUARROW_SOURCE_DIR");
+    QSet<QString> declared;
+    for (const StoreRights* rights : common::storeRightsCatalogue())
+        declared << QString::fromUtf8(rights->store).section(QLatin1Char('#'), 0, 0);
+    // Shared write steps of declared stores, and stores whose writes are
+    // no business document: each names why.
+    const QMap<QString, QString> covered = {
+        {QStringLiteral("materials/issue_posting"), QStringLiteral("bulk and sundry issues declare it")},
+        {QStringLiteral("materials/return_posting"), QStringLiteral("bulk and sundry returns declare it")},
+        {QStringLiteral("materials/receipt_posting"), QStringLiteral("the receipt stores declare it")},
+        {QStringLiteral("contracts/adjustment_review_store"), QStringLiteral("decides kinds the adjustments declare")},
+        {QStringLiteral("contracts/contract_payment_review_store"), QStringLiteral("decides what the payments declare")},
+        {QStringLiteral("contracts/contract_review_store"), QStringLiteral("decides what the contracts declare")},
+        {QStringLiteral("contracts/works_settlement_review_store"), QStringLiteral("decides what the settlements declare")},
+        {QStringLiteral("purchasing/plan_review_store"), QStringLiteral("decides what plans and budgets declare")},
+        {QStringLiteral("purchasing/purchase_contract_review_store"), QStringLiteral("decides what the contracts declare")},
+    };
+    const QRegularExpression writes(QStringLiteral("(save|write)InTransaction\\("));
+    QStringList missing;
+    QDirIterator it(root + QStringLiteral("/src"), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString source = QDir(root + QStringLiteral("/src")).relativeFilePath(path).chopped(4);
+        if (source.contains(QStringLiteral("_window")) || source.contains(QStringLiteral("_dialog"))
+            || source.startsWith(QStringLiteral("common/")) || source.startsWith(QStringLiteral("platform/")))
+            continue;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        if (!QString::fromUtf8(file.readAll()).contains(writes))
+            continue;
+        if (!declared.contains(source) && !covered.contains(source) && !kWithoutDeclaration.contains(source))
+            missing << source;
+    }
+    missing.sort();
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("writing stores without rights: ") + missing.join(QStringLiteral(", "))));
+}
+
+QUARROW_TEST(StoreRightsTest)
+#include "store_rights_test.moc"
