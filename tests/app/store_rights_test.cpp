@@ -21,6 +21,11 @@
 #include "machinery/machinery_rental_store.h"
 #include "materials/borrow_return_store.h"
 #include "materials/borrow_store.h"
+#include "materials/bulk_issue_store.h"
+#include "materials/bulk_return_store.h"
+#include "materials/loss_store.h"
+#include "materials/sundry_issue_store.h"
+#include "materials/sundry_return_store.h"
 #include "rentals/rental_note_store.h"
 #include "review/review_service.h"
 #include "siterecords/site_log_store.h"
@@ -553,6 +558,128 @@ Prepare borrowReturnSave()
     };
 }
 
+// 钢筋 Φ12 (大材) and 扣件 直角 (零星材料) in 一号库.
+void addStock(Db& db)
+{
+    addSitesAndStores(db);
+    db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) "
+                           "VALUES (9001, '大材', '', '钢筋', 'Φ12', '吨', 1, 20, 2000, 100), "
+                           "(9002, '零星材料', '', '扣件', '直角', '个', 1, 20, 200, 10)"));
+}
+
+bool isBulk(const QString& category) { return category == QStringLiteral("大材"); }
+
+materials::Issue issueOf(const materials::IssueKind& kind)
+{
+    const bool bulk = isBulk(kind.category);
+    materials::IssueLine l;
+    l.storeName = QStringLiteral("一号库");
+    l.name = bulk ? QStringLiteral("钢筋") : QStringLiteral("扣件");
+    l.spec = bulk ? QStringLiteral("Φ12") : QStringLiteral("直角");
+    l.unit = bulk ? QStringLiteral("吨") : QStringLiteral("个");
+    l.quantity = 2;
+    l.price = bulk ? 100 : 10;
+    l.amount = l.quantity * l.price;
+    materials::Issue i;
+    i.date = QDate(2024, 3, 15);
+    i.site = kSite;
+    i.department = QStringLiteral("木工班");
+    i.stage = QStringLiteral("基础");
+    i.picker = QStringLiteral("王五");
+    i.maker = kUser;
+    i.lines = {l};
+    return i;
+}
+
+Prepare issueAction(const materials::IssueKind& kind, StoreAction action)
+{
+    return [&kind, action](Db& db) -> Action {
+        addStock(db);
+        if (action == StoreAction::Register)
+            return [&db, &kind](const common::Session& s) {
+                return answerOf(materials::IssueStore(db, s, kind).save(issueOf(kind)));
+            };
+        const common::Session maker = everyRight();
+        materials::IssueStore store(db, maker, kind);
+        const QString number = savedOrFail(store.save(issueOf(kind)));
+        const QString version = store.load(number)->version;
+        return [&db, &kind, number, version](const common::Session& s) {
+            return answerOf(materials::IssueStore(db, s, kind).remove(number, version));
+        };
+    };
+}
+
+materials::ReturnLine returnOf(const materials::ReturnKind& kind)
+{
+    const bool bulk = isBulk(kind.category);
+    materials::ReturnLine l;
+    l.date = QDate(2024, 3, 15);
+    l.site = kSite;
+    l.department = QStringLiteral("木工班");
+    l.name = bulk ? QStringLiteral("钢筋") : QStringLiteral("扣件");
+    l.spec = bulk ? QStringLiteral("Φ12") : QStringLiteral("直角");
+    l.quantity = 2;
+    l.stage = QStringLiteral("基础");
+    l.person = QStringLiteral("王五");
+    l.maker = kUser;
+    l.unit = bulk ? QStringLiteral("吨") : QStringLiteral("个");
+    l.storeName = QStringLiteral("一号库");
+    l.price = bulk ? 100 : 10;
+    l.amount = 2 * *l.price;
+    return l;
+}
+
+Prepare returnAction(const materials::ReturnKind& kind, StoreAction action)
+{
+    return [&kind, action](Db& db) -> Action {
+        addStock(db);
+        if (action == StoreAction::Register)
+            return [&db, &kind](const common::Session& s) {
+                return answerOf(materials::ReturnStore(db, s, kind).save({returnOf(kind)}, true, {}));
+            };
+        const common::Session maker = everyRight();
+        materials::ReturnStore store(db, maker, kind);
+        const QString number = savedOrFail(store.save({returnOf(kind)}, true, {}));
+        const QString version = store.versionsOf({number})[number];
+        return [&db, &kind, number, version](const common::Session& s) {
+            return answerOf(materials::ReturnStore(db, s, kind).remove(number, version));
+        };
+    };
+}
+
+materials::Loss lossOf()
+{
+    materials::Loss r;
+    r.date = QDate(2024, 3, 15);
+    r.site = kSite;
+    r.category = QStringLiteral("大材");
+    r.name = QStringLiteral("钢筋");
+    r.spec = QStringLiteral("Φ12");
+    r.unit = QStringLiteral("吨");
+    r.quantity = 2;
+    r.price = 100;
+    r.amount = 200;
+    r.reporter = QStringLiteral("王五");
+    r.storeName = QStringLiteral("一号库");
+    return r;
+}
+
+Prepare lossAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        addStock(db);
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) { return answerOf(materials::LossStore(db, s).save(lossOf())); };
+        const common::Session maker = everyRight();
+        materials::LossStore store(db, maker);
+        const QString number = savedOrFail(store.save(lossOf()));
+        const QString version = store.load(number)->version;
+        return [&db, number, version](const common::Session& s) {
+            return answerOf(materials::LossStore(db, s).remove(number, version));
+        };
+    };
+}
+
 rentals::RentalNote rentalNote()
 {
     rentals::RentalLine l;
@@ -667,6 +794,16 @@ std::vector<RightsCase> rightsCases()
         {"借用 save", &R::kBorrow, A::Register, borrowAction(A::Register)},
         {"借用 delete", &R::kBorrow, A::Delete, borrowAction(A::Delete)},
         {"归还 save", &R::kBorrowReturn, A::Register, borrowReturnSave()},
+        {"大材出库 save", &R::kBulkIssue, A::Register, issueAction(materials::bulkIssueKind(), A::Register)},
+        {"大材出库 delete", &R::kBulkIssue, A::Delete, issueAction(materials::bulkIssueKind(), A::Delete)},
+        {"零星出库 save", &R::kSundryIssue, A::Register, issueAction(materials::sundryIssueKind(), A::Register)},
+        {"零星出库 delete", &R::kSundryIssue, A::Delete, issueAction(materials::sundryIssueKind(), A::Delete)},
+        {"大材退库 save", &R::kBulkReturn, A::Register, returnAction(materials::bulkReturnKind(), A::Register)},
+        {"大材退库 delete", &R::kBulkReturn, A::Delete, returnAction(materials::bulkReturnKind(), A::Delete)},
+        {"零星退库 save", &R::kSundryReturn, A::Register, returnAction(materials::sundryReturnKind(), A::Register)},
+        {"零星退库 delete", &R::kSundryReturn, A::Delete, returnAction(materials::sundryReturnKind(), A::Delete)},
+        {"报损 save", &R::kLoss, A::Register, lossAction(A::Register)},
+        {"报损 delete", &R::kLoss, A::Delete, lossAction(A::Delete)},
         {"租赁材料 save", &R::kRentalNote, A::Register, rentalNoteAction(A::Register)},
         {"租赁材料 delete", &R::kRentalNote, A::Delete, rentalNoteAction(A::Delete)},
         {"施工日志 save", &R::kSiteLog, A::Register, siteLogAction(A::Register)},
@@ -694,10 +831,9 @@ const QSet<QString> kWithoutDeclaration = {
 // Declared stores not driven by the table yet: each still has its rights
 // checked on the shared paths, and is driven by its own store test.
 const std::set<QString> kNotYetInTheTable = {
-    "materials/bulk_receipt_store", "materials/sundry_receipt_store", "materials/bulk_issue_store",
-    "materials/sundry_issue_store", "materials/bulk_return_store", "materials/sundry_return_store",
+    "materials/bulk_receipt_store", "materials/sundry_receipt_store",
     "materials/direct_delivery_store#大材直进直出表", "materials/direct_delivery_store#零星材料直进直出表",
-    "materials/loss_store", "materials/transfer_store", "masterdata/stocktake_store",
+    "materials/transfer_store", "masterdata/stocktake_store",
     "purchasing/purchase_plan_store", "purchasing/budget_store", "purchasing/purchase_contract_store",
     "suppliers/supplier_payment_store", "suppliers/supplier_payment_store#供销合同",
     "suppliers/supplier_settlement_store", "suppliers/contract_settlement_store", "employees/wage_settlement_store",
