@@ -26,6 +26,8 @@
 #include "materials/loss_store.h"
 #include "materials/sundry_issue_store.h"
 #include "materials/sundry_return_store.h"
+#include "materials/transfer_store.h"
+#include "masterdata/stocktake_store.h"
 #include "rentals/rental_note_store.h"
 #include "review/review_service.h"
 #include "siterecords/site_log_store.h"
@@ -680,6 +682,68 @@ Prepare lossAction(StoreAction action)
     };
 }
 
+materials::TransferLine transferOf()
+{
+    materials::TransferLine l;
+    l.date = QDate(2024, 3, 15);
+    l.name = QStringLiteral("钢筋");
+    l.spec = QStringLiteral("Φ12");
+    l.unit = QStringLiteral("吨");
+    l.category = QStringLiteral("大材");
+    l.quantity = 2;
+    l.price = 100;
+    l.amount = 200;
+    l.sourceStore = QStringLiteral("一号库");
+    l.targetStore = QStringLiteral("二号库");
+    l.sourceSite = kSite;
+    l.transferrer = kUser;
+    l.collector = QStringLiteral("王五");
+    return l;
+}
+
+// Every stock row the transfer needs exists: the target's is asked about
+// otherwise.
+common::Answers allYes()
+{
+    common::Answers yes;
+    yes.answered = true;
+    return yes;
+}
+
+Prepare transferAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        addStock(db);
+        db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) "
+                               "VALUES (9003, '大材', '', '钢筋', 'Φ12', '吨', 2, 0, 0, 0)"));
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) {
+                return answerOf(materials::TransferStore(db, s).save({transferOf()}, allYes()).outcome);
+            };
+        const common::Session maker = everyRight();
+        const materials::TransferSave saved = materials::TransferStore(db, maker).save({transferOf()}, allYes());
+        savedOrFail(saved.outcome);
+        const materials::TransferLine stored = saved.lines.at(0);
+        return [&db, stored](const common::Session& s) {
+            return answerOf(materials::TransferStore(db, s).remove(stored.number, stored.version));
+        };
+    };
+}
+
+Prepare stocktakeSave()
+{
+    return [](Db& db) -> Action {
+        addStock(db);
+        return [&db](const common::Session& s) {
+            const masterdata::StocktakeDraft draft{QStringLiteral("大材"), QStringLiteral("王五"), QStringLiteral("一号库"),
+                                                   QStringLiteral("月底盘点"), QStringLiteral("2024-05-31"),
+                                                   {{QStringLiteral("钢筋"), QStringLiteral("Φ12"), QStringLiteral("吨"),
+                                                     QStringLiteral("20"), QStringLiteral("18"), {}}}};
+            return answerOf(masterdata::StocktakeStore(db, s).save(draft));
+        };
+    };
+}
+
 rentals::RentalNote rentalNote()
 {
     rentals::RentalLine l;
@@ -804,6 +868,9 @@ std::vector<RightsCase> rightsCases()
         {"零星退库 delete", &R::kSundryReturn, A::Delete, returnAction(materials::sundryReturnKind(), A::Delete)},
         {"报损 save", &R::kLoss, A::Register, lossAction(A::Register)},
         {"报损 delete", &R::kLoss, A::Delete, lossAction(A::Delete)},
+        {"调拨 save", &R::kTransfer, A::Register, transferAction(A::Register)},
+        {"调拨 delete", &R::kTransfer, A::Delete, transferAction(A::Delete)},
+        {"盘点 save", &R::kStocktake, A::Register, stocktakeSave()},
         {"租赁材料 save", &R::kRentalNote, A::Register, rentalNoteAction(A::Register)},
         {"租赁材料 delete", &R::kRentalNote, A::Delete, rentalNoteAction(A::Delete)},
         {"施工日志 save", &R::kSiteLog, A::Register, siteLogAction(A::Register)},
@@ -833,7 +900,7 @@ const QSet<QString> kWithoutDeclaration = {
 const std::set<QString> kNotYetInTheTable = {
     "materials/bulk_receipt_store", "materials/sundry_receipt_store",
     "materials/direct_delivery_store#大材直进直出表", "materials/direct_delivery_store#零星材料直进直出表",
-    "materials/transfer_store", "masterdata/stocktake_store",
+
     "purchasing/purchase_plan_store", "purchasing/budget_store", "purchasing/purchase_contract_store",
     "suppliers/supplier_payment_store", "suppliers/supplier_payment_store#供销合同",
     "suppliers/supplier_settlement_store", "suppliers/contract_settlement_store", "employees/wage_settlement_store",
