@@ -218,8 +218,7 @@ common::WriteOutcome reviewReceipt(Db& db, const common::Session& session, const
                                    const ReceiptReviewRight& right, const QString& table, ReviewDecision decision,
                                    const QString& number, const QString& opinion)
 {
-    if (!session.isSuperuser() && !session.hasFunction(right.function))
-        return common::WriteOutcome::refused(Refusal{right.refusal, {}, 0, true});
+    (void)right;   // the review service checks the kind's declared review right
     return common::writeInTransaction(db, [&] {
         review::DecisionRules rules;
         rules.effects = receiptLedgerEffects(table);

@@ -21,6 +21,8 @@
 #include "machinery/machinery_rental_store.h"
 #include "materials/borrow_return_store.h"
 #include "materials/borrow_store.h"
+#include "materials/bulk_receipt_store.h"
+#include "materials/sundry_receipt_store.h"
 #include "materials/bulk_issue_store.h"
 #include "materials/bulk_return_store.h"
 #include "materials/loss_store.h"
@@ -744,6 +746,53 @@ Prepare stocktakeSave()
     };
 }
 
+template <class Receipt>
+Receipt receiptOf(const QString& name, const QString& spec)
+{
+    typename decltype(Receipt::lines)::value_type l;
+    l.name = name;
+    l.spec = spec;
+    l.unit = QStringLiteral("吨");
+    l.quantity = 2;
+    l.price = 100;
+    l.amount = 200;
+    l.storeName = QStringLiteral("一号库");
+    Receipt r;
+    r.date = QDate(2024, 3, 15);
+    r.site = kSite;
+    r.supplier = QStringLiteral("宏达建材");
+    r.paidFlag = materials::kPaid;
+    r.paymentWay = QStringLiteral("现金");
+    r.buyer = QStringLiteral("李四");
+    r.maker = kUser;
+    r.lines = {l};
+    return r;
+}
+
+// A receipt of the store's kind: saved, deleted or passed at level 1.
+template <class Store, class Receipt>
+Prepare receiptAction(const QString& reviewKind, const QString& name, const QString& spec, StoreAction action)
+{
+    return [=](Db& db) -> Action {
+        addStock(db);
+        db.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称) VALUES (1, '11000', '宏达建材')"));
+        if (action == StoreAction::Register)
+            return [&db, name, spec](const common::Session& s) {
+                return answerOf(Store(db, s).save(receiptOf<Receipt>(name, spec), allYes()));
+            };
+        if (action == StoreAction::Review1)
+            setLevel(db, reviewKind, 1);
+        const common::Session maker = everyRight();
+        Store store(db, maker);
+        const QString number = savedOrFail(store.save(receiptOf<Receipt>(name, spec), allYes()));
+        if (action == StoreAction::Delete) {
+            const QString version = store.load(number)->version;
+            return [&db, number, version](const common::Session& s) { return answerOf(Store(db, s).remove(number, version)); };
+        }
+        return [&db, number](const common::Session& s) { return answerOf(Store(db, s).pass(number, {})); };
+    };
+}
+
 rentals::RentalNote rentalNote()
 {
     rentals::RentalLine l;
@@ -868,6 +917,18 @@ std::vector<RightsCase> rightsCases()
         {"零星退库 delete", &R::kSundryReturn, A::Delete, returnAction(materials::sundryReturnKind(), A::Delete)},
         {"报损 save", &R::kLoss, A::Register, lossAction(A::Register)},
         {"报损 delete", &R::kLoss, A::Delete, lossAction(A::Delete)},
+        {"大材入库 save", &R::kBulkReceipt, A::Register,
+         receiptAction<materials::BulkReceiptStore, materials::BulkReceipt>("大材入库", "钢筋", "Φ12", A::Register)},
+        {"大材入库 delete", &R::kBulkReceipt, A::Delete,
+         receiptAction<materials::BulkReceiptStore, materials::BulkReceipt>("大材入库", "钢筋", "Φ12", A::Delete)},
+        {"大材入库 review 1", &R::kBulkReceipt, A::Review1,
+         receiptAction<materials::BulkReceiptStore, materials::BulkReceipt>("大材入库", "钢筋", "Φ12", A::Review1)},
+        {"零星入库 save", &R::kSundryReceipt, A::Register,
+         receiptAction<materials::SundryReceiptStore, materials::SundryReceipt>("零星材料入库", "扣件", "直角", A::Register)},
+        {"零星入库 delete", &R::kSundryReceipt, A::Delete,
+         receiptAction<materials::SundryReceiptStore, materials::SundryReceipt>("零星材料入库", "扣件", "直角", A::Delete)},
+        {"零星入库 review 1", &R::kSundryReceipt, A::Review1,
+         receiptAction<materials::SundryReceiptStore, materials::SundryReceipt>("零星材料入库", "扣件", "直角", A::Review1)},
         {"调拨 save", &R::kTransfer, A::Register, transferAction(A::Register)},
         {"调拨 delete", &R::kTransfer, A::Delete, transferAction(A::Delete)},
         {"盘点 save", &R::kStocktake, A::Register, stocktakeSave()},
@@ -898,7 +959,6 @@ const QSet<QString> kWithoutDeclaration = {
 // Declared stores not driven by the table yet: each still has its rights
 // checked on the shared paths, and is driven by its own store test.
 const std::set<QString> kNotYetInTheTable = {
-    "materials/bulk_receipt_store", "materials/sundry_receipt_store",
     "materials/direct_delivery_store#大材直进直出表", "materials/direct_delivery_store#零星材料直进直出表",
 
     "purchasing/purchase_plan_store", "purchasing/budget_store", "purchasing/purchase_contract_store",
