@@ -22,6 +22,7 @@
 #include "materials/borrow_return_store.h"
 #include "materials/borrow_store.h"
 #include "materials/bulk_receipt_store.h"
+#include "materials/direct_delivery_store.h"
 #include "materials/sundry_receipt_store.h"
 #include "materials/bulk_issue_store.h"
 #include "materials/bulk_return_store.h"
@@ -793,6 +794,55 @@ Prepare receiptAction(const QString& reviewKind, const QString& name, const QStr
     };
 }
 
+materials::DirectDelivery deliveryOf(const materials::DirectDeliveryKind& kind)
+{
+    const bool bulk = isBulk(kind.category);
+    materials::DirectDeliveryLine l;
+    l.name = bulk ? QStringLiteral("钢筋") : QStringLiteral("扣件");
+    l.spec = bulk ? QStringLiteral("Φ12") : QStringLiteral("直角");
+    l.unit = bulk ? QStringLiteral("吨") : QStringLiteral("个");
+    l.quantity = 2;
+    l.price = 100;
+    l.amount = 200;
+    l.storeName = QStringLiteral("一号库");
+    materials::DirectDelivery d;
+    d.date = QDate(2024, 3, 15);
+    d.site = kSite;
+    d.supplier = QStringLiteral("宏达建材");
+    d.paidFlag = materials::kPaid;
+    d.paymentWay = QStringLiteral("现金");
+    d.buyer = QStringLiteral("李四");
+    d.maker = kUser;
+    d.department = QStringLiteral("木工班");
+    d.picker = QStringLiteral("王五");
+    d.stage = QStringLiteral("基础");
+    d.lines = {l};
+    return d;
+}
+
+Prepare deliveryAction(const materials::DirectDeliveryKind& kind, StoreAction action)
+{
+    return [&kind, action](Db& db) -> Action {
+        addStock(db);
+        db.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称) VALUES (1, '11000', '宏达建材')"));
+        using Store = materials::DirectDeliveryStore;
+        if (action == StoreAction::Register)
+            return [&db, &kind](const common::Session& s) { return answerOf(Store(db, s, kind).save(deliveryOf(kind), allYes())); };
+        if (action == StoreAction::Review1)
+            setLevel(db, kind.reviewKind, 1);
+        const common::Session maker = everyRight();
+        Store store(db, maker, kind);
+        const QString number = savedOrFail(store.save(deliveryOf(kind), allYes()));
+        if (action == StoreAction::Delete) {
+            const QString version = store.load(number)->version;
+            return [&db, &kind, number, version](const common::Session& s) {
+                return answerOf(Store(db, s, kind).remove(number, version));
+            };
+        }
+        return [&db, &kind, number](const common::Session& s) { return answerOf(Store(db, s, kind).pass(number, {})); };
+    };
+}
+
 rentals::RentalNote rentalNote()
 {
     rentals::RentalLine l;
@@ -929,6 +979,18 @@ std::vector<RightsCase> rightsCases()
          receiptAction<materials::SundryReceiptStore, materials::SundryReceipt>("零星材料入库", "扣件", "直角", A::Delete)},
         {"零星入库 review 1", &R::kSundryReceipt, A::Review1,
          receiptAction<materials::SundryReceiptStore, materials::SundryReceipt>("零星材料入库", "扣件", "直角", A::Review1)},
+        {"大材直进直出 save", &R::kBulkDirectDelivery, A::Register,
+         deliveryAction(materials::bulkDirectDeliveryKind(), A::Register)},
+        {"大材直进直出 delete", &R::kBulkDirectDelivery, A::Delete,
+         deliveryAction(materials::bulkDirectDeliveryKind(), A::Delete)},
+        {"大材直进直出 review 1", &R::kBulkDirectDelivery, A::Review1,
+         deliveryAction(materials::bulkDirectDeliveryKind(), A::Review1)},
+        {"零星直进直出 save", &R::kSundryDirectDelivery, A::Register,
+         deliveryAction(materials::sundryDirectDeliveryKind(), A::Register)},
+        {"零星直进直出 delete", &R::kSundryDirectDelivery, A::Delete,
+         deliveryAction(materials::sundryDirectDeliveryKind(), A::Delete)},
+        {"零星直进直出 review 1", &R::kSundryDirectDelivery, A::Review1,
+         deliveryAction(materials::sundryDirectDeliveryKind(), A::Review1)},
         {"调拨 save", &R::kTransfer, A::Register, transferAction(A::Register)},
         {"调拨 delete", &R::kTransfer, A::Delete, transferAction(A::Delete)},
         {"盘点 save", &R::kStocktake, A::Register, stocktakeSave()},
@@ -959,7 +1021,6 @@ const QSet<QString> kWithoutDeclaration = {
 // Declared stores not driven by the table yet: each still has its rights
 // checked on the shared paths, and is driven by its own store test.
 const std::set<QString> kNotYetInTheTable = {
-    "materials/direct_delivery_store#大材直进直出表", "materials/direct_delivery_store#零星材料直进直出表",
 
     "purchasing/purchase_plan_store", "purchasing/budget_store", "purchasing/purchase_contract_store",
     "suppliers/supplier_payment_store", "suppliers/supplier_payment_store#供销合同",
