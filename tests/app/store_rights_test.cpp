@@ -7,6 +7,7 @@
 
 #include "common/flat_document.h"
 #include "common/fund_ledger.h"
+#include "common/names.h"
 #include "common/store_rights.h"
 #include "employees/fine_store.h"
 #include "employees/wage_rules.h"
@@ -32,6 +33,8 @@
 #include "materials/transfer_store.h"
 #include "masterdata/stocktake_store.h"
 #include "rentals/rental_note_store.h"
+#include "purchasing/budget_store.h"
+#include "purchasing/purchase_plan_store.h"
 #include "review/review_service.h"
 #include "siterecords/site_log_store.h"
 #include "test_db.h"
@@ -843,6 +846,60 @@ Prepare deliveryAction(const materials::DirectDeliveryKind& kind, StoreAction ac
     };
 }
 
+purchasing::PurchasePlan planOf()
+{
+    purchasing::PurchasePlan p;
+    p.planName = QStringLiteral("三月计划");
+    p.date = QDate(2024, 3, 15);
+    p.maker = kUser;
+    p.site = kSite;
+    p.category = names::material_class::kBulk;
+    p.lines = {{QStringLiteral("钢筋"), QStringLiteral("Φ12"), QStringLiteral("吨"), 10, 4, 40, QStringLiteral("钢材")}};
+    return p;
+}
+
+Prepare planAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        addSitesAndStores(db);
+        using Store = purchasing::PurchasePlanStore;
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(planOf())); };
+        const common::Session maker = everyRight();
+        Store store(db, maker);
+        const QString number = savedOrFail(store.save(planOf()));
+        const QString version = store.load(number)->version;
+        return [&db, number, version](const common::Session& s) { return answerOf(Store(db, s).remove(number, version)); };
+    };
+}
+
+purchasing::Budget budgetOf()
+{
+    purchasing::Budget b;
+    b.name = QStringLiteral("主体");
+    b.date = QStringLiteral("2026-03-01");
+    b.site = kSite;
+    b.maker = kUser;
+    b.lines = {{QStringLiteral("大材"), QString(), QStringLiteral("钢筋"), QStringLiteral("Φ12"), QStringLiteral("吨"),
+                QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("50")}};
+    return b;
+}
+
+Prepare budgetAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        addSitesAndStores(db);
+        using Store = purchasing::BudgetStore;
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(budgetOf())); };
+        const common::Session maker = everyRight();
+        Store store(db, maker);
+        const QString number = savedOrFail(store.save(budgetOf()));
+        const QString version = store.load(number)->budget.version;
+        return [&db, number, version](const common::Session& s) { return answerOf(Store(db, s).remove(number, version)); };
+    };
+}
+
 rentals::RentalNote rentalNote()
 {
     rentals::RentalLine l;
@@ -991,6 +1048,10 @@ std::vector<RightsCase> rightsCases()
          deliveryAction(materials::sundryDirectDeliveryKind(), A::Delete)},
         {"零星直进直出 review 1", &R::kSundryDirectDelivery, A::Review1,
          deliveryAction(materials::sundryDirectDeliveryKind(), A::Review1)},
+        {"采购计划 save", &R::kPurchasePlan, A::Register, planAction(A::Register)},
+        {"采购计划 delete", &R::kPurchasePlan, A::Delete, planAction(A::Delete)},
+        {"材料预算 save", &R::kBudget, A::Register, budgetAction(A::Register)},
+        {"材料预算 delete", &R::kBudget, A::Delete, budgetAction(A::Delete)},
         {"调拨 save", &R::kTransfer, A::Register, transferAction(A::Register)},
         {"调拨 delete", &R::kTransfer, A::Delete, transferAction(A::Delete)},
         {"盘点 save", &R::kStocktake, A::Register, stocktakeSave()},
@@ -1018,11 +1079,15 @@ const QSet<QString> kWithoutDeclaration = {
     QStringLiteral("suppliers/supplier_records_store"),
 };
 
-// Declared stores not driven by the table yet: each still has its rights
-// checked on the shared paths, and is driven by its own store test.
-const std::set<QString> kNotYetInTheTable = {
-
-    "purchasing/purchase_plan_store", "purchasing/budget_store", "purchasing/purchase_contract_store",
+// Declared actions not driven by the table yet: each still has its rights
+// checked on the shared paths.
+const std::map<QString, std::set<StoreAction>> kNotYetInTheTable = {
+    {"purchasing/purchase_plan_store", {StoreAction::Review1, StoreAction::Review2}},
+    {"purchasing/budget_store", {StoreAction::Review1, StoreAction::Review2}},
+};
+// Declared stores none of whose actions the table drives yet.
+const std::set<QString> kStoresNotYetInTheTable = {
+    "purchasing/purchase_contract_store",
     "suppliers/supplier_payment_store", "suppliers/supplier_payment_store#供销合同",
     "suppliers/supplier_settlement_store", "suppliers/contract_settlement_store", "employees/wage_settlement_store",
     "contracts/contract_store", "contracts/adjustment_store#合同变更表", "contracts/adjustment_store#合同奖励表",
@@ -1081,14 +1146,15 @@ void StoreRightsTest::everyStoreIsInTheTable()
         driven.insert({c.rights, c.action});
     for (const StoreRights* rights : common::storeRightsCatalogue()) {
         const QString store = QString::fromUtf8(rights->store);
-        if (kNotYetInTheTable.count(store))
+        if (kStoresNotYetInTheTable.count(store))
             continue;
+        const auto skipped = kNotYetInTheTable.find(store);
         for (const StoreAction action : {StoreAction::Register, StoreAction::Delete, StoreAction::Review1, StoreAction::Review2}) {
             const bool declared = action == StoreAction::Register ? rights->registerFunction > 0 || rights->grantedPage > 0
                                 : action == StoreAction::Review1 ? rights->reviewFunction1 > 0
                                 : action == StoreAction::Review2 ? rights->reviewFunction2 > 0
                                                                   : false;
-            if (declared)
+            if (declared && (skipped == kNotYetInTheTable.end() || !skipped->second.count(action)))
                 QVERIFY2(driven.count({rights, action}),
                          qPrintable(store + QStringLiteral(": action %1 is not in the table").arg(int(action))));
         }
