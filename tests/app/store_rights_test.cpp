@@ -37,6 +37,7 @@
 #include "purchasing/purchase_plan_store.h"
 #include "review/review_service.h"
 #include "siterecords/site_log_store.h"
+#include "../assets/asset_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -900,6 +901,32 @@ Prepare budgetAction(StoreAction action)
     };
 }
 
+// A purchase of five units (or a stay of two of them at the site).
+Prepare assetAction(bool stay, StoreAction action)
+{
+    return [stay, action](Db& db) -> Action {
+        namespace ax = asset_fixtures;
+        ax::addSitesAndSuppliers(db);
+        using Store = assets::FixedAssetStore;
+        const common::Session maker = everyRight();
+        Store store(db, maker);
+        if (!stay && action == StoreAction::Register)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).savePurchase(ax::purchase())); };
+        const QString asset = savedOrFail(store.savePurchase(ax::purchase()));
+        if (!stay)
+            return [&db, asset, version = ax::purchaseVersion(store, asset)](const common::Session& s) {
+                return answerOf(Store(db, s).removePurchase(asset, version));
+            };
+        const assets::Stay newStay = ax::stay(asset, QStringLiteral("2"), QDate(2024, 3, 5));
+        if (action == StoreAction::Register)
+            return [&db, newStay](const common::Session& s) { return answerOf(Store(db, s).saveStay(newStay)); };
+        const QString number = savedOrFail(store.saveStay(newStay));
+        return [&db, stored = ax::storedStay(store, number)](const common::Session& s) {
+            return answerOf(Store(db, s).removeStay(stored.number, stored.version));
+        };
+    };
+}
+
 rentals::RentalNote rentalNote()
 {
     rentals::RentalLine l;
@@ -1052,6 +1079,10 @@ std::vector<RightsCase> rightsCases()
         {"采购计划 delete", &R::kPurchasePlan, A::Delete, planAction(A::Delete)},
         {"材料预算 save", &R::kBudget, A::Register, budgetAction(A::Register)},
         {"材料预算 delete", &R::kBudget, A::Delete, budgetAction(A::Delete)},
+        {"固定资产购置 save", &R::kAssetPurchase, A::Register, assetAction(false, A::Register)},
+        {"固定资产购置 delete", &R::kAssetPurchase, A::Delete, assetAction(false, A::Delete)},
+        {"固定资产折旧 save", &R::kAssetStay, A::Register, assetAction(true, A::Register)},
+        {"固定资产折旧 delete", &R::kAssetStay, A::Delete, assetAction(true, A::Delete)},
         {"调拨 save", &R::kTransfer, A::Register, transferAction(A::Register)},
         {"调拨 delete", &R::kTransfer, A::Delete, transferAction(A::Delete)},
         {"盘点 save", &R::kStocktake, A::Register, stocktakeSave()},
@@ -1092,7 +1123,6 @@ const std::set<QString> kStoresNotYetInTheTable = {
     "suppliers/supplier_settlement_store", "suppliers/contract_settlement_store", "employees/wage_settlement_store",
     "contracts/contract_store", "contracts/adjustment_store#合同变更表", "contracts/adjustment_store#合同奖励表",
     "contracts/adjustment_store#合同索赔表", "contracts/contract_payment_store", "contracts/works_settlement_store",
-    "assets/fixed_asset_store#固定资产管理表", "assets/fixed_asset_store#固定资产折旧表",
 };
 
 } // namespace store_rights_helpers
