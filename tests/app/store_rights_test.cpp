@@ -34,6 +34,7 @@
 #include "masterdata/stocktake_store.h"
 #include "rentals/rental_note_store.h"
 #include "purchasing/budget_store.h"
+#include "purchasing/plan_review_store.h"
 #include "purchasing/purchase_plan_store.h"
 #include "review/review_service.h"
 #include "siterecords/site_log_store.h"
@@ -847,6 +848,17 @@ Prepare deliveryAction(const materials::DirectDeliveryKind& kind, StoreAction ac
     };
 }
 
+// A plan or budget waiting at `step` of two levels: the decision of that step.
+Action planReview(Db& db, purchasing::PlanReviewDocument document, const QString& number, int step)
+{
+    const common::Session reviewer = everyRight();
+    if (step == 2 && !purchasing::PlanReviewStore(db, reviewer, document, 1).pass(number, {}).ok)
+        qFatal("first level not passed");
+    return [&db, document, number, step](const common::Session& s) {
+        return answerOf(purchasing::PlanReviewStore(db, s, document, step).pass(number, {}));
+    };
+}
+
 purchasing::PurchasePlan planOf()
 {
     purchasing::PurchasePlan p;
@@ -866,9 +878,14 @@ Prepare planAction(StoreAction action)
         using Store = purchasing::PurchasePlanStore;
         if (action == StoreAction::Register)
             return [&db](const common::Session& s) { return answerOf(Store(db, s).save(planOf())); };
+        const int step = stepOf(action);
+        if (step > 0)
+            setLevel(db, QStringLiteral("采购计划"), 2);
         const common::Session maker = everyRight();
         Store store(db, maker);
         const QString number = savedOrFail(store.save(planOf()));
+        if (step > 0)
+            return planReview(db, purchasing::PlanReviewDocument::Plan, number, step);
         const QString version = store.load(number)->version;
         return [&db, number, version](const common::Session& s) { return answerOf(Store(db, s).remove(number, version)); };
     };
@@ -893,9 +910,14 @@ Prepare budgetAction(StoreAction action)
         using Store = purchasing::BudgetStore;
         if (action == StoreAction::Register)
             return [&db](const common::Session& s) { return answerOf(Store(db, s).save(budgetOf())); };
+        const int step = stepOf(action);
+        if (step > 0)
+            setLevel(db, QStringLiteral("材料预算"), 2);
         const common::Session maker = everyRight();
         Store store(db, maker);
         const QString number = savedOrFail(store.save(budgetOf()));
+        if (step > 0)
+            return planReview(db, purchasing::PlanReviewDocument::Budget, number, step);
         const QString version = store.load(number)->budget.version;
         return [&db, number, version](const common::Session& s) { return answerOf(Store(db, s).remove(number, version)); };
     };
@@ -1077,8 +1099,12 @@ std::vector<RightsCase> rightsCases()
          deliveryAction(materials::sundryDirectDeliveryKind(), A::Review1)},
         {"采购计划 save", &R::kPurchasePlan, A::Register, planAction(A::Register)},
         {"采购计划 delete", &R::kPurchasePlan, A::Delete, planAction(A::Delete)},
+        {"采购计划 review 1", &R::kPurchasePlan, A::Review1, planAction(A::Review1)},
+        {"采购计划 review 2", &R::kPurchasePlan, A::Review2, planAction(A::Review2)},
         {"材料预算 save", &R::kBudget, A::Register, budgetAction(A::Register)},
         {"材料预算 delete", &R::kBudget, A::Delete, budgetAction(A::Delete)},
+        {"材料预算 review 1", &R::kBudget, A::Review1, budgetAction(A::Review1)},
+        {"材料预算 review 2", &R::kBudget, A::Review2, budgetAction(A::Review2)},
         {"固定资产购置 save", &R::kAssetPurchase, A::Register, assetAction(false, A::Register)},
         {"固定资产购置 delete", &R::kAssetPurchase, A::Delete, assetAction(false, A::Delete)},
         {"固定资产折旧 save", &R::kAssetStay, A::Register, assetAction(true, A::Register)},
@@ -1113,8 +1139,6 @@ const QSet<QString> kWithoutDeclaration = {
 // Declared actions not driven by the table yet: each still has its rights
 // checked on the shared paths.
 const std::map<QString, std::set<StoreAction>> kNotYetInTheTable = {
-    {"purchasing/purchase_plan_store", {StoreAction::Review1, StoreAction::Review2}},
-    {"purchasing/budget_store", {StoreAction::Review1, StoreAction::Review2}},
 };
 // Declared stores none of whose actions the table drives yet.
 const std::set<QString> kStoresNotYetInTheTable = {
