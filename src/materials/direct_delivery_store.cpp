@@ -39,7 +39,6 @@ DirectDeliveryKind bulkKind()
     k.prefix = QStringLiteral("DZJ");
     k.category = QStringLiteral("大材");
     k.reviewKind = names::review_kind::kBulkDirectDelivery;
-    k.reviewRight = {144, QStringLiteral("您没有审核大材直进直出单的权限！")};
     k.rights = &common::rights::kBulkDirectDelivery;
     k.headerColumns = {QStringLiteral("采购人"), QStringLiteral("原始单号")};
     k.quantityColumn = QStringLiteral("总量");
@@ -65,7 +64,6 @@ DirectDeliveryKind sundryKind()
     k.prefix = QStringLiteral("LZJ");
     k.category = QStringLiteral("零星材料");
     k.reviewKind = names::review_kind::kSundryDirectDelivery;
-    k.reviewRight = {146, QStringLiteral("您没有审核零星材料直进直出单的权限！")};
     k.rights = &common::rights::kSundryDirectDelivery;
     k.headerColumns = {QStringLiteral("经手人"), QStringLiteral("发票号码")};
     k.quantityColumn = QStringLiteral("数量");

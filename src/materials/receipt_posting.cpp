@@ -215,10 +215,9 @@ common::WriteOutcome removeReceipt(
 }
 
 common::WriteOutcome reviewReceipt(Db& db, const common::Session& session, const review::ReviewKind& kind,
-                                   const ReceiptReviewRight& right, const QString& table, ReviewDecision decision,
-                                   const QString& number, const QString& opinion)
+                                   const QString& table, ReviewDecision decision, const QString& number,
+                                   const QString& opinion)
 {
-    (void)right;   // the review service checks the kind's declared review right
     return common::writeInTransaction(db, [&] {
         review::DecisionRules rules;
         rules.effects = receiptLedgerEffects(table);

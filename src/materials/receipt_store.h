@@ -27,7 +27,6 @@ struct ReceiptStoreKind {
     QString prefix;                  // of the document number
     QString category;                // 类别 of its materials
     QString reviewKind;
-    ReceiptReviewRight reviewRight;
     // The catalogue's unit and 类别2 are looked up within the category.
     bool catalogueOfCategory = false;
     // The stock average a chosen 规格 falls back on stays within the category.
