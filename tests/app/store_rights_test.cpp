@@ -11,6 +11,7 @@
 #include "common/store_rights.h"
 #include "employees/fine_store.h"
 #include "employees/wage_rules.h"
+#include "employees/wage_settlement_store.h"
 #include "employees/wage_sheet_store.h"
 #include "employees/wage_store.h"
 #include "finance/loan_repayment_entry.h"
@@ -416,6 +417,45 @@ Prepare wageSheetAction(StoreAction action)
             qFatal("first level not passed");
         return [&db, number, step](const common::Session& s) {
             return answerOf(employees::WageSheetStore(db, s).review(number, step, ReviewDecision::Pass, {}));
+        };
+    };
+}
+
+employees::WageSettlement wageSettlement()
+{
+    employees::WageSettlement s;
+    s.site = kSite;
+    s.department = QStringLiteral("木工");
+    s.person = QStringLiteral("王五");
+    s.date = QStringLiteral("2024-03-31");
+    s.way = QStringLiteral("现金");
+    return s;
+}
+
+Prepare wageSettlementAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        addMoneyReferences(db);
+        db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班) "
+                               "VALUES ('2024-03-05', 2024, 3, 5, ?, '木工', '王五', 1, 0)"),
+                {kSite});
+        using Store = employees::WageSettlementStore;
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(wageSettlement())); };
+        const int step = stepOf(action);
+        if (step > 0)
+            setLevel(db, QStringLiteral("员工工资结算"), 2);
+        const common::Session maker = everyRight();
+        Store store(db, maker);
+        const QString number = savedOrFail(store.save(wageSettlement()));
+        if (action == StoreAction::Delete)
+            return [&db, number, version = store.shown(number)->settlement.version](const common::Session& s) {
+                return answerOf(Store(db, s).remove(number, version));
+            };
+        if (step == 2 && !store.review(number, 1, ReviewDecision::Pass, {}).ok)
+            qFatal("first level not passed");
+        return [&db, number, step](const common::Session& s) {
+            return answerOf(Store(db, s).review(number, step, ReviewDecision::Pass, {}));
         };
     };
 }
@@ -1056,6 +1096,10 @@ std::vector<RightsCase> rightsCases()
         {"工资 sheet delete", &R::kWageSheet, A::Delete, wageSheetAction(A::Delete)},
         {"工资 sheet review 1", &R::kWageSheet, A::Review1, wageSheetAction(A::Review1)},
         {"工资 sheet review 2", &R::kWageSheet, A::Review2, wageSheetAction(A::Review2)},
+        {"工资结算 save", &R::kWageSettlement, A::Register, wageSettlementAction(A::Register)},
+        {"工资结算 delete", &R::kWageSettlement, A::Delete, wageSettlementAction(A::Delete)},
+        {"工资结算 review 1", &R::kWageSettlement, A::Review1, wageSettlementAction(A::Review1)},
+        {"工资结算 review 2", &R::kWageSettlement, A::Review2, wageSettlementAction(A::Review2)},
         {"运输 save", &R::kHaulage, A::Register, haulageAction(A::Register)},
         {"运输 delete", &R::kHaulage, A::Delete, haulageAction(A::Delete)},
         {"租赁设备 save", &R::kMachineryRental, A::Register, machineryRentalAction(A::Register)},
@@ -1144,7 +1188,7 @@ const std::map<QString, std::set<StoreAction>> kNotYetInTheTable = {
 const std::set<QString> kStoresNotYetInTheTable = {
     "purchasing/purchase_contract_store",
     "suppliers/supplier_payment_store", "suppliers/supplier_payment_store#供销合同",
-    "suppliers/supplier_settlement_store", "suppliers/contract_settlement_store", "employees/wage_settlement_store",
+    "suppliers/supplier_settlement_store", "suppliers/contract_settlement_store",
     "contracts/contract_store", "contracts/adjustment_store#合同变更表", "contracts/adjustment_store#合同奖励表",
     "contracts/adjustment_store#合同索赔表", "contracts/contract_payment_store", "contracts/works_settlement_store",
 };
