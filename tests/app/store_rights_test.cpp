@@ -36,6 +36,8 @@
 #include "rentals/rental_note_store.h"
 #include "purchasing/budget_store.h"
 #include "purchasing/plan_review_store.h"
+#include "purchasing/purchase_contract_review_store.h"
+#include "purchasing/purchase_contract_store.h"
 #include "purchasing/purchase_plan_store.h"
 #include "review/review_service.h"
 #include "siterecords/site_log_store.h"
@@ -989,6 +991,47 @@ Prepare assetAction(bool stay, StoreAction action)
     };
 }
 
+purchasing::PurchaseContract purchaseContractOf()
+{
+    purchasing::PurchaseContract c;
+    c.dateText = QStringLiteral("2024-03-05");
+    c.site = kSite;
+    c.partyA = QStringLiteral("本公司");
+    c.partyB = QStringLiteral("宏达建材");
+    c.paymentLimit = QStringLiteral("80");
+    c.amount = QStringLiteral("25");
+    c.maker = kUser;
+    c.lines = {{QStringLiteral("大材"), QStringLiteral("钢材"), QStringLiteral("钢筋"), QStringLiteral("Φ12"),
+                QStringLiteral("吨"), QStringLiteral("10"), QStringLiteral("2.5"), QStringLiteral("25")}};
+    return c;
+}
+
+Prepare purchaseContractAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        addSitesAndStores(db);
+        using Store = purchasing::PurchaseContractStore;
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(purchaseContractOf())); };
+        const int step = stepOf(action);
+        if (step > 0)
+            setLevel(db, Store::kKindName, 2);
+        const common::Session maker = everyRight();
+        Store store(db, maker);
+        const QString number = savedOrFail(store.save(purchaseContractOf()));
+        if (action == StoreAction::Delete)
+            return [&db, number, version = store.load(number)->version](const common::Session& s) {
+                return answerOf(Store(db, s).remove(number, version));
+            };
+        using Review = purchasing::PurchaseContractReviewStore;
+        if (step == 2 && !Review(db, maker, 1).decide(number, ReviewDecision::Pass, {}).ok)
+            qFatal("first level not passed");
+        return [&db, number, step](const common::Session& s) {
+            return answerOf(Review(db, s, step).decide(number, ReviewDecision::Pass, {}));
+        };
+    };
+}
+
 rentals::RentalNote rentalNote()
 {
     rentals::RentalLine l;
@@ -1145,6 +1188,10 @@ std::vector<RightsCase> rightsCases()
         {"采购计划 delete", &R::kPurchasePlan, A::Delete, planAction(A::Delete)},
         {"采购计划 review 1", &R::kPurchasePlan, A::Review1, planAction(A::Review1)},
         {"采购计划 review 2", &R::kPurchasePlan, A::Review2, planAction(A::Review2)},
+        {"供销合同 save", &R::kPurchaseContract, A::Register, purchaseContractAction(A::Register)},
+        {"供销合同 delete", &R::kPurchaseContract, A::Delete, purchaseContractAction(A::Delete)},
+        {"供销合同 review 1", &R::kPurchaseContract, A::Review1, purchaseContractAction(A::Review1)},
+        {"供销合同 review 2", &R::kPurchaseContract, A::Review2, purchaseContractAction(A::Review2)},
         {"材料预算 save", &R::kBudget, A::Register, budgetAction(A::Register)},
         {"材料预算 delete", &R::kBudget, A::Delete, budgetAction(A::Delete)},
         {"材料预算 review 1", &R::kBudget, A::Review1, budgetAction(A::Review1)},
@@ -1186,7 +1233,6 @@ const std::map<QString, std::set<StoreAction>> kNotYetInTheTable = {
 };
 // Declared stores none of whose actions the table drives yet.
 const std::set<QString> kStoresNotYetInTheTable = {
-    "purchasing/purchase_contract_store",
     "suppliers/supplier_payment_store", "suppliers/supplier_payment_store#供销合同",
     "suppliers/supplier_settlement_store", "suppliers/contract_settlement_store",
     "contracts/contract_store", "contracts/adjustment_store#合同变更表", "contracts/adjustment_store#合同奖励表",
