@@ -41,6 +41,7 @@
 #include "purchasing/purchase_plan_store.h"
 #include "review/review_service.h"
 #include "siterecords/site_log_store.h"
+#include "suppliers/supplier_payment_store.h"
 #include "../assets/asset_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -86,6 +87,9 @@ struct RightsCase {
     const StoreRights* rights;
     StoreAction action;
     Prepare prepare;
+    // A store that still names the right in its own words, before the
+    // shared path would: the words it uses.
+    QString ownRefusal = {};
 };
 
 // A user of 一号工地 and both stores holding every function of the table.
@@ -1032,6 +1036,45 @@ Prepare purchaseContractAction(StoreAction action)
     };
 }
 
+// A prepayment of 100 to a supplier who delivered 1000 at the site.
+Prepare supplierPaymentAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        addSitesAndStores(db);
+        db.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 姓名, 付款限额, 核算标志) "
+                               "VALUES (1, '10000', '宏达', '宏达', 100, 1)"));
+        db.exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 状态, 级别) "
+                               "VALUES ('X', '2024-03-01', '宏达', '钢筋', 1000, '未付', ?, 1, 0)"),
+                {kSite});
+        suppliers::SupplierPayment p;
+        p.date = QDate(2024, 3, 20);
+        p.kind = QStringLiteral("大材");
+        p.supplier = QStringLiteral("宏达");
+        p.way = QStringLiteral("现金");
+        p.amount = QStringLiteral("100");
+        p.paymentClass = suppliers::kPrepayment;
+        p.site = kSite;
+        using Store = suppliers::SupplierPaymentStore;
+        if (action == StoreAction::Register)
+            return [&db, p](const common::Session& s) { return answerOf(Store(db, s).save(p)); };
+        const int step = stepOf(action);
+        if (step > 0)
+            setLevel(db, QStringLiteral("供应商付款"), 2);
+        const common::Session maker = everyRight();
+        Store store(db, maker);
+        const QString number = savedOrFail(store.save(p));
+        if (action == StoreAction::Delete)
+            return [&db, number, version = store.version(number)](const common::Session& s) {
+                return answerOf(Store(db, s).removePayment(number, version));
+            };
+        if (step == 2 && !store.reviewPayment(number, 1, ReviewDecision::Pass, {}).ok)
+            qFatal("first level not passed");
+        return [&db, number, step](const common::Session& s) {
+            return answerOf(Store(db, s).reviewPayment(number, step, ReviewDecision::Pass, {}));
+        };
+    };
+}
+
 rentals::RentalNote rentalNote()
 {
     rentals::RentalLine l;
@@ -1200,6 +1243,14 @@ std::vector<RightsCase> rightsCases()
         {"固定资产购置 delete", &R::kAssetPurchase, A::Delete, assetAction(false, A::Delete)},
         {"固定资产折旧 save", &R::kAssetStay, A::Register, assetAction(true, A::Register)},
         {"固定资产折旧 delete", &R::kAssetStay, A::Delete, assetAction(true, A::Delete)},
+        {"供应商付款 save", &R::kSupplierPayment, A::Register, supplierPaymentAction(A::Register),
+         suppliers::SupplierPaymentStore::kNoPaymentRight},
+        {"供应商付款 delete", &R::kSupplierPayment, A::Delete, supplierPaymentAction(A::Delete),
+         suppliers::SupplierPaymentStore::kNoPaymentRight},
+        {"供应商付款 review 1", &R::kSupplierPayment, A::Review1, supplierPaymentAction(A::Review1),
+         suppliers::SupplierPaymentStore::kNoReviewRight},
+        {"供应商付款 review 2", &R::kSupplierPayment, A::Review2, supplierPaymentAction(A::Review2),
+         suppliers::SupplierPaymentStore::kNoReviewRight},
         {"调拨 save", &R::kTransfer, A::Register, transferAction(A::Register)},
         {"调拨 delete", &R::kTransfer, A::Delete, transferAction(A::Delete)},
         {"盘点 save", &R::kStocktake, A::Register, stocktakeSave()},
@@ -1233,7 +1284,7 @@ const std::map<QString, std::set<StoreAction>> kNotYetInTheTable = {
 };
 // Declared stores none of whose actions the table drives yet.
 const std::set<QString> kStoresNotYetInTheTable = {
-    "suppliers/supplier_payment_store", "suppliers/supplier_payment_store#供销合同",
+    "suppliers/supplier_payment_store#供销合同",
     "suppliers/supplier_settlement_store", "suppliers/contract_settlement_store",
     "contracts/contract_store", "contracts/adjustment_store#合同变更表", "contracts/adjustment_store#合同奖励表",
     "contracts/adjustment_store#合同索赔表", "contracts/contract_payment_store", "contracts/works_settlement_store",
@@ -1272,7 +1323,7 @@ void StoreRightsTest::eachStoreChecksItsRights()
 
     const Answer refused = act(without(*c.rights, c.action));
     QVERIFY(!refused.done);
-    QCOMPARE(refused.message, refusalOf(t.db(), *c.rights, c.action));
+    QCOMPARE(refused.message, c.ownRefusal.isEmpty() ? refusalOf(t.db(), *c.rights, c.action) : c.ownRefusal);
     const std::map<QString, QStringList> after = snapshot(t.db());
     for (const auto& [table, rows] : before)
         QVERIFY2(after.at(table) == rows, qPrintable(table + QStringLiteral(" changed")));
