@@ -42,6 +42,9 @@
 #include "review/review_service.h"
 #include "siterecords/site_log_store.h"
 #include "suppliers/supplier_payment_store.h"
+#include "suppliers/supplier_settlement_store.h"
+#include "admin/operation_password.h"
+#include "../suppliers/supplier_fixtures.h"
 #include "../assets/asset_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -1075,6 +1078,46 @@ Prepare supplierPaymentAction(StoreAction action)
     };
 }
 
+// A settlement of March: one bulk receipt of 100 open at the site.
+Prepare supplierSettlementAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        namespace sx = supplier_fixtures;
+        const QString supplier = QStringLiteral("宏达");
+        const QString password = QStringLiteral("8888");
+        sx::addSupplier(db, 1, supplier, QStringLiteral("10000"));
+        sx::addGoods(db, QStringLiteral("材料入库表"), supplier, 100, QDate(2024, 3, 10));
+        admin::setOperationPassword(db, admin::guarded::kDeleteSupplierSettlement, password);
+        suppliers::SupplierSettlement settlement;
+        settlement.supplier = supplier;
+        settlement.site = kSite;
+        settlement.period = {QDate(2024, 3, 1), QDate(2024, 3, 31)};
+        settlement.unpaid = QStringLiteral("100");
+        settlement.paid = QStringLiteral("0");
+        settlement.amount = QStringLiteral("100");
+        settlement.paidFlag = QStringLiteral("未付");
+        settlement.settledOn = QDate(2024, 4, 5);
+        using Store = suppliers::SupplierSettlementStore;
+        if (action == StoreAction::Register)
+            return [&db, settlement](const common::Session& s) { return answerOf(Store(db, s).settle(settlement)); };
+        const int step = stepOf(action);
+        if (step > 0)
+            setLevel(db, QStringLiteral("供应商结算"), 2);
+        const common::Session maker = everyRight();
+        Store store(db, maker);
+        const QString number = savedOrFail(store.settle(settlement));
+        if (action == StoreAction::Delete)
+            return [&db, number, password, version = store.versionOf(number)](const common::Session& s) {
+                return answerOf(Store(db, s).remove(number, version, password));
+            };
+        if (step == 2 && !store.decide(number, 1, ReviewDecision::Pass).ok)
+            qFatal("first level not passed");
+        return [&db, number, step](const common::Session& s) {
+            return answerOf(Store(db, s).decide(number, step, ReviewDecision::Pass));
+        };
+    };
+}
+
 rentals::RentalNote rentalNote()
 {
     rentals::RentalLine l;
@@ -1251,6 +1294,14 @@ std::vector<RightsCase> rightsCases()
          suppliers::SupplierPaymentStore::kNoReviewRight},
         {"供应商付款 review 2", &R::kSupplierPayment, A::Review2, supplierPaymentAction(A::Review2),
          suppliers::SupplierPaymentStore::kNoReviewRight},
+        {"供应商结算 save", &R::kSupplierSettlement, A::Register, supplierSettlementAction(A::Register),
+         suppliers::SupplierSettlementStore::kNoRight},
+        {"供应商结算 delete", &R::kSupplierSettlement, A::Delete, supplierSettlementAction(A::Delete),
+         suppliers::SupplierSettlementStore::kNoRight},
+        {"供应商结算 review 1", &R::kSupplierSettlement, A::Review1, supplierSettlementAction(A::Review1),
+         suppliers::SupplierSettlementStore::kNoReviewRight},
+        {"供应商结算 review 2", &R::kSupplierSettlement, A::Review2, supplierSettlementAction(A::Review2),
+         suppliers::SupplierSettlementStore::kNoReviewRight},
         {"调拨 save", &R::kTransfer, A::Register, transferAction(A::Register)},
         {"调拨 delete", &R::kTransfer, A::Delete, transferAction(A::Delete)},
         {"盘点 save", &R::kStocktake, A::Register, stocktakeSave()},
@@ -1285,7 +1336,7 @@ const std::map<QString, std::set<StoreAction>> kNotYetInTheTable = {
 // Declared stores none of whose actions the table drives yet.
 const std::set<QString> kStoresNotYetInTheTable = {
     "suppliers/supplier_payment_store#供销合同",
-    "suppliers/supplier_settlement_store", "suppliers/contract_settlement_store",
+    "suppliers/contract_settlement_store",
     "contracts/contract_store", "contracts/adjustment_store#合同变更表", "contracts/adjustment_store#合同奖励表",
     "contracts/adjustment_store#合同索赔表", "contracts/contract_payment_store", "contracts/works_settlement_store",
 };
