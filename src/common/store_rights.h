@@ -12,8 +12,9 @@
 //     decided (review_kinds.cpp takes it from the declaration here);
 //   - a store of its own shape calls ensureRight / rightRefusal at the top
 //     of each write.
-// The superuser holds every function. A refusal names the function the user
-// lacks, by its name in 系统功能表.
+// The superuser holds every function (a page grant is the login's alone, his
+// too). A refusal names the function the user lacks by its name in
+// 系统功能表 (the plain "您没有使用该功能的权限！" where that table holds none).
 //
 // The catalogue lists every declaration: a store that writes and is not in
 // it is a store whose rights nobody checks.
@@ -68,7 +69,7 @@ void ensureFunction(platform::Db& db, const Session& session, int function);
 void ensureDeclaredRight(platform::Db& db, const Session& session, const StoreRights* rights, const QString& table,
                          StoreAction action);
 
-// Every store's declaration, in source order.
+// Every store's declaration.
 const std::vector<const StoreRights*>& storeRightsCatalogue();
 
 namespace rights {

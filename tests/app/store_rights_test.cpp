@@ -41,6 +41,7 @@
 #include "purchasing/purchase_plan_store.h"
 #include "review/review_service.h"
 #include "siterecords/site_log_store.h"
+#include "suppliers/contract_settlement_store.h"
 #include "suppliers/supplier_payment_store.h"
 #include "suppliers/supplier_settlement_store.h"
 #include "admin/operation_password.h"
@@ -1118,6 +1119,57 @@ Prepare supplierSettlementAction(StoreAction action)
     };
 }
 
+// A settlement of an effective purchase contract with one line and one
+// delivery of 100 on it.
+Prepare contractSettlementAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        namespace sx = supplier_fixtures;
+        const QString supplier = QStringLiteral("宏达");
+        const QString contract = QStringLiteral("GXHT240301001");
+        sx::addSupplier(db, 1, supplier, QStringLiteral("10000"));
+        db.exec(QStringLiteral("INSERT INTO 供销合同表(编号, 乙方, 工地名称, 状态, 级别, 结算标志) VALUES (?, ?, ?, 1, 0, 0)"),
+                {contract, supplier, kSite});
+        db.exec(QStringLiteral("INSERT INTO 供销合同明细表(合同编号, 材料类别, 品名, 规格, 单位, 合同数量, 合同单价, 合同金额) "
+                               "VALUES (?, '大材', '钢筋', 'Φ12', '吨', 20, 10, 200)"),
+                {contract});
+        db.exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 总量, 金额, 付款标志, 付款方式, 工地名称, "
+                               "合同编号, 状态, 级别) VALUES ('X', '2024-03-02', ?, '钢筋', 'Φ12', 10, 100, '未付', '现金', ?, ?, 1, 0)"),
+                {supplier, kSite, contract});
+        using Store = suppliers::ContractSettlementStore;
+        const auto shown = [&db, supplier, contract](Store& store) {
+            const suppliers::ContractSettlementFigures f = store.figures(supplier, contract);
+            suppliers::ContractSettlement s;
+            s.supplier = supplier;
+            s.contract = contract;
+            s.actual = QString::number(f.actual);
+            s.paid = QString::number(f.paid);
+            s.amount = QString::number(f.amount());
+            s.paidFlag = QStringLiteral("未付");
+            s.settledOn = QStringLiteral("2024-4-5");
+            s.shownOpenRows = f.openRows;
+            return s;
+        };
+        const common::Session maker = everyRight();
+        Store store(db, maker);
+        if (action == StoreAction::Register)
+            return [&db, s = shown(store)](const common::Session& session) { return answerOf(Store(db, session).settle(s)); };
+        const int step = stepOf(action);
+        if (step > 0)
+            setLevel(db, QStringLiteral("供销(采购)合同结算"), 2);
+        const QString number = savedOrFail(store.settle(shown(store)));
+        if (action == StoreAction::Delete)
+            return [&db, number, version = store.versionOf(number)](const common::Session& s) {
+                return answerOf(Store(db, s).remove(number, version));
+            };
+        if (step == 2 && !store.decide(number, 1, ReviewDecision::Pass).ok)
+            qFatal("first level not passed");
+        return [&db, number, step](const common::Session& s) {
+            return answerOf(Store(db, s).decide(number, step, ReviewDecision::Pass));
+        };
+    };
+}
+
 rentals::RentalNote rentalNote()
 {
     rentals::RentalLine l;
@@ -1302,6 +1354,14 @@ std::vector<RightsCase> rightsCases()
          suppliers::SupplierSettlementStore::kNoReviewRight},
         {"供应商结算 review 2", &R::kSupplierSettlement, A::Review2, supplierSettlementAction(A::Review2),
          suppliers::SupplierSettlementStore::kNoReviewRight},
+        {"供销合同结算 save", &R::kContractSettlement, A::Register, contractSettlementAction(A::Register),
+         suppliers::ContractSettlementStore::kNoRight},
+        {"供销合同结算 delete", &R::kContractSettlement, A::Delete, contractSettlementAction(A::Delete),
+         suppliers::ContractSettlementStore::kNoRight},
+        {"供销合同结算 review 1", &R::kContractSettlement, A::Review1, contractSettlementAction(A::Review1),
+         suppliers::ContractSettlementStore::kNoReviewRight},
+        {"供销合同结算 review 2", &R::kContractSettlement, A::Review2, contractSettlementAction(A::Review2),
+         suppliers::ContractSettlementStore::kNoReviewRight},
         {"调拨 save", &R::kTransfer, A::Register, transferAction(A::Register)},
         {"调拨 delete", &R::kTransfer, A::Delete, transferAction(A::Delete)},
         {"盘点 save", &R::kStocktake, A::Register, stocktakeSave()},
@@ -1336,7 +1396,6 @@ const std::map<QString, std::set<StoreAction>> kNotYetInTheTable = {
 // Declared stores none of whose actions the table drives yet.
 const std::set<QString> kStoresNotYetInTheTable = {
     "suppliers/supplier_payment_store#供销合同",
-    "suppliers/contract_settlement_store",
     "contracts/contract_store", "contracts/adjustment_store#合同变更表", "contracts/adjustment_store#合同奖励表",
     "contracts/adjustment_store#合同索赔表", "contracts/contract_payment_store", "contracts/works_settlement_store",
 };
