@@ -1040,16 +1040,22 @@ Prepare purchaseContractAction(StoreAction action)
     };
 }
 
-// A prepayment of 100 to a supplier who delivered 1000 at the site.
-Prepare supplierPaymentAction(StoreAction action)
+// A prepayment of 100 to a supplier who delivered 1000 at the site, on
+// purchase contract GX01 (limit 80 %) or without one.
+Prepare supplierPaymentAction(StoreAction action, suppliers::PaymentBook book = suppliers::PaymentBook::WithoutContract)
 {
-    return [action](Db& db) -> Action {
+    return [action, book](Db& db) -> Action {
+        const bool onContract = book == suppliers::PaymentBook::OnContract;
         addSitesAndStores(db);
         db.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 姓名, 付款限额, 核算标志) "
                                "VALUES (1, '10000', '宏达', '宏达', 100, 1)"));
-        db.exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 状态, 级别) "
-                               "VALUES ('X', '2024-03-01', '宏达', '钢筋', 1000, '未付', ?, 1, 0)"),
-                {kSite});
+        if (onContract)
+            db.exec(QStringLiteral("INSERT INTO 供销合同表(编号, 日期, 工地名称, 乙方, 付款限额, 合同金额, 结算标志, 状态, 级别) "
+                                   "VALUES ('GX01', '2024-02-01', ?, '宏达', 80, 50000, 0, 1, 0)"),
+                    {kSite});
+        db.exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 合同编号, 状态, 级别) "
+                               "VALUES ('X', '2024-03-01', '宏达', '钢筋', 1000, '未付', ?, ?, 1, 0)"),
+                {kSite, onContract ? QStringLiteral("GX01") : QString()});
         suppliers::SupplierPayment p;
         p.date = QDate(2024, 3, 20);
         p.kind = QStringLiteral("大材");
@@ -1058,22 +1064,24 @@ Prepare supplierPaymentAction(StoreAction action)
         p.amount = QStringLiteral("100");
         p.paymentClass = suppliers::kPrepayment;
         p.site = kSite;
-        using Store = suppliers::SupplierPaymentStore;
+        if (onContract)
+            p.contract = QStringLiteral("GX01");
+        const auto Store = [book](Db& d, const common::Session& s) { return suppliers::SupplierPaymentStore(d, s, book); };
         if (action == StoreAction::Register)
-            return [&db, p](const common::Session& s) { return answerOf(Store(db, s).save(p)); };
+            return [&db, p, Store](const common::Session& s) { return answerOf(Store(db, s).save(p)); };
         const int step = stepOf(action);
         if (step > 0)
-            setLevel(db, QStringLiteral("供应商付款"), 2);
+            setLevel(db, onContract ? QStringLiteral("供销(采购)合同付款") : QStringLiteral("供应商付款"), 2);
         const common::Session maker = everyRight();
-        Store store(db, maker);
+        suppliers::SupplierPaymentStore store = Store(db, maker);
         const QString number = savedOrFail(store.save(p));
         if (action == StoreAction::Delete)
-            return [&db, number, version = store.version(number)](const common::Session& s) {
+            return [&db, number, Store, version = store.version(number)](const common::Session& s) {
                 return answerOf(Store(db, s).removePayment(number, version));
             };
         if (step == 2 && !store.reviewPayment(number, 1, ReviewDecision::Pass, {}).ok)
             qFatal("first level not passed");
-        return [&db, number, step](const common::Session& s) {
+        return [&db, number, step, Store](const common::Session& s) {
             return answerOf(Store(db, s).reviewPayment(number, step, ReviewDecision::Pass, {}));
         };
     };
@@ -1346,6 +1354,18 @@ std::vector<RightsCase> rightsCases()
          suppliers::SupplierPaymentStore::kNoReviewRight},
         {"供应商付款 review 2", &R::kSupplierPayment, A::Review2, supplierPaymentAction(A::Review2),
          suppliers::SupplierPaymentStore::kNoReviewRight},
+        {"供销合同付款 save", &R::kContractPayment, A::Register,
+         supplierPaymentAction(A::Register, suppliers::PaymentBook::OnContract),
+         suppliers::SupplierPaymentStore::kNoContractPaymentRight},
+        {"供销合同付款 delete", &R::kContractPayment, A::Delete,
+         supplierPaymentAction(A::Delete, suppliers::PaymentBook::OnContract),
+         suppliers::SupplierPaymentStore::kNoContractPaymentRight},
+        {"供销合同付款 review 1", &R::kContractPayment, A::Review1,
+         supplierPaymentAction(A::Review1, suppliers::PaymentBook::OnContract),
+         suppliers::SupplierPaymentStore::kNoContractReviewRight},
+        {"供销合同付款 review 2", &R::kContractPayment, A::Review2,
+         supplierPaymentAction(A::Review2, suppliers::PaymentBook::OnContract),
+         suppliers::SupplierPaymentStore::kNoContractReviewRight},
         {"供应商结算 save", &R::kSupplierSettlement, A::Register, supplierSettlementAction(A::Register),
          suppliers::SupplierSettlementStore::kNoRight},
         {"供应商结算 delete", &R::kSupplierSettlement, A::Delete, supplierSettlementAction(A::Delete),
@@ -1395,7 +1415,6 @@ const std::map<QString, std::set<StoreAction>> kNotYetInTheTable = {
 };
 // Declared stores none of whose actions the table drives yet.
 const std::set<QString> kStoresNotYetInTheTable = {
-    "suppliers/supplier_payment_store#供销合同",
     "contracts/contract_store", "contracts/adjustment_store#合同变更表", "contracts/adjustment_store#合同奖励表",
     "contracts/adjustment_store#合同索赔表", "contracts/contract_payment_store", "contracts/works_settlement_store",
 };
