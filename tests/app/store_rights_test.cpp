@@ -7,6 +7,7 @@
 
 #include "common/flat_document.h"
 #include "common/fund_ledger.h"
+#include "common/messages.h"
 #include "common/names.h"
 #include "common/store_rights.h"
 #include "employees/fine_store.h"
@@ -47,6 +48,8 @@
 #include "admin/operation_password.h"
 #include "../suppliers/supplier_fixtures.h"
 #include "../assets/asset_fixtures.h"
+#include "../contracts/adjustment_fixtures.h"
+#include "contracts/adjustment_review_store.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -1178,6 +1181,33 @@ Prepare contractSettlementAction(StoreAction action)
     };
 }
 
+// A claim, reward or change on an effective sub-contract of the site.
+Prepare adjustmentAction(contracts::AdjustmentKind kind, StoreAction action)
+{
+    return [kind, action](Db& db) -> Action {
+        namespace ax = adjustment_fixtures;
+        ax::prepare(db);
+        const contracts::AdjustmentConfig& config = contracts::adjustmentConfig(kind);
+        using Store = contracts::AdjustmentStore;
+        if (action == StoreAction::Register)
+            return [&db, &config, kind](const common::Session& s) {
+                return answerOf(Store(db, s, config).save(ax::sample(kind)));
+            };
+        if (action == StoreAction::Review1)
+            ax::setAdjustmentLevel(db, kind, 1);
+        const common::Session maker = everyRight();
+        const int serial = ax::saveAs(db, maker, kind, ax::sample(kind));
+        if (serial == 0)
+            qFatal("adjustment not saved");
+        if (action == StoreAction::Delete)
+            return [&db, &config, serial, version = Store(db, maker, config).load(ax::kContract, serial)->version](
+                       const common::Session& s) { return answerOf(Store(db, s, config).remove(ax::kContract, serial, version)); };
+        return [&db, kind, serial](const common::Session& s) {
+            return answerOf(contracts::AdjustmentReviewStore(db, s, kind).pass(ax::kContract, serial, {}));
+        };
+    };
+}
+
 rentals::RentalNote rentalNote()
 {
     rentals::RentalLine l;
@@ -1382,6 +1412,24 @@ std::vector<RightsCase> rightsCases()
          suppliers::ContractSettlementStore::kNoReviewRight},
         {"供销合同结算 review 2", &R::kContractSettlement, A::Review2, contractSettlementAction(A::Review2),
          suppliers::ContractSettlementStore::kNoReviewRight},
+        {"合同变更 save", &R::kContractChange, A::Register, adjustmentAction(contracts::AdjustmentKind::Change, A::Register),
+         common::kNotPermitted},
+        {"合同变更 delete", &R::kContractChange, A::Delete, adjustmentAction(contracts::AdjustmentKind::Change, A::Delete),
+         common::kNotPermitted},
+        {"合同变更 review 1", &R::kContractChange, A::Review1, adjustmentAction(contracts::AdjustmentKind::Change, A::Review1),
+         common::kNotPermitted},
+        {"合同奖励 save", &R::kContractReward, A::Register, adjustmentAction(contracts::AdjustmentKind::Reward, A::Register),
+         common::kNotPermitted},
+        {"合同奖励 delete", &R::kContractReward, A::Delete, adjustmentAction(contracts::AdjustmentKind::Reward, A::Delete),
+         common::kNotPermitted},
+        {"合同奖励 review 1", &R::kContractReward, A::Review1, adjustmentAction(contracts::AdjustmentKind::Reward, A::Review1),
+         common::kNotPermitted},
+        {"合同索赔 save", &R::kContractClaim, A::Register, adjustmentAction(contracts::AdjustmentKind::Claim, A::Register),
+         common::kNotPermitted},
+        {"合同索赔 delete", &R::kContractClaim, A::Delete, adjustmentAction(contracts::AdjustmentKind::Claim, A::Delete),
+         common::kNotPermitted},
+        {"合同索赔 review 1", &R::kContractClaim, A::Review1, adjustmentAction(contracts::AdjustmentKind::Claim, A::Review1),
+         common::kNotPermitted},
         {"调拨 save", &R::kTransfer, A::Register, transferAction(A::Register)},
         {"调拨 delete", &R::kTransfer, A::Delete, transferAction(A::Delete)},
         {"盘点 save", &R::kStocktake, A::Register, stocktakeSave()},
@@ -1415,8 +1463,7 @@ const std::map<QString, std::set<StoreAction>> kNotYetInTheTable = {
 };
 // Declared stores none of whose actions the table drives yet.
 const std::set<QString> kStoresNotYetInTheTable = {
-    "contracts/contract_store", "contracts/adjustment_store#合同变更表", "contracts/adjustment_store#合同奖励表",
-    "contracts/adjustment_store#合同索赔表", "contracts/contract_payment_store", "contracts/works_settlement_store",
+    "contracts/contract_store", "contracts/contract_payment_store", "contracts/works_settlement_store",
 };
 
 } // namespace store_rights_helpers
