@@ -50,6 +50,7 @@
 #include "../assets/asset_fixtures.h"
 #include "../contracts/adjustment_fixtures.h"
 #include "contracts/adjustment_review_store.h"
+#include "contracts/contract_review_store.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -1208,6 +1209,33 @@ Prepare adjustmentAction(contracts::AdjustmentKind kind, StoreAction action)
     };
 }
 
+// A sub-contract of the site between the company and a builder.
+Prepare worksContractAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        namespace cx = contract_fixtures;
+        cx::addParties(db);
+        using Store = contracts::ContractStore;
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(cx::contract())); };
+        const int step = stepOf(action);
+        if (step > 0)
+            cx::setLevel(db, 2);
+        const common::Session maker = everyRight();
+        Store store(db, maker);
+        const QString number = savedOrFail(store.save(cx::contract()));
+        if (action == StoreAction::Delete)
+            return [&db, number, version = store.load(number)->version](const common::Session& s) {
+                return answerOf(Store(db, s).remove(number, version));
+            };
+        if (step == 2 && !contracts::ContractReviewStore(db, maker, 1).pass(number, {}).ok)
+            qFatal("first level not passed");
+        return [&db, number, step](const common::Session& s) {
+            return answerOf(contracts::ContractReviewStore(db, s, step).pass(number, {}));
+        };
+    };
+}
+
 rentals::RentalNote rentalNote()
 {
     rentals::RentalLine l;
@@ -1430,6 +1458,10 @@ std::vector<RightsCase> rightsCases()
          common::kNotPermitted},
         {"合同索赔 review 1", &R::kContractClaim, A::Review1, adjustmentAction(contracts::AdjustmentKind::Claim, A::Review1),
          common::kNotPermitted},
+        {"工程合同 save", &R::kWorksContract, A::Register, worksContractAction(A::Register), common::kNotPermitted},
+        {"工程合同 delete", &R::kWorksContract, A::Delete, worksContractAction(A::Delete), common::kNotPermitted},
+        {"工程合同 review 1", &R::kWorksContract, A::Review1, worksContractAction(A::Review1), common::kNotPermitted},
+        {"工程合同 review 2", &R::kWorksContract, A::Review2, worksContractAction(A::Review2), common::kNotPermitted},
         {"调拨 save", &R::kTransfer, A::Register, transferAction(A::Register)},
         {"调拨 delete", &R::kTransfer, A::Delete, transferAction(A::Delete)},
         {"盘点 save", &R::kStocktake, A::Register, stocktakeSave()},
@@ -1463,7 +1495,7 @@ const std::map<QString, std::set<StoreAction>> kNotYetInTheTable = {
 };
 // Declared stores none of whose actions the table drives yet.
 const std::set<QString> kStoresNotYetInTheTable = {
-    "contracts/contract_store", "contracts/contract_payment_store", "contracts/works_settlement_store",
+    "contracts/contract_payment_store", "contracts/works_settlement_store",
 };
 
 } // namespace store_rights_helpers
