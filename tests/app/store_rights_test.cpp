@@ -49,6 +49,8 @@
 #include "../suppliers/supplier_fixtures.h"
 #include "../assets/asset_fixtures.h"
 #include "../contracts/adjustment_fixtures.h"
+#include "../contracts/contract_payment_fixtures.h"
+#include "contracts/contract_payment_review_store.h"
 #include "contracts/adjustment_review_store.h"
 #include "contracts/contract_review_store.h"
 #include "test_db.h"
@@ -1236,6 +1238,36 @@ Prepare worksContractAction(StoreAction action)
     };
 }
 
+// An advance of 800 on an effective open sub-contract of the site.
+Prepare worksPaymentAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        namespace px = contract_payment_fixtures;
+        px::preparePaymentSites(db);
+        px::addPaidContract(db);
+        using Store = contracts::ContractPaymentStore;
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(px::payment())); };
+        const int step = stepOf(action);
+        if (step > 0)
+            px::setPaymentLevel(db, 2);
+        const common::Session maker = everyRight();
+        const int serial = px::savePayment(db, maker, px::payment());
+        if (serial == 0)
+            qFatal("payment not saved");
+        if (action == StoreAction::Delete)
+            return [&db, serial, version = Store(db, maker).load(px::kPaid, serial)->payment.version](const common::Session& s) {
+                return answerOf(Store(db, s).remove(px::kPaid, serial, version));
+            };
+        using Review = contracts::ContractPaymentReviewStore;
+        if (step == 2 && !Review(db, maker, 1).decide(px::kPaid, serial, ReviewDecision::Pass, {}).ok)
+            qFatal("first level not passed");
+        return [&db, serial, step](const common::Session& s) {
+            return answerOf(Review(db, s, step).decide(px::kPaid, serial, ReviewDecision::Pass, {}));
+        };
+    };
+}
+
 rentals::RentalNote rentalNote()
 {
     rentals::RentalLine l;
@@ -1462,6 +1494,10 @@ std::vector<RightsCase> rightsCases()
         {"工程合同 delete", &R::kWorksContract, A::Delete, worksContractAction(A::Delete), common::kNotPermitted},
         {"工程合同 review 1", &R::kWorksContract, A::Review1, worksContractAction(A::Review1), common::kNotPermitted},
         {"工程合同 review 2", &R::kWorksContract, A::Review2, worksContractAction(A::Review2), common::kNotPermitted},
+        {"工程合同付款 save", &R::kWorksPayment, A::Register, worksPaymentAction(A::Register), common::kNotPermitted},
+        {"工程合同付款 delete", &R::kWorksPayment, A::Delete, worksPaymentAction(A::Delete), common::kNotPermitted},
+        {"工程合同付款 review 1", &R::kWorksPayment, A::Review1, worksPaymentAction(A::Review1), common::kNotPermitted},
+        {"工程合同付款 review 2", &R::kWorksPayment, A::Review2, worksPaymentAction(A::Review2), common::kNotPermitted},
         {"调拨 save", &R::kTransfer, A::Register, transferAction(A::Register)},
         {"调拨 delete", &R::kTransfer, A::Delete, transferAction(A::Delete)},
         {"盘点 save", &R::kStocktake, A::Register, stocktakeSave()},
@@ -1495,7 +1531,7 @@ const std::map<QString, std::set<StoreAction>> kNotYetInTheTable = {
 };
 // Declared stores none of whose actions the table drives yet.
 const std::set<QString> kStoresNotYetInTheTable = {
-    "contracts/contract_payment_store", "contracts/works_settlement_store",
+ "contracts/works_settlement_store",
 };
 
 } // namespace store_rights_helpers
