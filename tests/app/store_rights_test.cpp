@@ -50,6 +50,8 @@
 #include "../assets/asset_fixtures.h"
 #include "../contracts/adjustment_fixtures.h"
 #include "../contracts/contract_payment_fixtures.h"
+#include "../contracts/works_settlement_fixtures.h"
+#include "contracts/works_settlement_review_store.h"
 #include "contracts/contract_payment_review_store.h"
 #include "contracts/adjustment_review_store.h"
 #include "contracts/contract_review_store.h"
@@ -1268,6 +1270,36 @@ Prepare worksPaymentAction(StoreAction action)
     };
 }
 
+// The settlement of an effective sub-contract with one line of 900.
+Prepare worksSettlementAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        namespace wx = works_settlement_fixtures;
+        contract_payment_fixtures::preparePaymentSites(db);
+        wx::addSettlementContract(db);
+        using Store = contracts::WorksSettlementStore;
+        const common::Session maker = everyRight();
+        if (action == StoreAction::Register)
+            return [&db, panel = wx::chosenPanel(db, maker)](const common::Session& s) {
+                return answerOf(Store(db, s).save(panel));
+            };
+        const int step = stepOf(action);
+        if (step > 0)
+            wx::setSettlementLevel(db, 2);
+        savedOrFail(Store(db, maker).save(wx::chosenPanel(db, maker)));
+        if (action == StoreAction::Delete)
+            return [&db, version = Store(db, maker).load(wx::kSettled)->version](const common::Session& s) {
+                return answerOf(Store(db, s).remove(wx::kSettled, version));
+            };
+        using Review = contracts::WorksSettlementReviewStore;
+        if (step == 2 && !Review(db, maker, 1).decide(wx::kSettled, ReviewDecision::Pass, {}).ok)
+            qFatal("first level not passed");
+        return [&db, step](const common::Session& s) {
+            return answerOf(Review(db, s, step).decide(wx::kSettled, ReviewDecision::Pass, {}));
+        };
+    };
+}
+
 rentals::RentalNote rentalNote()
 {
     rentals::RentalLine l;
@@ -1498,6 +1530,12 @@ std::vector<RightsCase> rightsCases()
         {"工程合同付款 delete", &R::kWorksPayment, A::Delete, worksPaymentAction(A::Delete), common::kNotPermitted},
         {"工程合同付款 review 1", &R::kWorksPayment, A::Review1, worksPaymentAction(A::Review1), common::kNotPermitted},
         {"工程合同付款 review 2", &R::kWorksPayment, A::Review2, worksPaymentAction(A::Review2), common::kNotPermitted},
+        {"工程合同结算 save", &R::kWorksSettlement, A::Register, worksSettlementAction(A::Register), common::kNotPermitted},
+        {"工程合同结算 delete", &R::kWorksSettlement, A::Delete, worksSettlementAction(A::Delete), common::kNotPermitted},
+        {"工程合同结算 review 1", &R::kWorksSettlement, A::Review1, worksSettlementAction(A::Review1),
+         common::kNotPermitted},
+        {"工程合同结算 review 2", &R::kWorksSettlement, A::Review2, worksSettlementAction(A::Review2),
+         common::kNotPermitted},
         {"调拨 save", &R::kTransfer, A::Register, transferAction(A::Register)},
         {"调拨 delete", &R::kTransfer, A::Delete, transferAction(A::Delete)},
         {"盘点 save", &R::kStocktake, A::Register, stocktakeSave()},
@@ -1525,14 +1563,6 @@ const QSet<QString> kWithoutDeclaration = {
     QStringLiteral("suppliers/supplier_records_store"),
 };
 
-// Declared actions not driven by the table yet: each still has its rights
-// checked on the shared paths.
-const std::map<QString, std::set<StoreAction>> kNotYetInTheTable = {
-};
-// Declared stores none of whose actions the table drives yet.
-const std::set<QString> kStoresNotYetInTheTable = {
- "contracts/works_settlement_store",
-};
 
 } // namespace store_rights_helpers
 
@@ -1585,15 +1615,12 @@ void StoreRightsTest::everyStoreIsInTheTable()
         driven.insert({c.rights, c.action});
     for (const StoreRights* rights : common::storeRightsCatalogue()) {
         const QString store = QString::fromUtf8(rights->store);
-        if (kStoresNotYetInTheTable.count(store))
-            continue;
-        const auto skipped = kNotYetInTheTable.find(store);
         for (const StoreAction action : {StoreAction::Register, StoreAction::Delete, StoreAction::Review1, StoreAction::Review2}) {
             const bool declared = action == StoreAction::Register ? rights->registerFunction > 0 || rights->grantedPage > 0
                                 : action == StoreAction::Review1 ? rights->reviewFunction1 > 0
                                 : action == StoreAction::Review2 ? rights->reviewFunction2 > 0
                                                                   : false;
-            if (declared && (skipped == kNotYetInTheTable.end() || !skipped->second.count(action)))
+            if (declared)
                 QVERIFY2(driven.count({rights, action}),
                          qPrintable(store + QStringLiteral(": action %1 is not in the table").arg(int(action))));
         }
