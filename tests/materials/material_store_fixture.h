@@ -28,7 +28,7 @@ inline void addStock(platform::Db& db, const char* stockRows)
             QString::fromUtf8(stockRows));
 }
 
-// A user of 一号工地 over both stores, without functions; the maker is
+// A user of 一号工地 over both stores who registers but decides nothing; the maker is
 // person 7, anyone else person 8.
 inline common::Session user(const QString& name = kMaker)
 {
