@@ -171,4 +171,9 @@ QStringList EmployeeNames(platform::Db& db)
     return db.query(QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL ORDER BY 姓名")).texts();
 }
 
+QStringList DepartmentNames(platform::Db& db)
+{
+    return db.query(QStringLiteral("SELECT DISTINCT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称")).texts();
+}
+
 } // namespace common

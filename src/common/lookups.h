@@ -66,4 +66,8 @@ std::optional<int> WarehouseIdByName(platform::Db& db, const QString& name);
 // makes a transfer.
 QStringList EmployeeNames(platform::Db& db);
 
+// Every department (工种) once, by name: the lists a wage or staff window
+// picks a department from.
+QStringList DepartmentNames(platform::Db& db);
+
 } // namespace common

@@ -155,27 +155,17 @@ std::optional<Refusal> AdjustmentStore::permitted() const
 
 int AdjustmentStore::previewSerial(const QString& contract)
 {
-    return db_.scalar(QStringLiteral("SELECT COALESCE(MAX(机器编号), 0) + 1 FROM %1 WHERE 合同编号 = ?")
-                          .arg(Db::checkedIdentifier(config_.table)),
-                      {contract.trimmed()})
-        .toInt();
+    return nextContractSerial(db_, config_.table, contract);
 }
 
 QStringList AdjustmentStore::contractsOfSite(const QString& site, bool effectiveOnly)
 {
-    const common::SqlFragment scope = session_.projectScope();
-    return db_.query(QStringLiteral("SELECT 编号 FROM 合同表 WHERE 工程名称 = ? AND %1 %2 ORDER BY 编号")
-                         .arg(effectiveOnly ? QStringLiteral("状态 = 1 AND") : QString(), scope.sql),
-                     QVariantList{site.trimmed()} + scope.params)
-        .texts();
+    return contracts::contractsOfSite(db_, session_, site, effectiveOnly);
 }
 
 QString AdjustmentStore::partyBOf(const QString& contract)
 {
-    return platform::textOf(db_.scalar(QStringLiteral("SELECT p.分包商名称 FROM 合同表 h JOIN 分包商 p ON p.编号 = h.乙方编号 "
-                                                      "WHERE h.编号 = ?"),
-                                       {contract.trimmed()}))
-        .trimmed();
+    return partyBName(db_, contract);
 }
 
 std::optional<std::pair<QString, QString>> AdjustmentStore::claimItem(const QString& name)

@@ -278,17 +278,12 @@ std::optional<Refusal> ContractPaymentStore::missingRight() const
 
 QStringList ContractPaymentStore::contractsOfSite(const QString& site)
 {
-    const common::SqlFragment scope = session_.projectScope();
-    return db_.query(QStringLiteral("SELECT 编号 FROM 合同表 WHERE 工程名称 = ? AND 状态 = 1 AND %1 ORDER BY 编号").arg(scope.sql),
-                     QVariantList{site.trimmed()} + scope.params)
-        .texts();
+    return contracts::contractsOfSite(db_, session_, site);
 }
 
 int ContractPaymentStore::previewSerial(const QString& contract)
 {
-    return db_.scalar(QStringLiteral("SELECT COALESCE(MAX(机器编号), 0) + 1 FROM 合同付款表 WHERE 合同编号 = ?"),
-                      {contract.trimmed()})
-        .toInt();
+    return nextContractSerial(db_, QStringLiteral("合同付款表"), contract);
 }
 
 ContractPick ContractPaymentStore::pickContract(const QString& contract, const QString& kind)
@@ -296,8 +291,7 @@ ContractPick ContractPaymentStore::pickContract(const QString& contract, const Q
     ContractPick pick;
     const std::optional<ContractRow> row = readContract(db_, contract);
     if (row)
-        pick.party = platform::textOf(db_.scalar(QStringLiteral("SELECT 分包商名称 FROM 分包商 WHERE 编号 = ?"), {row->partyB}))
-                         .trimmed();
+        pick.party = partyBName(db_, row->number);
     if (pick.party.isEmpty())
         return pick;
     pick.nextSerial = previewSerial(contract);
@@ -458,9 +452,7 @@ common::SaveOutcome ContractPaymentStore::save(const ContractPayment& p)
             kind = stored->payment.kind;
             countedBefore = stored->payment.amount.toDouble();
         } else {
-            party = platform::textOf(db_.scalar(QStringLiteral("SELECT 分包商名称 FROM 分包商 WHERE 编号 = ?"),
-                                                {contract->partyB}))
-                        .trimmed();
+            party = partyBName(db_, contract->number);
             if (party.isEmpty())
                 throw Refused(kPartyMissing, F::kContract);
         }
