@@ -1,6 +1,7 @@
 #include "contracts/adjustment_store.h"
 
 #include "common/document_versions.h"
+#include "common/single_row_document.h"
 #include "common/flat_document.h"
 #include "common/messages.h"
 #include "common/names.h"
@@ -112,8 +113,20 @@ Adjustment adjustmentOfRow(const platform::Rows& rows, int r, const AdjustmentCo
         doc.values[config.fields[size_t(i)].column] =
             config.fields[size_t(i)].number && !v.isNull() ? common::plainNumber(v.toDouble()) : platform::textOf(v).trimmed();
     }
-    doc.version = common::rowVersion(rows, r);
+    doc.version = common::rowVersion(rows, r, kCommonColumnCount + int(config.fields.size()));
     return doc;
+}
+
+// A claim, reward or change is one row named by its contract and its
+// serial on it; its maker is the 项目经理 who registered it.
+common::SingleRowDocuments adjustmentDocuments(Db& db, const common::Session& session, const AdjustmentConfig& config)
+{
+    common::SingleRowTable t;
+    t.table = config.table;
+    t.notMaker = AdjustmentStore::kNotMaker;
+    t.makerColumn = QStringLiteral("项目经理");
+    t.keyColumns = {QStringLiteral("合同编号"), QStringLiteral("机器编号")};
+    return common::SingleRowDocuments(db, session, t);
 }
 
 } // namespace
@@ -261,8 +274,6 @@ int AdjustmentStore::levelOf(const QString& site)
 
 void AdjustmentStore::refuseUnchangeable(const Adjustment& stored) const
 {
-    if (!session_.isSuperuser() && stored.maker != session_.personName)
-        throw Refused(kNotMaker);
     if (stored.reviewState == review::kPassed)
         throw Refused(review::kFrozenRefusal);
 }
@@ -304,10 +315,9 @@ common::SaveOutcome AdjustmentStore::save(const Adjustment& doc)
                      values);
             return common::SaveOutcome::done(QString::number(serial), level);
         }
+        adjustmentDocuments(db_, session_, config_).openStored({contract->number, serial}, doc.version);
         const std::optional<Adjustment> stored = load(contract->number, serial);
         if (!stored)
-            throw Refused(common::kStaleDocument);
-        if (stored->version != doc.version)
             throw Refused(common::kStaleDocument);
         refuseUnchangeable(*stored);
         QStringList assignments;
@@ -329,11 +339,11 @@ common::WriteOutcome AdjustmentStore::remove(const QString& contract, int serial
         return common::WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
         const std::optional<ContractRow> row = lockContract(db_, contract);
-        const std::optional<Adjustment> stored = load(contract, serial);
-        if (!row || !stored)
+        if (!row)
             throw Refused(common::kStaleDocument);
-        common::ensureWriteScope(db_, session_, common::WriteScope{stored->site});
-        if (stored->version != version)
+        adjustmentDocuments(db_, session_, config_).openStored({row->number, serial}, version);
+        const std::optional<Adjustment> stored = load(row->number, serial);
+        if (!stored)
             throw Refused(common::kStaleDocument);
         refuseUnchangeable(*stored);
         if (!row->open)
