@@ -205,4 +205,9 @@ QStringList EmployeeNames(platform::Db& db, const Session& session)
         .texts();
 }
 
+QStringList DepartmentNames(platform::Db& db)
+{
+    return db.query(QStringLiteral("SELECT DISTINCT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称")).texts();
+}
+
 } // namespace common

@@ -72,4 +72,8 @@ std::optional<int> WarehouseIdByName(platform::Db& db, const QString& name);
 // none: the people a list may offer him.
 QStringList EmployeeNames(platform::Db& db, const Session& session);
 
+// Every department (工种) once, by name: the lists a wage or staff window
+// picks a department from.
+QStringList DepartmentNames(platform::Db& db);
+
 } // namespace common
