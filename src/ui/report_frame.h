@@ -222,7 +222,7 @@ struct ReportDeclaration {
     QString layoutPrefix = QStringLiteral("Optfs");
     QList<ReportLayout> layouts;
     ReportSource source;
-    // The formula that carries the period into the template.
+    // The formula that carries the period into the template; empty: none.
     QString periodFormula = QStringLiteral("Tjrq");
     // The formula that carries the logged-in user's name; empty: none.
     QString userFormula;
