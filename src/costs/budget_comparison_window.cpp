@@ -5,9 +5,7 @@
 #include "platform/prompter.h"
 #include "ui/widgets.h"
 
-#include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -47,21 +45,19 @@ QLineEdit* figure(const QString& name)
 BudgetComparisonWindow::BudgetComparisonWindow(platform::Db& db, platform::Prompter& prompter,
                                                const common::Session& session, QWidget* parent,
                                                common::PrinterProbe printerProbe)
-    : QDialog(parent), db_(db), prompter_(prompter), session_(session), printerProbe_(std::move(printerProbe)),
-      store_(db, session)
+    : CostWindow(kName, kCaption, db, prompter, session, std::move(printerProbe), parent)
 {
-    setObjectName(kName);
-    setWindowTitle(kCaption);
     resize(960, 600);
-    toolbar_ = common::makeToolbar(QStringLiteral("Tobar"), {QStringLiteral("打印"), QStringLiteral("退出")},
+    QToolBar* toolbar = common::makeToolbar(QStringLiteral("Tobar"), {QStringLiteral("打印"), QStringLiteral("退出")},
                                    [this](const QString& caption) {
                                        if (caption == QStringLiteral("打印"))
                                            print();
                                        else
                                            reject();
                                    });
+    gatePrintOn(firstTool(toolbar));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(toolbar_);
+    layout->addWidget(toolbar);
     layout->addWidget(buildTable(), 1);
     scope_->fillProjects();
 }
@@ -116,12 +112,6 @@ QWidget* BudgetComparisonWindow::buildTable()
     return panel;
 }
 
-void BudgetComparisonWindow::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    common::centreOnScreen(*this);
-}
-
 void BudgetComparisonWindow::clearFigures()
 {
     for (QLineEdit* box : std::as_const(items_))
@@ -142,39 +132,30 @@ void BudgetComparisonWindow::compare()
     }
     const CostScope& scope = std::get<CostScope>(scoped);
     items_.value(0)->setText(scope.name);
-    QCoreApplication::processEvents();
     CostItems items;
     GroupBudgets budgets{};
-    try {
-        budgets = store_.groupBudgets(scope);
-        items = store_.items(scope, scope_->chosenMethod());
-    } catch (const CostFailure& failure) {
-        fail(failure.message());
+    if (!run(
+            [&] {
+                budgets = store_.groupBudgets(scope);
+                items = store_.items(scope, scope_->chosenMethod());
+            },
+            [this] { emptyFigures(); }))
         return;
-    } catch (const platform::DbError& error) {
-        common::logDbFailure(error);
-        fail(CostStore::kFailed);
-        return;
-    }
     const QHash<int, QString> texts = itemTexts(items);
     for (auto it = texts.cbegin(); it != texts.cend(); ++it)
         items_.value(it.key())->setText(it.value());
     const std::array<QString, 20> groups = budgetComparison(texts, budgets);
     for (int i = 0; i < 20; ++i)
         groups_[i]->setText(groups[size_t(i)]);
-    toolbar_->actions().at(0)->setEnabled(true);
 }
 
-// A figure that cannot be computed shows no figure and no total, and the
-// comparison is not printed until a run succeeds.
-void BudgetComparisonWindow::fail(const QString& message)
+// A figure that cannot be computed shows no figure and no total.
+void BudgetComparisonWindow::emptyFigures()
 {
     for (int i : {1, 2, 3, 4, 5, 6, 7, 13})
         items_.value(i)->clear();
     for (QLineEdit* box : groups_)
         box->clear();
-    toolbar_->actions().at(0)->setEnabled(false);
-    prompter_.tell(message);
 }
 
 void BudgetComparisonWindow::print()
@@ -185,16 +166,8 @@ void BudgetComparisonWindow::print()
     std::array<QString, 20> groups;
     for (int i = 0; i < 20; ++i)
         groups[size_t(i)] = groups_[i]->text();
-    bool written = false;
-    if (!common::tryDb([&] {
-            written = store_.comparisonIntoWorkTable(items, groups, items.value(0), session_.personName);
-        }) || !written)
-        return;
-    common::PrintRequest request;
-    request.workTable = session_.userTempTable();
-    request.reportFile = common::reportFileFor(QStringLiteral("ysfx"), common::PaperChoice::StandardA4);
-    request.output = printOutput_;
-    common::PrintDocumentReport(db_, prompter_, request, printerProbe_, this);
+    printWorkTable([&] { return store_.comparisonIntoWorkTable(items, groups, items.value(0), session_.personName); },
+                   QStringLiteral("ysfx"));
 }
 
 } // namespace costs

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "common/names.h"
-#include "costs/cost_store.h"
+#include "costs/cost_window.h"
 #include "costs/scope_boxes.h"
-#include "ui/printing.h"
 
-#include <QDialog>
 #include <QHash>
 
 class QComboBox;
 class QLineEdit;
-class QToolBar;
 
 namespace common { class Session; }
 namespace platform {
@@ -23,7 +20,7 @@ namespace costs {
 // FrmCbDb (caption "预算与实际成本对比分析"): the actual cost of a site or
 // project in its four cost groups against the group budgets, with the
 // amounts and rates over budget, printed through ysfx.
-class BudgetComparisonWindow : public QDialog {
+class BudgetComparisonWindow : public CostWindow {
     Q_OBJECT
 public:
     BudgetComparisonWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
@@ -32,29 +29,17 @@ public:
     static inline const QString kName = names::window::kBudgetComparison;
     static inline const QString kCaption = QStringLiteral("预算与实际成本对比分析");
 
-    void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QWidget* buildTable();
     void clearFigures();
     void compare();
-    void fail(const QString& message);
+    void emptyFigures();
     void print();
 
-    platform::Db& db_;
-    platform::Prompter& prompter_;
-    const common::Session& session_;
-    common::PrinterProbe printerProbe_;
-    CostStore store_;
     ScopeBoxes* scope_ = nullptr;
     QComboBox* method_ = nullptr;
     QHash<int, QLineEdit*> items_;   // Txt 0 to 7 and 13
     QLineEdit* groups_[20] = {};     // Txtys 0 to 19
-    QToolBar* toolbar_ = nullptr;
-    common::ReportOutput printOutput_;
 };
 
 } // namespace costs

@@ -7,9 +7,7 @@
 #include "platform/prompter.h"
 #include "ui/widgets.h"
 
-#include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QFrame>
@@ -56,15 +54,14 @@ QLabel* centred(const QString& text)
 
 CostSheetWindow::CostSheetWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                                  OpenWindow openWindow, QWidget* parent)
-    : QDialog(parent), db_(db), prompter_(prompter), session_(session), openWindow_(std::move(openWindow)),
-      store_(db, session)
+    : CostWindow(kName, kCaption, db, prompter, session, common::systemHasPrinter, parent)
+    , openWindow_(std::move(openWindow))
 {
-    setObjectName(kName);
-    setWindowTitle(kCaption);
     resize(1100, 680);
-    toolbar_ = common::makeToolbar(QStringLiteral("Tobar"), kTools, [this](const QString& c) { onTool(c); });
+    QToolBar* toolbar = common::makeToolbar(QStringLiteral("Tobar"), kTools, [this](const QString& c) { onTool(c); });
+    gatePrintOn(firstTool(toolbar));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(toolbar_);
+    layout->addWidget(toolbar);
     layout->addWidget(buildSheet(), 1);
     scope_->fillProjects();
 }
@@ -86,8 +83,9 @@ QWidget* CostSheetWindow::buildSheet()
     date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     date_->setDate(db_.serverToday());
     fields_[11]->setText(session_.personName);
-    notice_ = common::makeButton(QStringLiteral("Cmd"), QStringLiteral("       系统正在统计，请稍后。。。。。。。。。"));
-    notice_->hide();
+    QPushButton* notice = common::makeButton(QStringLiteral("Cmd"), QStringLiteral("       系统正在统计，请稍后。。。。。。。。。"));
+    notice->hide();
+    showWhileRunning(notice);
 
     auto* grid = new QGridLayout(sheet);
     auto* title = new QLabel(QStringLiteral("工地(项目)成本实时统计单"));
@@ -119,7 +117,7 @@ QWidget* CostSheetWindow::buildSheet()
     auto* note = new QLabel(ScopeBoxes::kReceiptNote);
     note->setWordWrap(true);
     grid->addWidget(note, row++, 0, 1, 10);
-    grid->addWidget(notice_, row++, 0, 1, 10);
+    grid->addWidget(notice, row++, 0, 1, 10);
 
     chartPanel_ = new QFrame(sheet);
     chartPanel_->setObjectName(QStringLiteral("Pic"));
@@ -136,12 +134,6 @@ QWidget* CostSheetWindow::buildSheet()
     chartLayout->addWidget(close, 0, Qt::AlignRight);
     grid->addWidget(chartPanel_, 3, 1, 6, 8);
     return sheet;
-}
-
-void CostSheetWindow::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    common::centreOnScreen(*this);
 }
 
 bool CostSheetWindow::eventFilter(QObject* watched, QEvent* event)
@@ -194,38 +186,26 @@ void CostSheetWindow::runStatistics()
     }
     const CostScope& scope = std::get<CostScope>(scoped);
     fields_[0]->setText(scope.name);
-    notice_->show();
-    QCoreApplication::processEvents();
     CostItems items;
     double budget = 0;
-    try {
-        items = store_.items(scope, scope_->chosenMethod());
-        budget = store_.sheetBudget(scope);
-    } catch (const CostFailure& failure) {
-        failRun(failure.message());
+    if (!run(
+            [&] {
+                items = store_.items(scope, scope_->chosenMethod());
+                budget = store_.sheetBudget(scope);
+            },
+            [this] { emptyFigures(); }))
         return;
-    } catch (const platform::DbError& error) {
-        common::logDbFailure(error);
-        failRun(CostStore::kFailed);
-        return;
-    }
     const SheetTexts texts = sheetTexts(scope.name, items, budget, session_.personName);
     for (int i = 0; i < 15; ++i)
         fields_[i]->setText(texts[size_t(i)]);
-    toolbar_->actions().at(0)->setEnabled(true);
     fillChart(texts);
-    notice_->hide();
 }
 
-// A figure that cannot be computed shows none: no total, no chart, no print
-// until a run succeeds.
-void CostSheetWindow::failRun(const QString& message)
+// A figure that cannot be computed shows none: no total and no chart.
+void CostSheetWindow::emptyFigures()
 {
-    notice_->hide();
     for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 13, 14})
         fields_[i]->clear();
-    toolbar_->actions().at(0)->setEnabled(false);
-    prompter_.tell(message);
 }
 
 void CostSheetWindow::fillChart(const SheetTexts& texts)
@@ -252,14 +232,8 @@ SheetTexts CostSheetWindow::shownTexts() const
 
 bool CostSheetWindow::print()
 {
-    bool written = false;
-    if (!common::tryDb([&] { written = store_.sheetIntoWorkTable(shownTexts(), date_->date()); }) || !written)
-        return false;
-    common::PrintRequest request;
-    request.workTable = session_.userTempTable();
-    request.reportFile = common::reportFileFor(QStringLiteral("szph"), common::PaperChoice::StandardA4);
-    request.output = printOutput_;
-    return common::PrintDocumentReport(db_, prompter_, request, common::systemHasPrinter, this);
+    return printWorkTable([&] { return store_.sheetIntoWorkTable(shownTexts(), date_->date()); },
+                          QStringLiteral("szph"));
 }
 
 } // namespace costs

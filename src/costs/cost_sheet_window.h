@@ -2,11 +2,9 @@
 
 #include "common/names.h"
 #include "costs/cost_figures.h"
-#include "costs/cost_store.h"
+#include "costs/cost_window.h"
 #include "costs/scope_boxes.h"
-#include "ui/printing.h"
 
-#include <QDialog>
 #include <functional>
 
 class QComboBox;
@@ -30,7 +28,7 @@ using OpenWindow = std::function<void(QWidget& parent, const QString& name)>;
 // 收支平衡查询 (caption "工程成本统计"): the cost sheet of a site or of a
 // project with all its sites, its budget, gross profit and cost-share chart,
 // printed through szph.
-class CostSheetWindow : public QDialog {
+class CostSheetWindow : public CostWindow {
     Q_OBJECT
 public:
     CostSheetWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
@@ -42,39 +40,30 @@ public:
     static inline const QString kPrintFailed = QStringLiteral("报表打印出错，请检查！");
     static inline const QString kNoChart = QStringLiteral("图表组件未能加载。");
 
-    void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
     // The labels of the chart as last filled: "大材支出:12.50%", ...
     const QStringList& chartLabels() const { return chartLabels_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* buildSheet();
     void onTool(const QString& caption);
     void clearAfterSiteChoice();
     void runStatistics();
-    void failRun(const QString& message);
+    void emptyFigures();
     void fillChart(const SheetTexts& texts);
     SheetTexts shownTexts() const;
     bool print();
 
-    platform::Db& db_;
-    platform::Prompter& prompter_;
-    const common::Session& session_;
     OpenWindow openWindow_;
-    CostStore store_;
     ScopeBoxes* scope_ = nullptr;
     QComboBox* method_ = nullptr;
     QLineEdit* fields_[15] = {};
     QDateEdit* date_ = nullptr;
-    QPushButton* notice_ = nullptr;
-    QToolBar* toolbar_ = nullptr;
     QWidget* chartPanel_ = nullptr;
     QWidget* chartView_ = nullptr;
     QStringList chartLabels_;
-    common::ReportOutput printOutput_;
 };
 
 } // namespace costs

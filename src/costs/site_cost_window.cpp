@@ -2,12 +2,12 @@
 
 #include "common/number_format.h"
 #include "common/read_or.h"
+#include "common/session.h"
 #include "platform/prompter.h"
 #include "ui/report_frame.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -68,19 +68,19 @@ void mergeHeadings(QTableWidget* grid)
 
 SiteCostWindow::SiteCostWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                                QWidget* parent, common::PrinterProbe printerProbe)
-    : QDialog(parent), db_(db), prompter_(prompter), printerProbe_(std::move(printerProbe)), store_(db, session)
+    : CostWindow(kName, kCaption, db, prompter, session, std::move(printerProbe), parent)
 {
-    setObjectName(kName);
-    setWindowTitle(kCaption);
     resize(1200, 700);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(common::makeToolbar(QStringLiteral("Toolbar1"), kTools, [this](const QString& c) { onTool(c); }));
     layout->addWidget(buildConditions());
     buildGrid();
     layout->addWidget(grid_, 1);
-    notice_ = common::makeButton(QStringLiteral("Cmd"), QStringLiteral("       系统正在查询汇总数据，请稍后。。。。。。。。。"));
-    notice_->hide();
-    layout->addWidget(notice_);
+    QPushButton* notice =
+        common::makeButton(QStringLiteral("Cmd"), QStringLiteral("       系统正在查询汇总数据，请稍后。。。。。。。。。"));
+    notice->hide();
+    showWhileRunning(notice);
+    layout->addWidget(notice);
     layout->addWidget(new QLabel(QStringLiteral("注意：1、应付账款含供应商和分包商未付款")));
     layout->addWidget(new QLabel(QStringLiteral("2、应收账款含总包合同和收款中工程付款科目")));
     QStringList projects;
@@ -134,12 +134,6 @@ void SiteCostWindow::buildGrid()
     mergeHeadings(grid_);
 }
 
-void SiteCostWindow::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    common::centreOnScreen(*this);
-}
-
 void SiteCostWindow::onTool(const QString& caption)
 {
     if (caption == kTools[0]) {
@@ -160,10 +154,7 @@ bool SiteCostWindow::readDates(SiteDates& dates)
 {
     QDate* targets[] = {&dates.startFrom, &dates.startTo, &dates.endFrom, &dates.endTo};
     for (int i = 0; i < 4; ++i) {
-        const QString text = dates_[i]->text().trimmed();
-        if (dates_[i]->text().isEmpty())
-            continue;
-        const std::optional<QDate> day = common::recognisedDate(text);
+        const std::optional<QDate> day = common::optionalDate(dates_[i]->text());
         if (!day) {
             prompter_.tell(common::ReportFrame::kDateFormatMessage);
             dates_[i]->setFocus();
@@ -190,22 +181,11 @@ void SiteCostWindow::query()
     grid_->setRowCount(kHeaderRows);
     QStringList sites;
     std::vector<SiteFigures> figures;
-    notice_->show();
-    QCoreApplication::processEvents();
-    try {
-        sites = store_.listedSites(project_->currentText(), dates);
-        figures = store_.siteFigures(sites);
-    } catch (const CostFailure& failure) {
-        notice_->hide();
-        prompter_.tell(failure.message());
+    if (!run([&] {
+            sites = store_.listedSites(project_->currentText(), dates);
+            figures = store_.siteFigures(sites);
+        }))
         return;
-    } catch (const platform::DbError& error) {
-        notice_->hide();
-        common::logDbFailure(error);
-        prompter_.tell(CostStore::kFailed);
-        return;
-    }
-    notice_->hide();
     if (sites.isEmpty()) {
         prompter_.tell(kNoSites);
         return;
@@ -238,13 +218,12 @@ bool SiteCostWindow::print()
         if (!cells.value(1).isEmpty())
             rows.push_back(cells);
     }
-    if (!common::tryDb([&] { store_.siteRowsIntoWorkTable(rows); }))
-        return false;
-    common::PrintRequest request;
-    request.workTable = store_.workTable();
-    request.reportFile = common::reportFileFor(QStringLiteral("GdCbMx"), common::PaperChoice::StandardA4);
-    request.output = printOutput_;
-    return common::PrintDocumentReport(db_, prompter_, request, printerProbe_, this);
+    return printWorkTable(
+        [&] {
+            store_.siteRowsIntoWorkTable(rows);
+            return true;
+        },
+        QStringLiteral("GdCbMx"));
 }
 
 } // namespace costs

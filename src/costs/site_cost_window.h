@@ -1,14 +1,10 @@
 #pragma once
 
 #include "common/names.h"
-#include "costs/cost_store.h"
-#include "ui/printing.h"
-
-#include <QDialog>
+#include "costs/cost_window.h"
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 class QTableWidget;
 
 namespace common { class Session; }
@@ -23,7 +19,7 @@ namespace costs {
 // sites narrowed by their start and completion dates: the costs by kind,
 // their total, advance payments, budget, gross profit, payable and
 // receivable. Printed through GdCbMx.
-class SiteCostWindow : public QDialog {
+class SiteCostWindow : public CostWindow {
     Q_OBJECT
 public:
     SiteCostWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
@@ -36,11 +32,6 @@ public:
     static inline const QString kNoSites = QStringLiteral("该工程下没有您要查询的工地！");
     static constexpr int kHeaderRows = 2;
 
-    void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QWidget* buildConditions();
     void buildGrid();
@@ -50,16 +41,10 @@ private:
     void appendRow(const QStringList& cells);
     bool print();
 
-    platform::Db& db_;
-    platform::Prompter& prompter_;
-    common::PrinterProbe printerProbe_;
-    CostStore store_;
     QComboBox* project_ = nullptr;
     QComboBox* method_ = nullptr;
     QLineEdit* dates_[4] = {};   // Txt 1 to 4
     QTableWidget* grid_ = nullptr;
-    QPushButton* notice_ = nullptr;
-    common::ReportOutput printOutput_;
 };
 
 } // namespace costs

@@ -1,30 +1,30 @@
 #include "rentals/rent_report_window.h"
 
-#include "common/messages.h"
 #include "common/number_format.h"
 #include "common/outcome.h"
-#include "common/read_or.h"
-#include "common/session.h"
-#include "platform/db/db.h"
-#include "platform/prompter.h"
 #include "rentals/rent_settlement.h"
 #include "rentals/rental_balance.h"
-#include "ui/date_dialog.h"
-#include "ui/header_fields.h"
-#include "ui/widgets.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace rentals {
 
 namespace {
+
+using common::ReportDate;
+using common::ReportFilled;
+using common::ReportTexts;
+using Kind = RentReportWindow::Kind;
+
+const QString kLessorBox = QStringLiteral("Combo1");
+// The date boxes by the store's names of the fields they hold.
+const std::pair<const char*, const char*> kDateBoxes[] = {
+    {"start", "Txt0"}, {"end", "Txt1"}, {"discountStart", "Txt2"}, {"discountEnd", "Txt3"}};
+
+QString siteBox(Kind kind)
+{
+    return kind == Kind::Balance ? QStringLiteral("Cmbgd") : QStringLiteral("CmbGd");
+}
 
 QString isoOrEmpty(const QDate& day)
 {
@@ -36,162 +36,57 @@ QString periodFormula(const QString& caption, const QDate& from, const QDate& to
     return caption + isoOrEmpty(from) + QStringLiteral("至") + isoOrEmpty(to);
 }
 
-const char* const kDateNames[4] = {"Txt0", "Txt1", "Txt2", "Txt3"};
-const char* const kDateFields[4] = {"start", "end", "discountStart", "discountEnd"};
-
-} // namespace
-
-RentReportWindow::RentReportWindow(Kind kind, platform::Db& db, platform::Prompter& prompter,
-                                   const common::Session& session,
-                                   std::function<std::optional<QString>(QWidget& window)> pickLessor, QWidget* parent)
-    : QDialog(parent)
-    , kind_(kind)
-    , db_(db)
-    , prompter_(prompter)
-    , session_(session)
-    , pickLessor_(std::move(pickLessor))
+ReportDate date(int index, const char* caption, ReportDate::Role role = ReportDate::Role::Other)
 {
-    setObjectName(nameOf(kind));
-    setWindowTitle(kind == Kind::Detail ? QStringLiteral("租赁材料报表明细") : nameOf(kind));
-    build();
-    common::keepCentredOnScreen(*this);
+    return {QString::fromLatin1(kDateBoxes[index].second), QString::fromUtf8(caption),
+            QStringLiteral("Command1%1").arg(index), role, index == 1};
 }
 
-QString RentReportWindow::nameOf(Kind kind)
+QList<common::ReportDateGroup> dateGroups(Kind kind)
 {
-    switch (kind) {
-    case Kind::Detail: return names::window::kRentedMaterialDetailReport;
-    case Kind::Summary: return names::window::kRentedMaterialStatisticsReport;
-    case Kind::Balance: return names::window::kRentedMaterialBalanceReport;
-    }
-    return {};
+    const common::ReportDateGroup discount{QStringLiteral("Frm11"), QStringLiteral("优惠时间段"),
+                                           {date(2, "开始日期"), date(3, "结束日期")}};
+    if (kind == Kind::Summary)
+        return {{{}, {}, {date(1, "结算日期", ReportDate::Role::End)}}, discount};
+    const common::ReportDateGroup period{
+        QStringLiteral("Frm10"), kind == Kind::Detail ? QStringLiteral("结算时间段") : QString(),
+        {date(0, "开始日期", ReportDate::Role::Start), date(1, "结束日期", ReportDate::Role::End)}};
+    if (kind == Kind::Balance)
+        return {period};
+    return {period, discount};
 }
 
-QLineEdit* RentReportWindow::dateBox(const char* name)
+// A refusal of the store: a date names its box, which takes the focus;
+// anything else is a warning.
+ReportFilled refusal(const common::Refusal& problem)
 {
-    auto* box = common::makeTextBox(QString::fromLatin1(name));
-    common::installFocusShade(box);
-    return box;
+    ReportFilled filled;
+    filled.refused = true;
+    filled.message = problem.message;
+    filled.icon = problem.field.isEmpty() ? platform::MessageIcon::Warning : platform::MessageIcon::None;
+    for (const auto& [field, box] : kDateBoxes)
+        if (problem.field == QString::fromLatin1(field))
+            filled.focus = QString::fromLatin1(box);
+    return filled;
 }
 
-void RentReportWindow::build()
+SettlementRequest settlementRequest(const ReportTexts& texts, Kind kind)
 {
-    lessor_ = common::makeComboBox(QStringLiteral("Combo1"));
-    site_ = common::makeComboBox(kind_ == Kind::Balance ? QStringLiteral("Cmbgd") : QStringLiteral("CmbGd"));
-    RentSettlementStore lists(db_, session_);
-    common::tryDb([&] {
-        lessor_->addItems(lists.lessors());
-        site_->addItems(lists.sites());
-    });
-    lessor_->setCurrentIndex(-1);
-    site_->setCurrentIndex(-1);
-    auto* lessorPick = common::makeButton(QStringLiteral("CmdGys"), QStringLiteral("…"));
-    connect(lessorPick, &QPushButton::clicked, this, &RentReportWindow::pickLessor);
-
-    auto* layout = new QVBoxLayout(this);
-    auto* boxes = new QGridLayout;
-    boxes->addWidget(new QLabel(QStringLiteral("租赁商")), 0, 0);
-    boxes->addWidget(lessor_, 0, 1);
-    if (kind_ != Kind::Balance)
-        boxes->addWidget(lessorPick, 0, 2);
-    else
-        lessorPick->hide();
-    boxes->addWidget(new QLabel(QStringLiteral("工地名称")), 1, 0);
-    boxes->addWidget(site_, 1, 1);
-    layout->addLayout(boxes);
-
-    auto dateRow = [this](QGridLayout* grid, int row, int index, const QString& caption) {
-        dates_[index] = dateBox(kDateNames[index]);
-        auto* calendar = common::makeButton(QStringLiteral("Command1%1").arg(index), QStringLiteral("…"));
-        connect(calendar, &QPushButton::clicked, this, [this, index] { pickDate(dates_[index]); });
-        grid->addWidget(new QLabel(caption), row, 0);
-        grid->addWidget(dates_[index], row, 1);
-        grid->addWidget(calendar, row, 2);
-    };
-    auto* period = new QGridLayout;
-    if (kind_ == Kind::Summary) {
-        dateRow(period, 0, 1, QStringLiteral("结算日期"));
-        layout->addLayout(period);
-    } else {
-        auto* frame = new QGroupBox(kind_ == Kind::Detail ? QStringLiteral("结算时间段") : QString());
-        frame->setObjectName(QStringLiteral("Frm10"));
-        frame->setLayout(period);
-        dateRow(period, 0, 0, QStringLiteral("开始日期"));
-        dateRow(period, 1, 1, QStringLiteral("结束日期"));
-        layout->addWidget(frame);
-    }
-    if (kind_ != Kind::Balance) {
-        auto* discount = new QGroupBox(QStringLiteral("优惠时间段"));
-        discount->setObjectName(QStringLiteral("Frm11"));
-        auto* grid = new QGridLayout(discount);
-        dateRow(grid, 0, 2, QStringLiteral("开始日期"));
-        dateRow(grid, 1, 3, QStringLiteral("结束日期"));
-        layout->addWidget(discount);
-    }
-    dates_[1]->setText(common::DateDialog::shortDateText(db_.serverToday()));
-
-    auto* ok = common::makeButton(QStringLiteral("cmd"), QStringLiteral("确定"));
-    auto* quit = common::makeButton(QStringLiteral("cmd1"), QStringLiteral("退出"));
-    connect(ok, &QPushButton::clicked, this, &RentReportWindow::confirm);
-    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(quit);
-    layout->addLayout(buttons);
+    return {texts.value(kLessorBox), texts.value(siteBox(kind)), texts.value(QStringLiteral("Txt0")),
+            texts.value(QStringLiteral("Txt1")), texts.value(QStringLiteral("Txt2")),
+            texts.value(QStringLiteral("Txt3"))};
 }
 
-void RentReportWindow::pickLessor()
+ReportFilled fillDetail(RentSettlementStore store, const ReportTexts& texts)
 {
-    if (!pickLessor_) {
-        prompter_.tell(common::kNotAvailable);
-        return;
-    }
-    // Closed without a choice, the list leaves every lessor.
-    lessor_->setEditText(pickLessor_(*this).value_or(QString()));
-}
-
-void RentReportWindow::pickDate(QLineEdit* box)
-{
-    common::DateDialog calendar(db_.serverToday(), this);
-    prompter_.runDialog(calendar);
-    calendar.catchDate(*box);
-}
-
-void RentReportWindow::confirm()
-{
-    // A database failure prints nothing; its text went to the log.
-    common::tryDb([&] {
-        switch (kind_) {
-        case Kind::Detail: printDetail(); break;
-        case Kind::Summary: printSummary(); break;
-        case Kind::Balance: printBalance(); break;
-        }
-    });
-}
-
-bool RentReportWindow::refused(const std::optional<common::Refusal>& problem)
-{
-    if (!problem)
-        return false;
-    prompter_.tell(problem->message, problem->field.isEmpty() ? platform::MessageIcon::Warning
-                                                              : platform::MessageIcon::None);
-    for (int i = 0; i < 4; ++i)
-        if (dates_[i] && problem->field == QString::fromLatin1(kDateFields[i]))
-            dates_[i]->setFocus(Qt::OtherFocusReason);
-    return true;
-}
-
-bool RentReportWindow::printDetail()
-{
-    const SettlementRequest request{lessor_->currentText(), site_->currentText(), dates_[0]->text(),
-                                    dates_[1]->text(),      dates_[2]->text(),    dates_[3]->text()};
+    const SettlementRequest request = settlementRequest(texts, Kind::Detail);
     Settlement s;
-    if (refused(RentSettlementStore(db_, session_).settleIntoWorkTable(request, &s)))
-        return false;
+    if (const auto problem = store.settleIntoWorkTable(request, &s))
+        return refusal(*problem);
     SettlementDates dates;
     settlementDatesProblem(request, &dates);
-    QMap<QString, QString> f;
+    ReportFilled filled;
+    auto& f = filled.formulas;
     f[QStringLiteral("xm")] = request.lessor.trimmed();
     f[QStringLiteral("jsrq")] = periodFormula(QStringLiteral("结算日期段："), dates.start, dates.end);
     f[QStringLiteral("jsje")] = common::plainNumber(s.amount);
@@ -205,47 +100,95 @@ bool RentReportWindow::printDetail()
         f[QString::fromLatin1(names[i][2])] = common::plainNumber(s.items[i].difference);
     }
     f[QStringLiteral("sjd")] = periodFormula(QStringLiteral("优惠日期段："), dates.discountStart, dates.discountEnd);
-    print(QStringLiteral("zlclmx"), f);
-    return true;
+    return filled;
 }
 
-bool RentReportWindow::printSummary()
+ReportFilled fillSummary(RentSettlementStore store, const ReportTexts& texts)
 {
-    const SettlementRequest request{lessor_->currentText(), site_->currentText(), {},
-                                    dates_[1]->text(),      dates_[2]->text(),    dates_[3]->text()};
+    SettlementRequest request = settlementRequest(texts, Kind::Summary);
+    request.start.clear();
     Settlement s;
-    if (refused(RentSettlementStore(db_, session_).summaryIntoWorkTable(request, &s)))
-        return false;
+    if (const auto problem = store.summaryIntoWorkTable(request, &s))
+        return refusal(*problem);
     SettlementDates dates;
     settlementDatesProblem(request, &dates);
-    QMap<QString, QString> f;
-    f[QStringLiteral("xm")] = request.lessor.trimmed();
-    f[QStringLiteral("jsrq")] = isoOrEmpty(dates.end);
-    f[QStringLiteral("jsje")] = common::plainNumber(s.amount);
-    f[QStringLiteral("yhts")] = periodFormula(QStringLiteral("优惠日期段："), dates.discountStart, dates.discountEnd);
-    print(QStringLiteral("zlcltj"), f);
-    return true;
+    ReportFilled filled;
+    filled.formulas[QStringLiteral("xm")] = request.lessor.trimmed();
+    filled.formulas[QStringLiteral("jsrq")] = isoOrEmpty(dates.end);
+    filled.formulas[QStringLiteral("jsje")] = common::plainNumber(s.amount);
+    filled.formulas[QStringLiteral("yhts")] =
+        periodFormula(QStringLiteral("优惠日期段："), dates.discountStart, dates.discountEnd);
+    return filled;
 }
 
-bool RentReportWindow::printBalance()
+ReportFilled fillBalance(RentalBalanceStore store, const ReportTexts& texts)
 {
-    const BalanceRequest request{lessor_->currentText(), site_->currentText(), dates_[0]->text(), dates_[1]->text()};
+    const BalanceRequest request{texts.value(kLessorBox), texts.value(siteBox(Kind::Balance)),
+                                 texts.value(QStringLiteral("Txt0")), texts.value(QStringLiteral("Txt1"))};
     BalancePeriod period;
-    if (refused(RentalBalanceStore(db_, session_).buildWorkTable(request, &period)))
-        return false;
+    if (const auto problem = store.buildWorkTable(request, &period))
+        return refusal(*problem);
     // The period printed is the one counted: an empty end is today.
-    print(QStringLiteral("zljyqd"), {{QStringLiteral("Tjrq"), common::periodText(period.start, period.end)}});
-    return true;
+    ReportFilled filled;
+    filled.formulas[QStringLiteral("Tjrq")] = common::periodText(period.start, period.end);
+    return filled;
 }
 
-void RentReportWindow::print(const QString& base, const QMap<QString, QString>& formulas)
+} // namespace
+
+RentReportWindow::RentReportWindow(Kind kind, platform::Db& db, platform::Prompter& prompter,
+                                   const common::Session& session, PickLessor pickLessor, QWidget* parent)
+    : ReportFrame(declaration(kind, db, session, std::move(pickLessor)), db, prompter, session, parent)
 {
-    common::PrintRequest request;
-    request.workTable = session_.userTempTable();
-    request.reportFile = common::reportFileFor(base, common::PaperChoice::StandardA4);
-    request.formulas = formulas;
-    request.output = output_;
-    common::PrintDocumentReport(db_, prompter_, request, common::systemHasPrinter, this);
+}
+
+QString RentReportWindow::nameOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Detail: return names::window::kRentedMaterialDetailReport;
+    case Kind::Summary: return names::window::kRentedMaterialStatisticsReport;
+    case Kind::Balance: return names::window::kRentedMaterialBalanceReport;
+    }
+    return {};
+}
+
+common::ReportDeclaration RentReportWindow::declaration(Kind kind, platform::Db& db, const common::Session& session,
+                                                        PickLessor pickLessor)
+{
+    using common::ReportBox;
+    common::ReportDeclaration d;
+    d.name = nameOf(kind);
+    d.title = kind == Kind::Detail ? QStringLiteral("租赁材料报表明细") : nameOf(kind);
+    ReportBox lessor{kLessorBox, QStringLiteral("租赁商"), {}};
+    lessor.list = ReportBox::List::Read;
+    lessor.readItems = [&db, &session] { return RentSettlementStore(db, session).lessors(); };
+    if (kind != Kind::Balance) {
+        lessor.pickerName = QStringLiteral("CmdGys");
+        // Closed without a choice, the list leaves every lessor.
+        if (pickLessor)
+            lessor.pick = [pickLessor](QWidget& window, QComboBox& box) {
+                box.setEditText(pickLessor(window).value_or(QString()));
+            };
+    }
+    ReportBox site{siteBox(kind), QStringLiteral("工地名称"), {}};
+    site.list = ReportBox::List::Read;
+    site.readItems = [&db, &session] { return RentSettlementStore(db, session).sites(); };
+    d.boxes = {lessor, site};
+    d.dateGroups = dateGroups(kind);
+    const char* const templates[] = {"zlclmx", "zlcltj", "zljyqd"};
+    d.layouts = {{{}, QString::fromLatin1(templates[int(kind)]), {}}};
+    d.periodFormula.clear();
+    d.runName = QStringLiteral("cmd");
+    d.quitName = QStringLiteral("cmd1");
+    d.fill = [kind, &db, &session](const ReportTexts& texts) {
+        switch (kind) {
+        case Kind::Detail: return fillDetail(RentSettlementStore(db, session), texts);
+        case Kind::Summary: return fillSummary(RentSettlementStore(db, session), texts);
+        case Kind::Balance: break;
+        }
+        return fillBalance(RentalBalanceStore(db, session), texts);
+    };
+    return d;
 }
 
 } // namespace rentals

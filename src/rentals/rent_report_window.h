@@ -1,17 +1,13 @@
 #pragma once
 
 #include "common/names.h"
-#include "ui/printing.h"
+#include "ui/report_frame.h"
 
-#include <QDialog>
 #include <QString>
 #include <functional>
 #include <optional>
 
-class QComboBox;
-class QLineEdit;
-
-namespace common { class Session; struct Refusal; }
+namespace common { class Session; }
 namespace platform {
 class Db;
 class Prompter;
@@ -19,47 +15,25 @@ class Prompter;
 
 namespace rentals {
 
-// The three rent reports of rented materials, one window each:
+// The three rent reports of rented materials, one window each, declared on
+// the report frame:
 //   租赁材料明细报表   the settlement line by line (zlclmx), with a start;
 //   租赁材料统计报表   the settlement of merged lines (zlcltj), to a date;
 //   租赁材料结余清单报表 what is still out per site, lessor and material (zljyqd).
-// 确定 checks the dates (naming the box at fault), fills the user's work
-// table through the store and previews it with the report's formulas.
-class RentReportWindow : public QDialog {
+// 确定 has the store check the dates (the box at fault takes the focus) and
+// fill the user's work table, then previews it with the report's formulas.
+class RentReportWindow : public common::ReportFrame {
     Q_OBJECT
 public:
     enum class Kind { Detail, Summary, Balance };
+    using PickLessor = std::function<std::optional<QString>(QWidget& window)>;
 
     RentReportWindow(Kind kind, platform::Db& db, platform::Prompter& prompter, const common::Session& session,
-                     std::function<std::optional<QString>(QWidget& window)> pickLessor = {},
-                     QWidget* parent = nullptr);
+                     PickLessor pickLessor = {}, QWidget* parent = nullptr);
 
     static QString nameOf(Kind kind);
-
-    // Where 确定 sends the report: the preview, or a PDF file.
-    void setPrintOutput(const common::ReportOutput& output) { output_ = output; }
-
-private:
-    void build();
-    QLineEdit* dateBox(const char* name);
-    void pickLessor();
-    void pickDate(QLineEdit* box);
-    void confirm();
-    bool printDetail();
-    bool printSummary();
-    bool printBalance();
-    bool refused(const std::optional<common::Refusal>& problem);
-    void print(const QString& base, const QMap<QString, QString>& formulas);
-
-    Kind kind_;
-    platform::Db& db_;
-    platform::Prompter& prompter_;
-    const common::Session& session_;
-    std::function<std::optional<QString>(QWidget& window)> pickLessor_;
-    common::ReportOutput output_;
-    QComboBox* lessor_ = nullptr;
-    QComboBox* site_ = nullptr;
-    QLineEdit* dates_[4] = {};   // Txt0..Txt3: start, end, discount start, discount end
+    static common::ReportDeclaration declaration(Kind kind, platform::Db& db, const common::Session& session,
+                                                 PickLessor pickLessor);
 };
 
 } // namespace rentals

@@ -11,21 +11,18 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "suppliers/supplier_reports.h"
-#include "ui/enter_walk.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace suppliers {
@@ -59,29 +56,21 @@ QString amountText(double value)
 ContractSettlementWindow::ContractSettlementWindow(platform::Db& db, platform::Prompter& prompter,
                                                    const common::Session& session, ContractSettlementLinks links,
                                                    QWidget* parent)
-    : QDialog(parent), db_(db), prompter_(prompter), session_(session), links_(std::move(links))
+    : SettlementForm({names::window::kPurchaseContractSettlements, QStringLiteral("供销合同结算管理"),
+                      QStringLiteral("TobarFK"),
+                      {QStringLiteral("查找"), QStringLiteral("添加"), QStringLiteral("删除"), QStringLiteral("结算"),
+                       QStringLiteral("打印"), QStringLiteral("重置"), QStringLiteral("退出")},
+                      QStringLiteral("供销合同结算单")},
+                     db, prompter, session, parent)
+    , links_(std::move(links))
 {
-    setObjectName(names::window::kPurchaseContractSettlements);
-    setWindowTitle(QStringLiteral("供销合同结算管理"));
-    toolbar_ = common::makeToolbar(QStringLiteral("TobarFK"),
-                                   {QStringLiteral("查找"), QStringLiteral("添加"), QStringLiteral("删除"),
-                                    QStringLiteral("结算"), QStringLiteral("打印"), QStringLiteral("重置"),
-                                    QStringLiteral("退出")},
-                                   [this](const QString& caption) { command(caption); });
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(toolbar_);
-    auto* title = new QLabel(QStringLiteral("<b>供销合同结算单</b>"));
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    layout->addWidget(buildFields(), 1);
-    layout->addWidget(buildReviewFrame());
+    layOut(buildFields(), 1);
     clearWindow();
     {
         const QSignalBlocker blocker(dtpFk_);
         dtpFk_->setDate(db_.serverToday());
     }
     resize(900, 720);
-    common::installEnterWalk(this);
 }
 
 QWidget* ContractSettlementWindow::buildFields()
@@ -158,28 +147,6 @@ QWidget* ContractSettlementWindow::buildFields()
     return panel;
 }
 
-QGroupBox* ContractSettlementWindow::buildReviewFrame()
-{
-    reviewFrame_ = new QGroupBox;
-    reviewFrame_->setObjectName(QStringLiteral("FrmSh"));
-    auto* form = new QGridLayout(reviewFrame_);
-    const char* labels[] = {"审核状态：", "审核人", "审核日期", "审核意见："};
-    for (int i = 0; i < 4; ++i) {
-        txtSh_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtSh%1").arg(i));
-        txtSh_[size_t(i)]->setReadOnly(true);
-        form->addWidget(new QLabel(QString::fromUtf8(labels[i])), i / 3, (i % 3) * 2);
-        form->addWidget(txtSh_[size_t(i)], i / 3, (i % 3) * 2 + 1, 1, i == 3 ? 5 : 1);
-    }
-    reviewFrame_->hide();
-    return reviewFrame_;
-}
-
-void ContractSettlementWindow::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    common::centreOnScreen(*this);
-}
-
 bool ContractSettlementWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const bool in = event->type() == QEvent::FocusIn;
@@ -209,9 +176,8 @@ bool ContractSettlementWindow::eventFilter(QObject* watched, QEvent* event)
 
 void ContractSettlementWindow::command(const QString& caption)
 {
-    reviewFrame_->hide();
     if (caption == QStringLiteral("查找"))
-        find();
+        query(links_.querySettlement);
     else if (caption == QStringLiteral("添加"))
         startSettlement();
     else if (caption == QStringLiteral("删除"))
@@ -340,8 +306,7 @@ void ContractSettlementWindow::startSettlement()
         field->clear();
     for (QComboBox* combo : cmbFk_)
         combo->setEditText(QString());
-    for (QLineEdit* field : txtSh_)
-        field->clear();
+    clearReview();
     const QDate today = db_.serverToday();
     txtFk_[10]->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
     dtpFk_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -355,8 +320,6 @@ void ContractSettlementWindow::startSettlement()
     common::enableActions(toolbar_, {Settle, Reset, Exit}, {Find, Add, Delete, Print});
     cmbFk_[3]->setEditText(kUnpaid);
     setPaymentFieldsOpen(false);
-    shownOpenRows_.reset();
-    shownVersion_.clear();
     voucherNumber_.clear();
     pickSupplier();
 }
@@ -391,68 +354,37 @@ void ContractSettlementWindow::focusField(const QString& field)
     for (QLineEdit* box : txtFk_)
         if (box->objectName() == field)
             target = box;
-    if (target && field != F::kSupplier && target->isEnabled()) {
-        refocusing_ = true;
-        target->setFocus();
-        refocusing_ = false;
-    }
+    if (target && field != F::kSupplier && target->isEnabled())
+        focusQuietly(target);
 }
 
 void ContractSettlementWindow::settle()
 {
-    ContractSettlementStore store(db_, session_);
     if (settleMode_ != 1) {
         // A shown settlement is saved already: its contract is settled.
         prompter_.tell(ContractSettlementStore::kSettled);
         return;
     }
+    ContractSettlementStore store(db_, session_);
     ContractSettlement s = shownSettlement();
-    if (const auto refusal = store.check(s)) {
-        common::tellRefusal(prompter_, *refusal);
-        focusField(refusal->field);
-        return;
-    }
-    if (const auto pending = common::readOr([&] { return store.pendingDocumentRefusal(s.contract); }, std::optional<QString>())) {
-        prompter_.tell(*pending);
-        return;
-    }
-    if (!prompter_.confirm(kConfirmSettle))
-        return;
-    const common::SaveOutcome outcome = store.settle(s);
-    if (!outcome.saved()) {
-        common::tellRefusal(prompter_, outcome.refusal);
-        focusField(outcome.refusal.field);
-        return;
-    }
-    txtFk_[0]->setText(outcome.number);
-    if (outcome.level != 0) {
-        prompter_.tell(kAwaitReview);
-    } else if (prompter_.confirm(kAskPrint)) {
-        voucherNumber_ = outcome.number;
-        printVoucher();
-    }
-    clearWindow();
+    SettleSteps steps;
+    steps.check = [&] { return store.check(s); };
+    steps.pending = [&] {
+        return common::readOr([&] { return store.pendingDocumentRefusal(s.contract); }, std::optional<QString>());
+    };
+    steps.confirm = kConfirmSettle;
+    steps.settle = [&] { return store.settle(s); };
+    steps.numbered = [this](const QString& number) { txtFk_[0]->setText(number); };
+    steps.awaitReview = kAwaitReview;
+    steps.askPrint = kAskPrint;
+    settleBy(steps);
 }
 
 void ContractSettlementWindow::deleteSettlement()
 {
     settleMode_ = 3;
-    if (!prompter_.confirm(kConfirmDelete) || !prompter_.confirm(kConfirmDeleteAgain))
-        return;
-    const common::WriteOutcome outcome = ContractSettlementStore(db_, session_).remove(txtFk_[0]->text(), shownVersion_);
-    if (!outcome.ok) {
-        common::tellRefusal(prompter_, outcome.refusal);
-        return;
-    }
-    clearWindow();
-}
-
-void ContractSettlementWindow::find()
-{
-    if (!links_.querySettlement)
-        return;
-    if (const std::optional<ListedSettlement> row = links_.querySettlement(*this))
-        load(*row);
+    removeBy({kConfirmDelete, kConfirmDeleteAgain},
+             [&] { return ContractSettlementStore(db_, session_).remove(txtFk_[0]->text(), shownVersion_); });
 }
 
 void ContractSettlementWindow::load(const ListedSettlement& row)
@@ -472,17 +404,7 @@ void ContractSettlementWindow::load(const ListedSettlement& row)
     cmbFk_[3]->setEditText(row.cell(C::PaidFlag));
     cmbFk_[1]->setEditText(row.cell(C::Contract));
     txtFk_[9]->setText(row.cell(C::Maker));
-    const LoadedReview review = loadedReview(row, session_);
-    for (int i = 0; i < 4; ++i)
-        txtSh_[size_t(i)]->setText(review.texts.value(i));
-    reviewFrame_->show();
-    common::enableActions(toolbar_, review.locked ? QList<int>{} : QList<int>{Delete, Settle},
-                          review.locked ? QList<int>{Delete, Settle} : QList<int>{});
-    common::enableActions(toolbar_, review.printable ? QList<int>{Print} : QList<int>{},
-                          review.printable ? QList<int>{} : QList<int>{Print});
-    shownVersion_ = row.version;
-    shownOpenRows_.reset();
-    voucherNumber_ = review.printable ? row.cell(C::Number) : QString();
+    showStored(row, {Delete, Settle}, {}, Print);
     ContractSettlementFigures lines;
     if (common::tryDb([&] { lines = ContractSettlementStore(db_, session_).settledLines(row.cell(C::Contract)); })) {
         if (lines.lines.empty()) {
@@ -553,14 +475,10 @@ void ContractSettlementWindow::clearWindow()
         field->clear();
     for (QComboBox* combo : cmbFk_)
         combo->setEditText(QString());
-    for (QLineEdit* field : txtSh_)
-        field->clear();
     grid_->clearContents();
     grid_->setRowCount(kGridLineRows);
     common::enableActions(toolbar_, {Find, Add, Print, Reset, Exit}, {Delete, Settle});
-    reviewFrame_->hide();
-    shownOpenRows_.reset();
-    shownVersion_.clear();
+    clearReview();
     // Nothing shown, nothing to print: 重置 and 删除 leave no sheet behind.
     voucherNumber_.clear();
 }

@@ -8,23 +8,19 @@
 // settlement found through 结算查询 is shown with its review state and may
 // be deleted by its maker until a review passes it.
 
-#include "common/session.h"
 #include "ui/printing.h"
 #include "suppliers/contract_settlement_store.h"
-#include "suppliers/settlement_query.h"
+#include "suppliers/settlement_form.h"
 
-#include <QDialog>
 #include <array>
 #include <functional>
 #include <optional>
 
 class QComboBox;
 class QDateEdit;
-class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-class QToolBar;
 
 namespace platform {
 class Db;
@@ -41,14 +37,13 @@ struct ContractSettlementLinks {
     std::function<void(const common::PrintRequest& request)> print;
 };
 
-class ContractSettlementWindow : public QDialog {
+class ContractSettlementWindow : public SettlementForm {
     Q_OBJECT
 public:
     ContractSettlementWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                              ContractSettlementLinks links, QWidget* parent = nullptr);
 
-    // Shows a stored settlement (the query, the review centre).
-    void load(const ListedSettlement& row);
+    void load(const ListedSettlement& row) override;
     // Where the prints go: the preview, or a PDF file.
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
 
@@ -63,12 +58,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* buildFields();
-    QGroupBox* buildReviewFrame();
-    void command(const QString& caption);
+    void command(const QString& caption) override;
+    void focusField(const QString& field) override;
+    void clearWindow() override;
+    void printVoucher() override;
     void pickSupplier();
     void pickBank();
     void chooseContract();
@@ -79,32 +75,18 @@ private:
     void startSettlement();
     void settle();
     void deleteSettlement();
-    void find();
-    void printVoucher();
     void print(const QString& workTable, const QString& reportFile, const platform::report::Formulas& formulas);
     void printDetail(int which);
-    void clearWindow();
-    void focusField(const QString& field);
 
-    platform::Db& db_;
-    platform::Prompter& prompter_;
-    const common::Session& session_;
     ContractSettlementLinks links_;
     int settleMode_ = 0;
-    bool refocusing_ = false;
-    std::optional<QString> shownOpenRows_;   // of the figures the contract choice read
-    QString shownVersion_;                   // of the stored settlement shown
-    QString voucherNumber_;                  // what 打印 prints: effective, shown or just saved
     common::ReportOutput printOutput_;
 
-    QToolBar* toolbar_ = nullptr;
     std::array<QComboBox*, 5> cmbFk_{};
     std::array<QLineEdit*, 11> txtFk_{};
-    std::array<QLineEdit*, 4> txtSh_{};
     QDateEdit* dtpFk_ = nullptr;
     QPushButton* pickBank_ = nullptr;
     QTableWidget* grid_ = nullptr;
-    QGroupBox* reviewFrame_ = nullptr;
 };
 
 } // namespace suppliers

@@ -5,11 +5,9 @@
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
-#include "common/save_protocol.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "suppliers/supplier_reports.h"
-#include "ui/enter_walk.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -17,12 +15,10 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace suppliers {
@@ -55,30 +51,21 @@ QHBoxLayout* withButton(QWidget* field, QWidget* button)
 SupplierSettlementWindow::SupplierSettlementWindow(platform::Db& db, platform::Prompter& prompter,
                                                    const common::Session& session, SettlementWindowLinks links,
                                                    QWidget* parent)
-    : QDialog(parent), db_(db), prompter_(prompter), session_(session), links_(std::move(links))
+    : SettlementForm({names::window::kSupplierSettlements, QStringLiteral("供应商结算管理"), QStringLiteral("TobarJS"),
+                      {QStringLiteral("结算"), QStringLiteral("删除结算"), QStringLiteral("查询"), QStringLiteral("刷新"),
+                       QStringLiteral("打印"), QStringLiteral("退出")},
+                      QStringLiteral("供应商结算")},
+                     db, prompter, session, parent)
+    , links_(std::move(links))
 {
-    setObjectName(names::window::kSupplierSettlements);
-    setWindowTitle(QStringLiteral("供应商结算管理"));
-    toolbar_ = common::makeToolbar(QStringLiteral("TobarJS"),
-                                   {QStringLiteral("结算"), QStringLiteral("删除结算"), QStringLiteral("查询"),
-                                    QStringLiteral("刷新"), QStringLiteral("打印"), QStringLiteral("退出")},
-                                   [this](const QString& caption) { command(caption); });
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(toolbar_);
-    auto* title = new QLabel(QStringLiteral("<b>供应商结算</b>"));
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    layout->addWidget(buildFields());
-    layout->addWidget(buildReviewFrame());
-    layout->addWidget(new QLabel(QStringLiteral(
-        "重要提示：.对于通过 供销(采购)合同 管理的供应商结算，请从供销合同结算功能进行结算")));
-    clearFields();
+    layOut(buildFields(), 0,
+           QStringLiteral("重要提示：.对于通过 供销(采购)合同 管理的供应商结算，请从供销合同结算功能进行结算"));
+    clearWindow();
     for (QDateEdit* picker : {dtpjs_, dtpsj_[0], dtpsj_[1]}) {
         const QSignalBlocker blocker(picker);
         picker->setDate(db_.serverToday());
     }
     resize(760, 700);
-    common::installEnterWalk(this);
 }
 
 QWidget* SupplierSettlementWindow::buildFields()
@@ -115,7 +102,7 @@ QWidget* SupplierSettlementWindow::buildFields()
     connect(pickSupplier, &QPushButton::clicked, this, [this] {
         const std::optional<QString> name = links_.pickSupplier ? links_.pickSupplier(*this) : std::nullopt;
         cmbJs_[1]->setEditText(name.value_or(QString()));
-        reviewFrame_->hide();
+        hideReview();
     });
     auto* pickSiteButton = common::makeButton(QStringLiteral("cmdgd1"), QStringLiteral("..."));
     connect(pickSiteButton, &QPushButton::clicked, this, [this] { pickSite(); });
@@ -147,27 +134,6 @@ QWidget* SupplierSettlementWindow::buildFields()
     layout->addLayout(amounts);
     layout->addLayout(more);
     return panel;
-}
-
-QGroupBox* SupplierSettlementWindow::buildReviewFrame()
-{
-    reviewFrame_ = new QGroupBox;
-    reviewFrame_->setObjectName(QStringLiteral("FrmSh"));
-    auto* form = new QFormLayout(reviewFrame_);
-    const char* labels[] = {"审核状态：", "审核人", "审核日期", "审核意见："};
-    for (int i = 0; i < 4; ++i) {
-        txtSh_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtSh%1").arg(i));
-        txtSh_[size_t(i)]->setReadOnly(true);
-        form->addRow(QString::fromUtf8(labels[i]), txtSh_[size_t(i)]);
-    }
-    reviewFrame_->hide();
-    return reviewFrame_;
-}
-
-void SupplierSettlementWindow::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    common::centreOnScreen(*this);
 }
 
 bool SupplierSettlementWindow::eventFilter(QObject* watched, QEvent* event)
@@ -276,13 +242,12 @@ void SupplierSettlementWindow::paymentFlagChosen()
 
 void SupplierSettlementWindow::command(const QString& caption)
 {
-    reviewFrame_->hide();
     if (caption == QStringLiteral("结算"))
         settle();
     else if (caption == QStringLiteral("删除结算"))
         deleteSettlement();
     else if (caption == QStringLiteral("查询"))
-        query();
+        query(links_.querySettlement);
     else if (caption == QStringLiteral("刷新"))
         refresh();
     else if (caption == QStringLiteral("打印"))
@@ -302,44 +267,30 @@ SupplierSettlement SupplierSettlementWindow::settlementShown() const
     return settlementOf(fields(), shownOpenRows_.value_or(QString()));
 }
 
+void SupplierSettlementWindow::focusField(const QString& field)
+{
+    namespace F = settlement_field;
+    focusQuietly(field == F::kSupplier   ? static_cast<QWidget*>(cmbJs_[1])
+                 : field == F::kPaidFlag ? cmbJs_[4]
+                 : field == F::kWay      ? cmbJs_[2]
+                 : field == F::kSite     ? cmbJs_[3]
+                 : field == F::kRemark   ? txtJs_[4]
+                 : field == F::kPeriod   ? static_cast<QWidget*>(dtpsj_[0])
+                                         : nullptr);
+}
+
 void SupplierSettlementWindow::settle()
 {
     SupplierSettlementStore store(db_, session_);
     SupplierSettlement s = settlementShown();
-    if (const auto refusal = store.check(s)) {
-        common::tellRefusal(prompter_, *refusal);
-        const QString& field = refusal->field;
-        QWidget* focus = field == settlement_field::kSupplier  ? static_cast<QWidget*>(cmbJs_[1])
-                         : field == settlement_field::kPaidFlag ? cmbJs_[4]
-                         : field == settlement_field::kWay      ? cmbJs_[2]
-                         : field == settlement_field::kSite     ? cmbJs_[3]
-                         : field == settlement_field::kRemark   ? txtJs_[4]
-                         : field == settlement_field::kPeriod   ? static_cast<QWidget*>(dtpsj_[0])
-                                                                : nullptr;
-        if (focus) {
-            refocusing_ = true;
-            focus->setFocus();
-            refocusing_ = false;
-        }
-        return;
-    }
-    txtJs_[5]->setText(s.handler);
-    if (!prompter_.confirm(kConfirmSettle))
-        return;
-    const common::SaveOutcome outcome = store.settle(s);
-    if (!outcome.saved()) {
-        common::tellRefusal(prompter_, outcome.refusal);
-        return;
-    }
-    txtBh_->setText(outcome.number);
-    voucherNumber_.clear();
-    if (outcome.level != 0) {
-        prompter_.tell(SupplierSettlementStore::kAwaitReview);
-    } else {
-        voucherNumber_ = outcome.number;
-        printVoucher();
-    }
-    clearFields();
+    SettleSteps steps;
+    steps.check = [&] { return store.check(s); };
+    steps.checked = [&] { txtJs_[5]->setText(s.handler); };
+    steps.confirm = kConfirmSettle;
+    steps.settle = [&] { return store.settle(s); };
+    steps.numbered = [this](const QString& number) { txtBh_->setText(number); };
+    steps.awaitReview = SupplierSettlementStore::kAwaitReview;
+    settleBy(steps);
 }
 
 void SupplierSettlementWindow::deleteSettlement()
@@ -354,43 +305,18 @@ void SupplierSettlementWindow::deleteSettlement()
         prompter_.inform(QString(), SupplierSettlementStore::kPaidAgainst, platform::MessageIcon::None);
         return;
     }
-    if (!prompter_.confirm(kConfirmDelete))
-        return;
-    const common::WriteOutcome outcome = store.remove(number, shownVersion_, DeleteGuard{std::nullopt, true});
-    if (!outcome.ok) {
-        common::tellRefusal(prompter_, outcome.refusal);
-        return;
-    }
-    clearFields();
-}
-
-void SupplierSettlementWindow::query()
-{
-    if (!links_.querySettlement)
-        return;
-    if (const std::optional<ListedSettlement> row = links_.querySettlement(*this))
-        load(*row);
+    removeBy({kConfirmDelete}, [&] { return store.remove(number, shownVersion_, DeleteGuard{std::nullopt, true}); });
 }
 
 void SupplierSettlementWindow::load(const ListedSettlement& row)
 {
     showListedSettlement(fields(), row);
-    const LoadedReview review = loadedReview(row, session_);
-    for (int i = 0; i < 4; ++i)
-        txtSh_[size_t(i)]->setText(review.texts.value(i));
-    reviewFrame_->show();
-    common::enableActions(toolbar_, review.locked ? QList<int>{} : QList<int>{Delete},
-                          review.locked ? QList<int>{Settle, Delete} : QList<int>{Settle});
-    common::enableActions(toolbar_, review.printable ? QList<int>{Print} : QList<int>{},
-                          review.printable ? QList<int>{} : QList<int>{Print});
-    shownVersion_ = row.version;
-    shownOpenRows_.reset();
-    voucherNumber_ = review.printable ? row.cell(C::Number) : QString();
+    showStored(row, {Delete}, {Settle}, Print);
 }
 
 void SupplierSettlementWindow::refresh()
 {
-    clearFields();
+    clearWindow();
     common::enableActions(toolbar_, {Settle}, {Delete});
 }
 
@@ -409,13 +335,10 @@ void SupplierSettlementWindow::printDetail(int which)
     printSettlementDetail(db_, session_, fields(), which, links_.print);
 }
 
-void SupplierSettlementWindow::clearFields()
+void SupplierSettlementWindow::clearWindow()
 {
     clearSettlementFields(fields());
-    for (QLineEdit* field : txtSh_)
-        field->clear();
-    shownVersion_.clear();
-    shownOpenRows_.reset();
+    clearReview();
 }
 
 } // namespace suppliers

@@ -5,11 +5,9 @@
 // with the settlement; a settlement shown again through the query may be
 // deleted by its maker until a review passes it.
 
-#include "common/session.h"
-#include "suppliers/settlement_query.h"
+#include "suppliers/settlement_form.h"
 #include "suppliers/supplier_settlement_store.h"
 
-#include <QDialog>
 #include <array>
 #include <functional>
 #include <optional>
@@ -39,14 +37,13 @@ struct SettlementWindowLinks {
     std::function<void(const QString& workTable, const QString& reportFile)> print;
 };
 
-class SupplierSettlementWindow : public QDialog {
+class SupplierSettlementWindow : public SettlementForm {
     Q_OBJECT
 public:
     SupplierSettlementWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                              SettlementWindowLinks links, QWidget* parent = nullptr);
 
-    // Shows a stored settlement (the query, the review centre).
-    void load(const ListedSettlement& row);
+    void load(const ListedSettlement& row) override;
 
     static inline const QString kConfirmSettle = QStringLiteral("您确认结算吗？");
     static inline const QString kConfirmDelete = QStringLiteral("您确认删除该结算吗,请慎重操作？");
@@ -55,12 +52,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* buildFields();
-    QGroupBox* buildReviewFrame();
-    void command(const QString& caption);
+    void command(const QString& caption) override;
+    void focusField(const QString& field) override;
+    void clearWindow() override;
+    void printVoucher() override;
     void pickSite();
     void periodLeft(int index);
     void computeAmounts();
@@ -70,22 +68,11 @@ private:
     SupplierSettlement settlementShown() const;
     void settle();
     void deleteSettlement();
-    void query();
     void refresh();
-    void printVoucher();
     void printDetail(int which);
-    void clearFields();
 
-    platform::Db& db_;
-    platform::Prompter& prompter_;
-    const common::Session& session_;
     SettlementWindowLinks links_;
-    bool refocusing_ = false;
-    std::optional<QString> shownOpenRows_;   // the figures' open rows
-    QString shownVersion_;                   // of the stored settlement shown
-    QString voucherNumber_;                  // what 打印 prints
 
-    QToolBar* toolbar_ = nullptr;
     std::array<QComboBox*, 5> cmbJs_{};
     std::array<QLineEdit*, 6> txtJs_{};
     std::array<QLineEdit*, 2> txtRq_{};
@@ -95,8 +82,6 @@ private:
     QLineEdit* bank_ = nullptr;
     QLineEdit* bankNo_ = nullptr;
     QPushButton* pickBank_ = nullptr;
-    QGroupBox* reviewFrame_ = nullptr;
-    std::array<QLineEdit*, 4> txtSh_{};
 };
 
 } // namespace suppliers

@@ -216,8 +216,11 @@ ReportFrame::ReportFrame(ReportDeclaration declaration, platform::Db& db, platfo
     if (declaration_.datesStartEmpty)
         return;
     const QString today = DateDialog::shortDateText(db_.serverToday());
-    start_->setText(today);
-    end_->setText(today);
+    int i = 0;
+    for (const ReportDateGroup& group : std::as_const(declaration_.dateGroups))
+        for (const ReportDate& date : group.dates)
+            if (QLineEdit* box = dates_.at(i++); date.startsToday)
+                box->setText(today);
 }
 
 void ReportFrame::build()
@@ -258,22 +261,21 @@ void ReportFrame::build()
         }
         searches_ << search;
     }
-    start_ = new QLineEdit;
-    start_->setObjectName(kStartName);
-    end_ = new QLineEdit;
-    end_->setObjectName(kEndName);
-    for (QLineEdit* box : {start_, end_})
-        box->installEventFilter(this);
-    auto* startButton = pickerButton(QStringLiteral("Command10"));
-    connect(startButton, &QPushButton::clicked, this, [this] { pickDate(start_); });
-    auto* endButton = pickerButton(QStringLiteral("Command11"));
-    connect(endButton, &QPushButton::clicked, this, [this] { pickDate(end_); });
-    addRow(QStringLiteral("开始日期"), start_, startButton);
-    addRow(QStringLiteral("结束日期"), end_, endButton);
+    QList<QLayout*> framedDates;
+    for (const ReportDateGroup& group : std::as_const(declaration_.dateGroups))
+        framedDates << dateRows(group, fields);
 
     auto* layout = new QVBoxLayout(this);
     buildModeRow(layout);
     layout->addLayout(fields);
+    for (int i = 0; i < framedDates.size(); ++i) {
+        if (!framedDates.at(i))
+            continue;
+        auto* frame = new QGroupBox(declaration_.dateGroups.at(i).caption);
+        frame->setObjectName(declaration_.dateGroups.at(i).objectName);
+        frame->setLayout(framedDates.at(i));
+        layout->addWidget(frame);
+    }
     for (const ReportChoice& choice : declaration_.choices) {
         QStringList captions;
         for (const auto& option : choice.options)
@@ -290,8 +292,8 @@ void ReportFrame::build()
         layout->addWidget(frame);
     }
 
-    auto* ok = commandButton(QStringLiteral("Command2"), declaration_.runCaption);
-    auto* quit = commandButton(QStringLiteral("Command3"), QStringLiteral("退出"));
+    auto* ok = commandButton(declaration_.runName, declaration_.runCaption);
+    auto* quit = commandButton(declaration_.quitName, QStringLiteral("退出"));
     connect(ok, &QPushButton::clicked, this, [this] {
         if (BuildReportTable())
             ShowReport();
@@ -302,6 +304,33 @@ void ReportFrame::build()
     buttons->addWidget(ok);
     buttons->addWidget(quit);
     layout->addLayout(buttons);
+}
+
+// The group's date rows: in the condition rows, or, for a framed group, in
+// a layout of their own that is returned.
+QLayout* ReportFrame::dateRows(const ReportDateGroup& group, QGridLayout* fields)
+{
+    QGridLayout* rows = group.objectName.isEmpty() ? fields : new QGridLayout;
+    for (const ReportDate& date : group.dates) {
+        auto* box = new QLineEdit;
+        box->setObjectName(date.objectName);
+        box->installEventFilter(this);
+        auto* button = pickerButton(date.pickerName);
+        connect(button, &QPushButton::clicked, this, [this, box] { pickDate(box); });
+        const int row = rows->rowCount();
+        rows->addWidget(new QLabel(date.caption), row, 0);
+        rows->addWidget(box, row, 1);
+        rows->addWidget(button, row, 2);
+        dates_ << box;
+        dateRoles_ << date.role;
+    }
+    return rows == fields ? nullptr : rows;
+}
+
+QLineEdit* ReportFrame::dateBox(ReportDate::Role role) const
+{
+    const qsizetype i = dateRoles_.indexOf(role);
+    return i < 0 ? nullptr : dates_.at(i);
 }
 
 void ReportFrame::buildModeRow(QBoxLayout* layout)
@@ -352,8 +381,8 @@ void ReportFrame::switchMode(int mode)
     if (mode == mode_)
         return;
     applyMode(mode);
-    start_->clear();
-    end_->clear();
+    for (QLineEdit* box : std::as_const(dates_))
+        box->clear();
 }
 
 void ReportFrame::fillList(int i)
@@ -367,6 +396,8 @@ void ReportFrame::fillList(int i)
         box->addItems(readOr([&] { return tables_.siteNames(); }, QStringList()));
     } else if (declared.list == ReportBox::List::Fixed) {
         box->addItems(declared.items);
+    } else if (declared.list == ReportBox::List::Read) {
+        box->addItems(readOr(declared.readItems, QStringList()));
     }
     box->setEditText(QString());
 }
@@ -449,8 +480,12 @@ ReportConditions ReportFrame::conditions() const
         if (!value.isEmpty())
             c.equal << ReportCondition{choice.column, value, BlankBox::SetsNothing, choice.condition};
     }
-    c.start = start_->text().trimmed();
-    c.end = end_->text().trimmed();
+    const auto dateText = [this](ReportDate::Role role) {
+        const QLineEdit* box = dateBox(role);
+        return box ? box->text().trimmed() : QString();
+    };
+    c.start = dateText(ReportDate::Role::Start);
+    c.end = dateText(ReportDate::Role::End);
     return c;
 }
 
@@ -461,6 +496,8 @@ const ReportLayout& ReportFrame::chosenLayout() const
 
 bool ReportFrame::BuildReportTable()
 {
+    if (declaration_.fill)
+        return fillByDeclaration();
     const ReportBuild built = tables_.build(mode().source, conditions(), chosenLayout().summary);
     switch (built.outcome) {
     case ReportOutcome::Built:
@@ -469,7 +506,9 @@ bool ReportFrame::BuildReportTable()
     case ReportOutcome::BadStart:
     case ReportOutcome::BadEnd:
         prompter_.tell(kDateFormatMessage, platform::MessageIcon::None);
-        (built.outcome == ReportOutcome::BadStart ? start_ : end_)->setFocus(Qt::OtherFocusReason);
+        if (QLineEdit* box = dateBox(built.outcome == ReportOutcome::BadStart ? ReportDate::Role::Start
+                                                                              : ReportDate::Role::End))
+            box->setFocus(Qt::OtherFocusReason);
         return false;
     case ReportOutcome::NothingFound:
         prompter_.tell(declaration_.nothingFoundMessage, declaration_.nothingFoundIcon);
@@ -486,8 +525,42 @@ bool ReportFrame::BuildReportTable()
 // box leaves its part empty.
 QString ReportFrame::periodText() const
 {
-    const auto day = [](const QLineEdit* box) { return recognisedDate(box->text()).value_or(QDate()); };
-    return common::periodText(day(start_), day(end_));
+    const auto day = [this](ReportDate::Role role) {
+        const QLineEdit* box = dateBox(role);
+        return box ? recognisedDate(box->text()).value_or(QDate()) : QDate();
+    };
+    return common::periodText(day(ReportDate::Role::Start), day(ReportDate::Role::End));
+}
+
+ReportTexts ReportFrame::texts() const
+{
+    ReportTexts texts;
+    for (const QComboBox* box : boxes_)
+        texts.insert(box->objectName(), box->currentText());
+    for (const QLineEdit* box : dates_)
+        texts.insert(box->objectName(), box->text());
+    return texts;
+}
+
+// The declaration fills the work table; what it refuses is said and the
+// box at fault takes the focus.
+bool ReportFrame::fillByDeclaration()
+{
+    ReportFilled filled;
+    if (!tryDb([&] { filled = declaration_.fill(texts()); })) {
+        if (!declaration_.failedMessage.isEmpty())
+            prompter_.tell(declaration_.failedMessage, platform::MessageIcon::None);
+        return false;
+    }
+    if (filled.refused) {
+        prompter_.tell(filled.message, filled.icon);
+        if (auto* box = findChild<QWidget*>(filled.focus); box && !filled.focus.isEmpty())
+            box->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    last_ = ReportBuild{ReportOutcome::Built, {}, {}, tables_.workTable()};
+    filledFormulas_ = filled.formulas;
+    return true;
 }
 
 void ReportFrame::ShowReport()
@@ -497,7 +570,10 @@ void ReportFrame::ShowReport()
     PrintRequest request;
     request.workTable = last_.table;
     request.reportFile = reportFileFor(chosenLayout().reportBase, paper_);
-    request.formulas.insert(declaration_.periodFormula, periodText());
+    if (!declaration_.periodFormula.isEmpty())
+        request.formulas.insert(declaration_.periodFormula, periodText());
+    if (declaration_.fill)
+        request.formulas.insert(filledFormulas_);
     if (!declaration_.userFormula.isEmpty())
         request.formulas.insert(declaration_.userFormula, userName_);
     request.output = printOutput_;

@@ -5,6 +5,8 @@
 #include "platform/prompter.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QMap>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -15,6 +17,8 @@
 
 class QBoxLayout;
 class QComboBox;
+class QGridLayout;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -55,6 +59,7 @@ struct ReportBox {
         AtOpen,    // listSql's first column, at opening
         OnFocus,   // listSql's first column, again at each focus (the box starts empty)
         Fixed,     // the items, at opening
+        Read,      // what readItems reads, at opening
     };
 
     QString objectName;
@@ -64,6 +69,7 @@ struct ReportBox {
     List list = List::None;
     QString listSql;
     QStringList items;   // List::Fixed
+    std::function<QStringList()> readItems;   // List::Read; a failed read lists nothing
     // What listSql binds, in order: the trimmed text of a box by its object
     // name, or kSitesParams for the user's sites, whose SQL stands for
     // every "%1" of listSql ("SELECT 进度标志 ... WHERE 工地名称 = ? AND%1").
@@ -172,6 +178,39 @@ struct ReportMode {
     ReportSource source;
 };
 
+// A date box with its calendar button. A period's start and end are the
+// boxes the conditions take their dates from; other dates are only read by
+// a report that fills its own table.
+struct ReportDate {
+    enum class Role { Start, End, Other };
+    QString objectName;
+    QString caption;
+    QString pickerName;
+    Role role = Role::Other;
+    bool startsToday = false;
+};
+
+// Date boxes shown together: in the rows of the condition boxes, or, with
+// an object name, in a frame of their own under its caption.
+struct ReportDateGroup {
+    QString objectName;
+    QString caption;
+    QList<ReportDate> dates;
+};
+
+// What a report that fills the work table itself hands back: the formulas
+// its template shows, or what it refused, with the box to take the focus.
+struct ReportFilled {
+    QMap<QString, QString> formulas;
+    bool refused = false;
+    QString message;
+    platform::MessageIcon icon = platform::MessageIcon::None;
+    QString focus;
+};
+
+// The texts of the condition and date boxes, by object name.
+using ReportTexts = QHash<QString, QString>;
+
 struct ReportDeclaration {
     QString name;    // the window's objectName: how the registry and tests find it
     QString title;
@@ -183,7 +222,7 @@ struct ReportDeclaration {
     QString layoutPrefix = QStringLiteral("Optfs");
     QList<ReportLayout> layouts;
     ReportSource source;
-    // The formula that carries the period into the template.
+    // The formula that carries the period into the template; empty: none.
     QString periodFormula = QStringLiteral("Tjrq");
     // The formula that carries the logged-in user's name; empty: none.
     QString userFormula;
@@ -205,10 +244,22 @@ struct ReportDeclaration {
     // Asks for the paper before each print: the templates have dot-matrix
     // twins.
     bool choosePaper = false;
-    // The button that builds and shows the report.
+    // The button that builds and shows the report, and the one that closes
+    // the window.
     QString runCaption = QStringLiteral("确定");
+    QString runName = QStringLiteral("Command2");
+    QString quitName = QStringLiteral("Command3");
     // The date boxes start empty instead of at today: an open period.
     bool datesStartEmpty = false;
+    // The period's two boxes (Txt2, Txt3), both at today.
+    QList<ReportDateGroup> dateGroups = {{{}, {}, {
+        {QStringLiteral("Txt2"), QStringLiteral("开始日期"), QStringLiteral("Command10"), ReportDate::Role::Start, true},
+        {QStringLiteral("Txt3"), QStringLiteral("结束日期"), QStringLiteral("Command11"), ReportDate::Role::End, true},
+    }}};
+    // Where one select cannot say the lines (a settlement computed in
+    // C++): fills the user's work table from the boxes' texts in place of
+    // source. A database failure says failedMessage.
+    std::function<ReportFilled(const ReportTexts& texts)> fill;
 };
 
 class ReportFrame : public QDialog {
@@ -262,6 +313,10 @@ private:
     void pick(int box);
     const ReportLayout& chosenLayout() const;
     QString periodText() const;
+    bool fillByDeclaration();
+    ReportTexts texts() const;
+    QLineEdit* dateBox(ReportDate::Role role) const;
+    QLayout* dateRows(const ReportDateGroup& group, QGridLayout* fields);
 
     ReportDeclaration declaration_;
     QList<ReportMode> modes_;
@@ -281,8 +336,9 @@ private:
     QList<QRadioButton*> modeButtons_;
     QList<QList<QRadioButton*>> choices_;
     QList<QRadioButton*> layouts_;
-    QLineEdit* start_ = nullptr;
-    QLineEdit* end_ = nullptr;
+    QList<QLineEdit*> dates_;
+    QList<ReportDate::Role> dateRoles_;
+    QMap<QString, QString> filledFormulas_;
     QString userName_;
 };
 
