@@ -369,10 +369,10 @@ QString rowGoneText(const StockLine& line)
            QStringLiteral("中的库存记录已不存在，无法更新库存，请核实！");
 }
 
-QString reversalPassedOverText(const StockLine& line)
+QString reversalGoneText(const StockLine& line)
 {
     return materialText(line) + QStringLiteral("在库房") + line.storeName.trimmed() +
-           QStringLiteral("中的库存记录已被删除，该行原入库数量未从库存中冲回，请核实！");
+           QStringLiteral("中的库存记录已被删除，该行原数量无法从库存中冲回，请核实！");
 }
 
 QString negativeText(const StockLine& line)
@@ -493,8 +493,6 @@ struct PreparedRow {
     bool mayCreate = false;
     bool neededAsIs = false;   // a reversal needs the row as it was
     bool created = false;
-    bool reversalPassedOver = false;   // deleted since: its reversals are skipped
-    bool absent = false;               // no row and nothing to post to it
     const StockLine* firstNewLine = nullptr;   // asks about a missing row
     int firstNewIndex = -1;
     QVariant id;
@@ -521,14 +519,10 @@ void findRows(Db& db, std::vector<PreparedRow>& rows, bool answered)
         PreparedRow& row = rows[k];
         std::vector<FoundRow> found = existing[k];
         // The row a stored line once went to was deleted since (its store
-        // was cleared): nothing is left to take that line back from.
-        if (found.empty() && row.neededAsIs) {
-            row.reversalPassedOver = true;
-            if (!row.firstNewLine) {
-                row.absent = true;
-                continue;
-            }
-        }
+        // was cleared): the document's effect cannot be taken back, so the
+        // delete or edit is refused rather than leaving stock it never moved.
+        if (found.empty() && row.neededAsIs)
+            throw Refused(reversalGoneText(*row.firstLine));
         if (found.empty() && !answered) {
             const StockLine& line = *row.firstNewLine;
             questions.push_back({row.firstNewIndex, createQuestion(line), missingNotice(line)});
@@ -604,11 +598,7 @@ StockPostingResult run(Db& db, const std::vector<StockLine>& oldLines, const std
             firstSeen.push_back(index);
             if (row.created)
                 result.notices << QStringLiteral("在物资库中新建该种物资成功！");
-            if (row.reversalPassedOver)
-                result.notices << reversalPassedOverText(*row.firstLine);
         }
-        if (posting.reverse && row.reversalPassedOver)
-            continue;
         const Movement forward = movementOf(*posting.line);
         applyMovement(row.now, posting.reverse ? reversed(forward, *posting.line) : forward, *posting.line);
     }
@@ -617,8 +607,6 @@ StockPostingResult run(Db& db, const std::vector<StockLine>& oldLines, const std
     std::vector<RowWrite> writes;
     for (size_t index : firstSeen) {
         const PreparedRow& row = rows[index];
-        if (row.absent)
-            continue;
         if (!sameValues(row.now, row.stored))
             writes.push_back({row.id, row.now});
         if (numberOr(row.now.quantity, 0) < 0)

@@ -117,8 +117,8 @@ StockPostingResult postStockLines(platform::Db& db, const std::vector<StockLine>
 
 // Takes back what postStockLines did with these lines (delete of a
 // document): the exact inverse of each line's movement. A row deleted since
-// (its store cleared) is passed over and named in a notice; a store that no
-// longer exists, or a stocktake count, which cannot be taken back, refuses.
+// (its store cleared), a store that no longer exists, or a stocktake count,
+// which cannot be taken back, refuses.
 StockPostingResult reverseStockLines(platform::Db& db, const std::vector<StockLine>& lines);
 
 // Edit of a saved document: reverses the stored lines, then posts the new

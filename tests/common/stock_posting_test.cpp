@@ -428,8 +428,8 @@ void StockPostingTest::refusals()
              QStringLiteral("钢筋 Φ12没有单位平均价格，无法计算金额，请核实！"));
     QCOMPARE(rowStock(t.db(), 1), stock(10.0, 50.0, kNull));
 
-    // A reversal whose row was deleted since (the store cleared) is passed
-    // over and named; a store gone refuses, and a count cannot be taken back.
+    // A reversal whose row was deleted since (the store cleared) refuses,
+    // naming it; so does a store gone, and a count cannot be taken back.
     auto reverseInSave = [&](const StockLine& l) {
         return refusalOf([&] {
             Transaction deletion(t.db());
@@ -438,7 +438,7 @@ void StockPostingTest::refusals()
         });
     };
     StockLine gone = line(StockOp::Receive, 1.0, 1.0, kOtherStore);
-    QCOMPARE(reverseInSave(gone), QStringLiteral("钢筋 Φ12在库房二号库中的库存记录已被删除，该行原入库数量未从库存中冲回，请核实！"));
+    QCOMPARE(reverseInSave(gone), QStringLiteral("钢筋 Φ12在库房二号库中的库存记录已被删除，该行原数量无法从库存中冲回，请核实！"));
     gone.storeName = QStringLiteral("三号库");
     QCOMPARE(reverseInSave(gone), QStringLiteral("三号库系统不存在此库房，请检查！"));
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料规格表")), 1);

@@ -595,40 +595,34 @@ private Q_SLOTS:
     }
 
     // The store 二号库 was cleared (its stock row deleted) after the receipt:
-    // delete and edit pass over that line's reversal and say so; the rest is
-    // reversed as usual.
-    void clearedStockRowIsPassedOver()
+    // its line cannot be taken back, so delete and edit are refused naming
+    // it, and every stock row stays as it was.
+    void clearedStockRowRefusesTheReversal()
     {
         TestDb t;
         addStock(t.db());
         const common::Session session = user(kMaker);
         BulkReceiptStore store(t.db(), session);
-        const QString passedOver =
-            QStringLiteral("砂 中砂在库房二号库中的库存记录已被删除，该行原入库数量未从库存中冲回，请核实！");
+        const QString gone =
+            QStringLiteral("砂 中砂在库房二号库中的库存记录已被删除，该行原数量无法从库存中冲回，请核实！");
 
-        const QString edited = savedNumber(store, receipt());
-        const QString removed = savedNumber(store, receipt());
+        const QString number = savedNumber(store, receipt());
         t->exec(QStringLiteral("DELETE FROM 材料规格表 WHERE 编号 = 2"));
+        const QString before = stockOf(t.db(), 1);
 
-        const common::WriteOutcome deletion = store.remove(removed, store.load(removed)->version);
-        QVERIFY(deletion.ok);
-        QCOMPARE(deletion.notices, QStringList{passedOver});
-        QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/200/10"));
+        const common::WriteOutcome deletion = store.remove(number, store.load(number)->version);
+        QVERIFY(!deletion.ok);
+        QCOMPARE(deletion.refusal.message, gone);
+        QCOMPARE(stockOf(t.db(), 1), before);
 
-        // The edit keeps the line: its row is missing, so it is asked about.
-        BulkReceipt shown = *store.load(edited);
+        BulkReceipt shown = *store.load(number);
         shown.lines[0].quantity = 5;
         shown.lines[0].amount = 50;
-        common::SaveOutcome outcome = store.save(shown);
-        QCOMPARE(int(outcome.status), int(Status::NeedsAnswers));
-        common::Answers yes;
-        yes.answered = true;
-        yes.yes.insert(outcome.questions.at(0).id);
-        outcome = store.save(shown, yes);
-        QCOMPARE(int(outcome.status), int(Status::Saved));
-        QVERIFY(outcome.notices.contains(passedOver));
-        QCOMPARE(stockOf(t.db(), 1), QStringLiteral("15/150/10"));
-        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 材料规格表 WHERE 品名 = '砂' AND 数量 = 25")), 1);
+        const common::SaveOutcome outcome = store.save(shown);
+        QCOMPARE(int(outcome.status), int(Status::Refused));
+        QVERIFY2(outcome.refusal.message.startsWith(gone), qPrintable(outcome.refusal.message));
+        QCOMPARE(stockOf(t.db(), 1), before);
+        QCOMPARE(store.load(number)->lines.at(0).quantity, receipt().lines.at(0).quantity);
     }
 
     void negativeStockIsJudgedOnTheFinalValue_data()
