@@ -10,6 +10,8 @@
 #include <QString>
 #include <optional>
 
+namespace platform { class Db; }
+
 namespace common {
 
 class Session;
@@ -21,6 +23,7 @@ inline const QString kLookOnly = QStringLiteral("当前窗口仅供查询，不�
 // Why the user may not write through a store of function `function`: the
 // store is look-only, or he has neither that function nor the superuser's
 // name. Nothing when he may.
-std::optional<Refusal> writeRefusal(const Session& session, int function, StoreAccess access);
+// The refusal names the function (see common/store_rights.h).
+std::optional<Refusal> writeRefusal(platform::Db& db, const Session& session, int function, StoreAccess access);
 
 } // namespace common

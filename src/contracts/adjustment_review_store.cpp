@@ -1,5 +1,6 @@
 #include "contracts/adjustment_review_store.h"
 
+#include "common/store_rights.h"
 #include "common/messages.h"
 #include "common/session.h"
 #include "common/store_transaction.h"
@@ -49,8 +50,8 @@ WriteOutcome AdjustmentReviewStore::undo(const QString& contract, int serial)
 
 WriteOutcome AdjustmentReviewStore::decide(const QString& contract, int serial, Step step, const QString& opinion)
 {
-    if (!session_.isSuperuser() && !session_.hasFunction(functionOf(config_.kind)))
-        return WriteOutcome::refused(common::Refusal(common::kNotPermitted));
+    if (auto refusal = common::functionRefusal(db_, session_, functionOf(config_.kind)))
+        return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
         const std::optional<ContractRow> row = lockContract(db_, contract);
         if (step == Step::Undo && (!row || !row->open))

@@ -163,7 +163,7 @@ QString AdjustmentStore::settledMessage(const AdjustmentConfig& config)
 
 std::optional<Refusal> AdjustmentStore::permitted() const
 {
-    return common::writeRefusal(session_, config_.function, access_);
+    return common::writeRefusal(db_, session_, config_.function, access_);
 }
 
 int AdjustmentStore::previewSerial(const QString& contract)

@@ -1,5 +1,6 @@
 #include "contracts/contract_payment_review_store.h"
 
+#include "common/store_rights.h"
 #include "common/messages.h"
 #include "common/names.h"
 #include "common/session.h"
@@ -69,8 +70,8 @@ void ContractPaymentReviewStore::refuseSettlementGone(const ContractRow& contrac
 WriteOutcome ContractPaymentReviewStore::decide(const QString& contractText, int serial, review::ReviewDecision decision,
                                                 const QString& opinion)
 {
-    if (!session_.isSuperuser() && !session_.hasFunction(functionOf(step_)))
-        return WriteOutcome::refused(common::Refusal(common::kNotPermitted));
+    if (auto refusal = common::functionRefusal(db_, session_, functionOf(step_)))
+        return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
         const std::optional<ContractRow> contract = lockContract(db_, contractText);
         if (!contract)

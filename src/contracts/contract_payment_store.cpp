@@ -1,5 +1,6 @@
 #include "contracts/contract_payment_store.h"
 
+#include "common/store_rights.h"
 #include "common/document_versions.h"
 #include "common/single_row_document.h"
 #include "common/chinese_amount.h"
@@ -286,9 +287,7 @@ ContractPaymentStore::ContractPaymentStore(Db& db, const common::Session& sessio
 
 std::optional<Refusal> ContractPaymentStore::missingRight() const
 {
-    if (session_.isSuperuser() || session_.hasFunction(kFunction))
-        return std::nullopt;
-    return Refusal(common::kNotPermitted);
+    return common::functionRefusal(db_, session_, kFunction);
 }
 
 QStringList ContractPaymentStore::contractsOfSite(const QString& site)

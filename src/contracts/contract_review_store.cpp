@@ -1,5 +1,6 @@
 #include "contracts/contract_review_store.h"
 
+#include "common/store_rights.h"
 #include "common/messages.h"
 #include "common/names.h"
 #include "common/session.h"
@@ -57,10 +58,7 @@ const review::ReviewKind& ContractReviewStore::kind() const
 
 std::optional<common::Refusal> ContractReviewStore::permitted() const
 {
-    const int function = step_ == 2 ? kSecondLevelFunction : kFirstLevelFunction;
-    if (session_.isSuperuser() || session_.hasFunction(function))
-        return std::nullopt;
-    return common::Refusal(common::kNotPermitted);
+    return common::functionRefusal(db_, session_, step_ == 2 ? kSecondLevelFunction : kFirstLevelFunction);
 }
 
 WriteOutcome ContractReviewStore::pass(const QString& number, const QString& opinion)

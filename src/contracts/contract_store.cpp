@@ -234,7 +234,7 @@ ContractStore::ContractStore(Db& db, const common::Session& session, common::Sto
 
 std::optional<Refusal> ContractStore::permitted() const
 {
-    return common::writeRefusal(session_, kFunction, access_);
+    return common::writeRefusal(db_, session_, kFunction, access_);
 }
 
 QString ContractStore::previewNumber()

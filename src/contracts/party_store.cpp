@@ -56,7 +56,7 @@ PartyStore::PartyStore(Db& db, const common::Session& session, common::StoreAcce
 
 std::optional<Refusal> PartyStore::permitted() const
 {
-    return common::writeRefusal(session_, kFunction, access_);
+    return common::writeRefusal(db_, session_, kFunction, access_);
 }
 
 std::vector<Party> PartyStore::list()

@@ -1,5 +1,6 @@
 #include "contracts/works_settlement_review_store.h"
 
+#include "common/store_rights.h"
 #include "common/messages.h"
 #include "common/names.h"
 #include "common/session.h"
@@ -44,8 +45,8 @@ void WorksSettlementReviewStore::refuseUndo(const QString& contract)
 WriteOutcome WorksSettlementReviewStore::decide(const QString& contractText, review::ReviewDecision decision,
                                                 const QString& opinion)
 {
-    if (!session_.isSuperuser() && !session_.hasFunction(functionOf(step_)))
-        return WriteOutcome::refused(common::Refusal(common::kNotPermitted));
+    if (auto refusal = common::functionRefusal(db_, session_, functionOf(step_)))
+        return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
         const QString number = contractText.trimmed();
         lockContract(db_, number);

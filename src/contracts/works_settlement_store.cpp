@@ -338,7 +338,7 @@ WorksSettlementStore::WorksSettlementStore(Db& db, const common::Session& sessio
 
 std::optional<Refusal> WorksSettlementStore::missingRight() const
 {
-    return common::writeRefusal(session_, kFunction, access_);
+    return common::writeRefusal(db_, session_, kFunction, access_);
 }
 
 std::optional<Refusal> WorksSettlementStore::choiceProblem(const QString& contract)
