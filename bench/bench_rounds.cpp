@@ -59,6 +59,15 @@ struct Summary {
 };
 std::vector<Summary> g_summaries;
 
+struct Figure {
+    std::string name;
+    double value;
+    bool passes;
+    std::string unit;
+    int decimals;
+};
+std::vector<Figure> g_figures;
+
 } // namespace
 
 void report(benchmark::State& state, const std::string& name, const std::string& what, const Comparison& c,
@@ -68,6 +77,11 @@ void report(benchmark::State& state, const std::string& name, const std::string&
     state.counters["bare_ms"] = median(c.baseline) / perRound * 1000;
     state.counters["ratio"] = median(c.ratios);
     g_summaries.push_back({name, what, c, limit});
+}
+
+void reportFigure(const std::string& name, double value, bool passes, const std::string& unit, int decimals)
+{
+    g_figures.push_back({name, value, passes, unit, decimals});
 }
 
 QSqlQuery prepared(platform::Db& db, const QString& sql)
@@ -102,6 +116,11 @@ int printSummaries()
         over += passes ? 0 : 1;
         std::printf("%s ratio (%s): %.2f%s\n", s.name.c_str(), backendName(), ratio,
                     passes ? "" : qPrintable(QStringLiteral("  OVER the limit %1").arg(s.limit)));
+    }
+    for (const Figure& f : g_figures) {
+        over += f.passes ? 0 : 1;
+        std::printf("%s (%s): %.*f%s%s\n", f.name.c_str(), backendName(), f.decimals, f.value, f.unit.c_str(),
+                    f.passes ? "" : "  OVER the limit");
     }
     std::fflush(stdout);
     return over;

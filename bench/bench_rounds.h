@@ -35,8 +35,12 @@ Comparison interleave(int rounds, const std::function<void()>& measured, const s
 // `limit` the highest median ratio that passes.
 void report(benchmark::State& state, const std::string& name, const std::string& what, const Comparison& c,
             int perRound, double limit);
-// One line per comparison, "<name> ratio (<backend>): N"; returns how many
-// are over their limit.
+// A figure that is not a ratio (statements an action sends, time a slow
+// link adds), printed after the ratios as "<name> (<backend>): N<unit>";
+// `passes` false counts as over its limit.
+void reportFigure(const std::string& name, double value, bool passes, const std::string& unit, int decimals);
+// One line per comparison, "<name> ratio (<backend>): N", then one per
+// figure; returns how many are over their limit.
 int printSummaries();
 
 QSqlQuery prepared(platform::Db& db, const QString& sql);

@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -56,6 +57,44 @@ void addSites(platform::Db& db, int sites)
                 {i + 1, siteName(i)});
 }
 
+// Rows of one table gathered and written many to a statement: the set-up
+// of five million rows one statement each took most of a benchmark run on
+// PostgreSQL. `sql` is an INSERT of one row; its VALUES group repeats.
+class BatchInsert {
+public:
+    BatchInsert(platform::Db& db, const QString& sql)
+        : db_(db), head_(sql.section(QStringLiteral(" VALUES "), 0, 0)), row_(sql.section(QStringLiteral(" VALUES "), 1)),
+          // SQLite's driver looks each bound value up among all of its
+          // statement's: a few rows each there; many on a server.
+          perStatement_(db.backend() == platform::Backend::SQLite ? 16 : 1000)
+    {
+    }
+    ~BatchInsert() { flush(); }
+
+    void add(const QVariantList& values)
+    {
+        params_ += values;
+        if (++rows_ == perStatement_)
+            flush();
+    }
+    void flush()
+    {
+        if (rows_ == 0)
+            return;
+        db_.exec(head_ + QStringLiteral(" VALUES ") + QStringList(rows_, row_).join(u','), params_);
+        params_.clear();
+        rows_ = 0;
+    }
+
+private:
+    platform::Db& db_;
+    QString head_;
+    QString row_;
+    int perStatement_;
+    int rows_ = 0;
+    QVariantList params_;
+};
+
 // A year of one site: the lines spread over the tables and the days, a
 // tenth of the rented-material lines returns and some stays closed.
 void addYear(platform::Db& db, int site, int lines)
@@ -63,32 +102,37 @@ void addYear(platform::Db& db, int site, int lines)
     const QString name = siteName(site);
     const QDate first(2025, 1, 1);
     platform::Transaction t(db);
-    std::vector<QSqlQuery> queries;
+    std::vector<std::unique_ptr<BatchInsert>> tables;
     for (const char* sql : kInserts)
-        queries.push_back(prepared(db, QString::fromUtf8(sql)));
-    QSqlQuery rent = prepared(db, QStringLiteral("INSERT INTO 租赁明细表(编号, 日期, 工地名称, 业务类型, 品名, 总量, 日租金) "
-                                                 "VALUES (?, ?, ?, ?, '钢管', ?, 0.02)"));
-    QSqlQuery stay = prepared(db, QStringLiteral("INSERT INTO 固定资产折旧表(编号, 工地名称, 数量, 日折旧额, 进场日期, 出场日期, 折旧额) "
-                                                 "VALUES (?, ?, 2, 3, ?, ?, ?)"));
-    const int kinds = int(queries.size()) + 2;
+        tables.push_back(std::make_unique<BatchInsert>(db, QString::fromUtf8(sql)));
+    BatchInsert rent(db, QStringLiteral("INSERT INTO 租赁明细表(编号, 日期, 工地名称, 业务类型, 品名, 总量, 日租金) "
+                                        "VALUES (?, ?, ?, ?, '钢管', ?, 0.02)"));
+    BatchInsert stay(db, QStringLiteral("INSERT INTO 固定资产折旧表(编号, 工地名称, 数量, 日折旧额, 进场日期, 出场日期, 折旧额) "
+                                        "VALUES (?, ?, 2, 3, ?, ?, ?)"));
+    const int kinds = int(tables.size()) + 2;
     for (int i = 0; i < lines; ++i) {
         const QString number = QStringLiteral("S%1L%2").arg(site).arg(i);
         const QDate day = first.addDays(i % 365);
         const int kind = i % kinds;
         const double amount = double(i % 97 + 1) * 10.5;
-        if (kind < int(queries.size())) {
+        if (kind < int(tables.size())) {
             QVariantList values{number, day, name};
             if (kind != 13)
                 values << kSupplier;
             values << amount;
-            run(queries[size_t(kind)], values);
-        } else if (kind == int(queries.size())) {
-            run(rent, {number, day, name, i % 10 == 0 ? QStringLiteral("还") : QStringLiteral("租"), double(i % 50 + 1)});
+            tables[size_t(kind)]->add(values);
+        } else if (kind == int(tables.size())) {
+            rent.add({number, day, name, i % 10 == 0 ? QStringLiteral("还") : QStringLiteral("租"), double(i % 50 + 1)});
         } else {
             const bool closed = i % 3 == 0;
-            run(stay, {number, name, day, closed ? QVariant(day.addDays(30)) : QVariant(), closed ? 180.0 : 0.0});
+            stay.add({number, name, day, closed ? QVariant(day.addDays(30)) : QVariant(QMetaType(QMetaType::QDate)),
+                      closed ? 180.0 : 0.0});
         }
     }
+    for (auto& table : tables)
+        table->flush();
+    rent.flush();
+    stay.flush();
     t.commit();
 }
 

@@ -241,7 +241,7 @@ MyMessagesWindow::MyMessagesWindow(platform::Db& db, platform::Prompter& prompte
 bool MyMessagesWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The publisher list is read afresh whenever the field is entered.
-    if (watched == publisher_ && event->type() == QEvent::FocusIn) {
+    if (watched == publisher_ && event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event)) {
         const QString typed = publisher_->currentText();
         publisher_->clear();
         publisher_->addItems(common::readOr([&] { return NoticeReadingStore(db_, session_).publisherNames(); }, {}));

@@ -1,5 +1,7 @@
 #include "admin/notice_store.h"
 
+#include "common/text_checks.h"
+
 #include "admin/user_records.h"
 #include "common/document_numbers.h"
 #include "common/messages.h"
@@ -103,6 +105,10 @@ std::optional<Refusal> NoticeStore::validate(const NoticeEntry& entry)
         return refuse(kNoContent, notice_field::kContent);
     if (entry.content.trimmed().size() > kContentWidth)
         return refuse(kContentTooLong, notice_field::kContent);
+    for (const auto& [text, caption, field] : {std::tuple{&entry.title, "信息名称", &notice_field::kTitle},
+                                               std::tuple{&entry.content, "信息内容", &notice_field::kContent}})
+        if (auto problem = common::textProblem(*text, QString::fromUtf8(caption), 0, *field))
+            return problem;
     if (entry.dateText.trimmed().isEmpty())
         return refuse(kNoDate, notice_field::kDate);
     if (!dateOf(entry.dateText).isValid())

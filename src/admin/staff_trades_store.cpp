@@ -1,5 +1,10 @@
 #include "admin/staff_trades_store.h"
 
+#include "common/number_format.h"
+#include "common/text_checks.h"
+
+#include <cmath>
+
 #include "common/messages.h"
 #include "common/session.h"
 #include "common/store_transaction.h"
@@ -70,7 +75,11 @@ SaveOutcome StaffTradesStore::save(const QString& numberText, const QString& nam
         return SaveOutcome::refused(refuse(kNoName, trade_field::kName));
     if (name.size() > kNameWidth)
         return SaveOutcome::refused(refuse(kNameTooLong, trade_field::kName));
-    const int number = leadingNumber(numberText);
+    if (auto problem = common::textProblem(name, QStringLiteral("部门"), kNameWidth, trade_field::kName))
+        return SaveOutcome::refused(*problem);
+    // The number saved is the whole text, never the digits it begins with.
+    const std::optional<double> typed = common::typedNumber(numberText, false);
+    const int number = typed && *typed == std::floor(*typed) && *typed < 1e9 ? int(*typed) : 0;
     if (number <= 0)
         return SaveOutcome::refused(refuse(kBadNumber, trade_field::kNumber));
 

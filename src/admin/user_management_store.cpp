@@ -1,5 +1,7 @@
 #include "admin/user_management_store.h"
 
+#include "common/text_checks.h"
+
 #include "admin/user_records.h"
 #include "common/messages.h"
 #include "common/session.h"
@@ -32,6 +34,11 @@ std::optional<Refusal> UserManagementStore::permitted() const
     return refuse(common::kNotPermitted);
 }
 
+bool UserManagementStore::anyStoreExists()
+{
+    return db_.scalar(QStringLiteral("SELECT 1 FROM 库房信息表 ORDER BY 编号 LIMIT 1")).isValid();
+}
+
 QString UserManagementStore::storedName(const QString& personId)
 {
     return db_.scalar(QStringLiteral("SELECT PersonName FROM 用户表 WHERE PersonID = ?"), {personId}).toString();
@@ -59,9 +66,11 @@ std::optional<Refusal> UserManagementStore::collectPermissions(const UserEntry& 
         if (const std::optional<int> id = WarehouseIdByName(db_, store))
             numbers << QString::number(*id);
     }
-    if (numbers.isEmpty())
+    // Where no store exists yet there is none to look after: a user
+    // (a contract clerk on a new installation) is saved without one.
+    if (numbers.isEmpty() && !(entry.stores.isEmpty() && !anyStoreExists()))
         return refuse(kNoStore);
-    strings.kfList = commaList(numbers);
+    strings.kfList = numbers.isEmpty() ? QString() : commaList(numbers);
     return std::nullopt;
 }
 
@@ -81,6 +90,8 @@ SaveOutcome UserManagementStore::saveUser(const UserEntry& entry, bool adding)
             return SaveOutcome::refused(refuse(kNoUserName, user_field::kUserName));
         if (name.size() > kNameWidth)
             return SaveOutcome::refused(refuse(kNameTooLong, user_field::kUserName));
+        if (auto problem = common::textProblem(name, QStringLiteral("用户名"), 0, user_field::kUserName))
+            return SaveOutcome::refused(*problem);
         if (adding && password.isEmpty())
             return SaveOutcome::refused(refuse(kNoPassword, user_field::kPassword));
         const QString groupId = entry.groupId.trimmed().left(2);
@@ -152,6 +163,8 @@ SaveOutcome UserManagementStore::saveDepartment(const QString& groupIdShown, con
         return SaveOutcome::refused(refuse(kNoGroupName, user_field::kGroupName));
     if (name.size() > kNameWidth)
         return SaveOutcome::refused(refuse(kGroupNameTooLong, user_field::kGroupName));
+    if (auto problem = common::textProblem(name, QStringLiteral("组名称"), 0, user_field::kGroupName))
+        return SaveOutcome::refused(*problem);
 
     return common::saveInTransaction(db_, [&] {
         QString groupId = groupIdShown.trimmed();

@@ -98,6 +98,7 @@ private:
     std::optional<common::Refusal> permitted() const;
     std::optional<common::Refusal> departmentDeletionRefusal(const QString& groupId, const QString& groupName);
     QString storedName(const QString& personId);
+    bool anyStoreExists();
 
     platform::Db& db_;
     const common::Session& session_;

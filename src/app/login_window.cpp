@@ -167,10 +167,12 @@ void LoginWindow::userChanged(const QString& entry)
 
 void LoginWindow::fillSiteList(const QString& gdList)
 {
-    // The list keeps the sites read before a failure.
+    // A failed read leaves the list empty.
     common::tryDb([&] {
-        for (const QString& site : common::splitStoredList(gdList)) {
-            if (common::SiteClosed(*db_, site))
+        const QStringList sites = common::splitStoredList(gdList);
+        const QSet<QString> closed = common::ClosedSites(*db_, sites);
+        for (const QString& site : sites) {
+            if (closed.contains(site.trimmed()))
                 continue;
             auto* item = new QListWidgetItem(site, sites_);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

@@ -12,6 +12,7 @@
 #include "common/text_checks.h"
 #include "common/work_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -150,6 +151,17 @@ double unitsAtSites(Db& db, const QString& asset, const QString& exceptStay)
         .toDouble();
 }
 
+// The fewest units a purchase may have: what its open stays hold together,
+// and what any one stay, open or closed, held.
+double unitsInStays(Db& db, const QString& asset)
+{
+    const platform::Rows rows = db.query(
+        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN 出场日期 IS NULL THEN 数量 ELSE 0 END), 0), COALESCE(MAX(数量), 0) "
+                       "FROM 固定资产折旧表 WHERE 资产编号 = ?"),
+        {asset});
+    return rows.isEmpty() ? 0 : std::max(rows.at(0, 0).toDouble(), rows.at(0, 1).toDouble());
+}
+
 void ensureUnitsFree(Db& db, const Stay& s, const QString& number)
 {
     const QVariant bought = db.scalar(QStringLiteral("SELECT 数量 FROM 固定资产管理表 WHERE 编号 = ?"), {s.asset.trimmed()});
@@ -192,6 +204,11 @@ std::optional<Refusal> FixedAssetStore::checkPurchase(const Purchase& p)
             return Refusal(kEmptyField, *field);
     if (p.paidFlag.trimmed() == kPaid && p.way.trimmed().isEmpty())
         return Refusal(kNoWay, AF::kWay);
+    // A purchase paid by cheque or draft goes under its account in the bank
+    // journal: one with no account would be missing there.
+    if (auto problem = common::missingBankProblem(p.way, p.paidFlag.trimmed() == kPaid, p.bank, p.account, AF::kBank,
+                                                  AF::kAccount))
+        return problem;
     if (common::characterCount(p.remark.trimmed()) > 100)
         return Refusal(kRemarkTooLong, AF::kRemark);
     if (auto problem = common::paidFlagProblem(p.paidFlag, AF::kPaidFlag))
@@ -211,7 +228,7 @@ std::optional<Refusal> FixedAssetStore::checkPurchase(const Purchase& p)
          TextField{p.name, "资产名称", 30, "name"}, TextField{p.spec, "规格", 20, "spec"},
          TextField{p.unit, "单位", 20, "unit"}, TextField{p.way, "付款方式", 10, "way"},
          TextField{p.bank, "银行", 50, "bank"}, TextField{p.account, "银行帐号", 50, "account"},
-         TextField{p.site, "工地名称", 50, "site"}});
+         TextField{p.site, "工地名称", 50, "site"}, TextField{p.remark, "备注", 100, "remark"}});
 }
 
 std::optional<Refusal> FixedAssetStore::checkStay(const Stay& s)
@@ -241,6 +258,8 @@ std::optional<Refusal> FixedAssetStore::checkStay(const Stay& s)
                                                 std::tuple{&s.dailyRate, "日折旧额", &AF::kDailyRate}})
         if (auto problem = numberFieldProblem(*typed, caption, *field))
             return problem;
+    if (numberOf(s.quantity) <= 0)
+        return Refusal(kStayWithoutUnits, AF::kQuantity);
     if (!s.depreciation.trimmed().isEmpty())
         if (auto problem = numberFieldProblem(s.depreciation, "折旧额", AF::kDepreciation))
             return problem;
@@ -248,7 +267,7 @@ std::optional<Refusal> FixedAssetStore::checkStay(const Stay& s)
     return common::firstTextProblem(
         {TextField{s.site, "工地名称", 50, "site"}, TextField{s.asset, "资产编号", 30, "asset"},
          TextField{s.name, "资产名称", 50, "name"}, TextField{s.spec, "规格", 50, "spec"},
-         TextField{s.unit, "单位", 20, "unit"}});
+         TextField{s.unit, "单位", 20, "unit"}, TextField{s.remark, "备注", 100, "remark"}});
 }
 
 std::optional<Refusal> FixedAssetStore::missingRight(int function) const
@@ -343,6 +362,13 @@ SaveOutcome FixedAssetStore::savePurchase(const Purchase& p)
         // Updated in place: a settlement's marks point at the row's 行ID.
         const common::StoredDocument stored =
             documents.open(p.number, p.version, scope, {}, common::FlatDocuments::Purpose::Update);
+        if (!stored.isNew()) {
+            // A stay being saved holds the row: its units are counted as stored.
+            db_.lockRow(kPurchaseTable, QStringLiteral("编号"), stored.number);
+            const double inStays = common::roundSignificant15(unitsInStays(db_, stored.number));
+            if (numberOf(p.quantity) < inStays - 1e-9)
+                throw Refused(kBelowUnitsInStays.arg(common::plainNumber(inStays)), AF::kQuantity);
+        }
         const bool settled = !stored.isNew() && stored.rows.value(0, QStringLiteral("结算标志")).toInt() != 0;
         if (settled && moneyChanged(stored.rows, p))
             throw Refused(kSettledMoney, AF::kAmount);
@@ -438,7 +464,7 @@ std::optional<FreeUnits> FixedAssetStore::freeUnits(const QString& assetNumber)
         return std::nullopt;
     const double free = rows.at(0, 3).toDouble() - unitsAtSites(db_, assetNumber.trimmed(), QString());
     return FreeUnits{textOf(rows.at(0, 0)).trimmed(), textOf(rows.at(0, 1)).trimmed(), textOf(rows.at(0, 2)).trimmed(),
-                     int(std::nearbyint(common::roundSignificant15(free)))};
+                     common::roundSignificant15(free)};
 }
 
 QStringList FixedAssetStore::assetNumbers()

@@ -110,7 +110,7 @@ struct Stay {
 // What choosing a purchase on the stay page proposes.
 struct FreeUnits {
     QString name, spec, unit;
-    int free = 0;           // units bought less units in open stays, whole
+    double free = 0;        // units bought less units in open stays
 };
 
 // The amount the purchase page proposes: 数量 × 单价 in the plain number
@@ -145,6 +145,10 @@ public:
     static inline const QString kExitBeforeEntry = QStringLiteral("出场日期不能早于进场日期！");
     static inline const QString kUnknownAsset = QStringLiteral("该资产编号不存在，请从列表中选择！");
     static inline const QString kAllInUse = QStringLiteral("该固定资产已经全部用于它处，请查实！");
+    static inline const QString kStayWithoutUnits = QStringLiteral("数量必须大于0，请检查！");
+    // %1: the units its stays hold.
+    static inline const QString kBelowUnitsInStays =
+        QStringLiteral("数量不能小于该固定资产在工地使用的数量（%1），请检查！");
     static inline const QString kStayNumbersUsedUp = QStringLiteral("今天的折旧单号已经用完，无法保存！");
     static inline const QString kNoPurchaseRight = QStringLiteral("您没有固定资产购置管理的权限！");
     static inline const QString kNoStayRight = QStringLiteral("您没有固定资产折旧管理的权限！");

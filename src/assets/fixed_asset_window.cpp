@@ -7,6 +7,7 @@
 #include "common/read_or.h"
 #include "platform/prompter.h"
 #include "ui/enter_walk.h"
+#include "ui/entry_layout.h"
 #include "ui/grid_helper.h"
 #include "ui/payment_fields.h"
 #include "ui/widgets.h"
@@ -168,8 +169,14 @@ void FixedAssetWindow::applyProfile(const app::WindowProfile& profile)
 
 void FixedAssetWindow::buildFrame()
 {
+    // 查询 brings the statistics page, where the window's query is; 退出 closes.
     auto* top = common::makeToolbar(QStringLiteral("Toolbar1"), {QStringLiteral("查询"), QStringLiteral("退出")},
-                                    [this](const QString&) { reject(); });
+                                    [this](const QString& caption) {
+                                        if (caption != QStringLiteral("查询"))
+                                            reject();
+                                        else if (tabs_->isTabEnabled(StatisticsPage))
+                                            tabs_->setCurrentIndex(StatisticsPage);
+                                    });
     tree_ = new QTreeWidget;
     tree_->setObjectName(QStringLiteral("Tree"));
     tree_->setHeaderHidden(true);
@@ -229,6 +236,9 @@ QWidget* FixedAssetWindow::buildPurchasePage()
     zcCombo_[5]->setEnabled(false);
     for (QComboBox* combo : zcCombo_)
         watch(combo);
+    common::refillOnEntry(zcCombo_[0], [this] {
+        return common::readOr([&] { return store_.machinerySuppliers(); }, QStringList());
+    });
     connect(zcCombo_[4], qOverload<int>(&QComboBox::activated), this, [this](int) {
         common::enableBankFields(comboText(zcCombo_[4]), {bank_, account_, findBank_});
     });
@@ -304,6 +314,9 @@ QWidget* FixedAssetWindow::buildStayPage()
     zjCombo_[2] = editableCombo(QStringLiteral("CmbZJ2"));
     for (QComboBox* combo : zjCombo_)
         watch(combo);
+    common::refillOnEntry(zjCombo_[1], [this] {
+        return common::readOr([&] { return store_.assetNumbers(); }, QStringList());
+    });
     connect(zjCombo_[1], qOverload<int>(&QComboBox::activated), this, [this](int) { assetChosen(); });
     entryDate_ = common::makeDatePicker(QStringLiteral("DTP1"));
     entryDate_->setDate(db_.serverToday());
@@ -314,6 +327,7 @@ QWidget* FixedAssetWindow::buildStayPage()
     connect(pickSite, &QPushButton::clicked, this, [this] {
         if (links_.pickSite)
             links_.pickSite(*this, names::check_list::kFixedAssetDepreciationSite);
+        common::shadeForFocus(zjCombo_[0], false);
     });
 
     auto* form = new QFormLayout;
@@ -359,6 +373,9 @@ QWidget* FixedAssetWindow::buildStatisticsPage()
     tjCombo_[1] = editableCombo(QStringLiteral("CmbTj1"));
     tjCombo_[2] = editableCombo(QStringLiteral("CmbTj2"));
     watch(tjCombo_[1]);
+    common::refillOnEntry(tjCombo_[1], [this] {
+        return common::readOr([&] { return store_.assetNumbers(); }, QStringList());
+    });
     watch(tjCombo_[2]);
     watch(tjSpec_ = common::makeTextBox(QStringLiteral("TxtTj")));
     connect(tjCombo_[1], qOverload<int>(&QComboBox::activated), this, [this](int) {
@@ -427,18 +444,7 @@ bool FixedAssetWindow::eventFilter(QObject* watched, QEvent* event)
     if (field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         common::shadeForFocus(field, event->type() == QEvent::FocusIn);
     if (field && event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event)) {
-        if (watched == zcCombo_[0]) {
-            const QString typed = zcCombo_[0]->currentText();
-            zcCombo_[0]->clear();
-            zcCombo_[0]->addItems(common::readOr([&] { return store_.machinerySuppliers(); }, QStringList()));
-            zcCombo_[0]->setEditText(typed);
-        } else if (watched == zjCombo_[1] || watched == tjCombo_[1]) {
-            auto* combo = static_cast<QComboBox*>(watched);
-            const QString typed = combo->currentText();
-            combo->clear();
-            combo->addItems(common::readOr([&] { return store_.assetNumbers(); }, QStringList()));
-            combo->setEditText(typed);
-        } else if (watched == zc_[5]) {
+        if (watched == zc_[5]) {
             const QString proposal = proposedAmount(zc_[3]->text(), zc_[4]->text());
             if (!proposal.isEmpty())
                 zc_[5]->setText(proposal);
@@ -448,6 +454,10 @@ bool FixedAssetWindow::eventFilter(QObject* watched, QEvent* event)
             proposeDepreciation();
         }
     }
+    // A typed asset number fills the asset's fields as a chosen one does.
+    if (watched == zjCombo_[1] && event->type() == QEvent::FocusOut && common::isUsersFocusMove(*event)
+        && !comboText(zjCombo_[1]).isEmpty() && comboText(zjCombo_[1]) != chosenAsset_)
+        assetChosen();
     if (event->type() == QEvent::KeyPress) {
         const bool numberBox = watched == zc_[3] || watched == zc_[4] || watched == zc_[5] || watched == zj_[3]
                                || watched == zj_[4] || watched == zj_[5];
@@ -494,6 +504,7 @@ void FixedAssetWindow::resetStayPage(bool reload)
     for (QComboBox* combo : zjCombo_)
         setComboText(combo, QString());
     exitDate_->clear();
+    chosenAsset_.clear();
     shownStayVersion_.clear();
     if (reload)
         loadStays();
@@ -573,6 +584,7 @@ void FixedAssetWindow::showStay(int row)
     zj_[0]->setText(s.number);
     setComboText(zjCombo_[0], s.site);
     zjCombo_[1]->setEditText(s.asset);
+    chosenAsset_ = s.asset;
     zjCombo_[2]->setEditText(s.name);
     zj_[1]->setText(s.spec);
     zj_[2]->setText(s.unit);
@@ -643,8 +655,18 @@ void FixedAssetWindow::focusField(const common::Refusal& refusal)
         {AF::kUnit, zj_[2]},      {AF::kQuantity, zj_[3]},    {AF::kDailyRate, zj_[4]}, {AF::kEntry, entryDate_},
         {AF::kExit, exitDate_},   {AF::kDepreciation, zj_[5]}, {AF::kRemark, zj_[6]}};
     const auto& map = tabs_->currentIndex() == StayPage ? stayFields : fields;
-    if (const auto found = map.find(refusal.field); found != map.end() && found->second->isEnabled())
+    const auto found = map.find(refusal.field);
+    if (found == map.end())
+        return;
+    if (found->second->isEnabled()) {
         found->second->setFocus();
+        return;
+    }
+    // The site takes no focus: it shows the shade and its picker takes the focus.
+    common::shadeForFocus(found->second, true);
+    if (found->second == zjCombo_[0])
+        if (auto* picker = findChild<QWidget*>(QStringLiteral("cmdgd1")))
+            picker->setFocus();
 }
 
 void FixedAssetWindow::startPurchase()
@@ -755,9 +777,9 @@ void FixedAssetWindow::saveStay()
     setUp();
 }
 
-void FixedAssetWindow::chooseAsset(const QString& number, int quantityFree)
+void FixedAssetWindow::chooseAsset(const QString& number, double quantityFree)
 {
-    if (quantityFree <= 0) {
+    if (quantityFree <= 1e-9) {
         prompter_.tell(FixedAssetStore::kAllInUse);
         return;
     }
@@ -766,15 +788,17 @@ void FixedAssetWindow::chooseAsset(const QString& number, int quantityFree)
     if (!asset)
         return;
     zjCombo_[1]->setEditText(number);
+    chosenAsset_ = number;
     zjCombo_[2]->setEditText(asset->name);
     zj_[1]->setText(asset->spec);
     zj_[2]->setText(asset->unit);
-    zj_[3]->setText(QString::number(quantityFree));
+    zj_[3]->setText(common::plainNumber(quantityFree));
 }
 
 void FixedAssetWindow::assetChosen()
 {
     const QString number = comboText(zjCombo_[1]);
+    chosenAsset_ = number;
     if (number.isEmpty()) {
         prompter_.tell(kChooseAsset);
         zjCombo_[1]->setFocus();

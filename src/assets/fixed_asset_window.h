@@ -77,7 +77,7 @@ private:
     void savePurchase();
     void saveStay();
     void startPurchase();
-    void chooseAsset(const QString& number, int quantityFree);
+    void chooseAsset(const QString& number, double quantityFree);
     void assetChosen();
     void assetListClicked(int row);
     void proposeDepreciation();
@@ -119,6 +119,7 @@ private:
     QDateEdit* entryDate_ = nullptr;
     QLineEdit* exitDate_ = nullptr;   // dtptxt
     int stayMode_ = 0;
+    QString chosenAsset_;   // the asset number whose fields the stay page last filled
     QString shownStayVersion_;
 
     QComboBox* tjCombo_[3] = {};

@@ -104,6 +104,42 @@ int drawnSerial(Db& db, const NumberSeries& series, const QString& day)
         .toInt();
 }
 
+// The numbers of one draw; nullopt when they would pass the last serial
+// (the counter has moved on all the same: the caller's failure rolls it back).
+std::optional<QStringList> drawnNumbers(Db& db, const NumberSeries& series, const QDate& day, int count)
+{
+    if (!db.inTransaction())
+        throw DbError(QStringLiteral("单据编号只能在保存的事务中取得"));
+    if (series.kind == NumberKind::Dated && !day.isValid())
+        throw DbError(QStringLiteral("%1 的单据日期无效，无法生成编号").arg(series.table));
+    if (count <= 0)
+        return QStringList();
+
+    const QString key = dayKey(series, day);
+    const std::optional<int> stored = storedSerial(db, series, key);
+    if (!stored)
+        throw DbError(QStringLiteral("%1 的编号无法按前缀 %2 续编，无法保存").arg(series.table, series.prefix));
+
+    // One statement moves the serial on: the counter row stays locked by this
+    // transaction, so a second workstation waits here and then continues
+    // after our serials. Numbers stored without the counter (typed, imported)
+    // lift the start through `stored`.
+    const int last =
+        db.scalar(QStringLiteral("INSERT INTO 编号计数表(表名, 编号列, 日期, 序号) VALUES (?, ?, ?, ?) "
+                                 "ON CONFLICT (表名, 编号列, 日期) DO UPDATE SET 序号 = "
+                                 "CASE WHEN 编号计数表.序号 > CAST(? AS INTEGER) THEN 编号计数表.序号 "
+                                 "ELSE CAST(? AS INTEGER) END + CAST(? AS INTEGER) "
+                                 "RETURNING 序号"),
+                  {series.table, series.column, key, *stored + count, *stored, *stored, count})
+            .toInt();
+    if (last > kLastSerial)
+        return std::nullopt;
+    QStringList numbers;
+    for (int serial = last - count + 1; serial <= last; ++serial)
+        numbers << series.prefix + key + serialText(serial);
+    return numbers;
+}
+
 } // namespace
 
 NumberSeries NewDocumentNumber(const QString& table, const QString& prefix)
@@ -143,40 +179,19 @@ QString previewNumber(Db& db, const NumberSeries& series, const QDate& day)
 
 QStringList drawNumbers(Db& db, const NumberSeries& series, const QDate& day, int count, const QString& usedUp)
 {
-    if (!db.inTransaction())
-        throw DbError(QStringLiteral("单据编号只能在保存的事务中取得"));
-    if (series.kind == NumberKind::Dated && !day.isValid())
-        throw DbError(QStringLiteral("%1 的单据日期无效，无法生成编号").arg(series.table));
-    if (count <= 0)
-        return {};
-
-    const QString key = dayKey(series, day);
-    const std::optional<int> stored = storedSerial(db, series, key);
-    if (!stored)
-        throw DbError(QStringLiteral("%1 的编号无法按前缀 %2 续编，无法保存").arg(series.table, series.prefix));
-
-    // One statement moves the serial on: the counter row stays locked by this
-    // transaction, so a second workstation waits here and then continues
-    // after our serials. Numbers stored without the counter (typed, imported)
-    // lift the start through `stored`.
-    const int last =
-        db.scalar(QStringLiteral("INSERT INTO 编号计数表(表名, 编号列, 日期, 序号) VALUES (?, ?, ?, ?) "
-                                 "ON CONFLICT (表名, 编号列, 日期) DO UPDATE SET 序号 = "
-                                 "CASE WHEN 编号计数表.序号 > CAST(? AS INTEGER) THEN 编号计数表.序号 "
-                                 "ELSE CAST(? AS INTEGER) END + CAST(? AS INTEGER) "
-                                 "RETURNING 序号"),
-                  {series.table, series.column, key, *stored + count, *stored, *stored, count})
-            .toInt();
+    const std::optional<QStringList> numbers = drawnNumbers(db, series, day, count);
     // A refusal, not a failure: the counter moved inside this transaction,
     // which the refusal rolls back.
-    if (last > kLastSerial)
+    if (!numbers)
         throw Refused(!usedUp.isEmpty() ? usedUp
                       : series.kind == NumberKind::Dated ? kNumbersUsedUp
                                                          : kMasterNumbersUsedUp);
-    QStringList numbers;
-    for (int serial = last - count + 1; serial <= last; ++serial)
-        numbers << series.prefix + key + serialText(serial);
-    return numbers;
+    return *numbers;
+}
+
+QString numbersUsedUp(const QString& kindOfNumber)
+{
+    return QStringLiteral("今天的%1单号已经用完，无法保存！").arg(kindOfNumber);
 }
 
 QString NextSequenceNumber(const QString& number)

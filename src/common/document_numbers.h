@@ -1,14 +1,19 @@
 #pragma once
 
+#include "platform/db/db.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
-namespace platform {
-class Db;
-}
-
 namespace common {
+
+// A draw that found the serials used up (or a master prefix it cannot read
+// back): the save refuses in its own words rather than failing.
+class NumbersUsedUp : public platform::DbError {
+public:
+    using platform::DbError::DbError;
+};
 
 enum class NumberKind {
     Dated,    // prefix + yyMMdd + three-digit serial, one serial per table and day
@@ -58,6 +63,10 @@ QStringList drawNumbers(platform::Db& db, const NumberSeries& series, const QDat
 
 inline const QString kNumbersUsedUp = QStringLiteral("今天的单号已经用完，无法保存！");
 inline const QString kMasterNumbersUsedUp = QStringLiteral("编号已经用完，无法保存！");
+
+// The words every document says when the day's serials of its kind (a
+// "结算" or "入库" number) are gone.
+QString numbersUsedUp(const QString& kindOfNumber);
 
 // The number after `number` (two-letter prefix, date, serial) on the same
 // day, for windows that go on adding from the last number of their list.

@@ -72,8 +72,11 @@ void refuseStaleRecord(Db& db, const QString& table, const QString& condition, c
 
 namespace {
 
-// SQLite before 3.32 took at most 999 values per statement.
-constexpr int kValuesPerStatement = 999;
+// A document of a hundred lines goes in one statement. Not many more: the
+// SQLite driver looks each bound value up among all of its statement's, so
+// a statement's cost grows with the square of its values (both backends
+// would take far more: 32766 and 65535).
+constexpr int kValuesPerStatement = 4000;
 
 QString insertStatement(const QString& table, const QStringList& columns, int rowCount)
 {
@@ -140,6 +143,21 @@ StoredDocument FlatDocuments::open(const QString& number, const QString& shownVe
     return openChecked(number, shownVersion, beforeChange, purpose);
 }
 
+std::vector<StoredDocument> FlatDocuments::openNew(const std::vector<WriteScope>& scopes)
+{
+    std::vector<StoredDocument> opened;
+    if (scopes.empty())
+        return opened;
+    ensureWriteScopes(db_, session_, scopes);
+    for (const QString& number : drawLineNumbers(db_, table_.series, int(scopes.size()), table_.numbersUsedUp)) {
+        StoredDocument document;
+        document.number = number;
+        document.maker = session_.personName;
+        opened.push_back(document);
+    }
+    return opened;
+}
+
 // A stored document of another user's site or store stays his: the rows as
 // stored decide, not the screen.
 void FlatDocuments::ensureStoredInScope(const Rows& rows)
@@ -162,10 +180,8 @@ StoredDocument FlatDocuments::openChecked(const QString& numberText, const QStri
     if (stored.number.isEmpty()) {
         if (purpose == Purpose::Delete)
             throw Refused(kStaleDocument);
-        // The day's last serial is a refusal for the user, not a database failure.
-        // A failing read is a failure, not a day without serials.
-        if (nextNumber(db_, table_.series, db_.serverToday()).isEmpty())
-            throw Refused(table_.numbersUsedUp);
+        // The day's last serial is a refusal in the table's own words, not a
+        // database failure.
         stored.number = drawNumbers(db_, table_.series, db_.serverToday(), 1, table_.numbersUsedUp).value(0);
         stored.maker = session_.personName;
         return stored;
@@ -195,10 +211,7 @@ StoredDocument FlatDocuments::openChecked(const QString& numberText, const QStri
 
 QStringList drawLineNumbers(Db& db, const NumberSeries& series, int count, const QString& usedUp)
 {
-    const QString preview = previewNumber(db, series, db.serverToday());
-    if (preview.isEmpty() || preview.right(3).toInt() + count - 1 > 999)
-        throw Refused(usedUp);
-    return drawNumbers(db, series, db.serverToday(), count);
+    return drawNumbers(db, series, db.serverToday(), count, usedUp);
 }
 
 } // namespace common

@@ -167,6 +167,10 @@ public:
     // first, then, for a stored document, the sites and stores its rows hold.
     StoredDocument open(const QString& number, const QString& shownVersion, const WriteScope& scope,
                         const BeforeChange& beforeChange, Purpose purpose = Purpose::Save);
+    // The same for new documents saved together (a grid whose new lines are
+    // documents of their own): every scope checked, then one consecutive
+    // serial each, in their order; the maker is the logged-in user.
+    std::vector<StoredDocument> openNew(const std::vector<WriteScope>& scopes);
 
 private:
     StoredDocument openChecked(const QString& number, const QString& shownVersion, const BeforeChange& beforeChange,

@@ -97,6 +97,19 @@ bool throughBank(const QString& way, bool paid)
     return paid && !isCashWay(way);
 }
 
+std::optional<Refusal> missingBankProblem(const QString& way, bool paid, const QString& bank, const QString& account,
+                                          const QString& bankField, const QString& accountField,
+                                          const QString& message)
+{
+    if (!throughBank(way, paid))
+        return std::nullopt;
+    if (bank.trimmed().isEmpty())
+        return Refusal(message, bankField);
+    if (account.trimmed().isEmpty())
+        return Refusal(message, accountField);
+    return std::nullopt;
+}
+
 void keepBankOnlyThroughBank(const QString& way, bool paid, QString& bank, QString& account)
 {
     if (throughBank(way, paid))

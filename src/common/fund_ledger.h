@@ -65,6 +65,12 @@ std::optional<Refusal> paidFlagProblem(const QString& flag, const QString& field
 // would put its ledger row under an account.
 bool throughBank(const QString& way, bool paid = true);
 void keepBankOnlyThroughBank(const QString& way, bool paid, QString& bank, QString& account);
+// Money paid through a bank names its bank and account, or the bank journal
+// could not show it: refused with `message`, naming whichever is empty.
+inline const QString kNoBankForBankWay = QStringLiteral("付款方式不是现金时，银行和银行帐号不能为空！");
+std::optional<Refusal> missingBankProblem(const QString& way, bool paid, const QString& bank, const QString& account,
+                                          const QString& bankField, const QString& accountField,
+                                          const QString& message = kNoBankForBankWay);
 
 // What each window writes into the ledger, as data. A writer is one or more
 // entries under one id; the first entry whose condition holds (an empty

@@ -143,6 +143,35 @@ bool SiteClosed(Db& db, const QString& siteName)
     return ok && value == 0;
 }
 
+QSet<QString> ClosedSites(Db& db, const QStringList& siteNames)
+{
+    QSet<QString> closed;
+    QStringList names;
+    for (const QString& name : siteNames)
+        if (!names.contains(name.trimmed()))
+            names << name.trimmed();
+    if (names.isEmpty())
+        return closed;
+    QVariantList params;
+    for (const QString& name : names)
+        params << name;
+    const Rows rows = db.query(QStringLiteral("SELECT 工地名称, 完结标志 FROM 工地名称 WHERE 工地名称 IN (%1) ORDER BY 工地编号")
+                                   .arg(QStringList(names.size(), QStringLiteral("?")).join(u',')),
+                               params);
+    QSet<QString> seen;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString name = rows.at(r, 0).toString();
+        if (seen.contains(name))
+            continue;
+        seen.insert(name);
+        bool ok = false;
+        const double value = rows.at(r, 1).toDouble(&ok);
+        if (!rows.at(r, 1).isNull() && ok && value == 0)
+            closed.insert(name);
+    }
+    return closed;
+}
+
 std::optional<QString> LoadSiteFlowSetting(Db& db, const QString& siteName)
 {
     EnsureConnection(db);

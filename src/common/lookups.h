@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -54,6 +55,9 @@ bool IsBatchWageSheet(platform::Db& db, const QString& wageNumber);
 // True only when the site's 完结标志 is 0 (finished). Any other value, NULL or
 // a missing site give false; a failing query throws to the caller.
 bool SiteClosed(platform::Db& db, const QString& siteName);
+// The same for many sites in one statement: the names (trimmed) of those
+// closed.
+QSet<QString> ClosedSites(platform::Db& db, const QStringList& siteNames);
 
 // The site's material receipt setting (材料入库流程), trimmed, for the site
 // named exactly `siteName`. Nothing when the site has no row, its setting is

@@ -4,7 +4,7 @@ namespace common {
 
 void logDbFailure(const platform::DbError& error)
 {
-    qWarning("database read failed: %s", qPrintable(error.text()));
+    qWarning("database read failed: %s", qPrintable(error.logText()));
 }
 
 } // namespace common

@@ -50,31 +50,50 @@ QString unknownStoreText(const StockLine& line)
                          : line.storeName + QStringLiteral("系统不存在此库房，请检查！");
 }
 
-// Store numbers by trimmed name, looked up once per save.
+// Store numbers by trimmed name, all names of a save looked up in one
+// statement before the first line needs one.
 class StoreNumbers {
 public:
     explicit StoreNumbers(Db& db) : db_(db) {}
 
-    int of(const StockLine& line)
+    void lookUp(const std::vector<StockLine>& first, const std::vector<StockLine>& second = {})
     {
-        const QString name = text(line.storeName.trimmed());
-        const auto known = numbers_.constFind(name);
-        if (known != numbers_.constEnd())
-            return *known;
-        const QVariant number = db_.scalar(
-            QStringLiteral("SELECT 编号 FROM 库房信息表 WHERE 名称 = ? AND 编号 IS NOT NULL ORDER BY 编号 LIMIT 1"), {name});
-        if (!number.isValid())
+        QStringList names;
+        for (const std::vector<StockLine>* lines : {&first, &second})
+            for (const StockLine& line : *lines) {
+                const QString name = text(line.storeName.trimmed());
+                if (!numbers_.contains(name) && !names.contains(name))
+                    names << name;
+            }
+        for (qsizetype at = 0; at < names.size(); at += qsizetype(kNamesPerQuery)) {
+            const QStringList batch = names.mid(at, qsizetype(kNamesPerQuery));
+            QVariantList params;
+            for (const QString& name : batch)
+                params << name;
+            const Rows rows = db_.query(
+                QStringLiteral("SELECT 名称, MIN(编号) FROM 库房信息表 WHERE 编号 IS NOT NULL AND 名称 IN (") +
+                    QStringList(batch.size(), QStringLiteral("?")).join(u',') + QStringLiteral(") GROUP BY 名称"),
+                params);
+            for (int i = 0; i < rows.size(); ++i)
+                numbers_.insert(rows.at(i, 0).toString(), rows.at(i, 1).toInt());
+        }
+    }
+
+    int of(const StockLine& line) const
+    {
+        const auto known = numbers_.constFind(text(line.storeName.trimmed()));
+        if (known == numbers_.constEnd())
             throw Refused(unknownStoreText(line));
-        numbers_.insert(name, number.toInt());
-        return number.toInt();
+        return *known;
     }
 
 private:
+    static constexpr size_t kNamesPerQuery = 200;
     Db& db_;
     QMap<QString, int> numbers_;
 };
 
-StockKey keyOf(const StockLine& line, StoreNumbers& stores)
+StockKey keyOf(const StockLine& line, const StoreNumbers& stores)
 {
     StockKey key;
     key.store = stores.of(line);
@@ -149,8 +168,9 @@ void collect(FoundRows& found, std::set<qlonglong>& seen, const Rows& rows)
     }
 }
 
-// The candidate rows of the keys, unlocked, in batches of keys.
-FoundRows readRows(Db& db, const std::vector<StockKey>& keys)
+// The candidate rows of the keys, in batches of keys; `lockingClause`
+// locks them as read.
+FoundRows readRows(Db& db, const std::vector<StockKey>& keys, const QString& lockingClause = {})
 {
     FoundRows found;
     std::set<qlonglong> seen;
@@ -162,8 +182,9 @@ FoundRows readRows(Db& db, const std::vector<StockKey>& keys)
             marks << QStringLiteral("(库房编号 = ? AND 品名 = ? AND 规格 = ?)");
             params << keys[i].store << keys[i].name << keys[i].spec;
         }
-        collect(found, seen, db.query(kRowColumns + marks.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY 编号"),
-                                      params));
+        collect(found, seen,
+                db.query(kRowColumns + marks.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY 编号") + lockingClause,
+                         params));
     }
     return found;
 }
@@ -202,9 +223,17 @@ FoundRows lockRows(Db& db, const FoundRows& candidates)
 std::vector<std::vector<FoundRow>> rowsOf(Db& db, const std::vector<StockKey>& keys,
                                           const std::vector<const StockLine*>& lines, Lock lock)
 {
-    FoundRows rows = readRows(db, keys);
-    if (lock == Lock::ForUpdate && !db.dialect().writeLockTakenAtBegin())
-        rows = lockRows(db, rows);
+    const bool rowLocks = lock == Lock::ForUpdate && !db.dialect().writeLockTakenAtBegin();
+    FoundRows rows;
+    if (rowLocks && keys.size() <= kKeysPerQuery) {
+        // One read locks them all, in the order of their numbers: the rows
+        // are locked as the sorted result passes.
+        rows = readRows(db, keys, db.lockingClause());
+    } else {
+        rows = readRows(db, keys);
+        if (rowLocks)
+            rows = lockRows(db, rows);
+    }
     std::vector<std::vector<FoundRow>> found(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {
         found[i] = rowsMatching(rows, keys[i]);
@@ -402,10 +431,34 @@ bool sameValues(const StockValues& a, const StockValues& b)
     return sameNumber(a.quantity, b.quantity) && sameNumber(a.amount, b.amount) && sameNumber(a.price, b.price);
 }
 
-void writeRow(Db& db, const QVariant& rowId, const StockValues& values)
+// The new values of every changed row of a save in one statement (a batch
+// of rows per statement, well under the backends' limits on bound values),
+// whatever the number of lines: over a slow link each statement is a round
+// trip. The rows are already locked.
+constexpr size_t kRowsPerUpdate = 400;
+
+struct RowWrite {
+    QVariant id;
+    StockValues values;
+};
+
+void writeRows(Db& db, const std::vector<RowWrite>& writes)
 {
-    db.exec(QStringLiteral("UPDATE 材料规格表 SET 数量 = ?, 金额 = ?, 单位平均价格 = ? WHERE 编号 = ?"),
-            {values.quantity, values.amount, values.price, rowId});
+    for (size_t first = 0; first < writes.size(); first += kRowsPerUpdate) {
+        const size_t last = std::min(writes.size(), first + kRowsPerUpdate);
+        QStringList rows;
+        QVariantList params;
+        for (size_t i = first; i < last; ++i) {
+            rows << QStringLiteral("(CAST(? AS INTEGER), CAST(? AS DOUBLE PRECISION), CAST(? AS DOUBLE PRECISION), "
+                                   "CAST(? AS DOUBLE PRECISION))");
+            const StockValues& v = writes[i].values;
+            params << writes[i].id << v.quantity << v.amount << v.price;
+        }
+        db.exec(QStringLiteral("WITH v(行编号, 新数量, 新金额, 新均价) AS (VALUES ") + rows.join(u',') +
+                    QStringLiteral(") UPDATE 材料规格表 SET 数量 = v.新数量, 金额 = v.新金额, 单位平均价格 = v.新均价 "
+                                   "FROM v WHERE 材料规格表.编号 = v.行编号"),
+                params);
+    }
 }
 
 // ---------------------------------------------------------------- rows
@@ -509,6 +562,7 @@ StockPostingResult run(Db& db, const std::vector<StockLine>& oldLines, const std
         throw DbError(QStringLiteral("库存只能在保存的事务中更新"));
 
     StoreNumbers stores(db);
+    stores.lookUp(oldLines, newLines);
     std::vector<PreparedRow> rows;
     std::map<StockKey, size_t> rowOfKey;
     std::vector<Posting> postings;
@@ -560,15 +614,17 @@ StockPostingResult run(Db& db, const std::vector<StockLine>& oldLines, const std
     }
     // An edit takes the stored lines back before it posts the new ones; only
     // what the row holds at the end is worth a warning.
+    std::vector<RowWrite> writes;
     for (size_t index : firstSeen) {
         const PreparedRow& row = rows[index];
         if (row.absent)
             continue;
         if (!sameValues(row.now, row.stored))
-            writeRow(db, row.id, row.now);
+            writes.push_back({row.id, row.now});
         if (numberOr(row.now.quantity, 0) < 0)
             result.notices << negativeText(*row.firstLine);
     }
+    writeRows(db, writes);
     return result;
 }
 
@@ -577,6 +633,7 @@ StockPostingResult run(Db& db, const std::vector<StockLine>& oldLines, const std
 std::vector<MissingStockRow> findMissingStockRows(Db& db, const std::vector<StockLine>& lines)
 {
     StoreNumbers stores(db);
+    stores.lookUp(lines);
     std::vector<StockKey> keys;
     std::vector<const StockLine*> firstLines;
     std::vector<int> firstIndex;

@@ -18,7 +18,9 @@ struct RollBack {};
 QString failureMessage(const std::exception& error)
 {
     const auto* db = dynamic_cast<const DbError*>(&error);
-    qWarning("write failed: %s", db ? qPrintable(db->text()) : error.what());
+    qWarning("write failed: %s", db ? qPrintable(db->logText()) : error.what());
+    if (dynamic_cast<const platform::UnstorableText*>(&error))
+        return platform::kUnstorableText;
     return db && db->isRetryable() ? platform::kDatabaseBusy : kWriteFailed;
 }
 
@@ -40,6 +42,8 @@ SaveOutcome saveInTransaction(platform::Db& db, const std::function<SaveOutcome(
         return SaveOutcome::needsAnswers(stockQuestions(e.rows()));
     } catch (const Refused& e) {
         return SaveOutcome::refused(e.refusal());
+    } catch (const platform::UnstorableText& e) {
+        return SaveOutcome::refused(Refusal(e.text()));
     } catch (const DbError& e) {
         return SaveOutcome::failed(failureMessage(e));
     }
@@ -54,6 +58,8 @@ WriteOutcome writeInTransaction(platform::Db& db, const std::function<QStringLis
         return WriteOutcome::done(notices);
     } catch (const Refused& e) {
         return WriteOutcome::refused(e.refusal());
+    } catch (const platform::UnstorableText& e) {
+        return WriteOutcome::refused(Refusal(e.text()));
     } catch (const DbError& e) {
         return WriteOutcome::failure(failureMessage(e));
     }
@@ -75,6 +81,8 @@ WriteOutcome writeInTransaction(platform::Db& db, const std::function<WriteOutco
         return outcome;
     } catch (const Refused& e) {
         return WriteOutcome::refused(e.refusal());
+    } catch (const platform::UnstorableText& e) {
+        return WriteOutcome::refused(Refusal(e.text()));
     } catch (const DbError& e) {
         return WriteOutcome::failure(failureMessage(e));
     }

@@ -1,5 +1,8 @@
 #include "common/text_checks.h"
 
+#include "common/number_format.h"
+#include "platform/db/db.h"
+
 #include <cmath>
 
 namespace common {
@@ -21,24 +24,15 @@ bool allowedControl(char16_t c)
     return c == u'\t' || c == u'\n' || c == u'\r';
 }
 
-// Control characters and lone surrogates: a NUL ends a PostgreSQL statement,
-// and a broken pair cannot be encoded for the server at all.
+// Control characters and what the database cannot hold as typed (a NUL
+// ends a PostgreSQL text, a broken pair cannot be encoded for the server).
 bool hasBadCharacter(const QString& text)
 {
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate()) {
-            if (i + 1 >= n || !text.at(i + 1).isLowSurrogate())
-                return true;
-            ++i;
-            continue;
-        }
-        if (c.isLowSurrogate())
-            return true;
+    if (platform::isUnstorableText(text))
+        return true;
+    for (const QChar c : text)
         if (c.category() == QChar::Other_Control && !allowedControl(c.unicode()))
             return true;
-    }
     return false;
 }
 
@@ -75,6 +69,16 @@ std::optional<Refusal> firstTextProblem(std::initializer_list<TextField> fields,
     return std::nullopt;
 }
 
+std::optional<Refusal> firstRowTextProblem(std::initializer_list<TextField> fields, int line)
+{
+    for (const TextField& f : fields)
+        if (auto problem = textProblem(f.text, QString::fromUtf8(f.caption), f.width, QString::fromUtf8(f.field), line)) {
+            problem->field = QString::fromUtf8(f.field);
+            return problem;
+        }
+    return std::nullopt;
+}
+
 std::optional<Refusal> numberProblem(double value, const QString& caption, const QString& field, int line,
                                      NumberRule rule)
 {
@@ -85,6 +89,70 @@ std::optional<Refusal> numberProblem(double value, const QString& caption, const
         return Refusal{where + QStringLiteral("不能为负数，请检查！"), fieldOf(field, line), line, true};
     if (std::fabs(value) >= rule.largest)
         return Refusal{where + QStringLiteral("超出允许的范围，请检查！"), fieldOf(field, line), line, true};
+    return std::nullopt;
+}
+
+TypedField typedText(const QString& text, const char* caption, const QString& field, int width)
+{
+    return TypedField{TypedField::Kind::Text, text, QString::fromUtf8(caption), field, width};
+}
+
+TypedField typedNumberField(const QString& text, const char* caption, const QString& field, NumberRule rule)
+{
+    return TypedField{TypedField::Kind::Number, text, QString::fromUtf8(caption), field, 0, rule};
+}
+
+TypedField typedDateField(const QString& text, const char* caption, const QString& field)
+{
+    return TypedField{TypedField::Kind::Date, text, QString::fromUtf8(caption), field};
+}
+
+namespace {
+
+std::optional<Refusal> numberFieldProblem(const TypedField& f, int line)
+{
+    if (f.text.trimmed().isEmpty())
+        return std::nullopt;
+    const std::optional<double> value = typedNumber(f.text, f.rule.negativeAllowed);
+    if (!value) {
+        const bool negative = f.text.trimmed().startsWith(u'-') && typedNumber(f.text, true);
+        return Refusal{linePrefix(line) + f.caption
+                           + (negative ? QStringLiteral("不能为负数，请检查！") : QStringLiteral("不是有效的数字，请检查！")),
+                       fieldOf(f.field, line), line, true};
+    }
+    return numberProblem(*value, f.caption, f.field, line, f.rule);
+}
+
+std::optional<Refusal> dateFieldProblem(const TypedField& f, int line)
+{
+    if (f.text.trimmed().isEmpty())
+        return std::nullopt;
+    const std::optional<QDate> date = recognisedDate(f.text);
+    if (!date)
+        return Refusal{linePrefix(line) + f.caption + QStringLiteral("不是有效的日期，请检查！"), fieldOf(f.field, line),
+                       line, true};
+    std::optional<Refusal> problem = dateProblem(*date, linePrefix(line) + f.caption, fieldOf(f.field, line));
+    if (problem)
+        problem->line = line;
+    return problem;
+}
+
+} // namespace
+
+std::optional<Refusal> typedInputProblem(std::initializer_list<TypedField> fields, int line)
+{
+    for (const TypedField& f : fields) {
+        // Whatever its kind, a text with a character no column holds is
+        // refused as such, not as a number or date that is none.
+        if (auto problem = textProblem(f.text, f.caption, f.kind == TypedField::Kind::Text ? f.width : 0, f.field, line))
+            return problem;
+        if (f.kind == TypedField::Kind::Number)
+            if (auto problem = numberFieldProblem(f, line))
+                return problem;
+        if (f.kind == TypedField::Kind::Date)
+            if (auto problem = dateFieldProblem(f, line))
+                return problem;
+    }
     return std::nullopt;
 }
 

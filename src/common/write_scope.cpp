@@ -3,6 +3,7 @@
 #include "common/session.h"
 #include "platform/db/db.h"
 
+#include <QHash>
 #include <QMultiHash>
 
 #include <algorithm>
@@ -50,9 +51,9 @@ QMultiHash<QString, int> storeNumbersByName(platform::Db& db, const std::vector<
     return numbers;
 }
 
-std::optional<Refusal> storeProblem(platform::Db& db, const Session& session, const std::vector<ScopedStore>& stores)
+std::optional<Refusal> storeProblem(const QMultiHash<QString, int>& numbers, const Session& session,
+                                    const std::vector<ScopedStore>& stores)
 {
-    const QMultiHash<QString, int> numbers = storeNumbersByName(db, stores);
     for (const ScopedStore& store : stores) {
         const QString name = store.name.trimmed();
         if (name.isEmpty())
@@ -75,7 +76,26 @@ std::optional<Refusal> writeScopeProblem(platform::Db& db, const Session& sessio
 {
     if (auto problem = siteProblem(db, session, scope))
         return problem;
-    return storeProblem(db, session, scope.stores);
+    return storeProblem(storeNumbersByName(db, scope.stores), session, scope.stores);
+}
+
+void ensureWriteScopes(platform::Db& db, const Session& session, const std::vector<WriteScope>& scopes)
+{
+    std::vector<ScopedStore> stores;
+    for (const WriteScope& scope : scopes)
+        stores.insert(stores.end(), scope.stores.begin(), scope.stores.end());
+    const QMultiHash<QString, int> numbers = storeNumbersByName(db, stores);
+    QHash<QString, std::optional<Refusal>> sites;
+    for (const WriteScope& scope : scopes) {
+        const QString key = scope.site.trimmed() + u'\n' + scope.siteField + (scope.siteMayBeEmpty ? u'1' : u'0');
+        auto site = sites.find(key);
+        if (site == sites.end())
+            site = sites.insert(key, siteProblem(db, session, scope));
+        if (*site)
+            throw Refused(**site);
+        if (auto problem = storeProblem(numbers, session, scope.stores))
+            throw Refused(*problem);
+    }
 }
 
 void ensureWriteScope(platform::Db& db, const Session& session, const WriteScope& scope)

@@ -61,6 +61,11 @@ inline const QString kUnknownSite = QStringLiteral("该工地名称不存在,请
 // line order. Empty store names are left to the document's own checks.
 void ensureWriteScope(platform::Db& db, const Session& session, const WriteScope& scope);
 
+// The scopes of several documents saved together (a grid whose lines are
+// documents of their own), checked in their order with the stores of all
+// of them read at once.
+void ensureWriteScopes(platform::Db& db, const Session& session, const std::vector<WriteScope>& scopes);
+
 // The same question without throwing, for a store that answers a Refusal.
 std::optional<Refusal> writeScopeProblem(platform::Db& db, const Session& session, const WriteScope& scope);
 

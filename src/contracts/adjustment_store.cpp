@@ -239,6 +239,8 @@ std::optional<Refusal> AdjustmentStore::checkEntry(const Adjustment& doc) const
 {
     if (doc.contract.trimmed().isEmpty())
         return Refusal(kContractRequired, QStringLiteral("contract"));
+    if (auto problem = common::textProblem(doc.contract, QStringLiteral("合同编号"), 13, QStringLiteral("contract")))
+        return problem;
     for (const AdjustmentField& f : config_.fields) {
         const QString text = doc.value(f.column);
         if (!f.requiredMessage.isEmpty() && text.trimmed().isEmpty())

@@ -12,6 +12,7 @@
 #include "ui/entry_layout.h"
 #include "ui/widgets.h"
 
+#include <QTimer>
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
@@ -350,8 +351,17 @@ bool AdjustmentWindow::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
     }
-    if (event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event))
+    if (event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event)) {
         refillOnFocus(watched);
+        // The click that brought the focus opens the list just read.
+        justEntered_ = watched;
+        QTimer::singleShot(0, this, [this] { justEntered_ = nullptr; });
+    } else if (event->type() == QEvent::MouseButtonPress && watched != justEntered_
+               && (watched == contract_ || watched == findContract_)) {
+        // A list opened in a field that kept the focus (back from the site
+        // list) is read as it opens.
+        refillOnFocus(watched);
+    }
     return DocumentWindow::eventFilter(watched, event);
 }
 
@@ -363,7 +373,10 @@ void AdjustmentWindow::refillOnFocus(QObject* watched)
         if (site->currentText().trimmed().isEmpty()) {
             prompter().tell(kChooseSite);
             pickSite(site);
-            return;
+            // The focus comes back from the site list into this field: its
+            // list is read now, not when the field is entered again.
+            if (site->currentText().trimmed().isEmpty())
+                return;
         }
         common::refillKeepingText(into, common::readOr([&] {
             return store_.contractsOfSite(site->currentText(), effectiveOnly);

@@ -119,6 +119,7 @@ private:
     void followAmount();
     void runQuery();
     void refillOnFocus(QObject* watched);
+    QObject* justEntered_ = nullptr;   // the field whose entry read its list this turn
     QString text(const QString& objectName) const;
     void setText(const QString& objectName, const QString& text);
     Adjustment adjustmentOnPanel() const;

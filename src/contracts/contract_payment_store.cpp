@@ -411,7 +411,10 @@ std::optional<Refusal> ContractPaymentStore::checkEntry(const ContractPayment& p
     // Below a cent nothing is paid: no ledger row of 0.00 stands for it.
     if (paymentCents(typedAmount(p)) <= 0)
         return Refusal(kAmountNotPositive, F::kAmount);
-    if (auto problem = common::firstTextProblem({{p.capitals, "大写", 100, "capitals"},
+    if (auto problem = common::firstTextProblem({{p.site, "工地名称", 50, "site"},
+                                                 {p.contract, "合同编号", 13, "contract"},
+                                                 {p.party, "合同乙方", 50, "party"},
+                                                 {p.capitals, "大写", 100, "capitals"},
                                                  {p.way, "付款方式", 10, "way"},
                                                  {p.bank, "银行", 50, "bank"},
                                                  {p.account, "银行帐号", 50, "account"},

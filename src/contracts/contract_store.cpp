@@ -1,5 +1,7 @@
 #include "contracts/contract_store.h"
 
+#include "common/flat_document.h"
+
 #include "common/document_lines.h"
 #include "common/messages.h"
 #include "common/names.h"
@@ -88,6 +90,8 @@ std::optional<Refusal> valueProblems(const Contract& c)
     if (auto p = common::firstTextProblem({{c.number, "合同编号", 13, "number"},
                                            {c.kind, "合同类型", 25, "kind"},
                                            {c.site, "工地名称", 25, "site"},
+                                           {c.partyA, "甲方", 30, "partyA"},
+                                           {c.partyB, "乙方", 30, "partyB"},
                                            {c.description, "工程概述", 100, "description"},
                                            {c.address, "施工地址", 50, "address"}}))
         return p;
@@ -147,11 +151,13 @@ void insertHeader(Db& db, const Contract& c, const QString& number, const QStrin
 
 void insertLines(Db& db, const Contract& c, const QString& number)
 {
+    std::vector<QVariantList> rows;
     for (const ContractLine& l : c.savedLines())
-        db.exec(QStringLiteral("INSERT INTO 合同明细表(合同编号, 序号, 项目名称, 工作量, 单价, 单位, 金额, bz1) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                {number, numberOf(l.serial), l.name.trimmed(), numberOf(l.quantity), numberOf(l.price),
-                 l.unit.trimmed(), numberOf(l.amount), l.remark.trimmed()});
+        rows.push_back({number, numberOf(l.serial), l.name.trimmed(), numberOf(l.quantity), numberOf(l.price),
+                        l.unit.trimmed(), numberOf(l.amount), l.remark.trimmed()});
+    common::insertRows(db, QStringLiteral("合同明细表"),
+                       QStringLiteral("合同编号, 序号, 项目名称, 工作量, 单价, 单位, 金额, bz1").split(QStringLiteral(", ")),
+                       rows);
 }
 
 void deleteLines(Db& db, const QString& number)

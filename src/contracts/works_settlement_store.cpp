@@ -412,21 +412,24 @@ std::optional<Refusal> WorksSettlementStore::checkEntry(const WorksSettlement& s
         return Refusal(kRemarkTooLong, F::kRemark);
     if (auto problem = common::dateProblem(*date, QStringLiteral("结算日期"), F::kDate))
         return problem;
-    const std::pair<const QString*, const char*> figures[] = {{&s.actualAmount, "合同实际金额"}, {&s.amount, "结算金额"}};
-    for (const auto& [text, caption] : figures)
-        if (auto problem = common::numberProblem(settlementFigure(*text), QString::fromUtf8(caption),
-                                                 text == &s.amount ? F::kAmount : F::kActualAmount, 0, {true}))
-            return problem;
+    using common::typedNumberField;
+    const common::NumberRule signed_{.negativeAllowed = true};
+    if (auto problem = common::typedInputProblem({typedNumberField(s.actualAmount, "合同实际金额", F::kActualAmount, signed_),
+                                                  typedNumberField(s.amount, "结算金额", F::kAmount, signed_)}))
+        return problem;
     for (size_t i = 0; i < s.lines.size(); ++i) {
         const WorksSettlementLine& line = s.lines[i];
-        const int number = int(i) + 1;
-        const std::pair<const QString*, const char*> actuals[] = {
-            {&line.actualQuantity, "实际工作量"}, {&line.actualPrice, "实际单价"}, {&line.actualAmount, "实际金额"}};
-        for (const auto& [text, caption] : actuals)
-            if (auto problem = common::numberProblem(settlementFigure(*text), QString::fromUtf8(caption), F::kLines, number, {true}))
-                return problem;
+        if (auto problem = common::typedInputProblem({typedNumberField(line.actualQuantity, "实际工作量", F::kLines, signed_),
+                                                      typedNumberField(line.actualPrice, "实际单价", F::kLines, signed_),
+                                                      typedNumberField(line.actualAmount, "实际金额", F::kLines, signed_),
+                                                      common::typedText(line.remark, "备注", F::kLines, 0)},
+                                                     int(i) + 1))
+            return problem;
     }
-    return common::firstTextProblem({{s.capitals, "大写", 80, "capitals"},
+    return common::firstTextProblem({{s.site, "工地名称", 50, "site"},
+                                     {s.party, "合同乙方", 30, "party"},
+                                     {s.contract, "合同编号", 13, "contract"},
+                                     {s.capitals, "大写", 80, "capitals"},
                                      {s.paymentWay, "付款方式", 20, "paymentWay"},
                                      {s.paymentState, "结算付款状态", 10, "paymentState"},
                                      {s.bank, "银行", 50, "bank"},

@@ -11,6 +11,20 @@
 
 namespace dialogs {
 
+namespace {
+
+// A disabled drop-down that only a dialog writes into (a site chosen in a
+// pick list) offers no entries of its own: it shows what it was handed.
+void showOnly(QComboBox& combo, const QString& text)
+{
+    combo.clear();
+    if (!text.isEmpty())
+        combo.addItem(text);
+    combo.setCurrentIndex(text.isEmpty() ? -1 : 0);
+}
+
+} // namespace
+
 QString WidgetCallerWindow::windowName() const
 {
     return window_.objectName();
@@ -31,8 +45,10 @@ bool WidgetCallerWindow::setText(const QString& name, const QString& text)
     if (auto* combo = qobject_cast<QComboBox*>(target)) {
         if (combo->isEditable())
             combo->setEditText(text);
-        else
+        else if (combo->isEnabled() || combo->findText(text) >= 0)
             combo->setCurrentIndex(combo->findText(text));
+        else
+            showOnly(*combo, text);
         return true;
     }
     if (auto* edit = qobject_cast<QTextEdit*>(target)) {

@@ -126,7 +126,7 @@ std::vector<MaterialHandBack> buildTable()
     }
 
     // Rentals, budgets, purchase contracts and stocktaking.
-    MaterialHandBack rental = lines(names::batch_picker::kRentedMaterialLines, kTree, names::window::kRentedMaterials, kBuilt, {1, 2, 3, 4, 5, 6, 8}, "品名",
+    MaterialHandBack rental = lines(names::batch_picker::kRentedMaterialLines, kTree, names::window::kRentedMaterials, kBuilt, {1, 2, 3, 4, 5, 6, 7, 8}, "品名",
                                     {w(1, "二级类别"), w(2, "品名"), w(3, "规格"), w(4, "单位"), w(6, "总量"),
                                      w(7, "库房名称")});
     // A return starts out with the whole quantity held.

@@ -39,6 +39,22 @@ AttendanceYearWindow::AttendanceYearWindow(platform::Db& db, platform::Prompter&
         box->setEditText(QString());
         box->installEventFilter(this);
     }
+    // The site box has the focus as the window opens: its list is read
+    // when it drops down too.
+    common::refillOnEntry(cmbHz_[0], [this] {
+        const common::SqlFragment scope = session_.siteScope();
+        return common::readOr([&] {
+            return db_.query(QStringLiteral("SELECT DISTINCT 工地名称 FROM 工地名称 WHERE") + scope.sql
+                                 + QStringLiteral(" ORDER BY 工地名称"),
+                             scope.params)
+                .texts();
+        }, QStringList());
+    });
+    common::refillOnEntry(cmbHz_[1], [this] {
+        return common::readOr([&] {
+            return db_.query(QStringLiteral("SELECT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称")).texts();
+        }, QStringList());
+    });
     const char* captions[] = {"确定", "重置", "打印"};
     auto* buttons = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
@@ -85,18 +101,6 @@ bool AttendanceYearWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         common::shadeForFocus(qobject_cast<QWidget*>(watched), event->type() == QEvent::FocusIn);
-        if (event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event)) {
-            if (watched == cmbHz_[0]) {
-                const common::SqlFragment scope = session_.siteScope();
-                common::RefillComboKeepingText(
-                    db_, QStringLiteral("SELECT DISTINCT 工地名称 FROM 工地名称 WHERE") + scope.sql +
-                             QStringLiteral(" ORDER BY 工地名称"),
-                    scope.params, *cmbHz_[0]);
-            } else if (watched == cmbHz_[1]) {
-                common::RefillComboKeepingText(
-                    db_, QStringLiteral("SELECT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称"), {}, *cmbHz_[1]);
-            }
-        }
     }
     return QDialog::eventFilter(watched, event);
 }

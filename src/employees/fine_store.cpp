@@ -136,11 +136,12 @@ std::optional<Refusal> FineStore::check(const Fine& f)
         return problem;
     if (f.way.trimmed() != kCashNow && f.way.trimmed() != kFromPay)
         return Refusal(kBadWay, FF::kWay);
-    using common::TextField;
-    return common::firstTextProblem({TextField{f.site, "工地名称", 50, "site"},
-                                     TextField{f.department, "部门", 30, "department"},
-                                     TextField{f.person, "被罚款人", 30, "person"},
-                                     TextField{f.capitals, "大写", 80, "capitals"}});
+    using common::typedText;
+    return common::typedInputProblem({typedText(f.site, "工地名称", FF::kSite, 50),
+                                      typedText(f.reason, "备注", FF::kReason, 100),
+                                      typedText(f.department, "部门", FF::kDepartment, 30),
+                                      typedText(f.person, "被罚款人", FF::kPerson, 30),
+                                      typedText(f.capitals, "大写", FF::kCapitals, 80)});
 }
 
 std::optional<Refusal> FineStore::missingRight(int function) const

@@ -88,10 +88,10 @@ std::optional<Refusal> TeamAttendanceStore::check(const TeamAttendanceRecord& r,
     if (!headCount(r.helpers))
         return Refusal(kBadCount.arg(QStringLiteral("小工人数")), TF::kHelpers, line);
     using common::TextField;
-    return common::firstTextProblem({TextField{r.contractor, "分包商名称", 30, "contractor"},
-                                     TextField{r.site, "工地名称", 50, "site"},
-                                     TextField{r.remark, "备注", 100, "remark"}},
-                                    line);
+    return common::firstRowTextProblem({TextField{r.contractor, "分包商名称", 30, "contractor"},
+                                        TextField{r.site, "工地名称", 50, "site"},
+                                        TextField{r.remark, "备注", 100, "remark"}},
+                                       line);
 }
 
 std::optional<Refusal> TeamAttendanceStore::missingRight() const
@@ -159,13 +159,18 @@ SaveOutcome TeamAttendanceStore::saveNew(const std::vector<TeamAttendanceRecord>
             return SaveOutcome::refused(*refusal);
     QStringList drawn;
     const SaveOutcome outcome = common::saveInTransaction(db_, [&] {
+        std::vector<common::WriteScope> scopes;
         for (size_t i = 0; i < rows.size(); ++i)
-            common::ensureWriteScope(db_, session_, common::WriteScope{rows[i].site.trimmed(), TF::kSite});
+            scopes.push_back(common::WriteScope{rows[i].site.trimmed(), TF::kSite});
+        common::ensureWriteScopes(db_, session_, scopes);
         drawn = common::drawNumbers(db_, teamNumbers(), db_.serverToday(), int(rows.size()));
+        std::vector<QVariantList> written;
         for (size_t i = 0; i < rows.size(); ++i)
-            db_.exec(QStringLiteral("INSERT INTO 班组考勤表(姓名, 工种, 日期, 大工人数, 小工人数, 工地名称, 备注, 编号, 制单人) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     values(rows[i]) << drawn.at(int(i)) << session_.personName);
+            written.push_back(values(rows[i]) << drawn.at(int(i)) << session_.personName);
+        common::insertRows(db_, QStringLiteral("班组考勤表"),
+                           QStringLiteral("姓名, 工种, 日期, 大工人数, 小工人数, 工地名称, 备注, 编号, 制单人")
+                               .split(QStringLiteral(", ")),
+                           written);
         return SaveOutcome::done(drawn.value(0));
     });
     if (outcome.saved() && numbers)

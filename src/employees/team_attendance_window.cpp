@@ -10,6 +10,7 @@
 #include "ui/entry_layout.h"
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
+#include "ui/widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -127,6 +128,9 @@ TeamAttendanceWindow::TeamAttendanceWindow(platform::Db& db, platform::Prompter&
     layout->addLayout(buttons);
     layout->addWidget(list_, 1);
     common::installEnterWalk(this);
+    guard_ = new common::EntryGuard(*this, prompter_, kAskDiscard);
+    guard_->setHoldsEntry([this] { return unsavedRows_ || guard_->saveOffered(); });
+    guard_->setUnsaved([this] { return unsavedRows_; });
     load();
     resize(1100, 680);
     common::keepCentredOnScreen(*this);
@@ -165,10 +169,17 @@ void TeamAttendanceWindow::command(const QString& caption)
 
 void TeamAttendanceWindow::reject()
 {
-    if (unsavedRows_ && !prompter_.confirm(kAskDiscard))
+    if (!guard_->mayLeave())
         return;
     unsavedRows_ = false;
     QDialog::reject();
+}
+
+// Nothing listed or typed is left to lose.
+void TeamAttendanceWindow::entrySettled()
+{
+    unsavedRows_ = false;
+    guard_->markUnchanged();
 }
 
 void TeamAttendanceWindow::setEntryButtons(bool clearOn, bool confirmOn, bool cancelOn)
@@ -185,7 +196,7 @@ void TeamAttendanceWindow::load()
     team_->setEditText(QString());
     setEntryButtons(false, false, false);
     cmd_[CmdClear]->setVisible(true);
-    unsavedRows_ = false;
+    entrySettled();
     common::enableActions(toolbar_, {ToolFind, ToolAdd, ToolPrint}, {ToolDelete, ToolSave});
     list_->setRowCount(0);
     mode_ = EntryMode::Idle;
@@ -200,7 +211,7 @@ void TeamAttendanceWindow::find()
     const QSignalBlocker quiet(list_);
     refreshVersions();
     newBatch_ = false;
-    unsavedRows_ = false;
+    entrySettled();
 }
 
 // The versions of the listed records, kept with each row through a sort.
@@ -348,7 +359,7 @@ void TeamAttendanceWindow::clearRow()
     const QSignalBlocker quiet(list_);
     if (list_->rowCount() == 1) {
         list_->setRowCount(0);
-        unsavedRows_ = false;
+        entrySettled();
     } else if (list_->currentRow() >= 0) {
         list_->removeRow(list_->currentRow());
     }
@@ -392,7 +403,7 @@ void TeamAttendanceWindow::save()
         refreshVersions();
     }
     newBatch_ = false;
-    unsavedRows_ = false;
+    entrySettled();
     mode_ = EntryMode::Idle;
     common::enableActions(toolbar_, {ToolFind, ToolAdd, ToolPrint}, {ToolDelete, ToolSave});
     setEntryButtons(false, false, false);
@@ -423,7 +434,7 @@ void TeamAttendanceWindow::removeChosen()
     }
     common::StripeGridRows(list_);
     common::enableActions(toolbar_, {ToolFind, ToolAdd}, {});
-    unsavedRows_ = false;
+    entrySettled();
 }
 
 bool TeamAttendanceWindow::mayChange(const QString& maker) const

@@ -22,6 +22,8 @@ namespace platform {
 class Prompter;
 }
 
+namespace common { class EntryGuard; }
+
 namespace employees {
 
 struct TeamAttendanceWindowLinks {
@@ -56,6 +58,7 @@ protected:
     void reject() override;
 
 private:
+    void entrySettled();
     enum class EntryMode { Idle, Adding, Editing };
     enum Column { ColRow = 0, ColNumber, ColContractor, ColTeam, ColDate, ColSkilled, ColHelpers, ColSite, ColMaker,
                   ColRemark, ColumnCount };
@@ -94,6 +97,7 @@ private:
     EntryMode mode_ = EntryMode::Idle;
     bool newBatch_ = false;
     bool unsavedRows_ = false;
+    common::EntryGuard* guard_ = nullptr;   // owned by the window
 };
 
 } // namespace employees

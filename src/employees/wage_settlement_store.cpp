@@ -308,6 +308,7 @@ std::optional<Refusal> WageSettlementStore::check(const WageSettlement& s)
         const char* caption;
     };
     const Typed figures[] = {{&s.days, &SetF::kDays, "出勤天数"},
+                             {&s.payable, &SetF::kPayable, "应付金额"},
                              {&s.deduction, &SetF::kDeduction, "结算扣款"},
                              {&s.bonus, &SetF::kBonus, "结算奖励金额"}};
     for (const Typed& t : figures) {
@@ -338,6 +339,11 @@ std::optional<Refusal> WageSettlementStore::missingRight(int function) const
 
 SettlementFigures WageSettlementStore::figures(const WageSettlement& s)
 {
+    using common::typedText;
+    if (auto problem = common::typedInputProblem({typedText(s.site, "工地名称", SetF::kSite, 50),
+                                                  typedText(s.department, "部门", SetF::kDepartment, 20),
+                                                  typedText(s.person, "员工姓名", SetF::kPerson, 30)}))
+        throw Refused(*problem);
     return computeFigures(db_, s, ownNumber(s), OwnEffect::Standing);
 }
 

@@ -175,20 +175,18 @@ QString storedWageType(const WageSheetLine& l)
 
 // 支取金额 is the line's amount as typed (a line the rules do not pay is
 // paid what is typed); 大写 always follows it.
-void insertLine(Db& db, const WageSheet& s, const WageSheetLine& l, const common::StoredDocument& stored,
-                const review::ReviewColumns& review)
+QVariantList lineValues(const WageSheet& s, const WageSheetLine& l, const common::StoredDocument& stored,
+                        const review::ReviewColumns& review)
 {
     const double amount = wageFigure(l.amount);
     // A sheet waiting at either level reads 未审核 in both sets.
     const QVariant waiting = review.level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
-    db.exec(QStringLiteral("INSERT INTO 工资表(") + kLineColumns
-                + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {stored.number, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), s.way.trimmed(),
+    return {stored.number, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), s.way.trimmed(),
              *common::recognisedDate(s.date), s.bank.trimmed(), s.account.trimmed(), l.department.trimmed(),
              l.person.trimmed(), wageFigure(l.repayment), storedWageType(l), wageFigure(l.baseWage),
              wageFigure(l.days), wageFigure(l.bonus), wageFigure(l.deductions), amount, wageCapitals(amount),
              l.voucher.trimmed(), l.remark.trimmed(), stored.maker, waiting, waiting, review.effective,
-             review.level});
+             review.level};
 }
 
 // Paid from the figures as read, to the 15 digits the cells show them at:
@@ -388,8 +386,10 @@ SaveOutcome WageSheetStore::save(WageSheet& s, const common::Answers& answers)
         employeeNumbers(db_, paid, SF::kLines);
         const int level = reviews.levelAtSave(kind, s.site.trimmed());
         const review::ReviewColumns columns = review::ReviewService::columnsAtSave(kind, level);
+        std::vector<QVariantList> rows;
         for (const auto& [line, l] : keptLines(s))
-            insertLine(db_, s, *l, stored, columns);
+            rows.push_back(lineValues(s, *l, stored, columns));
+        common::insertRows(db_, QStringLiteral("工资表"), kLineColumns.split(QStringLiteral(", ")), rows);
         reviews.afterSave(kind, {stored.number}, level, effects);
         savedNumber = stored.number;
         return SaveOutcome::done(stored.number, level);

@@ -1,6 +1,7 @@
 #include "finance/book_frame_window.h"
 
 #include "common/read_or.h"
+#include "ui/entry_layout.h"
 #include "ui/enter_walk.h"
 #include "ui/fill_from_sql.h"
 #include "ui/widgets.h"
@@ -22,10 +23,15 @@ namespace finance {
 
 void layOutBookFrame(QDialog& window, const QString& title, const QString& rootKey, const QString& rootText,
                      const std::vector<std::pair<QString, QString>>& nodes, QTabWidget* tabs,
-                     const std::function<void(const QString& code)>& nodeClicked)
+                     const std::function<void(const QString& code)>& nodeClicked, int queryPage)
 {
     auto* top = common::makeToolbar(QStringLiteral("Toolbar1"), {QStringLiteral("查询"), QStringLiteral("退出")},
-                                    [&window](const QString&) { window.reject(); });
+                                    [&window, tabs, queryPage](const QString& caption) {
+                                        if (caption == QStringLiteral("查询") && queryPage >= 0)
+                                            showPageIfAvailable(tabs, queryPage);
+                                        else
+                                            window.reject();
+                                    });
     auto* tree = new QTreeWidget;
     tree->setObjectName(QStringLiteral("Tree"));
     tree->setHeaderHidden(true);
@@ -75,33 +81,9 @@ void showPageIfAvailable(QTabWidget* tabs, int page)
         tabs->setCurrentIndex(page);
 }
 
-namespace {
-
-class RefillOnFocus : public QObject {
-public:
-    RefillOnFocus(QComboBox* box, platform::Db& db, QString sql) : QObject(box), box_(box), db_(db), sql_(std::move(sql)) {}
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn) {
-            const QString shown = box_->currentText();
-            common::tryDb([&] { common::FillComboFromSql(db_, sql_, {}, *box_); });
-            box_->setEditText(shown);
-        }
-        return false;
-    }
-
-private:
-    QComboBox* box_;
-    platform::Db& db_;
-    QString sql_;
-};
-
-} // namespace
-
 void refillOnFocus(QComboBox* box, platform::Db& db, const QString& sql)
 {
-    box->installEventFilter(new RefillOnFocus(box, db, sql));
+    common::refillOnEntry(box, [&db, sql] { return common::readOr([&] { return db.query(sql).texts(); }, QStringList()); });
 }
 
 } // namespace finance

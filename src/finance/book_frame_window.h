@@ -24,9 +24,11 @@ namespace finance {
 
 // Tree, toolbar and tabs laid out in the window; a tree node's key without
 // its first two characters ("bh01" -> "01") is handed to `nodeClicked`.
+// The toolbar's 查询 brings `queryPage` to the front when it is granted;
+// without one (-1) it closes the window, as 退出 does.
 void layOutBookFrame(QDialog& window, const QString& title, const QString& rootKey, const QString& rootText,
                      const std::vector<std::pair<QString, QString>>& nodes, QTabWidget* tabs,
-                     const std::function<void(const QString& code)>& nodeClicked);
+                     const std::function<void(const QString& code)>& nodeClicked, int queryPage = -1);
 
 // The pages the main window grants are enabled, the others not; without a
 // page to show (another window opened it) every page is offered.

@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
+#include "ui/entry_layout.h"
 #include "common/session.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
@@ -141,8 +142,8 @@ JournalPage::JournalPage(platform::Db& db, platform::Prompter& prompter, const c
     for (int m = 1; m <= 12; ++m)
         monthNumbers << QString::number(m);
     year_ = common::makeComboBox(QStringLiteral("CmbTj0"));
-    year_->installEventFilter(this);
     refillYears();
+    common::refillOnEntry(year_, [this] { return common::readOr([&] { return ledgerYears(db_); }, QStringList()); });
     month_ = common::makeComboBox(QStringLiteral("CmbTj1"), monthNumbers);
     auto* run = common::makeButton(QStringLiteral("CmdTj"), QStringLiteral("统计"));
     auto* clear = common::makeButton(QStringLiteral("CmdClear"), QStringLiteral("重置"));
@@ -195,12 +196,6 @@ void JournalPage::refillYears()
     year_->setEditText(typed);
 }
 
-bool JournalPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == year_ && event->type() == QEvent::FocusIn)
-        refillYears();
-    return QWidget::eventFilter(watched, event);
-}
 
 Book JournalPage::book() const
 {

@@ -56,9 +56,6 @@ public:
     // The text of the last month or day selected ("统计日期：" of the prints).
     const QString& selectionText() const { return selectionText_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void refillYears();
     void runStatistics();

@@ -497,7 +497,8 @@ LoanRepaymentWindow::LoanRepaymentWindow(platform::Db& db, platform::Prompter& p
                         const int tab = code.toInt() - 1;
                         if (tab >= LoanTab && tab <= QueryTab)
                             showPageIfAvailable(tabs_, tab);
-                    });
+                    },
+                    QueryTab);
     // A tab that is off is neither filled nor chosen.
     for (int tab = LoanTab; tab <= QueryTab; ++tab)
         tabs_->setTabEnabled(tab, availableTabs.contains(tab));

@@ -253,9 +253,9 @@ std::optional<Refusal> MoneyDocumentStore::check(MoneyDocument& d) const
     if (d.way.isEmpty())
         return Refusal(kNoWay.arg(kind_.wayCaption), F::kWay);
     common::keepBankOnlyThroughBank(d.way, true, d.bank, d.account);
-    if (common::throughBank(d.way) && kind_.bankUnlessCash && (d.bank.isEmpty() || d.account.isEmpty())) {
-        return Refusal(kNoBank, d.bank.isEmpty() ? F::kBank : F::kAccount);
-    }
+    if (kind_.bankUnlessCash)
+        if (auto problem = common::missingBankProblem(d.way, true, d.bank, d.account, F::kBank, F::kAccount, kNoBank))
+            return problem;
     const QByteArray subject = kind_.subjectCaption.toUtf8();
     const QByteArray way = kind_.wayCaption.toUtf8();
     using common::TextField;

@@ -33,7 +33,7 @@ public:
     static inline const QString kNotANumber = QStringLiteral("期初金额必须为数字！");
     static inline const QString kExists = QStringLiteral("您添加工地期初金额已经存在，请核实");
 
-    // Every site's balance (all sites, as the clerks keep them): 工地名称, 现金余额.
+    // The balances of the user's sites: 工地名称, 现金余额.
     platform::Rows list();
 
     common::SaveOutcome add(const QString& site, const QString& amount);

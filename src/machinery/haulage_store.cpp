@@ -12,6 +12,7 @@
 #include "common/work_table.h"
 #include "platform/db/db.h"
 
+#include <tuple>
 #include <utility>
 
 namespace machinery {
@@ -60,9 +61,10 @@ std::optional<Refusal> haulageLineProblem(const HaulageLine& l, int line)
         return Refusal{HaulageStore::kNoHaulier, HF::kHaulier, line};
     if (l.site.trimmed().isEmpty())
         return Refusal{HaulageStore::kNoSite, HF::kSite, line};
-    for (const auto& [value, caption] :
-         {std::pair{l.quantity, "数量"}, std::pair{l.price, "单价"}, std::pair{l.amount, "金额"}})
-        if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), HF::kLines, line))
+    for (const auto& [value, caption, field] : {std::tuple{l.quantity, "数量", HF::kQuantity},
+                                                std::tuple{l.price, "单价", HF::kPrice},
+                                                std::tuple{l.amount, "金额", HF::kAmount}})
+        if (auto problem = common::numberProblem(value, QString::fromUtf8(caption), field, line))
             return problem;
     return common::firstTextProblem({{l.haulier, "运输人", 50, "haulier"},
                                      {l.origin, "始发地", 50, "origin"},
@@ -147,6 +149,11 @@ std::optional<Refusal> HaulageStore::checkEntry(const std::vector<HaulageLine>& 
         if (auto problem = haulageLineProblem(lines[i], int(i) + 1))
             return problem;
     return std::nullopt;
+}
+
+std::optional<Refusal> HaulageStore::checkFields(const HaulageLine& line)
+{
+    return haulageLineProblem(line, 0);
 }
 
 common::SaveOutcome HaulageStore::save(std::vector<HaulageLine>& entered)

@@ -39,6 +39,9 @@ inline const QString kSite = QStringLiteral("site");
 inline const QString kHaulier = QStringLiteral("haulier");
 inline const QString kDate = QStringLiteral("date");
 inline const QString kLines = QStringLiteral("lines");
+inline const QString kQuantity = QStringLiteral("quantity");
+inline const QString kPrice = QStringLiteral("price");
+inline const QString kAmount = QStringLiteral("amount");
 } // namespace haulage_field
 
 struct HaulageLine {
@@ -80,6 +83,8 @@ public:
 
     // Checks before any database work; names the line (1-based).
     static std::optional<common::Refusal> checkEntry(const std::vector<HaulageLine>& lines);
+    // The same checks of the line in the entry fields, naming the field.
+    static std::optional<common::Refusal> checkFields(const HaulageLine& line);
 
     // Saves every line in one transaction: a line without a version is new
     // and draws its number (the number it shows is a proposal), in grid

@@ -95,6 +95,8 @@ QWidget* HaulageWindow::buildEntryPanel()
         txt_[i] = common::makeTextBox(QStringLiteral("Txt%1").arg(i));
         txt_[i]->installEventFilter(this);
     }
+    // The number is the program's: a preview, drawn again by the save.
+    txt_[0]->setReadOnly(true);
     for (int i = 0; i < 6; ++i) {
         cmb_[i] = common::makeComboBox(QStringLiteral("Cmb%1").arg(i));
         cmb_[i]->setInsertPolicy(QComboBox::NoInsert);
@@ -247,9 +249,9 @@ void HaulageWindow::confirmLine()
     if (txt_[5]->text().isEmpty())
         txt_[5]->setText(QStringLiteral("无"));
     const HaulageLine line = fieldLine();
-    if (const auto problem = HaulageStore::checkEntry({line})) {
+    if (const auto problem = HaulageStore::checkFields(line)) {
         common::tellRefusal(prompter(), *problem);
-        focusProblem(common::Refusal{problem->message, problem->field});
+        focusProblem(*problem);
         return;
     }
     if (mode_ == LineMode::Append) {

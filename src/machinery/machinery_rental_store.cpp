@@ -97,7 +97,8 @@ std::optional<Refusal> headerProblem(const MachineryRental& r)
                                      {r.bank, "银行", 50, "bank"},
                                      {r.bankAccount, "银行帐号", 50, "bankAccount"},
                                      {r.handler, "经办人", 50, "handler"},
-                                     {r.maker, "制单人", 50, "maker"}});
+                                     {r.maker, "制单人", 50, "maker"},
+                                     {r.remark, "备注", 100, "remark"}});
 }
 
 // An empty number cell stores 0.

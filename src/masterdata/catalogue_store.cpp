@@ -1,5 +1,7 @@
 #include "masterdata/catalogue_store.h"
 
+#include "common/text_checks.h"
+
 #include "common/catalogue_lookups.h"
 #include "common/db_routines.h"
 #include "common/number_format.h"
@@ -38,12 +40,11 @@ QString cellText(const Rows& rows, int row, int column)
     }
 }
 
-// A text longer than its column: PostgreSQL would refuse it, SQLite keep it.
+// A text longer than its column (PostgreSQL would refuse it, SQLite keep
+// it) or holding what no column can: the shared check.
 std::optional<Refusal> tooLong(const QString& caption, const QString& text, int width, const QString& field)
 {
-    if (text.size() <= width)
-        return std::nullopt;
-    return Refusal(QStringLiteral("%1不能超过%2个字符！").arg(caption).arg(width), field);
+    return common::textProblem(text, caption, width, field);
 }
 
 Refusal problem(const QString& message, const QString& field = {})
@@ -508,7 +509,8 @@ std::optional<Refusal> CatalogueStore::checkStockItem(const StockItemFields& f, 
     const std::tuple<const QString*, const char*, const char*> numbers[] = {
         {&f.quantity, "初始数量", "TxtSL2"}, {&f.price, "平均单价", "TxtSL4"}, {&f.amount, "金额", "TxtSL3"}};
     for (const auto& [text, caption, field] : numbers) {
-        const std::optional<double> value = typedNumber(*text);
+        // Typed, not imported: the whole text is the number ("1,000" is none).
+        const std::optional<double> value = text->trimmed().isEmpty() ? 0.0 : common::typedNumber(*text);
         if (!value)
             return problem(QString::fromUtf8(caption) + QStringLiteral("必须是数字！"), QString::fromLatin1(field));
         if (*value < 0)

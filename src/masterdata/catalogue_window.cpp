@@ -602,9 +602,7 @@ void CatalogueWindow::deleteStockItem()
 
 void CatalogueWindow::importStockItems()
 {
-    const QString path = prompter_.chooseOpenFile(QStringLiteral("请选择要导入的数据文件"),
-                                                  platform::AppPaths::shareFile(QStringLiteral("Module")),
-                                                  QStringLiteral("Excel文件 (*.xlsx)"));
+    const QString path = links_.chooseImportFile ? links_.chooseImportFile(*this) : QString();
     if (path.isEmpty())
         return;   // closing the chooser cancels the import
     const common::WriteOutcome imported = store_.importStockItems(path).written;

@@ -38,6 +38,8 @@ struct CatalogueLinks {
     std::function<void(QWidget& window)> pickName;
     // 工资表查询 as "库存信息查询": the matching stock rows into MSFSL.
     std::function<void(QWidget& window)> queryStockItems;
+    // 数据库恢复 in its import role: the workbook chosen, "" when none.
+    std::function<QString(QWidget& window)> chooseImportFile;
 };
 
 // 原材料参数设置: the material catalogue. A store tree on the left lists the

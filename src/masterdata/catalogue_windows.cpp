@@ -1,5 +1,6 @@
 #include "masterdata/catalogue_windows.h"
 
+#include "admin/file_chooser_dialog.h"
 #include "common/names.h"
 #include "ui/window_registry.h"
 #include "dialogs/caller_window.h"
@@ -39,6 +40,9 @@ void registerCatalogueWindows(app::WindowRegistry& registry)
             request.caption = kSingleChoice;
             request.query = dialogs::materialNamesQuery();
             pick(window, request);
+        };
+        links.chooseImportFile = [context](QWidget& window) {
+            return admin::FileChooserDialog::chooseImportFile(context.prompter, admin::kImportExplanation, &window);
         };
         return app::withProfile(new CatalogueWindow(context.db, context.prompter, context.session, links, context.parent),
                            profile);

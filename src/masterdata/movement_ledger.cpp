@@ -7,6 +7,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <map>
+
 namespace masterdata {
 
 namespace {
@@ -84,7 +87,6 @@ LedgerSection section(const char* title, const LedgerKind& kind, const QString& 
     s.table = table;
     s.placeColumn = place;
     s.userSitesOnly = userSitesOnly;
-    s.mayBeMissing = table == kLoanTable || table == kRentalTable;
     return s;
 }
 
@@ -153,16 +155,6 @@ const std::vector<LedgerSection>& none()
 {
     static const std::vector<LedgerSection> empty;
     return empty;
-}
-
-// Lines by day, then by document: the order the ledger is read in, the same
-// whatever plan the database picks.
-QString orderOf(const LedgerKind& kind)
-{
-    for (const QString& field : kind.fields)
-        if (field.endsWith(QStringLiteral("日期")))
-            return QStringLiteral(" ORDER BY %1, 编号").arg(field);
-    return QStringLiteral(" ORDER BY 编号");
 }
 
 } // namespace
@@ -246,6 +238,83 @@ LedgerListing MovementLedger::atSite(const QString& category, const QString& nam
     return list(siteSections(category), layout(category, true), name, spec, site);
 }
 
+namespace {
+
+constexpr int kSorts = 3;
+// The section's number leads each row.
+constexpr int kLeadingColumns = 1;
+
+FieldSort sortOf(const QString& field)
+{
+    static const QStringList numbers = {QStringLiteral("数量"), QStringLiteral("吨位"), QStringLiteral("总量"),
+                                        QStringLiteral("原数量"), QStringLiteral("现数量"), QStringLiteral("已还数量")};
+    if (field.endsWith(QStringLiteral("日期")))
+        return FieldSort::Date;
+    return numbers.contains(field) ? FieldSort::Number : FieldSort::Text;
+}
+
+QString typedNull(FieldSort sort)
+{
+    switch (sort) {
+    case FieldSort::Number:
+        return QStringLiteral("CAST(NULL AS DOUBLE PRECISION)");
+    case FieldSort::Date:
+        return QStringLiteral("CAST(NULL AS DATE)");
+    case FieldSort::Text:
+        break;
+    }
+    return QStringLiteral("CAST(NULL AS VARCHAR(200))");
+}
+
+// The column of each field of each kind: the text fields of a kind fill the
+// text columns in their order, its numbers the number columns, its dates
+// the date columns.
+struct SharedLayout {
+    std::map<const LedgerKind*, std::vector<int>> columnOf;
+    std::vector<FieldSort> sorts;   // of each column
+};
+
+SharedLayout sharedLayout(const std::vector<LedgerSection>& sections)
+{
+    int most[kSorts] = {0, 0, 0};
+    for (const LedgerSection& section : sections) {
+        int count[kSorts] = {0, 0, 0};
+        for (const QString& field : section.kind->fields)
+            ++count[int(sortOf(field))];
+        for (int k = 0; k < kSorts; ++k)
+            most[k] = std::max(most[k], count[k]);
+    }
+    SharedLayout layout;
+    int first[kSorts];
+    for (int k = 0; k < kSorts; ++k) {
+        first[k] = int(layout.sorts.size());
+        layout.sorts.insert(layout.sorts.end(), size_t(most[k]), FieldSort(k));
+    }
+    for (const LedgerSection& section : sections) {
+        if (layout.columnOf.count(section.kind))
+            continue;
+        int next[kSorts] = {first[0], first[1], first[2]};
+        std::vector<int>& columns = layout.columnOf[section.kind];
+        for (const QString& field : section.kind->fields)
+            columns.push_back(next[int(sortOf(field))]++);
+    }
+    return layout;
+}
+
+// A union takes each column's type from its branches two at a time, so a
+// column NULL in the first two would be text before it meets a date: this
+// first branch, which reads no row, types and names every column.
+QString typingBranch(const std::vector<FieldSort>& sorts)
+{
+    QStringList columns;
+    for (size_t c = 0; c < sorts.size(); ++c)
+        columns << typedNull(sorts[c]) + QStringLiteral(" AS c%1").arg(c);
+    return QStringLiteral("SELECT -1 AS 段, %1 WHERE 1 = 0")
+        .arg(columns.join(u','));
+}
+
+} // namespace
+
 LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, const LedgerLayout& layout,
                                    const QString& name, const QString& spec, const QString& place)
 {
@@ -256,48 +325,88 @@ LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, c
     listing.layout = layout;
     // The first title stands even when nothing of its kind was ever listed.
     listing.rows.push_back({LedgerRowKind::Title, {sections.front().numeral, name + sections.front().title}});
+    const SharedLayout shared = sharedLayout(sections);
+    const bool read = common::tryDb([&] {
+        const platform::Rows lines = readSections(sections, shared.columnOf, shared.sorts, name, spec, place);
+        for (size_t i = 0; i < sections.size(); ++i)
+            addSection(sections[i], i == 0, lines, int(i), shared.columnOf.at(sections[i].kind), name, listing.rows);
+    });
+    if (read)
+        return listing;
+    // Read again section by section, so that what comes before the one that
+    // fails is still listed.
+    listing.rows.resize(1);
     listing.failed = !common::tryDb([&] {
-        for (const LedgerSection& section : sections)
-            listSection(section, &section == &sections.front(), name, spec, place, listing.rows);
+        for (size_t i = 0; i < sections.size(); ++i) {
+            const platform::Rows lines =
+                readSections({sections[i]}, shared.columnOf, shared.sorts, name, spec, place);
+            addSection(sections[i], i == 0, lines, 0, shared.columnOf.at(sections[i].kind), name, listing.rows);
+        }
     });
     return listing;
 }
 
-bool MovementLedger::tableReady(const LedgerSection& section)
+// Every section's lines in one statement, whatever the number of sections:
+// a branch per section, its fields in their columns, the rest NULL; the
+// section's number leads the row, its order's keys sort it.
+platform::Rows MovementLedger::readSections(const std::vector<LedgerSection>& sections,
+                                            const std::map<const LedgerKind*, std::vector<int>>& columnOf,
+                                            const std::vector<FieldSort>& sorts, const QString& name,
+                                            const QString& spec, const QString& place)
 {
-    if (!section.mayBeMissing)
-        return true;
-    if (!db_.tableExists(section.table))
-        return false;
-    const QStringList present = db_.query(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(section.table)).columns();
-    const QSet<QString> columns(present.begin(), present.end());
-    for (const QString& field : section.kind->fields + QStringList{section.placeColumn, section.matchColumn})
-        if (!field.isEmpty() && !field.startsWith(u'\'') && !columns.contains(field))
-            return false;
-    return true;
+    QStringList branches{typingBranch(sorts)};
+    QVariantList params;
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const LedgerSection& section = sections[i];
+        const LedgerKind& kind = *section.kind;
+        QStringList columns;
+        for (const FieldSort sort : sorts)
+            columns << typedNull(sort);
+        const std::vector<int>& at = columnOf.at(section.kind);
+        for (int f = 0; f < kind.fields.size(); ++f)
+            columns[at[size_t(f)]] = kind.fields.at(f);
+        QString branch = QStringLiteral("SELECT %1, %2 FROM %3 WHERE 品名 = ? AND 规格 = ? AND %4 = ?")
+                             .arg(QString::number(i), columns.join(u','), section.table, section.placeColumn);
+        params << name << spec << place;
+        if (!section.matchColumn.isEmpty()) {
+            branch += QStringLiteral(" AND %1 = ?").arg(section.matchColumn);
+            params << section.matchValue;
+        }
+        if (section.userSitesOnly) {
+            const common::SqlFragment scope = session_.siteScope();
+            branch += QStringLiteral(" AND") + scope.sql;
+            params += scope.params;
+        }
+        branches << branch;
+    }
+    // Lines by day, then by document, section after section: every kind has
+    // at most one date, in the first date column, and 编号 first of its
+    // texts, in the first text column.
+    QString order = QStringLiteral(" ORDER BY 1");
+    const auto date = std::find(sorts.begin(), sorts.end(), FieldSort::Date);
+    if (date != sorts.end())
+        order += QStringLiteral(", %1").arg(kLeadingColumns + 1 + int(date - sorts.begin()));
+    const auto text = std::find(sorts.begin(), sorts.end(), FieldSort::Text);
+    if (text != sorts.end())
+        order += QStringLiteral(", %1").arg(kLeadingColumns + 1 + int(text - sorts.begin()));
+    return db_.query(branches.join(QStringLiteral(" UNION ALL ")) + order, params);
 }
 
-void MovementLedger::listSection(const LedgerSection& section, bool first, const QString& name, const QString& spec,
-                                 const QString& place, std::vector<LedgerRow>& rows)
+void MovementLedger::addSection(const LedgerSection& section, bool first, const platform::Rows& lines, int index,
+                                const std::vector<int>& columnOf, const QString& name, std::vector<LedgerRow>& rows)
 {
-    if (!tableReady(section))
-        return;
     const LedgerKind& kind = *section.kind;
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 品名 = ? AND 规格 = ? AND %3 = ?")
-                      .arg(kind.fields.join(u','), section.table, section.placeColumn);
-    QVariantList params{name, spec, place};
-    if (!section.matchColumn.isEmpty()) {
-        sql += QStringLiteral(" AND %1 = ?").arg(section.matchColumn);
-        params << section.matchValue;
+    std::vector<QVariantList> mine;
+    for (int r = 0; r < lines.size(); ++r) {
+        if (lines.at(r, 0).toInt() != index)
+            continue;
+        QVariantList values;
+        values.reserve(kind.fields.size());
+        for (const int column : columnOf)
+            values << lines.at(r, kLeadingColumns + column);
+        mine.push_back(std::move(values));
     }
-    if (section.userSitesOnly) {
-        const common::SqlFragment scope = session_.siteScope();
-        sql += QStringLiteral(" AND") + scope.sql;
-        params += scope.params;
-    }
-    sql += orderOf(kind);
-    const platform::Rows lines = db_.query(sql, params);
-    if (lines.isEmpty())
+    if (mine.empty())
         return;
     if (!first) {
         rows.push_back({LedgerRowKind::Title, {section.numeral, name + section.title}});
@@ -306,11 +415,11 @@ void MovementLedger::listSection(const LedgerSection& section, bool first, const
     }
     const int summed = int(kind.fields.indexOf(kind.summed));
     double sum = 0;
-    rows.reserve(rows.size() + size_t(lines.size()) + 1);
-    for (int r = 0; r < lines.size(); ++r) {
+    rows.reserve(rows.size() + mine.size() + 1);
+    for (QVariantList& values : mine) {
+        sum += values.at(summed).toDouble();
         // 序号 is the grid row the line lands on, the fixed header being row 0.
-        rows.push_back({LedgerRowKind::Line, {}, int(rows.size()) + 1, lines.row(r)});
-        sum += lines.at(r, summed).toDouble();
+        rows.push_back({LedgerRowKind::Line, {}, int(rows.size()) + 1, std::move(values)});
     }
     if (sum != 0) {
         QStringList cells(kind.totalColumn + 1);

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <map>
 #include <vector>
 
 namespace common {
@@ -11,6 +12,7 @@ class Session;
 }
 namespace platform {
 class Db;
+class Rows;
 }
 
 namespace masterdata {
@@ -26,9 +28,11 @@ struct LedgerKind {
     int totalColumn = 0;
 };
 
+// What a field of a section holds, as its table declares it: the listing's
+// one statement shares a column among the fields of one sort.
+enum class FieldSort { Text, Number, Date };
+
 // One section of a listing: which lines of which table, under which title.
-// A section whose table lacks a column it reads (a table another part of the
-// program has not built yet) is left out.
 struct LedgerSection {
     QString numeral;
     QString title;
@@ -38,7 +42,6 @@ struct LedgerSection {
     bool userSitesOnly = false; // the user's site scope is added
     QString matchColumn;        // an extra equality, e.g. 业务类型 = '租'
     QString matchValue;
-    bool mayBeMissing = false;
 };
 
 // The grid a category is shown in: the fixed header with its alignment marks
@@ -93,9 +96,12 @@ public:
 private:
     LedgerListing list(const std::vector<LedgerSection>& sections, const LedgerLayout& layout, const QString& name,
                        const QString& spec, const QString& place);
-    void listSection(const LedgerSection& section, bool first, const QString& name, const QString& spec, const QString& place,
-                     std::vector<LedgerRow>& rows);
-    bool tableReady(const LedgerSection& section);
+    platform::Rows readSections(const std::vector<LedgerSection>& sections,
+                                const std::map<const LedgerKind*, std::vector<int>>& columnOf,
+                                const std::vector<FieldSort>& sorts, const QString& name, const QString& spec,
+                                const QString& place);
+    static void addSection(const LedgerSection& section, bool first, const platform::Rows& lines, int index,
+                           const std::vector<int>& columnOf, const QString& name, std::vector<LedgerRow>& rows);
 
     platform::Db& db_;
     const common::Session& session_;

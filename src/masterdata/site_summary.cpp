@@ -170,30 +170,35 @@ public:
     std::vector<SummaryRow> run()
     {
         const QString category = c_.category;
+        std::vector<std::pair<QString, bool>> sequences;   // category, whether its issues may add rows
         if (category == SiteSummary::kBulk) {
-            sequence(SiteSummary::kBulk, true);
+            sequences.push_back({SiteSummary::kBulk, true});
         } else if (category.trimmed() == SiteSummary::kSundry) {
             // With a name chosen, an issue of a material that came in no
             // other way is left out of a sundry summary.
-            sequence(SiteSummary::kSundry, c_.name.trimmed().isEmpty());
+            sequences.push_back({SiteSummary::kSundry, c_.name.trimmed().isEmpty()});
         } else {
-            sequence(SiteSummary::kBulk, true);
-            sequence(SiteSummary::kSundry, true);
+            sequences.push_back({SiteSummary::kBulk, true});
+            sequences.push_back({SiteSummary::kSundry, true});
+        }
+        QStringList categories;
+        for (const auto& [name, issuesMayAdd] : sequences)
+            categories << name;
+        const std::vector<std::vector<FlowGroup>> all = groups(categories);
+        size_t next = 0;
+        for (const auto& [name, issuesMayAdd] : sequences) {
+            for (const FlowSource& source : kSequence) {
+                const bool mayAdd = source.flow != Flow::Issues || issuesMayAdd;
+                for (const FlowGroup& g : all[next])
+                    merge(source.flow, g, mayAdd);
+                ++next;
+            }
+            table_.fillCategory(name);
         }
         return std::move(table_.rows);
     }
 
 private:
-    void sequence(const QString& category, bool issuesMayAdd)
-    {
-        for (const FlowSource& source : kSequence) {
-            const bool mayAdd = source.flow != Flow::Issues || issuesMayAdd;
-            for (const FlowGroup& g : groups(category, source))
-                merge(source.flow, g, mayAdd);
-        }
-        table_.fillCategory(category);
-    }
-
     void merge(Flow flow, const FlowGroup& g, bool mayAdd)
     {
         if (flow != Flow::Receipts) {
@@ -206,14 +211,16 @@ private:
             fillNew(flow, g, table_.append(c_.site.trimmed(), g));
     }
 
-    // One grouped statement per flow; groups whose quantity sums to 0 are left out.
-    std::vector<FlowGroup> groups(const QString& category, const FlowSource& source)
+    // One grouped branch per flow, the flows of every category in one
+    // statement; groups whose quantity sums to 0 are left out. Each branch's
+    // groups come back in their order, under the branch's number.
+    QString branch(const QString& category, const FlowSource& source, int index, QVariantList& params) const
     {
         const LedgerSection& section = ledgerSection(category, source.ledgerTitle);
         const QString quantity = section.kind->summed;
         const QString subclass = source.subclassed ? QStringLiteral("类别2") : QStringLiteral("CAST(NULL AS VARCHAR(50))");
         QString where = section.placeColumn + QStringLiteral(" = ?");
-        QVariantList params{c_.site.trimmed()};
+        params << c_.site.trimmed();
         if (!section.matchColumn.isEmpty()) {
             where += QStringLiteral(" AND %1 = ?").arg(section.matchColumn);
             params << section.matchValue;
@@ -237,17 +244,29 @@ private:
             params << c_.to.addDays(1).toString(Qt::ISODate);
         }
         const QString groupBy = source.subclassed ? QStringLiteral("品名, 规格, 单位, 类别2") : QStringLiteral("品名, 规格, 单位");
-        const QString orderBy = QStringLiteral("品名 COLLATE pinyin, 规格 COLLATE pinyin, 单位 COLLATE pinyin") +
-                                (source.subclassed ? QStringLiteral(", 类别2 COLLATE pinyin") : QString());
-        const QString sql = QStringLiteral("SELECT 品名, 规格, 单位, %1, SUM(%2), SUM(金额) FROM %3 WHERE %4 "
-                                           "GROUP BY %5 HAVING SUM(%2) <> 0 ORDER BY %6")
-                                .arg(subclass, quantity, section.table, where, groupBy, orderBy);
+        return QStringLiteral("SELECT %1 AS 段, 品名, 规格, 单位, %2 AS 类别2, SUM(%3) AS 数量和, SUM(金额) AS 金额和 "
+                              "FROM %4 WHERE %5 GROUP BY %6 HAVING SUM(%3) <> 0")
+            .arg(QString::number(index), subclass, quantity, section.table, where, groupBy);
+    }
+
+    std::vector<std::vector<FlowGroup>> groups(const QStringList& categories)
+    {
+        QStringList branches;
+        QVariantList params;
+        for (const QString& category : categories)
+            for (const FlowSource& source : kSequence)
+                branches << branch(category, source, int(branches.size()), params);
+        const QString sql = QStringLiteral("SELECT 段, 品名, 规格, 单位, 类别2, 数量和, 金额和 FROM (%1) AS 各流向 "
+                                           "ORDER BY 段, 品名 COLLATE pinyin, 规格 COLLATE pinyin, 单位 COLLATE pinyin, "
+                                           "类别2 COLLATE pinyin")
+                                .arg(branches.join(QStringLiteral(" UNION ALL ")));
         const platform::Rows rows = db_.query(sql, params);
-        std::vector<FlowGroup> result;
-        result.reserve(size_t(rows.size()));
+        std::vector<std::vector<FlowGroup>> result(size_t(branches.size()));
         for (int r = 0; r < rows.size(); ++r)
-            result.push_back({platform::textOf(rows.at(r, 0)), platform::textOf(rows.at(r, 1)), platform::textOf(rows.at(r, 2)),
-                              platform::textOf(rows.at(r, 3)), rows.at(r, 4).toDouble(), rows.at(r, 5).toDouble()});
+            result.at(size_t(rows.at(r, 0).toInt()))
+                .push_back({platform::textOf(rows.at(r, 1)), platform::textOf(rows.at(r, 2)),
+                            platform::textOf(rows.at(r, 3)), platform::textOf(rows.at(r, 4)), rows.at(r, 5).toDouble(),
+                            rows.at(r, 6).toDouble()});
         return result;
     }
 

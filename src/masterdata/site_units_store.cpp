@@ -1,5 +1,7 @@
 #include "masterdata/site_units_store.h"
 
+#include "common/text_checks.h"
+
 #include "common/store_transaction.h"
 #include "platform/db/db.h"
 
@@ -97,6 +99,8 @@ SaveOutcome SiteUnitsStore::saveSiteListRow(const SiteList& list, EditMode mode,
         return refused(QString::fromUtf8(list.emptyMessage));
     if (tooLong(rowName, list.width))
         return refused(tooLongMessage(QString::fromUtf8(list.fieldLabel), list.width));
+    if (auto problem = common::textProblem(rowName, QString::fromUtf8(list.fieldLabel), 0, kListNameField))
+        return SaveOutcome::refused(*problem);
     if (mode == EditMode::None)
         return refused(kNothingToSave, false);
     const QString table = QString::fromUtf8(list.table);

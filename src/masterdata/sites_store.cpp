@@ -1,5 +1,7 @@
 #include "masterdata/sites_store.h"
 
+#include "common/text_checks.h"
+
 #include "common/number_format.h"
 #include "common/session.h"
 #include "common/store_transaction.h"
@@ -79,6 +81,21 @@ int indexOfName(const char* const (&names)[N], const QString& name)
         if (name == QLatin1String(names[i]))
             return int(i);
     return -1;
+}
+
+// A typed figure of these pages keeps its sign, as it always did.
+constexpr common::NumberRule kSigned{.negativeAllowed = true};
+
+// The four cost budgets both pages carry, in their order: typed numbers.
+template <class Field>
+std::optional<Refusal> budgetProblem(const QString* budgets, QString (*fieldName)(Field), Field first)
+{
+    const char* captions[] = {"材料费预算", "人工费预算", "机械费预算", "其它费预算"};
+    for (int i = 0; i < 4; ++i)
+        if (auto problem = common::typedInputProblem(
+                {common::typedNumberField(budgets[i], captions[i], fieldName(Field(first + i)), kSigned)}))
+            return problem;
+    return std::nullopt;
 }
 
 Refusal projectRefusal(const QString& message, ProjectForm::Field field)
@@ -223,7 +240,12 @@ std::optional<Refusal> SitesStore::checkProject(const ProjectForm& form)
     for (int f = ProjectForm::Number; f <= ProjectForm::Builder; ++f)
         if (tooLong(form.fields[f], kTextWidth))
             return projectRefusal(tooLongMessage(projectCaptions().at(f), kTextWidth), ProjectForm::Field(f));
-    return std::nullopt;
+    for (int f = ProjectForm::Number; f <= ProjectForm::Builder; ++f)
+        if (auto problem = common::textProblem(form.fields[f], projectCaptions().at(f), kTextWidth,
+                                               ProjectForm::fieldName(ProjectForm::Field(f))))
+            return problem;
+    return budgetProblem(form.fields + ProjectForm::MaterialBudget, &ProjectForm::fieldName,
+                         ProjectForm::MaterialBudget);
 }
 
 SaveOutcome SitesStore::saveProject(EditMode mode, const ProjectForm& form)
@@ -289,7 +311,19 @@ std::optional<Refusal> SitesStore::checkSite(const SiteForm& form)
     for (const auto& [field, caption] : texts)
         if (tooLong(form[field], kTextWidth))
             return siteRefusal(tooLongMessage(caption, kTextWidth), field);
-    return std::nullopt;
+    for (const auto& [field, caption] : texts)
+        if (auto problem = common::textProblem(form[field], caption, kTextWidth, SiteForm::fieldName(field)))
+            return problem;
+    using common::typedNumberField;
+    const auto name = [](SiteForm::Field f) { return SiteForm::fieldName(f); };
+    if (auto problem = common::typedInputProblem({typedNumberField(form[SiteForm::Floors], "楼层", name(SiteForm::Floors),
+                                                                   {.negativeAllowed = true, .largest = 1e6}),
+                                                  typedNumberField(form[SiteForm::Quantity], "建筑面积", name(SiteForm::Quantity),
+                                                                   kSigned),
+                                                  typedNumberField(form[SiteForm::Budget], "预算金额", name(SiteForm::Budget),
+                                                                   kSigned)}))
+        return problem;
+    return budgetProblem(form.fields + SiteForm::MaterialBudget, &SiteForm::fieldName, SiteForm::MaterialBudget);
 }
 
 QVariantList SitesStore::siteValues(const SiteForm& form, const QString& projectNumber)

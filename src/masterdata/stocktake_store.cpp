@@ -1,6 +1,7 @@
 #include "masterdata/stocktake_store.h"
 
 #include "common/document_numbers.h"
+#include "common/flat_document.h"
 #include "common/number_format.h"
 #include "common/session.h"
 #include "common/store_transaction.h"
@@ -121,7 +122,8 @@ std::optional<Refusal> StocktakeStore::check(const StocktakeDraft& d)
         // An empty count is no count of zero: it would wipe the stock row.
         if (line.count.trimmed().isEmpty())
             return refuse(QStringLiteral("第%1行的盘点数量不能为空！").arg(row), "lines", row);
-        const std::optional<double> count = typedNumber(line.count);
+        // The whole text is the count, never the digits it begins with.
+        const std::optional<double> count = common::typedNumber(line.count);
         if (!count || *count < 0)
             return refuse(QStringLiteral("第%1行的盘点数量必须是不小于0的数字！").arg(row), "lines", row);
         if (auto p = common::numberProblem(*count, QStringLiteral("盘点数量"), QStringLiteral("lines"), row))
@@ -145,7 +147,7 @@ std::vector<common::StockLine> StocktakeStore::stockLines(const StocktakeDraft& 
         stock.name = line.name.trimmed();
         stock.spec = line.spec.trimmed();
         stock.storeName = d.storeName.trimmed();
-        stock.quantity = typedNumber(line.count).value_or(0);
+        stock.quantity = common::typedNumber(line.count).value_or(0);
         stock.unit = line.unit.trimmed();
         stock.price = 0;
         if (line.subclass)
@@ -169,14 +171,18 @@ common::SaveOutcome StocktakeStore::save(const StocktakeDraft& d, const common::
         const QDate date = *common::recognisedDate(d.dateText);
         const std::vector<common::StockLine> postings = stockLines(d);
         const common::StoredDocument stored = documents_.open({}, {}, scopeOf(d.storeName), {});
-        for (size_t i = 0; i < postings.size(); ++i) {
-            const StocktakeLine& line = d.lines[i];
-            db_.exec(QStringLiteral("INSERT INTO 盘点表(编号, 日期, 类别, 品名, 规格, 单位, 原数量, 现数量, 盘点人, 制单人, 备注, 库房名称) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {stored.number, date, postings[i].category, postings[i].name, postings[i].spec, postings[i].unit,
-                      common::leadingNumber(line.bookQuantity), postings[i].quantity, d.counter.trimmed(),
-                      session_.personName.trimmed(), d.remark.trimmed(), postings[i].storeName});
-        }
+        std::vector<QVariantList> rows;
+        for (size_t i = 0; i < postings.size(); ++i)
+            rows.push_back({stored.number, date, postings[i].category, postings[i].name, postings[i].spec,
+                            postings[i].unit, common::leadingNumber(d.lines[i].bookQuantity), postings[i].quantity,
+                            d.counter.trimmed(), session_.personName.trimmed(), d.remark.trimmed(),
+                            postings[i].storeName});
+        common::insertRows(db_, QStringLiteral("盘点表"),
+                           {QStringLiteral("编号"), QStringLiteral("日期"), QStringLiteral("类别"), QStringLiteral("品名"),
+                            QStringLiteral("规格"), QStringLiteral("单位"), QStringLiteral("原数量"),
+                            QStringLiteral("现数量"), QStringLiteral("盘点人"), QStringLiteral("制单人"),
+                            QStringLiteral("备注"), QStringLiteral("库房名称")},
+                           rows);
         const QStringList notices = common::postStockLines(db_, postings, create).notices;
         return common::SaveOutcome::done(stored.number, 0, notices);
     });

@@ -1,6 +1,8 @@
 #include "materials/borrow_store.h"
 
 #include "common/document_lines.h"
+#include "common/flat_document.h"
+#include "common/write_scope.h"
 #include "common/document_numbers.h"
 #include "common/rounding.h"
 #include "common/session.h"
@@ -139,13 +141,34 @@ void refuseOverLending(Db& db, const std::vector<BorrowLine>& stored, const std:
     for (const BorrowLine& l : stored)
         if (auto at = uses.find(rowKeyOf(l)); at != uses.end())
             at->second.net -= l.quantity.value_or(0);
-    for (const auto& [key, use] : uses) {
-        if (use.net <= kLoanTolerance)
-            continue;
-        const Rows rows = db.query(QStringLiteral("SELECT 数量 FROM 材料规格表 WHERE 类别 = ? AND 品名 = ? AND 规格 = ? AND 库房编号 IN "
-                                                  "(SELECT 编号 FROM 库房信息表 WHERE 名称 = ?) ORDER BY 编号"),
-                                   {std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key)});
-        const double left = rows.isEmpty() ? 0 : rows.at(0, 0).toDouble();
+    // What each row holds now, every row of the save in one read (batches
+    // of rows per statement): the first row of a key by number counts.
+    constexpr size_t kKeysPerQuery = 200;
+    std::vector<RowKey> keys;
+    for (const auto& [key, use] : uses)
+        if (use.net > kLoanTolerance)
+            keys.push_back(key);
+    std::map<RowKey, double> held;
+    for (size_t first = 0; first < keys.size(); first += kKeysPerQuery) {
+        const size_t last = std::min(keys.size(), first + kKeysPerQuery);
+        QStringList marks;
+        QVariantList params;
+        for (size_t i = first; i < last; ++i) {
+            marks << QStringLiteral("(s.类别 = ? AND s.品名 = ? AND s.规格 = ? AND k.名称 = ?)");
+            params << std::get<0>(keys[i]) << std::get<1>(keys[i]) << std::get<2>(keys[i]) << std::get<3>(keys[i]);
+        }
+        const Rows rows = db.query(QStringLiteral("SELECT s.类别, s.品名, s.规格, k.名称, s.数量 FROM 材料规格表 s "
+                                                  "JOIN 库房信息表 k ON k.编号 = s.库房编号 WHERE ") +
+                                       marks.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY s.编号, k.编号"),
+                                   params);
+        for (int r = 0; r < rows.size(); ++r)
+            held.try_emplace({textOf(rows.at(r, 0)), textOf(rows.at(r, 1)), textOf(rows.at(r, 2)), textOf(rows.at(r, 3))},
+                             rows.at(r, 4).toDouble());
+    }
+    for (const RowKey& key : keys) {
+        const RowUse& use = uses.at(key);
+        const auto found = held.find(key);
+        const double left = found == held.end() ? 0 : found->second;
         if (left < -kLoanTolerance)
             throw Refused(Refusal{atLine(use.firstLine) + QStringLiteral("%1 %2：").arg(use.line->name, use.line->spec) +
                                       BorrowStore::kOverStock,
@@ -235,18 +258,18 @@ std::optional<Refusal> BorrowStore::check(const BorrowLine& l, int line)
         return problem;
     if (common::characterCount(l.remark.trimmed()) > 100)
         return refuse(QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)"), "remark");
-    return common::firstTextProblem({{l.number, "机器编号", 11, "number"},
-                                     {l.name, "品名", 80, "name"},
-                                     {l.spec, "规格", 80, "spec"},
-                                     {l.person, "借用人", 50, "person"},
-                                     {l.maker, "制单人", 50, "maker"},
-                                     {l.remark, "备注", 100, "remark"},
-                                     {l.site, "工地名称", 30, "site"},
-                                     {l.department, "借(领)用部门", 50, "department"},
-                                     {l.unit, "单位", 30, "unit"},
-                                     {l.storeName, "库房名称", 50, "store"},
-                                     {l.category, "材料类别", 30, "name"}},
-                                    line);
+    return common::firstRowTextProblem({{l.number, "机器编号", 11, "number"},
+                                        {l.name, "品名", 80, "name"},
+                                        {l.spec, "规格", 80, "spec"},
+                                        {l.person, "借用人", 50, "person"},
+                                        {l.maker, "制单人", 50, "maker"},
+                                        {l.remark, "备注", 100, "remark"},
+                                        {l.site, "工地名称", 30, "site"},
+                                        {l.department, "借(领)用部门", 50, "department"},
+                                        {l.unit, "单位", 30, "unit"},
+                                        {l.storeName, "库房名称", 50, "store"},
+                                        {l.category, "材料类别", 30, "name"}},
+                                       line);
 }
 
 common::SaveOutcome BorrowStore::save(const std::vector<BorrowLine>& entered, bool newLoans)
@@ -271,8 +294,10 @@ common::SaveOutcome BorrowStore::save(const std::vector<BorrowLine>& entered, bo
         std::vector<BorrowLine> toWrite = lines;
         std::vector<BorrowLine> stored;
         if (newLoans) {
+            std::vector<common::WriteScope> scopes;
             for (size_t i = 0; i < toWrite.size(); ++i)
-                common::ensureWriteScope(db_, session_, loanScopeOf(toWrite[i], int(i) + 1));
+                scopes.push_back(loanScopeOf(toWrite[i], int(i) + 1));
+            common::ensureWriteScopes(db_, session_, scopes);
             const QStringList numbers = common::drawLineNumbers(
                 db_, common::NewDocumentNumber(kBorrowTable, kBorrowPrefix), int(lines.size()), kLoanNumbersUsedUp);
             for (size_t i = 0; i < toWrite.size(); ++i) {
@@ -311,15 +336,13 @@ common::SaveOutcome BorrowStore::save(const std::vector<BorrowLine>& entered, bo
             throw Refused(e.text() + u'\n' + kStockFailed, QStringLiteral("lines"));
         }
         refuseOverLending(db_, stored, toWrite);
+        std::vector<QVariantList> added;
         for (const BorrowLine& l : toWrite) {
             if (newLoans) {
                 QVariantList values{l.number};
                 values += loanValues(l);
-                values << l.maker << kLoanOpen;
-                db_.exec(QStringLiteral("INSERT INTO 借用表(编号, 日期, 品名, 规格, 数量, 经手人, 备注, 工地名称, 承包商名称, "
-                                        "单位, 库房名称, 类别, 制单人, 归还标志, 已还数量) "
-                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-                         values);
+                values << l.maker << kLoanOpen << 0;
+                added.push_back(values);
             } else {
                 QVariantList values = loanValues(l);
                 values << l.number;
@@ -328,6 +351,11 @@ common::SaveOutcome BorrowStore::save(const std::vector<BorrowLine>& entered, bo
                          values);
             }
         }
+        common::insertRows(db_, kBorrowTable,
+                           QStringLiteral("编号, 日期, 品名, 规格, 数量, 经手人, 备注, 工地名称, 承包商名称, 单位, 库房名称, 类别, "
+                                          "制单人, 归还标志, 已还数量")
+                               .split(QStringLiteral(", ")),
+                           added);
         QStringList numbers;
         for (const BorrowLine& l : newLoans ? toWrite : lines)
             numbers << l.number;

@@ -288,8 +288,9 @@ std::vector<BulkReceiptLine> receiptLines(const std::vector<SourceLine>& sources
 std::vector<BulkReceiptLine> BulkReceiptStore::planLines(const QString& planNumber, QString* site)
 {
     return receiptLines(openPlanLines(db_, planNumber,
-                                      {{kReceiptTable, QStringLiteral("总量")},
-                                       {QStringLiteral("大材直进直出表"), QStringLiteral("总量")}},
+                                      {{kReceiptTable, QStringLiteral("总量"), names::review_kind::kBulkReceipt},
+                                       {QStringLiteral("大材直进直出表"), QStringLiteral("总量"),
+                                        names::review_kind::kBulkDirectDelivery}},
                                       site));
 }
 

@@ -1,5 +1,7 @@
 #include "materials/direct_delivery_store.h"
 
+#include "common/flat_document.h"
+
 #include "common/catalogue_lookups.h"
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
@@ -338,15 +340,41 @@ QString text(const QString& value)
     return value.isNull() ? QStringLiteral("") : value;
 }
 
-// Whether the store's catalogue lists the line's material; an empty
-// sub-class matches an empty or missing one.
-bool catalogueHas(Db& db, const DirectDeliveryLine& line, int store, const QString& category)
+using CatalogueKey = std::tuple<int, QString, QString, QString>;   // store, name, spec, sub-class
+
+CatalogueKey catalogueKey(const DirectDeliveryLine& line, int store)
 {
-    return db
-        .scalar(QStringLiteral("SELECT 1 FROM 材料规格表 WHERE 库房编号 = ? AND 类别 = ? AND 品名 = ? AND 规格 = ? "
-                               "AND COALESCE(类别2, '') = ? LIMIT 1"),
-                {store, category, line.name, text(line.spec), text(line.subclass)})
-        .isValid();
+    return {store, line.name, text(line.spec), text(line.subclass)};
+}
+
+// Which of the lines' materials the stores' catalogues list, read together
+// (a batch of materials per statement); an empty sub-class matches an empty
+// or missing one.
+std::set<CatalogueKey> cataloguedKeys(Db& db, const std::vector<DirectDeliveryLine>& lines,
+                                      const QHash<QString, int>& stores, const QString& category)
+{
+    constexpr size_t kKeysPerQuery = 200;
+    std::vector<CatalogueKey> keys;
+    for (const DirectDeliveryLine& line : lines)
+        keys.push_back(catalogueKey(line, stores.value(line.storeName)));
+    std::set<CatalogueKey> listed;
+    for (size_t first = 0; first < keys.size(); first += kKeysPerQuery) {
+        const size_t last = std::min(keys.size(), first + kKeysPerQuery);
+        QStringList marks;
+        QVariantList params{category};
+        for (size_t i = first; i < last; ++i) {
+            marks << QStringLiteral("(库房编号 = ? AND 品名 = ? AND 规格 = ? AND COALESCE(类别2, '') = ?)");
+            const auto& [store, name, spec, subclass] = keys[i];
+            params << store << name << spec << subclass;
+        }
+        const Rows rows = db.query(QStringLiteral("SELECT DISTINCT 库房编号, 品名, 规格, COALESCE(类别2, '') FROM 材料规格表 "
+                                                  "WHERE 类别 = ? AND (") +
+                                       marks.join(QStringLiteral(" OR ")) + u')',
+                                   params);
+        for (int r = 0; r < rows.size(); ++r)
+            listed.insert({rows.at(r, 0).toInt(), textOf(rows.at(r, 1)), textOf(rows.at(r, 2)), textOf(rows.at(r, 3))});
+    }
+    return listed;
 }
 
 // No quantity, amount or stock value: the row only lists the material.
@@ -367,28 +395,29 @@ void addCatalogueRow(Db& db, const DirectDeliveryLine& line, int store, const Di
 std::vector<common::Question> DirectDeliveryStore::catalogueQuestions(const std::vector<DirectDeliveryLine>& lines)
 {
     const QHash<QString, int> stores = storeNumbers(db_, lines, kind_);
-    std::set<std::tuple<int, QString, QString, QString>> asked;
+    const std::set<CatalogueKey> listed = cataloguedKeys(db_, lines, stores, kind_.category);
+    std::set<CatalogueKey> asked;
     std::vector<common::Question> questions;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const DirectDeliveryLine& line = lines[i];
-        const int store = stores.value(line.storeName);
-        if (!asked.insert({store, line.name, line.spec, line.subclass}).second)
-            continue;
-        if (!catalogueHas(db_, line, store, kind_.category))
-            questions.push_back({int(i), kind_.catalogueQuestion(line), false, {}});
+        const CatalogueKey key = catalogueKey(lines[i], stores.value(lines[i].storeName));
+        if (asked.insert(key).second && !listed.count(key))
+            questions.push_back({int(i), kind_.catalogueQuestion(lines[i]), false, {}});
     }
     return questions;
 }
 
 void DirectDeliveryStore::addCatalogueRows(const std::vector<DirectDeliveryLine>& lines, const QSet<int>& agreed)
 {
+    if (agreed.isEmpty())
+        return;
     const QHash<QString, int> stores = storeNumbers(db_, lines, kind_);
+    // Another workstation may have added some since the question.
+    std::set<CatalogueKey> listed = cataloguedKeys(db_, lines, stores, kind_.category);
     for (size_t i = 0; i < lines.size(); ++i) {
         if (!agreed.contains(int(i)))
             continue;
         const int store = stores.value(lines[i].storeName);
-        // Another workstation may have added it since the question.
-        if (!catalogueHas(db_, lines[i], store, kind_.category))
+        if (listed.insert(catalogueKey(lines[i], store)).second)
             addCatalogueRow(db_, lines[i], store, kind_);
     }
 }
@@ -402,9 +431,9 @@ void DirectDeliveryStore::writeRows(const DirectDelivery& d, const QString& numb
                          kind_.headerColumns.sourceNumber, "审核状态", "状态", "级别"};
     if (kind_.carriesTrucks)
         names << QStringLiteral("数量") << QStringLiteral("吨位") << QStringLiteral("车牌号");
-    const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
-                            .arg(kind_.table, names.join(u','), QStringList(names.size(), QStringLiteral("?")).join(u','));
     using common::roundSignificant15;
+    std::vector<QVariantList> rows;
+    rows.reserve(d.lines.size());
     for (const DirectDeliveryLine& line : d.lines) {
         QVariantList values{number, common::dateValue(d.date), d.supplier, line.name, line.spec,
                             roundSignificant15(line.quantity), d.remark, d.paidFlag, roundSignificant15(line.price),
@@ -414,8 +443,9 @@ void DirectDeliveryStore::writeRows(const DirectDelivery& d, const QString& numb
                             columns.level};
         if (kind_.carriesTrucks)
             values << roundSignificant15(line.loads) << roundSignificant15(line.loadWeight) << line.plate;
-        db_.exec(sql, values);
+        rows.push_back(std::move(values));
     }
+    common::insertRows(db_, kind_.table, names, rows);
 }
 
 common::SaveOutcome DirectDeliveryStore::save(const DirectDelivery& entered, const common::Answers& answers)
@@ -501,11 +531,12 @@ common::WriteOutcome DirectDeliveryStore::remove(const QString& number, const QS
 std::vector<DirectDeliveryLine> DirectDeliveryStore::planLines(const QString& planNumber, QString* site)
 {
     const bool bulk = kind_.carriesTrucks;
-    const std::vector<std::pair<QString, QString>> received =
-        bulk ? std::vector<std::pair<QString, QString>>{{QStringLiteral("材料入库表"), QStringLiteral("总量")},
-                                                        {kBulkDirectDeliveryTable, QStringLiteral("总量")}}
-             : std::vector<std::pair<QString, QString>>{{QStringLiteral("零星材料入库表"), QStringLiteral("数量")},
-                                                        {kSundryDirectDeliveryTable, QStringLiteral("数量")}};
+    namespace K = names::review_kind;
+    const std::vector<ReceivedBy> received =
+        bulk ? std::vector<ReceivedBy>{{QStringLiteral("材料入库表"), QStringLiteral("总量"), K::kBulkReceipt},
+                                       {kBulkDirectDeliveryTable, QStringLiteral("总量"), K::kBulkDirectDelivery}}
+             : std::vector<ReceivedBy>{{QStringLiteral("零星材料入库表"), QStringLiteral("数量"), K::kSundryReceipt},
+                                       {kSundryDirectDeliveryTable, QStringLiteral("数量"), K::kSundryDirectDelivery}};
     return linesOfSources(openPlanLines(db_, planNumber, received, site));
 }
 

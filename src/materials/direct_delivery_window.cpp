@@ -1,6 +1,7 @@
 #include "materials/direct_delivery_window.h"
 
 #include "common/catalogue_lookups.h"
+#include "common/line_amounts.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "materials/bulk_receipt_reports.h"
@@ -9,6 +10,8 @@
 #include "ui/line_grid.h"
 #include "ui/payment_fields.h"
 #include "ui/widgets.h"
+
+#include <QLineEdit>
 
 namespace materials {
 
@@ -262,8 +265,11 @@ common::LineGridSetup DirectDeliveryWindow::lineGridSetup()
     setup.columns[amount].recomputes = {amountOf(When::Always)};
     setup.columns[amount].enter = EnterMove::NextLine;
     setup.columns[amount].enterColumn = quantity;
-    // A bulk delivery's amount may be typed over the product: Enter keeps it.
-    setup.columns[amount].enterKeepsTyped = trucks;
+    // The amount is quantity × price, as the save holds it: a typed amount
+    // that is not the product is refused where it is typed, in the save's
+    // words, instead of being kept for the save to refuse.
+    if (trucks)
+        setup.hooks.leaving = [this, amount](int row, int c) { return typedAmountRefusal(row, c, amount); };
     setup.columns[column(F::Store)].refuseEmpty = kStoreRequired;
 
     setup.hooks.beforeEdit = [this](int row, int c) {
@@ -278,6 +284,19 @@ common::LineGridSetup DirectDeliveryWindow::lineGridSetup()
             priceTypedSpec(row);
     };
     return setup;
+}
+
+QString DirectDeliveryWindow::typedAmountRefusal(int row, int c, int amountColumn) const
+{
+    auto* editor = qobject_cast<QLineEdit*>(grid_->editor());
+    if (c != amountColumn || !editor)
+        return {};
+    const std::optional<double> typed = common::typedNumber(editor->text());
+    if (!typed)
+        return {};
+    const std::optional<common::Refusal> problem = common::amountProblem(
+        number(row, F::Quantity), number(row, F::Price), *typed, QStringLiteral("lines"), row + 1);
+    return problem ? problem->message : QString();
 }
 
 QString DirectDeliveryWindow::cell(int row, LineField field) const

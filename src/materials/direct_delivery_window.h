@@ -84,6 +84,7 @@ private:
     void setCell(int row, LineField field, const QString& text);
     QString cell(int row, LineField field) const;
     double number(int row, LineField field) const;
+    QString typedAmountRefusal(int row, int column, int amountColumn) const;
     ReceiptLineSources<DirectDeliveryLine> lineSources();
 
     common::LineGridSetup lineGridSetup();

@@ -273,14 +273,13 @@ common::SaveOutcome IssueStore::save(const Issue& entered, const common::Answers
         } catch (const Refused& e) {
             throw Refused(e.text() + u'\n' + kStockFailed, QStringLiteral("lines"));
         }
-        const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
-                                .arg(Db::checkedIdentifier(kind_.table), issueColumns(kind_),
-                                     QStringList(16, QStringLiteral("?")).join(u','));
+        std::vector<QVariantList> rows;
         for (const IssueLine& line : r.lines)
-            db_.exec(sql, {stored.number, common::dateValue(r.date), r.site, r.department, line.name, line.spec,
-                           common::roundSignificant15(line.quantity), r.stage, r.picker, r.remark, line.unit,
-                           line.subclass, stored.maker, common::roundSignificant15(line.price),
-                           common::roundSignificant15(line.amount), line.storeName});
+            rows.push_back({stored.number, common::dateValue(r.date), r.site, r.department, line.name, line.spec,
+                            common::roundSignificant15(line.quantity), r.stage, r.picker, r.remark, line.unit,
+                            line.subclass, stored.maker, common::roundSignificant15(line.price),
+                            common::roundSignificant15(line.amount), line.storeName});
+        common::insertRows(db_, kind_.table, issueColumns(kind_).split(QStringLiteral(", ")), rows);
         return common::SaveOutcome::done(stored.number, 0, posting.notices);
     });
 }

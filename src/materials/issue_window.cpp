@@ -333,7 +333,9 @@ common::LineGridSetup IssueRegister::lineGridSetup()
     setup.columns[kColQuantity].recomputes = {amount};
     setup.columns[kColPrice] = number("单价", 1600, EnterMove::NextCell);
     setup.columns[kColPrice].recomputes = {amount};
+    setup.columns[kColPrice].proposalMask = spec_.priceMask;
     setup.columns[kColAmount] = number("金额", 1700, EnterMove::NextLine);
+    setup.columns[kColAmount].proposalMask = spec_.amountMask;
     setup.columns[kColAmount].enterColumn = kColQuantity;
 
     setup.hooks.entries = [this](int row, int column) { return lineList(row, column); };
@@ -386,13 +388,14 @@ bool IssueRegister::lineMayBeEdited(int row, int column)
 
 // A new issue's line is offered what its stock row holds (the most that
 // can be issued) and its average price, but only into an empty cell: what
-// the user typed stays. The amount is quantity × price.
+// the user typed stays. The amount is quantity × price, given again each
+// time its cell is entered.
 std::optional<QString> IssueRegister::offer(int row, int column)
 {
-    if (!blank(grid_->text(row, column)))
-        return std::nullopt;
     if (column == kColAmount)
         return common::plainNumber(grid_->number(row, kColQuantity) * grid_->number(row, kColPrice));
+    if (!blank(grid_->text(row, column)))
+        return std::nullopt;
     if ((column != kColQuantity && column != kColPrice) || state() != common::DocumentState::New)
         return std::nullopt;
     const std::optional<StockOffer> stock = common::readOr(

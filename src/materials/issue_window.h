@@ -47,6 +47,8 @@ struct IssueWindowSpec {
     QString notes;           // the note under the line grid
     int finderCode = 0;      // its code in 原材料单据查询
     QString voucherReport;   // the voucher's template, without the paper's twin
+    QString priceMask;       // a looked-up price shows in its cell so; empty: plain
+    QString amountMask;      // the amount the cell is given on entry shows so; empty: plain
 };
 
 // The voucher: the stored issue's lines (by number, in entry order) in the

@@ -110,6 +110,7 @@ LossWindow::LossWindow(platform::Db& db, platform::Prompter& prompter, const com
     , pages_(std::move(pages))
 {
     setObjectName(kName);
+    common::declareOwnEntryQuestion(*this);
     setWindowTitle(kCaption);
     resize(975, 635);
 

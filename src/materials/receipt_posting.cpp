@@ -246,8 +246,8 @@ QStringList planNumbers(Db& db, const QString& category, const QString& site, bo
         .texts();
 }
 
-std::vector<SourceLine> openPlanLines(Db& db, const QString& planNumber,
-                                      const std::vector<std::pair<QString, QString>>& receivedBy, QString* site)
+std::vector<SourceLine> openPlanLines(Db& db, const QString& planNumber, const std::vector<ReceivedBy>& receivedBy,
+                                      QString* site)
 {
     const QString plan = planNumber.trimmed();
     const Rows lines = db.query(QStringLiteral("SELECT 品名, 规格, 单位, 数量, 计划单价, 计划金额, 类别2, 工地名称 "
@@ -257,10 +257,11 @@ std::vector<SourceLine> openPlanLines(Db& db, const QString& planNumber,
         *site = textOf(lines.at(0, 7));
     // One grouped query per table, merged here.
     QHash<QPair<QString, QString>, double> received;
-    for (const auto& [table, quantity] : receivedBy) {
-        const Rows sums = db.query(QStringLiteral("SELECT 品名, 规格, SUM(%2) FROM %1 WHERE 计划编号 = ? "
+    for (const ReceivedBy& by : receivedBy) {
+        const Rows sums = db.query(QStringLiteral("SELECT 品名, 规格, SUM(%2) FROM %1 WHERE 计划编号 = ? AND %3 "
                                                   "GROUP BY 品名, 规格 ORDER BY 品名, 规格")
-                                       .arg(table, quantity),
+                                       .arg(Db::checkedIdentifier(by.table), Db::checkedIdentifier(by.quantity),
+                                            review::effectiveCondition(by.kind)),
                                    {plan});
         for (int i = 0; i < sums.size(); ++i)
             received[{textOf(sums.at(i, 0)), textOf(sums.at(i, 1))}] += sums.at(i, 2).toDouble();

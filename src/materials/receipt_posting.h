@@ -160,10 +160,17 @@ QString siteReceiptFlow(platform::Db& db, const QString& site);   // 工地名�
 // The site's plans of the category: the effective ones (the plan kind's one
 // meaning), or every one when `effectiveOnly` is false.
 QStringList planNumbers(platform::Db& db, const QString& category, const QString& site, bool effectiveOnly = true);
-// Lines of a plan still to receive: planned − what `received` brought
-// (pairs of table and its quantity column). The plan's site in `site`.
-std::vector<SourceLine> openPlanLines(platform::Db& db, const QString& plan,
-                                      const std::vector<std::pair<QString, QString>>& received,
+// A document table that receives against plans: its quantity column and
+// the review kind whose effective rows count as received.
+struct ReceivedBy {
+    QString table;
+    QString quantity;
+    QString kind;
+};
+// Lines of a plan still to receive: planned − what the effective documents
+// of `received` brought, as the plan queries count it (a receipt waiting
+// for review has not been received yet). The plan's site in `site`.
+std::vector<SourceLine> openPlanLines(platform::Db& db, const QString& plan, const std::vector<ReceivedBy>& received,
                                       QString* site = nullptr);
 // The supplier's effective, unsettled purchase contracts.
 QStringList openContracts(platform::Db& db, const QString& supplier);

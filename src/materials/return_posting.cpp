@@ -208,19 +208,19 @@ std::optional<Refusal> ReturnStore::checkLine(const ReturnKind& kind, const Retu
         return problem;
     if (common::characterCount(l.remark.trimmed()) > 100)
         return refuse(QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)"), "remark");
-    return common::firstTextProblem({{l.number, "机器编号", 11, "number"},
-                                     {l.site, "工地名称", 30, "site"},
-                                     {l.department, "领料部门", 50, "department"},
-                                     {l.name, "品名", 80, "name"},
-                                     {l.spec, "规格", 80, "name"},
-                                     {l.stage, "分部工程或工程进度", 50, "stage"},
-                                     {l.person, "退库人", 50, "person"},
-                                     {l.maker, "制单人", 50, "maker"},
-                                     {l.unit, "单位", 30, "unit"},
-                                     {l.subclass, "二级类别", 50, "name"},
-                                     {l.storeName, "库房名称", 50, "store"},
-                                     {l.remark, "备注", 0, "remark"}},
-                                    line);
+    return common::firstRowTextProblem({{l.number, "机器编号", 11, "number"},
+                                        {l.site, "工地名称", 30, "site"},
+                                        {l.department, "领料部门", 50, "department"},
+                                        {l.name, "品名", 80, "name"},
+                                        {l.spec, "规格", 80, "name"},
+                                        {l.stage, "分部工程或工程进度", 50, "stage"},
+                                        {l.person, "退库人", 50, "person"},
+                                        {l.maker, "制单人", 50, "maker"},
+                                        {l.unit, "单位", 30, "unit"},
+                                        {l.subclass, "二级类别", 50, "name"},
+                                        {l.storeName, "库房名称", 50, "store"},
+                                        {l.remark, "备注", 0, "remark"}},
+                                       line);
 }
 
 common::SaveOutcome ReturnStore::save(const std::vector<ReturnLine>& entered, bool newReturn,
@@ -247,8 +247,10 @@ common::SaveOutcome ReturnStore::save(const std::vector<ReturnLine>& entered, bo
         std::vector<ReturnLine> toWrite = lines;
         std::vector<common::StockLine> stored;
         if (newReturn) {
+            std::vector<common::WriteScope> scopes;
             for (size_t i = 0; i < toWrite.size(); ++i)
-                common::ensureWriteScope(db_, session_, scopeOf(toWrite[i], int(i) + 1));
+                scopes.push_back(scopeOf(toWrite[i], int(i) + 1));
+            common::ensureWriteScopes(db_, session_, scopes);
             const QStringList numbers = common::drawLineNumbers(
                 db_, common::NewDocumentNumber(kind_.table, kind_.prefix), int(lines.size()), kind_.numbersUsedUp);
             for (size_t i = 0; i < toWrite.size(); ++i)
@@ -270,11 +272,10 @@ common::SaveOutcome ReturnStore::save(const std::vector<ReturnLine>& entered, bo
             throw Refused(e.text() + u'\n' + kStockFailed, QStringLiteral("lines"));
         }
         const QStringList columns = columnsOf(kind_);
-        const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
-                                .arg(kind_.table, columns.join(QStringLiteral(", ")),
-                                     QStringList(columns.size(), QStringLiteral("?")).join(u','));
+        std::vector<QVariantList> rows;
         for (const ReturnLine& l : toWrite)
-            db_.exec(sql, insertValues(kind_, l));
+            rows.push_back(insertValues(kind_, l));
+        common::insertRows(db_, kind_.table, columns, rows);
         QStringList numbers;
         for (const ReturnLine& l : toWrite)
             numbers << l.number;

@@ -13,6 +13,8 @@ IssueWindowSpec sundryIssueWindow()
     spec.notes = QStringLiteral("注：当添加一笔出库单时，系统将自动显示该种材料的最多可出库数量，并显示在总量中。");
     spec.finderCode = names::finder::kSundryIssues;
     spec.voucherReport = QStringLiteral("LxCkdBig");
+    spec.priceMask = QStringLiteral("##0.00");
+    spec.amountMask = QStringLiteral("##0.00");
     return spec;
 }
 

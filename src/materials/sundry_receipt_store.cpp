@@ -6,6 +6,7 @@
 #include "common/rounding.h"
 #include "common/session.h"
 #include "common/text_checks.h"
+#include "common/flat_document.h"
 #include "common/fund_ledger.h"
 #include "common/line_amounts.h"
 #include "platform/db/db.h"
@@ -31,7 +32,6 @@ const QString kGap = QStringLiteral("入库明细必须顺序填写不能空行�
 const QString kColumns = QStringLiteral(
     "编号, 日期, 工地名称, 姓名, 发票号码, 品名, 规格, 单位, 数量, 单价, 金额, 付款标志, 经手人, 备注, 制单人, 计划编号, "
     "付款方式, 银行, 银行帐号, 类别2, 库房名称, 合同编号, 审核状态, 状态, 级别");
-constexpr int kColumnCount = 25;
 
 common::FlatDocumentTable sundryTable()
 {
@@ -276,14 +276,15 @@ common::SaveOutcome SundryReceiptStore::save(const SundryReceipt& entered, const
     posting.scope.stores = common::lineStores(r.lines);
     posting.storedStock = [](const Rows& stored) { return stockLines(linesOf(stored)); };
     posting.writeRows = [&](const QString& number, const QString& maker, const review::ReviewColumns& columns) {
-        const QString sql = QStringLiteral("INSERT INTO 零星材料入库表(%1) VALUES (%2)")
-                                .arg(kColumns, QStringList(kColumnCount, QStringLiteral("?")).join(u','));
+        std::vector<QVariantList> rows;
+        rows.reserve(r.lines.size());
         for (const SundryReceiptLine& line : r.lines)
-            db_.exec(sql, {number, common::dateValue(r.date), r.site, r.supplier, r.sourceNumber, line.name, line.spec,
-                           line.unit, common::roundSignificant15(line.quantity), common::roundSignificant15(line.price),
-                           common::roundSignificant15(line.amount), r.paidFlag, r.buyer, r.remark, maker, r.planNumber,
-                           r.paymentWay, r.bank, r.bankAccount, line.subclass, line.storeName, r.contractNumber,
-                           columns.state1, columns.effective, columns.level});
+            rows.push_back({number, common::dateValue(r.date), r.site, r.supplier, r.sourceNumber, line.name, line.spec,
+                            line.unit, common::roundSignificant15(line.quantity), common::roundSignificant15(line.price),
+                            common::roundSignificant15(line.amount), r.paidFlag, r.buyer, r.remark, maker, r.planNumber,
+                            r.paymentWay, r.bank, r.bankAccount, line.subclass, line.storeName, r.contractNumber,
+                            columns.state1, columns.effective, columns.level});
+        common::insertRows(db_, kSundryReceiptTable, kColumns.split(QStringLiteral(", ")), rows);
     };
     return postReceipt(db_, session_, documents_, posting, answers);
 }
@@ -307,8 +308,9 @@ common::WriteOutcome SundryReceiptStore::remove(const QString& number, const QSt
 std::vector<SundryReceiptLine> SundryReceiptStore::planLines(const QString& plan, QString* site)
 {
     std::vector<SundryReceiptLine> lines;
-    const std::vector<std::pair<QString, QString>> received = {
-        {kSundryReceiptTable, QStringLiteral("数量")}, {QStringLiteral("零星材料直进直出表"), QStringLiteral("数量")}};
+    const std::vector<ReceivedBy> received = {
+        {kSundryReceiptTable, QStringLiteral("数量"), names::review_kind::kSundryReceipt},
+        {QStringLiteral("零星材料直进直出表"), QStringLiteral("数量"), names::review_kind::kSundryDirectDelivery}};
     for (const SourceLine& source : openPlanLines(db_, plan, received, site)) {
         SundryReceiptLine line = receiptLine(source);
         // What is left to receive is worth its share of the plan only.

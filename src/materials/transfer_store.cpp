@@ -174,18 +174,18 @@ std::optional<Refusal> TransferStore::checkLine(const TransferLine& r, int row)
         return problem;
     if (common::characterCount(r.remark.trimmed()) > 100)
         return Refusal{kRemarkTooLong, QStringLiteral("remark"), row};
-    return common::firstTextProblem({{r.name, "品名", 80, "name"},
-                                     {r.spec, "规格", 80, "spec"},
-                                     {r.unit, "单位", 30, "unit"},
-                                     {r.category, "材料类别", 30, "category"},
-                                     {r.sourceStore, "调出库房名称", 50, "sourceStore"},
-                                     {r.targetStore, "调入库房名称", 50, "targetStore"},
-                                     {r.sourceSite, "调出工地名称", 30, "sourceSite"},
-                                     {r.targetSite, "调入工地名称", 30, "targetSite"},
-                                     {r.transferrer, "调拨人", 50, "transferrer"},
-                                     {r.collector, "提货人", 50, "collector"},
-                                     {r.remark, "备注", 100, "remark"}},
-                                    row);
+    return common::firstRowTextProblem({{r.name, "品名", 80, "name"},
+                                        {r.spec, "规格", 80, "spec"},
+                                        {r.unit, "单位", 30, "unit"},
+                                        {r.category, "材料类别", 30, "category"},
+                                        {r.sourceStore, "调出库房名称", 50, "sourceStore"},
+                                        {r.targetStore, "调入库房名称", 50, "targetStore"},
+                                        {r.sourceSite, "调出工地名称", 30, "sourceSite"},
+                                        {r.targetSite, "调入工地名称", 30, "targetSite"},
+                                        {r.transferrer, "调拨人", 50, "transferrer"},
+                                        {r.collector, "提货人", 50, "collector"},
+                                        {r.remark, "备注", 100, "remark"}},
+                                       row);
 }
 
 TransferSave TransferStore::save(const std::vector<TransferLine>& entered, const common::Answers& answers)
@@ -215,12 +215,18 @@ TransferSave TransferStore::save(const std::vector<TransferLine>& entered, const
         }
         // New lines are numbered in grid order, after the loaded ones are
         // locked: consecutive serials of the day.
+        std::vector<size_t> added;
+        std::vector<common::WriteScope> scopes;
         for (size_t i = 0; i < saved.size(); ++i)
             if (saved[i].isNew()) {
-                const common::StoredDocument drawn = documents_.open(QString(), QString(), scopeOf(saved[i], int(i) + 1), {});
-                saved[i].number = drawn.number;
-                saved[i].maker = drawn.maker;
+                added.push_back(i);
+                scopes.push_back(scopeOf(saved[i], int(i) + 1));
             }
+        const std::vector<common::StoredDocument> drawn = documents_.openNew(scopes);
+        for (size_t k = 0; k < added.size(); ++k) {
+            saved[added[k]].number = drawn[k].number;
+            saved[added[k]].maker = drawn[k].maker;
+        }
         refuseMissingSource(db_, saved);
         std::vector<common::StockLine> postings;
         for (const TransferLine& line : saved)
@@ -229,16 +235,16 @@ TransferSave TransferStore::save(const std::vector<TransferLine>& entered, const
         if (answers.answered)
             create = common::StockRowsToCreate(answers.yes);
         const common::StockPostingResult posting = common::repostStockLines(db_, old, postings, create);
-        const QString sql = QStringLiteral("INSERT INTO 材料调拨表(%1) VALUES (%2)")
-                                .arg(kColumns, QStringList(17, QStringLiteral("?")).join(u','));
         QStringList numbers;
+        std::vector<QVariantList> rows;
         for (const TransferLine& l : saved) {
-            db_.exec(sql, {l.number, common::dateValue(l.date), l.name, l.spec, l.unit, common::roundSignificant15(l.quantity),
-                           l.category, l.sourceStore, l.targetStore, l.sourceSite, l.targetSite, l.transferrer,
-                           l.collector, l.maker, l.remark, common::roundSignificant15(l.price),
-                           common::roundSignificant15(l.amount)});
+            rows.push_back({l.number, common::dateValue(l.date), l.name, l.spec, l.unit, common::roundSignificant15(l.quantity),
+                            l.category, l.sourceStore, l.targetStore, l.sourceSite, l.targetSite, l.transferrer,
+                            l.collector, l.maker, l.remark, common::roundSignificant15(l.price),
+                            common::roundSignificant15(l.amount)});
             numbers << l.number;
         }
+        common::insertRows(db_, kTransferTable, kColumns.split(QStringLiteral(", ")), rows);
         const std::map<QString, QString> versions = documents_.versionsOf(numbers);
         for (TransferLine& line : saved)
             line.version = versions.count(line.number) ? versions.at(line.number) : QString();

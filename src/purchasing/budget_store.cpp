@@ -1,5 +1,7 @@
 #include "purchasing/budget_store.h"
 
+#include "common/flat_document.h"
+
 #include "purchasing/plan_review_rows.h"
 
 #include "common/import_store.h"
@@ -115,6 +117,12 @@ std::optional<Refusal> lineProblem(const BudgetLine& l, int line)
                                                  {l.spec, "规格", 80, "lines"},
                                                  {l.unit, "单位", 30, "lines"}},
                                                 line))
+        return problem;
+    const QString lines = QStringLiteral("lines");
+    if (auto problem = common::typedInputProblem({common::typedNumberField(l.quantity, "预算数量", lines),
+                                                  common::typedNumberField(l.price, "预算单价", lines),
+                                                  common::typedNumberField(l.amount, "预算金额", lines)},
+                                                 line))
         return problem;
     const double quantity = common::leadingNumber(l.quantity);
     const double price = common::leadingNumber(l.price);
@@ -282,14 +290,18 @@ void BudgetStore::writeLines(const Budget& b, const QString& number, const QStri
 {
     const QString date = common::recognisedDate(b.date.trimmed())->toString(Qt::ISODate);
     const std::vector<BudgetLine> lines = savedLines(b.lines);
+    std::vector<QVariantList> rows;
     for (int i = 0; i < int(lines.size()); ++i) {
         const BudgetLine& l = lines[size_t(i)];
-        db_.exec(QStringLiteral("INSERT INTO 材料预算表(编号, 日期, 工地名称, 预算名称, 序号, 类别, 类别2, 品名, 规格, 单位, "
-                                "预算数量, 预算单价, 预算金额, 备注, 预算人) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                 {number, date, b.site.trimmed(), b.name.trimmed(), i + 1, l.category.trimmed(), l.subclass,
-                  l.name.trimmed(), l.spec.trimmed(), l.unit.trimmed(), common::leadingNumber(l.quantity),
-                  common::leadingNumber(l.price), common::leadingNumber(l.amount), b.remark.trimmed(), maker});
+        rows.push_back({number, date, b.site.trimmed(), b.name.trimmed(), i + 1, l.category.trimmed(), l.subclass,
+                        l.name.trimmed(), l.spec.trimmed(), l.unit.trimmed(), common::leadingNumber(l.quantity),
+                        common::leadingNumber(l.price), common::leadingNumber(l.amount), b.remark.trimmed(), maker});
     }
+    common::insertRows(db_, QStringLiteral("材料预算表"),
+                       QStringLiteral("编号, 日期, 工地名称, 预算名称, 序号, 类别, 类别2, 品名, 规格, 单位, 预算数量, 预算单价, "
+                                      "预算金额, 备注, 预算人")
+                           .split(QStringLiteral(", ")),
+                       rows);
 }
 
 common::WriteOutcome BudgetStore::remove(const QString& number, const QString& version)

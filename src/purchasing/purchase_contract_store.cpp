@@ -1,5 +1,7 @@
 #include "purchasing/purchase_contract_store.h"
 
+#include "common/flat_document.h"
+
 #include "common/document_lines.h"
 #include "common/names.h"
 #include "common/number_format.h"
@@ -87,6 +89,12 @@ std::optional<Refusal> duplicateLine(const std::vector<PurchaseContractLine>& li
 
 std::optional<Refusal> lineNumbersProblem(const PurchaseContractLine& l, int line)
 {
+    const QString lines = QStringLiteral("lines");
+    if (auto p = common::typedInputProblem({common::typedNumberField(l.quantity, "合同数量", lines),
+                                            common::typedNumberField(l.price, "合同单价", lines),
+                                            common::typedNumberField(l.amount, "合同金额", lines)},
+                                           line))
+        return p;
     const double quantity = numberOf(l.quantity);
     const double price = numberOf(l.price);
     const double amount = numberOf(l.amount);
@@ -123,7 +131,7 @@ std::optional<Refusal> textProblems(const PurchaseContract& c)
                                            {c.partyBLegalTitle, "乙方法人职务", 30, "partyBLegalTitle"},
                                            {c.remark, "其它约束条款", PurchaseContractStore::kRemarkWidth, "remark"}}))
         return p;
-    if (auto p = common::numberProblem(numberOf(c.paymentLimit), QStringLiteral("付款限额"), QStringLiteral("paymentLimit")))
+    if (auto p = common::typedInputProblem({common::typedNumberField(c.paymentLimit, "付款限额", QStringLiteral("paymentLimit"))}))
         return p;
     const std::vector<PurchaseContractLine> lines = c.savedLines();
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -184,11 +192,14 @@ void insertHeader(Db& db, const PurchaseContract& c, const QString& number, cons
 
 void insertLines(Db& db, const PurchaseContract& c, const QString& number)
 {
+    std::vector<QVariantList> rows;
     for (const PurchaseContractLine& l : c.savedLines())
-        db.exec(QStringLiteral("INSERT INTO 供销合同明细表(合同编号, 材料类别, 类别2, 品名, 规格, 单位, 合同数量, "
-                               "合同单价, 合同金额) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {number, l.category.trimmed(), l.subclass.trimmed(), l.name.trimmed(), l.spec.trimmed(),
-                 l.unit.trimmed(), numberOf(l.quantity), numberOf(l.price), numberOf(l.amount)});
+        rows.push_back({number, l.category.trimmed(), l.subclass.trimmed(), l.name.trimmed(), l.spec.trimmed(),
+                        l.unit.trimmed(), numberOf(l.quantity), numberOf(l.price), numberOf(l.amount)});
+    common::insertRows(db, QStringLiteral("供销合同明细表"),
+                       QStringLiteral("合同编号, 材料类别, 类别2, 品名, 规格, 单位, 合同数量, 合同单价, 合同金额")
+                           .split(QStringLiteral(", ")),
+                       rows);
 }
 
 QString text(const Rows& rows, const char* column)

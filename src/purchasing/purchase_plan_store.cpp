@@ -1,5 +1,7 @@
 #include "purchasing/purchase_plan_store.h"
 
+#include "common/flat_document.h"
+
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
 #include "common/names.h"
@@ -217,14 +219,14 @@ common::SaveOutcome PurchasePlanStore::save(const PurchasePlan& entered)
         const common::StoredDocument stored =
             documents_.open(p.number, p.version, writeScope(p), reviewRowGuard(planKind(), session_));
         keepCitedLines(db_, stored.number, stored.rows, p.lines);
-        const QString sql = QStringLiteral("INSERT INTO 采购计划表(%1) VALUES (%2)")
-                                .arg(kColumns, QStringList(15, QStringLiteral("?")).join(u','));
         int serial = 0;
+        std::vector<QVariantList> rows;
         for (const PlanLine& line : p.lines)
-            db_.exec(sql, {stored.number, common::dateValue(p.date), p.site, p.planName, p.category, ++serial,
-                           line.name, line.spec, line.unit, common::roundSignificant15(line.quantity),
-                           common::roundSignificant15(line.price), common::roundSignificant15(line.amount), p.remark,
-                           stored.isNew() ? p.maker : stored.maker, line.subclass});
+            rows.push_back({stored.number, common::dateValue(p.date), p.site, p.planName, p.category, ++serial,
+                            line.name, line.spec, line.unit, common::roundSignificant15(line.quantity),
+                            common::roundSignificant15(line.price), common::roundSignificant15(line.amount), p.remark,
+                            stored.isNew() ? p.maker : stored.maker, line.subclass});
+        common::insertRows(db_, QStringLiteral("采购计划表"), kColumns.split(QStringLiteral(", ")), rows);
         writeReviewRowAtSave(db_, session_, planKind(), stored.number, level);
         return common::SaveOutcome::done(stored.number, level);
     });

@@ -1,5 +1,7 @@
 #include "rentals/rental_note_store.h"
 
+#include "common/flat_document.h"
+
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
 #include "common/lookups.h"
@@ -29,7 +31,6 @@ namespace {
 
 const QString kNoteColumns = QStringLiteral(
     "编号, 工地名称, 日期, 业务类型, 姓名, 类别2, 品名, 规格, 单位, 数量, 总量, 日租金, 制单人, 备注, 经办人, 库房名称");
-constexpr int kNoteColumnCount = 16;
 
 common::FlatDocumentTable rentalTable()
 {
@@ -296,12 +297,12 @@ common::SaveOutcome RentalNoteStore::save(const RentalNote& entered, const commo
         } catch (const Refused& e) {
             throw Refused(Refusal{e.text(), QStringLiteral("lines"), 0, true, kStockFailed});
         }
-        const QString sql = QStringLiteral("INSERT INTO 租赁明细表(%1) VALUES (%2)")
-                                .arg(kNoteColumns, QStringList(kNoteColumnCount, QStringLiteral("?")).join(u','));
+        std::vector<QVariantList> rows;
         for (const RentalLine& line : n.lines)
-            db_.exec(sql, {stored.number, n.site, common::dateValue(date), n.kind, n.lessor, line.subclass, line.name,
-                           line.spec, line.unit, line.count, line.total, line.dailyRent, stored.maker, n.remark,
-                           n.handler, line.storeName});
+            rows.push_back({stored.number, n.site, common::dateValue(date), n.kind, n.lessor, line.subclass, line.name,
+                            line.spec, line.unit, line.count, line.total, line.dailyRent, stored.maker, n.remark,
+                            n.handler, line.storeName});
+        common::insertRows(db_, QStringLiteral("租赁明细表"), kNoteColumns.split(QStringLiteral(", ")), rows);
         return common::SaveOutcome::done(stored.number, 0, posting.notices);
     });
 }

@@ -83,8 +83,8 @@ std::vector<ReviewKind> buildKinds()
         secondLevelCoversFirst(kind(K::kLoan, "借款表", number, 2)),
         secondLevelCoversFirst(kind(K::kRepayment, "还款表", number, 2)),
         // A second-level rejection or undo sends a fine back to its maker
-        // from the start: both levels read alike.
-        secondLevelCoversFirst(kind(K::kFine, "罚款表", number, 2)),
+        // from the start: both levels read alike. One row per fine.
+        secondLevelCoversFirst(oneRowPerDocument(kind(K::kFine, "罚款表", number, 2))),
         secondLevelCoversFirst(kind(K::kOtherExpense, "其它支出表", number, 2)),
         // A second-level rejection sends a slip or sheet back to its maker
         // whole: the maker may change it again.

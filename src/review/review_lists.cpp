@@ -89,8 +89,9 @@ std::vector<ReviewListRow> listRows(Db& db, const ReviewKind& kind, const QStrin
     result.reserve(size_t(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         ReviewListRow row{platform::textOf(rows.at(i, 0)), platform::textOf(rows.at(i, 1))};
+        // Amounts in the number form every window shows, never "5e+05".
         for (int c = 2; c < firstFurtherKey; ++c)
-            row.extra << platform::textOf(rows.at(i, c));
+            row.extra << common::fieldText(rows.at(i, c));
         row.key << row.number;
         for (int c = firstFurtherKey; c < columns.size(); ++c)
             row.key << rows.at(i, c);

@@ -5,7 +5,6 @@
 #include "platform/db/db.h"
 #include "common/read_or.h"
 
-#include <QHash>
 
 namespace review {
 
@@ -213,29 +212,49 @@ QueueStatement queueStatement(const ReviewQueue& queue, const common::Session& s
     return {sql, params};
 }
 
+namespace {
+
+// A queue's statement as one branch of the centre's union: its number, its
+// rows as texts, in its own order and limit.
+QString queueBranch(int index, const ReviewQueue& queue, const QString& sql)
+{
+    const QString second = queue.type == QueueType::Rejected
+                               ? QStringLiteral("CAST(q.%1 AS VARCHAR(400))").arg(platform::Db::checkedIdentifier(queue.secondColumn))
+                               : QStringLiteral("CAST(NULL AS VARCHAR(400))");
+    return QStringLiteral("SELECT %1 AS 队列, CAST(q.%2 AS VARCHAR(400)) AS 单号, %3 AS 备注 FROM (%4) AS q")
+        .arg(QString::number(index), platform::Db::checkedIdentifier(queue.numberColumn), second, sql);
+}
+
+} // namespace
+
 std::vector<QueueRow> collectReviewQueues(platform::Db& db, const common::Session& session)
 {
-    std::vector<QueueRow> rows;
-    // Some kinds' tables come with windows not built yet: their queues wait
-    // for them instead of failing each time the centre opens.
-    QHash<QString, bool> built;
-    const auto isBuilt = [&](const QString& table) {
-        auto found = built.find(table);
-        if (found == built.end())
-            found = built.insert(table, common::readOr([&] { return db.tableExists(table); }, false));
-        return *found;
-    };
+    // Every queue the user may see, read in one statement: over a slow link
+    // each statement is a round trip, and the centre holds dozens of queues.
+    // Their tables are all in the schema the program builds at start.
+    std::vector<const ReviewQueue*> granted;
+    QStringList branches;
+    QVariantList params;
     for (const ReviewQueue& queue : reviewQueues()) {
-        if (!session.hasFunction(queue.position) || !isBuilt(queue.table))
+        if (!session.hasFunction(queue.position))
             continue;
         const QueueStatement statement = queueStatement(queue, session);
-        // A lost connection: this queue shows nothing.
-        const platform::Rows found =
-            common::readOr([&] { return db.query(statement.sql, statement.params); }, platform::Rows());
-        for (int i = 0; i < found.size(); ++i) {
-            rows.push_back({found.at(i, 0).toString(), queue.label,
-                            queue.type == QueueType::Rejected ? found.at(i, 1).toString() : QString()});
-        }
+        branches << queueBranch(int(granted.size()), queue, statement.sql);
+        params += statement.params;
+        granted.push_back(&queue);
+    }
+    std::vector<QueueRow> rows;
+    if (branches.isEmpty())
+        return rows;
+    // A lost connection: the centre shows nothing.
+    const platform::Rows found = common::readOr(
+        [&] {
+            return db.query(branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3"), params);
+        },
+        platform::Rows());
+    for (int i = 0; i < found.size(); ++i) {
+        const ReviewQueue& queue = *granted.at(size_t(found.at(i, 0).toInt()));
+        rows.push_back({platform::textOf(found.at(i, 1)), queue.label, platform::textOf(found.at(i, 2))});
     }
     return rows;
 }

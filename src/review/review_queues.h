@@ -49,9 +49,8 @@ struct QueueRow {
 
 // The rows of every queue the user's function string grants, in position
 // order: a rejected queue one row per document, the others at most one row
-// naming the first waiting document. A queue whose table is not built yet
-// is passed over unread; one whose statement fails (a lost connection) adds
-// nothing and stops no other.
+// naming the first waiting document, all read in one statement; when it
+// fails (a lost connection) the list is empty.
 std::vector<QueueRow> collectReviewQueues(platform::Db& db, const common::Session& session);
 
 } // namespace review

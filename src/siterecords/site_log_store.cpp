@@ -1,5 +1,7 @@
 #include "siterecords/site_log_store.h"
 
+#include "common/text_checks.h"
+
 #include "common/flat_document.h"
 #include "common/store_transaction.h"
 #include "common/write_scope.h"
@@ -166,9 +168,15 @@ common::Refusal SiteLogStore::problemOf(const SiteLog& log) const
     if (log.recorder.trimmed() != session_.personName)
         return {kNotYourLog, log_field::kRecorder};
     for (const LogColumn& c : kLogColumns)
-        if (trimmedOf(log, c.member).size() > c.width)
+        if (common::characterCount(trimmedOf(log, c.member)) > c.width)
             return {QStringLiteral("%1不能超过%2个字！").arg(QString::fromUtf8(c.column)).arg(c.width),
                     QString::fromLatin1(c.field)};
+    for (const LogColumn& c : kLogColumns)
+        if (auto problem = common::textProblem(log.*c.member, QString::fromUtf8(c.column), 0, QString::fromLatin1(c.field)))
+            return *problem;
+    if (auto problem = common::typedInputProblem({common::typedText(log.site, "工地名称", log_field::kSite, 30),
+                                                  common::typedText(log.weekday, "星期", log_field::kWeekday, 2)}))
+        return *problem;
     return {};
 }
 

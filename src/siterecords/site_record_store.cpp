@@ -1,5 +1,7 @@
 #include "siterecords/site_record_store.h"
 
+#include "common/text_checks.h"
+
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
 #include "common/messages.h"
@@ -28,9 +30,9 @@ QVariant recordDayValue(const QString& typed)
     return day ? QVariant(*day) : QVariant(QMetaType(QMetaType::QDate));
 }
 
-RecordColumn text(const char* name)
+RecordColumn text(const char* name, int width)
 {
-    return {QString::fromUtf8(name), false};
+    return {QString::fromUtf8(name), false, width};
 }
 
 RecordColumn day(const char* name)
@@ -53,10 +55,10 @@ RecordProfile inspectionProfile(const char* table, const char* prefix, int regis
             registerList,
             archiveList,
             QStringLiteral("填表人"),
-            {text("工地名称"), text("检查类型"), text("被检查单位"), text("检查单位"), text("参加单位"),
-             text("参加人"), text("检查项目"), text("检查记录"), text("检查结论"), text("复查意见"),
-             text("复查人"), day("复查日期"), text("检查负责人"), text("技术科"), text("安全科"), day("日期"),
-             text("填表人")},
+            {text("工地名称", 50), text("检查类型", 20), text("被检查单位", 100), text("检查单位", 100),
+             text("参加单位", 200), text("参加人", 2000), text("检查项目", 2000), text("检查记录", 2000),
+             text("检查结论", 2000), text("复查意见", 2000), text("复查人", 50), day("复查日期"),
+             text("检查负责人", 50), text("技术科", 50), text("安全科", 50), day("日期"), text("填表人", 50)},
             {required("检查类型", "请选择检查类型！"), required("工地名称", "请选择工地名称！"),
              required("被检查单位", "请选择被检查单位！"), required("检查单位", "请选择检查单位！"),
              required("检查项目", "请输入检查项目或部位！"), required("检查记录", "请输入检查检查记录！"),
@@ -91,8 +93,8 @@ const RecordProfile& meetingMinutes()
         ListRule::ByFiller,
         ListRule::BySiteScope,
         QStringLiteral("记录人"),
-        {text("工地名称"), text("会议性质"), text("会议主题"), text("会议地点"), text("主持人"), text("参加单位"),
-         text("参加人"), text("会议内容"), text("记录人"), day("日期")},
+        {text("工地名称", 50), text("会议性质", 50), text("会议主题", 200), text("会议地点", 100), text("主持人", 50),
+         text("参加单位", 2000), text("参加人", 2000), text("会议内容", 4000), text("记录人", 50), day("日期")},
         {required("会议性质", "请选择会议性质！"), required("工地名称", "请选择工地名称！"),
          required("会议主题", "请输入会议主题！"), required("会议地点", "请输入会议地点！"),
          required("参加人", "请输入参会人员！"), required("会议内容", "请输入会议内容！"),
@@ -201,6 +203,10 @@ common::Refusal SiteRecordStore::problemOf(const SiteRecord& record) const
     for (const RecordColumn& column : profile_.columns)
         if (column.day && unreadable(column.name))
             return {kBadRecordDate, column.name};
+    for (const RecordColumn& column : profile_.columns)
+        if (!column.day)
+            if (auto problem = common::textProblem(record.value(column.name), column.name, column.width, column.name))
+                return *problem;
     return {};
 }
 

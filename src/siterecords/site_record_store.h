@@ -41,6 +41,7 @@ enum class ListRule { ByFiller, BySiteScope };
 struct RecordColumn {
     QString name;
     bool day = false;
+    int width = 0;   // a text's column width in characters
 };
 
 // A column that must not be empty, with the message naming it, in the

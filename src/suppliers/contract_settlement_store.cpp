@@ -204,10 +204,18 @@ std::optional<Refusal> ContractSettlementStore::check(ContractSettlement& s) con
         return Refusal(kNoPaidFlag, F::kPaidFlag);
     if (s.handler.trimmed().isEmpty())
         s.handler = session_.personName;
-    using common::TextField;
-    return common::firstTextProblem({TextField{s.way, "付款方式", 10, "CmbFK4"}, TextField{s.bank, "银行名称", 50, "TxtFK6"},
-                                     TextField{s.account, "银行帐号", 50, "TxtFK7"},
-                                     TextField{s.handler, "经办制单人", 50, "TxtFK9"}});
+    using common::typedNumberField;
+    using common::typedText;
+    const common::NumberRule signed_{.negativeAllowed = true};
+    return common::typedInputProblem({typedText(s.supplier, "供应商名称", F::kSupplier, 50),
+                                      typedText(s.contract, "合同编号", F::kContract, 50),
+                                      typedNumberField(s.actual, "实际金额", F::kActual, signed_),
+                                      typedNumberField(s.paid, "已付金额", F::kPaid, signed_),
+                                      typedNumberField(s.amount, "结算金额", F::kAmount, signed_),
+                                      typedText(s.way, "付款方式", F::kWay, 10), typedText(s.bank, "银行名称", F::kBank, 50),
+                                      typedText(s.account, "银行帐号", F::kAccount, 50),
+                                      typedText(s.remark, "备注", F::kRemark, 100),
+                                      typedText(s.handler, "经办制单人", F::kHandler, 50)});
 }
 
 QStringList ContractSettlementStore::openContracts(const QString& supplier)
@@ -333,8 +341,8 @@ SaveOutcome ContractSettlementStore::settle(ContractSettlement s)
         if (lines.lines.empty() || lines.lines.front().rowId == 0)
             throw Refused(kNoLines, F::kContract);
 
-        s.number = common::drawNumbers(db_, common::NewDocumentNumber(kSettlementTable, QStringLiteral("GJS")),
-                                       db_.serverToday())
+        s.number = common::drawNumbers(db_, common::NewDocumentNumber(kSettlementTable, QStringLiteral("GJS")), db_.serverToday(), 1,
+                                       common::numbersUsedUp(QStringLiteral("结算")))
                        .constFirst();
         marks.markDocuments(s.number, {date, s.way, s.bank, s.account}, open);
         const review::ReviewColumns columns = review::ReviewService::columnsAtSave(contractSettlementKind(), level);

@@ -206,6 +206,12 @@ void PaymentWindowBase::resetEntry()
 void PaymentWindowBase::listPayments(PaymentQuery q, bool centred)
 {
     msf_->setRowCount(0);
+    const QString paymentClass = cmbFind_[4]->currentText().trimmed();
+    if (!paymentClass.isEmpty() && !kPaymentClasses.contains(paymentClass)) {
+        prompter_.tell(SupplierPaymentStore::kUnknownClass);
+        cmbFind_[4]->setFocus();
+        return;
+    }
     q.number = cmbFind_[1]->currentText();
     q.supplier = cmbFind_[2]->currentText();
     q.paymentClass = cmbFind_[4]->currentText();

@@ -74,6 +74,12 @@ void showSettlementFigures(const SettlementFields& fields, const SettlementFigur
     fields.texts[3]->setText(fields.texts[2]->text());
 }
 
+void clearSettlementFigures(const SettlementFields& fields)
+{
+    for (int i = 0; i < 4; ++i)
+        fields.texts[size_t(i)]->clear();
+}
+
 void showListedSettlement(const SettlementFields& fields, const ListedSettlement& row)
 {
     namespace C = settlement_cell;

@@ -50,6 +50,10 @@ Period shownPeriod(const SettlementFields& fields);
 // The figures read for a period, the difference proposed as the amount.
 void showSettlementFigures(const SettlementFields& fields, const SettlementFigures& figures);
 
+// No figures: a supplier that is not registered leaves none of another
+// supplier's figures behind to be settled under his name.
+void clearSettlementFigures(const SettlementFields& fields);
+
 // A settlement the query listed; a settlement date that does not read
 // leaves the picker as it was.
 void showListedSettlement(const SettlementFields& fields, const ListedSettlement& row);

@@ -176,7 +176,7 @@ bool SettlementQueryWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::FocusIn)
+    if (event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event))
         for (int i = 0; i < 3; ++i)
             if (watched == cmb_[size_t(i)])
                 refillFilterList(i);

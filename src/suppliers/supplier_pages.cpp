@@ -897,8 +897,12 @@ void SupplierWindow::periodLeft(int index)
 void SupplierWindow::computePeriodAmounts()
 {
     const QString supplier = cmbJs_[1]->currentText();
-    if (common::readOr([&] { return SupplierStore(db_).kindsOf(supplier); }, QString()).isEmpty())
+    if (common::readOr([&] { return SupplierStore(db_).kindsOf(supplier); }, QString()).isEmpty()) {
+        clearSettlementFigures(settlementFields());
+        settlementOpenRows_.reset();
+        prompter_.tell(SupplierSettlementStore::kUnknownSupplier);
         return;
+    }
     const Period period = shownPeriod(settlementFields());
     SettlementFigures figures;
     if (!common::tryDb([&] {

@@ -249,6 +249,16 @@ std::optional<Refusal> SupplierPaymentStore::check(SupplierPayment& p, PaymentBo
 {
     if (auto problem = book == PaymentBook::OnContract ? contractEntryProblem(p) : entryProblemWithoutContract(p))
         return problem;
+    namespace PF = payment_field;
+    using common::typedText;
+    const char* amountCaption = book == PaymentBook::OnContract ? "付款金额" : "支取金额";
+    if (auto problem = common::typedInputProblem({common::typedNumberField(p.amount, amountCaption, PF::kAmount),
+                                                  typedText(p.supplier, "供应商", PF::kSupplier, 50),
+                                                  typedText(p.site, "工地名称", PF::kSite, 50),
+                                                  typedText(p.remark, "备注", PF::kRemark, 150),
+                                                  typedText(p.settlement, "结算编号", PF::kSettlement, 50),
+                                                  typedText(p.contract, "合同编号", PF::kContract, 50)}))
+        return problem;
     using common::TextField;
     return common::firstTextProblem({TextField{p.capitals, "大写", 80, "capitals"},
                                      TextField{p.bank, "银行", 50, "bank"},
@@ -557,9 +567,14 @@ platform::Rows SupplierPaymentStore::query(const PaymentQuery& q)
     equal(QStringLiteral("类别"), q.way);
     equal(QStringLiteral("经办人"), q.maker);
     equal(QStringLiteral("合同编号"), q.contract);
+    // Waiting and rejected are told apart: a payment rejected at either
+    // level waits for no reviewer.
     const QString state = q.reviewState.trimmed();
-    if (state == review::kNotReviewed || state == review::kRejected)
-        sql += QStringLiteral(" AND COALESCE(状态, 0) = 0");
+    const QString rejected = QStringLiteral("(COALESCE(审核状态, '') = '未通过' OR COALESCE(审核状态2, '') = '未通过')");
+    if (state == review::kNotReviewed)
+        sql += QStringLiteral(" AND COALESCE(状态, 0) = 0 AND NOT ") + rejected;
+    else if (state == review::kRejected)
+        sql += QStringLiteral(" AND COALESCE(状态, 0) = 0 AND ") + rejected;
     else if (state == review::kPassed)
         sql += QStringLiteral(" AND 状态 = 1");
     if (q.from.isValid()) {

@@ -148,6 +148,7 @@ public:
     static inline const QString kNoSupplier = QStringLiteral("供应商名称不能为空！");
     static inline const QString kNoContract = QStringLiteral("合同编号不能为空！");
     static inline const QString kNoClass = QStringLiteral("付款类别不能为空！");
+    static inline const QString kUnknownClass = QStringLiteral("付款类别只能是“应付”、“预付”或“结算付款”！");
     static inline const QString kNoWay = QStringLiteral("付款方式不能为空！");
     static inline const QString kNoContractAmount = QStringLiteral("付款金额不能为空！");
     static inline const QString kAmountNotPositive = QStringLiteral("付款金额必须大于0，请检查！");

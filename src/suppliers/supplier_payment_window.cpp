@@ -49,6 +49,7 @@ SupplierPaymentWindow::SupplierPaymentWindow(platform::Db& db, platform::Prompte
       pickSite_(std::move(links.pickSite)), pickSettlement_(std::move(links.pickSettlement))
 {
     buildFrame(kName, QStringLiteral("供应商付款单"), false);
+    common::declareOwnEntryQuestion(*this);
     common::installEnterWalk(this);
 }
 

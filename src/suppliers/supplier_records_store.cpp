@@ -286,9 +286,12 @@ std::optional<Refusal> ToolStore::check(const ToolRecord& r)
             return Refusal(kIncomplete, field);
     if (r.supplier.trimmed().isEmpty())
         return Refusal(SupplierStore::kNoName, tool_field::kSupplier);
-    using common::TextField;
-    return common::firstTextProblem(
-        {TextField{r.name, "运输工具名称", 20, "name"}, TextField{r.plate, "车牌号", 15, "plate"}});
+    using common::typedText;
+    return common::typedInputProblem({typedText(r.supplier, "供应商名称", tool_field::kSupplier, 25),
+                                      typedText(r.name, "运输工具名称", tool_field::kName, 20),
+                                      typedText(r.plate, "车牌号", tool_field::kPlate, 15),
+                                      common::typedNumberField(r.load, "标准货载", tool_field::kLoad),
+                                      common::typedNumberField(r.price, "运力平均单价", QStringLiteral("price"))});
 }
 
 Rows ToolStore::list(std::optional<int> supplier)
@@ -395,9 +398,13 @@ std::optional<Refusal> PriceStore::check(PriceRecord& r)
         return Refusal(kNoPrice, price_field::kPrice);
     if (r.remark.trimmed().isEmpty())
         r.remark = QStringLiteral("无");
-    using common::TextField;
-    return common::firstTextProblem({TextField{r.name, "品名", 30, "name"}, TextField{r.spec, "规格", 30, "spec"},
-                                     TextField{r.remark, "备注", 30, "remark"}, TextField{r.unit, "单位", 8, "unit"}});
+    using common::typedText;
+    return common::typedInputProblem({typedText(r.supplier, "供应商名称", price_field::kSupplier, 25),
+                                      typedText(r.name, "品名", price_field::kName, 30),
+                                      typedText(r.spec, "规格", price_field::kSpec, 30),
+                                      typedText(r.remark, "备注", QStringLiteral("remark"), 30),
+                                      typedText(r.unit, "单位", QStringLiteral("unit"), 8),
+                                      common::typedNumberField(r.price, "单位平均价格", price_field::kPrice)});
 }
 
 Rows PriceStore::list(std::optional<int> supplier)

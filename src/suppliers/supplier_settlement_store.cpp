@@ -157,7 +157,11 @@ std::optional<Refusal> SupplierSettlementStore::check(SupplierSettlement& s) con
         return Refusal(kRemarkTooLong, settlement_field::kRemark);
     using common::TextField;
     return common::firstTextProblem({TextField{s.bank, "银行", 50, "bank"}, TextField{s.account, "银行帐号", 50, "account"},
-                                     TextField{s.handler, "经办制单人", 50, "handler"}});
+                                     TextField{s.handler, "经办制单人", 50, "handler"},
+                                     TextField{s.remark, "备注", 100, "remark"},
+                                     TextField{s.supplier, "供应商", 50, "supplier"},
+                                     TextField{s.site, "工地名称", 50, "site"},
+                                     TextField{s.way, "付款方式", 10, "way"}});
 }
 
 std::optional<QString> pendingSettlementDocument(platform::Db& db, const QString& paymentKind,
@@ -453,7 +457,8 @@ SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
         const std::vector<OpenRows> open = openRows(s.supplier, s.site, s.period, true);
         if (s.shownOpenRows && *s.shownOpenRows != openRowsVersion(open))
             throw common::Refused(common::kStaleDocument, settlement_field::kPeriod);
-        s.number = common::drawNumbers(db_, common::NewDocumentNumber(kTable, QStringLiteral("GJS")), db_.serverToday())
+        s.number = common::drawNumbers(db_, common::NewDocumentNumber(kTable, QStringLiteral("GJS")), db_.serverToday(), 1,
+                                       common::numbersUsedUp(QStringLiteral("结算")))
                        .constFirst();
         markDocuments(s.number, PaymentDetails{s.settledOn, s.way, s.bank, s.account}, open);
         insertSettlement(s, amountsOf(open), level);

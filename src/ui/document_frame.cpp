@@ -86,6 +86,7 @@ DocumentWindow::DocumentWindow(platform::Prompter& prompter, DocumentDeclaration
     setObjectName(declaration_.name);
     setWindowTitle(declaration_.caption);
     resize(declaration_.size);
+    declareOwnEntryQuestion(*this);
 
     QStringList captions;
     for (const ToolbarCommand& c : declaration_.toolbar)

@@ -5,6 +5,11 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QAbstractItemView>
+#include <QTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,6 +71,57 @@ void refillKeepingText(QComboBox* combo, const QStringList& items)
     const QString typed = combo->currentText();
     replaceItems(combo, items);
     combo->setEditText(typed);
+}
+
+namespace {
+
+class EntryRefill : public QObject {
+public:
+    EntryRefill(QComboBox* combo, std::function<QStringList()> items)
+        : QObject(combo)
+        , combo_(combo)
+        , items_(std::move(items))
+    {
+        combo->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != combo_)
+            return false;
+        if (event->type() == QEvent::FocusIn && isUsersFocusMove(*event)) {
+            refill();
+            // The click that brought the focus opens the list just read.
+            entered_ = true;
+            QTimer::singleShot(0, this, [this] { entered_ = false; });
+        } else if (event->type() == QEvent::MouseButtonPress && !entered_
+                   && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !combo_->view()->isVisible()) {
+            refill();
+        } else if (event->type() == QEvent::KeyPress && opensList(*static_cast<QKeyEvent*>(event))) {
+            refill();
+        }
+        return false;
+    }
+
+private:
+    static bool opensList(const QKeyEvent& key)
+    {
+        return key.key() == Qt::Key_F4
+               || ((key.key() == Qt::Key_Down || key.key() == Qt::Key_Up) && key.modifiers() & Qt::AltModifier);
+    }
+
+    void refill() { refillKeepingText(combo_, items_()); }
+
+    QComboBox* combo_;
+    std::function<QStringList()> items_;
+    bool entered_ = false;
+};
+
+} // namespace
+
+void refillOnEntry(QComboBox* combo, std::function<QStringList()> items)
+{
+    new EntryRefill(combo, std::move(items));
 }
 
 QString cellText(const QTableWidget* grid, int row, int column)

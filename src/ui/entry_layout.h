@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
 class QDate;
 class QDateEdit;
@@ -50,6 +52,12 @@ DateCondition makeDateCondition(int index, const QDate& today);
 
 // Replaces a combo's items and keeps what the user had typed in it.
 void refillKeepingText(QComboBox* combo, const QStringList& items);
+
+// Reads a combo's list each time the user enters the field and again when
+// he opens the list of a field that already had the focus (it came back
+// from a dialog or a message box), keeping what he had typed: the list
+// never drops down empty or stale.
+void refillOnEntry(QComboBox* combo, std::function<QStringList()> items);
 
 // The trimmed text of a grid cell, empty where there is none.
 QString cellText(const QTableWidget* grid, int row, int column);

@@ -462,6 +462,8 @@ void LineGrid::placeEditor(int row, int column)
     if (proposed && open_ == editor) {
         lineEditor_->setText(*proposed);
         typed(*proposed);
+        if (!col.proposalMask.isEmpty() && open_ == editor)
+            writeQuietly(row, column, formatNumber(number(row, column), col.proposalMask));
     }
     lineEditor_->selectAll();
 }

@@ -75,6 +75,9 @@ struct LineColumn {
     std::optional<CellProduct> proposes = {};      // opening the editor proposes left × right while both hold text
     QString refuseEmpty = {};                      // a list left empty is refused with this message
     QString editorName = {};                       // object name of its editor; TxtIn, CmbIn, DtpIn by default
+    // A proposal the editor takes shows in the cell in this number mask
+    // ("##0.00"), while the editor holds the plain number; empty: as taken.
+    QString proposalMask = {};
     // Enter leaves the typed text in the cell, even where the cell's own
     // recompute showed another value while typing.
     bool enterKeepsTyped = false;

@@ -106,7 +106,7 @@ bool PrintDocumentReport(platform::Db& db, platform::Prompter& prompter, const P
     } catch (const report::ReportError& e) {
         qWarning("%s", qPrintable(e.text()));
     } catch (const platform::DbError& e) {
-        qWarning("%s: %s", qPrintable(request.reportFile), qPrintable(e.text()));
+        qWarning("%s: %s", qPrintable(request.reportFile), qPrintable(e.logText()));
     }
     return false;
 }

@@ -532,8 +532,10 @@ bool ReportFrame::eventFilter(QObject* watched, QEvent* event)
     shadeForFocus(field, focused);
     if (!focused)
         return QDialog::eventFilter(watched, event);
+    // The focus coming back from the box's own list (or a message) is no
+    // entry: a refill then would drop the entry just chosen.
     const qsizetype box = boxes_.indexOf(qobject_cast<QComboBox*>(field));
-    if (box >= 0)
+    if (box >= 0 && isUsersFocusMove(*event))
         refillOnFocus(int(box));
     if (auto* line = qobject_cast<QLineEdit*>(field))
         // After the click that gave the focus has placed the cursor.

@@ -1,6 +1,10 @@
 #include "ui/widgets.h"
 
 #include "ui/header_fields.h"
+#include "platform/prompter.h"
+#include <QDialog>
+#include <QTimer>
+#include <memory>
 
 #include <QKeyEvent>
 
@@ -248,6 +252,137 @@ QString entrySnapshot(const QWidget& panel)
                     parts << QStringLiteral("%1,%2=%3").arg(r).arg(c).arg(item->text());
     }
     return parts.join(u'\n');
+}
+
+namespace {
+
+const char kOwnEntryQuestion[] = "asksBeforeDroppingEntry";
+
+QString withoutAccelerator(QString text)
+{
+    return text.remove(u'&').trimmed();
+}
+
+bool isSaveCommand(const QString& text)
+{
+    return withoutAccelerator(text) == QStringLiteral("保存");
+}
+
+} // namespace
+
+EntryGuard::EntryGuard(QDialog& window, platform::Prompter& prompter, QString question)
+    : QObject(&window)
+    , window_(window)
+    , prompter_(prompter)
+    , question_(std::move(question))
+{
+    declareOwnEntryQuestion(window);
+    window.installEventFilter(this);
+    // 保存 coming on starts an entry, going off ends one: either way what
+    // the fields hold then is no change of the user's.
+    for (QAction* action : window.findChildren<QAction*>())
+        if (isSaveCommand(action->text())) {
+            auto enabled = std::make_shared<bool>(action->isEnabled());
+            connect(action, &QAction::changed, this, [this, action, enabled] {
+                if (action->isEnabled() != *enabled) {
+                    *enabled = action->isEnabled();
+                    markUnchangedSoon();
+                }
+            });
+        }
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (isSaveCommand(button->text()))
+            button->installEventFilter(this);
+    markUnchanged();
+}
+
+void EntryGuard::setHoldsEntry(std::function<bool()> holdsEntry)
+{
+    holdsEntry_ = std::move(holdsEntry);
+}
+
+void EntryGuard::setUnsaved(std::function<bool()> unsaved)
+{
+    unsaved_ = std::move(unsaved);
+}
+
+void EntryGuard::markUnchanged()
+{
+    unchanged_ = entrySnapshot(window_);
+}
+
+// After the command that turned 保存 on or off has filled the fields.
+void EntryGuard::markUnchangedSoon()
+{
+    QTimer::singleShot(0, this, [this] { markUnchanged(); });
+}
+
+bool EntryGuard::saveOffered() const
+{
+    for (const QAction* action : window_.findChildren<QAction*>())
+        if (isSaveCommand(action->text()) && action->isEnabled() && action->isVisible())
+            for (const QObject* associated : action->associatedObjects())
+                if (auto* button = qobject_cast<const QWidget*>(associated); button && button->isVisibleTo(&window_))
+                    return true;
+    for (const QPushButton* button : window_.findChildren<QPushButton*>())
+        if (isSaveCommand(button->text()) && button->isEnabled() && button->isVisibleTo(&window_))
+            return true;
+    return false;
+}
+
+bool EntryGuard::mayLeave()
+{
+    if (asking_)
+        return false;
+    if (agreed_)
+        return true;
+    const bool holds = holdsEntry_ ? holdsEntry_() : saveOffered();
+    if (!holds || (entrySnapshot(window_) == unchanged_ && !(unsaved_ && unsaved_())))
+        return true;
+    asking_ = true;
+    agreed_ = prompter_.confirm(question_);
+    asking_ = false;
+    return agreed_;
+}
+
+bool EntryGuard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != &window_) {
+        if (event->type() == QEvent::EnabledChange)
+            markUnchangedSoon();
+        return false;
+    }
+    if (event->type() == QEvent::Show) {
+        agreed_ = false;
+        markUnchangedSoon();
+    }
+    if (event->type() == QEvent::Close && window_.isVisible() && !mayLeave()) {
+        event->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !mayLeave())
+            return true;
+    }
+    return false;
+}
+
+void declareOwnEntryQuestion(QWidget& window)
+{
+    window.setProperty(kOwnEntryQuestion, true);
+}
+
+bool asksBeforeDroppingEntry(const QWidget& window)
+{
+    return window.property(kOwnEntryQuestion).toBool();
+}
+
+void guardEntry(QWidget& window, platform::Prompter& prompter)
+{
+    auto* dialog = qobject_cast<QDialog*>(&window);
+    if (dialog && !asksBeforeDroppingEntry(window))
+        new EntryGuard(*dialog, prompter);
 }
 
 void centreOnScreen(QWidget& window)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QObject>
 #include <functional>
 
 class QComboBox;
@@ -14,6 +15,9 @@ class QEvent;
 class QKeyEvent;
 class QToolBar;
 class QWidget;
+class QDialog;
+
+namespace platform { class Prompter; }
 
 // The parts every entry and list window is built from, made one way.
 namespace common {
@@ -63,6 +67,55 @@ void fitWholeDate(QLineEdit& box);
 // its grids' cells (floating cell editors and calendars only mirror those).
 // Two equal snapshots mean nothing was entered between them.
 QString entrySnapshot(const QWidget& panel);
+
+inline const QString kAskDiscardEntry = QStringLiteral("单据尚未保存，确定要退出吗？");
+
+// The one question before Esc or the close button drop an entry. The
+// window holds an entry while one of its 保存 commands is shown and
+// enabled (or while `holdsEntry` says so); what it holds then counts as
+// changed when its snapshot differs from the one taken when 保存 last came
+// on or off, or when the window last marked it unchanged. The window
+// registry gives one to every window that does not ask on its own
+// (`asksBeforeDroppingEntry`).
+class EntryGuard : public QObject {
+public:
+    // A window that guards itself (its 退出 calling mayLeave) builds its
+    // own, with its own question where it has one.
+    EntryGuard(QDialog& window, platform::Prompter& prompter, QString question = kAskDiscardEntry);
+
+    void setHoldsEntry(std::function<bool()> holdsEntry);
+    // What the window knows is unsaved whatever the fields show (rows
+    // confirmed into a list and not saved yet).
+    void setUnsaved(std::function<bool()> unsaved);
+    // What the fields hold now is no new entry (shown, saved, started).
+    void markUnchanged();
+    // True when the window may drop what it holds: nothing entered, or the
+    // user agreed.
+    bool mayLeave();
+    // Whether a 保存 of the window is shown and enabled.
+    bool saveOffered() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void markUnchangedSoon();
+
+    QDialog& window_;
+    platform::Prompter& prompter_;
+    QString question_;
+    std::function<bool()> holdsEntry_;
+    std::function<bool()> unsaved_;
+    QString unchanged_;
+    bool asking_ = false;
+    bool agreed_ = false;   // the user let the entry go; the window is leaving
+};
+
+// A window whose own Esc, 退出 and close ask about its entry says so here;
+// the registry then gives it no second question.
+void declareOwnEntryQuestion(QWidget& window);
+bool asksBeforeDroppingEntry(const QWidget& window);
+void guardEntry(QWidget& window, platform::Prompter& prompter);
 
 // Moves a top-level window to the middle of the primary screen.
 void centreOnScreen(QWidget& window);

@@ -1,5 +1,7 @@
 #include "ui/window_registry.h"
 
+#include "ui/widgets.h"
+
 #include <algorithm>
 
 #include "common/session.h"
@@ -32,6 +34,7 @@ QWidget* WindowRegistry::create(const QString& name, WindowContext& context, con
     QWidget* window = found->second(context, profile);
     if (!window)
         return nullptr;
+    common::guardEntry(*window, context.prompter);
     if (!profile.caption.isEmpty())
         window->setWindowTitle(profile.caption);
     if (profile.windowState != Qt::WindowNoState)

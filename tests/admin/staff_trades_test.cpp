@@ -88,8 +88,8 @@ void StaffTradesTest::saveChecks_data()
     const QString all(166, '1');
     const QString before = "1=木工 2=钢筋工";
     QTest::newRow("add trimmed") << all << true << "3" << " 电工 " << "" << "1=木工 2=钢筋工 3=电工";
-    QTest::newRow("overtyped number read from its start") << all << true << " 12号" << "电工" << ""
-                                                          << "1=木工 2=钢筋工 12=电工";
+    QTest::newRow("overtyped number refused") << all << true << " 12号" << "电工" << StaffTradesStore::kBadNumber
+                                              << before;
     QTest::newRow("name taken") << all << true << "3" << " 木工" << StaffTradesStore::kNameExists << before;
     // The row itself carries the name, so an unchanged rename is refused.
     QTest::newRow("rename to the same name") << all << false << "2" << "钢筋工" << StaffTradesStore::kNameExists

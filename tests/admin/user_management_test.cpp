@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 using admin::UserEntry;
@@ -160,6 +161,7 @@ private Q_SLOTS:
     void departmentGoesWithItsUsersOnly();
     void departmentNamesStayUnique();
     void windowEditsAUserAndGoesOnAdding();
+    void clerkIsAddedWhereNoStoreExists();
     void windowDeletesAGroupAfterAsking();
     void tickOptionsActEveryTimeTheyAreChosen();
     void registryOpensTheWindowsByName();
@@ -577,6 +579,45 @@ void UserManagementTest::windowEditsAUserAndGoesOnAdding()
     QCOMPARE(stored(t.db(), "KfList", "020002"), QString("1,2,5,"));
     QVERIFY(admin::CheckLogin(t.db(), "020002", "wang"));
     QCOMPARE(treeNode(window, "bh020002")->text(0), QString("王五"));
+}
+
+// A new installation has sites but no store yet: a contract clerk is added
+// by clicks with his site and no store. Where stores exist one is asked for.
+void UserManagementTest::clerkIsAddedWhereNoStoreExists()
+{
+    TestDb t(TestDb::Content::Seeded);
+    addFixture(t.db());
+    t->exec("DELETE FROM 库房信息表");
+    const common::Session session = administrator();
+    ScriptedPrompter prompter;
+    admin::UserManagementWindow window(t.db(), prompter, session);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto clickTool = [&window](const char* name) {
+        auto* action = child<QAction>(window, QString::fromLatin1(name));
+        QToolBar* bar = nullptr;
+        for (QToolBar* candidate : window.findChildren<QToolBar*>())
+            if (candidate->actions().contains(action))
+                bar = candidate;
+        QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
+    };
+    QTreeWidget* tree = child<QTreeWidget>(window, "Tree");
+    tree->scrollToItem(treeNode(window, "bh020001"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(treeNode(window, "bh020001")).center());
+    clickTool("TolbarYH_1");
+    QCOMPARE(child<QListWidget>(window, "ListKf")->count(), 0);
+    auto* name = child<QLineEdit>(window, "Txt2_1");
+    name->setFocus();
+    typeCommitted(name, "赵六");
+    QTest::keyClicks(child<QLineEdit>(window, "Txt2_2"), "pw6");
+    QListWidget* sites = child<QListWidget>(window, "ListGd");
+    sites->scrollToItem(sites->item(0));
+    clickTick(sites, 0);
+    prompter.expectAsk("保存成功，是否继续添加下一条记录?", false);
+    clickTool("TolbarYH_3");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    QCOMPARE(stored(t.db(), "KfList", "020002"), QString());
+    QVERIFY(admin::CheckLogin(t.db(), "020002", "pw6"));
 }
 
 void UserManagementTest::tickOptionsActEveryTimeTheyAreChosen()

@@ -184,6 +184,37 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT 付款标志 FROM 材料入库表")).toString(), QStringLiteral("未付"));
     }
 
+    // Figures read for one supplier do not stay for a name that is not
+    // registered: they are cleared and the user is told why.
+    void anUnknownSupplierClearsTheFigures()
+    {
+        TestDb t;
+        setUp(t.db(), 0);
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS1"))->lineEdit(), kWho);
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS3"))->lineEdit(), kSite);
+        auto* start = o.find<QDateEdit>(QStringLiteral("DTPSJ0"));
+        auto* end = o.find<QDateEdit>(QStringLiteral("DTPSJ1"));
+        const auto stepYear = [](QDateEdit* edit, Qt::Key key) {
+            edit->setFocus(Qt::TabFocusReason);
+            edit->setCurrentSection(QDateTimeEdit::YearSection);
+            QTest::keyClick(edit, key);
+        };
+        stepYear(start, Qt::Key_Down);
+        stepYear(end, Qt::Key_Down);
+        stepYear(end, Qt::Key_Up);
+        QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtJS4")), Qt::LeftButton);
+        QCOMPARE(o.text(QStringLiteral("TxtJS3")), QStringLiteral("1000"));
+
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS1"))->lineEdit(), QStringLiteral("无此供应商"));
+        o.prompter.expectInform(suppliers::SupplierSettlementStore::kUnknownSupplier);
+        stepYear(end, Qt::Key_Down);
+        QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtJS4")), Qt::LeftButton);
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        for (const char* box : {"TxtJS0", "TxtJS1", "TxtJS2", "TxtJS3"})
+            QCOMPARE(o.text(QString::fromLatin1(box)), QString());
+    }
+
     // The period the save and the query read lies behind its picker: only
     // the pickers show, in the settlement window and in its query.
     void periodBoxesStayBehindTheirPickers()

@@ -160,6 +160,8 @@ void FixedAssetPurchaseTest::refusesBadEntries_data()
     QTest::newRow("another flag") << "paidFlag" << "半付" << FixedAssetStore::kBadPaidFlag << "paidFlag";
     QTest::newRow("备注 101") << "remark" << QString(101, u'备') << FixedAssetStore::kRemarkTooLong << "remark";
     QTest::newRow("数量 not a number") << "quantity" << "五" << "数量必须为数字!" << "quantity";
+    QTest::newRow("cheque without bank") << "bank" << " " << common::kNoBankForBankWay << "bank";
+    QTest::newRow("cheque without account") << "account" << "" << common::kNoBankForBankWay << "account";
 }
 
 void FixedAssetPurchaseTest::refusesBadEntries()
@@ -172,8 +174,11 @@ void FixedAssetPurchaseTest::refusesBadEntries()
     fx::addSitesAndSuppliers(t.db());
     const common::Session session = fx::user();
     FixedAssetStore store(t.db(), session);
-    Purchase p = fx::purchase();
-    QString* member = field == "spec"       ? &p.spec
+    // The bank fields count only on a purchase paid by cheque.
+    Purchase p = field == "bank" || field == "account" ? fx::purchase(QStringLiteral("5"), assets::kPaid) : fx::purchase();
+    QString* member = field == "bank"       ? &p.bank
+                      : field == "account"  ? &p.account
+                      : field == "spec"     ? &p.spec
                       : field == "amount"   ? &p.amount
                       : field == "supplier" ? &p.supplier
                       : field == "unit"     ? &p.unit

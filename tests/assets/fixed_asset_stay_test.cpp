@@ -33,6 +33,7 @@ class FixedAssetStayTest : public QObject {
 private Q_SLOTS:
     void freeUnitsCountOpenStaysOnly();
     void unitsAtSitesNeverExceedUnitsBought();
+    void halfAUnitIsFreeAndAPurchaseKeepsItsStays();
     void depreciationRule_data();
     void depreciationRule();
     void refusesBadStays_data();
@@ -55,7 +56,7 @@ void FixedAssetStayTest::freeUnitsCountOpenStaysOnly()
     fx::saved(store.saveStay(fx::stay(asset, "3", day, day.addDays(4))));
     const std::optional<assets::FreeUnits> free = store.freeUnits(asset);
     QVERIFY(free);
-    QCOMPARE(free->free, 2);
+    QCOMPARE(free->free, 2.0);
     QCOMPARE(free->name, QStringLiteral("塔吊"));
     QCOMPARE(free->unit, QStringLiteral("台"));
     QVERIFY(!store.freeUnits(QStringLiteral("ZC404")));
@@ -73,7 +74,7 @@ void FixedAssetStayTest::unitsAtSitesNeverExceedUnitsBought()
     // A typed quantity above the free units is refused by the store too.
     QCOMPARE(store.saveStay(fx::stay(asset, "3", day)).refusal.message, FixedAssetStore::kAllInUse);
     fx::saved(store.saveStay(fx::stay(asset, "2", day)));
-    QCOMPARE(store.freeUnits(asset)->free, 0);
+    QCOMPARE(store.freeUnits(asset)->free, 0.0);
     QCOMPARE(store.saveStay(fx::stay(asset, "1", day)).refusal.message, FixedAssetStore::kAllInUse);
     // A closed stay holds no units; an edit of an open one counts only itself.
     QVERIFY(store.saveStay(fx::stay(asset, "4", day, day.addDays(1))).saved());
@@ -83,6 +84,47 @@ void FixedAssetStayTest::unitsAtSitesNeverExceedUnitsBought()
     QVERIFY(store.saveStay(edited).saved());
     QCOMPARE(store.saveStay(fx::stay(QStringLiteral("ZC404"), "1", day)).refusal.message, FixedAssetStore::kUnknownAsset);
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 固定资产折旧表")).toInt(), 3);
+}
+
+// Free units keep their decimals; a purchase cannot be cut below what its
+// open stays hold together, nor below what one closed stay held.
+void FixedAssetStayTest::halfAUnitIsFreeAndAPurchaseKeepsItsStays()
+{
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    FixedAssetStore store(t.db(), session);
+    const QString asset = fx::saved(store.savePurchase(fx::purchase("5")));
+    const QDate day(2024, 3, 1);
+    fx::saved(store.saveStay(fx::stay(asset, "1.5", day)));
+    fx::saved(store.saveStay(fx::stay(asset, "3", day, {}, fx::kOtherSite)));
+    QCOMPARE(store.freeUnits(asset)->free, 0.5);
+    QVERIFY(store.saveStay(fx::stay(asset, "0.5", day)).saved());
+    QCOMPARE(store.freeUnits(asset)->free, 0.0);
+
+    const auto stored = [&] {
+        for (const assets::ListedPurchase& l : store.purchases())
+            if (l.purchase.number == asset)
+                return l.purchase;
+        return assets::Purchase{};
+    };
+    assets::Purchase cut = stored();
+    cut.quantity = QStringLiteral("4.9");
+    cut.amount = assets::proposedAmount(cut.quantity, cut.price);
+    const common::SaveOutcome below = store.savePurchase(cut);
+    QCOMPARE(below.refusal.message, FixedAssetStore::kBelowUnitsInStays.arg(QStringLiteral("5")));
+    QCOMPARE(below.refusal.field, QStringLiteral("quantity"));
+    QCOMPARE(t->scalar(QStringLiteral("SELECT 数量 FROM 固定资产管理表 WHERE 编号 = ?"), {asset}).toDouble(), 5.0);
+
+    // Closed, the stays free their units, but the largest one still held 3.
+    t->exec(QStringLiteral("UPDATE 固定资产折旧表 SET 出场日期 = ? WHERE 资产编号 = ?"), {day.addDays(2), asset});
+    cut = stored();
+    cut.quantity = QStringLiteral("2");
+    cut.amount = assets::proposedAmount(cut.quantity, cut.price);
+    QCOMPARE(store.savePurchase(cut).refusal.message, FixedAssetStore::kBelowUnitsInStays.arg(QStringLiteral("3")));
+    cut.quantity = QStringLiteral("3");
+    cut.amount = assets::proposedAmount(cut.quantity, cut.price);
+    QVERIFY(store.savePurchase(cut).saved());
 }
 
 void FixedAssetStayTest::depreciationRule_data()
@@ -131,6 +173,7 @@ void FixedAssetStayTest::refusesBadStays_data()
     QTest::newRow("exit before entry") << "exit" << "2024-02-29" << FixedAssetStore::kExitBeforeEntry;
     QTest::newRow("备注 101") << "remark" << QString(101, u'备') << FixedAssetStore::kRemarkTooLong;
     QTest::newRow("site not the user's") << "site" << fx::kForeignSite << common::kSiteOutOfScope;
+    QTest::newRow("数量 0") << "quantity" << "0" << FixedAssetStore::kStayWithoutUnits;
 }
 
 void FixedAssetStayTest::refusesBadStays()
@@ -149,6 +192,7 @@ void FixedAssetStayTest::refusesBadStays()
                       : field == "site"      ? &s.site
                       : field == "asset"     ? &s.asset
                       : field == "exit"      ? &s.exit
+                      : field == "quantity"  ? &s.quantity
                                              : &s.remark;
     *member = value;
     const common::SaveOutcome outcome = store.saveStay(s);

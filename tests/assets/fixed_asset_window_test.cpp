@@ -1,6 +1,7 @@
 #include "assets/asset_windows.h"
 #include "assets/fixed_asset_window.h"
 #include "common/names.h"
+#include "dialogs/check_list_dialog.h"
 
 #include "asset_fixtures.h"
 #include "report_output.h"
@@ -61,6 +62,18 @@ void clickNode(QTreeWidget* tree, const QString& text)
     QCoreApplication::processEvents();
 }
 
+// The real site list over the window: the user ticks its first site.
+void tickFirstSite(ScriptedPrompter& prompter)
+{
+    prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
+        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
+        showDialog(list);
+        clickTick(list.list(), 0);
+        click(list, "Cmd0");
+        return list.result();
+    });
+}
+
 } // namespace
 
 class FixedAssetWindowTest : public QObject {
@@ -69,7 +82,9 @@ private Q_SLOTS:
     void pagesFollowTheFunctions_data();
     void pagesFollowTheFunctions();
     void walkThroughPurchaseStayAndStatistics();
+    void sitePickersAndAssetNumbersAsTheUserMeetsThem();
     void refreshLeavesNothingToSave();
+    void halfAUnitFreeIsProposedAndTheTopQueryShowsTheStatistics();
     void yesToNextStartsTheNextPurchase();
     void statisticsPrintTheGridAsSorted();
     void detailReportPrintsThePeriod();
@@ -124,6 +139,31 @@ void FixedAssetWindowTest::pagesFollowTheFunctions()
     }
     QCOMPARE(tree->topLevelItem(0)->childCount(), 3);
     QVERIFY(prompter.done());
+}
+
+// Half a unit left is proposed as such, not told "all in use"; the top
+// 查询 brings the statistics page and keeps the window open.
+void FixedAssetWindowTest::halfAUnitFreeIsProposedAndTheTopQueryShowsTheStatistics()
+{
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    FixedAssetStore store(t.db(), session);
+    const QString asset = fx::saved(store.savePurchase(fx::purchase("5")));
+    fx::saved(store.saveStay(fx::stay(asset, "4.5", QDate(2024, 3, 1))));
+    ScriptedPrompter prompter;
+    FixedAssetWindow window(t.db(), prompter, session, links());
+    showDialog(window);
+    clickNode(child<QTreeWidget>(window, "Tree"), QStringLiteral("固定资产折旧"));
+    clickPageTool(window, "TobarZJ", "添加");
+    clickCell(child<QTableWidget>(window, "MSF"), 0, 0);
+    QCOMPARE(text(window, "CmbZJ1"), asset);
+    QCOMPARE(text(window, "TxtZJ3"), QStringLiteral("0.5"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    clickTool(window, "查询");
+    QVERIFY(window.isVisible());
+    QCOMPARE(child<QTabWidget>(window, "SSTab1")->currentIndex(), int(FixedAssetWindow::StatisticsPage));
 }
 
 void FixedAssetWindowTest::walkThroughPurchaseStayAndStatistics()
@@ -209,6 +249,68 @@ void FixedAssetWindowTest::walkThroughPurchaseStayAndStatistics()
     prompter.expectInform(assets::AssetStatisticsStore::kNothingToPrint);
     click(window, "CmdPrint");
     QVERIFY(prompter.done());
+}
+
+// Opened as the menu opens it, with the shared site list: each page's
+// picker hands the ticked site back; the asset list of the stay page opens
+// with a purchase saved meanwhile, a typed number fills the asset, and a
+// stay without its site names it by the shade and the picker's focus.
+void FixedAssetWindowTest::sitePickersAndAssetNumbersAsTheUserMeetsThem()
+{
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    assets::registerAssetWindows(registry);
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> window(registry.create(names::window::kFixedAssets, context));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
+    auto* tree = child<QTreeWidget>(*window, "Tree");
+
+    clickPageTool(*window, "TobarZC", "添加");
+    tickFirstSite(prompter);
+    click(*window, "cmdgd0");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(child<QComboBox>(*window, "CmbZC5")->currentText(), fx::kSite);
+    clickNode(tree, QStringLiteral("固定资产统计"));
+    tickFirstSite(prompter);
+    click(*window, "cmdgd2");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(child<QComboBox>(*window, "CmbTj0")->currentText(), fx::kSite);
+
+    clickNode(tree, QStringLiteral("固定资产折旧"));
+    tickFirstSite(prompter);
+    clickPageTool(*window, "TobarZJ", "添加");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(child<QComboBox>(*window, "CmbZJ0")->currentText(), fx::kSite);
+    // A purchase saved while the asset field has the focus is in its list.
+    FixedAssetStore store(t.db(), session);
+    const QString asset = fx::saved(store.savePurchase(fx::purchase("3")));
+    auto* assets = child<QComboBox>(*window, "CmbZJ1");
+    activate(*window);   // back from the site list
+    QCOMPARE(QApplication::focusWidget(), assets);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(assets, Qt::LeftButton);
+    QVERIFY(assets->findText(asset) >= 0);
+    assets->hidePopup();
+
+    // A typed number: Enter goes on and the asset's fields are filled.
+    assets->lineEdit()->clear();
+    QTest::keyClicks(assets->lineEdit(), asset);
+    QTest::keyClick(assets->lineEdit(), Qt::Key_Return);
+    QCOMPARE(text(*window, "CmbZJ2"), QStringLiteral("塔吊"));
+    QCOMPARE(text(*window, "TxtZJ1"), QStringLiteral("QTZ40"));
+    QCOMPARE(text(*window, "TxtZJ3"), QStringLiteral("3"));
+
+    // Without 日折旧额 the save says so and the focus is on it.
+    prompter.expectInform(FixedAssetStore::kStayEmptyField);
+    clickPageTool(*window, "TobarZJ", "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>(*window, "TxtZJ4"));
+    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 固定资产折旧表")).toInt(), 0);
 }
 
 void FixedAssetWindowTest::refreshLeavesNothingToSave()

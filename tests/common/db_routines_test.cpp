@@ -372,10 +372,10 @@ void DbRoutinesTest::keepAliveNeverReopensInsideATransaction()
             return;
         // A reopened connection would run the rest of the save outside any
         // transaction, committing half of it.
-        QVERIFY(!common::EnsureConnection(t.db()));
-        QVERIFY(t->inTransaction());
         QCOMPARE(common::QueryText(t.db(), QStringLiteral("SELECT 名称 FROM 库房信息表 WHERE 编号 = ?"), {1}).toString(),
                  QString());
+        QVERIFY(!common::EnsureConnection(t.db()));
+        QVERIFY(t->inTransaction());
         QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
     }
     QVERIFY(!t->inTransaction());

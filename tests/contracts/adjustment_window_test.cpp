@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolBar>
 
@@ -110,6 +112,7 @@ private Q_SLOTS:
     void settledContractIsRefusedAtItsChoice();
     void rejectedDocumentReopensByItsSerial();
     void savedForReviewSaysSoOnce();
+    void contractListOpensFullAfterTheSitePick();
 };
 
 // 添加 → site → contract → item → 4 × 12.5 = 50 → 保存; 查找 → 查询 lists
@@ -276,6 +279,33 @@ void AdjustmentWindowTest::rejectedDocumentReopensByItsSerial()
     // The other change of the contract stays listed.
     QCOMPARE(list->rowCount(), 1);
     QCOMPARE(driving::cell(list, 0, 1), QStringLiteral("1"));
+}
+
+// Back from the site list the contract field keeps the focus it had: its
+// list, opened by its arrow, holds the site's contracts as they are now.
+void AdjustmentWindowTest::contractListOpensFullAfterTheSitePick()
+{
+    OpenedRegister o(names::window::kContractChanges);
+    QVERIFY(o.window);
+    o.expectSitePick();
+    o.press("添加");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    auto* contract = o.child<QComboBox>("cmbSp0");
+    contract->setFocus(Qt::ActiveWindowFocusReason);   // the window active again
+    const QString registered = QStringLiteral("FBHT240305002");   // by another workstation meanwhile
+    addContract(o.t.db(), registered);
+    QCoreApplication::processEvents();
+    QStyleOptionComboBox option;
+    option.initFrom(contract);
+    option.editable = contract->isEditable();
+    option.subControls = QStyle::SC_All;
+    QTest::mouseClick(contract, Qt::LeftButton, {},
+                      contract->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, contract)
+                          .center());
+    const bool listed = contract->findText(kContract) >= 0 && contract->findText(registered) >= 0;
+    contract->hidePopup();
+    QVERIFY(listed);
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
 }
 
 QUARROW_TEST(AdjustmentWindowTest)

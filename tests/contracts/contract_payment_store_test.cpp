@@ -181,22 +181,26 @@ void ContractReceiptPaymentStoreTest::saveChecksThePayableUnderTheLock_data()
 {
     QTest::addColumn<QString>("amount");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("the whole payable") << QStringLiteral("56700") << true;
-    QTest::newRow("a cent above") << QStringLiteral("56700.01") << false;
-
+    QTest::addColumn<QString>("message");
+    const QString overLimit = ContractPaymentStore::kOverLimit.arg(QStringLiteral("56700"));
+    QTest::newRow("the whole payable") << QStringLiteral("56700") << true << QString();
+    QTest::newRow("a cent above") << QStringLiteral("56700.01") << false << overLimit;
+    QTest::newRow("typed with a tail is no number") << QStringLiteral("56700abc") << false
+                                                    << contracts::kNotANumber.arg(QStringLiteral("支取金额"));
 }
 
 void ContractReceiptPaymentStoreTest::saveChecksThePayableUnderTheLock()
 {
     QFETCH(QString, amount);
     QFETCH(bool, saved);
+    QFETCH(QString, message);
     TestDb t;
     preparePaymentSites(t.db());
     addAdvanceExample(t.db());
     const common::SaveOutcome outcome = ContractPaymentStore(t.db(), user()).save(payment(contracts::kAdvance, amount));
     QCOMPARE(outcome.saved(), saved);
     if (!saved) {
-        QCOMPARE(outcome.refusal.message, ContractPaymentStore::kOverLimit.arg(QStringLiteral("56700")));
+        QCOMPARE(outcome.refusal.message, message);
         QCOMPARE(outcome.refusal.field, contracts::contract_payment_field::kAmount);
     }
 }

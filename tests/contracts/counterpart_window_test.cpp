@@ -108,6 +108,8 @@ void CounterpartWindowTest::namesListByMouseAndTheWindowKeepsItsSize()
 {
     TestDb t;
     contract_payment_fixtures::preparePaymentSites(t.db());
+    // A party is offered where the user's sites hold a contract with it.
+    contract_payment_fixtures::addPaidContract(t.db());
     ScriptedPrompter prompter;
     const common::Session session = contract_fixtures::user();
     CounterpartTestWindow window(t.db(), prompter, session);

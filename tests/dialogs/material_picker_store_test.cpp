@@ -130,8 +130,8 @@ void MaterialPickerStoreTest::rowsShowTheCodesPositions_data()
     // A NULL name is an empty cell, and the rows after it are still there.
     QTest::newRow("no name") << 2 << 6 << QStringList{"6", "钢材", "", "Φ8", "吨", "2", "3", "", ""};
     QTest::newRow("stock query") << 30 << 1 << QStringList{"1", "钢材", "钢筋", "Φ12", "吨", "2.5", "", "一号,库", "大材"};
-    QTest::newRow("rented, no quantity") << 39 << 5
-                                         << QStringList{"5", "模板", "钢模板", "1m", "块", "0", "0", "", "租赁材料"};
+    QTest::newRow("rented, no quantity, its store") << 39 << 5
+                                         << QStringList{"5", "模板", "钢模板", "1m", "块", "0", "0", "一号,库", "租赁材料"};
     QTest::newRow("transfer") << 34 << 4 << QStringList{"4", "", "钉子", "2寸", "斤", "12", "5", "", "零星材料"};
 }
 

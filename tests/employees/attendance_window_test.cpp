@@ -348,8 +348,20 @@ void AttendanceWindowTest::yearTableFromItsButton()
     QStringList shown;
     QString title;
     QString total;
+    bool listedSite = false;
     a.prompter.expectDialog(names::window::kAttendanceYear, [&](QDialog& year) -> int {
         showDialog(year);
+        // The site box has the focus as the window opens; its list drops down full.
+        auto* site = child<QComboBox>(year, "CmbHz0");
+        site->setFocus(Qt::ActiveWindowFocusReason);
+        QStyleOptionComboBox option;
+        option.initFrom(site);
+        option.editable = site->isEditable();
+        option.subControls = QStyle::SC_All;
+        QTest::mouseClick(site, Qt::LeftButton, {},
+                          site->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, site).center());
+        listedSite = site->findText(fx::kSite) >= 0;
+        site->hidePopup();
         static_cast<employees::AttendanceYearWindow&>(year).setPrintOutput(
             {common::ReportOutput::Kind::Pdf, a.pdf()});
         type(year, "CmbHz0", fx::kForeignSite);
@@ -369,6 +381,7 @@ void AttendanceWindowTest::yearTableFromItsButton()
     });
     click(w, "CmdHz3");
     QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending()));
+    QVERIFY(listedSite);
     // 1月 1.5; 2月 blank (no row); 3月 0 (a row of nothing).
     QCOMPARE(shown, (QStringList{"1|木工|张三|1.5||0", "2|瓦工|张三|||1"}));
     QCOMPARE(title, QStringLiteral("一号工地2015年考勤汇总"));

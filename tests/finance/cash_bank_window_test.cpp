@@ -264,6 +264,18 @@ private Q_SLOTS:
         QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     }
 
+    // Another site's opening balance is not the user's to see or change.
+    void theOpeningBalancesAreTheUsersSites()
+    {
+        TestDb t;
+        platform::Db& db = t.db();
+        fx::addOpening(db, fx::kSite, 1000);
+        fx::addOpening(db, QStringLiteral("三号工地"), 7);
+        Opened o(db, names::window::kCash, {0}, 0);
+        QCOMPARE(o.column("MSFQc", 1), QStringList({fx::kSite}));
+        o.checkPrompter();
+    }
+
     // 删除 hands the typed operation password to the store, which deletes
     // the balance of the row taken from the list.
     void openingBalanceDeletedWithItsPassword()

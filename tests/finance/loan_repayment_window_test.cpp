@@ -155,6 +155,18 @@ private Q_SLOTS:
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     }
 
+    // The top 查询 brings the query tab and keeps the window open.
+    void theTopQueryShowsTheQueryTab()
+    {
+        LoanRepaymentProgram p;
+        p.openWithEntryGrant(finance::LoanTab);
+        QCOMPARE(p.tabs()->currentIndex(), int(finance::LoanTab));
+        clickTool(*p.window, "查询");
+        QVERIFY(p.window->isVisible());
+        QCOMPARE(p.tabs()->currentIndex(), int(finance::QueryTab));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    }
+
     // Conditions → 统计 → both grids with their totals and a person's wage
     // deductions; then the detail report → PDF.
     void queryByKeysAndClicks()

@@ -12,6 +12,7 @@
 #include "ui/window_registry.h"
 #include "window_driving.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -80,6 +81,8 @@ class HaulageWindowTest : public QObject {
 private Q_SLOTS:
     void confirmSaveFindChangeSave();
     void emptyFieldsAndLettersAreRefused();
+    void aFigureOutOfRangeNamesItsField_data();
+    void aFigureOutOfRangeNamesItsField();
     void voucherShowsThePrintingUser();
     void reachedFromItsMenu();
 };
@@ -173,6 +176,48 @@ void HaulageWindowTest::emptyFieldsAndLettersAreRefused()
     QWidget* focused = window.focusWidget();
     QVERIFY(focused == vehicle || vehicle->isAncestorOf(focused));
     QCOMPARE(vehicle->palette().color(QPalette::Base), QColor(0xEF, 0xEF, 0xEF));
+}
+
+void HaulageWindowTest::aFigureOutOfRangeNamesItsField_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("数量") << "2000000000000" << "1" << "数量超出允许的范围，请检查！" << "Txt4";
+    QTest::newRow("单价") << "1" << "2000000000000" << "单价超出允许的范围，请检查！" << "Cmb3";
+    QTest::newRow("金额") << "2000000" << "1000000" << "金额超出允许的范围，请检查！" << "Txt6";
+}
+
+// 确认 of a figure the save would refuse says which one and takes the user
+// there; the number box is the program's, not the user's.
+void HaulageWindowTest::aFigureOutOfRangeNamesItsField()
+{
+    QFETCH(QString, quantity);
+    QFETCH(QString, price);
+    QFETCH(QString, message);
+    QFETCH(QString, field);
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    H window(t.db(), prompter, session, haulageLinks(t.db()));
+    showDialog(window);
+    clickTool(window, "添加");
+    auto* number = child<QLineEdit>(window, "Txt0");
+    const QString shown = number->text();
+    QVERIFY(number->isReadOnly());
+    number->setFocus();
+    QTest::keyClicks(number, QStringLiteral("9"));
+    QCOMPARE(number->text(), shown);
+    typeFields(window, QStringLiteral("砂场"), quantity, price, QStringLiteral("未付"));
+    prompter.expectInform(message);
+    click(window, "Cmd3");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(child<QTableWidget>(window, "MSH")->rowCount(), 0);
+    QWidget* named = child<QWidget>(window, qPrintable(field));
+    QWidget* focused = window.focusWidget();
+    QVERIFY2(focused == named || named->isAncestorOf(focused), qPrintable(focused ? focused->objectName() : QString("none")));
 }
 
 void HaulageWindowTest::voucherShowsThePrintingUser()

@@ -1,16 +1,20 @@
 #include "admin/operation_password.h"
 #include "common/session.h"
 #include "masterdata/catalogue_window.h"
+#include "masterdata/catalogue_windows.h"
 #include "platform/xlsx.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "ui/window_registry.h"
 #include "window_driving.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -276,6 +280,8 @@ void CatalogueWindowTest::newStoreQuestionComesBeforeTheWrite()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
+// 导入 opens 数据库恢复 in its import role: closed, it imports nothing; a
+// folder searched there and an entry clicked and confirmed is imported.
 void CatalogueWindowTest::importGoesThroughTheFileChooser()
 {
     TestDb t;
@@ -287,11 +293,35 @@ void CatalogueWindowTest::importGoesThroughTheFileChooser()
                                           {{"编号", "类别", "类别2", "品名", "规格", "单位", "数量", "库房编号", "单位平均价格", "金额"},
                                            {7, "大材", "", "角钢", "L50", "吨", 2, 2, 10, 20}}));
     ScriptedPrompter prompter;
-    prompter.expectOpenFile("").expectOpenFile(path).expectInform(CatalogueWindow::kImported);
-    CatalogueWindow window(t.db(), prompter, session);
-    press(window, "TobarSL", "导入");   // closing the chooser imports nothing
+    app::WindowRegistry registry;
+    masterdata::registerCatalogueWindows(registry);
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> window(registry.create(CatalogueWindow::kName, context, {}));
+    QVERIFY(window);
+    QStringList shown;
+    prompter.expectDialog("数据库恢复", [&](QDialog& chooser) {
+        shown << chooser.windowTitle() << child<QLabel>(chooser, "Label2")->text()
+              << child<QPushButton>(chooser, "Command1")->text();
+        chooser.reject();
+        return chooser.result();
+    });
+    press(*window, "TobarSL", "导入");
+    QCOMPARE(shown, QStringList({"请选择要导入的数据文件", "导入Excel数据列表", "打开文件目录"}));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 材料规格表").toInt(), 3);
-    press(window, "TobarSL", "导入");
+
+    prompter.expectDialog("数据库恢复", [&](QDialog& chooser) {
+            chooser.show();
+            QTest::mouseClick(child<QPushButton>(chooser, "Command1"), Qt::LeftButton);
+            auto* list = child<QListWidget>(chooser, "List1");
+            const QList<QListWidgetItem*> found = list->findItems("材料库.xlsx", Qt::MatchEndsWith);
+            if (found.size() == 1)
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+            QTest::mouseClick(child<QPushButton>(chooser, "cmdok"), Qt::LeftButton);
+            return chooser.result();
+        })
+        .expectFolder(folder.path())
+        .expectInform(CatalogueWindow::kImported);
+    press(*window, "TobarSL", "导入");
     QCOMPARE(t->scalar("SELECT 品名 FROM 材料规格表 WHERE 编号 = 7").toString(), QString("角钢"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }

@@ -173,12 +173,43 @@ void MovementLedgerTest::ledger_data()
         << QStringList{"一|钢筋入库明细", "2|L1||钢筋|Φ12|3|王||无", "|合计：||||3", "三|钢筋出库明细",
                        "序号|出库编号|日期|品名|规格|数量|领料人|制单人|进度标志|备注|工地名称|施工单位",
                        "6|C1||钢筋|Φ12|1|赵||||甲工地", "|合计：||||1"};
-    QTest::newRow("rentals wait for their table; losses of the store are listed")
+    QTest::newRow("rented: losses of the store are listed")
         << false << "租赁材料"
         << QList<Movement>{{"材料报损表", "编号=S1", "类别=大材", "数量=1", store, mine}}
         << QStringList{"一|钢筋租进明细", "三|钢筋报损明细",
                        "序号|报损编号|日期|工地名称|类别|品名|规格|单位|数量|报损人",
                        "4|S1||甲工地|大材|钢筋|Φ12||1", "|合计：|||||||1"};
+    const QString rentals = QStringLiteral("租赁明细表");
+    QTest::newRow("rented in and given back: each its own total, no balance")
+        << false << "租赁材料"
+        << QList<Movement>{{rentals, "编号=Z1", "日期=2026-01-05", "业务类型=租", "姓名=宏达", "单位=根", "数量=10",
+                            "总量=10", store, mine},
+                           {rentals, "编号=Z2", "日期=2026-02-01", "业务类型=还", "姓名=宏达", "单位=根", "数量=4",
+                            "总量=4", store, mine},
+                           {rentals, "编号=Z3", "日期=2026-02-02", "业务类型=还", "姓名=宏达", "单位=根", "数量=6",
+                            "总量=6", store, mine},
+                           {rentals, "编号=Z4", "业务类型=修", "总量=1", store, mine},
+                           {rentals, "编号=Z5", "业务类型=租", "总量=7", store, "工地名称=乙工地"},
+                           {rentals, "编号=Z6", "业务类型=租", "总量=8", "库房名称=二号库", mine},
+                           {rentals, "编号=Z7", "业务类型=租", "规格=Φ16", "总量=9", store, mine}}
+        << QStringList{"一|钢筋租进明细", "2|Z1|2026-01-05|租|宏达|钢筋|Φ12|根|10|10", "|合计：||||||||10",
+                       "二|钢筋已还明细", "5|Z2|2026-02-01|还|宏达|钢筋|Φ12|根|4|4",
+                       "6|Z3|2026-02-02|还|宏达|钢筋|Φ12|根|6|6", "|合计：||||||||10"};
+    QTest::newRow("rented: stocktakes and transfers of the store after the rentals")
+        << false << "租赁材料"
+        << QList<Movement>{{"盘点表", "编号=P1", "日期=2026-01-05", "类别=租赁材料", "单位=根", "原数量=3", "现数量=5",
+                            "盘点人=王", "制单人=李", "备注=年末", store},
+                           {"材料调拨表", "编号=D1", "类别=租赁材料", "数量=2", "调出库房名称=一号库",
+                            "调入库房名称=二号库", "调拨人=赵", "调出工地名称=乙工地"}}
+        << QStringList{"一|钢筋租进明细", "四|钢筋盘点明细",
+                       "序号|盘点编号|日期|类别|品名|规格|单位|盘点前数量|盘点数量|盘点人|制单人|备注",
+                       "4|P1|2026-01-05|租赁材料|钢筋|Φ12|根|3|5|王|李|年末", "|合计：|||||||5", "五|钢筋调拨出库",
+                       transferHeading[0], "8|D1||二号库|一号库|租赁材料|钢筋|Φ12||2|赵", "|合计：||||||||2"};
+    QTest::newRow("site: rentals of the site in any store and scope, no transfers")
+        << true << "租赁材料"
+        << QList<Movement>{{rentals, "编号=Z1", "业务类型=租", "总量=3", "库房名称=二号库", "工地名称=乙工地"},
+                           {"材料调拨表", "编号=D1", "类别=租赁材料", "数量=1", "调出工地名称=乙工地"}}
+        << QStringList{"一|钢筋租进明细", "2|Z1||租||钢筋|Φ12|||3", "|合计：||||||||3"};
     QTest::newRow("site: any store, transfers of the category only")
         << true << "大材"
         << QList<Movement>{{kReceipt, "编号=R1", "总量=4", "库房名称=二号库", "工地名称=乙工地"},
@@ -200,8 +231,11 @@ void MovementLedgerTest::ledger()
         insert(t.db(), movement);
     const common::Session session = keeper();
     MovementLedger ledger(t.db(), session);
+    const qint64 before = t->statementCount();
     const LedgerListing listing = atSite ? ledger.atSite(category, "钢筋", "Φ12", "乙工地")
                                          : ledger.inStore(category, "钢筋", "Φ12", "一号库");
+    // Every section in one statement, however many sections the category has.
+    QCOMPARE(t->statementCount() - before, rows.isEmpty() ? 0 : 1);
     QVERIFY(!listing.failed);
     QCOMPARE(listing.categoryKnown, !rows.isEmpty());
     QCOMPARE(listingText(listing), rows);

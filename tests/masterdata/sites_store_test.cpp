@@ -25,7 +25,7 @@ ProjectForm projectForm(const QString& number, const QString& name)
     form[ProjectForm::Name] = name;
     form[ProjectForm::Client] = QStringLiteral(" 建设局 ");
     form[ProjectForm::MaterialBudget] = QStringLiteral("1200.5");
-    form[ProjectForm::LabourBudget] = QStringLiteral("12万");
+    form[ProjectForm::LabourBudget] = QStringLiteral("12");
     return form;
 }
 

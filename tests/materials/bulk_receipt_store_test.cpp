@@ -772,8 +772,8 @@ private Q_SLOTS:
                                "('JH240301001', ?, '大材', '钢筋', 'Φ12', '吨', 30, 10, 300), "
                                "('JH240301001', ?, '大材', '砂', '中砂', '方', 20, 10, 200)"),
                 {kSite, kSite});
-        t->exec(QStringLiteral("INSERT INTO 大材直进直出表(编号, 计划编号, 品名, 规格, 总量) "
-                               "VALUES ('DZJ240301001', 'JH240301001', '钢筋', 'Φ12', 5)"));
+        t->exec(QStringLiteral("INSERT INTO 大材直进直出表(编号, 计划编号, 品名, 规格, 总量, 状态) "
+                               "VALUES ('DZJ240301001', 'JH240301001', '钢筋', 'Φ12', 5, 1)"));
         const common::Session session = user(kMaker);
         BulkReceiptStore store(t.db(), session);
         BulkReceipt r = receipt();

@@ -450,7 +450,8 @@ private Q_SLOTS:
     }
 
     // Remaining 10 − 4 (receipt) − 3 (direct delivery) = 3, worth 3 × its
-    // price; a plan fully delivered gives nothing; a contract reprices the
+    // price (a receipt waiting for review counts nothing yet); a plan fully
+    // delivered gives nothing; a contract reprices the
     // lines it names and drops the others.
     void planAndContractLines()
     {
@@ -459,9 +460,10 @@ private Q_SLOTS:
                                "('JH1', ?, '大材', '钢筋', 'Φ12', '吨', 10, 5, 50), "
                                "('JH2', ?, '大材', '砂', '中砂', '方', 3, 5, 15)"),
                 {kSite, kSite});
-        t->exec(QStringLiteral("INSERT INTO 材料入库表(编号, 计划编号, 品名, 规格, 总量) VALUES ('DR1', 'JH1', '钢筋', 'Φ12', 4)"));
-        t->exec(QStringLiteral("INSERT INTO 大材直进直出表(编号, 计划编号, 品名, 规格, 总量) VALUES "
-                               "('DZJ1', 'JH1', '钢筋', 'Φ12', 3), ('DZJ2', 'JH2', '砂', '中砂', 3)"));
+        t->exec(QStringLiteral("INSERT INTO 材料入库表(编号, 计划编号, 品名, 规格, 总量, 状态) VALUES "
+                               "('DR1', 'JH1', '钢筋', 'Φ12', 4, 1), ('DR2', 'JH1', '钢筋', 'Φ12', 2, 0)"));
+        t->exec(QStringLiteral("INSERT INTO 大材直进直出表(编号, 计划编号, 品名, 规格, 总量, 状态) VALUES "
+                               "('DZJ1', 'JH1', '钢筋', 'Φ12', 3, 1), ('DZJ2', 'JH2', '砂', '中砂', 3, 1)"));
         t->exec(QStringLiteral("INSERT INTO 供销合同明细表(合同编号, 材料类别, 品名, 规格, 单位, 合同数量, 合同单价, 合同金额) VALUES "
                                "('HT1', '大材', '钢筋', 'Φ12', '吨', 50, 12, 600)"));
         const common::Session session = user(kMaker);

@@ -307,17 +307,19 @@ void DirectDeliveryWindowTest::contractWithoutPlanReplacesTheLines()
 void DirectDeliveryWindowTest::typedAmountAfterEnter_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("amount");
-    QTest::newRow("bulk: the typed amount stands") << "bulk" << "20";
-    QTest::newRow("sundry: always quantity × price") << "sundry" << "15";
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("bulk: a typed amount is refused as the save refuses it")
+        << "bulk" << QStringLiteral("第1行金额与数量×单价（15）不符，请检查！");
+    QTest::newRow("sundry: always quantity × price") << "sundry" << QString();
 }
 
-// While 金额 is typed it shows quantity × price; Enter leaves what was
-// typed in a bulk delivery, the product in a sundry one.
+// While 金额 is typed it shows quantity × price, the figure the save takes;
+// a bulk delivery's Enter on another figure says why it cannot stand and
+// keeps the editor open, a sundry one keeps the product.
 void DirectDeliveryWindowTest::typedAmountAfterEnter()
 {
     QFETCH(QString, kind);
-    QFETCH(QString, amount);
+    QFETCH(QString, refusal);
     TestDb t;
     addSiteAndStore(t.db());
     const common::Session session = clerk();
@@ -338,8 +340,20 @@ void DirectDeliveryWindowTest::typedAmountAfterEnter()
     editor->selectAll();
     QTest::keyClicks(editor, "20");
     QCOMPARE(cell(lines, 0, amountColumn), QString("15"));
+    if (!refusal.isEmpty())
+        prompter.expectInform(refusal);
     QTest::keyClick(editor, Qt::Key_Return);
-    QCOMPARE(cell(lines, 0, amountColumn), amount);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(cell(lines, 0, amountColumn), QString("15"));
+    QCOMPARE(editor->isVisible(), !refusal.isEmpty());
+    if (refusal.isEmpty())
+        return;
+    // The product typed is taken, and Enter walks on.
+    editor->selectAll();
+    QTest::keyClicks(editor, "15");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(cell(lines, 0, amountColumn), QString("15"));
 }
 
 // A typed 规格 of a sundry delivery takes the supplier's price as a chosen

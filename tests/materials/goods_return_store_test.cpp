@@ -59,8 +59,17 @@ void addFixture(Db& db)
     db.exec("INSERT INTO 采购计划审核表(计划编号, 审核状态, 审核状态2, 状态, 级别) VALUES ('JH1', '未审核', '未审核', 1, 0)");
     db.exec("INSERT INTO 零星材料入库表(编号, 日期, 工地名称, 品名, 规格, 数量, 单价, 金额, 计划编号, 状态, 级别) VALUES "
             "('LR0001', '2024-01-05', '二号工地', '元钉', '2寸', 3, 2, 6, 'JH1', 1, 0)");
-    db.exec("INSERT INTO 零星材料直进直出表(编号, 日期, 工地名称, 品名, 规格, 数量, 计划编号) VALUES "
-            "('LZ0001', '2024-01-06', '二号工地', '元钉', '2寸', 2, 'JH1')");
+    db.exec("INSERT INTO 零星材料直进直出表(编号, 日期, 工地名称, 品名, 规格, 数量, 计划编号, 状态, 级别) VALUES "
+            "('LZ0001', '2024-01-06', '二号工地', '元钉', '2寸', 2, 'JH1', 1, 0)");
+}
+
+// Documents against JH1 that wait for their review: not received yet.
+void addPendingAgainstThePlan(Db& db)
+{
+    db.exec("INSERT INTO 零星材料入库表(编号, 日期, 工地名称, 品名, 规格, 数量, 单价, 金额, 计划编号, 审核状态, 状态, 级别) "
+            "VALUES ('LR0002', '2024-01-07', '二号工地', '元钉', '2寸', 1, 2, 2, 'JH1', '未审核', 0, 1)");
+    db.exec("INSERT INTO 零星材料直进直出表(编号, 日期, 工地名称, 品名, 规格, 数量, 计划编号, 审核状态, 状态, 级别) VALUES "
+            "('LZ0002', '2024-01-08', '二号工地', '安全帽', '红', 4, 'JH1', '未通过', 0, 1)");
 }
 
 void setLevel(Db& db, const QString& site, int level)
@@ -440,11 +449,14 @@ private Q_SLOTS:
     }
 
     // What the plan still has to bring: planned − received − delivered, at
-    // the plan's price (the amount typed on the plan does not count).
+    // the plan's price (the amount typed on the plan does not count); a
+    // receipt or delivery waiting for review or rejected has brought nothing
+    // yet, as the plan queries count it.
     void planLinesBringWhatIsOpen()
     {
         TestDb t;
         addFixture(t.db());
+        addPendingAgainstThePlan(t.db());
         const common::Session session = user(kMaker);
         SundryReceiptStore store(t.db(), session);
         QString site;

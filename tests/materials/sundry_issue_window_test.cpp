@@ -128,7 +128,8 @@ void SundryIssueWindowTest::typedIssueIsSavedFoundAndShown()
     typeAndEnter(window, {});
     QCOMPARE(editorText(window), QString("15"));
     typeAndEnter(window, {});
-    QCOMPARE(line(lines, 0).mid(5), QStringList({"3", "5", "15"}));
+    // The editors held the plain numbers; the cells show them with two decimals.
+    QCOMPARE(line(lines, 0).mid(5), QStringList({"3", "5.00", "15.00"}));
 
     p.prompter.expectAsk(R::kAskPrint, true);
     p.prompter.expectDialog(names::window::kPaperChoice, [](QDialog&) { return int(QDialog::Accepted); });

@@ -70,6 +70,9 @@ private Q_SLOTS:
     void periodIncludesWholeLastDay();
     void retargetOpensAnotherDatabase();
     void backgroundKeepAliveReopensWithoutAsking();
+    void readAfterLostConnectionReconnects();
+    void keepAliveProbesOnlyAfterAFailure();
+    void failureKeepsDriverTextOutOfTheMessage();
 };
 
 void DbTest::bindsValuesLiterally()
@@ -187,10 +190,11 @@ void DbTest::keepAliveNeverReopensInsideTransaction()
         Transaction tx(t.db());
         addDepartment(t.db(), "01", "工程部");
         dropConnection(t);
+        QVERIFY_THROWS_EXCEPTION(DbError, addDepartment(t.db(), "02", "财务部"));
         QVERIFY(!t->ensureConnection());
         QVERIFY(t->inTransaction());
         // Had it reopened, this statement would autocommit on its own.
-        QVERIFY_THROWS_EXCEPTION(DbError, addDepartment(t.db(), "02", "财务部"));
+        QVERIFY_THROWS_EXCEPTION(DbError, addDepartment(t.db(), "03", "财务部"));
         QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
     }
     QVERIFY(!t->inTransaction());
@@ -423,6 +427,60 @@ void DbTest::backgroundKeepAliveReopensWithoutAsking()
     t->connection().close();
     QVERIFY(!t->ensureConnection());
     QCOMPARE(asked, 1);
+}
+
+// A read after the server ended the connection finds its rows on a new
+// one; a write is not sent twice (it may have landed) but leaves the
+// connection made again for the next statement.
+void DbTest::readAfterLostConnectionReconnects()
+{
+    TestDb t;
+    addDepartment(t.db(), "01", "工程部");
+    dropConnection(t);
+    QCOMPARE(departmentCount(t.db()), 1);
+
+    dropConnection(t);
+    QVERIFY_THROWS_EXCEPTION(DbError, addDepartment(t.db(), "02", "财务部"));
+    QCOMPARE(departmentCount(t.db()), 1);
+
+    // A save's BEGIN is the first statement of its transaction: it reconnects.
+    dropConnection(t);
+    platform::runInTransaction(t.db(), [&] { addDepartment(t.db(), "03", "质检部"); });
+    QCOMPARE(departmentCount(t.db()), 2);
+}
+
+// Each probe is a round trip: before an action it runs only when a
+// statement failed since the last one that went through; the timer's
+// check always runs it.
+void DbTest::keepAliveProbesOnlyAfterAFailure()
+{
+    TestDb t;
+    const qint64 before = t->statementCount();
+    QVERIFY(t->ensureConnection());
+    QCOMPARE(t->statementCount(), before);
+
+    QVERIFY_THROWS_EXCEPTION(DbError, t->exec("SELECT * FROM 没有这张表"));
+    const qint64 failed = t->statementCount();
+    QVERIFY(t->ensureConnection());
+    QCOMPARE(t->statementCount(), failed + 1);
+    QVERIFY(t->ensureConnection());
+    QCOMPARE(t->statementCount(), failed + 1);
+
+    QVERIFY(t->ensureConnection(Db::Reopen::Quietly));
+    QCOMPARE(t->statementCount(), failed + 2);
+}
+
+void DbTest::failureKeepsDriverTextOutOfTheMessage()
+{
+    TestDb t;
+    try {
+        t->exec("SELECT * FROM 没有这张表 WHERE x = ?", {1});
+        QFAIL("the statement ran");
+    } catch (const DbError& e) {
+        QCOMPARE(e.text(), platform::kStatementFailed);
+        QVERIFY(e.detail().contains(QStringLiteral("没有这张表")));
+        QVERIFY(e.logText().contains(e.detail()));
+    }
 }
 
 QUARROW_TEST(DbTest)

@@ -255,7 +255,7 @@ void BudgetStoreTest::checksRefuseWithField()
 void BudgetStoreTest::blankRemarkIsStoredAsNone()
 {
     TestDb database;
-    Budget b = budget({line(QStringLiteral("钢筋"), QStringLiteral("Φ12"), QStringLiteral("1.2.3"), QStringLiteral("x"))});
+    Budget b = budget({line(QStringLiteral("钢筋"), QStringLiteral("Φ12"), QStringLiteral("1.2"), QStringLiteral("0"))});
     b.remark = QStringLiteral("   ");
     saveNew(database.db(), person(kMaker), b);
     const platform::Rows rows = database->query(QStringLiteral("SELECT 备注, 预算数量, 预算单价, 预算人 FROM 材料预算表"));

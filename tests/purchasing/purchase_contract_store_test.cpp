@@ -245,7 +245,7 @@ void PurchaseContractStoreTest::linesEndAtTheFirstRowWithoutClass()
     PurchaseContract c = contract();
     // Rows 1 and 2 filled, the rest of the grid blank.
     c.lines = {line("钢筋", "Φ12"), line("钢管", "48"), {}, {}};
-    c.paymentLimit = QStringLiteral("八十");
+    c.paymentLimit = QStringLiteral("0");
     c.lines[1].amount = QStringLiteral("25.004");   // within the cent of 10 × 2.5
     c.amount = QStringLiteral("12.5元");             // a typed total that disagrees with the lines
     const QString number = saved(store, c);

@@ -2,6 +2,9 @@
 
 #include "../materials/finder_answers.h"
 #include "common/names.h"
+#include "dialogs/material_picker_dialog.h"
+#include "rentals/rental_windows.h"
+#include "ui/window_registry.h"
 #include "rental_fixtures.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -14,6 +17,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 using rentals::RentalNoteStore;
 using rentals::RentalNoteWindow;
@@ -126,6 +130,7 @@ private Q_SLOTS:
     void guardFollowsMakerAndSettlement_data();
     void guardFollowsMakerAndSettlement();
     void gridGrowsPastFiftyLines();
+    void batchPickTakesEachTickedMaterialOnceWithItsStore();
 };
 
 void RentalNoteWindowTest::totalProposals_data()
@@ -410,4 +415,45 @@ void RentalNoteWindowTest::gridGrowsPastFiftyLines()
 }
 
 QUARROW_TEST(RentalNoteWindowTest)
+// 批量选取 as the menu's window opens it: the ticked material goes into the
+// first line with its store, loses its tick, and a second 确定 adds nothing.
+void RentalNoteWindowTest::batchPickTakesEachTickedMaterialOnceWithItsStore()
+{
+    TestDb t;
+    fx::addReferenceData(t.db());
+    common::Session session = fx::user();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    rentals::registerRentalWindows(registry);
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> window(registry.create(names::window::kRentedMaterials, context));
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    clickTool(*window, "添加");
+    QList<bool> ticksAfterOk;
+    prompter.expectDialog(dialogs::MaterialPickerDialog::kTreeName, [&](QDialog& picker) {
+        showDialog(picker);
+        auto* tree = child<QTreeWidget>(picker, "Tree");
+        const QList<QTreeWidgetItem*> store = tree->findItems(fx::kStore, Qt::MatchExactly | Qt::MatchRecursive);
+        if (!store.isEmpty())
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(store.first()).center());
+        auto* list = child<QTableView>(picker, "List");
+        clickTick(list, 0);
+        click(picker, "Cmd0");
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            ticksAfterOk << (list->model()->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked);
+        click(picker, "Cmd0");
+        click(picker, "Cmd1");
+        return int(QDialog::Rejected);
+    });
+    click(*window, "CmdPl");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(ticksAfterOk, (QList<bool>{false, false}));
+    auto* grid = child<QTableWidget>(*window, "MSH");
+    QCOMPARE(cell(grid, 0, 1), fx::kTube);
+    QCOMPARE(cell(grid, 0, 7), fx::kStore);
+    QCOMPARE(cell(grid, 1, 1), QString());
+}
+
 #include "rental_note_window_test.moc"

@@ -113,6 +113,7 @@ private Q_SLOTS:
     void rowsFollowTheFunctionString_data();
     void rowsFollowTheFunctionString();
     void queueTableIsComplete();
+    void everyQueueInOneStatement();
 };
 
 void ReviewQueuesTest::rowsFollowTheFunctionString_data()
@@ -145,7 +146,23 @@ void ReviewQueuesTest::rowsFollowTheFunctionString()
     QFETCH(QStringList, expected);
     TestDb t;
     addDocuments(t.db());
+    const qint64 before = t->statementCount();
     QCOMPARE(collected(t.db(), functions), expected);
+    QVERIFY(t->statementCount() - before <= 1);
+}
+
+// Over a slow link each statement is a round trip: the centre reads all of
+// its queues at once, and a queue's table missing from the schema would
+// empty the whole centre.
+void ReviewQueuesTest::everyQueueInOneStatement()
+{
+    TestDb t;
+    addDocuments(t.db());
+    const qint64 before = t->statementCount();
+    const QStringList rows = collected(t.db(), QString(170, u'1'));
+    QCOMPARE(t->statementCount() - before, 1);
+    QVERIFY(rows.contains(QStringLiteral("JK2|借款审核未通过|张三")));
+    QVERIFY(rows.contains(QStringLiteral("GZJ2|员工工资审核未通过|张三")));
 }
 
 void ReviewQueuesTest::queueTableIsComplete()

@@ -293,7 +293,9 @@ private Q_SLOTS:
         QTest::newRow("no supplier") << "supplier" << "" << S::kNoSupplier;
         QTest::newRow("blank supplier passes") << "supplier" << " " << QString();
         QTest::newRow("no amount") << "amount" << "" << S::kNoAmount;
-        QTest::newRow("amount abc passes the checks") << "amount" << "abc" << QString();
+        QTest::newRow("amount abc") << "amount" << "abc" << QStringLiteral("结算金额不是有效的数字，请检查！");
+        QTest::newRow("amount with a thousands separator") << "amount" << "1,000"
+                                                           << QStringLiteral("结算金额不是有效的数字，请检查！");
         QTest::newRow("no such day") << "date" << "2009-02-30" << S::kBadDate;
         QTest::newRow("short date") << "date" << "2009-2-3" << QString();
         QTest::newRow("remark 100") << "remark" << QString(100, u'字') << QString();

@@ -543,6 +543,52 @@ private Q_SLOTS:
         QVERIFY(!p.window->isVisible());
     }
 
+    // 未审核 lists what still waits for a reviewer, 未通过 what a reviewer
+    // rejected at either level; a 付款类别 outside its list is refused.
+    void theQueryTellsReviewStatesApart_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("paymentClass");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("未审核") << "未审核" << "" << QStringList({"FK240301001", "FK240301003"});
+        QTest::newRow("未通过") << "未通过" << "" << QStringList({"FK240301002", "FK240301004"});
+        QTest::newRow("通过") << "通过" << "应付" << QStringList({"FK240301005"});
+        QTest::newRow("类别不在列表") << "" << "应付款" << QStringList();
+    }
+    void theQueryTellsReviewStatesApart()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, paymentClass);
+        QFETCH(QStringList, listed);
+        Program p(2);
+        const auto add = [&](const char* number, const char* first, const char* second, int effective) {
+            p.t->exec(QStringLiteral("INSERT INTO 供应商帐目明细(工资编号, 日期, 姓名, 类别, 支取金额, 付款类别, 工地名称, 经办人, 审核状态, "
+                                     "审核状态2, 状态, 级别) VALUES (?, '2024-03-01', ?, '现金', 1, '应付', ?, '张三', ?, ?, ?, 2)"),
+                      {QString::fromUtf8(number), kWho, fx::kSite, QString::fromUtf8(first), QString::fromUtf8(second), effective});
+        };
+        add("FK240301001", "未审核", "未审核", 0);
+        add("FK240301002", "未通过", "未审核", 0);
+        add("FK240301003", "通过", "未审核", 0);
+        add("FK240301004", "通过", "未通过", 0);
+        add("FK240301005", "通过", "通过", 1);
+        p.press("查找");
+        p.type(QStringLiteral("Cmbfind3"), state);
+        p.type(QStringLiteral("Cmbfind4"), paymentClass);
+        if (listed.isEmpty())
+            p.prompter.expectInform(SupplierPaymentStore::kUnknownClass);
+        QTest::mouseClick(p.child<QPushButton>(QStringLiteral("Button1")), Qt::LeftButton);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        auto* list = p.child<QTableWidget>(QStringLiteral("MSF"));
+        QStringList shown;
+        for (int r = 0; r < list->rowCount(); ++r)
+            shown << list->item(r, 1)->text();
+        QCOMPARE(shown, listed);
+        if (listed.isEmpty()) {
+            auto* field = p.child<QComboBox>(QStringLiteral("Cmbfind4"));
+            QVERIFY(field->hasFocus() || field->lineEdit()->hasFocus());
+        }
+    }
+
     void anEmptyQuerySaysSo()
     {
         Program p;

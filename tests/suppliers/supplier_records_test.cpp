@@ -287,7 +287,7 @@ private Q_SLOTS:
         fx::addSupplier(t.db(), 2, QStringLiteral("永兴钢材"), QStringLiteral("10000"));
         PriceStore store(t.db());
         const auto bulk = [](const char* who, const char* name) {
-            return price(QString::fromUtf8(who), QString::fromUtf8(name), QStringLiteral("12.5元"), QStringLiteral("大材"));
+            return price(QString::fromUtf8(who), QString::fromUtf8(name), QStringLiteral("12.5"), QStringLiteral("大材"));
         };
         QCOMPARE(store.add(bulk("宏达建材", "钢筋"), {}).number, QStringLiteral("1"));
         QCOMPARE(store.add(bulk("永兴钢材", "钢筋"), {}).number, QStringLiteral("1"));

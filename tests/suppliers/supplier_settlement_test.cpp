@@ -143,6 +143,23 @@ private Q_SLOTS:
         QVERIFY(store.load(number));
     }
 
+    // Past the day's 999th settlement the user is told the numbers are used
+    // up, and nothing is marked.
+    void theDaysNumbersUsedUpAreARefusal()
+    {
+        TestDb t;
+        const common::Session session = fx::user();
+        setUp(t.db());
+        t->exec(QStringLiteral("INSERT INTO 编号计数表(表名, 编号列, 日期, 序号) VALUES ('供应商结算表', '编号', ?, 999)"),
+                {t->serverToday().toString(QStringLiteral("yyMMdd"))});
+        const QString before = snapshot(t.db(), QStringLiteral("材料入库表"));
+        const common::SaveOutcome outcome = SupplierSettlementStore(t.db(), session).settle(settlement());
+        QVERIFY(!outcome.saved());
+        QCOMPARE(outcome.refusal.message, QStringLiteral("今天的结算单号已经用完，无法保存！"));
+        QCOMPARE(snapshot(t.db(), QStringLiteral("材料入库表")), before);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 序号 FROM 编号计数表 WHERE 表名 = '供应商结算表'")).toInt(), 999);
+    }
+
     // Paid at once: one ledger row of 未付款金额, gone with the settlement.
     void aSettlementPaidAtOnceBooksItsLedgerRow()
     {

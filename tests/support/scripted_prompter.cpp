@@ -88,6 +88,14 @@ ScriptedPrompter& ScriptedPrompter::answerAnything(quint32 seed, const QString& 
     return *this;
 }
 
+ScriptedPrompter& ScriptedPrompter::answerEveryQuestion(bool yes)
+{
+    permissive_ = true;
+    fixedAnswer_ = yes;
+    scratch_.clear();
+    return *this;
+}
+
 QString ScriptedPrompter::pending() const
 {
     QStringList out = unexpected_;
@@ -146,6 +154,8 @@ platform::Answer ScriptedPrompter::askYesNoCancel(const QString& title, const QS
 {
     if (permissive_) {
         transcript_ << title + u'|' + text;
+        if (fixedAnswer_)
+            return *fixedAnswer_ ? platform::Answer::Yes : platform::Answer::No;
         const platform::Answer answers[] = {platform::Answer::Yes, platform::Answer::No, platform::Answer::Cancel};
         return answers[random_.bounded(3)];
     }
@@ -181,7 +191,7 @@ QString ScriptedPrompter::chooseSaveFile(const QString& caption, const QString& 
 {
     if (permissive_) {
         const QString name = QFileInfo(path).fileName().isEmpty() ? QStringLiteral("saved") : QFileInfo(path).fileName();
-        return coin() ? QDir(scratch_).filePath(name) : QString();
+        return coin() && !scratch_.isEmpty() ? QDir(scratch_).filePath(name) : QString();
     }
     Step step;
     return take(Kind::SaveFile, caption, caption, step) ? step.text : QString();
@@ -190,7 +200,7 @@ QString ScriptedPrompter::chooseSaveFile(const QString& caption, const QString& 
 QString ScriptedPrompter::chooseFolder(const QString& caption, const QString&)
 {
     if (permissive_)
-        return coin() ? scratch_ : QString();
+        return coin() && !scratch_.isEmpty() ? scratch_ : QString();
     Step step;
     return take(Kind::Folder, caption, caption, step) ? step.text : QString();
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
 
 // Answers a window's questions from a script written by the test. Each call
 // must match the next expected step (its text contains the expected part);
@@ -31,6 +32,11 @@ public:
     // the handler (rejected without one). For the random-input test.
     ScriptedPrompter& answerAnything(quint32 seed, const QString& scratchFolder,
                                      std::function<int(QDialog&)> dialogs = {});
+
+    // Permissive without chance: every question is answered `yes`, a
+    // Yes/No/Cancel question Yes or No alike, every dialog and chooser is
+    // cancelled. For the tests that walk every window the same way.
+    ScriptedPrompter& answerEveryQuestion(bool yes);
 
     // True when every expected step was used and nothing unexpected came.
     bool done() const { return steps_.empty() && unexpected_.isEmpty(); }
@@ -59,10 +65,11 @@ private:
     // Takes the next step when it is of this kind and matches; else fails.
     bool take(Kind kind, const QString& text, const QString& title, Step& out);
 
-    bool coin() { return random_.bounded(2) == 1; }
+    bool coin() { return fixedAnswer_ ? *fixedAnswer_ : random_.bounded(2) == 1; }
 
     std::deque<Step> steps_;
     bool permissive_ = false;
+    std::optional<bool> fixedAnswer_;
     QRandomGenerator random_;
     QString scratch_;
     std::function<int(QDialog&)> dialogs_;

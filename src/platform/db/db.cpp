@@ -118,6 +118,9 @@ struct Db::Impl {
     void release();
     QSqlQuery preparedFor(const QString& sql);
     void finishPrepared();
+    QSqlQuery send(Db& db, const QString& sql, const QVariantList& params);
+    bool probe();
+    bool reconnectAfterFailure(Db& db);
 
     static void begin(Db& db);
     static void commit(Db& db);
@@ -134,6 +137,15 @@ struct Db::Impl {
     bool transactionBroken = false;
     qint64 serverOffsetMs = 0;
     std::function<bool(Db&)> reopenHandler;
+    qint64 statements = 0;
+    qint64 prepares = 0;
+    // A statement failed since the last one that went through: the next
+    // keep-alive before an action probes.
+    bool suspect = false;
+    bool reconnecting = false;
+    // close() was called: the program ended the connection itself, and only
+    // its own open() or reopen() makes it again.
+    bool closedByCaller = false;
 };
 
 void Db::Impl::configure()
@@ -202,6 +214,16 @@ bool Db::inTransaction() const
     return d_->transactionDepth > 0;
 }
 
+qint64 Db::statementCount() const
+{
+    return d_->statements;
+}
+
+qint64 Db::prepareCount() const
+{
+    return d_->prepares;
+}
+
 void Db::setReopenHandler(std::function<bool(Db&)> handler)
 {
     d_->reopenHandler = std::move(handler);
@@ -214,12 +236,14 @@ bool Db::open()
         return false;
     }
     d_->lastError.clear();
+    d_->suspect = false;
+    d_->closedByCaller = false;
     try {
         for (const QString& statement : dialect().sessionSetup())
             exec(statement);
         dialect().installPinyinCollation(*this);
     } catch (const DbError& e) {
-        d_->lastError = e.text();
+        d_->lastError = e.logText();
         d_->connection.close();
         return false;
     }
@@ -228,6 +252,7 @@ bool Db::open()
 
 void Db::close()
 {
+    d_->closedByCaller = true;
     d_->prepared.clear();
     d_->connection.close();
     d_->transactionDepth = 0;
@@ -252,8 +277,15 @@ QSqlQuery Db::Impl::preparedFor(const QString& sql)
     }
     QSqlQuery q(connection);
     q.setForwardOnly(dialect().readsForwardOnly());
-    if (!q.prepare(sql))
-        return q;  // exec() below reports the error
+    ++prepares;
+    if (!q.prepare(sql)) {
+        // The driver's reason is the prepare's: running it would only add
+        // an error of its own.
+        suspect = true;
+        if (transactionDepth > 0)
+            transactionBroken = true;
+        throw DbError(kStatementFailed, sqlStateOf(q.lastError()), q.lastError().text());
+    }
     prepared.insert(sql, q);
     return q;
 }
@@ -267,37 +299,130 @@ void Db::Impl::finishPrepared()
         q.finish();
 }
 
-QSqlQuery Db::exec(const QString& sql, const QVariantList& params)
+UnstorableText::UnstorableText() : DbError(kUnstorableText) {}
+
+bool isUnstorableText(const QString& text)
 {
-    QSqlQuery q(d_->connection);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= n || !text.at(i + 1).isLowSurrogate())
+                return true;
+            ++i;
+        } else if (c.isLowSurrogate() || c.isNull()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+void refuseUnstorableTexts(const QVariantList& params)
+{
+    for (const QVariant& value : params)
+        if (value.typeId() == QMetaType::QString && isUnstorableText(value.toString()))
+            throw UnstorableText();
+}
+
+} // namespace
+
+QSqlQuery Db::Impl::send(Db& db, const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q(connection);
     bool ok = false;
+    ++statements;
     if (params.isEmpty()) {
         // Statements without values run directly: PostgreSQL cannot prepare
         // utility statements (BEGIN, SET, SAVEPOINT).
         q.setForwardOnly(dialect().readsForwardOnly());
         ok = q.exec(sql);
     } else {
-        q = d_->preparedFor(sql);
+        q = preparedFor(sql);
         for (qsizetype i = 0; i < params.size(); ++i)
             q.bindValue(int(i), boundValue(params.at(i)));
         ok = q.exec();
         if (!ok)
-            d_->prepared.remove(sql);
+            prepared.remove(sql);
     }
     if (!ok) {
-        if (inTransaction())
-            d_->transactionBroken = true;
-        const QString message = q.lastError().text();
-        throw DbError(message.isEmpty() ? QStringLiteral("数据库语句执行失败") : message, sqlStateOf(q.lastError()));
+        suspect = true;
+        if (db.inTransaction())
+            transactionBroken = true;
+        throw DbError(kStatementFailed, sqlStateOf(q.lastError()), q.lastError().text());
     }
+    suspect = false;
     return q;
+}
+
+// The version probe, sent as it is: it must not reconnect by itself.
+bool Db::Impl::probe()
+{
+    ++statements;
+    QSqlQuery q(connection);
+    q.setForwardOnly(true);
+    const bool alive = connection.isOpen() && q.exec(dialect().versionProbe());
+    q.finish();
+    return alive;
+}
+
+// After a statement failed outside a transaction: when the connection is
+// gone (the server ended it, the network dropped), it is made again with
+// the same target; true when it was.
+bool Db::Impl::reconnectAfterFailure(Db& db)
+{
+    if (db.inTransaction() || reconnecting || closedByCaller || probe())
+        return false;
+    reconnecting = true;
+    db.close();
+    const bool reopened = db.open();
+    closedByCaller = false;   // lost, not ended: the next failure tries again
+    reconnecting = false;
+    if (!reopened)
+        qWarning("database connection lost and not reopened: %s", qPrintable(lastError));
+    return reopened;
+}
+
+namespace {
+
+// What may run again on a new connection without doing anything twice.
+bool safeToRepeat(const QString& sql, const SqlDialect& dialect)
+{
+    const QString head = sql.trimmed().section(u' ', 0, 0).toUpper();
+    return head == QLatin1String("SELECT") || sql == dialect.beginStatement();
+}
+
+} // namespace
+
+QSqlQuery Db::exec(const QString& sql, const QVariantList& params)
+{
+    // Before anything is sent: such a text would end or change on the way.
+    refuseUnstorableTexts(params);
+    try {
+        return d_->send(*this, sql, params);
+    } catch (const DbError& e) {
+        if (!d_->reconnectAfterFailure(*this))
+            throw;
+        qWarning("database connection reopened after: %s", qPrintable(e.logText()));
+        if (!safeToRepeat(sql, dialect()))
+            throw;
+        return d_->send(*this, sql, params);
+    }
 }
 
 Rows Db::query(const QString& sql, const QVariantList& params)
 {
     QSqlQuery q = exec(sql, params);
     QStringList columns;
+    // PostgreSQL's driver looks up the table of every column of a
+    // scrollable result (one pg_class query per table and connection) to
+    // fill a field's table name; asked as forward-only it leaves it out.
+    // Only the names are read here, and the rows are already in memory.
+    const bool forwardOnly = q.isForwardOnly();
+    q.setForwardOnly(true);
     const QSqlRecord record = q.record();
+    q.setForwardOnly(forwardOnly);
     for (int i = 0; i < record.count(); ++i)
         columns << record.fieldName(i);
     std::vector<QVariantList> rows;
@@ -309,9 +434,10 @@ Rows Db::query(const QString& sql, const QVariantList& params)
         rows.push_back(std::move(row));
     }
     if (q.lastError().isValid()) {
+        d_->suspect = true;
         if (inTransaction())
             d_->transactionBroken = true;
-        throw DbError(q.lastError().text(), sqlStateOf(q.lastError()));
+        throw DbError(kStatementFailed, sqlStateOf(q.lastError()), q.lastError().text());
     }
     q.finish();
     return Rows(columns, std::move(rows));
@@ -335,21 +461,22 @@ void Db::execScript(const QString& script)
 
 bool Db::ensureConnection(Reopen how)
 {
-    try {
-        QSqlQuery q = exec(dialect().versionProbe());
-        q.finish();
+    if (how == Reopen::Interactive && isOpen() && !d_->suspect)
         return true;
-    } catch (const DbError&) {
-        if (inTransaction())
-            return false;
-        if (how == Reopen::Interactive) {
-            reopen();
-        } else {
-            close();
-            open();
-        }
-        return false;
+    if (d_->probe()) {
+        d_->suspect = false;
+        return true;
     }
+    d_->suspect = true;
+    if (inTransaction())
+        return false;
+    if (how == Reopen::Interactive) {
+        reopen();
+    } else {
+        close();
+        open();
+    }
+    return false;
 }
 
 bool Db::reopen()
@@ -455,9 +582,11 @@ void Db::Impl::rollback(Db& db)
     d.transactionDepth = depth - 1;
     QSqlQuery q(d.connection);
     if (depth == 1) {
+        ++d.statements;
         q.exec(QStringLiteral("ROLLBACK"));
         d.transactionBroken = false;
     } else if (!d.transactionBroken) {
+        d.statements += 2;
         q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(depth - 1));
         q.exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(depth - 1));
     }
@@ -508,7 +637,7 @@ void runInTransaction(Db& db, const std::function<void()>& work)
         } catch (const DbError& e) {
             if (!e.isRetryable())
                 throw;
-            qWarning("transaction retried (%d of %d): %s", attempt, kTries, qPrintable(e.text()));
+            qWarning("transaction retried (%d of %d): %s", attempt, kTries, qPrintable(e.logText()));
             if (attempt == kTries)
                 throw DbError(kDatabaseBusy, e.sqlState());
             // A short random pause lets the other transaction finish first.

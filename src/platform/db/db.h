@@ -21,11 +21,16 @@ namespace platform {
 // which may quote other values and is never shown to a user.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message, const QString& sqlState = {})
-        : std::runtime_error(message.toStdString()), text_(message), sqlState_(sqlState)
+    explicit DbError(const QString& message, const QString& sqlState = {}, const QString& detail = {})
+        : std::runtime_error(message.toStdString()), text_(message), sqlState_(sqlState), detail_(detail)
     {
     }
+    // What may be shown: a failed statement says only that it failed.
     const QString& text() const { return text_; }
+    // The driver's own words, for the log only.
+    const QString& detail() const { return detail_; }
+    // The message and the driver's words together, as the log takes them.
+    QString logText() const { return detail_.isEmpty() ? text_ : text_ + QStringLiteral(": ") + detail_; }
     // The five-character SQLSTATE the server gave (PostgreSQL); empty when unknown.
     const QString& sqlState() const { return sqlState_; }
     // A deadlock (40P01) or a serialization failure (40001): the whole
@@ -35,7 +40,25 @@ public:
 private:
     QString text_;
     QString sqlState_;
+    QString detail_;
 };
+
+// A bound text no column can hold as it was typed: a NUL (PostgreSQL ends a
+// text there) or half of a surrogate pair (no encoding carries it, so it
+// would be stored changed). Thrown before the statement is sent, with a
+// message for the user, never driver text. Stores refuse such a text naming
+// its field before it gets here; this keeps a forgotten one, or a search
+// text, from reaching the server.
+class UnstorableText : public DbError {
+public:
+    UnstorableText();
+};
+inline const QString kUnstorableText = QStringLiteral("输入的内容含有不能保存的字符（控制字符或残缺的文字），请检查！");
+// True for such a text.
+bool isUnstorableText(const QString& text);
+// What a failed statement says to whoever may read it; the driver's text
+// goes to the log.
+inline const QString kStatementFailed = QStringLiteral("数据库语句执行失败");
 
 // What a user reads when the database stayed busy through every retry.
 inline const QString kDatabaseBusy = QStringLiteral("数据库繁忙，请稍后再试！");
@@ -92,6 +115,9 @@ public:
     const SqlDialect& dialect() const;
 
     // Runs one statement with its bound values; throws DbError on failure.
+    // Outside a transaction a failure that turns out to be a lost
+    // connection reopens it (quietly, with the same target); a read or a
+    // BEGIN then runs once more, a write does not (it may have landed).
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
     // Runs a query and reads every row.
     Rows query(const QString& sql, const QVariantList& params = {});
@@ -101,10 +127,14 @@ public:
     void execScript(const QString& script);
 
     // Keep-alive: a cheap probe; when it fails outside a transaction the
-    // connection is reopened. Returns true when the probe ran. Inside an open
-    // transaction it never reopens: the rest of a save would autocommit.
-    // A background check (a timer) reopens quietly: it tries the same target
-    // once and never asks the user, who may be in the middle of a document.
+    // connection is reopened. Returns false when the probe failed. Inside an
+    // open transaction it never reopens: the rest of a save would autocommit.
+    // A background check (a timer) always probes and reopens quietly: it
+    // tries the same target once and never asks the user, who may be in the
+    // middle of a document. Called before an action, it probes only when
+    // the connection is known closed or a statement failed since the last
+    // one that went through: each probe is a round trip, and a connection
+    // lost silently is found by the action's first statement anyway.
     enum class Reopen { Interactive, Quietly };
     bool ensureConnection(Reopen how = Reopen::Interactive);
     // Who reopens a dropped connection. The program installs a handler that
@@ -135,6 +165,13 @@ public:
     QString lockingClause() const;
 
     bool inTransaction() const;
+
+    // What this connection has sent since it was made: statements run and
+    // statements prepared (each a round trip to a server). A test or a
+    // benchmark reads the difference around an action.
+    qint64 statementCount() const;
+    qint64 prepareCount() const;
+
     bool tableExists(const QString& table);
     // Identifiers that must be spliced (work tables) come from code; this
     // refuses anything but letters, digits and '_'.

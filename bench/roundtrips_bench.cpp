@@ -1,0 +1,275 @@
+// What an action costs a workstation over a slow link, where each statement
+// is a round trip: the statements each benchmarked action sends, for 1, 10
+// and 100 lines, and on PostgreSQL the time a loopback proxy that holds each
+// packet 1 ms each way (bench/delay_proxy) adds to it.
+//
+// Statements: "<name> statements (<backend>): N" for each action and size;
+// a count that grows with the lines, a 100-line save over 15, or an opening
+// of the review centre, the login, the ledger or the summary over 15, 15,
+// 10 and 10 fails the run.
+// Latency: "<name> latency (pg): N ms added" for the 100-line receipt save,
+// its load, the ledger and the site summary, each at most 30 ms.
+
+#include "bench_db.h"
+#include "bench_rounds.h"
+
+#include "admin/seeding.h"
+#include "admin/user_records.h"
+#include "common/lookups.h"
+#include "common/session.h"
+#include "masterdata/movement_ledger.h"
+#include "masterdata/site_summary.h"
+#include "materials/bulk_receipt_store.h"
+#include "platform/db/db.h"
+#include "platform/db/schema.h"
+#include "review/review_queues.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace {
+
+using namespace bench;
+
+const QString kSite = QStringLiteral("一号工地");
+constexpr int kMostLines = 100;
+
+// One stock row per material, in two stores, and some movements of the
+// first material in each of its ledger's tables.
+void addData(platform::Db& db)
+{
+    platform::Transaction t(db);
+    db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')"));
+    db.exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?)"), {kSite});
+    QStringList rows;
+    for (int i = 0; i < kMostLines; ++i)
+        rows << QStringLiteral("(%1, '大材', '', '材料%2', 'Φ12', '吨', %3, 0, 0, 0)").arg(i + 1).arg(i).arg(i % 2 + 1);
+    db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) VALUES ") +
+            rows.join(u','));
+    t.commit();
+}
+
+materials::BulkReceipt receipt(int lines)
+{
+    materials::BulkReceipt r;
+    r.date = QDate(2024, 3, 15);
+    r.site = kSite;
+    r.supplier = QStringLiteral("宏达建材");
+    r.paidFlag = materials::kPaid;
+    r.paymentWay = QStringLiteral("现金");
+    r.buyer = QStringLiteral("李四");
+    for (int i = 0; i < lines; ++i) {
+        materials::BulkReceiptLine line;
+        line.name = QStringLiteral("材料%1").arg(i);
+        line.spec = QStringLiteral("Φ12");
+        line.unit = QStringLiteral("吨");
+        line.quantity = 2 + i % 7;
+        line.price = 10.5;
+        line.amount = line.quantity * line.price;
+        line.storeName = i % 2 ? QStringLiteral("二号库") : QStringLiteral("一号库");
+        r.lines.push_back(line);
+    }
+    return r;
+}
+
+// The user of the bench: both stores, every function.
+common::Session keeper(const BenchDb& b)
+{
+    common::Session s = b.session;
+    s.stores = {1, 2};
+    s.functionList = QString(200, u'1');
+    return s;
+}
+
+qint64 statementsOf(platform::Db& db, const std::function<void()>& action)
+{
+    const qint64 before = db.statementCount();
+    action();
+    return db.statementCount() - before;
+}
+
+QString savedReceipt(platform::Db& db, const common::Session& s, int lines)
+{
+    const common::SaveOutcome outcome = materials::BulkReceiptStore(db, s).save(receipt(lines));
+    if (outcome.status != common::SaveOutcome::Status::Saved)
+        qFatal("receipt not saved: %s", qPrintable(outcome.refusal.message));
+    return outcome.number;
+}
+
+void ledger(platform::Db& db, const common::Session& s)
+{
+    masterdata::MovementLedger(db, s).inStore(QStringLiteral("大材"), QStringLiteral("材料0"), QStringLiteral("Φ12"),
+                                              QStringLiteral("一号库"));
+}
+
+void summary(platform::Db& db, const common::Session& s)
+{
+    masterdata::SummaryConditions c;
+    c.site = kSite;
+    c.category = QStringLiteral("大材");
+    masterdata::SiteSummary(db, s).build(c);
+}
+
+// A save of 1, 10 and 100 lines and the load of each: what they send must
+// not grow with the lines.
+void SaveStatements(benchmark::State& state)
+{
+    // SQLite's work table rows go a few to a statement (its driver binds
+    // dearly): its summary's writes grow with the summary's rows, not with
+    // the documents read.
+    const bool server = benchBackend() == platform::Backend::PostgreSQL;
+    for (auto _ : state) {
+        BenchDb b({kSite});
+        addData(b.db());
+        const common::Session s = keeper(b);
+        // The first save of a connection also prepares its statements, each
+        // a round trip of its own on PostgreSQL (shown, not held).
+        const qint64 preparedBefore = b.db().prepareCount();
+        savedReceipt(b.db(), s, 1);
+        reportFigure("receipt save prepares (first on a connection)", double(b.db().prepareCount() - preparedBefore),
+                     true, "", 0);
+        std::map<int, qint64> saves;
+        std::map<int, qint64> loads;
+        for (int lines : {1, 10, kMostLines}) {
+            QString number;
+            saves[lines] = statementsOf(b.db(), [&] { number = savedReceipt(b.db(), s, lines); });
+            loads[lines] = statementsOf(b.db(), [&] { materials::BulkReceiptStore(b.db(), s).load(number); });
+        }
+        for (int lines : {1, 10, kMostLines}) {
+            const std::string size = lines == 1 ? "1 line" : std::to_string(lines) + " lines";
+            reportFigure("receipt save (" + size + ") statements", double(saves[lines]),
+                         saves[lines] <= saves[1] && saves[lines] <= 15, "", 0);
+            reportFigure("receipt load (" + size + ") statements", double(loads[lines]), loads[lines] <= loads[1], "", 0);
+        }
+        // The ledger and the summary over the rows the receipts left.
+        qint64 firstSummary = -1;
+        for (int rows : {1, 10, kMostLines}) {
+            const std::string size = rows == 1 ? "1 receipt" : std::to_string(rows) + " receipts";
+            while (b.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT 编号) FROM 材料入库表")).toInt() < rows)
+                savedReceipt(b.db(), s, kMostLines);
+            const qint64 listed = statementsOf(b.db(), [&] { ledger(b.db(), s); });
+            const qint64 summed = statementsOf(b.db(), [&] { summary(b.db(), s); });
+            reportFigure("ledger (" + size + ") statements", double(listed), listed <= 10, "", 0);
+            if (firstSummary < 0)
+                firstSummary = summed;
+            reportFigure("summary (" + size + ") statements", double(summed),
+                         summed <= firstSummary && (!server || summed <= 10), "", 0);
+        }
+        const qint64 centre = statementsOf(b.db(), [&] { review::collectReviewQueues(b.db(), s); });
+        reportFigure("review centre statements", double(centre), centre <= 10, "", 0);
+    }
+}
+
+// Start-up on an existing database to the login, and the login itself: the
+// connection, the schema check, the seeding check, the server clock, the
+// login window's lists, the user's sites, the password check.
+void LoginStatements(benchmark::State& state)
+{
+    for (auto _ : state) {
+        BenchDb b({kSite});
+        addData(b.db());
+        if (!admin::SystemTablesSeeded(b.db()))
+            admin::SeedDatabase(b.db());
+        if (!admin::createFirstSuperuser(b.db(), QStringLiteral("secret")).saved())
+            qFatal("no first user");
+        const QString personId = b.db().scalar(QStringLiteral("SELECT PersonID FROM 用户表 ORDER BY PersonID")).toString();
+        b.db().exec(QStringLiteral("UPDATE 用户表 SET GdList = ? WHERE PersonID = ?"), {kSite + u',', personId});
+
+        platform::Db db(b.db().target());
+        const qint64 before = db.statementCount();
+        if (!db.open())
+            qFatal("no connection: %s", qPrintable(db.lastError()));
+        platform::migrateSchema(db);
+        db.query(QStringLiteral("SELECT Version FROM MyVersion ORDER BY Version"));
+        admin::SystemTablesSeeded(db);
+        db.syncServerClock();
+        admin::userComboEntries(db);
+        admin::departmentNames(db);
+        const std::optional<admin::UserRow> picked = admin::GetUserRow(db, personId);
+        if (picked)
+            common::ClosedSites(db, picked->gdList.split(u',', Qt::SkipEmptyParts));
+        admin::CheckLogin(db, personId, QStringLiteral("secret"));
+        admin::GetUserRow(db, personId);
+        const qint64 sent = db.statementCount() - before;
+        reportFigure("login statements", double(sent), sent <= 15, "", 0);
+        reportFigure("login prepares", double(db.prepareCount()), true, "", 0);
+    }
+}
+
+// The proxy on the server's port; its first line is the port it listens on.
+class DelayProxy {
+public:
+    explicit DelayProxy(int targetPort)
+    {
+        const QString script = QDir(QStringLiteral(QUARROW_SOURCE_DIR)).filePath(QStringLiteral("bench/delay_proxy"));
+        process_.start(QStringLiteral("python3"), {script, QStringLiteral("--target-port"), QString::number(targetPort),
+                                                   QStringLiteral("--delay-ms"), QStringLiteral("1")});
+        if (!process_.waitForStarted(10000) || !process_.waitForReadyRead(10000))
+            qFatal("the delay proxy did not start");
+        port_ = process_.readLine().trimmed().toInt();
+    }
+    ~DelayProxy()
+    {
+        process_.closeWriteChannel();   // it ends when its input closes
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+        process_.waitForFinished(2000);
+    }
+    int port() const { return port_; }
+
+private:
+    QProcess process_;
+    int port_ = 0;
+};
+
+// The median time of `rounds` runs of each action, straight and through the
+// proxy, in turns; what the proxy adds is the difference.
+double addedMs(int rounds, const std::function<void()>& direct, const std::function<void()>& proxied)
+{
+    const Comparison c = interleave(rounds, proxied, direct);
+    return (median(c.measured) - median(c.baseline)) * 1000;
+}
+
+void ProxyLatency(benchmark::State& state)
+{
+    if (benchBackend() != platform::Backend::PostgreSQL) {
+        state.SkipWithError("PostgreSQL only");
+        return;
+    }
+    for (auto _ : state) {
+        BenchDb b({kSite});
+        addData(b.db());
+        const common::Session s = keeper(b);
+        DelayProxy proxy(b.db().target().port);
+        platform::DbTarget target = b.db().target();
+        target.host = QStringLiteral("127.0.0.1");
+        target.port = proxy.port();
+        platform::Db slow(target);
+        if (!slow.open())
+            qFatal("no connection through the proxy: %s", qPrintable(slow.lastError()));
+        platform::Db& fast = b.db();
+        // Each connection prepares its statements once, before the rounds.
+        const QString number = savedReceipt(fast, s, kMostLines);
+        savedReceipt(slow, s, kMostLines);
+        constexpr int kRounds = 9;
+        const auto figure = [](const std::string& name, double ms) {
+            reportFigure(name + " latency", ms, ms <= 30, " ms added", 0);
+        };
+        figure("receipt save", addedMs(kRounds, [&] { savedReceipt(fast, s, kMostLines); },
+                                       [&] { savedReceipt(slow, s, kMostLines); }));
+        figure("receipt load", addedMs(kRounds, [&] { materials::BulkReceiptStore(fast, s).load(number); },
+                                       [&] { materials::BulkReceiptStore(slow, s).load(number); }));
+        figure("ledger", addedMs(kRounds, [&] { ledger(fast, s); }, [&] { ledger(slow, s); }));
+        figure("summary", addedMs(kRounds, [&] { summary(fast, s); }, [&] { summary(slow, s); }));
+    }
+}
+
+} // namespace
+
+BENCHMARK(SaveStatements)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoginStatements)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ProxyLatency)->Iterations(1)->Unit(benchmark::kMillisecond);

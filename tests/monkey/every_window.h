@@ -1,0 +1,109 @@
+#pragma once
+
+// What the tests that walk every registered window share: the database
+// they open on and the superuser who opens them.
+
+#include "admin/user_records.h"
+#include "common/session.h"
+#include "platform/db/db.h"
+#include "review/review_kinds.h"
+
+#include <QDate>
+
+namespace every_window {
+
+// One site that receives without plans, a project, a store with two bulk
+// materials in stock and a supplier; the superuser looks after the store.
+inline common::Session logInSuperuser(platform::Db& db)
+{
+    db.exec("INSERT INTO 工程项目表(工程项目编号, 工程项目名称, 完结标志) VALUES ('GC001', '一号工程', 0)");
+    db.exec("INSERT INTO 工地名称(工地编号, 工地名称, 材料入库流程, 工程项目编号) "
+            "VALUES (1, '一号工地', '不根据采购计划入库', 'GC001')");
+    db.exec("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库')");
+    db.exec("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 单位平均价格, 金额) VALUES "
+            "(9001, '大材', '', '钢筋', 'Φ12', '吨', 1, 10, 2.5, 25), "
+            "(9002, '大材', '', '水泥', 'P42.5', '吨', 1, 0, 300, 0)");
+    db.exec("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 付款限额) VALUES (1, '大材', '宏达建材', 100000)");
+    const QString password = QStringLiteral("口令123");
+    const QString personId = admin::createFirstSuperuser(db, password).number;
+    db.exec("UPDATE 用户表 SET GdList = '一号工地,', KfList = '1,' WHERE PersonID = ?", {personId});
+    const auto granted = admin::CheckLogin(db, personId, password);
+    const auto row = admin::GetUserRow(db, personId);
+    if (!granted || !row)
+        qFatal("the superuser of the fixture cannot log in");
+    common::Session session;
+    session.personId = row->personId;
+    session.personName = row->personName;
+    session.groupId = row->groupId;
+    session.functionList = granted->functionList;
+    session.queryList = granted->queryList;
+    session.sites = {QStringLiteral("一号工地")};
+    session.stores = common::storeNumbers(row->kfList);
+    return session;
+}
+
+// The value a sweep's document gives a column, by its name; null for a
+// column it leaves empty. Document 1 waits at level 1, document 2 passed
+// level 1 and waits at level 2; amounts are large enough to need seven digits.
+inline QVariant sweepValue(const review::ReviewKind& kind, int kindIndex, const QString& column, int document,
+                           const QDate& today)
+{
+    const QStringList numbers = {QStringLiteral("编号"), QStringLiteral("工资编号"), QStringLiteral("计划编号")};
+    if (numbers.contains(column))
+        return QStringLiteral("SW%1%2").arg(kindIndex, 2, 10, QLatin1Char('0')).arg(document, 3, 10, QLatin1Char('0'));
+    if (column == QStringLiteral("合同编号"))
+        return kind.keyColumns.contains(column) ? QStringLiteral("SWHT%1%2").arg(kindIndex).arg(document)
+                                                : QStringLiteral("SWHT1");
+    if (column == QStringLiteral("机器编号"))
+        return document;
+    if (column == kind.siteColumn || column == QStringLiteral("工地名称"))
+        return QStringLiteral("一号工地");
+    if (column == QStringLiteral("审核状态"))
+        return document == 1 ? QStringLiteral("未审核") : QStringLiteral("通过");
+    if (column == QStringLiteral("审核状态2"))
+        return QStringLiteral("未审核");
+    if (column == QStringLiteral("级别"))
+        return document;
+    if (column == QStringLiteral("状态"))
+        return 0;
+    if (column.endsWith(QStringLiteral("日期")))
+        return today;
+    for (const char* money : {"金额", "单价", "数量", "款", "总量", "限额", "余额", "工资"})
+        if (column.contains(QString::fromUtf8(money)))
+            return 500000.0;
+    return {};
+}
+
+inline void insertSweepRow(platform::Db& db, const review::ReviewKind& kind, int kindIndex, const QString& table,
+                           int document)
+{
+    const QDate today = db.serverToday();
+    QStringList columns;
+    QVariantList values;
+    const platform::Rows shape = db.query(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(table));
+    for (const QString& column : shape.columns()) {
+        const QVariant value = sweepValue(kind, kindIndex, column, document, today);
+        if (value.isValid()) {
+            columns << column;
+            values << value;
+        }
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    db.exec(QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(table, columns.join(u','), marks.join(u',')), values);
+}
+
+// Two documents of every kind a review window lists, at the logged-in site.
+inline void addDocumentsOfEveryKind(platform::Db& db)
+{
+    const std::vector<review::ReviewKind>& kinds = review::reviewKinds();
+    for (int k = 0; k < int(kinds.size()); ++k)
+        for (int document = 1; document <= 2; ++document) {
+            insertSweepRow(db, kinds[size_t(k)], k, kinds[size_t(k)].table, document);
+            if (kinds[size_t(k)].storage == review::ReviewStorage::PlanReviewTable)
+                insertSweepRow(db, kinds[size_t(k)], k, QStringLiteral("采购计划审核表"), document);
+        }
+}
+
+} // namespace every_window

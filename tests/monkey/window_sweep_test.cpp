@@ -1,0 +1,425 @@
+#include "app/application.h"
+#include "every_window.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/window_registry.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <functional>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolBar>
+
+// Every window the program opens by name, walked the same way as a new user
+// walks it: the tests below hold what every window must do.
+
+namespace {
+
+QString caption(QString text)
+{
+    return text.remove(u'&').trimmed();
+}
+
+// The enabled, shown commands of a window by caption: toolbar actions and
+// buttons alike.
+QList<QWidget*> commands(QWidget& window, const QString& wanted)
+{
+    QList<QWidget*> found;
+    for (QToolBar* bar : window.findChildren<QToolBar*>()) {
+        if (!bar->isVisibleTo(&window))
+            continue;
+        for (QAction* action : bar->actions())
+            if (action->isVisible() && action->isEnabled() && caption(action->text()) == wanted)
+                if (QWidget* button = bar->widgetForAction(action); button && button->isVisibleTo(&window))
+                    found << button;
+    }
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->isVisibleTo(&window) && button->isEnabled() && caption(button->text()) == wanted)
+            found << button;
+    return found;
+}
+
+bool typable(QWidget* widget, const QWidget& window)
+{
+    if (!widget->isVisibleTo(&window) || !widget->isEnabled() || widget->focusPolicy() == Qt::NoFocus)
+        return false;
+    for (QWidget* up = widget->parentWidget(); up && up != &window; up = up->parentWidget())
+        if (qobject_cast<QAbstractSpinBox*>(up) || qobject_cast<QAbstractItemView*>(up))
+            return false;   // a date box's text or a grid's floating editor
+    if (auto* box = qobject_cast<QLineEdit*>(widget))
+        return !box->isReadOnly() && box->echoMode() == QLineEdit::Normal;
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
+        return !edit->isReadOnly();
+    if (auto* edit = qobject_cast<QTextEdit*>(widget))
+        return !edit->isReadOnly();
+    return false;
+}
+
+// The first field, in the order Tab walks them, that takes typed text.
+QWidget* firstEditableField(QWidget& window)
+{
+    QList<QWidget*> fields;
+    for (QWidget* widget : window.findChildren<QWidget*>())
+        if (typable(widget, window))
+            fields << widget;
+    for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain()) {
+        QWidget* target = w;
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
+            target = combo->lineEdit();
+        if (fields.contains(target))
+            return target;
+    }
+    return fields.value(0);
+}
+
+QString fieldText(QWidget* field)
+{
+    if (auto* box = qobject_cast<QLineEdit*>(field))
+        return box->text();
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(field))
+        return edit->toPlainText();
+    if (auto* edit = qobject_cast<QTextEdit*>(field))
+        return edit->toPlainText();
+    return {};
+}
+
+QStringList saidSince(const ScriptedPrompter& prompter, qsizetype from)
+{
+    return prompter.transcript().mid(from);
+}
+
+bool asksAboutTheEntry(const QStringList& said)
+{
+    for (const QString& line : said)
+        if (line.contains(QStringLiteral("未保存")))
+            return true;
+    return false;
+}
+
+void dispose(QPointer<QWidget>& window)
+{
+    if (window) {
+        window->hide();
+        delete window.data();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Clicks the first row of every list the window shows, as a user picks
+// the first document of each.
+void clickFirstRows(QWidget& window)
+{
+    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
+        if (!qobject_cast<QTableView*>(view) || !view->isVisible() || !view->model() || view->model()->rowCount() == 0)
+            continue;
+        const int column = view->model()->columnCount() > 1 ? 1 : 0;
+        const QModelIndex first = view->model()->index(0, column);
+        view->scrollTo(first);
+        const QRect cell = view->visualRect(first);
+        if (cell.isValid())
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QCoreApplication::processEvents();
+    }
+}
+
+// The first row of every list, on every page, each looked at by `look`.
+void showFirstOfEveryList(QPointer<QWidget>& window, const std::function<void(QWidget&)>& look = {})
+{
+    auto visit = [&] {
+        if (!window)
+            return;
+        clickFirstRows(*window);
+        if (window && look)
+            look(*window);
+    };
+    visit();
+    for (QTabWidget* tabs : window ? window->findChildren<QTabWidget*>() : QList<QTabWidget*>())
+        for (int page = 0; window && page < tabs->count(); ++page)
+            if (tabs->isTabEnabled(page) && tabs->isVisible()) {
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
+                visit();
+            }
+}
+
+// Texts the window shows that hold a number in exponent form, named by
+// where they stand.
+QStringList figuresWithExponent(QWidget& window)
+{
+    static const QRegularExpression exponent(QStringLiteral("^-?\\d+(\\.\\d+)?[eE][+-]?\\d+$"));
+    QStringList found;
+    for (QLineEdit* box : window.findChildren<QLineEdit*>())
+        if (exponent.match(box->text().trimmed()).hasMatch())
+            found << box->objectName() + u'=' + box->text();
+    for (QTableWidget* grid : window.findChildren<QTableWidget*>())
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (const QTableWidgetItem* item = grid->item(r, c); item && exponent.match(item->text().trimmed()).hasMatch())
+                    found << QStringLiteral("%1(%2,%3)=%4").arg(grid->objectName()).arg(r).arg(c).arg(item->text());
+    for (QTableView* view : window.findChildren<QTableView*>()) {
+        if (qobject_cast<QTableWidget*>(view) || !view->model())
+            continue;
+        QAbstractItemModel* model = view->model();
+        for (int r = 0; r < std::min(model->rowCount(), 50); ++r)
+            for (int c = 0; c < model->columnCount(); ++c) {
+                const QString text = model->index(r, c).data().toString().trimmed();
+                if (exponent.match(text).hasMatch())
+                    found << QStringLiteral("%1(%2,%3)=%4").arg(view->objectName()).arg(r).arg(c).arg(text);
+            }
+    }
+    return found;
+}
+
+// Where a click opens a drop-down's list: its arrow (a click on the text of
+// an editable one only places the cursor).
+QPoint arrowOf(QComboBox& combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = combo.isEditable();
+    option.subControls = QStyle::SC_All;
+    return combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo).center();
+}
+
+} // namespace
+
+class WindowSweepTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void escAndCloseAskBeforeAnEntryIsDropped_data() { everyWindow(); }
+    void escAndCloseAskBeforeAnEntryIsDropped();
+    void mouseChoiceInEveryDropDownStays_data() { everyWindow(); }
+    void mouseChoiceInEveryDropDownStays();
+    void everyWindowListsAndShowsWithoutAFailedStatement_data() { everyWindow(); }
+    void everyWindowListsAndShowsWithoutAFailedStatement();
+    void noFigureShowsAnExponent_data() { everyWindow(); }
+    void noFigureShowsAnExponent();
+
+private:
+    static void everyWindow();
+};
+
+// One row per registered window.
+void WindowSweepTest::everyWindow()
+{
+    QTest::addColumn<QString>("name");
+    ScriptedPrompter unused;
+    app::WindowRegistry registry;
+    app::registerAllWindows(registry, unused);
+    // QUARROW_MONKEY_SHARD=k/n takes the k-th of n shares, as the random
+    // input test does.
+    const QList<QByteArray> shard = qgetenv("QUARROW_MONKEY_SHARD").split('/');
+    const int share = shard.size() == 2 ? shard[0].toInt() : 0;
+    const int shares = shard.size() == 2 ? std::max(1, shard[1].toInt()) : 1;
+    const QStringList names = registry.names();
+    for (int i = 0; i < names.size(); ++i)
+        if (i % shares == share)
+            QTest::newRow(names[i].toUtf8().constData()) << names[i];
+}
+
+// A window that can save what is typed into it (添加 pressed where it has
+// one) asks before Esc or its close button drops the text; No keeps it.
+void WindowSweepTest::escAndCloseAskBeforeAnEntryIsDropped()
+{
+    QFETCH(QString, name);
+    TestDb t(TestDb::Content::Seeded);
+    common::Session session = every_window::logInSuperuser(t.db());
+    QTemporaryDir scratch;
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(scratch.path());
+    ScriptedPrompter prompter;
+    prompter.answerEveryQuestion(false);
+    app::WindowRegistry registry;
+    app::registerAllWindows(registry, prompter);
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    QPointer<QWidget> window = registry.create(name, context);
+    if (!window) {
+        QDir::setCurrent(oldCurrent);
+        QSKIP("the window does not open for the superuser");
+    }
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QApplication::setActiveWindow(window);
+    if (const QList<QWidget*> add = commands(*window, QStringLiteral("添加")); !add.isEmpty())
+        QTest::mouseClick(add.first(), Qt::LeftButton);
+    QWidget* field = window ? firstEditableField(*window) : nullptr;
+    if (field) {
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(field, QStringLiteral("12"));
+    }
+    if (!window || !field || commands(*window, QStringLiteral("保存")).isEmpty()) {
+        dispose(window);
+        QDir::setCurrent(oldCurrent);
+        QSKIP("nothing typed can be saved here");
+    }
+    const QString typed = fieldText(field);
+    const QString where = name + u' ' + field->objectName();
+
+    qsizetype from = prompter.transcript().size();
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY2(window && window->isVisible(), qPrintable(where + QStringLiteral(": Esc dropped the entry")));
+    QVERIFY2(asksAboutTheEntry(saidSince(prompter, from)),
+             qPrintable(where + QStringLiteral(": Esc, no question; said: ") + saidSince(prompter, from).join(u'/')));
+    QCOMPARE(fieldText(field), typed);
+
+    from = prompter.transcript().size();
+    window->close();
+    QVERIFY2(window && window->isVisible(), qPrintable(where + QStringLiteral(": closing dropped the entry")));
+    QVERIFY2(asksAboutTheEntry(saidSince(prompter, from)),
+             qPrintable(where + QStringLiteral(": close, no question; said: ") + saidSince(prompter, from).join(u'/')));
+    QCOMPARE(fieldText(field), typed);
+    dispose(window);
+    QDir::setCurrent(oldCurrent);
+}
+
+// Every drop-down of a window that offers entries when the user opens it
+// keeps the entry he clicked, on each page of the window.
+void WindowSweepTest::mouseChoiceInEveryDropDownStays()
+{
+    QFETCH(QString, name);
+    TestDb t(TestDb::Content::Seeded);
+    common::Session session = every_window::logInSuperuser(t.db());
+    every_window::addDocumentsOfEveryKind(t.db());
+    QTemporaryDir scratch;
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(scratch.path());
+    ScriptedPrompter prompter;
+    prompter.answerEveryQuestion(false);
+    app::WindowRegistry registry;
+    app::registerAllWindows(registry, prompter);
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    QPointer<QWidget> window = registry.create(name, context);
+    const int doubleClick = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(20);
+    QStringList undone;
+    auto chooseInEach = [&] {
+        for (QComboBox* combo : window ? window->findChildren<QComboBox*>() : QList<QComboBox*>()) {
+            if (!window || !window->isVisible() || !combo->isVisible() || !combo->isEnabled())
+                continue;
+            if (qobject_cast<QAbstractItemView*>(combo->parentWidget()) || combo->parentWidget()->inherits("QAbstractItemView"))
+                continue;
+            QTest::mouseClick(combo, Qt::LeftButton, {}, arrowOf(*combo));
+            QCoreApplication::processEvents();
+            QAbstractItemView* view = combo->view();
+            if (!view->isVisible() || combo->count() == 0) {
+                combo->hidePopup();
+                continue;
+            }
+            const qsizetype said = prompter.transcript().size();
+            const int row = combo->count() - 1;
+            const QString wanted = combo->itemText(row);
+            const QModelIndex item = view->model()->index(row, combo->modelColumn());
+            view->scrollTo(item);
+            const QRect cell = view->visualRect(item);
+            // A list takes no click too soon after the one that opened it.
+            for (int attempt = 0; attempt < 5 && view->isVisible(); ++attempt) {
+                QTest::qWait(QApplication::doubleClickInterval() + 10);
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+                QCoreApplication::processEvents();
+            }
+            if (view->isVisible()) {
+                combo->hidePopup();   // the list took no click here: nothing was chosen
+                continue;
+            }
+            // A choice refused with a word (no site chosen yet) is no fault.
+            if (window && combo->currentText() != wanted && prompter.transcript().size() == said)
+                undone << QStringLiteral("%1: chose %2, shows %3").arg(combo->objectName(), wanted, combo->currentText());
+        }
+    };
+    if (window) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QApplication::setActiveWindow(window);
+        chooseInEach();
+        for (QTabWidget* tabs : window ? window->findChildren<QTabWidget*>() : QList<QTabWidget*>())
+            for (int page = 1; window && page < tabs->count(); ++page)
+                if (tabs->isTabEnabled(page) && tabs->isVisible()) {
+                    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
+                    chooseInEach();
+                }
+    }
+    dispose(window);
+    QApplication::setDoubleClickInterval(doubleClick);
+    QDir::setCurrent(oldCurrent);
+    QVERIFY2(undone.isEmpty(), qPrintable(undone.join(u'\n')));
+}
+
+// On a database holding documents of every reviewed kind, each window
+// lists and shows the first document of each of its lists, on each of its
+// pages, without a statement failing (a failure shows only in the log).
+void WindowSweepTest::everyWindowListsAndShowsWithoutAFailedStatement()
+{
+    QFETCH(QString, name);
+    TestDb t(TestDb::Content::Seeded);
+    common::Session session = every_window::logInSuperuser(t.db());
+    every_window::addDocumentsOfEveryKind(t.db());
+    QTemporaryDir scratch;
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(scratch.path());
+    ScriptedPrompter prompter;
+    prompter.answerEveryQuestion(false);
+    app::WindowRegistry registry;
+    app::registerAllWindows(registry, prompter);
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("database read failed|write failed")));
+    QPointer<QWidget> window = registry.create(name, context);
+    if (window) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QApplication::setActiveWindow(window);
+        showFirstOfEveryList(window);
+    }
+    dispose(window);
+    QDir::setCurrent(oldCurrent);
+}
+
+// On the same documents, whose amounts run to seven digits, no list, box or
+// grid of a window shows a figure in exponent form ("5e+05").
+void WindowSweepTest::noFigureShowsAnExponent()
+{
+    QFETCH(QString, name);
+    TestDb t(TestDb::Content::Seeded);
+    common::Session session = every_window::logInSuperuser(t.db());
+    every_window::addDocumentsOfEveryKind(t.db());
+    QTemporaryDir scratch;
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(scratch.path());
+    ScriptedPrompter prompter;
+    prompter.answerEveryQuestion(false);
+    app::WindowRegistry registry;
+    app::registerAllWindows(registry, prompter);
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    QPointer<QWidget> window = registry.create(name, context);
+    QStringList exponents;
+    if (window) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QApplication::setActiveWindow(window);
+        showFirstOfEveryList(window, [&](QWidget& shown) { exponents << figuresWithExponent(shown); });
+    }
+    dispose(window);
+    QDir::setCurrent(oldCurrent);
+    exponents.removeDuplicates();
+    QVERIFY2(exponents.isEmpty(), qPrintable(exponents.join(u'\n')));
+}
+
+QUARROW_TEST(WindowSweepTest)
+#include "window_sweep_test.moc"
