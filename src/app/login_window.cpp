@@ -1,4 +1,6 @@
 #include "app/login_window.h"
+
+#include "common/permissions.h"
 #include "common/names.h"
 #include "common/read_or.h"
 #include "ui/widgets.h"
@@ -254,6 +256,7 @@ void LoginWindow::logIn()
     session.personName = row->personName;
     session.groupId = row->groupId;
     session.functionList = granted->functionList;
+    session.grantedPages = app::grantedPageEntries(session.functionList);
     session.queryList = granted->queryList;
     session.sites = tickedSites();
     session.stores = common::storeNumbers(row->kfList);

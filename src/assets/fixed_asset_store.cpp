@@ -42,6 +42,7 @@ common::FlatDocumentTable purchaseTable()
     t.table = kPurchaseTable;
     t.series = common::NewMasterNumber(kPurchaseTable, QStringLiteral("ZC"));
     t.numbersUsedUp = FixedAssetStore::kNumbersUsedUp;
+    t.rights = &common::rights::kAssetPurchase;
     t.makerColumn.clear();   // no maker: whoever may open the page changes any purchase
     return t;
 }
@@ -52,6 +53,7 @@ common::FlatDocumentTable stayTable()
     t.table = kStayTable;
     t.series = common::NewDocumentNumber(kStayTable, QStringLiteral("ZJ"));
     t.numbersUsedUp = FixedAssetStore::kStayNumbersUsedUp;
+    t.rights = &common::rights::kAssetStay;
     t.makerColumn.clear();
     return t;
 }

@@ -135,9 +135,16 @@ std::map<QString, QString> FlatDocuments::versionsOf(const QStringList& numbers)
     return documentVersions(rows, table_.numberColumn);
 }
 
+QString newDocumentMaker(const Session& session)
+{
+    return session.personName.trimmed();
+}
+
 StoredDocument FlatDocuments::open(const QString& number, const QString& shownVersion, const WriteScope& scope,
                                    const BeforeChange& beforeChange, Purpose purpose)
 {
+    ensureDeclaredRight(db_, session_, table_.rights, table_.table,
+                        purpose == Purpose::Delete ? StoreAction::Delete : StoreAction::Register);
     if (purpose != Purpose::Delete)
         ensureWriteScope(db_, session_, scope);
     return openChecked(number, shownVersion, beforeChange, purpose);
@@ -148,11 +155,12 @@ std::vector<StoredDocument> FlatDocuments::openNew(const std::vector<WriteScope>
     std::vector<StoredDocument> opened;
     if (scopes.empty())
         return opened;
+    ensureDeclaredRight(db_, session_, table_.rights, table_.table, StoreAction::Register);
     ensureWriteScopes(db_, session_, scopes);
     for (const QString& number : drawLineNumbers(db_, table_.series, int(scopes.size()), table_.numbersUsedUp)) {
         StoredDocument document;
         document.number = number;
-        document.maker = session_.personName;
+        document.maker = newDocumentMaker(session_);
         opened.push_back(document);
     }
     return opened;
@@ -183,7 +191,7 @@ StoredDocument FlatDocuments::openChecked(const QString& numberText, const QStri
         // The day's last serial is a refusal in the table's own words, not a
         // database failure.
         stored.number = drawNumbers(db_, table_.series, db_.serverToday(), 1, table_.numbersUsedUp).value(0);
-        stored.maker = session_.personName;
+        stored.maker = newDocumentMaker(session_);
         return stored;
     }
     // The lock comes first: what is read next stays as read until the commit.
@@ -207,6 +215,12 @@ StoredDocument FlatDocuments::openChecked(const QString& numberText, const QStri
                  .arg(Db::checkedIdentifier(table_.table), Db::checkedIdentifier(table_.numberColumn)),
              {stored.number});
     return stored;
+}
+
+QStringList FlatDocuments::openNewLines(int count)
+{
+    ensureDeclaredRight(db_, session_, table_.rights, table_.table, StoreAction::Register);
+    return drawLineNumbers(db_, table_.series, count, table_.numbersUsedUp);
 }
 
 QStringList drawLineNumbers(Db& db, const NumberSeries& series, int count, const QString& usedUp)

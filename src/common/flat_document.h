@@ -25,7 +25,8 @@
 //       });
 //   }
 //
-// open() does, inside the caller's transaction: check where the document
+// open() does, inside the caller's transaction: check the user's right to
+// save or delete (the table's StoreRights), check where the document
 // writes (its WriteScope, common/write_scope.h); for a new document (empty
 // number) draw the number; otherwise lock the document by a key its own
 // edit cannot remove (Db::lockDocument), read its stored rows, refuse a
@@ -39,6 +40,7 @@
 
 #include "common/document_numbers.h"
 #include "common/outcome.h"
+#include "common/store_rights.h"
 #include "common/store_transaction.h"
 #include "common/write_scope.h"
 #include "platform/db/db.h"
@@ -71,6 +73,9 @@ struct FlatDocumentTable {
     // without a site.
     QString siteColumn = QStringLiteral("工地名称");
     QStringList storeColumns{};
+    // Who may save and delete (common/store_rights.h); open() refuses the
+    // rest before anything is read, and a table without it is a mistake.
+    const StoreRights* rights = nullptr;
 };
 
 // What the document's own rules do under its lock, before its rows go:
@@ -85,6 +90,11 @@ struct StoredDocument {
     platform::Rows rows;     // every column of every stored row, 行ID order; empty when new
     bool isNew() const { return rows.isEmpty(); }
 };
+
+// The maker a new document stores: the logged-in user, never a name typed
+// on the screen (the maker decides who may change the document and whose
+// lists and rejected queue it joins).
+QString newDocumentMaker(const Session& session);
 
 // A fingerprint of stored rows: every column of every row in 行ID order.
 // Any save, delete, review decision or settlement changes it; no rows give "".
@@ -171,6 +181,11 @@ public:
     // documents of their own): every scope checked, then one consecutive
     // serial each, in their order; the maker is the logged-in user.
     std::vector<StoredDocument> openNew(const std::vector<WriteScope>& scopes);
+    // The new lines of a found-lines save, each a document of its own: the
+    // user's right to save first, then `count` consecutive numbers
+    // (drawLineNumbers with the table's series). The caller checks where
+    // each line writes.
+    QStringList openNewLines(int count);
 
 private:
     StoredDocument openChecked(const QString& number, const QString& shownVersion, const BeforeChange& beforeChange,

@@ -232,6 +232,16 @@ QList<int> functionsShowing(const QString& control)
     return ids;
 }
 
+QList<int> grantedPageEntries(const QString& functionList)
+{
+    const GrantedPages pages = functionPermissions(functionList).grantedPages;
+    QList<int> entries;
+    for (int entry = 1; entry <= kGrantedPageCount; ++entry)
+        if (pages[size_t(entry)] == entry)
+            entries << entry;
+    return entries;
+}
+
 QList<int> offeredPages(const GrantedPages& pages, int firstEntry, int lastEntry)
 {
     QList<int> out;

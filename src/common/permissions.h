@@ -52,6 +52,10 @@ struct PermissionView {
 
 PermissionView functionPermissions(const QString& functionList);
 
+// The entries of GrantedPages a permission string grants, ascending: what a
+// login keeps as the session's page grants.
+QList<int> grantedPageEntries(const QString& functionList);
+
 // The functions that show a control (menu item, toolbar button or drop-down
 // entry); empty for a control nothing gates.
 QList<int> functionsShowing(const QString& control);

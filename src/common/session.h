@@ -30,6 +30,10 @@ public:
     QString queryList;      // '1' at position m grants query item 1100 + m
     QStringList sites;      // ticked at login, in list order
     QList<int> stores;      // the user's store numbers
+    // The page grants of multi-page windows (entries 1..31 of
+    // app::GrantedPages) the login found in his functions: a store whose
+    // right is a page grant reads it here.
+    QList<int> grantedPages;
 
     bool isLoggedIn() const { return !personId.isEmpty(); }
     bool isSuperuser() const { return personName == kSuperuserName; }

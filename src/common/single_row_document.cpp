@@ -19,6 +19,9 @@ StoredRow SingleRowDocuments::open(const QString& numberText, const QString& sho
                                    const common::WriteScope& scope, const common::BeforeChange& beforeChange,
                                    Purpose purpose)
 {
+    common::ensureDeclaredRight(db_, session_, table_.rights, table_.table,
+                                purpose == Purpose::Delete ? common::StoreAction::Delete
+                                                           : common::StoreAction::Register);
     if (purpose != Purpose::Delete)
         common::ensureWriteScope(db_, session_, scope);
     StoredRow stored;
@@ -29,7 +32,7 @@ StoredRow SingleRowDocuments::open(const QString& numberText, const QString& sho
         if (common::nextNumber(db_, table_.series, db_.serverToday()).isEmpty())
             throw Refused(table_.numbersUsedUp);
         stored.number = common::drawNumbers(db_, table_.series, db_.serverToday(), 1, table_.numbersUsedUp).value(0);
-        stored.maker = session_.personName;
+        stored.maker = common::newDocumentMaker(session_);
         return stored;
     }
     // The lock first: what is read next stays as read until the commit.

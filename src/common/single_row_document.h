@@ -3,7 +3,7 @@
 // The save and delete steps of a money document kept as one row per number
 // (a fine, a receipt, an other expense, a loan, a repayment): the same guard FlatDocuments gives a flat
 // document, for a table without 行ID. Inside the caller's transaction:
-// check where the document writes, draw a new number, or lock the stored
+// check the user's right to save or delete (the table's rights), check where the document writes, draw a new number, or lock the stored
 // one by a key its own edit cannot remove, refuse a screen older than the
 // stored row, a stored row of another user's site and a user who is
 // neither its maker nor the superuser, then run the document's own rules
@@ -28,6 +28,8 @@ struct SingleRowTable {
     QString numberColumn = QStringLiteral("编号");
     QString makerColumn = QStringLiteral("经办人");   // empty: a table without a maker
     QString siteColumn = QStringLiteral("工地名称");
+    // Who may save and delete (common/store_rights.h), checked first.
+    const StoreRights* rights = nullptr;
 };
 
 struct StoredRow {

@@ -38,6 +38,7 @@ common::FlatDocumentTable contractTable()
     t.series = common::NewDocumentNumber(ContractStore::kTable, ContractStore::kPrefix);
     t.numbersUsedUp = ContractStore::kNumbersUsedUp;
     t.notMaker = ContractStore::kNotMaker;
+    t.rights = &common::rights::kWorksContract;
     t.siteColumn = QStringLiteral("工程名称");
     return t;
 }

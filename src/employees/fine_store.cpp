@@ -40,6 +40,7 @@ SingleRowTable fineTable()
     t.series = common::NewDocumentNumber(kFineTable, QStringLiteral("FAK"));
     t.numbersUsedUp = FineStore::kNumbersUsedUp;
     t.notMaker = FineStore::kNotMaker;
+    t.rights = &common::rights::kFine;
     return t;
 }
 
@@ -144,13 +145,6 @@ std::optional<Refusal> FineStore::check(const Fine& f)
                                       typedText(f.capitals, "大写", FF::kCapitals, 80)});
 }
 
-std::optional<Refusal> FineStore::missingRight(int function) const
-{
-    if (session_.isSuperuser() || session_.hasFunction(function))
-        return std::nullopt;
-    return Refusal(function == kFineFunction ? kNoFineRight : kNoReviewRight);
-}
-
 platform::Rows FineStore::query(const FineQuery& q)
 {
     const common::SqlFragment scope = session_.siteScope();
@@ -219,7 +213,7 @@ QString FineStore::previewNumber()
 
 SaveOutcome FineStore::save(Fine f)
 {
-    if (auto refusal = missingRight(kFineFunction))
+    if (auto refusal = common::rightRefusal(db_, session_, common::rights::kFine, common::StoreAction::Register))
         return SaveOutcome::refused(*refusal);
     if (auto refusal = check(f))
         return SaveOutcome::refused(*refusal);
@@ -269,8 +263,6 @@ SaveOutcome FineStore::save(Fine f)
 
 WriteOutcome FineStore::remove(const QString& number, const QString& version)
 {
-    if (auto refusal = missingRight(kFineFunction))
-        return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> QStringList {
         review::ReviewService reviews(db_, session_);
         SingleRowDocuments documents(db_, session_, fineTable());
@@ -286,8 +278,6 @@ WriteOutcome FineStore::remove(const QString& number, const QString& version)
 WriteOutcome FineStore::review(const QString& numberText, int step, review::ReviewDecision decision,
                                const QString& opinion)
 {
-    if (auto refusal = missingRight(step == 2 ? kReviewFunction2 : kReviewFunction1))
-        return WriteOutcome::refused(*refusal);
     const QString number = numberText.trimmed();
     return common::writeInTransaction(db_, [&]() -> QStringList {
         review::DecisionRules rules;

@@ -89,13 +89,8 @@ public:
     static inline const QString kNotMaker = QStringLiteral("只有经办制单人或超级用户才能修改或删除该罚款单！");
     static inline const QString kNumbersUsedUp = QStringLiteral("今天的罚款单号已经用完，无法保存！");
     static inline const QString kSecondLevelPassed = QStringLiteral("该罚款单已经通过二级审核，无法反审核！");
-    static inline const QString kNoReviewRight = QStringLiteral("您没有审核罚款单的权限！");
-    static inline const QString kNoFineRight = QStringLiteral("您没有罚款管理的权限！");
     static inline const QString kNotEffective = QStringLiteral("审核通过后方可打印！");
-    // 罚款管理 and the two review levels.
-    static constexpr int kFineFunction = 69;
-    static constexpr int kReviewFunction1 = 157;
-    static constexpr int kReviewFunction2 = 158;
+    // Who may save, delete and decide: common::rights::kFine.
 
     // The slip's checks in its order (编号 excepted: the save draws it),
     // then the amount, date and way.
@@ -126,7 +121,6 @@ public:
     QStringList peopleInScope(const QString& department);
 
 private:
-    std::optional<common::Refusal> missingRight(int function) const;
 
     platform::Db& db_;
     const common::Session& session_;

@@ -40,6 +40,7 @@ common::SingleRowDocuments settlementDocuments(Db& db, const common::Session& se
     t.series = common::NewDocumentNumber(kSettlementTable, QStringLiteral("GzJ"));
     t.numbersUsedUp = WageSettlementStore::kNumbersUsedUp;
     t.notMaker = WageSettlementStore::kNotMaker;
+    t.rights = &common::rights::kWageSettlement;
     return common::SingleRowDocuments(db, session, t);
 }
 
@@ -330,11 +331,9 @@ std::optional<Refusal> WageSettlementStore::check(const WageSettlement& s)
                                      TextField{s.remark, "备注", 60, "remark"}});
 }
 
-std::optional<Refusal> WageSettlementStore::missingRight(int function) const
+std::optional<Refusal> WageSettlementStore::missingRight(common::StoreAction action) const
 {
-    if (session_.isSuperuser() || session_.hasFunction(function))
-        return std::nullopt;
-    return Refusal(function == kSettlementFunction ? kNoRight : kNoReviewRight);
+    return common::rightRefusal(db_, session_, common::rights::kWageSettlement, action);
 }
 
 SettlementFigures WageSettlementStore::figures(const WageSettlement& s)
@@ -423,7 +422,7 @@ QString WageSettlementStore::previewNumber()
 
 SaveOutcome WageSettlementStore::save(const WageSettlement& s)
 {
-    if (auto refusal = missingRight(kSettlementFunction))
+    if (auto refusal = missingRight(common::StoreAction::Register))
         return SaveOutcome::refused(*refusal);
     if (auto refusal = check(s))
         return SaveOutcome::refused(*refusal);
@@ -458,8 +457,6 @@ SaveOutcome WageSettlementStore::save(const WageSettlement& s)
 
 WriteOutcome WageSettlementStore::remove(const QString& number, const QString& version)
 {
-    if (auto refusal = missingRight(kSettlementFunction))
-        return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> QStringList {
         review::ReviewService reviews(db_, session_);
         const common::StoredRow stored = settlementDocuments(db_, session_).open(
@@ -474,8 +471,6 @@ WriteOutcome WageSettlementStore::remove(const QString& number, const QString& v
 WriteOutcome WageSettlementStore::review(const QString& numberText, int step, review::ReviewDecision decision,
                                          const QString& opinion)
 {
-    if (auto refusal = missingRight(step == 2 ? kReviewFunction2 : kReviewFunction1))
-        return WriteOutcome::refused(*refusal);
     const QString number = numberText.trimmed();
     return common::writeInTransaction(db_, [&]() -> QStringList {
         review::DecisionRules rules;

@@ -122,14 +122,9 @@ public:
     static inline const QString kSecondLevelPassed =
         QStringLiteral("该单据二级审核已经通过,该审核级别无法进行反审核！");
     static inline const QString kNotEffective = QStringLiteral("审核通过，方可打印结算单！");
-    static inline const QString kNoRight = QStringLiteral("您没有员工工资结算管理的权限！");
-    static inline const QString kNoReviewRight = QStringLiteral("您没有审核员工工资结算单的权限！");
     static inline const QString kNoAttendance =
         QStringLiteral("考勤记录中没有该员工的考勤录！请核实！或自行填写天数。");
-    // 员工工资结算管理 and the two review levels.
-    static constexpr int kSettlementFunction = 58;
-    static constexpr int kReviewFunction1 = 151;
-    static constexpr int kReviewFunction2 = 152;
+    // Who may save, delete and decide: common::rights::kWageSettlement.
 
     // The entry checks before any database work: site, department, name,
     // date, way, bank unless cash, the typed figures, the texts' lengths.
@@ -169,7 +164,9 @@ public:
     QStringList queryPeople();
 
 private:
-    std::optional<common::Refusal> missingRight(int function) const;
+    // The register's right before the entry checks: a user without it
+    // learns nothing of what he typed.
+    std::optional<common::Refusal> missingRight(common::StoreAction action) const;
 
     platform::Db& db_;
     const common::Session& session_;

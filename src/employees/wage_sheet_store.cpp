@@ -39,6 +39,7 @@ common::FlatDocuments sheetDocuments(Db& db, const common::Session& session)
     t.series = common::NewWageNumber(kSheetTable, QStringLiteral("GZ"));
     t.numbersUsedUp = WageSlipStore::kNumbersUsedUp;
     t.notMaker = WageSlipStore::kNotMaker;
+    t.rights = &common::rights::kWageSheet;
     t.numberColumn = QStringLiteral("工资编号");
     t.makerColumn = QStringLiteral("经办人");
     return common::FlatDocuments(db, session, t);
@@ -465,8 +466,6 @@ QString WageSheetStore::fillPrint(const QString& numberText)
 WriteOutcome WageSheetStore::review(const QString& numberText, int step, review::ReviewDecision decision,
                                     const QString& opinion)
 {
-    if (!session_.isSuperuser() && !session_.hasFunction(step == 2 ? kReviewFunction2 : kReviewFunction1))
-        return WriteOutcome::refused(Refusal(kNoReviewRight));
     const QString number = numberText.trimmed();
     return common::writeInTransaction(db_, [&]() -> QStringList {
         review::DecisionRules rules;

@@ -113,10 +113,8 @@ public:
     static inline const QString kPaidBefore =
         QStringLiteral("%1在%2已有%3年%4月的工资记录，确认还要保存这张工资表吗？");
     static constexpr int kPaidBeforeQuestion = 1;
-    // The review rights of the two levels (员工工资一级审核, 二级审核).
-    static constexpr int kReviewFunction1 = 149;
-    static constexpr int kReviewFunction2 = 150;
-    static inline const QString kNoReviewRight = QStringLiteral("您没有审核员工工资的权限！");
+    // Who may save, delete and decide: common::rights::kWageSheet (the
+    // review service checks the decisions).
     static inline const QString kSecondLevelPassed =
         QStringLiteral("该单据二级审核已经通过,该审核级别无法进行反审核！");
 

@@ -40,6 +40,7 @@ common::SingleRowDocuments slipDocuments(Db& db, const common::Session& session)
     t.series = common::NewWageNumber(kWageTable, QStringLiteral("GZ"));
     t.numbersUsedUp = WageSlipStore::kNumbersUsedUp;
     t.notMaker = WageSlipStore::kNotMaker;
+    t.rights = &common::rights::kWageSlip;
     t.numberColumn = QStringLiteral("工资编号");
     return common::SingleRowDocuments(db, session, t);
 }

@@ -14,24 +14,22 @@ using platform::Db;
 QList<int> loanRepaymentTabs(const common::Session& session)
 {
     // Grants 21..23 name the window's three tabs.
-    return app::offeredPages(app::functionPermissions(session.functionList).grantedPages, 21, 23);
+    QList<int> tabs;
+    for (int entry = 21; entry <= 23; ++entry)
+        if (session.grantedPages.contains(entry))
+            tabs << entry - 21;
+    return tabs;
 }
 
-LoanRepaymentEntry::LoanRepaymentEntry(Db& db, const common::Session& session, const MoneyDocumentKind& kind,
-                                       QList<int> grantedTabs)
-    : db_(db), session_(session), kind_(kind), grantedTabs_(std::move(grantedTabs))
+LoanRepaymentEntry::LoanRepaymentEntry(Db& db, const common::Session& session, const MoneyDocumentKind& kind)
+    : db_(db), session_(session), kind_(kind)
 {
-}
-
-bool LoanRepaymentEntry::granted() const
-{
-    return grantedTabs_.contains(&kind_ == &loanKind() ? LoanTab : RepaymentTab);
 }
 
 MoneyDocumentStore LoanRepaymentEntry::store()
 {
     MoneyDocumentStore store(db_, session_, kind_);
-    store.enterDirectly(granted());
+    store.enterDirectly();
     return store;
 }
 
@@ -54,7 +52,10 @@ std::optional<common::Refusal> LoanRepaymentEntry::check(const MoneyDocument& d,
 common::SaveOutcome LoanRepaymentEntry::save(MoneyDocument d)
 {
     d.department.clear();
-    if (granted() && d.category.trimmed() == kind_.person->debtCategory) {
+    // The right before the person's look-up, which may refuse too.
+    if (auto refusal = common::rightRefusal(db_, session_, *kind_.entryRights, common::StoreAction::Register))
+        return common::SaveOutcome::refused(*refusal);
+    if (d.category.trimmed() == kind_.person->debtCategory) {
         try {
             d.department = employees::debtHolderDepartment(db_, d.site, d.person, money_field::kPerson);
         } catch (const common::Refused& refused) {

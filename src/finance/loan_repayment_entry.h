@@ -2,7 +2,7 @@
 
 // The entry panels of the combined loan and repayment window: loans and
 // repayments saved through their one store, effective at once, under the
-// window's own tab grants. The person is named alone; the department the
+// user's own tab grants (the kind's entry rights, read from the session). The person is named alone; the department the
 // debt service needs is that of the one employee of that name at the
 // document's site (or without a site).
 
@@ -25,10 +25,8 @@ public:
     static inline const QString kNoNumber = QStringLiteral("编号不能为空！");
     static inline const QString kEmptyEntry = QStringLiteral("填写项目不能为空！");
 
-    // kind: loanKind() or repaymentKind(); grantedTabs as loanRepaymentTabs
-    // gives them.
-    LoanRepaymentEntry(platform::Db& db, const common::Session& session, const MoneyDocumentKind& kind,
-                       QList<int> grantedTabs);
+    // kind: loanKind() or repaymentKind().
+    LoanRepaymentEntry(platform::Db& db, const common::Session& session, const MoneyDocumentKind& kind);
 
     // The panel's own checks, before the store's: a number (the one shown
     // since 添加, or the loaded document's), every field the panel needs,
@@ -49,12 +47,10 @@ public:
 
 private:
     MoneyDocumentStore store();
-    bool granted() const;
 
     platform::Db& db_;
     const common::Session& session_;
     const MoneyDocumentKind& kind_;
-    QList<int> grantedTabs_;
 };
 
 } // namespace finance

@@ -152,15 +152,13 @@ LoanRepaymentPanelSpec repaymentPanelSpec()
 // ---------------------------------------------------------------- panel
 
 LoanRepaymentPanel::LoanRepaymentPanel(LoanRepaymentPanelSpec spec, platform::Db& db, platform::Prompter& prompter,
-                                       const common::Session& session, QList<int> grantedTabs,
-                                       std::function<void(QWidget&)> pickSite,
+                                       const common::Session& session, std::function<void(QWidget&)> pickSite,
                                        std::function<std::optional<std::pair<QString, QString>>(QWidget&)> pickBankAccount,
                                        LoanVoucherPrint printVoucher, std::function<void()> showQuery)
     : spec_(std::move(spec))
     , db_(db)
     , prompter_(prompter)
     , session_(session)
-    , grantedTabs_(std::move(grantedTabs))
     , pickSite_(std::move(pickSite))
     , pickBankAccount_(std::move(pickBankAccount))
     , printVoucher_(std::move(printVoucher))
@@ -262,7 +260,7 @@ QWidget* LoanRepaymentPanel::buildFields()
 
 LoanRepaymentEntry LoanRepaymentPanel::entry()
 {
-    return LoanRepaymentEntry(db_, session_, *spec_.kind, grantedTabs_);
+    return LoanRepaymentEntry(db_, session_, *spec_.kind);
 }
 
 void LoanRepaymentPanel::command(const QString& caption)
@@ -482,9 +480,9 @@ LoanRepaymentWindow::LoanRepaymentWindow(platform::Db& db, platform::Prompter& p
     setWindowTitle(QStringLiteral("借款还款管理"));
     tabs_ = new QTabWidget;
     const auto showQuery = [this] { showPageIfAvailable(tabs_, QueryTab); };
-    panels_[0] = new LoanRepaymentPanel(loanPanelSpec(), db_, prompter_, session_, availableTabs, links_.pickLoanSite,
+    panels_[0] = new LoanRepaymentPanel(loanPanelSpec(), db_, prompter_, session_, links_.pickLoanSite,
                                         links_.pickBankAccount, links_.printLoan, showQuery);
-    panels_[1] = new LoanRepaymentPanel(repaymentPanelSpec(), db_, prompter_, session_, availableTabs,
+    panels_[1] = new LoanRepaymentPanel(repaymentPanelSpec(), db_, prompter_, session_,
                                         links_.pickRepaymentSite, links_.pickBankAccount, links_.printRepayment, showQuery);
     tabs_->addTab(panels_[0], QStringLiteral("借款管理"));
     tabs_->addTab(panels_[1], QStringLiteral("还款管理"));

@@ -54,7 +54,7 @@ class LoanRepaymentPanel : public QWidget {
     Q_OBJECT
 public:
     LoanRepaymentPanel(LoanRepaymentPanelSpec spec, platform::Db& db, platform::Prompter& prompter,
-                       const common::Session& session, QList<int> grantedTabs, std::function<void(QWidget&)> pickSite,
+                       const common::Session& session, std::function<void(QWidget&)> pickSite,
                        std::function<std::optional<std::pair<QString, QString>>(QWidget&)> pickBankAccount,
                        LoanVoucherPrint printVoucher, std::function<void()> showQuery);
 
@@ -90,7 +90,6 @@ private:
     platform::Db& db_;
     platform::Prompter& prompter_;
     const common::Session& session_;
-    QList<int> grantedTabs_;
     std::function<void(QWidget&)> pickSite_;
     std::function<std::optional<std::pair<QString, QString>>(QWidget&)> pickBankAccount_;
     LoanVoucherPrint printVoucher_;

@@ -20,8 +20,8 @@ MoneyDocumentKind makeLoanKind()
     // The writers' ids: the register's memo at level 0, the review's after a pass.
     k.saveWriter = names::window::kLoans;
     k.reviewWriter = QStringLiteral("FrmJkSh");
-    k.reviewFunction1 = 153;
-    k.reviewFunction2 = 154;
+    k.rights = &common::rights::kLoan;
+    k.entryRights = &common::rights::kLoanEntry;
     k.bankUnlessCash = true;
     k.numbersUsedUp = QStringLiteral("今天的借款单号已经用完，无法保存！");
     k.secondLevelPassed = QStringLiteral("该借款单已经通过二级审核，无法反审核！");
@@ -33,7 +33,6 @@ MoneyDocumentKind makeLoanKind()
     k.siteWidth = 25;
     k.accountWidth = 30;
     k.capitalsWidth = 30;
-    k.registerFunction = 66;
     k.person = PersonSide{QStringLiteral("借款类别"),
                           QStringLiteral("借款人"),
                           QStringLiteral("借款类别"),

@@ -2,6 +2,7 @@
 
 #include "common/lookups.h"
 #include "common/document_lines.h"
+#include <stdexcept>
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
 #include "common/fund_ledger.h"
@@ -41,8 +42,8 @@ MoneyDocumentKind makeOtherExpenseKind()
     k.subjectWidth = 20;
     k.saveWriter = names::window::kOtherExpenses;
     k.reviewWriter = names::window::kOtherExpenseReview1;
-    k.reviewFunction1 = 147;
-    k.reviewFunction2 = 148;
+    k.rights = &common::rights::kOtherExpense;
+    k.subjectRights = &common::rights::kOtherExpenseSubject;
     k.numbersUsedUp = QStringLiteral("今天的其它支出单号已经用完，无法保存！");
     k.secondLevelPassed = QStringLiteral("该支出单二级审核已经通过，无法删除！");
     return k;
@@ -64,8 +65,8 @@ MoneyDocumentKind makeReceiptKind()
     k.subjectWidth = 50;
     k.saveWriter = names::window::kReceipts;
     k.reviewWriter = names::window::kReceiptReview1;
-    k.reviewFunction1 = 159;
-    k.reviewFunction2 = 160;
+    k.rights = &common::rights::kReceipt;
+    k.subjectRights = &common::rights::kReceiptSubject;
     k.bankUnlessCash = true;
     k.numbersUsedUp = QStringLiteral("今天的收款单号已经用完，无法保存！");
     k.secondLevelPassed = QStringLiteral("该收款单已经通过二级审核，无法反审核！");
@@ -279,6 +280,7 @@ common::SingleRowDocuments MoneyDocumentStore::documents() const
     t.numbersUsedUp = kind_.numbersUsedUp;
     t.notMaker = kNotMaker;
     t.makerColumn = kind_.makerColumn;
+    t.rights = &rights();
     return common::SingleRowDocuments(db_, session_, t);
 }
 
@@ -338,13 +340,14 @@ std::optional<Refusal> MoneyDocumentStore::checkPersonSide(MoneyDocument& d) con
                                      TextField{d.account, "银行帐号", kind_.accountWidth, "account"}});
 }
 
-std::optional<Refusal> MoneyDocumentStore::missingRegisterRight() const
+// The register's rights, or the entry's where the document is entered
+// outside it (a kind without entry rights has no such entry).
+const common::StoreRights& MoneyDocumentStore::rights() const
 {
-    if (direct_)
-        return directGranted_ ? std::nullopt : std::optional<Refusal>(Refusal(kNoRegisterRight));
-    if (kind_.registerFunction == 0 || session_.isSuperuser() || session_.hasFunction(kind_.registerFunction))
-        return std::nullopt;
-    return Refusal(kNoRegisterRight);
+    const common::StoreRights* declared = direct_ ? kind_.entryRights : kind_.rights;
+    if (!declared)
+        throw std::logic_error("no rights declared for " + kind_.table.toStdString());
+    return *declared;
 }
 
 // The columns a save writes from the entry, by the kind's names.
@@ -413,7 +416,9 @@ void MoneyDocumentStore::updateRow(const MoneyDocument& d, int level)
 
 common::SaveOutcome MoneyDocumentStore::save(MoneyDocument d)
 {
-    if (auto refusal = missingRegisterRight())
+    // The right before the entry checks: a user without it learns nothing
+    // of what he typed.
+    if (auto refusal = common::rightRefusal(db_, session_, rights(), common::StoreAction::Register))
         return common::SaveOutcome::refused(*refusal);
     if (auto refusal = check(d))
         return common::SaveOutcome::refused(*refusal);
@@ -451,8 +456,6 @@ common::SaveOutcome MoneyDocumentStore::save(MoneyDocument d)
 
 common::WriteOutcome MoneyDocumentStore::remove(const QString& numberText, const QString& version)
 {
-    if (auto refusal = missingRegisterRight())
-        return common::WriteOutcome::refused(*refusal);
     const QString number = numberText.trimmed();
     return common::writeInTransaction(db_, [&] {
         documents().open(number, version, {}, {}, common::SingleRowDocuments::Purpose::Delete);
@@ -509,9 +512,6 @@ std::optional<ShownMoneyDocument> MoneyDocumentStore::shown(const QString& numbe
 common::WriteOutcome MoneyDocumentStore::review(const QString& numberText, int step, review::ReviewDecision decision,
                                                 const QString& opinion)
 {
-    const int function = step == 2 ? kind_.reviewFunction2 : kind_.reviewFunction1;
-    if (!session_.isSuperuser() && !session_.hasFunction(function))
-        return common::WriteOutcome::refused(Refusal(kNoReviewRight));
     const QString number = numberText.trimmed();
     return common::writeInTransaction(db_, [&] {
         review::DecisionRules rules;

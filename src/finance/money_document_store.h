@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/single_row_document.h"
+#include "common/store_rights.h"
 
 // Single-row money documents: one row per number, no lines, an amount paid
 // out or received at a site. The other expense (其它支出表, QT) and the
@@ -64,8 +65,13 @@ struct MoneyDocumentKind {
     // one a review made effective (the memos differ).
     QString saveWriter;
     QString reviewWriter;
-    int reviewFunction1 = 0;  // who may decide each level
-    int reviewFunction2 = 0;
+    // Who may save, delete and decide each level (common/store_rights.h).
+    const common::StoreRights* rights = nullptr;
+    // Who may enter it outside the register (the combined loan and
+    // repayment window); none for a kind entered only in its register.
+    const common::StoreRights* entryRights = nullptr;
+    // Who may change the kind's subjects; none for a kind without subjects.
+    const common::StoreRights* subjectRights = nullptr;
     // A receipt not in cash needs its bank and account.
     bool bankUnlessCash = false;
     QString numbersUsedUp;
@@ -79,7 +85,6 @@ struct MoneyDocumentKind {
     int siteWidth = 50;
     int accountWidth = 50;
     int capitalsWidth = 0;       // 大写 of the amount; 0: none stored
-    int registerFunction = 0;    // the register's right; 0: the menu's alone
     std::optional<PersonSide> person;
 };
 
@@ -152,7 +157,6 @@ public:
     static inline const QString kNoSubject = QStringLiteral("%1不能为空！");
     static inline const QString kNoWay = QStringLiteral("%1不能为空！");
     static inline const QString kNoBank = QStringLiteral("银行或帐号不能为空!");
-    static inline const QString kNoReviewRight = QStringLiteral("您没有审核该单据的权限！");
     static inline const QString kNotEffective = QStringLiteral("审核通过后方可打印！");
     // The checks of a document with a person side.
     static inline const QString kEmptyField = QStringLiteral("输入项不能为空！");
@@ -161,20 +165,16 @@ public:
         QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)");
     static inline const QString kBadCategory = QStringLiteral("%1只能是“%2”或“%3”！");
     static inline const QString kNoDepartment = QStringLiteral("%1时部门不能为空！");
-    static inline const QString kNoRegisterRight = QStringLiteral("您没有该单据的管理权限！");
 
     const MoneyDocumentKind& kind() const { return kind_; }
 
     // Entry outside the register, as the combined loan and repayment window
-    // enters documents: allowed by that window's grant instead of the
-    // register's right, and effective at once. A new document, or a stored
-    // one no review level waits for, is saved at level 0 whatever its
-    // site's level; one saved for review keeps the review's way.
-    void enterDirectly(bool granted)
-    {
-        direct_ = true;
-        directGranted_ = granted;
-    }
+    // enters documents: allowed by the kind's entry rights (the user's tab
+    // grants) instead of the register's right, and effective at once. A new
+    // document, or a stored one no review level waits for, is saved at
+    // level 0 whatever its site's level; one saved for review keeps the
+    // review's way.
+    void enterDirectly() { direct_ = true; }
 
     // The entry checks, before any database work; texts trimmed, cash
     // empties the bank fields.
@@ -218,13 +218,12 @@ private:
     std::vector<std::pair<QString, QVariant>> writtenColumns(const MoneyDocument& d) const;
     std::optional<common::Refusal> missingPersonSideEntry(MoneyDocument& d) const;
     std::optional<common::Refusal> checkPersonSide(MoneyDocument& d) const;
-    std::optional<common::Refusal> missingRegisterRight() const;
+    const common::StoreRights& rights() const;
 
     platform::Db& db_;
     const common::Session& session_;
     const MoneyDocumentKind& kind_;
     bool direct_ = false;
-    bool directGranted_ = false;
 };
 
 // The version of a stored document as a window keeps it.

@@ -64,7 +64,7 @@ void registerMoneyDocumentWindows(app::WindowRegistry& registry)
     namespace C = names::check_list;
     namespace Q = names::query_conditions;
     registry.add(W::kSubjects, [](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-        return app::withProfile(new SubjectWindow(context.db, context.prompter, kindFor(profile), context.parent), profile);
+        return app::withProfile(new SubjectWindow(context.db, context.prompter, context.session, kindFor(profile), context.parent), profile);
     });
     addRegister(registry, otherExpenseWindowSpec, C::kOtherExpenseSite, Q::kOtherExpenses);
     addRegister(registry, receiptWindowSpec, C::kReceiptSite, Q::kReceipts);

@@ -19,8 +19,8 @@ MoneyDocumentKind makeRepaymentKind()
     k.wayCaption = QStringLiteral("还款方式");
     k.saveWriter = names::window::kRepayments;
     k.reviewWriter = QStringLiteral("FrmHkSh");
-    k.reviewFunction1 = 155;
-    k.reviewFunction2 = 156;
+    k.rights = &common::rights::kRepayment;
+    k.entryRights = &common::rights::kRepaymentEntry;
     k.bankUnlessCash = true;
     k.numbersUsedUp = QStringLiteral("今天的还款单号已经用完，无法保存！");
     k.secondLevelPassed = QStringLiteral("该还款单已经通过二级审核，无法反审核！");
@@ -29,7 +29,6 @@ MoneyDocumentKind makeRepaymentKind()
     k.makerColumn = QStringLiteral("经办人");
     k.remarkWidth = 100;
     k.capitalsWidth = 80;
-    k.registerFunction = 67;
     k.person = PersonSide{QStringLiteral("还款类别"),
                           QStringLiteral("还款人"),
                           QStringLiteral("还款类别"),

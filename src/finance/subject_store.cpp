@@ -1,5 +1,6 @@
 #include "finance/subject_store.h"
 
+#include "common/store_rights.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "platform/db/db.h"
@@ -70,6 +71,7 @@ WriteOutcome SubjectStore::add(const QString& name, const QString& category)
     if (auto problem = common::textProblem(category, QStringLiteral("所属类别"), 50, QStringLiteral("category")))
         return WriteOutcome::refused(*problem);
     return common::writeInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, *kind_.subjectRights, common::StoreAction::Register);
         // One writer of new numbers at a time.
         db_.lockDocument(kSubjectTable, QString());
         if (exists(name))
@@ -87,6 +89,7 @@ WriteOutcome SubjectStore::rename(const QString& oldName, const QString& name, c
     if (auto problem = common::textProblem(category, QStringLiteral("所属类别"), 50, QStringLiteral("category")))
         return WriteOutcome::refused(*problem);
     return common::writeInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, *kind_.subjectRights, common::StoreAction::Register);
         db_.lockDocument(kSubjectTable, QString());
         if (name.trimmed() != oldName.trimmed() && exists(name))
             throw Refused(kDuplicate, QStringLiteral("name"));
@@ -113,6 +116,7 @@ WriteOutcome SubjectStore::remove(const QString& name)
     if (name.trimmed() == kProjectPayment)
         return WriteOutcome::refused(common::Refusal(kProtected));
     return common::writeInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, *kind_.subjectRights, common::StoreAction::Delete);
         db_.lockDocument(kSubjectTable, QString());
         const int used = db_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 项目 = ?").arg(Db::checkedIdentifier(kind_.table)),
                                     {name.trimmed()})

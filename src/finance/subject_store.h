@@ -26,7 +26,11 @@ struct Subject {
 
 class SubjectStore {
 public:
-    SubjectStore(platform::Db& db, const MoneyDocumentKind& kind) : db_(db), kind_(kind) {}
+    // A change needs the kind's subject right (its subjectRights).
+    SubjectStore(platform::Db& db, const common::Session& session, const MoneyDocumentKind& kind)
+        : db_(db), session_(session), kind_(kind)
+    {
+    }
 
     static inline const QString kNoName = QStringLiteral("科目名称不能为空！");
     static inline const QString kDuplicate = QStringLiteral("该科目名称已经存在，请重新输入！");
@@ -54,6 +58,7 @@ private:
     bool exists(const QString& name);
 
     platform::Db& db_;
+    const common::Session& session_;
     const MoneyDocumentKind& kind_;
 };
 

@@ -19,9 +19,9 @@
 
 namespace finance {
 
-SubjectWindow::SubjectWindow(platform::Db& db, platform::Prompter& prompter, const MoneyDocumentKind& kind,
-                             QWidget* parent)
-    : QDialog(parent), prompter_(prompter), store_(db, kind)
+SubjectWindow::SubjectWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                             const MoneyDocumentKind& kind, QWidget* parent)
+    : QDialog(parent), prompter_(prompter), store_(db, session, kind)
 {
     setObjectName(names::window::kSubjects);
     setWindowTitle(kind.subjectKind == receiptKind().subjectKind ? QStringLiteral("收款类别登记")

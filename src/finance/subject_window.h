@@ -20,7 +20,8 @@ namespace finance {
 class SubjectWindow : public QDialog {
     Q_OBJECT
 public:
-    SubjectWindow(platform::Db& db, platform::Prompter& prompter, const MoneyDocumentKind& kind,
+    SubjectWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                  const MoneyDocumentKind& kind,
                   QWidget* parent = nullptr);
 
     static inline const QString kAskDelete = QStringLiteral("您确认要删除该科目吗？");

@@ -35,6 +35,7 @@ common::SingleRowTable haulageTable()
     table.table = kHaulageTable;
     table.series = common::NewDocumentNumber(kHaulageTable, kHaulagePrefix);
     table.numbersUsedUp = HaulageStore::kNumbersUsedUp;
+    table.rights = &common::rights::kHaulage;
     // Haulage lines have no maker: any user of the line's site may change them.
     table.makerColumn.clear();
     return table;

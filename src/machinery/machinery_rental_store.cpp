@@ -33,6 +33,7 @@ common::FlatDocumentTable rentalTable()
     table.series = common::NewDocumentNumber(kRentalTable, kRentalPrefix);
     table.numbersUsedUp = MachineryRentalStore::kNumbersUsedUp;
     table.notMaker = MachineryRentalStore::kNotMaker;
+    table.rights = &common::rights::kMachineryRental;
     return table;
 }
 

@@ -32,6 +32,7 @@ common::FlatDocumentTable stocktakeTable()
     table.table = StocktakeStore::kTable;
     table.series = series();
     table.numbersUsedUp = QStringLiteral("今天的盘点单号已经用完，无法保存！");
+    table.rights = &common::rights::kStocktake;
     table.siteColumn.clear();   // a count belongs to its store, not to a site
     table.storeColumns = {QStringLiteral("库房名称")};
     return table;

@@ -5,6 +5,7 @@
 #include "common/rounding.h"
 #include "common/session.h"
 #include "common/stock_posting.h"
+#include "common/store_rights.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/work_table.h"
@@ -106,6 +107,7 @@ common::SaveOutcome BorrowReturnStore::save(const BorrowReturn& entry, const com
     const double quantity = *entry.quantity;
     BorrowReturnVoucher written;
     const common::SaveOutcome outcome = common::saveInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kBorrowReturn, common::StoreAction::Register);
         // Locked first: another return of this loan waits and then counts on ours.
         db_.lockDocument(kBorrowTable, number);
         const Rows loan = db_.query(QStringLiteral("SELECT * FROM 借用表 WHERE 编号 = ?"), {number});

@@ -36,6 +36,7 @@ common::FlatDocumentTable loanTable()
     table.table = kBorrowTable;
     table.series = common::NewDocumentNumber(kBorrowTable, kBorrowPrefix);
     table.numbersUsedUp = kLoanNumbersUsedUp;
+    table.rights = &common::rights::kBorrow;
     table.makerColumn.clear();   // any user of the line's site and store may change it
     table.storeColumns = {QStringLiteral("库房名称")};
     return table;
@@ -297,9 +298,9 @@ common::SaveOutcome BorrowStore::save(const std::vector<BorrowLine>& entered, bo
             std::vector<common::WriteScope> scopes;
             for (size_t i = 0; i < toWrite.size(); ++i)
                 scopes.push_back(loanScopeOf(toWrite[i], int(i) + 1));
+            // The right to lend first, then every line's scope at once.
+            const QStringList numbers = documents_.openNewLines(int(lines.size()));
             common::ensureWriteScopes(db_, session_, scopes);
-            const QStringList numbers = common::drawLineNumbers(
-                db_, common::NewDocumentNumber(kBorrowTable, kBorrowPrefix), int(lines.size()), kLoanNumbersUsedUp);
             for (size_t i = 0; i < toWrite.size(); ++i) {
                 toWrite[i].number = numbers.at(int(i));
                 toWrite[i].maker = session_.personName;

@@ -14,6 +14,7 @@ const IssueKind& bulkIssueKind()
         .departmentRequired = QStringLiteral("领料部门不能为空！"),
         .lineWithoutStore = QStringLiteral("第%1行：列表中应选择库房名称，请检查！"),
         .asksAboutMissingStock = false,
+        .rights = &common::rights::kBulkIssue,
     };
     return kind;
 }

@@ -32,14 +32,11 @@ using common::readDate;
 namespace {
 
 const QString kNotMaker = QStringLiteral("只有制单人或超级用户才能修改或删除该入库单！");
-const QString kNoReviewRight = QStringLiteral("您没有审核大材入库单的权限！");
 
 // Columns of one stored line, in the order the save writes them.
 const QStringList kColumns = QStringLiteral(
     "编号,日期,姓名,品名,规格,数量,吨位,总量,备注,车牌号,付款标志,单价,金额,单位,工地名称,采购人,"
     "制单人,计划编号,付款方式,银行,银行帐号,类别2,库房名称,合同编号,原始单号,审核状态,状态,级别").split(u',');
-
-const ReceiptReviewRight kReviewRight{kReceiptReviewFunction, kNoReviewRight};
 
 common::FlatDocumentTable receiptTable()
 {
@@ -48,6 +45,7 @@ common::FlatDocumentTable receiptTable()
     table.series = common::NewDocumentNumber(kReceiptTable, kReceiptPrefix);
     table.numbersUsedUp = QStringLiteral("今天的入库单号已经用完，无法保存！");
     table.notMaker = kNotMaker;
+    table.rights = &common::rights::kBulkReceipt;
     table.storeColumns = {QStringLiteral("库房名称")};
     return table;
 }
@@ -174,7 +172,7 @@ double BulkReceipt::total() const
 
 BulkReceiptStore::BulkReceiptStore(Db& db, const common::Session& session)
     : ReceiptStore(db, session,
-                   {kReceiptTable, kReceiptPrefix, kReceiptCategory, kReceiptReviewKind, kReviewRight, false},
+                   {kReceiptTable, kReceiptPrefix, kReceiptCategory, kReceiptReviewKind, false},
                    receiptTable())
 {
 }

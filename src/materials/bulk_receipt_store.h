@@ -48,7 +48,8 @@ inline const QString kReceiptTable = QStringLiteral("材料入库表");
 inline const QString kReceiptPrefix = QStringLiteral("DR");
 inline const QString kReceiptCategory = QStringLiteral("大材");
 inline const QString kReceiptReviewKind = names::review_kind::kBulkReceipt;
-// Function that grants the review of receipts (FrmDcRkSh).
+// Function that grants the review of receipts (FrmDcRkSh): what the store
+// declares (common::rights::kBulkReceipt).
 inline constexpr int kReceiptReviewFunction = 143;
 
 // One line of the grid MSH / one row of 材料入库表.

@@ -13,7 +13,8 @@ const ReturnKind& bulkReturnKind()
                                  QStringLiteral("提货人姓名"),
                                  QStringLiteral("数量"),
                                  QString(),
-                                 QStringLiteral("今天的退库单号已经用完，无法保存！")};
+                                 QStringLiteral("今天的退库单号已经用完，无法保存！"),
+                                 &common::rights::kBulkReturn};
     return kind;
 }
 

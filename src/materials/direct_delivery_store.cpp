@@ -41,7 +41,7 @@ DirectDeliveryKind bulkKind()
     k.prefix = QStringLiteral("DZJ");
     k.category = QStringLiteral("大材");
     k.reviewKind = names::review_kind::kBulkDirectDelivery;
-    k.reviewRight = {144, QStringLiteral("您没有审核大材直进直出单的权限！")};
+    k.rights = &common::rights::kBulkDirectDelivery;
     k.headerColumns = {QStringLiteral("采购人"), QStringLiteral("原始单号")};
     k.quantityColumn = QStringLiteral("总量");
     k.carriesTrucks = true;
@@ -66,7 +66,7 @@ DirectDeliveryKind sundryKind()
     k.prefix = QStringLiteral("LZJ");
     k.category = QStringLiteral("零星材料");
     k.reviewKind = names::review_kind::kSundryDirectDelivery;
-    k.reviewRight = {146, QStringLiteral("您没有审核零星材料直进直出单的权限！")};
+    k.rights = &common::rights::kSundryDirectDelivery;
     k.headerColumns = {QStringLiteral("经手人"), QStringLiteral("发票号码")};
     k.quantityColumn = QStringLiteral("数量");
     k.duplicatesRefused = true;
@@ -96,6 +96,7 @@ common::FlatDocumentTable flatTable(const DirectDeliveryKind& kind)
     table.numbersUsedUp = QStringLiteral("今天的单据编号已经用完，无法保存！");
     table.notMaker = kNotMaker;
     table.storeColumns = {QStringLiteral("库房名称")};
+    table.rights = kind.rights;
     return table;
 }
 

@@ -39,6 +39,7 @@ common::FlatDocumentTable issueTable(const IssueKind& kind)
     table.numbersUsedUp = QStringLiteral("今天的出库单号已经用完，无法保存！");
     table.notMaker = QStringLiteral("只有制单人或超级用户才能修改或删除该出库单！");
     table.storeColumns = {QStringLiteral("库房名称")};
+    table.rights = kind.rights;
     return table;
 }
 

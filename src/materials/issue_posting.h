@@ -54,6 +54,8 @@ struct IssueKind {
     // (Yes or No, with no transaction open) and refuses on either answer,
     // naming the line, the material and the store.
     bool asksAboutMissingStock = false;
+    // Who may save and delete (common/store_rights.h).
+    const common::StoreRights* rights = nullptr;
 };
 
 // The columns of one stored line, in the order the save writes them.

@@ -31,6 +31,7 @@ common::FlatDocumentTable lossTable()
     table.table = kLossTable;
     table.series = common::NewDocumentNumber(kLossTable, kLossPrefix);
     table.numbersUsedUp = QStringLiteral("今天的报损单号已经用完，无法保存！");
+    table.rights = &common::rights::kLoss;
     // A write-off has no maker: whoever sees it may change it.
     table.makerColumn.clear();
     table.storeColumns = {QStringLiteral("库房名称")};

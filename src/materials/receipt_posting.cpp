@@ -212,11 +212,9 @@ common::WriteOutcome removeReceipt(
 }
 
 common::WriteOutcome reviewReceipt(Db& db, const common::Session& session, const review::ReviewKind& kind,
-                                   const ReceiptReviewRight& right, const QString& table, ReviewDecision decision,
-                                   const QString& number, const QString& opinion)
+                                   const QString& table, ReviewDecision decision, const QString& number,
+                                   const QString& opinion)
 {
-    if (!session.isSuperuser() && !session.hasFunction(right.function))
-        return common::WriteOutcome::refused(Refusal{right.refusal, {}, 0, true});
     return common::writeInTransaction(db, [&] {
         review::DecisionRules rules;
         rules.effects = receiptLedgerEffects(table);

@@ -141,15 +141,12 @@ common::WriteOutcome removeReceipt(
     const QString& number, const QString& version,
     const std::function<std::vector<common::StockLine>(const platform::Rows& stored)>& storedStock);
 
-// Who may review a kind of receipt, and the refusal for anybody else.
-struct ReceiptReviewRight {
-    int function = 0;
-    QString refusal;
-};
+// A reviewer's decision; the review service checks the right the kind's
+// store declares.
 using ReviewDecision = review::ReviewDecision;
 common::WriteOutcome reviewReceipt(platform::Db& db, const common::Session& session, const review::ReviewKind& kind,
-                                   const ReceiptReviewRight& right, const QString& table, ReviewDecision decision,
-                                   const QString& number, const QString& opinion = {});
+                                   const QString& table, ReviewDecision decision, const QString& number,
+                                   const QString& opinion = {});
 
 // The stored kind by name; a missing one is a fault of the program.
 const review::ReviewKind& receiptKind(const QString& name);

@@ -43,8 +43,7 @@ QString ReceiptStore::previewNumber()
 
 common::WriteOutcome ReceiptStore::decideReview(ReviewDecision decision, const QString& number, const QString& opinion)
 {
-    return reviewReceipt(db_, session_, reviewKind(), storeKind_.reviewRight, storeKind_.table, decision, number,
-                         opinion);
+    return reviewReceipt(db_, session_, reviewKind(), storeKind_.table, decision, number, opinion);
 }
 
 common::WriteOutcome ReceiptStore::pass(const QString& number, const QString& opinion)

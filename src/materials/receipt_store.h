@@ -27,13 +27,14 @@ struct ReceiptStoreKind {
     QString prefix;                  // of the document number
     QString category;                // 类别 of its materials
     QString reviewKind;
-    ReceiptReviewRight reviewRight;
     // The catalogue's unit and 类别2 are looked up within the category.
     bool catalogueOfCategory = false;
     // The stock average a chosen 规格 falls back on stays within the category.
     bool stockPriceOfCategory = false;
     // A typed 规格 takes the last price of the material in the kind's table.
     bool lastPriceForTypedSpec = false;
+    // Who may save and delete (common/store_rights.h).
+    const common::StoreRights* rights = nullptr;
 };
 
 class ReceiptStore {

@@ -32,6 +32,7 @@ common::FlatDocumentTable returnTable(const ReturnKind& kind)
     table.numbersUsedUp = kind.numbersUsedUp;
     table.makerColumn.clear();   // any user of the site may change a return line
     table.storeColumns = {QStringLiteral("库房名称")};
+    table.rights = kind.rights;
     return table;
 }
 
@@ -250,9 +251,9 @@ common::SaveOutcome ReturnStore::save(const std::vector<ReturnLine>& entered, bo
             std::vector<common::WriteScope> scopes;
             for (size_t i = 0; i < toWrite.size(); ++i)
                 scopes.push_back(scopeOf(toWrite[i], int(i) + 1));
+            // The right to save first, then every line's scope at once.
+            const QStringList numbers = documents_.openNewLines(int(lines.size()));
             common::ensureWriteScopes(db_, session_, scopes);
-            const QStringList numbers = common::drawLineNumbers(
-                db_, common::NewDocumentNumber(kind_.table, kind_.prefix), int(lines.size()), kind_.numbersUsedUp);
             for (size_t i = 0; i < toWrite.size(); ++i)
                 toWrite[i].number = numbers.at(int(i));
         } else {

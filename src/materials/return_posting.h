@@ -51,6 +51,8 @@ struct ReturnKind {
     QString secondQuantityColumn;   // a quantity carried along, never posted; empty: none
     QString makerColumn;            // who registered the line; empty: none
     QString numbersUsedUp;          // refusal when the day's serials are gone
+    // Who may save and delete (common/store_rights.h).
+    const common::StoreRights* rights = nullptr;
 };
 
 // One line of a return register's grid / one row of its table.

@@ -14,6 +14,7 @@ const IssueKind& sundryIssueKind()
         .departmentRequired = QStringLiteral("施工单位或分包商不能为空！"),
         .lineWithoutStore = QStringLiteral("第%1行：列表中存在没有选择库房的材料项，请检查！"),
         .asksAboutMissingStock = true,
+        .rights = &common::rights::kSundryIssue,
     };
     return kind;
 }

@@ -26,7 +26,6 @@ using common::Refusal;
 namespace {
 
 const QString kNotMaker = QStringLiteral("只有制单人或超级用户才能修改或删除该入库单！");
-const ReceiptReviewRight kReviewRight{kSundryReceiptReviewFunction, QStringLiteral("您没有审核零星材料入库单的权限！")};
 const QString kGap = QStringLiteral("入库明细必须顺序填写不能空行或隔行填写！");
 
 const QString kColumns = QStringLiteral(
@@ -40,6 +39,7 @@ common::FlatDocumentTable sundryTable()
     table.series = common::NewDocumentNumber(kSundryReceiptTable, kSundryReceiptPrefix);
     table.numbersUsedUp = QStringLiteral("今天的入库单号已经用完，无法保存！");
     table.notMaker = kNotMaker;
+    table.rights = &common::rights::kSundryReceipt;
     table.storeColumns = {QStringLiteral("库房名称")};
     return table;
 }
@@ -213,7 +213,6 @@ SundryReceiptStore::SundryReceiptStore(Db& db, const common::Session& session)
                     .prefix = kSundryReceiptPrefix,
                     .category = kSundryCategory,
                     .reviewKind = names::review_kind::kSundryReceipt,
-                    .reviewRight = kReviewRight,
                     .catalogueOfCategory = true,
                     .stockPriceOfCategory = true,
                     .lastPriceForTypedSpec = true},

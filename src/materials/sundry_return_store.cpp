@@ -13,7 +13,8 @@ const ReturnKind& sundryReturnKind()
                                  QStringLiteral("经手人"),
                                  QString(),
                                  QStringLiteral("制单人"),
-                                 QStringLiteral("今天的退库单号已经用完，无法保存！")};
+                                 QStringLiteral("今天的退库单号已经用完，无法保存！"),
+                                 &common::rights::kSundryReturn};
     return kind;
 }
 

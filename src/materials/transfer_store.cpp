@@ -34,6 +34,7 @@ common::FlatDocumentTable transferTable()
     table.series = common::NewDocumentNumber(kTransferTable, kTransferPrefix);
     table.numbersUsedUp = QStringLiteral("今天的调拨单号已经用完，无法保存！");
     table.notMaker = TransferStore::kNotMaker;
+    table.rights = &common::rights::kTransfer;
     table.siteColumn = QStringLiteral("调出工地名称");
     table.storeColumns = {QStringLiteral("调出库房名称"), QStringLiteral("调入库房名称")};
     return table;

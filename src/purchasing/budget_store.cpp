@@ -45,6 +45,7 @@ common::FlatDocumentTable budgetTable()
     t.series = common::NewDocumentNumber(kBudgetTable, kBudgetPrefix);
     t.numbersUsedUp = kNumbersUsedUp;
     t.notMaker = kNotMaker;
+    t.rights = &common::rights::kBudget;
     t.makerColumn = QStringLiteral("预算人");
     return t;
 }

@@ -12,7 +12,6 @@ namespace purchasing {
 namespace {
 
 // 采购计划一级审核管理, 采购计划二级审核管理, 预算一级审核管理, 预算二级审核管理.
-constexpr int kFirstReviewFunction = 120;
 
 } // namespace
 
@@ -30,7 +29,7 @@ const review::ReviewKind& PlanReviewStore::kind() const
 
 int PlanReviewStore::function() const
 {
-    return kFirstReviewFunction + (document_ == PlanReviewDocument::Budget ? 2 : 0) + (step_ - 1);
+    return common::functionOf(*kind().rights, step_ == 2 ? common::StoreAction::Review2 : common::StoreAction::Review1);
 }
 
 QString PlanReviewStore::secondPassedRefusal() const
@@ -55,8 +54,8 @@ common::WriteOutcome PlanReviewStore::undo(const QString& number)
 
 common::WriteOutcome PlanReviewStore::decide(Decision decision, const QString& number, const QString& opinion)
 {
-    if (!session_.isSuperuser() && !session_.hasFunction(function()))
-        return common::WriteOutcome::refused(common::Refusal{common::kNotPermitted, {}, 0, true});
+    // The review service checks the level's right, which the plans and
+    // budgets declare.
     return common::writeInTransaction(db_, [&] {
         review::DecisionRules rules;
         rules.secondLevelPassed = common::Refusal{secondPassedRefusal(), {}, 0, false};

@@ -12,7 +12,6 @@ namespace purchasing {
 namespace {
 
 // 供销(采购)合同一级审核管理; the second level is the next function.
-constexpr int kContractFirstReviewFunction = 133;
 
 } // namespace
 
@@ -28,14 +27,13 @@ const review::ReviewKind& PurchaseContractReviewStore::kind()
 
 int PurchaseContractReviewStore::function() const
 {
-    return kContractFirstReviewFunction + (step_ - 1);
+    return common::functionOf(*kind().rights, step_ == 2 ? common::StoreAction::Review2 : common::StoreAction::Review1);
 }
 
 common::WriteOutcome PurchaseContractReviewStore::decide(const QString& number, review::ReviewDecision decision,
                                                          const QString& opinion)
 {
-    if (!session_.isSuperuser() && !session_.hasFunction(function()))
-        return common::WriteOutcome::refused(common::Refusal{common::kNotPermitted, {}, 0, true});
+    // The review service checks the level's right, which the contracts declare.
     return common::writeInTransaction(db_, [&] {
         materials::lockPurchaseContract(db_, number);
         review::ReviewService reviews(db_, session_);

@@ -50,6 +50,7 @@ common::FlatDocumentTable contractTable()
     t.series = common::NewDocumentNumber(PurchaseContractStore::kTable, PurchaseContractStore::kPrefix);
     t.numbersUsedUp = PurchaseContractStore::kNumbersUsedUp;
     t.notMaker = PurchaseContractStore::kNotMaker;
+    t.rights = &common::rights::kPurchaseContract;
     return t;
 }
 

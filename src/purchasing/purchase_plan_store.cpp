@@ -42,6 +42,7 @@ common::FlatDocumentTable planTable()
     table.series = common::NewDocumentNumber(kPlanTable, kPlanPrefix);
     table.numbersUsedUp = QStringLiteral("今天的计划单号已经用完，无法保存！");
     table.notMaker = kNotPlanMaker;
+    table.rights = &common::rights::kPurchasePlan;
     table.makerColumn = QStringLiteral("计划人");
     return table;
 }

@@ -39,6 +39,7 @@ common::FlatDocumentTable rentalTable()
     table.series = common::NewDocumentNumber(kRentalTable, kRentalPrefix);
     table.numbersUsedUp = QStringLiteral("今天的租赁单号已经用完，无法保存！");
     table.notMaker = RentalNoteStore::kNotMaker;
+    table.rights = &common::rights::kRentalNote;
     table.storeColumns = {QStringLiteral("库房名称")};
     return table;
 }

@@ -23,6 +23,12 @@ ReviewKind kind(const QString& name, const char* table, QStringList keys, int ma
     return k;
 }
 
+ReviewKind decidedBy(const common::StoreRights& rights, ReviewKind k)
+{
+    k.rights = &rights;
+    return k;
+}
+
 ReviewKind secondLevelCoversFirst(ReviewKind k)
 {
     k.secondLevelCoversFirst = true;
@@ -50,49 +56,50 @@ std::vector<ReviewKind> buildKinds()
     const QStringList contract = {QStringLiteral("合同编号")};
     const QStringList contractSerial = {QStringLiteral("合同编号"), QStringLiteral("机器编号")};
     using S = SettledBy;
+    namespace R = common::rights;
     namespace K = names::review_kind;
     return {
-        planKind(K::kPurchasePlan, "采购计划表"),
-        planKind(K::kBudget, "材料预算表"),
+        decidedBy(R::kPurchasePlan, planKind(K::kPurchasePlan, "采购计划表")),
+        decidedBy(R::kBudget, planKind(K::kBudget, "材料预算表")),
         // A second-level rejection or undo sends the contract back to its maker
         // or to the first level: both sets go.
-        secondLevelCoversFirst(kind(K::kContract, "合同表", number, 2, S::Contract, "工程名称")),
-        oneRowPerDocument(kind(K::kContractChange, "合同变更表", contractSerial, 1, S::Contract)),
-        oneRowPerDocument(kind(K::kContractReward, "合同奖励表", contractSerial, 1, S::Contract)),
-        oneRowPerDocument(kind(K::kContractClaim, "合同索赔表", contractSerial, 1, S::Contract)),
+        decidedBy(R::kWorksContract, secondLevelCoversFirst(kind(K::kContract, "合同表", number, 2, S::Contract, "工程名称"))),
+        decidedBy(R::kContractChange, oneRowPerDocument(kind(K::kContractChange, "合同变更表", contractSerial, 1, S::Contract))),
+        decidedBy(R::kContractReward, oneRowPerDocument(kind(K::kContractReward, "合同奖励表", contractSerial, 1, S::Contract))),
+        decidedBy(R::kContractClaim, oneRowPerDocument(kind(K::kContractClaim, "合同索赔表", contractSerial, 1, S::Contract))),
         // A second-level rejection or undo sends a payment back through the
         // first level too. Its undo guards are the payment store's own: a
         // settlement payment of a settled contract may still be undone.
-        secondLevelCoversFirst(oneRowPerDocument(kind(K::kContractPayment, "合同付款表", contractSerial, 2))),
+        decidedBy(R::kWorksPayment, secondLevelCoversFirst(oneRowPerDocument(kind(K::kContractPayment, "合同付款表", contractSerial, 2)))),
         // The settlement's save closes its contract and only its delete
         // reopens it: a review writes the settlement row alone. A
         // second-level rejection or undo sends it back through the first level.
-        secondLevelCoversFirst(oneRowPerDocument(kind(K::kContractSettlement, "合同结算表", contract, 2))),
-        secondLevelCoversFirst(kind(K::kPurchaseContract, "供销合同表", number, 2, S::PurchaseContract)),
-        kind(K::kPurchaseContractPayment, "供应商帐目明细", wageNumber, 2, S::SupplierAccount),
+        decidedBy(R::kWorksSettlement, secondLevelCoversFirst(oneRowPerDocument(kind(K::kContractSettlement, "合同结算表", contract, 2)))),
+        decidedBy(R::kPurchaseContract, secondLevelCoversFirst(kind(K::kPurchaseContract, "供销合同表", number, 2, S::PurchaseContract))),
+        decidedBy(R::kContractPayment, kind(K::kPurchaseContractPayment, "供应商帐目明细", wageNumber, 2, S::SupplierAccount)),
         // A second-level rejection or undo sends the settlement back whole.
-        secondLevelCoversFirst(kind(K::kPurchaseContractSettlement, "供应商结算表", number, 2)),
-        kind(K::kSupplierPayment, "供应商帐目明细", wageNumber, 2, S::SupplierAccount),
-        secondLevelCoversFirst(kind(K::kSupplierSettlement, "供应商结算表", number, 2)),
-        kind(K::kBulkReceipt, "材料入库表", number, 1, S::OwnFlag),
-        kind(K::kBulkDirectDelivery, "大材直进直出表", number, 1, S::OwnFlag),
-        kind(K::kSundryReceipt, "零星材料入库表", number, 1, S::OwnFlag),
-        kind(K::kSundryDirectDelivery, "零星材料直进直出表", number, 1, S::OwnFlag),
+        decidedBy(R::kContractSettlement, secondLevelCoversFirst(kind(K::kPurchaseContractSettlement, "供应商结算表", number, 2))),
+        decidedBy(R::kSupplierPayment, kind(K::kSupplierPayment, "供应商帐目明细", wageNumber, 2, S::SupplierAccount)),
+        decidedBy(R::kSupplierSettlement, secondLevelCoversFirst(kind(K::kSupplierSettlement, "供应商结算表", number, 2))),
+        decidedBy(R::kBulkReceipt, kind(K::kBulkReceipt, "材料入库表", number, 1, S::OwnFlag)),
+        decidedBy(R::kBulkDirectDelivery, kind(K::kBulkDirectDelivery, "大材直进直出表", number, 1, S::OwnFlag)),
+        decidedBy(R::kSundryReceipt, kind(K::kSundryReceipt, "零星材料入库表", number, 1, S::OwnFlag)),
+        decidedBy(R::kSundryDirectDelivery, kind(K::kSundryDirectDelivery, "零星材料直进直出表", number, 1, S::OwnFlag)),
         // A second-level rejection marks both levels, and its undo sends the
         // loan or repayment back to the first level.
-        secondLevelCoversFirst(kind(K::kLoan, "借款表", number, 2)),
-        secondLevelCoversFirst(kind(K::kRepayment, "还款表", number, 2)),
+        decidedBy(R::kLoan, secondLevelCoversFirst(kind(K::kLoan, "借款表", number, 2))),
+        decidedBy(R::kRepayment, secondLevelCoversFirst(kind(K::kRepayment, "还款表", number, 2))),
         // A second-level rejection or undo sends a fine back to its maker
         // from the start: both levels read alike. One row per fine.
-        secondLevelCoversFirst(oneRowPerDocument(kind(K::kFine, "罚款表", number, 2))),
-        secondLevelCoversFirst(kind(K::kOtherExpense, "其它支出表", number, 2)),
+        decidedBy(R::kFine, secondLevelCoversFirst(oneRowPerDocument(kind(K::kFine, "罚款表", number, 2)))),
+        decidedBy(R::kOtherExpense, secondLevelCoversFirst(kind(K::kOtherExpense, "其它支出表", number, 2))),
         // A second-level rejection sends a slip or sheet back to its maker
         // whole: the maker may change it again.
-        secondLevelCoversFirst(kind(K::kWageSheet, "工资表", wageNumber, 2)),
+        decidedBy(R::kWageSheet, secondLevelCoversFirst(kind(K::kWageSheet, "工资表", wageNumber, 2))),
         // One row per settlement. A second-level rejection marks both sets,
         // and a second-level undo sends the settlement back to the first level.
-        secondLevelCoversFirst(oneRowPerDocument(kind(K::kWageSettlement, "员工工资结算表", number, 2))),
-        secondLevelCoversFirst(kind(K::kReceipt, "入帐表", number, 2)),
+        decidedBy(R::kWageSettlement, secondLevelCoversFirst(oneRowPerDocument(kind(K::kWageSettlement, "员工工资结算表", number, 2)))),
+        decidedBy(R::kReceipt, secondLevelCoversFirst(kind(K::kReceipt, "入帐表", number, 2))),
     };
 }
 

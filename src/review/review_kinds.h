@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/store_rights.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -42,6 +44,9 @@ struct ReviewKind {
     // What keeps a document's rows in entry order on a flat table; empty
     // for a table of one row per document (contract claims and payments).
     QString rowOrderColumn = QStringLiteral("行ID");
+    // The store that keeps the documents declares who decides each level;
+    // every decision checks it first.
+    const common::StoreRights* rights = nullptr;
 };
 
 // The values of a kind's key columns, in the kind's order: a document's

@@ -178,6 +178,7 @@ void ReviewService::ensureInScope(const ReviewKind& kind, const DocumentKey& key
 void ReviewService::record(const ReviewKind& kind, const DocumentKey& key, int step, Decision decision,
                            const QString& opinion, const ReviewEffects& effects)
 {
+    ensureReviewRight(kind, step);
     if (auto problem = common::textProblem(opinion, QStringLiteral("审核意见"), kOpinionWidth, QStringLiteral("opinion")))
         throw common::Refused(*problem);
     Transaction transaction(db_);
@@ -221,9 +222,17 @@ void ReviewService::record(const ReviewKind& kind, const DocumentKey& key, int s
     transaction.commit();
 }
 
+void ReviewService::ensureReviewRight(const ReviewKind& kind, int step)
+{
+    common::ensureDeclaredRight(db_, session_, kind.rights, kind.table,
+                                step == 2 ? common::StoreAction::Review2 : common::StoreAction::Review1);
+}
+
 void ReviewService::decide(const ReviewKind& kind, const DocumentKey& key, int step, ReviewDecision decision,
                            const QString& opinion, const DecisionRules& rules)
 {
+    // Before the document's own undo refusals, which read under its lock.
+    ensureReviewRight(kind, step);
     switch (decision) {
     case ReviewDecision::Pass:
         pass(kind, key, step, opinion, rules.effects);
@@ -257,6 +266,7 @@ void ReviewService::reject(const ReviewKind& kind, const DocumentKey& key, int s
 
 void ReviewService::undo(const ReviewKind& kind, const DocumentKey& key, int step, const ReviewEffects& effects)
 {
+    ensureReviewRight(kind, step);
     Transaction transaction(db_);
     lockDocument(kind, key);
     ensureInScope(kind, key);

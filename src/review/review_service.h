@@ -14,7 +14,8 @@
 //            (or reviews.pass / reject / undo, each in its own transaction)
 //   edit:    reviews.ensureChangeable(kind, key);               // before a change or delete
 //
-// The reviewer is always the logged-in user, and he decides only documents
+// The reviewer is always the logged-in user; he needs the review function
+// the kind's store declares for the level (common/store_rights.h), and he decides only documents
 // of the sites he chose at login (the superuser any). Each decision locks the
 // document as its store does (Db::lockDocument on the document table and
 // number) and is a conditional update from the state that allows it, so two
@@ -133,6 +134,7 @@ private:
     QString keyCondition(const ReviewKind& kind) const;
     QVariantList stateKey(const ReviewKind& kind, const DocumentKey& key) const;
     void lockDocument(const ReviewKind& kind, const DocumentKey& key);
+    void ensureReviewRight(const ReviewKind& kind, int step);
     void ensureInScope(const ReviewKind& kind, const DocumentKey& key);
     int update(const ReviewKind& kind, const DocumentKey& key, const QString& set, QVariantList setValues,
                const QString& condition, const QVariantList& conditionValues);

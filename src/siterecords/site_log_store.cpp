@@ -3,6 +3,7 @@
 #include "common/text_checks.h"
 
 #include "common/flat_document.h"
+#include "common/store_rights.h"
 #include "common/store_transaction.h"
 #include "common/write_scope.h"
 
@@ -237,6 +238,7 @@ common::SaveOutcome SiteLogStore::save(const SiteLog& log)
         return common::SaveOutcome::refused(problem);
     const QDate day = *dateOf(log.year, log.month, log.day);
     return common::saveInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kSiteLog, common::StoreAction::Register);
         common::ensureWriteScope(db_, session_, common::WriteScope{log.site.trimmed()});
         if (log.isNew)
             insertNew(log, day);
@@ -254,6 +256,7 @@ common::WriteOutcome SiteLogStore::remove(const SiteLog& log)
     if (log.recorder.trimmed() != session_.personName)
         return common::WriteOutcome::refused({kNotYourLog, log_field::kRecorder});
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
+        common::ensureRight(db_, session_, common::rights::kSiteLog, common::StoreAction::Delete);
         common::ensureWriteScope(db_, session_, common::WriteScope{log.site.trimmed()});
         openStored(log, *day, kLogGone);
         db_.exec(QStringLiteral("DELETE FROM 施工日志表 WHERE ") + kKey, {log.site.trimmed(), *day, log.recorder.trimmed()});

@@ -241,10 +241,16 @@ common::SaveOutcome SiteRecordStore::save(const SiteRecord& record)
             return common::SaveOutcome::refused(problem);
     return common::saveInTransaction(db_, [&] {
         common::ensureWriteScope(db_, session_, common::WriteScope{record.value(QStringLiteral("工地名称")).trimmed()});
-        const QStringList columns = editableColumns();
+        // Who filled a record in is the user who added it, whatever the
+        // sheet says, and stays so through later edits: it decides who
+        // sees the record in his list.
+        QStringList columns = editableColumns();
+        columns.removeAll(profile_.fillerColumn);
         QVariantList values = valuesOf(record, columns);
         const QString shown = record.number.trimmed();
         if (shown.isEmpty()) {
+            columns << profile_.fillerColumn;
+            values << common::newDocumentMaker(session_);
             const common::NumberSeries series = common::NewDocumentNumber(profile_.table, profile_.prefix);
             if (common::nextNumber(db_, series, db_.serverToday()).isEmpty())
                 throw common::Refused(kNumbersUsedUp);

@@ -202,8 +202,6 @@ std::optional<Refusal> ContractSettlementStore::check(ContractSettlement& s) con
         return Refusal(kRemarkTooLong, F::kRemark);
     if (!kPaidFlags.contains(s.paidFlag.trimmed()))
         return Refusal(kNoPaidFlag, F::kPaidFlag);
-    if (s.handler.trimmed().isEmpty())
-        s.handler = session_.personName;
     using common::typedNumberField;
     using common::typedText;
     const common::NumberRule signed_{.negativeAllowed = true};
@@ -214,8 +212,7 @@ std::optional<Refusal> ContractSettlementStore::check(ContractSettlement& s) con
                                       typedNumberField(s.amount, "结算金额", F::kAmount, signed_),
                                       typedText(s.way, "付款方式", F::kWay, 10), typedText(s.bank, "银行名称", F::kBank, 50),
                                       typedText(s.account, "银行帐号", F::kAccount, 50),
-                                      typedText(s.remark, "备注", F::kRemark, 100),
-                                      typedText(s.handler, "经办制单人", F::kHandler, 50)});
+                                      typedText(s.remark, "备注", F::kRemark, 100)});
 }
 
 QStringList ContractSettlementStore::openContracts(const QString& supplier)
@@ -350,8 +347,8 @@ SaveOutcome ContractSettlementStore::settle(ContractSettlement s)
                                 "付款方式, 银行, 银行帐号, 备注, 结算日期, 工地名称, 付款标志, 经办人, 审核状态, 审核状态2, "
                                 "状态, 级别) VALUES (?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {s.number, contract, s.supplier.trimmed(), amounts.unpaid, amounts.paid, amount, s.way.trimmed(),
-                  s.bank.trimmed(), s.account.trimmed(), s.remark, date, s.site, s.paidFlag.trimmed(), session_.personName,
-                  columns.state1, columns.state2, columns.effective, columns.level});
+                  s.bank.trimmed(), s.account.trimmed(), s.remark, date, s.site, s.paidFlag.trimmed(),
+                  common::newDocumentMaker(session_), columns.state1, columns.state2, columns.effective, columns.level});
         markContract(s.number, s, date, lines);
         // Settled at save whatever the level: a review changes the row only.
         // A settlement paid at once has nothing left to pay, so no money
@@ -440,6 +437,7 @@ WriteOutcome ContractSettlementStore::remove(const QString& number, const QStrin
         };
         common::FlatDocumentTable table{kSettlementTable, common::NewDocumentNumber(kSettlementTable, QStringLiteral("GJS")),
                                         {}, kNotMaker, QStringLiteral("编号"), QStringLiteral("经办人")};
+        table.rights = &common::rights::kContractSettlement;
         common::FlatDocuments(db_, session_, table).open(settlement, shownVersion, common::WriteScope{}, guardAndRestore,
                                                           common::FlatDocuments::Purpose::Delete);
         common::removeLedgerRows(db_, settlement);

@@ -80,7 +80,7 @@ struct ContractSettlement {
     QString bank;
     QString account;
     QString remark;
-    QString handler;
+    QString handler;      // 经办人 as stored; a new settlement stores the user, never what is typed
     QString settledOn;    // as typed
     // The open rows the shown figures were read from; a settle finding
     // others under the contract's lock is refused.
@@ -128,8 +128,7 @@ public:
     static constexpr int kReviewFunction1 = 137;
     static constexpr int kReviewFunction2 = 138;
 
-    // The entry checks, in the window's order; fills an empty maker with
-    // the user's name.
+    // The entry checks, in the window's order.
     std::optional<common::Refusal> check(ContractSettlement& settlement) const;
 
     // The supplier's effective, unsettled contracts, of every site.

@@ -49,7 +49,7 @@ common::NumberSeries series()
 }
 
 // Its maker alone (or the superuser) changes a payment, at his own sites.
-common::FlatDocumentTable paymentTable()
+common::FlatDocumentTable paymentTable(PaymentBook book = PaymentBook::WithoutContract)
 {
     common::FlatDocumentTable table;
     table.table = kTable;
@@ -58,6 +58,7 @@ common::FlatDocumentTable paymentTable()
     table.notMaker = SupplierPaymentStore::kNotMaker;
     table.numberColumn = QStringLiteral("工资编号");
     table.makerColumn = QStringLiteral("经办人");
+    table.rights = book == PaymentBook::OnContract ? &common::rights::kContractPayment : &common::rights::kSupplierPayment;
     return table;
 }
 
@@ -729,7 +730,7 @@ SaveOutcome SupplierPaymentStore::save(SupplierPayment p)
         review::ReviewService reviews(db_, session_);
         const review::ReviewKind& kind = paymentKind(book_);
         const review::ReviewEffects effects = paymentLedgerEffects();
-        common::FlatDocuments documents(db_, session_, paymentTable());
+        common::FlatDocuments documents(db_, session_, paymentTable(book_));
         // A passed or settled payment stays; an effective one's row goes
         // and comes back only if it is still effective at the new level.
         const common::StoredDocument stored = documents.open(
@@ -769,7 +770,7 @@ WriteOutcome SupplierPaymentStore::removePayment(const QString& number, const QS
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
         lockContractOfPayment(number);
         const review::ReviewKind& kind = paymentKind(book_);
-        common::FlatDocuments documents(db_, session_, paymentTable());
+        common::FlatDocuments documents(db_, session_, paymentTable(book_));
         // A delete is checked against the stored payment's own site.
         const common::StoredDocument stored = documents.open(
             number, version, common::WriteScope{},

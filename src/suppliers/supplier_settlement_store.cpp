@@ -149,15 +149,12 @@ std::optional<Refusal> SupplierSettlementStore::check(SupplierSettlement& s) con
     // Money paid at once leaves the books by a way: the ledger row needs it.
     if (s.paidFlag.trimmed() == kPaidFlags.first() && s.way.trimmed().isEmpty())
         return Refusal(kNoWay, settlement_field::kWay);
-    if (s.handler.trimmed().isEmpty())
-        s.handler = session_.personName;
     if (!s.settledOn.isValid())
         s.settledOn = db_.serverToday();
     if (common::characterCount(s.remark) > 100)
         return Refusal(kRemarkTooLong, settlement_field::kRemark);
     using common::TextField;
     return common::firstTextProblem({TextField{s.bank, "银行", 50, "bank"}, TextField{s.account, "银行帐号", 50, "account"},
-                                     TextField{s.handler, "经办制单人", 50, "handler"},
                                      TextField{s.remark, "备注", 100, "remark"},
                                      TextField{s.supplier, "供应商", 50, "supplier"},
                                      TextField{s.site, "工地名称", 50, "site"},
@@ -423,7 +420,7 @@ void SupplierSettlementStore::insertSettlement(const SupplierSettlement& s, cons
                             "状态, 级别) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {s.number, s.kind.trimmed(), s.supplier.trimmed(), figures.unpaid, figures.paid, figures.difference(),
               s.way.trimmed(), s.bank, s.account, s.remark, s.settledOn, s.site.trimmed(), s.paidFlag.trimmed(),
-              s.period.start, s.period.end, s.handler.trimmed(), columns.state1, columns.state2, columns.effective,
+              s.period.start, s.period.end, common::newDocumentMaker(session_), columns.state1, columns.state2, columns.effective,
               columns.level});
 }
 
@@ -477,6 +474,7 @@ WriteOutcome SupplierSettlementStore::remove(const QString& number, const QStrin
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
         common::FlatDocumentTable table{kTable, common::NewDocumentNumber(kTable, QStringLiteral("GJS")), {}, kNotMaker,
                                         QStringLiteral("编号"), guard.makerOnly ? QStringLiteral("经办人") : QString()};
+        table.rights = &common::rights::kSupplierSettlement;
         const auto guardAndRestore = [&](platform::Db& db, const QString& n) {
             if (db.scalar(QStringLiteral("SELECT 1 FROM 供应商结算表 WHERE 编号 = ? AND 合同编号 IS NOT NULL AND 合同编号 <> ''"), {n})
                     .isValid())

@@ -49,7 +49,7 @@ struct SupplierSettlement {
     QString bank;        // 银行
     QString account;     // 银行帐号
     QString remark;      // 备注
-    QString handler;     // 经办人
+    QString handler;     // 经办人 as stored; a new settlement stores the user, never what is typed
     QDate settledOn;     // 结算日期
     // The open rows the figures on screen were read from (figures().openRows);
     // none when the figures were typed, not read. A settle finding other
@@ -113,7 +113,7 @@ public:
     static constexpr int kReviewFunction1 = 141;
     static constexpr int kReviewFunction2 = 142;
 
-    // Fills an empty handler with the user's name and an empty date with today.
+    // Fills an empty date with today.
     std::optional<common::Refusal> check(SupplierSettlement& settlement) const;
     // Why the supplier may not be settled at the site yet: a payment or an
     // unpaid delivery outside contracts is not effective. The settle asks

@@ -818,7 +818,7 @@ void WageSheetStoreTest::firstUndoAfterSecondPassIsRefused()
     common::Session noRight = reviewerSession("无权");
     noRight.functionList = QString(300, u'0');
     QCOMPARE(WageSheetStore(t.db(), noRight).review(saved.number, 2, review::ReviewDecision::Undo, {}).refusal.message,
-             WageSheetStore::kNoReviewRight);
+             common::rightRefusalText(t.db(), common::rights::kWageSheet.reviewFunction2));
 }
 
 // Two reviewers pass the same sheet at once: one pass, one set of rows.

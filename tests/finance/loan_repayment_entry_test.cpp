@@ -1,6 +1,7 @@
 #include "finance/loan_repayment_entry.h"
 
 #include "common/fund_ledger.h"
+#include "common/permissions.h"
 #include "finance/loan_store.h"
 #include "finance/repayment_store.h"
 #include "loan_fixtures.h"
@@ -16,7 +17,13 @@ namespace lx = loan_fixtures;
 
 namespace loan_repayment_entry_helpers {
 
-const QList<int> kEntryGrants{finance::LoanTab, finance::RepaymentTab, finance::QueryTab};
+// A session whose page grants switch the entry tabs on (no function of
+// the permission table grants them).
+common::Session withEntryGrants(common::Session session)
+{
+    session.grantedPages = {21, 22, 23};
+    return session;
+}
 
 // A document as the panel fills it: no department, the person by name.
 MoneyDocument panelDocument(const finance::MoneyDocumentKind& kind, const QString& amount)
@@ -29,7 +36,8 @@ MoneyDocument panelDocument(const finance::MoneyDocumentKind& kind, const QStrin
 QString savedNumber(Db& db, const finance::MoneyDocumentKind& kind, const MoneyDocument& d,
                     const common::Session& session = lx::maker())
 {
-    const common::SaveOutcome outcome = LoanRepaymentEntry(db, session, kind, kEntryGrants).save(d);
+    const common::Session granted = withEntryGrants(session);
+    const common::SaveOutcome outcome = LoanRepaymentEntry(db, granted, kind).save(d);
     if (!outcome.saved())
         qWarning("%s", qPrintable(outcome.refusal.message));
     return outcome.saved() ? outcome.number : QString();
@@ -43,18 +51,24 @@ class LoanRepaymentEntryTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The grants: only a granted tab enters; nothing confers the entry tabs.
+    // The grants: only a granted tab enters, read from the session; no
+    // function confers the entry tabs, so even the superuser's login may
+    // not enter.
     void grants()
     {
-        QCOMPARE(finance::loanRepaymentTabs(lx::maker()), QList<int>{finance::QueryTab});
+        common::Session loggedIn = lx::superuser();
+        loggedIn.grantedPages = app::grantedPageEntries(loggedIn.functionList);
+        QCOMPARE(finance::loanRepaymentTabs(loggedIn), QList<int>{finance::QueryTab});
         TestDb t;
         lx::addPeople(t.db());
-        for (const auto* kind : {&finance::loanKind(), &finance::repaymentKind()}) {
+        const std::pair<const finance::MoneyDocumentKind*, QString> kinds[] = {
+            {&finance::loanKind(), QStringLiteral("您没有借款管理的权限！")},
+            {&finance::repaymentKind(), QStringLiteral("您没有还款管理的权限！")}};
+        for (const auto& [kind, refusal] : kinds) {
             const common::SaveOutcome outcome =
-                LoanRepaymentEntry(t.db(), lx::superuser(), *kind, finance::loanRepaymentTabs(lx::superuser()))
-                    .save(panelDocument(*kind, QStringLiteral("100")));
+                LoanRepaymentEntry(t.db(), loggedIn, *kind).save(panelDocument(*kind, QStringLiteral("100")));
             QVERIFY(!outcome.saved());
-            QCOMPARE(outcome.refusal.message, finance::MoneyDocumentStore::kNoRegisterRight);
+            QCOMPARE(outcome.refusal.message, refusal);
         }
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 借款表")).toInt(), 0);
     }
@@ -108,7 +122,7 @@ private Q_SLOTS:
         MoneyDocument d = panelDocument(finance::loanKind(), QStringLiteral("100"));
         d.person = person;
         const common::SaveOutcome outcome =
-            LoanRepaymentEntry(t.db(), lx::maker(), finance::loanKind(), kEntryGrants).save(d);
+            LoanRepaymentEntry(t.db(), withEntryGrants(lx::maker()), finance::loanKind()).save(d);
         QVERIFY(!outcome.saved());
         QCOMPARE(outcome.refusal.message, message);
         QCOMPARE(outcome.refusal.field, finance::money_field::kPerson);
@@ -147,10 +161,10 @@ private Q_SLOTS:
         QCOMPARE(int(rows.size()), 1);
         QCOMPARE(rows[0].moneyIn + rows[0].moneyOut, 80.0);
         QCOMPARE(rows[0].moneyIn * rows[0].moneyOut, 0.0);
-        const common::Session maker = lx::maker();
-        LoanRepaymentEntry entry(t.db(), maker, k, kEntryGrants);
+        const common::Session maker = withEntryGrants(lx::maker());
+        LoanRepaymentEntry entry(t.db(), maker, k);
         // Another user may not delete the maker's document.
-        const common::WriteOutcome foreign = LoanRepaymentEntry(t.db(), lx::otherUser(), k, kEntryGrants)
+        const common::WriteOutcome foreign = LoanRepaymentEntry(t.db(), withEntryGrants(lx::otherUser()), k)
                                                  .remove(d.number, finance::moneyDocumentVersion(t.db(), k, d.number));
         QVERIFY(!foreign.ok);
         QVERIFY(entry.remove(d.number, finance::moneyDocumentVersion(t.db(), k, d.number)).ok);
@@ -173,7 +187,7 @@ private Q_SLOTS:
         first.amount = QStringLiteral("90");
         QVERIFY(!savedNumber(t.db(), k, first).isEmpty());
         d.amount = QStringLiteral("80");
-        const common::SaveOutcome stale = LoanRepaymentEntry(t.db(), lx::maker(), k, kEntryGrants).save(d);
+        const common::SaveOutcome stale = LoanRepaymentEntry(t.db(), withEntryGrants(lx::maker()), k).save(d);
         QVERIFY(!stale.saved());
         QCOMPARE(lx::debtOf(t.db(), QStringLiteral("孙七")), 90.0);
     }

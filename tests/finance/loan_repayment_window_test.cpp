@@ -8,6 +8,7 @@
 #include "loan_fixtures.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
+#include "common/permissions.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "ui/report_frame.h"
@@ -37,6 +38,7 @@ struct LoanRepaymentProgram {
     LoanRepaymentProgram()
     {
         session = lx::maker();
+        session.grantedPages = app::grantedPageEntries(session.functionList);   // as the login keeps them
         lx::addSitesAndPeople(t.db());
         finance::registerFinanceWindows(registry);
     }
@@ -50,6 +52,7 @@ struct LoanRepaymentProgram {
     }
     QWidget* openWithEntryGrant(int tab)
     {
+        session.grantedPages = {21, 22, 23};
         auto* w = new finance::LoanRepaymentWindow(
             t.db(), prompter, session, finance::loanRepaymentLinks(context, registry),
             {finance::LoanTab, finance::RepaymentTab, finance::QueryTab}, tab);
@@ -322,10 +325,7 @@ private Q_SLOTS:
         d.number = cell(p.grid("MSFJK"), 0, 0);
         d.version = finance::moneyDocumentVersion(p.t.db(), finance::loanKind(), d.number);
         d.department.clear();
-        QVERIFY(finance::LoanRepaymentEntry(p.t.db(), p.session, finance::loanKind(),
-                                            {finance::LoanTab, finance::RepaymentTab, finance::QueryTab})
-                    .save(d)
-                    .saved());
+        QVERIFY(finance::LoanRepaymentEntry(p.t.db(), p.session, finance::loanKind()).save(d).saved());
         typeText(w, "TxtJK1", QStringLiteral("80"));
         p.prompter.expectInform(common::kStaleDocument);
         p.press(QStringLiteral("TobarJK"), "保存");

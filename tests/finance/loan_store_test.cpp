@@ -406,9 +406,9 @@ private Q_SLOTS:
         lx::setLevel(t.db(), k, 1);
         const QString number = lx::saveNew(t.db(), lx::maker(), k, lx::document(k));
         common::Session reviewer = lx::otherUser();
-        reviewer.functionList[k.reviewFunction1 - 1] = u'0';
+        reviewer.functionList[k.rights->reviewFunction1 - 1] = u'0';
         const common::WriteOutcome outcome = MoneyDocumentStore(t.db(), reviewer, k).review(number, 1, ReviewDecision::Pass, {});
-        QCOMPARE(outcome.refusal.message, MoneyDocumentStore::kNoReviewRight);
+        QCOMPARE(outcome.refusal.message, common::rightRefusalText(t.db(), k.rights->reviewFunction1));
         QCOMPARE(storedLoan(t.db(), k, number).effective, 0);
     }
 

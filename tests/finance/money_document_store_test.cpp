@@ -407,7 +407,7 @@ private Q_SLOTS:
         common::Session noRight = mx::otherUser();
         noRight.functionList = QString(200, u'0');
         QCOMPARE(MoneyDocumentStore(t.db(), noRight, k).review(number, 1, ReviewDecision::Pass, {}).refusal.message,
-                 MoneyDocumentStore::kNoReviewRight);
+                 common::rightRefusalText(t.db(), k.rights->reviewFunction1));
         common::Session elsewhere = mx::otherUser();
         elsewhere.sites = {mx::kOtherSite};
         QCOMPARE(MoneyDocumentStore(t.db(), elsewhere, k).review(number, 1, ReviewDecision::Pass, {}).refusal.message,

@@ -12,6 +12,8 @@ namespace mx = money_fixtures;
 
 namespace subject_store_helpers {
 
+const common::Session kUser = mx::maker();
+
 QStringList names(SubjectStore& store)
 {
     QStringList list;
@@ -36,8 +38,8 @@ private Q_SLOTS:
     void theSeededSubjects()
     {
         TestDb t(TestDb::Content::Seeded);
-        SubjectStore receipts(t.db(), finance::receiptKind());
-        SubjectStore expenses(t.db(), finance::otherExpenseKind());
+        SubjectStore receipts(t.db(), kUser, finance::receiptKind());
+        SubjectStore expenses(t.db(), kUser, finance::otherExpenseKind());
         QCOMPARE(names(receipts), (QStringList{"工程付款", "固定资产报废清理", "废品清理", "其它收款"}));
         QCOMPARE(names(expenses), (QStringList{"招待费", "质检费", "菜金费", "劳动保护费", "差旅费", "临时设施摊销", "办公费",
                                                "上缴管理费", "税金", "其它各项支出"}));
@@ -64,7 +66,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, refusal);
         TestDb t(TestDb::Content::Seeded);
-        SubjectStore store(t.db(), finance::otherExpenseKind());
+        SubjectStore store(t.db(), kUser, finance::otherExpenseKind());
         const common::WriteOutcome outcome = store.add(name, QStringLiteral(" 规费 "));
         QVERIFY2(refusal.isEmpty() ? outcome.refusal.message.isEmpty() : outcome.refusal.message.startsWith(refusal.left(6)),
                  qPrintable(outcome.refusal.message));
@@ -82,7 +84,7 @@ private Q_SLOTS:
     void renameCarriesItsDocuments()
     {
         TestDb t(TestDb::Content::Seeded);
-        SubjectStore expenses(t.db(), finance::otherExpenseKind());
+        SubjectStore expenses(t.db(), kUser, finance::otherExpenseKind());
         QVERIFY(expenses.add(QStringLiteral("工程付款"), {}).ok);
         for (const auto* kind : {&finance::otherExpenseKind(), &finance::receiptKind()}) {
             finance::MoneyDocument d = mx::document(*kind);
@@ -128,12 +130,12 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, refusal);
         TestDb t(TestDb::Content::Seeded);
-        QVERIFY(SubjectStore(t.db(), finance::otherExpenseKind()).add(QStringLiteral("其它"), {}).ok);
-        QVERIFY(SubjectStore(t.db(), finance::receiptKind()).add(QStringLiteral("其它"), {}).ok);
+        QVERIFY(SubjectStore(t.db(), kUser, finance::otherExpenseKind()).add(QStringLiteral("其它"), {}).ok);
+        QVERIFY(SubjectStore(t.db(), kUser, finance::receiptKind()).add(QStringLiteral("其它"), {}).ok);
         QVERIFY(!mx::saveNew(t.db(), mx::maker(), finance::otherExpenseKind(), mx::document(finance::otherExpenseKind()))
                      .isEmpty());
         const int before = subjectRows(t.db(), name.trimmed());
-        const common::WriteOutcome outcome = SubjectStore(t.db(), mx::kindOf(kind)).remove(name);
+        const common::WriteOutcome outcome = SubjectStore(t.db(), kUser, mx::kindOf(kind)).remove(name);
         QCOMPARE(outcome.refusal.message, refusal);
         QCOMPARE(subjectRows(t.db(), name.trimmed()), refusal.isEmpty() ? before - 1 : before);
     }

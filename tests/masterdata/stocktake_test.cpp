@@ -5,6 +5,7 @@
 #include "dialogs/document_finder_dialog.h"
 #include "ui/window_registry.h"
 #include "scripted_prompter.h"
+#include "register_grants.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -47,6 +48,7 @@ common::Session keeper()
     session.personId = "000001";
     session.personName = "李四";
     session.stores = {1};
+    session.functionList = registerGrants();
     return session;
 }
 

@@ -4,6 +4,7 @@
 #include "common/fund_ledger.h"
 #include "review/review_service.h"
 
+#include "register_grants.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -46,7 +47,7 @@ common::Session user(const QString& name, bool reviewer = false)
     s.personName = name;
     s.sites = {kSite};
     s.stores = {1, 2};
-    s.functionList = QString(200, u'0');
+    s.functionList = registerGrants();
     if (reviewer)
         s.functionList[materials::kReceiptReviewFunction - 1] = u'1';
     return s;

@@ -5,6 +5,7 @@
 #include "materials/bulk_receipt_window.h"
 #include "modal_prompter.h"
 #include "scripted_prompter.h"
+#include "register_grants.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -40,6 +41,7 @@ common::Session clerk()
     session.personName = "张三";
     session.sites = {"一号工地"};
     session.stores = {1};
+    session.functionList = registerGrants();
     return session;
 }
 

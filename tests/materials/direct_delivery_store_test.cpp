@@ -4,6 +4,7 @@
 #include "common/fund_ledger.h"
 #include "review/review_kinds.h"
 
+#include "register_grants.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -54,7 +55,7 @@ common::Session user(const QString& name, bool reviewer = false)
     s.personName = name;
     s.sites = {kSite};
     s.stores = {1, 2};
-    s.functionList = QString(200, reviewer ? u'1' : u'0');
+    s.functionList = reviewer ? QString(200, u'1') : registerGrants();
     return s;
 }
 

@@ -3,6 +3,7 @@
 #include "materials/direct_delivery_window.h"
 #include "common/fund_ledger.h"
 #include "scripted_prompter.h"
+#include "register_grants.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "user_input.h"
@@ -41,6 +42,7 @@ common::Session clerk()
     session.personName = "张三";
     session.sites = {"一号工地"};
     session.stores = {1};
+    session.functionList = registerGrants();
     return session;
 }
 

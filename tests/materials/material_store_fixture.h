@@ -7,6 +7,7 @@
 #include "common/outcome.h"
 #include "common/session.h"
 #include "platform/db/db.h"
+#include "register_grants.h"
 
 #include <QDate>
 #include <QDebug>
@@ -27,7 +28,7 @@ inline void addStock(platform::Db& db, const char* stockRows)
             QString::fromUtf8(stockRows));
 }
 
-// A user of 一号工地 over both stores, without functions; the maker is
+// A user of 一号工地 over both stores who registers but decides nothing; the maker is
 // person 7, anyone else person 8.
 inline common::Session user(const QString& name = kMaker)
 {
@@ -36,7 +37,7 @@ inline common::Session user(const QString& name = kMaker)
     s.personName = name;
     s.sites = {kSite};
     s.stores = {1, 2};
-    s.functionList = QString(200, u'0');
+    s.functionList = registerGrants();
     return s;
 }
 

@@ -8,6 +8,7 @@
 #include "review/review_queues.h"
 #include "review/review_window.h"
 #include "scripted_prompter.h"
+#include "register_grants.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -43,7 +44,7 @@ common::Session user(const QString& id, const QString& name, const QList<int>& f
     session.personName = name;
     session.sites = {"一号工地"};
     session.stores = {1};
-    session.functionList = QString(170, '0');
+    session.functionList = registerGrants(QString(170, '0'));
     for (int f : functions)
         session.functionList[f - 1] = '1';
     return session;

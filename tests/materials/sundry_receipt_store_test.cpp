@@ -4,6 +4,7 @@
 #include "materials/sundry_receipt_store.h"
 #include "review/review_service.h"
 
+#include "register_grants.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -43,7 +44,7 @@ common::Session user(const QString& name, bool reviewer = false)
     s.personName = name;
     s.sites = {kSite};
     s.stores = {1, 2};
-    s.functionList = QString(200, u'0');
+    s.functionList = registerGrants();
     if (reviewer)
         s.functionList[materials::kSundryReceiptReviewFunction - 1] = u'1';
     return s;

@@ -6,6 +6,7 @@
 #include "materials/material_windows.h"
 #include "materials/sundry_receipt_window.h"
 #include "scripted_prompter.h"
+#include "register_grants.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "ui/window_registry.h"
@@ -56,6 +57,7 @@ common::Session clerk()
     session.personName = "张三";
     session.sites = {"一号工地", "二号工地"};
     session.stores = {1};
+    session.functionList = registerGrants();
     return session;
 }
 

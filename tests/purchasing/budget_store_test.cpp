@@ -2,6 +2,7 @@
 #include "common/write_scope.h"
 #include "purchasing/budget_store.h"
 
+#include "register_grants.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -26,6 +27,7 @@ common::Session person(const QString& name, const QString& id = QStringLiteral("
     s.personId = id;
     s.personName = name;
     s.sites = {kSite};
+    s.functionList = registerGrants();
     return s;
 }
 

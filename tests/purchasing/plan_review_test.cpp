@@ -6,6 +6,7 @@
 #include "review/review_lists.h"
 #include "review/review_service.h"
 #include "report_output.h"
+#include "common/store_rights.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -300,7 +301,7 @@ void PlanReviewTest::decisions()
     // Without the window's function nobody but the superuser decides.
     const common::Session outsider = user("赵六", {"一号工地"}, {});
     PlanReviewStore refused(t.db(), outsider, document, step);
-    QCOMPARE(act(refused, Action::Undo, number, {}).refusal.message, common::kNotPermitted);
+    QCOMPARE(act(refused, Action::Undo, number, {}).refusal.message, common::rightRefusalText(t.db(), refused.function()));
 }
 
 void PlanReviewTest::concurrentDecisionsOneWins_data()

@@ -2,6 +2,7 @@
 #include "purchase_contract_fixture.h"
 #include "purchasing/purchase_contract_review_store.h"
 #include "review/review_service.h"
+#include "common/store_rights.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -120,7 +121,8 @@ void PurchaseContractReviewTest::rightsAndSitesDecideInTheStore()
 
     const common::Session secondOnly = cf::user("王五", {"一号工地"}, {134});
     PurchaseContractReviewStore first(t.db(), secondOnly, 1);
-    QCOMPARE(first.decide("GXHT240315001", ReviewDecision::Pass, {}).refusal.message, common::kNotPermitted);
+    QCOMPARE(first.decide("GXHT240315001", ReviewDecision::Pass, {}).refusal.message,
+             common::rightRefusalText(t.db(), first.function()));
 
     const common::Session reviewer = cf::user("王五");
     PurchaseContractReviewStore store(t.db(), reviewer, 1);

@@ -31,6 +31,7 @@ ReviewKind testKind(int maxLevel = 2)
     kind.maxLevel = maxLevel;
     kind.twoColumnSets = true;
     kind.settled = review::SettledBy::OwnFlag;
+    kind.rights = &common::rights::kLoan;
     return kind;
 }
 
@@ -108,6 +109,7 @@ common::Session reviewer(const QString& name)
     session.personId = QStringLiteral("7");
     session.personName = name;
     session.sites = {kSite};
+    session.functionList = QString(166, u'1');
     return session;
 }
 

@@ -92,7 +92,37 @@ private Q_SLOTS:
     void writesStayInTheUsersSites();
     void archiveQueuesFollowTheirRights_data();
     void archiveQueuesFollowTheirRights();
+    void theFillerIsTheUser_data();
+    void theFillerIsTheUser();
 };
+
+void SiteRecordStoreTest::theFillerIsTheUser_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::newRow("safety inspection") << "AQ";
+    QTest::newRow("quality inspection") << "ZL";
+    QTest::newRow("minutes") << "HY";
+}
+
+// Who filled a record in is the user who added it, whatever the sheet
+// says, and an edit by the sheet does not change it: the register's list
+// of his own fillings finds it.
+void SiteRecordStoreTest::theFillerIsTheUser()
+{
+    QFETCH(QString, profile);
+    const RecordProfile& p = profileNamed(profile);
+    TestDb t;
+    addInspectionSites(t.db());
+    const common::Session session = userOf(QStringLiteral("张三"), {kSiteA});
+    SiteRecordStore store(t.db(), session, p);
+    const QString number = saved(store.save(recordOf(p, kSiteA, QStringLiteral("别人"))));
+    const QString stored = QStringLiteral("SELECT %1 FROM %2").arg(p.fillerColumn, p.table);
+    QCOMPARE(t->scalar(stored).toString(), session.personName);
+    SiteRecord shown = *store.load(number);
+    shown.values.insert(p.fillerColumn, QStringLiteral("又一人"));
+    QCOMPARE(saved(store.save(shown)), number);
+    QCOMPARE(t->scalar(stored).toString(), session.personName);
+}
 
 void SiteRecordStoreTest::listsFollowTheirRule_data()
 {

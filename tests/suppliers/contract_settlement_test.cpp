@@ -372,6 +372,27 @@ private Q_SLOTS:
         QCOMPARE(ContractSettlementStore(t.db(), both).openContracts(kWho), QStringList({kContract, elsewhere}));
     }
 
+    // The maker is the user who settles, whatever 经办制单人 says: the one
+    // typed there may not delete it, the user may.
+    void typedMakerIsIgnored()
+    {
+        TestDb t;
+        setUp(t.db());
+        const common::Session session = fx::user();
+        ContractSettlementStore store(t.db(), session);
+        ContractSettlement s = shown(store);
+        s.handler = QStringLiteral("李四");
+        const QString number = store.settle(s).number;
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 经办人 FROM 供应商结算表 WHERE 编号 = ?"), {number}).toString(),
+                 session.personName);
+        common::Session typed = fx::user();
+        typed.personName = QStringLiteral("李四");
+        QCOMPARE(ContractSettlementStore(t.db(), typed).remove(number, store.versionOf(number)).refusal.message,
+                 ContractSettlementStore::kNotMaker);
+        QVERIFY(store.remove(number, store.versionOf(number)).ok);
+    }
+
     // A statement failing midway leaves every row as it was.
     void failureMidwayLeavesNothing()
     {

@@ -181,6 +181,20 @@ private Q_SLOTS:
         QVERIFY(common::ledgerRows(t.db(), number).empty());
     }
 
+    // The maker is the user who settles, not the name typed as 经办制单人.
+    void typedMakerIsIgnored()
+    {
+        TestDb t;
+        const common::Session session = fx::user();
+        setUp(t.db());
+        SupplierSettlementStore store(t.db(), session);
+        SupplierSettlement s = settlement();
+        s.handler = QStringLiteral("李四");
+        const QString number = store.settle(s).number;
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(store.load(number)->handler, session.personName);
+    }
+
     // Two settlements the same day: deleting the first keeps what the
     // second marked, and deleting the second then gives back the original.
     void aLaterSettlementKeepsItsMarks()

@@ -1,0 +1,141 @@
+#include "common/store_rights.h"
+
+#include "common/messages.h"
+#include "common/session.h"
+#include "platform/db/db.h"
+
+#include <stdexcept>
+
+namespace common {
+
+namespace rights {
+// store, register, delete, review 1, review 2
+const StoreRights kBulkReceipt{"materials/bulk_receipt_store", 32, 0, 143};
+const StoreRights kSundryReceipt{"materials/sundry_receipt_store", 35, 0, 145};
+const StoreRights kBulkIssue{"materials/bulk_issue_store", 33};
+const StoreRights kSundryIssue{"materials/sundry_issue_store", 36};
+const StoreRights kBulkReturn{"materials/bulk_return_store", 34};
+const StoreRights kSundryReturn{"materials/sundry_return_store", 37};
+const StoreRights kBulkDirectDelivery{"materials/direct_delivery_store#大材直进直出表", 38, 0, 144};
+const StoreRights kSundryDirectDelivery{"materials/direct_delivery_store#零星材料直进直出表", 39, 0, 146};
+const StoreRights kLoss{"materials/loss_store", 45};
+const StoreRights kTransfer{"materials/transfer_store", 47};
+const StoreRights kStocktake{"masterdata/stocktake_store", 48};
+const StoreRights kBorrow{"materials/borrow_store", 42};
+const StoreRights kBorrowReturn{"materials/borrow_return_store", 43};
+const StoreRights kRentalNote{"rentals/rental_note_store", 40};
+
+const StoreRights kPurchasePlan{"purchasing/purchase_plan_store", 27, 0, 120, 121};
+const StoreRights kBudget{"purchasing/budget_store", 30, 0, 122, 123};
+const StoreRights kPurchaseContract{"purchasing/purchase_contract_store", 25, 0, 133, 134};
+
+const StoreRights kSupplierPayment{"suppliers/supplier_payment_store", 59, 0, 139, 140};
+const StoreRights kContractPayment{"suppliers/supplier_payment_store#供销合同", 61, 0, 135, 136};
+const StoreRights kSupplierSettlement{"suppliers/supplier_settlement_store", 60, 0, 141, 142};
+const StoreRights kContractSettlement{"suppliers/contract_settlement_store", 62, 0, 137, 138};
+
+const StoreRights kOtherExpense{"finance/money_document_store#其它支出表", 71, 0, 147, 148};
+const StoreRights kReceipt{"finance/money_document_store#入帐表", 56, 0, 159, 160};
+const StoreRights kOtherExpenseSubject{"finance/subject_store#其它支出", 70};
+const StoreRights kReceiptSubject{"finance/subject_store#入帐", 55};
+const StoreRights kLoan{"finance/loan_store", 66, 0, 153, 154};
+const StoreRights kRepayment{"finance/repayment_store", 67, 0, 155, 156};
+// The combined loan and repayment window's entry tabs.
+const StoreRights kLoanEntry{"finance/loan_repayment_entry#借款表", 0, 0, 0, 0, 21, "借款管理"};
+const StoreRights kRepaymentEntry{"finance/loan_repayment_entry#还款表", 0, 0, 0, 0, 22, "还款管理"};
+
+const StoreRights kFine{"employees/fine_store", 69, 0, 157, 158};
+const StoreRights kWageSlip{"employees/wage_store", 57, 0, 149, 150};
+const StoreRights kWageSheet{"employees/wage_sheet_store", 57, 0, 149, 150};
+const StoreRights kWageSettlement{"employees/wage_settlement_store", 58, 0, 151, 152};
+
+const StoreRights kWorksContract{"contracts/contract_store", 17, 0, 124, 125};
+const StoreRights kContractChange{"contracts/adjustment_store#合同变更表", 18, 0, 126};
+const StoreRights kContractReward{"contracts/adjustment_store#合同奖励表", 20, 0, 127};
+const StoreRights kContractClaim{"contracts/adjustment_store#合同索赔表", 19, 0, 128};
+const StoreRights kWorksPayment{"contracts/contract_payment_store", 63, 0, 129, 130};
+const StoreRights kWorksSettlement{"contracts/works_settlement_store", 64, 0, 131, 132};
+
+const StoreRights kAssetPurchase{"assets/fixed_asset_store#固定资产管理表", 51};
+const StoreRights kAssetStay{"assets/fixed_asset_store#固定资产折旧表", 52};
+const StoreRights kMachineryRental{"machinery/machinery_rental_store", 41};
+const StoreRights kHaulage{"machinery/haulage_store", 54};
+const StoreRights kSiteLog{"siterecords/site_log_store", 117};
+} // namespace rights
+
+int functionOf(const StoreRights& r, StoreAction action)
+{
+    switch (action) {
+    case StoreAction::Register: return r.registerFunction;
+    case StoreAction::Delete: return r.deleteFunction != 0 ? r.deleteFunction : r.registerFunction;
+    case StoreAction::Review1: return r.reviewFunction1;
+    case StoreAction::Review2: return r.reviewFunction2 != 0 ? r.reviewFunction2 : r.reviewFunction1;
+    }
+    return 0;
+}
+
+QString rightRefusalText(platform::Db& db, int function)
+{
+    const QString name =
+        db.scalar(QStringLiteral("SELECT FunctionName FROM 系统功能表 WHERE FunctionID = ?"), {function})
+            .toString()
+            .trimmed();
+    return name.isEmpty() ? kNotPermitted : QStringLiteral("您没有%1的权限！").arg(name);
+}
+
+std::optional<Refusal> functionRefusal(platform::Db& db, const Session& session, int function)
+{
+    if (session.isSuperuser() || (function > 0 && session.hasFunction(function)))
+        return std::nullopt;
+    return Refusal(function > 0 ? rightRefusalText(db, function) : kNotPermitted);
+}
+
+std::optional<Refusal> rightRefusal(platform::Db& db, const Session& session, const StoreRights& rights,
+                                    StoreAction action)
+{
+    const bool byPage = rights.grantedPage > 0 && (action == StoreAction::Register || action == StoreAction::Delete);
+    if (!byPage)
+        return functionRefusal(db, session, functionOf(rights, action));
+    // A page grant is the login's, the superuser's too.
+    if (session.grantedPages.contains(rights.grantedPage))
+        return std::nullopt;
+    return Refusal(QStringLiteral("您没有%1的权限！").arg(QString::fromUtf8(rights.pageCaption)));
+}
+
+void ensureRight(platform::Db& db, const Session& session, const StoreRights& rights, StoreAction action)
+{
+    if (auto refusal = rightRefusal(db, session, rights, action))
+        throw Refused(*refusal);
+}
+
+void ensureFunction(platform::Db& db, const Session& session, int function)
+{
+    if (auto refusal = functionRefusal(db, session, function))
+        throw Refused(*refusal);
+}
+
+void ensureDeclaredRight(platform::Db& db, const Session& session, const StoreRights* rights, const QString& table,
+                         StoreAction action)
+{
+    if (!rights)
+        throw std::logic_error("no rights declared for " + table.toStdString());
+    ensureRight(db, session, *rights, action);
+}
+
+const std::vector<const StoreRights*>& storeRightsCatalogue()
+{
+    using namespace rights;
+    static const std::vector<const StoreRights*> all{
+        &kBulkReceipt,      &kSundryReceipt,   &kBulkIssue,        &kSundryIssue,        &kBulkReturn,
+        &kSundryReturn,     &kBulkDirectDelivery, &kSundryDirectDelivery, &kLoss,       &kTransfer,
+        &kStocktake,        &kBorrow,          &kBorrowReturn,     &kRentalNote,         &kPurchasePlan,
+        &kBudget,           &kPurchaseContract, &kSupplierPayment, &kContractPayment,    &kSupplierSettlement,
+        &kContractSettlement, &kOtherExpense,  &kReceipt,          &kOtherExpenseSubject, &kReceiptSubject,
+        &kLoan,             &kRepayment,       &kLoanEntry,        &kRepaymentEntry,     &kFine,
+        &kWageSlip,         &kWageSheet,       &kWageSettlement,   &kWorksContract,      &kContractChange,
+        &kContractReward,   &kContractClaim,   &kWorksPayment,     &kWorksSettlement,    &kAssetPurchase,
+        &kAssetStay,        &kMachineryRental, &kHaulage,          &kSiteLog};
+    return all;
+}
+
+} // namespace common
