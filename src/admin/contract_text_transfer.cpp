@@ -232,17 +232,4 @@ std::optional<platform::FtpTarget> ftpTarget(platform::Db& db, const QString& da
     return ftpTarget(common::ReadFtpSettings(db), dataRoot, reason);
 }
 
-bool uploadContractText(platform::Db& db, platform::Prompter& prompter, ContractKind kind,
-                        const QString& contractNumber, const QString& dataRoot)
-{
-    return uploadContractText(common::ReadFtpSettings(db), prompter, kind, contractNumber, dataRoot);
-}
-
-bool downloadContractText(platform::Db& db, platform::Prompter& prompter, ContractKind kind,
-                          const QString& contractNumber, const QString& dataRoot, const QString& missingMessage)
-{
-    return downloadContractText(common::ReadFtpSettings(db), prompter, kind, contractNumber, dataRoot,
-                                missingMessage);
-}
-
 } // namespace admin

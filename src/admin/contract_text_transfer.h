@@ -75,15 +75,10 @@ bool viewContractText(const common::FtpSettings& settings, platform::Prompter& p
                       const QString& contractNumber, const QString& dataRoot = {},
                       const QString& missingMessage = {}, const TransferStatus& status = {});
 
-// The same with the settings stored in the database at this moment: a
-// transfer never uses a copy read earlier, so settings saved in FrmFTP
-// (on this or another workstation) take effect at the next transfer.
+// The FTP host of the settings stored in the database at this moment: a
+// transfer never uses a copy read earlier, so settings saved in FrmFTP (on
+// this or another workstation) take effect at the next transfer.
 std::optional<platform::FtpTarget> ftpTarget(platform::Db& db, const QString& dataRoot = {}, QString* reason = nullptr);
-bool uploadContractText(platform::Db& db, platform::Prompter& prompter, ContractKind kind,
-                        const QString& contractNumber, const QString& dataRoot = {});
-bool downloadContractText(platform::Db& db, platform::Prompter& prompter, ContractKind kind,
-                          const QString& contractNumber, const QString& dataRoot = {},
-                          const QString& missingMessage = {});
 
 inline const QString kFtpNoHost = QStringLiteral("FTP主机地址为空，请先设置FTP主机参数！");
 inline const QString kFtpBadPort = QStringLiteral("FTP主机端口号不正确，请检查FTP主机参数！");

@@ -60,4 +60,14 @@ inline QDate readDate(const QVariant& value)
     return date.isValid() ? date : QDate::fromString(value.toString().left(10), Qt::ISODate);
 }
 
+// A stored date as the text of its day, yyyy-MM-dd; empty for NULL. A text
+// that reads as no date shows as stored, to its first ten characters.
+inline QString storedDayText(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    const QDate date = value.toDate();
+    return date.isValid() ? date.toString(Qt::ISODate) : value.toString().left(10);
+}
+
 } // namespace common

@@ -23,4 +23,9 @@ QString rowVersion(const platform::Rows& rows, int row)
     return documentVersion(platform::Rows(rows.columns(), {rows.row(row)}));
 }
 
+QString rowVersion(const platform::Rows& rows, int row, int firstColumn)
+{
+    return documentVersion(platform::Rows(rows.columns().mid(firstColumn), {rows.row(row).mid(firstColumn)}));
+}
+
 } // namespace common

@@ -22,5 +22,9 @@ std::map<QString, QString> documentVersions(const platform::Rows& rows,
 // The version of one record (a row of its own, keyed by more than a number)
 // from the row a list or a load read with its values: every column of it.
 QString rowVersion(const platform::Rows& rows, int row);
+// The same from a read that puts the columns it shows first: the version
+// of the record's own columns, from `firstColumn` on, which a read of the
+// whole record (SELECT *, as SingleRowDocuments reads it) gives too.
+QString rowVersion(const platform::Rows& rows, int row, int firstColumn);
 
 } // namespace common

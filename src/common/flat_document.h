@@ -52,6 +52,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace common {
@@ -137,6 +139,23 @@ std::optional<Refusal> repeatedLineProblem(const std::vector<Line>& lines, const
             return Refusal{QStringLiteral("第%1行：%2%3重复，请检查！").arg(int(i) + 1).arg(what, lines[i].number),
                            QStringLiteral("lines"), int(i) + 1, true};
         seen.insert(lines[i].number);
+    }
+    return std::nullopt;
+}
+
+// Two lines of one material are one line typed twice: refused at the
+// second ("材料‘…’重复,请检查!"). Name and 规格 are compared as a pair,
+// each on its own ("AB" with "C" is not "A" with "BC"); `pairOf` gives a
+// line's trimmed pair, nothing for a line that does not count.
+template <class Line, class PairOf>
+std::optional<Refusal> repeatedMaterialProblem(const std::vector<Line>& lines, PairOf pairOf)
+{
+    std::set<std::pair<QString, QString>> seen;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::optional<std::pair<QString, QString>> key = pairOf(lines[i]);
+        if (key && !seen.insert(*key).second)
+            return Refusal{QStringLiteral("材料‘%1’重复,请检查!").arg(key->first + key->second), QStringLiteral("lines"),
+                           int(i) + 1};
     }
     return std::nullopt;
 }

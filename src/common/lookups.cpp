@@ -208,4 +208,9 @@ QStringList EmployeeNames(platform::Db& db, const Session& session, Namesakes na
         .texts();
 }
 
+QStringList DepartmentNames(platform::Db& db)
+{
+    return db.query(QStringLiteral("SELECT DISTINCT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称")).texts();
+}
+
 } // namespace common

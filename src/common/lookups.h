@@ -74,4 +74,8 @@ std::optional<int> WarehouseIdByName(platform::Db& db, const QString& name);
 enum class Namesakes { Once, Repeated };
 QStringList EmployeeNames(platform::Db& db, const Session& session, Namesakes namesakes = Namesakes::Once);
 
+// Every department (工种) once, by name: the lists a wage or staff window
+// picks a department from.
+QStringList DepartmentNames(platform::Db& db);
+
 } // namespace common

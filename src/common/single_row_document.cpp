@@ -9,10 +9,34 @@ namespace common {
 using common::Refused;
 using platform::Db;
 
+QString SingleRowDocuments::keyCondition() const
+{
+    const QStringList columns = table_.keyColumns.isEmpty() ? QStringList{table_.numberColumn} : table_.keyColumns;
+    QStringList terms;
+    for (const QString& column : columns)
+        terms << Db::checkedIdentifier(column) + QStringLiteral(" = ?");
+    return terms.join(QStringLiteral(" AND "));
+}
+
 QString SingleRowDocuments::versionOf(const QString& number)
 {
-    return common::recordVersion(db_, table_.table, Db::checkedIdentifier(table_.numberColumn) + QStringLiteral(" = ?"),
-                                 {number.trimmed()});
+    return versionOf(QVariantList{number.trimmed()});
+}
+
+QString SingleRowDocuments::versionOf(const QVariantList& key)
+{
+    return common::recordVersion(db_, table_.table, keyCondition(), key);
+}
+
+StoredRow SingleRowDocuments::openStored(const QVariantList& key, const QString& shownVersion)
+{
+    QStringList lockKey;
+    for (const QVariant& value : key)
+        lockKey << value.toString().trimmed();
+    StoredRow stored;
+    stored.number = lockKey.value(0);
+    guardStored(stored, key, lockKey.join(u'/'), shownVersion);
+    return stored;
 }
 
 StoredRow SingleRowDocuments::open(const QString& numberText, const QString& shownVersion,
@@ -35,11 +59,20 @@ StoredRow SingleRowDocuments::open(const QString& numberText, const QString& sho
         stored.maker = common::newDocumentMaker(session_);
         return stored;
     }
+    guardStored(stored, {stored.number}, stored.number, shownVersion);
+    if (beforeChange)
+        beforeChange(db_, stored.number);
+    return stored;
+}
+
+void SingleRowDocuments::guardStored(StoredRow& stored, const QVariantList& key, const QString& lockKey,
+                                     const QString& shownVersion)
+{
     // The lock first: what is read next stays as read until the commit.
-    db_.lockDocument(table_.table, stored.number);
-    stored.row = db_.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY 1")
-                               .arg(Db::checkedIdentifier(table_.table), Db::checkedIdentifier(table_.numberColumn)),
-                           {stored.number});
+    db_.lockDocument(table_.table, lockKey);
+    stored.row = db_.query(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY 1").arg(Db::checkedIdentifier(table_.table), keyCondition()),
+        key);
     if (stored.row.isEmpty() || common::documentVersion(stored.row) != shownVersion)
         throw Refused(common::kStaleDocument);
     // The stored row decides whose the document is, not the screen.
@@ -54,9 +87,6 @@ StoredRow SingleRowDocuments::open(const QString& numberText, const QString& sho
         stored.maker = platform::textOf(stored.row.value(0, table_.makerColumn)).trimmed();
     if (stored.maker != session_.personName && !session_.isSuperuser())
         throw Refused(table_.notMaker);
-    if (beforeChange)
-        beforeChange(db_, stored.number);
-    return stored;
 }
 
 } // namespace common

@@ -14,6 +14,8 @@
 #include "common/write_scope.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 namespace common { class Session; }
 namespace platform { class Db; }
@@ -30,6 +32,10 @@ struct SingleRowTable {
     QString siteColumn = QStringLiteral("工地名称");
     // Who may save and delete (common/store_rights.h), checked first.
     const StoreRights* rights = nullptr;
+    // The columns that name one row when the number alone does not: a
+    // document counted per contract is its 合同编号 and its 机器编号.
+    // Empty: the number column.
+    QStringList keyColumns = {};
 };
 
 struct StoredRow {
@@ -55,7 +61,18 @@ public:
     StoredRow open(const QString& number, const QString& shownVersion, const common::WriteScope& scope,
                    const common::BeforeChange& beforeChange, Purpose purpose = Purpose::Save);
 
+    // The same for a stored row named by the table's key columns, one value
+    // each: lock, a screen older than the row, the row's site, its maker.
+    // A new row of such a table is the caller's (its serial is no series').
+    QString versionOf(const QVariantList& key);
+    StoredRow openStored(const QVariantList& key, const QString& shownVersion);
+
 private:
+    QString keyCondition() const;
+    // Reads the row under its lock and refuses as `open` does.
+    void guardStored(StoredRow& stored, const QVariantList& key, const QString& lockKey,
+                     const QString& shownVersion);
+
     platform::Db& db_;
     const common::Session& session_;
     SingleRowTable table_;

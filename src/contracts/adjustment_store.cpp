@@ -1,6 +1,7 @@
 #include "contracts/adjustment_store.h"
 
 #include "common/document_versions.h"
+#include "common/single_row_document.h"
 #include "common/flat_document.h"
 #include "common/messages.h"
 #include "common/names.h"
@@ -112,8 +113,20 @@ Adjustment adjustmentOfRow(const platform::Rows& rows, int r, const AdjustmentCo
         doc.values[config.fields[size_t(i)].column] =
             config.fields[size_t(i)].number && !v.isNull() ? common::plainNumber(v.toDouble()) : platform::textOf(v).trimmed();
     }
-    doc.version = common::rowVersion(rows, r);
+    doc.version = common::rowVersion(rows, r, kCommonColumnCount + int(config.fields.size()));
     return doc;
+}
+
+// A claim, reward or change is one row named by its contract and its
+// serial on it; its maker is the 项目经理 who registered it.
+common::SingleRowDocuments adjustmentDocuments(Db& db, const common::Session& session, const AdjustmentConfig& config)
+{
+    common::SingleRowTable t;
+    t.table = config.table;
+    t.notMaker = AdjustmentStore::kNotMaker;
+    t.makerColumn = QStringLiteral("项目经理");
+    t.keyColumns = {QStringLiteral("合同编号"), QStringLiteral("机器编号")};
+    return common::SingleRowDocuments(db, session, t);
 }
 
 } // namespace
@@ -155,27 +168,17 @@ std::optional<Refusal> AdjustmentStore::permitted() const
 
 int AdjustmentStore::previewSerial(const QString& contract)
 {
-    return db_.scalar(QStringLiteral("SELECT COALESCE(MAX(机器编号), 0) + 1 FROM %1 WHERE 合同编号 = ?")
-                          .arg(Db::checkedIdentifier(config_.table)),
-                      {contract.trimmed()})
-        .toInt();
+    return nextContractSerial(db_, config_.table, contract);
 }
 
 QStringList AdjustmentStore::contractsOfSite(const QString& site, bool effectiveOnly)
 {
-    const common::SqlFragment scope = session_.projectScope();
-    return db_.query(QStringLiteral("SELECT 编号 FROM 合同表 WHERE 工程名称 = ? AND %1 %2 ORDER BY 编号")
-                         .arg(effectiveOnly ? QStringLiteral("状态 = 1 AND") : QString(), scope.sql),
-                     QVariantList{site.trimmed()} + scope.params)
-        .texts();
+    return contracts::contractsOfSite(db_, session_, site, effectiveOnly);
 }
 
 QString AdjustmentStore::partyBOf(const QString& contract)
 {
-    return platform::textOf(db_.scalar(QStringLiteral("SELECT p.分包商名称 FROM 合同表 h JOIN 分包商 p ON p.编号 = h.乙方编号 "
-                                                      "WHERE h.编号 = ?"),
-                                       {contract.trimmed()}))
-        .trimmed();
+    return partyBName(db_, contract);
 }
 
 std::optional<std::pair<QString, QString>> AdjustmentStore::claimItem(const QString& name)
@@ -273,8 +276,6 @@ int AdjustmentStore::levelOf(const QString& site)
 
 void AdjustmentStore::refuseUnchangeable(const Adjustment& stored) const
 {
-    if (!session_.isSuperuser() && stored.maker != session_.personName)
-        throw Refused(kNotMaker);
     if (stored.reviewState == review::kPassed)
         throw Refused(review::kFrozenRefusal);
 }
@@ -316,10 +317,9 @@ common::SaveOutcome AdjustmentStore::save(const Adjustment& doc)
                      values);
             return common::SaveOutcome::done(QString::number(serial), level);
         }
+        adjustmentDocuments(db_, session_, config_).openStored({contract->number, serial}, doc.version);
         const std::optional<Adjustment> stored = load(contract->number, serial);
         if (!stored)
-            throw Refused(common::kStaleDocument);
-        if (stored->version != doc.version)
             throw Refused(common::kStaleDocument);
         refuseUnchangeable(*stored);
         QStringList assignments;
@@ -341,11 +341,11 @@ common::WriteOutcome AdjustmentStore::remove(const QString& contract, int serial
         return common::WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
         const std::optional<ContractRow> row = lockContract(db_, contract);
-        const std::optional<Adjustment> stored = load(contract, serial);
-        if (!row || !stored)
+        if (!row)
             throw Refused(common::kStaleDocument);
-        common::ensureWriteScope(db_, session_, common::WriteScope{stored->site});
-        if (stored->version != version)
+        adjustmentDocuments(db_, session_, config_).openStored({row->number, serial}, version);
+        const std::optional<Adjustment> stored = load(row->number, serial);
+        if (!stored)
             throw Refused(common::kStaleDocument);
         refuseUnchangeable(*stored);
         if (!row->open)

@@ -1,6 +1,7 @@
 #include "contracts/contract_payment_store.h"
 
 #include "common/document_versions.h"
+#include "common/single_row_document.h"
 #include "common/chinese_amount.h"
 #include "common/fund_ledger.h"
 #include "common/messages.h"
@@ -32,6 +33,20 @@ const QString kPaymentKey = QStringLiteral("合同编号 = ? AND 机器编号 = 
 const QString kPaymentColumns = QStringLiteral(
     "合同编号, 机器编号, 姓名, 付款类别, 金额, 大写, 付款方式, 银行, 银行帐号, 票据编号, 备注, 制单人, 发生日期, "
     "工地名称, 审核状态, 审核人, 审核日期, 审核意见, 审核状态2, 审核人2, 审核日期2, 审核意见2, 状态, 级别");
+
+// The columns a list shows, before the whole row the version is taken from.
+const int kPaymentColumnCount = int(kPaymentColumns.count(u',')) + 1;
+
+// A payment is one row named by its contract and its serial on it.
+common::SingleRowDocuments paymentDocuments(Db& db, const common::Session& session)
+{
+    common::SingleRowTable t;
+    t.table = QStringLiteral("合同付款表");
+    t.notMaker = ContractPaymentStore::kNotMaker;
+    t.makerColumn = QStringLiteral("制单人");
+    t.keyColumns = {QStringLiteral("合同编号"), QStringLiteral("机器编号")};
+    return common::SingleRowDocuments(db, session, t);
+}
 
 const review::ReviewKind& paymentReviewKind()
 {
@@ -94,7 +109,7 @@ StoredContractPayment paymentOfRow(const platform::Rows& rows, int r)
     s.opinion2 = text(21);
     s.effective = rows.at(r, 22).toInt() != 0;
     s.level = rows.at(r, 23).toInt();
-    p.version = common::rowVersion(rows, r);
+    p.version = common::rowVersion(rows, r, kPaymentColumnCount);
     return s;
 }
 
@@ -278,17 +293,12 @@ std::optional<Refusal> ContractPaymentStore::missingRight() const
 
 QStringList ContractPaymentStore::contractsOfSite(const QString& site)
 {
-    const common::SqlFragment scope = session_.projectScope();
-    return db_.query(QStringLiteral("SELECT 编号 FROM 合同表 WHERE 工程名称 = ? AND 状态 = 1 AND %1 ORDER BY 编号").arg(scope.sql),
-                     QVariantList{site.trimmed()} + scope.params)
-        .texts();
+    return contracts::contractsOfSite(db_, session_, site);
 }
 
 int ContractPaymentStore::previewSerial(const QString& contract)
 {
-    return db_.scalar(QStringLiteral("SELECT COALESCE(MAX(机器编号), 0) + 1 FROM 合同付款表 WHERE 合同编号 = ?"),
-                      {contract.trimmed()})
-        .toInt();
+    return nextContractSerial(db_, QStringLiteral("合同付款表"), contract);
 }
 
 ContractPick ContractPaymentStore::pickContract(const QString& contract, const QString& kind)
@@ -296,8 +306,7 @@ ContractPick ContractPaymentStore::pickContract(const QString& contract, const Q
     ContractPick pick;
     const std::optional<ContractRow> row = readContract(db_, contract);
     if (row)
-        pick.party = platform::textOf(db_.scalar(QStringLiteral("SELECT 分包商名称 FROM 分包商 WHERE 编号 = ?"), {row->partyB}))
-                         .trimmed();
+        pick.party = partyBName(db_, row->number);
     if (pick.party.isEmpty())
         return pick;
     pick.nextSerial = previewSerial(contract);
@@ -428,8 +437,6 @@ std::optional<Refusal> ContractPaymentStore::checkEntry(const ContractPayment& p
 
 void ContractPaymentStore::refuseUnchangeable(const StoredContractPayment& stored, bool contractOpen) const
 {
-    if (!session_.isSuperuser() && stored.maker != session_.personName)
-        throw Refused(kNotMaker);
     if (stored.state1 == review::kPassed || stored.state2 == review::kPassed)
         throw Refused(review::kFrozenRefusal);
     // The settlement counted the advances the contract had.
@@ -453,18 +460,15 @@ common::SaveOutcome ContractPaymentStore::save(const ContractPayment& p)
         QString party;
         double countedBefore = 0;
         if (p.serial != 0) {
+            paymentDocuments(db_, session_).openStored({contract->number, p.serial}, p.version);
             stored = load(contract->number, p.serial);
             if (!stored)
-                throw Refused(common::kStaleDocument);
-            if (stored->payment.version != p.version)
                 throw Refused(common::kStaleDocument);
             refuseUnchangeable(*stored, contract->open);
             kind = stored->payment.kind;
             countedBefore = stored->payment.amount.toDouble();
         } else {
-            party = platform::textOf(db_.scalar(QStringLiteral("SELECT 分包商名称 FROM 分包商 WHERE 编号 = ?"),
-                                                {contract->partyB}))
-                        .trimmed();
+            party = partyBName(db_, contract->number);
             if (party.isEmpty())
                 throw Refused(kPartyMissing, F::kContract);
         }
@@ -497,11 +501,11 @@ common::WriteOutcome ContractPaymentStore::remove(const QString& contract, int s
         return common::WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
         const std::optional<ContractRow> row = lockContract(db_, contract);
-        const std::optional<StoredContractPayment> stored = row ? load(row->number, serial) : std::nullopt;
-        if (!stored)
+        if (!row)
             throw Refused(common::kStaleDocument);
-        common::ensureWriteScope(db_, session_, common::WriteScope{stored->payment.site, F::kSite, true});
-        if (stored->payment.version != version)
+        paymentDocuments(db_, session_).openStored({row->number, serial}, version);
+        const std::optional<StoredContractPayment> stored = load(row->number, serial);
+        if (!stored)
             throw Refused(common::kStaleDocument);
         refuseUnchangeable(*stored, row->open);
         removePaymentLedgerRow(db_, row->number, serial);

@@ -1,6 +1,7 @@
 #include "contracts/contract_seam.h"
 
 #include "common/lookups.h"
+#include "common/session.h"
 #include "platform/db/db.h"
 
 namespace contracts {
@@ -43,6 +44,31 @@ std::optional<ContractRow> lockContract(Db& db, const QString& number)
     // document on the contract waits for them, and they for it.
     db.lockDocument(QStringLiteral("合同表"), number.trimmed());
     return readRow(db, number, db.lockingClause());
+}
+
+QString partyBName(Db& db, const QString& contractNumber)
+{
+    return platform::textOf(db.scalar(QStringLiteral("SELECT p.分包商名称 FROM 合同表 h JOIN 分包商 p ON p.编号 = h.乙方编号 "
+                                                     "WHERE h.编号 = ?"),
+                                      {contractNumber.trimmed()}))
+        .trimmed();
+}
+
+int nextContractSerial(Db& db, const QString& table, const QString& contractNumber)
+{
+    return db.scalar(QStringLiteral("SELECT COALESCE(MAX(机器编号), 0) + 1 FROM %1 WHERE 合同编号 = ?")
+                         .arg(Db::checkedIdentifier(table)),
+                     {contractNumber.trimmed()})
+        .toInt();
+}
+
+QStringList contractsOfSite(Db& db, const common::Session& session, const QString& site, bool effectiveOnly)
+{
+    const common::SqlFragment scope = session.projectScope();
+    return db.query(QStringLiteral("SELECT 编号 FROM 合同表 WHERE 工程名称 = ? AND %1 %2 ORDER BY 编号")
+                        .arg(effectiveOnly ? QStringLiteral("状态 = 1 AND") : QString(), scope.sql),
+                    QVariantList{site.trimmed()} + scope.params)
+        .texts();
 }
 
 std::optional<ContractRow> readContract(Db& db, const QString& number)

@@ -12,10 +12,12 @@
 //     table to the list here.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 #include <vector>
 
+namespace common { class Session; }
 namespace platform { class Db; }
 
 namespace contracts {
@@ -44,6 +46,18 @@ struct ContractRow {
 std::optional<ContractRow> lockContract(platform::Db& db, const QString& number);
 // The same row unlocked, for display.
 std::optional<ContractRow> readContract(platform::Db& db, const QString& number);
+
+// The name of the contract's party B (分包商名称); empty when the contract or
+// its party is gone.
+QString partyBName(platform::Db& db, const QString& contractNumber);
+// The serial the next document of `table` on the contract gets (its
+// 机器编号, counted per contract from 1). Under the contract's lock inside
+// a save it is the serial that save writes; outside one, a preview.
+int nextContractSerial(platform::Db& db, const QString& table, const QString& contractNumber);
+// The numbers of the site's contracts in the user's project scope, only
+// the effective ones unless `effectiveOnly` is false, in number order.
+QStringList contractsOfSite(platform::Db& db, const common::Session& session, const QString& site,
+                            bool effectiveOnly = true);
 
 // True while the contract has no settlement (common::contractOpen).
 bool contractOpen(platform::Db& db, const QString& number);

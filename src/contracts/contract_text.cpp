@@ -1,19 +1,11 @@
 #include "contracts/contract_text.h"
 
-#include "admin/contract_text_transfer.h"
-#include "common/ftp_settings.h"
-#include "common/messages.h"
-#include "common/read_or.h"
-#include "common/session.h"
-#include "platform/db/db.h"
 #include "platform/docx.h"
 #include "platform/paths.h"
-#include "platform/prompter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace contracts {
 
@@ -57,25 +49,10 @@ QList<platform::BookmarkText> bookmarkTexts(const ContractTextFields& f)
 
 ContractText::ContractText(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                            QString dataRoot, QString shareRoot)
-    : db_(db), prompter_(prompter), session_(session), dataRoot_(std::move(dataRoot)), shareRoot_(std::move(shareRoot))
+    : ContractTextFiles(db, prompter, session, {.kind = ContractKind::Main, .table = QStringLiteral("合同表")},
+                        std::move(dataRoot))
+    , shareRoot_(std::move(shareRoot))
 {
-}
-
-QString ContractText::dataRoot() const
-{
-    return dataRoot_.isEmpty() ? platform::AppPaths::dataRoot() : dataRoot_;
-}
-
-QString ContractText::localPath(const QString& number) const
-{
-    const auto paths = admin::contractTextPaths(ContractKind::Main, number, dataRoot_);
-    return paths ? paths->uploadFile : QString();
-}
-
-bool ContractText::exists(const QString& number) const
-{
-    const QString path = localPath(number);
-    return !path.isEmpty() && QFileInfo::exists(path);
 }
 
 QString ContractText::templatePath()
@@ -125,81 +102,6 @@ bool ContractText::generate(const ContractTextFields& fields, QString* error)
         return false;
     }
     return QFile::rename(fresh, path);
-}
-
-bool ContractText::makeEmpty(const QString& number)
-{
-    const QString path = localPath(number);
-    if (path.isEmpty())
-        return false;
-    if (QFileInfo::exists(path))
-        return true;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return platform::writeEmptyDocument(path);
-}
-
-bool ContractText::open(const QString& number)
-{
-    const QString path = localPath(number);
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return false;
-    // Without a program for .docx nothing would show: the user is told
-    // where the text lies.
-    if (!prompter_.openUrl(QUrl::fromLocalFile(path)))
-        prompter_.tell(common::kNoProgramToOpen.arg(QDir::toNativeSeparators(path)));
-    return true;
-}
-
-QString ContractText::storedMaker(const QString& number)
-{
-    const platform::Rows rows = db_.query(QStringLiteral("SELECT 制单人 FROM 合同表 WHERE 编号 = ?"), {number.trimmed()});
-    return rows.isEmpty() ? QString() : platform::textOf(rows.at(0, 0)).trimmed();
-}
-
-bool ContractText::upload(const QString& number, const QString& makerOnScreen)
-{
-    // A saved contract's text belongs to its stored maker, whatever the screen says.
-    const QString stored = common::readOr([&] { return storedMaker(number); }, QString());
-    const QString maker = stored.isEmpty() ? makerOnScreen.trimmed() : stored;
-    if (maker != session_.personName && !session_.isSuperuser()) {
-        prompter_.tell(kNotMaker);
-        return false;
-    }
-    if (number.trimmed().isEmpty()) {
-        prompter_.tell(kNoContract);
-        return false;
-    }
-    if (!exists(number)) {
-        prompter_.tell(kNoLocalText);
-        return false;
-    }
-    const common::FtpSettings settings =
-        common::readOr([&] { return common::ReadFtpSettings(db_); }, common::FtpSettings());
-    if (settings.host.trimmed().isEmpty()) {
-        prompter_.tell(kNoFtpHost);
-        return false;
-    }
-    return admin::uploadContractText(settings, prompter_, ContractKind::Main, number, dataRoot_, status_);
-}
-
-bool ContractText::download(const QString& number)
-{
-    if (number.trimmed().isEmpty()) {
-        prompter_.tell(kNoContract);
-        return false;
-    }
-    const common::FtpSettings settings =
-        common::readOr([&] { return common::ReadFtpSettings(db_); }, common::FtpSettings());
-    return admin::downloadContractText(settings, prompter_, ContractKind::Main, number, dataRoot_, kRemoteMissing,
-                                       status_);
-}
-
-bool ContractText::openFetched(const QString& number)
-{
-    const common::FtpSettings settings =
-        common::readOr([&] { return common::ReadFtpSettings(db_); }, common::FtpSettings());
-    return admin::viewContractText(settings, prompter_, ContractKind::Main, number, dataRoot_, kRemoteMissing,
-                                   status_);
 }
 
 } // namespace contracts

@@ -143,11 +143,11 @@ ContractRegister::ContractRegister(platform::Db& db, platform::Prompter& prompte
     // 扫描件 stands before 重置 on the frame's toolbar; 模板修复 and the
     // transfer indicator at its end.
     auto* toolbar = findChild<QToolBar*>(QStringLiteral("Toolbar1"));
-    toolbar->insertWidget(toolbar->actions().value(4), textButton_)->setObjectName(kTextMenu);
+    toolbar->insertWidget(toolbar->actions().value(4), textMenu_.button)->setObjectName(kTextMenu);
     QAction* repair = toolbar->addAction(kRepair);
     repair->setObjectName(kRepair);
     connect(repair, &QAction::triggered, this, &ContractRegister::repairTemplate);
-    toolbar->addWidget(indicator_);
+    toolbar->addWidget(textMenu_.strip);
 }
 
 ContractRegister::~ContractRegister() = default;
@@ -174,24 +174,10 @@ QWidget* ContractRegister::buildEntryPanel()
     lines_ = grid_->table();
     connect(grid_, &common::LineGrid::edited, this, &ContractRegister::showTotal);
 
-    QGridLayout* header = header_.layout(0);
-    header->addWidget(stateLabel(), 0, 0);
-    auto* title = new QLabel(QStringLiteral("<b>合 同 登 记</b>"));
-    title->setAlignment(Qt::AlignCenter);
-    header->addWidget(title, 0, 1, 1, 3);
-    auto* note = new QLabel(QStringLiteral("(此处填写，不能超过250个字符，如果确实很多，可以在保存后word合同中填写)"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->addLayout(header);
-    layout->addLayout(buildLineButtons());
-    layout->addWidget(lines_, 1);
-    layout->addLayout(header_.layout(1));
-    layout->addWidget(note);
-    layout->addWidget(reviewPanel());
-
-    indicator_ = common::makeButton(QStringLiteral("Cd"), QString());
-    indicator_->hide();
-    text_.setStatus(admin::statusOn(indicator_));
-    buildTextButton();
+    admin::layOutContractPanel(panel, {.header = header_.layout(0), .state = stateLabel(), .title = QStringLiteral("合 同 登 记"),
+                                       .lineButtons = buildLineButtons(), .lines = lines_,
+                                       .below = header_.layout(1), .review = reviewPanel()});
+    buildTextMenu();
     return panel;
 }
 
@@ -216,22 +202,16 @@ QLayout* ContractRegister::buildLineButtons()
     return row;
 }
 
-void ContractRegister::buildTextButton()
+void ContractRegister::buildTextMenu()
 {
-    textButton_ = new QToolButton;
-    textButton_->setObjectName(kTextMenu);
-    textButton_->setText(kTextMenu);
-    textButton_->setPopupMode(QToolButton::MenuButtonPopup);
-    auto* menu = new QMenu(textButton_);
-    for (const QString& entry : {kOpenText, kDownloadText, kUploadText}) {
-        QAction* action = menu->addAction(entry);
-        action->setObjectName(entry);
-        connect(action, &QAction::triggered, this, [this, entry] { runTextCommand(entry); });
-        if (entry == kUploadText)
-            uploadEntry_ = action;
-    }
-    textButton_->setMenu(menu);
-    connect(textButton_, &QToolButton::clicked, this, [this] { reviewPanel()->hide(); });
+    textMenu_ = admin::makeContractTextMenu(
+        text_, {.entries = {kOpenText, kDownloadText, kUploadText},
+                .beforeCommand = [this] { finishEditing(); },
+                .number = [this] { return header_.text(QStringLiteral("number")); },
+                .maker = [this] { return header_.text(QStringLiteral("maker")); },
+                .openText = [this](const QString& number) { openText(number); },
+                .clicked = [this] { reviewPanel()->hide(); }});
+    uploadEntry_ = textMenu_.entry(kUploadText);
 }
 
 void ContractRegister::pickParty(bool partyA)
@@ -292,30 +272,20 @@ void ContractRegister::textAfterSave(const QString& number)
         text_.open(number);
 }
 
-void ContractRegister::runTextCommand(const QString& entry)
+// A sub-contract's text is made from what is shown when there is none; a
+// main contract's starts empty.
+void ContractRegister::openText(const QString& number)
 {
-    finishEditing();
-    const QString number = header_.text(QStringLiteral("number"));
-    if (entry == kOpenText) {
-        if (number.isEmpty()) {
-            prompter().tell(ContractText::kNoContract);
-            return;
-        }
-        if (header_.text(QStringLiteral("kind")) == kSubcontract) {
-            if ((text_.exists(number) ? text_.open(number) : generateText()) == false && !text_.exists(number))
-                prompter().tell(kTextFailed);
-        } else if (text_.makeEmpty(number)) {
-            text_.open(number);
-        }
+    if (number.isEmpty()) {
+        prompter().tell(ContractText::kNoContract);
         return;
     }
-    bool done = false;
-    if (entry == kUploadText)
-        done = text_.upload(number, header_.text(QStringLiteral("maker")));
-    else if (entry == kDownloadText)
-        done = text_.download(number);
-    indicator_->setText(done ? kUploaded : QString());
-    indicator_->hide();
+    if (header_.text(QStringLiteral("kind")) == kSubcontract) {
+        if ((text_.exists(number) ? text_.open(number) : generateText()) == false && !text_.exists(number))
+            prompter().tell(kTextFailed);
+    } else if (text_.makeEmpty(number)) {
+        text_.open(number);
+    }
 }
 
 void ContractRegister::repairTemplate()

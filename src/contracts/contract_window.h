@@ -7,6 +7,7 @@
 // its query panel, the 扫描件 drop-down of the contract's Word text and
 // 模板修复.
 
+#include "admin/transfer_strip.h"
 #include "common/names.h"
 #include "contracts/contract_query_dialog.h"
 #include "contracts/contract_store.h"
@@ -51,11 +52,11 @@ public:
     static inline const QString kName = names::window::kContracts;
     static inline const QString kCaption = QStringLiteral("工程合同登记");
     static inline const QString kDigitsOnly = QStringLiteral("必须为数字");
-    static inline const QString kTextMenu = QStringLiteral("扫描件");
-    static inline const QString kOpenText = QStringLiteral("本地合同文本");
-    static inline const QString kDownloadText = QStringLiteral("下载合同文本");
-    static inline const QString kUploadText = QStringLiteral("上传合同文本");
-    static inline const QString kUploaded = QStringLiteral("上传服务器成功！");
+    static inline const QString& kTextMenu = admin::kTextMenu;
+    static inline const QString& kOpenText = admin::kOpenText;
+    static inline const QString& kDownloadText = admin::kDownloadText;
+    static inline const QString& kUploadText = admin::kUploadText;
+    static inline const QString& kUploaded = admin::kUploaded;
     static inline const QString kRepair = QStringLiteral("模板修复");
     static inline const QString kAskRepair = QStringLiteral("这是修复扫描件或生成的合同文本显示不正常，您确认要修复吗？");
     static inline const QString kRepaired = QStringLiteral("修复成功！");
@@ -87,10 +88,10 @@ protected:
 
 private:
     QWidget* buildEntryPanel();
-    void buildTextButton();
+    void buildTextMenu();
     QLayout* buildLineButtons();
     void pickParty(bool partyA);
-    void runTextCommand(const QString& entry);
+    void openText(const QString& number);
     void repairTemplate();
     void textAfterSave(const QString& number);
     bool generateText();
@@ -113,9 +114,8 @@ private:
     QLineEdit* total_ = nullptr;
     common::LineGrid* grid_ = nullptr;
     QTableWidget* lines_ = nullptr;
-    QToolButton* textButton_ = nullptr;
+    admin::ContractTextMenu textMenu_;
     QAction* uploadEntry_ = nullptr;
-    QPushButton* indicator_ = nullptr;   // Cd: shows a transfer under way
 };
 
 } // namespace contracts

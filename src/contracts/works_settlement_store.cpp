@@ -105,11 +105,6 @@ std::optional<Refusal> settlementChoiceProblem(Db& db, const common::Session& se
     return std::nullopt;
 }
 
-QString settlementPartyName(Db& db, const QString& partyNumber)
-{
-    return platform::textOf(db.scalar(QStringLiteral("SELECT 分包商名称 FROM 分包商 WHERE 编号 = ?"), {partyNumber})).trimmed();
-}
-
 // The contract's lines in their stored order, a null or 0 actual figure
 // shown as the agreed one.
 std::vector<WorksSettlementLine> settlementLinesOf(Db& db, const QString& number)
@@ -367,7 +362,7 @@ std::optional<WorksSettlementChoice> WorksSettlementStore::choose(const QString&
         return refuse(*problem);
     WorksSettlementChoice choice;
     choice.site = row->site;
-    choice.party = settlementPartyName(db_, row->partyB);
+    choice.party = partyBName(db_, row->number);
     choice.kind = row->kind;
     choice.retention = row->retention;
     choice.lines = settlementLinesOf(db_, row->number);
@@ -453,7 +448,7 @@ common::SaveOutcome WorksSettlementStore::save(const WorksSettlement& s)
         common::ensureWriteScope(db_, session_, common::WriteScope{contract->site, F::kSite});
         refuseChangedLines(db_, contract->number, s.lines);
         refuseChangedFigures(db_, *contract, s);
-        const QString party = settlementPartyName(db_, contract->partyB);
+        const QString party = partyBName(db_, contract->number);
         if (party.isEmpty())
             throw Refused(ContractPaymentStore::kPartyMissing, F::kParty);
         const SettlementTotals totals = settlementTotals(db_, *contract, s);

@@ -4,6 +4,7 @@
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
 #include "common/import_store.h"
+#include "common/lookups.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/rounding.h"
@@ -116,7 +117,7 @@ QString EmployeeStore::previewNumber()
 
 QStringList EmployeeStore::departments()
 {
-    return db_.query(QStringLiteral("SELECT DISTINCT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称")).texts();
+    return common::DepartmentNames(db_);
 }
 
 bool EmployeeStore::namedByDocuments(const QString& name, const QString& department, const QString& site)

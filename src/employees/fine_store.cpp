@@ -2,16 +2,17 @@
 
 #include "common/document_lines.h"
 #include "common/fund_ledger.h"
+#include "common/lookups.h"
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
+#include "common/single_row_document.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/work_table.h"
 #include "employees/employee_debt.h"
 #include "employees/wage_rules.h"
 #include "review/review_frame.h"
-#include "common/single_row_document.h"
 
 namespace employees {
 
@@ -304,7 +305,7 @@ QString FineStore::fillVoucherTable(const QString& number)
 
 QStringList FineStore::departments(const QString& site)
 {
-    QStringList names = db_.query(QStringLiteral("SELECT DISTINCT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称")).texts();
+    QStringList names = common::DepartmentNames(db_);
     names << db_.query(QStringLiteral("SELECT c.承包商名称 FROM 承包商 c JOIN 工地名称 g ON g.工地编号 = c.工地编号 "
                                       "WHERE g.工地名称 = ? AND c.承包商名称 IS NOT NULL ORDER BY c.承包商名称"),
                        {site.trimmed()})

@@ -11,6 +11,7 @@
 #include "ui/entry_layout.h"
 #include "ui/widgets.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -113,34 +114,21 @@ QWidget* FineWindow::buildEntryPanel()
 
 QWidget* FineWindow::buildQueryPanel()
 {
-    queryPanel_ = new QWidget;
-    queryPanel_->setObjectName(QStringLiteral("FineQuery"));
-    for (int i = 0; i < 5; ++i) {
-        cmbFind_[size_t(i)] = common::makeEditableCombo(QStringLiteral("Cmbfind%1").arg(i), i == 3 ? kFineWays : QStringList());
-        cmbFind_[size_t(i)]->installEventFilter(this);
-    }
-    QDateEdit* pickers[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        const common::DateCondition condition = common::makeDateCondition(i, db_.serverToday());
-        txtFind_[size_t(i)] = condition.box;
-        pickers[i] = condition.picker;
-    }
-    auto* pickSite = common::makeButton(QStringLiteral("CmdLoad2"), QStringLiteral("..."));
-    connect(pickSite, &QPushButton::clicked, this, [this] {
-        if (links_.pickSearchSite)
-            links_.pickSearchSite(*this);
-    });
-    auto* run = common::makeButton(QStringLiteral("Button1"), QStringLiteral("查询"));
-    connect(run, &QPushButton::clicked, this, [this] { runQuery(); });
-    auto* grid = new QGridLayout(queryPanel_);
-    common::putCondition(grid, 0, 0, "工地名称", cmbFind_[0], pickSite);
-    common::putCondition(grid, 0, 1, "部门", cmbFind_[1]);
-    common::putCondition(grid, 0, 2, "被罚款人：", cmbFind_[2]);
-    common::putCondition(grid, 1, 0, "罚款支付方式：", cmbFind_[3]);
-    common::putCondition(grid, 1, 1, "经办制单人：", cmbFind_[4]);
-    common::putCondition(grid, 2, 0, "开始日期：", txtFind_[0], pickers[0]);
-    common::putCondition(grid, 2, 1, "结束日期：", txtFind_[1], pickers[1]);
-    grid->addWidget(run, 2, 7);
+    const common::QueryPanel made = common::buildQueryPanel(
+        {.objectName = QStringLiteral("FineQuery"),
+         .conditions = {{QStringLiteral("部门"), {}},
+                        {QStringLiteral("被罚款人："), {}},
+                        {QStringLiteral("罚款支付方式："), kFineWays},
+                        {QStringLiteral("经办制单人："), {}}},
+         .perRow = 3,
+         .runColumn = 7,
+         .today = db_.serverToday(),
+         .filter = this,
+         .pickSite = [this] { if (links_.pickSearchSite) links_.pickSearchSite(*this); },
+         .run = [this] { runQuery(); }});
+    std::copy(made.conditions.begin(), made.conditions.end(), cmbFind_.begin());
+    txtFind_ = {made.from, made.to};
+    queryPanel_ = made.panel;
     return queryPanel_;
 }
 

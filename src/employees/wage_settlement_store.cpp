@@ -3,6 +3,7 @@
 #include "common/lookups.h"
 #include "common/document_lines.h"
 #include "common/fund_ledger.h"
+#include "common/lookups.h"
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
@@ -497,7 +498,7 @@ QString WageSettlementStore::fillVoucherTable(const QString& number)
 
 QStringList WageSettlementStore::departments()
 {
-    return db_.query(QStringLiteral("SELECT DISTINCT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称")).texts();
+    return common::DepartmentNames(db_);
 }
 
 QStringList WageSettlementStore::people(const QString& site, const QString& department)

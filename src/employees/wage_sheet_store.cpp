@@ -4,6 +4,7 @@
 #include "common/document_numbers.h"
 #include "common/flat_document.h"
 #include "common/fund_ledger.h"
+#include "common/lookups.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/rounding.h"
@@ -483,7 +484,7 @@ QString WageSheetStore::previewNumber()
 
 QStringList WageSheetStore::departments()
 {
-    return db_.query(QStringLiteral("SELECT DISTINCT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称")).texts();
+    return common::DepartmentNames(db_);
 }
 
 QStringList WageSheetStore::people(const QString& site, const QString& department)

@@ -436,7 +436,7 @@ QStringList WageSlipStore::sites() const
 
 QStringList WageSlipStore::departments()
 {
-    return db_.query(QStringLiteral("SELECT DISTINCT 名称 FROM 工种 WHERE 名称 IS NOT NULL ORDER BY 名称")).texts();
+    return common::DepartmentNames(db_);
 }
 
 QStringList WageSlipStore::people(const QString& site)

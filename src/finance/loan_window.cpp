@@ -13,6 +13,7 @@
 #include "ui/report_frame.h"
 #include "ui/widgets.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -164,32 +165,18 @@ QWidget* LoanWindow::buildEntryPanel()
 
 QWidget* LoanWindow::buildQueryPanel()
 {
-    auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("LoanQuery"));
-    for (int i = 0; i < 2; ++i) {
-        cmbFind_[size_t(i)] = common::makeEditableCombo(QStringLiteral("Cmbfind%1").arg(i));
-        cmbFind_[size_t(i)]->installEventFilter(this);
-    }
-    QDateEdit* pickers[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        const common::DateCondition condition = common::makeDateCondition(i, db_.serverToday());
-        txtFind_[size_t(i)] = condition.box;
-        pickers[i] = condition.picker;
-    }
-    auto* pickSite = common::makeButton(QStringLiteral("CmdLoad2"), QStringLiteral("..."));
-    connect(pickSite, &QPushButton::clicked, this, [this] {
-        if (links_.pickSearchSite)
-            links_.pickSearchSite(*this);
-    });
-    auto* run = common::makeButton(QStringLiteral("Button1"), QStringLiteral("查询"));
-    connect(run, &QPushButton::clicked, this, [this] { runQuery(); });
-    auto* grid = new QGridLayout(panel);
-    common::putCondition(grid, 0, 0, "工地名称", cmbFind_[0], pickSite);
-    common::putCondition(grid, 0, 1, loanUtf8(spec_.word + QStringLiteral("人：")).constData(), cmbFind_[1]);
-    common::putCondition(grid, 1, 0, "开始日期：", txtFind_[0], pickers[0]);
-    common::putCondition(grid, 1, 1, "结束日期：", txtFind_[1], pickers[1]);
-    grid->addWidget(run, 1, 6);
-    return panel;
+    const common::QueryPanel made = common::buildQueryPanel(
+        {.objectName = QStringLiteral("LoanQuery"),
+         .conditions = {{spec_.word + QStringLiteral("人："), {}}},
+         .perRow = 2,
+         .runColumn = 6,
+         .today = db_.serverToday(),
+         .filter = this,
+         .pickSite = [this] { if (links_.pickSearchSite) links_.pickSearchSite(*this); },
+         .run = [this] { runQuery(); }});
+    std::copy(made.conditions.begin(), made.conditions.end(), cmbFind_.begin());
+    txtFind_ = {made.from, made.to};
+    return made.panel;
 }
 
 bool LoanWindow::eventFilter(QObject* watched, QEvent* event)

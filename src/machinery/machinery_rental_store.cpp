@@ -2,6 +2,7 @@
 
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
+#include "common/flat_document.h"
 #include "common/fund_ledger.h"
 #include "common/lookups.h"
 #include "common/names.h"
@@ -12,7 +13,6 @@
 #include "common/text_checks.h"
 #include "platform/db/db.h"
 
-#include <set>
 #include <utility>
 
 namespace machinery {
@@ -137,19 +137,6 @@ std::optional<Refusal> lineProblem(const RentalLine& l, int line)
                                     line);
 }
 
-// Lines are the same machine when name and 规格 agree each on its
-// own: "AB" with "C" is not "A" with "BC".
-std::optional<Refusal> repeatedLineProblem(const std::vector<RentalLine>& lines)
-{
-    std::set<std::pair<QString, QString>> seen;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const auto key = std::pair{lines[i].machine.trimmed(), lines[i].spec.trimmed()};
-        if (!seen.insert(key).second)
-            return Refusal{MachineryRentalStore::repeatedLine(lines[i]), RF::kLines, int(i) + 1};
-    }
-    return std::nullopt;
-}
-
 RentalLine lineOf(const Rows& rows, int i)
 {
     const auto text = [&](const char* column) { return textOf(rows.value(i, QString::fromUtf8(column))); };
@@ -211,11 +198,6 @@ MachineryRentalStore::MachineryRentalStore(Db& db, const common::Session& sessio
 {
 }
 
-QString MachineryRentalStore::repeatedLine(const RentalLine& line)
-{
-    return QStringLiteral("材料‘") + line.machine.trimmed() + line.spec.trimmed() + QStringLiteral("’重复,请检查!");
-}
-
 QString MachineryRentalStore::previewNumber()
 {
     return common::previewNumber(db_, rentalTable().series, db_.serverToday());
@@ -232,7 +214,8 @@ std::optional<Refusal> MachineryRentalStore::checkEntry(const MachineryRental& r
     for (size_t i = 0; i < lines.size(); ++i)
         if (auto problem = lineProblem(lines[i], int(i) + 1))
             return problem;
-    return repeatedLineProblem(lines);
+    return common::repeatedMaterialProblem(
+        lines, [](const RentalLine& l) { return std::optional(std::pair{l.machine.trimmed(), l.spec.trimmed()}); });
 }
 
 common::SaveOutcome MachineryRentalStore::save(const MachineryRental& entered)

@@ -109,8 +109,6 @@ public:
     static inline const QString kSettled = QStringLiteral("该租赁单已经结算，不能修改或删除！");
     static inline const QString kNotMaker = QStringLiteral("只有制单人或超级用户才能修改或删除该租赁单！");
     static inline const QString kNumbersUsedUp = QStringLiteral("今天的租赁单号已经用完，无法保存！");
-    // "材料‘" + the repeated line's 设备名称 and 规格 + "’重复,请检查!"
-    static QString repeatedLine(const RentalLine& line);
 
     QString previewNumber();
 

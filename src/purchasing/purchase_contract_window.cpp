@@ -133,8 +133,8 @@ PurchaseContractRegister::PurchaseContractRegister(platform::Db& db, platform::P
     install(buildEntryPanel());
     // 扫描件 stands before 重置 on the frame's toolbar, the indicator at its end.
     auto* toolbar = findChild<QToolBar*>(QStringLiteral("Toolbar1"));
-    toolbar->insertWidget(toolbar->actions().value(4), textButton_);
-    toolbar->addWidget(indicator_);
+    toolbar->insertWidget(toolbar->actions().value(4), textMenu_.button);
+    toolbar->addWidget(textMenu_.strip);
 }
 
 PurchaseContractRegister::~PurchaseContractRegister() = default;
@@ -167,24 +167,10 @@ QWidget* PurchaseContractRegister::buildEntryPanel()
     lines_ = grid_->table();
     connect(grid_, &common::LineGrid::edited, this, &PurchaseContractRegister::showTotal);
 
-    QGridLayout* header = header_.layout(0);
-    header->addWidget(stateLabel(), 0, 0);
-    auto* title = new QLabel(QStringLiteral("<b>供销合同登记</b>"));
-    title->setAlignment(Qt::AlignCenter);
-    header->addWidget(title, 0, 1, 1, 3);
-    auto* note = new QLabel(QStringLiteral("(此处填写，不能超过250个字符，如果确实很多，可以在保存后word合同中填写)"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->addLayout(header);
-    layout->addLayout(buildLineButtons());
-    layout->addWidget(lines_, 1);
-    layout->addLayout(header_.layout(1));
-    layout->addWidget(note);
-    layout->addWidget(reviewPanel());
-
-    indicator_ = common::makeButton(QStringLiteral("Cd"), QString());
-    indicator_->hide();
-    text_.setStatus(admin::statusOn(indicator_));
-    buildTextButton();
+    admin::layOutContractPanel(panel, {.header = header_.layout(0), .state = stateLabel(), .title = QStringLiteral("供销合同登记"),
+                                       .lineButtons = buildLineButtons(), .lines = lines_,
+                                       .below = header_.layout(1), .review = reviewPanel()});
+    buildTextMenu();
     return panel;
 }
 
@@ -207,49 +193,25 @@ QLayout* PurchaseContractRegister::buildLineButtons()
     return row;
 }
 
-QWidget* PurchaseContractRegister::buildTextButton()
+void PurchaseContractRegister::buildTextMenu()
 {
-    textButton_ = new QToolButton;
-    textButton_->setObjectName(kTextMenu);
-    textButton_->setText(kTextMenu);
-    textButton_->setPopupMode(QToolButton::MenuButtonPopup);
-    auto* menu = new QMenu(textButton_);
-    for (const QString& entry : {kOpenText, kUploadText, kDownloadText}) {
-        QAction* action = menu->addAction(entry);
-        action->setObjectName(entry);
-        connect(action, &QAction::triggered, this, [this, entry] { runTextCommand(entry); });
-        if (entry == kDownloadText)
-            downloadEntry_ = action;
-    }
-    textButton_->setMenu(menu);
-    // The button itself only puts the review panel away.
-    connect(textButton_, &QToolButton::clicked, this, [this] { reviewPanel()->hide(); });
-    return textButton_;
+    textMenu_ = admin::makeContractTextMenu(
+        text_, {.entries = {kOpenText, kUploadText, kDownloadText},
+                .beforeCommand = [this] { finishEditing(); },
+                .number = [this] { return header_.text(QStringLiteral("number")); },
+                .maker = [this] { return header_.text(QStringLiteral("maker")); },
+                .openText = [this](const QString& number) { text_.open(number); },
+                // The button itself only puts the review panel away.
+                .clicked = [this] { reviewPanel()->hide(); }});
+    downloadEntry_ = textMenu_.entry(kDownloadText);
 }
 
 // 扫描件 is off until a contract is searched, added or shown; a shown
 // contract's lock rule decides its download entry.
 void PurchaseContractRegister::enableTextMenu(bool on)
 {
-    textButton_->setEnabled(on);
+    textMenu_.button->setEnabled(on);
     downloadEntry_->setVisible(true);
-}
-
-void PurchaseContractRegister::runTextCommand(const QString& entry)
-{
-    finishEditing();
-    const QString number = header_.text(QStringLiteral("number"));
-    if (entry == kOpenText) {
-        text_.open(number);
-        return;
-    }
-    bool done = false;
-    if (entry == kUploadText)
-        done = text_.upload(number, header_.text(QStringLiteral("maker")));
-    else if (entry == kDownloadText)
-        done = text_.download(number);
-    indicator_->setText(done ? kUploaded : QString());
-    indicator_->hide();
 }
 
 bool PurchaseContractRegister::eventFilter(QObject* watched, QEvent* event)

@@ -6,6 +6,7 @@
 // line grid, its pickers and imports, and the 扫描件 drop-down of the
 // contract's Word text.
 
+#include "admin/transfer_strip.h"
 #include "common/names.h"
 #include "dialogs/document_finder_dialog.h"
 #include "purchasing/purchase_contract_store.h"
@@ -61,11 +62,11 @@ public:
     static inline const QString kChooseName = QStringLiteral("请选择品名");
     static inline const QString kDigitsOnly = QStringLiteral("必须为数字");
     static inline const QString kChooseSite = QStringLiteral("请选择工地名称！");
-    static inline const QString kTextMenu = QStringLiteral("扫描件");
-    static inline const QString kOpenText = QStringLiteral("本地合同文本");
-    static inline const QString kUploadText = QStringLiteral("上传合同文本");
-    static inline const QString kDownloadText = QStringLiteral("下载合同文本");
-    static inline const QString kUploaded = QStringLiteral("上传服务器成功！");
+    static inline const QString& kTextMenu = admin::kTextMenu;
+    static inline const QString& kOpenText = admin::kOpenText;
+    static inline const QString& kUploadText = admin::kUploadText;
+    static inline const QString& kDownloadText = admin::kDownloadText;
+    static inline const QString& kUploaded = admin::kUploaded;
 
     enum Column {
         kColNumber = 0, kColCategory, kColSubclass, kColName, kColSpec, kColUnit, kColQuantity, kColPrice, kColAmount,
@@ -92,13 +93,12 @@ protected:
 
 private:
     QWidget* buildEntryPanel();
-    QWidget* buildTextButton();
+    void buildTextMenu();
     void enableTextMenu(bool on);
     QLayout* buildLineButtons();
     void pickParty(const std::function<std::optional<QString>(QWidget&)>& picker);
     void pickMaterials();
     void importLines(common::ImportMode mode);
-    void runTextCommand(const QString& entry);
 
     PurchaseContract contractOnScreen() const;
     void showLines(const std::vector<PurchaseContractLine>& lines);
@@ -120,9 +120,8 @@ private:
     QLineEdit* total_ = nullptr;
     common::LineGrid* grid_ = nullptr;
     QTableWidget* lines_ = nullptr;
-    QToolButton* textButton_ = nullptr;
+    admin::ContractTextMenu textMenu_;
     QAction* downloadEntry_ = nullptr;
-    QPushButton* indicator_ = nullptr;   // Cd: shows a transfer under way
 };
 
 } // namespace purchasing

@@ -4,6 +4,7 @@
 
 #include "common/document_lines.h"
 #include "common/document_numbers.h"
+#include "common/flat_document.h"
 #include "common/lookups.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
@@ -175,22 +176,6 @@ std::optional<Refusal> lineProblem(const RentalLine& line, int row)
                                     row);
 }
 
-// Two lines of one material (name and spec as a pair, whatever the store)
-// are one line typed twice.
-std::optional<Refusal> repeatedMaterial(const std::vector<RentalLine>& lines)
-{
-    QSet<QPair<QString, QString>> seen;
-    for (int i = 0; i < int(lines.size()); ++i) {
-        const QPair<QString, QString> key{lines[size_t(i)].name.trimmed(), lines[size_t(i)].spec.trimmed()};
-        if (key.first.isEmpty())
-            continue;
-        if (seen.contains(key))
-            return noteRefusal(QStringLiteral("材料‘%1’重复,请检查!").arg(key.first + key.second), "lines", i + 1);
-        seen.insert(key);
-    }
-    return std::nullopt;
-}
-
 using RentKey = QPair<QString, QString>;   // (品名, 规格)
 
 // The rents the lessor's material was taken in at, site by site, in one
@@ -272,7 +257,11 @@ std::optional<Refusal> RentalNoteStore::checkEntry(const RentalNote& n)
     for (int i = 0; i < int(n.lines.size()) && inUse(n.lines[size_t(i)]); ++i)
         if (auto problem = lineProblem(n.lines[size_t(i)], i + 1))
             return problem;
-    return repeatedMaterial(n.lines);
+    // One material whatever the store; a line without a name is no material.
+    return common::repeatedMaterialProblem(n.lines, [](const RentalLine& line) {
+        std::pair<QString, QString> key{line.name.trimmed(), line.spec.trimmed()};
+        return key.first.isEmpty() ? std::nullopt : std::optional(key);
+    });
 }
 
 common::SaveOutcome RentalNoteStore::save(const RentalNote& entered, const common::Answers& answers)

@@ -1,5 +1,6 @@
 #include "siterecords/site_log_store.h"
 
+#include "common/document_lines.h"
 #include "common/text_checks.h"
 
 #include "common/flat_document.h"
@@ -44,14 +45,6 @@ const LogColumn kLogColumns[] = {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
-QString storedDateText(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    const QDate date = value.toDate();
-    return date.isValid() ? date.toString(kDateFormat) : value.toString().left(10);
-}
-
 QString trimmedOf(const SiteLog& log, QString SiteLog::*member)
 {
     return (log.*member).trimmed();
@@ -92,7 +85,7 @@ std::vector<SiteLogDay> SiteLogStore::listed(const QString& condition, const QVa
                                           params);
     std::vector<SiteLogDay> days;
     for (int r = 0; r < rows.size(); ++r)
-        days.push_back({storedDateText(rows.at(r, 0)), platform::textOf(rows.at(r, 1)),
+        days.push_back({common::storedDayText(rows.at(r, 0)), platform::textOf(rows.at(r, 1)),
                         platform::textOf(rows.at(r, 2)), platform::textOf(rows.at(r, 3)),
                         platform::textOf(rows.at(r, 4))});
     return days;

@@ -1,5 +1,6 @@
 #include "siterecords/site_record_store.h"
 
+#include "common/document_lines.h"
 #include "common/text_checks.h"
 
 #include "common/document_numbers.h"
@@ -15,14 +16,6 @@
 namespace siterecords {
 
 namespace {
-
-QString recordDayText(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    const QDate date = value.toDate();
-    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : value.toString().left(10);
-}
 
 QVariant recordDayValue(const QString& typed)
 {
@@ -158,7 +151,7 @@ std::vector<ListedRecord> SiteRecordStore::list(RecordWindow window, const QStri
     std::vector<ListedRecord> listed;
     for (int r = 0; r < rows.size(); ++r)
         listed.push_back({platform::textOf(rows.at(r, 0)), platform::textOf(rows.at(r, 1)),
-                          recordDayText(rows.at(r, 2))});
+                          common::storedDayText(rows.at(r, 2))});
     return listed;
 }
 
@@ -174,12 +167,12 @@ std::optional<SiteRecord> SiteRecordStore::load(const QString& number)
     int at = 0;
     for (const RecordColumn& column : profile_.columns) {
         const QVariant& value = rows.at(0, at++);
-        record.values.insert(column.name, column.day ? recordDayText(value) : platform::textOf(value));
+        record.values.insert(column.name, column.day ? common::storedDayText(value) : platform::textOf(value));
     }
     record.number = platform::textOf(rows.at(0, at++));
     record.state = platform::textOf(rows.at(0, at++));
     record.archivist = platform::textOf(rows.at(0, at++));
-    record.archiveDate = recordDayText(rows.at(0, at));
+    record.archiveDate = common::storedDayText(rows.at(0, at));
     record.version = common::recordVersion(db_, profile_.table, QStringLiteral("编号 = ?"), {record.number.trimmed()});
     return record;
 }

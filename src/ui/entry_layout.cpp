@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 
 namespace common {
@@ -64,6 +65,47 @@ DateCondition makeDateCondition(int index, const QDate& today)
     QObject::connect(d.picker, &QDateEdit::dateChanged, d.box,
                      [box = d.box](const QDate& date) { box->setText(date.toString(Qt::ISODate)); });
     return d;
+}
+
+QueryPanel buildQueryPanel(const QueryPanelSetup& setup)
+{
+    QueryPanel made;
+    made.panel = new QWidget;
+    made.panel->setObjectName(setup.objectName);
+    made.conditions.push_back(makeEditableCombo(QStringLiteral("Cmbfind0")));
+    for (const auto& [caption, items] : setup.conditions)
+        made.conditions.push_back(
+            makeEditableCombo(QStringLiteral("Cmbfind%1").arg(made.conditions.size()), items));
+    if (setup.filter)
+        for (QComboBox* combo : made.conditions)
+            combo->installEventFilter(setup.filter);
+    const DateCondition from = makeDateCondition(0, setup.today);
+    const DateCondition to = makeDateCondition(1, setup.today);
+    made.from = from.box;
+    made.to = to.box;
+    auto* pickSite = makeButton(QStringLiteral("CmdLoad2"), QStringLiteral("..."));
+    QObject::connect(pickSite, &QPushButton::clicked, made.panel, [pick = setup.pickSite] {
+        if (pick)
+            pick();
+    });
+    auto* run = makeButton(QStringLiteral("Button1"), QStringLiteral("查询"));
+    QObject::connect(run, &QPushButton::clicked, made.panel, [run = setup.run] {
+        if (run)
+            run();
+    });
+    auto* grid = new QGridLayout(made.panel);
+    putCondition(grid, 0, 0, "工地名称", made.conditions.front(), pickSite);
+    int slot = 1;
+    for (const auto& [caption, items] : setup.conditions) {
+        const QByteArray text = caption.toUtf8();
+        putCondition(grid, slot / setup.perRow, slot % setup.perRow, text.constData(), made.conditions.at(size_t(slot)));
+        ++slot;
+    }
+    const int dateRow = (slot + setup.perRow - 1) / setup.perRow;
+    putCondition(grid, dateRow, 0, "开始日期：", from.box, from.picker);
+    putCondition(grid, dateRow, 1, "结束日期：", to.box, to.picker);
+    grid->addWidget(run, dateRow, setup.runColumn);
+    return made;
 }
 
 void refillKeepingText(QComboBox* combo, const QStringList& items)

@@ -4,10 +4,13 @@
 // fields beside their "..." buttons, captions left of their fields, combo
 // lists refilled under what the user typed, the capitals of an amount.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QDate;
@@ -16,6 +19,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QLayout;
 class QLineEdit;
+class QObject;
 class QTableWidget;
 class QWidget;
 
@@ -49,6 +53,28 @@ struct DateCondition {
     QDateEdit* picker = nullptr;
 };
 DateCondition makeDateCondition(int index, const QDate& today);
+
+// A document window's query panel: 工地名称 Cmbfind0 with its "..." CmdLoad2,
+// the text conditions Cmbfind1.. in slots of `perRow` to a row, then the
+// period Txtfind0/Txtfind1 with DTP0/DTP1 on the next row and 查询 Button1
+// at grid column `runColumn`.
+struct QueryPanelSetup {
+    QString objectName;
+    std::vector<std::pair<QString, QStringList>> conditions;   // after the site: caption, drop-down items
+    int perRow = 3;
+    int runColumn = 7;
+    QDate today;
+    QObject* filter = nullptr;   // watches every text condition
+    std::function<void()> pickSite;
+    std::function<void()> run;
+};
+struct QueryPanel {
+    QWidget* panel = nullptr;
+    std::vector<QComboBox*> conditions;   // the site first
+    QLineEdit* from = nullptr;
+    QLineEdit* to = nullptr;
+};
+QueryPanel buildQueryPanel(const QueryPanelSetup& setup);
 
 // Replaces a combo's items and keeps what the user had typed in it.
 void refillKeepingText(QComboBox* combo, const QStringList& items);

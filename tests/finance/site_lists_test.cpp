@@ -49,12 +49,11 @@ private Q_SLOTS:
                 handlers.sort();
                 QCOMPARE(handlers, people);
             }
-            const QList<int> tabs{finance::LoanTab, finance::RepaymentTab};
             const finance::MoneyDocumentKind& loans = finance::loanKind();
-            auto loanPeople = finance::LoanRepaymentEntry(t.db(), session, loans, tabs).personChoices(loans.person->debtCategory);
+            auto loanPeople = finance::LoanRepaymentEntry(t.db(), session, loans).personChoices(loans.person->debtCategory);
             loanPeople.sort();
             QCOMPARE(loanPeople, people);
-            QCOMPARE(finance::LoanRepaymentEntry(t.db(), session, finance::repaymentKind(), tabs).personChoices({}),
+            QCOMPARE(finance::LoanRepaymentEntry(t.db(), session, finance::repaymentKind()).personChoices({}),
                      QStringList{"甲"});
             const platform::Rows balances = finance::OpeningBalanceStore(t.db(), session).list();
             QCOMPARE(balances.size(), 1);

@@ -101,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT 项目 FROM 入帐表")).toString(), QStringLiteral("工程付款"));
         // A receipt's ledger memo names its subject: it follows the rename.
         QVERIFY(memoOf("入帐表").contains(QStringLiteral("工程付款")));
-        QVERIFY(SubjectStore(t.db(), finance::receiptKind())
+        QVERIFY(SubjectStore(t.db(), kUser, finance::receiptKind())
                     .rename(QStringLiteral("工程付款"), QStringLiteral("进度款"), {})
                     .ok);
         QVERIFY2(memoOf("入帐表").startsWith(QStringLiteral("进度款")), qPrintable(memoOf("入帐表")));
