@@ -210,8 +210,9 @@ void ReviewWindowSearchTest::fuzzySearchWaitsForTheTyping_data()
     QTest::newRow("repayments") << W::kRepaymentReview2 << "HK2";
 }
 
-// Three letters typed one after the other refill the list once, after the
-// user stops; a text that matches nothing then empties it.
+// Three letters typed one after the other refill the list once, by one
+// statement, after the user stops; a text that matches nothing then
+// empties it.
 void ReviewWindowSearchTest::fuzzySearchWaitsForTheTyping()
 {
     QFETCH(QString, window);
@@ -227,11 +228,13 @@ void ReviewWindowSearchTest::fuzzySearchWaitsForTheTyping()
     connect(list->model(), &QAbstractItemModel::rowsInserted, list, [&refills] { ++refills; });
     auto* box = driving::child<QLineEdit>(*d.window, "TxtMh0");
     box->setFocus();
+    const qint64 sentBefore = d.t->statementCount();
     QTest::keyClicks(box, typed);
     QCOMPARE(refills, 0);
     QTRY_COMPARE(refills, 1);
     QTest::qWait(common::SearchBox::kDelayMs + 100);
     QCOMPARE(refills, 1);
+    QCOMPARE(d.t->statementCount() - sentBefore, qint64(1));
     QCOMPARE(list->rowCount(), 1);
     QTest::keyClicks(box, QStringLiteral("X"));
     QTRY_COMPARE(list->rowCount(), 0);
