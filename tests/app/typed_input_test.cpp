@@ -927,7 +927,10 @@ Save loanEntrySave()
             d.amount = value;
         else if (member == u"remark")
             d.remark = value;
-        return finance::LoanRepaymentEntry(db, s, finance::loanKind(), {finance::LoanTab}).save(d);
+        // The entry takes loans where the session grants the loan page.
+        Session entered = s;
+        entered.grantedPages = {21};   // the loan tab's entry
+        return finance::LoanRepaymentEntry(db, entered, finance::loanKind()).save(d);
     };
 }
 
