@@ -22,6 +22,15 @@ FindList listOf(Field field, const char* sql, bool required = false)
     return list;
 }
 
+FindList employees(Field field, bool required = false)
+{
+    FindList list;
+    list.field = field;
+    list.employees = true;
+    list.required = required;
+    return list;
+}
+
 FindList fixed(Field field, const QStringList& entries)
 {
     FindList list;
@@ -96,7 +105,7 @@ std::vector<FindItem> makeItems()
         i.second = SecondTerm::Purchaser; i.secondCaption = "采购经办人";
         i.flag = FlagTerm::PaidText; i.flagCaption = "付款标志";
         i.sums = {"数量", "总量", "金额"}; i.money = {"单价", "金额"};
-        i.lists = {fixed(Field::Flag, kPaidChoices), listOf(Field::Second, "select 姓名 from 员工表"),
+        i.lists = {fixed(Field::Flag, kPaidChoices), employees(Field::Second),
                    listOf(Field::Name, kBulkSuppliers), listOf(Field::Material, kBulkNames), userSites(Field::Site)};
         grid(i, "^序号|^编号|^供应商姓名|^供货日期|^品名|^规格|>数量|^吨位|>总量|^付款标志|>单价|>金额|^单位|^原始单号",
              twips({1000, 1940, 2540, 2000, 2000, 1800, 1440, 890, 1500, 2000, 1800, 2000, 1000, 1500}), 0, 8);
@@ -104,7 +113,7 @@ std::vector<FindItem> makeItems()
     {
         FindItem& i = add(4, "员工工资查询", "工资表", "工资编号,姓名,类别,日期,支取金额,工地名称,应付年份,应付月份,借款归还,基本工资,奖金,扣款");
         i.nameColumn = "姓名"; i.nameCaption = "姓名"; i.sums = {"支取金额"}; i.money = {"支取金额"};
-        i.lists = {listOf(Field::Name, "select 姓名 from 员工表", true), userSites(Field::Site)};
+        i.lists = {employees(Field::Name, true), userSites(Field::Site)};
         grid(i, "^序号|^工资编号|^姓名|^工种|>支取日期|>支取金额|^工地名称|^应付年份|^应付月份|^借款归还 |>基本工资 |>奖金 |>扣款 ",
              twips({1200, 1000, 1836, 1536, 2636, 2736, 2000, 1000, 1000, 1600, 1600, 1600, 1600}), 0, 5);
     }
@@ -124,7 +133,7 @@ std::vector<FindItem> makeItems()
         i.money = {"单价", "金额"};
         i.lists = {fixed(Field::Flag, kPaidChoices), listOf(Field::Material, kSundryNames, true), userSites(Field::Site),
                    listOf(Field::Second, "select 供应商名称 from 原材料供应商"),
-                   listOf(Field::Name, "select 姓名 from 员工表")};
+                   employees(Field::Name)};
         grid(i, "^序号|^编号|>日期|^品名|^规格|>数量|>单价|>金额|>原始单号|^经办人|^制单人|^付款标志|^单位|^供应商名称 ",
              twips({1200, 2000, 2183, 1783, 1500, 1683, 1683, 1500, 1300, 1200, 1200, 1200, 1000, 1500}), 0, 10);
     }
@@ -217,7 +226,7 @@ std::vector<FindItem> makeItems()
         // there even when the catalogue has no sundry material.
         i.lists = {fixed(Field::Flag, kPaidChoices), listOf(Field::Second, "select 供应商名称 from 原材料供应商"),
                    listOf(Field::Material, kSundryNames, true), userSites(Field::Site),
-                   listOf(Field::Name, "select 姓名 from 员工表")};
+                   employees(Field::Name)};
         grid(i, " 序号|^编号|>日期|^品名|^规格|>数量|>单价|>金额|>原始单号|^经办人|^制单人|^付款标志|^单位|^领料部门|^领料人|^工程进度|^供应商名称 ",
              twips({1200, 2000, 2183, 1783, 1500, 1683, 1683, 1500, 1300, 1200, 1200, 1200, 1000, 1800, 1000, 1200, 0}), 0, 10);
         i.listedWidths = twips({800, 1500, 1500, 1500, 1500, 1200, 1200, 1500, 1300, 1000, 1200, 1200, 1000, 1800, 1500, 1200, 1500});

@@ -44,6 +44,9 @@ struct FindList {
     QString sql;
     QStringList entries;
     bool sites = false;
+    // The employees of the user's sites (and of none) by name, one entry
+    // per employee, in place of a statement.
+    bool employees = false;
     // An empty required list leaves the lists after it unfilled: nothing
     // the user could choose there would match.
     bool required = false;

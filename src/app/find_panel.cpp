@@ -1,8 +1,10 @@
 #include "app/find_panel.h"
 
 #include "common/db_routines.h"
+#include "common/lookups.h"
 #include "common/names.h"
 #include "common/number_format.h"
+#include "common/read_or.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "dialogs/list_rows_model.h"
@@ -197,6 +199,13 @@ void FindPanel::showField(Field field, bool shown, const QString& caption)
 bool FindPanel::fillList(const find::FindList& list)
 {
     QComboBox* target = combo(list.field);
+    if (list.employees) {
+        const QStringList names = common::readOr([&] { return common::EmployeeNames(db_, session_, common::Namesakes::Repeated); },
+                                                 QStringList());
+        common::replaceItems(target, names);
+        target->clearEditText();
+        return !names.isEmpty();
+    }
     if (list.sql.isEmpty()) {
         common::replaceItems(target, list.entries);
         target->clearEditText();

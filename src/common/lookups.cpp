@@ -196,11 +196,14 @@ std::optional<int> WarehouseIdByName(platform::Db& db, const QString& name)
     return rows.at(0, 0).toInt();
 }
 
-QStringList EmployeeNames(platform::Db& db, const Session& session)
+QStringList EmployeeNames(platform::Db& db, const Session& session, Namesakes namesakes)
 {
     const SqlFragment scope = session.siteScope();
-    return db.query(QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL AND (") + scope.sql
-                        + QStringLiteral(" OR 工地名称 = '' OR 工地名称 IS NULL) ORDER BY 姓名"),
+    const bool once = namesakes == Namesakes::Once;
+    return db.query(QStringLiteral("SELECT %1 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL AND (%2 OR 工地名称 = '' OR "
+                                   "工地名称 IS NULL) ORDER BY 姓名%3")
+                        .arg(once ? QStringLiteral("DISTINCT") : QString(), scope.sql,
+                             once ? QString() : QStringLiteral(", 编号")),
                     scope.params)
         .texts();
 }

@@ -68,9 +68,11 @@ std::optional<QString> LoadSiteFlowSetting(platform::Db& db, const QString& site
 // store has that name. A failing query throws.
 std::optional<int> WarehouseIdByName(platform::Db& db, const QString& name);
 
-// Every employee's name once who works at one of the user's sites or at
-// none: the people a list may offer him.
-QStringList EmployeeNames(platform::Db& db, const Session& session);
+// The names of the employees who work at one of the user's sites or at
+// none: the people a list may offer him. Once per name, or once per
+// employee where a list offers each person (namesakes repeated).
+enum class Namesakes { Once, Repeated };
+QStringList EmployeeNames(platform::Db& db, const Session& session, Namesakes namesakes = Namesakes::Once);
 
 // Every department (工种) once, by name: the lists a wage or staff window
 // picks a department from.

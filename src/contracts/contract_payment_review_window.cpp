@@ -50,14 +50,22 @@ review::ReviewWindowConfig contractPaymentReviewConfig(int step, platform::Db& d
     c.name = step == 2 ? W::kContractPaymentReview2 : W::kContractPaymentReview1;
     c.caption = step == 2 ? QStringLiteral("工程合同付款二级审核") : QStringLiteral("合同收(付)款一级审核管理");
     c.documentTitle = QStringLiteral("合同(收)付款单");
-    c.listHeaders = {QStringLiteral("序号"),     QStringLiteral("合同编号"), QStringLiteral("工地名称"),
-                     QStringLiteral("序号"),     QStringLiteral("分包商"),   QStringLiteral("付款类别"),
-                     QStringLiteral("支取金额"), QStringLiteral("付款方式"), QStringLiteral("经办人"),
-                     QStringLiteral("登记日期")};
-    c.listTwips = {500, 1900, 1800, 600, 1500, 1500, 2000, 2000, 1500, 1500};
-    c.listExtraColumns = {QStringLiteral("机器编号"), QStringLiteral("姓名"),   QStringLiteral("付款类别"),
-                          QStringLiteral("金额"),     QStringLiteral("付款方式"), QStringLiteral("制单人"),
-                          QStringLiteral("发生日期")};
+    // Both lists show the review set of the window's own level under the
+    // same captions.
+    const QString set = c.step == 2 ? QStringLiteral("2") : QString();
+    c.listHeaders = {"序号",     "工地名称", "合同编号", "序号",     "分包商",   "付款类别", "支取金额",
+                     "大写",     "付款方式", "银行",     "银行帐号", "票据编号", "备注",     "经办人",
+                     "登记日期", "审核状态", "审核人",   "审核日期", "审核意见", "级别"};
+    c.listTwips = {500,  1800, 1900, 1500, 1500, 1500, 2000, 2500, 2000, 2000,
+                   1100, 1900, 1500, 1500, 1500, 2000, 2500, 2000, 2000};
+    c.listSiteColumn = 1;
+    c.listNumberColumn = 2;
+    c.listExtraColumns = {"机器编号", "姓名",     "付款类别", "金额",     "大写",          "付款方式",
+                          "银行",     "银行帐号", "票据编号", "备注",     "制单人",        "发生日期",
+                          "审核状态" + set, "审核人" + set, "审核日期" + set, "审核意见" + set, "级别"};
+    c.listCentred = true;
+    c.listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的合同付款单;已经结算过的合同付款单不显示在此列表中"),
+                   QStringLiteral("注：已审核的显示本用户审核过的合同付款单;已经结算过的合同付款单不显示在此列表中")};
     c.listFilterColumns = {QStringLiteral("姓名"), QStringLiteral("合同编号"), QStringLiteral("工地名称")};
     c.listFilterLabels = {QStringLiteral("合同乙方或合同编号或工地名称模糊查询："),
                           QStringLiteral("合同乙方或合同编号或工地名称模糊查询：")};

@@ -2,6 +2,7 @@
 
 #include "common/names.h"
 #include "contracts/contract_review_store.h"
+#include "contracts/contract_seam.h"
 
 #include <memory>
 
@@ -42,9 +43,39 @@ std::vector<Box> contractBoxes()
     };
 }
 
+// A pick closed without a choice empties its box.
+std::function<std::optional<QString>(QWidget&)> emptiedWithout(const std::function<std::optional<QString>(QWidget&)>& pick)
+{
+    if (!pick)
+        return {};
+    return [pick](QWidget& window) -> std::optional<QString> { return pick(window).value_or(QString()); };
+}
+
+// Over each list: the contract's kind, and its project, site and party by
+// name; the project stands for every site of it, the party for its number.
+void addContractSearch(review::ReviewWindowConfig& c, const ContractReviewPicks& picks)
+{
+    for (int page = 0; page < 2; ++page) {
+        c.searchChoices[page] = {QStringLiteral("合同类型"),
+                                 QStringLiteral("合同名称"),
+                                 {{QStringLiteral("总包合同"), kMainContract},
+                                  {QStringLiteral("分包合同"), kSubcontract},
+                                  {QStringLiteral("所有合同"), QString()}}};
+        c.searchFields[page] = {
+            {QStringLiteral("工程项目名称"), QStringLiteral("工程名称"), emptiedWithout(picks.project),
+             QStringLiteral("工程名称 IN (SELECT 工地名称 FROM 工地名称 WHERE 工程项目编号 IN "
+                            "(SELECT 工程项目编号 FROM 工程项目表 WHERE 工程项目名称 = ?))")},
+            {QStringLiteral("工地名称"), QStringLiteral("工程名称"), emptiedWithout(picks.site)},
+            {QStringLiteral("合同乙方"), QStringLiteral("乙方编号"), emptiedWithout(picks.party),
+             QStringLiteral("乙方编号 IN (SELECT 编号 FROM 分包商 WHERE 分包商名称 = ?)")},
+        };
+    }
+}
+
 } // namespace
 
-review::ReviewWindowConfig contractReviewConfig(int step, platform::Db& db, const common::Session& session)
+review::ReviewWindowConfig contractReviewConfig(int step, platform::Db& db, const common::Session& session,
+                                                const ContractReviewPicks& picks)
 {
     namespace W = names::window;
     auto store = std::make_shared<ContractReviewStore>(db, session, step);
@@ -54,14 +85,21 @@ review::ReviewWindowConfig contractReviewConfig(int step, platform::Db& db, cons
     c.name = step == 2 ? W::kContractReview2 : W::kContractReview1;
     c.caption = step == 2 ? QStringLiteral("总(分)包合同二级审核") : QStringLiteral("总分包合同审核管理");
     c.documentTitle = QStringLiteral("工程合同");
-    c.listHeaders = {QStringLiteral("序号"), QStringLiteral("编号"), QStringLiteral("工地名称"),
-                     QStringLiteral("合同类型"), QStringLiteral("乙方编号"), QStringLiteral("制单人")};
-    c.listTwips = {400, 1300, 1500, 1000, 1000, 1000};
-    c.listExtraColumns = {QStringLiteral("合同名称"), QStringLiteral("乙方编号"), QStringLiteral("制单人")};
-    c.listFilterColumns = {QStringLiteral("编号"), QStringLiteral("合同名称"), QStringLiteral("工程名称"),
-                           QStringLiteral("制单人")};
-    c.listFilterLabels = {QStringLiteral("合同编号、类型、工地或制单人模糊查询："),
-                          QStringLiteral("合同编号、类型、工地或制单人模糊查询：")};
+    // Both lists show the review set of the window's own level; the maker
+    // and the settled flag change places at the second.
+    const QString set = step == 2 ? QStringLiteral("2") : QString();
+    const QStringList lastColumns = step == 2 ? QStringList{"结算标志", "制单人"} : QStringList{"制单人", "结算标志"};
+    c.listHeaders = QStringList{"序号",     "编号",     "合同类型", "工地名称", "甲方编号", "乙方编号", "工程概述",
+                                "施工地址", "开始日期", "结束日期", "签订日期", "备注",     "质保金",   "付款限额",
+                                "审核状态", "审核人",   "审核日期", "审核意见"}
+                    + lastColumns + QStringList{"级别"};
+    c.listTwips = {400, 1300, 1000, 1500};
+    c.listSiteColumn = 3;
+    c.listExtraColumns = QStringList{"合同名称", "甲方编号", "乙方编号", "工程概述", "施工地址", "开始时间",
+                                     "结束时间", "签订日期", "备注",     "质保金",   "付款限额", "审核状态" + set,
+                                     "审核人" + set, "审核日期" + set, "审核意见" + set}
+                         + lastColumns + QStringList{"级别"};
+    addContractSearch(c, picks);
     c.listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的合同"),
                    QStringLiteral("注：已审核显示由本用户所审核的合同")};
     c.listCentred = true;

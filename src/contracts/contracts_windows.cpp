@@ -162,11 +162,22 @@ void addAdjustmentWindows(app::WindowRegistry& registry)
     }
 }
 
+ContractReviewPicks contractReviewPicks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    namespace P = names::pick_list;
+    ContractReviewPicks picks;
+    picks.project = dialogs::pickListValuePicker(context, registry, {P::kProjects, QStringLiteral("工程项目选取")});
+    picks.site = dialogs::pickListValuePicker(context, registry, {P::kSites, QStringLiteral("工地项目选取")});
+    picks.party = dialogs::pickListValuePicker(context, registry, {P::kContractParties, QStringLiteral("分包商选取")});
+    return picks;
+}
+
 void addReview(app::WindowRegistry& registry, const QString& name, int step)
 {
-    registry.add(name, [step](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
-        return new review::ReviewWindow(contractReviewConfig(step, context.db, context.session), context.db,
-                                        context.prompter, context.session, context.parent);
+    registry.add(name, [step, &registry](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
+        return new review::ReviewWindow(
+            contractReviewConfig(step, context.db, context.session, contractReviewPicks(context, registry)), context.db,
+            context.prompter, context.session, context.parent);
     });
 }
 

@@ -47,11 +47,16 @@ Condition filtered(Condition condition, const ReviewListShape& shape)
 {
     if (!shape.rowFilter.isEmpty())
         condition.sql += QStringLiteral(" AND ") + shape.rowFilter;
+    const auto bind = [&condition](const QString& sql, const QString& value) {
+        if (value.trimmed().isEmpty())
+            return;
+        condition.sql += QStringLiteral(" AND ") + sql;
+        condition.params << value.trimmed();
+    };
     for (const auto& [column, value] : shape.equals)
-        if (!value.trimmed().isEmpty()) {
-            condition.sql += QStringLiteral(" AND %1 = ?").arg(Db::checkedIdentifier(column));
-            condition.params << value.trimmed();
-        }
+        bind(QStringLiteral("%1 = ?").arg(Db::checkedIdentifier(column)), value);
+    for (const auto& [sql, value] : shape.conditions)
+        bind(QStringLiteral("(%1)").arg(sql), value);
     const QString text = shape.filterText.trimmed();
     if (text.isEmpty() || shape.filterColumns.isEmpty())
         return condition;

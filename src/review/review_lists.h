@@ -53,6 +53,10 @@ struct ReviewListShape {
     // An exact search: each column equal to its value, trimmed; an empty
     // value adds nothing.
     QList<QPair<QString, QString>> equals = {};
+    // The same with conditions from code, each with one bound value (a
+    // name looked up in another table: "乙方编号 IN (SELECT 编号 FROM 分包商
+    // WHERE 分包商名称 = ?)").
+    QList<QPair<QString, QString>> conditions = {};
     // The first level's pending list also holds the documents rejected
     // there (a search of a kind whose rejected documents are decided again).
     bool findsRejected = false;

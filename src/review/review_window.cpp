@@ -11,6 +11,7 @@
 #include "platform/prompter.h"
 #include "common/read_or.h"
 #include "ui/header_fields.h"
+#include "ui/search_box.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -168,23 +170,42 @@ QWidget* ReviewWindow::buildLists()
         auto* page = new QWidget;
         auto* layout = new QVBoxLayout(page);
         if (!config_.listFilterColumns.isEmpty()) {
-            filters_[i] = common::makeTextBox(QStringLiteral("TxtMh%1").arg(i));
-            connect(filters_[i], &QLineEdit::textChanged, this, [this, i] { fillFilteredList(i); });
+            filters_[i] = new common::SearchBox(QStringLiteral("TxtMh%1").arg(i));
+            connect(filters_[i], &common::SearchBox::searchRequested, this, [this, i] { fillFilteredList(i); });
             auto* row = new QHBoxLayout;
             row->addWidget(new QLabel(config_.listFilterLabels.value(i)));
             row->addWidget(filters_[i], 1);
             layout->addLayout(row);
         }
+        if (!config_.searchChoices[i].options.isEmpty())
+            layout->addWidget(buildSearchChoice(i));
         if (!config_.searchFields[i].empty())
             layout->addLayout(buildSearchRows(i));
         layout->addWidget(lists_[i]);
         auto* note = new QLabel(config_.listNotes.value(i));
         note->setObjectName(QStringLiteral("Label3%1").arg(i));
         note->setWordWrap(true);
+        note->setVisible(!note->text().isEmpty());
         layout->addWidget(note);
         tabs_->addTab(page, titles[i]);
     }
     return tabs_;
+}
+
+QWidget* ReviewWindow::buildSearchChoice(int list)
+{
+    const ReviewWindowConfig::SearchChoice& choice = config_.searchChoices[list];
+    auto* frame = new QGroupBox(choice.caption);
+    frame->setObjectName(QStringLiteral("Frm%1").arg(list));
+    auto* row = new QHBoxLayout(frame);
+    for (int i = 0; i < choice.options.size(); ++i) {
+        auto* option = new QRadioButton(choice.options.at(i).first);
+        option->setObjectName(QStringLiteral("Opt%1").arg(3 * list + i));
+        searchOptions_[list].push_back(option);
+        row->addWidget(option);
+    }
+    row->addStretch();
+    return frame;
 }
 
 QLayout* ReviewWindow::buildSearchRows(int list)
@@ -323,10 +344,12 @@ void ReviewWindow::command(const QString& caption)
         printSheet();
     } else if (caption == QStringLiteral("重置")) {
         clearDocumentView();
-        for (QLineEdit* filter : filters_) {
+        for (common::SearchBox* filter : filters_) {
+            if (!filter)
+                continue;
             const QSignalBlocker quiet(filter);
-            if (filter)
-                filter->clear();
+            filter->clear();
+            filter->cancelPending();
         }
         fillReviewLists();
     } else if (caption == QStringLiteral("退出")) {
@@ -342,7 +365,7 @@ void ReviewWindow::fillList(QTableWidget* list, const std::vector<ReviewListRow>
         // The row's whole key travels with its number through a header sort.
         auto* number = new QTableWidgetItem(rows[size_t(r)].number);
         number->setData(Qt::UserRole, rows[size_t(r)].key);
-        list->setItem(r, 1, number);
+        list->setItem(r, config_.listNumberColumn, number);
         list->setItem(r, config_.listSiteColumn, new QTableWidgetItem(rows[size_t(r)].site));
         const QStringList& extra = rows[size_t(r)].extra;
         for (int c = 0; c < extra.size(); ++c)
@@ -354,22 +377,37 @@ void ReviewWindow::fillList(QTableWidget* list, const std::vector<ReviewListRow>
     fitColumns(list, config_.listTwips, true);
 }
 
-// The extra columns fill the grid from column 2 on, around the site's
-// (which may also stand first, before the number).
+// The extra columns fill the grid from column 1 on, around the number's
+// and the site's (the site may also stand first, in the row number's place).
 int ReviewWindow::extraGridColumn(int extra) const
 {
-    const int column = 2 + extra;
-    return config_.listSiteColumn >= 2 && column >= config_.listSiteColumn ? column + 1 : column;
+    int column = 0;
+    for (int left = extra + 1; left > 0;) {
+        ++column;
+        if (column != config_.listNumberColumn && column != config_.listSiteColumn)
+            --left;
+    }
+    return column;
 }
 
 ReviewListShape ReviewWindow::listShape(int list) const
 {
     ReviewListShape shape{config_.step, config_.listExtraColumns, config_.rowFilter, config_.listFilterColumns,
                           filters_[list] ? filters_[list]->text() : QString()};
-    if (searched_[list]) {
-        for (size_t i = 0; i < searchBoxes_[list].size(); ++i)
-            shape.equals << qMakePair(config_.searchFields[list][i].column, searchBoxes_[list][i]->text());
+    if (!searched_[list])
+        return shape;
+    for (size_t i = 0; i < searchBoxes_[list].size(); ++i) {
+        const ReviewWindowConfig::SearchField& field = config_.searchFields[list][i];
+        const QString text = searchBoxes_[list][i]->text();
+        if (field.match.isEmpty())
+            shape.equals << qMakePair(field.column, text);
+        else
+            shape.conditions << qMakePair(field.match, text);
     }
+    const ReviewWindowConfig::SearchChoice& choice = config_.searchChoices[list];
+    for (size_t i = 0; i < searchOptions_[list].size(); ++i)
+        if (searchOptions_[list][i]->isChecked())
+            shape.equals << qMakePair(choice.column, choice.options.at(qsizetype(i)).second);
     return shape;
 }
 
@@ -423,7 +461,7 @@ void ReviewWindow::showListed(int list, int row)
     QTableWidget* grid = lists_[list];
     if (row < 0 || row >= grid->rowCount())
         return;
-    const QTableWidgetItem* numberItem = grid->item(row, 1);
+    const QTableWidgetItem* numberItem = grid->item(row, config_.listNumberColumn);
     const QString number = numberItem->text().trimmed();
     DocumentKey key = numberItem->data(Qt::UserRole).toList();
     if (key.isEmpty())

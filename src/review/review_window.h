@@ -37,6 +37,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPair>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -49,12 +50,16 @@ class QGroupBox;
 class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
+class QRadioButton;
 class QTabWidget;
 class QTableWidget;
 class QToolBar;
 class QWidget;
 
-namespace common { class Session; }
+namespace common {
+class SearchBox;
+class Session;
+}
 namespace platform {
 class Db;
 class Prompter;
@@ -121,9 +126,11 @@ struct ReviewWindowConfig {
     QStringList listHeaders = {QStringLiteral("序号"), QStringLiteral("编号"), QStringLiteral("工地名称")};
     QList<int> listTwips = {300, 1400, 2000};
     QStringList listExtraColumns = {};   // listed after the number; a box of that column shows the cell
+    int listNumberColumn = 1;            // the grid column of the number
     int listSiteColumn = 2;              // the grid column of the site; the extra columns fill the others
     // The fuzzy filter boxes TxtMh0/TxtMh1 over the lists: the columns a
-    // typed text is looked for in, and each page's label. No columns: no boxes.
+    // typed text is looked for in, and each page's label. No columns: no
+    // boxes. A box searches once the user stops typing, not on every key.
     QStringList listFilterColumns = {};
     QStringList listFilterLabels = {};
     QStringList listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的单据"),
@@ -187,8 +194,20 @@ struct ReviewWindowConfig {
         // it is (a pick list that writes into the window itself). No pick:
         // no button.
         std::function<std::optional<QString>(QWidget& window)> pick = {};
+        // How the box's text is matched: SQL from code with one bound
+        // value (a name looked up in another table); empty: column = text.
+        QString match = {};
     };
     std::vector<SearchField> searchFields[2];
+    // Options above a page's search rows, in a frame Frm<page>: Opt<3 ×
+    // page + i>, none chosen at first. 查询 lists the documents whose column
+    // equals the chosen option's value; an empty value ("all") adds nothing.
+    struct SearchChoice {
+        QString caption;
+        QString column;
+        QList<QPair<QString, QString>> options = {};   // (caption, value)
+    };
+    SearchChoice searchChoices[2];
 };
 
 class ReviewWindow : public QDialog {
@@ -223,6 +242,7 @@ private:
     void fillList(QTableWidget* list, const std::vector<ReviewListRow>& rows);
     void fillFilteredList(int list);
     QLayout* buildSearchRows(int list);
+    QWidget* buildSearchChoice(int list);
     ReviewListShape listShape(int list) const;
     int extraGridColumn(int extra) const;
     void clearDocumentView();
@@ -249,8 +269,9 @@ private:
     QToolBar* toolbar1_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QTableWidget* lists_[2] = {};
-    QLineEdit* filters_[2] = {};
+    common::SearchBox* filters_[2] = {};
     std::vector<QLineEdit*> searchBoxes_[2];
+    std::vector<QRadioButton*> searchOptions_[2];
     bool searched_[2] = {};
     std::vector<QWidget*> boxes_;   // in the order of config_.boxes
     QTableWidget* lines_ = nullptr;

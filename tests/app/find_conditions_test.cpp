@@ -127,6 +127,8 @@ private Q_SLOTS:
     void cascadesFollowTheFieldsAsTheyStand();
     void specsAndStagesNeedTheirSource();
     void aTradeListsItsEmployeesInTheEmployeeQuery();
+    void employeeListsKeepToTheUsersSites_data();
+    void employeeListsKeepToTheUsersSites();
     void dateButtonsFillTheirBoxes();
     void settlementAndMachineryItemsHideRunAndExport();
     void listedRowsKeepTheItemsLayout();
@@ -310,6 +312,32 @@ void FindConditionsTest::aTradeListsItsEmployeesInTheEmployeeQuery()
     p.enter("Combo10");
     QCOMPARE(items(p.combo("Combo10")), QStringList{"王架子"});
     QVERIFY(p.prompter.done());
+}
+
+void FindConditionsTest::employeeListsKeepToTheUsersSites_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("bulk receipts' purchaser") << "大材入库查询" << "Cmbgd";
+    QTest::newRow("wages' employee") << "员工工资查询" << "Combo10";
+    QTest::newRow("sundry receipts' handler") << "零星材料入库查询" << "Combo10";
+    QTest::newRow("sundry direct deliveries' handler") << "零星材料直进直出查询" << "Combo10";
+}
+
+// The people of the user's sites and of none, one entry per employee (a
+// namesake at his site twice), never those of another site.
+void FindConditionsTest::employeeListsKeepToTheUsersSites()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, field);
+    Panel p;
+    p.t->exec("INSERT INTO 员工表 (编号, 姓名, 工种, 工地名称) VALUES ('E903', '王架子', '架子工', ?), "
+              "('E904', '赵外地', '电工', '丙工地')",
+              {kSiteA});
+    p.t->exec("INSERT INTO 材料品名表 (编号, 类别, 品名) VALUES (9901, '零星材料', '测试钉')");
+    p.clickNode(node);
+    QCOMPARE(items(p.combo(field.toUtf8().constData())), QStringList({"李电工", "王架子", "王架子"}));
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
 }
 
 void FindConditionsTest::dateButtonsFillTheirBoxes()

@@ -430,10 +430,10 @@ private Q_SLOTS:
         if (!payments)
             return;
         typeCommitted(filter, QStringLiteral("远"));
-        QCOMPARE(pending->rowCount(), 0);
+        QTRY_COMPARE(pending->rowCount(), 0);
         filter->clear();
         typeCommitted(filter, QStringLiteral("0301"));
-        QCOMPARE(pending->rowCount(), 1);
+        QTRY_COMPARE(pending->rowCount(), 1);
     }
 
     // Effective settlements only; nothing found is said.

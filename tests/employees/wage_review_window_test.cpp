@@ -9,11 +9,13 @@
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "ui/search_box.h"
 #include "ui/window_registry.h"
 #include "window_driving.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <memory>
@@ -51,16 +53,20 @@ QString saveSheet(platform::Db& db, const common::Session& session, const QStrin
     return s.number;
 }
 
-// Replaces the search box's text as the user types it.
+// Replaces the search box's text as the user types it, and waits for the
+// search it asks for once the typing stops.
 void search(QWidget& window, const QString& text)
 {
     activate(window);
-    auto* box = child<QLineEdit>(window, "TxtMh0");
+    auto* box = child<common::SearchBox>(window, "TxtMh0");
+    QSignalSpy searched(box, &common::SearchBox::searchRequested);
     box->setFocus();
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
     if (!text.isEmpty())
         typeCommitted(box, text);
+    if (!searched.wait())
+        qWarning("no search after typing %s", qPrintable(text));
 }
 
 QStringList listedNumbers(QTableWidget* list)

@@ -465,7 +465,7 @@ private Q_SLOTS:
         QTest::keyClicks(filter, QStringLiteral("FK2403"));
         QCOMPARE(numbers(), QStringList({"FK240301001", "FK240301002"}));
         QTest::keyClicks(filter, QStringLiteral("01002"));
-        QCOMPARE(numbers(), QStringList({"FK240301002"}));
+        QTRY_COMPARE(numbers(), QStringList({"FK240301002"}));
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     }
 
