@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -263,6 +264,8 @@ QString withoutAccelerator(QString text)
     return text.remove(u'&').trimmed();
 }
 
+const QString kQuitCommand = QStringLiteral("退出");
+
 bool isSaveCommand(const QString& text)
 {
     return withoutAccelerator(text) == QStringLiteral("保存");
@@ -293,6 +296,16 @@ EntryGuard::EntryGuard(QDialog& window, platform::Prompter& prompter, QString qu
     for (QPushButton* button : window.findChildren<QPushButton*>())
         if (isSaveCommand(button->text()))
             button->installEventFilter(this);
+    // 退出 asks as Esc does: its press is held back until the user agrees,
+    // so the window's own step (which closes at once) never runs without him.
+    for (QAction* action : window.findChildren<QAction*>())
+        if (withoutAccelerator(action->text()) == kQuitCommand)
+            for (QObject* associated : action->associatedObjects())
+                if (auto* button = qobject_cast<QWidget*>(associated); button && button != &window)
+                    quitButtons_.push_back(button), button->installEventFilter(this);
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (withoutAccelerator(button->text()) == kQuitCommand)
+            quitButtons_.push_back(button), button->installEventFilter(this);
     markUnchanged();
 }
 
@@ -348,7 +361,11 @@ bool EntryGuard::mayLeave()
 bool EntryGuard::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != &window_) {
-        if (event->type() == QEvent::EnabledChange)
+        const bool quit = std::find(quitButtons_.begin(), quitButtons_.end(), watched) != quitButtons_.end();
+        if (quit && event->type() == QEvent::MouseButtonPress
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            return !mayLeave();
+        if (!quit && event->type() == QEvent::EnabledChange)
             markUnchangedSoon();
         return false;
     }

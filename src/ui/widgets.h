@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QObject>
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QDateEdit;
@@ -107,6 +108,7 @@ private:
     std::function<bool()> holdsEntry_;
     std::function<bool()> unsaved_;
     QString unchanged_;
+    std::vector<QObject*> quitButtons_;
     bool asking_ = false;
     bool agreed_ = false;   // the user let the entry go; the window is leaving
 };

@@ -10,6 +10,7 @@
 #include "site_records_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "ui/widgets.h"
 #include "ui/window_registry.h"
 #include "window_driving.h"
 
@@ -108,6 +109,7 @@ private Q_SLOTS:
     void deleteAsksFirst();
     void archiveMovesTheRecordAndUndoBringsItBack();
     void storedMinutePrintsWithItsArchiveFields();
+    void quitAsksBeforeDroppingAnEntry();
 };
 
 void SiteRecordWindowTest::safetyInspectionAddedPickedSavedAndShown()
@@ -283,6 +285,24 @@ void SiteRecordWindowTest::storedMinutePrintsWithItsArchiveFields()
     clickTool(*r.window, "打印");
     QVERIFY(r.prompter.done());
     QVERIFY(!QFileInfo::exists(r.dir.filePath(QStringLiteral("record.pdf"))));
+}
+
+// 退出 asks as Esc and the close button do: No keeps the window with what
+// was typed, Yes lets it go.
+void SiteRecordWindowTest::quitAsksBeforeDroppingAnEntry()
+{
+    Records r(names::window::kMeetingMinutes);
+    clickTool(*r.window, "添加");
+    r.typeLine("TxtAq2", QStringLiteral("屋面防水"));
+    r.prompter.expectAsk(common::kAskDiscardEntry, false);
+    clickTool(*r.window, "退出");
+    QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending()));
+    QVERIFY(r.window->isVisible());
+    QCOMPARE(text(*r.window, "TxtAq2"), QStringLiteral("屋面防水"));
+    r.prompter.expectAsk(common::kAskDiscardEntry, true);
+    clickTool(*r.window, "退出");
+    QVERIFY2(r.prompter.done(), qPrintable(r.prompter.pending()));
+    QVERIFY(!r.window->isVisible());
 }
 
 QUARROW_TEST(SiteRecordWindowTest)
