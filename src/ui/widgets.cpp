@@ -298,14 +298,19 @@ EntryGuard::EntryGuard(QDialog& window, platform::Prompter& prompter, QString qu
             button->installEventFilter(this);
     // 退出 asks as Esc does: its press is held back until the user agrees,
     // so the window's own step (which closes at once) never runs without him.
+    // (Only its buttons: a menu that holds the entry is left alone.)
+    const auto watchQuit = [this](QAbstractButton* button) {
+        quitButtons_.push_back(button);
+        button->installEventFilter(this);
+    };
     for (QAction* action : window.findChildren<QAction*>())
         if (withoutAccelerator(action->text()) == kQuitCommand)
             for (QObject* associated : action->associatedObjects())
-                if (auto* button = qobject_cast<QWidget*>(associated); button && button != &window)
-                    quitButtons_.push_back(button), button->installEventFilter(this);
+                if (auto* button = qobject_cast<QAbstractButton*>(associated))
+                    watchQuit(button);
     for (QPushButton* button : window.findChildren<QPushButton*>())
         if (withoutAccelerator(button->text()) == kQuitCommand)
-            quitButtons_.push_back(button), button->installEventFilter(this);
+            watchQuit(button);
     markUnchanged();
 }
 
