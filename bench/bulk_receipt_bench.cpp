@@ -7,6 +7,7 @@
 // own that grows alike round after round.
 
 #include "bench_db.h"
+#include "bench_receipt.h"
 #include "bench_rounds.h"
 #include "common/session.h"
 #include "materials/bulk_receipt_store.h"
@@ -36,25 +37,7 @@ void addStock(platform::Db& db)
 
 materials::BulkReceipt receipt()
 {
-    materials::BulkReceipt r;
-    r.date = QDate(2024, 3, 15);
-    r.site = kSite;
-    r.supplier = QStringLiteral("宏达建材");
-    r.paidFlag = materials::kPaid;
-    r.paymentWay = QStringLiteral("现金");
-    r.buyer = QStringLiteral("李四");
-    for (int i = 0; i < kLines; ++i) {
-        materials::BulkReceiptLine line;
-        line.name = QStringLiteral("材料%1").arg(i);
-        line.spec = QStringLiteral("Φ12");
-        line.unit = QStringLiteral("吨");
-        line.quantity = 2 + i % 7;
-        line.price = 10.5;
-        line.amount = line.quantity * line.price;
-        line.storeName = i % 2 ? QStringLiteral("二号库") : QStringLiteral("一号库");
-        r.lines.push_back(line);
-    }
-    return r;
+    return benchReceipt(kSite, kLines);
 }
 
 // Rounds of each comparison, after one round that only warms up. Each save

@@ -11,6 +11,7 @@
 // its load, the ledger and the site summary, each at most 30 ms.
 
 #include "bench_db.h"
+#include "bench_receipt.h"
 #include "bench_rounds.h"
 
 #include "admin/seeding.h"
@@ -55,25 +56,7 @@ void addData(platform::Db& db)
 
 materials::BulkReceipt receipt(int lines)
 {
-    materials::BulkReceipt r;
-    r.date = QDate(2024, 3, 15);
-    r.site = kSite;
-    r.supplier = QStringLiteral("宏达建材");
-    r.paidFlag = materials::kPaid;
-    r.paymentWay = QStringLiteral("现金");
-    r.buyer = QStringLiteral("李四");
-    for (int i = 0; i < lines; ++i) {
-        materials::BulkReceiptLine line;
-        line.name = QStringLiteral("材料%1").arg(i);
-        line.spec = QStringLiteral("Φ12");
-        line.unit = QStringLiteral("吨");
-        line.quantity = 2 + i % 7;
-        line.price = 10.5;
-        line.amount = line.quantity * line.price;
-        line.storeName = i % 2 ? QStringLiteral("二号库") : QStringLiteral("一号库");
-        r.lines.push_back(line);
-    }
-    return r;
+    return benchReceipt(kSite, lines);
 }
 
 // The user of the bench: both stores, every function.
