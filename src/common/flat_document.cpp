@@ -80,7 +80,7 @@ constexpr int kValuesPerStatement = 4000;
 
 QString insertStatement(const QString& table, const QStringList& columns, int rowCount)
 {
-    const QString row = u'(' + QStringList(int(columns.size()), QStringLiteral("?")).join(u',') + u')';
+    const QString row = u'(' + platform::placeholders(columns.size()) + u')';
     return QStringLiteral("INSERT INTO %1(%2) VALUES %3")
         .arg(Db::checkedIdentifier(table), columns.join(QStringLiteral(", ")),
              QStringList(rowCount, row).join(u','));
@@ -129,7 +129,7 @@ std::map<QString, QString> FlatDocuments::versionsOf(const QStringList& numbers)
         params << number;
     const Rows rows = db_.query(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3) ORDER BY 行ID")
                                     .arg(Db::checkedIdentifier(table_.table), Db::checkedIdentifier(table_.numberColumn),
-                                         QStringList(int(distinct.size()), QStringLiteral("?")).join(u',')),
+                                         platform::placeholders(distinct.size())),
                                 params);
     // Each document's rows in 行ID order, as storedRows() reads them.
     return documentVersions(rows, table_.numberColumn);

@@ -156,7 +156,7 @@ QSet<QString> ClosedSites(Db& db, const QStringList& siteNames)
     for (const QString& name : names)
         params << name;
     const Rows rows = db.query(QStringLiteral("SELECT 工地名称, 完结标志 FROM 工地名称 WHERE 工地名称 IN (%1) ORDER BY 工地编号")
-                                   .arg(QStringList(names.size(), QStringLiteral("?")).join(u',')),
+                                   .arg(platform::placeholders(names.size())),
                                params);
     QSet<QString> seen;
     for (int r = 0; r < rows.size(); ++r) {

@@ -72,7 +72,7 @@ public:
                 params << name;
             const Rows rows = db_.query(
                 QStringLiteral("SELECT 名称, MIN(编号) FROM 库房信息表 WHERE 编号 IS NOT NULL AND 名称 IN (") +
-                    QStringList(batch.size(), QStringLiteral("?")).join(u',') + QStringLiteral(") GROUP BY 名称"),
+                    platform::placeholders(batch.size()) + QStringLiteral(") GROUP BY 名称"),
                 params);
             for (int i = 0; i < rows.size(); ++i)
                 numbers_.insert(rows.at(i, 0).toString(), rows.at(i, 1).toInt());
@@ -206,7 +206,7 @@ FoundRows lockRows(Db& db, const FoundRows& candidates)
         QVariantList params;
         for (size_t i = first; i < last; ++i)
             params << ids[i];
-        const QString marks = QStringList(int(params.size()), QStringLiteral("?")).join(u',');
+        const QString marks = platform::placeholders(params.size());
         collect(locked, seen,
                 db.query(kRowColumns + QStringLiteral("编号 IN (") + marks + QStringLiteral(") ORDER BY 编号") +
                              db.lockingClause(),

@@ -181,7 +181,7 @@ void WorkTable::insertRows(const QList<WorkColumn>& columns, const std::vector<Q
     const QString head = QStringLiteral("INSERT INTO %1 (%2) ").arg(name_, names.join(QStringLiteral(", ")));
     const QString fromJson = db_.dialect().jsonRowsSelect(types);
     const size_t perInsert = fromJson.isEmpty() ? kBoundRowsPerInsert : kJsonRowsPerInsert;
-    const QString rowMarks = u'(' + QStringList(int(columns.size()), QStringLiteral("?")).join(u',') + u')';
+    const QString rowMarks = u'(' + platform::placeholders(columns.size()) + u')';
     // All rows or none; one statement is that by itself.
     std::optional<platform::Transaction> transaction;
     if (rows.size() > perInsert)

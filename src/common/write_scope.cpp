@@ -44,7 +44,7 @@ QMultiHash<QString, int> storeNumbersByName(platform::Db& db, const std::vector<
         params << name;
     const platform::Rows rows = db.query(
         QStringLiteral("SELECT 名称, 编号 FROM 库房信息表 WHERE 名称 IN (%1) ORDER BY 编号")
-            .arg(QStringList(names.size(), QStringLiteral("?")).join(u',')),
+            .arg(platform::placeholders(names.size())),
         params);
     for (int r = 0; r < rows.size(); ++r)
         numbers.insert(rows.at(r, 0).toString().trimmed(), rows.at(r, 1).toInt());

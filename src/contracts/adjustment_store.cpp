@@ -313,7 +313,7 @@ common::SaveOutcome AdjustmentStore::save(const Adjustment& doc)
                     << QStringLiteral("机器编号");
             values << contract->site << session_.personName << contract->number << serial;
             db_.exec(QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
-                         .arg(table, columns.join(u','), QStringList(columns.size(), QStringLiteral("?")).join(u',')),
+                         .arg(table, columns.join(u','), platform::placeholders(columns.size())),
                      values);
             return common::SaveOutcome::done(QString::number(serial), level);
         }

@@ -24,7 +24,7 @@ const QString kProjectSites = QStringLiteral(
 // quote stays whole.
 QString marks(const QStringList& names)
 {
-    return QStringList(names.size(), QStringLiteral("?")).join(u',');
+    return platform::placeholders(names.size());
 }
 
 QVariantList values(const QStringList& names)

@@ -22,12 +22,9 @@ QStringList classesOf(MaterialClasses classes)
 }
 
 // " IN (?,...)" over the classes.
-QString placeholders(qsizetype count)
+QString inList(qsizetype count)
 {
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral(" IN (") + marks.join(u',') + u')';
+    return QStringLiteral(" IN (") + platform::placeholders(count) + u')';
 }
 
 // One more condition: any keyword column contains the trimmed keyword,
@@ -91,7 +88,7 @@ std::vector<MaterialTreeStore> MaterialPickerStore::tree(MaterialClasses classes
         classParams << name;
     const platform::Rows rows = db_.query(
         QStringLiteral("SELECT 库房编号, 类别, 类别2 FROM 材料规格表 WHERE") + stock.sql + QStringLiteral(" AND 类别") +
-            placeholders(names.size()) +
+            inList(names.size()) +
             QStringLiteral(" GROUP BY 库房编号, 类别, 类别2 ORDER BY 库房编号, 类别 COLLATE pinyin, 类别2 COLLATE pinyin"),
         classParams);
     for (int r = 0; r < rows.size(); ++r) {
@@ -124,7 +121,7 @@ std::vector<QStringList> MaterialPickerStore::nodeRows(const MaterialHandBack& c
         params << node.category;
     } else {
         const QStringList names = classesOf(classes);
-        sql += QStringLiteral(" AND 类别") + placeholders(names.size());
+        sql += QStringLiteral(" AND 类别") + inList(names.size());
         for (const QString& name : names)
             params << name;
     }

@@ -221,7 +221,7 @@ void HaulageStore::refuseSettledLine(Db& db, const QString& number)
 void HaulageStore::insertLine(const QString& table, const QString& number, const HaulageLine& l)
 {
     db_.exec(QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
-                 .arg(Db::checkedIdentifier(table), kHaulageColumns, QStringList(13, QStringLiteral("?")).join(u',')),
+                 .arg(Db::checkedIdentifier(table), kHaulageColumns, platform::placeholders(13)),
              {number, common::dateValue(l.date), l.haulier, l.origin, l.destination,
               common::roundSignificant15(l.quantity), l.vehicle, l.remark, l.site, common::roundSignificant15(l.price),
               common::roundSignificant15(l.amount), l.paid ? 1 : 0, l.unit});

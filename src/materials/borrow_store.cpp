@@ -187,14 +187,12 @@ QVariantList loanValues(const BorrowLine& l)
 // left out).
 std::map<QString, BorrowLine> storedLoans(Db& db, const std::vector<BorrowLine>& lines)
 {
-    QStringList marks;
     QVariantList numbers;
-    for (const BorrowLine& l : lines) {
-        marks << QStringLiteral("?");
+    for (const BorrowLine& l : lines)
         numbers << l.number;
-    }
-    const Rows rows = db.query(QStringLiteral("SELECT * FROM 借用表 WHERE 编号 IN (%1) ORDER BY 行ID").arg(marks.join(u',')),
-                               numbers);
+    const Rows rows = db.query(
+        QStringLiteral("SELECT * FROM 借用表 WHERE 编号 IN (%1) ORDER BY 行ID").arg(platform::placeholders(numbers.size())),
+        numbers);
     std::map<QString, BorrowLine> stored;
     for (int i = 0; i < rows.size(); ++i) {
         const BorrowLine l = storedLoan(rows, i);
@@ -392,7 +390,7 @@ bool BorrowStore::fillVoucherTable(const QStringList& numbers)
     for (const QString& number : numbers)
         params << number.trimmed();
     db_.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM 借用表 WHERE 编号 IN (%2) ORDER BY 行ID")
-                 .arg(table.name(), QStringList(int(numbers.size()), QStringLiteral("?")).join(u',')),
+                 .arg(table.name(), platform::placeholders(numbers.size())),
              params);
     return table.rowCount() > 0;
 }

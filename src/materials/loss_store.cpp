@@ -174,7 +174,7 @@ common::WriteOutcome LossStore::remove(const QString& number, const QString& ver
 void LossStore::insertInto(const QString& table, const QString& number, const Loss& r)
 {
     db_.exec(QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
-                 .arg(Db::checkedIdentifier(table), kColumns, QStringList(13, QStringLiteral("?")).join(u',')),
+                 .arg(Db::checkedIdentifier(table), kColumns, platform::placeholders(13)),
              {number, common::dateValue(r.date), r.site, r.category, r.name, r.spec, r.unit,
               common::roundSignificant15(r.quantity), common::roundSignificant15(r.price),
               common::roundSignificant15(r.amount), r.reporter, r.remark, r.storeName});

@@ -27,7 +27,7 @@ Voucher fillVoucherTable(platform::Db& db, const common::Session& session, const
                 params << number.trimmed();
             params += scope.params;
             const QString where = QStringLiteral(" FROM %1 WHERE 编号 IN (%2) AND")
-                                      .arg(voucher.table, QStringList(int(numbers.size()), QStringLiteral("?")).join(u',')) +
+                                      .arg(voucher.table, platform::placeholders(numbers.size())) +
                                   scope.sql;
             db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2").arg(table.name(), voucher.columns) + where +
                         QStringLiteral(" ORDER BY 行ID"),

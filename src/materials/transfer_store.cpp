@@ -296,7 +296,7 @@ int TransferStore::fillVoucherTable(const QStringList& numbers)
     for (const QString& number : numbers)
         params << number.trimmed();
     db_.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM 材料调拨表 WHERE 编号 IN (%3) ORDER BY 编号, 行ID")
-                 .arg(table.name(), kColumns, QStringList(int(numbers.size()), QStringLiteral("?")).join(u',')),
+                 .arg(table.name(), kColumns, platform::placeholders(numbers.size())),
              params);
     return table.rowCount();
 }

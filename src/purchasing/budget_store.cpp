@@ -346,7 +346,7 @@ bool BudgetStore::fillPrintTable(const QString& number, bool withReview)
         }
         db_.exec(QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
                      .arg(Db::checkedIdentifier(table.name()), columns,
-                          QStringList(int(values.size()), QStringLiteral("?")).join(u',')),
+                          platform::placeholders(values.size())),
                  values);
     }
     t.commit();

@@ -26,7 +26,7 @@ const QList<common::WorkColumn> kReceivedColumns = {{QStringLiteral("到货平�
 QString insertInto(const QString& table, const QString& columns, int count)
 {
     return QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
-        .arg(platform::Db::checkedIdentifier(table), columns, QStringList(count, QStringLiteral("?")).join(u','));
+        .arg(platform::Db::checkedIdentifier(table), columns, platform::placeholders(count));
 }
 
 } // namespace

@@ -671,4 +671,9 @@ QString likeStartsWith(const QString& keyword)
     return escapeLike(keyword) + u'%';
 }
 
+QString placeholders(qsizetype count)
+{
+    return QStringList(count, QStringLiteral("?")).join(u',');
+}
+
 } // namespace platform

@@ -217,6 +217,10 @@ inline QString textOf(const QVariant& value)
     return value.isNull() ? QString() : value.toString();
 }
 
+// "?,?,…" for `count` bound values: an IN list or one row of a multi-row
+// insert (the values themselves stay bound).
+QString placeholders(qsizetype count);
+
 // Escapes a user's keyword for `LIKE ? ESCAPE '!'`: %, _ and ! become literal.
 QString likeContains(const QString& keyword);
 // The same for `LIKE ? ESCAPE '!'` on a text that starts with the keyword.
