@@ -32,7 +32,7 @@ const StoreRights kPurchaseContract{"purchasing/purchase_contract_store", 25, 0,
 const StoreRights kSupplierPayment{"suppliers/supplier_payment_store", 59, 0, 139, 140};
 const StoreRights kContractPayment{"suppliers/supplier_payment_store#供销合同", 61, 0, 135, 136};
 const StoreRights kSupplierSettlement{"suppliers/supplier_settlement_store", 60, 0, 141, 142};
-const StoreRights kContractSettlement{"suppliers/contract_settlement_store", 62, 0, 137, 138};
+const StoreRights kContractSettlement{"purchasing/purchase_contract_settlement_store", 62, 0, 137, 138};
 
 const StoreRights kOtherExpense{"finance/money_document_store#其它支出表", 71, 0, 147, 148};
 const StoreRights kReceipt{"finance/money_document_store#入帐表", 56, 0, 159, 160};

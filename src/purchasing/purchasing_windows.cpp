@@ -8,10 +8,16 @@
 #include "purchasing/budget_windows.h"
 #include "purchasing/plan_query_window.h"
 #include "purchasing/plan_review_window.h"
+#include "purchasing/purchase_contract_payment_review_window.h"
+#include "purchasing/purchase_contract_payment_window.h"
 #include "purchasing/purchase_contract_query_window.h"
 #include "purchasing/purchase_contract_review_window.h"
+#include "purchasing/purchase_contract_settlement_review_window.h"
+#include "purchasing/purchase_contract_settlement_window.h"
 #include "purchasing/purchase_contract_window.h"
 #include "purchasing/purchase_plan_window.h"
+#include "review/review_window.h"
+#include "suppliers/supplier_windows.h"
 #include "ui/import_dialog.h"
 #include "ui/line_grid.h"
 #include "ui/window_registry.h"
@@ -72,6 +78,80 @@ PurchaseContractLinks contractLinks(const app::WindowContext& context, const app
     return links;
 }
 
+PurchaseContractPaymentLinks contractPaymentLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    PurchaseContractPaymentLinks links;
+    links.pickSupplier = dialogs::pickListValuePicker(
+        context, registry, dialogs::PickListRequest{names::pick_list::kAllSuppliers, QStringLiteral("供应商选取")});
+    links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
+    links.pickSettlement = [pick = suppliers::settlementPicker(context, registry)](
+                               QWidget& window, const suppliers::PaymentCaller& caller)
+        -> std::optional<suppliers::SettlementToPay> {
+        if (const std::optional<suppliers::PickedSettlement> picked =
+                pick(window, names::settle_query_mode::kContractPayment, caller))
+            return picked->toPay;
+        return std::nullopt;
+    };
+    links.printVoucher = suppliers::paymentVoucherPrinter(context);
+    return links;
+}
+
+QWidget* contractSettlementWindow(const app::WindowContext& context, const app::WindowRegistry& registry)
+{
+    PurchaseContractSettlementLinks links;
+    links.pickSupplier = dialogs::pickListValuePicker(
+        context, registry, dialogs::PickListRequest{names::pick_list::kAllSuppliers, QStringLiteral("供应商选取")});
+    links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
+    links.querySettlement = [pick = suppliers::settlementPicker(context, registry)](
+                                QWidget& window) -> std::optional<suppliers::ListedSettlement> {
+        if (const std::optional<suppliers::PickedSettlement> picked =
+                pick(window, names::settle_query_mode::kContractSettlement, {}))
+            return picked->row;
+        return std::nullopt;
+    };
+    links.print = [context](const common::PrintRequest& request) {
+        common::PrintDocumentReport(context.db, context.prompter, request);
+    };
+    return new PurchaseContractSettlementWindow(context.db, context.prompter, context.session, std::move(links),
+                                                context.parent);
+}
+
+// Both review levels of a kind as configurations of the one review window.
+template <typename Config>
+void addReviewLevels(app::WindowRegistry& registry, const QString& level1, const QString& level2, Config config)
+{
+    for (int step : {1, 2}) {
+        registry.add(step == 1 ? level1 : level2,
+                     [step, config](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                         return app::withProfile(new review::ReviewWindow(config(context.db, context.session, step),
+                                                                          context.db, context.prompter, context.session,
+                                                                          context.parent),
+                                                 profile);
+                     });
+    }
+}
+
+void addContractPaymentsAndSettlements(app::WindowRegistry& registry)
+{
+    namespace W = names::window;
+    registry.add(W::kPurchaseContractPayments,
+                 [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                     return app::withProfile(new PurchaseContractPaymentWindow(context.db, context.prompter,
+                                                                               context.session,
+                                                                               contractPaymentLinks(context, registry),
+                                                                               context.parent),
+                                             profile);
+                 });
+    addReviewLevels(registry, W::kPurchaseContractPaymentReview1, W::kPurchaseContractPaymentReview2,
+                    purchaseContractPaymentReview);
+    registry.add(W::kPurchaseContractSettlements,
+                 [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                     return app::withProfile(contractSettlementWindow(context, registry), profile);
+                 });
+    addReviewLevels(registry, W::kPurchaseContractSettlementReview1, W::kPurchaseContractSettlementReview2,
+                    purchaseContractSettlementReview);
+}
+
 void addPlanReview(app::WindowRegistry& registry, const QString& name, PlanReviewDocument document, int step)
 {
     registry.add(name, [document, step](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
@@ -124,6 +204,7 @@ void registerPurchasingWindows(app::WindowRegistry& registry)
                                                          contractLinks(context, registry), context.parent);
                  });
     registerBudgetWindows(registry);
+    addContractPaymentsAndSettlements(registry);
     namespace W = names::window;
     addContractReview(registry, W::kPurchaseContractReview1, 1);
     addContractReview(registry, W::kPurchaseContractReview2, 2);

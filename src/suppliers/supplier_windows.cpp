@@ -6,10 +6,7 @@
 #include "dialogs/pickers.h"
 #include "platform/prompter.h"
 #include "review/review_window.h"
-#include "suppliers/contract_payment_review_window.h"
-#include "suppliers/contract_settlement_review_window.h"
-#include "suppliers/contract_settlement_window.h"
-#include "suppliers/contract_payment_window.h"
+#include "suppliers/settlement_form.h"
 #include "suppliers/settlement_review_window.h"
 #include "suppliers/settlement_window.h"
 #include "suppliers/supplier_payment_review_window.h"
@@ -39,17 +36,6 @@ std::function<void(const QString&, const QString&)> printer(const app::WindowCon
     };
 }
 
-// The payment voucher of both payment windows, on the paper chosen last in
-// the window until the user chooses another.
-VoucherPrint voucherPrinter(const app::WindowContext& context)
-{
-    return [context, printer = common::VoucherPrinter(context.db, context.prompter)](
-               QWidget& window, const QString& number, const common::ReportOutput& output) {
-        const auto fill = [&] { return fillPaymentVoucherTable(context.db, context.session, number); };
-        printer.print(window, fill,
-                      {QStringLiteral("fkd"), {{QStringLiteral("JbPerson"), context.session.personName}}, true, output});
-    };
-}
 
 SupplierLinks supplierLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
 {
@@ -63,7 +49,7 @@ SupplierLinks supplierLinks(const app::WindowContext& context, const app::Window
         dialogs::singleMaterialPicker(context, registry, names::batch_picker::kSupplierPrices, category)(window);
     };
     links.print = printer(context);
-    links.printVoucher = voucherPrinter(context);
+    links.printVoucher = paymentVoucherPrinter(context);
     links.pickSettlement = settlementPicker(context, registry);
     return links;
 }
@@ -81,23 +67,7 @@ SupplierPaymentLinks paymentLinks(const app::WindowContext& context, const app::
             return picked->toPay.number;
         return std::nullopt;
     };
-    links.printVoucher = voucherPrinter(context);
-    return links;
-}
-
-ContractPaymentLinks contractPaymentLinks(const app::WindowContext& context, const app::WindowRegistry& registry)
-{
-    ContractPaymentLinks links;
-    links.pickSupplier = dialogs::pickListValuePicker(
-        context, registry, dialogs::PickListRequest{names::pick_list::kAllSuppliers, QStringLiteral("供应商选取")});
-    links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
-    links.pickSettlement = [pick = settlementPicker(context, registry)](QWidget& window, const PaymentCaller& caller)
-        -> std::optional<SettlementToPay> {
-        if (const std::optional<PickedSettlement> picked = pick(window, M::kContractPayment, caller))
-            return picked->toPay;
-        return std::nullopt;
-    };
-    links.printVoucher = voucherPrinter(context);
+    links.printVoucher = paymentVoucherPrinter(context);
     return links;
 }
 
@@ -118,24 +88,6 @@ SupplierSettlementWindow* settlementWindow(const app::WindowContext& context, co
     return new SupplierSettlementWindow(context.db, context.prompter, context.session, std::move(links), parent);
 }
 
-ContractSettlementWindow* contractSettlementWindow(const app::WindowContext& context, const app::WindowRegistry& registry,
-                                                   QWidget* parent)
-{
-    ContractSettlementLinks links;
-    links.pickSupplier = dialogs::pickListValuePicker(
-        context, registry, dialogs::PickListRequest{names::pick_list::kAllSuppliers, QStringLiteral("供应商选取")});
-    links.pickBankAccount = dialogs::bankAccountPicker(context, registry);
-    links.querySettlement = [pick = settlementPicker(context, registry)](QWidget& window) -> std::optional<ListedSettlement> {
-        if (const std::optional<PickedSettlement> picked = pick(window, M::kContractSettlement, {}))
-            return picked->row;
-        return std::nullopt;
-    };
-    links.print = [context](const common::PrintRequest& request) {
-        common::PrintDocumentReport(context.db, context.prompter, request);
-    };
-    return new ContractSettlementWindow(context.db, context.prompter, context.session, std::move(links), parent);
-}
-
 SettlementQueryWindow* queryWindow(const app::WindowContext& context, const app::WindowRegistry& registry, int mode,
                                    const PaymentCaller& caller, QWidget* parent)
 {
@@ -147,10 +99,14 @@ SettlementQueryWindow* queryWindow(const app::WindowContext& context, const app:
         window->load(row);
         context.prompter.runDialog(*window);
     };
-    links.openInContractSettlementWindow = [context, &registry](const ListedSettlement& row) {
-        std::unique_ptr<ContractSettlementWindow> window(contractSettlementWindow(context, registry, context.parent));
-        window->load(row);
-        context.prompter.runDialog(*window);
+    // The purchase-contract settlement window is purchasing's: it is built
+    // through the registry and shown with the row, as the review centre does.
+    links.openInContractSettlementWindow = [shown = context, &registry](const ListedSettlement& row) mutable {
+        std::unique_ptr<QWidget> window(registry.create(names::window::kPurchaseContractSettlements, shown));
+        if (auto* form = dynamic_cast<SettlementForm*>(window.get())) {
+            form->load(row);
+            shown.prompter.runDialog(*form);
+        }
     };
     return new SettlementQueryWindow(context.db, context.prompter, context.session, std::move(links), mode, caller,
                                      parent);
@@ -201,6 +157,16 @@ common::ReportDeclaration settlementReport(const app::WindowContext& context, co
 
 } // namespace
 
+VoucherPrint paymentVoucherPrinter(const app::WindowContext& context)
+{
+    return [context, printer = common::VoucherPrinter(context.db, context.prompter)](
+               QWidget& window, const QString& number, const common::ReportOutput& output) {
+        const auto fill = [&] { return fillPaymentVoucherTable(context.db, context.session, number); };
+        printer.print(window, fill,
+                      {QStringLiteral("fkd"), {{QStringLiteral("JbPerson"), context.session.personName}}, true, output});
+    };
+}
+
 SettlementPicker settlementPicker(const app::WindowContext& context, const app::WindowRegistry& registry)
 {
     return [context, &registry](QWidget& window, int mode, const PaymentCaller& caller) -> std::optional<PickedSettlement> {
@@ -231,22 +197,6 @@ void registerSupplierWindows(app::WindowRegistry& registry)
                                profile);
         });
     }
-    registry.add(names::window::kPurchaseContractPayments,
-                 [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-                     return app::withProfile(new ContractPaymentWindow(context.db, context.prompter, context.session,
-                                                                       contractPaymentLinks(context, registry),
-                                                                       context.parent),
-                                             profile);
-                 });
-    for (int step : {1, 2}) {
-        registry.add(step == 1 ? names::window::kPurchaseContractPaymentReview1 : names::window::kPurchaseContractPaymentReview2,
-                     [step](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-                         return app::withProfile(new review::ReviewWindow(contractPaymentReview(context.db, context.session, step),
-                                                                          context.db, context.prompter, context.session,
-                                                                          context.parent),
-                                                 profile);
-                     });
-    }
     registry.add(names::window::kSupplierSettlements,
                  [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
                      return app::withProfile(settlementWindow(context, registry, context.parent), profile);
@@ -262,21 +212,6 @@ void registerSupplierWindows(app::WindowRegistry& registry)
                                                                 context.prompter, context.session, context.parent),
                                         profile);
                  });
-    registry.add(names::window::kPurchaseContractSettlements,
-                 [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-                     return app::withProfile(contractSettlementWindow(context, registry, context.parent), profile);
-                 });
-    for (int step : {1, 2}) {
-        registry.add(step == 1 ? names::window::kPurchaseContractSettlementReview1
-                               : names::window::kPurchaseContractSettlementReview2,
-                     [step](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-                         return app::withProfile(new review::ReviewWindow(contractSettlementReview(context.db, context.session,
-                                                                                                   step),
-                                                                          context.db, context.prompter, context.session,
-                                                                          context.parent),
-                                                 profile);
-                     });
-    }
     for (int step : {1, 2}) {
         registry.add(step == 1 ? names::window::kSupplierSettlementReview1 : names::window::kSupplierSettlementReview2,
                      [step](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "suppliers/payment_window.h"
 #include "suppliers/settlement_query_window.h"
 
 #include <functional>
@@ -15,7 +16,8 @@ struct WindowContext;
 namespace suppliers {
 
 // 供应商管理, FrmGysJS, 结算查询, the settlement detail report and the two
-// settlement reviews in the registry.
+// settlement reviews in the registry (purchase contracts' payments and
+// settlements are purchasing's).
 void registerSupplierWindows(app::WindowRegistry& registry);
 
 // 结算查询 as a modal pick over the window that asks, in a mode of
@@ -24,5 +26,9 @@ void registerSupplierWindows(app::WindowRegistry& registry);
 using SettlementPicker =
     std::function<std::optional<PickedSettlement>(QWidget& window, int mode, const PaymentCaller& caller)>;
 SettlementPicker settlementPicker(const app::WindowContext& context, const app::WindowRegistry& registry);
+
+// The payment voucher of every supplier payment window (purchase contracts'
+// too), on the paper chosen last in the window until the user chooses another.
+VoucherPrint paymentVoucherPrinter(const app::WindowContext& context);
 
 } // namespace suppliers

@@ -42,7 +42,7 @@
 #include "purchasing/purchase_plan_store.h"
 #include "review/review_service.h"
 #include "siterecords/site_log_store.h"
-#include "suppliers/contract_settlement_store.h"
+#include "purchasing/purchase_contract_settlement_store.h"
 #include "suppliers/supplier_payment_store.h"
 #include "suppliers/supplier_settlement_store.h"
 #include "admin/operation_password.h"
@@ -1152,10 +1152,10 @@ Prepare contractSettlementAction(StoreAction action)
         db.exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 总量, 金额, 付款标志, 付款方式, 工地名称, "
                                "合同编号, 状态, 级别) VALUES ('X', '2024-03-02', ?, '钢筋', 'Φ12', 10, 100, '未付', '现金', ?, ?, 1, 0)"),
                 {supplier, kSite, contract});
-        using Store = suppliers::ContractSettlementStore;
+        using Store = purchasing::PurchaseContractSettlementStore;
         const auto shown = [&db, supplier, contract](Store& store) {
-            const suppliers::ContractSettlementFigures f = store.figures(supplier, contract);
-            suppliers::ContractSettlement s;
+            const purchasing::PurchaseContractSettlementFigures f = store.figures(supplier, contract);
+            purchasing::PurchaseContractSettlement s;
             s.supplier = supplier;
             s.contract = contract;
             s.actual = QString::number(f.actual);
@@ -1497,13 +1497,13 @@ std::vector<RightsCase> rightsCases()
         {"供应商结算 review 2", &R::kSupplierSettlement, A::Review2, supplierSettlementAction(A::Review2),
          suppliers::SupplierSettlementStore::kNoReviewRight},
         {"供销合同结算 save", &R::kContractSettlement, A::Register, contractSettlementAction(A::Register),
-         suppliers::ContractSettlementStore::kNoRight},
+         purchasing::PurchaseContractSettlementStore::kNoRight},
         {"供销合同结算 delete", &R::kContractSettlement, A::Delete, contractSettlementAction(A::Delete),
-         suppliers::ContractSettlementStore::kNoRight},
+         purchasing::PurchaseContractSettlementStore::kNoRight},
         {"供销合同结算 review 1", &R::kContractSettlement, A::Review1, contractSettlementAction(A::Review1),
-         suppliers::ContractSettlementStore::kNoReviewRight},
+         purchasing::PurchaseContractSettlementStore::kNoReviewRight},
         {"供销合同结算 review 2", &R::kContractSettlement, A::Review2, contractSettlementAction(A::Review2),
-         suppliers::ContractSettlementStore::kNoReviewRight},
+         purchasing::PurchaseContractSettlementStore::kNoReviewRight},
         {"合同变更 save", &R::kContractChange, A::Register, adjustmentAction(contracts::AdjustmentKind::Change, A::Register)},
         {"合同变更 delete", &R::kContractChange, A::Delete, adjustmentAction(contracts::AdjustmentKind::Change, A::Delete)},
         {"合同变更 review 1", &R::kContractChange, A::Review1, adjustmentAction(contracts::AdjustmentKind::Change, A::Review1)},

@@ -48,7 +48,7 @@
 #include "rentals/rental_note_store.h"
 #include "siterecords/site_log_store.h"
 #include "siterecords/site_record_store.h"
-#include "suppliers/contract_settlement_store.h"
+#include "purchasing/purchase_contract_settlement_store.h"
 #include "suppliers/supplier_payment_store.h"
 #include "suppliers/supplier_records_store.h"
 #include "suppliers/supplier_settlement_store.h"
@@ -1031,9 +1031,9 @@ Save contractSettlementSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
         const QString& contract = kPurchaseContract;
-        suppliers::ContractSettlementStore store(db, s);
-        const suppliers::ContractSettlementFigures f = store.figures(kGoodsSupplier, contract);
-        suppliers::ContractSettlement t;
+        purchasing::PurchaseContractSettlementStore store(db, s);
+        const purchasing::PurchaseContractSettlementFigures f = store.figures(kGoodsSupplier, contract);
+        purchasing::PurchaseContractSettlement t;
         t.supplier = kGoodsSupplier;
         t.contract = contract;
         t.actual = common::plainNumber(f.actual);
@@ -1042,7 +1042,7 @@ Save contractSettlementSave()
         t.paidFlag = QStringLiteral("未付");
         t.settledOn = QStringLiteral("2024-4-5");
         t.shownOpenRows = f.openRows;
-        namespace F = suppliers::contract_settlement_field;
+        namespace F = purchasing::purchase_contract_settlement_field;
         if (member == F::kAmount)
             t.amount = value;
         else if (member == F::kRemark)
@@ -1174,8 +1174,8 @@ std::vector<Entry> entries()
          QStringLiteral("remark"), 100, {}, supplierSettlementSave()},
         {"WorksSettlementStore", {QStringLiteral("合同结算表"), QStringLiteral("合同表")}, QStringLiteral("actualAmount"),
          QStringLiteral("remark"), 100, QStringLiteral("date"), worksSettlementSave(), {}, addWorkLine},
-        {"ContractSettlementStore", {QStringLiteral("供应商结算表"), QStringLiteral("供销合同表"), QStringLiteral("材料入库表")},
-         suppliers::contract_settlement_field::kAmount, suppliers::contract_settlement_field::kRemark, 100, {},
+        {"PurchaseContractSettlementStore", {QStringLiteral("供应商结算表"), QStringLiteral("供销合同表"), QStringLiteral("材料入库表")},
+         purchasing::purchase_contract_settlement_field::kAmount, purchasing::purchase_contract_settlement_field::kRemark, 100, {},
          contractSettlementSave(), {}, addPurchaseContract},
         {"BorrowReturnStore", {QStringLiteral("借用表")}, {}, QStringLiteral("remark"), 100, {}, borrowReturnSave(), {},
          [](Db& db) {

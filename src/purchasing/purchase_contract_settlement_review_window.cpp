@@ -1,15 +1,18 @@
-#include "suppliers/contract_settlement_review_window.h"
+#include "purchasing/purchase_contract_settlement_review_window.h"
 
 #include "common/names.h"
-#include "suppliers/contract_settlement_store.h"
+#include "purchasing/purchase_contract_settlement_store.h"
 #include "suppliers/settlement_review_window.h"
 #include "suppliers/supplier_reports.h"
 
 #include <memory>
 
-namespace suppliers {
+namespace purchasing {
 
-review::ReviewWindowConfig contractSettlementReview(platform::Db& db, const common::Session& session, int step)
+// Built on the supplier payment and settlement windows and their stores.
+using namespace suppliers;
+
+review::ReviewWindowConfig purchaseContractSettlementReview(platform::Db& db, const common::Session& session, int step)
 {
     review::ReviewWindowConfig c;
     c.name = step == 2 ? names::window::kPurchaseContractSettlementReview2 : names::window::kPurchaseContractSettlementReview1;
@@ -80,7 +83,7 @@ review::ReviewWindowConfig contractSettlementReview(platform::Db& db, const comm
     c.chooseDocument = kChooseSettlementLevel1;
     c.askUndo = kAskUndoSettlementLevel1;
     c.undoWithoutDocument = review::ReviewWindowConfig::UndoWithoutDocument::AskAndReload;
-    auto store = std::make_shared<ContractSettlementStore>(db, session);
+    auto store = std::make_shared<PurchaseContractSettlementStore>(db, session);
     const auto decision = [store, step](review::ReviewDecision d) {
         return [store, step, d](const QString& number, const QString& opinion) { return store->decide(number, step, d, opinion); };
     };
@@ -90,4 +93,4 @@ review::ReviewWindowConfig contractSettlementReview(platform::Db& db, const comm
     return c;
 }
 
-} // namespace suppliers
+} // namespace purchasing

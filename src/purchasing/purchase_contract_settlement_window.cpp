@@ -1,4 +1,4 @@
-#include "suppliers/contract_settlement_window.h"
+#include "purchasing/purchase_contract_settlement_window.h"
 
 #include "common/chinese_amount.h"
 #include "common/document_numbers.h"
@@ -25,12 +25,15 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace suppliers {
+namespace purchasing {
+
+// Built on the supplier payment and settlement windows and their stores.
+using namespace suppliers;
 
 namespace {
 
 namespace C = settlement_cell;
-namespace F = contract_settlement_field;
+namespace F = purchase_contract_settlement_field;
 
 enum Button { Find = 1, Add, Delete, Settle, Print, Reset, Exit };
 
@@ -53,8 +56,8 @@ QString amountText(double value)
 
 } // namespace
 
-ContractSettlementWindow::ContractSettlementWindow(platform::Db& db, platform::Prompter& prompter,
-                                                   const common::Session& session, ContractSettlementLinks links,
+PurchaseContractSettlementWindow::PurchaseContractSettlementWindow(platform::Db& db, platform::Prompter& prompter,
+                                                   const common::Session& session, PurchaseContractSettlementLinks links,
                                                    QWidget* parent)
     : SettlementForm({names::window::kPurchaseContractSettlements, QStringLiteral("供销合同结算管理"),
                       QStringLiteral("TobarFK"),
@@ -73,7 +76,7 @@ ContractSettlementWindow::ContractSettlementWindow(platform::Db& db, platform::P
     resize(900, 720);
 }
 
-QWidget* ContractSettlementWindow::buildFields()
+QWidget* PurchaseContractSettlementWindow::buildFields()
 {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("Picture1"));
@@ -147,7 +150,7 @@ QWidget* ContractSettlementWindow::buildFields()
     return panel;
 }
 
-bool ContractSettlementWindow::eventFilter(QObject* watched, QEvent* event)
+bool PurchaseContractSettlementWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const bool in = event->type() == QEvent::FocusIn;
     if (in || event->type() == QEvent::FocusOut) {
@@ -174,7 +177,7 @@ bool ContractSettlementWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void ContractSettlementWindow::command(const QString& caption)
+void PurchaseContractSettlementWindow::command(const QString& caption)
 {
     if (caption == QStringLiteral("查找"))
         query(links_.querySettlement);
@@ -194,7 +197,7 @@ void ContractSettlementWindow::command(const QString& caption)
 
 // The supplier, then his open contracts of every site; a pick closed
 // without a choice empties the supplier and leaves the contract list.
-void ContractSettlementWindow::pickSupplier()
+void PurchaseContractSettlementWindow::pickSupplier()
 {
     const std::optional<QString> name = links_.pickSupplier ? links_.pickSupplier(*this) : std::nullopt;
     cmbFk_[0]->setEditText(name.value_or(QString()));
@@ -202,21 +205,21 @@ void ContractSettlementWindow::pickSupplier()
     if (supplier.isEmpty())
         return;
     const QStringList contracts =
-        common::readOr([&] { return ContractSettlementStore(db_, session_).openContracts(supplier); }, QStringList());
+        common::readOr([&] { return PurchaseContractSettlementStore(db_, session_).openContracts(supplier); }, QStringList());
     common::replaceItems(cmbFk_[1], contracts);
     cmbFk_[1]->setEditText(QString());
 }
 
-void ContractSettlementWindow::pickBank()
+void PurchaseContractSettlementWindow::pickBank()
 {
     const auto account = links_.pickBankAccount ? links_.pickBankAccount(*this) : std::nullopt;
     txtFk_[6]->setText(account ? account->first : QString());
     txtFk_[7]->setText(account ? account->second : QString());
 }
 
-void ContractSettlementWindow::chooseContract()
+void PurchaseContractSettlementWindow::chooseContract()
 {
-    ContractSettlementStore store(db_, session_);
+    PurchaseContractSettlementStore store(db_, session_);
     const QString contract = cmbFk_[1]->currentText().trimmed();
     const std::optional<QString> refusal = common::readOr([&] { return store.choiceRefusal(contract); },
                                                           std::optional<QString>());
@@ -228,11 +231,11 @@ void ContractSettlementWindow::chooseContract()
     cmbFk_[2]->setEditText(common::readOr([&] { return store.siteOf(contract); }, QString()));
     // Nothing of a contract chosen before stays, whatever this choice finds.
     showLines({}, false);
-    ContractSettlementFigures figures;
+    PurchaseContractSettlementFigures figures;
     if (!common::tryDb([&] { figures = store.figures(cmbFk_[0]->currentText(), contract); }))
         return;
     if (figures.lines.empty() || figures.lines.front().rowId == 0) {
-        prompter_.tell(ContractSettlementStore::kNoLines);
+        prompter_.tell(PurchaseContractSettlementStore::kNoLines);
         txtFk_[1]->setText(QStringLiteral("0"));
         txtFk_[2]->setText(QStringLiteral("0"));
         return;
@@ -251,7 +254,7 @@ void ContractSettlementWindow::chooseContract()
 
 // Whatever writes the amount: 0 opens the payment fields as they are,
 // any other amount locks them empty, "未付".
-void ContractSettlementWindow::amountChanged()
+void PurchaseContractSettlementWindow::amountChanged()
 {
     const bool nothingLeft = common::leadingNumber(txtFk_[4]->text().trimmed()) == 0;
     cmbFk_[3]->setEditText(nothingLeft ? kPaid : kUnpaid);
@@ -264,7 +267,7 @@ void ContractSettlementWindow::amountChanged()
     txtFk_[5]->setText(common::AmountInChineseCapitals(txtFk_[4]->text().trimmed(), prompter_) + QStringLiteral("元整"));
 }
 
-void ContractSettlementWindow::setPaymentFieldsOpen(bool open)
+void PurchaseContractSettlementWindow::setPaymentFieldsOpen(bool open)
 {
     for (QWidget* w : {static_cast<QWidget*>(cmbFk_[4]), static_cast<QWidget*>(txtFk_[6]), static_cast<QWidget*>(txtFk_[7]),
                        static_cast<QWidget*>(pickBank_)})
@@ -273,12 +276,12 @@ void ContractSettlementWindow::setPaymentFieldsOpen(bool open)
 
 // The grid keeps its 49 line rows and grows for a longer contract; each
 // choice shows only its own lines.
-void ContractSettlementWindow::showLines(const ContractSettlementFigures& figures, bool settled)
+void PurchaseContractSettlementWindow::showLines(const PurchaseContractSettlementFigures& figures, bool settled)
 {
     grid_->clearContents();
     grid_->setRowCount(std::max(kGridLineRows, int(figures.lines.size())));
     for (int r = 0; r < int(figures.lines.size()); ++r) {
-        const ContractSettlementLine& line = figures.lines[size_t(r)];
+        const PurchaseContractSettlementLine& line = figures.lines[size_t(r)];
         const QStringList cells = {
             QString::number(r + 1),
             line.category,
@@ -299,7 +302,7 @@ void ContractSettlementWindow::showLines(const ContractSettlementFigures& figure
     }
 }
 
-void ContractSettlementWindow::startSettlement()
+void PurchaseContractSettlementWindow::startSettlement()
 {
     settleMode_ = 1;
     for (QLineEdit* field : txtFk_)
@@ -324,9 +327,9 @@ void ContractSettlementWindow::startSettlement()
     pickSupplier();
 }
 
-ContractSettlement ContractSettlementWindow::shownSettlement() const
+PurchaseContractSettlement PurchaseContractSettlementWindow::shownSettlement() const
 {
-    ContractSettlement s;
+    PurchaseContractSettlement s;
     s.number = txtFk_[0]->text();
     s.supplier = cmbFk_[0]->currentText();
     s.contract = cmbFk_[1]->currentText();
@@ -345,7 +348,7 @@ ContractSettlement ContractSettlementWindow::shownSettlement() const
     return s;
 }
 
-void ContractSettlementWindow::focusField(const QString& field)
+void PurchaseContractSettlementWindow::focusField(const QString& field)
 {
     QWidget* target = nullptr;
     for (QComboBox* combo : cmbFk_)
@@ -358,15 +361,15 @@ void ContractSettlementWindow::focusField(const QString& field)
         focusQuietly(target);
 }
 
-void ContractSettlementWindow::settle()
+void PurchaseContractSettlementWindow::settle()
 {
     if (settleMode_ != 1) {
         // A shown settlement is saved already: its contract is settled.
-        prompter_.tell(ContractSettlementStore::kSettled);
+        prompter_.tell(PurchaseContractSettlementStore::kSettled);
         return;
     }
-    ContractSettlementStore store(db_, session_);
-    ContractSettlement s = shownSettlement();
+    PurchaseContractSettlementStore store(db_, session_);
+    PurchaseContractSettlement s = shownSettlement();
     SettleSteps steps;
     steps.check = [&] { return store.check(s); };
     steps.pending = [&] {
@@ -380,14 +383,14 @@ void ContractSettlementWindow::settle()
     settleBy(steps);
 }
 
-void ContractSettlementWindow::deleteSettlement()
+void PurchaseContractSettlementWindow::deleteSettlement()
 {
     settleMode_ = 3;
     removeBy({kConfirmDelete, kConfirmDeleteAgain},
-             [&] { return ContractSettlementStore(db_, session_).remove(txtFk_[0]->text(), shownVersion_); });
+             [&] { return PurchaseContractSettlementStore(db_, session_).remove(txtFk_[0]->text(), shownVersion_); });
 }
 
-void ContractSettlementWindow::load(const ListedSettlement& row)
+void PurchaseContractSettlementWindow::load(const ListedSettlement& row)
 {
     settleMode_ = 0;
     txtFk_[0]->setText(row.cell(C::Number));
@@ -405,10 +408,10 @@ void ContractSettlementWindow::load(const ListedSettlement& row)
     cmbFk_[1]->setEditText(row.cell(C::Contract));
     txtFk_[9]->setText(row.cell(C::Maker));
     showStored(row, {Delete, Settle}, {}, Print);
-    ContractSettlementFigures lines;
-    if (common::tryDb([&] { lines = ContractSettlementStore(db_, session_).settledLines(row.cell(C::Contract)); })) {
+    PurchaseContractSettlementFigures lines;
+    if (common::tryDb([&] { lines = PurchaseContractSettlementStore(db_, session_).settledLines(row.cell(C::Contract)); })) {
         if (lines.lines.empty()) {
-            prompter_.tell(ContractSettlementStore::kNoLines);
+            prompter_.tell(PurchaseContractSettlementStore::kNoLines);
             txtFk_[1]->setText(QStringLiteral("0"));
             return;
         }
@@ -420,7 +423,7 @@ void ContractSettlementWindow::load(const ListedSettlement& row)
 // The sheet of the settlement shown or just saved, read again by its number
 // and printed only while it is effective (an undo since it was shown takes
 // it back); it names the user who prints it.
-void ContractSettlementWindow::printVoucher()
+void PurchaseContractSettlementWindow::printVoucher()
 {
     if (voucherNumber_.isEmpty()) {
         prompter_.tell(kNothingToPrint);
@@ -429,7 +432,7 @@ void ContractSettlementWindow::printVoucher()
     QString table;
     bool effective = false;
     if (!common::tryDb([&] {
-            effective = ContractSettlementStore(db_, session_).isEffective(voucherNumber_);
+            effective = PurchaseContractSettlementStore(db_, session_).isEffective(voucherNumber_);
             if (effective)
                 table = fillSettlementTable(db_, session_, voucherNumber_);
         })) {
@@ -443,7 +446,7 @@ void ContractSettlementWindow::printVoucher()
     print(table, kSettlementReport, {{QStringLiteral("JbPerson"), session_.personName}});
 }
 
-void ContractSettlementWindow::print(const QString& workTable, const QString& reportFile,
+void PurchaseContractSettlementWindow::print(const QString& workTable, const QString& reportFile,
                                      const platform::report::Formulas& formulas)
 {
     if (!links_.print)
@@ -456,7 +459,7 @@ void ContractSettlementWindow::print(const QString& workTable, const QString& re
     links_.print(request);
 }
 
-void ContractSettlementWindow::printDetail(int which)
+void PurchaseContractSettlementWindow::printDetail(int which)
 {
     const QString supplier = cmbFk_[0]->currentText();
     const QString contract = cmbFk_[1]->currentText();
@@ -469,7 +472,7 @@ void ContractSettlementWindow::printDetail(int which)
         print(table, which == 0 ? kOpenPaymentsReport : kUnpaidDeliveriesReport, {});
 }
 
-void ContractSettlementWindow::clearWindow()
+void PurchaseContractSettlementWindow::clearWindow()
 {
     for (QLineEdit* field : txtFk_)
         field->clear();
@@ -483,4 +486,4 @@ void ContractSettlementWindow::clearWindow()
     voucherNumber_.clear();
 }
 
-} // namespace suppliers
+} // namespace purchasing

@@ -1,4 +1,4 @@
-#include "suppliers/contract_payment_window.h"
+#include "purchasing/purchase_contract_payment_window.h"
 
 #include "common/number_format.h"
 #include "common/read_or.h"
@@ -21,7 +21,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace suppliers {
+namespace purchasing {
+
+// Built on the supplier payment and settlement windows and their stores.
+using namespace suppliers;
 
 namespace {
 
@@ -36,8 +39,8 @@ const QStringList kContractListHeaders = {
 
 } // namespace
 
-ContractPaymentWindow::ContractPaymentWindow(platform::Db& db, platform::Prompter& prompter,
-                                             const common::Session& session, ContractPaymentLinks links, QWidget* parent)
+PurchaseContractPaymentWindow::PurchaseContractPaymentWindow(platform::Db& db, platform::Prompter& prompter,
+                                             const common::Session& session, PurchaseContractPaymentLinks links, QWidget* parent)
     : PaymentWindowBase(db, prompter, session, PaymentBook::OnContract, links, parent),
       pickSettlement_(std::move(links.pickSettlement))
 {
@@ -47,7 +50,7 @@ ContractPaymentWindow::ContractPaymentWindow(platform::Db& db, platform::Prompte
             [this](const QDate& date) { txtFk_[9]->setText(date.toString(Qt::ISODate)); });
 }
 
-QWidget* ContractPaymentWindow::buildEntryPanel()
+QWidget* PurchaseContractPaymentWindow::buildEntryPanel()
 {
     auto* panel = new QGroupBox(QStringLiteral("供销合同付款单"));
     panel->setObjectName(QStringLiteral("Picture1"));
@@ -115,7 +118,7 @@ QWidget* ContractPaymentWindow::buildEntryPanel()
     return panel;
 }
 
-QWidget* ContractPaymentWindow::buildListPanel()
+QWidget* PurchaseContractPaymentWindow::buildListPanel()
 {
     for (int i : {1, 2, 3, 6})
         cmbFind_[size_t(i)] = common::makeEditableCombo(QStringLiteral("Cmbfind%1").arg(i));
@@ -146,7 +149,7 @@ QWidget* ContractPaymentWindow::buildListPanel()
     return PaymentWindowBase::buildListPanel(conditions, kContractListHeaders, false);
 }
 
-bool ContractPaymentWindow::eventFilter(QObject* watched, QEvent* event)
+bool PurchaseContractPaymentWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // Only the user's own moves check a field: the focus leaving for a
     // message box and coming back when it closes must not ask again.
@@ -165,18 +168,18 @@ bool ContractPaymentWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void ContractPaymentWindow::resetCommand()
+void PurchaseContractPaymentWindow::resetCommand()
 {
     mode_ = Idle;
     PaymentWindowBase::resetCommand();
 }
 
-void ContractPaymentWindow::find()
+void PurchaseContractPaymentWindow::find()
 {
     openList({1, 2, 3, 4, 5, 6});
 }
 
-void ContractPaymentWindow::add()
+void PurchaseContractPaymentWindow::add()
 {
     mode_ = Adding;
     for (QLineEdit* field : txtFk_)
@@ -196,7 +199,7 @@ void ContractPaymentWindow::add()
     pickSupplier();
 }
 
-void ContractPaymentWindow::pickSupplier()
+void PurchaseContractPaymentWindow::pickSupplier()
 {
     cmbFk_[0]->setEditText(pickedSupplier());
     const QString supplier = cmbFk_[0]->currentText().trimmed();
@@ -205,13 +208,13 @@ void ContractPaymentWindow::pickSupplier()
     common::refillKeepingText(cmbFk_[1], common::readOr([&] { return store_.contractsOf(supplier); }, QStringList()));
 }
 
-void ContractPaymentWindow::chooseContract()
+void PurchaseContractPaymentWindow::chooseContract()
 {
     const QString contract = cmbFk_[1]->currentText().trimmed();
     cmbFk_[2]->setEditText(common::readOr([&] { return store_.contractSite(contract); }, QString()));
 }
 
-void ContractPaymentWindow::chooseClass()
+void PurchaseContractPaymentWindow::chooseClass()
 {
     for (QLineEdit* field : {txtFk_[1], txtFk_[2], txtFk_[3], txtFk_[4], txtFk_[5]})
         field->clear();
@@ -229,7 +232,7 @@ void ContractPaymentWindow::chooseClass()
     }
 }
 
-void ContractPaymentWindow::chooseWay()
+void PurchaseContractPaymentWindow::chooseWay()
 {
     if (!common::enableBankFields(cmbFk_[4]->currentText(), {txtFk_[4], txtFk_[5], cmdFind_})) {
         txtFk_[4]->clear();
@@ -237,7 +240,7 @@ void ContractPaymentWindow::chooseWay()
     }
 }
 
-void ContractPaymentWindow::checkOrder(QObject* watched)
+void PurchaseContractPaymentWindow::checkOrder(QObject* watched)
 {
     const bool noSupplier = cmbFk_[0]->currentText().trimmed().isEmpty();
     if (watched == cmbFk_[1] && noSupplier)
@@ -251,7 +254,7 @@ void ContractPaymentWindow::checkOrder(QObject* watched)
         prompter_.tell(kAboveFirst);
 }
 
-void ContractPaymentWindow::pickSettlement()
+void PurchaseContractPaymentWindow::pickSettlement()
 {
     if (!pickSettlement_)
         return;
@@ -268,7 +271,7 @@ void ContractPaymentWindow::pickSettlement()
 }
 
 // A new "应付" is offered what its contract may still be paid.
-void ContractPaymentWindow::proposePayable()
+void PurchaseContractPaymentWindow::proposePayable()
 {
     double payable = 0;
     const SupplierPayment p = paymentOnPanel();
@@ -279,7 +282,7 @@ void ContractPaymentWindow::proposePayable()
 
 // A new "预付" is offered what the window's note promises; any amount
 // still passes, a prepayment being unlimited.
-void ContractPaymentWindow::proposePrepayment()
+void PurchaseContractPaymentWindow::proposePrepayment()
 {
     if (mode_ != Adding)
         return;
@@ -290,7 +293,7 @@ void ContractPaymentWindow::proposePrepayment()
     amountBox_->setText(common::formatNumber(prepayable, QStringLiteral("##0.00")));
 }
 
-void ContractPaymentWindow::declareFields()
+void PurchaseContractPaymentWindow::declareFields()
 {
     using P = SupplierPayment;
     panelFields_ = {{cmbFk_[0], &P::supplier}, {cmbFk_[1], &P::contract}, {cmbFk_[2], &P::site},
@@ -304,7 +307,7 @@ void ContractPaymentWindow::declareFields()
     settlementBox_ = txtFk_[1];
 }
 
-void ContractPaymentWindow::save()
+void PurchaseContractPaymentWindow::save()
 {
     const std::optional<common::SaveOutcome> outcome = savePanel();
     if (!outcome)
@@ -323,7 +326,7 @@ void ContractPaymentWindow::save()
 
 // Only a shown payment is deleted: after 重置 or a save the panel is empty
 // and 删除 has nothing to remove.
-void ContractPaymentWindow::removeShown()
+void PurchaseContractPaymentWindow::removeShown()
 {
     if (mode_ != Shown || txtFk_[0]->text().trimmed().isEmpty())
         return;
@@ -338,7 +341,7 @@ void ContractPaymentWindow::removeShown()
 
 // The voucher of the payment shown or just saved, from its stored row and
 // only while it is effective.
-void ContractPaymentWindow::print()
+void PurchaseContractPaymentWindow::print()
 {
     const std::optional<ShownPayment> stored =
         voucherNumber_.isEmpty() ? std::nullopt
@@ -350,14 +353,14 @@ void ContractPaymentWindow::print()
     printVoucher(voucherNumber_);
 }
 
-void ContractPaymentWindow::runQuery()
+void PurchaseContractPaymentWindow::runQuery()
 {
     PaymentQuery q;
     q.contract = cmbFind_[3]->currentText();
     listPayments(q, false);
 }
 
-void ContractPaymentWindow::refillOnFocus(QObject* watched)
+void PurchaseContractPaymentWindow::refillOnFocus(QObject* watched)
 {
     auto* combo = static_cast<QComboBox*>(watched);
     const QString supplier = cmbFind_[2]->currentText().trimmed();
@@ -375,7 +378,7 @@ void ContractPaymentWindow::refillOnFocus(QObject* watched)
     common::refillKeepingText(combo, items);
 }
 
-void ContractPaymentWindow::fillPanel(const ShownPayment& shown)
+void PurchaseContractPaymentWindow::fillPanel(const ShownPayment& shown)
 {
     fillFields(shown);
     // What the limit of an "应付" already counts of it, whatever its state.
@@ -383,9 +386,9 @@ void ContractPaymentWindow::fillPanel(const ShownPayment& shown)
     voucherNumber_ = shown.effective ? shown.payment.number : QString();
 }
 
-bool ContractPaymentWindow::mayEdit(const ShownPayment& shown) const
+bool PurchaseContractPaymentWindow::mayEdit(const ShownPayment& shown) const
 {
     return mayChange(shown, session_);
 }
 
-} // namespace suppliers
+} // namespace purchasing

@@ -15,19 +15,19 @@
 #include <functional>
 #include <optional>
 
-namespace suppliers {
+namespace purchasing {
 
 // The shared dialogs the window opens, given by its registration.
-struct ContractPaymentLinks : PaymentLinks {
+struct PurchaseContractPaymentLinks : suppliers::PaymentLinks {
     // 结算查询 in its contract-payment mode: the settlement taken, nothing when closed.
-    std::function<std::optional<SettlementToPay>(QWidget& window, const PaymentCaller& caller)> pickSettlement;
+    std::function<std::optional<suppliers::SettlementToPay>(QWidget& window, const suppliers::PaymentCaller& caller)> pickSettlement;
 };
 
-class ContractPaymentWindow : public PaymentWindowBase {
+class PurchaseContractPaymentWindow : public suppliers::PaymentWindowBase {
     Q_OBJECT
 public:
-    ContractPaymentWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
-                          ContractPaymentLinks links, QWidget* parent = nullptr);
+    PurchaseContractPaymentWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                          PurchaseContractPaymentLinks links, QWidget* parent = nullptr);
 
     static inline const QString kName = names::window::kPurchaseContractPayments;
     static inline const QString kPrintOffer = QStringLiteral("是否打印付款单");
@@ -52,8 +52,8 @@ private:
     void print() override;
     void resetCommand() override;
     void runQuery() override;
-    void fillPanel(const ShownPayment& shown) override;
-    bool mayEdit(const ShownPayment& shown) const override;
+    void fillPanel(const suppliers::ShownPayment& shown) override;
+    bool mayEdit(const suppliers::ShownPayment& shown) const override;
     void pickSettlement() override;
     void proposePayable() override;
     void proposePrepayment() override;
@@ -65,8 +65,8 @@ private:
     void checkOrder(QObject* watched);
     void refillOnFocus(QObject* watched);
 
-    std::function<std::optional<SettlementToPay>(QWidget& window, const PaymentCaller& caller)> pickSettlement_;
+    std::function<std::optional<suppliers::SettlementToPay>(QWidget& window, const suppliers::PaymentCaller& caller)> pickSettlement_;
     QString voucherNumber_;         // the effective payment 打印 prints
 };
 
-} // namespace suppliers
+} // namespace purchasing

@@ -1,4 +1,4 @@
-#include "suppliers/contract_payment_window.h"
+#include "purchasing/purchase_contract_payment_window.h"
 
 #include "common/fund_ledger.h"
 #include "dialogs/caller_window.h"
@@ -6,7 +6,8 @@
 #include "review/reopen_handlers.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
-#include "supplier_fixtures.h"
+#include "../suppliers/supplier_fixtures.h"
+#include "purchasing/purchasing_windows.h"
 #include "suppliers/supplier_windows.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -28,7 +29,7 @@
 using platform::Db;
 using suppliers::PaymentBook;
 using suppliers::SupplierPaymentStore;
-using W = suppliers::ContractPaymentWindow;
+using W = purchasing::PurchaseContractPaymentWindow;
 namespace fx = supplier_fixtures;
 
 namespace {
@@ -66,6 +67,7 @@ struct Register {
         setUpContract(t.db(), level);
         session.personName = user;
         suppliers::registerSupplierWindows(registry);
+        purchasing::registerPurchasingWindows(registry);
     }
     void open()
     {
@@ -173,7 +175,7 @@ QString passInReviewWindow(Register& p, const QString& name, const QString& numb
 
 } // namespace
 
-class ContractPaymentWindowTest : public QObject {
+class PurchaseContractPaymentWindowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -419,5 +421,5 @@ private Q_SLOTS:
     }
 };
 
-QUARROW_TEST(ContractPaymentWindowTest)
-#include "contract_payment_window_test.moc"
+QUARROW_TEST(PurchaseContractPaymentWindowTest)
+#include "purchase_contract_payment_window_test.moc"

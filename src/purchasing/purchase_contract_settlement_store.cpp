@@ -1,4 +1,4 @@
-#include "suppliers/contract_settlement_store.h"
+#include "purchasing/purchase_contract_settlement_store.h"
 
 #include "common/chinese_amount.h"
 #include "common/document_numbers.h"
@@ -16,13 +16,17 @@
 
 #include <cmath>
 
-namespace suppliers {
+namespace purchasing {
+
+using suppliers::SettlementFigures;
+using suppliers::SupplierSettlementStore;
+using suppliers::pendingSettlementDocument;
 
 using common::Refusal;
 using common::Refused;
 using common::SaveOutcome;
 using common::WriteOutcome;
-namespace F = contract_settlement_field;
+namespace F = purchase_contract_settlement_field;
 
 namespace {
 
@@ -45,16 +49,16 @@ bool sameMoney(const QString& shown, double stored)
     return settledCents(common::leadingNumber(shown)) == settledCents(stored);
 }
 
-void takeDelivered(ContractSettlementLine& line, const materials::MaterialActual& delivered)
+void takeDelivered(PurchaseContractSettlementLine& line, const materials::MaterialActual& delivered)
 {
     line.actualAmount = delivered.amount;
     line.actualQuantity = delivered.quantity;
     line.actualPrice = line.priced() ? common::roundDecimals(line.actualAmount / line.actualQuantity, 2) : 0;
 }
 
-ContractSettlementLine contractLineOf(const platform::Rows& rows, int i)
+PurchaseContractSettlementLine contractLineOf(const platform::Rows& rows, int i)
 {
-    ContractSettlementLine line;
+    PurchaseContractSettlementLine line;
     line.rowId = rows.at(i, 0).toLongLong();
     line.category = platform::textOf(rows.at(i, 1));
     line.category2 = platform::textOf(rows.at(i, 2));
@@ -86,7 +90,7 @@ QVariant settledNullNumber()
 
 } // namespace
 
-double ContractSettlementFigures::amount() const
+double PurchaseContractSettlementFigures::amount() const
 {
     return common::roundSignificant15(actual - paid);
 }
@@ -102,15 +106,15 @@ QDate settlementDate(const QString& text)
     return {};
 }
 
-ContractSettlementFigures readContractLines(platform::Db& db, const QString& contract)
+PurchaseContractSettlementFigures readContractLines(platform::Db& db, const QString& contract)
 {
-    ContractSettlementFigures figures;
+    PurchaseContractSettlementFigures figures;
     const QString number = contract.trimmed();
     const platform::Rows rows = contractLineRows(db, number);
     std::vector<materials::ContractMaterial> lineMaterials;
     for (int i = 0; i < rows.size(); ++i) {
         figures.lines.push_back(contractLineOf(rows, i));
-        const ContractSettlementLine& line = figures.lines.back();
+        const PurchaseContractSettlementLine& line = figures.lines.back();
         lineMaterials.push_back({line.category, line.name, line.spec});
     }
     const materials::ContractActuals delivered =
@@ -118,13 +122,13 @@ ContractSettlementFigures readContractLines(platform::Db& db, const QString& con
     double contractTotal = 0;
     double actual = 0;
     for (size_t i = 0; i < figures.lines.size(); ++i) {
-        ContractSettlementLine& line = figures.lines[i];
+        PurchaseContractSettlementLine& line = figures.lines[i];
         takeDelivered(line, delivered.perLine[i]);
         contractTotal += line.contractAmount;
         actual += line.actualAmount;
     }
     for (const materials::MaterialActual& d : delivered.unmatched) {
-        ContractSettlementLine line;
+        PurchaseContractSettlementLine line;
         line.category = d.material.category;
         line.name = d.material.name;
         line.spec = d.material.spec;
@@ -178,7 +182,7 @@ std::pair<QString, QString> settlementContract(platform::Db& db, const QString& 
     return {platform::textOf(row.at(0, 0)), platform::textOf(row.at(0, 1))};
 }
 
-std::optional<Refusal> ContractSettlementStore::check(ContractSettlement& s) const
+std::optional<Refusal> PurchaseContractSettlementStore::check(PurchaseContractSettlement& s) const
 {
     if (s.supplier.isEmpty())
         return Refusal(kNoSupplier, F::kSupplier);
@@ -215,7 +219,7 @@ std::optional<Refusal> ContractSettlementStore::check(ContractSettlement& s) con
                                       typedText(s.remark, "备注", F::kRemark, 100)});
 }
 
-QStringList ContractSettlementStore::openContracts(const QString& supplier)
+QStringList PurchaseContractSettlementStore::openContracts(const QString& supplier)
 {
     const common::SqlFragment scope = session_.siteScope();
     const platform::Rows rows = db_.query(
@@ -229,7 +233,7 @@ QStringList ContractSettlementStore::openContracts(const QString& supplier)
     return numbers;
 }
 
-std::optional<QString> ContractSettlementStore::choiceRefusal(const QString& contract)
+std::optional<QString> PurchaseContractSettlementStore::choiceRefusal(const QString& contract)
 {
     if (contract.trimmed().isEmpty())
         return kChooseContract;
@@ -239,12 +243,12 @@ std::optional<QString> ContractSettlementStore::choiceRefusal(const QString& con
     return std::nullopt;
 }
 
-QString ContractSettlementStore::siteOf(const QString& contract)
+QString PurchaseContractSettlementStore::siteOf(const QString& contract)
 {
     return platform::textOf(db_.scalar(QStringLiteral("SELECT 工地名称 FROM 供销合同表 WHERE 编号 = ?"), {contract.trimmed()}));
 }
 
-std::optional<QString> ContractSettlementStore::pendingPaymentRefusal(const QString& contract)
+std::optional<QString> PurchaseContractSettlementStore::pendingPaymentRefusal(const QString& contract)
 {
     if (db_.scalar(QStringLiteral("SELECT 1 FROM 供应商帐目明细 WHERE 合同编号 = ? AND COALESCE(结算标志, 0) = 0 AND NOT ")
                        + review::effectiveCondition(names::review_kind::kPurchaseContractPayment) + QStringLiteral(" LIMIT 1"),
@@ -254,15 +258,15 @@ std::optional<QString> ContractSettlementStore::pendingPaymentRefusal(const QStr
     return std::nullopt;
 }
 
-std::optional<QString> ContractSettlementStore::pendingDocumentRefusal(const QString& contract)
+std::optional<QString> PurchaseContractSettlementStore::pendingDocumentRefusal(const QString& contract)
 {
     return pendingSettlementDocument(db_, QStringLiteral("供销(采购)合同付款"), QStringLiteral("合同编号 = ?"),
                                      {contract.trimmed()});
 }
 
-ContractSettlementFigures ContractSettlementStore::figures(const QString& supplier, const QString& contract)
+PurchaseContractSettlementFigures PurchaseContractSettlementStore::figures(const QString& supplier, const QString& contract)
 {
-    ContractSettlementFigures f = readContractLines(db_, contract);
+    PurchaseContractSettlementFigures f = readContractLines(db_, contract);
     SupplierSettlementStore marks(db_, session_);
     const auto open = marks.openRowsOfContract(supplier, contract, false);
     f.paid = marks.amountsOf(open).paid;
@@ -270,13 +274,13 @@ ContractSettlementFigures ContractSettlementStore::figures(const QString& suppli
     return f;
 }
 
-ContractSettlementFigures ContractSettlementStore::settledLines(const QString& contract)
+PurchaseContractSettlementFigures PurchaseContractSettlementStore::settledLines(const QString& contract)
 {
-    ContractSettlementFigures f;
+    PurchaseContractSettlementFigures f;
     const platform::Rows rows = contractLineRows(db_, contract.trimmed());
     double total = 0;
     for (int i = 0; i < rows.size(); ++i) {
-        ContractSettlementLine line = contractLineOf(rows, i);
+        PurchaseContractSettlementLine line = contractLineOf(rows, i);
         line.actualQuantity = rows.at(i, 9).toDouble();
         line.actualPrice = rows.at(i, 10).toDouble();
         line.actualAmount = rows.at(i, 11).toDouble();
@@ -287,14 +291,14 @@ ContractSettlementFigures ContractSettlementStore::settledLines(const QString& c
     return f;
 }
 
-std::optional<Refusal> ContractSettlementStore::missingRight(int function, const QString& refusal) const
+std::optional<Refusal> PurchaseContractSettlementStore::missingRight(int function, const QString& refusal) const
 {
     if (session_.isSuperuser() || session_.hasFunction(function))
         return std::nullopt;
     return Refusal(refusal);
 }
 
-SaveOutcome ContractSettlementStore::settle(ContractSettlement s)
+SaveOutcome PurchaseContractSettlementStore::settle(PurchaseContractSettlement s)
 {
     if (auto refusal = missingRight(kSettlementFunction, kNoRight))
         return SaveOutcome::refused(*refusal);
@@ -334,7 +338,7 @@ SaveOutcome ContractSettlementStore::settle(ContractSettlement s)
             throw Refused(kAmountNotFigures, F::kAmount);
         if (s.paidFlag.trimmed() == kPaidFlags.first() && settledCents(amount) != 0)
             throw Refused(kPaidNeedsNothingLeft, F::kPaidFlag);
-        const ContractSettlementFigures lines = readContractLines(db_, contract);
+        const PurchaseContractSettlementFigures lines = readContractLines(db_, contract);
         if (lines.lines.empty() || lines.lines.front().rowId == 0)
             throw Refused(kNoLines, F::kContract);
 
@@ -359,8 +363,8 @@ SaveOutcome ContractSettlementStore::settle(ContractSettlement s)
 }
 
 // The contract and its lines, each recorded with what it had.
-void ContractSettlementStore::markContract(const QString& number, const ContractSettlement& s, const QDate& date,
-                                           const ContractSettlementFigures& figures)
+void PurchaseContractSettlementStore::markContract(const QString& number, const PurchaseContractSettlement& s, const QDate& date,
+                                           const PurchaseContractSettlementFigures& figures)
 {
     const QString contract = s.contract.trimmed();
     db_.exec(QStringLiteral("INSERT INTO 供应商结算标记表(结算编号, 表名, 行键, 原结算标志, 原结算日期) "
@@ -373,7 +377,7 @@ void ContractSettlementStore::markContract(const QString& number, const Contract
                             .numRowsAffected();
     if (settled != 1)
         throw Refused(kSettled, F::kContract);
-    for (const ContractSettlementLine& line : figures.lines) {
+    for (const PurchaseContractSettlementLine& line : figures.lines) {
         if (line.rowId == 0)
             continue;
         db_.exec(QStringLiteral("INSERT INTO 供应商结算标记表(结算编号, 表名, 行键, 原实际数量, 原实际单价, 原实际金额) "
@@ -386,7 +390,7 @@ void ContractSettlementStore::markContract(const QString& number, const Contract
     }
 }
 
-void ContractSettlementStore::restoreContract(const QString& number)
+void PurchaseContractSettlementStore::restoreContract(const QString& number)
 {
     const platform::Rows marks = db_.query(
         QStringLiteral("SELECT 表名, 行键, 原结算标志, 原结算日期, 原实际数量, 原实际单价, 原实际金额 FROM 供应商结算标记表 "
@@ -408,7 +412,7 @@ void ContractSettlementStore::restoreContract(const QString& number)
 
 // The settlement's contract row first, in the order every payment on the
 // contract and the settle take it.
-void ContractSettlementStore::lockContractOf(const QString& number)
+void PurchaseContractSettlementStore::lockContractOf(const QString& number)
 {
     const QString contract =
         platform::textOf(db_.scalar(QStringLiteral("SELECT 合同编号 FROM 供应商结算表 WHERE 编号 = ?"), {number})).trimmed();
@@ -417,7 +421,7 @@ void ContractSettlementStore::lockContractOf(const QString& number)
     materials::lockPurchaseContract(db_, contract);
 }
 
-WriteOutcome ContractSettlementStore::remove(const QString& number, const QString& shownVersion)
+WriteOutcome PurchaseContractSettlementStore::remove(const QString& number, const QString& shownVersion)
 {
     if (auto refusal = missingRight(kSettlementFunction, kNoRight))
         return WriteOutcome::refused(*refusal);
@@ -445,7 +449,7 @@ WriteOutcome ContractSettlementStore::remove(const QString& number, const QStrin
     });
 }
 
-bool ContractSettlementStore::isEffective(const QString& number)
+bool PurchaseContractSettlementStore::isEffective(const QString& number)
 {
     return db_.scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表 WHERE 编号 = ? AND ")
                           + review::effectiveCondition(names::review_kind::kPurchaseContractSettlement),
@@ -454,14 +458,14 @@ bool ContractSettlementStore::isEffective(const QString& number)
         > 0;
 }
 
-QString ContractSettlementStore::versionOf(const QString& number)
+QString PurchaseContractSettlementStore::versionOf(const QString& number)
 {
     common::FlatDocumentTable table{kSettlementTable, common::NewDocumentNumber(kSettlementTable, QStringLiteral("GJS")), {},
                                     kNotMaker};
     return common::FlatDocuments(db_, session_, table).versionOf(number.trimmed());
 }
 
-WriteOutcome ContractSettlementStore::decide(const QString& number, int step, review::ReviewDecision decision,
+WriteOutcome PurchaseContractSettlementStore::decide(const QString& number, int step, review::ReviewDecision decision,
                                              const QString& opinion)
 {
     if (auto refusal = missingRight(step == 2 ? kReviewFunction2 : kReviewFunction1, kNoReviewRight))
@@ -485,4 +489,4 @@ WriteOutcome ContractSettlementStore::decide(const QString& number, int step, re
     });
 }
 
-} // namespace suppliers
+} // namespace purchasing

@@ -1,10 +1,10 @@
-#include "suppliers/contract_settlement_store.h"
+#include "purchasing/purchase_contract_settlement_store.h"
 
 #include "purchasing/purchase_contract_review_store.h"
 #include "suppliers/supplier_payment_store.h"
 
 #include "common/write_scope.h"
-#include "supplier_fixtures.h"
+#include "../suppliers/supplier_fixtures.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -17,8 +17,8 @@
 
 using platform::Db;
 using review::ReviewDecision;
-using suppliers::ContractSettlement;
-using suppliers::ContractSettlementStore;
+using purchasing::PurchaseContractSettlement;
+using purchasing::PurchaseContractSettlementStore;
 namespace fx = supplier_fixtures;
 
 namespace {
@@ -75,11 +75,11 @@ void setUp(Db& db)
     fx::addPayment(db, QStringLiteral("FK240305001"), kWho, 40, fx::kSite, 0, kContract);
 }
 
-ContractSettlement shown(ContractSettlementStore& store, const QString& paidFlag = QStringLiteral("未付"),
+PurchaseContractSettlement shown(PurchaseContractSettlementStore& store, const QString& paidFlag = QStringLiteral("未付"),
                          const QString& contract = kContract)
 {
-    const suppliers::ContractSettlementFigures f = store.figures(kWho, contract);
-    ContractSettlement s;
+    const purchasing::PurchaseContractSettlementFigures f = store.figures(kWho, contract);
+    PurchaseContractSettlement s;
     s.supplier = kWho;
     s.contract = contract;
     s.actual = QString::number(f.actual);
@@ -146,7 +146,7 @@ bool lockWaiters(Db& db, int count)
 
 } // namespace
 
-class ContractSettlementStoreTest : public QObject {
+class PurchaseContractSettlementStoreTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -165,8 +165,8 @@ private Q_SLOTS:
                     QStringLiteral("已付"));
         addDelivery(t.db(), QStringLiteral("材料入库表"), QStringLiteral("螺纹钢"), QStringLiteral("Φ20"), 0, 25);
         const common::Session session = fx::user();
-        ContractSettlementStore store(t.db(), session);
-        const suppliers::ContractSettlementFigures f = store.figures(kWho, kContract);
+        PurchaseContractSettlementStore store(t.db(), session);
+        const purchasing::PurchaseContractSettlementFigures f = store.figures(kWho, kContract);
         QCOMPARE(int(f.lines.size()), 5);
         QCOMPARE(f.lines[0].actualQuantity, 15.0);
         QCOMPARE(f.lines[0].actualAmount, 160.0);
@@ -210,7 +210,7 @@ private Q_SLOTS:
         t->exec(QStringLiteral("UPDATE 供销合同明细表 SET 实际数量 = 1, 实际金额 = 2 WHERE 品名 = '铁丝'"));
         const QString before = snapshot(t.db());
         const common::Session session = fx::user();
-        ContractSettlementStore store(t.db(), session);
+        PurchaseContractSettlementStore store(t.db(), session);
         const common::SaveOutcome outcome = store.settle(shown(store, paid ? QStringLiteral("已付") : QStringLiteral("未付")));
         QVERIFY2(outcome.saved(), qPrintable(outcome.refusal.message));
         QVERIFY(outcome.number.startsWith(QStringLiteral("GJS")));
@@ -228,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(row.at(0, 3).isNull());
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 资金流水表")).toInt(), 0);
 
-        QCOMPARE(store.settle(shown(store)).refusal.message, ContractSettlementStore::kSettled);
+        QCOMPARE(store.settle(shown(store)).refusal.message, PurchaseContractSettlementStore::kSettled);
         const common::WriteOutcome removed = store.remove(outcome.number, store.versionOf(outcome.number));
         QVERIFY2(removed.ok, qPrintable(removed.refusal.message));
         QCOMPARE(snapshot(t.db()), before);
@@ -244,14 +244,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("receipt passed after the choice")
             << "UPDATE 材料入库表 SET 状态 = 1, 审核状态 = '通过' WHERE 状态 = 0 AND 付款标志 = '未付'"
-            << ContractSettlementStore::kFiguresChanged;
+            << PurchaseContractSettlementStore::kFiguresChanged;
         QTest::newRow("payment waiting") << "UPDATE 供应商帐目明细 SET 状态 = 0, 审核状态 = '未审核', 级别 = 1"
                                          << QStringLiteral("该供应商在付款记录中有未审核的付款单,不能进行结算！");
-        QTest::newRow("contract settled elsewhere") << "UPDATE 供销合同表 SET 结算标志 = 1" << ContractSettlementStore::kSettled;
+        QTest::newRow("contract settled elsewhere") << "UPDATE 供销合同表 SET 结算标志 = 1" << PurchaseContractSettlementStore::kSettled;
         QTest::newRow("contract not effective") << "UPDATE 供销合同表 SET 状态 = 0, 级别 = 1, 审核状态 = '未审核'"
-                                                << ContractSettlementStore::kUnknownContract;
-        QTest::newRow("amount typed over") << "amount" << ContractSettlementStore::kAmountNotFigures;
-        QTest::newRow("paid with money left") << "paid" << ContractSettlementStore::kPaidNeedsNothingLeft;
+                                                << PurchaseContractSettlementStore::kUnknownContract;
+        QTest::newRow("amount typed over") << "amount" << PurchaseContractSettlementStore::kAmountNotFigures;
+        QTest::newRow("paid with money left") << "paid" << PurchaseContractSettlementStore::kPaidNeedsNothingLeft;
         QTest::newRow("site outside the user's") << "site" << common::kSiteOutOfScope;
     }
     void settleRefusals()
@@ -263,12 +263,12 @@ private Q_SLOTS:
         addDelivery(t.db(), QStringLiteral("材料入库表"), QStringLiteral("钢筋"), QStringLiteral("Φ12"), 1, 10,
                     QStringLiteral("已付"), fx::Review::Pending);
         common::Session session = fx::user();
-        ContractSettlementStore store(t.db(), session);
+        PurchaseContractSettlementStore store(t.db(), session);
         const bool passedAfterChoice = change.contains(QStringLiteral("付款标志 = '未付'"));
         if (passedAfterChoice)
             addDelivery(t.db(), QStringLiteral("材料入库表"), QStringLiteral("钢筋"), QStringLiteral("Φ12"), 2, 20,
                         QStringLiteral("未付"), fx::Review::Pending);
-        ContractSettlement s = shown(store);
+        PurchaseContractSettlement s = shown(store);
         if (change == QStringLiteral("amount"))
             s.amount = QStringLiteral("100");
         else if (change == QStringLiteral("paid"))
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
-        using S = ContractSettlementStore;
+        using S = PurchaseContractSettlementStore;
         QTest::newRow("no supplier") << "supplier" << "" << S::kNoSupplier;
         QTest::newRow("blank supplier passes") << "supplier" << " " << QString();
         QTest::newRow("no amount") << "amount" << "" << S::kNoAmount;
@@ -309,8 +309,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         TestDb t;
         const common::Session session = fx::user();
-        ContractSettlementStore store(t.db(), session);
-        ContractSettlement s;
+        PurchaseContractSettlementStore store(t.db(), session);
+        PurchaseContractSettlement s;
         s.supplier = kWho;
         s.contract = kContract;
         s.actual = s.paid = s.amount = QStringLiteral("0");
@@ -334,22 +334,22 @@ private Q_SLOTS:
         setUp(t.db());
         setLevel(t.db(), 1);
         const common::Session session = fx::user();
-        ContractSettlementStore store(t.db(), session);
+        PurchaseContractSettlementStore store(t.db(), session);
         // The maker is the logged-in user whatever 经办制单人 held: he, not
         // the name typed, may delete it and gets it back when rejected.
-        ContractSettlement typedMaker = shown(store);
+        PurchaseContractSettlement typedMaker = shown(store);
         typedMaker.handler = QStringLiteral("李四");
         const QString number = store.settle(typedMaker).number;
         QVERIFY(!number.isEmpty());
         QCOMPARE(t->scalar(QStringLiteral("SELECT 经办人 FROM 供应商结算表")).toString(), session.personName);
         common::Session other = fx::user();
         other.personName = QStringLiteral("李四");
-        QCOMPARE(ContractSettlementStore(t.db(), other).remove(number, store.versionOf(number)).refusal.message,
-                 ContractSettlementStore::kNotMaker);
+        QCOMPARE(PurchaseContractSettlementStore(t.db(), other).remove(number, store.versionOf(number)).refusal.message,
+                 PurchaseContractSettlementStore::kNotMaker);
         t->exec(QStringLiteral("UPDATE 供应商帐目明细 SET 结算编号 = ?"), {number});
-        QCOMPARE(store.remove(number, store.versionOf(number)).refusal.message, ContractSettlementStore::kPaidAgainst);
+        QCOMPARE(store.remove(number, store.versionOf(number)).refusal.message, PurchaseContractSettlementStore::kPaidAgainst);
         QCOMPARE(store.decide(number, 1, ReviewDecision::Pass).refusal.message, QString());
-        QCOMPARE(store.decide(number, 1, ReviewDecision::Undo).refusal.message, ContractSettlementStore::kPaidAgainstUndo);
+        QCOMPARE(store.decide(number, 1, ReviewDecision::Undo).refusal.message, PurchaseContractSettlementStore::kPaidAgainstUndo);
         t->exec(QStringLiteral("UPDATE 供应商帐目明细 SET 结算编号 = NULL"));
         QCOMPARE(store.remove(number, store.versionOf(number)).refusal.message, review::kFrozenRefusal);
         const QString version = store.versionOf(number);
@@ -366,10 +366,10 @@ private Q_SLOTS:
         const QString elsewhere = QStringLiteral("GXHT240301002");
         t->exec(QStringLiteral("INSERT INTO 供销合同表(编号, 乙方, 工地名称, 状态, 级别, 结算标志) VALUES (?, ?, ?, 1, 0, 0)"),
                 {elsewhere, kWho, fx::kOtherSite});
-        QCOMPARE(ContractSettlementStore(t.db(), fx::user()).openContracts(kWho), QStringList{kContract});
+        QCOMPARE(PurchaseContractSettlementStore(t.db(), fx::user()).openContracts(kWho), QStringList{kContract});
         common::Session both = fx::user();
         both.sites = {fx::kSite, fx::kOtherSite};
-        QCOMPARE(ContractSettlementStore(t.db(), both).openContracts(kWho), QStringList({kContract, elsewhere}));
+        QCOMPARE(PurchaseContractSettlementStore(t.db(), both).openContracts(kWho), QStringList({kContract, elsewhere}));
     }
 
     // The maker is the user who settles, whatever 经办制单人 says: the one
@@ -379,8 +379,8 @@ private Q_SLOTS:
         TestDb t;
         setUp(t.db());
         const common::Session session = fx::user();
-        ContractSettlementStore store(t.db(), session);
-        ContractSettlement s = shown(store);
+        PurchaseContractSettlementStore store(t.db(), session);
+        PurchaseContractSettlement s = shown(store);
         s.handler = QStringLiteral("李四");
         const QString number = store.settle(s).number;
         QVERIFY(!number.isEmpty());
@@ -388,8 +388,8 @@ private Q_SLOTS:
                  session.personName);
         common::Session typed = fx::user();
         typed.personName = QStringLiteral("李四");
-        QCOMPARE(ContractSettlementStore(t.db(), typed).remove(number, store.versionOf(number)).refusal.message,
-                 ContractSettlementStore::kNotMaker);
+        QCOMPARE(PurchaseContractSettlementStore(t.db(), typed).remove(number, store.versionOf(number)).refusal.message,
+                 PurchaseContractSettlementStore::kNotMaker);
         QVERIFY(store.remove(number, store.versionOf(number)).ok);
     }
 
@@ -401,7 +401,7 @@ private Q_SLOTS:
         const QString before = snapshot(t.db());
         t->exec(QStringLiteral("ALTER TABLE 供应商结算标记表 DROP COLUMN 原实际金额"));
         const common::Session session = fx::user();
-        ContractSettlementStore store(t.db(), session);
+        PurchaseContractSettlementStore store(t.db(), session);
         const common::SaveOutcome outcome = store.settle(shown(store));
         QVERIFY(!outcome.saved());
         QCOMPARE(snapshot(t.db()), before);
@@ -417,14 +417,14 @@ private Q_SLOTS:
         setUp(t.db());
         setLevel(t.db(), 2);
         const common::Session session = fx::user();
-        ContractSettlementStore store(t.db(), session);
+        PurchaseContractSettlementStore store(t.db(), session);
         const QString number = store.settle(shown(store)).number;
         const QString touched = snapshot(t.db());
         QVERIFY(store.decide(number, 1, ReviewDecision::Pass).ok);
         QCOMPARE(reviewOf(t.db(), number), QStringLiteral("通过/张三/未审核//0"));
         QVERIFY(store.decide(number, 2, ReviewDecision::Pass).ok);
         QCOMPARE(reviewOf(t.db(), number), QStringLiteral("通过/张三/通过/张三/1"));
-        QCOMPARE(store.decide(number, 1, ReviewDecision::Undo).refusal.message, ContractSettlementStore::kSecondLevelPassed);
+        QCOMPARE(store.decide(number, 1, ReviewDecision::Undo).refusal.message, PurchaseContractSettlementStore::kSecondLevelPassed);
         QVERIFY(store.decide(number, 2, ReviewDecision::Undo).ok);
         QCOMPARE(reviewOf(t.db(), number), QStringLiteral("未审核//未审核//0"));
         QVERIFY(store.decide(number, 1, ReviewDecision::Pass).ok);
@@ -434,8 +434,8 @@ private Q_SLOTS:
         QCOMPARE(snapshot(t.db()), touched);   // the reviews touch the settlement row only
         common::Session stranger = fx::user();
         stranger.functionList = QString(200, u'0');
-        QCOMPARE(ContractSettlementStore(t.db(), stranger).decide(number, 2, ReviewDecision::Undo).refusal.message,
-                 ContractSettlementStore::kNoReviewRight);
+        QCOMPARE(PurchaseContractSettlementStore(t.db(), stranger).decide(number, 2, ReviewDecision::Undo).refusal.message,
+                 PurchaseContractSettlementStore::kNoReviewRight);
     }
 
     // A reviewer undoes the contract's review while another workstation
@@ -450,8 +450,8 @@ private Q_SLOTS:
         setUp(t.db());
         t->exec(QStringLiteral("UPDATE 供销合同表 SET 级别 = 1, 审核状态 = '通过', 审核人 = '李四', 状态 = 1"));
         const common::Session session = fx::user();
-        ContractSettlementStore store(t.db(), session);
-        const ContractSettlement panel = shown(store);
+        PurchaseContractSettlementStore store(t.db(), session);
+        const PurchaseContractSettlement panel = shown(store);
 
         std::unique_ptr<Db> holder = t.connect();
         auto hold = std::make_unique<platform::Transaction>(*holder);
@@ -459,7 +459,7 @@ private Q_SLOTS:
         QString settled, undone;
         std::thread settling([&] {
             std::unique_ptr<Db> db = t.connect();
-            const common::SaveOutcome outcome = ContractSettlementStore(*db, session).settle(panel);
+            const common::SaveOutcome outcome = PurchaseContractSettlementStore(*db, session).settle(panel);
             settled = outcome.saved() ? QStringLiteral("settled") : outcome.refusal.message;
         });
         const bool settlementWaits = lockWaiters(t.db(), 1);
@@ -496,8 +496,8 @@ private Q_SLOTS:
         const QString payment = QStringLiteral("FK240305001");
         t->exec(QStringLiteral("UPDATE 供应商帐目明细 SET 级别 = 1, 审核状态 = '通过', 审核人 = '李四', 状态 = 1"));
         const common::Session session = fx::user();
-        ContractSettlementStore store(t.db(), session);
-        const ContractSettlement panel = shown(store);
+        PurchaseContractSettlementStore store(t.db(), session);
+        const PurchaseContractSettlement panel = shown(store);
 
         std::unique_ptr<Db> holder = t.connect();
         auto hold = std::make_unique<platform::Transaction>(*holder);
@@ -505,7 +505,7 @@ private Q_SLOTS:
         QString settled, undone;
         std::thread settling([&] {
             std::unique_ptr<Db> db = t.connect();
-            const common::SaveOutcome outcome = ContractSettlementStore(*db, session).settle(panel);
+            const common::SaveOutcome outcome = PurchaseContractSettlementStore(*db, session).settle(panel);
             settled = outcome.saved() ? QStringLiteral("settled") : outcome.refusal.message;
         });
         const bool settlementWaits = lockWaiters(t.db(), 1);
@@ -539,30 +539,30 @@ private Q_SLOTS:
         addContract(t.db(), second);
         t->exec(QStringLiteral("INSERT INTO 供销合同明细表(合同编号, 材料类别, 品名, 规格) VALUES (?, '大材', '钢筋', 'Φ12')"), {second});
         const common::Session session = fx::user();
-        ContractSettlementStore store(t.db(), session);
+        PurchaseContractSettlementStore store(t.db(), session);
         QMutex mutex;
         QStringList outcomes;
-        const auto settleAtOnce = [&](const ContractSettlement& a, const ContractSettlement& b) {
+        const auto settleAtOnce = [&](const PurchaseContractSettlement& a, const PurchaseContractSettlement& b) {
             outcomes.clear();
             const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
-                const common::SaveOutcome outcome = ContractSettlementStore(db, session).settle(index == 0 ? a : b);
+                const common::SaveOutcome outcome = PurchaseContractSettlementStore(db, session).settle(index == 0 ? a : b);
                 QMutexLocker lock(&mutex);
                 outcomes << (outcome.saved() ? outcome.number : outcome.refusal.message);
             });
             QCOMPARE(failures, QStringList({QString(), QString()}));
             outcomes.sort();
         };
-        const ContractSettlement first = shown(store);
+        const PurchaseContractSettlement first = shown(store);
         settleAtOnce(first, first);
         QCOMPARE(outcomes.filter(QStringLiteral("GJS")).size(), 1);
-        QCOMPARE(outcomes.filter(ContractSettlementStore::kSettled).size(), 1);
+        QCOMPARE(outcomes.filter(PurchaseContractSettlementStore::kSettled).size(), 1);
 
         // Two reviewers pass the waiting settlement at once: one pass.
         const QString number = outcomes.filter(QStringLiteral("GJS")).constFirst();
         t->exec(QStringLiteral("UPDATE 供应商结算表 SET 级别 = 1, 状态 = 0, 审核状态 = '未审核'"));
         QStringList decisions;
         const QStringList reviewFailures = runWorkstations(t, 2, [&](Db& db, int) {
-            const common::WriteOutcome outcome = ContractSettlementStore(db, session).decide(number, 1, ReviewDecision::Pass);
+            const common::WriteOutcome outcome = PurchaseContractSettlementStore(db, session).decide(number, 1, ReviewDecision::Pass);
             QMutexLocker lock(&mutex);
             decisions << (outcome.ok ? QStringLiteral("passed") : outcome.refusal.message);
         });
@@ -577,5 +577,5 @@ private Q_SLOTS:
     }
 };
 
-QUARROW_TEST(ContractSettlementStoreTest)
-#include "contract_settlement_test.moc"
+QUARROW_TEST(PurchaseContractSettlementStoreTest)
+#include "purchase_contract_settlement_test.moc"

@@ -5,9 +5,9 @@
 namespace common { class Session; }
 namespace platform { class Db; }
 
-namespace suppliers {
+namespace purchasing {
 
-inline const QString kChooseContractPaymentToReview =
+inline const QString kChoosePurchaseContractPaymentToReview =
     QStringLiteral("合同付款编号不能为空，请选择您要审核的供销合同付款单！");
 
 // 供销合同付款审核管理 (step 1, "供销合同付款一级审核管理") and FrmGxHtFkSh2
@@ -15,6 +15,6 @@ inline const QString kChooseContractPaymentToReview =
 // on purchase contracts. The last level's pass makes the payment effective
 // and books its ledger row in the same transaction; the payment store (its
 // contract book) holds every rule.
-review::ReviewWindowConfig contractPaymentReview(platform::Db& db, const common::Session& session, int step);
+review::ReviewWindowConfig purchaseContractPaymentReview(platform::Db& db, const common::Session& session, int step);
 
-} // namespace suppliers
+} // namespace purchasing

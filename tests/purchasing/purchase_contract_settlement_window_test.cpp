@@ -1,11 +1,12 @@
-#include "suppliers/contract_settlement_window.h"
+#include "purchasing/purchase_contract_settlement_window.h"
 
 #include "dialogs/pick_list_dialog.h"
 #include "report_output.h"
 #include "review/review_centre_window.h"
 #include "review/review_window.h"
 #include "scripted_prompter.h"
-#include "supplier_fixtures.h"
+#include "../suppliers/supplier_fixtures.h"
+#include "purchasing/purchasing_windows.h"
 #include "suppliers/supplier_windows.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -26,7 +27,7 @@
 #include <QToolBar>
 
 using platform::Db;
-using W = suppliers::ContractSettlementWindow;
+using W = purchasing::PurchaseContractSettlementWindow;
 namespace fx = supplier_fixtures;
 
 namespace {
@@ -79,9 +80,9 @@ int pickFirstSettlement(QDialog& query)
 }
 
 // The settlement of the set-up contract as the window shows it.
-suppliers::ContractSettlement settledAsShown()
+purchasing::PurchaseContractSettlement settledAsShown()
 {
-    suppliers::ContractSettlement s;
+    purchasing::PurchaseContractSettlement s;
     s.supplier = kWho;
     s.contract = kContract;
     s.actual = QStringLiteral("160");
@@ -98,6 +99,7 @@ struct Opened {
     {
         setUp(t.db());
         suppliers::registerSupplierWindows(registry);
+        purchasing::registerPurchasingWindows(registry);
         window.reset(registry.create(names::window::kPurchaseContractSettlements, context, {}));
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
@@ -135,7 +137,7 @@ struct Opened {
 
 } // namespace
 
-class ContractSettlementWindowTest : public QObject {
+class PurchaseContractSettlementWindowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -216,7 +218,7 @@ private Q_SLOTS:
         static_cast<W*>(o.window.get())->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
         o.t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供销(采购)合同结算', 1)"),
                   {fx::kSite});
-        suppliers::ContractSettlementStore store(o.t.db(), o.session);
+        purchasing::PurchaseContractSettlementStore store(o.t.db(), o.session);
         const QString number = store.settle(settledAsShown()).number;
         QVERIFY(store.decide(number, 1, review::ReviewDecision::Pass).ok);
 
@@ -253,7 +255,7 @@ private Q_SLOTS:
         Opened o;
         o.t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供销(采购)合同结算', 1)"),
                   {fx::kSite});
-        suppliers::ContractSettlementStore store(o.t.db(), o.session);
+        purchasing::PurchaseContractSettlementStore store(o.t.db(), o.session);
         const QString number = store.settle(settledAsShown()).number;
         QVERIFY(store.decide(number, 1, review::ReviewDecision::Reject, QStringLiteral("重算")).ok);
 
@@ -299,7 +301,7 @@ private Q_SLOTS:
         Opened o;
         o.t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供销(采购)合同结算', 2)"),
                   {fx::kSite});
-        suppliers::ContractSettlementStore store(o.t.db(), o.session);
+        purchasing::PurchaseContractSettlementStore store(o.t.db(), o.session);
         const QString number = store.settle(settledAsShown()).number;
         QVERIFY(!number.isEmpty());
         for (const QString& name : {names::window::kPurchaseContractSettlementReview1,
@@ -352,7 +354,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         o.t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '供销(采购)合同结算', 1)"),
                   {fx::kSite});
-        suppliers::ContractSettlementStore store(o.t.db(), o.session);
+        purchasing::PurchaseContractSettlementStore store(o.t.db(), o.session);
         const QString number = store.settle(settledAsShown()).number;
         QVERIFY(!number.isEmpty());
         std::unique_ptr<QWidget> window(o.registry.create(names::window::kPurchaseContractSettlementReview1, o.context, {}));
@@ -381,7 +383,7 @@ private Q_SLOTS:
         auto* grid = o.window->findChild<QTableWidget*>(QStringLiteral("MSH"));
         driving::chooseInList(*o.window, "CmbFK1", kContract);
         QCOMPARE(driving::cell(grid, 0, 3), QStringLiteral("钢筋"));
-        o.prompter.expectInform(suppliers::ContractSettlementStore::kNoLines);
+        o.prompter.expectInform(purchasing::PurchaseContractSettlementStore::kNoLines);
         driving::chooseInList(*o.window, "CmbFK1", bare);
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         QCOMPARE(driving::cell(grid, 0, 3), QString());
@@ -422,5 +424,5 @@ private Q_SLOTS:
     }
 };
 
-QUARROW_TEST(ContractSettlementWindowTest)
-#include "contract_settlement_window_test.moc"
+QUARROW_TEST(PurchaseContractSettlementWindowTest)
+#include "purchase_contract_settlement_window_test.moc"

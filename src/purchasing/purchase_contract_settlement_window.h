@@ -9,7 +9,7 @@
 // be deleted by its maker until a review passes it.
 
 #include "ui/printing.h"
-#include "suppliers/contract_settlement_store.h"
+#include "purchasing/purchase_contract_settlement_store.h"
 #include "suppliers/settlement_form.h"
 
 #include <array>
@@ -27,23 +27,23 @@ class Db;
 class Prompter;
 }
 
-namespace suppliers {
+namespace purchasing {
 
-struct ContractSettlementLinks {
+struct PurchaseContractSettlementLinks {
     std::function<std::optional<QString>(QWidget& window)> pickSupplier;
     std::function<std::optional<std::pair<QString, QString>>(QWidget& window)> pickBankAccount;
     // 结算查询 in the contract settlement window's mode.
-    std::function<std::optional<ListedSettlement>(QWidget& window)> querySettlement;
+    std::function<std::optional<suppliers::ListedSettlement>(QWidget& window)> querySettlement;
     std::function<void(const common::PrintRequest& request)> print;
 };
 
-class ContractSettlementWindow : public SettlementForm {
+class PurchaseContractSettlementWindow : public suppliers::SettlementForm {
     Q_OBJECT
 public:
-    ContractSettlementWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
-                             ContractSettlementLinks links, QWidget* parent = nullptr);
+    PurchaseContractSettlementWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                             PurchaseContractSettlementLinks links, QWidget* parent = nullptr);
 
-    void load(const ListedSettlement& row) override;
+    void load(const suppliers::ListedSettlement& row) override;
     // Where the prints go: the preview, or a PDF file.
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
 
@@ -70,15 +70,15 @@ private:
     void chooseContract();
     void amountChanged();
     void setPaymentFieldsOpen(bool open);
-    void showLines(const ContractSettlementFigures& figures, bool settled);
-    ContractSettlement shownSettlement() const;
+    void showLines(const PurchaseContractSettlementFigures& figures, bool settled);
+    PurchaseContractSettlement shownSettlement() const;
     void startSettlement();
     void settle();
     void deleteSettlement();
     void print(const QString& workTable, const QString& reportFile, const platform::report::Formulas& formulas);
     void printDetail(int which);
 
-    ContractSettlementLinks links_;
+    PurchaseContractSettlementLinks links_;
     int settleMode_ = 0;
     common::ReportOutput printOutput_;
 
@@ -89,4 +89,4 @@ private:
     QTableWidget* grid_ = nullptr;
 };
 
-} // namespace suppliers
+} // namespace purchasing

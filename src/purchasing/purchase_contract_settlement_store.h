@@ -21,9 +21,9 @@
 #include <utility>
 #include <vector>
 
-namespace suppliers {
+namespace purchasing {
 
-namespace contract_settlement_field {
+namespace purchase_contract_settlement_field {
 inline const QString kSupplier = QStringLiteral("CmbFK0");
 inline const QString kContract = QStringLiteral("CmbFK1");
 inline const QString kPaidFlag = QStringLiteral("CmbFK3");
@@ -37,11 +37,11 @@ inline const QString kRemark = QStringLiteral("TxtFK8");
 inline const QString kHandler = QStringLiteral("TxtFK9");
 inline const QString kDate = QStringLiteral("TxtFK10");
 inline const QString kNumber = QStringLiteral("TxtFK0");
-} // namespace contract_settlement_field
+} // namespace purchase_contract_settlement_field
 
 // One grid line: a contract line with what was delivered of it, or the
 // deliveries of the contract that no line names (contract figures 0).
-struct ContractSettlementLine {
+struct PurchaseContractSettlementLine {
     qint64 rowId = 0;            // 供销合同明细表.行ID; 0 for deliveries of no line
     QString category;            // 材料类别
     QString category2;           // 类别2
@@ -58,8 +58,8 @@ struct ContractSettlementLine {
 };
 
 // What the window shows for a contract chosen now.
-struct ContractSettlementFigures {
-    std::vector<ContractSettlementLine> lines{};
+struct PurchaseContractSettlementFigures {
+    std::vector<PurchaseContractSettlementLine> lines{};
     double contractTotal = 0;
     double actual = 0;           // the unpaid effective deliveries
     double paid = 0;             // the effective open payments, prepayments included
@@ -67,7 +67,7 @@ struct ContractSettlementFigures {
     double amount() const;
 };
 
-struct ContractSettlement {
+struct PurchaseContractSettlement {
     QString number;
     QString supplier;     // 姓名
     QString contract;     // 合同编号
@@ -87,9 +87,9 @@ struct ContractSettlement {
     std::optional<QString> shownOpenRows;
 };
 
-class ContractSettlementStore {
+class PurchaseContractSettlementStore {
 public:
-    ContractSettlementStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
+    PurchaseContractSettlementStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
 
     static inline const QString kNoSupplier = QStringLiteral("供应商名称不能为空！");
     static inline const QString kNoContract = QStringLiteral("合同编号不能为空！");
@@ -129,7 +129,7 @@ public:
     static constexpr int kReviewFunction2 = 138;
 
     // The entry checks, in the window's order.
-    std::optional<common::Refusal> check(ContractSettlement& settlement) const;
+    std::optional<common::Refusal> check(PurchaseContractSettlement& settlement) const;
 
     // The supplier's effective, unsettled contracts, of every site.
     QStringList openContracts(const QString& supplier);
@@ -142,11 +142,11 @@ public:
     // review. The settle asks again under the contract's lock.
     std::optional<QString> pendingDocumentRefusal(const QString& contract);
     // The figures a settle now would store.
-    ContractSettlementFigures figures(const QString& supplier, const QString& contract);
+    PurchaseContractSettlementFigures figures(const QString& supplier, const QString& contract);
     // The contract's lines with the actual figures a settlement stored.
-    ContractSettlementFigures settledLines(const QString& contract);
+    PurchaseContractSettlementFigures settledLines(const QString& contract);
 
-    common::SaveOutcome settle(ContractSettlement settlement);
+    common::SaveOutcome settle(PurchaseContractSettlement settlement);
     // Deletes the settlement shown (its version): by its maker or the
     // superuser, while no review passed it and no payment names it.
     common::WriteOutcome remove(const QString& number, const QString& shownVersion);
@@ -163,8 +163,8 @@ public:
 private:
     std::optional<common::Refusal> missingRight(int function, const QString& refusal) const;
     void lockContractOf(const QString& number);
-    void markContract(const QString& number, const ContractSettlement& s, const QDate& date,
-                      const ContractSettlementFigures& figures);
+    void markContract(const QString& number, const PurchaseContractSettlement& s, const QDate& date,
+                      const PurchaseContractSettlementFigures& figures);
     void restoreContract(const QString& number);
 
     platform::Db& db_;
@@ -175,7 +175,7 @@ private:
 // lines in 行ID order with the unpaid effective deliveries of each material
 // (the one reader of what was delivered on a contract line), then the
 // deliveries no line names in lines of their own.
-ContractSettlementFigures readContractLines(platform::Db& db, const QString& contract);
+PurchaseContractSettlementFigures readContractLines(platform::Db& db, const QString& contract);
 
 // A settlement for its review: one row per line of its contract (a row
 // without line figures when the contract has none), each holding the asked
@@ -191,4 +191,4 @@ std::pair<QString, QString> settlementContract(platform::Db& db, const QString& 
 // A settlement date as typed ("2009-2-3" too); invalid when it is no day.
 QDate settlementDate(const QString& text);
 
-} // namespace suppliers
+} // namespace purchasing

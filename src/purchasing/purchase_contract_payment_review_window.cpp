@@ -1,4 +1,4 @@
-#include "suppliers/contract_payment_review_window.h"
+#include "purchasing/purchase_contract_payment_review_window.h"
 
 #include "common/names.h"
 #include "suppliers/supplier_payment_review_window.h"
@@ -6,9 +6,12 @@
 
 #include <memory>
 
-namespace suppliers {
+namespace purchasing {
 
-review::ReviewWindowConfig contractPaymentReview(platform::Db& db, const common::Session& session, int step)
+// Built on the supplier payment and settlement windows and their stores.
+using namespace suppliers;
+
+review::ReviewWindowConfig purchaseContractPaymentReview(platform::Db& db, const common::Session& session, int step)
 {
     using Box = review::ReviewBox;
     review::ReviewWindowConfig c;
@@ -42,7 +45,7 @@ review::ReviewWindowConfig contractPaymentReview(platform::Db& db, const common:
                    QStringLiteral("注：已审核的显示本用户审核过的供销合同付款单;已经结算过的合同付款单不显示在此列表中")};
     c.listCentred = true;
     c.pendingSearchFindsRejected = step == 1;
-    c.chooseDocument = kChooseContractPaymentToReview;
+    c.chooseDocument = kChoosePurchaseContractPaymentToReview;
     c.askUndo = kAskUndoPaymentReview;
     c.step = step;
     c.rowFilter = QStringLiteral("合同编号 <> ''");
@@ -58,4 +61,4 @@ review::ReviewWindowConfig contractPaymentReview(platform::Db& db, const common:
     return c;
 }
 
-} // namespace suppliers
+} // namespace purchasing

@@ -6,8 +6,8 @@
 
 #include "review/review_window.h"
 
-namespace suppliers {
+namespace purchasing {
 
-review::ReviewWindowConfig contractSettlementReview(platform::Db& db, const common::Session& session, int step);
+review::ReviewWindowConfig purchaseContractSettlementReview(platform::Db& db, const common::Session& session, int step);
 
-} // namespace suppliers
+} // namespace purchasing
