@@ -285,11 +285,7 @@ std::vector<BulkReceiptLine> receiptLines(const std::vector<SourceLine>& sources
 
 std::vector<BulkReceiptLine> BulkReceiptStore::planLines(const QString& planNumber, QString* site)
 {
-    return receiptLines(openPlanLines(db_, planNumber,
-                                      {{kReceiptTable, QStringLiteral("总量"), names::review_kind::kBulkReceipt},
-                                       {QStringLiteral("大材直进直出表"), QStringLiteral("总量"),
-                                        names::review_kind::kBulkDirectDelivery}},
-                                      site));
+    return receiptLines(openPlanLines(db_, planNumber, names::material_class::kBulk, site));
 }
 
 std::vector<BulkReceiptLine> BulkReceiptStore::contractLines(const QString& contractNumber)

@@ -531,14 +531,8 @@ common::WriteOutcome DirectDeliveryStore::remove(const QString& number, const QS
 
 std::vector<DirectDeliveryLine> DirectDeliveryStore::planLines(const QString& planNumber, QString* site)
 {
-    const bool bulk = kind_.carriesTrucks;
-    namespace K = names::review_kind;
-    const std::vector<ReceivedBy> received =
-        bulk ? std::vector<ReceivedBy>{{QStringLiteral("材料入库表"), QStringLiteral("总量"), K::kBulkReceipt},
-                                       {kBulkDirectDeliveryTable, QStringLiteral("总量"), K::kBulkDirectDelivery}}
-             : std::vector<ReceivedBy>{{QStringLiteral("零星材料入库表"), QStringLiteral("数量"), K::kSundryReceipt},
-                                       {kSundryDirectDeliveryTable, QStringLiteral("数量"), K::kSundryDirectDelivery}};
-    return linesOfSources(openPlanLines(db_, planNumber, received, site));
+    const QString& category = kind_.carriesTrucks ? names::material_class::kBulk : names::material_class::kSundry;
+    return linesOfSources(openPlanLines(db_, planNumber, category, site));
 }
 
 std::vector<DirectDeliveryLine> DirectDeliveryStore::contractLines(const QString& contractNumber)

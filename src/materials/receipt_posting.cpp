@@ -7,10 +7,10 @@
 #include "common/names.h"
 #include "common/session.h"
 #include "common/store_transaction.h"
+#include "materials/plan_receipts.h"
 #include "platform/db/db.h"
 #include "review/review_kinds.h"
 
-#include <QHash>
 #include <QPair>
 
 namespace materials {
@@ -244,8 +244,7 @@ QStringList planNumbers(Db& db, const QString& category, const QString& site, bo
         .texts();
 }
 
-std::vector<SourceLine> openPlanLines(Db& db, const QString& planNumber, const std::vector<ReceivedBy>& receivedBy,
-                                      QString* site)
+std::vector<SourceLine> openPlanLines(Db& db, const QString& planNumber, const QString& category, QString* site)
 {
     const QString plan = planNumber.trimmed();
     const Rows lines = db.query(QStringLiteral("SELECT 品名, 规格, 单位, 数量, 计划单价, 计划金额, 类别2, 工地名称 "
@@ -253,24 +252,15 @@ std::vector<SourceLine> openPlanLines(Db& db, const QString& planNumber, const s
                                 {plan});
     if (site && !lines.isEmpty())
         *site = textOf(lines.at(0, 7));
-    // One grouped query per table, merged here.
-    QHash<QPair<QString, QString>, double> received;
-    for (const ReceivedBy& by : receivedBy) {
-        const Rows sums = db.query(QStringLiteral("SELECT 品名, 规格, SUM(%2) FROM %1 WHERE 计划编号 = ? AND %3 "
-                                                  "GROUP BY 品名, 规格 ORDER BY 品名, 规格")
-                                       .arg(Db::checkedIdentifier(by.table), Db::checkedIdentifier(by.quantity),
-                                            review::effectiveCondition(by.kind)),
-                                   {plan});
-        for (int i = 0; i < sums.size(); ++i)
-            received[{textOf(sums.at(i, 0)), textOf(sums.at(i, 1))}] += sums.at(i, 2).toDouble();
-    }
+    const std::map<MaterialKey, Received> received = planReceipts(db, plan, category);
     std::vector<SourceLine> result;
     for (int i = 0; i < lines.size(); ++i) {
         SourceLine line;
         line.name = textOf(lines.at(i, 0));
         line.spec = textOf(lines.at(i, 1));
         const double planned = lines.at(i, 3).toDouble();
-        const double already = received.value({line.name, line.spec});
+        const auto found = received.find({line.name, line.spec});
+        const double already = found == received.end() ? 0 : found->second.quantity;
         if (planned <= already)
             continue;
         line.unit = textOf(lines.at(i, 2));

@@ -157,17 +157,11 @@ QString siteReceiptFlow(platform::Db& db, const QString& site);   // 工地名�
 // The site's plans of the category: the effective ones (the plan kind's one
 // meaning), or every one when `effectiveOnly` is false.
 QStringList planNumbers(platform::Db& db, const QString& category, const QString& site, bool effectiveOnly = true);
-// A document table that receives against plans: its quantity column and
-// the review kind whose effective rows count as received.
-struct ReceivedBy {
-    QString table;
-    QString quantity;
-    QString kind;
-};
-// Lines of a plan still to receive: planned − what the effective documents
-// of `received` brought, as the plan queries count it (a receipt waiting
-// for review has not been received yet). The plan's site in `site`.
-std::vector<SourceLine> openPlanLines(platform::Db& db, const QString& plan, const std::vector<ReceivedBy>& received,
+// Lines of a plan still to receive: planned − what the category's effective
+// receipts and direct deliveries brought, as the plan queries count it
+// (materials/plan_receipts.h: a receipt waiting for review has not been
+// received yet). The plan's site in `site`.
+std::vector<SourceLine> openPlanLines(platform::Db& db, const QString& plan, const QString& category,
                                       QString* site = nullptr);
 // The supplier's effective, unsettled purchase contracts.
 QStringList openContracts(platform::Db& db, const QString& supplier);

@@ -307,10 +307,7 @@ common::WriteOutcome SundryReceiptStore::remove(const QString& number, const QSt
 std::vector<SundryReceiptLine> SundryReceiptStore::planLines(const QString& plan, QString* site)
 {
     std::vector<SundryReceiptLine> lines;
-    const std::vector<ReceivedBy> received = {
-        {kSundryReceiptTable, QStringLiteral("数量"), names::review_kind::kSundryReceipt},
-        {QStringLiteral("零星材料直进直出表"), QStringLiteral("数量"), names::review_kind::kSundryDirectDelivery}};
-    for (const SourceLine& source : openPlanLines(db_, plan, received, site)) {
+    for (const SourceLine& source : openPlanLines(db_, plan, names::material_class::kSundry, site)) {
         SundryReceiptLine line = receiptLine(source);
         // What is left to receive is worth its share of the plan only.
         line.amount = common::roundSignificant15(line.quantity * line.price);

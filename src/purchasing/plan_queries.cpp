@@ -20,26 +20,6 @@ double average(const Received& r)
     return r.quantity == 0 ? 0 : r.amount / r.quantity;
 }
 
-Received siteReceived(platform::Db& db, const QString& site, const QString& category, const QString& name,
-                      const QString& spec)
-{
-    Received total;
-    const auto [receipts, direct] = receiptSources(category);
-    for (const ReceiptSource& source : {receipts, direct}) {
-        if (source.table.isEmpty())
-            continue;
-        const Rows sums = db.query(QStringLiteral("SELECT SUM(%2), SUM(金额) FROM %1 "
-                                                  "WHERE 工地名称 = ? AND 品名 = ? AND 规格 = ?")
-                                       .arg(source.table, source.quantity),
-                                   {site, name, spec});
-        if (sums.isEmpty())
-            continue;
-        total.quantity = common::roundSignificant15(total.quantity + sums.at(0, 0).toDouble());
-        total.amount = common::roundSignificant15(total.amount + sums.at(0, 1).toDouble());
-    }
-    return total;
-}
-
 } // namespace
 
 double PlanProgressLine::outstanding() const
@@ -74,7 +54,7 @@ std::vector<PlanProgressLine> planProgress(platform::Db& db, const QString& plan
     const Rows rows = db.query(QStringLiteral("SELECT 品名, 规格, 数量, 计划单价, 计划金额, 单位 FROM 采购计划表 "
                                               "WHERE 编号 = ? ORDER BY 序号, 行ID"),
                                {planNumber.trimmed()});
-    const std::map<MaterialKey, Received> received = planReceipts(db, planNumber, category);
+    const std::map<MaterialKey, Received> received = materials::planReceipts(db, planNumber, category);
     std::vector<PlanProgressLine> lines;
     for (int i = 0; i < rows.size(); ++i) {
         PlanProgressLine line;
@@ -99,6 +79,7 @@ std::vector<MergedPlanLine> mergePlans(platform::Db& db, const QString& siteText
                                               "FROM 采购计划表 WHERE 工地名称 = ? AND 物资类别 = ? "
                                               "GROUP BY 品名, 规格, 单位 ORDER BY 品名, 规格, 单位"),
                                {site, category});
+    const std::map<MaterialKey, Received> received = materials::siteReceipts(db, site, category);
     std::vector<MergedPlanLine> lines;
     for (int i = 0; i < rows.size(); ++i) {
         MergedPlanLine line;
@@ -108,7 +89,8 @@ std::vector<MergedPlanLine> mergePlans(platform::Db& db, const QString& siteText
         line.quantity = common::roundSignificant15(rows.at(i, 3).toDouble());
         line.price = common::roundSignificant15(rows.at(i, 4).toDouble());
         line.amount = common::roundSignificant15(rows.at(i, 5).toDouble());
-        line.received = siteReceived(db, site, category, line.name, line.spec);
+        if (const auto found = received.find({line.name, line.spec}); found != received.end())
+            line.received = found->second;
         lines.push_back(line);
     }
     return lines;

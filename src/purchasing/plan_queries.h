@@ -5,7 +5,7 @@
 // every plan line of a site and category compared with the site's receipts.
 // Nothing here writes.
 
-#include "purchasing/plan_receipts.h"
+#include "materials/plan_receipts.h"
 
 #include <QString>
 #include <vector>
@@ -13,6 +13,9 @@
 namespace platform { class Db; }
 
 namespace purchasing {
+
+using materials::MaterialKey;
+using materials::Received;
 
 struct PlanProgressLine {
     QString name;            // 品名

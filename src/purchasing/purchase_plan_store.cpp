@@ -12,7 +12,7 @@
 #include "common/text_checks.h"
 #include "materials/receipt_posting.h"
 #include "platform/db/db.h"
-#include "purchasing/plan_receipts.h"
+#include "materials/plan_receipts.h"
 #include "review/review_service.h"
 
 #include <algorithm>
@@ -256,7 +256,7 @@ bool PurchasePlanStore::lineCited(const QString& number, const QString& name, co
 std::optional<double> PurchasePlanStore::lastPurchasePrice(const QString& category, const QString& name,
                                                            const QString& spec, const QDate& onOrBefore)
 {
-    const QString table = receiptSources(category.trimmed()).first.table;
+    const QString table = materials::receiptSources(category.trimmed()).first.table;
     if (table.isEmpty() || !onOrBefore.isValid())
         return std::nullopt;
     db_.ensureConnection();

@@ -1,0 +1,65 @@
+#include "materials/plan_receipts.h"
+
+#include "common/names.h"
+#include "common/rounding.h"
+#include "platform/db/db.h"
+#include "review/review_kinds.h"
+
+namespace materials {
+
+using platform::textOf;
+
+std::pair<ReceiptSource, ReceiptSource> receiptSources(const QString& category)
+{
+    namespace K = names::review_kind;
+    namespace C = names::material_class;
+    if (category == C::kBulk)
+        return {{QStringLiteral("材料入库表"), QStringLiteral("总量"), K::kBulkReceipt},
+                {QStringLiteral("大材直进直出表"), QStringLiteral("总量"), K::kBulkDirectDelivery}};
+    if (category == C::kSundry)
+        return {{QStringLiteral("零星材料入库表"), QStringLiteral("数量"), K::kSundryReceipt},
+                {QStringLiteral("零星材料直进直出表"), QStringLiteral("数量"), K::kSundryDirectDelivery}};
+    return {};
+}
+
+namespace {
+
+// The category's two tables summed by (品名, 规格) in one statement: the
+// rows that meet `condition` (with `value` for its one ?), the effective
+// ones only when `effectiveOnly`.
+std::map<MaterialKey, Received> receivedWhere(platform::Db& db, const QString& category, const QString& condition,
+                                              const QString& value, bool effectiveOnly)
+{
+    std::map<MaterialKey, Received> received;
+    const auto [receipts, direct] = receiptSources(category.trimmed());
+    if (receipts.table.isEmpty())
+        return received;
+    const auto sums = [&](const ReceiptSource& source) {
+        const QString effective =
+            effectiveOnly ? QStringLiteral(" AND ") + review::effectiveCondition(source.kind) : QString();
+        return QStringLiteral("SELECT 品名, 规格, SUM(%2), SUM(金额) FROM %1 WHERE %3%4 GROUP BY 品名, 规格")
+            .arg(source.table, source.quantity, condition, effective);
+    };
+    const platform::Rows rows =
+        db.query(sums(receipts) + QStringLiteral(" UNION ALL ") + sums(direct), {value, value});
+    for (int i = 0; i < rows.size(); ++i) {
+        Received& r = received[{textOf(rows.at(i, 0)), textOf(rows.at(i, 1))}];
+        r.quantity = common::roundSignificant15(r.quantity + rows.at(i, 2).toDouble());
+        r.amount = common::roundSignificant15(r.amount + rows.at(i, 3).toDouble());
+    }
+    return received;
+}
+
+} // namespace
+
+std::map<MaterialKey, Received> planReceipts(platform::Db& db, const QString& planNumber, const QString& category)
+{
+    return receivedWhere(db, category, QStringLiteral("计划编号 = ?"), planNumber.trimmed(), true);
+}
+
+std::map<MaterialKey, Received> siteReceipts(platform::Db& db, const QString& site, const QString& category)
+{
+    return receivedWhere(db, category, QStringLiteral("工地名称 = ?"), site.trimmed(), false);
+}
+
+} // namespace materials

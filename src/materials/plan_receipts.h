@@ -1,0 +1,42 @@
+#pragma once
+
+// What has arrived against a purchase plan: the effective rows of the
+// category's receipt table and direct-delivery table that carry the plan's
+// number, by 品名 and 规格 as stored. Bulk materials count 总量 of 材料入库表
+// and 大材直进直出表, sundry materials 数量 of 零星材料入库表 and
+// 零星材料直进直出表; any other category receives nothing. Every plan query,
+// and every receipt or delivery that proposes a plan's open lines, reads
+// received quantities here.
+
+#include <QString>
+#include <map>
+#include <utility>
+
+namespace platform { class Db; }
+
+namespace materials {
+
+struct Received {
+    double quantity = 0;
+    double amount = 0;   // 金额
+};
+
+using MaterialKey = std::pair<QString, QString>;   // 品名, 规格
+
+// Both tables in one statement.
+std::map<MaterialKey, Received> planReceipts(platform::Db& db, const QString& planNumber, const QString& category);
+// Everything the site received of the category, whatever plan it cites and
+// whatever its review state: what the plan merge sets beside each merged
+// line. One statement.
+std::map<MaterialKey, Received> siteReceipts(platform::Db& db, const QString& site, const QString& category);
+
+// The tables a category receives through and the quantity column they
+// count; empty for a category without receipts.
+struct ReceiptSource {
+    QString table;
+    QString quantity;
+    QString kind;   // its review kind: what "effective" means for its rows
+};
+std::pair<ReceiptSource, ReceiptSource> receiptSources(const QString& category);
+
+} // namespace materials
