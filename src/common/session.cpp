@@ -8,10 +8,8 @@ namespace {
 
 SqlFragment inList(const QString& column, const QVariantList& values)
 {
-    QStringList marks;
-    for (qsizetype i = 0; i < values.size(); ++i)
-        marks << QStringLiteral("?");
-    return {QStringLiteral(" %1 IN (%2)").arg(platform::Db::checkedIdentifier(column), marks.join(u',')), values};
+    return {QStringLiteral(" %1 IN (%2)").arg(platform::Db::checkedIdentifier(column), platform::placeholders(values.size())),
+            values};
 }
 
 } // namespace

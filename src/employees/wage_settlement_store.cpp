@@ -193,11 +193,9 @@ void insertSettlement(Db& db, const QString& number, const QString& maker, const
 {
     // A settlement waiting at either level reads 未审核 in both sets.
     const QVariant waiting = level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
-    QStringList marks;
-    for (int i = 0; i < kWrittenColumns.size() + 6; ++i)
-        marks << QStringLiteral("?");
     db.exec(QStringLiteral("INSERT INTO 员工工资结算表(") + kWrittenColumns.join(QStringLiteral(", "))
-                + QStringLiteral(", 编号, 经办人, 审核状态, 审核状态2, 状态, 级别) VALUES (") + marks.join(u',') + u')',
+                + QStringLiteral(", 编号, 经办人, 审核状态, 审核状态2, 状态, 级别) VALUES (")
+                + platform::placeholders(kWrittenColumns.size() + 6) + u')',
             QVariantList(values) << number << maker << waiting << waiting << (level == 0 ? 1 : 0) << level);
 }
 

@@ -329,13 +329,7 @@ void fillPrintTable(platform::Db& db, const QString& name, const QTableWidget* g
 {
     common::WorkTable table(db, name);
     table.createWithColumns(columns);
-    QStringList names;
-    QStringList marks;
-    for (const WorkColumn& c : columns) {
-        names << c.name;
-        marks << QStringLiteral("?");
-    }
-    const QString insert = QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(name, names.join(u','), marks.join(u','));
+    std::vector<QVariantList> rows;
     for (const int row : linesInBookOrder(grid)) {
         QVariantList values;
         for (int column = 0; column < columns.size(); ++column) {
@@ -347,8 +341,9 @@ void fillPrintTable(platform::Db& db, const QString& name, const QTableWidget* g
             default: values << text.trimmed(); break;
             }
         }
-        db.exec(insert, values);
+        rows.push_back(values);
     }
+    table.insertRows(columns, rows);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "review/review_sheet.h"
 
+#include "common/flat_document.h"
 #include "common/read_or.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
@@ -73,21 +74,30 @@ ReviewSheet fillShownSheet(Db& db, const common::Session& session, const ReviewK
                                                WorkColumn{QStringLiteral("审核人"), WorkColumnType::Text, 50},
                                                WorkColumn{QStringLiteral("审核日期"), WorkColumnType::Date},
                                                WorkColumn{QStringLiteral("审核意见"), WorkColumnType::Text, 200}});
-            // 行ID keeps the lines in the order shown.
+            // 行ID keeps the lines in the order shown. Rows of one layout go
+            // in one multi-row insert, whatever their number.
+            QStringList columns;
+            std::vector<QVariantList> values;
+            const auto flush = [&] {
+                if (!values.empty())
+                    common::insertRows(db, sheet.name(), columns, values);
+                values.clear();
+            };
             int line = 0;
             for (const SheetRow& row : rows) {
-                QStringList columns = {QStringLiteral("行ID")};
-                QStringList marks = {QStringLiteral("?")};
-                QVariantList values = {++line};
+                QStringList rowColumns = {QStringLiteral("行ID")};
+                QVariantList rowValues = {++line};
                 for (const SheetValue& value : row) {
-                    columns << Db::checkedIdentifier(value.column);
-                    marks << QStringLiteral("?");
-                    values << sheetValue(value);
+                    rowColumns << Db::checkedIdentifier(value.column);
+                    rowValues << sheetValue(value);
                 }
-                db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(sheet.name(), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                        values);
+                if (rowColumns != columns) {
+                    flush();
+                    columns = rowColumns;
+                }
+                values.push_back(rowValues);
             }
+            flush();
             return ReviewSheet::Filled;
         },
         ReviewSheet::Failed);

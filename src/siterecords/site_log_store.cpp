@@ -186,11 +186,8 @@ void SiteLogStore::insertNew(const SiteLog& log, const QDate& day)
     }
     columns << QStringLiteral("记录人");
     values << log.recorder.trimmed();
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
     const QString sql = QStringLiteral("INSERT INTO 施工日志表 (") + columns.join(QStringLiteral(", "))
-        + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
+        + QStringLiteral(") VALUES (") + platform::placeholders(columns.size())
         + QStringLiteral(") ON CONFLICT (工地名称, 日期, 记录人) DO NOTHING");
     // The unique key decides between two workstations starting the same day.
     if (db_.exec(sql, values).numRowsAffected() != 1)

@@ -253,7 +253,7 @@ common::SaveOutcome SiteRecordStore::save(const SiteRecord& record)
             values << kUnarchived;
             db_.exec(QStringLiteral("INSERT INTO ") + profile_.table + QStringLiteral(" (")
                          + inserted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                         + QStringList(inserted.size(), QStringLiteral("?")).join(QStringLiteral(", "))
+                         + platform::placeholders(inserted.size())
                          + QStringLiteral(")"),
                      values);
             return common::SaveOutcome::done(number);
