@@ -287,16 +287,14 @@ ContractSettlementFigures ContractSettlementStore::settledLines(const QString& c
     return f;
 }
 
-std::optional<Refusal> ContractSettlementStore::missingRight(int function, const QString& refusal) const
+std::optional<Refusal> ContractSettlementStore::missingRight(common::StoreAction action) const
 {
-    if (session_.isSuperuser() || session_.hasFunction(function))
-        return std::nullopt;
-    return Refusal(refusal);
+    return common::rightRefusal(db_, session_, common::rights::kContractSettlement, action);
 }
 
 SaveOutcome ContractSettlementStore::settle(ContractSettlement s)
 {
-    if (auto refusal = missingRight(kSettlementFunction, kNoRight))
+    if (auto refusal = missingRight(common::StoreAction::Register))
         return SaveOutcome::refused(*refusal);
     if (auto refusal = check(s))
         return SaveOutcome::refused(*refusal);
@@ -419,7 +417,7 @@ void ContractSettlementStore::lockContractOf(const QString& number)
 
 WriteOutcome ContractSettlementStore::remove(const QString& number, const QString& shownVersion)
 {
-    if (auto refusal = missingRight(kSettlementFunction, kNoRight))
+    if (auto refusal = missingRight(common::StoreAction::Delete))
         return WriteOutcome::refused(*refusal);
     const QString settlement = number.trimmed();
     if (settlement.isEmpty())
@@ -464,7 +462,7 @@ QString ContractSettlementStore::versionOf(const QString& number)
 WriteOutcome ContractSettlementStore::decide(const QString& number, int step, review::ReviewDecision decision,
                                              const QString& opinion)
 {
-    if (auto refusal = missingRight(step == 2 ? kReviewFunction2 : kReviewFunction1, kNoReviewRight))
+    if (auto refusal = missingRight(step == 2 ? common::StoreAction::Review2 : common::StoreAction::Review1))
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&] {
         const QString settlement = number.trimmed();
