@@ -242,6 +242,16 @@ inline finance::MoneyDocument entered(const finance::MoneyDocumentKind& kind)
     return d;
 }
 
+// The account bankMovement() deposits into.
+inline finance::BankAccount bankAccount()
+{
+    finance::BankAccount a;
+    a.account = QStringLiteral("6222");
+    a.bank = QStringLiteral("工商银行");
+    a.balance = QStringLiteral("1000");
+    return a;
+}
+
 inline finance::BankMovement bankMovement()
 {
     finance::BankMovement m;
@@ -766,6 +776,18 @@ inline siterecords::SiteRecord meetingMinutes()
                 {QStringLiteral("会议主题"), QStringLiteral("进度")}, {QStringLiteral("会议地点"), QStringLiteral("项目部")},
                 {QStringLiteral("参加人"), QStringLiteral("李四")},   {QStringLiteral("会议内容"), QStringLiteral("赶工")},
                 {QStringLiteral("记录人"), kUser},            {QStringLiteral("日期"), QStringLiteral("2024-03-01")}};
+    return r;
+}
+
+// A safety or a quality inspection: both registers share their columns.
+inline siterecords::SiteRecord inspection()
+{
+    siterecords::SiteRecord r;
+    for (const siterecords::RequiredColumn& column : siterecords::safetyInspections().required)
+        r.values.insert(column.name, QStringLiteral("有"));
+    r.values.insert(QStringLiteral("工地名称"), kSite);
+    r.values.insert(QStringLiteral("填表人"), kUser);
+    r.values.insert(QStringLiteral("日期"), QStringLiteral("2024-03-01"));
     return r;
 }
 

@@ -5,6 +5,7 @@
 // store of the catalogue is in the table, and every store source that
 // writes is in the catalogue.
 
+#include "common/document_versions.h"
 #include "common/flat_document.h"
 #include "common/fund_ledger.h"
 #include "common/messages.h"
@@ -18,6 +19,7 @@
 #include "finance/loan_repayment_entry.h"
 #include "finance/loan_store.h"
 #include "finance/money_document_store.h"
+#include "finance/opening_balance_store.h"
 #include "finance/repayment_store.h"
 #include "finance/subject_store.h"
 #include "machinery/haulage_store.h"
@@ -902,6 +904,156 @@ Prepare rentalNoteAction(StoreAction action)
     };
 }
 
+// ------------------------------------------------------------ registers
+
+// A register's save or delete: what it needs prepared as a user holding
+// every right, then driven as the user under test.
+Prepare claimItemAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        using Store = contracts::ClaimItemStore;
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(docs::claimItem())); };
+        const common::Session all = everyRight();
+        const QString number = savedOrFail(Store(db, all).save(docs::claimItem()));
+        return [&db, number](const common::Session& s) {
+            Store store(db, s);
+            return answerOf(store.remove(number, store.versionOf(number)));
+        };
+    };
+}
+
+Prepare partyAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        using Store = contracts::PartyStore;
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(docs::party())); };
+        const common::Session all = everyRight();
+        const QString number = savedOrFail(Store(db, all).save(docs::party()));
+        return [&db, number](const common::Session& s) {
+            Store store(db, s);
+            return answerOf(store.remove(number, store.versionOf(number)));
+        };
+    };
+}
+
+Prepare employeeAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        using Store = employees::EmployeeStore;
+        docs::addReferences(db);
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(docs::employee())); };
+        const common::Session all = everyRight();
+        const QString number = savedOrFail(Store(db, all).save(docs::employee()));
+        const QString version = common::recordVersion(db, QStringLiteral("员工表"), QStringLiteral("编号 = ?"), {number});
+        return [&db, number, version](const common::Session& s) { return answerOf(Store(db, s).remove(number, version)); };
+    };
+}
+
+// The delete is the month's: every day of the site in March 2024.
+Prepare attendanceAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        using Store = employees::AttendanceStore;
+        docs::addReferences(db);
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).saveDay(docs::attendanceDay())); };
+        const common::Session all = everyRight();
+        savedOrFail(Store(db, all).saveDay(docs::attendanceDay()));
+        return [&db](const common::Session& s) {
+            employees::AttendanceFilter march;
+            march.site = kSite;
+            march.year = 2024;
+            march.month = 3;
+            return answerOf(Store(db, s).deleteMonth(march));
+        };
+    };
+}
+
+// `change`: a listed record's re-save, the register's second way in.
+Prepare teamAttendanceAction(StoreAction action, bool change = false)
+{
+    return [action, change](Db& db) -> Action {
+        using Store = employees::TeamAttendanceStore;
+        docs::addReferences(db);
+        if (action == StoreAction::Register && !change)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).saveNew({docs::teamAttendance()})); };
+        const common::Session all = everyRight();
+        savedOrFail(Store(db, all).saveNew({docs::teamAttendance()}));
+        const employees::TeamAttendanceRecord listed = Store(db, all).records({}, {}).at(0);
+        if (change)
+            return [&db, listed](const common::Session& s) {
+                employees::TeamAttendanceRecord changed = listed;
+                changed.skilled = QStringLiteral("4");
+                return answerOf(Store(db, s).saveListed({changed}));
+            };
+        return [&db, listed](const common::Session& s) {
+            return answerOf(Store(db, s).remove(listed.number, listed.version));
+        };
+    };
+}
+
+// The bank and cash registers each add, change and delete by a call of its own.
+enum class Write { Add, Change, Remove };
+
+Prepare bankAccountAction(Write write)
+{
+    return [write](Db& db) -> Action {
+        using Store = finance::BankStore;
+        if (write == Write::Add)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).addAccount(docs::bankAccount())); };
+        const common::Session all = everyRight();
+        finance::BankAccount stored = docs::bankAccount();
+        stored.number = savedOrFail(Store(db, all).addAccount(stored));
+        if (write == Write::Change)
+            return [&db, stored](const common::Session& s) {
+                finance::BankAccount changed = stored;
+                changed.bank = QStringLiteral("建设银行");
+                return answerOf(Store(db, s).changeAccount(changed));
+            };
+        return [&db, stored](const common::Session& s) { return answerOf(Store(db, s).removeAccount(stored.number)); };
+    };
+}
+
+Prepare bankMovementAction(Write write)
+{
+    return [write](Db& db) -> Action {
+        using Store = finance::BankStore;
+        docs::addReferences(db);
+        const common::Session all = everyRight();
+        savedOrFail(Store(db, all).addAccount(docs::bankAccount()));
+        if (write == Write::Add)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).addMovement(docs::bankMovement())); };
+        finance::BankMovement stored = docs::bankMovement();
+        stored.number = savedOrFail(Store(db, all).addMovement(stored));
+        if (write == Write::Change)
+            return [&db, stored](const common::Session& s) {
+                finance::BankMovement changed = stored;
+                changed.amount = QStringLiteral("600");
+                return answerOf(Store(db, s).changeMovement(stored, changed));
+            };
+        return [&db, stored](const common::Session& s) { return answerOf(Store(db, s).removeMovement(stored.number)); };
+    };
+}
+
+Prepare openingBalanceAction(Write write)
+{
+    return [write](Db& db) -> Action {
+        using Store = finance::OpeningBalanceStore;
+        docs::addReferences(db);
+        if (write == Write::Add)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).add(kSite, QStringLiteral("500"))); };
+        const common::Session all = everyRight();
+        savedOrFail(Store(db, all).add(kSite, QStringLiteral("500")));
+        if (write == Write::Change)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).change(kSite, QStringLiteral("600"))); };
+        admin::setOperationPassword(db, admin::guarded::kDeleteCashOpening, QStringLiteral("口令"));
+        return [&db](const common::Session& s) { return answerOf(Store(db, s).remove(kSite, QStringLiteral("口令"))); };
+    };
+}
+
 // ------------------------------------------------------------ site records
 
 Prepare siteLogAction(StoreAction action)
@@ -919,6 +1071,34 @@ Prepare siteLogAction(StoreAction action)
         return [&db, stored](const common::Session& s) {
             return answerOf(siterecords::SiteLogStore(db, s).remove(stored));
         };
+    };
+}
+
+// A site record's save and delete; its review 1 is the archiving, or with
+// `undo` the undoing of it.
+Prepare siteRecordAction(const siterecords::RecordProfile& profile, siterecords::SiteRecord (*valid)(),
+                         StoreAction action, bool undo = false)
+{
+    return [&profile, valid, action, undo](Db& db) -> Action {
+        using Store = siterecords::SiteRecordStore;
+        docs::addReferences(db);
+        if (action == StoreAction::Register)
+            return [&db, &profile, valid](const common::Session& s) { return answerOf(Store(db, s, profile).save(valid())); };
+        const common::Session all = everyRight();
+        Store store(db, all, profile);
+        const QString number = savedOrFail(store.save(valid()));
+        if (undo && !store.archive(*store.load(number)).ok)
+            qFatal("record not archived");
+        const siterecords::SiteRecord stored = *store.load(number);
+        if (action == StoreAction::Delete)
+            return [&db, &profile, stored](const common::Session& s) {
+                return answerOf(Store(db, s, profile).remove(stored.number, stored.version));
+            };
+        if (undo)
+            return [&db, &profile, stored](const common::Session& s) {
+                return answerOf(Store(db, s, profile).undoArchive(stored.number, stored.version));
+            };
+        return [&db, &profile, stored](const common::Session& s) { return answerOf(Store(db, s, profile).archive(stored)); };
     };
 }
 
@@ -1075,6 +1255,50 @@ std::vector<RightsCase> rightsCases()
         {"租赁材料 delete", &R::kRentalNote, A::Delete, rentalNoteAction(A::Delete)},
         {"施工日志 save", &R::kSiteLog, A::Register, siteLogAction(A::Register)},
         {"施工日志 delete", &R::kSiteLog, A::Delete, siteLogAction(A::Delete)},
+        {"索赔项目 save", &R::kClaimItem, A::Register, claimItemAction(A::Register)},
+        {"索赔项目 delete", &R::kClaimItem, A::Delete, claimItemAction(A::Delete)},
+        {"合同主体 save", &R::kContractParty, A::Register, partyAction(A::Register)},
+        {"合同主体 delete", &R::kContractParty, A::Delete, partyAction(A::Delete)},
+        {"员工 save", &R::kEmployee, A::Register, employeeAction(A::Register)},
+        {"员工 delete", &R::kEmployee, A::Delete, employeeAction(A::Delete)},
+        {"员工考勤 save", &R::kAttendance, A::Register, attendanceAction(A::Register)},
+        {"员工考勤 delete", &R::kAttendance, A::Delete, attendanceAction(A::Delete)},
+        {"班组考核 save", &R::kTeamAttendance, A::Register, teamAttendanceAction(A::Register)},
+        {"班组考核 change", &R::kTeamAttendance, A::Register, teamAttendanceAction(A::Register, true)},
+        {"班组考核 delete", &R::kTeamAttendance, A::Delete, teamAttendanceAction(A::Delete)},
+        {"银行帐户 add", &R::kBankAccount, A::Register, bankAccountAction(Write::Add)},
+        {"银行帐户 change", &R::kBankAccount, A::Register, bankAccountAction(Write::Change)},
+        {"银行帐户 delete", &R::kBankAccount, A::Delete, bankAccountAction(Write::Remove)},
+        {"银行存取款 add", &R::kBankMovement, A::Register, bankMovementAction(Write::Add)},
+        {"银行存取款 change", &R::kBankMovement, A::Register, bankMovementAction(Write::Change)},
+        {"银行存取款 delete", &R::kBankMovement, A::Delete, bankMovementAction(Write::Remove)},
+        {"期初现金 add", &R::kOpeningBalance, A::Register, openingBalanceAction(Write::Add)},
+        {"期初现金 change", &R::kOpeningBalance, A::Register, openingBalanceAction(Write::Change)},
+        {"期初现金 delete", &R::kOpeningBalance, A::Delete, openingBalanceAction(Write::Remove)},
+        {"安全检查 save", &R::kSafetyInspection, A::Register,
+         siteRecordAction(siterecords::safetyInspections(), docs::inspection, A::Register)},
+        {"安全检查 delete", &R::kSafetyInspection, A::Delete,
+         siteRecordAction(siterecords::safetyInspections(), docs::inspection, A::Delete)},
+        {"安全检查 archive", &R::kSafetyInspection, A::Review1,
+         siteRecordAction(siterecords::safetyInspections(), docs::inspection, A::Review1)},
+        {"安全检查 undo archive", &R::kSafetyInspection, A::Review1,
+         siteRecordAction(siterecords::safetyInspections(), docs::inspection, A::Review1, true)},
+        {"质量检查 save", &R::kQualityInspection, A::Register,
+         siteRecordAction(siterecords::qualityInspections(), docs::inspection, A::Register)},
+        {"质量检查 delete", &R::kQualityInspection, A::Delete,
+         siteRecordAction(siterecords::qualityInspections(), docs::inspection, A::Delete)},
+        {"质量检查 archive", &R::kQualityInspection, A::Review1,
+         siteRecordAction(siterecords::qualityInspections(), docs::inspection, A::Review1)},
+        {"质量检查 undo archive", &R::kQualityInspection, A::Review1,
+         siteRecordAction(siterecords::qualityInspections(), docs::inspection, A::Review1, true)},
+        {"会议纪要 save", &R::kMeetingMinutes, A::Register,
+         siteRecordAction(siterecords::meetingMinutes(), docs::meetingMinutes, A::Register)},
+        {"会议纪要 delete", &R::kMeetingMinutes, A::Delete,
+         siteRecordAction(siterecords::meetingMinutes(), docs::meetingMinutes, A::Delete)},
+        {"会议纪要 archive", &R::kMeetingMinutes, A::Review1,
+         siteRecordAction(siterecords::meetingMinutes(), docs::meetingMinutes, A::Review1)},
+        {"会议纪要 undo archive", &R::kMeetingMinutes, A::Review1,
+         siteRecordAction(siterecords::meetingMinutes(), docs::meetingMinutes, A::Review1, true)},
     };
 }
 
@@ -1085,14 +1309,10 @@ const QSet<QString> kWithoutDeclaration = {
     QStringLiteral("admin/site_cascade"), QStringLiteral("admin/staff_trades_store"),
     QStringLiteral("admin/user_management_store"), QStringLiteral("admin/user_records"),
     QStringLiteral("app/ftp_settings_store"), QStringLiteral("app/password_change_store"),
-    QStringLiteral("contracts/claim_item_store"), QStringLiteral("contracts/party_store"),
-    QStringLiteral("employees/attendance_store"), QStringLiteral("employees/employee_store"),
-    QStringLiteral("employees/team_attendance_store"), QStringLiteral("finance/bank_store"),
-    QStringLiteral("finance/opening_balance_store"), QStringLiteral("masterdata/catalogue_store"),
+    QStringLiteral("masterdata/catalogue_store"),
     QStringLiteral("masterdata/site_completion_store"), QStringLiteral("masterdata/site_units_store"),
     QStringLiteral("masterdata/sites_store"), QStringLiteral("masterdata/store_copy_store"),
-    QStringLiteral("review/review_levels_store"), QStringLiteral("siterecords/site_record_store"),
-    QStringLiteral("suppliers/supplier_records_store"),
+    QStringLiteral("review/review_levels_store"), QStringLiteral("suppliers/supplier_records_store"),
 };
 
 
