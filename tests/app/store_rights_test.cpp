@@ -907,30 +907,16 @@ Prepare rentalNoteAction(StoreAction action)
 // ------------------------------------------------------------ registers
 
 // A register's save or delete: what it needs prepared as a user holding
-// every right, then driven as the user under test.
-Prepare claimItemAction(StoreAction action)
+// every right, then driven as the user under test. For the contract
+// registers, whose stores save a record and remove it by number and version.
+template <typename Store, typename Record>
+Prepare contractRegisterAction(Record (*valid)(), StoreAction action)
 {
-    return [action](Db& db) -> Action {
-        using Store = contracts::ClaimItemStore;
+    return [valid, action](Db& db) -> Action {
         if (action == StoreAction::Register)
-            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(docs::claimItem())); };
+            return [&db, valid](const common::Session& s) { return answerOf(Store(db, s).save(valid())); };
         const common::Session all = everyRight();
-        const QString number = savedOrFail(Store(db, all).save(docs::claimItem()));
-        return [&db, number](const common::Session& s) {
-            Store store(db, s);
-            return answerOf(store.remove(number, store.versionOf(number)));
-        };
-    };
-}
-
-Prepare partyAction(StoreAction action)
-{
-    return [action](Db& db) -> Action {
-        using Store = contracts::PartyStore;
-        if (action == StoreAction::Register)
-            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(docs::party())); };
-        const common::Session all = everyRight();
-        const QString number = savedOrFail(Store(db, all).save(docs::party()));
+        const QString number = savedOrFail(Store(db, all).save(valid()));
         return [&db, number](const common::Session& s) {
             Store store(db, s);
             return answerOf(store.remove(number, store.versionOf(number)));
@@ -1255,10 +1241,10 @@ std::vector<RightsCase> rightsCases()
         {"租赁材料 delete", &R::kRentalNote, A::Delete, rentalNoteAction(A::Delete)},
         {"施工日志 save", &R::kSiteLog, A::Register, siteLogAction(A::Register)},
         {"施工日志 delete", &R::kSiteLog, A::Delete, siteLogAction(A::Delete)},
-        {"索赔项目 save", &R::kClaimItem, A::Register, claimItemAction(A::Register)},
-        {"索赔项目 delete", &R::kClaimItem, A::Delete, claimItemAction(A::Delete)},
-        {"合同主体 save", &R::kContractParty, A::Register, partyAction(A::Register)},
-        {"合同主体 delete", &R::kContractParty, A::Delete, partyAction(A::Delete)},
+        {"索赔项目 save", &R::kClaimItem, A::Register, contractRegisterAction<contracts::ClaimItemStore>(docs::claimItem, A::Register)},
+        {"索赔项目 delete", &R::kClaimItem, A::Delete, contractRegisterAction<contracts::ClaimItemStore>(docs::claimItem, A::Delete)},
+        {"合同主体 save", &R::kContractParty, A::Register, contractRegisterAction<contracts::PartyStore>(docs::party, A::Register)},
+        {"合同主体 delete", &R::kContractParty, A::Delete, contractRegisterAction<contracts::PartyStore>(docs::party, A::Delete)},
         {"员工 save", &R::kEmployee, A::Register, employeeAction(A::Register)},
         {"员工 delete", &R::kEmployee, A::Delete, employeeAction(A::Delete)},
         {"员工考勤 save", &R::kAttendance, A::Register, attendanceAction(A::Register)},
