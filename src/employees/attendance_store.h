@@ -4,8 +4,9 @@
 // 部门, 姓名) as the window 员工考勤管理 enters, corrects, totals and
 // deletes it. Its writes take the rights of common::rights::kAttendance
 // (its register function enters and imports days, its delete function
-// deletes and totals); function 12 reads the month table. Every write runs in one
-// transaction under the lock of its site and day, inside the user's sites.
+// deletes and totals); function 12 reads the month table. Every write runs
+// in one transaction under the lock of its site and day, inside the user's
+// sites.
 
 #include "common/outcome.h"
 #include "common/session.h"
