@@ -13,4 +13,12 @@ std::optional<Refusal> writeRefusal(platform::Db& db, const Session& session, in
     return functionRefusal(db, session, function);
 }
 
+std::optional<Refusal> writeRefusal(platform::Db& db, const Session& session, const StoreRights& rights,
+                                    StoreAction action, StoreAccess access)
+{
+    if (access == StoreAccess::LookOnly)
+        return Refusal(kLookOnly);
+    return rightRefusal(db, session, rights, action);
+}
+
 } // namespace common

@@ -6,6 +6,7 @@
 // write either.
 
 #include "common/outcome.h"
+#include "common/store_rights.h"
 
 #include <QString>
 #include <optional>
@@ -25,5 +26,8 @@ inline const QString kLookOnly = QStringLiteral("当前窗口仅供查询，不�
 // name. Nothing when he may.
 // The refusal names the function (see common/store_rights.h).
 std::optional<Refusal> writeRefusal(platform::Db& db, const Session& session, int function, StoreAccess access);
+// The same for one action of a store's declaration.
+std::optional<Refusal> writeRefusal(platform::Db& db, const Session& session, const StoreRights& rights,
+                                    StoreAction action, StoreAccess access);
 
 } // namespace common

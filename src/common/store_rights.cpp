@@ -61,6 +61,21 @@ const StoreRights kAssetStay{"assets/fixed_asset_store#固定资产折旧表", 5
 const StoreRights kMachineryRental{"machinery/machinery_rental_store", 41};
 const StoreRights kHaulage{"machinery/haulage_store", 54};
 const StoreRights kSiteLog{"siterecords/site_log_store", 117};
+
+const StoreRights kClaimItem{"contracts/claim_item_store", 16};
+const StoreRights kContractParty{"contracts/party_store", 15};
+const StoreRights kEmployee{"employees/employee_store", 10};
+// The day sheet and its import register; the month's deletion is its own function.
+const StoreRights kAttendance{"employees/attendance_store", 11, 13};
+const StoreRights kTeamAttendance{"employees/team_attendance_store", 14};
+const StoreRights kBankAccount{"finance/bank_store#银行帐户", 74};
+const StoreRights kBankMovement{"finance/bank_store#银行存款表", 75};
+const StoreRights kOpeningBalance{"finance/opening_balance_store", 72};
+// A site record's one decision is its filing: archiving and undoing it
+// take the archive function, as the first level of a review would.
+const StoreRights kSafetyInspection{"siterecords/site_record_store#安全检查记录表", 161, 0, 162};
+const StoreRights kQualityInspection{"siterecords/site_record_store#质量检查记录表", 163, 0, 164};
+const StoreRights kMeetingMinutes{"siterecords/site_record_store#会议纪要", 165, 0, 166};
 } // namespace rights
 
 int functionOf(const StoreRights& r, StoreAction action)
@@ -134,7 +149,10 @@ const std::vector<const StoreRights*>& storeRightsCatalogue()
         &kLoan,             &kRepayment,       &kLoanEntry,        &kRepaymentEntry,     &kFine,
         &kWageSlip,         &kWageSheet,       &kWageSettlement,   &kWorksContract,      &kContractChange,
         &kContractReward,   &kContractClaim,   &kWorksPayment,     &kWorksSettlement,    &kAssetPurchase,
-        &kAssetStay,        &kMachineryRental, &kHaulage,          &kSiteLog};
+        &kAssetStay,        &kMachineryRental, &kHaulage,          &kSiteLog,
+        // Registers of people, contract parties, money and site records.
+        &kClaimItem, &kContractParty, &kEmployee, &kAttendance, &kTeamAttendance, &kBankAccount, &kBankMovement,
+        &kOpeningBalance, &kSafetyInspection, &kQualityInspection, &kMeetingMinutes};
     return all;
 }
 

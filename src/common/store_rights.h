@@ -124,6 +124,18 @@ extern const StoreRights kAssetStay;
 extern const StoreRights kMachineryRental;
 extern const StoreRights kHaulage;
 extern const StoreRights kSiteLog;
+// Registers of people, contract parties, money and site records.
+extern const StoreRights kClaimItem;
+extern const StoreRights kContractParty;
+extern const StoreRights kEmployee;
+extern const StoreRights kAttendance;
+extern const StoreRights kTeamAttendance;
+extern const StoreRights kBankAccount;
+extern const StoreRights kBankMovement;
+extern const StoreRights kOpeningBalance;
+extern const StoreRights kSafetyInspection;
+extern const StoreRights kQualityInspection;
+extern const StoreRights kMeetingMinutes;
 } // namespace rights
 
 } // namespace common

@@ -36,11 +36,9 @@ QVariantList claimItemValues(const ClaimItem& item)
 
 ClaimItemStore::ClaimItemStore(Db& db, const common::Session& session) : db_(db), session_(session) {}
 
-std::optional<Refusal> ClaimItemStore::permitted() const
+std::optional<Refusal> ClaimItemStore::permitted(common::StoreAction action) const
 {
-    if (session_.isSuperuser() || session_.hasFunction(kFunction))
-        return std::nullopt;
-    return Refusal(common::kNotPermitted);
+    return common::rightRefusal(db_, session_, common::rights::kClaimItem, action);
 }
 
 std::vector<ClaimItem> ClaimItemStore::list()
@@ -102,7 +100,7 @@ void ClaimItemStore::refuseTakenName(const ClaimItem& item)
 
 common::SaveOutcome ClaimItemStore::save(const ClaimItem& item)
 {
-    if (auto refusal = permitted())
+    if (auto refusal = permitted(common::StoreAction::Register))
         return common::SaveOutcome::refused(*refusal);
     if (auto problem = checkEntry(item))
         return common::SaveOutcome::refused(*problem);
@@ -135,7 +133,7 @@ common::SaveOutcome ClaimItemStore::save(const ClaimItem& item)
 
 common::WriteOutcome ClaimItemStore::remove(const QString& number, const QString& version)
 {
-    if (auto refusal = permitted())
+    if (auto refusal = permitted(common::StoreAction::Delete))
         return common::WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
         db_.lockDocument(kTable, QString());

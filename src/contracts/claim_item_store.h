@@ -3,10 +3,12 @@
 // The claim items 项目表: what a claim on a contract is priced from. A
 // claim copies the item's name, unit and cost price, so an item may be
 // changed freely, but an item whose name a claim carries stays. Numbered
-// XM + three digits from the undated counter; whoever may open the
-// catalogue (function 16) may add, change and delete any item.
+// XM + three digits from the undated counter; whoever holds the
+// catalogue's right (common::rights::kClaimItem) may add, change and delete
+// any item.
 
 #include "common/outcome.h"
+#include "common/store_rights.h"
 
 #include <QString>
 #include <optional>
@@ -44,7 +46,6 @@ public:
 
     static inline const QString kTable = QStringLiteral("项目表");
     static inline const QString kPrefix = QStringLiteral("XM");
-    static constexpr int kFunction = 16;
 
     static inline const QString kNameRequired = QStringLiteral("索赔项目名称不能为空！");
     static inline const QString kNameTaken = QStringLiteral("该索赔项目名称已经登记过，请检查！");
@@ -54,7 +55,7 @@ public:
     static inline const QString kNumbersUsedUp = QStringLiteral("索赔项目编号已经用完，不能再添加！");
 
 private:
-    std::optional<common::Refusal> permitted() const;
+    std::optional<common::Refusal> permitted(common::StoreAction action) const;
     void refuseTakenName(const ClaimItem& item);
 
     platform::Db& db_;

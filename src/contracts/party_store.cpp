@@ -54,9 +54,9 @@ PartyStore::PartyStore(Db& db, const common::Session& session, common::StoreAcce
 {
 }
 
-std::optional<Refusal> PartyStore::permitted() const
+std::optional<Refusal> PartyStore::permitted(common::StoreAction action) const
 {
-    return common::writeRefusal(db_, session_, kFunction, access_);
+    return common::writeRefusal(db_, session_, common::rights::kContractParty, action, access_);
 }
 
 std::vector<Party> PartyStore::list()
@@ -114,7 +114,7 @@ void PartyStore::refuseTakenName(const Party& p)
 
 common::SaveOutcome PartyStore::save(const Party& p)
 {
-    if (auto refusal = permitted())
+    if (auto refusal = permitted(common::StoreAction::Register))
         return common::SaveOutcome::refused(*refusal);
     if (auto problem = checkEntry(p))
         return common::SaveOutcome::refused(*problem);
@@ -145,7 +145,7 @@ common::SaveOutcome PartyStore::save(const Party& p)
 
 common::WriteOutcome PartyStore::remove(const QString& number, const QString& version)
 {
-    if (auto refusal = permitted())
+    if (auto refusal = permitted(common::StoreAction::Delete))
         return common::WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
         // A contract saved meanwhile locks the party it names the same way.

@@ -2,9 +2,9 @@
 
 // The contract parties 分包商: every company that signs a main contract or
 // a sub-contract, the company itself included. Company-wide master data
-// numbered FBS + three digits from the undated counter; whoever may open
-// the register (function 15) may add, change and delete any party, but a
-// party that a contract names stays.
+// numbered FBS + three digits from the undated counter; whoever holds the
+// register's right (common::rights::kContractParty) may add, change and
+// delete any party, but a party that a contract names stays.
 
 #include "common/outcome.h"
 #include "common/store_access.h"
@@ -52,7 +52,6 @@ public:
 
     static inline const QString kFunctionTable = QStringLiteral("分包商");
     static inline const QString kPrefix = QStringLiteral("FBS");
-    static constexpr int kFunction = 15;
 
     static inline const QString kLegalRequired = QStringLiteral("法人代表不能为空！");
     static inline const QString kLegalTitleRequired = QStringLiteral("法人代表职务不能为空！");
@@ -63,7 +62,7 @@ public:
     static inline const QString kNumbersUsedUp = QStringLiteral("合同主体编号已经用完，不能再添加！");
 
 private:
-    std::optional<common::Refusal> permitted() const;
+    std::optional<common::Refusal> permitted(common::StoreAction action) const;
     void refuseTakenName(const Party& party);
 
     platform::Db& db_;

@@ -189,10 +189,15 @@ LoadedDay AttendanceStore::savedDay(const QString& site, const QDate& date, cons
     return day;
 }
 
+std::optional<Refusal> AttendanceStore::missingRight(common::StoreAction action) const
+{
+    return common::rightRefusal(db_, session_, common::rights::kAttendance, action);
+}
+
 SaveOutcome AttendanceStore::saveDay(const AttendanceSheet& sheet)
 {
-    if (!mayEnter())
-        return SaveOutcome::refused(Refusal(common::kNotPermitted));
+    if (auto refusal = missingRight(common::StoreAction::Register))
+        return SaveOutcome::refused(*refusal);
     if (auto refusal = check(sheet))
         return SaveOutcome::refused(*refusal);
     const QString site = sheet.site.trimmed();
@@ -245,8 +250,8 @@ void AttendanceStore::refuseStoredPersonDays(const QString& site, const QDate& d
 
 AttendanceTotalsAnswer AttendanceStore::totals(const AttendanceFilter& filter)
 {
-    if (!mayDelete())
-        return {Refusal(common::kNotPermitted), {}};
+    if (auto refusal = missingRight(common::StoreAction::Delete))
+        return {*refusal, {}};
     const common::SqlFragment scope = session_.siteScope();
     QString sql = QStringLiteral("SELECT SUM(出勤), SUM(加班), SUM(事假), SUM(病假) FROM 员工考勤表 WHERE")
                   + scope.sql;
@@ -275,8 +280,8 @@ AttendanceTotalsAnswer AttendanceStore::totals(const AttendanceFilter& filter)
 
 std::optional<Refusal> AttendanceStore::deletionProblem(const AttendanceFilter& filter) const
 {
-    if (!mayDelete())
-        return Refusal(common::kNotPermitted);
+    if (auto refusal = missingRight(common::StoreAction::Delete))
+        return refusal;
     if (filter.site.trimmed().isEmpty())
         return Refusal(kEmptySite, AF::kSite);
     if (filter.year <= 0)
@@ -365,8 +370,8 @@ std::optional<QString> AttendanceStore::importRowProblem(const ImportedRow& row)
 
 SaveOutcome AttendanceStore::importWorkbook(const QString& path, const common::Answers& answers)
 {
-    if (!mayEnter())
-        return SaveOutcome::refused(Refusal(common::kNotPermitted));
+    if (auto refusal = missingRight(common::StoreAction::Register))
+        return SaveOutcome::refused(*refusal);
     QString problem;
     const std::optional<platform::xlsx::Sheet> sheet = common::readImportSheet(path, kSheetName, &problem);
     if (!sheet)
@@ -450,8 +455,8 @@ AttendanceTableAnswer AttendanceStore::yearTable(const QString& site, const QStr
 AttendanceTableAnswer AttendanceStore::groupedTable(const QString& site, const QString& department, int year,
                                                     int month)
 {
-    if (!mayReadMonth())
-        return {Refusal(common::kNotPermitted), {}};
+    if (auto refusal = common::functionRefusal(db_, session_, kMonthFunction))
+        return {*refusal, {}};
     if (site.trimmed().isEmpty())
         return {Refusal(kEmptySite, AF::kSite), {}};
     if (!session_.isSuperuser() && !session_.sites.contains(site.trimmed()))

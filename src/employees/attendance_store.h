@@ -2,12 +2,15 @@
 
 // Daily attendance (员工考勤表, one row per person-day: 日期, 工地名称,
 // 部门, 姓名) as the window 员工考勤管理 enters, corrects, totals and
-// deletes it. Rights are checked here: 11 enters and imports days, 12 reads
-// the month table, 13 deletes and totals. Every write runs in one
-// transaction under the lock of its site and day, inside the user's sites.
+// deletes it. Its writes take the rights of common::rights::kAttendance
+// (its register function enters and imports days, its delete function
+// deletes and totals); function 12 reads the month table. Every write runs
+// in one transaction under the lock of its site and day, inside the user's
+// sites.
 
 #include "common/outcome.h"
 #include "common/session.h"
+#include "common/store_rights.h"
 #include "platform/db/db.h"
 
 #include <QDate>
@@ -97,9 +100,7 @@ class AttendanceStore {
 public:
     AttendanceStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
 
-    static constexpr int kEntryFunction = 11;
     static constexpr int kMonthFunction = 12;
-    static constexpr int kDeleteFunction = 13;
 
     static inline const QString kEmptySite = QStringLiteral("工地名称不能为空！");
     static inline const QString kEmptyDate = QStringLiteral("考勤日期不能为空！,请选择考勤日期！");
@@ -114,9 +115,9 @@ public:
     static inline const QString kNothingFound =
         QStringLiteral("对不起，没有符合条件的记录，请重新选择适合的条件查询！");
 
-    bool mayEnter() const { return may(kEntryFunction); }
+    bool mayEnter() const { return may(common::functionOf(common::rights::kAttendance, common::StoreAction::Register)); }
     bool mayReadMonth() const { return may(kMonthFunction); }
-    bool mayDelete() const { return may(kDeleteFunction); }
+    bool mayDelete() const { return may(common::functionOf(common::rights::kAttendance, common::StoreAction::Delete)); }
 
     // The date as the sheet stores it, or nullopt for a text that is no date.
     static std::optional<QDate> sheetDate(const QString& text);
@@ -181,6 +182,7 @@ private:
     std::optional<QString> importRowProblem(const ImportedRow& row);
     AttendanceTableAnswer groupedTable(const QString& site, const QString& department, int year, int month);
     bool may(int function) const { return session_.isSuperuser() || session_.hasFunction(function); }
+    std::optional<common::Refusal> missingRight(common::StoreAction action) const;
     std::optional<common::Refusal> deletionProblem(const AttendanceFilter& filter) const;
     QString deletionCondition(const AttendanceFilter& filter, QVariantList& params) const;
     QString dayVersion(const QString& site, const QDate& date);

@@ -85,11 +85,9 @@ std::optional<Refusal> EmployeeStore::check(const Employee& e)
     return valueProblem(e);
 }
 
-std::optional<Refusal> EmployeeStore::missingRight() const
+std::optional<Refusal> EmployeeStore::missingRight(common::StoreAction action) const
 {
-    if (session_.isSuperuser() || session_.hasFunction(kRegisterFunction))
-        return std::nullopt;
-    return Refusal(kNoRight);
+    return common::rightRefusal(db_, session_, common::rights::kEmployee, action);
 }
 
 platform::Rows EmployeeStore::list()
@@ -168,7 +166,7 @@ void EmployeeStore::insert(const Employee& e, double debt)
 
 SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answers)
 {
-    if (auto refusal = missingRight())
+    if (auto refusal = missingRight(common::StoreAction::Register))
         return SaveOutcome::refused(*refusal);
     if (auto refusal = check(e))
         return SaveOutcome::refused(*refusal);
@@ -217,7 +215,7 @@ SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answer
 
 WriteOutcome EmployeeStore::remove(const QString& numberText, const QString& version)
 {
-    if (auto refusal = missingRight())
+    if (auto refusal = missingRight(common::StoreAction::Delete))
         return WriteOutcome::refused(*refusal);
     const QString number = numberText.trimmed();
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
@@ -238,7 +236,7 @@ WriteOutcome EmployeeStore::remove(const QString& numberText, const QString& ver
 
 SaveOutcome EmployeeStore::importWorkbook(const QString& path)
 {
-    if (auto refusal = missingRight())
+    if (auto refusal = missingRight(common::StoreAction::Register))
         return SaveOutcome::refused(*refusal);
     QString problem;
     const std::optional<platform::xlsx::Sheet> sheet = common::readImportSheet(path, kSheetName, &problem);

@@ -13,6 +13,7 @@
 
 #include "common/outcome.h"
 #include "common/session.h"
+#include "common/store_rights.h"
 #include "platform/db/db.h"
 
 #include <QString>
@@ -67,7 +68,6 @@ public:
     static inline const QString kNamedByDocuments = QStringLiteral("该员工已有单据引用，不能删除！");
     static inline const QString kRenameNamed = QStringLiteral("该员工已有单据引用，不能修改姓名、部门或工地！");
     static inline const QString kStillOwes = QStringLiteral("该员工尚有欠款%1元，不能删除！");
-    static inline const QString kNoRight = QStringLiteral("您没有员工信息管理的权限！");
     static inline const QString kImportBadRow = QStringLiteral("第%1行：%2");
     static inline const QString kImportDuplicate = QStringLiteral("员工编号“%1”在文件中重复！");
     static inline const QString kImportNothing = QStringLiteral("工作表“员工表”中没有员工数据！");
@@ -78,8 +78,6 @@ public:
         QStringLiteral("编号"),     QStringLiteral("姓名"),     QStringLiteral("身份证"),   QStringLiteral("工种"),
         QStringLiteral("电话"),     QStringLiteral("住址"),     QStringLiteral("到岗日期"), QStringLiteral("工资类型"),
         QStringLiteral("基本工资"), QStringLiteral("欠款金额"), QStringLiteral("备注"),     QStringLiteral("工地名称")};
-    // 员工信息管理: who may change the register.
-    static constexpr int kRegisterFunction = 10;
     static constexpr int kNamesakeQuestion = 1;
 
     // The entry checks, in the register's order, then the widths.
@@ -105,7 +103,7 @@ public:
     QStringList departments();
 
 private:
-    std::optional<common::Refusal> missingRight() const;
+    std::optional<common::Refusal> missingRight(common::StoreAction action) const;
     bool namedByDocuments(const QString& name, const QString& department, const QString& site);
     std::optional<common::Question> namesakeQuestion(const Employee& employee);
     void insert(const Employee& employee, double debt);

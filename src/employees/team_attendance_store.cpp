@@ -94,11 +94,9 @@ std::optional<Refusal> TeamAttendanceStore::check(const TeamAttendanceRecord& r,
                                        line);
 }
 
-std::optional<Refusal> TeamAttendanceStore::missingRight() const
+std::optional<Refusal> TeamAttendanceStore::missingRight(common::StoreAction action) const
 {
-    if (session_.isSuperuser() || session_.hasFunction(kTeamFunction))
-        return std::nullopt;
-    return Refusal(common::kNotPermitted);
+    return common::rightRefusal(db_, session_, common::rights::kTeamAttendance, action);
 }
 
 QString TeamAttendanceStore::previewNumber()
@@ -150,7 +148,7 @@ QVariantList TeamAttendanceStore::values(const TeamAttendanceRecord& r) const
 
 SaveOutcome TeamAttendanceStore::saveNew(const std::vector<TeamAttendanceRecord>& rows, QStringList* numbers)
 {
-    if (auto refusal = missingRight())
+    if (auto refusal = missingRight(common::StoreAction::Register))
         return SaveOutcome::refused(*refusal);
     if (rows.empty())
         return SaveOutcome::refused(Refusal(kNothingToSave));
@@ -193,7 +191,7 @@ void TeamAttendanceStore::refuseOthersRecord(const platform::Rows& stored, int l
 
 SaveOutcome TeamAttendanceStore::saveListed(const std::vector<TeamAttendanceRecord>& rows)
 {
-    if (auto refusal = missingRight())
+    if (auto refusal = missingRight(common::StoreAction::Register))
         return SaveOutcome::refused(*refusal);
     if (rows.empty())
         return SaveOutcome::refused(Refusal(kNothingToSave));
@@ -233,7 +231,7 @@ SaveOutcome TeamAttendanceStore::saveListed(const std::vector<TeamAttendanceReco
 
 WriteOutcome TeamAttendanceStore::remove(const QString& number, const QString& version)
 {
-    if (auto refusal = missingRight())
+    if (auto refusal = missingRight(common::StoreAction::Delete))
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> QStringList {
         db_.lockDocument(kTeamTable, number.trimmed());

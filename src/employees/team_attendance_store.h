@@ -5,11 +5,12 @@
 // at a site on a day. A new batch draws its consecutive numbers in its one
 // transaction; a re-save of listed records writes only the rows that
 // differ from the stored ones, each under its lock, refusing a record
-// changed since it was listed or made by someone else. Function 14 makes,
-// changes and deletes records.
+// changed since it was listed or made by someone else. One right
+// (common::rights::kTeamAttendance) makes, changes and deletes records.
 
 #include "common/outcome.h"
 #include "common/session.h"
+#include "common/store_rights.h"
 #include "platform/db/db.h"
 
 #include <QString>
@@ -47,7 +48,6 @@ class TeamAttendanceStore {
 public:
     TeamAttendanceStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
 
-    static constexpr int kTeamFunction = 14;
     static inline const QString kEmptyField = QStringLiteral("填写项不能为空，请检查！");
     static inline const QString kBadDate = QStringLiteral("发生日期不是有效的日期！");
     static inline const QString kBadCount = QStringLiteral("%1必须为不小于0的整数！");
@@ -81,7 +81,7 @@ public:
     common::WriteOutcome remove(const QString& number, const QString& version);
 
 private:
-    std::optional<common::Refusal> missingRight() const;
+    std::optional<common::Refusal> missingRight(common::StoreAction action) const;
     platform::Rows storedRecord(const QString& number);
     void refuseOthersRecord(const platform::Rows& stored, int line);
     QVariantList values(const TeamAttendanceRecord& record) const;

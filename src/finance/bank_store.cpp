@@ -4,6 +4,7 @@
 #include "common/fund_ledger.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
+#include "common/store_rights.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/write_scope.h"
@@ -12,6 +13,7 @@ namespace finance {
 
 using common::Refusal;
 using common::SaveOutcome;
+using common::StoreAction;
 using common::WriteOutcome;
 
 namespace {
@@ -150,6 +152,8 @@ bool BankStore::accountNumberTaken(const QString& account, const QString& otherT
 
 SaveOutcome BankStore::addAccount(BankAccount a)
 {
+    if (auto refusal = common::rightRefusal(db_, session_, common::rights::kBankAccount, StoreAction::Register))
+        return SaveOutcome::refused(*refusal);
     if (auto p = check(a))
         return SaveOutcome::refused(*p);
     return common::saveInTransaction(db_, [&] {
@@ -167,6 +171,8 @@ SaveOutcome BankStore::addAccount(BankAccount a)
 
 SaveOutcome BankStore::changeAccount(const BankAccount& a)
 {
+    if (auto refusal = common::rightRefusal(db_, session_, common::rights::kBankAccount, StoreAction::Register))
+        return SaveOutcome::refused(*refusal);
     if (auto p = check(a))
         return SaveOutcome::refused(*p);
     const QString number = a.number.trimmed();
@@ -191,6 +197,8 @@ SaveOutcome BankStore::changeAccount(const BankAccount& a)
 
 WriteOutcome BankStore::removeAccount(const QString& number)
 {
+    if (auto refusal = common::rightRefusal(db_, session_, common::rights::kBankAccount, StoreAction::Delete))
+        return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
         db_.lockRow(kAccounts, QStringLiteral("编号"), number.trimmed());
         const platform::Rows row = db_.query(QStringLiteral("SELECT 帐户 FROM 银行帐户 WHERE 编号 = ?"), {number.trimmed()});
@@ -218,6 +226,8 @@ void BankStore::writeLedgerRows(const BankMovement& m)
 
 SaveOutcome BankStore::addMovement(BankMovement m)
 {
+    if (auto refusal = common::rightRefusal(db_, session_, common::rights::kBankMovement, StoreAction::Register))
+        return SaveOutcome::refused(*refusal);
     if (auto p = check(m))
         return SaveOutcome::refused(*p);
     return common::saveInTransaction(db_, [&] {
@@ -256,6 +266,8 @@ QVariantList comparable(const BankMovement& m)
 
 SaveOutcome BankStore::changeMovement(const BankMovement& shown, const BankMovement& m)
 {
+    if (auto refusal = common::rightRefusal(db_, session_, common::rights::kBankMovement, StoreAction::Register))
+        return SaveOutcome::refused(*refusal);
     if (auto p = check(m))
         return SaveOutcome::refused(*p);
     return common::saveInTransaction(db_, [&] {
@@ -278,6 +290,8 @@ SaveOutcome BankStore::changeMovement(const BankMovement& shown, const BankMovem
 
 WriteOutcome BankStore::removeMovement(const QString& number)
 {
+    if (auto refusal = common::rightRefusal(db_, session_, common::rights::kBankMovement, StoreAction::Delete))
+        return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
         const std::optional<BankMovement> stored = lockedMovement(number.trimmed());
         if (!stored)

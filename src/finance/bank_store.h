@@ -6,7 +6,8 @@
 // exactly as long as it exists: its cash row under its number in the
 // site's cash book, its bank row under the number and a colon in the
 // account's bank book. Numbers are drawn at the save; the one shown on
-// "添加" is a preview.
+// "添加" is a preview. The accounts and the movements each take their own
+// right (common::rights::kBankAccount, kBankMovement), checked here.
 
 #include "common/outcome.h"
 #include "common/session.h"

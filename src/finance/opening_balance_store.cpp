@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
+#include "common/store_rights.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 #include "common/write_scope.h"
@@ -55,6 +56,8 @@ platform::Rows OpeningBalanceStore::list()
 
 SaveOutcome OpeningBalanceStore::add(const QString& site, const QString& amount)
 {
+    if (auto refusal = common::rightRefusal(db_, session_, common::rights::kOpeningBalance, common::StoreAction::Register))
+        return SaveOutcome::refused(*refusal);
     if (auto p = problem(site, amount))
         return SaveOutcome::refused(*p);
     return common::saveInTransaction(db_, [&] {
@@ -70,6 +73,8 @@ SaveOutcome OpeningBalanceStore::add(const QString& site, const QString& amount)
 
 SaveOutcome OpeningBalanceStore::change(const QString& site, const QString& amount)
 {
+    if (auto refusal = common::rightRefusal(db_, session_, common::rights::kOpeningBalance, common::StoreAction::Register))
+        return SaveOutcome::refused(*refusal);
     if (auto p = problem(site, amount))
         return SaveOutcome::refused(*p);
     return common::saveInTransaction(db_, [&] {
@@ -84,8 +89,8 @@ SaveOutcome OpeningBalanceStore::change(const QString& site, const QString& amou
 
 common::WriteOutcome OpeningBalanceStore::remove(const QString& site, const QString& password)
 {
-    if (!session_.isSuperuser() && !session_.hasFunction(kFunction))
-        return common::WriteOutcome::refused(Refusal(common::kNotPermitted));
+    if (auto refusal = common::rightRefusal(db_, session_, common::rights::kOpeningBalance, common::StoreAction::Delete))
+        return common::WriteOutcome::refused(*refusal);
     // Checked before the transaction: hashing is slow on purpose, and no
     // write lock should wait on it.
     if (!admin::operationPasswordMatches(db_, admin::guarded::kDeleteCashOpening, password))

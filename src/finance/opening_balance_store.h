@@ -4,8 +4,8 @@
 // before its first ledger row, the base of its cash journal. One row per
 // site, held by a unique index so that two workstations adding the same
 // site at once cannot both store one. A user writes the balances of his own
-// sites only; a delete also needs the function 期初现金余额设置 and the
-// operation password of 删除现金期初余额, both checked here.
+// sites only, with the right of common::rights::kOpeningBalance; a delete
+// also needs the operation password of 删除现金期初余额, both checked here.
 
 #include "common/outcome.h"
 #include "common/session.h"
@@ -24,8 +24,6 @@ class OpeningBalanceStore {
 public:
     OpeningBalanceStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
 
-    // 期初现金余额设置.
-    static inline constexpr int kFunction = 72;
     static inline const QString kWrongPassword = QStringLiteral("操作密码不正确,请检查！");
 
     static inline const QString kNoSite = QStringLiteral("工地名称能为空！");

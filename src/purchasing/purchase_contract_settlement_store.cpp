@@ -291,16 +291,14 @@ PurchaseContractSettlementFigures PurchaseContractSettlementStore::settledLines(
     return f;
 }
 
-std::optional<Refusal> PurchaseContractSettlementStore::missingRight(int function, const QString& refusal) const
+std::optional<Refusal> PurchaseContractSettlementStore::missingRight(common::StoreAction action) const
 {
-    if (session_.isSuperuser() || session_.hasFunction(function))
-        return std::nullopt;
-    return Refusal(refusal);
+    return common::rightRefusal(db_, session_, common::rights::kContractSettlement, action);
 }
 
 SaveOutcome PurchaseContractSettlementStore::settle(PurchaseContractSettlement s)
 {
-    if (auto refusal = missingRight(kSettlementFunction, kNoRight))
+    if (auto refusal = missingRight(common::StoreAction::Register))
         return SaveOutcome::refused(*refusal);
     if (auto refusal = check(s))
         return SaveOutcome::refused(*refusal);
@@ -423,7 +421,7 @@ void PurchaseContractSettlementStore::lockContractOf(const QString& number)
 
 WriteOutcome PurchaseContractSettlementStore::remove(const QString& number, const QString& shownVersion)
 {
-    if (auto refusal = missingRight(kSettlementFunction, kNoRight))
+    if (auto refusal = missingRight(common::StoreAction::Delete))
         return WriteOutcome::refused(*refusal);
     const QString settlement = number.trimmed();
     if (settlement.isEmpty())
@@ -468,7 +466,7 @@ QString PurchaseContractSettlementStore::versionOf(const QString& number)
 WriteOutcome PurchaseContractSettlementStore::decide(const QString& number, int step, review::ReviewDecision decision,
                                              const QString& opinion)
 {
-    if (auto refusal = missingRight(step == 2 ? kReviewFunction2 : kReviewFunction1, kNoReviewRight))
+    if (auto refusal = missingRight(step == 2 ? common::StoreAction::Review2 : common::StoreAction::Review1))
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&] {
         const QString settlement = number.trimmed();

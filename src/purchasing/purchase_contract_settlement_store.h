@@ -120,13 +120,7 @@ public:
         QStringLiteral("该结算不是供应商供销采购合同结算单，请重新查询！");
     static inline const QString kNotMaker = QStringLiteral("您不是该结算单的经办人，不能删除！");
     static inline const QString kNothingLoaded = QStringLiteral("请先查询出您要删除的结算单，在点击该功能按钮！");
-    static inline const QString kNoRight = QStringLiteral("您没有供销合同结算的权限！");
-    static inline const QString kNoReviewRight = QStringLiteral("您没有审核供销合同结算单的权限！");
     static inline const QStringList kPaidFlags = {QStringLiteral("已付"), QStringLiteral("未付")};
-    // 供销(采购)合同结算管理 and its two review levels.
-    static constexpr int kSettlementFunction = 62;
-    static constexpr int kReviewFunction1 = 137;
-    static constexpr int kReviewFunction2 = 138;
 
     // The entry checks, in the window's order.
     std::optional<common::Refusal> check(PurchaseContractSettlement& settlement) const;
@@ -161,7 +155,7 @@ public:
                                 const QString& opinion = {});
 
 private:
-    std::optional<common::Refusal> missingRight(int function, const QString& refusal) const;
+    std::optional<common::Refusal> missingRight(common::StoreAction action) const;
     void lockContractOf(const QString& number);
     void markContract(const QString& number, const PurchaseContractSettlement& s, const QDate& date,
                       const PurchaseContractSettlementFigures& figures);

@@ -38,13 +38,12 @@ RequiredColumn required(const char* name, const char* message)
     return {QString::fromUtf8(name), QString::fromUtf8(message)};
 }
 
-RecordProfile inspectionProfile(const char* table, const char* prefix, int registerFunction, ListRule registerList,
-                                ListRule archiveList)
+RecordProfile inspectionProfile(const char* table, const char* prefix, const common::StoreRights& rights,
+                                ListRule registerList, ListRule archiveList)
 {
     return {QString::fromUtf8(table),
             QString::fromUtf8(prefix),
-            registerFunction,
-            registerFunction + 1,
+            &rights,
             registerList,
             archiveList,
             QStringLiteral("填表人"),
@@ -65,14 +64,14 @@ RecordProfile inspectionProfile(const char* table, const char* prefix, int regis
 const RecordProfile& safetyInspections()
 {
     static const RecordProfile profile =
-        inspectionProfile("安全检查记录表", "AQ", 161, ListRule::ByFiller, ListRule::BySiteScope);
+        inspectionProfile("安全检查记录表", "AQ", common::rights::kSafetyInspection, ListRule::ByFiller, ListRule::BySiteScope);
     return profile;
 }
 
 const RecordProfile& qualityInspections()
 {
     static const RecordProfile profile =
-        inspectionProfile("质量检查记录表", "ZL", 163, ListRule::BySiteScope, ListRule::ByFiller);
+        inspectionProfile("质量检查记录表", "ZL", common::rights::kQualityInspection, ListRule::BySiteScope, ListRule::ByFiller);
     return profile;
 }
 
@@ -81,8 +80,7 @@ const RecordProfile& meetingMinutes()
     static const RecordProfile profile{
         QStringLiteral("会议纪要"),
         QStringLiteral("HY"),
-        165,
-        166,
+        &common::rights::kMeetingMinutes,
         ListRule::ByFiller,
         ListRule::BySiteScope,
         QStringLiteral("记录人"),
@@ -203,11 +201,9 @@ common::Refusal SiteRecordStore::problemOf(const SiteRecord& record) const
     return {};
 }
 
-common::Refusal SiteRecordStore::rightProblem(int function) const
+common::Refusal SiteRecordStore::rightProblem(common::StoreAction action) const
 {
-    if (!session_.hasFunction(function))
-        return {common::kNotPermitted};
-    return {};
+    return common::rightRefusal(db_, session_, *profile_.rights, action).value_or(common::Refusal());
 }
 
 void SiteRecordStore::openStored(const QString& number, const QString& version, const QString& state,
@@ -229,7 +225,7 @@ void SiteRecordStore::openStored(const QString& number, const QString& version, 
 
 common::SaveOutcome SiteRecordStore::save(const SiteRecord& record)
 {
-    for (const common::Refusal& problem : {rightProblem(profile_.registerFunction), problemOf(record)})
+    for (const common::Refusal& problem : {rightProblem(common::StoreAction::Register), problemOf(record)})
         if (!problem.isEmpty())
             return common::SaveOutcome::refused(problem);
     return common::saveInTransaction(db_, [&] {
@@ -269,7 +265,7 @@ common::SaveOutcome SiteRecordStore::save(const SiteRecord& record)
 
 common::WriteOutcome SiteRecordStore::remove(const QString& number, const QString& version)
 {
-    const common::Refusal right = rightProblem(profile_.registerFunction);
+    const common::Refusal right = rightProblem(common::StoreAction::Delete);
     if (!right.isEmpty())
         return common::WriteOutcome::refused(right);
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
@@ -281,7 +277,7 @@ common::WriteOutcome SiteRecordStore::remove(const QString& number, const QStrin
 
 common::WriteOutcome SiteRecordStore::archive(const SiteRecord& record)
 {
-    for (const common::Refusal& problem : {rightProblem(profile_.archiveFunction), problemOf(record)})
+    for (const common::Refusal& problem : {rightProblem(common::StoreAction::Review1), problemOf(record)})
         if (!problem.isEmpty())
             return common::WriteOutcome::refused(problem);
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {
@@ -300,7 +296,7 @@ common::WriteOutcome SiteRecordStore::archive(const SiteRecord& record)
 
 common::WriteOutcome SiteRecordStore::undoArchive(const QString& number, const QString& version)
 {
-    const common::Refusal right = rightProblem(profile_.archiveFunction);
+    const common::Refusal right = rightProblem(common::StoreAction::Review1);
     if (!right.isEmpty())
         return common::WriteOutcome::refused(right);
     return common::writeInTransaction(db_, [&]() -> common::WriteOutcome {

@@ -12,10 +12,13 @@
 // clears the archive columns where it is archived: of two archivists at once
 // one wins, the other is told. Every write locks the record by its number,
 // refuses one changed since it was shown and one of a site outside the
-// user's. Rights are checked here, per register and archive.
+// user's. Each kind declares its rights (common/store_rights.h): the
+// register function adds, changes and deletes, the first review function
+// archives and undoes it.
 
 #include "common/outcome.h"
 #include "common/session.h"
+#include "common/store_rights.h"
 #include "platform/db/db.h"
 
 #include <QHash>
@@ -54,8 +57,7 @@ struct RequiredColumn {
 struct RecordProfile {
     QString table;
     QString prefix;
-    int registerFunction = 0;
-    int archiveFunction = 0;
+    const common::StoreRights* rights = nullptr;
     ListRule registerList = ListRule::ByFiller;
     ListRule archiveList = ListRule::BySiteScope;
     QString fillerColumn;                     // who filled the record in
@@ -114,7 +116,7 @@ public:
 private:
     QStringList editableColumns() const;
     QVariantList valuesOf(const SiteRecord& record, const QStringList& columns) const;
-    common::Refusal rightProblem(int function) const;
+    common::Refusal rightProblem(common::StoreAction action) const;
     // Under the record's lock: refuses it when it is not in `state` (or
     // gone), when it changed since `version` was read, or when it lies
     // outside the user's sites.

@@ -710,17 +710,16 @@ void SupplierPaymentStore::updateWindowPayment(const SupplierPayment& p, int lev
              values);
 }
 
-std::optional<Refusal> SupplierPaymentStore::missingRight() const
+std::optional<Refusal> SupplierPaymentStore::missingRight(common::StoreAction action) const
 {
-    const bool onContract = book_ == PaymentBook::OnContract;
-    if (session_.isSuperuser() || session_.hasFunction(onContract ? kContractPaymentFunction : kPaymentFunction))
-        return std::nullopt;
-    return Refusal(onContract ? kNoContractPaymentRight : kNoPaymentRight);
+    const common::StoreRights& rights =
+        book_ == PaymentBook::OnContract ? common::rights::kContractPayment : common::rights::kSupplierPayment;
+    return common::rightRefusal(db_, session_, rights, action);
 }
 
 SaveOutcome SupplierPaymentStore::save(SupplierPayment p)
 {
-    if (auto refusal = missingRight())
+    if (auto refusal = missingRight(common::StoreAction::Register))
         return SaveOutcome::refused(*refusal);
     if (auto refusal = check(p, book_))
         return SaveOutcome::refused(*refusal);
@@ -765,7 +764,7 @@ SaveOutcome SupplierPaymentStore::save(SupplierPayment p)
 
 WriteOutcome SupplierPaymentStore::removePayment(const QString& number, const QString& version)
 {
-    if (auto refusal = missingRight())
+    if (auto refusal = missingRight(common::StoreAction::Delete))
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
         lockContractOfPayment(number);
@@ -874,11 +873,8 @@ void SupplierPaymentStore::sendBackAfterSecondLevel(const QString& number, Revie
 WriteOutcome SupplierPaymentStore::reviewPayment(const QString& numberText, int step, ReviewDecision decision,
                                           const QString& opinion)
 {
-    const bool onContract = book_ == PaymentBook::OnContract;
-    const int function = onContract ? (step == 2 ? kContractReviewFunction2 : kContractReviewFunction1)
-                                    : (step == 2 ? kReviewFunction2 : kReviewFunction1);
-    if (!session_.isSuperuser() && !session_.hasFunction(function))
-        return WriteOutcome::refused(Refusal(onContract ? kNoContractReviewRight : kNoReviewRight));
+    if (auto refusal = missingRight(step == 2 ? common::StoreAction::Review2 : common::StoreAction::Review1))
+        return WriteOutcome::refused(*refusal);
     const QString number = numberText.trimmed();
     return common::writeInTransaction(db_, [&] {
         decide(number, step, decision, opinion);

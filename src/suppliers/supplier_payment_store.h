@@ -136,13 +136,6 @@ public:
         QStringLiteral("该付款二级审核已经通过,该审核级别无法进行反审核！");
     static inline const QString kSettledNoUndo1 = QStringLiteral("该合同付款已经参与结算,不能反审核，请检查!");
     static inline const QString kSettledNoUndo2 = QStringLiteral("该合同付款已经参与结算不能反审核，请检查!");
-    static inline const QString kNoReviewRight = QStringLiteral("您没有审核供应商付款单的权限！");
-    static inline const QString kNoPaymentRight = QStringLiteral("您没有供应商付款的权限！");
-    // 供应商(无合同)付款管理: who may save or delete a payment.
-    static constexpr int kPaymentFunction = 59;
-    // The function ids of the two review levels.
-    static constexpr int kReviewFunction1 = 139;
-    static constexpr int kReviewFunction2 = 140;
 
     // ---- the contract book's own texts
     static inline const QString kNoSupplier = QStringLiteral("供应商名称不能为空！");
@@ -161,12 +154,6 @@ public:
     static inline const QString kOtherContract = QStringLiteral("该结算单与付款供应商结算合同不一致，请重新选择！");
     static inline const QString kContractSecondLevelPassed =
         QStringLiteral("该供销合同付款二级审核已经通过,该审核级别无法进行反审核！");
-    static inline const QString kNoContractPaymentRight = QStringLiteral("您没有供销合同付款的权限！");
-    static inline const QString kNoContractReviewRight = QStringLiteral("您没有审核供销合同付款单的权限！");
-    // 供销(采购)合同付款管理 and the two review levels of its payments.
-    static constexpr int kContractPaymentFunction = 61;
-    static constexpr int kContractReviewFunction1 = 135;
-    static constexpr int kContractReviewFunction2 = 136;
 
     // The entry checks of the book; an empty remark becomes "无" outside
     // contracts.
@@ -242,7 +229,8 @@ private:
     void refuseOverLimit(const SupplierPayment& payment);
     void refuseUnpayableSettlement(const SupplierPayment& payment, bool adding);
     void refreshSettlementPaidState(const QString& settlement);
-    std::optional<common::Refusal> missingRight() const;
+    // The book's rights: common::rights::kSupplierPayment, or kContractPayment on contracts.
+    std::optional<common::Refusal> missingRight(common::StoreAction action) const;
     void checkLimits(const SupplierPayment& payment, bool adding);
     void insertWindowPayment(const SupplierPayment& payment, const QString& maker, int level);
     void updateWindowPayment(const SupplierPayment& payment, int level);

@@ -424,16 +424,14 @@ void SupplierSettlementStore::insertSettlement(const SupplierSettlement& s, cons
               columns.level});
 }
 
-std::optional<Refusal> SupplierSettlementStore::missingRight(int function, const QString& refusal) const
+std::optional<Refusal> SupplierSettlementStore::missingRight(common::StoreAction action) const
 {
-    if (session_.isSuperuser() || session_.hasFunction(function))
-        return std::nullopt;
-    return Refusal(refusal);
+    return common::rightRefusal(db_, session_, common::rights::kSupplierSettlement, action);
 }
 
 SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
 {
-    if (auto refusal = missingRight(kSettlementFunction, kNoRight))
+    if (auto refusal = missingRight(common::StoreAction::Register))
         return SaveOutcome::refused(*refusal);
     if (auto refusal = check(s))
         return SaveOutcome::refused(*refusal);
@@ -466,7 +464,7 @@ SaveOutcome SupplierSettlementStore::settle(SupplierSettlement s)
 
 WriteOutcome SupplierSettlementStore::remove(const QString& number, const QString& shownVersion, const DeleteGuard& guard)
 {
-    if (auto refusal = missingRight(kSettlementFunction, kNoRight))
+    if (auto refusal = missingRight(common::StoreAction::Delete))
         return WriteOutcome::refused(*refusal);
     const QString settlement = number.trimmed();
     if (settlement.isEmpty())
@@ -503,7 +501,7 @@ QString SupplierSettlementStore::versionOf(const QString& number)
 WriteOutcome SupplierSettlementStore::decide(const QString& number, int step, review::ReviewDecision decision,
                                              const QString& opinion)
 {
-    if (auto refusal = missingRight(step == 2 ? kReviewFunction2 : kReviewFunction1, kNoReviewRight))
+    if (auto refusal = missingRight(step == 2 ? common::StoreAction::Review2 : common::StoreAction::Review1))
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&] {
         review::DecisionRules rules;

@@ -105,13 +105,7 @@ public:
     static inline const QString kSecondLevelPassed = QStringLiteral("该计划二级审核已经通过，无法反审核！");
     static inline const QString kAwaitReview = QStringLiteral("审核通过后来此查询打印！");
     static inline const QString& kBadPaidFlag = common::kBadPaidFlag;
-    static inline const QString kNoRight = QStringLiteral("您没有供应商结算的权限！");
-    static inline const QString kNoReviewRight = QStringLiteral("您没有审核供应商结算单的权限！");
     static inline const QStringList kPaidFlags = {QStringLiteral("已付"), QStringLiteral("未付")};
-    // 供应商(无合同)货款结算, and the two review levels.
-    static constexpr int kSettlementFunction = 60;
-    static constexpr int kReviewFunction1 = 141;
-    static constexpr int kReviewFunction2 = 142;
 
     // Fills an empty date with today.
     std::optional<common::Refusal> check(SupplierSettlement& settlement) const;
@@ -171,7 +165,7 @@ private:
     std::vector<OpenRows> openRows(const QString& supplier, const QString& site, const Period& period, bool locking);
     std::vector<OpenRows> readOpenRows(const QString& supplier, const QString& site, const Period& period,
                                        const QString& contract, bool locking);
-    std::optional<common::Refusal> missingRight(int function, const QString& refusal) const;
+    std::optional<common::Refusal> missingRight(common::StoreAction action) const;
     void insertSettlement(const SupplierSettlement& s, const SettlementFigures& figures, int level);
 
     platform::Db& db_;

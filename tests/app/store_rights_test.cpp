@@ -5,6 +5,7 @@
 // store of the catalogue is in the table, and every store source that
 // writes is in the catalogue.
 
+#include "common/document_versions.h"
 #include "common/flat_document.h"
 #include "common/fund_ledger.h"
 #include "common/messages.h"
@@ -18,6 +19,7 @@
 #include "finance/loan_repayment_entry.h"
 #include "finance/loan_store.h"
 #include "finance/money_document_store.h"
+#include "finance/opening_balance_store.h"
 #include "finance/repayment_store.h"
 #include "finance/subject_store.h"
 #include "machinery/haulage_store.h"
@@ -46,7 +48,6 @@
 #include "suppliers/supplier_payment_store.h"
 #include "suppliers/supplier_settlement_store.h"
 #include "admin/operation_password.h"
-#include "../suppliers/supplier_fixtures.h"
 #include "../assets/asset_fixtures.h"
 #include "../contracts/adjustment_fixtures.h"
 #include "../contracts/contract_payment_fixtures.h"
@@ -55,6 +56,7 @@
 #include "contracts/contract_payment_review_store.h"
 #include "contracts/adjustment_review_store.h"
 #include "contracts/contract_review_store.h"
+#include "store_documents.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -75,9 +77,10 @@ using review::ReviewDecision;
 namespace store_rights_helpers {
 
 namespace R = common::rights;
+namespace docs = store_documents;
 
-const QString kSite = QStringLiteral("一号工地");
-const QString kUser = QStringLiteral("张三");
+using docs::kSite;
+using docs::kUser;
 
 // What one action answered: done, or the refusal's message.
 struct Answer {
@@ -167,22 +170,9 @@ std::map<QString, QStringList> snapshot(Db& db)
     return all;
 }
 
-void addSitesAndStores(Db& db)
-{
-    db.exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?)"), {kSite});
-    db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')"));
-}
-
 void setLevel(Db& db, const QString& kind, int level)
 {
     db.exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, ?, ?)"), {kSite, kind, level});
-}
-
-void addEmployee(Db& db, const QString& number, const QString& name)
-{
-    db.exec(QStringLiteral("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额, 基本工资, 工资类型) "
-                           "VALUES (?, ?, '木工', ?, 0, 150, '日工资')"),
-            {number, name, kSite});
 }
 
 int stepOf(StoreAction action)
@@ -199,37 +189,12 @@ QString savedOrFail(const common::SaveOutcome& outcome)
 
 // ------------------------------------------------------------ money documents
 
-finance::MoneyDocument moneyDocument(const finance::MoneyDocumentKind& kind)
-{
-    finance::MoneyDocument d;
-    d.date = QDate(2024, 3, 5);
-    d.amount = QStringLiteral("100");
-    d.remark = QStringLiteral("三月");
-    d.site = kSite;
-    d.way = common::kCashWay;
-    d.handler = QStringLiteral("王五");
-    if (kind.person) {
-        d.category = kind.person->debtCategory;
-        d.department = QStringLiteral("木工");
-        d.person = QStringLiteral("王五");
-    } else {
-        d.subject = kind.subjectKind == QStringLiteral("入帐") ? QStringLiteral("工程付款") : QStringLiteral("办公费");
-    }
-    return d;
-}
-
-void addMoneyReferences(Db& db)
-{
-    addSitesAndStores(db);
-    addEmployee(db, QStringLiteral("E1"), QStringLiteral("王五"));
-}
-
 Prepare moneySave(const finance::MoneyDocumentKind& kind)
 {
     return [&kind](Db& db) -> Action {
-        addMoneyReferences(db);
+        docs::addReferences(db);
         return [&db, &kind](const common::Session& s) {
-            return answerOf(finance::MoneyDocumentStore(db, s, kind).save(moneyDocument(kind)));
+            return answerOf(finance::MoneyDocumentStore(db, s, kind).save(docs::moneyDocument(kind)));
         };
     };
 }
@@ -237,9 +202,9 @@ Prepare moneySave(const finance::MoneyDocumentKind& kind)
 Prepare moneyDelete(const finance::MoneyDocumentKind& kind)
 {
     return [&kind](Db& db) -> Action {
-        addMoneyReferences(db);
+        docs::addReferences(db);
         const common::Session maker = everyRight();
-        const QString number = savedOrFail(finance::MoneyDocumentStore(db, maker, kind).save(moneyDocument(kind)));
+        const QString number = savedOrFail(finance::MoneyDocumentStore(db, maker, kind).save(docs::moneyDocument(kind)));
         return [&db, &kind, number](const common::Session& s) {
             return answerOf(finance::MoneyDocumentStore(db, s, kind).remove(number, finance::moneyDocumentVersion(db, kind, number)));
         };
@@ -250,10 +215,10 @@ Prepare moneyDelete(const finance::MoneyDocumentKind& kind)
 Prepare moneyReview(const finance::MoneyDocumentKind& kind, int step)
 {
     return [&kind, step](Db& db) -> Action {
-        addMoneyReferences(db);
+        docs::addReferences(db);
         setLevel(db, kind.reviewKind, 2);
         const common::Session maker = everyRight();
-        const QString number = savedOrFail(finance::MoneyDocumentStore(db, maker, kind).save(moneyDocument(kind)));
+        const QString number = savedOrFail(finance::MoneyDocumentStore(db, maker, kind).save(docs::moneyDocument(kind)));
         if (step == 2 && !finance::MoneyDocumentStore(db, maker, kind).review(number, 1, ReviewDecision::Pass, {}).ok)
             qFatal("first level not passed");
         return [&db, &kind, number, step](const common::Session& s) {
@@ -265,11 +230,9 @@ Prepare moneyReview(const finance::MoneyDocumentKind& kind, int step)
 Prepare entrySave(const finance::MoneyDocumentKind& kind)
 {
     return [&kind](Db& db) -> Action {
-        addMoneyReferences(db);
+        docs::addReferences(db);
         return [&db, &kind](const common::Session& s) {
-            finance::MoneyDocument d = moneyDocument(kind);
-            d.department.clear();
-            return answerOf(finance::LoanRepaymentEntry(db, s, kind).save(d));
+            return answerOf(finance::LoanRepaymentEntry(db, s, kind).save(docs::entered(kind)));
         };
     };
 }
@@ -297,32 +260,18 @@ Prepare subjectRemove(const finance::MoneyDocumentKind& kind)
 
 // ------------------------------------------------------------ people
 
-employees::Fine fine()
-{
-    employees::Fine f;
-    f.site = kSite;
-    f.department = QStringLiteral("木工");
-    f.person = QStringLiteral("王五");
-    f.reason = QStringLiteral("未戴安全帽");
-    f.amount = QStringLiteral("50");
-    f.capitals = QStringLiteral("伍拾元整");
-    f.way = employees::kFromPay;
-    f.date = QStringLiteral("2024-03-01");
-    return f;
-}
-
 Prepare fineAction(StoreAction action)
 {
     return [action](Db& db) -> Action {
-        addMoneyReferences(db);
+        docs::addReferences(db);
         if (action == StoreAction::Register)
-            return [&db](const common::Session& s) { return answerOf(employees::FineStore(db, s).save(fine())); };
+            return [&db](const common::Session& s) { return answerOf(employees::FineStore(db, s).save(docs::fine())); };
         const int step = stepOf(action);
         if (step > 0)
             setLevel(db, QStringLiteral("罚款"), 2);
         const common::Session maker = everyRight();
         employees::FineStore store(db, maker);
-        const QString number = savedOrFail(store.save(fine()));
+        const QString number = savedOrFail(store.save(docs::fine()));
         const QString version = store.shown(number)->fine.version;
         if (action == StoreAction::Delete)
             return [&db, number, version](const common::Session& s) {
@@ -336,22 +285,6 @@ Prepare fineAction(StoreAction action)
     };
 }
 
-employees::WageSlip wageSlip()
-{
-    employees::WageSlip w;
-    w.date = QStringLiteral("2024-03-31");
-    w.amount = QStringLiteral("3300");
-    w.person = QStringLiteral("王五");
-    w.way = QStringLiteral("现金");
-    w.department = QStringLiteral("木工");
-    w.site = kSite;
-    w.year = QStringLiteral("2024");
-    w.month = QStringLiteral("3");
-    w.baseWage = QStringLiteral("150");
-    w.days = QStringLiteral("22");
-    return w;
-}
-
 common::Answers paidBeforeYes()
 {
     common::Answers yes;
@@ -363,10 +296,10 @@ common::Answers paidBeforeYes()
 Prepare wageSlipAction(StoreAction action)
 {
     return [action](Db& db) -> Action {
-        addMoneyReferences(db);
+        docs::addReferences(db);
         if (action == StoreAction::Register)
             return [&db](const common::Session& s) {
-                employees::WageSlip w = wageSlip();
+                employees::WageSlip w = docs::wageSlip();
                 return answerOf(employees::WageSlipStore(db, s).save(w, paidBeforeYes()));
             };
         const int step = stepOf(action);
@@ -374,7 +307,7 @@ Prepare wageSlipAction(StoreAction action)
             setLevel(db, QStringLiteral("员工工资"), 2);
         const common::Session maker = everyRight();
         employees::WageSlipStore store(db, maker);
-        employees::WageSlip w = wageSlip();
+        employees::WageSlip w = docs::wageSlip();
         const QString number = savedOrFail(store.save(w, paidBeforeYes()));
         const qint64 rowId =
             db.scalar(QStringLiteral("SELECT 行ID FROM 工资表 WHERE 工资编号 = ?"), {number}).toLongLong();
@@ -391,32 +324,13 @@ Prepare wageSlipAction(StoreAction action)
     };
 }
 
-employees::WageSheet wageSheet()
-{
-    employees::WageSheetLine l;
-    l.department = QStringLiteral("木工");
-    l.person = QStringLiteral("王五");
-    l.wageType = employees::kDailyWage;
-    l.baseWage = QStringLiteral("100");
-    l.days = QStringLiteral("10");
-    l.amount = QStringLiteral("1000");
-    employees::WageSheet w;
-    w.site = kSite;
-    w.year = QStringLiteral("2024");
-    w.month = QStringLiteral("3");
-    w.way = QStringLiteral("现金");
-    w.date = QStringLiteral("2024/4/5");
-    w.lines = {l};
-    return w;
-}
-
 Prepare wageSheetAction(StoreAction action)
 {
     return [action](Db& db) -> Action {
-        addMoneyReferences(db);
+        docs::addReferences(db);
         if (action == StoreAction::Register)
             return [&db](const common::Session& s) {
-                employees::WageSheet w = wageSheet();
+                employees::WageSheet w = docs::wageSheet();
                 return answerOf(employees::WageSheetStore(db, s).save(w));
             };
         const int step = stepOf(action);
@@ -424,7 +338,7 @@ Prepare wageSheetAction(StoreAction action)
             setLevel(db, QStringLiteral("员工工资"), 2);
         const common::Session maker = everyRight();
         employees::WageSheetStore store(db, maker);
-        employees::WageSheet w = wageSheet();
+        employees::WageSheet w = docs::wageSheet();
         const QString number = savedOrFail(store.save(w));
         const QString version = store.shown(number)->sheet.version;
         if (action == StoreAction::Delete)
@@ -439,33 +353,19 @@ Prepare wageSheetAction(StoreAction action)
     };
 }
 
-employees::WageSettlement wageSettlement()
-{
-    employees::WageSettlement s;
-    s.site = kSite;
-    s.department = QStringLiteral("木工");
-    s.person = QStringLiteral("王五");
-    s.date = QStringLiteral("2024-03-31");
-    s.way = QStringLiteral("现金");
-    return s;
-}
-
 Prepare wageSettlementAction(StoreAction action)
 {
     return [action](Db& db) -> Action {
-        addMoneyReferences(db);
-        db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 加班) "
-                               "VALUES ('2024-03-05', 2024, 3, 5, ?, '木工', '王五', 1, 0)"),
-                {kSite});
+        docs::addReferences(db);
         using Store = employees::WageSettlementStore;
         if (action == StoreAction::Register)
-            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(wageSettlement())); };
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(docs::wageSettlement())); };
         const int step = stepOf(action);
         if (step > 0)
             setLevel(db, QStringLiteral("员工工资结算"), 2);
         const common::Session maker = everyRight();
         Store store(db, maker);
-        const QString number = savedOrFail(store.save(wageSettlement()));
+        const QString number = savedOrFail(store.save(docs::wageSettlement()));
         if (action == StoreAction::Delete)
             return [&db, number, version = store.shown(number)->settlement.version](const common::Session& s) {
                 return answerOf(Store(db, s).remove(number, version));
@@ -480,42 +380,18 @@ Prepare wageSettlementAction(StoreAction action)
 
 // ------------------------------------------------------------ machinery
 
-void addHaulier(Db& db)
-{
-    addSitesAndStores(db);
-    db.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称) VALUES (1, '00010', '宏远机械租赁'), "
-                           "(2, '00001', '顺达运输')"));
-}
-
-machinery::HaulageLine haulageLine()
-{
-    machinery::HaulageLine l;
-    l.date = QDate(2024, 3, 2);
-    l.haulier = QStringLiteral("顺达运输");
-    l.origin = QStringLiteral("砂场");
-    l.destination = QStringLiteral("工地");
-    l.quantity = 2;
-    l.vehicle = QStringLiteral("自卸车");
-    l.site = kSite;
-    l.price = 150;
-    l.amount = 300;
-    l.paid = true;
-    l.unit = QStringLiteral("车");
-    return l;
-}
-
 Prepare haulageAction(StoreAction action)
 {
     return [action](Db& db) -> Action {
-        addHaulier(db);
+        docs::addReferences(db);
         if (action == StoreAction::Register)
             return [&db](const common::Session& s) {
-                std::vector<machinery::HaulageLine> lines{haulageLine()};
+                std::vector<machinery::HaulageLine> lines{docs::haulage()};
                 return answerOf(machinery::HaulageStore(db, s).save(lines));
             };
         const common::Session maker = everyRight();
         machinery::HaulageStore store(db, maker);
-        std::vector<machinery::HaulageLine> lines{haulageLine()};
+        std::vector<machinery::HaulageLine> lines{docs::haulage()};
         savedOrFail(store.save(lines));
         const machinery::HaulageLine stored = *store.load(lines[0].number);
         return [&db, stored](const common::Session& s) {
@@ -524,40 +400,17 @@ Prepare haulageAction(StoreAction action)
     };
 }
 
-machinery::MachineryRental rental()
-{
-    machinery::RentalLine l;
-    l.machine = QStringLiteral("塔吊");
-    l.unit = QStringLiteral("台");
-    l.quantity = QStringLiteral("1");
-    l.pricing = QStringLiteral("天");
-    l.price = QStringLiteral("300");
-    l.pricedQuantity = QStringLiteral("1");
-    l.start = QDate(2024, 3, 1);
-    l.end = QDate(2024, 3, 31);
-    l.amount = QStringLiteral("300");
-    machinery::MachineryRental r;
-    r.date = QDate(2024, 3, 1);
-    r.site = kSite;
-    r.lessor = QStringLiteral("宏远机械租赁");
-    r.paidFlag = machinery::kPaid;
-    r.paymentWay = QStringLiteral("现金");
-    r.handler = QStringLiteral("李四");
-    r.lines = {l};
-    return r;
-}
-
 Prepare machineryRentalAction(StoreAction action)
 {
     return [action](Db& db) -> Action {
-        addHaulier(db);
+        docs::addReferences(db);
         if (action == StoreAction::Register)
             return [&db](const common::Session& s) {
-                return answerOf(machinery::MachineryRentalStore(db, s).save(rental()));
+                return answerOf(machinery::MachineryRentalStore(db, s).save(docs::machineryRental()));
             };
         const common::Session maker = everyRight();
         machinery::MachineryRentalStore store(db, maker);
-        const QString number = savedOrFail(store.save(rental()));
+        const QString number = savedOrFail(store.save(docs::machineryRental()));
         const QString version = store.load(number)->version;
         return [&db, number, version](const common::Session& s) {
             return answerOf(machinery::MachineryRentalStore(db, s).remove(number, version));
@@ -567,40 +420,17 @@ Prepare machineryRentalAction(StoreAction action)
 
 // ------------------------------------------------------------ materials
 
-void addLoanStock(Db& db)
-{
-    addSitesAndStores(db);
-    db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) "
-                           "VALUES (9001, '零星材料', '', '扣件', '直角', '个', 1, 20, 200, 10)"));
-}
-
-materials::BorrowLine loanLine()
-{
-    materials::BorrowLine l;
-    l.date = QDate(2024, 3, 15);
-    l.name = QStringLiteral("扣件");
-    l.spec = QStringLiteral("直角");
-    l.quantity = 3;
-    l.person = QStringLiteral("王五");
-    l.site = kSite;
-    l.department = QStringLiteral("木工班");
-    l.unit = QStringLiteral("个");
-    l.storeName = QStringLiteral("一号库");
-    l.category = QStringLiteral("零星材料");
-    return l;
-}
-
 Prepare borrowAction(StoreAction action)
 {
     return [action](Db& db) -> Action {
-        addLoanStock(db);
+        docs::addReferences(db);
         if (action == StoreAction::Register)
             return [&db](const common::Session& s) {
-                return answerOf(materials::BorrowStore(db, s).save({loanLine()}, true));
+                return answerOf(materials::BorrowStore(db, s).save({docs::borrowed()}, true));
             };
         const common::Session maker = everyRight();
         materials::BorrowStore store(db, maker);
-        const QString number = savedOrFail(store.save({loanLine()}, true));
+        const QString number = savedOrFail(store.save({docs::borrowed()}, true));
         const QString version = store.versionsOf({number})[number];
         return [&db, number, version](const common::Session& s) {
             return answerOf(materials::BorrowStore(db, s).remove(number, version));
@@ -611,65 +441,26 @@ Prepare borrowAction(StoreAction action)
 Prepare borrowReturnSave()
 {
     return [](Db& db) -> Action {
-        addLoanStock(db);
+        docs::addReferences(db);
         const common::Session maker = everyRight();
-        const QString number = savedOrFail(materials::BorrowStore(db, maker).save({loanLine()}, true));
+        const QString number = savedOrFail(materials::BorrowStore(db, maker).save({docs::borrowed()}, true));
         return [&db, number](const common::Session& s) {
-            materials::BorrowReturn r;
-            r.number = number;
-            r.quantity = 3;
-            r.flag = QStringLiteral("已还");
-            r.returnedBy = QStringLiteral("王五");
-            r.returnDate = QDate(2024, 3, 20);
-            return answerOf(materials::BorrowReturnStore(db, s).save(r, {}));
+            return answerOf(materials::BorrowReturnStore(db, s).save(docs::borrowReturn(number), docs::allYes()));
         };
     };
-}
-
-// 钢筋 Φ12 (大材) and 扣件 直角 (零星材料) in 一号库.
-void addStock(Db& db)
-{
-    addSitesAndStores(db);
-    db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) "
-                           "VALUES (9001, '大材', '', '钢筋', 'Φ12', '吨', 1, 20, 2000, 100), "
-                           "(9002, '零星材料', '', '扣件', '直角', '个', 1, 20, 200, 10)"));
-}
-
-bool isBulk(const QString& category) { return category == QStringLiteral("大材"); }
-
-materials::Issue issueOf(const materials::IssueKind& kind)
-{
-    const bool bulk = isBulk(kind.category);
-    materials::IssueLine l;
-    l.storeName = QStringLiteral("一号库");
-    l.name = bulk ? QStringLiteral("钢筋") : QStringLiteral("扣件");
-    l.spec = bulk ? QStringLiteral("Φ12") : QStringLiteral("直角");
-    l.unit = bulk ? QStringLiteral("吨") : QStringLiteral("个");
-    l.quantity = 2;
-    l.price = bulk ? 100 : 10;
-    l.amount = l.quantity * l.price;
-    materials::Issue i;
-    i.date = QDate(2024, 3, 15);
-    i.site = kSite;
-    i.department = QStringLiteral("木工班");
-    i.stage = QStringLiteral("基础");
-    i.picker = QStringLiteral("王五");
-    i.maker = kUser;
-    i.lines = {l};
-    return i;
 }
 
 Prepare issueAction(const materials::IssueKind& kind, StoreAction action)
 {
     return [&kind, action](Db& db) -> Action {
-        addStock(db);
+        docs::addReferences(db);
         if (action == StoreAction::Register)
             return [&db, &kind](const common::Session& s) {
-                return answerOf(materials::IssueStore(db, s, kind).save(issueOf(kind)));
+                return answerOf(materials::IssueStore(db, s, kind).save(docs::issue(kind)));
             };
         const common::Session maker = everyRight();
         materials::IssueStore store(db, maker, kind);
-        const QString number = savedOrFail(store.save(issueOf(kind)));
+        const QString number = savedOrFail(store.save(docs::issue(kind)));
         const QString version = store.load(number)->version;
         return [&db, &kind, number, version](const common::Session& s) {
             return answerOf(materials::IssueStore(db, s, kind).remove(number, version));
@@ -677,37 +468,17 @@ Prepare issueAction(const materials::IssueKind& kind, StoreAction action)
     };
 }
 
-materials::ReturnLine returnOf(const materials::ReturnKind& kind)
-{
-    const bool bulk = isBulk(kind.category);
-    materials::ReturnLine l;
-    l.date = QDate(2024, 3, 15);
-    l.site = kSite;
-    l.department = QStringLiteral("木工班");
-    l.name = bulk ? QStringLiteral("钢筋") : QStringLiteral("扣件");
-    l.spec = bulk ? QStringLiteral("Φ12") : QStringLiteral("直角");
-    l.quantity = 2;
-    l.stage = QStringLiteral("基础");
-    l.person = QStringLiteral("王五");
-    l.maker = kUser;
-    l.unit = bulk ? QStringLiteral("吨") : QStringLiteral("个");
-    l.storeName = QStringLiteral("一号库");
-    l.price = bulk ? 100 : 10;
-    l.amount = 2 * *l.price;
-    return l;
-}
-
 Prepare returnAction(const materials::ReturnKind& kind, StoreAction action)
 {
     return [&kind, action](Db& db) -> Action {
-        addStock(db);
+        docs::addReferences(db);
         if (action == StoreAction::Register)
             return [&db, &kind](const common::Session& s) {
-                return answerOf(materials::ReturnStore(db, s, kind).save({returnOf(kind)}, true, {}));
+                return answerOf(materials::ReturnStore(db, s, kind).save({docs::returned(kind)}, true, {}));
             };
         const common::Session maker = everyRight();
         materials::ReturnStore store(db, maker, kind);
-        const QString number = savedOrFail(store.save({returnOf(kind)}, true, {}));
+        const QString number = savedOrFail(store.save({docs::returned(kind)}, true, {}));
         const QString version = store.versionsOf({number})[number];
         return [&db, &kind, number, version](const common::Session& s) {
             return answerOf(materials::ReturnStore(db, s, kind).remove(number, version));
@@ -715,32 +486,15 @@ Prepare returnAction(const materials::ReturnKind& kind, StoreAction action)
     };
 }
 
-materials::Loss lossOf()
-{
-    materials::Loss r;
-    r.date = QDate(2024, 3, 15);
-    r.site = kSite;
-    r.category = QStringLiteral("大材");
-    r.name = QStringLiteral("钢筋");
-    r.spec = QStringLiteral("Φ12");
-    r.unit = QStringLiteral("吨");
-    r.quantity = 2;
-    r.price = 100;
-    r.amount = 200;
-    r.reporter = QStringLiteral("王五");
-    r.storeName = QStringLiteral("一号库");
-    return r;
-}
-
 Prepare lossAction(StoreAction action)
 {
     return [action](Db& db) -> Action {
-        addStock(db);
+        docs::addReferences(db);
         if (action == StoreAction::Register)
-            return [&db](const common::Session& s) { return answerOf(materials::LossStore(db, s).save(lossOf())); };
+            return [&db](const common::Session& s) { return answerOf(materials::LossStore(db, s).save(docs::loss())); };
         const common::Session maker = everyRight();
         materials::LossStore store(db, maker);
-        const QString number = savedOrFail(store.save(lossOf()));
+        const QString number = savedOrFail(store.save(docs::loss()));
         const QString version = store.load(number)->version;
         return [&db, number, version](const common::Session& s) {
             return answerOf(materials::LossStore(db, s).remove(number, version));
@@ -748,46 +502,16 @@ Prepare lossAction(StoreAction action)
     };
 }
 
-materials::TransferLine transferOf()
-{
-    materials::TransferLine l;
-    l.date = QDate(2024, 3, 15);
-    l.name = QStringLiteral("钢筋");
-    l.spec = QStringLiteral("Φ12");
-    l.unit = QStringLiteral("吨");
-    l.category = QStringLiteral("大材");
-    l.quantity = 2;
-    l.price = 100;
-    l.amount = 200;
-    l.sourceStore = QStringLiteral("一号库");
-    l.targetStore = QStringLiteral("二号库");
-    l.sourceSite = kSite;
-    l.transferrer = kUser;
-    l.collector = QStringLiteral("王五");
-    return l;
-}
-
-// Every stock row the transfer needs exists: the target's is asked about
-// otherwise.
-common::Answers allYes()
-{
-    common::Answers yes;
-    yes.answered = true;
-    return yes;
-}
-
 Prepare transferAction(StoreAction action)
 {
     return [action](Db& db) -> Action {
-        addStock(db);
-        db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 库房编号, 数量, 金额, 单位平均价格) "
-                               "VALUES (9003, '大材', '', '钢筋', 'Φ12', '吨', 2, 0, 0, 0)"));
+        docs::addReferences(db);
         if (action == StoreAction::Register)
             return [&db](const common::Session& s) {
-                return answerOf(materials::TransferStore(db, s).save({transferOf()}, allYes()).outcome);
+                return answerOf(materials::TransferStore(db, s).save({docs::transfer()}, docs::allYes()).outcome);
             };
         const common::Session maker = everyRight();
-        const materials::TransferSave saved = materials::TransferStore(db, maker).save({transferOf()}, allYes());
+        const materials::TransferSave saved = materials::TransferStore(db, maker).save({docs::transfer()}, docs::allYes());
         savedOrFail(saved.outcome);
         const materials::TransferLine stored = saved.lines.at(0);
         return [&db, stored](const common::Session& s) {
@@ -799,56 +523,28 @@ Prepare transferAction(StoreAction action)
 Prepare stocktakeSave()
 {
     return [](Db& db) -> Action {
-        addStock(db);
+        docs::addReferences(db);
         return [&db](const common::Session& s) {
-            const masterdata::StocktakeDraft draft{QStringLiteral("大材"), QStringLiteral("王五"), QStringLiteral("一号库"),
-                                                   QStringLiteral("月底盘点"), QStringLiteral("2024-05-31"),
-                                                   {{QStringLiteral("钢筋"), QStringLiteral("Φ12"), QStringLiteral("吨"),
-                                                     QStringLiteral("20"), QStringLiteral("18"), {}}}};
-            return answerOf(masterdata::StocktakeStore(db, s).save(draft));
+            return answerOf(masterdata::StocktakeStore(db, s).save(docs::stocktake(), docs::allYes()));
         };
     };
 }
 
-template <class Receipt>
-Receipt receiptOf(const QString& name, const QString& spec)
-{
-    typename decltype(Receipt::lines)::value_type l;
-    l.name = name;
-    l.spec = spec;
-    l.unit = QStringLiteral("吨");
-    l.quantity = 2;
-    l.price = 100;
-    l.amount = 200;
-    l.storeName = QStringLiteral("一号库");
-    Receipt r;
-    r.date = QDate(2024, 3, 15);
-    r.site = kSite;
-    r.supplier = QStringLiteral("宏达建材");
-    r.paidFlag = materials::kPaid;
-    r.paymentWay = QStringLiteral("现金");
-    r.buyer = QStringLiteral("李四");
-    r.maker = kUser;
-    r.lines = {l};
-    return r;
-}
-
 // A receipt of the store's kind: saved, deleted or passed at level 1.
 template <class Store, class Receipt>
-Prepare receiptAction(const QString& reviewKind, const QString& name, const QString& spec, StoreAction action)
+Prepare receiptAction(const QString& reviewKind, Receipt (*valid)(), StoreAction action)
 {
     return [=](Db& db) -> Action {
-        addStock(db);
-        db.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称) VALUES (1, '11000', '宏达建材')"));
+        docs::addReferences(db);
         if (action == StoreAction::Register)
-            return [&db, name, spec](const common::Session& s) {
-                return answerOf(Store(db, s).save(receiptOf<Receipt>(name, spec), allYes()));
+            return [&db, valid](const common::Session& s) {
+                return answerOf(Store(db, s).save(valid(), docs::allYes()));
             };
         if (action == StoreAction::Review1)
             setLevel(db, reviewKind, 1);
         const common::Session maker = everyRight();
         Store store(db, maker);
-        const QString number = savedOrFail(store.save(receiptOf<Receipt>(name, spec), allYes()));
+        const QString number = savedOrFail(store.save(valid(), docs::allYes()));
         if (action == StoreAction::Delete) {
             const QString version = store.load(number)->version;
             return [&db, number, version](const common::Session& s) { return answerOf(Store(db, s).remove(number, version)); };
@@ -857,45 +553,18 @@ Prepare receiptAction(const QString& reviewKind, const QString& name, const QStr
     };
 }
 
-materials::DirectDelivery deliveryOf(const materials::DirectDeliveryKind& kind)
-{
-    const bool bulk = isBulk(kind.category);
-    materials::DirectDeliveryLine l;
-    l.name = bulk ? QStringLiteral("钢筋") : QStringLiteral("扣件");
-    l.spec = bulk ? QStringLiteral("Φ12") : QStringLiteral("直角");
-    l.unit = bulk ? QStringLiteral("吨") : QStringLiteral("个");
-    l.quantity = 2;
-    l.price = 100;
-    l.amount = 200;
-    l.storeName = QStringLiteral("一号库");
-    materials::DirectDelivery d;
-    d.date = QDate(2024, 3, 15);
-    d.site = kSite;
-    d.supplier = QStringLiteral("宏达建材");
-    d.paidFlag = materials::kPaid;
-    d.paymentWay = QStringLiteral("现金");
-    d.buyer = QStringLiteral("李四");
-    d.maker = kUser;
-    d.department = QStringLiteral("木工班");
-    d.picker = QStringLiteral("王五");
-    d.stage = QStringLiteral("基础");
-    d.lines = {l};
-    return d;
-}
-
 Prepare deliveryAction(const materials::DirectDeliveryKind& kind, StoreAction action)
 {
     return [&kind, action](Db& db) -> Action {
-        addStock(db);
-        db.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称) VALUES (1, '11000', '宏达建材')"));
+        docs::addReferences(db);
         using Store = materials::DirectDeliveryStore;
         if (action == StoreAction::Register)
-            return [&db, &kind](const common::Session& s) { return answerOf(Store(db, s, kind).save(deliveryOf(kind), allYes())); };
+            return [&db, &kind](const common::Session& s) { return answerOf(Store(db, s, kind).save(docs::directDelivery(kind), docs::allYes())); };
         if (action == StoreAction::Review1)
             setLevel(db, kind.reviewKind, 1);
         const common::Session maker = everyRight();
         Store store(db, maker, kind);
-        const QString number = savedOrFail(store.save(deliveryOf(kind), allYes()));
+        const QString number = savedOrFail(store.save(docs::directDelivery(kind), docs::allYes()));
         if (action == StoreAction::Delete) {
             const QString version = store.load(number)->version;
             return [&db, &kind, number, version](const common::Session& s) {
@@ -917,31 +586,19 @@ Action planReview(Db& db, purchasing::PlanReviewDocument document, const QString
     };
 }
 
-purchasing::PurchasePlan planOf()
-{
-    purchasing::PurchasePlan p;
-    p.planName = QStringLiteral("三月计划");
-    p.date = QDate(2024, 3, 15);
-    p.maker = kUser;
-    p.site = kSite;
-    p.category = names::material_class::kBulk;
-    p.lines = {{QStringLiteral("钢筋"), QStringLiteral("Φ12"), QStringLiteral("吨"), 10, 4, 40, QStringLiteral("钢材")}};
-    return p;
-}
-
 Prepare planAction(StoreAction action)
 {
     return [action](Db& db) -> Action {
-        addSitesAndStores(db);
+        docs::addReferences(db);
         using Store = purchasing::PurchasePlanStore;
         if (action == StoreAction::Register)
-            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(planOf())); };
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(docs::purchasePlan())); };
         const int step = stepOf(action);
         if (step > 0)
             setLevel(db, QStringLiteral("采购计划"), 2);
         const common::Session maker = everyRight();
         Store store(db, maker);
-        const QString number = savedOrFail(store.save(planOf()));
+        const QString number = savedOrFail(store.save(docs::purchasePlan()));
         if (step > 0)
             return planReview(db, purchasing::PlanReviewDocument::Plan, number, step);
         const QString version = store.load(number)->version;
@@ -949,31 +606,19 @@ Prepare planAction(StoreAction action)
     };
 }
 
-purchasing::Budget budgetOf()
-{
-    purchasing::Budget b;
-    b.name = QStringLiteral("主体");
-    b.date = QStringLiteral("2026-03-01");
-    b.site = kSite;
-    b.maker = kUser;
-    b.lines = {{QStringLiteral("大材"), QString(), QStringLiteral("钢筋"), QStringLiteral("Φ12"), QStringLiteral("吨"),
-                QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("50")}};
-    return b;
-}
-
 Prepare budgetAction(StoreAction action)
 {
     return [action](Db& db) -> Action {
-        addSitesAndStores(db);
+        docs::addReferences(db);
         using Store = purchasing::BudgetStore;
         if (action == StoreAction::Register)
-            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(budgetOf())); };
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(docs::budget())); };
         const int step = stepOf(action);
         if (step > 0)
             setLevel(db, QStringLiteral("材料预算"), 2);
         const common::Session maker = everyRight();
         Store store(db, maker);
-        const QString number = savedOrFail(store.save(budgetOf()));
+        const QString number = savedOrFail(store.save(docs::budget()));
         if (step > 0)
             return planReview(db, purchasing::PlanReviewDocument::Budget, number, step);
         const QString version = store.load(number)->budget.version;
@@ -1007,34 +652,19 @@ Prepare assetAction(bool stay, StoreAction action)
     };
 }
 
-purchasing::PurchaseContract purchaseContractOf()
-{
-    purchasing::PurchaseContract c;
-    c.dateText = QStringLiteral("2024-03-05");
-    c.site = kSite;
-    c.partyA = QStringLiteral("本公司");
-    c.partyB = QStringLiteral("宏达建材");
-    c.paymentLimit = QStringLiteral("80");
-    c.amount = QStringLiteral("25");
-    c.maker = kUser;
-    c.lines = {{QStringLiteral("大材"), QStringLiteral("钢材"), QStringLiteral("钢筋"), QStringLiteral("Φ12"),
-                QStringLiteral("吨"), QStringLiteral("10"), QStringLiteral("2.5"), QStringLiteral("25")}};
-    return c;
-}
-
 Prepare purchaseContractAction(StoreAction action)
 {
     return [action](Db& db) -> Action {
-        addSitesAndStores(db);
+        docs::addReferences(db);
         using Store = purchasing::PurchaseContractStore;
         if (action == StoreAction::Register)
-            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(purchaseContractOf())); };
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(docs::purchaseContract())); };
         const int step = stepOf(action);
         if (step > 0)
             setLevel(db, Store::kKindName, 2);
         const common::Session maker = everyRight();
         Store store(db, maker);
-        const QString number = savedOrFail(store.save(purchaseContractOf()));
+        const QString number = savedOrFail(store.save(docs::purchaseContract()));
         if (action == StoreAction::Delete)
             return [&db, number, version = store.load(number)->version](const common::Session& s) {
                 return answerOf(Store(db, s).remove(number, version));
@@ -1048,32 +678,21 @@ Prepare purchaseContractAction(StoreAction action)
     };
 }
 
-// A prepayment of 100 to a supplier who delivered 1000 at the site, on
-// purchase contract GX01 (limit 80 %) or without one.
+// A payment of 100 to the goods supplier, who delivered 1000 at the site,
+// on purchase contract GX01 (limit 80 %) or without one.
 Prepare supplierPaymentAction(StoreAction action, suppliers::PaymentBook book = suppliers::PaymentBook::WithoutContract)
 {
     return [action, book](Db& db) -> Action {
         const bool onContract = book == suppliers::PaymentBook::OnContract;
-        addSitesAndStores(db);
-        db.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 姓名, 付款限额, 核算标志) "
-                               "VALUES (1, '10000', '宏达', '宏达', 100, 1)"));
-        if (onContract)
+        docs::addReferences(db);
+        suppliers::SupplierPayment p = docs::supplierPayment();
+        if (onContract) {
             db.exec(QStringLiteral("INSERT INTO 供销合同表(编号, 日期, 工地名称, 乙方, 付款限额, 合同金额, 结算标志, 状态, 级别) "
-                                   "VALUES ('GX01', '2024-02-01', ?, '宏达', 80, 50000, 0, 1, 0)"),
-                    {kSite});
-        db.exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 合同编号, 状态, 级别) "
-                               "VALUES ('X', '2024-03-01', '宏达', '钢筋', 1000, '未付', ?, ?, 1, 0)"),
-                {kSite, onContract ? QStringLiteral("GX01") : QString()});
-        suppliers::SupplierPayment p;
-        p.date = QDate(2024, 3, 20);
-        p.kind = QStringLiteral("大材");
-        p.supplier = QStringLiteral("宏达");
-        p.way = QStringLiteral("现金");
-        p.amount = QStringLiteral("100");
-        p.paymentClass = suppliers::kPrepayment;
-        p.site = kSite;
-        if (onContract)
+                                   "VALUES ('GX01', '2024-02-01', ?, ?, 80, 50000, 0, 1, 0)"),
+                    {kSite, docs::kGoodsSupplier});
+            db.exec(QStringLiteral("UPDATE 材料入库表 SET 合同编号 = 'GX01'"));
             p.contract = QStringLiteral("GX01");
+        }
         const auto Store = [book](Db& d, const common::Session& s) { return suppliers::SupplierPaymentStore(d, s, book); };
         if (action == StoreAction::Register)
             return [&db, p, Store](const common::Session& s) { return answerOf(Store(db, s).save(p)); };
@@ -1095,25 +714,14 @@ Prepare supplierPaymentAction(StoreAction action, suppliers::PaymentBook book = 
     };
 }
 
-// A settlement of March: one bulk receipt of 100 open at the site.
+// A settlement of March: the goods supplier's delivery of 1000 open at the site.
 Prepare supplierSettlementAction(StoreAction action)
 {
     return [action](Db& db) -> Action {
-        namespace sx = supplier_fixtures;
-        const QString supplier = QStringLiteral("宏达");
         const QString password = QStringLiteral("8888");
-        sx::addSupplier(db, 1, supplier, QStringLiteral("10000"));
-        sx::addGoods(db, QStringLiteral("材料入库表"), supplier, 100, QDate(2024, 3, 10));
+        docs::addReferences(db);
         admin::setOperationPassword(db, admin::guarded::kDeleteSupplierSettlement, password);
-        suppliers::SupplierSettlement settlement;
-        settlement.supplier = supplier;
-        settlement.site = kSite;
-        settlement.period = {QDate(2024, 3, 1), QDate(2024, 3, 31)};
-        settlement.unpaid = QStringLiteral("100");
-        settlement.paid = QStringLiteral("0");
-        settlement.amount = QStringLiteral("100");
-        settlement.paidFlag = QStringLiteral("未付");
-        settlement.settledOn = QDate(2024, 4, 5);
+        const suppliers::SupplierSettlement settlement = docs::supplierSettlement();
         using Store = suppliers::SupplierSettlementStore;
         if (action == StoreAction::Register)
             return [&db, settlement](const common::Session& s) { return answerOf(Store(db, s).settle(settlement)); };
@@ -1140,32 +748,10 @@ Prepare supplierSettlementAction(StoreAction action)
 Prepare contractSettlementAction(StoreAction action)
 {
     return [action](Db& db) -> Action {
-        namespace sx = supplier_fixtures;
-        const QString supplier = QStringLiteral("宏达");
-        const QString contract = QStringLiteral("GXHT240301001");
-        sx::addSupplier(db, 1, supplier, QStringLiteral("10000"));
-        db.exec(QStringLiteral("INSERT INTO 供销合同表(编号, 乙方, 工地名称, 状态, 级别, 结算标志) VALUES (?, ?, ?, 1, 0, 0)"),
-                {contract, supplier, kSite});
-        db.exec(QStringLiteral("INSERT INTO 供销合同明细表(合同编号, 材料类别, 品名, 规格, 单位, 合同数量, 合同单价, 合同金额) "
-                               "VALUES (?, '大材', '钢筋', 'Φ12', '吨', 20, 10, 200)"),
-                {contract});
-        db.exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 总量, 金额, 付款标志, 付款方式, 工地名称, "
-                               "合同编号, 状态, 级别) VALUES ('X', '2024-03-02', ?, '钢筋', 'Φ12', 10, 100, '未付', '现金', ?, ?, 1, 0)"),
-                {supplier, kSite, contract});
+        docs::addReferences(db);
+        docs::addPurchaseContract(db);
         using Store = purchasing::PurchaseContractSettlementStore;
-        const auto shown = [&db, supplier, contract](Store& store) {
-            const purchasing::PurchaseContractSettlementFigures f = store.figures(supplier, contract);
-            purchasing::PurchaseContractSettlement s;
-            s.supplier = supplier;
-            s.contract = contract;
-            s.actual = QString::number(f.actual);
-            s.paid = QString::number(f.paid);
-            s.amount = QString::number(f.amount());
-            s.paidFlag = QStringLiteral("未付");
-            s.settledOn = QStringLiteral("2024-4-5");
-            s.shownOpenRows = f.openRows;
-            return s;
-        };
+        const auto shown = [](Store& store) { return docs::contractSettlement(store); };
         const common::Session maker = everyRight();
         Store store(db, maker);
         if (action == StoreAction::Register)
@@ -1300,45 +886,157 @@ Prepare worksSettlementAction(StoreAction action)
     };
 }
 
-rentals::RentalNote rentalNote()
-{
-    rentals::RentalLine l;
-    l.name = QStringLiteral("钢管");
-    l.spec = QStringLiteral("6");
-    l.unit = QStringLiteral("根");
-    l.count = 30;
-    l.total = 30;
-    l.dailyRent = 0.02;
-    l.storeName = QStringLiteral("一号库");
-    rentals::RentalNote n;
-    n.site = kSite;
-    n.lessor = QStringLiteral("华通租赁");
-    n.kind = rentals::kRentIn;
-    n.dateText = QStringLiteral("2024-03-01");
-    n.maker = kUser;
-    n.handler = QStringLiteral("李四");
-    n.lines = {l};
-    return n;
-}
-
 Prepare rentalNoteAction(StoreAction action)
 {
     return [action](Db& db) -> Action {
-        addSitesAndStores(db);
-        db.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称) VALUES (1, '00010', '华通租赁')"));
-        db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 数量, 库房编号, 单位平均价格, 金额) "
-                               "VALUES (9001, '租赁材料', '架管', '钢管', '6', '根', 100, 1, 2, 200)"));
+        docs::addReferences(db);
         if (action == StoreAction::Register)
             return [&db](const common::Session& s) {
-                return answerOf(rentals::RentalNoteStore(db, s).save(rentalNote()));
+                return answerOf(rentals::RentalNoteStore(db, s).save(docs::rentalNote(), docs::allYes()));
             };
         const common::Session maker = everyRight();
         rentals::RentalNoteStore store(db, maker);
-        const QString number = savedOrFail(store.save(rentalNote()));
+        const QString number = savedOrFail(store.save(docs::rentalNote(), docs::allYes()));
         const QString version = store.load(number)->version;
         return [&db, number, version](const common::Session& s) {
             return answerOf(rentals::RentalNoteStore(db, s).remove(number, version));
         };
+    };
+}
+
+// ------------------------------------------------------------ registers
+
+// A register's save or delete: what it needs prepared as a user holding
+// every right, then driven as the user under test. For the contract
+// registers, whose stores save a record and remove it by number and version.
+template <typename Store, typename Record>
+Prepare contractRegisterAction(Record (*valid)(), StoreAction action)
+{
+    return [valid, action](Db& db) -> Action {
+        if (action == StoreAction::Register)
+            return [&db, valid](const common::Session& s) { return answerOf(Store(db, s).save(valid())); };
+        const common::Session all = everyRight();
+        const QString number = savedOrFail(Store(db, all).save(valid()));
+        return [&db, number](const common::Session& s) {
+            Store store(db, s);
+            return answerOf(store.remove(number, store.versionOf(number)));
+        };
+    };
+}
+
+Prepare employeeAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        using Store = employees::EmployeeStore;
+        docs::addReferences(db);
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(docs::employee())); };
+        const common::Session all = everyRight();
+        const QString number = savedOrFail(Store(db, all).save(docs::employee()));
+        const QString version = common::recordVersion(db, QStringLiteral("员工表"), QStringLiteral("编号 = ?"), {number});
+        return [&db, number, version](const common::Session& s) { return answerOf(Store(db, s).remove(number, version)); };
+    };
+}
+
+// The delete is the month's: every day of the site in March 2024.
+Prepare attendanceAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        using Store = employees::AttendanceStore;
+        docs::addReferences(db);
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).saveDay(docs::attendanceDay())); };
+        const common::Session all = everyRight();
+        savedOrFail(Store(db, all).saveDay(docs::attendanceDay()));
+        return [&db](const common::Session& s) {
+            employees::AttendanceFilter march;
+            march.site = kSite;
+            march.year = 2024;
+            march.month = 3;
+            return answerOf(Store(db, s).deleteMonth(march));
+        };
+    };
+}
+
+// `change`: a listed record's re-save, the register's second way in.
+Prepare teamAttendanceAction(StoreAction action, bool change = false)
+{
+    return [action, change](Db& db) -> Action {
+        using Store = employees::TeamAttendanceStore;
+        docs::addReferences(db);
+        if (action == StoreAction::Register && !change)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).saveNew({docs::teamAttendance()})); };
+        const common::Session all = everyRight();
+        savedOrFail(Store(db, all).saveNew({docs::teamAttendance()}));
+        const employees::TeamAttendanceRecord listed = Store(db, all).records({}, {}).at(0);
+        if (change)
+            return [&db, listed](const common::Session& s) {
+                employees::TeamAttendanceRecord changed = listed;
+                changed.skilled = QStringLiteral("4");
+                return answerOf(Store(db, s).saveListed({changed}));
+            };
+        return [&db, listed](const common::Session& s) {
+            return answerOf(Store(db, s).remove(listed.number, listed.version));
+        };
+    };
+}
+
+// The bank and cash registers each add, change and delete by a call of its own.
+enum class Write { Add, Change, Remove };
+
+Prepare bankAccountAction(Write write)
+{
+    return [write](Db& db) -> Action {
+        using Store = finance::BankStore;
+        if (write == Write::Add)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).addAccount(docs::bankAccount())); };
+        const common::Session all = everyRight();
+        finance::BankAccount stored = docs::bankAccount();
+        stored.number = savedOrFail(Store(db, all).addAccount(stored));
+        if (write == Write::Change)
+            return [&db, stored](const common::Session& s) {
+                finance::BankAccount changed = stored;
+                changed.bank = QStringLiteral("建设银行");
+                return answerOf(Store(db, s).changeAccount(changed));
+            };
+        return [&db, stored](const common::Session& s) { return answerOf(Store(db, s).removeAccount(stored.number)); };
+    };
+}
+
+Prepare bankMovementAction(Write write)
+{
+    return [write](Db& db) -> Action {
+        using Store = finance::BankStore;
+        docs::addReferences(db);
+        const common::Session all = everyRight();
+        savedOrFail(Store(db, all).addAccount(docs::bankAccount()));
+        if (write == Write::Add)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).addMovement(docs::bankMovement())); };
+        finance::BankMovement stored = docs::bankMovement();
+        stored.number = savedOrFail(Store(db, all).addMovement(stored));
+        if (write == Write::Change)
+            return [&db, stored](const common::Session& s) {
+                finance::BankMovement changed = stored;
+                changed.amount = QStringLiteral("600");
+                return answerOf(Store(db, s).changeMovement(stored, changed));
+            };
+        return [&db, stored](const common::Session& s) { return answerOf(Store(db, s).removeMovement(stored.number)); };
+    };
+}
+
+Prepare openingBalanceAction(Write write)
+{
+    return [write](Db& db) -> Action {
+        using Store = finance::OpeningBalanceStore;
+        docs::addReferences(db);
+        if (write == Write::Add)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).add(kSite, QStringLiteral("500"))); };
+        const common::Session all = everyRight();
+        savedOrFail(Store(db, all).add(kSite, QStringLiteral("500")));
+        if (write == Write::Change)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).change(kSite, QStringLiteral("600"))); };
+        admin::setOperationPassword(db, admin::guarded::kDeleteCashOpening, QStringLiteral("口令"));
+        return [&db](const common::Session& s) { return answerOf(Store(db, s).remove(kSite, QStringLiteral("口令"))); };
     };
 }
 
@@ -1347,11 +1045,10 @@ Prepare rentalNoteAction(StoreAction action)
 Prepare siteLogAction(StoreAction action)
 {
     return [action](Db& db) -> Action {
-        addSitesAndStores(db);
-        const QDate day(2024, 5, 3);
+        docs::addReferences(db);
         const common::Session maker = everyRight();
         siterecords::SiteLogStore store(db, maker);
-        siterecords::SiteLog log = std::get<siterecords::SiteLog>(store.start(kSite, day));
+        siterecords::SiteLog log = std::get<siterecords::SiteLog>(docs::siteLog(store));
         log.production = QStringLiteral("浇筑");
         if (action == StoreAction::Register)
             return [&db, log](const common::Session& s) { return answerOf(siterecords::SiteLogStore(db, s).save(log)); };
@@ -1360,6 +1057,34 @@ Prepare siteLogAction(StoreAction action)
         return [&db, stored](const common::Session& s) {
             return answerOf(siterecords::SiteLogStore(db, s).remove(stored));
         };
+    };
+}
+
+// A site record's save and delete; its review 1 is the archiving, or with
+// `undo` the undoing of it.
+Prepare siteRecordAction(const siterecords::RecordProfile& profile, siterecords::SiteRecord (*valid)(),
+                         StoreAction action, bool undo = false)
+{
+    return [&profile, valid, action, undo](Db& db) -> Action {
+        using Store = siterecords::SiteRecordStore;
+        docs::addReferences(db);
+        if (action == StoreAction::Register)
+            return [&db, &profile, valid](const common::Session& s) { return answerOf(Store(db, s, profile).save(valid())); };
+        const common::Session all = everyRight();
+        Store store(db, all, profile);
+        const QString number = savedOrFail(store.save(valid()));
+        if (undo && !store.archive(*store.load(number)).ok)
+            qFatal("record not archived");
+        const siterecords::SiteRecord stored = *store.load(number);
+        if (action == StoreAction::Delete)
+            return [&db, &profile, stored](const common::Session& s) {
+                return answerOf(Store(db, s, profile).remove(stored.number, stored.version));
+            };
+        if (undo)
+            return [&db, &profile, stored](const common::Session& s) {
+                return answerOf(Store(db, s, profile).undoArchive(stored.number, stored.version));
+            };
+        return [&db, &profile, stored](const common::Session& s) { return answerOf(Store(db, s, profile).archive(stored)); };
     };
 }
 
@@ -1429,17 +1154,17 @@ std::vector<RightsCase> rightsCases()
         {"报损 save", &R::kLoss, A::Register, lossAction(A::Register)},
         {"报损 delete", &R::kLoss, A::Delete, lossAction(A::Delete)},
         {"大材入库 save", &R::kBulkReceipt, A::Register,
-         receiptAction<materials::BulkReceiptStore, materials::BulkReceipt>("大材入库", "钢筋", "Φ12", A::Register)},
+         receiptAction<materials::BulkReceiptStore, materials::BulkReceipt>("大材入库", &docs::bulkReceipt, A::Register)},
         {"大材入库 delete", &R::kBulkReceipt, A::Delete,
-         receiptAction<materials::BulkReceiptStore, materials::BulkReceipt>("大材入库", "钢筋", "Φ12", A::Delete)},
+         receiptAction<materials::BulkReceiptStore, materials::BulkReceipt>("大材入库", &docs::bulkReceipt, A::Delete)},
         {"大材入库 review 1", &R::kBulkReceipt, A::Review1,
-         receiptAction<materials::BulkReceiptStore, materials::BulkReceipt>("大材入库", "钢筋", "Φ12", A::Review1)},
+         receiptAction<materials::BulkReceiptStore, materials::BulkReceipt>("大材入库", &docs::bulkReceipt, A::Review1)},
         {"零星入库 save", &R::kSundryReceipt, A::Register,
-         receiptAction<materials::SundryReceiptStore, materials::SundryReceipt>("零星材料入库", "扣件", "直角", A::Register)},
+         receiptAction<materials::SundryReceiptStore, materials::SundryReceipt>("零星材料入库", &docs::sundryReceipt, A::Register)},
         {"零星入库 delete", &R::kSundryReceipt, A::Delete,
-         receiptAction<materials::SundryReceiptStore, materials::SundryReceipt>("零星材料入库", "扣件", "直角", A::Delete)},
+         receiptAction<materials::SundryReceiptStore, materials::SundryReceipt>("零星材料入库", &docs::sundryReceipt, A::Delete)},
         {"零星入库 review 1", &R::kSundryReceipt, A::Review1,
-         receiptAction<materials::SundryReceiptStore, materials::SundryReceipt>("零星材料入库", "扣件", "直角", A::Review1)},
+         receiptAction<materials::SundryReceiptStore, materials::SundryReceipt>("零星材料入库", &docs::sundryReceipt, A::Review1)},
         {"大材直进直出 save", &R::kBulkDirectDelivery, A::Register,
          deliveryAction(materials::bulkDirectDeliveryKind(), A::Register)},
         {"大材直进直出 delete", &R::kBulkDirectDelivery, A::Delete,
@@ -1468,42 +1193,26 @@ std::vector<RightsCase> rightsCases()
         {"固定资产购置 delete", &R::kAssetPurchase, A::Delete, assetAction(false, A::Delete)},
         {"固定资产折旧 save", &R::kAssetStay, A::Register, assetAction(true, A::Register)},
         {"固定资产折旧 delete", &R::kAssetStay, A::Delete, assetAction(true, A::Delete)},
-        {"供应商付款 save", &R::kSupplierPayment, A::Register, supplierPaymentAction(A::Register),
-         suppliers::SupplierPaymentStore::kNoPaymentRight},
-        {"供应商付款 delete", &R::kSupplierPayment, A::Delete, supplierPaymentAction(A::Delete),
-         suppliers::SupplierPaymentStore::kNoPaymentRight},
-        {"供应商付款 review 1", &R::kSupplierPayment, A::Review1, supplierPaymentAction(A::Review1),
-         suppliers::SupplierPaymentStore::kNoReviewRight},
-        {"供应商付款 review 2", &R::kSupplierPayment, A::Review2, supplierPaymentAction(A::Review2),
-         suppliers::SupplierPaymentStore::kNoReviewRight},
+        {"供应商付款 save", &R::kSupplierPayment, A::Register, supplierPaymentAction(A::Register)},
+        {"供应商付款 delete", &R::kSupplierPayment, A::Delete, supplierPaymentAction(A::Delete)},
+        {"供应商付款 review 1", &R::kSupplierPayment, A::Review1, supplierPaymentAction(A::Review1)},
+        {"供应商付款 review 2", &R::kSupplierPayment, A::Review2, supplierPaymentAction(A::Review2)},
         {"供销合同付款 save", &R::kContractPayment, A::Register,
-         supplierPaymentAction(A::Register, suppliers::PaymentBook::OnContract),
-         suppliers::SupplierPaymentStore::kNoContractPaymentRight},
+         supplierPaymentAction(A::Register, suppliers::PaymentBook::OnContract)},
         {"供销合同付款 delete", &R::kContractPayment, A::Delete,
-         supplierPaymentAction(A::Delete, suppliers::PaymentBook::OnContract),
-         suppliers::SupplierPaymentStore::kNoContractPaymentRight},
+         supplierPaymentAction(A::Delete, suppliers::PaymentBook::OnContract)},
         {"供销合同付款 review 1", &R::kContractPayment, A::Review1,
-         supplierPaymentAction(A::Review1, suppliers::PaymentBook::OnContract),
-         suppliers::SupplierPaymentStore::kNoContractReviewRight},
+         supplierPaymentAction(A::Review1, suppliers::PaymentBook::OnContract)},
         {"供销合同付款 review 2", &R::kContractPayment, A::Review2,
-         supplierPaymentAction(A::Review2, suppliers::PaymentBook::OnContract),
-         suppliers::SupplierPaymentStore::kNoContractReviewRight},
-        {"供应商结算 save", &R::kSupplierSettlement, A::Register, supplierSettlementAction(A::Register),
-         suppliers::SupplierSettlementStore::kNoRight},
-        {"供应商结算 delete", &R::kSupplierSettlement, A::Delete, supplierSettlementAction(A::Delete),
-         suppliers::SupplierSettlementStore::kNoRight},
-        {"供应商结算 review 1", &R::kSupplierSettlement, A::Review1, supplierSettlementAction(A::Review1),
-         suppliers::SupplierSettlementStore::kNoReviewRight},
-        {"供应商结算 review 2", &R::kSupplierSettlement, A::Review2, supplierSettlementAction(A::Review2),
-         suppliers::SupplierSettlementStore::kNoReviewRight},
-        {"供销合同结算 save", &R::kContractSettlement, A::Register, contractSettlementAction(A::Register),
-         purchasing::PurchaseContractSettlementStore::kNoRight},
-        {"供销合同结算 delete", &R::kContractSettlement, A::Delete, contractSettlementAction(A::Delete),
-         purchasing::PurchaseContractSettlementStore::kNoRight},
-        {"供销合同结算 review 1", &R::kContractSettlement, A::Review1, contractSettlementAction(A::Review1),
-         purchasing::PurchaseContractSettlementStore::kNoReviewRight},
-        {"供销合同结算 review 2", &R::kContractSettlement, A::Review2, contractSettlementAction(A::Review2),
-         purchasing::PurchaseContractSettlementStore::kNoReviewRight},
+         supplierPaymentAction(A::Review2, suppliers::PaymentBook::OnContract)},
+        {"供应商结算 save", &R::kSupplierSettlement, A::Register, supplierSettlementAction(A::Register)},
+        {"供应商结算 delete", &R::kSupplierSettlement, A::Delete, supplierSettlementAction(A::Delete)},
+        {"供应商结算 review 1", &R::kSupplierSettlement, A::Review1, supplierSettlementAction(A::Review1)},
+        {"供应商结算 review 2", &R::kSupplierSettlement, A::Review2, supplierSettlementAction(A::Review2)},
+        {"供销合同结算 save", &R::kContractSettlement, A::Register, contractSettlementAction(A::Register)},
+        {"供销合同结算 delete", &R::kContractSettlement, A::Delete, contractSettlementAction(A::Delete)},
+        {"供销合同结算 review 1", &R::kContractSettlement, A::Review1, contractSettlementAction(A::Review1)},
+        {"供销合同结算 review 2", &R::kContractSettlement, A::Review2, contractSettlementAction(A::Review2)},
         {"合同变更 save", &R::kContractChange, A::Register, adjustmentAction(contracts::AdjustmentKind::Change, A::Register)},
         {"合同变更 delete", &R::kContractChange, A::Delete, adjustmentAction(contracts::AdjustmentKind::Change, A::Delete)},
         {"合同变更 review 1", &R::kContractChange, A::Review1, adjustmentAction(contracts::AdjustmentKind::Change, A::Review1)},
@@ -1532,6 +1241,50 @@ std::vector<RightsCase> rightsCases()
         {"租赁材料 delete", &R::kRentalNote, A::Delete, rentalNoteAction(A::Delete)},
         {"施工日志 save", &R::kSiteLog, A::Register, siteLogAction(A::Register)},
         {"施工日志 delete", &R::kSiteLog, A::Delete, siteLogAction(A::Delete)},
+        {"索赔项目 save", &R::kClaimItem, A::Register, contractRegisterAction<contracts::ClaimItemStore>(docs::claimItem, A::Register)},
+        {"索赔项目 delete", &R::kClaimItem, A::Delete, contractRegisterAction<contracts::ClaimItemStore>(docs::claimItem, A::Delete)},
+        {"合同主体 save", &R::kContractParty, A::Register, contractRegisterAction<contracts::PartyStore>(docs::party, A::Register)},
+        {"合同主体 delete", &R::kContractParty, A::Delete, contractRegisterAction<contracts::PartyStore>(docs::party, A::Delete)},
+        {"员工 save", &R::kEmployee, A::Register, employeeAction(A::Register)},
+        {"员工 delete", &R::kEmployee, A::Delete, employeeAction(A::Delete)},
+        {"员工考勤 save", &R::kAttendance, A::Register, attendanceAction(A::Register)},
+        {"员工考勤 delete", &R::kAttendance, A::Delete, attendanceAction(A::Delete)},
+        {"班组考核 save", &R::kTeamAttendance, A::Register, teamAttendanceAction(A::Register)},
+        {"班组考核 change", &R::kTeamAttendance, A::Register, teamAttendanceAction(A::Register, true)},
+        {"班组考核 delete", &R::kTeamAttendance, A::Delete, teamAttendanceAction(A::Delete)},
+        {"银行帐户 add", &R::kBankAccount, A::Register, bankAccountAction(Write::Add)},
+        {"银行帐户 change", &R::kBankAccount, A::Register, bankAccountAction(Write::Change)},
+        {"银行帐户 delete", &R::kBankAccount, A::Delete, bankAccountAction(Write::Remove)},
+        {"银行存取款 add", &R::kBankMovement, A::Register, bankMovementAction(Write::Add)},
+        {"银行存取款 change", &R::kBankMovement, A::Register, bankMovementAction(Write::Change)},
+        {"银行存取款 delete", &R::kBankMovement, A::Delete, bankMovementAction(Write::Remove)},
+        {"期初现金 add", &R::kOpeningBalance, A::Register, openingBalanceAction(Write::Add)},
+        {"期初现金 change", &R::kOpeningBalance, A::Register, openingBalanceAction(Write::Change)},
+        {"期初现金 delete", &R::kOpeningBalance, A::Delete, openingBalanceAction(Write::Remove)},
+        {"安全检查 save", &R::kSafetyInspection, A::Register,
+         siteRecordAction(siterecords::safetyInspections(), docs::inspection, A::Register)},
+        {"安全检查 delete", &R::kSafetyInspection, A::Delete,
+         siteRecordAction(siterecords::safetyInspections(), docs::inspection, A::Delete)},
+        {"安全检查 archive", &R::kSafetyInspection, A::Review1,
+         siteRecordAction(siterecords::safetyInspections(), docs::inspection, A::Review1)},
+        {"安全检查 undo archive", &R::kSafetyInspection, A::Review1,
+         siteRecordAction(siterecords::safetyInspections(), docs::inspection, A::Review1, true)},
+        {"质量检查 save", &R::kQualityInspection, A::Register,
+         siteRecordAction(siterecords::qualityInspections(), docs::inspection, A::Register)},
+        {"质量检查 delete", &R::kQualityInspection, A::Delete,
+         siteRecordAction(siterecords::qualityInspections(), docs::inspection, A::Delete)},
+        {"质量检查 archive", &R::kQualityInspection, A::Review1,
+         siteRecordAction(siterecords::qualityInspections(), docs::inspection, A::Review1)},
+        {"质量检查 undo archive", &R::kQualityInspection, A::Review1,
+         siteRecordAction(siterecords::qualityInspections(), docs::inspection, A::Review1, true)},
+        {"会议纪要 save", &R::kMeetingMinutes, A::Register,
+         siteRecordAction(siterecords::meetingMinutes(), docs::meetingMinutes, A::Register)},
+        {"会议纪要 delete", &R::kMeetingMinutes, A::Delete,
+         siteRecordAction(siterecords::meetingMinutes(), docs::meetingMinutes, A::Delete)},
+        {"会议纪要 archive", &R::kMeetingMinutes, A::Review1,
+         siteRecordAction(siterecords::meetingMinutes(), docs::meetingMinutes, A::Review1)},
+        {"会议纪要 undo archive", &R::kMeetingMinutes, A::Review1,
+         siteRecordAction(siterecords::meetingMinutes(), docs::meetingMinutes, A::Review1, true)},
     };
 }
 
@@ -1542,14 +1295,10 @@ const QSet<QString> kWithoutDeclaration = {
     QStringLiteral("admin/site_cascade"), QStringLiteral("admin/staff_trades_store"),
     QStringLiteral("admin/user_management_store"), QStringLiteral("admin/user_records"),
     QStringLiteral("app/ftp_settings_store"), QStringLiteral("app/password_change_store"),
-    QStringLiteral("contracts/claim_item_store"), QStringLiteral("contracts/party_store"),
-    QStringLiteral("employees/attendance_store"), QStringLiteral("employees/employee_store"),
-    QStringLiteral("employees/team_attendance_store"), QStringLiteral("finance/bank_store"),
-    QStringLiteral("finance/opening_balance_store"), QStringLiteral("masterdata/catalogue_store"),
+    QStringLiteral("masterdata/catalogue_store"),
     QStringLiteral("masterdata/site_completion_store"), QStringLiteral("masterdata/site_units_store"),
     QStringLiteral("masterdata/sites_store"), QStringLiteral("masterdata/store_copy_store"),
-    QStringLiteral("review/review_levels_store"), QStringLiteral("siterecords/site_record_store"),
-    QStringLiteral("suppliers/supplier_records_store"),
+    QStringLiteral("review/review_levels_store"), QStringLiteral("suppliers/supplier_records_store"),
 };
 
 

@@ -53,6 +53,7 @@
 #include "suppliers/supplier_records_store.h"
 #include "suppliers/supplier_settlement_store.h"
 
+#include "store_documents.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -78,17 +79,9 @@ using platform::Db;
 // unchanged saves, so the refusal is the bad input's.
 namespace {
 
-const QString kSite = QStringLiteral("一号工地");
-const QString kTrade = QStringLiteral("木工");
-const QString kPerson = QStringLiteral("王五");
-const QString kContract = QStringLiteral("FBHT240301001");
-const QString kCompany = QStringLiteral("本公司");
-const QString kBuilder = QStringLiteral("宏达劳务");
-const QString kAssetSupplier = QStringLiteral("机械供应商");
-const QString kLessor = QStringLiteral("宏远机械租赁");
-const QString kGoodsSupplier = QStringLiteral("宏达");
-const QString kStore = QStringLiteral("一号库");
-const QString kOtherStore = QStringLiteral("二号库");
+namespace docs = store_documents;
+using docs::kSite;
+using docs::kTrade;
 
 Session user()
 {
@@ -99,34 +92,6 @@ Session user()
     s.stores = {1, 2};
     s.functionList = QString(300, u'1');
     return s;
-}
-
-// A site, a carpenter on it, the two contract parties and an effective
-// open sub-contract between them.
-void addFixture(Db& db)
-{
-    db.exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称, 工程项目编号) VALUES ('1', ?, 'P1')"), {kSite});
-    db.exec(QStringLiteral("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额, 基本工资, 工资类型) "
-                           "VALUES ('E1', ?, ?, ?, 0, 100, '日工资')"),
-            {kPerson, kTrade, kSite});
-    db.exec(QStringLiteral("INSERT INTO 分包商(编号, 分包商名称, 法人代表, 法人职务, 电话, 地址) VALUES "
-                           "('FBS001', ?, '李法人', '经理', '1', '杭州'), ('FBS002', ?, '王法人', '经理', '2', '杭州')"),
-            {kCompany, kBuilder});
-    db.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称, 姓名, 付款限额, 核算标志) VALUES "
-                           "(1, '00100', ?, ?, 100, 1), (2, '00010', ?, ?, 100, 1), (3, '10000', ?, ?, 100, 1)"),
-            {kAssetSupplier, kAssetSupplier, kLessor, kLessor, kGoodsSupplier, kGoodsSupplier});
-    db.exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 金额, 付款标志, 工地名称, 状态, 级别) "
-                           "VALUES ('RK240301001', ?, ?, '钢筋', 1000, '未付', ?, 1, 0)"),
-            {QDate(2024, 3, 1), kGoodsSupplier, kSite});
-    db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, ?), (2, ?)"), {kStore, kOtherStore});
-    db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 类别2, 品名, 规格, 单位, 数量, 库房编号, 单位平均价格, 金额) VALUES "
-                           "(9001, '大材', '', '钢筋', 'Φ12', '吨', 100, 1, 10, 1000), "
-                           "(9002, '零星材料', '', '钉子', '50mm', '盒', 100, 1, 10, 1000), "
-                           "(9003, '租赁材料', '架管', '钢管', '6', '根', 100, 1, 2, 200), "
-                           "(9004, '大材', '', '钢筋', 'Φ12', '吨', 0, 2, 10, 0)"));
-    db.exec(QStringLiteral("INSERT INTO 合同表(编号, 合同名称, 工程名称, 甲方编号, 乙方编号, 状态, 结算标志, 级别, 合同金额, "
-                           "付款限额, 质保金) VALUES (?, '分包合同', ?, 'FBS001', 'FBS002', 1, -1, 0, 100000, 80, 5000)"),
-            {kContract, kSite});
 }
 
 // The kinds of bad input; each store names the member that takes it.
@@ -167,119 +132,8 @@ QString badValue(Bad bad, int width)
 
 // ---- one adapter per store: its valid document, one member replaced
 
-Save fineSave()
-{
-    return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        employees::Fine f;
-        f.site = kSite;
-        f.department = kTrade;
-        f.person = kPerson;
-        f.reason = QStringLiteral("未戴安全帽");
-        f.amount = QStringLiteral("50");
-        f.capitals = QStringLiteral("伍拾元整");
-        f.way = employees::kFromPay;
-        f.date = QStringLiteral("2024-03-01");
-        if (member == u"amount")
-            f.amount = value;
-        else if (member == u"reason")
-            f.reason = value;
-        else if (member == u"date")
-            f.date = value;
-        return employees::FineStore(db, s).save(f);
-    };
-}
-
-Save wageSettlementSave()
-{
-    return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        employees::WageSettlement w;
-        w.site = kSite;
-        w.department = kTrade;
-        w.person = kPerson;
-        w.date = QStringLiteral("2024-03-31");
-        w.way = QStringLiteral("现金");
-        w.days = QStringLiteral("10");
-        if (member == u"deduction")
-            w.deduction = value;
-        else if (member == u"person")
-            w.person = value;
-        else if (member == u"date")
-            w.date = value;
-        return employees::WageSettlementStore(db, s).save(w);
-    };
-}
-
-Save contractPaymentSave()
-{
-    return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        contracts::ContractPayment p;
-        p.site = kSite;
-        p.kind = contracts::kAdvance;
-        p.contract = kContract;
-        p.party = kBuilder;
-        p.amount = QStringLiteral("800");
-        p.capitals = QStringLiteral("捌佰元整");
-        p.way = QStringLiteral("现金");
-        p.date = QDate(2024, 3, 15);
-        if (member == u"amount")
-            p.amount = value;
-        else if (member == u"contract")
-            p.contract = value;
-        return contracts::ContractPaymentStore(db, s).save(p);
-    };
-}
-
-Save contractSave()
-{
-    return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        contracts::Contract c;
-        c.isNew = true;
-        c.kind = QStringLiteral("分包合同");
-        c.site = kSite;
-        c.partyA = kCompany;
-        c.partyB = kBuilder;
-        c.paymentLimit = QStringLiteral("80");
-        c.retention = QStringLiteral("500");
-        c.amount = QStringLiteral("250");
-        c.signedText = QStringLiteral("2024-03-05");
-        c.lines = {{QString(), QStringLiteral("瓦工"), QStringLiteral("10"), QStringLiteral("25"),
-                    QStringLiteral("平方米"), QStringLiteral("250"), QString()}};
-        if (member == u"retention")
-            c.retention = value;
-        else if (member == u"partyB")
-            c.partyB = value;
-        else if (member == u"signed")
-            c.signedText = value;
-        return contracts::ContractStore(db, s).save(c);
-    };
-}
-
-Save moneyDocumentSave(const finance::MoneyDocumentKind& (*kind)())
-{
-    return [kind](Db& db, const Session& s, const QString& member, const QString& value) {
-        const finance::MoneyDocumentKind& k = kind();
-        finance::MoneyDocument d;
-        d.date = QDate(2024, 3, 5);
-        d.amount = QStringLiteral("1000");
-        d.remark = QStringLiteral("三月");
-        d.site = kSite;
-        d.subject = QStringLiteral("办公用品");
-        d.way = common::kCashWay;
-        if (k.person) {
-            d.category = k.person->debtCategory;
-            d.department = kTrade;
-            d.person = kPerson;
-        }
-        if (member == u"amount")
-            d.amount = value;
-        else if (member == u"remark")
-            d.remark = value;
-        return finance::MoneyDocumentStore(db, s, k).save(d);
-    };
-}
-
-// A store whose document is a struct of typed texts: the valid document,
-// and the members a case may replace.
+// A store whose document is a struct of typed texts: the members a case may
+// replace.
 template <class Doc>
 using Members = std::vector<std::pair<const char*, QString Doc::*>>;
 
@@ -291,17 +145,67 @@ void replace(Doc& d, const Members<Doc>& members, const QString& member, const Q
             d.*field = value;
 }
 
+Save fineSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        employees::Fine f = docs::fine();
+        replace<employees::Fine>(f, {{"amount", &employees::Fine::amount}, {"reason", &employees::Fine::reason},
+                                     {"date", &employees::Fine::date}},
+                                 member, value);
+        return employees::FineStore(db, s).save(f);
+    };
+}
+
+Save wageSettlementSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        employees::WageSettlement w = docs::wageSettlement();
+        replace<employees::WageSettlement>(w, {{"deduction", &employees::WageSettlement::deduction},
+                                               {"person", &employees::WageSettlement::person},
+                                               {"date", &employees::WageSettlement::date}},
+                                           member, value);
+        return employees::WageSettlementStore(db, s).save(w);
+    };
+}
+
+Save contractPaymentSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        contracts::ContractPayment p = docs::contractPayment();
+        replace<contracts::ContractPayment>(p, {{"amount", &contracts::ContractPayment::amount},
+                                                {"contract", &contracts::ContractPayment::contract}},
+                                            member, value);
+        return contracts::ContractPaymentStore(db, s).save(p);
+    };
+}
+
+Save contractSave()
+{
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        contracts::Contract c = docs::contract();
+        replace<contracts::Contract>(c, {{"retention", &contracts::Contract::retention},
+                                         {"partyB", &contracts::Contract::partyB},
+                                         {"signed", &contracts::Contract::signedText}},
+                                     member, value);
+        return contracts::ContractStore(db, s).save(c);
+    };
+}
+
+Save moneyDocumentSave(const finance::MoneyDocumentKind& (*kind)())
+{
+    return [kind](Db& db, const Session& s, const QString& member, const QString& value) {
+        finance::MoneyDocument d = docs::moneyDocument(kind());
+        replace<finance::MoneyDocument>(d, {{"amount", &finance::MoneyDocument::amount},
+                                            {"remark", &finance::MoneyDocument::remark}},
+                                        member, value);
+        return finance::MoneyDocumentStore(db, s, kind()).save(d);
+    };
+}
+
 Save supplierPaymentSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        suppliers::SupplierPayment p;
-        p.date = QDate(2024, 3, 20);
-        p.kind = QStringLiteral("大材");
-        p.supplier = kGoodsSupplier;
-        p.way = QStringLiteral("现金");
-        p.amount = QStringLiteral("100");
-        p.paymentClass = QStringLiteral("应付");
-        p.site = kSite;
+        suppliers::SupplierPayment p = docs::supplierPayment();
         replace<suppliers::SupplierPayment>(p, {{"amount", &suppliers::SupplierPayment::amount},
                                                 {"remark", &suppliers::SupplierPayment::remark}},
                                             member, value);
@@ -312,18 +216,7 @@ Save supplierPaymentSave()
 Save fixedAssetSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        assets::Purchase p;
-        p.date = QDate(2024, 3, 1);
-        p.invoice = QStringLiteral("FP-1");
-        p.supplier = kAssetSupplier;
-        p.name = QStringLiteral("塔吊");
-        p.spec = QStringLiteral("QTZ40");
-        p.unit = QStringLiteral("台");
-        p.quantity = QStringLiteral("5");
-        p.price = QStringLiteral("1000");
-        p.amount = QStringLiteral("5000");
-        p.paidFlag = assets::kUnpaid;
-        p.site = kSite;
+        assets::Purchase p = docs::assetPurchase();
         replace<assets::Purchase>(p, {{"price", &assets::Purchase::price}, {"remark", &assets::Purchase::remark}}, member,
                                   value);
         return assets::FixedAssetStore(db, s).savePurchase(p);
@@ -333,28 +226,9 @@ Save fixedAssetSave()
 Save machineryRentalSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        machinery::RentalLine l;
-        l.machine = QStringLiteral("塔吊");
-        l.unit = QStringLiteral("台");
-        l.quantity = QStringLiteral("1");
-        l.pricing = QStringLiteral("天");
-        l.price = QStringLiteral("300");
-        l.pricedQuantity = QStringLiteral("1");
-        l.start = QDate(2024, 3, 1);
-        l.end = QDate(2024, 3, 31);
-        l.amount = QStringLiteral("300");
-        machinery::MachineryRental r;
-        r.date = QDate(2024, 3, 1);
-        r.site = kSite;
-        r.lessor = kLessor;
-        r.paidFlag = machinery::kUnpaid;
-        r.paymentWay = QStringLiteral("现金");
-        r.handler = QStringLiteral("李四");
-        if (member == u"price")
-            l.price = value;
-        else if (member == u"remark")
-            r.remark = value;
-        r.lines = {l};
+        machinery::MachineryRental r = docs::machineryRental();
+        replace<machinery::RentalLine>(r.lines[0], {{"price", &machinery::RentalLine::price}}, member, value);
+        replace<machinery::MachineryRental>(r, {{"remark", &machinery::MachineryRental::remark}}, member, value);
         return machinery::MachineryRentalStore(db, s).save(r);
     };
 }
@@ -362,12 +236,7 @@ Save machineryRentalSave()
 Save employeeSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        employees::Employee e;
-        e.number = QStringLiteral("E9");
-        e.name = QStringLiteral("赵六");
-        e.department = kTrade;
-        e.site = kSite;
-        e.baseWage = QStringLiteral("1500.5");
+        employees::Employee e = docs::employee();
         replace<employees::Employee>(e, {{"baseWage", &employees::Employee::baseWage},
                                          {"address", &employees::Employee::address},
                                          {"arrival", &employees::Employee::arrival}},
@@ -379,17 +248,7 @@ Save employeeSave()
 Save wageSlipSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        employees::WageSlip w;
-        w.date = QStringLiteral("2024-03-31");
-        w.amount = QStringLiteral("3000");
-        w.person = kPerson;
-        w.way = QStringLiteral("现金");
-        w.department = kTrade;
-        w.site = kSite;
-        w.year = QStringLiteral("2024");
-        w.month = QStringLiteral("3");
-        w.baseWage = QStringLiteral("150");
-        w.days = QStringLiteral("20");
+        employees::WageSlip w = docs::wageSlip();
         replace<employees::WageSlip>(w, {{"bonus", &employees::WageSlip::bonus},
                                          {"remark", &employees::WageSlip::remark},
                                          {"date", &employees::WageSlip::date}},
@@ -401,13 +260,7 @@ Save wageSlipSave()
 Save bankMovementSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        finance::BankMovement m;
-        m.kind = QStringLiteral("存款");
-        m.amount = QStringLiteral("500");
-        m.date = QStringLiteral("2024-03-05");
-        m.account = QStringLiteral("6222");
-        m.bank = QStringLiteral("工商银行");
-        m.site = kSite;
+        finance::BankMovement m = docs::bankMovement();
         replace<finance::BankMovement>(m, {{"amount", &finance::BankMovement::amount},
                                            {"remark", &finance::BankMovement::remark},
                                            {"date", &finance::BankMovement::date}},
@@ -419,10 +272,7 @@ Save bankMovementSave()
 Save claimItemSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        contracts::ClaimItem c;
-        c.name = QStringLiteral("窝工");
-        c.unit = QStringLiteral("工日");
-        c.price = QStringLiteral("120");
+        contracts::ClaimItem c = docs::claimItem();
         replace<contracts::ClaimItem>(c, {{"price", &contracts::ClaimItem::price}, {"name", &contracts::ClaimItem::name}},
                                       member, value);
         return contracts::ClaimItemStore(db, s).save(c);
@@ -432,12 +282,7 @@ Save claimItemSave()
 Save partySave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        contracts::Party p;
-        p.name = QStringLiteral("永安劳务");
-        p.legal = QStringLiteral("钱法人");
-        p.legalTitle = QStringLiteral("经理");
-        p.phone = QStringLiteral("3");
-        p.address = QStringLiteral("宁波");
+        contracts::Party p = docs::party();
         replace<contracts::Party>(p, {{"remark", &contracts::Party::remark}}, member, value);
         return contracts::PartyStore(db, s).save(p);
     };
@@ -446,20 +291,10 @@ Save partySave()
 Save budgetSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        purchasing::BudgetLine l{QStringLiteral("大材"), QString(), QStringLiteral("钢筋"), QStringLiteral("Φ12"),
-                                 QStringLiteral("吨"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("50")};
-        purchasing::Budget b;
-        b.name = QStringLiteral("主体");
-        b.date = QStringLiteral("2024-03-01");
-        b.site = kSite;
-        b.maker = s.personName;
-        if (member == u"quantity")
-            l.quantity = value;
-        else if (member == u"remark")
-            b.remark = value;
-        else if (member == u"date")
-            b.date = value;
-        b.lines = {l, {}};
+        purchasing::Budget b = docs::budget();
+        replace<purchasing::BudgetLine>(b.lines[0], {{"quantity", &purchasing::BudgetLine::quantity}}, member, value);
+        replace<purchasing::Budget>(b, {{"remark", &purchasing::Budget::remark}, {"date", &purchasing::Budget::date}},
+                                    member, value);
         return purchasing::BudgetStore(db, s).save(b);
     };
 }
@@ -467,16 +302,7 @@ Save budgetSave()
 Save purchaseContractSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        purchasing::PurchaseContract c;
-        c.dateText = QStringLiteral("2024-03-05");
-        c.site = kSite;
-        c.partyA = kCompany;
-        c.partyB = kGoodsSupplier;
-        c.paymentLimit = QStringLiteral("80");
-        c.amount = QStringLiteral("25");
-        c.maker = s.personName;
-        c.lines = {{QStringLiteral("大材"), QStringLiteral("钢材"), QStringLiteral("钢筋"), QStringLiteral("Φ12"),
-                    QStringLiteral("吨"), QStringLiteral("10"), QStringLiteral("2.5"), QStringLiteral("25")}};
+        purchasing::PurchaseContract c = docs::purchaseContract();
         replace<purchasing::PurchaseContract>(c, {{"paymentLimit", &purchasing::PurchaseContract::paymentLimit},
                                                   {"partyBAddress", &purchasing::PurchaseContract::partyBAddress},
                                                   {"date", &purchasing::PurchaseContract::dateText}},
@@ -488,17 +314,8 @@ Save purchaseContractSave()
 Save siteSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        db.exec(QStringLiteral("INSERT INTO 工程项目表(工程项目编号, 工程项目名称, 完结标志) VALUES ('XM01', '新城', 1)"));
         using masterdata::SiteForm;
-        SiteForm form;
-        form[SiteForm::Number] = QStringLiteral("2");
-        form[SiteForm::Name] = QStringLiteral("二号工地");
-        form[SiteForm::Start] = QStringLiteral("2024-01-05");
-        form[SiteForm::End] = QStringLiteral("2025-06-30");
-        form[SiteForm::ReceiptFlow] = QStringLiteral("根据采购计划入库");
-        form[SiteForm::ProjectName] = QStringLiteral("新城");
-        form[SiteForm::Quantity] = QStringLiteral("3500");
-        form[SiteForm::Unit] = QStringLiteral("平方米");
+        SiteForm form = docs::site(db);
         const int field = SiteForm::fieldOf(member);
         if (field >= 0)
             form[SiteForm::Field(field)] = value;
@@ -510,14 +327,7 @@ Save siteSave()
 Save teamAttendanceSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        employees::TeamAttendanceRecord r;
-        r.contractor = kBuilder;
-        r.team = QStringLiteral("木工组");
-        r.date = QStringLiteral("2024-02-01");
-        r.skilled = QStringLiteral("3");
-        r.helpers = QStringLiteral("2");
-        r.site = kSite;
-        r.remark = QStringLiteral("无");
+        employees::TeamAttendanceRecord r = docs::teamAttendance();
         replace<employees::TeamAttendanceRecord>(r, {{"skilled", &employees::TeamAttendanceRecord::skilled},
                                                      {"remark", &employees::TeamAttendanceRecord::remark},
                                                      {"date", &employees::TeamAttendanceRecord::date}},
@@ -545,9 +355,7 @@ Save staffTradesSave()
 Save noticeSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        admin::NoticeEntry n{QString(), QStringLiteral("停电通知"), QStringLiteral("明天停电。\n请做好准备。"),
-                             QStringLiteral("2024-05-06"), admin::notice::kPublished, QString(),
-                             {{QStringLiteral("8"), QStringLiteral("李四")}}};
+        admin::NoticeEntry n = docs::notice();
         replace<admin::NoticeEntry>(n, {{"content", &admin::NoticeEntry::content}, {"date", &admin::NoticeEntry::dateText}},
                                     member, value);
         return admin::NoticeStore(db, s).save(n, true);
@@ -557,7 +365,7 @@ Save noticeSave()
 Save toolSave()
 {
     return [](Db& db, const Session&, const QString& member, const QString& value) {
-        suppliers::ToolRecord r{kLessor, QStringLiteral("自卸车"), QStringLiteral("粤A12345"), QStringLiteral("20"), {}};
+        suppliers::ToolRecord r = docs::tool();
         replace<suppliers::ToolRecord>(r, {{"load", &suppliers::ToolRecord::load}, {"plate", &suppliers::ToolRecord::plate}},
                                        member, value);
         return suppliers::ToolStore(db).add(r);
@@ -567,8 +375,7 @@ Save toolSave()
 Save priceSave()
 {
     return [](Db& db, const Session&, const QString& member, const QString& value) {
-        suppliers::PriceRecord r{QStringLiteral("大材"), kGoodsSupplier, QStringLiteral("钢筋"), QStringLiteral("Φ12"),
-                                 QStringLiteral("12.5"), {}, QStringLiteral("吨")};
+        suppliers::PriceRecord r = docs::price();
         replace<suppliers::PriceRecord>(r, {{"price", &suppliers::PriceRecord::price}, {"remark", &suppliers::PriceRecord::remark}},
                                         member, value);
         return suppliers::PriceStore(db).add(r, {});
@@ -578,10 +385,7 @@ Save priceSave()
 Save supplierSave()
 {
     return [](Db& db, const Session&, const QString& member, const QString& value) {
-        suppliers::SupplierRecord r;
-        r.kinds = suppliers::kindTicks(QStringLiteral("10000"));
-        r.name = QStringLiteral("永兴钢材");
-        r.limit = QStringLiteral("80");
+        suppliers::SupplierRecord r = docs::supplier();
         replace<suppliers::SupplierRecord>(r, {{"limit", &suppliers::SupplierRecord::limit},
                                                {"address", &suppliers::SupplierRecord::address}},
                                            member, value);
@@ -592,17 +396,7 @@ Save supplierSave()
 Save haulageSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        machinery::HaulageLine l;
-        l.date = QDate(2024, 3, 2);
-        l.haulier = kLessor;
-        l.origin = QStringLiteral("砂场");
-        l.destination = QStringLiteral("工地");
-        l.quantity = 2;
-        l.vehicle = QStringLiteral("自卸车");
-        l.site = kSite;
-        l.price = 150;
-        l.amount = 300;
-        l.unit = QStringLiteral("车");
+        machinery::HaulageLine l = docs::haulage();
         replace<machinery::HaulageLine>(l, {{"remark", &machinery::HaulageLine::remark}}, member, value);
         std::vector<machinery::HaulageLine> lines{l};
         return machinery::HaulageStore(db, s).save(lines);
@@ -612,26 +406,11 @@ Save haulageSave()
 Save wageSheetSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        employees::WageSheetLine l;
-        l.department = kTrade;
-        l.person = kPerson;
-        l.wageType = employees::kDailyWage;
-        l.baseWage = QStringLiteral("100");
-        l.days = QStringLiteral("10");
-        l.amount = QStringLiteral("1000");
-        employees::WageSheet w;
-        w.site = kSite;
-        w.year = QStringLiteral("2024");
-        w.month = QStringLiteral("3");
-        w.way = QStringLiteral("现金");
-        w.date = QStringLiteral("2024-04-05");
-        if (member == u"bonus")
-            l.bonus = value;
-        else if (member == u"remark")
-            l.remark = value;
-        else if (member == u"date")
-            w.date = value;
-        w.lines = {l};
+        employees::WageSheet w = docs::wageSheet();
+        replace<employees::WageSheetLine>(w.lines[0], {{"bonus", &employees::WageSheetLine::bonus},
+                                                       {"remark", &employees::WageSheetLine::remark}},
+                                          member, value);
+        replace<employees::WageSheet>(w, {{"date", &employees::WageSheet::date}}, member, value);
         return employees::WageSheetStore(db, s).save(w);
     };
 }
@@ -639,25 +418,10 @@ Save wageSheetSave()
 Save rentalNoteSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        rentals::RentalLine l;
-        l.name = QStringLiteral("钢管");
-        l.spec = QStringLiteral("6");
-        l.unit = QStringLiteral("根");
-        l.count = 10;
-        l.total = 10;
-        l.dailyRent = 0.02;
-        l.storeName = kStore;
-        rentals::RentalNote n;
-        n.site = kSite;
-        n.lessor = kLessor;
-        n.kind = QStringLiteral("租");
-        n.dateText = QStringLiteral("2024-03-01");
-        n.maker = s.personName;
-        n.handler = QStringLiteral("李四");
-        n.lines = {l};
+        rentals::RentalNote n = docs::rentalNote();
         replace<rentals::RentalNote>(n, {{"remark", &rentals::RentalNote::remark}, {"date", &rentals::RentalNote::dateText}},
                                      member, value);
-        return rentals::RentalNoteStore(db, s).save(n, {true, {0}});
+        return rentals::RentalNoteStore(db, s).save(n, docs::allYes());
     };
 }
 
@@ -665,11 +429,10 @@ Save siteLogSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
         siterecords::SiteLogStore store(db, s);
-        auto started = store.start(kSite, QDate(2024, 5, 3));
+        auto started = docs::siteLog(store);
         if (!std::holds_alternative<siterecords::SiteLog>(started))
             return SaveOutcome::refused(std::get<common::Refusal>(started));
         siterecords::SiteLog log = std::get<siterecords::SiteLog>(started);
-        log.dayWeather = QStringLiteral("晴");
         replace<siterecords::SiteLog>(log, {{"production", &siterecords::SiteLog::production}}, member, value);
         return store.save(log);
     };
@@ -678,62 +441,31 @@ Save siteLogSave()
 Save purchasePlanSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        purchasing::PurchasePlan p;
-        p.planName = QStringLiteral("三月计划");
-        p.date = QDate(2024, 3, 15);
-        p.maker = s.personName;
-        p.site = kSite;
-        p.category = purchasing::kBulk;
-        p.lines = {{QStringLiteral("钢筋"), QStringLiteral("Φ12"), QStringLiteral("吨"), 10, 4, 40, QStringLiteral("钢材")}};
+        purchasing::PurchasePlan p = docs::purchasePlan();
         replace<purchasing::PurchasePlan>(p, {{"remark", &purchasing::PurchasePlan::remark}}, member, value);
         return purchasing::PurchasePlanStore(db, s).save(p);
     };
 }
 
-// A receipt of the materials family: a header and lines of numbers the
-// grid has already read; its typed texts are the header's and the lines'.
-template <class Store, class Document, class Line>
-Save receiptSave(const char* name, const char* spec)
+// A receipt of the materials family: its typed texts are the header's and
+// the lines'.
+template <class Store, class Document>
+Save receiptSave(Document (*valid)())
 {
-    return [name, spec](Db& db, const Session& s, const QString& member, const QString& value) {
-        Line l;
-        l.name = QString::fromUtf8(name);
-        l.spec = QString::fromUtf8(spec);
-        l.unit = QStringLiteral("吨");
-        l.quantity = 4;
-        l.price = 2;
-        l.amount = 8;
-        l.storeName = kStore;
-        Document d;
-        d.date = QDate(2024, 3, 15);
-        d.site = kSite;
-        d.supplier = kGoodsSupplier;
-        d.paidFlag = materials::kUnpaid;
-        d.buyer = QStringLiteral("李四");
+    return [valid](Db& db, const Session& s, const QString& member, const QString& value) {
+        Document d = valid();
         if (member == u"remark")
             d.remark = value;
         else if (member == u"spec")
-            l.spec = value;
-        d.lines = {l};
-        return Store(db, s).save(d, {true, {0}});
+            d.lines[0].spec = value;
+        return Store(db, s).save(d, docs::allYes());
     };
 }
 
 Save lossSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        materials::Loss l;
-        l.date = QDate(2024, 3, 15);
-        l.site = kSite;
-        l.category = QStringLiteral("大材");
-        l.name = QStringLiteral("钢筋");
-        l.spec = QStringLiteral("Φ12");
-        l.unit = QStringLiteral("吨");
-        l.quantity = 1;
-        l.price = 10;
-        l.amount = 10;
-        l.reporter = QStringLiteral("李四");
-        l.storeName = kStore;
+        materials::Loss l = docs::loss();
         replace<materials::Loss>(l, {{"remark", &materials::Loss::remark}}, member, value);
         return materials::LossStore(db, s).save(l);
     };
@@ -742,61 +474,25 @@ Save lossSave()
 Save issueSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        materials::IssueLine l;
-        l.storeName = kStore;
-        l.name = QStringLiteral("钢筋");
-        l.spec = QStringLiteral("Φ12");
-        l.unit = QStringLiteral("吨");
-        l.quantity = 1;
-        l.price = 10;
-        l.amount = 10;
-        materials::Issue d;
-        d.date = QDate(2024, 3, 15);
-        d.site = kSite;
-        d.department = kBuilder;
-        d.stage = QStringLiteral("主体");
-        d.picker = QStringLiteral("李四");
+        materials::Issue d = docs::issue(materials::bulkIssueKind());
         replace<materials::Issue>(d, {{"remark", &materials::Issue::remark}}, member, value);
-        d.lines = {l};
-        return materials::BulkIssueStore(db, s).save(d, {true, {0}});
+        return materials::BulkIssueStore(db, s).save(d, docs::allYes());
     };
 }
 
 Save returnSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        materials::ReturnLine l;
-        l.date = QDate(2024, 3, 15);
-        l.site = kSite;
-        l.department = kBuilder;
-        l.name = QStringLiteral("钢筋");
-        l.spec = QStringLiteral("Φ12");
-        l.quantity = 1;
-        l.stage = QStringLiteral("主体");
-        l.person = QStringLiteral("李四");
-        l.unit = QStringLiteral("吨");
-        l.storeName = kStore;
-        l.price = 10;
-        l.amount = 10;
+        materials::ReturnLine l = docs::returned(materials::bulkReturnKind());
         replace<materials::ReturnLine>(l, {{"remark", &materials::ReturnLine::remark}}, member, value);
-        return materials::BulkReturnStore(db, s).save({l}, true, {true, {0}});
+        return materials::BulkReturnStore(db, s).save({l}, true, docs::allYes());
     };
 }
 
 Save borrowSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        materials::BorrowLine l;
-        l.date = QDate(2024, 3, 15);
-        l.name = QStringLiteral("钢筋");
-        l.spec = QStringLiteral("Φ12");
-        l.quantity = 1;
-        l.person = QStringLiteral("李四");
-        l.site = kSite;
-        l.department = kBuilder;
-        l.unit = QStringLiteral("吨");
-        l.storeName = kStore;
-        l.category = QStringLiteral("大材");
+        materials::BorrowLine l = docs::borrowed();
         replace<materials::BorrowLine>(l, {{"remark", &materials::BorrowLine::remark}}, member, value);
         return materials::BorrowStore(db, s).save({l}, true);
     };
@@ -805,68 +501,30 @@ Save borrowSave()
 Save transferSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        materials::TransferLine l;
-        l.date = QDate(2024, 3, 15);
-        l.name = QStringLiteral("钢筋");
-        l.spec = QStringLiteral("Φ12");
-        l.unit = QStringLiteral("吨");
-        l.quantity = 1;
-        l.category = QStringLiteral("大材");
-        l.sourceStore = kStore;
-        l.targetStore = kOtherStore;
-        l.sourceSite = kSite;
-        l.targetSite = kSite;
-        l.transferrer = QStringLiteral("李四");
-        l.collector = QStringLiteral("王五");
-        l.price = 10;
-        l.amount = 10;
+        materials::TransferLine l = docs::transfer();
         replace<materials::TransferLine>(l, {{"remark", &materials::TransferLine::remark}}, member, value);
-        return materials::TransferStore(db, s).save({l}, {true, {0}}).outcome;
+        return materials::TransferStore(db, s).save({l}, docs::allYes()).outcome;
     };
 }
 
 Save directDeliverySave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        materials::DirectDeliveryLine l;
-        l.name = QStringLiteral("钢筋");
-        l.spec = QStringLiteral("Φ12");
-        l.unit = QStringLiteral("吨");
-        l.quantity = 4;
-        l.price = 2;
-        l.amount = 8;
-        l.storeName = kStore;
-        materials::DirectDelivery d;
-        d.date = QDate(2024, 3, 15);
-        d.site = kSite;
-        d.supplier = kGoodsSupplier;
-        d.paidFlag = materials::kUnpaid;
-        d.buyer = QStringLiteral("李四");
-        d.department = QStringLiteral("木工班");
-        d.picker = QStringLiteral("王五");
-        d.stage = QStringLiteral("基础");
+        const materials::DirectDeliveryKind& kind = materials::bulkDirectDeliveryKind();
+        materials::DirectDelivery d = docs::directDelivery(kind);
         replace<materials::DirectDelivery>(d, {{"stage", &materials::DirectDelivery::stage}}, member, value);
-        d.lines = {l};
-        return materials::DirectDeliveryStore(db, s, materials::bulkDirectDeliveryKind()).save(d, {true, {0}});
+        return materials::DirectDeliveryStore(db, s, kind).save(d, docs::allYes());
     };
 }
 
 Save attendanceSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        employees::AttendanceLine l;
-        l.department = kTrade;
-        l.person = kPerson;
-        employees::AttendanceSheet a;
-        a.site = kSite;
-        a.date = QStringLiteral("2024-03-01");
-        if (member == u"overtime")
-            l.overtime = value;
-        else if (member == u"person")
-            l.person = value;
-        else if (member == u"date")
-            a.date = value;
-        a.lines = {l};
+        employees::AttendanceSheet a = docs::attendanceDay();
+        replace<employees::AttendanceLine>(a.lines[0], {{"overtime", &employees::AttendanceLine::overtime},
+                                                        {"person", &employees::AttendanceLine::person}},
+                                           member, value);
+        replace<employees::AttendanceSheet>(a, {{"date", &employees::AttendanceSheet::date}}, member, value);
         return employees::AttendanceStore(db, s).saveDay(a);
     };
 }
@@ -891,7 +549,7 @@ Save departmentSave()
 Save catalogueNameSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        masterdata::NameFields f{QStringLiteral("901"), QStringLiteral("螺纹钢"), QStringLiteral("大材"), QString()};
+        masterdata::NameFields f = docs::catalogueName();
         replace<masterdata::NameFields>(f, {{"TxtPm1", &masterdata::NameFields::name}}, member, value);
         Session session = s;
         return masterdata::CatalogueStore(db, session).saveName(f, masterdata::CatalogueEditMode::Add);
@@ -901,11 +559,7 @@ Save catalogueNameSave()
 Save meetingMinutesSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        siterecords::SiteRecord r;
-        r.values = {{QStringLiteral("工地名称"), kSite},       {QStringLiteral("会议性质"), QStringLiteral("例会")},
-                    {QStringLiteral("会议主题"), QStringLiteral("进度")}, {QStringLiteral("会议地点"), QStringLiteral("项目部")},
-                    {QStringLiteral("参加人"), QStringLiteral("李四")},   {QStringLiteral("会议内容"), QStringLiteral("赶工")},
-                    {QStringLiteral("记录人"), s.personName},          {QStringLiteral("日期"), QStringLiteral("2024-03-01")}};
+        siterecords::SiteRecord r = docs::meetingMinutes();
         if (!member.isEmpty())
             r.values[member] = value;
         return siterecords::SiteRecordStore(db, s, siterecords::meetingMinutes()).save(r);
@@ -915,18 +569,11 @@ Save meetingMinutesSave()
 Save loanEntrySave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        finance::MoneyDocument d;
-        d.date = QDate(2024, 3, 5);
-        d.amount = QStringLiteral("1000");
-        d.site = kSite;
-        d.category = finance::loanKind().person->debtCategory;
-        d.person = kPerson;
-        d.way = common::kCashWay;
-        d.handler = QStringLiteral("李四");
-        if (member == u"amount")
-            d.amount = value;
-        else if (member == u"remark")
-            d.remark = value;
+        finance::MoneyDocument d = docs::entered(finance::loanKind());
+        d.remark.clear();
+        replace<finance::MoneyDocument>(d, {{"amount", &finance::MoneyDocument::amount},
+                                            {"remark", &finance::MoneyDocument::remark}},
+                                        member, value);
         // The entry takes loans where the session grants the loan page.
         Session entered = s;
         entered.grantedPages = {21};   // the loan tab's entry
@@ -937,10 +584,7 @@ Save loanEntrySave()
 Save rewardSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        contracts::Adjustment a;
-        a.contract = kContract;
-        a.date = QDate(2024, 3, 6);
-        a.values = {{QStringLiteral("奖励原因"), QStringLiteral("提前完工")}, {QStringLiteral("金额"), QStringLiteral("300")}};
+        contracts::Adjustment a = docs::reward();
         if (member == u"remark")
             a.remark = value;
         else if (!member.isEmpty())
@@ -952,96 +596,32 @@ Save rewardSave()
 Save supplierSettlementSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        suppliers::SupplierSettlement t;
-        t.supplier = kGoodsSupplier;
-        t.site = kSite;
-        t.period = {QDate(2024, 3, 1), QDate(2024, 3, 31)};
-        t.unpaid = QStringLiteral("1000");
-        t.paid = QStringLiteral("0");
-        t.amount = QStringLiteral("1000");
-        t.paidFlag = QStringLiteral("未付");
-        t.settledOn = QDate(2024, 4, 5);
+        suppliers::SupplierSettlement t = docs::supplierSettlement();
         replace<suppliers::SupplierSettlement>(t, {{"remark", &suppliers::SupplierSettlement::remark}}, member, value);
         return suppliers::SupplierSettlementStore(db, s).settle(t);
     };
 }
 
-void addWorkLine(Db& db)
-{
-    db.exec(QStringLiteral("INSERT INTO 合同明细表(合同编号, 序号, 项目名称, 工作量, 单价, 单位, 金额, bz1) "
-                           "VALUES (?, 1, '瓦工', 10, 90, '平方米', 900, '备')"),
-            {kContract});
-}
-
-// The settlement panel as choosing the contract fills it.
 Save worksSettlementSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
         common::Refusal refusal;
-        const std::optional<contracts::WorksSettlementChoice> c =
-            contracts::WorksSettlementStore(db, s).choose(kContract, &refusal);
-        if (!c)
+        std::optional<contracts::WorksSettlement> w = docs::worksSettlement(db, s, &refusal);
+        if (!w)
             return SaveOutcome::refused(refusal);
-        using common::plainNumber;
-        contracts::WorksSettlement w;
-        w.contract = kContract;
-        w.site = c->site;
-        w.party = c->party;
-        w.actualAmount = plainNumber(c->agreedAmount);
-        w.retention = plainNumber(c->retention);
-        w.increases = plainNumber(c->sums.increases);
-        w.decreases = plainNumber(c->sums.decreases);
-        w.claims = plainNumber(c->sums.claims);
-        w.rewards = plainNumber(c->sums.rewards);
-        w.paid = plainNumber(c->sums.paid);
-        w.amount = plainNumber(c->settlementAmount);
-        w.capitals = QStringLiteral("捌佰伍拾元整");
-        w.paymentState = contracts::worksSettlementPaymentState(w.amount);
-        w.paymentWay = QStringLiteral("现金");
-        w.maker = s.personName;
-        w.dateText = QStringLiteral("2024-5-1");
-        w.lines = c->lines;
-        replace<contracts::WorksSettlement>(w, {{"actualAmount", &contracts::WorksSettlement::actualAmount},
-                                                {"remark", &contracts::WorksSettlement::remark},
-                                                {"date", &contracts::WorksSettlement::dateText}},
+        replace<contracts::WorksSettlement>(*w, {{"actualAmount", &contracts::WorksSettlement::actualAmount},
+                                                 {"remark", &contracts::WorksSettlement::remark},
+                                                 {"date", &contracts::WorksSettlement::dateText}},
                                             member, value);
-        return contracts::WorksSettlementStore(db, s).save(w);
+        return contracts::WorksSettlementStore(db, s).save(*w);
     };
 }
 
-const QString kPurchaseContract = QStringLiteral("GXHT240301001");
-
-// A purchase contract of the goods supplier with one line and one delivery.
-void addPurchaseContract(Db& db)
-{
-    const QString& contract = kPurchaseContract;
-    db.exec(QStringLiteral("INSERT INTO 供销合同表(编号, 乙方, 工地名称, 状态, 级别, 结算标志) VALUES (?, ?, ?, 1, 0, 0)"),
-            {contract, kGoodsSupplier, kSite});
-    db.exec(QStringLiteral("INSERT INTO 供销合同明细表(合同编号, 材料类别, 品名, 规格, 单位, 合同数量, 合同单价, 合同金额) "
-                           "VALUES (?, '大材', '钢筋', 'Φ12', '吨', 20, 10, 200)"),
-            {contract});
-    db.exec(QStringLiteral("INSERT INTO 材料入库表(编号, 日期, 姓名, 品名, 规格, 总量, 金额, 付款标志, 付款方式, 工地名称, "
-                           "合同编号, 状态, 级别) VALUES ('RK240302001', '2024-03-02', ?, '钢筋', 'Φ12', 10, 100, '未付', "
-                           "'现金', ?, ?, 1, 0)"),
-            {kGoodsSupplier, kSite, contract});
-}
-
-// The contract settled as the page shows its figures.
 Save contractSettlementSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        const QString& contract = kPurchaseContract;
         purchasing::PurchaseContractSettlementStore store(db, s);
-        const purchasing::PurchaseContractSettlementFigures f = store.figures(kGoodsSupplier, contract);
-        purchasing::PurchaseContractSettlement t;
-        t.supplier = kGoodsSupplier;
-        t.contract = contract;
-        t.actual = common::plainNumber(f.actual);
-        t.paid = common::plainNumber(f.paid);
-        t.amount = common::plainNumber(f.amount());
-        t.paidFlag = QStringLiteral("未付");
-        t.settledOn = QStringLiteral("2024-4-5");
-        t.shownOpenRows = f.openRows;
+        purchasing::PurchaseContractSettlement t = docs::contractSettlement(store);
         namespace F = purchasing::purchase_contract_settlement_field;
         if (member == F::kAmount)
             t.amount = value;
@@ -1055,31 +635,22 @@ Save contractSettlementSave()
 Save borrowReturnSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        materials::BorrowReturn r;
-        r.number = platform::textOf(db.scalar(QStringLiteral("SELECT 编号 FROM 借用表 ORDER BY 编号")));
-        r.quantity = 0.5;
-        r.flag = materials::kLoanOpen;
-        r.returnedBy = QStringLiteral("李四");
-        r.returnDate = QDate(2024, 3, 20);
+        materials::BorrowReturn r =
+            docs::borrowReturn(platform::textOf(db.scalar(QStringLiteral("SELECT 编号 FROM 借用表 ORDER BY 编号"))));
         replace<materials::BorrowReturn>(r, {{"remark", &materials::BorrowReturn::remark}}, member, value);
-        return materials::BorrowReturnStore(db, s).save(r, {true, {0}});
+        return materials::BorrowReturnStore(db, s).save(r, docs::allYes());
     };
 }
 
 Save stocktakeSave()
 {
     return [](Db& db, const Session& s, const QString& member, const QString& value) {
-        masterdata::StocktakeLine l{QStringLiteral("钢筋"), QStringLiteral("Φ12"), QStringLiteral("吨"),
-                                    QStringLiteral("100"), QStringLiteral("90"), QString()};
-        masterdata::StocktakeDraft d{QStringLiteral("大材"), QStringLiteral("李四"), kStore, {}, QStringLiteral("2024-03-31"), {}};
-        if (member == u"count")
-            l.count = value;
-        else if (member == u"remark")
-            d.remark = value;
-        else if (member == u"date")
-            d.dateText = value;
-        d.lines = {l, {}};
-        return masterdata::StocktakeStore(db, s).save(d, {true, {0}});
+        masterdata::StocktakeDraft d = docs::stocktake();
+        replace<masterdata::StocktakeLine>(d.lines[0], {{"count", &masterdata::StocktakeLine::count}}, member, value);
+        replace<masterdata::StocktakeDraft>(d, {{"remark", &masterdata::StocktakeDraft::remark},
+                                                {"date", &masterdata::StocktakeDraft::dateText}},
+                                            member, value);
+        return masterdata::StocktakeStore(db, s).save(d, docs::allYes());
     };
 }
 
@@ -1148,9 +719,9 @@ std::vector<Entry> entries()
         {"SiteLogStore", {QStringLiteral("施工日志表")}, {}, QStringLiteral("production"), 500, {}, siteLogSave()},
         {"PurchasePlanStore", {QStringLiteral("采购计划表")}, {}, QStringLiteral("remark"), 100, {}, purchasePlanSave()},
         {"BulkReceiptStore", {QStringLiteral("材料入库表")}, {}, QStringLiteral("remark"), 100, {},
-         receiptSave<materials::BulkReceiptStore, materials::BulkReceipt, materials::BulkReceiptLine>("钢筋", "Φ12")},
+         receiptSave<materials::BulkReceiptStore, materials::BulkReceipt>(&docs::bulkReceipt)},
         {"SundryReceiptStore", {QStringLiteral("零星材料入库表")}, {}, QStringLiteral("remark"), 100, {},
-         receiptSave<materials::SundryReceiptStore, materials::SundryReceipt, materials::SundryReceiptLine>("钉子", "50mm")},
+         receiptSave<materials::SundryReceiptStore, materials::SundryReceipt>(&docs::sundryReceipt)},
         {"LossStore", {QStringLiteral("材料报损表")}, {}, QStringLiteral("remark"), 50, {}, lossSave()},
         {"IssueStore", {QStringLiteral("材料出库表")}, {}, QStringLiteral("remark"), 100, {}, issueSave()},
         {"ReturnStore", {QStringLiteral("材料退库表")}, {}, QStringLiteral("remark"), 100, {}, returnSave()},
@@ -1173,10 +744,10 @@ std::vector<Entry> entries()
         {"SupplierSettlementStore", {QStringLiteral("供应商结算表"), QStringLiteral("材料入库表")}, {},
          QStringLiteral("remark"), 100, {}, supplierSettlementSave()},
         {"WorksSettlementStore", {QStringLiteral("合同结算表"), QStringLiteral("合同表")}, QStringLiteral("actualAmount"),
-         QStringLiteral("remark"), 100, QStringLiteral("date"), worksSettlementSave(), {}, addWorkLine},
+         QStringLiteral("remark"), 100, QStringLiteral("date"), worksSettlementSave(), {}, docs::addWorkLine},
         {"PurchaseContractSettlementStore", {QStringLiteral("供应商结算表"), QStringLiteral("供销合同表"), QStringLiteral("材料入库表")},
          purchasing::purchase_contract_settlement_field::kAmount, purchasing::purchase_contract_settlement_field::kRemark, 100, {},
-         contractSettlementSave(), {}, addPurchaseContract},
+         contractSettlementSave(), {}, docs::addPurchaseContract},
         {"BorrowReturnStore", {QStringLiteral("借用表")}, {}, QStringLiteral("remark"), 100, {}, borrowReturnSave(), {},
          [](Db& db) {
              if (!borrowSave()(db, user(), {}, {}).saved())
@@ -1299,7 +870,7 @@ void TypedInputTest::badInputIsRefusedNamingItsField()
     QFETCH(QString, member);
     QFETCH(QString, value);
     TestDb t(TestDb::Content::Seeded);
-    addFixture(t.db());
+    docs::addReferences(t.db());
     const Entry& e = entryNamed(store);
     if (e.prepare)
         e.prepare(t.db());
@@ -1325,7 +896,7 @@ void TypedInputTest::validDocumentSaves()
 {
     QFETCH(QString, store);
     TestDb t(TestDb::Content::Seeded);
-    addFixture(t.db());
+    docs::addReferences(t.db());
     const Entry& e = entryNamed(store);
     if (e.prepare)
         e.prepare(t.db());

@@ -509,7 +509,7 @@ void AttendanceStoreTest::tableRefusals()
     QCOMPARE(store.monthTable(fx::kSite, {}, 0, 2).refusal.message, AttendanceStore::kEmptyYear);
     QCOMPARE(store.monthTable(fx::kSite, {}, 2023, 0).refusal.message, AttendanceStore::kEmptyMonth);
     QCOMPARE(store.yearTable(fx::kForeignSite, {}, 2023).refusal.message, AttendanceStore::kSiteNotYours);
-    const common::Session entryOnly = userWith(AttendanceStore::kEntryFunction);
+    const common::Session entryOnly = userWith(common::rights::kAttendance.registerFunction);
     QCOMPARE(AttendanceStore(t.db(), entryOnly).yearTable(fx::kSite, {}, 2023).refusal.message, common::kNotPermitted);
 }
 

@@ -1,5 +1,6 @@
 #include "admin/operation_password.h"
 #include "common/messages.h"
+#include "common/store_rights.h"
 #include "common/write_scope.h"
 #include "finance/bank_store.h"
 #include "finance/opening_balance_store.h"
@@ -297,7 +298,7 @@ private Q_SLOTS:
         admin::setOperationPassword(t.db(), admin::guarded::kDeleteCashOpening, kPassword);
         fx::addOpening(t.db(), site, 100);
         common::Session session = fx::user();
-        session.functionList[OpeningBalanceStore::kFunction - 1] = granted ? u'1' : u'0';
+        session.functionList[common::rights::kOpeningBalance.registerFunction - 1] = granted ? u'1' : u'0';
         const common::WriteOutcome outcome = OpeningBalanceStore(t.db(), session).remove(site, password);
         const int left = count(t.db(), QStringLiteral("SELECT COUNT(*) FROM 期初金额表 WHERE 工地名称 = ?"), {site});
         if (refusal.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "purchasing/purchase_contract_settlement_store.h"
 
+#include "common/store_rights.h"
 #include "purchasing/purchase_contract_review_store.h"
 #include "suppliers/supplier_payment_store.h"
 
@@ -435,7 +436,7 @@ private Q_SLOTS:
         common::Session stranger = fx::user();
         stranger.functionList = QString(200, u'0');
         QCOMPARE(PurchaseContractSettlementStore(t.db(), stranger).decide(number, 2, ReviewDecision::Undo).refusal.message,
-                 PurchaseContractSettlementStore::kNoReviewRight);
+                 common::rightRefusalText(t.db(), common::rights::kContractSettlement.reviewFunction2));
     }
 
     // A reviewer undoes the contract's review while another workstation

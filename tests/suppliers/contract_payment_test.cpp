@@ -1,5 +1,6 @@
 #include "suppliers/supplier_payment_store.h"
 
+#include "common/store_rights.h"
 #include "common/fund_ledger.h"
 #include "common/number_format.h"
 #include "review/review_service.h"
@@ -424,9 +425,9 @@ private Q_SLOTS:
         session.functionList[134] = u'0';   // its first review level
         SupplierPaymentStore store = contractStore(t.db(), session);
         QCOMPARE(store.save(payment(suppliers::kPrepayment, "50")).refusal.message,
-                 SupplierPaymentStore::kNoContractPaymentRight);
+                 common::rightRefusalText(t.db(), common::rights::kContractPayment.registerFunction));
         QCOMPARE(store.reviewPayment(number, 1, ReviewDecision::Pass, {}).refusal.message,
-                 SupplierPaymentStore::kNoContractReviewRight);
+                 common::rightRefusalText(t.db(), common::rights::kContractPayment.reviewFunction1));
         QCOMPARE(stateOf(t.db(), number), QStringLiteral("未审核/未审核/0/0"));
     }
 

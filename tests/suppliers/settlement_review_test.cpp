@@ -1,5 +1,6 @@
 #include "suppliers/supplier_settlement_store.h"
 
+#include "common/store_rights.h"
 #include "admin/operation_password.h"
 #include "common/fund_ledger.h"
 #include "common/number_format.h"
@@ -250,8 +251,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("step");
         QTest::addColumn<int>("function");
-        QTest::newRow("first level") << 1 << SupplierSettlementStore::kReviewFunction1;
-        QTest::newRow("second level") << 2 << SupplierSettlementStore::kReviewFunction2;
+        QTest::newRow("first level") << 1 << common::rights::kSupplierSettlement.reviewFunction1;
+        QTest::newRow("second level") << 2 << common::rights::kSupplierSettlement.reviewFunction2;
     }
     void eachLevelChecksItsRight()
     {
@@ -270,7 +271,7 @@ private Q_SLOTS:
         SupplierSettlementStore store(t.db(), session);
         for (const review::ReviewDecision d :
              {review::ReviewDecision::Pass, review::ReviewDecision::Reject, review::ReviewDecision::Undo})
-            QCOMPARE(store.decide(number, step, d).refusal.message, SupplierSettlementStore::kNoReviewRight);
+            QCOMPARE(store.decide(number, step, d).refusal.message, common::rightRefusalText(t.db(), function));
         QCOMPARE(reviewState(t.db(), number), before);
     }
 

@@ -1,5 +1,6 @@
 #include "suppliers/supplier_payment_store.h"
 
+#include "common/store_rights.h"
 #include "common/fund_ledger.h"
 #include "review/review_service.h"
 #include "common/number_format.h"
@@ -357,7 +358,8 @@ private Q_SLOTS:
         SupplierPaymentStore store(t.db(), session);
         const QString number = store.save(payment(suppliers::kPayable, "100")).number;
         session.functionList = QString(200, u'0');
-        QCOMPARE(store.reviewPayment(number, 1, ReviewDecision::Pass, {}).refusal.message, SupplierPaymentStore::kNoReviewRight);
+        QCOMPARE(store.reviewPayment(number, 1, ReviewDecision::Pass, {}).refusal.message,
+                 common::rightRefusalText(t.db(), common::rights::kSupplierPayment.reviewFunction1));
         QCOMPARE(stateOf(t.db(), number), QStringLiteral("未审核/未审核/0/0"));
     }
 

@@ -1,5 +1,6 @@
 #include "suppliers/supplier_payment_store.h"
 
+#include "common/store_rights.h"
 #include "common/number_format.h"
 #include "common/fund_ledger.h"
 #include "common/write_scope.h"
@@ -215,8 +216,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("act");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("field");
-        QTest::newRow("save without the right to pay") << "no right" << SupplierPaymentStore::kNoPaymentRight << "";
-        QTest::newRow("delete without the right to pay") << "delete, no right" << SupplierPaymentStore::kNoPaymentRight << "";
+        // "right": the shared refusal naming the function to pay.
+        QTest::newRow("save without the right to pay") << "no right" << "right" << "";
+        QTest::newRow("delete without the right to pay") << "delete, no right" << "right" << "";
         QTest::newRow("a site outside his sites") << "other site" << common::kSiteOutOfScope << "site";
         QTest::newRow("another site's payment") << "other site's payment" << common::kSiteOutOfScope << "site";
         QTest::newRow("no site") << "no site" << SupplierPaymentStore::kNoSite << "site";
@@ -230,7 +232,7 @@ private Q_SLOTS:
         setUp(t.db());
         common::Session session = fx::user();
         if (act.endsWith(QStringLiteral("no right")))
-            session.functionList[SupplierPaymentStore::kPaymentFunction - 1] = u'0';
+            session.functionList[common::rights::kSupplierPayment.registerFunction - 1] = u'0';
         // The superuser's payment at the other site, which the clerk may not
         // touch; the superuser writes to registered sites only.
         t->exec(QStringLiteral("INSERT INTO 工地名称 (工地编号, 工地名称) VALUES (2, ?)"), {fx::kOtherSite});
@@ -256,6 +258,8 @@ private Q_SLOTS:
                 p.site = QStringLiteral(" ");
             got = store.save(p).refusal;
         }
+        if (refusal == QStringLiteral("right"))
+            refusal = common::rightRefusalText(t.db(), common::rights::kSupplierPayment.registerFunction);
         QCOMPARE(got.message, refusal);
         QCOMPARE(got.field, field);
         QCOMPARE(paymentRows(t.db()), before);

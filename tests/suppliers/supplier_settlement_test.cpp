@@ -1,5 +1,6 @@
 #include "suppliers/supplier_settlement_store.h"
 
+#include "common/store_rights.h"
 #include "admin/operation_password.h"
 #include "common/fund_ledger.h"
 #include "common/write_scope.h"
@@ -268,7 +269,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("field");
-        QTest::newRow("without the right to settle") << "no right" << SupplierSettlementStore::kNoRight << "";
+        // "right": the shared refusal naming the function to settle.
+        QTest::newRow("without the right to settle") << "no right" << "right" << "";
         QTest::newRow("a site outside his sites") << "other site" << common::kSiteOutOfScope << "site";
         QTest::newRow("a paid flag of its own") << "flag" << SupplierSettlementStore::kBadPaidFlag << "paidFlag";
         QTest::newRow("a period ending before it starts")
@@ -285,7 +287,7 @@ private Q_SLOTS:
         common::Session session = fx::user();
         SupplierSettlement s = settlement();
         if (change == QStringLiteral("no right"))
-            session.functionList[SupplierSettlementStore::kSettlementFunction - 1] = u'0';
+            session.functionList[common::rights::kSupplierSettlement.registerFunction - 1] = u'0';
         else if (change == QStringLiteral("other site"))
             s.site = fx::kOtherSite;
         else if (change == QStringLiteral("reversed"))
@@ -297,6 +299,8 @@ private Q_SLOTS:
             s.paidFlag = QStringLiteral("半付");
         const QString before = snapshot(t.db(), QStringLiteral("材料入库表"));
         const common::SaveOutcome outcome = SupplierSettlementStore(t.db(), session).settle(s);
+        if (refusal == QStringLiteral("right"))
+            refusal = common::rightRefusalText(t.db(), common::rights::kSupplierSettlement.registerFunction);
         QCOMPARE(outcome.refusal.message, refusal);
         QCOMPARE(outcome.refusal.field, field);
         QCOMPARE(snapshot(t.db(), QStringLiteral("材料入库表")), before);
