@@ -1,4 +1,4 @@
-#include "finance/book_frame_window.h"
+#include "ui/book_frame.h"
 
 #include "common/read_or.h"
 #include "ui/entry_layout.h"
@@ -19,7 +19,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace finance {
+namespace common {
 
 void layOutBookFrame(QDialog& window, const QString& title, const QString& rootKey, const QString& rootText,
                      const std::vector<std::pair<QString, QString>>& nodes, QTabWidget* tabs,
@@ -86,4 +86,4 @@ void refillOnFocus(QComboBox* box, platform::Db& db, const QString& sql)
     common::refillOnEntry(box, [&db, sql] { return common::readOr([&] { return db.query(sql).texts(); }, QStringList()); });
 }
 
-} // namespace finance
+} // namespace common

@@ -1,9 +1,10 @@
 #pragma once
 
-// What the cash and the bank window share around their pages: the page
-// tree on the left, 查询 and 退出 along the top, the pages the opener grants
-// and the one it brings to the front, and the boxes that refill their list
-// when they take the focus.
+// The book frame: what a window of entry pages shares around them (cash,
+// bank, loans and repayments, fixed assets): the page tree on the left,
+// 查询 and 退出 along the top, the pages the opener grants and the one it
+// brings to the front, and the boxes that refill their list when they take
+// the focus.
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,7 @@ class QWidget;
 namespace app { struct WindowProfile; }
 namespace platform { class Db; }
 
-namespace finance {
+namespace common {
 
 // Tree, toolbar and tabs laid out in the window; a tree node's key without
 // its first two characters ("bh01" -> "01") is handed to `nodeClicked`.
@@ -41,4 +42,4 @@ void showPageIfAvailable(QTabWidget* tabs, int page);
 // the focus; what it shows stays.
 void refillOnFocus(QComboBox* box, platform::Db& db, const QString& sql);
 
-} // namespace finance
+} // namespace common
