@@ -231,13 +231,10 @@ void BookPage::save()
 
 void BookPage::remove()
 {
-    if (mode_ != Mode::Shown || !prompter_.confirm(declaration_.askDelete))
+    if (mode_ != Mode::Shown)
         return;
-    const WriteOutcome outcome = hooks_.remove(shown_);
-    if (!outcome.ok) {
-        tellRefusal(prompter_, outcome.refusal);
+    if (!runDelete(prompter_, declaration_.askDelete, [this] { return hooks_.remove(shown_); }).ok)
         return;
-    }
     if (hooks_.afterRemove) {
         shown_ = {};
         setMode(Mode::Idle);
