@@ -117,6 +117,18 @@ std::vector<common::HeaderField<Stay>> stayFields()
     };
 }
 
+// The entry on screen, under the number and version the page acts on
+// (none for a new one: the save draws the number).
+template <class Doc>
+Doc onScreen(const common::HeaderFields<Doc>& fields, const common::BookEntry& entry)
+{
+    Doc doc;
+    fields.read(doc);
+    doc.number = entry.number;
+    doc.version = entry.version;
+    return doc;
+}
+
 QString dateText(const QDate& date)
 {
     return date.isValid() ? date.toString(Qt::ISODate) : QString();
@@ -232,13 +244,7 @@ QWidget* FixedAssetWindow::buildPurchasePage()
         // A purchase in use at a site is changed, not deleted.
         return common::BookShown{found->second.purchase.version, !found->second.inUse};
     };
-    hooks.save = [this](const common::BookEntry& entry) {
-        Purchase p;
-        purchase_->read(p);
-        p.number = entry.number;
-        p.version = entry.version;
-        return store_.savePurchase(p);
-    };
+    hooks.save = [this](const common::BookEntry& entry) { return store_.savePurchase(onScreen(*purchase_, entry)); };
     hooks.remove = [this](const common::BookEntry& entry) { return store_.removePurchase(entry.number, entry.version); };
     hooks.print = [this](const QString& number) {
         printVoucher([&] { return store_.fillPurchaseVoucher(number); }, QStringLiteral("gdzcdj"));
@@ -322,13 +328,7 @@ QWidget* FixedAssetWindow::buildStayPage()
         chosenAsset_ = found->second.asset;
         return common::BookShown{found->second.version};
     };
-    hooks.save = [this](const common::BookEntry& entry) {
-        Stay s;
-        stay_->read(s);
-        s.number = entry.number;
-        s.version = entry.version;
-        return store_.saveStay(s);
-    };
+    hooks.save = [this](const common::BookEntry& entry) { return store_.saveStay(onScreen(*stay_, entry)); };
     hooks.remove = [this](const common::BookEntry& entry) { return store_.removeStay(entry.number, entry.version); };
     hooks.print = [this](const QString& number) {
         printVoucher([&] { return store_.fillStayVoucher(number); }, QStringLiteral("Zjdj"));
