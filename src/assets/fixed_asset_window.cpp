@@ -399,7 +399,7 @@ QWidget* FixedAssetWindow::buildStatisticsPage()
             tjSpec_->setText(asset->spec);
         }
     });
-    auto* pickSite = common::makeButton(QStringLiteral("cmdgd2"), QStringLiteral("..."));
+    auto* pickSite = common::makeButton(QStringLiteral("cmdgd2"), QStringLiteral("…"));
     connect(pickSite, &QPushButton::clicked, this,
             [this] { this->pickSite(names::check_list::kFixedAssetStatisticsSite); });
     auto* run = common::makeButton(QStringLiteral("CmdTj"), QStringLiteral("统计"));
