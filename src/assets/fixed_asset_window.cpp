@@ -1,12 +1,11 @@
 #include "assets/fixed_asset_window.h"
 
 #include "assets/depreciation.h"
-#include "common/fund_ledger.h"
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "platform/prompter.h"
-#include "ui/enter_walk.h"
+#include "ui/book_frame.h"
 #include "ui/entry_layout.h"
 #include "ui/grid_helper.h"
 #include "ui/payment_fields.h"
@@ -16,16 +15,14 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QToolBar>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace assets {
@@ -34,13 +31,8 @@ namespace AF = asset_field;
 
 namespace {
 
-const QStringList kTools{"添加", "修改", "删除", "保存", "查询", "打印", "刷新"};
-// Toolbar states by position 1..7 (添加 ... 刷新).
-const QList<int> kAll{1, 2, 3, 4, 5, 6, 7};
-const QList<int> kIdleOn{1, 5, 7};
-const QList<int> kIdleOff{2, 3, 4, 6};
-const QList<int> kNewOn{4, 5, 7};
-const QList<int> kNewOff{1, 2, 3, 6};
+using common::FieldAccess;
+using common::FieldKind;
 
 const QStringList kPurchaseHeaders{"编号", "购置日期", "票据号码", "资产名称", "规格型号", "供应商名称",
                                    "单位", "数量", "单价",     "金额",     "付款标志", "付款方式",
@@ -64,72 +56,87 @@ const QList<int> kLineWidths{700, 1300, 1300, 1100, 1200, 1200, 1200, 800, 900, 
 const QStringList kAssetNames{"塔吊", "搅拌机", "水泵", "振动泵", "卷扬机", "井子架", "沙浆机", "压土机",
                               "挖掘机", "小方车", "粉墙机", "对讲机", "电焊机", "电钻", "切割机", "大夯机",
                               "水平仪", "经纬仪", "电脑", "打印机", "复印机", "空调", "铁床"};
+// The ways this page offers: no 网银 here.
+const QStringList kPurchaseWays{common::kCashWay, QStringLiteral("支票"), QStringLiteral("汇票")};
 
-// A row of a list: its cells, and the key it opens by in column 0's data.
-void appendRow(QTableWidget* grid, const QStringList& cells, const QString& key = {}, bool red = false)
+// The purchase page's fields, one a row in the entry order.
+std::vector<common::HeaderField<Purchase>> purchaseFields()
 {
-    const int row = grid->rowCount();
-    grid->insertRow(row);
-    for (int c = 0; c < cells.size(); ++c) {
-        auto* item = new QTableWidgetItem(cells[c]);
-        item->setTextAlignment(Qt::AlignCenter);
-        grid->setItem(row, c, item);
-    }
-    if (!key.isNull() && grid->item(row, 0))
-        grid->item(row, 0)->setData(Qt::UserRole, key);
-    if (red)
-        common::HighlightGridRow(row, grid);
+    using P = Purchase;
+    return {
+        {{.objectName = "TxtZC0", .caption = "固定资产编号：", .member = AF::kNumber, .access = FieldAccess::ReadOnly,
+          .row = 0}, &P::number},
+        {{.objectName = "DTPZC", .caption = "购置日期：", .kind = FieldKind::Day, .member = AF::kDate, .row = 1},
+         &P::date},
+        {{.objectName = "TxtZC1", .caption = "发票号码：", .member = AF::kInvoice, .row = 2}, &P::invoice},
+        {{.objectName = "CmbZC0", .caption = "供应商：", .kind = FieldKind::List, .member = AF::kSupplier, .row = 3},
+         &P::supplier},
+        {{.objectName = "CmbZC1", .caption = "资产名称：", .kind = FieldKind::List, .member = AF::kName,
+          .items = kAssetNames, .row = 4}, &P::name},
+        {{.objectName = "TxtZC2", .caption = "规格：", .member = AF::kSpec, .row = 5}, &P::spec},
+        {{.objectName = "CmbZC2", .caption = "单位：", .kind = FieldKind::List, .member = AF::kUnit,
+          .items = {"台", "辆", "根", "把", "张", "组"}, .row = 6}, &P::unit},
+        {{.objectName = "TxtZC3", .caption = "数量：", .member = AF::kQuantity, .row = 7}, &P::quantity},
+        {{.objectName = "TxtZC4", .caption = "单价：", .member = AF::kPrice, .row = 8}, &P::price},
+        {{.objectName = "TxtZC5", .caption = "金额：", .member = AF::kAmount, .row = 9}, &P::amount},
+        {{.objectName = "CmbZC3", .caption = "付款标志：", .kind = FieldKind::List, .member = AF::kPaidFlag,
+          .items = {kPaid, kUnpaid}, .row = 10}, &P::paidFlag},
+        {{.objectName = "CmbZC4", .caption = "付款方式：", .kind = FieldKind::List, .member = AF::kWay,
+          .items = kPurchaseWays, .row = 11}, &P::way},
+        {{.objectName = "TxtBank", .caption = "银行：", .member = AF::kBank, .button = "CmdFind", .row = 12},
+         &P::bank},
+        {{.objectName = "TxtBankNo", .caption = "银行帐号：", .member = AF::kAccount, .row = 13}, &P::account},
+        {{.objectName = "CmbZC5", .caption = "工地名称", .kind = FieldKind::List, .member = AF::kSite,
+          .access = FieldAccess::Picked, .button = "cmdgd0", .row = 14}, &P::site},
+        {{.objectName = "TxtZC6", .caption = "备注：", .member = AF::kRemark, .row = 15}, &P::remark},
+    };
 }
 
-void emptyGrid(QTableWidget* grid)
+std::vector<common::HeaderField<Stay>> stayFields()
 {
-    grid->clearContents();
-    grid->setRowCount(0);
+    using S = Stay;
+    return {
+        {{.objectName = "TxtZJ0", .caption = "编号：", .member = AF::kNumber, .access = FieldAccess::ReadOnly,
+          .row = 0}, &S::number},
+        {{.objectName = "CmbZJ0", .caption = "工地名称：", .kind = FieldKind::List, .member = AF::kSite,
+          .access = FieldAccess::Picked, .button = "cmdgd1", .row = 1}, &S::site},
+        {{.objectName = "CmbZJ1", .caption = "资产编号：", .kind = FieldKind::List, .member = AF::kAsset, .row = 2},
+         &S::asset},
+        {{.objectName = "CmbZJ2", .caption = "资产名称：", .kind = FieldKind::List, .member = AF::kName, .row = 3},
+         &S::name},
+        {{.objectName = "TxtZJ1", .caption = "规格：", .member = AF::kSpec, .row = 4}, &S::spec},
+        {{.objectName = "TxtZJ2", .caption = "单位：", .member = AF::kUnit, .row = 5}, &S::unit},
+        {{.objectName = "TxtZJ3", .caption = "数量：", .member = AF::kQuantity, .row = 6}, &S::quantity},
+        {{.objectName = "TxtZJ4", .caption = "日折旧额：", .member = AF::kDailyRate, .row = 7}, &S::dailyRate},
+        {{.objectName = "DTP1", .caption = "进场日期：", .kind = FieldKind::Day, .member = AF::kEntry, .row = 8},
+         &S::entry},
+        {{.objectName = "dtptxt", .caption = "出场日期：", .kind = FieldKind::Date, .member = AF::kExit,
+          .pickerName = "DTP2", .row = 9}, &S::exit},
+        {{.objectName = "TxtZJ5", .caption = "折旧额：", .member = AF::kDepreciation, .row = 10}, &S::depreciation},
+        {{.objectName = "TxtZJ6", .caption = "备注：", .member = AF::kRemark, .row = 11}, &S::remark},
+    };
 }
 
-QString keyOf(const QTableWidget* grid, int row)
+// The entry on screen, under the number and version the page acts on
+// (none for a new one: the save draws the number).
+template <class Doc>
+Doc onScreen(const common::HeaderFields<Doc>& fields, const common::BookEntry& entry)
 {
-    const QTableWidgetItem* item = grid->item(row, 0);
-    return item ? item->data(Qt::UserRole).toString() : QString();
-}
-
-QString cellText(const QTableWidget* grid, int row, int column)
-{
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text().trimmed() : QString();
-}
-
-QComboBox* editableCombo(const QString& name, const QStringList& items = {})
-{
-    auto* combo = new QComboBox;
-    combo->setObjectName(name);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->addItems(items);
-    combo->setCurrentIndex(-1);
-    combo->setEditText(QString());
-    return combo;
-}
-
-void setComboText(QComboBox* combo, const QString& text)
-{
-    if (combo->isEditable())
-        combo->setEditText(text);
-    else {
-        combo->clear();
-        if (!text.isEmpty())
-            combo->addItem(text);
-    }
-}
-
-QString comboText(const QComboBox* combo)
-{
-    return combo->currentText().trimmed();
+    Doc doc;
+    fields.read(doc);
+    doc.number = entry.number;
+    doc.version = entry.version;
+    return doc;
 }
 
 QString dateText(const QDate& date)
 {
     return date.isValid() ? date.toString(Qt::ISODate) : QString();
+}
+
+QString trimmedText(const QComboBox* combo)
+{
+    return combo->currentText().trimmed();
 }
 
 } // namespace
@@ -146,240 +153,240 @@ FixedAssetWindow::FixedAssetWindow(platform::Db& db, platform::Prompter& prompte
 {
     setObjectName(names::window::kFixedAssets);
     setWindowTitle(QStringLiteral("固定资产管理"));
-    buildFrame();
-    common::installEnterWalk(this);
+    tabs_ = new QTabWidget;
+    tabs_->addTab(buildPurchasePage(), QStringLiteral("固定资产登记管理"));
+    tabs_->addTab(buildStayPage(), QStringLiteral("固定资产折旧管理"));
+    tabs_->addTab(buildStatisticsPage(), QStringLiteral("固定资产统计"));
+    // 查询 brings the statistics page, where the window's query is.
+    common::layOutBookFrame(*this, QStringLiteral("功能选择区"), QStringLiteral("bh"), QStringLiteral("固定资产管理"),
+                            {{QStringLiteral("bh01"), QStringLiteral("固定资产登记")},
+                             {QStringLiteral("bh02"), QStringLiteral("固定资产折旧")},
+                             {QStringLiteral("bh03"), QStringLiteral("固定资产统计")}},
+                            tabs_,
+                            [this](const QString& code) {
+                                const int page = code.toInt() - 1;
+                                if (page >= PurchasePage && page <= StatisticsPage)
+                                    common::showPageIfAvailable(tabs_, page);
+                            },
+                            StatisticsPage, buildAssetList());
     setUp();
     resize(1280, 820);
-    common::keepCentredOnScreen(*this);
 }
+
+FixedAssetWindow::~FixedAssetWindow() = default;
 
 void FixedAssetWindow::applyProfile(const app::WindowProfile& profile)
 {
     if (!profile.caption.isEmpty())
         setWindowTitle(profile.caption);
-    for (int page = 0; page < tabs_->count(); ++page)
-        tabs_->setTabEnabled(page, profile.visiblePages.isEmpty() || profile.visiblePages.contains(page));
-    int page = profile.selectedPage < 0 ? PurchasePage : profile.selectedPage;
-    if (!tabs_->isTabEnabled(page))
-        for (page = 0; page < tabs_->count() && !tabs_->isTabEnabled(page); ++page) {
-        }
-    if (page < tabs_->count())
-        tabs_->setCurrentIndex(page);
+    common::applyPages(tabs_, profile);
 }
 
-void FixedAssetWindow::buildFrame()
+QWidget* FixedAssetWindow::buildAssetList()
 {
-    // 查询 brings the statistics page, where the window's query is; 退出 closes.
-    auto* top = common::makeToolbar(QStringLiteral("Toolbar1"), {QStringLiteral("查询"), QStringLiteral("退出")},
-                                    [this](const QString& caption) {
-                                        if (caption != QStringLiteral("查询"))
-                                            reject();
-                                        else if (tabs_->isTabEnabled(StatisticsPage))
-                                            tabs_->setCurrentIndex(StatisticsPage);
-                                    });
-    tree_ = new QTreeWidget;
-    tree_->setObjectName(QStringLiteral("Tree"));
-    tree_->setHeaderHidden(true);
-    auto* root = new QTreeWidgetItem(tree_, {QStringLiteral("固定资产管理")});
-    root->setData(0, Qt::UserRole, QStringLiteral("bh"));
-    const char* children[][2] = {{"bh01", "固定资产登记"}, {"bh02", "固定资产折旧"}, {"bh03", "固定资产统计"}};
-    for (const auto& child : children) {
-        auto* item = new QTreeWidgetItem(root, {QString::fromUtf8(child[1])});
-        item->setData(0, Qt::UserRole, QString::fromLatin1(child[0]));
-    }
-    root->setExpanded(true);
-    connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { nodeClicked(item); });
     assetList_ = common::makeListGrid(QStringLiteral("MSF"), kAssetHeaders, kAssetWidths);
     common::attachGridBehaviour(assetList_, common::GridBehaviours(common::GridBehaviour::SortOnHeaderClick)
                                                 | common::GridBehaviour::WheelByRow);
     connect(assetList_, &QTableWidget::cellClicked, this, [this](int row, int) { assetListClicked(row); });
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("功能选择区")));
-    left->addWidget(tree_, 1);
-    left->addWidget(new QLabel(QStringLiteral("固定资产列表：")));
-    left->addWidget(assetList_, 2);
-
-    tabs_ = new QTabWidget;
-    tabs_->setObjectName(QStringLiteral("SSTab1"));
-    tabs_->addTab(buildPurchasePage(), QStringLiteral("固定资产登记管理"));
-    tabs_->addTab(buildStayPage(), QStringLiteral("固定资产折旧管理"));
-    tabs_->addTab(buildStatisticsPage(), QStringLiteral("固定资产统计"));
-
-    auto* body = new QHBoxLayout;
-    body->addLayout(left, 1);
-    body->addWidget(tabs_, 3);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(top);
-    layout->addLayout(body, 1);
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("固定资产列表：")));
+    layout->addWidget(assetList_, 1);
+    return panel;
 }
 
-void FixedAssetWindow::watch(QWidget* field)
+void FixedAssetWindow::pickSite(int callerCode)
 {
-    field->installEventFilter(this);
+    if (links_.pickSite)
+        links_.pickSite(*this, callerCode);
 }
 
 QWidget* FixedAssetWindow::buildPurchasePage()
 {
-    auto* page = new QWidget;
-    purchaseBar_ = common::makeToolbar(QStringLiteral("TobarZC"), kTools, [this](const QString& c) { purchaseTool(c); });
-    for (int i = 0; i < 7; ++i)
-        watch(zc_[i] = common::makeTextBox(QStringLiteral("TxtZC%1").arg(i)));
-    zc_[0]->setReadOnly(true);   // the save draws the number
-    zcCombo_[0] = editableCombo(QStringLiteral("CmbZC0"));
-    zcCombo_[1] = editableCombo(QStringLiteral("CmbZC1"), kAssetNames);
-    zcCombo_[2] = editableCombo(QStringLiteral("CmbZC2"), {"台", "辆", "根", "把", "张", "组"});
-    zcCombo_[3] = editableCombo(QStringLiteral("CmbZC3"), {kPaid, kUnpaid});
-    zcCombo_[4] = editableCombo(QStringLiteral("CmbZC4"), {"现金", "支票", "汇票"});
-    zcCombo_[5] = new QComboBox;
-    zcCombo_[5]->setObjectName(QStringLiteral("CmbZC5"));
-    zcCombo_[5]->setEnabled(false);
-    for (QComboBox* combo : zcCombo_)
-        watch(combo);
-    common::refillOnEntry(zcCombo_[0], [this] {
+    purchase_ = std::make_unique<common::HeaderFields<Purchase>>(purchaseFields());
+    common::HeaderFields<Purchase>& f = *purchase_;
+    f.watch(this, {"quantity", "price", "amount", "way"});
+    common::refillOnEntry(f.list(AF::kSupplier), [this] {
         return common::readOr([&] { return store_.machinerySuppliers(); }, QStringList());
     });
-    connect(zcCombo_[4], qOverload<int>(&QComboBox::activated), this, [this](int) {
-        common::enableBankFields(comboText(zcCombo_[4]), {bank_, account_, findBank_});
+    connect(f.list(AF::kWay), qOverload<int>(&QComboBox::activated), this, [this](int) {
+        common::enableBankFields(purchase_->text(AF::kWay),
+                                 {purchase_->control(AF::kBank), purchase_->control(AF::kAccount),
+                                  purchase_->button(AF::kBank)});
     });
-    purchaseDate_ = common::makeDatePicker(QStringLiteral("DTPZC"));
-    purchaseDate_->setDate(db_.serverToday());
-    watch(bank_ = common::makeTextBox(QStringLiteral("TxtBank")));
-    watch(account_ = common::makeTextBox(QStringLiteral("TxtBankNo")));
-    auto* find = common::makeButton(QStringLiteral("CmdFind"), QStringLiteral("..."));
-    findBank_ = find;
-    connect(find, &QPushButton::clicked, this, [this] {
+    // A list closed without a choice empties both fields.
+    connect(f.button(AF::kBank), &QPushButton::clicked, this, [this] {
         if (!links_.pickBankAccount)
             return;
         const auto picked = links_.pickBankAccount(*this);
-        bank_->setText(picked ? picked->first : QString());
-        account_->setText(picked ? picked->second : QString());
+        purchase_->setText(AF::kBank, picked ? picked->first : QString());
+        purchase_->setText(AF::kAccount, picked ? picked->second : QString());
     });
-    auto* pickSite = common::makeButton(QStringLiteral("cmdgd0"), QStringLiteral("..."));
-    connect(pickSite, &QPushButton::clicked, this, [this] {
-        if (links_.pickSite)
-            links_.pickSite(*this, names::check_list::kFixedAssetPurchaseSite);
-    });
+    connect(f.button(AF::kSite), &QPushButton::clicked, this,
+            [this] { pickSite(names::check_list::kFixedAssetPurchaseSite); });
+    QGridLayout* grid = f.layout();
+    grid->addWidget(new QLabel(QStringLiteral("如果不是新购置的工地可以不用填写")), 14, 2);
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("固定资产编号："), zc_[0]);
-    form->addRow(QStringLiteral("购置日期："), purchaseDate_);
-    form->addRow(QStringLiteral("发票号码："), zc_[1]);
-    form->addRow(QStringLiteral("供应商："), zcCombo_[0]);
-    form->addRow(QStringLiteral("资产名称："), zcCombo_[1]);
-    form->addRow(QStringLiteral("规格："), zc_[2]);
-    form->addRow(QStringLiteral("单位："), zcCombo_[2]);
-    form->addRow(QStringLiteral("数量："), zc_[3]);
-    form->addRow(QStringLiteral("单价："), zc_[4]);
-    form->addRow(QStringLiteral("金额："), zc_[5]);
-    form->addRow(QStringLiteral("付款标志："), zcCombo_[3]);
-    form->addRow(QStringLiteral("付款方式："), zcCombo_[4]);
-    auto* bankRow = new QHBoxLayout;
-    bankRow->addWidget(bank_);
-    bankRow->addWidget(find);
-    form->addRow(QStringLiteral("银行："), bankRow);
-    form->addRow(QStringLiteral("银行帐号："), account_);
-    auto* siteRow = new QHBoxLayout;
-    siteRow->addWidget(zcCombo_[5], 1);
-    siteRow->addWidget(pickSite);
-    siteRow->addWidget(new QLabel(QStringLiteral("如果不是新购置的工地可以不用填写")));
-    form->addRow(QStringLiteral("工地名称"), siteRow);
-    form->addRow(QStringLiteral("备注："), zc_[6]);
+    common::BookPageHooks hooks;
+    hooks.rows = [this] { return purchaseRows(); };
+    hooks.clear = [this] { purchase_->clear(); };
+    hooks.start = [this] {
+        purchase_->setDate(AF::kDate, db_.serverToday());
+        purchase_->setText(AF::kNumber, common::readOr([&] { return store_.previewPurchaseNumber(); }, QString()));
+        purchase_->control(AF::kInvoice)->setFocus();
+    };
+    hooks.show = [this](const QString& key) -> std::optional<common::BookShown> {
+        const auto found = listedPurchases_.find(key);
+        if (found == listedPurchases_.end())
+            return std::nullopt;
+        purchase_->fill(found->second.purchase);
+        // A purchase in use at a site is changed, not deleted.
+        return common::BookShown{found->second.purchase.version, !found->second.inUse};
+    };
+    hooks.save = [this](const common::BookEntry& entry) { return store_.savePurchase(onScreen(*purchase_, entry)); };
+    hooks.remove = [this](const common::BookEntry& entry) { return store_.removePurchase(entry.number, entry.version); };
+    hooks.print = [this](const QString& number) {
+        printVoucher([&] { return store_.fillPurchaseVoucher(number); }, QStringLiteral("gdzcdj"));
+    };
+    hooks.focus = [this](const common::Refusal& refusal) { purchase_->focus(refusal.field); };
+    hooks.afterSave = [this](const QString& number) { afterPurchaseSaved(number); };
+    purchasePage_ = new common::BookPage(
+        prompter_,
+        {QStringLiteral("ZC"), QStringLiteral("固定资产(机械设备)登记"),
+         QStringLiteral("固定资产列表：(列表中红色表示该固定资产已经使用不能进行删除操作)"), kPurchaseHeaders,
+         kPurchaseWidths, kAskDeletePurchase},
+        std::move(hooks), grid);
+    return purchasePage_;
+}
 
-    purchaseList_ = common::makeListGrid(QStringLiteral("MSFZC"), kPurchaseHeaders, kPurchaseWidths);
-    common::attachGridBehaviour(purchaseList_, common::GridBehaviours(common::GridBehaviour::SortOnHeaderClick)
-                                                   | common::GridBehaviour::WheelByRow);
-    connect(purchaseList_, &QTableWidget::cellClicked, this, [this](int row, int) { showPurchase(row); });
+void FixedAssetWindow::afterPurchaseSaved(const QString& number)
+{
+    purchasePage_->reload();
+    if (prompter_.confirm(kAskNext)) {
+        purchasePage_->startEntry();
+        return;
+    }
+    if (prompter_.confirm(kAskPurchaseVoucher))
+        printVoucher([&] { return store_.fillPurchaseVoucher(number); }, QStringLiteral("gdzcdj"));
+}
 
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(purchaseBar_);
-    layout->addWidget(new QLabel(QStringLiteral("固定资产(机械设备)登记")));
-    layout->addLayout(form);
-    layout->addWidget(new QLabel(QStringLiteral("固定资产列表：(列表中红色表示该固定资产已经使用不能进行删除操作)")));
-    layout->addWidget(purchaseList_, 1);
-    return page;
+// Both lists fill in one pass: the page's list and the asset list under the tree.
+std::vector<common::BookRow> FixedAssetWindow::purchaseRows()
+{
+    listedPurchases_.clear();
+    std::vector<common::BookRow> purchases;
+    std::vector<common::BookRow> assets;
+    for (const ListedPurchase& l : common::readOr([&] { return store_.purchases(); }, std::vector<ListedPurchase>())) {
+        const Purchase& p = l.purchase;
+        const QString booked = common::plainNumber(l.booked);
+        const QString state = l.inUse ? QStringLiteral("1") : QStringLiteral("0");
+        purchases.push_back({{p.number, dateText(p.date), p.invoice, p.name, p.spec, p.supplier, p.unit, p.quantity,
+                              p.price, p.amount, p.paidFlag, p.way, booked, p.remark, state, p.bank, p.account, p.site},
+                             p.number, l.inUse});
+        assets.push_back({{p.number, p.name, p.spec, dateText(p.date), p.invoice, p.supplier, p.unit, p.quantity,
+                           p.price, p.amount, p.paidFlag, p.way, booked, p.remark, state, p.bank, p.account, p.site},
+                          p.number, l.inUse});
+        listedPurchases_[p.number] = l;
+    }
+    common::fillBookList(assetList_, assets);
+    return purchases;
 }
 
 QWidget* FixedAssetWindow::buildStayPage()
 {
-    auto* page = new QWidget;
-    stayBar_ = common::makeToolbar(QStringLiteral("TobarZJ"), kTools, [this](const QString& c) { stayTool(c); });
-    for (int i = 0; i < 7; ++i)
-        watch(zj_[i] = common::makeTextBox(QStringLiteral("TxtZJ%1").arg(i)));
-    zj_[0]->setReadOnly(true);
-    zjCombo_[0] = new QComboBox;
-    zjCombo_[0]->setObjectName(QStringLiteral("CmbZJ0"));
-    zjCombo_[0]->setEnabled(false);
-    zjCombo_[1] = editableCombo(QStringLiteral("CmbZJ1"));
-    zjCombo_[2] = editableCombo(QStringLiteral("CmbZJ2"));
-    for (QComboBox* combo : zjCombo_)
-        watch(combo);
-    common::refillOnEntry(zjCombo_[1], [this] {
+    stay_ = std::make_unique<common::HeaderFields<Stay>>(stayFields());
+    common::HeaderFields<Stay>& f = *stay_;
+    f.watch(this, {"asset", "quantity", "dailyRate", "depreciation"});
+    common::refillOnEntry(f.list(AF::kAsset), [this] {
         return common::readOr([&] { return store_.assetNumbers(); }, QStringList());
     });
-    connect(zjCombo_[1], qOverload<int>(&QComboBox::activated), this, [this](int) { assetChosen(); });
-    entryDate_ = common::makeDatePicker(QStringLiteral("DTP1"));
-    entryDate_->setDate(db_.serverToday());
-    watch(exitDate_ = common::makeTextBox(QStringLiteral("dtptxt")));
-    auto* exitPicker = common::makeDatePicker(QStringLiteral("DTP2"), exitDate_);
-    connect(exitDate_, &QLineEdit::textChanged, this, [this] { proposeDepreciation(); });
-    auto* pickSite = common::makeButton(QStringLiteral("cmdgd1"), QStringLiteral("..."));
-    connect(pickSite, &QPushButton::clicked, this, [this] {
-        if (links_.pickSite)
-            links_.pickSite(*this, names::check_list::kFixedAssetDepreciationSite);
-        common::shadeForFocus(zjCombo_[0], false);
+    connect(f.list(AF::kAsset), qOverload<int>(&QComboBox::activated), this, [this](int) { assetChosen(); });
+    connect(f.textBox(AF::kExit), &QLineEdit::textChanged, this, [this] { proposeDepreciation(); });
+    connect(f.button(AF::kSite), &QPushButton::clicked, this, [this] {
+        pickSite(names::check_list::kFixedAssetDepreciationSite);
+        common::shadeForFocus(stay_->control(AF::kSite), false);
     });
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("编号："), zj_[0]);
-    auto* siteRow = new QHBoxLayout;
-    siteRow->addWidget(zjCombo_[0], 1);
-    siteRow->addWidget(pickSite);
-    form->addRow(QStringLiteral("工地名称："), siteRow);
-    form->addRow(QStringLiteral("资产编号："), zjCombo_[1]);
-    form->addRow(QStringLiteral("资产名称："), zjCombo_[2]);
-    form->addRow(QStringLiteral("规格："), zj_[1]);
-    form->addRow(QStringLiteral("单位："), zj_[2]);
-    form->addRow(QStringLiteral("数量："), zj_[3]);
-    form->addRow(QStringLiteral("日折旧额："), zj_[4]);
-    form->addRow(QStringLiteral("进场日期："), entryDate_);
-    auto* exitRow = new QHBoxLayout;
-    exitRow->addWidget(exitDate_, 1);
-    exitRow->addWidget(exitPicker);
-    form->addRow(QStringLiteral("出场日期："), exitRow);
-    form->addRow(QStringLiteral("折旧额："), zj_[5]);
-    form->addRow(QStringLiteral("备注："), zj_[6]);
+    common::BookPageHooks hooks;
+    hooks.rows = [this] { return stayRows(); };
+    hooks.clear = [this] {
+        stay_->clear();
+        chosenAsset_.clear();
+    };
+    hooks.start = [this] {
+        stay_->setDate(AF::kEntry, db_.serverToday());
+        stay_->setText(AF::kNumber, common::readOr([&] { return store_.previewStayNumber(); }, QString()));
+        pickSite(names::check_list::kFixedAssetDepreciationSite);
+        stay_->control(AF::kAsset)->setFocus();
+    };
+    hooks.show = [this](const QString& key) -> std::optional<common::BookShown> {
+        const auto found = listedStays_.find(key);
+        if (found == listedStays_.end())
+            return std::nullopt;
+        stay_->fill(found->second);
+        chosenAsset_ = found->second.asset;
+        return common::BookShown{found->second.version};
+    };
+    hooks.save = [this](const common::BookEntry& entry) { return store_.saveStay(onScreen(*stay_, entry)); };
+    hooks.remove = [this](const common::BookEntry& entry) { return store_.removeStay(entry.number, entry.version); };
+    hooks.print = [this](const QString& number) {
+        printVoucher([&] { return store_.fillStayVoucher(number); }, QStringLiteral("Zjdj"));
+    };
+    hooks.focus = [this](const common::Refusal& refusal) { focusStayField(refusal); };
+    // A stay moves its purchase's state: the whole window is read again.
+    hooks.afterSave = [this](const QString& number) {
+        if (prompter_.confirm(kAskStayVoucher))
+            printVoucher([&] { return store_.fillStayVoucher(number); }, QStringLiteral("Zjdj"));
+        setUp();
+    };
+    hooks.afterRemove = [this] { setUp(); };
+    stayPage_ = new common::BookPage(prompter_,
+                                     {QStringLiteral("ZJ"), QStringLiteral("固定资产(机械设备)折旧登记"),
+                                      QStringLiteral("固定资产折旧列表："), kStayHeaders, kStayWidths, kAskDeleteStay},
+                                     std::move(hooks), f.layout());
+    return stayPage_;
+}
 
-    stayList_ = common::makeListGrid(QStringLiteral("MSFZJ"), kStayHeaders, kStayWidths);
-    common::attachGridBehaviour(stayList_, common::GridBehaviours(common::GridBehaviour::SortOnHeaderClick)
-                                               | common::GridBehaviour::WheelByRow);
-    connect(stayList_, &QTableWidget::cellClicked, this, [this](int row, int) { showStay(row); });
+std::vector<common::BookRow> FixedAssetWindow::stayRows()
+{
+    listedStays_.clear();
+    std::vector<common::BookRow> rows;
+    for (const Stay& s : common::readOr([&] { return store_.stays(); }, std::vector<Stay>())) {
+        rows.push_back({{s.number, s.site, s.asset, s.name, s.spec, s.unit, s.quantity, s.dailyRate, dateText(s.entry),
+                         s.exit, s.depreciation, s.remark},
+                        s.number});
+        listedStays_[s.number] = s;
+    }
+    return rows;
+}
 
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(stayBar_);
-    layout->addWidget(new QLabel(QStringLiteral("固定资产(机械设备)折旧登记")));
-    layout->addLayout(form);
-    layout->addWidget(new QLabel(QStringLiteral("固定资产折旧列表：")));
-    layout->addWidget(stayList_, 1);
-    return page;
+// The site takes no focus: it shows the shade and its picker takes the focus.
+void FixedAssetWindow::focusStayField(const common::Refusal& refusal)
+{
+    if (!stay_->focus(refusal.field))
+        return;
+    QWidget* field = stay_->control(refusal.field);
+    if (field && !field->isEnabled())
+        common::shadeForFocus(field, true);
 }
 
 QWidget* FixedAssetWindow::buildStatisticsPage()
 {
     auto* page = new QWidget;
-    tjCombo_[0] = new QComboBox;
-    tjCombo_[0]->setObjectName(QStringLiteral("CmbTj0"));
+    tjCombo_[0] = common::makeEditableCombo(QStringLiteral("CmbTj0"));
     tjCombo_[0]->setEnabled(false);
-    tjCombo_[1] = editableCombo(QStringLiteral("CmbTj1"));
-    tjCombo_[2] = editableCombo(QStringLiteral("CmbTj2"));
-    watch(tjCombo_[1]);
+    tjCombo_[1] = common::makeEditableCombo(QStringLiteral("CmbTj1"));
+    tjCombo_[2] = common::makeEditableCombo(QStringLiteral("CmbTj2"));
+    tjSpec_ = common::makeTextBox(QStringLiteral("TxtTj"));
+    for (QWidget* field : {static_cast<QWidget*>(tjCombo_[1]), static_cast<QWidget*>(tjCombo_[2]),
+                           static_cast<QWidget*>(tjSpec_)})
+        common::installFocusShade(field);
     common::refillOnEntry(tjCombo_[1], [this] {
         return common::readOr([&] { return store_.assetNumbers(); }, QStringList());
     });
-    watch(tjCombo_[2]);
-    watch(tjSpec_ = common::makeTextBox(QStringLiteral("TxtTj")));
     connect(tjCombo_[1], qOverload<int>(&QComboBox::activated), this, [this](int) {
-        const QString number = comboText(tjCombo_[1]);
+        const QString number = trimmedText(tjCombo_[1]);
         if (number.isEmpty()) {
             prompter_.tell(kChooseAsset);
             tjCombo_[1]->setFocus();
@@ -392,11 +399,9 @@ QWidget* FixedAssetWindow::buildStatisticsPage()
             tjSpec_->setText(asset->spec);
         }
     });
-    auto* pickSite = common::makeButton(QStringLiteral("cmdgd2"), QStringLiteral("..."));
-    connect(pickSite, &QPushButton::clicked, this, [this] {
-        if (links_.pickSite)
-            links_.pickSite(*this, names::check_list::kFixedAssetStatisticsSite);
-    });
+    auto* pickSite = common::makeButton(QStringLiteral("cmdgd2"), QStringLiteral("…"));
+    connect(pickSite, &QPushButton::clicked, this,
+            [this] { this->pickSite(names::check_list::kFixedAssetStatisticsSite); });
     auto* run = common::makeButton(QStringLiteral("CmdTj"), QStringLiteral("统计"));
     connect(run, &QPushButton::clicked, this, [this] { runStatistics(); });
     auto* clear = common::makeButton(QStringLiteral("CmdClear"), QStringLiteral("重置"));
@@ -405,10 +410,7 @@ QWidget* FixedAssetWindow::buildStatisticsPage()
     connect(print, &QPushButton::clicked, this, [this] { printStatistics(); });
 
     auto* form = new QFormLayout;
-    auto* siteRow = new QHBoxLayout;
-    siteRow->addWidget(tjCombo_[0], 1);
-    siteRow->addWidget(pickSite);
-    form->addRow(QStringLiteral("工地名称\n(或项目名称)："), siteRow);
+    form->addRow(QStringLiteral("工地名称\n(或项目名称)："), common::besideButton(tjCombo_[0], pickSite));
     form->addRow(QStringLiteral("固定资产编号："), tjCombo_[1]);
     form->addRow(QStringLiteral("固定资产名称："), tjCombo_[2]);
     form->addRow(QStringLiteral("规格型号："), tjSpec_);
@@ -440,27 +442,31 @@ QWidget* FixedAssetWindow::buildStatisticsPage()
 
 bool FixedAssetWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* field = qobject_cast<QWidget*>(watched);
-    if (field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        common::shadeForFocus(field, event->type() == QEvent::FocusIn);
-    if (field && event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event)) {
-        if (watched == zc_[5]) {
-            const QString proposal = proposedAmount(zc_[3]->text(), zc_[4]->text());
+    if (!purchase_ || !stay_)   // a page's fields are watched before the other page is built
+        return QDialog::eventFilter(watched, event);
+    QWidget* amount = purchase_->control(AF::kAmount);
+    if (event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event)) {
+        if (watched == amount) {
+            const QString proposal = proposedAmount(purchase_->text(AF::kQuantity), purchase_->text(AF::kPrice));
             if (!proposal.isEmpty())
-                zc_[5]->setText(proposal);
-        } else if (watched == zcCombo_[4]) {
-            common::enableBankFields(comboText(zcCombo_[4]), {bank_, account_, findBank_});
-        } else if (watched == zj_[5]) {
+                purchase_->setText(AF::kAmount, proposal);
+        } else if (watched == purchase_->control(AF::kWay)) {
+            common::enableBankFields(purchase_->text(AF::kWay),
+                                     {purchase_->control(AF::kBank), purchase_->control(AF::kAccount),
+                                      purchase_->button(AF::kBank)});
+        } else if (watched == stay_->control(AF::kDepreciation)) {
             proposeDepreciation();
         }
     }
     // A typed asset number fills the asset's fields as a chosen one does.
-    if (watched == zjCombo_[1] && event->type() == QEvent::FocusOut && common::isUsersFocusMove(*event)
-        && !comboText(zjCombo_[1]).isEmpty() && comboText(zjCombo_[1]) != chosenAsset_)
+    if (watched == stay_->control(AF::kAsset) && event->type() == QEvent::FocusOut && common::isUsersFocusMove(*event)
+        && !stay_->text(AF::kAsset).isEmpty() && stay_->text(AF::kAsset) != chosenAsset_)
         assetChosen();
     if (event->type() == QEvent::KeyPress) {
-        const bool numberBox = watched == zc_[3] || watched == zc_[4] || watched == zc_[5] || watched == zj_[3]
-                               || watched == zj_[4] || watched == zj_[5];
+        const bool numberBox = watched == purchase_->control(AF::kQuantity) || watched == purchase_->control(AF::kPrice)
+                               || watched == amount || watched == stay_->control(AF::kQuantity)
+                               || watched == stay_->control(AF::kDailyRate)
+                               || watched == stay_->control(AF::kDepreciation);
         if (numberBox && common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
             prompter_.tell(kNumbersOnly);
             return true;
@@ -473,376 +479,77 @@ bool FixedAssetWindow::eventFilter(QObject* watched, QEvent* event)
 // emptied, both toolbars idle.
 void FixedAssetWindow::setUp()
 {
-    purchaseMode_ = 0;
-    stayMode_ = 0;
-    resetPurchasePage(true);
-    resetStayPage(true);
-    common::enableActions(purchaseBar_, kIdleOn, kIdleOff);
-    common::enableActions(stayBar_, kIdleOn, kIdleOff);
-    purchaseDate_->setDate(db_.serverToday());
-    entryDate_->setDate(db_.serverToday());
+    purchasePage_->reload();
+    stayPage_->reload();
+    purchase_->setDate(AF::kDate, db_.serverToday());
+    stay_->setDate(AF::kEntry, db_.serverToday());
     clearStatistics();
 }
 
-void FixedAssetWindow::resetPurchasePage(bool reload)
+// The asset's fields with its free units; none free is told.
+void FixedAssetWindow::chooseAsset(const QString& number)
 {
-    for (QLineEdit* box : zc_)
-        box->clear();
-    for (QComboBox* combo : zcCombo_)
-        setComboText(combo, QString());
-    bank_->clear();
-    account_->clear();
-    shownPurchaseVersion_.clear();
-    if (reload)
-        loadPurchases();
-}
-
-void FixedAssetWindow::resetStayPage(bool reload)
-{
-    for (QLineEdit* box : zj_)
-        box->clear();
-    for (QComboBox* combo : zjCombo_)
-        setComboText(combo, QString());
-    exitDate_->clear();
-    chosenAsset_.clear();
-    shownStayVersion_.clear();
-    if (reload)
-        loadStays();
-}
-
-void FixedAssetWindow::loadPurchases()
-{
-    emptyGrid(purchaseList_);
-    emptyGrid(assetList_);
-    listedPurchases_.clear();
-    const std::vector<ListedPurchase> listed =
-        common::readOr([&] { return store_.purchases(); }, std::vector<ListedPurchase>());
-    for (const ListedPurchase& l : listed) {
-        const Purchase& p = l.purchase;
-        const QString booked = common::plainNumber(l.booked);
-        const QString state = l.inUse ? QStringLiteral("1") : QStringLiteral("0");
-        appendRow(purchaseList_,
-                  {p.number, dateText(p.date), p.invoice, p.name, p.spec, p.supplier, p.unit, p.quantity, p.price,
-                   p.amount, p.paidFlag, p.way, booked, p.remark, state, p.bank, p.account, p.site},
-                  p.number, l.inUse);
-        appendRow(assetList_,
-                  {p.number, p.name, p.spec, dateText(p.date), p.invoice, p.supplier, p.unit, p.quantity, p.price,
-                   p.amount, p.paidFlag, p.way, booked, p.remark, state, p.bank, p.account, p.site},
-                  p.number, l.inUse);
-        listedPurchases_[p.number] = l;
-    }
-}
-
-void FixedAssetWindow::loadStays()
-{
-    emptyGrid(stayList_);
-    listedStays_.clear();
-    for (const Stay& s : common::readOr([&] { return store_.stays(); }, std::vector<Stay>())) {
-        appendRow(stayList_,
-                  {s.number, s.site, s.asset, s.name, s.spec, s.unit, s.quantity, s.dailyRate, dateText(s.entry),
-                   s.exit, s.depreciation, s.remark},
-                  s.number);
-        listedStays_[s.number] = s;
-    }
-}
-
-void FixedAssetWindow::showPurchase(int row)
-{
-    const auto found = listedPurchases_.find(keyOf(purchaseList_, row));
-    if (found == listedPurchases_.end())
-        return;
-    const Purchase& p = found->second.purchase;
-    zc_[0]->setText(p.number);
-    purchaseDate_->setDate(p.date);
-    zc_[1]->setText(p.invoice);
-    zcCombo_[1]->setEditText(p.name);
-    zc_[2]->setText(p.spec);
-    zcCombo_[0]->setEditText(p.supplier);
-    zcCombo_[2]->setEditText(p.unit);
-    zc_[3]->setText(p.quantity);
-    zc_[4]->setText(p.price);
-    zc_[5]->setText(p.amount);
-    zcCombo_[3]->setEditText(p.paidFlag);
-    zcCombo_[4]->setEditText(p.way);
-    zc_[6]->setText(p.remark);
-    bank_->setText(p.bank);
-    account_->setText(p.account);
-    setComboText(zcCombo_[5], p.site);
-    shownPurchaseVersion_ = p.version;
-    common::enableActions(purchaseBar_, kAll, {});
-    // A purchase in use at a site is changed, not deleted.
-    common::enableActions(purchaseBar_, {}, found->second.inUse ? QList<int>{3} : QList<int>{});
-    purchaseMode_ = 2;
-}
-
-void FixedAssetWindow::showStay(int row)
-{
-    const auto found = listedStays_.find(keyOf(stayList_, row));
-    if (found == listedStays_.end())
-        return;
-    const Stay& s = found->second;
-    zj_[0]->setText(s.number);
-    setComboText(zjCombo_[0], s.site);
-    zjCombo_[1]->setEditText(s.asset);
-    chosenAsset_ = s.asset;
-    zjCombo_[2]->setEditText(s.name);
-    zj_[1]->setText(s.spec);
-    zj_[2]->setText(s.unit);
-    zj_[3]->setText(s.quantity);
-    zj_[4]->setText(s.dailyRate);
-    entryDate_->setDate(s.entry);
-    exitDate_->setText(s.exit);
-    zj_[5]->setText(s.depreciation);
-    zj_[6]->setText(s.remark);
-    shownStayVersion_ = s.version;
-    common::enableActions(stayBar_, kAll, {});
-    stayMode_ = 2;
-}
-
-Purchase FixedAssetWindow::enteredPurchase() const
-{
-    Purchase p;
-    p.number = purchaseMode_ == 2 ? zc_[0]->text().trimmed() : QString();
-    p.version = purchaseMode_ == 2 ? shownPurchaseVersion_ : QString();
-    p.date = purchaseDate_->date();
-    p.invoice = zc_[1]->text();
-    p.supplier = zcCombo_[0]->currentText();
-    p.name = zcCombo_[1]->currentText();
-    p.spec = zc_[2]->text();
-    p.unit = zcCombo_[2]->currentText();
-    p.quantity = zc_[3]->text();
-    p.price = zc_[4]->text();
-    p.amount = zc_[5]->text();
-    p.paidFlag = zcCombo_[3]->currentText();
-    p.way = zcCombo_[4]->currentText();
-    p.bank = bank_->text();
-    p.account = account_->text();
-    p.site = zcCombo_[5]->currentText();
-    p.remark = zc_[6]->text();
-    return p;
-}
-
-Stay FixedAssetWindow::enteredStay() const
-{
-    Stay s;
-    s.number = stayMode_ == 2 ? zj_[0]->text().trimmed() : QString();
-    s.version = stayMode_ == 2 ? shownStayVersion_ : QString();
-    s.site = zjCombo_[0]->currentText();
-    s.asset = zjCombo_[1]->currentText();
-    s.name = zjCombo_[2]->currentText();
-    s.spec = zj_[1]->text();
-    s.unit = zj_[2]->text();
-    s.quantity = zj_[3]->text();
-    s.dailyRate = zj_[4]->text();
-    s.entry = entryDate_->date();
-    s.exit = exitDate_->text();
-    s.depreciation = zj_[5]->text();
-    s.remark = zj_[6]->text();
-    return s;
-}
-
-void FixedAssetWindow::focusField(const common::Refusal& refusal)
-{
-    prompter_.tell(refusal.message);
-    const std::map<QString, QWidget*> fields{
-        {AF::kDate, purchaseDate_},    {AF::kInvoice, zc_[1]},     {AF::kSupplier, zcCombo_[0]},
-        {AF::kName, zcCombo_[1]},      {AF::kSpec, zc_[2]},        {AF::kUnit, zcCombo_[2]},
-        {AF::kQuantity, zc_[3]},       {AF::kPrice, zc_[4]},       {AF::kAmount, zc_[5]},
-        {AF::kPaidFlag, zcCombo_[3]},  {AF::kWay, zcCombo_[4]},    {AF::kBank, bank_},
-        {AF::kAccount, account_},      {AF::kRemark, zc_[6]}};
-    const std::map<QString, QWidget*> stayFields{
-        {AF::kSite, zjCombo_[0]}, {AF::kAsset, zjCombo_[1]},  {AF::kName, zjCombo_[2]}, {AF::kSpec, zj_[1]},
-        {AF::kUnit, zj_[2]},      {AF::kQuantity, zj_[3]},    {AF::kDailyRate, zj_[4]}, {AF::kEntry, entryDate_},
-        {AF::kExit, exitDate_},   {AF::kDepreciation, zj_[5]}, {AF::kRemark, zj_[6]}};
-    const auto& map = tabs_->currentIndex() == StayPage ? stayFields : fields;
-    const auto found = map.find(refusal.field);
-    if (found == map.end())
-        return;
-    if (found->second->isEnabled()) {
-        found->second->setFocus();
-        return;
-    }
-    // The site takes no focus: it shows the shade and its picker takes the focus.
-    common::shadeForFocus(found->second, true);
-    if (found->second == zjCombo_[0])
-        if (auto* picker = findChild<QWidget*>(QStringLiteral("cmdgd1")))
-            picker->setFocus();
-}
-
-void FixedAssetWindow::startPurchase()
-{
-    purchaseMode_ = 1;
-    resetPurchasePage(false);
-    purchaseDate_->setDate(db_.serverToday());
-    zc_[0]->setText(common::readOr([&] { return store_.previewPurchaseNumber(); }, QString()));
-    common::enableActions(purchaseBar_, kNewOn, kNewOff);
-    zc_[1]->setFocus();
-}
-
-void FixedAssetWindow::purchaseTool(const QString& caption)
-{
-    if (caption == QStringLiteral("添加")) {
-        startPurchase();
-    } else if (caption == QStringLiteral("删除")) {
-        if (purchaseMode_ != 2 || !prompter_.confirm(kAskDeletePurchase))
-            return;
-        const common::WriteOutcome outcome = store_.removePurchase(zc_[0]->text(), shownPurchaseVersion_);
-        if (!outcome.ok) {
-            prompter_.tell(outcome.refusal.message);
-            return;
-        }
-        purchaseMode_ = 0;
-        resetPurchasePage(true);
-        common::enableActions(purchaseBar_, kIdleOn, kIdleOff);
-    } else if (caption == QStringLiteral("保存")) {
-        savePurchase();
-    } else if (caption == QStringLiteral("打印")) {
-        if (purchaseMode_ == 2)
-            printVoucher([&] { return store_.fillPurchaseVoucher(zc_[0]->text()); },
-                         QStringLiteral("gdzcdj"));
-    } else if (caption == QStringLiteral("刷新")) {
-        purchaseMode_ = 0;
-        resetPurchasePage(true);
-        // Nothing is entered: 保存 would save nothing.
-        common::enableActions(purchaseBar_, kIdleOn, kIdleOff);
-    }
-}
-
-void FixedAssetWindow::savePurchase()
-{
-    if (purchaseMode_ != 1 && purchaseMode_ != 2)
-        return;
-    const common::SaveOutcome outcome = store_.savePurchase(enteredPurchase());
-    if (!outcome.saved()) {
-        focusField(outcome.refusal);
-        return;
-    }
-    purchaseMode_ = 0;
-    resetPurchasePage(true);
-    common::enableActions(purchaseBar_, kIdleOn, kIdleOff);
-    if (prompter_.confirm(kAskNext)) {
-        startPurchase();
-        return;
-    }
-    if (prompter_.confirm(kAskPurchaseVoucher))
-        printVoucher([&] { return store_.fillPurchaseVoucher(outcome.number); },
-                     QStringLiteral("gdzcdj"));
-}
-
-void FixedAssetWindow::stayTool(const QString& caption)
-{
-    if (caption == QStringLiteral("添加")) {
-        stayMode_ = 1;
-        resetStayPage(false);
-        entryDate_->setDate(db_.serverToday());
-        zj_[0]->setText(common::readOr([&] { return store_.previewStayNumber(); }, QString()));
-        common::enableActions(stayBar_, kNewOn, kNewOff);
-        if (links_.pickSite)
-            links_.pickSite(*this, names::check_list::kFixedAssetDepreciationSite);
-        zjCombo_[1]->setFocus();
-    } else if (caption == QStringLiteral("删除")) {
-        if (stayMode_ != 2 || !prompter_.confirm(kAskDeleteStay))
-            return;
-        const common::WriteOutcome outcome = store_.removeStay(zj_[0]->text(), shownStayVersion_);
-        if (!outcome.ok) {
-            prompter_.tell(outcome.refusal.message);
-            return;
-        }
-        setUp();
-    } else if (caption == QStringLiteral("保存")) {
-        saveStay();
-    } else if (caption == QStringLiteral("打印")) {
-        if (stayMode_ == 2)
-            printVoucher([&] { return store_.fillStayVoucher(zj_[0]->text()); },
-                         QStringLiteral("Zjdj"));
-    } else if (caption == QStringLiteral("刷新")) {
-        stayMode_ = 0;
-        resetStayPage(true);
-        common::enableActions(stayBar_, kIdleOn, kIdleOff);
-    }
-}
-
-void FixedAssetWindow::saveStay()
-{
-    if (stayMode_ != 1 && stayMode_ != 2)
-        return;
-    const common::SaveOutcome outcome = store_.saveStay(enteredStay());
-    if (!outcome.saved()) {
-        focusField(outcome.refusal);
-        return;
-    }
-    if (prompter_.confirm(kAskStayVoucher))
-        printVoucher([&] { return store_.fillStayVoucher(outcome.number); },
-                     QStringLiteral("Zjdj"));
-    setUp();
-}
-
-void FixedAssetWindow::chooseAsset(const QString& number, double quantityFree)
-{
-    if (quantityFree <= 1e-9) {
-        prompter_.tell(FixedAssetStore::kAllInUse);
-        return;
-    }
     const std::optional<FreeUnits> asset =
         common::readOr([&] { return store_.freeUnits(number); }, std::optional<FreeUnits>());
     if (!asset)
         return;
-    zjCombo_[1]->setEditText(number);
+    if (asset->free <= 1e-9) {
+        prompter_.tell(FixedAssetStore::kAllInUse);
+        return;
+    }
     chosenAsset_ = number;
-    zjCombo_[2]->setEditText(asset->name);
-    zj_[1]->setText(asset->spec);
-    zj_[2]->setText(asset->unit);
-    zj_[3]->setText(common::plainNumber(quantityFree));
+    stay_->setText(AF::kAsset, number);
+    stay_->setText(AF::kName, asset->name);
+    stay_->setText(AF::kSpec, asset->spec);
+    stay_->setText(AF::kUnit, asset->unit);
+    stay_->setText(AF::kQuantity, common::plainNumber(asset->free));
 }
 
 void FixedAssetWindow::assetChosen()
 {
-    const QString number = comboText(zjCombo_[1]);
+    const QString number = stay_->text(AF::kAsset);
     chosenAsset_ = number;
     if (number.isEmpty()) {
         prompter_.tell(kChooseAsset);
-        zjCombo_[1]->setFocus();
+        stay_->control(AF::kAsset)->setFocus();
         return;
     }
-    const std::optional<FreeUnits> asset =
-        common::readOr([&] { return store_.freeUnits(number); }, std::optional<FreeUnits>());
-    if (asset)
-        chooseAsset(number, asset->free);
+    chooseAsset(number);
 }
 
 void FixedAssetWindow::assetListClicked(int row)
 {
-    const QString number = keyOf(assetList_, row);
+    const QString number = common::bookRowKey(assetList_, row);
     if (number.isEmpty())
         return;
     if (tabs_->currentIndex() == StatisticsPage) {
         tjCombo_[1]->setEditText(number);
-        tjCombo_[2]->setEditText(cellText(assetList_, row, 1));
-        tjSpec_->setText(cellText(assetList_, row, 2));
+        tjCombo_[2]->setEditText(common::cellText(assetList_, row, 1));
+        tjSpec_->setText(common::cellText(assetList_, row, 2));
     } else if (tabs_->currentIndex() == StayPage) {
-        const std::optional<FreeUnits> asset =
-            common::readOr([&] { return store_.freeUnits(number); }, std::optional<FreeUnits>());
-        if (asset)
-            chooseAsset(number, asset->free);
+        chooseAsset(number);
     }
 }
 
 void FixedAssetWindow::proposeDepreciation()
 {
-    const QDate exit = QDate::fromString(exitDate_->text().trimmed(), Qt::ISODate);
-    if (zj_[3]->text().trimmed().isEmpty() || zj_[4]->text().trimmed().isEmpty() || !exit.isValid())
+    const QDate exit = QDate::fromString(stay_->text(AF::kExit), Qt::ISODate);
+    const QString quantity = stay_->text(AF::kQuantity);
+    const QString rate = stay_->text(AF::kDailyRate);
+    const QDate entry = stay_->picker(AF::kEntry)->date();
+    if (quantity.isEmpty() || rate.isEmpty() || !exit.isValid())
         return;
-    zj_[5]->setText(common::plainNumber(closedStayDepreciation(common::leadingNumber(zj_[3]->text()),
-                                                               common::leadingNumber(zj_[4]->text()),
-                                                               entryDate_->date(), exit)));
+    stay_->setText(AF::kDepreciation,
+                   common::plainNumber(closedStayDepreciation(common::leadingNumber(quantity),
+                                                              common::leadingNumber(rate), entry, exit)));
 }
 
 void FixedAssetWindow::runStatistics()
 {
-    emptyGrid(assetFigures_);
-    emptyGrid(stayLines_);
+    common::fillBookList(assetFigures_, {});
+    common::fillBookList(stayLines_, {});
     const AssetStatistics s = common::readOr([&] {
-        return statistics_.statistics(tjCombo_[0]->currentText(), comboText(tjCombo_[1]));
+        return statistics_.statistics(tjCombo_[0]->currentText(), trimmedText(tjCombo_[1]));
     }, AssetStatistics());
     if (!s.refusal.isEmpty()) {
         prompter_.tell(s.refusal.message);
@@ -850,31 +557,34 @@ void FixedAssetWindow::runStatistics()
     }
     int n = 0;
     for (const AssetFigures& a : s.assets)
-        appendRow(assetFigures_,
-                  {QString::number(++n), a.number, dateText(a.date), a.name, a.spec, a.unit,
-                   common::plainNumber(a.quantity), common::plainNumber(a.amount), common::plainNumber(a.accumulated)});
+        common::appendBookRow(assetFigures_,
+                              {{QString::number(++n), a.number, dateText(a.date), a.name, a.spec, a.unit,
+                                common::plainNumber(a.quantity), common::plainNumber(a.amount),
+                                common::plainNumber(a.accumulated)}});
     if (n)
-        appendRow(assetFigures_, {QStringLiteral("合计:"), {}, {}, {}, {}, {}, {}, {}, common::plainNumber(s.assetTotal)});
+        common::appendBookRow(assetFigures_,
+                              {{QStringLiteral("合计:"), {}, {}, {}, {}, {}, {}, {}, common::plainNumber(s.assetTotal)}});
     shownStays_ = s.stays;
     for (size_t i = 0; i < s.stays.size(); ++i) {
         const StayLine& l = s.stays[i];
-        appendRow(stayLines_,
-                  {QString::number(i + 1), l.number, l.site, l.asset, l.name, dateText(l.entry), dateText(l.exit),
-                   common::plainNumber(l.quantity), common::plainNumber(l.dailyRate), common::plainNumber(l.depreciation)},
-                  QString::number(i));
+        common::appendBookRow(stayLines_,
+                              {{QString::number(i + 1), l.number, l.site, l.asset, l.name, dateText(l.entry),
+                                dateText(l.exit), common::plainNumber(l.quantity), common::plainNumber(l.dailyRate),
+                                common::plainNumber(l.depreciation)},
+                               QString::number(i)});
     }
     if (!s.stays.empty())
-        appendRow(stayLines_, {QStringLiteral("合计:"), {}, {}, {}, {}, {}, {}, {}, {}, common::plainNumber(s.stayTotal)});
+        common::appendBookRow(stayLines_, {{QStringLiteral("合计:"), {}, {}, {}, {}, {}, {}, {}, {},
+                                            common::plainNumber(s.stayTotal)}});
 }
 
 void FixedAssetWindow::clearStatistics()
 {
-    setComboText(tjCombo_[0], QString());
-    tjCombo_[1]->setEditText(QString());
-    tjCombo_[2]->setEditText(QString());
+    for (QComboBox* combo : tjCombo_)
+        combo->setEditText(QString());
     tjSpec_->clear();
-    emptyGrid(assetFigures_);
-    emptyGrid(stayLines_);
+    common::fillBookList(assetFigures_, {});
+    common::fillBookList(stayLines_, {});
     shownStays_.clear();
 }
 
@@ -884,7 +594,7 @@ void FixedAssetWindow::printStatistics()
     std::vector<StayLine> rows;
     for (int r = 0; r < stayLines_->rowCount(); ++r) {
         bool isLine = false;
-        const size_t index = size_t(keyOf(stayLines_, r).toInt(&isLine));
+        const size_t index = size_t(common::bookRowKey(stayLines_, r).toInt(&isLine));
         if (isLine && index < shownStays_.size())
             rows.push_back(shownStays_[index]);
     }
@@ -926,14 +636,6 @@ void FixedAssetWindow::printVoucher(const std::function<QString()>& fill, const 
     request.output = links_.output;
     if (!common::PrintDocumentReport(db_, prompter_, request, common::systemHasPrinter, this))
         prompter_.tell(common::kPrintFailed);
-}
-
-void FixedAssetWindow::nodeClicked(QTreeWidgetItem* item)
-{
-    const QString key = item ? item->data(0, Qt::UserRole).toString().mid(2) : QString();
-    const int page = key == QStringLiteral("01") ? 0 : key == QStringLiteral("02") ? 1 : key == QStringLiteral("03") ? 2 : -1;
-    if (page >= 0 && tabs_->isTabEnabled(page))
-        tabs_->setCurrentIndex(page);
 }
 
 } // namespace assets

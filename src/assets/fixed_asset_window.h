@@ -1,27 +1,27 @@
 #pragma once
 
 // 固定资产管理: the purchase page, the stay page and the statistics page of
-// fixed assets, a tree that switches between them and the list of every
-// asset beside it. The pages the user's functions grant (51, 52, 53) can be
+// fixed assets on the book frame, the list of every asset under its tree.
+// The purchase and stay pages are entry pages of the frame over their
+// declared fields. The pages the user's functions grant (51, 52, 53) can be
 // selected; the stores check the same functions at every write.
 
 #include "assets/asset_statistics.h"
 #include "assets/fixed_asset_store.h"
+#include "ui/book_frame.h"
+#include "ui/header_fields.h"
 #include "ui/printing.h"
 
 #include <QDialog>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QTabWidget;
 class QTableWidget;
-class QToolBar;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace platform { class Prompter; }
 namespace app { struct WindowProfile; }
@@ -40,6 +40,7 @@ class FixedAssetWindow : public QDialog {
 public:
     FixedAssetWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session, AssetLinks links,
                      QWidget* parent = nullptr);
+    ~FixedAssetWindow() override;
 
     enum Page { PurchasePage = 0, StayPage = 1, StatisticsPage = 2 };
     // The pages granted (all when the profile names none) and the one shown.
@@ -57,36 +58,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildFrame();
     QWidget* buildPurchasePage();
     QWidget* buildStayPage();
     QWidget* buildStatisticsPage();
-    void watch(QWidget* field);
+    QWidget* buildAssetList();
 
     void setUp();
-    void purchaseTool(const QString& caption);
-    void stayTool(const QString& caption);
-    void resetPurchasePage(bool reload);
-    void resetStayPage(bool reload);
-    void loadPurchases();
-    void loadStays();
-    void showPurchase(int row);
-    void showStay(int row);
-    Purchase enteredPurchase() const;
-    Stay enteredStay() const;
-    void savePurchase();
-    void saveStay();
-    void startPurchase();
-    void chooseAsset(const QString& number, double quantityFree);
+    void pickSite(int callerCode);
+    std::vector<common::BookRow> purchaseRows();
+    std::vector<common::BookRow> stayRows();
+    void afterPurchaseSaved(const QString& number);
+    void focusStayField(const common::Refusal& refusal);
+    void chooseAsset(const QString& number);
     void assetChosen();
     void assetListClicked(int row);
     void proposeDepreciation();
-    void focusField(const common::Refusal& refusal);
     void runStatistics();
     void clearStatistics();
     void printStatistics();
     void printVoucher(const std::function<QString()>& fill, const QString& base);
-    void nodeClicked(QTreeWidgetItem* item);
 
     platform::Db& db_;
     platform::Prompter& prompter_;
@@ -95,32 +85,17 @@ private:
     FixedAssetStore store_;
     AssetStatisticsStore statistics_;
 
-    QTreeWidget* tree_ = nullptr;
     QTableWidget* assetList_ = nullptr;   // MSF
     QTabWidget* tabs_ = nullptr;
 
-    QToolBar* purchaseBar_ = nullptr;
-    QTableWidget* purchaseList_ = nullptr;
+    std::unique_ptr<common::HeaderFields<Purchase>> purchase_;
+    common::BookPage* purchasePage_ = nullptr;
     std::map<QString, ListedPurchase> listedPurchases_;
-    QLineEdit* zc_[7] = {};
-    QComboBox* zcCombo_[6] = {};
-    QDateEdit* purchaseDate_ = nullptr;
-    QLineEdit* bank_ = nullptr;
-    QLineEdit* account_ = nullptr;
-    QWidget* findBank_ = nullptr;
-    int purchaseMode_ = 0;   // 0 idle, 1 new, 2 listed row shown
-    QString shownPurchaseVersion_;
 
-    QToolBar* stayBar_ = nullptr;
-    QTableWidget* stayList_ = nullptr;
+    std::unique_ptr<common::HeaderFields<Stay>> stay_;
+    common::BookPage* stayPage_ = nullptr;
     std::map<QString, Stay> listedStays_;
-    QLineEdit* zj_[7] = {};
-    QComboBox* zjCombo_[3] = {};
-    QDateEdit* entryDate_ = nullptr;
-    QLineEdit* exitDate_ = nullptr;   // dtptxt
-    int stayMode_ = 0;
     QString chosenAsset_;   // the asset number whose fields the stay page last filled
-    QString shownStayVersion_;
 
     QComboBox* tjCombo_[3] = {};
     QLineEdit* tjSpec_ = nullptr;

@@ -101,6 +101,27 @@ void finishSave(platform::Prompter& prompter, const SaveOutcome& saved, const Af
         after.print(saved.number);
 }
 
+WriteOutcome runDelete(platform::Prompter& prompter, const QString& question,
+                       const std::function<WriteOutcome()>& remove)
+{
+    if (!question.isEmpty() && !prompter.confirm(question))
+        return {};
+    WriteOutcome outcome;
+    try {
+        outcome = remove();
+    } catch (const platform::DbError& e) {
+        // A delete that read before its write and failed there.
+        outcome = WriteOutcome::failure(failureMessage(e));
+    }
+    if (!outcome.ok) {
+        tellRefusal(prompter, outcome.refusal);
+        return outcome;
+    }
+    for (const QString& notice : outcome.notices)
+        prompter.tell(notice);
+    return outcome;
+}
+
 QString previewNumberOrTell(platform::Prompter& prompter, const std::function<QString()>& read)
 {
     QString number;

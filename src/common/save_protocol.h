@@ -52,6 +52,12 @@ struct AfterSave {
 // Step 5, for a Saved outcome.
 void finishSave(platform::Prompter& prompter, const SaveOutcome& saved, const AfterSave& after);
 
+// How every delete goes: the question (none when empty), the delete, whose
+// driver failure is told plainly, its refusal told, then its notices. Not
+// ok, with an empty refusal, when the user said No.
+WriteOutcome runDelete(platform::Prompter& prompter, const QString& question,
+                       const std::function<WriteOutcome()>& remove);
+
 // Tells a refusal with the icon it asks for; nothing for an empty one.
 void tellRefusal(platform::Prompter& prompter, const Refusal& refusal);
 

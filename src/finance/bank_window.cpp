@@ -3,8 +3,8 @@
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
-#include "finance/book_frame_window.h"
 #include "platform/prompter.h"
+#include "ui/book_frame.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 
@@ -101,17 +101,17 @@ BankWindow::BankWindow(platform::Db& db, platform::Prompter& prompter, const com
     tabs_->addTab(buildAccountPage(), QStringLiteral("帐户信息登记"));
     tabs_->addTab(buildMovementPage(), QStringLiteral("银行存取款管理"));
     tabs_->addTab(buildJournalPage(), QStringLiteral("银行日记帐"));
-    layOutBookFrame(*this, QStringLiteral("功能选择区"), QStringLiteral("bh"), QStringLiteral("帐户信息登记"),
-                    {{QStringLiteral("bh01"), QStringLiteral("银行存款管理")},
-                     {QStringLiteral("bh02"), QStringLiteral("银行存取款管理")},
-                     {QStringLiteral("bh03"), QStringLiteral("银行日记帐")}},
-                    tabs_, [this](const QString& code) {
-                        const int page = code == QStringLiteral("01")   ? AccountPage
-                                         : code == QStringLiteral("02") ? MovementPage
-                                         : code == QStringLiteral("03") ? JournalPageIndex
-                                                                        : -1;
-                        showPageIfAvailable(tabs_, page);
-                    });
+    common::layOutBookFrame(*this, QStringLiteral("功能选择区"), QStringLiteral("bh"), QStringLiteral("帐户信息登记"),
+                            {{QStringLiteral("bh01"), QStringLiteral("银行存款管理")},
+                             {QStringLiteral("bh02"), QStringLiteral("银行存取款管理")},
+                             {QStringLiteral("bh03"), QStringLiteral("银行日记帐")}},
+                            tabs_, [this](const QString& code) {
+                                const int page = code == QStringLiteral("01")   ? AccountPage
+                                                 : code == QStringLiteral("02") ? MovementPage
+                                                 : code == QStringLiteral("03") ? JournalPageIndex
+                                                                                : -1;
+                                common::showPageIfAvailable(tabs_, page);
+                            });
     resize(1100, 720);
     loadAccounts();
     loadMovements();
@@ -121,7 +121,7 @@ void BankWindow::applyProfile(const app::WindowProfile& profile)
 {
     if (!profile.caption.isEmpty())
         setWindowTitle(profile.caption);
-    applyPages(tabs_, profile);
+    common::applyPages(tabs_, profile);
 }
 
 // ---- accounts ----
@@ -251,7 +251,7 @@ QWidget* BankWindow::buildMovementPage()
     cmbCqk_[0] = common::makeComboBox(QStringLiteral("CmbCQK0"), {kDeposit, kWithdrawal});
     cmbCqk_[1] = common::makeComboBox(QStringLiteral("CmbCQK1"));
     cmbCqk_[2] = common::makeComboBox(QStringLiteral("CmbCQK2"));
-    refillOnFocus(cmbCqk_[1], db_, QStringLiteral("SELECT 帐户 FROM 银行帐户 ORDER BY 编号"));
+    common::refillOnFocus(cmbCqk_[1], db_, QStringLiteral("SELECT 帐户 FROM 银行帐户 ORDER BY 编号"));
     common::replaceItems(cmbCqk_[2], session_.scopeSites());
     for (QComboBox* box : cmbCqk_)
         connect(box, &QComboBox::editTextChanged, this, [this] { showKindLabel(); });

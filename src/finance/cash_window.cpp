@@ -3,9 +3,9 @@
 #include "common/names.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
-#include "finance/book_frame_window.h"
 #include "finance/opening_balance_store.h"
 #include "platform/prompter.h"
+#include "ui/book_frame.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 
@@ -49,15 +49,15 @@ CashWindow::CashWindow(platform::Db& db, platform::Prompter& prompter, const com
     tabs_ = new QTabWidget;
     tabs_->addTab(buildOpeningPage(), QStringLiteral("期初现金余额登记"));
     tabs_->addTab(buildJournalPage(), QStringLiteral("现金日记帐"));
-    layOutBookFrame(*this, QStringLiteral("      数据操作区"), QStringLiteral("bh"), QStringLiteral("现金管理"),
-                    {{QStringLiteral("bh01"), QStringLiteral("期初现金余额登记")},
-                     {QStringLiteral("bh02"), QStringLiteral("现金日记帐")}},
-                    tabs_, [this](const QString& code) {
-                        if (code == QStringLiteral("01"))
-                            showPageIfAvailable(tabs_, 0);
-                        else if (code == QStringLiteral("02"))
-                            showPageIfAvailable(tabs_, 1);
-                    });
+    common::layOutBookFrame(*this, QStringLiteral("      数据操作区"), QStringLiteral("bh"), QStringLiteral("现金管理"),
+                            {{QStringLiteral("bh01"), QStringLiteral("期初现金余额登记")},
+                             {QStringLiteral("bh02"), QStringLiteral("现金日记帐")}},
+                            tabs_, [this](const QString& code) {
+                                if (code == QStringLiteral("01"))
+                                    common::showPageIfAvailable(tabs_, 0);
+                                else if (code == QStringLiteral("02"))
+                                    common::showPageIfAvailable(tabs_, 1);
+                            });
     resize(1100, 700);
     loadOpeningBalances();
 }
@@ -66,7 +66,7 @@ void CashWindow::applyProfile(const app::WindowProfile& profile)
 {
     if (!profile.caption.isEmpty())
         setWindowTitle(profile.caption);
-    applyPages(tabs_, profile);
+    common::applyPages(tabs_, profile);
 }
 
 QWidget* CashWindow::buildOpeningPage()

@@ -7,12 +7,12 @@
 #include "common/read_or.h"
 #include "common/save_protocol.h"
 #include "common/session.h"
-#include "finance/book_frame_window.h"
 #include "finance/loan_repayment_query.h"
 #include "finance/loan_store.h"
 #include "finance/repayment_store.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "ui/book_frame.h"
 #include "ui/entry_layout.h"
 #include "ui/grid_helper.h"
 #include "ui/payment_fields.h"
@@ -479,7 +479,7 @@ LoanRepaymentWindow::LoanRepaymentWindow(platform::Db& db, platform::Prompter& p
     setObjectName(names::window::kLoanRepaymentQuery);
     setWindowTitle(QStringLiteral("借款还款管理"));
     tabs_ = new QTabWidget;
-    const auto showQuery = [this] { showPageIfAvailable(tabs_, QueryTab); };
+    const auto showQuery = [this] { common::showPageIfAvailable(tabs_, QueryTab); };
     panels_[0] = new LoanRepaymentPanel(loanPanelSpec(), db_, prompter_, session_, links_.pickLoanSite,
                                         links_.pickBankAccount, links_.printLoan, showQuery);
     panels_[1] = new LoanRepaymentPanel(repaymentPanelSpec(), db_, prompter_, session_,
@@ -487,14 +487,14 @@ LoanRepaymentWindow::LoanRepaymentWindow(platform::Db& db, platform::Prompter& p
     tabs_->addTab(panels_[0], QStringLiteral("借款管理"));
     tabs_->addTab(panels_[1], QStringLiteral("还款管理"));
     tabs_->addTab(buildQueryPage(), QStringLiteral("借款还款查询"));
-    layOutBookFrame(*this, QStringLiteral("功能选择区"), QStringLiteral("bh"), QStringLiteral("借款管理"),
+    common::layOutBookFrame(*this, QStringLiteral("功能选择区"), QStringLiteral("bh"), QStringLiteral("借款管理"),
                     {{QStringLiteral("bh01"), QStringLiteral("借款管理")},
                      {QStringLiteral("bh02"), QStringLiteral("还款管理")},
                      {QStringLiteral("bh03"), QStringLiteral("借款还款查询")}},
                     tabs_, [this](const QString& code) {
                         const int tab = code.toInt() - 1;
                         if (tab >= LoanTab && tab <= QueryTab)
-                            showPageIfAvailable(tabs_, tab);
+                            common::showPageIfAvailable(tabs_, tab);
                     },
                     QueryTab);
     // A tab that is off is neither filled nor chosen.
@@ -503,7 +503,7 @@ LoanRepaymentWindow::LoanRepaymentWindow(platform::Db& db, platform::Prompter& p
     for (int tab : {LoanTab, RepaymentTab})
         if (availableTabs.contains(tab))
             panels_[size_t(tab)]->reload();
-    showPageIfAvailable(tabs_, selectedTab);
+    common::showPageIfAvailable(tabs_, selectedTab);
     resize(1100, 700);
 }
 

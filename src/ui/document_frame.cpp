@@ -296,21 +296,12 @@ void DocumentWindow::save()
 
 void DocumentWindow::remove()
 {
-    if (shownNumber_.isEmpty() || !prompter_.confirm(declaration_.askDelete))
+    if (shownNumber_.isEmpty())
         return;
-    WriteOutcome outcome;
-    try {
-        outcome = deleteDocument(shownNumber_, shownVersion_);
-    } catch (const platform::DbError& e) {
-        // A delete that read before its write and failed there.
-        outcome = WriteOutcome::failure(failureMessage(e));
-    }
-    if (!outcome.ok) {
-        tellRefusal(prompter_, outcome.refusal);
+    const WriteOutcome outcome = runDelete(prompter_, declaration_.askDelete,
+                                           [this] { return deleteDocument(shownNumber_, shownVersion_); });
+    if (!outcome.ok)
         return;
-    }
-    for (const QString& notice : outcome.notices)
-        prompter_.tell(notice);
     // A deleted document leaves the list it was opened from.
     removeListedRows(*list_, declaration_.numberColumn, shownNumber_, declaration_.secondKeyColumn,
                      shownSecondKey_, listRow_);

@@ -69,6 +69,9 @@ HeaderFieldSet::HeaderFieldSet(std::vector<FieldSpec> specs, QObject* parent) : 
         if (spec.kind == FieldKind::List) {
             c.list = makeComboBox(spec.objectName, spec.items);
             c.control = c.list;
+        } else if (spec.kind == FieldKind::Day) {
+            c.picker = makeDatePicker(spec.objectName);
+            c.control = c.picker;
         } else {
             c.text = makeTextBox(spec.objectName);
             c.control = c.text;
@@ -107,7 +110,7 @@ QGridLayout* HeaderFieldSet::layout(int block)
             continue;
         const Controls& c = controls_[i];
         grid->addWidget(c.caption, spec.row, spec.column * 2);
-        QWidget* beside = c.button ? static_cast<QWidget*>(c.button) : c.picker;
+        QWidget* beside = c.button ? static_cast<QWidget*>(c.button) : c.text ? c.picker : nullptr;
         if (!beside) {
             grid->addWidget(c.control, spec.row, spec.column * 2 + 1, 1, spec.span * 2 - 1);
             continue;
@@ -169,6 +172,8 @@ QString HeaderFieldSet::text(const QString& member) const
     const Controls* c = find(member);
     if (!c)
         return {};
+    if (!c->text && c->picker)
+        return isBlankDate(*c->picker) ? QString() : c->picker->date().toString(Qt::ISODate);
     return (c->list ? c->list->currentText() : c->text->text()).trimmed();
 }
 
@@ -181,6 +186,11 @@ void HeaderFieldSet::setText(const QString& member, const QString& text)
         c->list->setEditText(text);
         return;
     }
+    if (!c->text) {
+        const QDate day = dateFromText(text);
+        c->picker->setDate(day.isValid() ? day : c->picker->minimumDate());
+        return;
+    }
     c->text->setText(text);
 }
 
@@ -189,6 +199,8 @@ void HeaderFieldSet::setDate(const QString& member, const QDate& day)
     const Controls* c = find(member);
     if (c && c->text)
         c->text->setText(day.toString(Qt::ISODate));
+    else if (c && c->picker)
+        c->picker->setDate(day);
 }
 
 void HeaderFieldSet::watch(QObject* filter, std::initializer_list<const char*> members) const
@@ -202,7 +214,7 @@ void HeaderFieldSet::clear()
     for (const Controls& c : controls_) {
         if (c.list)
             c.list->setEditText(QString());
-        else
+        else if (c.text)
             c.text->clear();
     }
 }

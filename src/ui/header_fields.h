@@ -40,6 +40,7 @@ enum class FieldKind {
     Text,   // a text box
     List,   // an editable drop-down that only offers its items
     Date,   // a text box with the drop-down calendar beside it
+    Day,    // a date picker alone (objectName is the picker's); emptying the fields keeps its day
 };
 
 enum class FieldAccess {
@@ -119,7 +120,7 @@ public:
     QLineEdit* textBox(const QString& member) const;    // Text and Date
     QComboBox* list(const QString& member) const;       // List
     QPushButton* button(const QString& member) const;   // its "…" button
-    QDateEdit* picker(const QString& member) const;     // Date
+    QDateEdit* picker(const QString& member) const;     // Date and Day
     QLabel* captionLabel(const QString& member) const;
 
     // The trimmed text of a field; empty for an unknown member.

@@ -1,0 +1,247 @@
+#include "ui/book_frame.h"
+
+#include "common/read_or.h"
+#include "common/save_protocol.h"
+#include "platform/prompter.h"
+#include "ui/entry_layout.h"
+#include "ui/enter_walk.h"
+#include "ui/fill_from_sql.h"
+#include "ui/grid_helper.h"
+#include "ui/widgets.h"
+#include "ui/window_registry.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace common {
+
+void layOutBookFrame(QDialog& window, const QString& title, const QString& rootKey, const QString& rootText,
+                     const std::vector<std::pair<QString, QString>>& nodes, QTabWidget* tabs,
+                     const std::function<void(const QString& code)>& nodeClicked, int queryPage,
+                     QWidget* underTree)
+{
+    auto* top = common::makeToolbar(QStringLiteral("Toolbar1"), {QStringLiteral("查询"), QStringLiteral("退出")},
+                                    [&window, tabs, queryPage](const QString& caption) {
+                                        if (caption == QStringLiteral("查询") && queryPage >= 0)
+                                            showPageIfAvailable(tabs, queryPage);
+                                        else
+                                            window.reject();
+                                    });
+    auto* tree = new QTreeWidget;
+    tree->setObjectName(QStringLiteral("Tree"));
+    tree->setHeaderHidden(true);
+    auto* root = new QTreeWidgetItem(tree, {rootText});
+    root->setData(0, Qt::UserRole, rootKey);
+    for (const auto& [key, text] : nodes) {
+        auto* item = new QTreeWidgetItem(root, {text});
+        item->setData(0, Qt::UserRole, key);
+    }
+    tree->expandAll();
+    QObject::connect(tree, &QTreeWidget::itemClicked, &window, [nodeClicked](QTreeWidgetItem* item, int) {
+        nodeClicked(item->data(0, Qt::UserRole).toString().mid(2));
+    });
+
+    auto* left = new QWidget;
+    auto* leftLayout = new QVBoxLayout(left);
+    auto* heading = new QLabel(title);
+    heading->setObjectName(QStringLiteral("lblTitle"));
+    leftLayout->addWidget(heading);
+    leftLayout->addWidget(tree, 1);
+    if (underTree)
+        leftLayout->addWidget(underTree, 2);
+    tabs->setObjectName(QStringLiteral("SSTab1"));
+    auto* splitter = new QSplitter;
+    splitter->addWidget(left);
+    splitter->addWidget(tabs);
+    splitter->setStretchFactor(1, 4);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(top);
+    layout->addWidget(splitter, 1);
+    window.setStyleSheet(QStringLiteral("QLineEdit:enabled, QComboBox:enabled { background: #FFFFFF; } "
+                                        "QLineEdit:focus, QComboBox:focus { background: #EFEFEF; }"));
+    common::installEnterWalk(&window);
+    common::keepCentredOnScreen(window);
+}
+
+void applyPages(QTabWidget* tabs, const app::WindowProfile& profile)
+{
+    if (profile.selectedPage < 0)
+        return;
+    for (int page = 0; page < tabs->count(); ++page)
+        tabs->setTabEnabled(page, profile.visiblePages.isEmpty() || profile.visiblePages.contains(page));
+    int page = profile.selectedPage;
+    if (page >= tabs->count() || !tabs->isTabEnabled(page))
+        for (page = 0; page < tabs->count() && !tabs->isTabEnabled(page); ++page) {
+        }
+    showPageIfAvailable(tabs, page);
+}
+
+void showPageIfAvailable(QTabWidget* tabs, int page)
+{
+    if (page >= 0 && page < tabs->count() && tabs->isTabEnabled(page))
+        tabs->setCurrentIndex(page);
+}
+
+void refillOnFocus(QComboBox* box, platform::Db& db, const QString& sql)
+{
+    common::refillOnEntry(box, [&db, sql] { return common::readOr([&] { return db.query(sql).texts(); }, QStringList()); });
+}
+
+void appendBookRow(QTableWidget* grid, const BookRow& row)
+{
+    const int at = grid->rowCount();
+    grid->insertRow(at);
+    for (int column = 0; column < row.cells.size() && column < grid->columnCount(); ++column) {
+        auto* item = new QTableWidgetItem(row.cells.at(column));
+        item->setTextAlignment(Qt::AlignCenter);
+        grid->setItem(at, column, item);
+    }
+    if (!row.key.isNull() && grid->item(at, 0))
+        grid->item(at, 0)->setData(Qt::UserRole, row.key);
+    if (row.red)
+        HighlightGridRow(at, grid);
+}
+
+void fillBookList(QTableWidget* grid, const std::vector<BookRow>& rows)
+{
+    grid->clearContents();
+    grid->setRowCount(0);
+    for (const BookRow& row : rows)
+        appendBookRow(grid, row);
+}
+
+QString bookRowKey(const QTableWidget* grid, int row)
+{
+    const QTableWidgetItem* item = grid->item(row, 0);
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+// ---------------------------------------------------------------- page
+
+BookPage::BookPage(platform::Prompter& prompter, BookPageDeclaration declaration, BookPageHooks hooks,
+                   QLayout* fields, QWidget* parent)
+    : QWidget(parent), prompter_(prompter), declaration_(std::move(declaration)), hooks_(std::move(hooks))
+{
+    toolbar_ = makeToolbar(QStringLiteral("Tobar") + declaration_.code, kTools,
+                           [this](const QString& caption) { command(caption); });
+    list_ = makeListGrid(QStringLiteral("MSF") + declaration_.code, declaration_.listHeaders, declaration_.listWidths);
+    attachGridBehaviour(list_, GridBehaviours(GridBehaviour::SortOnHeaderClick) | GridBehaviour::WheelByRow);
+    connect(list_, &QTableWidget::cellClicked, this, [this](int row, int) { showRow(row); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(toolbar_);
+    layout->addWidget(new QLabel(declaration_.title));
+    layout->addLayout(fields);
+    layout->addWidget(new QLabel(declaration_.listCaption));
+    layout->addWidget(list_, 1);
+    setMode(Mode::Idle);
+}
+
+// 添加 修改 删除 保存 查询 打印 刷新 by state; a shown entry may keep 删除 off.
+void BookPage::setMode(Mode mode, bool deletable)
+{
+    mode_ = mode;
+    static const QList<int> kAll{1, 2, 3, 4, 5, 6, 7};
+    switch (mode) {
+    case Mode::Idle:
+        enableActions(toolbar_, {1, 5, 7}, {2, 3, 4, 6});
+        break;
+    case Mode::New:
+        enableActions(toolbar_, {4, 5, 7}, {1, 2, 3, 6});
+        break;
+    case Mode::Shown:
+        enableActions(toolbar_, kAll, {});
+        enableActions(toolbar_, {}, deletable ? QList<int>{} : QList<int>{3});
+        break;
+    }
+}
+
+void BookPage::reload()
+{
+    hooks_.clear();
+    shown_ = {};
+    fillBookList(list_, hooks_.rows());
+    setMode(Mode::Idle);
+}
+
+void BookPage::startEntry()
+{
+    hooks_.clear();
+    shown_ = {};
+    setMode(Mode::New);
+    hooks_.start();
+}
+
+void BookPage::command(const QString& caption)
+{
+    if (caption == QStringLiteral("添加"))
+        startEntry();
+    else if (caption == QStringLiteral("删除"))
+        remove();
+    else if (caption == QStringLiteral("保存"))
+        save();
+    else if (caption == QStringLiteral("打印") && mode_ == Mode::Shown)
+        hooks_.print(shown_.number);
+    else if (caption == QStringLiteral("刷新"))
+        reload();
+}
+
+// A click on a listed row loads it, whatever was being typed.
+void BookPage::showRow(int row)
+{
+    const QString key = bookRowKey(list_, row);
+    if (key.isEmpty())
+        return;
+    const std::optional<BookShown> shown = hooks_.show(key);
+    if (!shown)
+        return;
+    shown_ = {key, shown->version};
+    setMode(Mode::Shown, shown->deletable);
+}
+
+void BookPage::save()
+{
+    if (mode_ == Mode::Idle)
+        return;
+    SaveSteps steps;
+    steps.save = [this](const Answers&) { return hooks_.save(shown_); };
+    const SaveOutcome outcome = runSave(prompter_, steps);
+    if (!outcome.saved()) {
+        hooks_.focus(outcome.refusal);
+        return;
+    }
+    if (hooks_.afterSave) {
+        shown_ = {};
+        setMode(Mode::Idle);
+        hooks_.afterSave(outcome.number);
+    } else {
+        reload();
+    }
+}
+
+void BookPage::remove()
+{
+    if (mode_ != Mode::Shown)
+        return;
+    if (!runDelete(prompter_, declaration_.askDelete, [this] { return hooks_.remove(shown_); }).ok)
+        return;
+    if (hooks_.afterRemove) {
+        shown_ = {};
+        setMode(Mode::Idle);
+        hooks_.afterRemove();
+    } else {
+        reload();
+    }
+}
+
+} // namespace common
