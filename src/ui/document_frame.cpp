@@ -91,7 +91,7 @@ DocumentWindow::DocumentWindow(platform::Prompter& prompter, DocumentDeclaration
     QStringList captions;
     for (const ToolbarCommand& c : declaration_.toolbar)
         captions << c.caption;
-    toolbar1_ = makeToolbar(QStringLiteral("Toolbar1"), captions, [this](const QString& caption) { command(caption); });
+    toolbar1_ = makeToolbar(declaration_.toolbarName, captions, [this](const QString& caption) { command(caption); });
     toolbar2_ = new QToolBar;
     toolbar2_->setObjectName(QStringLiteral("Toolbar2"));
     if (!declaration_.resultsCaption.isEmpty()) {
@@ -416,6 +416,11 @@ void DocumentWindow::showList()
 {
     listPanel_->show();
     toolbar2_->show();
+}
+
+void DocumentWindow::hideList()
+{
+    listPanel_->hide();
 }
 
 QStringList DocumentWindow::listedCells() const

@@ -82,7 +82,8 @@ struct DocumentDeclaration {
     QString name;                  // objectName: the registry and tests find the window so
     QString caption;               // window title
     QSize size{1000, 700};
-    QList<ToolbarCommand> toolbar; // Toolbar1, in order
+    QList<ToolbarCommand> toolbar; // in order
+    QString toolbarName = QStringLiteral("Toolbar1");
     QString resultsCaption;        // Toolbar2's button that shows the list again; empty: none
     ToolbarStates states;
     QStringList listHeaders;       // MSF
@@ -168,6 +169,8 @@ protected:
     // showList(), and the window's 查询 hands its rows to showFound().
     void setListConditions(QWidget* conditions);
     void showList();
+    // The conditions' own close button: back to the entry panel.
+    void hideList();
     // The cells of the list row being opened, for a window whose store
     // cannot read a document's header back (what the finder listed).
     QStringList listedCells() const;
