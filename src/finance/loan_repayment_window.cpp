@@ -329,32 +329,33 @@ MoneyDocument LoanRepaymentPanel::documentOnScreen() const
     return d;
 }
 
+// Through the save protocol every document window uses; the page's own
+// checks come first, and a page with nothing entered saves nothing.
 void LoanRepaymentPanel::save()
 {
-    MoneyDocument d = documentOnScreen();
-    if (auto refusal = entry().check(d, fields_->capitals->text())) {
-        prompter_.tell(refusal->message);
-        focusField(refusal->field);
-        return;
-    }
-    if (entry_ == Entry::None)
-        return;
-    // A new document's number is drawn by the save; the one shown was a preview.
-    if (entry_ == Entry::New) {
-        d.number.clear();
-        d.version.clear();
-    }
-    d.remark = d.remark.trimmed();
-    const common::SaveOutcome outcome =
-        common::readOr([&] { return entry().save(d); }, common::SaveOutcome::failed(common::kWriteFailed));
+    const auto check = [this] { return entry().check(documentOnScreen(), fields_->capitals->text()); };
+    const auto write = [this](const common::Answers&) {
+        if (entry_ == Entry::None)
+            return common::SaveOutcome::refused({});
+        MoneyDocument d = documentOnScreen();
+        // A new document's number is drawn by the save; the one shown was a preview.
+        if (entry_ == Entry::New) {
+            d.number.clear();
+            d.version.clear();
+        }
+        d.remark = d.remark.trimmed();
+        return entry().save(d);
+    };
+    const common::SaveOutcome outcome = common::runSave(prompter_, {check, write, {}});
     if (!outcome.saved()) {
-        prompter_.tell(outcome.refusal.message);
         focusField(outcome.refusal.field);
         return;
     }
     fields_->number->setText(outcome.number);
-    if (prompter_.confirm(kPrintOffer) && printVoucher_)
-        printVoucher_(*window(), outcome.number, true, printOutput_);
+    common::finishSave(prompter_, outcome, {kPrintOffer, [this](const QString& number) {
+                                                if (printVoucher_)
+                                                    printVoucher_(*window(), number, true, printOutput_);
+                                            }});
     reload();
 }
 
