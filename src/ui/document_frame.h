@@ -4,7 +4,7 @@
 // toolbar, its list and its print offer, builds its entry panel (Picture10)
 // and answers a few calls; the frame owns the rest:
 //
-//   - the toolbar (Toolbar1) in named states: opened, listing, new, shown,
+//   - the toolbar (Toolbar1, or the name declared) in named states: opened, listing, new, shown,
 //     saved; in the shown state the store's rights narrow 删除/保存/打印;
 //   - the list of found documents (MSF in Picture2) lying over the entry
 //     panel, Toolbar2's button that brings it back, showing a listed
