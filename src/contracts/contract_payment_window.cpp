@@ -157,9 +157,9 @@ QWidget* ContractReceiptPaymentWindow::buildEntryPanel()
     for (const char* note : {"注：1.当添加一个分包商付款时，支取金额将自动显示该分包商可付款的金额。",
                              "2.如果付款方式为现金那么，银行、银行帐号和票据号码不用输入。",
                              "3.分包商可付款的金额=合同金额*付款限额-质保金-已付款金额"}) {
-        auto* note_ = new QLabel(QString::fromUtf8(note));
-        note_->setStyleSheet(QStringLiteral("color: red"));
-        layout->addWidget(note_);
+        auto* line = new QLabel(QString::fromUtf8(note));
+        line->setStyleSheet(QStringLiteral("color: red"));
+        layout->addWidget(line);
     }
     layout->addStretch();
     return panel;
