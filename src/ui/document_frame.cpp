@@ -263,6 +263,10 @@ void DocumentWindow::find()
 {
     previous_->hide();
     next_->hide();
+    if (state_ != DocumentState::Listing) {
+        stateBeforeList_ = state_;
+        rightsBeforeList_ = rights_;
+    }
     applyState(DocumentState::Listing);
     findDocuments();
 }
@@ -421,6 +425,8 @@ void DocumentWindow::showList()
 void DocumentWindow::hideList()
 {
     listPanel_->hide();
+    if (state_ == DocumentState::Listing)
+        applyState(stateBeforeList_, rightsBeforeList_);
 }
 
 QStringList DocumentWindow::listedCells() const

@@ -169,7 +169,8 @@ protected:
     // showList(), and the window's 查询 hands its rows to showFound().
     void setListConditions(QWidget* conditions);
     void showList();
-    // The conditions' own close button: back to the entry panel.
+    // The conditions' own close button: back to the entry panel and to the
+    // toolbar the document there had before 查找.
     void hideList();
     // The cells of the list row being opened, for a window whose store
     // cannot read a document's header back (what the finder listed).
@@ -239,6 +240,8 @@ private:
     DocumentDeclaration declaration_;
     DocumentState state_ = DocumentState::Opened;
     DocumentRights rights_;
+    DocumentState stateBeforeList_ = DocumentState::Opened;
+    DocumentRights rightsBeforeList_;
     QString shownNumber_;
     QString shownSecondKey_;       // the listed second key of the document shown
     QVariant shownVersion_;
