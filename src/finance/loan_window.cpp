@@ -141,10 +141,6 @@ void LoanFields::clear()
         if (combo->isEditable())
             combo->setEditText(QString());
     }
-    person->clear();
-    for (QWidget* field : std::initializer_list<QWidget*>{bank, account, bankButton})
-        field->setEnabled(true);
-    showPersonLabel({});
 }
 
 void LoanFields::fill(const ShownMoneyDocument& shown)
@@ -356,6 +352,11 @@ void LoanWindow::clearDocument()
 {
     justSaved_ = false;
     fields_->clear();
+    // A new document starts without a person list, its bank fields open.
+    fields_->person->clear();
+    for (QWidget* field : std::initializer_list<QWidget*>{fields_->bank, fields_->account, fields_->bankButton})
+        field->setEnabled(true);
+    fields_->showPersonLabel({});
     maker_->clear();
     department_->setCurrentIndex(-1);
     department_->setEditText(QString());

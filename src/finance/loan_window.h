@@ -72,7 +72,7 @@ public:
     QPushButton* siteButton = nullptr;
     QLabel* personLabel = nullptr;
 
-    // Empties every field; the bank fields open again.
+    // Empties the text of every field; lists, greying and label stay.
     void clear();
     // The stored document as shown (number, capitals as stored).
     void fill(const ShownMoneyDocument& shown);
