@@ -15,16 +15,13 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
-#include <QScopedValueRollback>
 #include <QGroupBox>
-#include <QHash>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -32,19 +29,35 @@ namespace contracts {
 
 namespace {
 
-const QStringList kRegisterToolbar = {QStringLiteral("查找"), QStringLiteral("添加"), QStringLiteral("删除"),
-                                      QStringLiteral("保存"), QStringLiteral("打印"), QStringLiteral("重置"),
-                                      QStringLiteral("退出")};
+using DC = common::DocumentCommand;
+namespace F = contract_payment_field;
+
 const QStringList kPaymentKinds = {kAdvance, kSettlementPayment, kRetentionReturn};
-const QStringList kRegisterListHeaders = {
-    QStringLiteral("序号"),     QStringLiteral("合同编号"),  QStringLiteral("序号"),     QStringLiteral("分包商"),
-    QStringLiteral("付款类别"), QStringLiteral("支取金额"),  QStringLiteral("大写"),     QStringLiteral("付款方式"),
-    QStringLiteral("银行"),     QStringLiteral("银行帐号"),  QStringLiteral("票据编号"), QStringLiteral("备注"),
-    QStringLiteral("经办人"),   QStringLiteral("登记日期"),  QStringLiteral("工地名称"), QStringLiteral("审核状态"),
-    QStringLiteral("审核人"),   QStringLiteral("审核日期"),  QStringLiteral("审核意见"), QStringLiteral("审核状态2"),
-    QStringLiteral("审核人2"),  QStringLiteral("审核日期2"), QStringLiteral("审核意见2"), QStringLiteral("状态"),
-    QStringLiteral("级别")};
-const QList<int> kRegisterListTwips = {600, 1800, 1900, 1500, 1500, 1500, 3500, 2500, 2000, 2000, 1100};
+
+common::DocumentDeclaration paymentDeclaration()
+{
+    common::DocumentDeclaration d;
+    d.name = ContractReceiptPaymentWindow::kName;
+    d.caption = QStringLiteral("合同付款管理");
+    d.size = QSize(1100, 640);
+    d.toolbar = common::standardToolbar({DC::Find, DC::Add, DC::Delete, DC::Save, DC::Print, DC::Reset, DC::Exit});
+    d.toolbarName = QStringLiteral("TobarFK");
+    d.resultsCaption = QStringLiteral("查询结果");
+    // The voucher of a payment just saved prints through the offer only.
+    d.states.saved = {DC::Find, DC::Add};
+    d.listHeaders = {"序号",     "合同编号",  "序号",     "分包商",   "付款类别", "支取金额", "大写",
+                     "付款方式", "银行",      "银行帐号", "票据编号", "备注",     "经办人",   "登记日期",
+                     "工地名称", "审核状态",  "审核人",   "审核日期", "审核意见", "审核状态2", "审核人2",
+                     "审核日期2", "审核意见2", "状态",     "级别"};
+    d.listWidths = {600, 1800, 1900, 1500, 1500, 1500, 3500, 2500, 2000, 2000, 1100};
+    d.numberColumn = 1;
+    d.secondKeyColumn = 2;
+    d.listNote = QStringLiteral("注意：用鼠标双击想要查看的单据，系统将自动显示单据的明细");
+    d.printOffer = ContractReceiptPaymentWindow::kPrintOffer;
+    d.waitingNotice = ContractReceiptPaymentWindow::kPrintAfterReview;
+    d.askDelete = ContractReceiptPaymentWindow::kAskDelete;
+    return d;
+}
 
 // The list row of a stored payment, in the register's column order after
 // the running number.
@@ -63,46 +76,18 @@ QStringList registerListCells(const StoredContractPayment& s)
 ContractReceiptPaymentWindow::ContractReceiptPaymentWindow(platform::Db& db, platform::Prompter& prompter,
                                                            const common::Session& session,
                                                            ContractPaymentWindowLinks links, QWidget* parent)
-    : QDialog(parent), db_(db), prompter_(prompter), session_(session), links_(std::move(links)), store_(db, session)
+    : DocumentWindow(prompter, paymentDeclaration(), parent), db_(db), session_(session), links_(std::move(links)),
+      store_(db, session)
 {
-    setObjectName(kName);
-    setWindowTitle(QStringLiteral("合同付款管理"));
-    tobarFk_ = common::makeToolbar(QStringLiteral("TobarFK"), kRegisterToolbar,
-                                   [this](const QString& caption) { command(caption); });
-    toolbar2_ = common::makeToolbar(QStringLiteral("Toolbar2"), {QStringLiteral("查询结果")}, [this](const QString&) {
-        picture2_->show();
-        picture2_->raise();
-    });
-    previous_ = common::makeButton(QStringLiteral("Command21"), QStringLiteral("上一条"));
-    next_ = common::makeButton(QStringLiteral("Command22"), QStringLiteral("下一条"));
-    connect(previous_, &QPushButton::clicked, this, [this] { step(-1); });
-    connect(next_, &QPushButton::clicked, this, [this] { step(1); });
-    auto* top = new QHBoxLayout;
-    top->addWidget(tobarFk_);
-    top->addStretch();
-    top->addWidget(previous_);
-    top->addWidget(next_);
-    top->addWidget(toolbar2_);
-    auto* panels = new QGridLayout;
-    picture1_ = buildEntryPanel();
-    picture2_ = buildListPanel();
-    // The list panel lies over the entry panel while it is shown.
-    panels->addWidget(picture1_, 0, 0);
-    panels->addWidget(picture2_, 0, 0);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(panels, 1);
-
-    previous_->hide();
-    next_->hide();
-    toolbar2_->hide();
-    picture2_->hide();
-    common::enableActions(tobarFk_, {1, 2, 6, 7}, {3, 4, 5});
+    setListConditions(buildQueryPanel());
+    install(buildEntryPanel());
     dtpFk_->setDate(db_.serverToday());
-    // Connected after the first date: the box starts empty.
-    connect(dtpFk_, &QDateEdit::dateChanged, this,
-            [this](const QDate& date) { txtFk_[9]->setText(date.toString(Qt::ISODate)); });
-    resize(1100, 640);
+    // Connected after the first date: the box starts empty, and a picker
+    // emptied with its box writes no day back.
+    connect(dtpFk_, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+        if (!common::isBlankDate(*dtpFk_))
+            txtFk_[9]->setText(date.toString(Qt::ISODate));
+    });
 }
 
 QWidget* ContractReceiptPaymentWindow::buildEntryPanel()
@@ -132,11 +117,11 @@ QWidget* ContractReceiptPaymentWindow::buildEntryPanel()
         const QString contract = cmbFk_[1]->currentText().trimmed();
         // The focus leaving for the message of a pick in progress (or for
         // the kind it sends the user to) is no second pick.
-        if (mode_ == Adding && !contract.isEmpty() && contract != pickedContract_ && !choosingContract_)
+        if (state() == common::DocumentState::New && !contract.isEmpty() && contract != pickedContract_ && !choosingContract_)
             chooseContract();
     });
     connect(cmbFk_[2], &QComboBox::activated, this, [this](int) { chooseWay(); });
-    common::showCapitalsOf(txtFk_[2], txtFk_[3], prompter_);
+    common::showCapitalsOf(txtFk_[2], txtFk_[3], prompter());
 
     cmdLoadGd_ = common::makeButton(QStringLiteral("cmdLoadgd"), QStringLiteral("..."));
     connect(cmdLoadGd_, &QPushButton::clicked, this, [this] { pickSite(); });
@@ -163,38 +148,24 @@ QWidget* ContractReceiptPaymentWindow::buildEntryPanel()
     common::putField(grid, 6, 0, "经办制单人：", txtFk_[8]);
     common::putField(grid, 6, 1, "登记日期：", common::besideButton(txtFk_[9], dtpFk_));
 
-    frmSh_ = new QGroupBox;
-    frmSh_->setObjectName(QStringLiteral("FrmSh"));
-    auto* review = new QGridLayout(frmSh_);
-    const char* reviewLabels[] = {"审核状态：", "审核人", "审核日期", "审核意见："};
-    for (int i = 0; i < 4; ++i) {
-        txtSh_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtSh%1").arg(i));
-        txtSh_[size_t(i)]->setReadOnly(true);
-        review->addWidget(new QLabel(QString::fromUtf8(reviewLabels[i])), i / 3, (i % 3) * 2);
-        review->addWidget(txtSh_[size_t(i)], i / 3, (i % 3) * 2 + 1);
-    }
-    frmSh_->hide();
-    labSh_ = new QLabel;
-    labSh_->setObjectName(QStringLiteral("LabSh"));
-    labSh_->setStyleSheet(QStringLiteral("color: red"));
-    labSh_->hide();
-
+    QLabel* label = stateLabel();
+    label->setStyleSheet(QStringLiteral("color: red"));
     auto* layout = new QVBoxLayout(panel);
-    layout->addWidget(labSh_);
+    layout->addWidget(label);
     layout->addLayout(grid);
-    layout->addWidget(frmSh_);
+    layout->addWidget(reviewPanel());
     for (const char* note : {"注：1.当添加一个分包商付款时，支取金额将自动显示该分包商可付款的金额。",
                              "2.如果付款方式为现金那么，银行、银行帐号和票据号码不用输入。",
                              "3.分包商可付款的金额=合同金额*付款限额-质保金-已付款金额"}) {
-        auto* label = new QLabel(QString::fromUtf8(note));
-        label->setStyleSheet(QStringLiteral("color: red"));
-        layout->addWidget(label);
+        auto* line = new QLabel(QString::fromUtf8(note));
+        line->setStyleSheet(QStringLiteral("color: red"));
+        layout->addWidget(line);
     }
     layout->addStretch();
     return panel;
 }
 
-QWidget* ContractReceiptPaymentWindow::buildListPanel()
+QWidget* ContractReceiptPaymentWindow::buildQueryPanel()
 {
     cmbFind_[0] = common::makeEditableCombo(QStringLiteral("Cmbfind0"));
     cmbFind_[1] = common::makeEditableCombo(QStringLiteral("Cmbfind1"));
@@ -205,10 +176,11 @@ QWidget* ContractReceiptPaymentWindow::buildListPanel()
     for (int i : {1, 5})
         cmbFind_[size_t(i)]->installEventFilter(this);
     const QDate today = db_.serverToday();
+    QDateEdit* pickers[2] = {};
     for (int i = 0; i < 2; ++i) {
         const common::DateCondition condition = common::makeDateCondition(i, today);
         txtFind_[size_t(i)] = condition.box;
-        dtp_[size_t(i)] = condition.picker;
+        pickers[i] = condition.picker;
     }
     auto* loadSite = common::makeButton(QStringLiteral("CmdLoad20"), QStringLiteral("..."));
     connect(loadSite, &QPushButton::clicked, this, [this] {
@@ -219,39 +191,24 @@ QWidget* ContractReceiptPaymentWindow::buildListPanel()
         cmbFind_[0]->setEditText(links_.pickParty ? links_.pickParty(*this).value_or(QString()) : QString());
     });
     auto* close = common::makeButton(QStringLiteral("VsNetBut1"), QStringLiteral("×"));
-    connect(close, &QPushButton::clicked, this, [this] { picture2_->hide(); });
+    connect(close, &QPushButton::clicked, this, [this] { hideList(); });
     auto* run = common::makeButton(QStringLiteral("Button1"), QStringLiteral("查询"));
     connect(run, &QPushButton::clicked, this, [this] { runQuery(); });
 
-    auto* conditions = new QGridLayout;
+    auto* panel = new QWidget;
+    auto* conditions = new QGridLayout(panel);
     common::putCondition(conditions, 0, 0, "工地名称：", cmbFind_[4], loadSite);
     common::putCondition(conditions, 0, 1, "合同乙方：", cmbFind_[0], loadParty);
     common::putCondition(conditions, 0, 2, "合同编号：", cmbFind_[1]);
     common::putCondition(conditions, 0, 3, "付款类别：", cmbFind_[2]);
     common::putCondition(conditions, 1, 0, "付款方式：", cmbFind_[3]);
     common::putCondition(conditions, 1, 1, "经办制单人：", cmbFind_[5]);
-    common::putCondition(conditions, 1, 2, "开始日期：", txtFind_[0], dtp_[0]);
-    common::putCondition(conditions, 1, 3, "结束日期：", txtFind_[1], dtp_[1]);
+    common::putCondition(conditions, 1, 2, "开始日期：", txtFind_[0], pickers[0]);
+    common::putCondition(conditions, 1, 3, "结束日期：", txtFind_[1], pickers[1]);
     conditions->addWidget(close, 0, 12, Qt::AlignRight);
     conditions->addWidget(run, 1, 12);
 
-    msf_ = common::makeListGrid(QStringLiteral("MSF"), kRegisterListHeaders, kRegisterListTwips);
-    msf_->setSortingEnabled(false);
-    connect(msf_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { showListed(row); });
-    auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("Picture2"));
-    panel->setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(panel);
-    layout->addLayout(conditions);
-    layout->addWidget(msf_, 1);
-    layout->addWidget(new QLabel(QStringLiteral("注意：用鼠标双击想要查看的单据，系统将自动显示单据的明细")));
     return panel;
-}
-
-void ContractReceiptPaymentWindow::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    common::centreOnScreen(*this);
 }
 
 bool ContractReceiptPaymentWindow::eventFilter(QObject* watched, QEvent* event)
@@ -263,67 +220,58 @@ bool ContractReceiptPaymentWindow::eventFilter(QObject* watched, QEvent* event)
         const auto isEntry = [&](QWidget* w) { return w == watched; };
         if (std::any_of(txtFk_.begin(), txtFk_.end(), isEntry) || std::any_of(cmbFk_.begin(), cmbFk_.end(), isEntry))
             common::shadeForFocus(static_cast<QWidget*>(watched), in);
-        if (watched == txtFk_[2])
-            in ? enterAmount() : void(checkAmount());
-        else if (in && watched == cmbFk_[1])
+        if (watched == txtFk_[2] && in) {
+            enterAmount();
+        } else if (watched == txtFk_[2] && inProgress()) {
+            if (const std::optional<common::Refusal> refusal = overLimit()) {
+                common::tellRefusal(prompter(), *refusal);
+                QTimer::singleShot(0, this, [this] { txtFk_[2]->setFocus(Qt::OtherFocusReason); });
+            }
+        } else if (in && watched == cmbFk_[1]) {
             refillContracts();
-        else if (in && (watched == cmbFind_[1] || watched == cmbFind_[5]))
+        } else if (in && (watched == cmbFind_[1] || watched == cmbFind_[5])) {
             refillQueryCombo(watched);
+        }
     }
-    return QDialog::eventFilter(watched, event);
+    return DocumentWindow::eventFilter(watched, event);
 }
 
-void ContractReceiptPaymentWindow::command(const QString& caption)
-{
-    frmSh_->hide();
-    switch (kRegisterToolbar.indexOf(caption) + 1) {
-    case 1: find(); break;
-    case 2: add(); break;
-    case 3: removeShown(); break;
-    case 4: save(); break;
-    case 5: print(); break;
-    case 6:
-        previous_->hide();
-        next_->hide();
-        clearForm();
-        break;
-    case 7: reject(); break;
-    default: break;
-    }
-}
-
-void ContractReceiptPaymentWindow::find()
-{
-    for (QComboBox* combo : cmbFind_)
-        combo->setEditText(QString());
-    previous_->hide();
-    next_->hide();
-    for (QLineEdit* date : txtFind_)
-        date->clear();
-    picture2_->show();
-    picture2_->raise();
-    toolbar2_->show();
-}
-
-void ContractReceiptPaymentWindow::add()
+// The site, the kind, the contract and the serial make a payment: they are
+// chosen for a new one and stay with a stored one.
+void ContractReceiptPaymentWindow::setKeyFieldsOpen(bool open)
 {
     for (QWidget* field : std::initializer_list<QWidget*>{cmdLoadGd_, cmbFk_[0], cmbFk_[1], txtFk_[1]})
-        field->setEnabled(true);
-    mode_ = Adding;
-    previous_->hide();
-    next_->hide();
+        field->setEnabled(open);
+}
+
+void ContractReceiptPaymentWindow::clearDocument()
+{
     for (QLineEdit* field : txtFk_)
         field->clear();
     for (QComboBox* combo : cmbFk_)
         combo->setEditText(QString());
     cmbFkGd_->setEditText(QString());
     pickedContract_.clear();
-    shownVersion_.clear();
+    payable_ = 0;
+    stateLabel()->clear();
+}
+
+void ContractReceiptPaymentWindow::startDocument()
+{
+    setKeyFieldsOpen(true);
     dtpFk_->setDate(db_.serverToday());
     txtFk_[9]->setText(dtpFk_->date().toString(Qt::ISODate));
     txtFk_[8]->setText(session_.personName);
-    common::enableActions(tobarFk_, {4, 6}, {1, 2, 3, 5, 7});
     pickSite();
+}
+
+void ContractReceiptPaymentWindow::findDocuments()
+{
+    for (QComboBox* combo : cmbFind_)
+        combo->setEditText(QString());
+    for (QLineEdit* date : txtFind_)
+        date->clear();
+    showList();
 }
 
 void ContractReceiptPaymentWindow::pickSite()
@@ -334,7 +282,7 @@ void ContractReceiptPaymentWindow::pickSite()
 void ContractReceiptPaymentWindow::refillContracts()
 {
     if (cmbFkGd_->currentText().trimmed().isEmpty()) {
-        prompter_.tell(kChooseSite);
+        prompter().tell(kChooseSite);
         pickSite();
         return;
     }
@@ -347,15 +295,15 @@ void ContractReceiptPaymentWindow::refillContracts()
 void ContractReceiptPaymentWindow::chooseContract()
 {
     const QScopedValueRollback<bool> choosing(choosingContract_, true);
-    labSh_->clear();
+    stateLabel()->clear();
     if (cmbFk_[0]->currentText().trimmed().isEmpty()) {
-        prompter_.tell(kChooseKind);
+        prompter().tell(kChooseKind);
         cmbFk_[0]->setFocus(Qt::OtherFocusReason);
         return;
     }
     const QString contract = cmbFk_[1]->currentText().trimmed();
     if (contract.isEmpty()) {
-        prompter_.tell(kChooseContract);
+        prompter().tell(kChooseContract);
         return;
     }
     pickedContract_ = contract;
@@ -363,16 +311,16 @@ void ContractReceiptPaymentWindow::chooseContract()
         common::readOr([&] { return store_.pickContract(contract, cmbFk_[0]->currentText()); }, ContractPick{});
     txtFk_[0]->setText(pick.party);
     if (pick.party.isEmpty()) {
-        prompter_.tell(ContractPaymentStore::kPartyMissing);
+        prompter().tell(ContractPaymentStore::kPartyMissing);
         cmbFk_[1]->setEditText(QString());
         cmbFk_[1]->setFocus(Qt::OtherFocusReason);
         return;
     }
     txtFk_[1]->setText(QString::number(pick.nextSerial));
-    labSh_->setText(pick.open ? QStringLiteral("未结算") : QStringLiteral("已结算"));
-    labSh_->show();
+    stateLabel()->setText(pick.open ? QStringLiteral("未结算") : QStringLiteral("已结算"));
+    stateLabel()->show();
     if (!pick.warning.isEmpty())
-        prompter_.tell(pick.warning);
+        prompter().tell(pick.warning);
 }
 
 void ContractReceiptPaymentWindow::chooseWay()
@@ -380,43 +328,47 @@ void ContractReceiptPaymentWindow::chooseWay()
     common::enableBankFields(cmbFk_[2]->currentText(), {txtFk_[4], txtFk_[5], txtFk_[6], cmdFind_});
 }
 
+bool ContractReceiptPaymentWindow::inProgress() const
+{
+    return state() == common::DocumentState::New || state() == common::DocumentState::Shown;
+}
+
 // Entering the amount computes what may still be paid; a new payment is
 // offered it.
 void ContractReceiptPaymentWindow::enterAmount()
 {
-    if (mode_ != Adding && mode_ != Shown)
+    if (!inProgress())
         return;
-    const int serial = mode_ == Shown ? txtFk_[1]->text().trimmed().toInt() : 0;
+    const bool shown = state() == common::DocumentState::Shown;
+    const int serial = shown ? txtFk_[1]->text().trimmed().toInt() : 0;
     const PayableAmount payable = common::readOr(
         [&] { return store_.payable(cmbFk_[0]->currentText(), cmbFk_[1]->currentText(), serial); }, PayableAmount{});
     payable_ = payable.refusal ? 0 : payable.amount;
-    if (mode_ != Adding)
+    if (shown)
         return;
     txtFk_[2]->setText(common::plainNumber(payable_));
     if (payable_ <= 0)
-        prompter_.tell(ContractPaymentStore::kNothingLeft);
+        prompter().tell(ContractPaymentStore::kNothingLeft);
 }
 
-bool ContractReceiptPaymentWindow::checkAmount()
+// More than the last computation allows; compared in cents.
+std::optional<common::Refusal> ContractReceiptPaymentWindow::overLimit() const
 {
-    if (mode_ != Adding && mode_ != Shown)
-        return amountAccepted_ = true;
     const double amount = common::leadingNumber(txtFk_[2]->text().trimmed());
     if (qRound64(amount * 100) <= qRound64(payable_ * 100))
-        return amountAccepted_ = true;
-    prompter_.tell(ContractPaymentStore::kOverLimit.arg(common::plainNumber(payable_)));
-    QTimer::singleShot(0, this, [this] { txtFk_[2]->setFocus(Qt::OtherFocusReason); });
-    return amountAccepted_ = false;
+        return std::nullopt;
+    return common::Refusal(ContractPaymentStore::kOverLimit.arg(common::plainNumber(payable_)), F::kAmount);
 }
 
 ContractPayment ContractReceiptPaymentWindow::paymentOnPanel() const
 {
+    const bool shown = state() == common::DocumentState::Shown;
     ContractPayment p;
     p.site = cmbFkGd_->currentText();
     p.kind = cmbFk_[0]->currentText();
     p.contract = cmbFk_[1]->currentText();
     p.party = txtFk_[0]->text();
-    p.serial = mode_ == Shown ? txtFk_[1]->text().trimmed().toInt() : 0;
+    p.serial = shown ? txtFk_[1]->text().trimmed().toInt() : 0;
     p.amount = txtFk_[2]->text();
     p.capitals = txtFk_[3]->text();
     p.way = cmbFk_[2]->currentText();
@@ -425,111 +377,64 @@ ContractPayment ContractReceiptPaymentWindow::paymentOnPanel() const
     p.bill = txtFk_[6]->text();
     p.remark = txtFk_[7]->text();
     p.date = QDate::fromString(txtFk_[9]->text().trimmed(), Qt::ISODate);
-    p.version = mode_ == Shown ? shownVersion_ : QString();
+    p.version = shown ? shownVersion().toString() : QString();
     return p;
 }
 
-void ContractReceiptPaymentWindow::focusField(const QString& field)
+void ContractReceiptPaymentWindow::focusProblem(const common::Refusal& refusal)
 {
-    namespace F = contract_payment_field;
-    const QHash<QString, QWidget*> targets = {{F::kKind, cmbFk_[0]},   {F::kContract, cmbFk_[1]}, {F::kWay, cmbFk_[2]},
-                                              {F::kAmount, txtFk_[2]}, {F::kSerial, txtFk_[1]},   {F::kRemark, txtFk_[7]},
-                                              {F::kDate, dtpFk_}};
-    QWidget* target = targets.value(field);
-    if (target && target->isEnabled())
-        target->setFocus(Qt::OtherFocusReason);
+    const std::pair<QString, QWidget*> targets[] = {
+        {F::kKind, cmbFk_[0]},   {F::kContract, cmbFk_[1]}, {F::kWay, cmbFk_[2]}, {F::kAmount, txtFk_[2]},
+        {F::kSerial, txtFk_[1]}, {F::kRemark, txtFk_[7]},   {F::kDate, dtpFk_}};
+    for (const auto& [field, target] : targets)
+        if (field == refusal.field && target->isEnabled())
+            target->setFocus(Qt::OtherFocusReason);
 }
 
-void ContractReceiptPaymentWindow::save()
+std::optional<common::Refusal> ContractReceiptPaymentWindow::checkEntry()
 {
-    if (mode_ != Adding && mode_ != Shown)
-        return;
-    if (!checkAmount())
-        return;
+    if (std::optional<common::Refusal> refusal = overLimit())
+        return refusal;
+    if (std::optional<common::Refusal> refusal = ContractPaymentStore::checkEntry(paymentOnPanel()))
+        return refusal;
+    if (txtFk_[1]->text().isEmpty())
+        return common::Refusal(ContractPaymentStore::kNoSerial, F::kSerial);
+    return std::nullopt;
+}
+
+common::SaveOutcome ContractReceiptPaymentWindow::saveDocument(const common::Answers&)
+{
     const ContractPayment p = paymentOnPanel();
-    std::optional<common::Refusal> refusal = ContractPaymentStore::checkEntry(p);
-    if (!refusal && txtFk_[1]->text().isEmpty())
-        refusal = common::Refusal(ContractPaymentStore::kNoSerial, contract_payment_field::kSerial);
-    if (refusal) {
-        common::tellRefusal(prompter_, *refusal);
-        focusField(refusal->field);
-        return;
-    }
     const common::SaveOutcome outcome = store_.save(p);
-    if (!outcome.saved()) {
-        common::tellRefusal(prompter_, outcome.refusal);
-        focusField(outcome.refusal.field);
-        return;
+    if (outcome.saved()) {
+        voucherContract_ = outcome.level > 0 ? QString() : p.contract.trimmed();
+        voucherSerial_ = outcome.number.toInt();
     }
-    // Saved from here on, whatever the print does. Nothing is in progress
-    // any more: a focus into the emptied amount proposes nothing.
-    mode_ = Idle;
-    voucherContract_ = p.contract.trimmed();
-    voucherSerial_ = outcome.number.toInt();
-    clearForm();
-    for (const QString& notice : outcome.notices)
-        prompter_.tell(notice);
-    if (outcome.level > 0) {
-        voucherContract_.clear();
-        prompter_.tell(kPrintAfterReview);
-    } else if (prompter_.confirm(kPrintOffer)) {
-        print();
-    }
+    return outcome;
 }
 
-void ContractReceiptPaymentWindow::removeShown()
+common::WriteOutcome ContractReceiptPaymentWindow::deleteDocument(const QString& number, const QVariant& version)
 {
-    if (mode_ != Shown)
-        return;
-    if (!prompter_.confirm(kAskDelete))
-        return;
-    mode_ = Deleting;
-    const common::WriteOutcome outcome =
-        store_.remove(cmbFk_[1]->currentText(), txtFk_[1]->text().trimmed().toInt(), shownVersion_);
-    if (!outcome.ok) {
-        mode_ = Shown;
-        common::tellRefusal(prompter_, outcome.refusal);
-        return;
-    }
-    mode_ = Idle;
-    voucherContract_.clear();
-    clearForm();
+    const common::WriteOutcome outcome = store_.remove(number, txtFk_[1]->text().trimmed().toInt(), version.toString());
+    if (outcome.ok)
+        voucherContract_.clear();
+    return outcome;
 }
 
 // The voucher of the payment shown or just saved, from its stored row and
 // only while it is effective.
-void ContractReceiptPaymentWindow::print()
+void ContractReceiptPaymentWindow::printDocument(const QString& number)
 {
-    if (voucherContract_.isEmpty()) {
-        prompter_.tell(kChoosePaymentToPrint);
+    if (number.trimmed().isEmpty() || voucherContract_.isEmpty()) {
+        prompter().tell(kChoosePaymentToPrint);
         return;
     }
     if (links_.printVoucher)
         links_.printVoucher(*this, voucherContract_, voucherSerial_, printOutput_);
 }
 
-void ContractReceiptPaymentWindow::clearForm()
-{
-    for (QLineEdit* field : txtFk_)
-        field->clear();
-    for (QComboBox* combo : cmbFk_)
-        combo->setEditText(QString());
-    for (QLineEdit* field : txtSh_)
-        field->clear();
-    for (int i = 1; i < 6; ++i)
-        cmbFind_[size_t(i)]->setEditText(QString());
-    cmbFkGd_->setEditText(QString());
-    for (QLineEdit* date : txtFind_)
-        date->clear();
-    toolbar2_->hide();
-    picture2_->hide();
-    common::enableActions(tobarFk_, {1, 2, 6, 7}, {3, 4, 5});
-    labSh_->hide();
-}
-
 void ContractReceiptPaymentWindow::runQuery()
 {
-    msf_->setRowCount(0);
     ContractPaymentQuery q;
     q.party = cmbFind_[0]->currentText();
     q.contract = cmbFind_[1]->currentText();
@@ -539,6 +444,7 @@ void ContractReceiptPaymentWindow::runQuery()
     q.maker = cmbFind_[5]->currentText();
     q.from = QDate::fromString(txtFind_[0]->text().trimmed(), Qt::ISODate);
     q.to = QDate::fromString(txtFind_[1]->text().trimmed(), Qt::ISODate);
+    listGrid()->setRowCount(0);
     // A date text that is no date finds nothing.
     if ((!txtFind_[0]->text().trimmed().isEmpty() && !q.from.isValid())
         || (!txtFind_[1]->text().trimmed().isEmpty() && !q.to.isValid()))
@@ -547,16 +453,13 @@ void ContractReceiptPaymentWindow::runQuery()
     if (!common::tryDb([&] { payments = store_.query(q); }))
         return;
     if (payments.empty()) {
-        prompter_.tell(kNothingFound);
+        prompter().tell(kNothingFound);
         return;
     }
-    msf_->setRowCount(int(payments.size()));
-    for (int r = 0; r < int(payments.size()); ++r) {
-        msf_->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
-        const QStringList cells = registerListCells(payments[size_t(r)]);
-        for (int c = 0; c < cells.size(); ++c)
-            msf_->setItem(r, c + 1, new QTableWidgetItem(cells[c]));
-    }
+    std::vector<QStringList> rows;
+    for (const StoredContractPayment& payment : payments)
+        rows.push_back(QStringList{QString::number(int(rows.size()) + 1)} + registerListCells(payment));
+    showFound(rows);
 }
 
 void ContractReceiptPaymentWindow::refillQueryCombo(QObject* watched)
@@ -572,24 +475,19 @@ void ContractReceiptPaymentWindow::refillQueryCombo(QObject* watched)
     common::refillKeepingText(static_cast<QComboBox*>(watched), items);
 }
 
-// The listed payment is read again by its key: the panel shows it as
-// stored, with the version a change or delete carries.
-void ContractReceiptPaymentWindow::showListed(int row)
+// The listed payment is read again by its contract and serial: the panel
+// shows it as stored, with the version a change or delete carries, the
+// review box and stamp, and what the user may do with it (the store
+// refuses the same on its own).
+std::optional<common::ShownDocument> ContractReceiptPaymentWindow::loadDocument(const QString& number)
 {
-    if (row < 0 || row >= msf_->rowCount())
-        return;
-    const QString contract = common::cellText(msf_, row, 1);
-    const int serial = common::cellText(msf_, row, 2).toInt();
-    const std::optional<StoredContractPayment> stored =
-        common::readOr([&] { return store_.load(contract, serial); }, std::optional<StoredContractPayment>());
+    const int serial = listedCells().value(2).trimmed().toInt();
+    const std::optional<StoredContractPayment> stored = store_.load(number, serial);
     if (!stored) {
-        prompter_.tell(common::kStaleDocument);
-        return;
+        prompter().tell(common::kStaleDocument);
+        return std::nullopt;
     }
-    // Shown before anything moves the focus: it may land in the amount.
-    mode_ = Shown;
-    for (QWidget* field : std::initializer_list<QWidget*>{cmdLoadGd_, cmbFk_[0], cmbFk_[1], txtFk_[1]})
-        field->setEnabled(false);
+    setKeyFieldsOpen(false);
     const ContractPayment& p = stored->payment;
     const QSignalBlocker blockContract(cmbFk_[1]);
     cmbFkGd_->setEditText(p.site);
@@ -603,47 +501,19 @@ void ContractReceiptPaymentWindow::showListed(int row)
     if (p.date.isValid())
         dtpFk_->setDate(p.date);
     txtFk_[9]->setText(p.date.toString(Qt::ISODate));
-    shownVersion_ = p.version;
     payable_ = p.amount.toDouble();
-    showReview(*stored);
     voucherContract_ = stored->effective ? p.contract : QString();
     voucherSerial_ = p.serial;
-    picture2_->hide();
-    listRow_ = row;
-    previous_->setVisible(msf_->rowCount() >= 2);
-    next_->setVisible(msf_->rowCount() >= 2);
-}
 
-// The review box and the stamp, and what the user may do with the shown
-// payment: the store refuses the same on its own.
-void ContractReceiptPaymentWindow::showReview(const StoredContractPayment& stored)
-{
-    const ShownPaymentReview review = shownPaymentReview(stored);
-    txtSh_[0]->setText(review.state);
-    txtSh_[1]->setText(review.reviewer);
-    txtSh_[2]->setText(review.date);
-    txtSh_[3]->setText(review.opinion);
-    labSh_->setText(review.label);
-    labSh_->show();
-    frmSh_->show();
-    const bool changeable = mayChangePayment(stored, session_);
-    common::enableActions(tobarFk_, changeable ? QList<int>{3, 4} : QList<int>{}, changeable ? QList<int>{} : QList<int>{3, 4});
-    common::enableActions(tobarFk_, stored.effective ? QList<int>{5} : QList<int>{},
-                          stored.effective ? QList<int>{} : QList<int>{5});
-}
-
-void ContractReceiptPaymentWindow::step(int by)
-{
-    if (by < 0 && listRow_ <= 0) {
-        prompter_.tell(kFirst);
-        return;
-    }
-    if (by > 0 && listRow_ >= msf_->rowCount() - 1) {
-        prompter_.tell(kLast);
-        return;
-    }
-    msf_->setCurrentCell(listRow_ + by, 1);
-    showListed(listRow_ + by);
+    const ShownPaymentReview review = shownPaymentReview(*stored);
+    common::ShownDocument shown;
+    shown.rights.canChange = mayChangePayment(*stored, session_);
+    shown.rights.canPrint = stored->effective;
+    shown.rights.stateLabel = review.label;
+    shown.review = {stored->level, review.state, review.reviewer, QDate::fromString(review.date, Qt::ISODate),
+                    review.opinion};
+    shown.version = p.version;
+    return shown;
 }
 
 } // namespace contracts

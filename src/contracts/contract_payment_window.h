@@ -1,28 +1,25 @@
 #pragma once
 
 // 工程合同付款管理: the register of money received under a main contract and
-// paid under a sub-contract. The entry panel Picture1 (a paper voucher) and
-// the list panel Picture2 over it while shown, under the toolbar TobarFK.
+// paid under a sub-contract, on the document frame: the entry panel
+// Picture1 (a paper voucher), its query over the list, the toolbar TobarFK.
+// A payment is keyed on its contract and serial.
 // The window proposes what may be paid and refuses more when the amount is
 // left; the store decides again under the contract's lock when it saves.
 
 #include "common/names.h"
 #include "contracts/contract_payment_store.h"
+#include "ui/document_frame.h"
 #include "ui/printing.h"
 
-#include <QDialog>
 #include <array>
 #include <functional>
 #include <optional>
 
 class QComboBox;
 class QDateEdit;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
-class QToolBar;
 
 namespace platform {
 class Db;
@@ -41,7 +38,7 @@ struct ContractPaymentWindowLinks {
         printVoucher;
 };
 
-class ContractReceiptPaymentWindow : public QDialog {
+class ContractReceiptPaymentWindow : public common::DocumentWindow {
     Q_OBJECT
 public:
     static inline const QString kName = names::window::kContractPayments;
@@ -52,8 +49,6 @@ public:
     static inline const QString kChooseKind = QStringLiteral("请选择付款类别!");
     static inline const QString kChooseContract = QStringLiteral("请选择合同号!");
     static inline const QString kNothingFound = QStringLiteral("系统没有查询到记录！");
-    static inline const QString kFirst = QStringLiteral("已经到了第一条！");
-    static inline const QString kLast = QStringLiteral("已经到了最后一条！");
     static inline const QString kChoosePaymentToPrint = QStringLiteral("请查询出您要打印的付款单！");
 
     ContractReceiptPaymentWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
@@ -63,69 +58,50 @@ public:
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
 
 protected:
+    void clearDocument() override;
+    void startDocument() override;
+    void findDocuments() override;
+    std::optional<common::ShownDocument> loadDocument(const QString& number) override;
+    std::optional<common::Refusal> checkEntry() override;
+    common::SaveOutcome saveDocument(const common::Answers& answers) override;
+    common::WriteOutcome deleteDocument(const QString& number, const QVariant& version) override;
+    void printDocument(const QString& number) override;
+    void focusProblem(const common::Refusal& refusal) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    enum Mode { Idle = 0, Adding = 1, Shown = 2, Deleting = 3 };
-
     QWidget* buildEntryPanel();
-    QWidget* buildListPanel();
-    void command(const QString& caption);
-    void find();
-    void add();
-    void removeShown();
-    void save();
-    void print();
-    void clearForm();
+    QWidget* buildQueryPanel();
     void pickSite();
     void refillContracts();
     void chooseContract();
     void chooseWay();
+    bool inProgress() const;
     void enterAmount();
-    bool checkAmount();
+    std::optional<common::Refusal> overLimit() const;
     void runQuery();
     void refillQueryCombo(QObject* watched);
-    void showListed(int row);
-    void showReview(const StoredContractPayment& stored);
-    void step(int by);
+    void setKeyFieldsOpen(bool open);
     ContractPayment paymentOnPanel() const;
-    void focusField(const QString& field);
 
     platform::Db& db_;
-    platform::Prompter& prompter_;
     const common::Session& session_;
     ContractPaymentWindowLinks links_;
     ContractPaymentStore store_;
     common::ReportOutput printOutput_;
 
-    QToolBar* tobarFk_ = nullptr;
-    QToolBar* toolbar2_ = nullptr;
-    QWidget* picture1_ = nullptr;
-    QWidget* picture2_ = nullptr;
     QComboBox* cmbFkGd_ = nullptr;
     QPushButton* cmdLoadGd_ = nullptr;
     std::array<QComboBox*, 3> cmbFk_{};
     std::array<QLineEdit*, 10> txtFk_{};
     QDateEdit* dtpFk_ = nullptr;
     QPushButton* cmdFind_ = nullptr;
-    QGroupBox* frmSh_ = nullptr;
-    std::array<QLineEdit*, 4> txtSh_{};
-    QLabel* labSh_ = nullptr;
-    QPushButton* previous_ = nullptr;
-    QPushButton* next_ = nullptr;
     std::array<QComboBox*, 6> cmbFind_{};
     std::array<QLineEdit*, 2> txtFind_{};
-    std::array<QDateEdit*, 2> dtp_{};
-    QTableWidget* msf_ = nullptr;
 
-    int mode_ = Idle;
     double payable_ = 0;          // the limit of the last computation, three decimals
-    bool amountAccepted_ = false;
-    QString shownVersion_;
     bool choosingContract_ = false;
     QString pickedContract_;      // the contract the party and serial were filled for
-    int listRow_ = -1;
     // The payment the voucher prints: the one shown, or the one just saved.
     QString voucherContract_;
     int voucherSerial_ = 0;

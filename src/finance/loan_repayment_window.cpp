@@ -39,8 +39,6 @@ namespace {
 
 namespace F = money_field;
 
-const QStringList& kWays = common::kPaymentWays;
-
 // 添加 修改 删除 保存 查询 刷新, by position.
 enum Tool { AddTool = 1, EditTool, DeleteTool, SaveTool, QueryTool, RefreshTool };
 
@@ -115,6 +113,26 @@ void showDeductions(QTableWidget* grid, const LoanRepaymentResult& result)
 
 } // namespace
 
+namespace {
+
+LoanFieldNames panelFieldNames(const QString& code)
+{
+    LoanFieldNames n;
+    n.number = QStringLiteral("Txt%1%2").arg(code).arg(0);
+    n.amount = QStringLiteral("Txt%1%2").arg(code).arg(1);
+    n.capitals = QStringLiteral("Txt%1%2").arg(code).arg(2);
+    n.remark = QStringLiteral("Txt%1%2").arg(code).arg(3);
+    n.category = QStringLiteral("Cmb%1%2").arg(code).arg(0);
+    n.person = QStringLiteral("Cmb%1%2").arg(code).arg(1);
+    n.way = QStringLiteral("Cmb%1%2").arg(code).arg(2);
+    n.site = QStringLiteral("Cmb%1%2").arg(code).arg(4);
+    n.date = QStringLiteral("TxtRq") + code;
+    n.datePicker = QStringLiteral("DTP") + code;
+    return n;
+}
+
+} // namespace
+
 LoanRepaymentPanelSpec loanPanelSpec()
 {
     LoanRepaymentPanelSpec s;
@@ -122,12 +140,12 @@ LoanRepaymentPanelSpec loanPanelSpec()
     s.code = QStringLiteral("JK");
     s.title = QStringLiteral("借款登记");
     s.word = QStringLiteral("借款");
-    s.bankBox = QStringLiteral("CmbJkBank");
-    s.accountBox = QStringLiteral("TxtJkBankNo");
-    s.bankButton = QStringLiteral("CmdFind");
-    s.siteButton = QStringLiteral("cmdgd0");
-    s.personLabel = QStringLiteral("Lab");
-    s.otherCategoryLabel = QStringLiteral("借款对象");
+    s.fields = panelFieldNames(s.code);
+    s.fields.bank = QStringLiteral("CmbJkBank");
+    s.fields.account = QStringLiteral("TxtJkBankNo");
+    s.fields.bankButton = QStringLiteral("CmdFind");
+    s.fields.siteButton = QStringLiteral("cmdgd0");
+    s.fields.personLabel = QStringLiteral("Lab");
     s.noCategory = QStringLiteral("请选择借款类别");
     return s;
 }
@@ -139,12 +157,12 @@ LoanRepaymentPanelSpec repaymentPanelSpec()
     s.code = QStringLiteral("HK");
     s.title = QStringLiteral("还款登记");
     s.word = QStringLiteral("还款");
-    s.bankBox = QStringLiteral("CmbHkBank");
-    s.accountBox = QStringLiteral("TxtHkBankNo");
-    s.bankButton = QStringLiteral("Cmbfindbank");
-    s.siteButton = QStringLiteral("cmdgd1");
-    s.personLabel = QStringLiteral("Label50");
-    s.otherCategoryLabel = QStringLiteral("还款对象");
+    s.fields = panelFieldNames(s.code);
+    s.fields.bank = QStringLiteral("CmbHkBank");
+    s.fields.account = QStringLiteral("TxtHkBankNo");
+    s.fields.bankButton = QStringLiteral("Cmbfindbank");
+    s.fields.siteButton = QStringLiteral("cmdgd1");
+    s.fields.personLabel = QStringLiteral("Label50");
     s.noCategory = QStringLiteral("请选择还款类别");
     return s;
 }
@@ -187,74 +205,39 @@ QWidget* LoanRepaymentPanel::buildFields()
     const QString& c = spec_.code;
     auto* panel = new QGroupBox(spec_.title);
     panel->setObjectName(QStringLiteral("Picture1") + (c == QStringLiteral("JK") ? QStringLiteral("1") : QStringLiteral("0")));
-    for (int i = 0; i < 4; ++i) {
-        txt_[size_t(i)] = common::makeTextBox(QStringLiteral("Txt%1%2").arg(c).arg(i));
-        txt_[size_t(i)]->installEventFilter(this);
-    }
-    txt_[0]->setReadOnly(true);
-    txt_[2]->setReadOnly(true);
-    txt_[3]->setMaxLength(100);
-    common::showCapitalsOf(txt_[1], txt_[2], prompter_);
-    cmb_[0] = common::makeComboBox(QStringLiteral("Cmb%1%2").arg(c).arg(0), spec_.kind->person->categories);
-    cmb_[1] = common::makeEditableCombo(QStringLiteral("Cmb%1%2").arg(c).arg(1));
-    cmb_[2] = common::makeComboBox(QStringLiteral("Cmb%1%2").arg(c).arg(2), kWays);
-    cmb_[3] = common::makeEditableCombo(QStringLiteral("Cmb%1%2").arg(c).arg(3));
-    cmb_[4] = common::makeEditableCombo(QStringLiteral("Cmb%1%2").arg(c).arg(4));
+    fields_ = new LoanFields(*spec_.kind, spec_.word, spec_.fields, prompter_, *this,
+                             [this] { if (pickSite_) pickSite_(*window()); }, pickBankAccount_);
+    LoanFields& f = *fields_;
+    f.remark->setMaxLength(100);
     // The handler is whoever saves the document: the store writes him.
-    cmb_[3]->lineEdit()->setReadOnly(true);
-    common::replaceItems(cmb_[4], session_.scopeSites());
-    connect(cmb_[0], &QComboBox::activated, this, [this] { chooseCategory(); });
-    connect(cmb_[2], &QComboBox::activated, this, [this] { applyWayRule(); });
-
-    date_ = common::makeTextBox(QStringLiteral("TxtRq") + c);
-    datePicker_ = common::makeDatePicker(QStringLiteral("DTP") + c, date_);
-    bank_ = common::makeEditableCombo(spec_.bankBox);
-    account_ = common::makeTextBox(spec_.accountBox);
-    auto* findBank = common::makeButton(spec_.bankButton, QStringLiteral("..."));
-    findBank_ = findBank;
-    connect(findBank, &QPushButton::clicked, this, [this] {
-        // A list closed without a choice empties both fields.
-        const auto picked = pickBankAccount_ ? pickBankAccount_(*window()) : std::nullopt;
-        bank_->setEditText(picked ? picked->first : QString());
-        account_->setText(picked ? picked->second : QString());
-    });
-    auto* pickSite = common::makeButton(spec_.siteButton, QStringLiteral("..."));
-    connect(pickSite, &QPushButton::clicked, this, [this] {
-        if (pickSite_)
-            pickSite_(*window());
-    });
-    personLabel_ = new QLabel(spec_.word.left(1) + QStringLiteral("款人"));
-    personLabel_->setObjectName(spec_.personLabel);
+    handler_ = common::makeEditableCombo(QStringLiteral("Cmb%1%2").arg(c).arg(3));
+    handler_->lineEdit()->setReadOnly(true);
+    common::replaceItems(f.site, session_.scopeSites());
+    connect(f.category, &QComboBox::activated, this, [this] { chooseCategory(); });
 
     const QByteArray word = spec_.word.toUtf8();
     const auto caption = [&word](const char* tail) { return word + tail; };
     auto* grid = new QGridLayout;
-    common::putField(grid, 0, 0, caption("编号：").constData(), txt_[0]);
-    common::putField(grid, 0, 1, caption("类别").constData(), cmb_[0]);
-    common::putField(grid, 0, 2, caption("日期").constData(), common::besideButton(date_, datePicker_));
-    grid->addWidget(personLabel_, 1, 0);
-    grid->addWidget(cmb_[1], 1, 1);
-    common::putField(grid, 1, 1, caption("金额").constData(), txt_[1]);
-    common::putField(grid, 1, 2, "大写", txt_[2]);
-    common::putField(grid, 2, 0, caption("方式").constData(), cmb_[2]);
-    common::putField(grid, 2, 1, "经办人", cmb_[3]);
-    common::putField(grid, 2, 2, "工地名称", common::besideButton(cmb_[4], pickSite));
-    common::putField(grid, 3, 0, "银行", common::besideButton(bank_, findBank));
-    common::putField(grid, 3, 1, "银行帐号", account_);
-    common::putField(grid, 3, 2, "备注：", txt_[3]);
+    common::putField(grid, 0, 0, caption("编号：").constData(), f.number);
+    common::putField(grid, 0, 1, caption("类别").constData(), f.category);
+    common::putField(grid, 0, 2, caption("日期").constData(), common::besideButton(f.date, f.datePicker));
+    grid->addWidget(f.personLabel, 1, 0);
+    grid->addWidget(f.person, 1, 1);
+    common::putField(grid, 1, 1, caption("金额").constData(), f.amount);
+    common::putField(grid, 1, 2, "大写", f.capitals);
+    common::putField(grid, 2, 0, caption("方式").constData(), f.way);
+    common::putField(grid, 2, 1, "经办人", handler_);
+    common::putField(grid, 2, 2, "工地名称", common::besideButton(f.site, f.siteButton));
+    common::putField(grid, 3, 0, "银行", common::besideButton(f.bank, f.bankButton));
+    common::putField(grid, 3, 1, "银行帐号", f.account);
+    common::putField(grid, 3, 2, "备注：", f.remark);
     panel->setLayout(grid);
     // The entry order: category down to the remark; the amount is followed
     // by its capitals.
-    setTabOrder(cmb_[0], datePicker_);
-    setTabOrder(datePicker_, cmb_[1]);
-    setTabOrder(cmb_[1], txt_[1]);
-    setTabOrder(txt_[1], txt_[2]);
-    setTabOrder(txt_[2], cmb_[2]);
-    setTabOrder(cmb_[2], cmb_[3]);
-    setTabOrder(cmb_[3], cmb_[4]);
-    setTabOrder(cmb_[4], bank_);
-    setTabOrder(bank_, account_);
-    setTabOrder(account_, txt_[3]);
+    QWidget* order[] = {f.category, f.datePicker, f.person, f.amount, f.capitals, f.way,
+                        handler_,   f.site,       f.bank,   f.account, f.remark};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     return panel;
 }
 
@@ -268,7 +251,7 @@ void LoanRepaymentPanel::command(const QString& caption)
     if (caption == QStringLiteral("添加"))
         add();
     else if (caption == QStringLiteral("修改"))
-        txt_[1]->setFocus();
+        fields_->amount->setFocus();
     else if (caption == QStringLiteral("删除"))
         remove();
     else if (caption == QStringLiteral("保存"))
@@ -281,15 +264,9 @@ void LoanRepaymentPanel::command(const QString& caption)
 
 void LoanRepaymentPanel::clearFields()
 {
-    for (QLineEdit* box : txt_)
-        box->clear();
-    for (QComboBox* box : cmb_) {
-        box->setCurrentIndex(-1);
-        box->setEditText(QString());
-    }
-    bank_->setEditText(QString());
-    account_->clear();
-    date_->clear();
+    fields_->clear();
+    handler_->setCurrentIndex(-1);
+    handler_->setEditText(QString());
     shownVersion_.clear();
 }
 
@@ -317,12 +294,12 @@ void LoanRepaymentPanel::add()
 {
     clearFields();
     entry_ = Entry::New;
-    date_->setText(db_.serverToday().toString(Qt::ISODate));
-    txt_[0]->setText(common::readOr([&] { return MoneyDocumentStore(db_, session_, *spec_.kind).previewNumber(); },
-                                    QString()));
-    cmb_[3]->setEditText(session_.personName);
+    fields_->date->setText(db_.serverToday().toString(Qt::ISODate));
+    fields_->number->setText(common::readOr(
+        [&] { return MoneyDocumentStore(db_, session_, *spec_.kind).previewNumber(); }, QString()));
+    handler_->setEditText(session_.personName);
     common::enableActions(toolbar_, {SaveTool, QueryTool, RefreshTool}, {AddTool, EditTool, DeleteTool});
-    cmb_[0]->setFocus();
+    fields_->category->setFocus();
 }
 
 // The document as stored now, with the version its save must find.
@@ -336,69 +313,49 @@ void LoanRepaymentPanel::loadRow(int row)
         std::optional<ShownMoneyDocument>());
     if (!shown)
         return;
-    const MoneyDocument& d = shown->document;
-    txt_[0]->setText(d.number);
-    date_->setText(d.date.toString(Qt::ISODate));
-    cmb_[0]->setCurrentIndex(cmb_[0]->findText(d.category));
-    cmb_[1]->setEditText(d.person);
-    txt_[1]->setText(d.amount);
-    txt_[2]->setText(shown->capitals);
-    cmb_[2]->setCurrentIndex(cmb_[2]->findText(d.way));
-    cmb_[3]->setEditText(shown->maker);
-    cmb_[4]->setEditText(d.site);
-    txt_[3]->setText(d.remark);
-    bank_->setEditText(d.bank);
-    account_->setText(d.account);
-    shownVersion_ = d.version;
-    showPersonLabel(d.category);
+    fields_->fill(*shown);
+    handler_->setEditText(shown->maker);
+    shownVersion_ = shown->document.version;
     entry_ = Entry::Shown;
     common::enableActions(toolbar_, {AddTool, EditTool, DeleteTool, SaveTool, QueryTool, RefreshTool}, {});
 }
 
 MoneyDocument LoanRepaymentPanel::documentOnScreen() const
 {
-    MoneyDocument d;
-    d.number = txt_[0]->text().trimmed();
+    MoneyDocument d = fields_->read();
+    d.number = fields_->number->text().trimmed();
     d.version = shownVersion_;
-    d.date = common::recognisedDate(date_->text()).value_or(QDate());
-    d.category = cmb_[0]->currentText().trimmed();
-    d.person = cmb_[1]->currentText().trimmed();
-    d.amount = txt_[1]->text().trimmed();
-    d.way = cmb_[2]->currentText().trimmed();
-    d.handler = cmb_[3]->currentText().trimmed();
-    d.site = cmb_[4]->currentText().trimmed();
-    d.remark = txt_[3]->text();
-    d.bank = bank_->currentText().trimmed();
-    d.account = account_->text().trimmed();
+    d.handler = handler_->currentText().trimmed();
     return d;
 }
 
+// Through the save protocol every document window uses; the page's own
+// checks come first, and a page with nothing entered saves nothing.
 void LoanRepaymentPanel::save()
 {
-    MoneyDocument d = documentOnScreen();
-    if (auto refusal = entry().check(d, txt_[2]->text())) {
-        prompter_.tell(refusal->message);
-        focusField(refusal->field);
-        return;
-    }
-    if (entry_ == Entry::None)
-        return;
-    // A new document's number is drawn by the save; the one shown was a preview.
-    if (entry_ == Entry::New) {
-        d.number.clear();
-        d.version.clear();
-    }
-    d.remark = d.remark.trimmed();
-    const common::SaveOutcome outcome =
-        common::readOr([&] { return entry().save(d); }, common::SaveOutcome::failed(common::kWriteFailed));
+    const auto check = [this] { return entry().check(documentOnScreen(), fields_->capitals->text()); };
+    const auto write = [this](const common::Answers&) {
+        if (entry_ == Entry::None)
+            return common::SaveOutcome::refused({});
+        MoneyDocument d = documentOnScreen();
+        // A new document's number is drawn by the save; the one shown was a preview.
+        if (entry_ == Entry::New) {
+            d.number.clear();
+            d.version.clear();
+        }
+        d.remark = d.remark.trimmed();
+        return entry().save(d);
+    };
+    const common::SaveOutcome outcome = common::runSave(prompter_, {check, write, {}});
     if (!outcome.saved()) {
-        prompter_.tell(outcome.refusal.message);
         focusField(outcome.refusal.field);
         return;
     }
-    txt_[0]->setText(outcome.number);
-    if (prompter_.confirm(kPrintOffer) && printVoucher_)
-        printVoucher_(*window(), outcome.number, true, printOutput_);
+    fields_->number->setText(outcome.number);
+    common::finishSave(prompter_, outcome, {kPrintOffer, [this](const QString& number) {
+                                                if (printVoucher_)
+                                                    printVoucher_(*window(), number, true, printOutput_);
+                                            }});
     reload();
 }
 
@@ -407,7 +364,7 @@ void LoanRepaymentPanel::remove()
     if (entry_ != Entry::Shown || !prompter_.confirm(common::kConfirmDeleteRecord))
         return;
     const common::WriteOutcome outcome =
-        common::readOr([&] { return entry().remove(txt_[0]->text(), shownVersion_); },
+        common::readOr([&] { return entry().remove(fields_->number->text(), shownVersion_); },
                        common::WriteOutcome::failure(common::kWriteFailed));
     if (!outcome.ok) {
         prompter_.tell(outcome.refusal.message);
@@ -424,49 +381,21 @@ void LoanRepaymentPanel::refresh()
 
 void LoanRepaymentPanel::chooseCategory()
 {
-    const QString category = cmb_[0]->currentText().trimmed();
+    const QString category = fields_->category->currentText().trimmed();
     if (category.isEmpty()) {
         prompter_.tell(spec_.noCategory);
-        cmb_[0]->setFocus();
+        fields_->category->setFocus();
         return;
     }
-    showPersonLabel(category);
-    common::refillKeepingText(cmb_[1], common::readOr([&] { return entry().personChoices(category); }, QStringList()));
-}
-
-void LoanRepaymentPanel::showPersonLabel(const QString& category)
-{
-    const bool debt = category.trimmed() == spec_.kind->person->debtCategory
-                      || !spec_.kind->person->categories.contains(category.trimmed());
-    personLabel_->setText(debt ? spec_.word.left(1) + QStringLiteral("款人") : spec_.otherCategoryLabel);
-}
-
-void LoanRepaymentPanel::applyWayRule()
-{
-    common::enableBankFields(cmb_[2]->currentText(), {bank_, account_, findBank_});
+    fields_->showPersonLabel(category);
+    common::refillKeepingText(fields_->person,
+                              common::readOr([&] { return entry().personChoices(category); }, QStringList()));
 }
 
 void LoanRepaymentPanel::focusField(const QString& field)
 {
-    const std::pair<const QString*, QWidget*> fields[] = {
-        {&F::kNumber, txt_[0]}, {&F::kAmount, txt_[1]}, {&F::kRemark, txt_[3]}, {&F::kCategory, cmb_[0]},
-        {&F::kPerson, cmb_[1]}, {&F::kWay, cmb_[2]},    {&F::kHandler, cmb_[3]}, {&F::kSite, cmb_[4]},
-        {&F::kBank, bank_},     {&F::kAccount, account_}, {&F::kDate, date_}};
-    for (const auto& [name, widget] : fields)
-        if (*name == field && widget->isEnabled()) {
-            widget->setFocus();
-            return;
-        }
-}
-
-bool LoanRepaymentPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == txt_[1] && event->type() == QEvent::KeyPress
-        && common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
-        prompter_.tell(kDigitsOnly);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    if (!fields_->focus(field) && field == F::kHandler)
+        handler_->setFocus();
 }
 
 // ---------------------------------------------------------------- window

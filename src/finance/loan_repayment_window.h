@@ -36,15 +36,15 @@ struct LoanRepaymentLinks {
     LoanVoucherPrint printRepayment;
 };
 
-// What tells the two entry panels apart.
+// What tells the two entry panels apart. Their fields are the loan
+// register's (LoanFields), under the panels' own names.
 struct LoanRepaymentPanelSpec {
     const MoneyDocumentKind* kind = nullptr;
     QString code;              // JK / HK: the controls' names end in it
     QString title;             // 借款登记 / 还款登记
     QString word;              // 借款 / 还款
-    QString bankBox, accountBox, bankButton, siteButton, personLabel;
-    QString otherCategoryLabel;   // 借款对象 / 还款对象: the category without a debt
-    QString noCategory;           // 请选择借款类别 / 请选择还款类别
+    LoanFieldNames fields;
+    QString noCategory;        // 请选择借款类别 / 请选择还款类别
 };
 
 LoanRepaymentPanelSpec loanPanelSpec();
@@ -58,15 +58,12 @@ public:
                        std::function<std::optional<std::pair<QString, QString>>(QWidget&)> pickBankAccount,
                        LoanVoucherPrint printVoucher, std::function<void()> showQuery);
 
-    static inline const QString kDigitsOnly = QStringLiteral("必须为数字!");
+    static inline const QString kDigitsOnly = LoanFields::kDigitsOnly;
     static inline const QString kPrintOffer = QStringLiteral("是否打印单据");
 
     // Empties the panel, lists the documents and offers 添加, 查询 and 刷新.
     void reload();
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Entry { None, New, Shown };
@@ -80,8 +77,6 @@ private:
     void remove();
     void refresh();
     void chooseCategory();
-    void applyWayRule();
-    void showPersonLabel(const QString& category);
     void focusField(const QString& field);
     MoneyDocument documentOnScreen() const;
     LoanRepaymentEntry entry();
@@ -99,14 +94,8 @@ private:
     Entry entry_ = Entry::None;
     QString shownVersion_;
 
-    std::array<QLineEdit*, 4> txt_{};   // number, amount, capitals, remark
-    std::array<QComboBox*, 5> cmb_{};   // category, person, way, handler, site
-    QLineEdit* date_ = nullptr;
-    QDateEdit* datePicker_ = nullptr;
-    QComboBox* bank_ = nullptr;
-    QLineEdit* account_ = nullptr;
-    QWidget* findBank_ = nullptr;
-    QLabel* personLabel_ = nullptr;
+    LoanFields* fields_ = nullptr;
+    QComboBox* handler_ = nullptr;      // Cmb..3
     QToolBar* toolbar_ = nullptr;
     QTableWidget* list_ = nullptr;
     bool filling_ = false;

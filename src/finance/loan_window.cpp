@@ -33,8 +33,6 @@ namespace {
 using DC = common::DocumentCommand;
 namespace F = money_field;
 
-const QStringList& kLoanWays = common::kPaymentWays;
-
 common::DocumentDeclaration loanDeclaration(const LoanWindowSpec& spec)
 {
     const QString& w = spec.word;
@@ -61,7 +59,165 @@ QByteArray loanUtf8(const QString& text)
     return text.toUtf8();
 }
 
+LoanFieldNames registerFieldNames()
+{
+    LoanFieldNames n;
+    n.number = QStringLiteral("TxtJK0");
+    n.amount = QStringLiteral("TxtJK1");
+    n.capitals = QStringLiteral("TxtJK2");
+    n.remark = QStringLiteral("TxtJK3");
+    n.category = QStringLiteral("CmbJK0");
+    n.person = QStringLiteral("CmbJK2");
+    n.way = QStringLiteral("CmbJK3");
+    n.site = QStringLiteral("CmbJK4");
+    n.bank = QStringLiteral("CmbJkBank");
+    n.account = QStringLiteral("TxtJkBankNo");
+    n.date = QStringLiteral("TxtRq");
+    n.datePicker = QStringLiteral("DTPJK");
+    n.bankButton = QStringLiteral("CmdFind");
+    n.siteButton = QStringLiteral("cmdgd0");
+    n.personLabel = QStringLiteral("Lab");
+    n.fixedLists = true;
+    return n;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------- fields
+
+LoanFields::LoanFields(const MoneyDocumentKind& kind, QString word, const LoanFieldNames& names,
+                       platform::Prompter& prompter, QWidget& page, std::function<void()> pickSite,
+                       std::function<std::optional<std::pair<QString, QString>>(QWidget& window)> pickBankAccount)
+    : QObject(&page), kind_(kind), word_(std::move(word)), prompter_(prompter)
+{
+    number = common::makeTextBox(names.number);
+    amount = common::makeTextBox(names.amount);
+    capitals = common::makeTextBox(names.capitals);
+    remark = common::makeTextBox(names.remark);
+    number->setReadOnly(true);
+    capitals->setReadOnly(true);
+    amount->installEventFilter(this);
+    common::showCapitalsOf(amount, capitals, prompter_);
+    category = common::makeEditableCombo(names.category, kind_.person->categories);
+    person = common::makeEditableCombo(names.person);
+    way = common::makeEditableCombo(names.way, common::kPaymentWays);
+    site = common::makeEditableCombo(names.site);
+    bank = common::makeEditableCombo(names.bank);
+    if (names.fixedLists) {
+        category->setEditable(false);
+        way->setEditable(false);
+    }
+    account = common::makeTextBox(names.account);
+    date = common::makeTextBox(names.date);
+    datePicker = common::makeDatePicker(names.datePicker, date);
+    // A day set in the picker by its keys is the document's day too.
+    connect(datePicker, &QDateEdit::dateChanged, this, [this](const QDate& day) {
+        if (!common::isBlankDate(*datePicker))
+            date->setText(day.toString(Qt::ISODate));
+    });
+    bankButton = common::makeButton(names.bankButton, QStringLiteral("..."));
+    connect(bankButton, &QPushButton::clicked, this, [this, &page, pickBankAccount] {
+        // A list closed without a choice empties both fields.
+        const auto picked = pickBankAccount ? pickBankAccount(*page.window()) : std::nullopt;
+        bank->setEditText(picked ? picked->first : QString());
+        account->setText(picked ? picked->second : QString());
+    });
+    siteButton = common::makeButton(names.siteButton, QStringLiteral("..."));
+    connect(siteButton, &QPushButton::clicked, this, [pickSite] {
+        if (pickSite)
+            pickSite();
+    });
+    connect(way, &QComboBox::activated, this, [this] { applyWayRule(); });
+    personLabel = new QLabel(word_ + QStringLiteral("人"));
+    personLabel->setObjectName(names.personLabel);
+}
+
+void LoanFields::clear()
+{
+    for (QLineEdit* box : {number, amount, capitals, remark, account, date})
+        box->clear();
+    for (QComboBox* combo : {category, person, way, site, bank}) {
+        combo->setCurrentIndex(-1);
+        if (combo->isEditable())
+            combo->setEditText(QString());
+    }
+}
+
+void LoanFields::fill(const ShownMoneyDocument& shown)
+{
+    const MoneyDocument& d = shown.document;
+    number->setText(d.number);
+    amount->setText(d.amount);
+    capitals->setText(shown.capitals);
+    remark->setText(d.remark);
+    category->setCurrentIndex(category->findText(d.category));
+    person->setEditText(d.person);
+    way->setCurrentIndex(way->findText(d.way));
+    site->setEditText(d.site);
+    bank->setEditText(d.bank);
+    account->setText(d.account);
+    date->setText(d.date.toString(Qt::ISODate));
+    showPersonLabel(d.category);
+}
+
+MoneyDocument LoanFields::read() const
+{
+    MoneyDocument d;
+    d.date = common::recognisedDate(date->text()).value_or(QDate());
+    d.amount = amount->text().trimmed();
+    d.remark = remark->text();
+    d.category = category->currentText().trimmed();
+    d.person = person->currentText().trimmed();
+    d.way = way->currentText().trimmed();
+    d.site = site->currentText().trimmed();
+    d.bank = bank->currentText().trimmed();
+    d.account = account->text().trimmed();
+    return d;
+}
+
+bool LoanFields::focus(const QString& field) const
+{
+    const std::pair<QString, QWidget*> fields[] = {
+        {F::kNumber, number}, {F::kAmount, amount}, {F::kRemark, remark}, {F::kCategory, category},
+        {F::kPerson, person}, {F::kWay, way},       {F::kSite, site},     {F::kBank, bank},
+        {F::kAccount, account}, {F::kDate, date}};
+    for (const auto& [name, widget] : fields)
+        if (name == field) {
+            if (widget->isEnabled())
+                widget->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    return false;
+}
+
+void LoanFields::showPersonLabel(const QString& categoryText)
+{
+    const QString c = categoryText.trimmed();
+    const bool party = kind_.person->categories.contains(c) && c != kind_.person->debtCategory;
+    personLabel->setText(word_ + (party ? QStringLiteral("对象") : QStringLiteral("人")));
+}
+
+bool LoanFields::personIsEmployee() const
+{
+    return personLabel->text() == word_ + QStringLiteral("人");
+}
+
+void LoanFields::applyWayRule()
+{
+    common::enableBankFields(way->currentText(), {bank, account, bankButton});
+}
+
+bool LoanFields::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == amount && event->type() == QEvent::KeyPress
+        && common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
+        prompter_.tell(kDigitsOnly);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- register
 
 LoanWindowSpec loanWindowSpec()
 {
@@ -80,7 +236,7 @@ LoanWindow::LoanWindow(LoanWindowSpec spec, platform::Db& db, platform::Prompter
     listGrid()->setObjectName(QStringLiteral("MSF"));
     setListConditions(buildQueryPanel());
     install(buildEntryPanel());
-    common::refillKeepingText(cmb_[1], common::readOr([&] { return store_.departments(); }, QStringList()));
+    common::refillKeepingText(department_, common::readOr([&] { return store_.departments(); }, QStringList()));
 }
 
 QWidget* LoanWindow::buildEntryPanel()
@@ -88,78 +244,41 @@ QWidget* LoanWindow::buildEntryPanel()
     const QString& w = spec_.word;
     auto* panel = new QGroupBox(w + QStringLiteral("单"));
     panel->setObjectName(QStringLiteral("Picture10"));
-    for (int i = 0; i < 5; ++i) {
-        txt_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtJK%1").arg(i));
-        txt_[size_t(i)]->installEventFilter(this);
-    }
-    cmb_[0] = common::makeEditableCombo(QStringLiteral("CmbJK0"), spec_.kind->person->categories);
-    cmb_[1] = common::makeEditableCombo(QStringLiteral("CmbJK1"));
-    cmb_[2] = common::makeEditableCombo(QStringLiteral("CmbJK2"));
-    cmb_[3] = common::makeEditableCombo(QStringLiteral("CmbJK3"), kLoanWays);
-    cmb_[4] = common::makeEditableCombo(QStringLiteral("CmbJK4"));
-    cmb_[0]->setEditable(false);
-    cmb_[3]->setEditable(false);
-    for (QComboBox* combo : cmb_)
-        combo->installEventFilter(this);
-    txt_[0]->setReadOnly(true);
-    txt_[2]->setReadOnly(true);
+    fields_ = new LoanFields(*spec_.kind, w, registerFieldNames(), prompter(), *this,
+                             [this] { if (links_.pickSite) links_.pickSite(*this); }, links_.pickBankAccount);
+    LoanFields& f = *fields_;
+    department_ = common::makeEditableCombo(QStringLiteral("CmbJK1"));
     // The maker is the logged-in user, or the stored maker: the store decides.
-    txt_[4]->setReadOnly(true);
-    common::showCapitalsOf(txt_[1], txt_[2], prompter());
-    bank_ = common::makeEditableCombo(QStringLiteral("CmbJkBank"));
-    account_ = common::makeTextBox(QStringLiteral("TxtJkBankNo"));
-    date_ = common::makeTextBox(QStringLiteral("TxtRq"));
-    datePicker_ = new QDateEdit(db_.serverToday());
-    datePicker_->setObjectName(QStringLiteral("DTPJK"));
-    datePicker_->setCalendarPopup(true);
-    datePicker_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    connect(datePicker_, &QDateEdit::dateChanged, this,
-            [this](const QDate& date) { date_->setText(date.toString(Qt::ISODate)); });
-    auto* pickSite = common::makeButton(QStringLiteral("cmdgd0"), QStringLiteral("..."));
-    connect(pickSite, &QPushButton::clicked, this, [this] {
-        if (links_.pickSite)
-            links_.pickSite(*this);
-    });
-    auto* findBank = common::makeButton(QStringLiteral("CmdFind"), QStringLiteral("..."));
-    findBank_ = findBank;
-    connect(findBank, &QPushButton::clicked, this, [this] {
-        // An unconfirmed pick empties both fields, as the list hands back nothing.
-        const auto picked = links_.pickBankAccount ? links_.pickBankAccount(*this) : std::nullopt;
-        bank_->setEditText(picked ? picked->first : QString());
-        account_->setText(picked ? picked->second : QString());
-    });
-    connect(cmb_[0], &QComboBox::activated, this, [this] { chooseCategory(); });
-    connect(cmb_[1], &QComboBox::activated, this, [this] { chooseDepartment(); });
-    connect(cmb_[3], &QComboBox::activated, this, [this] { applyWayRule(); });
+    maker_ = common::makeTextBox(QStringLiteral("TxtJK4"));
+    maker_->setReadOnly(true);
+    for (QWidget* field : std::initializer_list<QWidget*>{f.number, f.amount, f.capitals, f.remark, maker_, f.category,
+                                                          department_, f.person, f.way, f.site})
+        field->installEventFilter(this);
+    connect(f.category, &QComboBox::activated, this, [this] { chooseCategory(); });
+    connect(department_, &QComboBox::activated, this, [this] { chooseDepartment(); });
 
-    personLabel_ = new QLabel(w + QStringLiteral("人"));
-    personLabel_->setObjectName(QStringLiteral("Lab"));
     auto* grid = new QGridLayout;
-    common::putField(grid, 0, 0, "编号：", txt_[0]);
-    common::putField(grid, 0, 1, loanUtf8(w + QStringLiteral("日期：")).constData(), common::besideButton(date_, datePicker_));
-    common::putField(grid, 0, 2, "工地名称：", common::besideButton(cmb_[4], pickSite));
-    common::putField(grid, 1, 0, loanUtf8(w + QStringLiteral("类别：")).constData(), cmb_[0]);
-    common::putField(grid, 1, 1, "部门：", cmb_[1]);
-    grid->addWidget(personLabel_, 1, 4);
-    grid->addWidget(cmb_[2], 1, 5);
-    common::putField(grid, 2, 0, loanUtf8(w + QStringLiteral("金额：")).constData(), txt_[1]);
-    common::putField(grid, 2, 1, "大写：", txt_[2]);
-    common::putField(grid, 2, 2, loanUtf8(w + QStringLiteral("方式：")).constData(), cmb_[3]);
-    common::putField(grid, 3, 0, "银行：", common::besideButton(bank_, findBank));
-    common::putField(grid, 3, 1, "银行帐号：", account_);
-    common::putField(grid, 3, 2, "经办人：", txt_[4]);
-    common::putField(grid, 4, 0, "备注：", txt_[3]);
+    common::putField(grid, 0, 0, "编号：", f.number);
+    common::putField(grid, 0, 1, loanUtf8(w + QStringLiteral("日期：")).constData(), common::besideButton(f.date, f.datePicker));
+    common::putField(grid, 0, 2, "工地名称：", common::besideButton(f.site, f.siteButton));
+    common::putField(grid, 1, 0, loanUtf8(w + QStringLiteral("类别：")).constData(), f.category);
+    common::putField(grid, 1, 1, "部门：", department_);
+    grid->addWidget(f.personLabel, 1, 4);
+    grid->addWidget(f.person, 1, 5);
+    common::putField(grid, 2, 0, loanUtf8(w + QStringLiteral("金额：")).constData(), f.amount);
+    common::putField(grid, 2, 1, "大写：", f.capitals);
+    common::putField(grid, 2, 2, loanUtf8(w + QStringLiteral("方式：")).constData(), f.way);
+    common::putField(grid, 3, 0, "银行：", common::besideButton(f.bank, f.bankButton));
+    common::putField(grid, 3, 1, "银行帐号：", f.account);
+    common::putField(grid, 3, 2, "经办人：", maker_);
+    common::putField(grid, 4, 0, "备注：", f.remark);
     auto* layout = new QVBoxLayout(panel);
     layout->addLayout(grid);
     layout->addWidget(reviewPanel());
     layout->addStretch();
-    setTabOrder(cmb_[0], cmb_[1]);
-    setTabOrder(cmb_[1], cmb_[2]);
-    setTabOrder(cmb_[2], txt_[1]);
-    setTabOrder(txt_[1], cmb_[3]);
-    setTabOrder(cmb_[3], bank_);
-    setTabOrder(bank_, account_);
-    setTabOrder(account_, txt_[3]);
+    const QWidget* order[] = {f.category, department_, f.person, f.amount, f.way, f.bank, f.account, f.remark};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
     return panel;
 }
 
@@ -181,17 +300,12 @@ QWidget* LoanWindow::buildQueryPanel()
 
 bool LoanWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == txt_[1] && event->type() == QEvent::KeyPress
-        && common::isNonNumberKey(*static_cast<QKeyEvent*>(event))) {
-        prompter().tell(kDigitsOnly);
-        return true;
-    }
     if (event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event)) {
         if (auto* field = qobject_cast<QWidget*>(watched); field && field != listGrid())
             common::shadeForFocus(field, true);
-        if (watched == cmb_[1] && cmb_[0]->currentText().trimmed().isEmpty()) {
+        if (watched == department_ && fields_->category->currentText().trimmed().isEmpty()) {
             prompter().tell(QStringLiteral("请选择") + spec_.word + QStringLiteral("类别"));
-            cmb_[0]->setFocus(Qt::OtherFocusReason);
+            fields_->category->setFocus(Qt::OtherFocusReason);
         } else if (watched == cmbFind_[1]) {
             common::refillKeepingText(cmbFind_[1], common::readOr([&] { return store_.namedPeople(); }, QStringList()));
         }
@@ -199,83 +313,63 @@ bool LoanWindow::eventFilter(QObject* watched, QEvent* event)
     return DocumentWindow::eventFilter(watched, event);
 }
 
-// The person is an employee for the debt category, a party typed freely
-// for the other.
-void LoanWindow::showPersonLabel(const QString& category)
-{
-    const bool party = !category.isEmpty() && category != spec_.kind->person->debtCategory;
-    personLabel_->setText(spec_.word + (party ? QStringLiteral("对象") : QStringLiteral("人")));
-}
-
 void LoanWindow::chooseCategory()
 {
-    if (cmb_[4]->currentText().trimmed().isEmpty()) {
+    if (fields_->site->currentText().trimmed().isEmpty()) {
         prompter().tell(kChooseSite);
         if (links_.pickSite)
             links_.pickSite(*this);
         return;
     }
-    const QString category = cmb_[0]->currentText().trimmed();
+    const QString category = fields_->category->currentText().trimmed();
     if (category.isEmpty()) {
         prompter().tell(QStringLiteral("请选择") + spec_.word + QStringLiteral("类别"));
-        cmb_[0]->setFocus(Qt::OtherFocusReason);
+        fields_->category->setFocus(Qt::OtherFocusReason);
         return;
     }
-    showPersonLabel(category);
+    fields_->showPersonLabel(category);
     if (category != spec_.kind->person->debtCategory) {
-        cmb_[2]->clear();
-        cmb_[2]->setEditText(QString());
+        fields_->person->clear();
+        fields_->person->setEditText(QString());
     }
 }
 
 void LoanWindow::chooseDepartment()
 {
-    if (personLabel_->text() != spec_.word + QStringLiteral("人"))
+    if (!fields_->personIsEmployee())
         return;
-    const QString department = cmb_[1]->currentText().trimmed();
+    const QString department = department_->currentText().trimmed();
     if (department.isEmpty()) {
         prompter().tell(QStringLiteral("请选择") + spec_.word + QStringLiteral("人所属部门"));
         return;
     }
-    common::refillKeepingText(
-        cmb_[2], common::readOr([&] { return store_.people(cmb_[4]->currentText(), department); }, QStringList()));
-}
-
-// Cash needs no bank: its fields are greyed (their text stays; the save
-// empties them).
-void LoanWindow::applyWayRule()
-{
-    common::enableBankFields(cmb_[3]->currentText(), {bank_, account_, findBank_});
+    const QString site = fields_->site->currentText();
+    common::refillKeepingText(fields_->person,
+                              common::readOr([&] { return store_.people(site, department); }, QStringList()));
 }
 
 void LoanWindow::clearDocument()
 {
     justSaved_ = false;
-    for (QLineEdit* field : txt_)
-        field->clear();
-    for (QComboBox* combo : cmb_) {
-        combo->setCurrentIndex(-1);
-        if (combo->isEditable())
-            combo->setEditText(QString());
-    }
-    cmb_[2]->clear();
-    bank_->setEditText(QString());
-    account_->clear();
-    date_->clear();
-    for (QWidget* field : {static_cast<QWidget*>(bank_), static_cast<QWidget*>(account_), findBank_})
+    fields_->clear();
+    // A new document starts without a person list, its bank fields open.
+    fields_->person->clear();
+    for (QWidget* field : std::initializer_list<QWidget*>{fields_->bank, fields_->account, fields_->bankButton})
         field->setEnabled(true);
-    showPersonLabel({});
+    fields_->showPersonLabel({});
+    maker_->clear();
+    department_->setCurrentIndex(-1);
+    department_->setEditText(QString());
 }
 
 void LoanWindow::startDocument()
 {
-    txt_[0]->setText(common::previewNumberOrTell(prompter(), [this] { return store_.previewNumber(); }));
-    datePicker_->setDate(db_.serverToday());
-    date_->setText(db_.serverToday().toString(Qt::ISODate));
-    txt_[4]->setText(session_.personName);
+    fields_->number->setText(common::previewNumberOrTell(prompter(), [this] { return store_.previewNumber(); }));
+    fields_->date->setText(db_.serverToday().toString(Qt::ISODate));
+    maker_->setText(session_.personName);
     if (links_.pickSite)
         links_.pickSite(*this);
-    cmb_[0]->setFocus(Qt::OtherFocusReason);
+    fields_->category->setFocus(Qt::OtherFocusReason);
 }
 
 void LoanWindow::findDocuments()
@@ -320,45 +414,24 @@ std::optional<common::ShownDocument> LoanWindow::loadDocument(const QString& num
         prompter().tell(common::kStaleDocument);
         return std::nullopt;
     }
-    const MoneyDocument& d = shown->document;
-    txt_[0]->setText(d.number);
-    txt_[1]->setText(d.amount);
-    txt_[2]->setText(shown->capitals);
-    txt_[3]->setText(d.remark);
-    txt_[4]->setText(shown->maker);
-    cmb_[0]->setCurrentIndex(cmb_[0]->findText(d.category));
-    cmb_[1]->setEditText(d.department);
-    cmb_[2]->setEditText(d.person);
-    cmb_[3]->setCurrentIndex(cmb_[3]->findText(d.way));
-    cmb_[4]->setEditText(d.site);
-    bank_->setEditText(d.bank);
-    account_->setText(d.account);
-    date_->setText(d.date.toString(Qt::ISODate));
-    showPersonLabel(d.category);
+    fields_->fill(*shown);
+    maker_->setText(shown->maker);
+    department_->setEditText(shown->document.department);
     common::ShownDocument document;
     document.rights.canChange = shown->canChange;
     document.rights.canPrint = shown->canPrint;
     document.review = {shown->level, shown->reviewText, shown->reviewer,
                        QDate::fromString(shown->reviewDate, Qt::ISODate), shown->opinion};
-    document.version = d.version;
+    document.version = shown->document.version;
     return document;
 }
 
 MoneyDocument LoanWindow::documentOnScreen() const
 {
-    MoneyDocument d;
+    MoneyDocument d = fields_->read();
     d.number = shownNumber();
     d.version = shownVersion().toString();
-    d.date = common::recognisedDate(date_->text()).value_or(QDate());
-    d.amount = txt_[1]->text();
-    d.remark = txt_[3]->text();
-    d.category = cmb_[0]->currentText();
-    d.department = cmb_[1]->currentText();
-    d.person = cmb_[2]->currentText();
-    d.way = cmb_[3]->currentText();
-    d.site = cmb_[4]->currentText();
-    d.bank = bank_->currentText();
-    d.account = account_->text();
+    d.department = department_->currentText();
     return d;
 }
 
@@ -372,7 +445,7 @@ common::SaveOutcome LoanWindow::saveDocument(const common::Answers&)
 {
     const common::SaveOutcome outcome = store_.save(documentOnScreen());
     if (outcome.saved())
-        txt_[0]->setText(outcome.number);
+        fields_->number->setText(outcome.number);
     justSaved_ = outcome.saved();
     return outcome;
 }
@@ -395,12 +468,8 @@ void LoanWindow::printDocument(const QString& number)
 
 void LoanWindow::focusProblem(const common::Refusal& refusal)
 {
-    const std::pair<QString, QWidget*> fields[] = {
-        {F::kAmount, txt_[1]},   {F::kRemark, txt_[3]},     {F::kCategory, cmb_[0]}, {F::kDepartment, cmb_[1]},
-        {F::kPerson, cmb_[2]},   {F::kWay, cmb_[3]},        {F::kSite, cmb_[4]},     {F::kDate, date_}};
-    for (const auto& [name, widget] : fields)
-        if (name == refusal.field && widget->isEnabled())
-            widget->setFocus(Qt::OtherFocusReason);
+    if (!fields_->focus(refusal.field) && refusal.field == F::kDepartment && department_->isEnabled())
+        department_->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace finance

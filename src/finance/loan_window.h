@@ -20,6 +20,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace finance {
 
@@ -32,6 +33,70 @@ struct LoanWindowSpec {
 
 LoanWindowSpec loanWindowSpec();
 LoanWindowSpec repaymentWindowSpec();
+
+// The fields of a loan or repayment, one declaration for every page that
+// enters one (the register and the entry pages of 借款还款管理): category,
+// person with its label, amount with its capitals, way with its bank rule,
+// site, bank and account with their pickers, date, remark and number. The
+// page names and places them, and adds what is its own (department,
+// maker or handler).
+struct LoanFieldNames {
+    QString number, amount, capitals, remark;   // text boxes
+    QString category, person, way, site, bank;  // lists
+    QString account, date, datePicker, bankButton, siteButton, personLabel;
+    bool fixedLists = false;                     // category and way take no typing
+};
+
+class LoanFields : public QObject {
+public:
+    static inline const QString kDigitsOnly = QStringLiteral("必须为数字!");
+
+    // word: 借款 / 还款; the pickers open over `page`'s window.
+    LoanFields(const MoneyDocumentKind& kind, QString word, const LoanFieldNames& names,
+               platform::Prompter& prompter, QWidget& page, std::function<void()> pickSite,
+               std::function<std::optional<std::pair<QString, QString>>(QWidget& window)> pickBankAccount);
+
+    QLineEdit* number = nullptr;
+    QLineEdit* amount = nullptr;
+    QLineEdit* capitals = nullptr;
+    QLineEdit* remark = nullptr;
+    QComboBox* category = nullptr;
+    QComboBox* person = nullptr;
+    QComboBox* way = nullptr;
+    QComboBox* site = nullptr;
+    QComboBox* bank = nullptr;
+    QLineEdit* account = nullptr;
+    QLineEdit* date = nullptr;
+    QDateEdit* datePicker = nullptr;
+    QPushButton* bankButton = nullptr;
+    QPushButton* siteButton = nullptr;
+    QLabel* personLabel = nullptr;
+
+    // Empties the text of every field; lists, greying and label stay.
+    void clear();
+    // The stored document as shown (number, capitals as stored).
+    void fill(const ShownMoneyDocument& shown);
+    // The document as typed; number, version, handler and department are
+    // the page's.
+    MoneyDocument read() const;
+    // Focuses the field a refusal names; false when none of these does.
+    bool focus(const QString& field) const;
+    // The person is an employee for the debt category, a party typed
+    // freely for the other: 借款人 / 借款对象.
+    void showPersonLabel(const QString& categoryText);
+    bool personIsEmployee() const;
+    // Cash needs no bank: its fields are greyed (their text stays; the save
+    // empties them).
+    void applyWayRule();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    const MoneyDocumentKind& kind_;
+    QString word_;
+    platform::Prompter& prompter_;
+};
 
 // Prints the voucher of a stored effective document; `askPaper` false
 // prints on the dot-matrix paper without asking (the offer after a save).
@@ -50,7 +115,7 @@ public:
     LoanWindow(LoanWindowSpec spec, platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                LoanWindowLinks links, QWidget* parent = nullptr);
 
-    static inline const QString kDigitsOnly = QStringLiteral("必须为数字!");
+    static inline const QString kDigitsOnly = LoanFields::kDigitsOnly;
     static inline const QString kChooseSite = QStringLiteral("请选择工地名称");
     static inline const QString kNothingFound = QStringLiteral("系统没有查询到记录！");
     static inline const QString kWaitingNotice = QStringLiteral("请审核通过后，在进行打印！");
@@ -74,8 +139,6 @@ private:
     QWidget* buildQueryPanel();
     void chooseCategory();
     void chooseDepartment();
-    void applyWayRule();
-    void showPersonLabel(const QString& category);
     void runQuery();
     MoneyDocument documentOnScreen() const;
 
@@ -87,14 +150,9 @@ private:
     common::ReportOutput printOutput_;
     bool justSaved_ = false;
 
-    std::array<QLineEdit*, 5> txt_{};     // number, amount, capitals, remark, maker
-    std::array<QComboBox*, 5> cmb_{};     // category, department, person, way, site
-    QComboBox* bank_ = nullptr;
-    QLineEdit* account_ = nullptr;
-    QWidget* findBank_ = nullptr;
-    QLineEdit* date_ = nullptr;
-    QDateEdit* datePicker_ = nullptr;
-    QLabel* personLabel_ = nullptr;
+    LoanFields* fields_ = nullptr;
+    QLineEdit* maker_ = nullptr;          // TxtJK4
+    QComboBox* department_ = nullptr;     // CmbJK1
     std::array<QComboBox*, 2> cmbFind_{};
     std::array<QLineEdit*, 2> txtFind_{};
 };

@@ -91,7 +91,7 @@ DocumentWindow::DocumentWindow(platform::Prompter& prompter, DocumentDeclaration
     QStringList captions;
     for (const ToolbarCommand& c : declaration_.toolbar)
         captions << c.caption;
-    toolbar1_ = makeToolbar(QStringLiteral("Toolbar1"), captions, [this](const QString& caption) { command(caption); });
+    toolbar1_ = makeToolbar(declaration_.toolbarName, captions, [this](const QString& caption) { command(caption); });
     toolbar2_ = new QToolBar;
     toolbar2_->setObjectName(QStringLiteral("Toolbar2"));
     if (!declaration_.resultsCaption.isEmpty()) {
@@ -263,6 +263,10 @@ void DocumentWindow::find()
 {
     previous_->hide();
     next_->hide();
+    if (state_ != DocumentState::Listing) {
+        stateBeforeList_ = state_;
+        rightsBeforeList_ = rights_;
+    }
     applyState(DocumentState::Listing);
     findDocuments();
 }
@@ -407,6 +411,13 @@ void DocumentWindow::showList()
 {
     listPanel_->show();
     toolbar2_->show();
+}
+
+void DocumentWindow::hideList()
+{
+    listPanel_->hide();
+    if (state_ == DocumentState::Listing)
+        applyState(stateBeforeList_, rightsBeforeList_);
 }
 
 QStringList DocumentWindow::listedCells() const

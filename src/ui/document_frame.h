@@ -4,7 +4,7 @@
 // toolbar, its list and its print offer, builds its entry panel (Picture10)
 // and answers a few calls; the frame owns the rest:
 //
-//   - the toolbar (Toolbar1) in named states: opened, listing, new, shown,
+//   - the toolbar (Toolbar1, or the name declared) in named states: opened, listing, new, shown,
 //     saved; in the shown state the store's rights narrow 删除/保存/打印;
 //   - the list of found documents (MSF in Picture2) lying over the entry
 //     panel, Toolbar2's button that brings it back, showing a listed
@@ -82,7 +82,8 @@ struct DocumentDeclaration {
     QString name;                  // objectName: the registry and tests find the window so
     QString caption;               // window title
     QSize size{1000, 700};
-    QList<ToolbarCommand> toolbar; // Toolbar1, in order
+    QList<ToolbarCommand> toolbar; // in order
+    QString toolbarName = QStringLiteral("Toolbar1");
     QString resultsCaption;        // Toolbar2's button that shows the list again; empty: none
     ToolbarStates states;
     QStringList listHeaders;       // MSF
@@ -168,6 +169,9 @@ protected:
     // showList(), and the window's 查询 hands its rows to showFound().
     void setListConditions(QWidget* conditions);
     void showList();
+    // The conditions' own close button: back to the entry panel and to the
+    // toolbar the document there had before 查找.
+    void hideList();
     // The cells of the list row being opened, for a window whose store
     // cannot read a document's header back (what the finder listed).
     QStringList listedCells() const;
@@ -236,6 +240,8 @@ private:
     DocumentDeclaration declaration_;
     DocumentState state_ = DocumentState::Opened;
     DocumentRights rights_;
+    DocumentState stateBeforeList_ = DocumentState::Opened;
+    DocumentRights rightsBeforeList_;
     QString shownNumber_;
     QString shownSecondKey_;       // the listed second key of the document shown
     QVariant shownVersion_;

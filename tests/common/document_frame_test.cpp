@@ -188,6 +188,11 @@ public:
         layout->addWidget(stateLabel());
         layout->addLayout(header_.layout());
         layout->addWidget(reviewPanel());
+        auto* conditions = new QWidget;
+        auto* close = new QPushButton("×", conditions);
+        close->setObjectName("VsNetBut1");
+        connect(close, &QPushButton::clicked, this, [this] { hideList(); });
+        setListConditions(conditions);
         install(panel);
     }
 
@@ -328,6 +333,7 @@ private Q_SLOTS:
     void saveProtocol_data();
     void saveProtocol();
     void listShowWalkAndRights();
+    void closingTheListGoesBackToTheDocument();
     void deleteAndSaveCarryTheShownVersion();
     void leavingAsksOnlyWithUnsavedChanges_data();
     void leavingAsksOnlyWithUnsavedChanges();
@@ -471,6 +477,35 @@ void DocumentFrameTest::listShowWalkAndRights()
     QCOMPARE(enabledButtons(window), QString("查找 添加"));
     QVERIFY(!child(window, "Command21")->isVisible());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + "\n" + prompter.transcript().join('\n')));
+}
+
+// The list's own close button brings back the shown document under it as
+// it was, with its rights.
+void DocumentFrameTest::closingTheListGoesBackToTheDocument()
+{
+    TestDb t;
+    TrialStore::createTables(t.db());
+    addTrial(t.db(), "T001", "mine", kMaker, 0, "");
+    ScriptedPrompter prompter;
+    TrialWindow window(t.db(), prompter);
+    window.show();
+    const auto closeList = [&] {
+        QTest::mouseClick(child<QPushButton>(window, "VsNetBut1"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+
+    click(window, "查找");
+    doubleClickListRow(window, 0);
+    click(window, "查找");
+    QCOMPARE(enabledButtons(window), QString("查找 添加"));
+    click(window, "查找");   // a second search keeps what the first one covered
+    closeList();
+    QVERIFY(child(window, "Picture10")->isVisible());
+    QCOMPARE(child<QLineEdit>(window, "Txt1")->text(), QString("mine"));
+    QCOMPARE(enabledButtons(window), QString("查找 添加 删除 保存 打印"));
+    typeInto(window, "Txt1", "changed");
+    QVERIFY(window.hasUnsavedChanges());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 // A document changed elsewhere since it was shown is neither saved over nor
