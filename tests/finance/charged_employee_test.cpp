@@ -11,6 +11,7 @@
 #include "finance/loan_store.h"
 #include "finance/money_document_store.h"
 #include "finance/repayment_store.h"
+#include "platform/db/schema.h"
 #include "review/review_kinds.h"
 
 #include "test_db.h"
@@ -251,6 +252,7 @@ private Q_SLOTS:
     void renamedEmployeeKeepsHisDocuments_data() { kinds(); }
     void renamedEmployeeKeepsHisDocuments();
     void rowWithoutNumberIsFoundByName();
+    void upgradeNumbersRowsThatNameOneEmployee();
 
 private:
     static void kinds();
@@ -363,6 +365,60 @@ void ChargedEmployeeTest::rowWithoutNumberIsFoundByName()
     QCOMPARE(refused.refusal.message, employees::kSeveralEmployees.arg(kSite, kTrade, kName));
     QCOMPARE(debtOf(t.db(), "YG001"), 600.0);
     QCOMPARE(debtOf(t.db(), "YG002"), 0.0);
+}
+
+// A database from before documents kept numbers: the upgrade gives a row
+// the number of the one employee its site, trade and name name (one of the
+// site or one without a site), and leaves the rest to be found by name.
+void ChargedEmployeeTest::upgradeNumbersRowsThatNameOneEmployee()
+{
+    TestDb t;
+    const QStringList tables{"借款表", "还款表", "罚款表", "工资表", "员工工资结算表"};
+    for (const QString& table : tables) {
+        t->exec(QStringLiteral("DROP INDEX ix_%1_员工编号").arg(table));
+        t->exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN 员工编号").arg(table));
+    }
+    const QStringList files = platform::schemaFiles();
+    QString upgrade;
+    for (const QString& file : files)
+        if (file.startsWith(QStringLiteral("0081")))
+            upgrade = file;
+    t->exec("DELETE FROM SchemaMigrations WHERE 文件 = ?", {upgrade});
+
+    addEmployee(t.db(), QStringLiteral("YG001"), 0);   // 张三, carpenter of the site
+    t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称) VALUES ('YG002', '李四', ?, ?)", {kTrade, kSite});
+    t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称) VALUES ('YG003', '李四', ?, NULL)", {kTrade});
+    t->exec("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称) VALUES ('YG004', '王五', ?, NULL)", {kTrade});
+    const auto loan = [&](const char* number, const char* category, const char* person) {
+        t->exec("INSERT INTO 借款表(编号, 借款类别, 部门, 借款人, 工地名称) VALUES (?, ?, ?, ?, ?)",
+                {QString::fromUtf8(number), QString::fromUtf8(category), kTrade, QString::fromUtf8(person), kSite});
+    };
+    loan("JK1", "借出", "张三");   // one of the site
+    loan("JK2", "借出", "王五");   // one without a site
+    loan("JK3", "借出", "李四");   // one of the site and one without
+    loan("JK4", "借出", "赵六");   // nobody
+    loan("JK5", "借入", "张三");   // a lender, not an employee charged
+    t->exec("INSERT INTO 还款表(编号, 还款类别, 部门, 还款人, 工地名称) VALUES ('HK1', '收入', ?, '张三', ?)", {kTrade, kSite});
+    t->exec("INSERT INTO 罚款表(编号, 部门, 姓名, 工地名称) VALUES ('FAK1', ?, '张三', ?)", {kTrade, kSite});
+    t->exec("INSERT INTO 罚款表(编号, 部门, 姓名, 工地名称) VALUES ('FAK2', '瓦工', '张三', ?)", {kSite});
+    t->exec("INSERT INTO 工资表(工资编号, 类别, 姓名, 工地名称) VALUES ('GZ1', ?, '王五', ?)", {kTrade, kSite});
+    t->exec("INSERT INTO 工资表(工资编号, 类别, 姓名, 工地名称) VALUES ('GZ1', ?, '李四', ?)", {kTrade, kSite});
+    t->exec("INSERT INTO 员工工资结算表(编号, 部门, 姓名, 工地名称) VALUES ('GzJ1', ?, '张三', ?)", {kTrade, kSite});
+
+    QCOMPARE(platform::migrateSchema(t.db()), QStringList{upgrade});
+    const auto numbers = [&](const char* sql) {
+        QStringList found;
+        const platform::Rows rows = t->query(QString::fromUtf8(sql));
+        for (int r = 0; r < rows.size(); ++r)
+            found << platform::textOf(rows.at(r, 0)) + u'=' + platform::textOf(rows.at(r, 1));
+        return found;
+    };
+    QCOMPARE(numbers("SELECT 编号, 员工编号 FROM 借款表 ORDER BY 编号"),
+             QStringList({"JK1=YG001", "JK2=YG004", "JK3=", "JK4=", "JK5="}));
+    QCOMPARE(numbers("SELECT 编号, 员工编号 FROM 还款表 ORDER BY 编号"), QStringList{"HK1=YG001"});
+    QCOMPARE(numbers("SELECT 编号, 员工编号 FROM 罚款表 ORDER BY 编号"), QStringList({"FAK1=YG001", "FAK2="}));
+    QCOMPARE(numbers("SELECT 姓名, 员工编号 FROM 工资表 ORDER BY 姓名"), QStringList({"李四=", "王五=YG004"}));
+    QCOMPARE(numbers("SELECT 编号, 员工编号 FROM 员工工资结算表 ORDER BY 编号"), QStringList{"GzJ1=YG001"});
 }
 
 QUARROW_TEST(ChargedEmployeeTest)
