@@ -72,7 +72,7 @@ common::SaveOutcome LoanRepaymentEntry::save(MoneyDocument d)
 // the person unknown.
 QString LoanRepaymentEntry::storedDepartment(const MoneyDocument& d)
 {
-    if (d.number.trimmed().isEmpty())
+    if (d.version.isEmpty())
         return {};
     return platform::textOf(db_.scalar(QStringLiteral("SELECT 部门 FROM %1 WHERE 编号 = ? AND 工地名称 = ? AND %2 = ? "
                                                       "AND 员工编号 IS NOT NULL")
