@@ -313,8 +313,9 @@ void WageSheetStoreTest::namesakesOweApart()
     QCOMPARE(after.lines[0].department, kMason);
 }
 
-// An employee on a slip of the month is left out, one on a rejected slip or
-// a slip of another month is not; a read that fails refuses the fill.
+// An employee on a slip of the month is left out (by his number where the
+// slip kept it), one on a rejected slip or a slip of another month is not;
+// a read that fails refuses the fill.
 void WageSheetStoreTest::fillLeavesOutOnlyThosePaid()
 {
     TestDb t;
@@ -333,6 +334,15 @@ void WageSheetStoreTest::fillLeavesOutOnlyThosePaid()
     for (const WageSheetLine& line : store.fill(fx::kSite, 2024, 3).lines)
         people << line.person;
     QCOMPARE(people, (QStringList{"李四", "王五", "赵六"}));
+
+    // A slip that keeps 赵六's number pays him under the name he had then.
+    t->exec("INSERT INTO 工资表(工资编号, 工地名称, 应付年份, 应付月份, 类别, 姓名, 员工编号, 状态, 级别) "
+            "VALUES ('GZ240301004', ?, 2024, 3, ?, '赵老六', 'YG4', 1, 0)",
+            {fx::kSite, fx::kTrade});
+    people.clear();
+    for (const WageSheetLine& line : store.fill(fx::kSite, 2024, 3).lines)
+        people << line.person;
+    QCOMPARE(people, (QStringList{"李四", "王五"}));
 
     // A year that is no number would read attendance of all time.
     const employees::SheetFill noYear = store.fill(fx::kSite, 0, 3);
