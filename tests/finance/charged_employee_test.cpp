@@ -14,6 +14,7 @@
 #include "platform/db/schema.h"
 #include "review/review_kinds.h"
 
+#include "people_documents.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -23,16 +24,19 @@
 // named at its save: a namesake of his trade added at his site later, or
 // his rename, neither stops its review nor moves someone else's debt.
 
+// Named, not anonymous: the batch this file is compiled in has other tests'
+// file-local names.
+namespace charged_employee {
+
 using platform::Db;
 using review::ReviewDecision;
-
-namespace {
 
 const QString kSite = QStringLiteral("一号工地");
 const QString kTrade = QStringLiteral("木工");
 const QString kName = QStringLiteral("张三");
 
-enum class Kind { Loan, Repayment, Fine, Slip, Sheet, Settlement };
+using people_documents::Kind;
+using people_documents::reviewKindOf;
 
 common::Session user()
 {
@@ -42,17 +46,6 @@ common::Session user()
     s.sites = {kSite};
     s.functionList = QString(300, u'1');
     return s;
-}
-
-const review::ReviewKind& reviewKindOf(Kind kind)
-{
-    namespace K = names::review_kind;
-    const QString& name = kind == Kind::Loan         ? K::kLoan
-                          : kind == Kind::Repayment  ? K::kRepayment
-                          : kind == Kind::Fine       ? K::kFine
-                          : kind == Kind::Settlement ? K::kWageSettlement
-                                                     : K::kWageSheet;
-    return *review::findKind(name);
 }
 
 const finance::MoneyDocumentKind& moneyKindOf(Kind kind)
@@ -242,8 +235,6 @@ void prepare(Db& db, Kind kind)
     addEmployee(db, QStringLiteral("YG001"), 100);
 }
 
-} // namespace
-
 class ChargedEmployeeTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -422,4 +413,7 @@ void ChargedEmployeeTest::upgradeNumbersRowsThatNameOneEmployee()
 }
 
 QUARROW_TEST(ChargedEmployeeTest)
+
+} // namespace charged_employee
+
 #include "charged_employee_test.moc"

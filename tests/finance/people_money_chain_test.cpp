@@ -11,6 +11,7 @@
 #include "finance/repayment_store.h"
 #include "review/review_kinds.h"
 
+#include "people_documents.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -72,8 +73,9 @@ common::Session sessionOf(const User& user)
     return s;
 }
 
-enum class Kind { Loan, Repayment, Fine, Slip, Sheet, Settlement };
-constexpr int kKinds = 6;
+using people_documents::Kind;
+using people_documents::reviewKindOf;
+using people_documents::kKinds;
 
 // A document the run has saved, as the next step finds it again.
 struct Document {
@@ -83,17 +85,6 @@ struct Document {
     int maker = 0;      // index into kUsers
     QString site;
 };
-
-const review::ReviewKind& reviewKindOf(Kind kind)
-{
-    namespace K = names::review_kind;
-    const QString& name = kind == Kind::Loan        ? K::kLoan
-                          : kind == Kind::Repayment ? K::kRepayment
-                          : kind == Kind::Fine      ? K::kFine
-                          : kind == Kind::Settlement ? K::kWageSettlement
-                                                    : K::kWageSheet;
-    return *review::findKind(name);
-}
 
 class Run {
 public:
