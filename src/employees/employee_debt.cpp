@@ -25,17 +25,23 @@ struct EmployeeRow {
 std::vector<EmployeeRow> employeesNamed(platform::Db& db, const std::vector<DebtHolder>& holders, bool lock)
 {
     std::set<QString> names, numbers;
-    for (const DebtHolder& h : holders)
-        (h.number.isEmpty() ? names : numbers).insert(h.number.isEmpty() ? h.name : h.number);
+    for (const DebtHolder& h : holders) {
+        if (h.number.isEmpty())
+            names.insert(h.name);
+        else
+            numbers.insert(h.number);
+    }
     QStringList conditions;
     QVariantList params;
-    for (const auto& [column, keys] : {std::pair{QStringLiteral("姓名"), &names}, std::pair{QStringLiteral("编号"), &numbers}}) {
-        if (keys->empty())
-            continue;
-        conditions << QStringLiteral("%1 IN (%2)").arg(column, platform::placeholders(qsizetype(keys->size())));
-        for (const QString& key : *keys)
+    const auto anyOf = [&](const QString& column, const std::set<QString>& keys) {
+        if (keys.empty())
+            return;
+        conditions << QStringLiteral("%1 IN (%2)").arg(column, platform::placeholders(qsizetype(keys.size())));
+        for (const QString& key : keys)
             params << key;
-    }
+    };
+    anyOf(QStringLiteral("姓名"), names);
+    anyOf(QStringLiteral("编号"), numbers);
     const platform::Rows rows =
         db.query(QStringLiteral("SELECT 编号, 工种, 姓名, 工地名称, 欠款金额 FROM 员工表 WHERE %1 ORDER BY 编号")
                          .arg(conditions.join(QStringLiteral(" OR ")))
@@ -93,6 +99,14 @@ DebtHolder keptHolder(DebtHolder entered, const DebtHolder& stored)
     const DebtHolder s = trimmed(stored);
     entered.number = e.site == s.site && e.department == s.department && e.name == s.name ? s.number : QString();
     return entered;
+}
+
+QString chargedNumber(platform::Db& db, const DebtHolder& entered, const platform::Rows& storedRow,
+                      const QString& departmentColumn, const QString& nameColumn, const QString& field)
+{
+    const DebtHolder holder =
+        storedRow.isEmpty() ? entered : keptHolder(entered, storedHolder(storedRow, 0, departmentColumn, nameColumn));
+    return employeeNumbers(db, {holder}, field).value(0);
 }
 
 common::SqlFragment rowsNaming(const QString& number, const QString& departmentColumn, const QString& nameColumn,

@@ -55,6 +55,12 @@ DebtHolder storedHolder(const platform::Rows& rows, int row, const QString& depa
 // again by name.
 DebtHolder keptHolder(DebtHolder entered, const DebtHolder& stored);
 
+// The number a one-row document stores for the person it charges: his
+// kept number (keptHolder) from its stored row, none for a new document,
+// else the one employee the entry names; the refusal of employeeNumbers.
+QString chargedNumber(platform::Db& db, const DebtHolder& entered, const platform::Rows& storedRow,
+                      const QString& departmentColumn, const QString& nameColumn, const QString& field);
+
 // The rows of a document table that name the employee: by his number,
 // and by department and name where a row stored none. `number` empty:
 // by department and name alone.

@@ -231,10 +231,8 @@ SaveOutcome FineStore::save(Fine f)
                                                 [&](Db&, const QString& number) {
                                                     reviews.beforeResave(kind, {number}, effects);
                                                 });
-        DebtHolder holder{f.site, f.department, f.person};
-        if (!stored.isNew())
-            holder = keptHolder(holder, storedHolder(stored.row, 0, QStringLiteral("部门"), QStringLiteral("姓名")));
-        const QString employee = employeeNumbers(db_, {holder}, FF::kPerson).value(0);
+        const QString employee = chargedNumber(db_, {f.site, f.department, f.person}, stored.row, QStringLiteral("部门"),
+                                               QStringLiteral("姓名"), FF::kPerson);
         // A saved fine keeps its payment way.
         const QString way = stored.isNew() ? f.way.trimmed() : textOf(stored.row.value(0, QStringLiteral("付款方式"))).trimmed();
         const int level = reviews.levelAtSave(kind, f.site.trimmed());

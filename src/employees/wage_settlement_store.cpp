@@ -247,10 +247,9 @@ StoredSettlement storedSettlement(Db& db, const QString& number)
                                          {number});
     if (rows.isEmpty())
         throw Refused(common::kStaleDocument);
-    return {textOf(rows.at(0, 0)).trimmed(),  textOf(rows.at(0, 1)).trimmed(), textOf(rows.at(0, 2)).trimmed(),
-            textOf(rows.at(0, 3)).trimmed(),  textOf(rows.at(0, 4)).trimmed(), textOf(rows.at(0, 8)).trimmed(),
-            rows.at(0, 5).toDouble(),
-            rows.at(0, 6).toDouble(),         common::readDate(rows.at(0, 7))};
+    return {textOf(rows.at(0, 0)).trimmed(), textOf(rows.at(0, 1)).trimmed(), textOf(rows.at(0, 2)).trimmed(),
+            textOf(rows.at(0, 3)).trimmed(), textOf(rows.at(0, 4)).trimmed(), textOf(rows.at(0, 8)).trimmed(),
+            rows.at(0, 5).toDouble(),        rows.at(0, 6).toDouble(),        common::readDate(rows.at(0, 7))};
 }
 
 void changeDebtBy(Db& db, const StoredSettlement& s, double amount)

@@ -135,8 +135,8 @@ std::vector<DebtHolder> paidHolders(const WageSheet& s, const common::StoredDocu
     for (const auto& [line, l] : keptLines(s)) {
         DebtHolder holder{s.site, l->department, l->person, line};
         for (const DebtHolder& before : storedHolders)
-            if (!keptHolder(holder, before).number.isEmpty())
-                holder = keptHolder(holder, before);
+            if (const DebtHolder kept = keptHolder(holder, before); !kept.number.isEmpty())
+                holder = kept;
         paid.push_back(holder);
     }
     return paid;

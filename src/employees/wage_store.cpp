@@ -302,10 +302,8 @@ SaveOutcome WageSlipStore::save(WageSlip& s, const common::Answers& answers)
         const common::StoredRow stored = slipDocuments(db_, session_).open(
             shownNumber, s.version, common::WriteScope{s.site.trimmed(), WF::kSite},
             [&](Db&, const QString& number) { reviews.beforeResave(kind, {number}, effects); });
-        DebtHolder holder{s.site, s.department, s.person};
-        if (!stored.isNew())
-            holder = keptHolder(holder, storedHolder(stored.row, 0, QStringLiteral("类别"), QStringLiteral("姓名")));
-        const QString employee = employeeNumbers(db_, {holder}, WF::kPerson).value(0);
+        const QString employee = chargedNumber(db_, {s.site, s.department, s.person}, stored.row, QStringLiteral("类别"),
+                                               QStringLiteral("姓名"), WF::kPerson);
         const int level = reviews.levelAtSave(kind, s.site.trimmed());
         if (stored.isNew()) {
             savedRow = insertSlip(db_, s, employee, stored.number, stored.maker, level);

@@ -356,11 +356,8 @@ QString MoneyDocumentStore::chargedEmployee(const MoneyDocument& d, const common
 {
     if (!kind_.person || d.category != kind_.person->debtCategory)
         return {};
-    employees::DebtHolder holder{d.site, d.department, d.person};
-    if (!stored.isNew())
-        holder = employees::keptHolder(holder, employees::storedHolder(stored.row, 0, QStringLiteral("部门"),
-                                                                       kind_.person->personColumn));
-    return employees::employeeNumbers(db_, {holder}, F::kPerson).value(0);
+    return employees::chargedNumber(db_, {d.site, d.department, d.person}, stored.row, QStringLiteral("部门"),
+                                    kind_.person->personColumn, F::kPerson);
 }
 
 // The columns a save writes from the entry, by the kind's names.
