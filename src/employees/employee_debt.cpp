@@ -132,6 +132,20 @@ QStringList employeeNumbers(platform::Db& db, const std::vector<DebtHolder>& hol
     return numbers;
 }
 
+QStringList knownEmployeeNumbers(platform::Db& db, const std::vector<DebtHolder>& holdersAsGiven)
+{
+    const std::vector<DebtHolder> holders = trimmedAll(holdersAsGiven);
+    if (holders.empty())
+        return {};
+    const std::vector<EmployeeRow> rows = employeesNamed(db, holders, false);
+    QStringList numbers;
+    for (const DebtHolder& h : holders) {
+        const std::vector<const EmployeeRow*> found = matches(rows, h);
+        numbers << (found.size() == 1 ? found.front()->number : QString());
+    }
+    return numbers;
+}
+
 void changeEmployeeDebts(platform::Db& db, const std::vector<DebtChange>& changes, const QString& field)
 {
     std::vector<DebtHolder> holders;

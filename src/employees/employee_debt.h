@@ -92,6 +92,10 @@ inline const QString kSeveralEmployeesAtSite =
 QStringList employeeNumbers(platform::Db& db, const std::vector<DebtHolder>& holders,
                             const QString& field = QStringLiteral("person"));
 
+// The same read for a question asked before the save: "" for a holder
+// who names none or several employees, who is then known by name alone.
+QStringList knownEmployeeNumbers(platform::Db& db, const std::vector<DebtHolder>& holders);
+
 // Moves each holder's debt by its amount: one read that locks the rows, one
 // update, whatever the number of changes. Zero amounts change nothing and
 // need no employee. The refusal as above.

@@ -386,11 +386,7 @@ QDate WageSettlementStore::lastSettlementDate(const QString& site, const QString
 {
     // The employee's own settlements, also those stored under a name he no
     // longer has; by name alone when the name is none or several's.
-    QString employee;
-    try {
-        employee = debtHolderNumber(db_, {site, department, person}, SetF::kPerson);
-    } catch (const Refused&) {
-    }
+    const QString employee = knownEmployeeNumbers(db_, {{site, department, person}}).value(0);
     return latestSettlement(db_, site.trimmed(), department.trimmed(), person.trimmed(), ownNumber.trimmed(), employee);
 }
 

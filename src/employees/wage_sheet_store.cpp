@@ -142,35 +142,61 @@ std::vector<DebtHolder> paidHolders(const WageSheet& s, const common::StoredDocu
     return paid;
 }
 
-// The employees named on another slip or sheet of the site and month that
-// was not rejected, by trimmed (trade, name): namesakes are two people.
-std::set<std::pair<QString, QString>> paidElsewhere(Db& db, const QString& site, int year, int month,
-                                                    const QString& ownNumber)
+// The employees paid on another slip or sheet of the site and month that
+// was not rejected: the numbers those rows kept, and by trimmed (trade,
+// name) the rows that kept none and every row; namesakes are two people.
+struct PaidElsewhere {
+    std::set<QString> numbers;
+    std::set<std::pair<QString, QString>> unnumbered, named;
+
+    // Whether the line's person is among them: by his number when his
+    // names name one employee, by his names otherwise.
+    bool pays(const QString& number, const std::pair<QString, QString>& names) const
+    {
+        return number.isEmpty() ? named.count(names) > 0 : numbers.count(number) > 0 || unnumbered.count(names) > 0;
+    }
+};
+
+PaidElsewhere paidElsewhere(Db& db, const QString& site, int year, int month, const QString& ownNumber)
 {
-    QString sql = QStringLiteral("SELECT DISTINCT 类别, 姓名 FROM 工资表 WHERE 工地名称 = ? AND 应付年份 = ? AND 应付月份 = ? "
-                                 "AND COALESCE(审核状态, '') <> ? AND COALESCE(审核状态2, '') <> ? AND 姓名 IS NOT NULL");
+    QString sql = QStringLiteral("SELECT DISTINCT 类别, 姓名, 员工编号 FROM 工资表 WHERE 工地名称 = ? AND 应付年份 = ? "
+                                 "AND 应付月份 = ? AND COALESCE(审核状态, '') <> ? AND COALESCE(审核状态2, '') <> ? "
+                                 "AND 姓名 IS NOT NULL");
     QVariantList params{site, year, month, review::kRejected, review::kRejected};
     if (!ownNumber.isEmpty()) {
         sql += QStringLiteral(" AND 工资编号 <> ?");
         params << ownNumber;
     }
-    const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY 类别, 姓名"), params);
-    std::set<std::pair<QString, QString>> people;
-    for (int r = 0; r < rows.size(); ++r)
-        people.insert({textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()});
-    return people;
+    const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY 类别, 姓名, 员工编号"), params);
+    PaidElsewhere paid;
+    for (int r = 0; r < rows.size(); ++r) {
+        const std::pair<QString, QString> names{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()};
+        const QString number = textOf(rows.at(r, 2)).trimmed();
+        paid.named.insert(names);
+        if (number.isEmpty())
+            paid.unnumbered.insert(names);
+        else
+            paid.numbers.insert(number);
+    }
+    return paid;
 }
 
 std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, const common::Answers& answers)
 {
     if (answers.yes.contains(WageSheetStore::kPaidBeforeQuestion))
         return std::nullopt;
-    const std::set<std::pair<QString, QString>> paid =
+    const PaidElsewhere paid =
         paidElsewhere(db, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), s.number.trimmed());
-    QStringList names;
+    std::vector<DebtHolder> holders;
     for (const auto& [line, l] : keptLines(s))
-        if (paid.count({l->department.trimmed(), l->person.trimmed()}) && !names.contains(l->person.trimmed()))
-            names << l->person.trimmed();
+        holders.push_back({s.site, l->department, l->person, line});
+    const QStringList numbers = knownEmployeeNumbers(db, holders);
+    QStringList names;
+    for (size_t i = 0; i < holders.size(); ++i) {
+        const QString person = holders[i].name.trimmed();
+        if (paid.pays(numbers.value(qsizetype(i)), {holders[i].department.trimmed(), person}) && !names.contains(person))
+            names << person;
+    }
     if (names.isEmpty())
         return std::nullopt;
     return SaveOutcome::needsAnswers({common::Question{

@@ -195,15 +195,20 @@ void updateSlip(Db& db, const WageSlip& s, const QString& employee, qint64 rowId
     db.exec(QStringLiteral("UPDATE 工资表 SET ") + set + QStringLiteral(" WHERE 行ID = ?"), values << rowId);
 }
 
-// Another row paying the same person (trade and name) at the same site for
-// the same month, not rejected.
+// Another row paying the same person at the same site for the same month,
+// not rejected: by his number where the rows kept it (also under a name he
+// had then), by trade and name otherwise.
 bool paidBefore(Db& db, const WageSlip& s, qint64 ownRow)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 姓名 = ? AND 类别 = ? AND 工地名称 = ? "
-                                    "AND 应付年份 = ? AND 应付月份 = ? AND 行ID <> ? AND COALESCE(审核状态, '') <> ? "
-                                    "AND COALESCE(审核状态2, '') <> ?"),
-                     {s.person.trimmed(), s.department.trimmed(), s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), ownRow,
-                      review::kRejected, review::kRejected})
+    const QString employee = knownEmployeeNumbers(db, {{s.site, s.department, s.person}}).value(0);
+    const common::SqlFragment naming =
+        rowsNaming(employee, QStringLiteral("类别"), QStringLiteral("姓名"), s.department, s.person);
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE") + naming.sql
+                         + QStringLiteral(" AND 工地名称 = ? AND 应付年份 = ? AND 应付月份 = ? AND 行ID <> ? "
+                                          "AND COALESCE(审核状态, '') <> ? AND COALESCE(审核状态2, '') <> ?"),
+                     naming.params
+                         + QVariantList{s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), ownRow,
+                                        review::kRejected, review::kRejected})
                .toInt()
            > 0;
 }

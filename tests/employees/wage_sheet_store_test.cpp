@@ -604,7 +604,8 @@ void WageSheetStoreTest::failingLineStoresNothing()
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表 WHERE 姓名 = '甲'").toInt(), 0);
 }
 
-// A name on another slip of the month is asked about; Yes saves.
+// A name on another slip of the month is asked about (by number where the
+// slip kept one); Yes saves.
 void WageSheetStoreTest::employeePaidElsewhereIsAskedAbout()
 {
     TestDb t;
@@ -622,6 +623,16 @@ void WageSheetStoreTest::employeePaidElsewhereIsAskedAbout()
     yes.yes.insert(WageSheetStore::kPaidBeforeQuestion);
     QVERIFY(store.save(second, yes).saved());
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 3);
+
+    // Renamed since, 张三 the carpenter is still the one those lines paid;
+    // the mason 张三 was paid by none.
+    t->exec("UPDATE 员工表 SET 姓名 = '张叁' WHERE 编号 = 'YG101'");
+    WageSheet third = wageSheet({sheetLine("张叁", "1")});
+    const common::SaveOutcome renamed = store.save(third);
+    QCOMPARE(renamed.status, common::SaveOutcome::Status::NeedsAnswers);
+    QCOMPARE(renamed.questions.front().text, WageSheetStore::kPaidBefore.arg("张叁", fx::kSite, "2024", "3"));
+    WageSheet mason = wageSheet({sheetLine("张三", "1", kMason)});
+    QVERIFY(store.save(mason).saved());
 }
 
 // Slips and sheets saved at once draw distinct numbers of the one serial.
