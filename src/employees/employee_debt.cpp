@@ -12,7 +12,7 @@ namespace {
 
 DebtHolder trimmed(const DebtHolder& h)
 {
-    return {h.site.trimmed(), h.department.trimmed(), h.name.trimmed(), h.line};
+    return {h.site.trimmed(), h.department.trimmed(), h.name.trimmed(), h.line, h.number.trimmed()};
 }
 
 struct EmployeeRow {
@@ -20,39 +20,49 @@ struct EmployeeRow {
     double debt = 0;
 };
 
-// Every employee of the holders' names, in number order, read once (and
-// locked, for a change); the holders are matched here.
+// Every employee of the holders' names or numbers, in number order, read
+// once (and locked, for a change); the holders are matched here.
 std::vector<EmployeeRow> employeesNamed(platform::Db& db, const std::vector<DebtHolder>& holders, bool lock)
 {
-    std::set<QString> names;
-    for (const DebtHolder& h : holders)
-        names.insert(h.name);
-    QStringList marks;
-    QVariantList params;
-    for (const QString& name : names) {
-        marks << QStringLiteral("?");
-        params << name;
+    std::set<QString> names, numbers;
+    for (const DebtHolder& h : holders) {
+        if (h.number.isEmpty())
+            names.insert(h.name);
+        else
+            numbers.insert(h.number);
     }
+    QStringList conditions;
+    QVariantList params;
+    const auto anyOf = [&](const QString& column, const std::set<QString>& keys) {
+        if (keys.empty())
+            return;
+        conditions << QStringLiteral("%1 IN (%2)").arg(column, platform::placeholders(qsizetype(keys.size())));
+        for (const QString& key : keys)
+            params << key;
+    };
+    anyOf(QStringLiteral("姓名"), names);
+    anyOf(QStringLiteral("编号"), numbers);
     const platform::Rows rows =
-        db.query(QStringLiteral("SELECT 编号, 工种, 姓名, 工地名称, 欠款金额 FROM 员工表 WHERE 姓名 IN (%1) ORDER BY 编号")
-                         .arg(marks.join(u','))
+        db.query(QStringLiteral("SELECT 编号, 工种, 姓名, 工地名称, 欠款金额 FROM 员工表 WHERE %1 ORDER BY 编号")
+                         .arg(conditions.join(QStringLiteral(" OR ")))
                      + (lock ? db.lockingClause() : QString()),
                  params);
     std::vector<EmployeeRow> found;
     for (int r = 0; r < rows.size(); ++r)
-        found.push_back({platform::textOf(rows.at(r, 0)), platform::textOf(rows.at(r, 1)),
+        found.push_back({platform::textOf(rows.at(r, 0)).trimmed(), platform::textOf(rows.at(r, 1)),
                          platform::textOf(rows.at(r, 2)), platform::textOf(rows.at(r, 3)).trimmed(),
                          rows.at(r, 4).isNull() ? 0.0 : rows.at(r, 4).toDouble()});
     return found;
 }
 
-// The rows the holder names: his department and name, at his site or
-// without a site.
+// The rows the holder names: the employee of his stored number, or by
+// his department and name, at his site or without a site.
 std::vector<const EmployeeRow*> matches(const std::vector<EmployeeRow>& rows, const DebtHolder& h)
 {
     std::vector<const EmployeeRow*> found;
     for (const EmployeeRow& e : rows)
-        if (e.department == h.department && e.name == h.name && (e.site.isEmpty() || e.site == h.site))
+        if (h.number.isEmpty() ? e.department == h.department && e.name == h.name && (e.site.isEmpty() || e.site == h.site)
+                               : e.number == h.number)
             found.push_back(&e);
     return found;
 }
@@ -77,6 +87,39 @@ std::vector<DebtHolder> trimmedAll(const std::vector<DebtHolder>& holders)
 
 } // namespace
 
+DebtHolder storedHolder(const platform::Rows& rows, int row, const QString& departmentColumn, const QString& nameColumn)
+{
+    const auto text = [&](const QString& column) { return platform::textOf(rows.value(row, column)).trimmed(); };
+    return {text(QStringLiteral("工地名称")), text(departmentColumn), text(nameColumn), 0, text(QStringLiteral("员工编号"))};
+}
+
+DebtHolder keptHolder(DebtHolder entered, const DebtHolder& stored)
+{
+    const DebtHolder e = trimmed(entered);
+    const DebtHolder s = trimmed(stored);
+    entered.number = e.site == s.site && e.department == s.department && e.name == s.name ? s.number : QString();
+    return entered;
+}
+
+QString chargedNumber(platform::Db& db, const DebtHolder& entered, const platform::Rows& storedRow,
+                      const QString& departmentColumn, const QString& nameColumn, const QString& field)
+{
+    const DebtHolder holder =
+        storedRow.isEmpty() ? entered : keptHolder(entered, storedHolder(storedRow, 0, departmentColumn, nameColumn));
+    return employeeNumbers(db, {holder}, field).value(0);
+}
+
+common::SqlFragment rowsNaming(const QString& number, const QString& departmentColumn, const QString& nameColumn,
+                               const QString& department, const QString& name)
+{
+    const QString byName = QStringLiteral("%1 = ? AND %2 = ?").arg(platform::Db::checkedIdentifier(departmentColumn),
+                                                                 platform::Db::checkedIdentifier(nameColumn));
+    if (number.trimmed().isEmpty())
+        return {QStringLiteral(" (") + byName + u')', {department.trimmed(), name.trimmed()}};
+    return {QStringLiteral(" (员工编号 = ? OR (员工编号 IS NULL AND ") + byName + QStringLiteral("))"),
+            {number.trimmed(), department.trimmed(), name.trimmed()}};
+}
+
 QStringList employeeNumbers(platform::Db& db, const std::vector<DebtHolder>& holdersAsGiven, const QString& field)
 {
     const std::vector<DebtHolder> holders = trimmedAll(holdersAsGiven);
@@ -86,6 +129,20 @@ QStringList employeeNumbers(platform::Db& db, const std::vector<DebtHolder>& hol
     QStringList numbers;
     for (const DebtHolder& h : holders)
         numbers << onlyMatch(rows, h, field).number;
+    return numbers;
+}
+
+QStringList knownEmployeeNumbers(platform::Db& db, const std::vector<DebtHolder>& holdersAsGiven)
+{
+    const std::vector<DebtHolder> holders = trimmedAll(holdersAsGiven);
+    if (holders.empty())
+        return {};
+    const std::vector<EmployeeRow> rows = employeesNamed(db, holders, false);
+    QStringList numbers;
+    for (const DebtHolder& h : holders) {
+        const std::vector<const EmployeeRow*> found = matches(rows, h);
+        numbers << (found.size() == 1 ? found.front()->number : QString());
+    }
     return numbers;
 }
 

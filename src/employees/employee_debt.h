@@ -7,16 +7,21 @@
 // What the wage windows propose to withhold is this figure too, so the
 // register, its delete refusal and the withholding read one number.
 //
-// Documents name their person by department (工种) and name at their site;
-// an employee without a site belongs to every site. That must name exactly
-// one employee, by his number: none, or namesakes of one department the
+// Documents show their person by department (工种) and name at their site;
+// an employee without a site belongs to every site. At its save that must
+// name exactly one employee: none, or namesakes of one department the
 // document cannot tell apart, refuse the document naming the person, so a
-// debt is never spread over namesakes nor silently dropped.
+// debt is never spread over namesakes nor silently dropped. The document
+// then keeps his number (员工编号), and every later effect finds him by it:
+// a namesake added since, or a rename, changes nothing. A row stored before
+// the number existed, and never saved again, is found by its names.
 //
 // Changes run inside the caller's transaction (the document's save, delete
 // or review). The rows are locked in number order before they change, and
 // the change is relative, so two workstations changing one debt at once
 // both count.
+
+#include "common/session.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,7 +40,32 @@ struct DebtHolder {
     QString department;   // 工种
     QString name;         // 姓名
     int line = 0;         // the document's line (from 1) a refusal names; 0: none
+    QString number = {};  // 员工编号 the document stored; empty: found by the names above
 };
+
+// The person a stored document row names: its 工地名称, the department and
+// name columns given, and its 员工编号.
+DebtHolder storedHolder(const platform::Rows& rows, int row, const QString& departmentColumn,
+                        const QString& nameColumn);
+
+// The holder a re-saved document names: the entry's, with the number its
+// stored row kept while the entry still names the same site, department
+// and name (his rename or a namesake added since does not make the
+// document someone else's); without that number the entry is resolved
+// again by name.
+DebtHolder keptHolder(DebtHolder entered, const DebtHolder& stored);
+
+// The number a one-row document stores for the person it charges: his
+// kept number (keptHolder) from its stored row, none for a new document,
+// else the one employee the entry names; the refusal of employeeNumbers.
+QString chargedNumber(platform::Db& db, const DebtHolder& entered, const platform::Rows& storedRow,
+                      const QString& departmentColumn, const QString& nameColumn, const QString& field);
+
+// The rows of a document table that name the employee: by his number,
+// and by department and name where a row stored none. `number` empty:
+// by department and name alone.
+common::SqlFragment rowsNaming(const QString& number, const QString& departmentColumn, const QString& nameColumn,
+                               const QString& department, const QString& name);
 
 // A change of one employee's debt: added to what is stored (negative takes
 // it off).
@@ -54,11 +84,17 @@ inline const QString kSeveralEmployeesAtSite =
     QStringLiteral("员工表中工地“%1”有多名员工叫“%2”，无法确定计入谁的欠款！");
 
 // The employee numbers the holders name, in their order, in one read: the
-// check every document that charges a person runs at its save. Throws
+// check every document that charges a person runs at its save, and the
+// numbers it stores. A holder with a number names that employee, whatever
+// his name is now; he must still exist. Throws
 // common::Refused naming `field` (and the holder's line) for the first
 // holder that names none or several employees.
 QStringList employeeNumbers(platform::Db& db, const std::vector<DebtHolder>& holders,
                             const QString& field = QStringLiteral("person"));
+
+// The same read for a question asked before the save: "" for a holder
+// who names none or several employees, who is then known by name alone.
+QStringList knownEmployeeNumbers(platform::Db& db, const std::vector<DebtHolder>& holders);
 
 // Moves each holder's debt by its amount: one read that locks the rows, one
 // update, whatever the number of changes. Zero amounts change nothing and

@@ -58,8 +58,9 @@ QVariant textOrNull(const QString& text)
     return text.trimmed();
 }
 
-// The documents that find an employee by his name (and department where
-// they keep one) at his site; for an employee without a site, at any site.
+// The documents that name an employee: by his number, or, where a row kept
+// none, by his name (and department where they keep one) at his site; for
+// an employee without a site, at any site.
 struct NamingTable {
     const char* table;
     const char* person;
@@ -118,12 +119,18 @@ QStringList EmployeeStore::departments()
     return common::DepartmentNames(db_);
 }
 
-bool EmployeeStore::namedByDocuments(const QString& name, const QString& department, const QString& site)
+bool EmployeeStore::namedByDocuments(const QString& number, const QString& name, const QString& department,
+                                     const QString& site, bool unnumberedOnly)
 {
     for (const NamingTable& t : kNamingTables) {
-        QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
-                          .arg(QString::fromUtf8(t.table), QString::fromUtf8(t.person));
-        QVariantList params{name.trimmed()};
+        QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ").arg(QString::fromUtf8(t.table));
+        QVariantList params;
+        if (!unnumberedOnly) {
+            sql += QStringLiteral("员工编号 = ? OR ");
+            params << number.trimmed();
+        }
+        sql += QStringLiteral("(员工编号 IS NULL AND %1 = ?").arg(QString::fromUtf8(t.person));
+        params << name.trimmed();
         if (*t.department) {
             sql += QStringLiteral(" AND %1 = ?").arg(QString::fromUtf8(t.department));
             params << department.trimmed();
@@ -132,7 +139,7 @@ bool EmployeeStore::namedByDocuments(const QString& name, const QString& departm
             sql += QStringLiteral(" AND 工地名称 = ?");
             params << site.trimmed();
         }
-        if (db_.scalar(sql, params).toInt() > 0)
+        if (db_.scalar(sql + u')', params).toInt() > 0)
             return true;
     }
     return false;
@@ -199,7 +206,7 @@ SaveOutcome EmployeeStore::save(const Employee& e, const common::Answers& answer
         common::ensureWriteScope(db_, session_, common::WriteScope{oldSite, EF::kSite, true});
         const bool renamed =
             oldName != e.name.trimmed() || oldDepartment != e.department.trimmed() || oldSite != e.site.trimmed();
-        if (renamed && namedByDocuments(oldName, oldDepartment, oldSite))
+        if (renamed && namedByDocuments(number, oldName, oldDepartment, oldSite, true))
             throw Refused(kRenameNamed, EF::kName);
         const QDate arrival = common::optionalDate(e.arrival).value_or(QDate());
         // 欠款金额 is not written: the documents' changes made meanwhile stay.
@@ -224,7 +231,7 @@ WriteOutcome EmployeeStore::remove(const QString& numberText, const QString& ver
         const platform::Rows row =
             db_.query(QStringLiteral("SELECT 姓名, 工种, 工地名称, 欠款金额 FROM 员工表 WHERE 编号 = ?"), {number});
         common::ensureWriteScope(db_, session_, common::WriteScope{textOf(row.at(0, 2)).trimmed(), EF::kSite, true});
-        if (namedByDocuments(textOf(row.at(0, 0)), textOf(row.at(0, 1)), textOf(row.at(0, 2))))
+        if (namedByDocuments(number, textOf(row.at(0, 0)), textOf(row.at(0, 1)), textOf(row.at(0, 2)), false))
             return WriteOutcome::refused(Refusal(kNamedByDocuments));
         const double debt = row.at(0, 3).toDouble();
         if (qRound64(debt * 100) != 0)

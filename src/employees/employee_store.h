@@ -7,9 +7,11 @@
 // The number (YG + serial) may be typed over, so the save checks it is
 // free under the lock of that number; the unique key is the last guard.
 // The debt (欠款金额) belongs to the documents that change it: a new
-// employee starts at 0 and a change never writes it. An employee whom
-// documents name keeps his name and department (they find him by them),
-// and is deleted only once no document names him and he owes nothing.
+// employee starts at 0 and a change never writes it. Documents find an
+// employee by the number they stored with him, so he may change his name,
+// department or site; only rows stored before documents kept numbers find
+// him by name, and while such a row names him he keeps them. He is deleted
+// only once no document names him and he owes nothing.
 
 #include "common/outcome.h"
 #include "common/session.h"
@@ -104,7 +106,11 @@ public:
 
 private:
     std::optional<common::Refusal> missingRight(common::StoreAction action) const;
-    bool namedByDocuments(const QString& name, const QString& department, const QString& site);
+    // Documents that name the employee: those that kept his number, and
+    // those stored without one that name him by name. `unnumberedOnly`
+    // counts the second kind alone: the ones a rename would lose him from.
+    bool namedByDocuments(const QString& number, const QString& name, const QString& department, const QString& site,
+                          bool unnumberedOnly);
     std::optional<common::Question> namesakeQuestion(const Employee& employee);
     void insert(const Employee& employee, double debt);
 

@@ -52,7 +52,7 @@ double amountOf(const QString& typed)
 
 // The fine as stored: whom and how its effect charges.
 struct StoredFine {
-    QString number, site, department, person, way;
+    QString number, site, department, person, way, employee;
     double amount = 0;
     QDate date;
 };
@@ -60,7 +60,7 @@ struct StoredFine {
 StoredFine storedFine(Db& db, const QString& number)
 {
     const platform::Rows rows = db.query(
-        QStringLiteral("SELECT 工地名称, 部门, 姓名, 付款方式, 金额, 日期 FROM 罚款表 WHERE 编号 = ?"), {number});
+        QStringLiteral("SELECT 工地名称, 部门, 姓名, 付款方式, 金额, 日期, 员工编号 FROM 罚款表 WHERE 编号 = ?"), {number});
     if (rows.isEmpty())
         throw Refused(common::kStaleDocument);
     return {number,
@@ -68,13 +68,14 @@ StoredFine storedFine(Db& db, const QString& number)
             textOf(rows.at(0, 1)).trimmed(),
             textOf(rows.at(0, 2)).trimmed(),
             textOf(rows.at(0, 3)).trimmed(),
+            textOf(rows.at(0, 6)).trimmed(),
             rows.at(0, 4).toDouble(),
             common::readDate(rows.at(0, 5))};
 }
 
 DebtHolder holderOf(const StoredFine& f)
 {
-    return {f.site, f.department, f.person};
+    return {f.site, f.department, f.person, 0, f.employee};
 }
 
 void applyFine(Db& db, const QString& number)
@@ -230,18 +231,19 @@ SaveOutcome FineStore::save(Fine f)
                                                 [&](Db&, const QString& number) {
                                                     reviews.beforeResave(kind, {number}, effects);
                                                 });
-        employeeNumbers(db_, {{f.site, f.department, f.person}}, FF::kPerson);
+        const QString employee = chargedNumber(db_, {f.site, f.department, f.person}, stored.row, QStringLiteral("部门"),
+                                               QStringLiteral("姓名"), FF::kPerson);
         // A saved fine keeps its payment way.
         const QString way = stored.isNew() ? f.way.trimmed() : textOf(stored.row.value(0, QStringLiteral("付款方式"))).trimmed();
         const int level = reviews.levelAtSave(kind, f.site.trimmed());
         // 大写 is the stored amount's, whatever the box held.
         const double amount = amountOf(f.amount);
         const QVariantList values{f.site.trimmed(), f.department.trimmed(), f.person.trimmed(), f.reason.trimmed(),
-                                  amount, wageCapitals(amount), way, *common::recognisedDate(f.date)};
+                                  amount, wageCapitals(amount), way, *common::recognisedDate(f.date), employee};
         const QVariant waiting = level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
         if (stored.isNew()) {
-            db_.exec(QStringLiteral("INSERT INTO 罚款表(工地名称, 部门, 姓名, 备注, 金额, 大写, 付款方式, 日期, 编号, 经办人, "
-                                    "审核状态, 审核状态2, 状态, 级别) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            db_.exec(QStringLiteral("INSERT INTO 罚款表(工地名称, 部门, 姓名, 备注, 金额, 大写, 付款方式, 日期, 员工编号, 编号, "
+                                    "经办人, 审核状态, 审核状态2, 状态, 级别) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                      QVariantList(values) << stored.number << stored.maker << waiting << waiting << (level == 0 ? 1 : 0)
                                           << level);
         } else {
@@ -253,7 +255,7 @@ SaveOutcome FineStore::save(Fine f)
                 params << waiting << waiting;
             params << (level == 0 ? 1 : 0) << level << stored.number;
             db_.exec(QStringLiteral("UPDATE 罚款表 SET 工地名称 = ?, 部门 = ?, 姓名 = ?, 备注 = ?, 金额 = ?, 大写 = ?, "
-                                    "付款方式 = ?, 日期 = ?, ")
+                                    "付款方式 = ?, 日期 = ?, 员工编号 = ?, ")
                          + reviewSet + QStringLiteral("状态 = ?, 级别 = ? WHERE 编号 = ?"),
                      params);
         }

@@ -61,16 +61,18 @@ double typedFigure(const QString& text)
 
 // The employee the settlement names: his number, base wage and wage type.
 struct SettledEmployee {
+    QString number;
     double baseWage = 0;
     QString wageType;
 };
 
-SettledEmployee settledEmployee(Db& db, const QString& site, const QString& department, const QString& person)
+SettledEmployee settledEmployee(Db& db, const DebtHolder& holder)
 {
-    const QString number = debtHolderNumber(db, {site, department, person}, SetF::kPerson);
+    const QString number = debtHolderNumber(db, holder, SetF::kPerson);
     const platform::Rows rows =
         db.query(QStringLiteral("SELECT 基本工资, 工资类型 FROM 员工表 WHERE 编号 = ?"), {number});
     SettledEmployee e;
+    e.number = number;
     if (!rows.isEmpty()) {
         e.baseWage = rows.at(0, 0).isNull() ? 0.0 : rows.at(0, 0).toDouble();
         e.wageType = textOf(rows.at(0, 1)).trimmed();
@@ -79,11 +81,12 @@ SettledEmployee settledEmployee(Db& db, const QString& site, const QString& depa
 }
 
 QDate latestSettlement(Db& db, const QString& site, const QString& department, const QString& person,
-                       const QString& ownNumber)
+                       const QString& ownNumber, const QString& employee = {})
 {
-    QString sql = QStringLiteral("SELECT MAX(结算日期) FROM 员工工资结算表 WHERE 工地名称 = ? AND 部门 = ? AND 姓名 = ? AND ")
-                  + notRejected();
-    QVariantList params{site, department, person};
+    const common::SqlFragment naming = rowsNaming(employee, QStringLiteral("部门"), QStringLiteral("姓名"), department, person);
+    QString sql = QStringLiteral("SELECT MAX(结算日期) FROM 员工工资结算表 WHERE 工地名称 = ? AND") + naming.sql
+                  + QStringLiteral(" AND ") + notRejected();
+    QVariantList params = QVariantList{site} + naming.params;
     if (!ownNumber.isEmpty()) {
         sql += QStringLiteral(" AND 编号 <> ?");
         params << ownNumber;
@@ -97,15 +100,15 @@ QDate latestSettlement(Db& db, const QString& site, const QString& department, c
 // paid for: 支取金额 + 借款归还, less the 奖金 and plus the 扣款 they
 // carried, for 应付金额 counts neither a bonus nor a deduction; a row
 // missing either amount adds nothing.
-double paidInPeriod(Db& db, const QString& site, const QString& department, const QString& person, const QDate& from,
-                    const QDate& to)
+double paidInPeriod(Db& db, const DebtHolder& holder, const QDate& from, const QDate& to)
 {
+    const common::SqlFragment naming =
+        rowsNaming(holder.number, QStringLiteral("类别"), QStringLiteral("姓名"), holder.department, holder.name);
     const QVariant sum = db.scalar(
         QStringLiteral("SELECT SUM(支取金额 + 借款归还 - COALESCE(奖金, 0) + COALESCE(扣款, 0)) FROM 工资表 "
-                       "WHERE 工地名称 = ? AND 姓名 = ? AND 类别 = ? "
-                       "AND 日期 > ? AND 日期 < ? AND ")
-            + notRejected(),
-        {site, person, department, from, to.addDays(1)});
+                       "WHERE 工地名称 = ? AND")
+            + naming.sql + QStringLiteral(" AND 日期 > ? AND 日期 < ? AND ") + notRejected(),
+        QVariantList{holder.site} + naming.params + QVariantList{from, to.addDays(1)});
     return sum.isNull() ? 0.0 : common::roundSignificant15(sum.toDouble());
 }
 
@@ -127,12 +130,23 @@ double ownRecordedDebt(Db& db, const QString& ownNumber, const QString& site, co
 // that effect.
 enum class OwnEffect { Standing, Reversed };
 
-double debtToSettle(Db& db, const QString& site, const QString& department, const QString& person,
-                    const QString& ownNumber, OwnEffect own)
+double debtToSettle(Db& db, const DebtHolder& holder, const QString& ownNumber, OwnEffect own)
 {
-    const double debt = employeeDebt(db, {site, department, person}).value_or(0);
-    return common::roundSignificant15(own == OwnEffect::Standing ? debt + ownRecordedDebt(db, ownNumber, site, person)
-                                                                 : debt);
+    const double debt = employeeDebt(db, holder).value_or(0);
+    return common::roundSignificant15(
+        own == OwnEffect::Standing ? debt + ownRecordedDebt(db, ownNumber, holder.site, holder.name) : debt);
+}
+
+// Whom the settlement settles: the person the form names, with the number
+// his stored settlement kept while it names him still.
+DebtHolder settledHolder(Db& db, const WageSettlement& s, const QString& ownNumber)
+{
+    const DebtHolder entered{s.site.trimmed(), s.department.trimmed(), s.person.trimmed()};
+    if (ownNumber.isEmpty())
+        return entered;
+    const platform::Rows rows =
+        db.query(QStringLiteral("SELECT 工地名称, 部门, 姓名, 员工编号 FROM 员工工资结算表 WHERE 编号 = ?"), {ownNumber});
+    return rows.isEmpty() ? entered : keptHolder(entered, storedHolder(rows, 0, QStringLiteral("部门"), QStringLiteral("姓名")));
 }
 
 SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString& ownNumber, OwnEffect own)
@@ -143,19 +157,22 @@ SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString&
     const std::optional<QDate> date = common::recognisedDate(s.date);
     if (!date)
         throw Refused(WageSettlementStore::kBadDate, SetF::kDate);
-    const SettledEmployee employee = settledEmployee(db, site, department, person);
+    DebtHolder holder = settledHolder(db, s, ownNumber);
+    const SettledEmployee employee = settledEmployee(db, holder);
+    holder.number = employee.number;
     SettlementFigures f;
-    f.lastSettlement = latestSettlement(db, site, department, person, ownNumber);
+    f.employee = employee.number;
+    f.lastSettlement = latestSettlement(db, site, department, person, ownNumber, employee.number);
     f.baseWage = employee.baseWage;
     f.wageType = employee.wageType;
     const double attendance = attendanceDays(db, {site, department, person}, AttendancePeriod::after(f.lastSettlement, *date));
     f.attendanceFound = attendance != 0;
     f.days = f.attendanceFound ? attendance : typedFigure(s.days);
-    f.debt = debtToSettle(db, site, department, person, ownNumber, own);
+    f.debt = debtToSettle(db, holder, ownNumber, own);
     const std::optional<double> payable = settlementPayable(f.wageType, f.baseWage, f.days, f.debt);
     f.payableByRule = payable.has_value();
     f.payable = payable.value_or(typedFigure(s.payable));
-    f.paid = paidInPeriod(db, site, department, person, f.lastSettlement, *date);
+    f.paid = paidInPeriod(db, holder, f.lastSettlement, *date);
     f.deduction = typedFigure(s.deduction);
     f.bonus = typedFigure(s.bonus);
     f.amount = common::roundSignificant15(f.payable - f.paid - f.deduction + f.bonus);
@@ -182,12 +199,13 @@ QVariantList writtenValues(const WageSettlement& s, const SettlementFigures& f)
             f.debt,               f.days,                  f.payable,          f.paid,
             f.deduction,          f.bonus,                 f.amount,           f.capitals,
             s.way.trimmed(),      textOrNone(s.bank),   textOrNone(s.account),
-            textOrNone(s.voucher), textOrNone(s.remark), *common::recognisedDate(s.date)};
+            textOrNone(s.voucher), textOrNone(s.remark), *common::recognisedDate(s.date), f.employee};
 }
 
 const QStringList kWrittenColumns = {"工地名称", "部门",     "姓名",     "基本工资", "欠款金额", "出勤天数",
                                      "应付金额", "已付金额", "结算扣款", "结算奖励", "结算金额", "大写",
-                                     "付款方式", "银行",     "银行帐号", "票据号码", "备注",     "结算日期"};
+                                     "付款方式", "银行",     "银行帐号", "票据号码", "备注",     "结算日期",
+                                     "员工编号"};
 
 void insertSettlement(Db& db, const QString& number, const QString& maker, const QVariantList& values, int level)
 {
@@ -214,7 +232,7 @@ void updateSettlement(Db& db, const QString& number, QVariantList values, int le
 
 // The settlement as stored: whom its effect pays and whose debt it lowers.
 struct StoredSettlement {
-    QString site, department, person, way, account;
+    QString site, department, person, way, account, employee;
     double amount = 0;
     double debt = 0;
     QDate date;
@@ -223,19 +241,19 @@ struct StoredSettlement {
 StoredSettlement storedSettlement(Db& db, const QString& number)
 {
     const platform::Rows rows = db.query(QStringLiteral("SELECT 工地名称, 部门, 姓名, 付款方式, 银行帐号, 结算金额, 欠款金额, "
-                                                        "结算日期 FROM 员工工资结算表 WHERE 编号 = ?"),
+                                                        "结算日期, 员工编号 FROM 员工工资结算表 WHERE 编号 = ?"),
                                          {number});
     if (rows.isEmpty())
         throw Refused(common::kStaleDocument);
-    return {textOf(rows.at(0, 0)).trimmed(),  textOf(rows.at(0, 1)).trimmed(), textOf(rows.at(0, 2)).trimmed(),
-            textOf(rows.at(0, 3)).trimmed(),  textOf(rows.at(0, 4)).trimmed(), rows.at(0, 5).toDouble(),
-            rows.at(0, 6).toDouble(),         common::readDate(rows.at(0, 7))};
+    return {textOf(rows.at(0, 0)).trimmed(), textOf(rows.at(0, 1)).trimmed(), textOf(rows.at(0, 2)).trimmed(),
+            textOf(rows.at(0, 3)).trimmed(), textOf(rows.at(0, 4)).trimmed(), textOf(rows.at(0, 8)).trimmed(),
+            rows.at(0, 5).toDouble(),        rows.at(0, 6).toDouble(),        common::readDate(rows.at(0, 7))};
 }
 
 void changeDebtBy(Db& db, const StoredSettlement& s, double amount)
 {
     if (amount != 0)
-        changeEmployeeDebt(db, {s.site, s.department, s.person}, amount, SetF::kPerson);
+        changeEmployeeDebt(db, {s.site, s.department, s.person, 0, s.employee}, amount, SetF::kPerson);
 }
 
 void applySettlement(Db& db, const QString& number)
@@ -347,24 +365,27 @@ SettlementFigures WageSettlementStore::figures(const WageSettlement& s)
 
 std::optional<SettlementEmployee> WageSettlementStore::employee(const WageSettlement& s)
 {
-    const QString site = s.site.trimmed();
-    const QString person = s.person.trimmed();
     SettlementEmployee e;
+    DebtHolder holder = settledHolder(db_, s, ownNumber(s));
     try {
-        const SettledEmployee settled = settledEmployee(db_, site, s.department.trimmed(), person);
+        const SettledEmployee settled = settledEmployee(db_, holder);
+        holder.number = settled.number;
         e.baseWage = settled.baseWage;
         e.wageType = settled.wageType;
     } catch (const Refused&) {
         return std::nullopt;
     }
-    e.debt = debtToSettle(db_, site, s.department.trimmed(), person, ownNumber(s), OwnEffect::Standing);
+    e.debt = debtToSettle(db_, holder, ownNumber(s), OwnEffect::Standing);
     return e;
 }
 
 QDate WageSettlementStore::lastSettlementDate(const QString& site, const QString& department, const QString& person,
                                               const QString& ownNumber)
 {
-    return latestSettlement(db_, site.trimmed(), department.trimmed(), person.trimmed(), ownNumber.trimmed());
+    // The employee's own settlements, also those stored under a name he no
+    // longer has; by name alone when the name is none or several's.
+    const QString employee = knownEmployeeNumbers(db_, {{site, department, person}}).value(0);
+    return latestSettlement(db_, site.trimmed(), department.trimmed(), person.trimmed(), ownNumber.trimmed(), employee);
 }
 
 std::optional<ShownSettlement> WageSettlementStore::shown(const QString& number)

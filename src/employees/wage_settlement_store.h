@@ -86,6 +86,7 @@ struct SettlementFigures {
     double deduction = 0, bonus = 0;  // as typed
     double amount = 0;                // 结算金额 = 应付 − 已付 − 扣款 + 奖励
     QString capitals;                 // 大写
+    QString employee;                 // 员工编号 of the employee settled
 };
 
 // What choosing an employee fills in.

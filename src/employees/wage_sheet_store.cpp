@@ -124,35 +124,79 @@ std::vector<std::pair<int, const WageSheetLine*>> keptLines(const WageSheet& s)
     return kept;
 }
 
-// The employees named on another slip or sheet of the site and month that
-// was not rejected, by trimmed (trade, name): namesakes are two people.
-std::set<std::pair<QString, QString>> paidElsewhere(Db& db, const QString& site, int year, int month,
-                                                    const QString& ownNumber)
+// Whom the kept lines pay, in their order: a line naming a person the
+// stored sheet named keeps the number stored with him.
+std::vector<DebtHolder> paidHolders(const WageSheet& s, const common::StoredDocument& stored)
 {
-    QString sql = QStringLiteral("SELECT DISTINCT 类别, 姓名 FROM 工资表 WHERE 工地名称 = ? AND 应付年份 = ? AND 应付月份 = ? "
-                                 "AND COALESCE(审核状态, '') <> ? AND COALESCE(审核状态2, '') <> ? AND 姓名 IS NOT NULL");
+    std::vector<DebtHolder> storedHolders;
+    for (int r = 0; r < stored.rows.size(); ++r)
+        storedHolders.push_back(storedHolder(stored.rows, r, QStringLiteral("类别"), QStringLiteral("姓名")));
+    std::vector<DebtHolder> paid;
+    for (const auto& [line, l] : keptLines(s)) {
+        DebtHolder holder{s.site, l->department, l->person, line};
+        for (const DebtHolder& before : storedHolders)
+            if (const DebtHolder kept = keptHolder(holder, before); !kept.number.isEmpty())
+                holder = kept;
+        paid.push_back(holder);
+    }
+    return paid;
+}
+
+// The employees paid on another slip or sheet of the site and month that
+// was not rejected: the numbers those rows kept, and by trimmed (trade,
+// name) the rows that kept none and every row; namesakes are two people.
+struct PaidElsewhere {
+    std::set<QString> numbers;
+    std::set<std::pair<QString, QString>> unnumbered, named;
+
+    // Whether the line's person is among them: by his number when his
+    // names name one employee, by his names otherwise.
+    bool pays(const QString& number, const std::pair<QString, QString>& names) const
+    {
+        return number.isEmpty() ? named.count(names) > 0 : numbers.count(number) > 0 || unnumbered.count(names) > 0;
+    }
+};
+
+PaidElsewhere paidElsewhere(Db& db, const QString& site, int year, int month, const QString& ownNumber)
+{
+    QString sql = QStringLiteral("SELECT DISTINCT 类别, 姓名, 员工编号 FROM 工资表 WHERE 工地名称 = ? AND 应付年份 = ? "
+                                 "AND 应付月份 = ? AND COALESCE(审核状态, '') <> ? AND COALESCE(审核状态2, '') <> ? "
+                                 "AND 姓名 IS NOT NULL");
     QVariantList params{site, year, month, review::kRejected, review::kRejected};
     if (!ownNumber.isEmpty()) {
         sql += QStringLiteral(" AND 工资编号 <> ?");
         params << ownNumber;
     }
-    const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY 类别, 姓名"), params);
-    std::set<std::pair<QString, QString>> people;
-    for (int r = 0; r < rows.size(); ++r)
-        people.insert({textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()});
-    return people;
+    const platform::Rows rows = db.query(sql + QStringLiteral(" ORDER BY 类别, 姓名, 员工编号"), params);
+    PaidElsewhere paid;
+    for (int r = 0; r < rows.size(); ++r) {
+        const std::pair<QString, QString> names{textOf(rows.at(r, 0)).trimmed(), textOf(rows.at(r, 1)).trimmed()};
+        const QString number = textOf(rows.at(r, 2)).trimmed();
+        paid.named.insert(names);
+        if (number.isEmpty())
+            paid.unnumbered.insert(names);
+        else
+            paid.numbers.insert(number);
+    }
+    return paid;
 }
 
 std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, const common::Answers& answers)
 {
     if (answers.yes.contains(WageSheetStore::kPaidBeforeQuestion))
         return std::nullopt;
-    const std::set<std::pair<QString, QString>> paid =
+    const PaidElsewhere paid =
         paidElsewhere(db, s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), s.number.trimmed());
-    QStringList names;
+    std::vector<DebtHolder> holders;
     for (const auto& [line, l] : keptLines(s))
-        if (paid.count({l->department.trimmed(), l->person.trimmed()}) && !names.contains(l->person.trimmed()))
-            names << l->person.trimmed();
+        holders.push_back({s.site, l->department, l->person, line});
+    const QStringList numbers = knownEmployeeNumbers(db, holders);
+    QStringList names;
+    for (size_t i = 0; i < holders.size(); ++i) {
+        const QString person = holders[i].name.trimmed();
+        if (paid.pays(numbers.value(qsizetype(i)), {holders[i].department.trimmed(), person}) && !names.contains(person))
+            names << person;
+    }
     if (names.isEmpty())
         return std::nullopt;
     return SaveOutcome::needsAnswers({common::Question{
@@ -165,7 +209,7 @@ std::optional<SaveOutcome> askAboutPaidEmployees(Db& db, const WageSheet& s, con
 
 const QString kLineColumns = QStringLiteral("工资编号, 工地名称, 应付年份, 应付月份, 付款方式, 日期, 银行, 银行帐号, 类别, 姓名, "
                                             "借款归还, 工资类型, 基本工资, 天数, 奖金, 扣款, 支取金额, 大写, 票据号码, "
-                                            "备注, 经办人, 审核状态, 审核状态2, 状态, 级别");
+                                            "备注, 经办人, 审核状态, 审核状态2, 状态, 级别, 员工编号");
 
 // 工资类型 is what tells a sheet's row from a slip's (which leaves it empty):
 // a line without a type is stored as 无, as a stored line without one shows.
@@ -177,8 +221,8 @@ QString storedWageType(const WageSheetLine& l)
 
 // 支取金额 is the line's amount as typed (a line the rules do not pay is
 // paid what is typed); 大写 always follows it.
-QVariantList lineValues(const WageSheet& s, const WageSheetLine& l, const common::StoredDocument& stored,
-                        const review::ReviewColumns& review)
+QVariantList lineValues(const WageSheet& s, const WageSheetLine& l, const QString& employee,
+                        const common::StoredDocument& stored, const review::ReviewColumns& review)
 {
     const double amount = wageFigure(l.amount);
     // A sheet waiting at either level reads 未审核 in both sets.
@@ -188,7 +232,7 @@ QVariantList lineValues(const WageSheet& s, const WageSheetLine& l, const common
              l.person.trimmed(), wageFigure(l.repayment), storedWageType(l), wageFigure(l.baseWage),
              wageFigure(l.days), wageFigure(l.bonus), wageFigure(l.deductions), amount, wageCapitals(amount),
              l.voucher.trimmed(), l.remark.trimmed(), stored.maker, waiting, waiting, review.effective,
-             review.level};
+             review.level, employee};
 }
 
 // Paid from the figures as read, to the 15 digits the cells show them at:
@@ -321,7 +365,8 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
         const platform::Rows employees = db_.query(
             QStringLiteral("SELECT 工种, 姓名, 基本工资, 工资类型, 欠款金额 FROM 员工表 e WHERE 工地名称 = ? AND 姓名 IS NOT NULL "
                            "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.工地名称 = ? AND w.应付年份 = ? "
-                           "AND w.应付月份 = ? AND w.姓名 = e.姓名 AND w.类别 = e.工种 AND COALESCE(w.审核状态, '') <> ? "
+                           "AND w.应付月份 = ? AND (w.员工编号 = e.编号 OR (w.员工编号 IS NULL AND w.姓名 = e.姓名 "
+                           "AND w.类别 = e.工种)) AND COALESCE(w.审核状态, '') <> ? "
                            "AND COALESCE(w.审核状态2, '') <> ?) ORDER BY 编号"),
             {place, place, year, month, review::kRejected, review::kRejected});
         if (employees.isEmpty())
@@ -382,15 +427,12 @@ SaveOutcome WageSheetStore::save(WageSheet& s, const common::Answers& answers)
         const common::StoredDocument stored = sheetDocuments(db_, session_).open(
             s.number.trimmed(), s.version, common::WriteScope{s.site.trimmed(), SF::kSite},
             [&](Db&, const QString& number) { reviews.beforeResave(kind, {number}, effects); });
-        std::vector<DebtHolder> paid;
-        for (const auto& [line, l] : keptLines(s))
-            paid.push_back({s.site, l->department, l->person, line});
-        employeeNumbers(db_, paid, SF::kLines);
+        const QStringList employees = employeeNumbers(db_, paidHolders(s, stored), SF::kLines);
         const int level = reviews.levelAtSave(kind, s.site.trimmed());
         const review::ReviewColumns columns = review::ReviewService::columnsAtSave(kind, level);
         std::vector<QVariantList> rows;
         for (const auto& [line, l] : keptLines(s))
-            rows.push_back(lineValues(s, *l, stored, columns));
+            rows.push_back(lineValues(s, *l, employees.value(qsizetype(rows.size())), stored, columns));
         common::insertRows(db_, QStringLiteral("工资表"), kLineColumns.split(QStringLiteral(", ")), rows);
         reviews.afterSave(kind, {stored.number}, level, effects);
         savedNumber = stored.number;

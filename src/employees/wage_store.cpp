@@ -91,7 +91,7 @@ QString lockSlipNumber(Db& db, qint64 rowId)
 platform::Rows effectRows(Db& db, const QString& number)
 {
     return db.query(QStringLiteral("SELECT 日期, 支取金额, 姓名, 付款方式, 银行帐号, 工地名称, CASE WHEN %1 THEN 1 ELSE 0 END, "
-                                   "类别, 借款归还 FROM 工资表 WHERE 工资编号 = ? ORDER BY 行ID")
+                                   "类别, 借款归还, 员工编号 FROM 工资表 WHERE 工资编号 = ? ORDER BY 行ID")
                         .arg(common::kBatchWageSheetRow),
                     {number});
 }
@@ -130,7 +130,8 @@ void moveWithheldDebts(Db& db, const platform::Rows& rows, int direction)
     std::vector<DebtChange> changes;
     for (int r = 0; r < rows.size(); ++r) {
         const double withheld = rows.at(r, 8).isNull() ? 0.0 : rows.at(r, 8).toDouble();
-        changes.push_back({{textOf(rows.at(r, 5)), textOf(rows.at(r, 7)), textOf(rows.at(r, 2)), r + 1},
+        changes.push_back({{textOf(rows.at(r, 5)), textOf(rows.at(r, 7)), textOf(rows.at(r, 2)), r + 1,
+                            textOf(rows.at(r, 9))},
                            -direction * withheld});
     }
     changeEmployeeDebts(db, changes, WF::kPerson);
@@ -138,7 +139,7 @@ void moveWithheldDebts(Db& db, const platform::Rows& rows, int direction)
 
 // The values of a slip in the column order of the insert (工资编号 and
 // 经办人 excepted); 大写 follows the stored amount, not a stale text box.
-QVariantList slipValues(const WageSlip& s)
+QVariantList slipValues(const WageSlip& s, const QString& employee)
 {
     const double amount = wageFigure(s.amount);
     return {*common::recognisedDate(s.date),
@@ -158,33 +159,35 @@ QVariantList slipValues(const WageSlip& s)
             wageFigure(s.baseWage),
             wageFigure(s.bonus),
             wageFigure(s.deductions),
-            wageFigure(s.days)};
+            wageFigure(s.days),
+            employee};
 }
 
 const QString kSlipColumns = QStringLiteral("日期, 姓名, 类别, 付款方式, 支取金额, 备注, 大写, 银行, 银行帐号, 票据号码, "
-                                            "工地名称, 应付年份, 应付月份, 借款归还, 基本工资, 奖金, 扣款, 天数");
+                                            "工地名称, 应付年份, 应付月份, 借款归还, 基本工资, 奖金, 扣款, 天数, 员工编号");
 
-qint64 insertSlip(Db& db, const WageSlip& s, const QString& number, const QString& maker, int level)
+qint64 insertSlip(Db& db, const WageSlip& s, const QString& employee, const QString& number, const QString& maker,
+                  int level)
 {
     const review::ReviewColumns review = review::ReviewService::columnsAtSave(wageKind(), level);
     // A slip waiting at either level reads 未审核 in both sets.
     const QVariant waiting = level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
     db.exec(QStringLiteral("INSERT INTO 工资表(") + kSlipColumns
-                + QStringLiteral(", 工资编号, 经办人, 审核状态, 审核状态2, 状态, 级别) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            slipValues(s) << number << maker << waiting << waiting << review.effective << review.level);
+                + QStringLiteral(", 工资编号, 经办人, 审核状态, 审核状态2, 状态, 级别) VALUES (")
+                + platform::placeholders(kSlipColumns.count(u',') + 7) + u')',
+            slipValues(s, employee) << number << maker << waiting << waiting << review.effective << review.level);
     return db.scalar(QStringLiteral("SELECT 行ID FROM 工资表 WHERE 工资编号 = ?"), {number}).toLongLong();
 }
 
 // The maker stays, and so do the reviewers' names, dates and opinions: a
 // slip sent back to review only reads 未审核 again.
-void updateSlip(Db& db, const WageSlip& s, qint64 rowId, int level)
+void updateSlip(Db& db, const WageSlip& s, const QString& employee, qint64 rowId, int level)
 {
     const review::ReviewColumns review = review::ReviewService::columnsAtSave(wageKind(), level);
     QString set = QStringLiteral("日期 = ?, 姓名 = ?, 类别 = ?, 付款方式 = ?, 支取金额 = ?, 备注 = ?, 大写 = ?, 银行 = ?, "
                                  "银行帐号 = ?, 票据号码 = ?, 工地名称 = ?, 应付年份 = ?, 应付月份 = ?, 借款归还 = ?, "
-                                 "基本工资 = ?, 奖金 = ?, 扣款 = ?, 天数 = ?, 状态 = ?, 级别 = ?");
-    QVariantList values = slipValues(s) << review.effective << review.level;
+                                 "基本工资 = ?, 奖金 = ?, 扣款 = ?, 天数 = ?, 员工编号 = ?, 状态 = ?, 级别 = ?");
+    QVariantList values = slipValues(s, employee) << review.effective << review.level;
     if (level > 0) {
         set += QStringLiteral(", 审核状态 = ?, 审核状态2 = ?");
         values << review::kNotReviewed << review::kNotReviewed;
@@ -192,15 +195,20 @@ void updateSlip(Db& db, const WageSlip& s, qint64 rowId, int level)
     db.exec(QStringLiteral("UPDATE 工资表 SET ") + set + QStringLiteral(" WHERE 行ID = ?"), values << rowId);
 }
 
-// Another row paying the same person (trade and name) at the same site for
-// the same month, not rejected.
+// Another row paying the same person at the same site for the same month,
+// not rejected: by his number where the rows kept it (also under a name he
+// had then), by trade and name otherwise.
 bool paidBefore(Db& db, const WageSlip& s, qint64 ownRow)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE 姓名 = ? AND 类别 = ? AND 工地名称 = ? "
-                                    "AND 应付年份 = ? AND 应付月份 = ? AND 行ID <> ? AND COALESCE(审核状态, '') <> ? "
-                                    "AND COALESCE(审核状态2, '') <> ?"),
-                     {s.person.trimmed(), s.department.trimmed(), s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), ownRow,
-                      review::kRejected, review::kRejected})
+    const QString employee = knownEmployeeNumbers(db, {{s.site, s.department, s.person}}).value(0);
+    const common::SqlFragment naming =
+        rowsNaming(employee, QStringLiteral("类别"), QStringLiteral("姓名"), s.department, s.person);
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE") + naming.sql
+                         + QStringLiteral(" AND 工地名称 = ? AND 应付年份 = ? AND 应付月份 = ? AND 行ID <> ? "
+                                          "AND COALESCE(审核状态, '') <> ? AND COALESCE(审核状态2, '') <> ?"),
+                     naming.params
+                         + QVariantList{s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), ownRow,
+                                        review::kRejected, review::kRejected})
                .toInt()
            > 0;
 }
@@ -299,13 +307,14 @@ SaveOutcome WageSlipStore::save(WageSlip& s, const common::Answers& answers)
         const common::StoredRow stored = slipDocuments(db_, session_).open(
             shownNumber, s.version, common::WriteScope{s.site.trimmed(), WF::kSite},
             [&](Db&, const QString& number) { reviews.beforeResave(kind, {number}, effects); });
-        employeeNumbers(db_, {{s.site, s.department, s.person}}, WF::kPerson);
+        const QString employee = chargedNumber(db_, {s.site, s.department, s.person}, stored.row, QStringLiteral("类别"),
+                                               QStringLiteral("姓名"), WF::kPerson);
         const int level = reviews.levelAtSave(kind, s.site.trimmed());
         if (stored.isNew()) {
-            savedRow = insertSlip(db_, s, stored.number, stored.maker, level);
+            savedRow = insertSlip(db_, s, employee, stored.number, stored.maker, level);
         } else {
             savedRow = s.rowId;
-            updateSlip(db_, s, savedRow, level);
+            updateSlip(db_, s, employee, savedRow, level);
         }
         reviews.afterSave(kind, {stored.number}, level, effects);
         savedNumber = stored.number;

@@ -57,12 +57,29 @@ common::SaveOutcome LoanRepaymentEntry::save(MoneyDocument d)
         return common::SaveOutcome::refused(*refusal);
     if (d.category.trimmed() == kind_.person->debtCategory) {
         try {
-            d.department = employees::debtHolderDepartment(db_, d.site, d.person, money_field::kPerson);
+            d.department = storedDepartment(d);
+            if (d.department.isEmpty())
+                d.department = employees::debtHolderDepartment(db_, d.site, d.person, money_field::kPerson);
         } catch (const common::Refused& refused) {
             return common::SaveOutcome::refused(refused.refusal());
         }
     }
     return store().save(std::move(d));
+}
+
+// A stored document that still names its person keeps the department it
+// stored with his number: a namesake added since at the site does not make
+// the person unknown.
+QString LoanRepaymentEntry::storedDepartment(const MoneyDocument& d)
+{
+    if (d.version.isEmpty())
+        return {};
+    return platform::textOf(db_.scalar(QStringLiteral("SELECT 部门 FROM %1 WHERE 编号 = ? AND 工地名称 = ? AND %2 = ? "
+                                                      "AND 员工编号 IS NOT NULL")
+                                           .arg(Db::checkedIdentifier(kind_.table),
+                                                Db::checkedIdentifier(kind_.person->personColumn)),
+                                       {d.number.trimmed(), d.site.trimmed(), d.person.trimmed()}))
+        .trimmed();
 }
 
 common::WriteOutcome LoanRepaymentEntry::remove(const QString& number, const QString& version)

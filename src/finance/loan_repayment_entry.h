@@ -47,6 +47,7 @@ public:
 
 private:
     MoneyDocumentStore store();
+    QString storedDepartment(const MoneyDocument& document);
 
     platform::Db& db_;
     const common::Session& session_;

@@ -124,8 +124,7 @@ void moveStoredDebt(Db& db, const MoneyDocumentKind& kind, const platform::Rows&
     const PersonSide& side = *kind.person;
     if (text(row, side.categoryColumn) != side.debtCategory)
         return;
-    const employees::DebtHolder holder{text(row, QStringLiteral("工地名称")), text(row, QStringLiteral("部门")),
-                                       text(row, side.personColumn)};
+    const employees::DebtHolder holder = employees::storedHolder(row, 0, QStringLiteral("部门"), side.personColumn);
     employees::changeEmployeeDebt(db, holder, direction * side.debtSign * row.value(0, kind.amountColumn).toDouble(),
                                   F::kPerson);
 }
@@ -350,8 +349,20 @@ const common::StoreRights& MoneyDocumentStore::rights() const
     return *declared;
 }
 
+// The number of the employee a document of the debt category charges: the
+// one its stored row kept while it names the same person, else the one
+// employee the entry names. Empty for a document that charges nobody.
+QString MoneyDocumentStore::chargedEmployee(const MoneyDocument& d, const common::StoredRow& stored) const
+{
+    if (!kind_.person || d.category != kind_.person->debtCategory)
+        return {};
+    return employees::chargedNumber(db_, {d.site, d.department, d.person}, stored.row, QStringLiteral("部门"),
+                                    kind_.person->personColumn, F::kPerson);
+}
+
 // The columns a save writes from the entry, by the kind's names.
-std::vector<std::pair<QString, QVariant>> MoneyDocumentStore::writtenColumns(const MoneyDocument& d) const
+std::vector<std::pair<QString, QVariant>> MoneyDocumentStore::writtenColumns(const MoneyDocument& d,
+                                                                             const QString& employee) const
 {
     std::vector<std::pair<QString, QVariant>> columns{
         {QStringLiteral("日期"), d.date},     {kind_.amountColumn, amountOf(d)}, {kind_.remarkColumn, d.remark},
@@ -365,18 +376,20 @@ std::vector<std::pair<QString, QVariant>> MoneyDocumentStore::writtenColumns(con
         columns.emplace_back(kind_.person->categoryColumn, d.category);
         columns.emplace_back(QStringLiteral("部门"), d.department);
         columns.emplace_back(kind_.person->personColumn, d.person);
+        columns.emplace_back(QStringLiteral("员工编号"),
+                             employee.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(employee));
     }
     if (kind_.capitalsWidth > 0)
         columns.emplace_back(QStringLiteral("大写"), capitalsOf(amountOf(d)));
     return columns;
 }
 
-void MoneyDocumentStore::insertRow(const MoneyDocument& d, int level)
+void MoneyDocumentStore::insertRow(const MoneyDocument& d, int level, const QString& employee)
 {
     const QVariant waiting = level > 0 ? QVariant(review::kNotReviewed) : QVariant(QMetaType(QMetaType::QString));
     QStringList names{QStringLiteral("编号")};
     QVariantList values{d.number};
-    for (const auto& [column, value] : writtenColumns(d)) {
+    for (const auto& [column, value] : writtenColumns(d, employee)) {
         names << Db::checkedIdentifier(column);
         values << value;
     }
@@ -396,11 +409,11 @@ void MoneyDocumentStore::insertRow(const MoneyDocument& d, int level)
 
 // The maker stays, and so do the reviewers' names, dates and opinions of
 // an earlier review: only the states go back to 未审核.
-void MoneyDocumentStore::updateRow(const MoneyDocument& d, int level)
+void MoneyDocumentStore::updateRow(const MoneyDocument& d, int level, const QString& employee)
 {
     QStringList set;
     QVariantList values;
-    for (const auto& [column, value] : writtenColumns(d)) {
+    for (const auto& [column, value] : writtenColumns(d, employee)) {
         set << Db::checkedIdentifier(column) + QStringLiteral(" = ?");
         values << value;
     }
@@ -432,8 +445,7 @@ common::SaveOutcome MoneyDocumentStore::save(MoneyDocument d)
         d.number = stored.number;
         // A document that charges a person names one employee, whatever
         // its level: not only once its effect moves his debt.
-        if (kind_.person && d.category == kind_.person->debtCategory)
-            employees::employeeNumbers(db_, {{d.site, d.department, d.person}}, F::kPerson);
+        const QString employee = chargedEmployee(d, stored);
         if (!adding) {
             // A passed document stays; an effective one's effects go, from
             // its stored row, and come back only if it is effective at the
@@ -446,9 +458,9 @@ common::SaveOutcome MoneyDocumentStore::save(MoneyDocument d)
                               ? 0
                               : review::ReviewService::columnsAtSave(kind, reviews.levelAtSave(kind, d.site)).level;
         if (adding)
-            insertRow(d, level);
+            insertRow(d, level, employee);
         else
-            updateRow(d, level);
+            updateRow(d, level, employee);
         reviews.afterSave(kind, {d.number}, level, effects);
         return common::SaveOutcome::done(d.number, level);
     });

@@ -212,10 +212,11 @@ private:
     const review::ReviewKind& reviewKind() const;
     review::ReviewEffects ledgerEffects() const;
     common::SingleRowDocuments documents() const;
-    void insertRow(const MoneyDocument& d, int level);
-    void updateRow(const MoneyDocument& d, int level);
+    void insertRow(const MoneyDocument& d, int level, const QString& employee);
+    void updateRow(const MoneyDocument& d, int level, const QString& employee);
     double amountOf(const MoneyDocument& d) const;
-    std::vector<std::pair<QString, QVariant>> writtenColumns(const MoneyDocument& d) const;
+    QString chargedEmployee(const MoneyDocument& d, const common::StoredRow& stored) const;
+    std::vector<std::pair<QString, QVariant>> writtenColumns(const MoneyDocument& d, const QString& employee) const;
     std::optional<common::Refusal> missingPersonSideEntry(MoneyDocument& d) const;
     std::optional<common::Refusal> checkPersonSide(MoneyDocument& d) const;
     const common::StoreRights& rights() const;

@@ -313,8 +313,9 @@ void WageSheetStoreTest::namesakesOweApart()
     QCOMPARE(after.lines[0].department, kMason);
 }
 
-// An employee on a slip of the month is left out, one on a rejected slip or
-// a slip of another month is not; a read that fails refuses the fill.
+// An employee on a slip of the month is left out (by his number where the
+// slip kept it), one on a rejected slip or a slip of another month is not;
+// a read that fails refuses the fill.
 void WageSheetStoreTest::fillLeavesOutOnlyThosePaid()
 {
     TestDb t;
@@ -333,6 +334,15 @@ void WageSheetStoreTest::fillLeavesOutOnlyThosePaid()
     for (const WageSheetLine& line : store.fill(fx::kSite, 2024, 3).lines)
         people << line.person;
     QCOMPARE(people, (QStringList{"李四", "王五", "赵六"}));
+
+    // A slip that keeps 赵六's number pays him under the name he had then.
+    t->exec("INSERT INTO 工资表(工资编号, 工地名称, 应付年份, 应付月份, 类别, 姓名, 员工编号, 状态, 级别) "
+            "VALUES ('GZ240301004', ?, 2024, 3, ?, '赵老六', 'YG4', 1, 0)",
+            {fx::kSite, fx::kTrade});
+    people.clear();
+    for (const WageSheetLine& line : store.fill(fx::kSite, 2024, 3).lines)
+        people << line.person;
+    QCOMPARE(people, (QStringList{"李四", "王五"}));
 
     // A year that is no number would read attendance of all time.
     const employees::SheetFill noYear = store.fill(fx::kSite, 0, 3);
@@ -594,7 +604,8 @@ void WageSheetStoreTest::failingLineStoresNothing()
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表 WHERE 姓名 = '甲'").toInt(), 0);
 }
 
-// A name on another slip of the month is asked about; Yes saves.
+// A name on another slip of the month is asked about (by number where the
+// slip kept one); Yes saves.
 void WageSheetStoreTest::employeePaidElsewhereIsAskedAbout()
 {
     TestDb t;
@@ -612,6 +623,16 @@ void WageSheetStoreTest::employeePaidElsewhereIsAskedAbout()
     yes.yes.insert(WageSheetStore::kPaidBeforeQuestion);
     QVERIFY(store.save(second, yes).saved());
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工资表").toInt(), 3);
+
+    // Renamed since, 张三 the carpenter is still the one those lines paid;
+    // the mason 张三 was paid by none.
+    t->exec("UPDATE 员工表 SET 姓名 = '张叁' WHERE 编号 = 'YG101'");
+    WageSheet third = wageSheet({sheetLine("张叁", "1")});
+    const common::SaveOutcome renamed = store.save(third);
+    QCOMPARE(renamed.status, common::SaveOutcome::Status::NeedsAnswers);
+    QCOMPARE(renamed.questions.front().text, WageSheetStore::kPaidBefore.arg("张叁", fx::kSite, "2024", "3"));
+    WageSheet mason = wageSheet({sheetLine("张三", "1", kMason)});
+    QVERIFY(store.save(mason).saved());
 }
 
 // Slips and sheets saved at once draw distinct numbers of the one serial.

@@ -297,6 +297,8 @@ void WageSlipStoreTest::saveAtTheSitesLevel()
     }
 }
 
+// A second slip of his for the month is asked about, also once he has
+// been renamed; his own slip changed is not.
 void WageSlipStoreTest::secondSlipOfTheMonthAsksFirst()
 {
     TestDb t;
@@ -325,6 +327,12 @@ void WageSlipStoreTest::secondSlipOfTheMonthAsksFirst()
     WageSlip april = wageSlip();
     april.month = QStringLiteral("4");
     QVERIFY(store.save(april).saved());
+
+    // Renamed since, he is still the one those slips paid.
+    t->exec("UPDATE 员工表 SET 姓名 = '张叁' WHERE 编号 = 'YG001'");
+    WageSlip renamed = wageSlip();
+    renamed.person = QStringLiteral("张叁");
+    QCOMPARE(store.save(renamed).status, common::SaveOutcome::Status::NeedsAnswers);
 }
 
 void WageSlipStoreTest::refusesBadEntries_data()

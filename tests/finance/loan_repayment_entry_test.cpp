@@ -130,6 +130,25 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 员工表 WHERE 欠款金额 <> 0")).toInt(), 0);
     }
 
+    // A 王五 of another trade joins the site after the loan: the loan's
+    // edit stays with the first 王五, whom the name alone no longer names.
+    void editAfterNamesakeKeepsThePerson()
+    {
+        TestDb t;
+        lx::addPeople(t.db());
+        const finance::MoneyDocumentKind& k = finance::loanKind();
+        MoneyDocument d = panelDocument(k, QStringLiteral("100"));
+        d.number = savedNumber(t.db(), k, d);
+        QVERIFY(!d.number.isEmpty());
+        t->exec(QStringLiteral("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称, 欠款金额) VALUES ('E9', '王五', '瓦工', ?, 0)"),
+                {lx::kSite});
+        d.version = finance::moneyDocumentVersion(t.db(), k, d.number);
+        d.amount = QStringLiteral("80");
+        QVERIFY(!savedNumber(t.db(), k, d).isEmpty());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 欠款金额 FROM 员工表 WHERE 编号 = 'E1'")).toDouble(), 80.0);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT 欠款金额 FROM 员工表 WHERE 编号 = 'E9'")).toDouble(), 0.0);
+    }
+
     // Edit 100 → 80 and delete move exactly the stored effect; a party
     // (借入) moves no debt.
     void editAndDelete_data()

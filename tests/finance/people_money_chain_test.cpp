@@ -11,6 +11,7 @@
 #include "finance/repayment_store.h"
 #include "review/review_kinds.h"
 
+#include "people_documents.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -72,8 +73,9 @@ common::Session sessionOf(const User& user)
     return s;
 }
 
-enum class Kind { Loan, Repayment, Fine, Slip, Sheet, Settlement };
-constexpr int kKinds = 6;
+using people_documents::Kind;
+using people_documents::reviewKindOf;
+using people_documents::kKinds;
 
 // A document the run has saved, as the next step finds it again.
 struct Document {
@@ -83,17 +85,6 @@ struct Document {
     int maker = 0;      // index into kUsers
     QString site;
 };
-
-const review::ReviewKind& reviewKindOf(Kind kind)
-{
-    namespace K = names::review_kind;
-    const QString& name = kind == Kind::Loan        ? K::kLoan
-                          : kind == Kind::Repayment ? K::kRepayment
-                          : kind == Kind::Fine      ? K::kFine
-                          : kind == Kind::Settlement ? K::kWageSettlement
-                                                    : K::kWageSheet;
-    return *review::findKind(name);
-}
 
 class Run {
 public:
@@ -432,20 +423,22 @@ QString employeeNamed(const QString& site, const QString& department, const QStr
     return {};
 }
 
-// What each employee owes by his effective documents.
-std::map<QString, double> debtsByDocuments(Db& db)
+// What each employee owes by his effective documents, each counted on the
+// employee whose number it stored; a document whose names name another
+// employee is listed in `misfiled`.
+std::map<QString, double> debtsByDocuments(Db& db, QStringList& misfiled)
 {
     struct Source {
         Kind kind;
-        const char* sql;   // site, department, person, amount
+        const char* sql;   // site, department, person, amount, employee number
         double sign;
     };
     const Source sources[] = {
-        {Kind::Loan, "SELECT 工地名称, 部门, 借款人, 借款金额 FROM 借款表 WHERE 借款类别 = '借出' AND ", +1},
-        {Kind::Repayment, "SELECT 工地名称, 部门, 还款人, 还款金额 FROM 还款表 WHERE 还款类别 = '收入' AND ", -1},
-        {Kind::Fine, "SELECT 工地名称, 部门, 姓名, 金额 FROM 罚款表 WHERE 付款方式 = '工资或结算扣款' AND ", +1},
-        {Kind::Sheet, "SELECT 工地名称, 类别, 姓名, 借款归还 FROM 工资表 WHERE ", -1},
-        {Kind::Settlement, "SELECT 工地名称, 部门, 姓名, 欠款金额 FROM 员工工资结算表 WHERE ", -1},
+        {Kind::Loan, "SELECT 工地名称, 部门, 借款人, 借款金额, 员工编号 FROM 借款表 WHERE 借款类别 = '借出' AND ", +1},
+        {Kind::Repayment, "SELECT 工地名称, 部门, 还款人, 还款金额, 员工编号 FROM 还款表 WHERE 还款类别 = '收入' AND ", -1},
+        {Kind::Fine, "SELECT 工地名称, 部门, 姓名, 金额, 员工编号 FROM 罚款表 WHERE 付款方式 = '工资或结算扣款' AND ", +1},
+        {Kind::Sheet, "SELECT 工地名称, 类别, 姓名, 借款归还, 员工编号 FROM 工资表 WHERE ", -1},
+        {Kind::Settlement, "SELECT 工地名称, 部门, 姓名, 欠款金额, 员工编号 FROM 员工工资结算表 WHERE ", -1},
     };
     std::map<QString, double> debts;
     for (const Employee& e : kEmployees)
@@ -454,8 +447,11 @@ std::map<QString, double> debtsByDocuments(Db& db)
         const platform::Rows rows =
             db.query(QString::fromUtf8(s.sql) + review::effectiveCondition(reviewKindOf(s.kind)) + QStringLiteral(" ORDER BY 1"));
         for (int r = 0; r < rows.size(); ++r) {
-            const QString number = employeeNamed(platform::textOf(rows.at(r, 0)), platform::textOf(rows.at(r, 1)),
-                                                 platform::textOf(rows.at(r, 2)));
+            const QString number = platform::textOf(rows.at(r, 4));
+            const QString named = employeeNamed(platform::textOf(rows.at(r, 0)), platform::textOf(rows.at(r, 1)),
+                                                platform::textOf(rows.at(r, 2)));
+            if (number != named)
+                misfiled << named + QStringLiteral(" stored as ") + number;
             debts[number] += s.sign * rows.at(r, 3).toDouble();
         }
     }
@@ -566,7 +562,10 @@ void PeopleMoneyChainTest::booksAgreeAfterEveryStep()
         }
         if (QTest::currentTestFailed())
             return;
-        const std::map<QString, double> expected = debtsByDocuments(t.db());
+        QStringList misfiled;
+        const std::map<QString, double> expected = debtsByDocuments(t.db(), misfiled);
+        if (!misfiled.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("step %1: ").arg(step) + misfiled.join(", ")));
         for (const auto& [number, debt] : expected) {
             const double stored = t->scalar("SELECT 欠款金额 FROM 员工表 WHERE 编号 = ?", {number}).toDouble();
             if (!qFuzzyCompare(1 + stored, 1 + debt))
