@@ -272,11 +272,9 @@ std::optional<Refusal> FixedAssetStore::checkStay(const Stay& s)
          TextField{s.unit, "单位", 20, "unit"}, TextField{s.remark, "备注", 100, "remark"}});
 }
 
-std::optional<Refusal> FixedAssetStore::missingRight(int function) const
+std::optional<Refusal> FixedAssetStore::missingRight(const common::StoreRights& rights) const
 {
-    if (session_.isSuperuser() || session_.hasFunction(function))
-        return std::nullopt;
-    return Refusal(function == kPurchaseFunction ? kNoPurchaseRight : kNoStayRight);
+    return common::rightRefusal(db_, session_, rights, common::StoreAction::Register);
 }
 
 std::vector<ListedPurchase> FixedAssetStore::purchases()
@@ -354,7 +352,7 @@ QString FixedAssetStore::previewStayNumber()
 
 SaveOutcome FixedAssetStore::savePurchase(const Purchase& p)
 {
-    if (auto refusal = missingRight(kPurchaseFunction))
+    if (auto refusal = missingRight(common::rights::kAssetPurchase))
         return SaveOutcome::refused(*refusal);
     if (auto refusal = checkPurchase(p))
         return SaveOutcome::refused(*refusal);
@@ -394,7 +392,7 @@ SaveOutcome FixedAssetStore::savePurchase(const Purchase& p)
 
 WriteOutcome FixedAssetStore::removePurchase(const QString& number, const QString& version)
 {
-    if (auto refusal = missingRight(kPurchaseFunction))
+    if (auto refusal = missingRight(common::rights::kAssetPurchase))
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> QStringList {
         common::FlatDocuments documents(db_, session_, purchaseTable());
@@ -416,7 +414,7 @@ WriteOutcome FixedAssetStore::removePurchase(const QString& number, const QStrin
 
 SaveOutcome FixedAssetStore::saveStay(const Stay& s)
 {
-    if (auto refusal = missingRight(kStayFunction))
+    if (auto refusal = missingRight(common::rights::kAssetStay))
         return SaveOutcome::refused(*refusal);
     if (auto refusal = checkStay(s))
         return SaveOutcome::refused(*refusal);
@@ -445,7 +443,7 @@ SaveOutcome FixedAssetStore::saveStay(const Stay& s)
 
 WriteOutcome FixedAssetStore::removeStay(const QString& number, const QString& version)
 {
-    if (auto refusal = missingRight(kStayFunction))
+    if (auto refusal = missingRight(common::rights::kAssetStay))
         return WriteOutcome::refused(*refusal);
     return common::writeInTransaction(db_, [&]() -> QStringList {
         common::FlatDocuments documents(db_, session_, stayTable());

@@ -22,6 +22,7 @@
 
 #include "common/fund_ledger.h"
 #include "common/outcome.h"
+#include "common/store_rights.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 
@@ -150,8 +151,6 @@ public:
     static inline const QString kBelowUnitsInStays =
         QStringLiteral("数量不能小于该固定资产在工地使用的数量（%1），请检查！");
     static inline const QString kStayNumbersUsedUp = QStringLiteral("今天的折旧单号已经用完，无法保存！");
-    static inline const QString kNoPurchaseRight = QStringLiteral("您没有固定资产购置管理的权限！");
-    static inline const QString kNoStayRight = QStringLiteral("您没有固定资产折旧管理的权限！");
     static inline const QString kNotStored = QStringLiteral("该记录尚未保存，不能打印！");
 
     // The page's checks in its order, then what the columns could not hold.
@@ -183,7 +182,7 @@ public:
     QString fillStayVoucher(const QString& number);
 
 private:
-    std::optional<common::Refusal> missingRight(int function) const;
+    std::optional<common::Refusal> missingRight(const common::StoreRights& rights) const;
 
     platform::Db& db_;
     const common::Session& session_;

@@ -287,14 +287,14 @@ void FixedAssetPurchaseTest::rightsAreCheckedByTheStore()
     const QString number = fx::saved(FixedAssetStore(t.db(), full).savePurchase(fx::purchase()));
     const common::Session noPurchases = fx::userWithout(FixedAssetStore::kPurchaseFunction);
     FixedAssetStore store(t.db(), noPurchases);
-    QCOMPARE(store.savePurchase(fx::purchase()).refusal.message, FixedAssetStore::kNoPurchaseRight);
-    QCOMPARE(store.removePurchase(number, fx::purchaseVersion(store, number)).refusal.message,
-             FixedAssetStore::kNoPurchaseRight);
+    const QString noPurchaseRight = common::rightRefusalText(t.db(), FixedAssetStore::kPurchaseFunction);
+    QCOMPARE(store.savePurchase(fx::purchase()).refusal.message, noPurchaseRight);
+    QCOMPARE(store.removePurchase(number, fx::purchaseVersion(store, number)).refusal.message, noPurchaseRight);
     // Stays need their own function only.
     QVERIFY(store.saveStay(fx::stay(number, "1", QDate(2024, 3, 2))).saved());
     const common::Session noStays = fx::userWithout(FixedAssetStore::kStayFunction);
     QCOMPARE(FixedAssetStore(t.db(), noStays).saveStay(fx::stay(number, "1", QDate(2024, 3, 2))).refusal.message,
-             FixedAssetStore::kNoStayRight);
+             common::rightRefusalText(t.db(), FixedAssetStore::kStayFunction));
     // A site outside the user's is refused, an empty one is a purchase of no site.
     Purchase foreign = fx::purchase();
     foreign.site = fx::kForeignSite;
