@@ -72,7 +72,8 @@ const StoreRights kFirstSuperuser{.store = "admin/user_records", .grant = StoreG
 // alone, though the menu shows the entry to everyone.
 const StoreRights kFtpSettings{.store = "app/ftp_settings_store"};
 const StoreRights kPasswordChange{.store = "app/password_change_store", .grant = StoreGrant::OwnAccount};
-// Registers: the catalogue window's stores copy and clear from its stock page.
+// Registers. The store copy dialog opens from the catalogue window's stock
+// page, and the site lists and site deletion live in the sites window.
 const StoreRights kCatalogue{"masterdata/catalogue_store", 2};
 const StoreRights kStoreCopy{"masterdata/store_copy_store", 2};
 const StoreRights kSites{"masterdata/sites_store", 1};
