@@ -1,9 +1,12 @@
 #include "app/application.h"
+#include "common/names.h"
 #include "every_window.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "ui/window_registry.h"
+#include "user_input.h"
+#include "window_driving.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -39,6 +42,10 @@ QString caption(QString text)
     return text.remove(u'&').trimmed();
 }
 
+// The commands that store what the user entered: most windows say 保存, a
+// settlement 结算, the returns register 归还.
+const QStringList kSavingCommands = {QStringLiteral("保存"), QStringLiteral("结算"), QStringLiteral("归还")};
+
 // The enabled, shown commands of a window by caption: toolbar actions and
 // buttons alike.
 QList<QWidget*> commands(QWidget& window, const QString& wanted)
@@ -56,6 +63,29 @@ QList<QWidget*> commands(QWidget& window, const QString& wanted)
         if (button->isVisibleTo(&window) && button->isEnabled() && caption(button->text()) == wanted)
             found << button;
     return found;
+}
+
+QList<QWidget*> savingCommands(QWidget& window)
+{
+    QList<QWidget*> found;
+    for (const QString& wanted : kSavingCommands)
+        found << commands(window, wanted);
+    return found;
+}
+
+// Whether the window has a command that stores an entry, on any page the
+// user may open, offered now or not (a read-only profile hides it).
+bool savesEntries(QWidget& window)
+{
+    for (QAction* action : window.findChildren<QAction*>())
+        if (action->isVisible() && kSavingCommands.contains(caption(action->text())))
+            for (QObject* associated : action->associatedObjects())
+                if (auto* bar = qobject_cast<QToolBar*>(associated); bar && bar->isEnabled())
+                    return true;
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (kSavingCommands.contains(caption(button->text())) && !button->isHidden() && button->parentWidget()->isEnabled())
+            return true;
+    return false;
 }
 
 bool typable(QWidget* widget, const QWidget& window)
@@ -89,6 +119,20 @@ QWidget* firstEditableField(QWidget& window)
             return target;
     }
     return fields.value(0);
+}
+
+// Whether any page of the window has a field that takes typed text,
+// enabled now or not.
+bool anyTypableField(QWidget& window)
+{
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (auto* box = qobject_cast<QLineEdit*>(widget); box && box->echoMode() == QLineEdit::Normal && !box->isReadOnly()
+            && !qobject_cast<QAbstractSpinBox*>(box->parentWidget()))
+            return true;
+        if (qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTextEdit*>(widget))
+            return true;
+    }
+    return false;
 }
 
 QString fieldText(QWidget* field)
@@ -188,6 +232,55 @@ QStringList figuresWithExponent(QWidget& window)
     return found;
 }
 
+// Starts an entry on the page shown as a user does: 添加 where the page
+// offers it, else a click on the first row of each list (a loan to return).
+// The first field that then takes typing, while a saving command is offered.
+QWidget* startEntryOnPage(QPointer<QWidget>& window)
+{
+    if (const QList<QWidget*> add = commands(*window, QStringLiteral("添加")); !add.isEmpty())
+        QTest::mouseClick(add.first(), Qt::LeftButton);
+    else if (savingCommands(*window).isEmpty())
+        clickFirstRows(*window);
+    if (!window || savingCommands(*window).isEmpty())
+        return nullptr;
+    return firstEditableField(*window);
+}
+
+// On the page shown, else on the first of the other pages where one starts.
+QWidget* startEntry(QPointer<QWidget>& window)
+{
+    if (QWidget* field = startEntryOnPage(window))
+        return field;
+    for (QTabWidget* tabs : window ? window->findChildren<QTabWidget*>() : QList<QTabWidget*>())
+        for (int page = 0; window && page < tabs->count(); ++page)
+            if (tabs->isTabEnabled(page) && tabs->isVisible() && page != tabs->currentIndex()) {
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
+                if (QWidget* field = window ? startEntryOnPage(window) : nullptr)
+                    return field;
+            }
+    return nullptr;
+}
+
+// The dialogs a window's 添加 opens before its entry starts, answered as a
+// user answers them (a site log's day: its site ticked, today's date).
+int answerEntryDialog(QDialog& dialog)
+{
+    if (dialog.objectName() == names::window::kCheckList) {
+        driving::showDialog(dialog);
+        clickTick(driving::child<QAbstractItemView>(dialog, "List"), 0);
+        driving::click(dialog, "Cmd0");
+        return int(QDialog::Accepted);
+    }
+    if (dialog.objectName() == names::window::kSiteLogDialog) {
+        driving::showDialog(dialog);
+        driving::click(dialog, "cmdgd");
+        driving::typeText(dialog, "TxtRq", QDate::currentDate().toString(Qt::ISODate));
+        driving::click(dialog, "Cmd0");
+        return dialog.result();
+    }
+    return int(QDialog::Rejected);
+}
+
 // Where a click opens a drop-down's list: its arrow (a click on the text of
 // an editable one only places the cursor).
 QPoint arrowOf(QComboBox& combo)
@@ -235,18 +328,25 @@ void WindowSweepTest::everyWindow()
             QTest::newRow(names[i].toUtf8().constData()) << names[i];
 }
 
-// A window that can save what is typed into it (添加 pressed where it has
-// one) asks before Esc or its close button drops the text; No keeps it.
+// A window that can save what is typed into it asks before Esc or its close
+// button drops the text; No keeps it. The entry starts as a user starts it
+// (添加, or the row it is about), on whichever page offers one.
 void WindowSweepTest::escAndCloseAskBeforeAnEntryIsDropped()
 {
     QFETCH(QString, name);
     TestDb t(TestDb::Content::Seeded);
     common::Session session = every_window::logInSuperuser(t.db());
+    // Every page of every window, also those no function grants (the loan
+    // and repayment entry pages): no entry page goes unchecked.
+    session.grantedPages.clear();
+    for (int page = 1; page <= app::kGrantedPageCount; ++page)
+        session.grantedPages << page;
+    every_window::addOpenLoan(t.db());
     QTemporaryDir scratch;
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(scratch.path());
     ScriptedPrompter prompter;
-    prompter.answerEveryQuestion(false);
+    prompter.answerEveryQuestion(false, answerEntryDialog);
     app::WindowRegistry registry;
     app::registerAllWindows(registry, prompter);
     app::WindowContext context{session, t.db(), prompter, nullptr};
@@ -258,18 +358,22 @@ void WindowSweepTest::escAndCloseAskBeforeAnEntryIsDropped()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QApplication::setActiveWindow(window);
-    if (const QList<QWidget*> add = commands(*window, QStringLiteral("添加")); !add.isEmpty())
-        QTest::mouseClick(add.first(), Qt::LeftButton);
-    QWidget* field = window ? firstEditableField(*window) : nullptr;
-    if (field) {
-        field->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(field, QStringLiteral("12"));
-    }
-    if (!window || !field || commands(*window, QStringLiteral("保存")).isEmpty()) {
+    if (!savesEntries(*window)) {
         dispose(window);
         QDir::setCurrent(oldCurrent);
-        QSKIP("nothing typed can be saved here");
+        QSKIP("the window saves nothing typed");
     }
+    QWidget* field = startEntry(window);
+    QVERIFY2(window, qPrintable(name + QStringLiteral(": the window went away when its entry was started")));
+    if (!field && !anyTypableField(*window)) {
+        dispose(window);
+        QDir::setCurrent(oldCurrent);
+        QSKIP("its entries are chosen, not typed (levels, hidden passwords)");
+    }
+    QVERIFY2(field, qPrintable(name + QStringLiteral(": no field takes typing once an entry is started")));
+    driving::activate(*window);
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(field, QStringLiteral("12"));
     const QString typed = fieldText(field);
     const QString where = name + u' ' + field->objectName();
 
