@@ -55,7 +55,7 @@ inline void addOpenLoan(platform::Db& db)
 
 // The value a sweep's document gives a column, by its name; null for a
 // column it leaves empty. Document 1 waits at level 1, document 2 passed
-// level 1 and waits at level 2; amounts are large enough to need seven digits.
+// level 1 and waits at level 2; amounts of the first need seven digits.
 inline QVariant sweepValue(const review::ReviewKind& kind, int kindIndex, const QString& column, int document,
                            const QDate& today)
 {
@@ -79,9 +79,11 @@ inline QVariant sweepValue(const review::ReviewKind& kind, int kindIndex, const 
         return 0;
     if (column.endsWith(QStringLiteral("日期")))
         return today;
+    // Seven digits and a tenth, or a whole number: neither shows two
+    // decimals unless a mask gives them.
     for (const char* money : {"金额", "单价", "数量", "款", "总量", "限额", "余额", "工资"})
         if (column.contains(QString::fromUtf8(money)))
-            return 500000.0;
+            return document == 1 ? 1510558.3 : 500.0;
     return {};
 }
 

@@ -281,6 +281,57 @@ int answerEntryDialog(QDialog& dialog)
     return int(QDialog::Rejected);
 }
 
+// A header that names a sum of money.
+bool namesMoney(const QString& header)
+{
+    // (A 付款限额 is a percentage of the goods' value, not money.)
+    static const QStringList words = {QStringLiteral("金额"), QStringLiteral("单价"), QStringLiteral("余额"),
+                                      QStringLiteral("工资"), QStringLiteral("已付"), QStringLiteral("应付"),
+                                      QStringLiteral("未付")};
+    for (const QString& word : words)
+        if (header.contains(word))
+            return true;
+    return false;
+}
+
+// Lists whose money stands in the general number form ("1510558.3", "500"),
+// as their windows are specified to show it.
+bool showsMoneyInGeneralForm(const QString& window)
+{
+    static const QStringList general = {
+        QStringLiteral("供销合同综合查询"),   // numbers written as text in their shortest plain form
+        QStringLiteral("原材料库存查询"),     // every cell the plain text of its value, no format string
+        QStringLiteral("结算查询"),           // the settlement's stored columns, as they are
+        QStringLiteral("现金管理"),           // the journals: general form but for three marked totals
+        QStringLiteral("银行帐管理"),
+        QStringLiteral("frmDwWl"),            // a party's ledger: general number format, no trailing zeros
+    };
+    return general.contains(window);
+}
+
+// Figures under a money header of a list that show no two decimals
+// ("1510558.3", "500"), named by where they stand.
+QStringList moneyWithoutCents(QWidget& window)
+{
+    static const QRegularExpression figure(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    static const QRegularExpression cents(QStringLiteral("^-?\\d*\\.\\d\\d$"));
+    QStringList found;
+    const auto look = [&](const QString& where, const QString& header, const QString& text) {
+        const QString t = text.trimmed();
+        if (!t.isEmpty() && namesMoney(header) && figure.match(t).hasMatch() && !cents.match(t).hasMatch())
+            found << QStringLiteral("%1 %2=%3").arg(where, header, t);
+    };
+    for (QTableView* view : window.findChildren<QTableView*>()) {
+        if (!view->isVisibleTo(&window) || !view->model())
+            continue;
+        QAbstractItemModel* model = view->model();
+        for (int r = 0; r < std::min(model->rowCount(), 50); ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                look(view->objectName(), model->headerData(c, Qt::Horizontal).toString(), model->index(r, c).data().toString());
+    }
+    return found;
+}
+
 // Where a click opens a drop-down's list: its arrow (a click on the text of
 // an editable one only places the cursor).
 QPoint arrowOf(QComboBox& combo)
@@ -305,6 +356,8 @@ private Q_SLOTS:
     void everyWindowListsAndShowsWithoutAFailedStatement();
     void noFigureShowsAnExponent_data() { everyWindow(); }
     void noFigureShowsAnExponent();
+    void moneyInListsShowsTwoDecimals_data() { everyWindow(); }
+    void moneyInListsShowsTwoDecimals();
 
 private:
     static void everyWindow();
@@ -523,6 +576,49 @@ void WindowSweepTest::noFigureShowsAnExponent()
     QDir::setCurrent(oldCurrent);
     exponents.removeDuplicates();
     QVERIFY2(exponents.isEmpty(), qPrintable(exponents.join(u'\n')));
+}
+
+// On the same documents (1510558.3 and 500 in every amount), each list
+// shows its money in the two decimals the masks give.
+void WindowSweepTest::moneyInListsShowsTwoDecimals()
+{
+    QFETCH(QString, name);
+    TestDb t(TestDb::Content::Seeded);
+    common::Session session = every_window::logInSuperuser(t.db());
+    every_window::addDocumentsOfEveryKind(t.db());
+    QTemporaryDir scratch;
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(scratch.path());
+    ScriptedPrompter prompter;
+    prompter.answerEveryQuestion(false);
+    app::WindowRegistry registry;
+    app::registerAllWindows(registry, prompter);
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    QPointer<QWidget> window = registry.create(name, context);
+    if (window && (window->inherits("review::ReviewWindow") || showsMoneyInGeneralForm(name))) {
+        dispose(window);
+        QDir::setCurrent(oldCurrent);
+        QSKIP("its lists show money in the general number form (a review list: each stored value as it converts)");
+    }
+    QStringList plain;
+    if (window) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QApplication::setActiveWindow(window);
+        showFirstOfEveryList(window, [&](QWidget& shown) { plain << moneyWithoutCents(shown); });
+        // A query window lists once asked: its 查询 or 统计 as it stands.
+        for (const QString& ask : {QStringLiteral("查询"), QStringLiteral("统计")})
+            for (QWidget* command : window ? commands(*window, ask) : QList<QWidget*>())
+                if (window && command->isVisible() && command->isEnabled()) {
+                    QTest::mouseClick(command, Qt::LeftButton);
+                    if (window)
+                        plain << moneyWithoutCents(*window);
+                }
+    }
+    dispose(window);
+    QDir::setCurrent(oldCurrent);
+    plain.removeDuplicates();
+    QVERIFY2(plain.isEmpty(), qPrintable(plain.join(u'\n')));
 }
 
 QUARROW_TEST(WindowSweepTest)

@@ -134,6 +134,7 @@ class PurchaseContractQueryWindowTest : public QObject {
 private Q_SLOTS:
     void menuOpensTheQueryAndAContractShows();
     void contractWithoutLinesAndAFailingTab();
+    void actualUnitPriceShowsTwoRoundedDecimals();
     void textWithoutContractAsksForOne();
     void fetchedCopyOpensWithoutTheHost();
     void textMissingOnTheHostIsTold();
@@ -232,6 +233,23 @@ void PurchaseContractQueryWindowTest::contractWithoutLinesAndAFailingTab()
     QCOMPARE(window.findChild<QTableWidget*>("MSF1")->rowCount(), 0);
     clickQueryTab(window, 1);
     QCOMPARE(window.findChild<QTableWidget*>("MSF2")->rowCount(), 1);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// The actual unit price of a line is its amount over its quantity in the
+// money mask: 2.01 over 2 is 1.01, as the decimal figure rounds.
+void PurchaseContractQueryWindowTest::actualUnitPriceShowsTwoRoundedDecimals()
+{
+    TestDb t;
+    addQueryData(t.db());
+    cf::addReceipt(t.db(), {"材料入库表", "RK009", "水泥", "P.O42.5", 2, 2.01, 1, "GXHT240315002"});
+    ScriptedPrompter prompter;
+    const common::Session session = queryUser();
+    QueryWindow window(t.db(), prompter, session);
+    prompter.expectInform(PurchaseContractQueryWindow::kNoLines);
+    clickQueryRow(window, "MSF0", 1);
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+    QCOMPARE(queryRow(lines, 0).mid(9), QStringList({"2", "1.01", "2.01"}));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
