@@ -80,9 +80,10 @@ inline QVariant sweepValue(const review::ReviewKind& kind, int kindIndex, const 
     if (column.endsWith(QStringLiteral("日期")))
         return today;
     // Seven digits and a tenth, or a whole number: neither shows two
-    // decimals unless a mask gives them.
+    // decimals unless a mask gives them. (By the name's end: a 付款类别 is a
+    // text.)
     for (const char* money : {"金额", "单价", "数量", "款", "总量", "限额", "余额", "工资"})
-        if (column.contains(QString::fromUtf8(money)))
+        if (column.endsWith(QString::fromUtf8(money)))
             return document == 1 ? 1510558.3 : 500.0;
     return {};
 }

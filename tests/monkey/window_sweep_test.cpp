@@ -343,6 +343,53 @@ QPoint arrowOf(QComboBox& combo)
     return combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo).center();
 }
 
+// One registered window opened as the sweeps open it: on a fresh seeded
+// database filled by `prepare`, for the superuser, in a scratch folder,
+// every question answered No. The window goes, and the current folder
+// comes back, whatever way the test ends.
+struct SweptWindow {
+    SweptWindow(const QString& name, const std::function<void(platform::Db&, common::Session&)>& prepare,
+                std::function<int(QDialog&)> dialogs = {})
+    {
+        session = every_window::logInSuperuser(t.db());
+        prepare(t.db(), session);
+        QDir::setCurrent(scratch.path());
+        prompter.answerEveryQuestion(false, std::move(dialogs));
+        app::registerAllWindows(registry, prompter);
+        window = registry.create(name, context);
+    }
+    ~SweptWindow()
+    {
+        dispose(window);
+        QDir::setCurrent(oldCurrent);
+    }
+    // Shown and active; false when it did not open.
+    bool show()
+    {
+        if (!window)
+            return false;
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return false;
+        QApplication::setActiveWindow(window);
+        return true;
+    }
+
+    TestDb t{TestDb::Content::Seeded};
+    common::Session session;
+    QTemporaryDir scratch;
+    const QString oldCurrent = QDir::currentPath();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    QPointer<QWidget> window;
+};
+
+void withDocumentsOfEveryKind(platform::Db& db, common::Session&)
+{
+    every_window::addDocumentsOfEveryKind(db);
+}
+
 } // namespace
 
 class WindowSweepTest : public QObject {
@@ -387,42 +434,24 @@ void WindowSweepTest::everyWindow()
 void WindowSweepTest::escAndCloseAskBeforeAnEntryIsDropped()
 {
     QFETCH(QString, name);
-    TestDb t(TestDb::Content::Seeded);
-    common::Session session = every_window::logInSuperuser(t.db());
-    // Every page of every window, also those no function grants (the loan
-    // and repayment entry pages): no entry page goes unchecked.
-    session.grantedPages.clear();
-    for (int page = 1; page <= app::kGrantedPageCount; ++page)
-        session.grantedPages << page;
-    every_window::addOpenLoan(t.db());
-    QTemporaryDir scratch;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(scratch.path());
-    ScriptedPrompter prompter;
-    prompter.answerEveryQuestion(false, answerEntryDialog);
-    app::WindowRegistry registry;
-    app::registerAllWindows(registry, prompter);
-    app::WindowContext context{session, t.db(), prompter, nullptr};
-    QPointer<QWidget> window = registry.create(name, context);
-    if (!window) {
-        QDir::setCurrent(oldCurrent);
+    SweptWindow w(name, [](platform::Db& db, common::Session& session) {
+        // Every page of every window, also those no function grants (the
+        // loan and repayment entry pages): no entry page goes unchecked.
+        session.grantedPages.clear();
+        for (int page = 1; page <= app::kGrantedPageCount; ++page)
+            session.grantedPages << page;
+        every_window::addOpenLoan(db);
+    }, answerEntryDialog);
+    if (!w.window)
         QSKIP("the window does not open for the superuser");
-    }
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QApplication::setActiveWindow(window);
-    if (!savesEntries(*window)) {
-        dispose(window);
-        QDir::setCurrent(oldCurrent);
+    QVERIFY(w.show());
+    QPointer<QWidget>& window = w.window;
+    if (!savesEntries(*window))
         QSKIP("the window saves nothing typed");
-    }
     QWidget* field = startEntry(window);
     QVERIFY2(window, qPrintable(name + QStringLiteral(": the window went away when its entry was started")));
-    if (!field && !anyTypableField(*window)) {
-        dispose(window);
-        QDir::setCurrent(oldCurrent);
+    if (!field && !anyTypableField(*window))
         QSKIP("its entries are chosen, not typed (levels, hidden passwords)");
-    }
     QVERIFY2(field, qPrintable(name + QStringLiteral(": no field takes typing once an entry is started")));
     driving::activate(*window);
     field->setFocus(Qt::TabFocusReason);
@@ -430,21 +459,19 @@ void WindowSweepTest::escAndCloseAskBeforeAnEntryIsDropped()
     const QString typed = fieldText(field);
     const QString where = name + u' ' + field->objectName();
 
-    qsizetype from = prompter.transcript().size();
+    qsizetype from = w.prompter.transcript().size();
     QTest::keyClick(field, Qt::Key_Escape);
     QVERIFY2(window && window->isVisible(), qPrintable(where + QStringLiteral(": Esc dropped the entry")));
-    QVERIFY2(asksAboutTheEntry(saidSince(prompter, from)),
-             qPrintable(where + QStringLiteral(": Esc, no question; said: ") + saidSince(prompter, from).join(u'/')));
+    QVERIFY2(asksAboutTheEntry(saidSince(w.prompter, from)),
+             qPrintable(where + QStringLiteral(": Esc, no question; said: ") + saidSince(w.prompter, from).join(u'/')));
     QCOMPARE(fieldText(field), typed);
 
-    from = prompter.transcript().size();
+    from = w.prompter.transcript().size();
     window->close();
     QVERIFY2(window && window->isVisible(), qPrintable(where + QStringLiteral(": closing dropped the entry")));
-    QVERIFY2(asksAboutTheEntry(saidSince(prompter, from)),
-             qPrintable(where + QStringLiteral(": close, no question; said: ") + saidSince(prompter, from).join(u'/')));
+    QVERIFY2(asksAboutTheEntry(saidSince(w.prompter, from)),
+             qPrintable(where + QStringLiteral(": close, no question; said: ") + saidSince(w.prompter, from).join(u'/')));
     QCOMPARE(fieldText(field), typed);
-    dispose(window);
-    QDir::setCurrent(oldCurrent);
 }
 
 // Every drop-down of a window that offers entries when the user opens it
@@ -452,24 +479,13 @@ void WindowSweepTest::escAndCloseAskBeforeAnEntryIsDropped()
 void WindowSweepTest::mouseChoiceInEveryDropDownStays()
 {
     QFETCH(QString, name);
-    TestDb t(TestDb::Content::Seeded);
-    common::Session session = every_window::logInSuperuser(t.db());
-    every_window::addDocumentsOfEveryKind(t.db());
-    QTemporaryDir scratch;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(scratch.path());
-    ScriptedPrompter prompter;
-    prompter.answerEveryQuestion(false);
-    app::WindowRegistry registry;
-    app::registerAllWindows(registry, prompter);
-    app::WindowContext context{session, t.db(), prompter, nullptr};
-    QPointer<QWidget> window = registry.create(name, context);
+    SweptWindow w(name, withDocumentsOfEveryKind);
     const int doubleClick = QApplication::doubleClickInterval();
     QApplication::setDoubleClickInterval(20);
     QStringList undone;
     auto chooseInEach = [&] {
-        for (QComboBox* combo : window ? window->findChildren<QComboBox*>() : QList<QComboBox*>()) {
-            if (!window || !window->isVisible() || !combo->isVisible() || !combo->isEnabled())
+        for (QComboBox* combo : w.window ? w.window->findChildren<QComboBox*>() : QList<QComboBox*>()) {
+            if (!w.window || !w.window->isVisible() || !combo->isVisible() || !combo->isEnabled())
                 continue;
             if (qobject_cast<QAbstractItemView*>(combo->parentWidget()) || combo->parentWidget()->inherits("QAbstractItemView"))
                 continue;
@@ -480,7 +496,7 @@ void WindowSweepTest::mouseChoiceInEveryDropDownStays()
                 combo->hidePopup();
                 continue;
             }
-            const qsizetype said = prompter.transcript().size();
+            const qsizetype said = w.prompter.transcript().size();
             const int row = combo->count() - 1;
             const QString wanted = combo->itemText(row);
             const QModelIndex item = view->model()->index(row, combo->modelColumn());
@@ -497,25 +513,20 @@ void WindowSweepTest::mouseChoiceInEveryDropDownStays()
                 continue;
             }
             // A choice refused with a word (no site chosen yet) is no fault.
-            if (window && combo->currentText() != wanted && prompter.transcript().size() == said)
+            if (w.window && combo->currentText() != wanted && w.prompter.transcript().size() == said)
                 undone << QStringLiteral("%1: chose %2, shows %3").arg(combo->objectName(), wanted, combo->currentText());
         }
     };
-    if (window) {
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QApplication::setActiveWindow(window);
+    if (w.show()) {
         chooseInEach();
-        for (QTabWidget* tabs : window ? window->findChildren<QTabWidget*>() : QList<QTabWidget*>())
-            for (int page = 1; window && page < tabs->count(); ++page)
+        for (QTabWidget* tabs : w.window ? w.window->findChildren<QTabWidget*>() : QList<QTabWidget*>())
+            for (int page = 1; w.window && page < tabs->count(); ++page)
                 if (tabs->isTabEnabled(page) && tabs->isVisible()) {
                     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
                     chooseInEach();
                 }
     }
-    dispose(window);
     QApplication::setDoubleClickInterval(doubleClick);
-    QDir::setCurrent(oldCurrent);
     QVERIFY2(undone.isEmpty(), qPrintable(undone.join(u'\n')));
 }
 
@@ -525,27 +536,10 @@ void WindowSweepTest::mouseChoiceInEveryDropDownStays()
 void WindowSweepTest::everyWindowListsAndShowsWithoutAFailedStatement()
 {
     QFETCH(QString, name);
-    TestDb t(TestDb::Content::Seeded);
-    common::Session session = every_window::logInSuperuser(t.db());
-    every_window::addDocumentsOfEveryKind(t.db());
-    QTemporaryDir scratch;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(scratch.path());
-    ScriptedPrompter prompter;
-    prompter.answerEveryQuestion(false);
-    app::WindowRegistry registry;
-    app::registerAllWindows(registry, prompter);
-    app::WindowContext context{session, t.db(), prompter, nullptr};
     QTest::failOnWarning(QRegularExpression(QStringLiteral("database read failed|write failed")));
-    QPointer<QWidget> window = registry.create(name, context);
-    if (window) {
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QApplication::setActiveWindow(window);
-        showFirstOfEveryList(window);
-    }
-    dispose(window);
-    QDir::setCurrent(oldCurrent);
+    SweptWindow w(name, withDocumentsOfEveryKind);
+    if (w.show())
+        showFirstOfEveryList(w.window);
 }
 
 // On the same documents, whose amounts run to seven digits, no list, box or
@@ -553,27 +547,10 @@ void WindowSweepTest::everyWindowListsAndShowsWithoutAFailedStatement()
 void WindowSweepTest::noFigureShowsAnExponent()
 {
     QFETCH(QString, name);
-    TestDb t(TestDb::Content::Seeded);
-    common::Session session = every_window::logInSuperuser(t.db());
-    every_window::addDocumentsOfEveryKind(t.db());
-    QTemporaryDir scratch;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(scratch.path());
-    ScriptedPrompter prompter;
-    prompter.answerEveryQuestion(false);
-    app::WindowRegistry registry;
-    app::registerAllWindows(registry, prompter);
-    app::WindowContext context{session, t.db(), prompter, nullptr};
-    QPointer<QWidget> window = registry.create(name, context);
+    SweptWindow w(name, withDocumentsOfEveryKind);
     QStringList exponents;
-    if (window) {
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QApplication::setActiveWindow(window);
-        showFirstOfEveryList(window, [&](QWidget& shown) { exponents << figuresWithExponent(shown); });
-    }
-    dispose(window);
-    QDir::setCurrent(oldCurrent);
+    if (w.show())
+        showFirstOfEveryList(w.window, [&](QWidget& shown) { exponents << figuresWithExponent(shown); });
     exponents.removeDuplicates();
     QVERIFY2(exponents.isEmpty(), qPrintable(exponents.join(u'\n')));
 }
@@ -583,40 +560,21 @@ void WindowSweepTest::noFigureShowsAnExponent()
 void WindowSweepTest::moneyInListsShowsTwoDecimals()
 {
     QFETCH(QString, name);
-    TestDb t(TestDb::Content::Seeded);
-    common::Session session = every_window::logInSuperuser(t.db());
-    every_window::addDocumentsOfEveryKind(t.db());
-    QTemporaryDir scratch;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(scratch.path());
-    ScriptedPrompter prompter;
-    prompter.answerEveryQuestion(false);
-    app::WindowRegistry registry;
-    app::registerAllWindows(registry, prompter);
-    app::WindowContext context{session, t.db(), prompter, nullptr};
-    QPointer<QWidget> window = registry.create(name, context);
-    if (window && (window->inherits("review::ReviewWindow") || showsMoneyInGeneralForm(name))) {
-        dispose(window);
-        QDir::setCurrent(oldCurrent);
+    SweptWindow w(name, withDocumentsOfEveryKind);
+    if (w.window && (w.window->inherits("review::ReviewWindow") || showsMoneyInGeneralForm(name)))
         QSKIP("its lists show money in the general number form (a review list: each stored value as it converts)");
-    }
     QStringList plain;
-    if (window) {
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QApplication::setActiveWindow(window);
-        showFirstOfEveryList(window, [&](QWidget& shown) { plain << moneyWithoutCents(shown); });
+    if (w.show()) {
+        showFirstOfEveryList(w.window, [&](QWidget& shown) { plain << moneyWithoutCents(shown); });
         // A query window lists once asked: its 查询 or 统计 as it stands.
         for (const QString& ask : {QStringLiteral("查询"), QStringLiteral("统计")})
-            for (QWidget* command : window ? commands(*window, ask) : QList<QWidget*>())
-                if (window && command->isVisible() && command->isEnabled()) {
+            for (QWidget* command : w.window ? commands(*w.window, ask) : QList<QWidget*>())
+                if (w.window && command->isVisible() && command->isEnabled()) {
                     QTest::mouseClick(command, Qt::LeftButton);
-                    if (window)
-                        plain << moneyWithoutCents(*window);
+                    if (w.window)
+                        plain << moneyWithoutCents(*w.window);
                 }
     }
-    dispose(window);
-    QDir::setCurrent(oldCurrent);
     plain.removeDuplicates();
     QVERIFY2(plain.isEmpty(), qPrintable(plain.join(u'\n')));
 }
