@@ -2,6 +2,7 @@
 
 #include "common/document_versions.h"
 #include "common/session.h"
+#include "platform/db/sql_dialect.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -62,6 +63,27 @@ QString recordVersion(Db& db, const QString& table, const QString& condition, co
         db.query(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY 1").arg(Db::checkedIdentifier(table), condition), params));
 }
 
+std::map<QString, QString> recordVersions(Db& db, const QString& table, const QString& keyColumn, const QStringList& keys)
+{
+    std::map<QString, QString> versions;
+    QVariantList params;
+    for (const QString& key : keys)
+        if (!key.trimmed().isEmpty())
+            params << key.trimmed();
+    if (params.isEmpty())
+        return versions;
+    const QString column = Db::checkedIdentifier(keyColumn);
+    const Rows rows = db.query(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3) ORDER BY 1")
+                                   .arg(Db::checkedIdentifier(table), column, platform::placeholders(params.size())),
+                               params);
+    std::map<QString, std::vector<QVariantList>> byKey;
+    for (int r = 0; r < rows.size(); ++r)
+        byKey[platform::textOf(rows.value(r, keyColumn)).trimmed()].push_back(rows.row(r));
+    for (const auto& [key, keyed] : byKey)
+        versions.emplace(key, documentVersion(Rows(rows.columns(), keyed)));
+    return versions;
+}
+
 void refuseStaleRecord(Db& db, const QString& table, const QString& condition, const QVariantList& params,
                        const QString& shownVersion)
 {
@@ -100,6 +122,35 @@ void insertRows(Db& db, const QString& table, const QStringList& columns, const 
             values += rows[i];
         }
         db.exec(insertStatement(table, columns, int(last - first)), values);
+    }
+}
+
+void updateRows(Db& db, const QString& table, const UpdatedColumn& key, const std::vector<UpdatedColumn>& columns,
+                const std::vector<QVariantList>& rows)
+{
+    const QString t = Db::checkedIdentifier(table);
+    QStringList names{QStringLiteral("k")};
+    QStringList row{db.dialect().typedParameter(key.type)};
+    QStringList sets;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        names << QStringLiteral("c%1").arg(c);
+        row << db.dialect().typedParameter(columns[c].type);
+        sets << QStringLiteral("%1 = v.c%2").arg(Db::checkedIdentifier(columns[c].name)).arg(c);
+    }
+    const size_t perStatement = std::max<size_t>(1, kValuesPerStatement / size_t(names.size()));
+    for (size_t first = 0; first < rows.size(); first += perStatement) {
+        const size_t last = std::min(rows.size(), first + perStatement);
+        QStringList values;
+        QVariantList params;
+        for (size_t i = first; i < last; ++i) {
+            Q_ASSERT(rows[i].size() == names.size());
+            values << u'(' + row.join(u',') + u')';
+            params += rows[i];
+        }
+        db.exec(QStringLiteral("WITH v(%1) AS (VALUES %2) UPDATE %3 SET %4 FROM v WHERE %3.%5 = v.k")
+                    .arg(names.join(u','), values.join(u','), t, sets.join(QStringLiteral(", ")),
+                         Db::checkedIdentifier(key.name)),
+                params);
     }
 }
 

@@ -105,6 +105,10 @@ QString documentVersion(const platform::Rows& rows);
 // The same for one record of a register (a supplier, a tool, a price):
 // every column of the rows `condition` selects (SQL from code, values bound).
 QString recordVersion(platform::Db& db, const QString& table, const QString& condition, const QVariantList& params);
+// The versions of many records of a table keyed by one column, in one read;
+// a key not stored is left out.
+std::map<QString, QString> recordVersions(platform::Db& db, const QString& table, const QString& keyColumn,
+                                          const QStringList& keys);
 // Inside the write's transaction, after the record is locked: refuses a
 // record changed or deleted since it was shown.
 void refuseStaleRecord(platform::Db& db, const QString& table, const QString& condition, const QVariantList& params,
@@ -172,6 +176,17 @@ QStringList drawLineNumbers(platform::Db& db, const NumberSeries& series, int co
 // statements rather than writing rows. Every row holds one value per column.
 void insertRows(platform::Db& db, const QString& table, const QStringList& columns,
                 const std::vector<QVariantList>& rows);
+
+// The SQL type of an updated column (the server must know it in a VALUES list).
+struct UpdatedColumn {
+    QString name;
+    QString type;   // TEXT, DATE, DOUBLE PRECISION, INTEGER, ...
+};
+// Sets `columns` of the rows whose `key` column holds each row's first value
+// (the rest: one value per column) in one statement for many rows, as the
+// insert above: a save of found lines sends as much for ten as for one.
+void updateRows(platform::Db& db, const QString& table, const UpdatedColumn& key,
+                const std::vector<UpdatedColumn>& columns, const std::vector<QVariantList>& rows);
 
 class FlatDocuments {
 public:
