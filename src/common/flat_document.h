@@ -221,10 +221,29 @@ public:
     // each line writes.
     QStringList openNewLines(int count);
 
+    // Found lines saved together, each a stored document of its own,
+    // guarded as open() guards one in a fixed number of statements whatever
+    // their count: the right, every scope, the documents locked (in number
+    // order) and read at once; a stale one, one of another user's site or
+    // store, one of another maker refused naming its line; `refuse` run on
+    // each one's stored rows (it reads nothing more); then, to save, their
+    // rows deleted at once. In the order given.
+    struct FoundDocument {
+        QString number;
+        QString version;   // as shown
+        WriteScope scope;
+        int line = 0;      // 1-based grid line
+    };
+    using StoredRefusal = std::function<void(const StoredDocument& stored, int line)>;
+    std::vector<StoredDocument> openFound(const std::vector<FoundDocument>& found, const StoredRefusal& refuse = {},
+                                          Purpose purpose = Purpose::Save);
+
 private:
     StoredDocument openChecked(const QString& number, const QString& shownVersion, const BeforeChange& beforeChange,
                                Purpose purpose);
     void ensureStoredInScope(const platform::Rows& rows);
+    WriteScope storedScope(const platform::Rows& rows) const;
+    QString ownStoredMaker(const platform::Rows& rows) const;
 
     platform::Db& db_;
     const Session& session_;

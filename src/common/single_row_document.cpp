@@ -110,19 +110,15 @@ auto onLine(int line, Step step)
 
 } // namespace
 
-// All scopes at once; only a refused one is looked for again, to name its line.
 void SingleRowDocuments::ensureScopes(const std::vector<ShownRow>& rows)
 {
     std::vector<common::WriteScope> scopes;
-    for (const ShownRow& row : rows)
+    std::vector<int> lines;
+    for (const ShownRow& row : rows) {
         scopes.push_back(row.scope);
-    try {
-        common::ensureWriteScopes(db_, session_, scopes);
-    } catch (const Refused&) {
-        for (const ShownRow& row : rows)
-            onLine(row.line, [&] { common::ensureWriteScope(db_, session_, row.scope); return 0; });
-        throw;
+        lines.push_back(row.line);
     }
+    common::ensureWriteScopes(db_, session_, scopes, lines);
 }
 
 std::vector<StoredRow> SingleRowDocuments::openNew(const std::vector<ShownRow>& rows)
