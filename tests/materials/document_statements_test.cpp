@@ -155,6 +155,27 @@ Case bulkReceipt()
     return c;
 }
 
+// A receipt of materials no store holds yet, the user agreeing to create
+// every row: the new stock rows and catalogue names go in at once.
+Case bulkReceiptOfNewMaterials()
+{
+    Case c;
+    c.prepare = [](Db& db) {
+        db.exec(QStringLiteral("INSERT INTO 库房信息表(编号, 名称) VALUES (1, '一号库'), (2, '二号库')"));
+    };
+    c.save = [](Db& db, const common::Session& s, int n) {
+        auto d = receiptHeader<materials::BulkReceipt>();
+        common::Answers yes{true, {}};
+        for (int i = 0; i < n; ++i) {
+            d.lines.push_back(receiptLine<materials::BulkReceiptLine>(i));
+            yes.yes.insert(i);
+        }
+        return numberOf(materials::BulkReceiptStore(db, s).save(d, yes));
+    };
+    c.load = loaded<materials::BulkReceiptStore>();
+    return c;
+}
+
 Case sundryReceipt()
 {
     Case c;
@@ -420,6 +441,7 @@ Case caseNamed(const QString& name)
     static const std::map<QString, std::function<Case()>> cases = {
         {QStringLiteral("大材入库"), bulkReceipt},
         {QStringLiteral("零星材料入库"), sundryReceipt},
+        {QStringLiteral("大材入库新建库存"), bulkReceiptOfNewMaterials},
         {QStringLiteral("大材入库审核"), [] { return reviewed<materials::BulkReceiptStore>(bulkReceipt(), K::kBulkReceipt); }},
         {QStringLiteral("零星材料入库审核"),
          [] { return reviewed<materials::SundryReceiptStore>(sundryReceipt(), K::kSundryReceipt); }},
@@ -461,6 +483,7 @@ void DocumentStatementsTest::saveAndLoadSendAFixedNumber_data()
     QTest::addColumn<Expected>("expected");
     // save, savePg, load, resave, resavePg, pass, passPg, undo, undoPg, remove, removePg
     QTest::newRow("大材入库") << "大材入库" << Expected{13, 13, 1, -1, -1, -1, -1, -1, -1, 11, 12};
+    QTest::newRow("大材入库新建库存") << "大材入库新建库存" << Expected{21, 21, 1, -1, -1, -1, -1, -1, -1, -1, -1};
     QTest::newRow("零星材料入库") << "零星材料入库" << Expected{13, 13, 1, -1, -1, -1, -1, -1, -1, 11, 12};
     QTest::newRow("大材入库审核") << "大材入库审核" << Expected{10, 10, 1, -1, -1, 12, 13, 10, 12, 11, 12};
     QTest::newRow("零星材料入库审核") << "零星材料入库审核" << Expected{10, 10, 1, -1, -1, 12, 13, 10, 12, 11, 12};
