@@ -387,6 +387,31 @@ Case stocktake()
     return c;
 }
 
+// A write-off is one material: its statements are held beside the others.
+Case loss()
+{
+    Case c;
+    c.prepare = addStock;
+    c.save = [](Db& db, const common::Session& s, int) {
+        materials::Loss l;
+        l.date = QDate(2024, 3, 15);
+        l.site = kSite;
+        l.category = QStringLiteral("大材");
+        l.name = material(0);
+        l.spec = QStringLiteral("Φ12");
+        l.unit = QStringLiteral("吨");
+        l.quantity = 2;
+        l.price = 10;
+        l.amount = 20;
+        l.reporter = QStringLiteral("王五");
+        l.storeName = QStringLiteral("一号库");
+        return numberOf(materials::LossStore(db, s).save(l));
+    };
+    c.load = loaded<materials::LossStore>();
+    c.remove = removed<materials::LossStore>();
+    return c;
+}
+
 std::vector<materials::BorrowLine> borrowLines(int n)
 {
     std::vector<materials::BorrowLine> lines;
@@ -458,6 +483,7 @@ Case caseNamed(const QString& name)
         {QStringLiteral("材料调拨"), transfer},
         {QStringLiteral("库存盘点"), stocktake},
         {QStringLiteral("材料借用"), borrowing},
+        {QStringLiteral("材料报损"), loss},
     };
     return cases.at(name)();
 }
@@ -497,6 +523,7 @@ void DocumentStatementsTest::saveAndLoadSendAFixedNumber_data()
     QTest::newRow("零星材料退库") << "零星材料退库" << Expected{9, 9, 1, 11, 12, -1, -1, -1, -1, -1, -1};
     QTest::newRow("材料调拨") << "材料调拨" << Expected{12, 12, 1, 14, 15, -1, -1, -1, -1, -1, -1};
     QTest::newRow("库存盘点") << "库存盘点" << Expected{10, 10, 1, -1, -1, -1, -1, -1, -1, -1, -1};
+    QTest::newRow("材料报损") << "材料报损" << Expected{9, 9, 1, -1, -1, -1, -1, -1, -1, 8, 9};
     QTest::newRow("材料借用") << "材料借用" << Expected{10, 10, 1, 11, 12, -1, -1, -1, -1, 9, 10};
 }
 
