@@ -319,14 +319,30 @@ void SupplierSettlementStore::markDocuments(const QString& number, const Payment
             set += QStringLiteral(", 付款方式 = ?, 银行 = ?, %1 = ?").arg(q(t.bankAccountColumn));
             setValues << s.way.trimmed() << s.bank.trimmed() << s.account.trimmed();
         }
+        if (rows.isEmpty())
+            continue;
+        // Every row of the table recorded in one insert and marked in one
+        // update, however many the settlement covers.
+        std::vector<QVariantList> marks;
+        QVariantList keys;
         for (int i = 0; i < rows.size(); ++i) {
             const QString key = platform::textOf(rows.at(i, 0));
-            db_.exec(QStringLiteral("INSERT INTO 供应商结算标记表(结算编号, 表名, 行键, 原付款标志, 原付款方式, 原银行, "
-                                    "原银行帐号, 原结算标志, 原结算日期) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {number, q(t.table), key, rows.at(i, 1), rows.at(i, 2), rows.at(i, 3), rows.at(i, 4),
-                      rows.at(i, 5).isNull() ? QVariant(0) : rows.at(i, 5), rows.at(i, 6).isNull() ? nullDate() : rows.at(i, 6)});
-            db_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(q(t.table), set, q(t.key)),
-                     setValues + QVariantList{keyValue(t, key)});
+            marks.push_back({number, q(t.table), key, rows.at(i, 1), rows.at(i, 2), rows.at(i, 3), rows.at(i, 4),
+                             rows.at(i, 5).isNull() ? QVariant(0) : rows.at(i, 5),
+                             rows.at(i, 6).isNull() ? nullDate() : rows.at(i, 6)});
+            keys << keyValue(t, key);
+        }
+        common::insertRows(db_, QStringLiteral("供应商结算标记表"),
+                           {QStringLiteral("结算编号"), QStringLiteral("表名"), QStringLiteral("行键"),
+                            QStringLiteral("原付款标志"), QStringLiteral("原付款方式"), QStringLiteral("原银行"),
+                            QStringLiteral("原银行帐号"), QStringLiteral("原结算标志"), QStringLiteral("原结算日期")},
+                           marks);
+        constexpr qsizetype kKeysPerUpdate = 1000;   // well under both backends' limits on bound values
+        for (qsizetype first = 0; first < keys.size(); first += kKeysPerUpdate) {
+            const QVariantList some = keys.mid(first, kKeysPerUpdate);
+            db_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (%4)")
+                         .arg(q(t.table), set, q(t.key), platform::placeholders(some.size())),
+                     setValues + some);
         }
     }
 }

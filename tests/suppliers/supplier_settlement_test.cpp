@@ -356,6 +356,32 @@ private Q_SLOTS:
         QCOMPARE(stored.at(0, 1).toDouble(), kPaid);
         QCOMPARE(stored.at(0, 2).toDouble(), kOwed - kPaid);
     }
+
+    // A settlement marks each table's rows in one insert of marks and one
+    // update: settling ten goods rows sends what settling one does.
+    void settleSendsAFixedNumberWhateverItsRows()
+    {
+        const common::Session session = fx::user();
+        const auto statementsToSettle = [&](int rows) {
+            TestDb t;
+            fx::addSupplier(t.db(), 1, kWho, QStringLiteral("10000"));
+            for (int i = 0; i < rows; ++i)
+                fx::addGoods(t.db(), QStringLiteral("材料入库表"), kWho, 100, kInside);
+            SupplierSettlementStore store(t.db(), session);
+            const qint64 before = t->statementCount();
+            SupplierSettlement s = settlement();
+            s.unpaid = QString::number(100 * rows);
+            s.paid = QStringLiteral("0");
+            s.amount = s.unpaid;
+            const common::SaveOutcome outcome = store.settle(s);
+            if (!outcome.saved())
+                qWarning("not settled: %s", qPrintable(outcome.refusal.message));
+            return outcome.saved() ? t->statementCount() - before : -1;
+        };
+        const qint64 one = statementsToSettle(1);
+        QVERIFY(one > 0);
+        QCOMPARE(statementsToSettle(10), one);
+    }
 };
 
 QUARROW_TEST(SupplierSettlementTest)
