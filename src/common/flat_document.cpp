@@ -329,16 +329,20 @@ std::vector<StoredDocument> FlatDocuments::openFound(const std::vector<FoundDocu
     for (int r = 0; r < all.size(); ++r)
         byNumber[platform::textOf(all.value(r, table_.numberColumn)).trimmed()].push_back(all.row(r));
     std::vector<WriteScope> storedScopes;
+    QSet<QString> seen;
     for (const FoundDocument& f : found) {
         StoredDocument stored;
         stored.number = f.number.trimmed();
         if (auto rows = byNumber.find(stored.number); rows != byNumber.end())
             stored.rows = Rows(all.columns(), rows->second);
         onLine(f.line, [&] {
-            // Deleted, or changed by another save or a review since it was shown.
-            if (stored.rows.isEmpty() || documentVersion(stored.rows) != f.version)
+            // Deleted, or changed by another save or a review since it was
+            // shown; a document found twice is gone by its second line, as
+            // if the first had been saved already.
+            if (stored.rows.isEmpty() || documentVersion(stored.rows) != f.version || seen.contains(stored.number))
                 throw Refused(kStaleDocument);
         });
+        seen.insert(stored.number);
         storedScopes.push_back(storedScope(stored.rows));
         opened.push_back(stored);
     }

@@ -4,6 +4,8 @@
 #include "common/session.h"
 #include "platform/db/db.h"
 
+#include <QSet>
+
 namespace common {
 
 using common::Refused;
@@ -163,6 +165,7 @@ std::vector<StoredRow> SingleRowDocuments::openStored(const std::vector<ShownRow
     std::map<QString, int> byNumber;
     for (int r = 0; r < all.size(); ++r)
         byNumber.emplace(platform::textOf(all.value(r, table_.numberColumn)).trimmed(), r);
+    QSet<QString> seen;
     for (const ShownRow& shown : rows)
         onLine(shown.line, [&] {
             StoredRow stored;
@@ -170,8 +173,10 @@ std::vector<StoredRow> SingleRowDocuments::openStored(const std::vector<ShownRow
             const auto found = byNumber.find(stored.number);
             if (found != byNumber.end())
                 stored.row = platform::Rows(all.columns(), {all.row(found->second)});
-            if (stored.row.isEmpty() || common::documentVersion(stored.row) != shown.version)
+            // A row shown twice is changed by its first line before its second.
+            if (stored.row.isEmpty() || common::documentVersion(stored.row) != shown.version || seen.contains(stored.number))
                 throw Refused(common::kStaleDocument);
+            seen.insert(stored.number);
             stored.maker = ownStoredMaker(stored.row);
             opened.push_back(stored);
             return 0;
