@@ -1,5 +1,6 @@
 #include "common/catalogue_lookups.h"
 
+#include "common/flat_document.h"
 #include "common/row_ids.h"
 #include "common/session.h"
 #include "platform/db/db.h"
@@ -50,18 +51,51 @@ QVariant storedSubclass(const QString& subclass)
 void listMaterialName(platform::Db& db, const QString& category, const QString& subclass, const QString& name,
                       bool anySubclass)
 {
-    const QString sub = subclass.trimmed();
-    QString sql = QStringLiteral("SELECT 1 FROM 材料品名表 WHERE 类别 = ? AND 品名 = ?");
-    QVariantList params{category.trimmed(), name.trimmed()};
-    if (!anySubclass) {
-        sql += QStringLiteral(" AND COALESCE(类别2, '') = ?");
-        params << sub;
-    }
-    if (db.scalar(sql + QStringLiteral(" LIMIT 1"), params).isValid())
+    listMaterialNames(db, {{category, subclass, name, anySubclass}});
+}
+
+void listMaterialNames(platform::Db& db, const std::vector<ListedName>& names)
+{
+    if (names.empty())
         return;
-    db.exec(QStringLiteral("INSERT INTO 材料品名表(编号, 类别, 品名, 类别2) VALUES (?, ?, ?, ?)"),
-            {nextIntegerId(db, QStringLiteral("材料品名表"), QStringLiteral("编号")), category.trimmed(), name.trimmed(),
-             storedSubclass(sub)});
+    QStringList terms;
+    QVariantList params;
+    for (const ListedName& n : names) {
+        terms << QStringLiteral("(类别 = ? AND 品名 = ?)");
+        params << n.category.trimmed() << n.name.trimmed();
+    }
+    const platform::Rows listed = db.query(
+        QStringLiteral("SELECT 类别, 品名, COALESCE(类别2, '') FROM 材料品名表 WHERE %1 ORDER BY 编号")
+            .arg(terms.join(QStringLiteral(" OR "))),
+        params);
+    const auto isListed = [&](const QString& category, const QString& name, const QString& subclass, bool any) {
+        for (int r = 0; r < listed.size(); ++r)
+            if (platform::textOf(listed.at(r, 0)) == category && platform::textOf(listed.at(r, 1)) == name
+                && (any || platform::textOf(listed.at(r, 2)) == subclass))
+                return true;
+        return false;
+    };
+    std::vector<QVariantList> added;   // 类别, 品名, 类别2
+    for (const ListedName& n : names) {
+        const QString category = n.category.trimmed(), name = n.name.trimmed(), sub = n.subclass.trimmed();
+        if (isListed(category, name, sub, n.anySubclass))
+            continue;
+        // A name listed earlier in this same call counts as listed.
+        const bool again = std::any_of(added.begin(), added.end(), [&](const QVariantList& row) {
+            return row.at(0).toString() == category && row.at(1).toString() == name
+                   && (n.anySubclass || row.at(2).toString() == sub);
+        });
+        if (!again)
+            added.push_back({category, name, sub});
+    }
+    if (added.empty())
+        return;
+    const std::vector<int> ids = nextIntegerIds(db, QStringLiteral("材料品名表"), QStringLiteral("编号"), int(added.size()));
+    std::vector<QVariantList> rows;
+    for (size_t i = 0; i < added.size(); ++i)
+        rows.push_back({ids[i], added[i].at(0), added[i].at(1), storedSubclass(added[i].at(2).toString())});
+    insertRows(db, QStringLiteral("材料品名表"),
+               {QStringLiteral("编号"), QStringLiteral("类别"), QStringLiteral("品名"), QStringLiteral("类别2")}, rows);
 }
 
 // A 规格 held in two of the user's stores is listed once per store.

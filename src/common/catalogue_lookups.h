@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <optional>
+#include <vector>
 
 namespace platform { class Db; }
 
@@ -37,6 +38,13 @@ QVariant storedSubclass(const QString& subclass);
 // by NULL and ''. Runs inside the caller's transaction.
 void listMaterialName(platform::Db& db, const QString& category, const QString& subclass, const QString& name,
                       bool anySubclass = false);
+// The same for several names at once (the stock rows one save creates): one
+// read of those listed, then the others in one insert.
+struct ListedName {
+    QString category, subclass, name;
+    bool anySubclass = false;
+};
+void listMaterialNames(platform::Db& db, const std::vector<ListedName>& names);
 
 // The 规格 of a name in the user's stores, once per stock row that
 // holds it. A sub-class given (even the empty one) must match as well.

@@ -2,6 +2,7 @@
 
 #include "common/document_versions.h"
 #include "common/session.h"
+#include "platform/db/sql_dialect.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -62,6 +63,27 @@ QString recordVersion(Db& db, const QString& table, const QString& condition, co
         db.query(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY 1").arg(Db::checkedIdentifier(table), condition), params));
 }
 
+std::map<QString, QString> recordVersions(Db& db, const QString& table, const QString& keyColumn, const QStringList& keys)
+{
+    std::map<QString, QString> versions;
+    QVariantList params;
+    for (const QString& key : keys)
+        if (!key.trimmed().isEmpty())
+            params << key.trimmed();
+    if (params.isEmpty())
+        return versions;
+    const QString column = Db::checkedIdentifier(keyColumn);
+    const Rows rows = db.query(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3) ORDER BY 1")
+                                   .arg(Db::checkedIdentifier(table), column, platform::placeholders(params.size())),
+                               params);
+    std::map<QString, std::vector<QVariantList>> byKey;
+    for (int r = 0; r < rows.size(); ++r)
+        byKey[platform::textOf(rows.value(r, keyColumn)).trimmed()].push_back(rows.row(r));
+    for (const auto& [key, keyed] : byKey)
+        versions.emplace(key, documentVersion(Rows(rows.columns(), keyed)));
+    return versions;
+}
+
 void refuseStaleRecord(Db& db, const QString& table, const QString& condition, const QVariantList& params,
                        const QString& shownVersion)
 {
@@ -100,6 +122,35 @@ void insertRows(Db& db, const QString& table, const QStringList& columns, const 
             values += rows[i];
         }
         db.exec(insertStatement(table, columns, int(last - first)), values);
+    }
+}
+
+void updateRows(Db& db, const QString& table, const UpdatedColumn& key, const std::vector<UpdatedColumn>& columns,
+                const std::vector<QVariantList>& rows)
+{
+    const QString t = Db::checkedIdentifier(table);
+    QStringList names{QStringLiteral("k")};
+    QStringList row{db.dialect().typedParameter(key.type)};
+    QStringList sets;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        names << QStringLiteral("c%1").arg(c);
+        row << db.dialect().typedParameter(columns[c].type);
+        sets << QStringLiteral("%1 = v.c%2").arg(Db::checkedIdentifier(columns[c].name)).arg(c);
+    }
+    const size_t perStatement = std::max<size_t>(1, kValuesPerStatement / size_t(names.size()));
+    for (size_t first = 0; first < rows.size(); first += perStatement) {
+        const size_t last = std::min(rows.size(), first + perStatement);
+        QStringList values;
+        QVariantList params;
+        for (size_t i = first; i < last; ++i) {
+            Q_ASSERT(rows[i].size() == names.size());
+            values << u'(' + row.join(u',') + u')';
+            params += rows[i];
+        }
+        db.exec(QStringLiteral("WITH v(%1) AS (VALUES %2) UPDATE %3 SET %4 FROM v WHERE %3.%5 = v.k")
+                    .arg(names.join(u','), values.join(u','), t, sets.join(QStringLiteral(", ")),
+                         Db::checkedIdentifier(key.name)),
+                params);
     }
 }
 
@@ -168,7 +219,7 @@ std::vector<StoredDocument> FlatDocuments::openNew(const std::vector<WriteScope>
 
 // A stored document of another user's site or store stays his: the rows as
 // stored decide, not the screen.
-void FlatDocuments::ensureStoredInScope(const Rows& rows)
+WriteScope FlatDocuments::storedScope(const Rows& rows) const
 {
     WriteScope stored;
     stored.siteMayBeEmpty = true;
@@ -177,7 +228,23 @@ void FlatDocuments::ensureStoredInScope(const Rows& rows)
     for (const QString& column : table_.storeColumns)
         for (int r = 0; r < rows.size(); ++r)
             stored.stores.push_back({platform::textOf(rows.value(r, column)), r + 1});
-    ensureWriteScope(db_, session_, stored);
+    return stored;
+}
+
+void FlatDocuments::ensureStoredInScope(const Rows& rows)
+{
+    ensureWriteScope(db_, session_, storedScope(rows));
+}
+
+// The stored maker decides, not the one on screen.
+QString FlatDocuments::ownStoredMaker(const Rows& rows) const
+{
+    if (table_.makerColumn.isEmpty())
+        return QString();
+    const QString maker = platform::textOf(rows.value(0, table_.makerColumn)).trimmed();
+    if (maker != session_.personName && !session_.isSuperuser())
+        throw Refused(table_.notMaker);
+    return maker;
 }
 
 StoredDocument FlatDocuments::openChecked(const QString& numberText, const QString& shownVersion,
@@ -201,12 +268,7 @@ StoredDocument FlatDocuments::openChecked(const QString& numberText, const QStri
     if (stored.rows.isEmpty() || documentVersion(stored.rows) != shownVersion)
         throw Refused(kStaleDocument);
     ensureStoredInScope(stored.rows);
-    // The stored maker decides, not the one on screen.
-    if (!table_.makerColumn.isEmpty()) {
-        stored.maker = platform::textOf(stored.rows.value(0, table_.makerColumn)).trimmed();
-        if (stored.maker != session_.personName && !session_.isSuperuser())
-            throw Refused(table_.notMaker);
-    }
+    stored.maker = ownStoredMaker(stored.rows);
     if (beforeChange)
         beforeChange(db_, stored.number);
     if (purpose == Purpose::Update)
@@ -215,6 +277,85 @@ StoredDocument FlatDocuments::openChecked(const QString& numberText, const QStri
                  .arg(Db::checkedIdentifier(table_.table), Db::checkedIdentifier(table_.numberColumn)),
              {stored.number});
     return stored;
+}
+
+namespace {
+
+// A refusal about one found line names it.
+template <class Step>
+void onLine(int line, Step step)
+{
+    try {
+        step();
+    } catch (const Refused& e) {
+        Refusal refusal = e.refusal();
+        refusal.line = line;
+        throw Refused(refusal);
+    }
+}
+
+} // namespace
+
+std::vector<StoredDocument> FlatDocuments::openFound(const std::vector<FoundDocument>& found,
+                                                     const StoredRefusal& refuse, Purpose purpose)
+{
+    std::vector<StoredDocument> opened;
+    if (found.empty())
+        return opened;
+    ensureDeclaredRight(db_, session_, table_.rights, table_.table,
+                        purpose == Purpose::Delete ? StoreAction::Delete : StoreAction::Register);
+    std::vector<WriteScope> scopes;
+    std::vector<int> lines;
+    QStringList numbers;
+    for (const FoundDocument& f : found) {
+        scopes.push_back(f.scope);
+        lines.push_back(f.line);
+        numbers << f.number.trimmed();
+    }
+    if (purpose != Purpose::Delete)
+        ensureWriteScopes(db_, session_, scopes, lines);
+    QStringList ordered = numbers;
+    ordered.sort();
+    // The locks first: what is read next stays as read until the commit.
+    db_.lockDocuments(table_.table, ordered);
+    QVariantList params;
+    for (const QString& number : numbers)
+        params << number;
+    const QString t = Db::checkedIdentifier(table_.table);
+    const QString n = Db::checkedIdentifier(table_.numberColumn);
+    const QString in = platform::placeholders(params.size());
+    const Rows all = db_.query(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3) ORDER BY 行ID").arg(t, n, in), params);
+    std::map<QString, std::vector<QVariantList>> byNumber;
+    for (int r = 0; r < all.size(); ++r)
+        byNumber[platform::textOf(all.value(r, table_.numberColumn)).trimmed()].push_back(all.row(r));
+    std::vector<WriteScope> storedScopes;
+    QSet<QString> seen;
+    for (const FoundDocument& f : found) {
+        StoredDocument stored;
+        stored.number = f.number.trimmed();
+        if (auto rows = byNumber.find(stored.number); rows != byNumber.end())
+            stored.rows = Rows(all.columns(), rows->second);
+        onLine(f.line, [&] {
+            // Deleted, or changed by another save or a review since it was
+            // shown; a document found twice is gone by its second line, as
+            // if the first had been saved already.
+            if (stored.rows.isEmpty() || documentVersion(stored.rows) != f.version || seen.contains(stored.number))
+                throw Refused(kStaleDocument);
+        });
+        seen.insert(stored.number);
+        storedScopes.push_back(storedScope(stored.rows));
+        opened.push_back(stored);
+    }
+    ensureWriteScopes(db_, session_, storedScopes, lines);
+    for (size_t i = 0; i < opened.size(); ++i)
+        onLine(lines[i], [&] {
+            opened[i].maker = ownStoredMaker(opened[i].rows);
+            if (refuse)
+                refuse(opened[i], lines[i]);
+        });
+    if (purpose != Purpose::Update)
+        db_.exec(QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)").arg(t, n, in), params);
+    return opened;
 }
 
 QStringList FlatDocuments::openNewLines(int count)

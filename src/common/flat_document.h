@@ -105,6 +105,10 @@ QString documentVersion(const platform::Rows& rows);
 // The same for one record of a register (a supplier, a tool, a price):
 // every column of the rows `condition` selects (SQL from code, values bound).
 QString recordVersion(platform::Db& db, const QString& table, const QString& condition, const QVariantList& params);
+// The versions of many records of a table keyed by one column, in one read;
+// a key not stored is left out.
+std::map<QString, QString> recordVersions(platform::Db& db, const QString& table, const QString& keyColumn,
+                                          const QStringList& keys);
 // Inside the write's transaction, after the record is locked: refuses a
 // record changed or deleted since it was shown.
 void refuseStaleRecord(platform::Db& db, const QString& table, const QString& condition, const QVariantList& params,
@@ -173,6 +177,17 @@ QStringList drawLineNumbers(platform::Db& db, const NumberSeries& series, int co
 void insertRows(platform::Db& db, const QString& table, const QStringList& columns,
                 const std::vector<QVariantList>& rows);
 
+// The SQL type of an updated column (the server must know it in a VALUES list).
+struct UpdatedColumn {
+    QString name;
+    QString type;   // TEXT, DATE, DOUBLE PRECISION, INTEGER, ...
+};
+// Sets `columns` of the rows whose `key` column holds each row's first value
+// (the rest: one value per column) in one statement for many rows, as the
+// insert above: a save of found lines sends as much for ten as for one.
+void updateRows(platform::Db& db, const QString& table, const UpdatedColumn& key,
+                const std::vector<UpdatedColumn>& columns, const std::vector<QVariantList>& rows);
+
 class FlatDocuments {
 public:
     // Update: the stored rows stay for the caller to update in place, so
@@ -206,10 +221,29 @@ public:
     // each line writes.
     QStringList openNewLines(int count);
 
+    // Found lines saved together, each a stored document of its own,
+    // guarded as open() guards one in a fixed number of statements whatever
+    // their count: the right, every scope, the documents locked (in number
+    // order) and read at once; a stale one, one of another user's site or
+    // store, one of another maker refused naming its line; `refuse` run on
+    // each one's stored rows (it reads nothing more); then, to save, their
+    // rows deleted at once. In the order given.
+    struct FoundDocument {
+        QString number;
+        QString version;   // as shown
+        WriteScope scope;
+        int line = 0;      // 1-based grid line
+    };
+    using StoredRefusal = std::function<void(const StoredDocument& stored, int line)>;
+    std::vector<StoredDocument> openFound(const std::vector<FoundDocument>& found, const StoredRefusal& refuse = {},
+                                          Purpose purpose = Purpose::Save);
+
 private:
     StoredDocument openChecked(const QString& number, const QString& shownVersion, const BeforeChange& beforeChange,
                                Purpose purpose);
     void ensureStoredInScope(const platform::Rows& rows);
+    WriteScope storedScope(const platform::Rows& rows) const;
+    QString ownStoredMaker(const platform::Rows& rows) const;
 
     platform::Db& db_;
     const Session& session_;

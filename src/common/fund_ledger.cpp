@@ -1,5 +1,6 @@
 #include "common/fund_ledger.h"
 
+#include "common/flat_document.h"
 #include "common/rounding.h"
 #include "platform/db/db.h"
 
@@ -27,28 +28,66 @@ QString shownDocumentNumber(const QString& document)
     return document.endsWith(u':') ? document.chopped(1) : document;
 }
 
-void postLedgerRow(Db& db, const FundFlowRow& row)
+namespace {
+
+QVariantList checkedLedgerValues(const FundFlowRow& row)
 {
-    requireTransaction(db);
     if (row.moneyIn != 0 && row.moneyOut != 0)
         throw DbError(QStringLiteral("资金流水的借方金额和贷方金额不能同时有值。"));
     if (row.document.trimmed().isEmpty())
         throw DbError(QStringLiteral("资金流水缺少单据编号。"));
-    db.exec(QStringLiteral("INSERT INTO 资金流水表(日期, 摘要, 借方金额, 贷方金额, 交易方式, 单据编号, 银行帐号, 工地名称) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {row.date.isValid() ? QVariant(row.date) : QVariant(QMetaType(QMetaType::QDate)), row.memo.trimmed(),
-             common::roundSignificant15(row.moneyIn), common::roundSignificant15(row.moneyOut), row.way.trimmed(),
-             row.document.trimmed(), row.bankAccount.trimmed(), row.site.trimmed()});
+    return {row.date.isValid() ? QVariant(row.date) : QVariant(QMetaType(QMetaType::QDate)), row.memo.trimmed(),
+            common::roundSignificant15(row.moneyIn), common::roundSignificant15(row.moneyOut), row.way.trimmed(),
+            row.document.trimmed(), row.bankAccount.trimmed(), row.site.trimmed()};
+}
+
+// The rows in one statement: a document that books a row per line (a wage
+// sheet, a batch of haulage) sends as much as one that books one.
+void insertLedgerRows(Db& db, const std::vector<FundFlowRow>& rows)
+{
+    requireTransaction(db);
+    std::vector<QVariantList> values;
+    for (const FundFlowRow& row : rows)
+        values.push_back(checkedLedgerValues(row));
+    static const QStringList columns = {QStringLiteral("日期"),     QStringLiteral("摘要"),     QStringLiteral("借方金额"),
+                                        QStringLiteral("贷方金额"), QStringLiteral("交易方式"), QStringLiteral("单据编号"),
+                                        QStringLiteral("银行帐号"), QStringLiteral("工地名称")};
+    insertRows(db, QStringLiteral("资金流水表"), columns, values);
+}
+
+} // namespace
+
+void postLedgerRow(Db& db, const FundFlowRow& row)
+{
+    insertLedgerRows(db, {row});
 }
 
 void replaceLedgerRows(Db& db, const QString& document, const std::vector<FundFlowRow>& rows)
 {
-    removeLedgerRows(db, document);
-    for (const FundFlowRow& row : rows) {
+    for (const FundFlowRow& row : rows)
         if (row.document.trimmed() != document.trimmed())
             throw DbError(QStringLiteral("资金流水的单据编号与单据不符。"));
-        postLedgerRow(db, row);
-    }
+    removeLedgerRows(db, document);
+    insertLedgerRows(db, rows);
+}
+
+void replaceLedgerRowsOf(Db& db, const QStringList& documents, const std::vector<FundFlowRow>& rows)
+{
+    if (documents.isEmpty())
+        return;
+    QStringList trimmed;
+    for (const QString& document : documents)
+        trimmed << document.trimmed();
+    for (const FundFlowRow& row : rows)
+        if (!trimmed.contains(row.document.trimmed()))
+            throw DbError(QStringLiteral("资金流水的单据编号与单据不符。"));
+    requireTransaction(db);
+    QVariantList params;
+    for (const QString& document : trimmed)
+        params << document;
+    db.exec(QStringLiteral("DELETE FROM 资金流水表 WHERE 单据编号 IN (%1)").arg(platform::placeholders(params.size())),
+            params);
+    insertLedgerRows(db, rows);
 }
 
 void removeLedgerRows(Db& db, const QString& document)

@@ -44,6 +44,9 @@ void postLedgerRow(platform::Db& db, const FundFlowRow& row);
 // The document's rows become exactly `rows` (all must carry `document`).
 void replaceLedgerRows(platform::Db& db, const QString& document, const std::vector<FundFlowRow>& rows);
 // Removes every row of the document.
+// The same for the documents of one save (found lines, each a document of
+// its own): their rows go, `rows` come in their place, in two statements.
+void replaceLedgerRowsOf(platform::Db& db, const QStringList& documents, const std::vector<FundFlowRow>& rows);
 void removeLedgerRows(platform::Db& db, const QString& document);
 // The document's rows, in the order written (tests and checks).
 std::vector<FundFlowRow> ledgerRows(platform::Db& db, const QString& document);

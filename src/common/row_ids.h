@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 namespace platform {
 class Db;
@@ -15,5 +16,7 @@ namespace common {
 // adding rows at once never get the same key; a key drawn by a save that
 // rolls back is given back with it. Throws DbError outside a transaction.
 int nextIntegerId(platform::Db& db, const QString& table, const QString& column);
+// `count` consecutive such keys at once, in two statements whatever the count.
+std::vector<int> nextIntegerIds(platform::Db& db, const QString& table, const QString& column, int count);
 
 } // namespace common

@@ -4,6 +4,8 @@
 #include "common/session.h"
 #include "platform/db/db.h"
 
+#include <QSet>
+
 namespace common {
 
 using common::Refused;
@@ -75,18 +77,116 @@ void SingleRowDocuments::guardStored(StoredRow& stored, const QVariantList& key,
         key);
     if (stored.row.isEmpty() || common::documentVersion(stored.row) != shownVersion)
         throw Refused(common::kStaleDocument);
-    // The stored row decides whose the document is, not the screen.
+    stored.maker = ownStoredMaker(stored.row);
+}
+
+// The stored row decides whose the document is, not the screen.
+QString SingleRowDocuments::ownStoredMaker(const platform::Rows& row)
+{
     common::WriteScope storedScope;
     storedScope.siteMayBeEmpty = true;
-    storedScope.site = platform::textOf(stored.row.value(0, table_.siteColumn)).trimmed();
+    storedScope.site = platform::textOf(row.value(0, table_.siteColumn)).trimmed();
     common::ensureWriteScope(db_, session_, storedScope);
     // A table without a maker (haulage lines): any user of the site may change its rows.
-    if (table_.makerColumn.isEmpty())
-        stored.maker = session_.personName;
-    else
-        stored.maker = platform::textOf(stored.row.value(0, table_.makerColumn)).trimmed();
-    if (stored.maker != session_.personName && !session_.isSuperuser())
+    const QString maker = table_.makerColumn.isEmpty() ? session_.personName
+                                                       : platform::textOf(row.value(0, table_.makerColumn)).trimmed();
+    if (maker != session_.personName && !session_.isSuperuser())
         throw Refused(table_.notMaker);
+    return maker;
+}
+
+namespace {
+
+// A refusal about one row names its grid line.
+template <class Step>
+auto onLine(int line, Step step)
+{
+    try {
+        return step();
+    } catch (const Refused& e) {
+        Refusal refusal = e.refusal();
+        refusal.line = line;
+        throw Refused(refusal);
+    }
+}
+
+} // namespace
+
+void SingleRowDocuments::ensureScopes(const std::vector<ShownRow>& rows)
+{
+    std::vector<common::WriteScope> scopes;
+    std::vector<int> lines;
+    for (const ShownRow& row : rows) {
+        scopes.push_back(row.scope);
+        lines.push_back(row.line);
+    }
+    common::ensureWriteScopes(db_, session_, scopes, lines);
+}
+
+std::vector<StoredRow> SingleRowDocuments::openNew(const std::vector<ShownRow>& rows)
+{
+    std::vector<StoredRow> opened;
+    if (rows.empty())
+        return opened;
+    common::ensureDeclaredRight(db_, session_, table_.rights, table_.table, common::StoreAction::Register);
+    ensureScopes(rows);
+    for (const QString& number :
+         common::drawLineNumbers(db_, table_.series, int(rows.size()), table_.numbersUsedUp)) {
+        StoredRow row;
+        row.number = number;
+        row.maker = common::newDocumentMaker(session_);
+        opened.push_back(row);
+    }
+    return opened;
+}
+
+std::vector<StoredRow> SingleRowDocuments::openStored(const std::vector<ShownRow>& rows)
+{
+    std::vector<StoredRow> opened;
+    if (rows.empty())
+        return opened;
+    common::ensureDeclaredRight(db_, session_, table_.rights, table_.table, common::StoreAction::Register);
+    ensureScopes(rows);
+    QStringList numbers;
+    for (const ShownRow& row : rows)
+        numbers << row.number.trimmed();
+    QStringList ordered = numbers;
+    ordered.sort();
+    // The locks first: what is read next stays as read until the commit.
+    db_.lockDocuments(table_.table, ordered);
+    QVariantList params;
+    for (const QString& number : numbers)
+        params << number;
+    const platform::Rows all = db_.query(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3) ORDER BY 1")
+                                             .arg(Db::checkedIdentifier(table_.table),
+                                                  Db::checkedIdentifier(table_.numberColumn),
+                                                  platform::placeholders(params.size())),
+                                         params);
+    std::map<QString, int> byNumber;
+    for (int r = 0; r < all.size(); ++r)
+        byNumber.emplace(platform::textOf(all.value(r, table_.numberColumn)).trimmed(), r);
+    QSet<QString> seen;
+    for (const ShownRow& shown : rows)
+        onLine(shown.line, [&] {
+            StoredRow stored;
+            stored.number = shown.number.trimmed();
+            const auto found = byNumber.find(stored.number);
+            if (found != byNumber.end())
+                stored.row = platform::Rows(all.columns(), {all.row(found->second)});
+            // A row shown twice is changed by its first line before its second.
+            if (stored.row.isEmpty() || common::documentVersion(stored.row) != shown.version || seen.contains(stored.number))
+                throw Refused(common::kStaleDocument);
+            seen.insert(stored.number);
+            stored.maker = ownStoredMaker(stored.row);
+            opened.push_back(stored);
+            return 0;
+        });
+    return opened;
+}
+
+std::map<QString, QString> SingleRowDocuments::versionsOf(const QStringList& numbers)
+{
+    return common::recordVersions(db_, table_.table, table_.numberColumn, numbers);
 }
 
 } // namespace common

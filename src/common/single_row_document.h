@@ -67,8 +67,32 @@ public:
     QString versionOf(const QVariantList& key);
     StoredRow openStored(const QVariantList& key, const QString& shownVersion);
 
+    // Rows saved together (a grid whose lines are documents of their own),
+    // each guarded as open() guards one, in a fixed number of statements
+    // whatever their count. A refusal names the grid line (1-based) of the
+    // row it is about.
+    struct ShownRow {
+        QString number;        // empty: a new row
+        QString version;       // as shown
+        common::WriteScope scope;
+        int line = 0;
+    };
+    // New rows: the right, every scope, then one consecutive serial each,
+    // in their order.
+    std::vector<StoredRow> openNew(const std::vector<ShownRow>& rows);
+    // Stored rows: the right, every scope, then every row locked (in number
+    // order) and read at once, a screen older than a row, a row of another
+    // user's site, a user neither its maker nor the superuser refused. The
+    // caller refuses what its own rules forbid from the rows read. In the
+    // order given; numbered by the table's number column only.
+    std::vector<StoredRow> openStored(const std::vector<ShownRow>& rows);
+    // The versions of many rows in one read; a number not stored is left out.
+    std::map<QString, QString> versionsOf(const QStringList& numbers);
+
 private:
     QString keyCondition() const;
+    void ensureScopes(const std::vector<ShownRow>& rows);
+    QString ownStoredMaker(const platform::Rows& row);
     // Reads the row under its lock and refuses as `open` does.
     void guardStored(StoredRow& stored, const QVariantList& key, const QString& lockKey,
                      const QString& shownVersion);

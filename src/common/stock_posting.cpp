@@ -243,11 +243,6 @@ std::vector<std::vector<FoundRow>> rowsOf(Db& db, const std::vector<StockKey>& k
     return found;
 }
 
-std::vector<FoundRow> lockedRowsOf(Db& db, const StockKey& key, const StockLine& line)
-{
-    return rowsOf(db, std::vector<StockKey>{key}, std::vector<const StockLine*>{&line}, Lock::ForUpdate).front();
-}
-
 QString createQuestion(const StockLine& line)
 {
     if (line.subclass) {
@@ -463,21 +458,38 @@ void writeRows(Db& db, const std::vector<RowWrite>& writes)
 
 // ---------------------------------------------------------------- rows
 
-// A new row at zero, keyed as the line; the name joins the catalogue when
-// its class (and sub-class) does not list it yet. Another workstation may be
-// creating the same row: the unique key lets one insert win, and both then
-// post to that row.
-void createRow(Db& db, const StockKey& key, const StockLine& line)
-{
-    const int id = nextIntegerId(db, kStockTable, kIdColumn);
-    const QVariant subclass = key.bySubclass ? QVariant(key.subclass) : QVariant(QMetaType(QMetaType::QString));
-    db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 单位, 数量, 库房编号, 单位平均价格, 金额, 类别2) "
-                           "VALUES (?, ?, ?, ?, ?, 0, ?, ?, 0, ?) "
-                           "ON CONFLICT (库房编号, 类别, 品名, 规格, (COALESCE(类别2, ''))) DO NOTHING"),
-            {id, key.category, key.name, key.spec, text(line.unit), key.store, roundSignificant15(line.price),
-             subclass});
+// New rows at zero, keyed as their lines, in one insert whatever their
+// number; each name joins the catalogue when its class (and sub-class) does
+// not list it yet. Another workstation may be creating the same row: the
+// unique key lets one insert win, and both then post to that row.
+struct NewRow {
+    StockKey key;
+    const StockLine* line = nullptr;
+};
 
-    listMaterialName(db, key.category, key.bySubclass ? key.subclass : QString(), key.name, !key.bySubclass);
+void createRows(Db& db, const std::vector<NewRow>& rows)
+{
+    const std::vector<int> ids = nextIntegerIds(db, kStockTable, kIdColumn, int(rows.size()));
+    std::vector<ListedName> names;
+    constexpr size_t kRowsPerInsert = 400;
+    for (size_t first = 0; first < rows.size(); first += kRowsPerInsert) {
+        const size_t last = std::min(rows.size(), first + kRowsPerInsert);
+        QStringList values;
+        QVariantList params;
+        for (size_t i = first; i < last; ++i) {
+            const StockKey& key = rows[i].key;
+            const QVariant subclass = key.bySubclass ? QVariant(key.subclass) : QVariant(QMetaType(QMetaType::QString));
+            values << QStringLiteral("(?, ?, ?, ?, ?, 0, ?, ?, 0, ?)");
+            params << ids[i] << key.category << key.name << key.spec << text(rows[i].line->unit) << key.store
+                   << roundSignificant15(rows[i].line->price) << subclass;
+            names.push_back({key.category, key.bySubclass ? key.subclass : QString(), key.name, !key.bySubclass});
+        }
+        db.exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 单位, 数量, 库房编号, 单位平均价格, 金额, 类别2) "
+                               "VALUES %1 ON CONFLICT (库房编号, 类别, 品名, 规格, (COALESCE(类别2, ''))) DO NOTHING")
+                    .arg(values.join(u',')),
+                params);
+    }
+    listMaterialNames(db, names);
 }
 
 // One line of the save, on its way to its row.
@@ -500,6 +512,13 @@ struct PreparedRow {
     StockValues now;      // after the document's moves so far
 };
 
+void takeRow(PreparedRow& row, const FoundRow& found)
+{
+    row.id = found.id;
+    row.stored = {found.quantity, found.amount, found.price};
+    row.now = row.stored;
+}
+
 // The row of each key, locked, created where the user agreed. Without
 // answers yet, the missing rows are collected and thrown as questions.
 void findRows(Db& db, std::vector<PreparedRow>& rows, bool answered)
@@ -515,6 +534,7 @@ void findRows(Db& db, std::vector<PreparedRow>& rows, bool answered)
     }
     const std::vector<std::vector<FoundRow>> existing = rowsOf(db, keys, firstLines, Lock::ForUpdate);
     std::vector<MissingStockRow> questions;
+    std::vector<size_t> missing;
     for (size_t k = 0; k < rows.size(); ++k) {
         PreparedRow& row = rows[k];
         std::vector<FoundRow> found = existing[k];
@@ -531,21 +551,35 @@ void findRows(Db& db, std::vector<PreparedRow>& rows, bool answered)
         if (found.empty() && !row.mayCreate)
             throw Refused(missingNotice(*row.firstNewLine) + u'\n' + stockCreateFailedText());
         if (found.empty()) {
-            createRow(db, row.key, *row.firstNewLine);
-            found = lockedRowsOf(db, row.key, *row.firstNewLine);
-            if (found.empty())
-                throw Refused(rowGoneText(*row.firstLine));
-            row.created = true;
+            missing.push_back(k);
+            continue;
         }
-        const FoundRow& first = found.front();
-        row.id = first.id;
-        row.stored = {first.quantity, first.amount, first.price};
-        row.now = row.stored;
+        takeRow(row, found.front());
     }
     if (!questions.empty()) {
         std::sort(questions.begin(), questions.end(),
                   [](const MissingStockRow& a, const MissingStockRow& b) { return a.line < b.line; });
         throw StockRowsMissing(std::move(questions));
+    }
+    if (missing.empty())
+        return;
+    // The rows the user agreed to create, made and read back under their locks at once.
+    std::vector<NewRow> created;
+    std::vector<StockKey> createdKeys;
+    std::vector<const StockLine*> createdLines;
+    for (size_t k : missing) {
+        created.push_back({rows[k].key, rows[k].firstNewLine});
+        createdKeys.push_back(rows[k].key);
+        createdLines.push_back(rows[k].firstNewLine);
+    }
+    createRows(db, created);
+    const std::vector<std::vector<FoundRow>> made = rowsOf(db, createdKeys, createdLines, Lock::ForUpdate);
+    for (size_t m = 0; m < missing.size(); ++m) {
+        PreparedRow& row = rows[missing[m]];
+        if (made[m].empty())
+            throw Refused(rowGoneText(*row.firstLine));
+        row.created = true;
+        takeRow(row, made[m].front());
     }
 }
 

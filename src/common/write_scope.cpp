@@ -98,6 +98,23 @@ void ensureWriteScopes(platform::Db& db, const Session& session, const std::vect
     }
 }
 
+// All scopes at once; only a refused save looks for the scope again, to
+// name its line.
+void ensureWriteScopes(platform::Db& db, const Session& session, const std::vector<WriteScope>& scopes,
+                       const std::vector<int>& lines)
+{
+    try {
+        ensureWriteScopes(db, session, scopes);
+    } catch (const Refused&) {
+        for (size_t i = 0; i < scopes.size(); ++i)
+            if (auto problem = writeScopeProblem(db, session, scopes[i])) {
+                problem->line = i < lines.size() ? lines[i] : 0;
+                throw Refused(*problem);
+            }
+        throw;
+    }
+}
+
 void ensureWriteScope(platform::Db& db, const Session& session, const WriteScope& scope)
 {
     if (auto problem = writeScopeProblem(db, session, scope))

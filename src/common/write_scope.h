@@ -66,6 +66,11 @@ void ensureWriteScope(platform::Db& db, const Session& session, const WriteScope
 // of them read at once.
 void ensureWriteScopes(platform::Db& db, const Session& session, const std::vector<WriteScope>& scopes);
 
+// The same, a refusal naming the grid line (1-based, `lines` in the order of
+// `scopes`) of the scope it is about: found lines saved together.
+void ensureWriteScopes(platform::Db& db, const Session& session, const std::vector<WriteScope>& scopes,
+                       const std::vector<int>& lines);
+
 // The same question without throwing, for a store that answers a Refusal.
 std::optional<Refusal> writeScopeProblem(platform::Db& db, const Session& session, const WriteScope& scope);
 

@@ -10,6 +10,7 @@
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 
+#include <optional>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -167,17 +168,24 @@ void DocumentFinderDialog::fillLists()
         return;
     const auto fill = [](QComboBox* combo, auto read) { common::replaceItems(combo, common::readOr(read, QStringList())); };
     const FinderLists& lists = code_->lists;
+    // Two boxes may offer the employees: read once for both.
+    std::optional<QStringList> employees;
+    const auto employeeNames = [&] {
+        if (!employees)
+            employees = common::readOr([&] { return store_.employees(); }, QStringList());
+        return *employees;
+    };
     fill(combos_[0], [&] { return store_.numbers(*code_); });
     if (!lists.issueCascade) {
         fill(combos_[1], [&] { return store_.seconds(*code_); });
         common::replaceItems(combos_[3], lists.thirdItems);
         if (lists.fourthItems.isEmpty())
-            fill(combos_[4], [&] { return store_.employees(); });
+            common::replaceItems(combos_[4], employeeNames());
         else
             common::replaceItems(combos_[4], lists.fourthItems);
     }
     if (lists.counters)
-        fill(combos_[2], [&] { return store_.employees(); });
+        common::replaceItems(combos_[2], employeeNames());
     else
         fill(combos_[2], [&] { return store_.sites(); });
     fill(combos_[5], [&] { return store_.makers(); });

@@ -213,23 +213,44 @@ SaveOutcome AttendanceStore::saveDay(const AttendanceSheet& sheet)
                 throw Refused(common::kStaleDocument);
             std::vector<AttendanceLine> replaced = sheet.removed;
             replaced.insert(replaced.end(), lines.begin(), lines.end());
-            for (const AttendanceLine& line : replaced)
-                db_.exec(QStringLiteral("DELETE FROM 员工考勤表 WHERE 日期 = ? AND 工地名称 = ? AND 部门 = ? AND 姓名 = ?"),
-                         {date, site, line.department.trimmed(), line.person.trimmed()});
+            deletePersonDays(site, date, replaced);
         }
+        std::vector<QVariantList> rows;
         for (const AttendanceLine& line : lines)
-            insertAttendanceRow(site, date, line);
+            rows.push_back(attendanceRow(site, date, line));
+        insertAttendanceRows(rows);
         return SaveOutcome::done();
     });
 }
 
-void AttendanceStore::insertAttendanceRow(const QString& site, const QDate& date, const AttendanceLine& line)
+// The day's rows of these people, in one statement whatever their number;
+// a person is told apart by department and name as a pair.
+void AttendanceStore::deletePersonDays(const QString& site, const QDate& date, const std::vector<AttendanceLine>& lines)
 {
-    db_.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {date, date.year(), date.month(), date.day(), site, line.department.trimmed(), line.person.trimmed(),
-              attendanceCount(line.present), attendanceCount(line.personalLeave), attendanceCount(line.sickLeave),
-              attendanceCount(line.overtime)});
+    if (lines.empty())
+        return;
+    QStringList people;
+    QVariantList params{date, site};
+    for (const AttendanceLine& line : lines) {
+        people << QStringLiteral("(部门 = ? AND 姓名 = ?)");
+        params << line.department.trimmed() << line.person.trimmed();
+    }
+    db_.exec(QStringLiteral("DELETE FROM 员工考勤表 WHERE 日期 = ? AND 工地名称 = ? AND (%1)").arg(people.join(QStringLiteral(" OR "))),
+             params);
+}
+
+QVariantList AttendanceStore::attendanceRow(const QString& site, const QDate& date, const AttendanceLine& line)
+{
+    return {date, date.year(), date.month(), date.day(), site, line.department.trimmed(), line.person.trimmed(),
+            attendanceCount(line.present), attendanceCount(line.personalLeave), attendanceCount(line.sickLeave),
+            attendanceCount(line.overtime)};
+}
+
+void AttendanceStore::insertAttendanceRows(const std::vector<QVariantList>& rows)
+{
+    static const QStringList columns = QStringLiteral("日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班")
+                                           .split(QStringLiteral(", "));
+    common::insertRows(db_, kAttendanceTable, columns, rows);
 }
 
 void AttendanceStore::refuseStoredPersonDays(const QString& site, const QDate& date,
@@ -430,11 +451,13 @@ SaveOutcome AttendanceStore::importWorkbook(const QString& path, const common::A
             db_.lockDocument(kAttendanceTable, day);
         // Checked again under the locks: another workstation may have
         // stored one of these person-days since the sheet was read.
+        std::vector<QVariantList> values;
         for (const ImportedRow& row : rows) {
             if (auto rowProblem = importRowProblem(row))
                 throw Refused(kImportRow.arg(row.sheetRow).arg(*rowProblem));
-            insertAttendanceRow(row.site, row.date, row.line);
+            values.push_back(attendanceRow(row.site, row.date, row.line));
         }
+        insertAttendanceRows(values);
         return SaveOutcome::done(QString::number(rows.size()));
     });
 }

@@ -186,7 +186,9 @@ private:
     std::optional<common::Refusal> deletionProblem(const AttendanceFilter& filter) const;
     QString deletionCondition(const AttendanceFilter& filter, QVariantList& params) const;
     QString dayVersion(const QString& site, const QDate& date);
-    void insertAttendanceRow(const QString& site, const QDate& date, const AttendanceLine& line);
+    void deletePersonDays(const QString& site, const QDate& date, const std::vector<AttendanceLine>& lines);
+    static QVariantList attendanceRow(const QString& site, const QDate& date, const AttendanceLine& line);
+    void insertAttendanceRows(const std::vector<QVariantList>& rows);
     void refuseStoredPersonDays(const QString& site, const QDate& date, const std::vector<AttendanceLine>& lines);
 
     platform::Db& db_;

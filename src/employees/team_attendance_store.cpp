@@ -119,19 +119,25 @@ std::vector<TeamAttendanceRecord> TeamAttendanceStore::records(const QDate& from
     }
     const platform::Rows rows = db_.query(sql + QStringLiteral(" ORDER BY 编号"), params);
     std::vector<TeamAttendanceRecord> found;
+    QStringList numbers;
     for (int r = 0; r < rows.size(); ++r) {
-        TeamAttendanceRecord record = teamRecordOf(rows, r);
-        record.version = common::recordVersion(db_, kTeamTable, QStringLiteral("编号 = ?"), {record.number});
-        found.push_back(record);
+        found.push_back(teamRecordOf(rows, r));
+        numbers << found.back().number;
     }
+    const QStringList listed = versions(numbers);
+    for (size_t i = 0; i < found.size(); ++i)
+        found[i].version = listed.at(qsizetype(i));
     return found;
 }
 
 QStringList TeamAttendanceStore::versions(const QStringList& numbers)
 {
+    const std::map<QString, QString> stored = common::recordVersions(db_, kTeamTable, QStringLiteral("编号"), numbers);
     QStringList found;
-    for (const QString& number : numbers)
-        found << common::recordVersion(db_, kTeamTable, QStringLiteral("编号 = ?"), {number.trimmed()});
+    for (const QString& number : numbers) {
+        const auto version = stored.find(number.trimmed());
+        found << (version == stored.end() ? QString() : version->second);
+    }
     return found;
 }
 
@@ -182,6 +188,21 @@ platform::Rows TeamAttendanceStore::storedRecord(const QString& number)
                      {number.trimmed()});
 }
 
+std::map<QString, platform::Rows> TeamAttendanceStore::storedRecords(const QStringList& numbers)
+{
+    QVariantList params;
+    for (const QString& number : numbers)
+        params << number.trimmed();
+    const platform::Rows rows = db_.query(QStringLiteral("SELECT ") + kTeamColumns +
+                                              QStringLiteral(" FROM 班组考勤表 WHERE 编号 IN (%1) ORDER BY 编号")
+                                                  .arg(platform::placeholders(params.size())),
+                                          params);
+    std::map<QString, platform::Rows> byNumber;
+    for (int r = 0; r < rows.size(); ++r)
+        byNumber.emplace(teamRecordOf(rows, r).number.trimmed(), platform::Rows(rows.columns(), {rows.row(r)}));
+    return byNumber;
+}
+
 void TeamAttendanceStore::refuseOthersRecord(const platform::Rows& stored, int line)
 {
     const QString maker = textOf(stored.at(0, 7)).trimmed();
@@ -204,28 +225,40 @@ SaveOutcome TeamAttendanceStore::saveListed(const std::vector<TeamAttendanceReco
         order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rows[a].number < rows[b].number; });
     return common::saveInTransaction(db_, [&] {
-        int written = 0;
+        QStringList numbers;
+        for (size_t i : order)
+            numbers << rows[i].number.trimmed();
+        // Every row locked and read at once, whatever the list's length.
+        db_.lockDocuments(kTeamTable, numbers);
+        const std::map<QString, QString> storedVersions =
+            common::recordVersions(db_, kTeamTable, QStringLiteral("编号"), numbers);
+        const std::map<QString, platform::Rows> stored = storedRecords(numbers);
+        std::vector<QVariantList> updates;
+        std::vector<common::WriteScope> scopes;
         for (size_t i : order) {
             const TeamAttendanceRecord& row = rows[i];
             const int line = int(i) + 1;
-            db_.lockDocument(kTeamTable, row.number.trimmed());
-            common::refuseStaleRecord(db_, kTeamTable, QStringLiteral("编号 = ?"), {row.number.trimmed()}, row.version);
-            const platform::Rows stored = storedRecord(row.number);
-            if (stored.isEmpty())
+            const auto version = storedVersions.find(row.number.trimmed());
+            const auto record = stored.find(row.number.trimmed());
+            if (version == storedVersions.end() || version->second != row.version || record == stored.end())
                 throw Refused(common::kStaleDocument, {}, line);
             // A stored row another writer left without a date or with a
             // head count that is none is a change whatever was typed.
-            const TeamAttendanceRecord before = teamRecordOf(stored, 0);
+            const TeamAttendanceRecord before = teamRecordOf(record->second, 0);
             if (!check(before, line) && values(before) == values(row))
                 continue;
-            refuseOthersRecord(stored, line);
-            common::ensureWriteScope(db_, session_, common::WriteScope{row.site.trimmed(), TF::kSite});
-            db_.exec(QStringLiteral("UPDATE 班组考勤表 SET 姓名 = ?, 工种 = ?, 日期 = ?, 大工人数 = ?, 小工人数 = ?, "
-                                    "工地名称 = ?, 备注 = ? WHERE 编号 = ?"),
-                     values(row) << row.number.trimmed());
-            ++written;
+            refuseOthersRecord(record->second, line);
+            scopes.push_back(common::WriteScope{row.site.trimmed(), TF::kSite});
+            updates.push_back(QVariantList{row.number.trimmed()} + values(row));
         }
-        return SaveOutcome::done(QString::number(written));
+        common::ensureWriteScopes(db_, session_, scopes);
+        static const std::vector<common::UpdatedColumn> columns = {
+            {QStringLiteral("姓名"), QStringLiteral("TEXT")},       {QStringLiteral("工种"), QStringLiteral("TEXT")},
+            {QStringLiteral("日期"), QStringLiteral("DATE")},       {QStringLiteral("大工人数"), QStringLiteral("INTEGER")},
+            {QStringLiteral("小工人数"), QStringLiteral("INTEGER")}, {QStringLiteral("工地名称"), QStringLiteral("TEXT")},
+            {QStringLiteral("备注"), QStringLiteral("TEXT")}};
+        common::updateRows(db_, kTeamTable, {QStringLiteral("编号"), QStringLiteral("TEXT")}, columns, updates);
+        return SaveOutcome::done(QString::number(updates.size()));
     });
 }
 

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -83,6 +84,7 @@ public:
 private:
     std::optional<common::Refusal> missingRight(common::StoreAction action) const;
     platform::Rows storedRecord(const QString& number);
+    std::map<QString, platform::Rows> storedRecords(const QStringList& numbers);
     void refuseOthersRecord(const platform::Rows& stored, int line);
     QVariantList values(const TeamAttendanceRecord& record) const;
 

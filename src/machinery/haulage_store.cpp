@@ -110,24 +110,19 @@ bool sameContent(const HaulageLine& a, const HaulageLine& b)
            && a.unit == b.unit;
 }
 
+// A line's values in the column order of kHaulageColumns, 编号 excepted.
+QVariantList lineValues(const HaulageLine& l)
+{
+    return {common::dateValue(l.date), l.haulier, l.origin, l.destination, common::roundSignificant15(l.quantity),
+            l.vehicle, l.remark, l.site, common::roundSignificant15(l.price), common::roundSignificant15(l.amount),
+            l.paid ? 1 : 0, l.unit};
+}
+
 common::WriteScope lineScope(const HaulageLine& line)
 {
     common::WriteScope scope;
     scope.site = line.site;
     return scope;
-}
-
-// A refusal of the shared guard names the grid line it came from.
-template <class Step>
-auto onLine(int line, Step step)
-{
-    try {
-        return step();
-    } catch (const Refused& e) {
-        Refusal refusal = e.refusal();
-        refusal.line = line;
-        throw Refused(refusal);
-    }
 }
 
 } // namespace
@@ -164,41 +159,125 @@ common::SaveOutcome HaulageStore::save(std::vector<HaulageLine>& entered)
     std::vector<HaulageLine> lines;
     for (const HaulageLine& l : entered)
         lines.push_back(normalisedLine(l));
-    const auto isStored = [](const HaulageLine& l) { return !l.version.isEmpty(); };
     std::vector<QString> numbers;
     const common::SaveOutcome outcome = common::saveInTransaction(db_, [&] {
         numbers.assign(lines.size(), QString());
-        for (size_t i : common::lockOrder(lines, isStored))
-            numbers[i] = updateStoredLine(lines[i], int(i) + 1);
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (isStored(lines[i]))
-                continue;
-            numbers[i] = onLine(int(i) + 1, [&] { return documents_.open({}, {}, lineScope(lines[i]), {}).number; });
-            insertLine(kHaulageTable, numbers[i], lines[i]);
-            bookLedgerRow(numbers[i], lines[i]);
-        }
+        std::vector<size_t> changed = storedLinesToWrite(lines, numbers);
+        const std::vector<size_t> added = openNewLines(lines, numbers);
+        writeLines(lines, numbers, changed, added);
         return common::SaveOutcome::done(numbers.empty() ? QString() : numbers.front());
     });
-    if (outcome.saved())
+    if (outcome.saved()) {
+        const std::map<QString, QString> versions = documents_.versionsOf(QStringList(numbers.begin(), numbers.end()));
         for (size_t i = 0; i < entered.size(); ++i) {
             entered[i].number = numbers[i];
-            entered[i].version = documents_.versionOf(numbers[i]);
+            const auto version = versions.find(numbers[i]);
+            entered[i].version = version == versions.end() ? QString() : version->second;
         }
+    }
     return outcome;
 }
 
-// A settled line shown as it is stored is the settlement's: passed over.
-QString HaulageStore::updateStoredLine(const HaulageLine& line, int lineNumber)
+// The stored lines to write again, opened under their locks at once; a
+// settled line shown as it is stored is the settlement's: passed over.
+std::vector<size_t> HaulageStore::storedLinesToWrite(const std::vector<HaulageLine>& lines,
+                                                     std::vector<QString>& numbers)
 {
-    const std::optional<HaulageLine> stored = load(line.number);
-    if (stored && stored->settled && stored->version == line.version && sameContent(*stored, line))
-        return line.number;
-    onLine(lineNumber, [&] { return documents_.open(line.number, line.version, lineScope(line), refuseSettledLine); });
-    updateLine(line.number, line);
-    bookLedgerRow(line.number, line);
-    return line.number;
+    QStringList storedNumbers;
+    for (const HaulageLine& l : lines)
+        if (!l.version.isEmpty())
+            storedNumbers << l.number;
+    std::map<QString, HaulageLine> stored;
+    for (const HaulageLine& l : loadLines(storedNumbers))
+        stored.emplace(l.number, l);
+    std::vector<size_t> changed;
+    std::vector<common::SingleRowDocuments::ShownRow> shown;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const HaulageLine& line = lines[i];
+        if (line.version.isEmpty())
+            continue;
+        numbers[i] = line.number;
+        const auto found = stored.find(line.number);
+        if (found != stored.end() && found->second.settled && found->second.version == line.version
+            && sameContent(found->second, line))
+            continue;
+        changed.push_back(i);
+        shown.push_back({line.number, line.version, lineScope(line), int(i) + 1});
+    }
+    const std::vector<common::StoredRow> opened = documents_.openStored(shown);
+    for (size_t k = 0; k < opened.size(); ++k)
+        if (opened[k].row.value(0, QStringLiteral("结算标志")).toInt() != 0) {
+            Refusal refusal(kSettled);
+            refusal.line = shown[k].line;
+            throw Refused(refusal);
+        }
+    return changed;
 }
 
+// The new lines' numbers, drawn together after every scope is checked.
+std::vector<size_t> HaulageStore::openNewLines(const std::vector<HaulageLine>& lines, std::vector<QString>& numbers)
+{
+    std::vector<size_t> added;
+    std::vector<common::SingleRowDocuments::ShownRow> shown;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].version.isEmpty()) {
+            added.push_back(i);
+            shown.push_back({QString(), QString(), lineScope(lines[i]), int(i) + 1});
+        }
+    const std::vector<common::StoredRow> opened = documents_.openNew(shown);
+    for (size_t k = 0; k < added.size(); ++k)
+        numbers[added[k]] = opened[k].number;
+    return added;
+}
+
+// The changed lines in one update, the new ones in one insert, and the cash
+// rows of all of them replaced at once: a paid line has exactly one, as the
+// line now reads; an unpaid one has none.
+void HaulageStore::writeLines(const std::vector<HaulageLine>& lines, const std::vector<QString>& numbers,
+                              const std::vector<size_t>& changed, const std::vector<size_t>& added)
+{
+    std::vector<QVariantList> updates;
+    for (size_t i : changed) {
+        QVariantList values{numbers[i]};
+        values += lineValues(lines[i]);
+        updates.push_back(values);
+    }
+    static const std::vector<common::UpdatedColumn> columns = {
+        {QStringLiteral("日期"), QStringLiteral("DATE")},
+        {QStringLiteral("姓名"), QStringLiteral("TEXT")},
+        {QStringLiteral("始发地"), QStringLiteral("TEXT")},
+        {QStringLiteral("目的地"), QStringLiteral("TEXT")},
+        {QStringLiteral("数量"), QStringLiteral("DOUBLE PRECISION")},
+        {QStringLiteral("运力工具"), QStringLiteral("TEXT")},
+        {QStringLiteral("备注"), QStringLiteral("TEXT")},
+        {QStringLiteral("工地名称"), QStringLiteral("TEXT")},
+        {QStringLiteral("单价"), QStringLiteral("DOUBLE PRECISION")},
+        {QStringLiteral("金额"), QStringLiteral("DOUBLE PRECISION")},
+        {QStringLiteral("付款标志"), QStringLiteral("INTEGER")},
+        {QStringLiteral("单位"), QStringLiteral("TEXT")}};
+    common::updateRows(db_, kHaulageTable, {QStringLiteral("编号"), QStringLiteral("TEXT")}, columns, updates);
+    std::vector<size_t> written = changed;
+    std::vector<HaulageLine> inserted;
+    for (size_t i : added) {
+        inserted.push_back(lines[i]);
+        inserted.back().number = numbers[i];
+        written.push_back(i);
+    }
+    insertLines(kHaulageTable, inserted);
+    QStringList documents;
+    std::vector<common::FundFlowRow> ledger;
+    for (size_t i : written) {
+        const HaulageLine& l = lines[i];
+        documents << numbers[i];
+        const common::LedgerFields fields{{QStringLiteral("运输商"), l.haulier},
+                                          {QStringLiteral("编号"), numbers[i]},
+                                          {QStringLiteral("工地名称"), l.site}};
+        if (l.paid)
+            if (auto row = common::writerRow(names::window::kHaulage, l.date, l.amount, fields))
+                ledger.push_back(*row);
+    }
+    common::replaceLedgerRowsOf(db_, documents, ledger);
+}
 common::WriteOutcome HaulageStore::remove(const QString& number, const QString& version)
 {
     if (number.trimmed().isEmpty())
@@ -218,37 +297,15 @@ void HaulageStore::refuseSettledLine(Db& db, const QString& number)
         throw Refused(kSettled);
 }
 
-void HaulageStore::insertLine(const QString& table, const QString& number, const HaulageLine& l)
+void HaulageStore::insertLines(const QString& table, const std::vector<HaulageLine>& lines)
 {
-    db_.exec(QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
-                 .arg(Db::checkedIdentifier(table), kHaulageColumns, platform::placeholders(13)),
-             {number, common::dateValue(l.date), l.haulier, l.origin, l.destination,
-              common::roundSignificant15(l.quantity), l.vehicle, l.remark, l.site, common::roundSignificant15(l.price),
-              common::roundSignificant15(l.amount), l.paid ? 1 : 0, l.unit});
-}
-
-void HaulageStore::updateLine(const QString& number, const HaulageLine& l)
-{
-    db_.exec(QStringLiteral("UPDATE 运力明细表 SET 日期 = ?, 姓名 = ?, 始发地 = ?, 目的地 = ?, 数量 = ?, 运力工具 = ?, "
-                            "备注 = ?, 工地名称 = ?, 单价 = ?, 金额 = ?, 付款标志 = ?, 单位 = ? WHERE 编号 = ?"),
-             {common::dateValue(l.date), l.haulier, l.origin, l.destination, common::roundSignificant15(l.quantity),
-              l.vehicle, l.remark, l.site, common::roundSignificant15(l.price), common::roundSignificant15(l.amount),
-              l.paid ? 1 : 0, l.unit, number});
-}
-
-// A paid line has exactly one cash row, as the line now reads; an unpaid
-// one has none.
-void HaulageStore::bookLedgerRow(const QString& number, const HaulageLine& l)
-{
-    if (!l.paid) {
-        common::removeLedgerRows(db_, number);
-        return;
+    std::vector<QVariantList> rows;
+    for (const HaulageLine& l : lines) {
+        QVariantList values{l.number};
+        values += lineValues(l);
+        rows.push_back(values);
     }
-    const common::LedgerFields fields{{QStringLiteral("运输商"), l.haulier},
-                                      {QStringLiteral("编号"), number},
-                                      {QStringLiteral("工地名称"), l.site}};
-    if (auto row = common::writerRow(names::window::kHaulage, l.date, l.amount, fields))
-        common::replaceLedgerRows(db_, number, {*row});
+    common::insertRows(db_, table, kHaulageColumns.split(QStringLiteral(", ")), rows);
 }
 
 std::optional<HaulageLine> HaulageStore::load(const QString& number)
@@ -261,10 +318,26 @@ std::optional<HaulageLine> HaulageStore::load(const QString& number)
 
 std::vector<HaulageLine> HaulageStore::loadLines(const QStringList& numbers)
 {
+    QVariantList params;
+    for (const QString& number : numbers)
+        params << number.trimmed();
+    if (params.isEmpty())
+        return {};
+    const Rows rows = db_.query(QStringLiteral("SELECT * FROM 运力明细表 WHERE 编号 IN (%1) ORDER BY 1")
+                                    .arg(platform::placeholders(params.size())),
+                                params);
+    std::map<QString, HaulageLine> byNumber;
+    for (int r = 0; r < rows.size(); ++r) {
+        HaulageLine line = haulageLineOf(rows, r);
+        byNumber.emplace(line.number, line);
+    }
+    // In the order asked for, each number once.
     std::vector<HaulageLine> lines;
     for (const QString& number : numbers)
-        if (auto line = load(number))
-            lines.push_back(*line);
+        if (auto found = byNumber.find(number.trimmed()); found != byNumber.end()) {
+            lines.push_back(found->second);
+            byNumber.erase(found);
+        }
     return lines;
 }
 
@@ -274,8 +347,7 @@ bool HaulageStore::fillVoucherTable(const QStringList& numbers)
     // The voucher prints the paid flag as the window shows it, not as 0 or 1.
     table.createEmptyCopy(kHaulageTable, {{kPaidText, common::WorkColumnType::Text, 10}});
     const std::vector<HaulageLine> lines = loadLines(numbers);
-    for (const HaulageLine& line : lines)
-        insertLine(table.name(), line.number, line);
+    insertLines(table.name(), lines);
     db_.exec(QStringLiteral("UPDATE %1 SET %2 = CASE WHEN COALESCE(付款标志, 0) <> 0 THEN ? ELSE ? END")
                  .arg(table.name(), kPaidText),
              {QStringLiteral("已付"), QStringLiteral("未付")});

@@ -113,10 +113,11 @@ public:
 
 private:
     static void refuseSettledLine(platform::Db& db, const QString& number);
-    QString updateStoredLine(const HaulageLine& line, int lineNumber);
-    void insertLine(const QString& table, const QString& number, const HaulageLine& line);
-    void updateLine(const QString& number, const HaulageLine& line);
-    void bookLedgerRow(const QString& number, const HaulageLine& line);
+    std::vector<size_t> storedLinesToWrite(const std::vector<HaulageLine>& lines, std::vector<QString>& numbers);
+    std::vector<size_t> openNewLines(const std::vector<HaulageLine>& lines, std::vector<QString>& numbers);
+    void writeLines(const std::vector<HaulageLine>& lines, const std::vector<QString>& numbers,
+                    const std::vector<size_t>& changed, const std::vector<size_t>& added);
+    void insertLines(const QString& table, const std::vector<HaulageLine>& lines);
 
     platform::Db& db_;
     const common::Session& session_;

@@ -252,17 +252,19 @@ void MachineryRentalStore::refuseSettledRental(Db& db, const QString& number)
 
 void MachineryRentalStore::insertLines(const QString& number, const QString& maker, const MachineryRental& r)
 {
-    const QString sql = QStringLiteral(
-        "INSERT INTO 设备租赁表(编号, 工地名称, 日期, 供应商名称, 付款标志, 付款方式, 银行, 银行账号, 经办人, 制单人, "
-        "备注, 设备名称, 规格, 单位, 数量, 计价方式, 单价, 计价数量, 起租日期, 结束日期, 金额, 结算标志) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)");
+    static const QStringList columns =
+        QStringLiteral("编号, 工地名称, 日期, 供应商名称, 付款标志, 付款方式, 银行, 银行账号, 经办人, 制单人, 备注, 设备名称, "
+                       "规格, 单位, 数量, 计价方式, 单价, 计价数量, 起租日期, 结束日期, 金额, 结算标志")
+            .split(QStringLiteral(", "));
+    std::vector<QVariantList> rows;
     for (const RentalLine& l : r.lines)
-        db_.exec(sql, {number, r.site, common::dateValue(r.date), r.lessor, r.paidFlag, r.paymentWay, r.bank,
-                       r.bankAccount, r.handler, maker, r.remark, l.machine, l.spec, l.unit,
-                       common::roundSignificant15(cellNumber(l.quantity)), l.pricing,
-                       common::roundSignificant15(cellNumber(l.price)),
-                       common::roundSignificant15(cellNumber(l.pricedQuantity)), common::dateValue(l.start),
-                       common::dateValue(l.end), common::roundSignificant15(cellNumber(l.amount))});
+        rows.push_back({number, r.site, common::dateValue(r.date), r.lessor, r.paidFlag, r.paymentWay, r.bank,
+                        r.bankAccount, r.handler, maker, r.remark, l.machine, l.spec, l.unit,
+                        common::roundSignificant15(cellNumber(l.quantity)), l.pricing,
+                        common::roundSignificant15(cellNumber(l.price)),
+                        common::roundSignificant15(cellNumber(l.pricedQuantity)), common::dateValue(l.start),
+                        common::dateValue(l.end), common::roundSignificant15(cellNumber(l.amount)), 0});
+    common::insertRows(db_, QStringLiteral("设备租赁表"), columns, rows);
 }
 
 // The row's amount is what the lines just written hold, never a total typed

@@ -81,9 +81,11 @@ SiteCompletionWindow::SiteCompletionWindow(platform::Db& db, platform::Prompter&
     layout->addWidget(msf_);
     msf_->setMaximumHeight(120);
 
+    // The list and the grid show the same projects: read once.
     const bool loaded = common::tryDb([&] {
-        loadProjectList();
-        loadProjectGrid();
+        const std::vector<CompletionRow> projects = store_.projects();
+        fillCheckList(listXm_, projects);
+        loadProjectGrid(projects);
     });
     if (!loaded)
         prompter_.tell(QStringLiteral("读取项目列表失败：") + common::kReadFailed, platform::MessageIcon::Warning);
@@ -127,9 +129,8 @@ void SiteCompletionWindow::loadProjectList()
     fillCheckList(listXm_, store_.projects());
 }
 
-void SiteCompletionWindow::loadProjectGrid()
+void SiteCompletionWindow::loadProjectGrid(const std::vector<CompletionRow>& projects)
 {
-    const std::vector<CompletionRow> projects = store_.projects();
     msf_->setRowCount(int(projects.size()));
     for (int r = 0; r < int(projects.size()); ++r) {
         msf_->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));

@@ -26,7 +26,7 @@ public:
 
 private:
     void loadProjectList();
-    void loadProjectGrid();
+    void loadProjectGrid(const std::vector<CompletionRow>& projects);
     void showProjectSites(const QString& projectName);
     void saveCompletionFlags();
     void projectTicked(QTreeWidgetItem* item);

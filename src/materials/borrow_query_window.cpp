@@ -156,8 +156,10 @@ void BorrowQueryWindow::fillLists()
     fill(cmb_[0], [&] { return store_.sites(); });
     fill(cmb_[1], [&] { return store_.departments(QString()); });
     fill(cmb_[3], [&] { return store_.materialNames(); });
-    fill(cmb_[5], [&] { return store_.people(); });
-    fill(cmb_[6], [&] { return store_.people(); });
+    // The borrowers and those who returned are the same people: read once.
+    const QStringList people = common::readOr([&] { return store_.people(); }, QStringList());
+    common::replaceItems(cmb_[5], people);
+    common::replaceItems(cmb_[6], people);
     common::replaceItems(cmb_[7], {kLoanOpen, kLoanClosed});
 }
 

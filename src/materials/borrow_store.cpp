@@ -99,14 +99,16 @@ BorrowLine storedLoan(const Rows& rows, int i)
     return l;
 }
 
-// A loan with a return booked on it keeps what the return relied on.
-void refuseReturnedLoan(Db& db, const QString& number, int line = 0)
+// A loan with a return booked on it keeps what the return relied on; read
+// from its stored row.
+void refuseReturnedLoan(const Rows& rows, int line = 0)
 {
-    const Rows rows = db.query(QStringLiteral("SELECT 归还标志, COALESCE(已还数量, 0), 归还日期 FROM 借用表 WHERE 编号 = ?"),
-                               {number});
     if (rows.isEmpty())
         return;
-    if (textOf(rows.at(0, 0)).trimmed() != kLoanOpen || rows.at(0, 1).toDouble() != 0 || !rows.at(0, 2).isNull())
+    const QString flag = textOf(rows.value(0, QStringLiteral("归还标志"))).trimmed();
+    const QVariant returned = rows.value(0, QStringLiteral("已还数量"));
+    if (flag != kLoanOpen || (!returned.isNull() && returned.toDouble() != 0)
+        || !rows.value(0, QStringLiteral("归还日期")).isNull())
         throw Refused(Refusal{atLine(line) + BorrowStore::kReturned, line > 0 ? QStringLiteral("lines")
                                                                                : QStringLiteral("number"),
                               line});
@@ -181,6 +183,24 @@ QVariantList loanValues(const BorrowLine& l)
 {
     return {common::dateValue(l.date), l.name, l.spec, common::roundSignificant15(l.quantity.value_or(0)), l.person,
             l.remark, l.site, l.department, l.unit, l.storeName, l.category};
+}
+
+// Found loans written again in place (their 行ID stays), in one statement.
+void updateLoans(Db& db, const std::vector<QVariantList>& rows)
+{
+    static const std::vector<common::UpdatedColumn> columns = {
+        {QStringLiteral("日期"), QStringLiteral("DATE")},
+        {QStringLiteral("品名"), QStringLiteral("TEXT")},
+        {QStringLiteral("规格"), QStringLiteral("TEXT")},
+        {QStringLiteral("数量"), QStringLiteral("DOUBLE PRECISION")},
+        {QStringLiteral("经手人"), QStringLiteral("TEXT")},
+        {QStringLiteral("备注"), QStringLiteral("TEXT")},
+        {QStringLiteral("工地名称"), QStringLiteral("TEXT")},
+        {QStringLiteral("承包商名称"), QStringLiteral("TEXT")},
+        {QStringLiteral("单位"), QStringLiteral("TEXT")},
+        {QStringLiteral("库房名称"), QStringLiteral("TEXT")},
+        {QStringLiteral("类别"), QStringLiteral("TEXT")}};
+    common::updateRows(db, kBorrowTable, {QStringLiteral("编号"), QStringLiteral("TEXT")}, columns, rows);
 }
 
 // The stored loans of these numbers, read at once (a number not stored is
@@ -305,17 +325,21 @@ common::SaveOutcome BorrowStore::save(const std::vector<BorrowLine>& entered, bo
             }
         } else {
             const std::map<QString, BorrowLine> shown = storedLoans(db_, toWrite);
+            std::vector<size_t> changedAt;
+            std::vector<common::FlatDocuments::FoundDocument> found;
+            for (size_t i : common::lockOrder(toWrite, [](const BorrowLine&) { return true; }))
+                if (!unchanged(toWrite[i], shown)) {
+                    changedAt.push_back(i);
+                    found.push_back({toWrite[i].number, toWrite[i].version, loanScopeOf(toWrite[i], int(i) + 1),
+                                     int(i) + 1});
+                }
+            const std::vector<common::StoredDocument> opened = documents_.openFound(
+                found, [](const common::StoredDocument& document, int at) { refuseReturnedLoan(document.rows, at); },
+                common::FlatDocuments::Purpose::Update);
             std::vector<BorrowLine> changed;
-            for (size_t i : common::lockOrder(toWrite, [](const BorrowLine&) { return true; })) {
-                BorrowLine& line = toWrite[i];
-                if (unchanged(line, shown))
-                    continue;
-                const int at = int(i) + 1;
-                const common::StoredDocument document =
-                    documents_.open(line.number, line.version, loanScopeOf(line, at),
-                                    [at](Db& db, const QString& number) { refuseReturnedLoan(db, number, at); },
-                                    common::FlatDocuments::Purpose::Update);
-                const BorrowLine before = storedLoan(document.rows, 0);
+            for (size_t k = 0; k < changedAt.size(); ++k) {
+                BorrowLine& line = toWrite[changedAt[k]];
+                const BorrowLine before = storedLoan(opened[k].rows, 0);
                 line.maker = before.maker;   // read-only on a stored line
                 stored.push_back(before);
                 changed.push_back(line);
@@ -335,7 +359,7 @@ common::SaveOutcome BorrowStore::save(const std::vector<BorrowLine>& entered, bo
             throw Refused(e.text() + u'\n' + kStockFailed, QStringLiteral("lines"));
         }
         refuseOverLending(db_, stored, toWrite);
-        std::vector<QVariantList> added;
+        std::vector<QVariantList> added, updated;
         for (const BorrowLine& l : toWrite) {
             if (newLoans) {
                 QVariantList values{l.number};
@@ -343,13 +367,10 @@ common::SaveOutcome BorrowStore::save(const std::vector<BorrowLine>& entered, bo
                 values << l.maker << kLoanOpen << 0;
                 added.push_back(values);
             } else {
-                QVariantList values = loanValues(l);
-                values << l.number;
-                db_.exec(QStringLiteral("UPDATE 借用表 SET 日期 = ?, 品名 = ?, 规格 = ?, 数量 = ?, 经手人 = ?, 备注 = ?, "
-                                        "工地名称 = ?, 承包商名称 = ?, 单位 = ?, 库房名称 = ?, 类别 = ? WHERE 编号 = ?"),
-                         values);
+                updated.push_back(QVariantList{l.number} + loanValues(l));
             }
         }
+        updateLoans(db_, updated);
         common::insertRows(db_, kBorrowTable,
                            QStringLiteral("编号, 日期, 品名, 规格, 数量, 经手人, 备注, 工地名称, 承包商名称, 单位, 库房名称, 类别, "
                                           "制单人, 归还标志, 已还数量")
@@ -366,9 +387,11 @@ common::WriteOutcome BorrowStore::remove(const QString& number, const QString& v
 {
     return common::writeInTransaction(db_, [&] {
         const common::StoredDocument stored =
-            documents_.open(number, version, common::WriteScope{},
-                            [](Db& db, const QString& loan) { refuseReturnedLoan(db, loan); },
-                            common::FlatDocuments::Purpose::Delete);
+            documents_
+                .openFound({{number, version, common::WriteScope{}, 0}},
+                           [](const common::StoredDocument& loan, int) { refuseReturnedLoan(loan.rows); },
+                           common::FlatDocuments::Purpose::Delete)
+                .front();
         std::vector<common::StockLine> back;
         for (int i = 0; i < stored.rows.size(); ++i)
             back.push_back(lendingOf(storedLoan(stored.rows, i)));

@@ -257,11 +257,11 @@ common::SaveOutcome ReturnStore::save(const std::vector<ReturnLine>& entered, bo
             for (size_t i = 0; i < toWrite.size(); ++i)
                 toWrite[i].number = numbers.at(int(i));
         } else {
-            // Each found line's stored rows, under its lock and as found.
-            for (size_t i : common::lockOrder(toWrite, [](const ReturnLine&) { return true; })) {
-                const ReturnLine& line = toWrite[i];
-                const common::StoredDocument document =
-                    documents_.open(line.number, line.version, scopeOf(line, int(i) + 1), {});
+            // Every found line's stored rows, under their locks and as found.
+            std::vector<common::FlatDocuments::FoundDocument> found;
+            for (size_t i : common::lockOrder(toWrite, [](const ReturnLine&) { return true; }))
+                found.push_back({toWrite[i].number, toWrite[i].version, scopeOf(toWrite[i], int(i) + 1), int(i) + 1});
+            for (const common::StoredDocument& document : documents_.openFound(found)) {
                 const std::vector<common::StockLine> back = storedStockLines(kind_, document.rows);
                 stored.insert(stored.end(), back.begin(), back.end());
             }

@@ -207,12 +207,15 @@ TransferSave TransferStore::save(const std::vector<TransferLine>& entered, const
     result.outcome = common::saveInTransaction(db_, [&] {
         std::vector<TransferLine> saved = lines;
         std::vector<common::StockLine> old;
-        for (size_t i : common::lockOrder(lines, [](const TransferLine& line) { return !line.isNew(); })) {
-            const common::StoredDocument stored =
-                documents_.open(lines[i].number, lines[i].version, scopeOf(lines[i], int(i) + 1), {});
-            for (int r = 0; r < stored.rows.size(); ++r)
-                addPostings(old, lineOf(stored.rows, r));
-            saved[i].maker = stored.maker;
+        const std::vector<size_t> loaded = common::lockOrder(lines, [](const TransferLine& line) { return !line.isNew(); });
+        std::vector<common::FlatDocuments::FoundDocument> found;
+        for (size_t i : loaded)
+            found.push_back({lines[i].number, lines[i].version, scopeOf(lines[i], int(i) + 1), int(i) + 1});
+        const std::vector<common::StoredDocument> opened = documents_.openFound(found);
+        for (size_t k = 0; k < loaded.size(); ++k) {
+            for (int r = 0; r < opened[k].rows.size(); ++r)
+                addPostings(old, lineOf(opened[k].rows, r));
+            saved[loaded[k]].maker = opened[k].maker;
         }
         // New lines are numbered in grid order, after the loaded ones are
         // locked: consecutive serials of the day.

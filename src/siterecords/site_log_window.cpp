@@ -268,7 +268,9 @@ QWidget* SiteLogWindow::buildSheet()
     QComboBox* recorder = choice("CmbRz10", {});
     const QString persons = QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表");
     common::FillComboFromSql(db_, persons, {}, *engineer);
-    common::FillComboFromSql(db_, persons, {}, *recorder);
+    // The recorder is one of the same people: one read fills both boxes.
+    for (int i = 0; i < engineer->count(); ++i)
+        recorder->addItem(engineer->itemText(i));
     people->addWidget(engineer, 1);
     people->addWidget(new QLabel(QStringLiteral("记录人：")));
     people->addWidget(recorder, 1);

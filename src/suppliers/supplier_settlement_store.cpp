@@ -319,14 +319,30 @@ void SupplierSettlementStore::markDocuments(const QString& number, const Payment
             set += QStringLiteral(", 付款方式 = ?, 银行 = ?, %1 = ?").arg(q(t.bankAccountColumn));
             setValues << s.way.trimmed() << s.bank.trimmed() << s.account.trimmed();
         }
+        if (rows.isEmpty())
+            continue;
+        // Every row of the table recorded in one insert and marked in one
+        // update, however many the settlement covers.
+        std::vector<QVariantList> marks;
+        QVariantList keys;
         for (int i = 0; i < rows.size(); ++i) {
             const QString key = platform::textOf(rows.at(i, 0));
-            db_.exec(QStringLiteral("INSERT INTO 供应商结算标记表(结算编号, 表名, 行键, 原付款标志, 原付款方式, 原银行, "
-                                    "原银行帐号, 原结算标志, 原结算日期) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {number, q(t.table), key, rows.at(i, 1), rows.at(i, 2), rows.at(i, 3), rows.at(i, 4),
-                      rows.at(i, 5).isNull() ? QVariant(0) : rows.at(i, 5), rows.at(i, 6).isNull() ? nullDate() : rows.at(i, 6)});
-            db_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(q(t.table), set, q(t.key)),
-                     setValues + QVariantList{keyValue(t, key)});
+            marks.push_back({number, q(t.table), key, rows.at(i, 1), rows.at(i, 2), rows.at(i, 3), rows.at(i, 4),
+                             rows.at(i, 5).isNull() ? QVariant(0) : rows.at(i, 5),
+                             rows.at(i, 6).isNull() ? nullDate() : rows.at(i, 6)});
+            keys << keyValue(t, key);
+        }
+        common::insertRows(db_, QStringLiteral("供应商结算标记表"),
+                           {QStringLiteral("结算编号"), QStringLiteral("表名"), QStringLiteral("行键"),
+                            QStringLiteral("原付款标志"), QStringLiteral("原付款方式"), QStringLiteral("原银行"),
+                            QStringLiteral("原银行帐号"), QStringLiteral("原结算标志"), QStringLiteral("原结算日期")},
+                           marks);
+        constexpr qsizetype kKeysPerUpdate = 1000;   // well under both backends' limits on bound values
+        for (qsizetype first = 0; first < keys.size(); first += kKeysPerUpdate) {
+            const QVariantList some = keys.mid(first, kKeysPerUpdate);
+            db_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (%4)")
+                         .arg(q(t.table), set, q(t.key), platform::placeholders(some.size())),
+                     setValues + some);
         }
     }
 }
@@ -335,40 +351,59 @@ void SupplierSettlementStore::markDocuments(const QString& number, const Payment
 // it again: that settlement then inherits what it is to give back.
 void SupplierSettlementStore::restoreDocuments(const QString& number)
 {
+    // Each mark with the later settlement's mark of the same row, if any, in
+    // one read; then one update per table, whatever the number of rows.
     const platform::Rows marks = db_.query(
-        QStringLiteral("SELECT 行ID, 表名, 行键, 原付款标志, 原付款方式, 原银行, 原银行帐号, 原结算标志, 原结算日期 "
-                       "FROM 供应商结算标记表 WHERE 结算编号 = ? ORDER BY 行ID"),
-        {number});
+        QStringLiteral("SELECT m.行ID, m.表名, m.行键, m.原付款标志, m.原付款方式, m.原银行, m.原银行帐号, m.原结算标志, "
+                       "m.原结算日期, (SELECT MIN(l.行ID) FROM 供应商结算标记表 l WHERE l.表名 = m.表名 AND "
+                       "l.行键 = m.行键 AND l.行ID > m.行ID AND l.结算编号 <> ?) "
+                       "FROM 供应商结算标记表 m WHERE m.结算编号 = ? ORDER BY m.行ID"),
+        {number, number});
+    std::vector<QVariantList> inherited;
+    std::vector<const MarkedTable*> tables;
+    std::map<const MarkedTable*, std::vector<QVariantList>> restored;
     for (int i = 0; i < marks.size(); ++i) {
         const MarkedTable* t = markedTable(platform::textOf(marks.at(i, 1)));
         if (!t)
             continue;
-        const QString key = platform::textOf(marks.at(i, 2));
-        const QVariant later = db_.scalar(QStringLiteral("SELECT MIN(行ID) FROM 供应商结算标记表 WHERE 表名 = ? AND 行键 = ? "
-                                                         "AND 行ID > ? AND 结算编号 <> ?"),
-                                          {q(t->table), key, marks.at(i, 0), number});
-        if (!later.isNull()) {
-            db_.exec(QStringLiteral("UPDATE 供应商结算标记表 SET 原付款标志 = ?, 原付款方式 = ?, 原银行 = ?, 原银行帐号 = ?, "
-                                    "原结算标志 = ?, 原结算日期 = ? WHERE 行ID = ?"),
-                     {marks.at(i, 3), marks.at(i, 4), marks.at(i, 5), marks.at(i, 6), marks.at(i, 7),
-                      marks.at(i, 8).isNull() ? nullDate() : marks.at(i, 8), later});
+        const QVariant date = marks.at(i, 8).isNull() ? nullDate() : marks.at(i, 8);
+        if (const QVariant later = marks.at(i, 9); !later.isNull()) {
+            inherited.push_back({later, marks.at(i, 3), marks.at(i, 4), marks.at(i, 5), marks.at(i, 6), marks.at(i, 7), date});
             continue;
         }
-        QString set = QStringLiteral("结算标志 = ?, 结算日期 = ?");
-        QVariantList values{marks.at(i, 7), marks.at(i, 8).isNull() ? nullDate() : marks.at(i, 8)};
-        if (t->paid == MarkedTable::TextFlag) {
-            set += QStringLiteral(", 付款标志 = ?");
+        QVariantList values{keyValue(*t, platform::textOf(marks.at(i, 2))), marks.at(i, 7), date};
+        if (t->paid == MarkedTable::TextFlag)
             values << marks.at(i, 3);
-        } else if (t->paid == MarkedTable::NumberFlag) {
-            set += QStringLiteral(", 付款标志 = ?");
+        else if (t->paid == MarkedTable::NumberFlag)
             values << (marks.at(i, 3).isNull() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(marks.at(i, 3).toInt()));
-        }
-        if (hasDetails(*t)) {
-            set += QStringLiteral(", 付款方式 = ?, 银行 = ?, %1 = ?").arg(q(t->bankAccountColumn));
+        if (hasDetails(*t))
             values << marks.at(i, 4) << marks.at(i, 5) << marks.at(i, 6);
-        }
-        values << keyValue(*t, key);
-        db_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(q(t->table), set, q(t->key)), values);
+        if (!restored.count(t))
+            tables.push_back(t);
+        restored[t].push_back(values);
+    }
+    const QString text = QStringLiteral("TEXT");
+    common::updateRows(db_, QStringLiteral("供应商结算标记表"), {QStringLiteral("行ID"), QStringLiteral("BIGINT")},
+                       {{QStringLiteral("原付款标志"), text},
+                        {QStringLiteral("原付款方式"), text},
+                        {QStringLiteral("原银行"), text},
+                        {QStringLiteral("原银行帐号"), text},
+                        {QStringLiteral("原结算标志"), QStringLiteral("INTEGER")},
+                        {QStringLiteral("原结算日期"), QStringLiteral("DATE")}},
+                       inherited);
+    for (const MarkedTable* t : tables) {
+        std::vector<common::UpdatedColumn> columns = {{QStringLiteral("结算标志"), QStringLiteral("INTEGER")},
+                                                      {QStringLiteral("结算日期"), QStringLiteral("DATE")}};
+        if (t->paid == MarkedTable::TextFlag)
+            columns.push_back({QStringLiteral("付款标志"), text});
+        else if (t->paid == MarkedTable::NumberFlag)
+            columns.push_back({QStringLiteral("付款标志"), QStringLiteral("INTEGER")});
+        if (hasDetails(*t))
+            for (const QString& column : {QStringLiteral("付款方式"), QStringLiteral("银行"), q(t->bankAccountColumn)})
+                columns.push_back({column, text});
+        const QString key = q(t->key);
+        common::updateRows(db_, q(t->table), {key, key == QStringLiteral("行ID") ? QStringLiteral("BIGINT") : text},
+                           columns, restored[t]);
     }
     db_.exec(QStringLiteral("DELETE FROM 供应商结算标记表 WHERE 结算编号 = ?"), {number});
 }

@@ -98,6 +98,7 @@ private Q_SLOTS:
     void failedOrRefusedSearchLeavesTheCallersList();
     void callerCodeShapesTheDialog();
     void issueFieldsAskForSiteAndDepartment();
+    void listsAreReadOncePerDialog();
 };
 
 void DocumentFinderTest::conditionsFindTheirDocuments_data()
@@ -321,6 +322,22 @@ void DocumentFinderTest::issueFieldsAskForSiteAndDepartment()
     picker->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(picker->itemText(0), QString("孙七"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// The stocktake finder offers the employees in two boxes (counter and
+// maker's list aside): one read fills both, whatever the boxes.
+void DocumentFinderTest::listsAreReadOncePerDialog()
+{
+    TestDb t;
+    addDocuments(t.db());
+    common::Session session = fixtures::userOfTwoSites();
+    ScriptedPrompter prompter;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    const qint64 before = t->statementCount();
+    DocumentFinderDialog stocktakes(context, {F::kStocktakes, {}}, nullptr);
+    stocktakes.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stocktakes));
+    QCOMPARE(t->statementCount() - before, qint64(3));
 }
 
 QUARROW_TEST(DocumentFinderTest)

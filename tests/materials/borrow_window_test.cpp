@@ -99,6 +99,7 @@ private Q_SLOTS:
     void queryConditionsFindLines();
     void queryNumberBoxCompletes();
     void queryExportsTheGrid();
+    void queryListsAreReadOncePerWindow();
 };
 
 // Two loans through the panel (确认, "是否继续添加?"), the second held to
@@ -316,6 +317,18 @@ void BorrowWindowTest::queryExportsTheGrid()
     QCOMPARE(sheet->rows[2].value(BorrowQueryWindow::kColNumber).toString(), QStringLiteral("JY240315002"));
     QCOMPARE(sheet->rows[2].value(BorrowQueryWindow::kColReturned).typeId(), int(QMetaType::Double));
     QCOMPARE(sheet->rows[2].value(BorrowQueryWindow::kColReturned).toDouble(), 1.0);
+}
+
+// The borrower and returner boxes offer the same people: opening the
+// query reads each of its lists once, not once per box.
+void BorrowWindowTest::queryListsAreReadOncePerWindow()
+{
+    Program<BorrowQueryWindow> p(addLoans);
+    const qint64 before = p.t->statementCount();
+    std::unique_ptr<QWidget> again(p.registry.create(BorrowQueryWindow::kName, p.context));
+    again->show();
+    QVERIFY(QTest::qWaitForWindowExposed(again.get()));
+    QCOMPARE(p.t->statementCount() - before, qint64(5));
 }
 
 QUARROW_TEST(BorrowWindowTest)

@@ -71,6 +71,25 @@ private Q_SLOTS:
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("20/200/10"));
     }
 
+    // A found line listed twice would be taken back once and written
+    // twice: the second is refused as gone, naming its line; stock stays.
+    void foundLineListedTwiceIsRefused()
+    {
+        TestDb t;
+        addStock(t.db());
+        const common::Session session = user();
+        TransferStore store(t.db(), session);
+        const std::vector<TransferLine> found = saved(store, {steel(2)});
+        QCOMPARE(found.size(), size_t(1));
+        const QString before = stockOf(t.db(), 1);
+        const materials::TransferSave result = store.save({found[0], found[0]}, {true, {}});
+        QCOMPARE(result.outcome.status, Status::Refused);
+        QCOMPARE(result.outcome.refusal.message, common::kStaleDocument);
+        QCOMPARE(result.outcome.refusal.line, 2);
+        QCOMPARE(transferRows(t.db()), 1);
+        QCOMPARE(stockOf(t.db(), 1), before);
+    }
+
     // Three lines saved on a day whose highest number ends in 007 get 008
     // to 010 in grid order; each leaves the source and reaches the target.
     void newLinesFollowTheDaysHighestNumber()

@@ -360,6 +360,40 @@ private Q_SLOTS:
         QCOMPARE(stored.at(0, 1).toDouble(), kPaid);
         QCOMPARE(stored.at(0, 2).toDouble(), kOwed - kPaid);
     }
+
+    // A settlement marks each table's rows in one insert of marks and one
+    // update, and its delete gives them back in one update: settling ten
+    // goods rows and deleting the settlement sends what one row does.
+    void settleSendsAFixedNumberWhateverItsRows()
+    {
+        const common::Session session = fx::user();
+        const auto statementsToSettle = [&](int rows) -> std::pair<qint64, qint64> {
+            TestDb t;
+            fx::addSupplier(t.db(), 1, kWho, QStringLiteral("10000"));
+            admin::setOperationPassword(t.db(), admin::guarded::kDeleteSupplierSettlement, kPassword);
+            for (int i = 0; i < rows; ++i)
+                fx::addGoods(t.db(), QStringLiteral("材料入库表"), kWho, 100, kInside);
+            SupplierSettlementStore store(t.db(), session);
+            const qint64 before = t->statementCount();
+            SupplierSettlement s = settlement();
+            s.unpaid = QString::number(100 * rows);
+            s.paid = QStringLiteral("0");
+            s.amount = s.unpaid;
+            const common::SaveOutcome outcome = store.settle(s);
+            if (!outcome.saved()) {
+                qWarning("not settled: %s", qPrintable(outcome.refusal.message));
+                return {-1, -1};
+            }
+            const qint64 settling = t->statementCount() - before;
+            const QString version = store.versionOf(outcome.number);
+            const qint64 beforeDelete = t->statementCount();
+            const bool deleted = store.remove(outcome.number, version, kPassword).ok;
+            return {settling, deleted ? t->statementCount() - beforeDelete : -1};
+        };
+        const auto one = statementsToSettle(1);
+        QVERIFY(one.first > 0 && one.second > 0);
+        QCOMPARE(statementsToSettle(10), one);
+    }
 };
 
 QUARROW_TEST(SupplierSettlementTest)

@@ -521,6 +521,16 @@ void Db::lockDocument(const QString& table, const QString& number)
     query(dialect().namedLockQuery(), {checkedIdentifier(table), number.trimmed()});
 }
 
+void Db::lockDocuments(const QString& table, const QStringList& numbers)
+{
+    if (dialect().writeLockTakenAtBegin() || numbers.isEmpty())
+        return;
+    QVariantList params{checkedIdentifier(table)};
+    for (const QString& number : numbers)
+        params << number.trimmed();
+    query(dialect().namedLocksQuery(int(numbers.size())), params);
+}
+
 void Db::lockNumber(int key)
 {
     if (dialect().writeLockTakenAtBegin())

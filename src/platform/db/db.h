@@ -157,6 +157,9 @@ public:
     // nothing on SQLite, where BEGIN IMMEDIATE already holds the one write
     // lock. Taken before the stored rows are read.
     void lockDocument(const QString& table, const QString& number);
+    // The same for several documents of one table in one statement, in the
+    // order of their numbers (a save of found lines, each a document).
+    void lockDocuments(const QString& table, const QStringList& numbers);
     // Locks a number the program reserves for one purpose (building the
     // schema, say) for the rest of the transaction, the same way.
     void lockNumber(int key);

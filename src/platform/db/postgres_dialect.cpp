@@ -85,6 +85,20 @@ QString PostgresDialect::namedLockQuery() const
                           "hashtext(CAST(? AS TEXT)))) AS locked");
 }
 
+QString PostgresDialect::namedLocksQuery(int count) const
+{
+    QStringList rows(count, QStringLiteral("(?)"));
+    rows[0] = QStringLiteral("(CAST(? AS TEXT))");
+    return QStringLiteral("SELECT COUNT(*) FROM (SELECT pg_advisory_xact_lock(hashtext(t.name), hashtext(v.number)) "
+                          "FROM (SELECT CAST(? AS TEXT) AS name) AS t, (VALUES %1) AS v(number) ORDER BY v.number) AS locked")
+        .arg(rows.join(u','));
+}
+
+QString PostgresDialect::typedParameter(const QString& type) const
+{
+    return QStringLiteral("CAST(? AS %1)").arg(type);
+}
+
 QString PostgresDialect::numberedLockQuery(int key) const
 {
     return QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(key);

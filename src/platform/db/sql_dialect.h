@@ -46,6 +46,12 @@ public:
     // A SELECT that takes a lock until the transaction ends on two bound
     // texts (a table and a document number), rows or not.
     virtual QString namedLockQuery() const = 0;
+    // The same on one table and `count` numbers at once (the table bound
+    // first, then the numbers), taken in the numbers' order.
+    virtual QString namedLocksQuery(int count) const = 0;
+    // A bound value of that SQL type where the server cannot infer it (a
+    // VALUES list); a plain ? where the column's affinity decides.
+    virtual QString typedParameter(const QString& type) const = 0;
     // The same on one number the program reserves for a purpose.
     virtual QString numberedLockQuery(int key) const = 0;
 

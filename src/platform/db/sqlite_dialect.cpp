@@ -79,6 +79,18 @@ QString SqliteDialect::namedLockQuery() const
     return {};
 }
 
+QString SqliteDialect::namedLocksQuery(int) const
+{
+    return {};
+}
+
+// SQLite would give CAST(? AS DATE) numeric affinity and turn a date into
+// its year.
+QString SqliteDialect::typedParameter(const QString&) const
+{
+    return QStringLiteral("?");
+}
+
 QString SqliteDialect::numberedLockQuery(int) const
 {
     return {};

@@ -20,6 +20,8 @@ public:
     QString jsonRowsSelect(const QStringList& types) const override;
     QString forUpdateClause() const override;
     QString namedLockQuery() const override;
+    QString namedLocksQuery(int count) const override;
+    QString typedParameter(const QString& type) const override;
     QString numberedLockQuery(int key) const override;
 
     QString identityColumn() const override;
