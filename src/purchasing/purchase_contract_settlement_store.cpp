@@ -360,6 +360,17 @@ SaveOutcome PurchaseContractSettlementStore::settle(PurchaseContractSettlement s
     });
 }
 
+namespace {
+
+// A contract line's actual figures, as the settlement sets and gives back.
+std::vector<common::UpdatedColumn> actualColumns()
+{
+    const QString number = QStringLiteral("DOUBLE PRECISION");
+    return {{QStringLiteral("实际数量"), number}, {QStringLiteral("实际单价"), number}, {QStringLiteral("实际金额"), number}};
+}
+
+} // namespace
+
 // The contract and its lines, each recorded with what it had.
 void PurchaseContractSettlementStore::markContract(const QString& number, const PurchaseContractSettlement& s, const QDate& date,
                                            const PurchaseContractSettlementFigures& figures)
@@ -375,17 +386,23 @@ void PurchaseContractSettlementStore::markContract(const QString& number, const 
                             .numRowsAffected();
     if (settled != 1)
         throw Refused(kSettled, F::kContract);
+    // Every line in one mark and one update, whatever their number.
+    QVariantList rowIds;
+    std::vector<QVariantList> actuals;
     for (const PurchaseContractSettlementLine& line : figures.lines) {
         if (line.rowId == 0)
             continue;
-        db_.exec(QStringLiteral("INSERT INTO 供应商结算标记表(结算编号, 表名, 行键, 原实际数量, 原实际单价, 原实际金额) "
-                                "SELECT CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(30)), CAST(行ID AS VARCHAR(50)), 实际数量, 实际单价, "
-                                "实际金额 FROM 供销合同明细表 "
-                                "WHERE 行ID = ?"),
-                 {number, kLineTable, line.rowId});
-        db_.exec(QStringLiteral("UPDATE 供销合同明细表 SET 实际数量 = ?, 实际单价 = ?, 实际金额 = ? WHERE 行ID = ?"),
-                 {line.actualQuantity, line.actualPrice, line.actualAmount, line.rowId});
+        rowIds << line.rowId;
+        actuals.push_back({line.rowId, line.actualQuantity, line.actualPrice, line.actualAmount});
     }
+    if (actuals.empty())
+        return;
+    db_.exec(QStringLiteral("INSERT INTO 供应商结算标记表(结算编号, 表名, 行键, 原实际数量, 原实际单价, 原实际金额) "
+                            "SELECT CAST(? AS VARCHAR(20)), CAST(? AS VARCHAR(30)), CAST(行ID AS VARCHAR(50)), 实际数量, "
+                            "实际单价, 实际金额 FROM 供销合同明细表 WHERE 行ID IN (%1) ORDER BY 行ID")
+                 .arg(platform::placeholders(rowIds.size())),
+             QVariantList{number, kLineTable} + rowIds);
+    common::updateRows(db_, kLineTable, {QStringLiteral("行ID"), QStringLiteral("BIGINT")}, actualColumns(), actuals);
 }
 
 void PurchaseContractSettlementStore::restoreContract(const QString& number)
@@ -395,17 +412,18 @@ void PurchaseContractSettlementStore::restoreContract(const QString& number)
                        "WHERE 结算编号 = ? AND 表名 IN (?, ?) ORDER BY 行ID"),
         {number, kContractTable, kLineTable});
     const auto numberOrNull = [](const QVariant& v) { return v.isNull() ? settledNullNumber() : QVariant(v.toDouble()); };
+    std::vector<QVariantList> lines;
     for (int i = 0; i < marks.size(); ++i) {
         const QString key = platform::textOf(marks.at(i, 1));
-        if (platform::textOf(marks.at(i, 0)) == kContractTable) {
+        if (platform::textOf(marks.at(i, 0)) == kContractTable)
             db_.exec(QStringLiteral("UPDATE 供销合同表 SET 结算标志 = ?, 结算日期 = ? WHERE 编号 = ?"),
                      {marks.at(i, 2).toInt(), marks.at(i, 3).isNull() ? settledNullDate() : marks.at(i, 3), key});
-        } else {
-            db_.exec(QStringLiteral("UPDATE 供销合同明细表 SET 实际数量 = ?, 实际单价 = ?, 实际金额 = ? WHERE 行ID = ?"),
-                     {numberOrNull(marks.at(i, 4)), numberOrNull(marks.at(i, 5)), numberOrNull(marks.at(i, 6)),
-                      key.toLongLong()});
-        }
+        else
+            lines.push_back({key.toLongLong(), numberOrNull(marks.at(i, 4)), numberOrNull(marks.at(i, 5)),
+                             numberOrNull(marks.at(i, 6))});
     }
+    if (!lines.empty())
+        common::updateRows(db_, kLineTable, {QStringLiteral("行ID"), QStringLiteral("BIGINT")}, actualColumns(), lines);
 }
 
 // The settlement's contract row first, in the order every payment on the

@@ -359,6 +359,39 @@ private Q_SLOTS:
         QVERIFY(store.remove(number, store.versionOf(number)).ok);
     }
 
+    // Settling marks the contract's lines and deleting gives them back in as
+    // many statements for ten lines as for one.
+    void settleSendsAFixedNumberWhateverItsLines()
+    {
+        const common::Session session = fx::user();
+        const auto statements = [&](int lines) -> std::pair<qint64, qint64> {
+            TestDb t;
+            fx::addSupplier(t.db(), 1, kWho, QStringLiteral("10000"));
+            addContract(t.db());
+            for (int i = 0; i < lines; ++i) {
+                const QString spec = QStringLiteral("Φ%1").arg(10 + i);
+                addLine(t.db(), QStringLiteral("大材"), QStringLiteral("钢筋"), spec);
+                addDelivery(t.db(), QStringLiteral("材料入库表"), QStringLiteral("钢筋"), spec, 10, 100);
+            }
+            PurchaseContractSettlementStore store(t.db(), session);
+            const PurchaseContractSettlement s = shown(store);
+            const qint64 before = t->statementCount();
+            const common::SaveOutcome outcome = store.settle(s);
+            if (!outcome.saved()) {
+                qWarning("not settled: %s", qPrintable(outcome.refusal.message));
+                return {-1, -1};
+            }
+            const qint64 settling = t->statementCount() - before;
+            const QString version = store.versionOf(outcome.number);
+            const qint64 beforeDelete = t->statementCount();
+            const bool deleted = store.remove(outcome.number, version).ok;
+            return {settling, deleted ? t->statementCount() - beforeDelete : -1};
+        };
+        const auto one = statements(1);
+        QVERIFY(one.first > 0 && one.second > 0);
+        QCOMPARE(statements(10), one);
+    }
+
     // The contracts offered to settle: open, effective and at the user's sites.
     void openContractsKeepToTheUsersSites()
     {
