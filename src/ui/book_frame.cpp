@@ -147,7 +147,8 @@ void BookPage::build(BookPageHooks hooks, QLayout* fields)
     toolbar_ = makeToolbar(QStringLiteral("Tobar") + declaration_.code, declaration_.tools,
                            [this](const QString& caption) { command(caption); });
     list_ = makeListGrid(QStringLiteral("MSF") + declaration_.code, declaration_.listHeaders, declaration_.listWidths);
-    attachGridBehaviour(list_, GridBehaviours(GridBehaviour::SortOnHeaderClick) | GridBehaviour::WheelByRow);
+    if (declaration_.listBehaviours)
+        attachGridBehaviour(list_, declaration_.listBehaviours);
     connect(list_, &QTableWidget::cellClicked, this, [this](int row, int) { showRow(row); });
     if (declaration_.loadOnRowChange)
         connect(list_, &QTableWidget::currentCellChanged, this, [this](int row, int) {

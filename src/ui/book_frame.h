@@ -8,6 +8,7 @@
 // fields is a declaration on BookPage.
 
 #include "common/outcome.h"
+#include "ui/grid_helper.h"
 
 #include <QList>
 #include <QString>
@@ -97,6 +98,7 @@ struct BookPageDeclaration {
     BookStates states{};
     // Moving the list's current row by keys loads the row, as a click does.
     bool loadOnRowChange = false;
+    GridBehaviours listBehaviours = GridBehaviours(GridBehaviour::SortOnHeaderClick) | GridBehaviour::WheelByRow;
 };
 
 // A listed entry loaded into the fields: the version its save and delete
