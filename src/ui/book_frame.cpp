@@ -248,9 +248,18 @@ void BookPage::showRow(int row)
     setMode(Mode::Shown, shown->deletable);
 }
 
+// A tool runs only where its state leaves it on.
+bool BookPage::toolOn(const QString& caption) const
+{
+    for (const QAction* action : toolbar_->actions())
+        if (action->text() == caption)
+            return action->isEnabled();
+    return false;
+}
+
 void BookPage::save()
 {
-    if (mode_ == Mode::Idle)
+    if (!toolOn(QStringLiteral("保存")))
         return;
     SaveSteps steps;
     steps.check = hooks_.check;
@@ -273,7 +282,7 @@ void BookPage::save()
 
 void BookPage::remove()
 {
-    if (mode_ != Mode::Shown)
+    if (!toolOn(QStringLiteral("删除")))
         return;
     if (!runDelete(prompter_, declaration_.askDelete, [this] { return hooks_.remove(shown_); }).ok)
         return;

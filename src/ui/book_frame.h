@@ -165,6 +165,7 @@ private:
     void remove();
     void refresh();
     const QStringList& toolsOn(Mode mode) const;
+    bool toolOn(const QString& caption) const;
     void setMode(Mode mode, bool deletable = true);
 
     platform::Prompter& prompter_;
