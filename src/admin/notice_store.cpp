@@ -6,6 +6,7 @@
 #include "common/document_numbers.h"
 #include "common/messages.h"
 #include "common/session.h"
+#include "common/store_rights.h"
 #include "common/store_transaction.h"
 #include "common/work_table.h"
 #include "platform/db/db.h"
@@ -41,9 +42,7 @@ QDate dateOf(const QString& text)
 
 std::optional<Refusal> NoticeStore::permitted() const
 {
-    if (session_.hasFunction(kNoticePublishingFunction))
-        return std::nullopt;
-    return refuse(common::kNotPermitted);
+    return common::rightRefusal(db_, session_, common::rights::kNotices, common::StoreAction::Register);
 }
 
 QList<Recipient> NoticeStore::recipients()

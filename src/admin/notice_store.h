@@ -13,9 +13,6 @@ namespace platform { class Db; }
 
 namespace admin {
 
-// The permission that opens FrmNews; asked again at every write.
-inline constexpr int kNoticePublishingFunction = 6;
-
 namespace notice {
 inline const QString kPublished = QStringLiteral("发布");
 inline const QString kPending = QStringLiteral("待发布");

@@ -3,6 +3,7 @@
 #include "admin/operation_password.h"
 #include "common/messages.h"
 #include "common/session.h"
+#include "common/store_rights.h"
 #include "common/store_transaction.h"
 #include "platform/db/db.h"
 #include "platform/secret.h"
@@ -24,9 +25,7 @@ Refusal refuse(const QString& message, const QString& field = {})
 
 std::optional<Refusal> OperationPasswordSettingsStore::permitted() const
 {
-    if (session_.hasFunction(kOperationPasswordFunction))
-        return std::nullopt;
-    return refuse(common::kNotPermitted);
+    return common::rightRefusal(db_, session_, common::rights::kOperationPasswords, common::StoreAction::Register);
 }
 
 QStringList OperationPasswordSettingsStore::setActions()

@@ -11,9 +11,6 @@ namespace platform { class Db; }
 
 namespace admin {
 
-// The permission that opens 重要功能操作密码设置; asked again at every write.
-inline constexpr int kOperationPasswordFunction = 5;
-
 // The fields a refusal names (common::Refusal::field).
 namespace operation_password_field {
 inline const QString kPassword = QStringLiteral("password");

@@ -1,6 +1,7 @@
 #include "admin/site_cascade.h"
 
 #include "common/read_or.h"
+#include "common/store_rights.h"
 #include "common/store_transaction.h"
 #include "platform/db/db.h"
 
@@ -210,28 +211,32 @@ QString removeSiteFromList(const QString& list, const QString& siteName)
     return kept + tail;
 }
 
-SiteDeletion DeleteSiteData(platform::Db& db, const QString& siteName, int siteNumber, const QString& contractFolder,
-                            const std::vector<CascadeStep>& steps)
+SiteDeletion DeleteSiteData(platform::Db& db, const common::Session& session, const QString& siteName, int siteNumber,
+                            const QString& contractFolder, const std::vector<CascadeStep>& steps)
 {
     SiteDeletion outcome;
     outcome.siteName = siteName;
     QStringList contracts;
     const common::WriteOutcome written = common::writeInTransaction(db, [&] {
+        common::ensureRight(db, session, common::rights::kSiteDeletion, common::StoreAction::Delete);
         TableCheck tables(db);
         contracts = contractsOfSite(db, tables, siteName);
         for (const CascadeStep& step : steps)
             runStep(db, tables, step, siteName, siteNumber);
         return QStringList();
     });
-    if (!written.ok)
+    if (!written.ok) {
+        if (!written.failed)
+            outcome.refusal = written.refusal.message;
         return outcome;
+    }
     outcome.deleted = true;
     outcome.contractFilesLeft = removeContractFiles(contractFolder, contracts);
     return outcome;
 }
 
-std::optional<std::vector<SiteDeletion>> DeleteProjectSites(platform::Db& db, const QString& projectNumber,
-                                                            const QString& contractFolder)
+std::optional<std::vector<SiteDeletion>> DeleteProjectSites(platform::Db& db, const common::Session& session,
+                                                            const QString& projectNumber, const QString& contractFolder)
 {
     platform::Rows sites;
     const bool read = common::tryDb([&] {
@@ -244,15 +249,16 @@ std::optional<std::vector<SiteDeletion>> DeleteProjectSites(platform::Db& db, co
         return std::nullopt;
     std::vector<SiteDeletion> outcomes;
     for (int i = 0; i < sites.size(); ++i)
-        outcomes.push_back(DeleteSiteData(db, sites.at(i, 1).toString().trimmed(), sites.at(i, 0).toInt(),
+        outcomes.push_back(DeleteSiteData(db, session, sites.at(i, 1).toString().trimmed(), sites.at(i, 0).toInt(),
                                           contractFolder));
     return outcomes;
 }
 
 QString siteDeletionMessage(const SiteDeletion& deletion)
 {
-    return deletion.deleted ? QStringLiteral("您已经成功删除") + deletion.siteName + QStringLiteral("工地所有信息！")
-                            : QStringLiteral("错误删除工地数据");
+    if (deletion.deleted)
+        return QStringLiteral("您已经成功删除") + deletion.siteName + QStringLiteral("工地所有信息！");
+    return deletion.refusal.isEmpty() ? QStringLiteral("错误删除工地数据") : deletion.refusal;
 }
 
 } // namespace admin

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+namespace common { class Session; }
 namespace platform { class Db; }
 
 // Deleting a site removes every row that belongs to it, in every table, in
@@ -36,6 +37,7 @@ const std::vector<CascadeStep>& siteCascadeSteps();
 struct SiteDeletion {
     QString siteName;
     bool deleted = false;
+    QString refusal;                // why it was refused, when it was (the user's right)
     QStringList contractFilesLeft;  // text files that could not be removed after the commit
 };
 
@@ -45,17 +47,18 @@ struct SiteDeletion {
 // files of the site's main and sub-contracts (<contract number>.docx in
 // contractFolder) are removed only after the commit, so a rolled-back
 // deletion keeps them. Asks and tells nothing: the caller has asked for the
-// operation password and the confirmation, and reports the outcome.
-SiteDeletion DeleteSiteData(platform::Db& db, const QString& siteName, int siteNumber, const QString& contractFolder,
-                            const std::vector<CascadeStep>& steps = siteCascadeSteps());
+// operation password and the confirmation, and reports the outcome. The
+// user must hold the right to delete sites.
+SiteDeletion DeleteSiteData(platform::Db& db, const common::Session& session, const QString& siteName, int siteNumber,
+                            const QString& contractFolder, const std::vector<CascadeStep>& steps = siteCascadeSteps());
 
 // DeleteSiteData for every site of the project (each in its own
 // transaction), in site number order. Nothing when the project's sites
 // could not be read; the sites deleted before a failure stay deleted.
-std::optional<std::vector<SiteDeletion>> DeleteProjectSites(platform::Db& db, const QString& projectNumber,
-                                                            const QString& contractFolder);
+std::optional<std::vector<SiteDeletion>> DeleteProjectSites(platform::Db& db, const common::Session& session,
+                                                            const QString& projectNumber, const QString& contractFolder);
 
-// "您已经成功删除…工地所有信息！" or "错误删除工地数据".
+// "您已经成功删除…工地所有信息！", the refusal, or "错误删除工地数据".
 QString siteDeletionMessage(const SiteDeletion& deletion);
 
 // A stored site list without the entries naming the site: an entry is a

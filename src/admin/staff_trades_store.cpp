@@ -7,6 +7,7 @@
 
 #include "common/messages.h"
 #include "common/session.h"
+#include "common/store_rights.h"
 #include "common/store_transaction.h"
 #include "platform/db/db.h"
 
@@ -45,9 +46,7 @@ int StaffTradesStore::leadingNumber(const QString& text)
 
 std::optional<Refusal> StaffTradesStore::permitted() const
 {
-    if (session_.hasFunction(kStaffTradesFunction))
-        return std::nullopt;
-    return refuse(common::kNotPermitted);
+    return common::rightRefusal(db_, session_, common::rights::kStaffTrades, common::StoreAction::Register);
 }
 
 QList<Trade> StaffTradesStore::trades()

@@ -11,9 +11,6 @@ namespace platform { class Db; }
 
 namespace admin {
 
-// The permission that opens 职务设置; asked again at every write.
-inline constexpr int kStaffTradesFunction = 9;
-
 // The fields a refusal names (common::Refusal::field).
 namespace trade_field {
 inline const QString kNumber = QStringLiteral("number");

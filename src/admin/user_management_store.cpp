@@ -5,6 +5,7 @@
 #include "admin/user_records.h"
 #include "common/messages.h"
 #include "common/session.h"
+#include "common/store_rights.h"
 #include "common/store_transaction.h"
 #include "platform/db/db.h"
 #include "platform/secret.h"
@@ -29,9 +30,7 @@ Refusal refuse(const QString& message, const QString& field = {})
 
 std::optional<Refusal> UserManagementStore::permitted() const
 {
-    if (session_.hasFunction(kUserManagementFunction))
-        return std::nullopt;
-    return refuse(common::kNotPermitted);
+    return common::rightRefusal(db_, session_, common::rights::kUserManagement, common::StoreAction::Register);
 }
 
 bool UserManagementStore::anyStoreExists()

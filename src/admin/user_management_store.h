@@ -12,10 +12,6 @@ namespace platform { class Db; }
 
 namespace admin {
 
-// The permission that opens 用户管理; every save and delete asks for it
-// again, a hidden button is no guard.
-inline constexpr int kUserManagementFunction = 3;
-
 // The fields a refusal names (common::Refusal::field).
 namespace user_field {
 inline const QString kGroupName = QStringLiteral("groupName");

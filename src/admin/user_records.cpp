@@ -369,8 +369,8 @@ common::SaveOutcome createFirstSuperuser(Db& db, const QString& password)
 {
     const QString hash = platform::hashPassword(password);
     return common::saveInTransaction(db, [&] {
-        if (hasUsers(db))
-            return common::SaveOutcome::refused(kUsersExist);
+        // Nobody is logged in on the first run: the empty database is the right.
+        common::ensureRight(db, common::Session(), common::rights::kFirstSuperuser, common::StoreAction::Register);
         QString groupId =
             db.scalar(QStringLiteral("SELECT GroupID FROM 部门表 WHERE GroupName = ? ORDER BY GroupID LIMIT 1"),
                       {kAdminDepartment})

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/outcome.h"
+#include "common/store_rights.h"
 
 #include <QList>
 #include <QString>
@@ -47,7 +48,7 @@ bool hasUsers(platform::Db& db);
 // every function and query, in the department of administrators, in one
 // transaction. Saved carries his PersonID; refused when a user exists.
 inline const QString kAdminDepartment = QStringLiteral("管理员");
-inline const QString kUsersExist = QStringLiteral("系统中已经有用户，不能再创建首个管理员");
+using common::kUsersExist;
 common::SaveOutcome createFirstSuperuser(platform::Db& db, const QString& password);
 
 // The next PersonID of a department: its id and a four-digit serial above

@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/session.h"
+#include "common/store_rights.h"
 #include "common/store_transaction.h"
 #include "platform/db/db.h"
 
@@ -50,7 +51,7 @@ std::optional<common::Refusal> checkFields(const common::FtpSettings& trimmed)
 
 bool FtpSettingsStore::mayEdit() const
 {
-    return session_.isSuperuser();
+    return !common::rightRefusal(db_, session_, common::rights::kFtpSettings, common::StoreAction::Register);
 }
 
 common::FtpSettings FtpSettingsStore::current()
@@ -63,8 +64,8 @@ common::FtpSettings FtpSettingsStore::current()
 common::SaveOutcome FtpSettingsStore::save(const common::FtpSettings& entered)
 {
     using common::SaveOutcome;
-    if (!mayEdit())
-        return SaveOutcome::refused(common::kNotPermitted);
+    if (auto refusal = common::rightRefusal(db_, session_, common::rights::kFtpSettings, common::StoreAction::Register))
+        return SaveOutcome::refused(*refusal);
     common::FtpSettings trimmed;
     trimmed.host = entered.host.trimmed();
     trimmed.name = entered.name.trimmed();

@@ -1,5 +1,6 @@
 #include "app/password_change_store.h"
 
+#include "common/store_rights.h"
 #include "common/store_transaction.h"
 #include "platform/db/db.h"
 #include "platform/secret.h"
@@ -56,6 +57,8 @@ common::SaveOutcome PasswordChangeStore::change(const PasswordChangeRequest& req
             return wrongPassword;
         if (verified.size() > 1)
             return SaveOutcome::refused(Refusal(kAmbiguous, password_field::kUser));
+        if (auto refusal = common::accountRefusal(db_, session_, common::rights::kPasswordChange, verified.front().personId))
+            return SaveOutcome::refused(*refusal);
 
         // Only while the hash is still the one verified: a change made meanwhile
         // on another workstation is not overwritten.

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+namespace common { class Session; }
 namespace platform { class Db; }
 
 namespace app {
@@ -31,9 +32,10 @@ inline const QString kNewPassword = QStringLiteral("newPassword");
 // Changes a login password. The account is identified by its id: an account
 // is a candidate by its id or its name, and only the one whose stored hash
 // the old password verifies is changed. Passwords never reach SQL in clear.
+// A logged-in user changes his own account only, whatever is asked.
 class PasswordChangeStore {
 public:
-    explicit PasswordChangeStore(platform::Db& db) : db_(db) {}
+    PasswordChangeStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
 
     // One transaction; Saved carries the PersonID changed. Refused: the new
     // passwords differ or are empty (newPassword), no account of that user
@@ -50,6 +52,7 @@ public:
 
 private:
     platform::Db& db_;
+    const common::Session& session_;
 };
 
 } // namespace app

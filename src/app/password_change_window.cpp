@@ -25,6 +25,7 @@ PasswordChangeWindow::PasswordChangeWindow(platform::Db& db, platform::Prompter&
     : QDialog(parent)
     , db_(db)
     , prompter_(prompter)
+    , session_(session)
     , fixedPersonId_(session.personId)
 {
     setObjectName(names::window::kPasswordChange);
@@ -101,7 +102,7 @@ void PasswordChangeWindow::change()
 {
     const PasswordChangeRequest request{user_->text(), fixedPersonId_, oldPassword_->text(), newPassword_->text(),
                                         repeated_->text()};
-    const common::SaveOutcome outcome = PasswordChangeStore(db_).change(request);
+    const common::SaveOutcome outcome = PasswordChangeStore(db_, session_).change(request);
     if (outcome.saved()) {
         prompter_.tell(PasswordChangeStore::kChanged, platform::MessageIcon::Warning);
         return;

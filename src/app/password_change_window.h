@@ -32,6 +32,7 @@ private:
 
     platform::Db& db_;
     platform::Prompter& prompter_;
+    const common::Session& session_;
     QString fixedPersonId_;
     QLineEdit* user_;
     QLineEdit* oldPassword_;

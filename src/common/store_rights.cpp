@@ -76,6 +76,29 @@ const StoreRights kOpeningBalance{"finance/opening_balance_store", 72};
 const StoreRights kSafetyInspection{"siterecords/site_record_store#安全检查记录表", 161, 0, 162};
 const StoreRights kQualityInspection{"siterecords/site_record_store#质量检查记录表", 163, 0, 164};
 const StoreRights kMeetingMinutes{"siterecords/site_record_store#会议纪要", 165, 0, 166};
+
+// Administration and settings: each window's menu function.
+const StoreRights kNotices{"admin/notice_store", 6};
+const StoreRights kOperationPasswords{"admin/operation_password_settings_store", 5};
+const StoreRights kStaffTrades{"admin/staff_trades_store", 9};
+const StoreRights kUserManagement{"admin/user_management_store", 3};
+const StoreRights kFirstSuperuser{.store = "admin/user_records", .grant = StoreGrant::FirstRun};
+// The FTP row holds the password every workstation uses: the superuser's
+// alone, though the menu shows the entry to everyone.
+const StoreRights kFtpSettings{.store = "app/ftp_settings_store"};
+const StoreRights kPasswordChange{.store = "app/password_change_store", .grant = StoreGrant::OwnAccount};
+// Registers. The store copy dialog opens from the catalogue window's stock
+// page, and the site lists and site deletion live in the sites window.
+const StoreRights kCatalogue{"masterdata/catalogue_store", 2};
+const StoreRights kStoreCopy{"masterdata/store_copy_store", 2};
+const StoreRights kSites{"masterdata/sites_store", 1};
+const StoreRights kSiteDeletion{.store = "admin/site_cascade", .deleteFunction = 1};
+const StoreRights kSiteUnits{"masterdata/site_units_store", 1};
+const StoreRights kSiteCompletion{.store = "masterdata/site_completion_store", .grant = StoreGrant::LoggedIn};
+const StoreRights kReviewLevels{"review/review_levels_store", 4};
+const StoreRights kSuppliers{"suppliers/supplier_records_store#原材料供应商", 22};
+const StoreRights kSupplierTools{"suppliers/supplier_records_store#运输工具表", 23};
+const StoreRights kSupplierPrices{"suppliers/supplier_records_store#材料价格表", 24};
 } // namespace rights
 
 int functionOf(const StoreRights& r, StoreAction action)
@@ -105,9 +128,29 @@ std::optional<Refusal> functionRefusal(platform::Db& db, const Session& session,
     return Refusal(function > 0 ? rightRefusalText(db, function) : kNotPermitted);
 }
 
+namespace {
+
+bool databaseHasUsers(platform::Db& db)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 用户表")).toInt() > 0;
+}
+
+} // namespace
+
 std::optional<Refusal> rightRefusal(platform::Db& db, const Session& session, const StoreRights& rights,
                                     StoreAction action)
 {
+    switch (rights.grant) {
+    case StoreGrant::LoggedIn:
+        return session.personId.isEmpty() ? std::optional<Refusal>(Refusal(kNotPermitted)) : std::nullopt;
+    case StoreGrant::OwnAccount:
+        // The account written is the store's to name: accountRefusal.
+        return std::nullopt;
+    case StoreGrant::FirstRun:
+        return databaseHasUsers(db) ? std::optional<Refusal>(Refusal(kUsersExist)) : std::nullopt;
+    case StoreGrant::Functions:
+        break;
+    }
     const bool byPage = rights.grantedPage > 0 && (action == StoreAction::Register || action == StoreAction::Delete);
     if (!byPage)
         return functionRefusal(db, session, functionOf(rights, action));
@@ -115,6 +158,16 @@ std::optional<Refusal> rightRefusal(platform::Db& db, const Session& session, co
     if (session.grantedPages.contains(rights.grantedPage))
         return std::nullopt;
     return Refusal(QStringLiteral("您没有%1的权限！").arg(QString::fromUtf8(rights.pageCaption)));
+}
+
+std::optional<Refusal> accountRefusal(platform::Db& db, const Session& session, const StoreRights& rights,
+                                      const QString& personId)
+{
+    if (auto refusal = rightRefusal(db, session, rights, StoreAction::Register))
+        return refusal;
+    if (rights.grant != StoreGrant::OwnAccount || session.personId.isEmpty() || session.personId == personId)
+        return std::nullopt;
+    return Refusal(kNotPermitted);
 }
 
 void ensureRight(platform::Db& db, const Session& session, const StoreRights& rights, StoreAction action)
@@ -152,7 +205,12 @@ const std::vector<const StoreRights*>& storeRightsCatalogue()
         &kAssetStay,        &kMachineryRental, &kHaulage,          &kSiteLog,
         // Registers of people, contract parties, money and site records.
         &kClaimItem, &kContractParty, &kEmployee, &kAttendance, &kTeamAttendance, &kBankAccount, &kBankMovement,
-        &kOpeningBalance, &kSafetyInspection, &kQualityInspection, &kMeetingMinutes};
+        &kOpeningBalance, &kSafetyInspection, &kQualityInspection, &kMeetingMinutes,
+        // Administration, settings and master-data registers.
+        &kNotices,          &kOperationPasswords, &kStaffTrades,   &kUserManagement,     &kFirstSuperuser,
+        &kFtpSettings,      &kPasswordChange,  &kCatalogue,        &kStoreCopy,          &kSites,
+        &kSiteDeletion,     &kSiteUnits,       &kSiteCompletion,   &kReviewLevels,       &kSuppliers,
+        &kSupplierTools,    &kSupplierPrices};
     return all;
 }
 

@@ -15,6 +15,8 @@
 // The superuser holds every function (a page grant is the login's alone, his
 // too). A refusal names the function the user lacks by its name in
 // 系统功能表 (the plain "您没有使用该功能的权限！" where that table holds none).
+// A few writes are granted by no function (StoreGrant): any logged-in user,
+// the user's own login account, or the first run of an empty database.
 //
 // The catalogue lists every declaration: a store that writes and is not in
 // it is a store whose rights nobody checks.
@@ -31,6 +33,15 @@ namespace common {
 
 class Session;
 
+// What grants a declaration's writes.
+enum class StoreGrant {
+    Functions,    // the functions (or the page) declared: none declared, the superuser alone
+    LoggedIn,     // any logged-in user: the window's menu entry is gated by no function
+    OwnAccount,   // the user's own login account only, proved by its password
+                  // (before login) or by being the logged-in user's (accountRefusal)
+    FirstRun,     // only while the database holds no user: the first superuser's creation
+};
+
 struct StoreRights {
     // The store's source under src/ without its extension, then, for a store
     // configured per kind, '#' and the kind ("finance/money_document_store#入帐表").
@@ -43,6 +54,7 @@ struct StoreRights {
     // app::GrantedPages) instead of a function; its caption names it.
     int grantedPage = 0;
     const char* pageCaption = nullptr;
+    StoreGrant grant = StoreGrant::Functions;
 };
 
 enum class StoreAction { Register, Delete, Review1, Review2 };
@@ -64,6 +76,15 @@ std::optional<Refusal> functionRefusal(platform::Db& db, const Session& session,
 // The same inside a write's transaction: throws Refused, so it rolls back.
 void ensureRight(platform::Db& db, const Session& session, const StoreRights& rights, StoreAction action);
 void ensureFunction(platform::Db& db, const Session& session, int function);
+// Why the user may not write the login account `personId` through a store
+// of these rights: rightRefusal's answer, and for an own-account
+// declaration nothing before login (the account's password is the proof)
+// or for his own account.
+std::optional<Refusal> accountRefusal(platform::Db& db, const Session& session, const StoreRights& rights,
+                                      const QString& personId);
+// The refusal of a first-run write on a database that has its users.
+inline const QString kUsersExist = QStringLiteral("系统中已经有用户，不能再创建首个管理员");
+
 // For a shared write path: a store that handed it no rights is a
 // programming error (std::logic_error naming `table`), never a free write.
 void ensureDeclaredRight(platform::Db& db, const Session& session, const StoreRights* rights, const QString& table,
@@ -136,6 +157,24 @@ extern const StoreRights kOpeningBalance;
 extern const StoreRights kSafetyInspection;
 extern const StoreRights kQualityInspection;
 extern const StoreRights kMeetingMinutes;
+// Administration, settings and registers.
+extern const StoreRights kNotices;
+extern const StoreRights kOperationPasswords;
+extern const StoreRights kStaffTrades;
+extern const StoreRights kUserManagement;
+extern const StoreRights kFirstSuperuser;
+extern const StoreRights kFtpSettings;
+extern const StoreRights kPasswordChange;
+extern const StoreRights kCatalogue;
+extern const StoreRights kStoreCopy;
+extern const StoreRights kSites;
+extern const StoreRights kSiteDeletion;
+extern const StoreRights kSiteUnits;
+extern const StoreRights kSiteCompletion;
+extern const StoreRights kReviewLevels;
+extern const StoreRights kSuppliers;
+extern const StoreRights kSupplierTools;
+extern const StoreRights kSupplierPrices;
 } // namespace rights
 
 } // namespace common

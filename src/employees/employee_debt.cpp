@@ -162,17 +162,15 @@ void changeEmployeeDebts(platform::Db& db, const std::vector<DebtChange>& change
     for (size_t i = 0; i < holders.size(); ++i)
         byNumber[onlyMatch(rows, holders[i], field).number] += amounts[i];
     QString cases;
-    QStringList marks;
     QVariantList caseParams, keyParams;
     for (const auto& [number, amount] : byNumber) {
         cases += QStringLiteral(" WHEN ? THEN CAST(? AS DOUBLE PRECISION)");
         caseParams << number << amount;
-        marks << QStringLiteral("?");
         keyParams << number;
     }
     db.exec(QStringLiteral("UPDATE 员工表 SET 欠款金额 = COALESCE(欠款金额, 0) + CASE 编号%1 ELSE 0 END "
                            "WHERE 编号 IN (%2)")
-                .arg(cases, marks.join(u',')),
+                .arg(cases, platform::placeholders(qsizetype(keyParams.size()))),
             caseParams + keyParams);
 }
 

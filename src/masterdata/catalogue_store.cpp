@@ -1,5 +1,6 @@
 #include "masterdata/catalogue_store.h"
 
+#include "common/store_rights.h"
 #include "common/text_checks.h"
 
 #include "common/catalogue_lookups.h"
@@ -358,6 +359,7 @@ SaveOutcome CatalogueStore::saveName(const NameFields& fields, CatalogueEditMode
         return SaveOutcome::refused(problem(kRowGone));
 
     return common::saveInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kCatalogue, common::StoreAction::Register);
         if (mode == CatalogueEditMode::Add) {
             // A changed row keeps its name, so only a new one is tested.
             if (exists(db_, QStringLiteral("SELECT 1 FROM 材料品名表 WHERE 品名 = ? LIMIT 1"), {name}))
@@ -381,6 +383,7 @@ SaveOutcome CatalogueStore::saveName(const NameFields& fields, CatalogueEditMode
 WriteOutcome CatalogueStore::deleteName(const QString& number)
 {
     return common::writeInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kCatalogue, common::StoreAction::Delete);
         db_.exec(QStringLiteral("DELETE FROM 材料品名表 WHERE 编号 = ?"), {typedRecordNumber(number).value_or(0)});
         return QStringList();
     });
@@ -419,6 +422,7 @@ SaveOutcome CatalogueStore::saveStore(const StoreFields& fields, CatalogueEditMo
     if (mode != CatalogueEditMode::Add && mode != CatalogueEditMode::Change)
         return SaveOutcome::refused(problem(kRowGone));
     const SaveOutcome outcome = common::saveInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kCatalogue, common::StoreAction::Register);
         if (auto p = checkStore(fields, mode))
             return SaveOutcome::refused(*p);
         const int number = *typedRecordNumber(fields.number);
@@ -455,6 +459,7 @@ std::optional<Refusal> CatalogueStore::checkStoreDeletion(const QString& number)
 WriteOutcome CatalogueStore::deleteStore(const QString& number)
 {
     return common::writeInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kCatalogue, common::StoreAction::Delete);
         if (auto p = checkStoreDeletion(number))
             return WriteOutcome::refused(*p);
         const int store = *typedRecordNumber(number);
@@ -551,6 +556,7 @@ SaveOutcome CatalogueStore::saveStockItem(const StockItemFields& f, CatalogueEdi
     if (mode != CatalogueEditMode::Add && mode != CatalogueEditMode::Change)
         return SaveOutcome::refused(problem(kRowGone));
     return common::saveInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kCatalogue, common::StoreAction::Register);
         int store = 0;
         if (auto p = checkStockItem(f, mode, store))
             return SaveOutcome::refused(*p);
@@ -585,6 +591,7 @@ SaveOutcome CatalogueStore::saveStockItem(const StockItemFields& f, CatalogueEdi
 WriteOutcome CatalogueStore::deleteStockItem(const QString& number, const QString& storeText)
 {
     return common::writeInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kCatalogue, common::StoreAction::Delete);
         if (!storeText.trimmed().isEmpty()) {
             int store = 0;
             if (auto p = storeOfStockItem(storeText, store))
@@ -618,6 +625,7 @@ ImportOutcome CatalogueStore::importStockItems(const QString& path)
 
     ImportOutcome outcome;
     outcome.written = common::writeInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kCatalogue, common::StoreAction::Register);
         outcome.imported = outcome.skipped = 0;
         // Row 1 is the heading.
         for (size_t r = 1; r < sheet->rows.size(); ++r) {

@@ -1,6 +1,7 @@
 #include "masterdata/site_completion_store.h"
 
 #include "platform/db/db.h"
+#include "common/store_rights.h"
 #include "common/store_transaction.h"
 
 namespace masterdata {
@@ -26,8 +27,9 @@ void writeFlags(platform::Db& db, const QString& update, const std::vector<Compl
 
 } // namespace
 
-SiteCompletionStore::SiteCompletionStore(platform::Db& db)
+SiteCompletionStore::SiteCompletionStore(platform::Db& db, const common::Session& session)
     : db_(db)
+    , session_(session)
 {
 }
 
@@ -51,6 +53,7 @@ common::WriteOutcome SiteCompletionStore::save(const std::vector<CompletionRow>&
                                                const std::vector<CompletionRow>& projects)
 {
     return common::writeInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kSiteCompletion, common::StoreAction::Register);
         writeFlags(db_, QStringLiteral("UPDATE 工地名称 SET 完结标志 = ? WHERE 工地名称 = ?"), sites);
         writeFlags(db_, QStringLiteral("UPDATE 工程项目表 SET 完结标志 = ? WHERE 工程项目名称 = ?"), projects);
         return QStringList();

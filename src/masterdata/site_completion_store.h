@@ -5,6 +5,7 @@
 #include <QString>
 #include <vector>
 
+namespace common { class Session; }
 namespace platform { class Db; }
 
 namespace masterdata {
@@ -22,7 +23,8 @@ struct CompletionRow {
 // throw platform::DbError.
 class SiteCompletionStore {
 public:
-    explicit SiteCompletionStore(platform::Db& db);
+    // Any logged-in user may write the flags: the menu entry is gated by none.
+    SiteCompletionStore(platform::Db& db, const common::Session& session);
 
     std::vector<CompletionRow> projects();
     std::vector<CompletionRow> sitesOfProject(const QString& projectName);
@@ -34,6 +36,7 @@ public:
 
 private:
     platform::Db& db_;
+    const common::Session& session_;
 };
 
 } // namespace masterdata

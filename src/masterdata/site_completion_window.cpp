@@ -16,10 +16,11 @@
 
 namespace masterdata {
 
-SiteCompletionWindow::SiteCompletionWindow(platform::Db& db, platform::Prompter& prompter, QWidget* parent)
+SiteCompletionWindow::SiteCompletionWindow(platform::Db& db, platform::Prompter& prompter,
+                                           const common::Session& session, QWidget* parent)
     : QDialog(parent)
     , prompter_(prompter)
-    , store_(db)
+    , store_(db, session)
 {
     setObjectName(names::window::kSiteCompletion);
     setWindowTitle(QStringLiteral("工地完结设置"));

@@ -21,7 +21,8 @@ namespace masterdata {
 class SiteCompletionWindow : public QDialog {
     Q_OBJECT
 public:
-    SiteCompletionWindow(platform::Db& db, platform::Prompter& prompter, QWidget* parent = nullptr);
+    SiteCompletionWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
+                         QWidget* parent = nullptr);
 
 private:
     void loadProjectList();

@@ -1,5 +1,6 @@
 #include "masterdata/site_units_store.h"
 
+#include "common/store_rights.h"
 #include "common/text_checks.h"
 
 #include "common/store_transaction.h"
@@ -32,8 +33,9 @@ SaveOutcome refused(const QString& message, bool nameField = true)
 
 } // namespace
 
-SiteUnitsStore::SiteUnitsStore(platform::Db& db)
+SiteUnitsStore::SiteUnitsStore(platform::Db& db, const common::Session& session)
     : db_(db)
+    , session_(session)
 {
 }
 
@@ -107,6 +109,7 @@ SaveOutcome SiteUnitsStore::saveSiteListRow(const SiteList& list, EditMode mode,
     const QString numberColumn = QString::fromUtf8(list.numberColumn);
     const QString nameColumn = QString::fromUtf8(list.nameColumn);
     return common::saveInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kSiteUnits, common::StoreAction::Register);
         if (!siteExists(site))
             return refused(kNoSite, false);
         int saved = number;
@@ -139,6 +142,7 @@ SaveOutcome SiteUnitsStore::savePicker(EditMode mode, int site, int unit, int nu
     if (mode == EditMode::None)
         return refused(kNothingToSave, false);
     return common::saveInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kSiteUnits, common::StoreAction::Register);
         if (!siteExists(site))
             return refused(kNoSite, false);
         if (unit <= 0
@@ -181,6 +185,7 @@ SaveOutcome SiteUnitsStore::saveStage(EditMode mode, int site, int number, const
 WriteOutcome SiteUnitsStore::deleteUnit(int site, int unit)
 {
     return common::writeInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kSiteUnits, common::StoreAction::Delete);
         db_.exec(QStringLiteral("DELETE FROM 提货人 WHERE 工地编号 = ? AND 承包商编号 = ?"), {site, unit});
         db_.exec(QStringLiteral("DELETE FROM 承包商 WHERE 工地编号 = ? AND 承包商编号 = ?"), {site, unit});
         return QStringList();
@@ -190,6 +195,7 @@ WriteOutcome SiteUnitsStore::deleteUnit(int site, int unit)
 WriteOutcome SiteUnitsStore::deletePicker(int site, int unit, int number)
 {
     return common::writeInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kSiteUnits, common::StoreAction::Delete);
         db_.exec(QStringLiteral("DELETE FROM 提货人 WHERE 工地编号 = ? AND 承包商编号 = ? AND 提货人编号 = ?"),
                  {site, unit, number});
         return QStringList();
@@ -199,6 +205,7 @@ WriteOutcome SiteUnitsStore::deletePicker(int site, int unit, int number)
 WriteOutcome SiteUnitsStore::deleteStage(int site, int number)
 {
     return common::writeInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kSiteUnits, common::StoreAction::Delete);
         db_.exec(QStringLiteral("DELETE FROM 工程进度表 WHERE 工地编号 = ? AND 进度编号 = ?"), {site, number});
         return QStringList();
     });

@@ -6,6 +6,7 @@
 #include <QString>
 #include <vector>
 
+namespace common { class Session; }
 namespace platform { class Db; }
 
 namespace masterdata {
@@ -29,7 +30,8 @@ public:
     static inline const QString kNoSite = QStringLiteral("请先在目录树中选择工地！");
     static inline const QString kNoUnit = QStringLiteral("请选择对应的领料单位或部门！");
 
-    explicit SiteUnitsStore(platform::Db& db);
+    // The session's user must hold the sites' right to write the lists.
+    SiteUnitsStore(platform::Db& db, const common::Session& session);
 
     std::vector<NumberedName> units(int site);
     std::vector<NumberedName> pickers(int site, int unit);
@@ -66,6 +68,7 @@ private:
     bool siteExists(int site);
 
     platform::Db& db_;
+    const common::Session& session_;
 };
 
 } // namespace masterdata

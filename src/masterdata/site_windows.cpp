@@ -40,7 +40,7 @@ void registerSiteWindows(app::WindowRegistry& registry)
                  [](app::WindowContext& context, const app::WindowProfile&) -> QWidget* {
                      if (!maySetSites(context))
                          return nullptr;
-                     return new SiteCompletionWindow(context.db, context.prompter, context.parent);
+                     return new SiteCompletionWindow(context.db, context.prompter, context.session, context.parent);
                  });
 }
 

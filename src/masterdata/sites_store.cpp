@@ -1,5 +1,6 @@
 #include "masterdata/sites_store.h"
 
+#include "common/store_rights.h"
 #include "common/text_checks.h"
 
 #include "common/number_format.h"
@@ -257,6 +258,7 @@ SaveOutcome SitesStore::saveProject(EditMode mode, const ProjectForm& form)
     const QString number = form[ProjectForm::Number].trimmed();
     const QString name = form[ProjectForm::Name].trimmed();
     return common::saveInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kSites, common::StoreAction::Register);
         const bool nameTaken = !db_.query(QStringLiteral("SELECT 工程项目编号 FROM 工程项目表 WHERE 工程项目名称 = ? "
                                                          "AND 工程项目编号 <> ?"),
                                           {name, number})
@@ -362,6 +364,7 @@ SaveOutcome SitesStore::saveSite(EditMode mode, const SiteForm& form)
     if (mode == EditMode::New && name.contains(kSiteListSeparator))
         return SaveOutcome::refused(siteRefusal(kCommaInName, SiteForm::Name));
     return common::saveInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kSites, common::StoreAction::Register);
         const QVariant project =
             db_.scalar(QStringLiteral("SELECT 工程项目编号 FROM 工程项目表 WHERE 工程项目名称 = ? "
                                       "ORDER BY 工程项目编号 LIMIT 1"),
@@ -403,6 +406,7 @@ WriteOutcome SitesStore::addSiteToUser(const QString& siteName)
 {
     const QString name = siteName.trimmed();
     const WriteOutcome written = common::writeInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kSites, common::StoreAction::Register);
         const QString list =
             text(db_.scalar(QStringLiteral("SELECT GdList FROM 用户表 WHERE PersonID = ?"), {session_.personId}));
         if (!common::splitStoredList(list).contains(name)) {
@@ -427,7 +431,7 @@ std::optional<admin::SiteDeletion> SitesStore::deleteSite(int number)
     const QVariant name = db_.scalar(QStringLiteral("SELECT 工地名称 FROM 工地名称 WHERE 工地编号 = ?"), {number});
     if (!name.isValid())
         return std::nullopt;
-    return admin::DeleteSiteData(db_, text(name), number, contractFolder_);
+    return admin::DeleteSiteData(db_, session_, text(name), number, contractFolder_);
 }
 
 std::optional<ProjectDeletion> SitesStore::deleteProject(const QString& number)
@@ -438,7 +442,7 @@ std::optional<ProjectDeletion> SitesStore::deleteProject(const QString& number)
         || !db_.scalar(QStringLiteral("SELECT 工程项目编号 FROM 工程项目表 WHERE 工程项目编号 = ?"), {key}).isValid())
         return std::nullopt;
     ProjectDeletion outcome;
-    const auto sites = admin::DeleteProjectSites(db_, key, contractFolder_);
+    const auto sites = admin::DeleteProjectSites(db_, session_, key, contractFolder_);
     if (!sites)
         return outcome;
     outcome.sites = *sites;
@@ -446,6 +450,7 @@ std::optional<ProjectDeletion> SitesStore::deleteProject(const QString& number)
         if (!site.deleted)
             return outcome;
     outcome.projectDeleted = common::writeInTransaction(db_, [&] {
+                                 common::ensureRight(db_, session_, common::rights::kSites, common::StoreAction::Delete);
                                  db_.exec(QStringLiteral("DELETE FROM 工程项目表 WHERE 工程项目编号 = ?"), {key});
                                  return QStringList();
                              }).ok;

@@ -113,7 +113,7 @@ SitesWindow::SitesWindow(platform::Db& db, platform::Prompter& prompter, common:
     , prompter_(prompter)
     , session_(session)
     , store_(db, session)
-    , units_(db)
+    , units_(db, session)
     , openWindow_(std::move(openWindow))
 {
     setObjectName(names::window::kSites);

@@ -1,6 +1,7 @@
 #include "masterdata/store_copy_store.h"
 
 #include "admin/operation_password.h"
+#include "common/store_rights.h"
 #include "common/row_ids.h"
 #include "common/session.h"
 #include "common/store_transaction.h"
@@ -57,6 +58,7 @@ StoreCopyStore::CopyOutcome StoreCopyStore::copy(const QString& sourceText, cons
 
     int copied = 0;
     const WriteOutcome written = common::writeInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kStoreCopy, common::StoreAction::Register);
         copied = 0;
         const int sourceStore = scopedStore(source);
         if (sourceStore == 0)
@@ -96,6 +98,7 @@ WriteOutcome StoreCopyStore::clear(const QString& store, const QString& password
     if (store.trimmed().isEmpty())
         return WriteOutcome::refused(kClearStoreMissing);
     return common::writeInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kStoreCopy, common::StoreAction::Delete);
         const std::optional<int> number = storeNumberByName(db_, store);
         if (!number)
             return WriteOutcome::refused(Refusal(kNoSuchRecord, {}, 0, true, kStoreNotRegistered));

@@ -96,7 +96,8 @@ void fillNumbered(QTableWidget* grid, const std::vector<QStringList>& rows)
 
 QStringList actualCells(const materials::MaterialActual& actual)
 {
-    const QString price = actual.quantity != 0 ? QString::number(actual.amount / actual.quantity, 'f', 2) : QString();
+    const QString price =
+        actual.quantity != 0 ? common::formatNumber(actual.amount / actual.quantity, QStringLiteral("###0.00")) : QString();
     return {common::plainNumber(actual.quantity), price, common::plainNumber(actual.amount)};
 }
 

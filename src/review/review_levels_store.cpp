@@ -1,5 +1,6 @@
 #include "review/review_levels_store.h"
 
+#include "common/store_rights.h"
 #include "common/store_transaction.h"
 #include "platform/db/db.h"
 #include "review/review_kinds.h"
@@ -51,6 +52,7 @@ common::SaveOutcome ReviewLevelsStore::save(const QString& site, const QList<int
         values << name << kinds.at(i) << levels.at(i);
     }
     return common::saveInTransaction(db_, [&] {
+        common::ensureRight(db_, session_, common::rights::kReviewLevels, common::StoreAction::Register);
         // Two workstations saving one site's levels at once: the second
         // waits for the first and then replaces what it committed.
         db_.lockDocument(QStringLiteral("功能审核级别表"), name);

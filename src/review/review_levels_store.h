@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 
+namespace common { class Session; }
 namespace platform { class Db; }
 
 namespace review {
@@ -15,7 +16,8 @@ namespace review {
 // of reviewKinds().
 class ReviewLevelsStore {
 public:
-    explicit ReviewLevelsStore(platform::Db& db) : db_(db) {}
+    // The session's user must hold the right to set the levels to save them.
+    ReviewLevelsStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
 
     static constexpr int kNoLevel = -1;
     // The stored level of each kind; kNoLevel where the site has no row.
@@ -33,6 +35,7 @@ public:
 
 private:
     platform::Db& db_;
+    const common::Session& session_;
 };
 
 } // namespace review

@@ -149,7 +149,7 @@ void ReviewLevelsWindow::loadLevels()
 {
     reset();
     // A failed load leaves the boxes empty; the save then asks for them.
-    const QList<int> levels = common::readOr([&] { return ReviewLevelsStore(context_.db).load(site()); }, {});
+    const QList<int> levels = common::readOr([&] { return ReviewLevelsStore(context_.db, context_.session).load(site()); }, {});
     for (int i = 0; i < levels.size() && i < levelBoxes_.size(); ++i)
         if (levels.at(i) != ReviewLevelsStore::kNoLevel)
             showLevel(i, QString::number(levels.at(i)));
@@ -182,7 +182,7 @@ void ReviewLevelsWindow::save()
     }
     if (!admin::askOperationPassword(context_.db, context_.prompter, admin::guarded::kSetReviewLevels, this))
         return;
-    const common::SaveOutcome outcome = ReviewLevelsStore(context_.db).save(site(), levels);
+    const common::SaveOutcome outcome = ReviewLevelsStore(context_.db, context_.session).save(site(), levels);
     if (outcome.status == common::SaveOutcome::Status::Failed) {
         context_.prompter.tell(QStringLiteral("保存失败：") + outcome.refusal.message, platform::MessageIcon::Warning);
         return;

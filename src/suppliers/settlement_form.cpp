@@ -134,6 +134,7 @@ void SettlementForm::settleBy(const SettleSteps& steps)
         printVoucher();
     }
     clearWindow();
+    common::markEntryUnchanged(*this);
 }
 
 void SettlementForm::removeBy(const QStringList& confirmations, const std::function<common::WriteOutcome()>& remove)
@@ -147,6 +148,7 @@ void SettlementForm::removeBy(const QStringList& confirmations, const std::funct
         return;
     }
     clearWindow();
+    common::markEntryUnchanged(*this);
 }
 
 void SettlementForm::focusQuietly(QWidget* field)

@@ -201,7 +201,7 @@ void SupplierWindow::saveTool()
                             txtGj_[5]->text()};
     if (editMode_ != 1 && editMode_ != 2)
         return;
-    ToolStore store(db_);
+    ToolStore store(db_, session_);
     const common::SaveOutcome outcome = editMode_ == 1 ? store.add(record) : store.change(shownTool_, record);
     if (!outcome.saved()) {
         common::tellRefusal(prompter_, outcome.refusal);
@@ -224,7 +224,7 @@ void SupplierWindow::deleteTool()
     if (!prompter_.confirm(kConfirmToolDelete))
         return;
     editMode_ = 3;
-    const common::WriteOutcome outcome = ToolStore(db_).remove(shownTool_);
+    const common::WriteOutcome outcome = ToolStore(db_, session_).remove(shownTool_);
     if (!outcome.ok) {
         common::tellRefusal(prompter_, outcome.refusal);
         return;
@@ -421,7 +421,7 @@ void SupplierWindow::savePrice()
                              cmbJg_[3]->currentText(), txtJg_[1]->text(), txtJg_[2]->text(), unit_->currentText()};
     const int mode = editMode_;
     const common::SaveOutcome outcome = common::runSave(prompter_, {{}, [&](const common::Answers& answers) {
-        PriceStore store(db_);
+        PriceStore store(db_, session_);
         return mode == 1 ? store.add(record, answers) : store.change(shownPrice_, record, answers);
     }, {}});
     if (!outcome.saved()) {
@@ -445,7 +445,7 @@ void SupplierWindow::deletePrice()
         editMode_ = 2;
         return;
     }
-    const common::WriteOutcome outcome = PriceStore(db_).remove(shownPrice_);
+    const common::WriteOutcome outcome = PriceStore(db_, session_).remove(shownPrice_);
     if (!outcome.ok) {
         common::tellRefusal(prompter_, outcome.refusal);
         return;

@@ -3,6 +3,8 @@
 #include "common/flat_document.h"
 #include "common/number_format.h"
 #include "common/rounding.h"
+#include "common/session.h"
+#include "common/store_rights.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
 
@@ -16,6 +18,13 @@ const QString kSupplierKey = QStringLiteral("编号 = ?");
 const QString kTools = QStringLiteral("运输工具表");
 const QString kPrices = QStringLiteral("材料价格表");
 const QString kRowKey = QStringLiteral("编号 = ? AND 供应商编号 = ?");
+
+// Who writes: a store built without a user is nobody, who holds no right.
+const common::Session& writer(const common::Session* session)
+{
+    static const common::Session nobody;
+    return session ? *session : nobody;
+}
 
 } // namespace
 
@@ -218,6 +227,7 @@ SaveOutcome SupplierStore::add(SupplierRecord record)
     if (auto refusal = check(record))
         return SaveOutcome::refused(*refusal);
     return common::saveInTransaction(db_, [&] {
+        common::ensureRight(db_, writer(session_), common::rights::kSuppliers, common::StoreAction::Register);
         // The numbering lock also serialises two workstations adding the
         // same name: the second sees the first's row.
         const int number = nextNumber(db_, QStringLiteral("原材料供应商"), std::nullopt);
@@ -237,6 +247,7 @@ SaveOutcome SupplierStore::change(SupplierRecord record)
     if (auto refusal = check(record))
         return SaveOutcome::refused(*refusal);
     return common::saveInTransaction(db_, [&] {
+        common::ensureRight(db_, writer(session_), common::rights::kSuppliers, common::StoreAction::Register);
         db_.lockRow(QStringLiteral("原材料供应商"), QStringLiteral("编号"), record.number);
         const QVariant stored =
             db_.scalar(QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 WHERE 编号 = ?"), {record.number});
@@ -263,6 +274,7 @@ QString SupplierStore::version(int number)
 WriteOutcome SupplierStore::remove(int number, const QString& version)
 {
     return common::writeInTransaction(db_, [&]() -> WriteOutcome {
+        common::ensureRight(db_, writer(session_), common::rights::kSuppliers, common::StoreAction::Delete);
         db_.lockRow(QStringLiteral("原材料供应商"), QStringLiteral("编号"), number);
         const QVariant name = db_.scalar(QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 WHERE 编号 = ?"), {number});
         if (!name.isValid())
@@ -334,6 +346,7 @@ SaveOutcome ToolStore::add(const ToolRecord& record)
     if (auto refusal = check(record))
         return SaveOutcome::refused(*refusal);
     return common::saveInTransaction(db_, [&] {
+        common::ensureRight(db_, writer(session_), common::rights::kSupplierTools, common::StoreAction::Register);
         const int supplier = requireSupplier(db_, record.supplier, tool_field::kSupplier);
         const int number = nextNumber(db_, QStringLiteral("运输工具表"), supplier);
         refuseTakenPlate(db_, record.plate, {number, supplier});
@@ -351,6 +364,7 @@ SaveOutcome ToolStore::change(const RowKey& key, const ToolRecord& record)
     if (auto refusal = check(record))
         return SaveOutcome::refused(*refusal);
     return common::saveInTransaction(db_, [&] {
+        common::ensureRight(db_, writer(session_), common::rights::kSupplierTools, common::StoreAction::Register);
         if (requireSupplier(db_, record.supplier, tool_field::kSupplier) != key.supplier)
             return SaveOutcome::refused(Refusal(kOtherSupplier, tool_field::kSupplier));
         db_.lockDocument(QStringLiteral("运输工具表"), QString::number(key.supplier));
@@ -376,6 +390,7 @@ QString ToolStore::version(const RowKey& key)
 WriteOutcome ToolStore::remove(const RowKey& key)
 {
     return common::writeInTransaction(db_, [&] {
+        common::ensureRight(db_, writer(session_), common::rights::kSupplierTools, common::StoreAction::Delete);
         db_.lockDocument(QStringLiteral("运输工具表"), QString::number(key.supplier));
         common::refuseStaleRecord(db_, kTools, kRowKey, {key.number, key.supplier}, key.version);
         db_.exec(QStringLiteral("DELETE FROM 运输工具表 WHERE 编号 = ? AND 供应商编号 = ?"), {key.number, key.supplier});
@@ -490,6 +505,7 @@ SaveOutcome PriceStore::add(PriceRecord record, const common::Answers& answers)
     if (auto question = rentQuestion(record, answers))
         return *question;
     return common::saveInTransaction(db_, [&] {
+        common::ensureRight(db_, writer(session_), common::rights::kSupplierPrices, common::StoreAction::Register);
         const int supplier = requireSupplier(db_, record.supplier, price_field::kSupplier);
         // Numbering locks the supplier's prices: the check below holds until the commit.
         const int number = nextNumber(db_, QStringLiteral("材料价格表"), supplier);
@@ -512,6 +528,7 @@ SaveOutcome PriceStore::change(const RowKey& key, PriceRecord record, const comm
     if (auto question = rentQuestion(record, answers))
         return *question;
     return common::saveInTransaction(db_, [&] {
+        common::ensureRight(db_, writer(session_), common::rights::kSupplierPrices, common::StoreAction::Register);
         if (requireSupplier(db_, record.supplier, price_field::kSupplier) != key.supplier)
             return SaveOutcome::refused(Refusal(kOtherSupplier, price_field::kSupplier));
         db_.lockDocument(QStringLiteral("材料价格表"), QString::number(key.supplier));
@@ -539,6 +556,7 @@ QString PriceStore::version(const RowKey& key)
 WriteOutcome PriceStore::remove(const RowKey& key)
 {
     return common::writeInTransaction(db_, [&] {
+        common::ensureRight(db_, writer(session_), common::rights::kSupplierPrices, common::StoreAction::Delete);
         db_.lockDocument(QStringLiteral("材料价格表"), QString::number(key.supplier));
         common::refuseStaleRecord(db_, kPrices, kRowKey, {key.number, key.supplier}, key.version);
         db_.exec(QStringLiteral("DELETE FROM 材料价格表 WHERE 编号 = ? AND 供应商编号 = ?"), {key.number, key.supplier});

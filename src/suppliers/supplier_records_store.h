@@ -15,6 +15,8 @@
 #include <array>
 #include <optional>
 
+namespace common { class Session; }
+
 namespace suppliers {
 
 // The five kinds of 类别, in the order of the kind list.
@@ -58,6 +60,9 @@ struct SupplierRecord {
 class SupplierStore {
 public:
     explicit SupplierStore(platform::Db& db) : db_(db) {}
+    // A store to write through: its user must hold the register's right
+    // (one built without him reads only).
+    SupplierStore(platform::Db& db, const common::Session& session) : db_(db), session_(&session) {}
 
     static inline const QString kNoKind = QStringLiteral("请选择该供应商所提供材料或服务的类别！");
     static inline const QString kGoodsWithServices = QStringLiteral("(大材,零星材料,机械设备)与(租赁材料,运输)之间不能复选！");
@@ -95,6 +100,7 @@ public:
 
 private:
     platform::Db& db_;
+    const common::Session* session_ = nullptr;
 };
 
 namespace tool_field {
@@ -122,6 +128,9 @@ struct RowKey {
 class ToolStore {
 public:
     explicit ToolStore(platform::Db& db) : db_(db) {}
+    // A store to write through: its user must hold the register's right
+    // (one built without him reads only).
+    ToolStore(platform::Db& db, const common::Session& session) : db_(db), session_(&session) {}
 
     static inline const QString kIncomplete = QStringLiteral("请把信息填写完整！");
     static inline const QString kPlateTaken = QStringLiteral("您添加运输工具已经存在，请核实");
@@ -143,6 +152,7 @@ public:
 
 private:
     platform::Db& db_;
+    const common::Session* session_ = nullptr;
 };
 
 namespace price_field {
@@ -168,6 +178,9 @@ struct PriceRecord {
 class PriceStore {
 public:
     explicit PriceStore(platform::Db& db) : db_(db) {}
+    // A store to write through: its user must hold the register's right
+    // (one built without him reads only).
+    PriceStore(platform::Db& db, const common::Session& session) : db_(db), session_(&session) {}
 
     static inline const QString kIncomplete = QStringLiteral("请把信息填写完整！");
     static inline const QString kNoPrice = QStringLiteral("单位平均价格必须填写！");
@@ -200,6 +213,7 @@ private:
     void carryRent(const PriceRecord& record, const common::Answers& answers);
 
     platform::Db& db_;
+    const common::Session* session_ = nullptr;
 };
 
 // The supplier's number by its exact (trimmed) name; refuses with the

@@ -407,7 +407,7 @@ void SupplierWindow::saveSupplier()
     record.version = supplierVersion_;
     if (editMode_ != 1 && editMode_ != 2)
         return;
-    SupplierStore store(db_);
+    SupplierStore store(db_, session_);
     const common::SaveOutcome outcome = editMode_ == 1 ? store.add(record) : store.change(record);
     if (!outcome.saved()) {
         prompter_.tell(outcome.refusal.message);
@@ -431,7 +431,7 @@ void SupplierWindow::deleteSupplier()
         editMode_ = 2;
         return;
     }
-    const common::WriteOutcome outcome = SupplierStore(db_).remove(int(common::leadingNumber(txt_[0]->text())), supplierVersion_);
+    const common::WriteOutcome outcome = SupplierStore(db_, session_).remove(int(common::leadingNumber(txt_[0]->text())), supplierVersion_);
     if (!outcome.ok) {
         prompter_.tell(outcome.refusal.message);
         editMode_ = 2;

@@ -266,9 +266,12 @@ QString withoutAccelerator(QString text)
 
 const QString kQuitCommand = QStringLiteral("退出");
 
+// The commands that store an entry: most windows say 保存, a settlement
+// 结算 and the returns register 归还.
 bool isSaveCommand(const QString& text)
 {
-    return withoutAccelerator(text) == QStringLiteral("保存");
+    static const QStringList saving = {QStringLiteral("保存"), QStringLiteral("结算"), QStringLiteral("归还")};
+    return saving.contains(withoutAccelerator(text));
 }
 
 } // namespace
@@ -388,6 +391,13 @@ bool EntryGuard::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return false;
+}
+
+void markEntryUnchanged(QWidget& window)
+{
+    for (QObject* child : window.children())
+        if (auto* guard = dynamic_cast<EntryGuard*>(child))
+            guard->markUnchanged();
 }
 
 void declareOwnEntryQuestion(QWidget& window)

@@ -72,8 +72,8 @@ QString entrySnapshot(const QWidget& panel);
 inline const QString kAskDiscardEntry = QStringLiteral("单据尚未保存，确定要退出吗？");
 
 // The one question before Esc or the close button drop an entry. The
-// window holds an entry while one of its 保存 commands is shown and
-// enabled (or while `holdsEntry` says so); what it holds then counts as
+// window holds an entry while one of its 保存 commands (a settlement's 结算,
+// the returns register's 归还) is shown and enabled (or while `holdsEntry` says so); what it holds then counts as
 // changed when its snapshot differs from the one taken when 保存 last came
 // on or off, or when the window last marked it unchanged. The window
 // registry gives one to every window that does not ask on its own
@@ -112,6 +112,11 @@ private:
     bool asking_ = false;
     bool agreed_ = false;   // the user let the entry go; the window is leaving
 };
+
+// What the window shows now is no new entry (just saved and cleared, with
+// its saving command still offered): the question of its guard starts
+// again from here. Nothing happens for a window without a guard.
+void markEntryUnchanged(QWidget& window);
 
 // A window whose own Esc, 退出 and close ask about its entry says so here;
 // the registry then gives it no second question.

@@ -202,8 +202,11 @@ void NoticeTest::refusedSaveWritesNothing()
     common::Session session = publisher;
     NoticeEntry entry = notice({kZhang});
     entry.number = number;
-    if (change == "no right")
+    if (change == "no right") {
+        // The superuser holds every function: a missing one is another user's.
+        session.personName = kZhang.personName;
         session.functionList = "11111";
+    }
     else if (change == "title")
         entry.title = "  ";
     else if (change == "content")

@@ -85,7 +85,10 @@ void OperationPasswordSettingsTest::refusalsChangeNothing()
     QFETCH(bool, adding);
     TestDb t;
     admin::setOperationPassword(t.db(), guarded::kDeleteSite, "old");
-    const common::Session session = administrator(functions);
+    common::Session session = administrator(functions);
+    // The superuser holds every function: a missing one is another user's.
+    if (functions != QString(166, '1'))
+        session.personName = "李四";
     OperationPasswordSettingsStore store(t.db(), session);
 
     const common::SaveOutcome outcome = store.save(action, password, adding);

@@ -1,4 +1,5 @@
 #include "admin/site_cascade.h"
+#include "common/session.h"
 #include "test_db.h"
 #include "test_registry.h"
 
@@ -14,6 +15,16 @@ namespace {
 
 const QString kSite = QStringLiteral("张三's \"工地\"");
 const QString kOther = QStringLiteral("另一工地");
+
+// The user who deletes sites: he holds 工地参数设置.
+common::Session siteManager()
+{
+    common::Session s;
+    s.personId = QStringLiteral("7");
+    s.personName = QStringLiteral("李四");
+    s.functionList = QStringLiteral("1");
+    return s;
+}
 
 // Tables of the shared schema that carry a site, with a key column that
 // must be filled.
@@ -153,7 +164,7 @@ void SiteCascadeTest::siteIsGoneFromEveryTableAndOthersStay()
     const QStringList otherBefore = rowsOfSite(t.db(), kOther, 2, "B");
     QCOMPARE(otherBefore, allCounts(otherBefore, 1));
 
-    const admin::SiteDeletion outcome = admin::DeleteSiteData(t.db(), kSite, 1, contracts.path(), stepsWithSubTables());
+    const admin::SiteDeletion outcome = admin::DeleteSiteData(t.db(), siteManager(), kSite, 1, contracts.path(), stepsWithSubTables());
     QVERIFY(outcome.deleted);
     QCOMPARE(admin::siteDeletionMessage(outcome), QStringLiteral("您已经成功删除") + kSite + "工地所有信息！");
 
@@ -181,7 +192,7 @@ void SiteCascadeTest::failureHalfWayLeavesEveryRowAndFile()
     blockDeletes(t.db(), "借款表", kSite);
     const QStringList before = rowsOfSite(t.db(), kSite, 1, "A");
 
-    const admin::SiteDeletion outcome = admin::DeleteSiteData(t.db(), kSite, 1, contracts.path(), stepsWithSubTables());
+    const admin::SiteDeletion outcome = admin::DeleteSiteData(t.db(), siteManager(), kSite, 1, contracts.path(), stepsWithSubTables());
     QVERIFY(!outcome.deleted);
     QCOMPARE(admin::siteDeletionMessage(outcome), QStringLiteral("错误删除工地数据"));
     QCOMPARE(rowsOfSite(t.db(), kSite, 1, "A"), before);
@@ -222,7 +233,7 @@ void SiteCascadeTest::projectWalkGoesOnPastAFailedSite()
     blockDeletes(t.db(), "员工表", names[1]);
     QTemporaryDir contracts;
 
-    const auto outcomes = admin::DeleteProjectSites(t.db(), " XM01 ", contracts.path());
+    const auto outcomes = admin::DeleteProjectSites(t.db(), siteManager(), " XM01 ", contracts.path());
     QVERIFY(outcomes.has_value());
     QCOMPARE(int(outcomes->size()), 3);
     QCOMPARE(outcomes->at(0).deleted, true);
@@ -231,7 +242,7 @@ void SiteCascadeTest::projectWalkGoesOnPastAFailedSite()
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工地名称").toInt(), 1);
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 借款表 WHERE 工地名称 = ?", {names[1]}).toInt(), 1);
 
-    const auto none = admin::DeleteProjectSites(t.db(), "XM99", contracts.path());
+    const auto none = admin::DeleteProjectSites(t.db(), siteManager(), "XM99", contracts.path());
     QVERIFY(none.has_value() && none->empty());
 }
 

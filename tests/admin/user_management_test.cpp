@@ -277,7 +277,7 @@ void UserManagementTest::refusedSaveWritesNothing_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("no function right") << true << "no right" << app::WindowRegistry::kNotPermitted;
+    QTest::newRow("no function right") << true << "no right" << QStringLiteral("您没有用户及权限设置的权限！");
     QTest::newRow("group first of all") << true << "no group" << UserManagementStore::kNoGroup;
     QTest::newRow("no site") << true << "no site" << UserManagementStore::kNoSite;
     QTest::newRow("site with a comma") << true << "comma site" << UserManagementStore::kSiteWithComma.arg("甲,乙");
@@ -302,8 +302,11 @@ void UserManagementTest::refusedSaveWritesNothing()
     common::Session session = administrator();
 
     UserEntry entry = adding ? newClerk() : storedClerk();
-    if (change == "no right")
+    if (change == "no right") {
+        // The superuser holds every function: a missing one is another user's.
+        session.personName = "李四";
         session.functionList = "11011";
+    }
     else if (change == "no group")
         entry = UserEntry{entry.personId, "", "", entry.groupId, " ", {}, {}, {}, {}};
     else if (change == "no site")
@@ -410,9 +413,10 @@ void UserManagementTest::superuserIsNeverDeleted()
     UserEntry clerk = storedClerk();
     clerk.personName.clear();
     QCOMPARE(store.deleteUser(clerk).refusal.message, UserManagementStore::kNoNameToDelete);
-    const common::Session clerkSession = administrator("11");
+    common::Session clerkSession = administrator("11");
+    clerkSession.personName = "李四";
     QCOMPARE(UserManagementStore(t.db(), clerkSession).deleteUser(storedClerk()).refusal.message,
-             app::WindowRegistry::kNotPermitted);
+             QStringLiteral("您没有用户及权限设置的权限！"));
     QCOMPARE(count(t.db(), "SELECT COUNT(*) FROM 用户表"), 3);
 
     QVERIFY(store.deleteUser(storedClerk()).ok);
@@ -496,7 +500,8 @@ void UserManagementTest::departmentGoesWithItsUsersOnly()
     QCOMPARE(left.at(1, 0).toString(), QString("020002"));
     QCOMPARE(left.at(2, 0).toString(), QString("030001"));
 
-    const common::Session clerk = administrator("1101");
+    common::Session clerk = administrator("1101");
+    clerk.personName = "李四";
     QCOMPARE(UserManagementStore(t.db(), clerk).deleteDepartment("03", "财务部").refusal.message,
              app::WindowRegistry::kNotPermitted);
     QCOMPARE(count(t.db(), "SELECT COUNT(*) FROM 部门表"), 2);

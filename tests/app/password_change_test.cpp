@@ -114,7 +114,11 @@ void PasswordChangeTest::changesOnlyTheAccountWhosePasswordWasTyped()
     TestDb t;
     addAccounts(t.db());
 
-    const common::SaveOutcome outcome = PasswordChangeStore(t.db()).change({user, fixedId, oldPassword, newPassword, repeated});
+    // A fixed account is the logged-in user's, as the main window opens it.
+    common::Session session;
+    session.personId = fixedId;
+    const common::SaveOutcome outcome =
+        PasswordChangeStore(t.db(), session).change({user, fixedId, oldPassword, newPassword, repeated});
     QCOMPARE(outcome.saved() ? QString() : outcome.refusal.message, refusal);
 
     // The login is the judge: the changed account takes the new password

@@ -9,6 +9,7 @@
 #include "suppliers/supplier_settlement_store.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "ui/widgets.h"
 #include "ui/window_registry.h"
 #include "user_input.h"
 
@@ -110,6 +111,32 @@ void clickRow(QTableWidget* list, int row, int column = 1)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row, column)).center());
 }
 
+// The supplier's year at the site entered and settled, to wait for review.
+void settleTheYear(Opened& o)
+{
+    typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS1"))->lineEdit(), kWho);
+    typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS3"))->lineEdit(), kSite);
+    auto* start = o.find<QDateEdit>(QStringLiteral("DTPSJ0"));
+    auto* end = o.find<QDateEdit>(QStringLiteral("DTPSJ1"));
+    // Tabbed into, on its year: a click opens the calendar drop-down.
+    const auto clickYear = [](QDateEdit* edit) {
+        edit->setFocus(Qt::TabFocusReason);
+        edit->setCurrentSection(QDateTimeEdit::YearSection);
+    };
+    clickYear(start);
+    QTest::keyClick(start, Qt::Key_Down);   // a year back
+    clickYear(end);
+    QTest::keyClick(end, Qt::Key_Down);     // a year back and forth: today
+    QTest::keyClick(end, Qt::Key_Up);
+    QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtJS4")), Qt::LeftButton);
+    QCOMPARE(o.text(QStringLiteral("TxtJS0")), QStringLiteral("1000"));
+    QCOMPARE(o.text(QStringLiteral("TxtJS3")), QStringLiteral("1000"));
+    typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS4"))->lineEdit(), QStringLiteral("未付"));
+    o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmSettle, true)
+        .expectInform(suppliers::SupplierSettlementStore::kAwaitReview);
+    press(o.window.get(), "TobarJS", "结算");
+}
+
 // The query lists everything and the first row is picked by a double-click.
 int pickFirstSettlement(QDialog& query)
 {
@@ -141,27 +168,7 @@ private Q_SLOTS:
         setUp(t.db(), 2);
         Opened o = Opened::fromMenu(t.db(), "GYSJS");
         QCOMPARE(o.window->objectName(), names::window::kSupplierSettlements);
-        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS1"))->lineEdit(), kWho);
-        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS3"))->lineEdit(), kSite);
-        auto* start = o.find<QDateEdit>(QStringLiteral("DTPSJ0"));
-        auto* end = o.find<QDateEdit>(QStringLiteral("DTPSJ1"));
-        // Tabbed into, on its year: a click opens the calendar drop-down.
-        const auto clickYear = [](QDateEdit* edit) {
-            edit->setFocus(Qt::TabFocusReason);
-            edit->setCurrentSection(QDateTimeEdit::YearSection);
-        };
-        clickYear(start);
-        QTest::keyClick(start, Qt::Key_Down);   // a year back
-        clickYear(end);
-        QTest::keyClick(end, Qt::Key_Down);     // a year back and forth: today
-        QTest::keyClick(end, Qt::Key_Up);
-        QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtJS4")), Qt::LeftButton);
-        QCOMPARE(o.text(QStringLiteral("TxtJS0")), QStringLiteral("1000"));
-        QCOMPARE(o.text(QStringLiteral("TxtJS3")), QStringLiteral("1000"));
-        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS4"))->lineEdit(), QStringLiteral("未付"));
-        o.prompter.expectAsk(suppliers::SupplierSettlementWindow::kConfirmSettle, true)
-            .expectInform(suppliers::SupplierSettlementStore::kAwaitReview);
-        press(o.window.get(), "TobarJS", "结算");
+        settleTheYear(o);
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         QCOMPARE(t->scalar(QStringLiteral("SELECT 级别 FROM 供应商结算表")).toInt(), 2);
         const QString number = t->scalar(QStringLiteral("SELECT 编号 FROM 供应商结算表")).toString();
@@ -182,6 +189,30 @@ private Q_SLOTS:
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商结算表")).toInt(), 0);
         QCOMPARE(t->scalar(QStringLiteral("SELECT 付款标志 FROM 材料入库表")).toString(), QStringLiteral("未付"));
+    }
+
+    // What is typed for a settlement is asked about before Esc drops it;
+    // once settled, nothing is left to lose and Esc closes at once.
+    void escAsksAboutAnEntryUntilItIsSettled()
+    {
+        TestDb t;
+        setUp(t.db(), 2);
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        auto* supplier = o.find<QComboBox>(QStringLiteral("CmbJS1"));
+        typeCommitted(supplier->lineEdit(), kWho);
+        o.prompter.expectAsk(common::kAskDiscardEntry, false);
+        QTest::keyClick(supplier->lineEdit(), Qt::Key_Escape);
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QVERIFY(o.window->isVisible());
+        QCOMPARE(o.text(QStringLiteral("CmbJS1")), kWho);
+        supplier->lineEdit()->selectAll();
+        QTest::keyClick(supplier->lineEdit(), Qt::Key_Backspace);
+
+        settleTheYear(o);
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QTest::keyClick(o.window.get(), Qt::Key_Escape);
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QVERIFY(!o.window->isVisible());
     }
 
     // Figures read for one supplier do not stay for a name that is not

@@ -88,6 +88,7 @@ class SiteSummaryWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void menuOpensTheSummaryAndItsLedger();
+    void linesOfTwoClassesShowTheirClassAndName();
 };
 
 // From the menu row to the result and on to the site ledger of a line, with
@@ -151,6 +152,43 @@ void SiteSummaryWindowTest::menuOpensTheSummaryAndItsLedger()
     QVERIFY2(ledgerShown.join(u'\n').contains("R1"), qPrintable(ledgerShown.join(u'\n')));
     QCOMPARE(afterFailure, QStringList{});
     QCOMPARE(totalsAfterRetry, QString("合计：|||||||30.3|||0|||0"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// Receipts of two classes: every line shows its 类别 and 品名, a run of one
+// class as one cell over its lines.
+void SiteSummaryWindowTest::linesOfTwoClassesShowTheirClassAndName()
+{
+    TestDb t(TestDb::Content::Seeded);
+    t->exec("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (901, '甲工地')");
+    t->exec("INSERT INTO 材料入库表(编号, 工地名称, 品名, 规格, 单位, 总量, 金额) VALUES "
+            "('R1', '甲工地', '钢筋', 'Φ12', '吨', 2, 1510558.3), ('R2', '甲工地', '水泥', 'P42.5', '吨', 2, 500)");
+    t->exec("INSERT INTO 零星材料入库表(编号, 工地名称, 品名, 规格, 单位, 数量, 金额) VALUES "
+            "('L1', '甲工地', '铁钉', '50mm', '斤', 3, 30)");
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    masterdata::registerCatalogueWindows(registry);
+    common::Session session = siteManager();
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> window(registry.create(SiteSummaryWindow::kName, context));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* site = window->findChild<QComboBox*>("Cmb0");
+    QTest::mouseClick(site->lineEdit(), Qt::LeftButton);
+    typeCommitted(site->lineEdit(), "甲工地");
+    clickTool(*window, "查询");
+    auto* grid = window->findChild<QTableWidget*>("MSF");
+    QStringList shown;
+    for (int r = 2; r < grid->rowCount() - 1; ++r) {
+        const auto top = [&](int c) {
+            int first = r;
+            while (first > 2 && grid->rowSpan(first, c) == 1 && grid->item(first, c)->text().isEmpty())
+                --first;
+            return grid->item(first, c)->text();
+        };
+        shown << top(1) + u'|' + top(2);
+    }
+    QCOMPARE(shown, (QStringList{"大材|钢筋", "大材|水泥", "零星材料|铁钉"}));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

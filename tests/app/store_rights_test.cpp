@@ -47,7 +47,24 @@
 #include "purchasing/purchase_contract_settlement_store.h"
 #include "suppliers/supplier_payment_store.h"
 #include "suppliers/supplier_settlement_store.h"
+#include "admin/notice_store.h"
 #include "admin/operation_password.h"
+#include "admin/operation_password_settings_store.h"
+#include "admin/site_cascade.h"
+#include "admin/staff_trades_store.h"
+#include "admin/user_management_store.h"
+#include "admin/user_records.h"
+#include "app/ftp_settings_store.h"
+#include "app/password_change_store.h"
+#include "masterdata/catalogue_store.h"
+#include "masterdata/site_completion_store.h"
+#include "masterdata/site_units_store.h"
+#include "masterdata/sites_store.h"
+#include "masterdata/store_copy_store.h"
+#include "platform/secret.h"
+#include "review/review_kinds.h"
+#include "review/review_levels_store.h"
+#include "suppliers/supplier_records_store.h"
 #include "../assets/asset_fixtures.h"
 #include "../contracts/adjustment_fixtures.h"
 #include "../contracts/contract_payment_fixtures.h"
@@ -105,6 +122,9 @@ struct RightsCase {
     // A store that still names the right in its own words, before the
     // shared path would: the words it uses.
     QString ownRefusal = {};
+    // A right the database grants rather than the user (the first run's
+    // empty user table): given between the refused and the granted try.
+    std::function<void(Db&)> grantInDatabase = {};
 };
 
 // A user of 一号工地 and both stores holding every function of the table.
@@ -120,22 +140,52 @@ common::Session everyRight(const QString& name = kUser)
     return s;
 }
 
+bool byPage(const StoreRights& rights, StoreAction action)
+{
+    return rights.grantedPage > 0 && (action == StoreAction::Register || action == StoreAction::Delete);
+}
+
+// An action the declaration grants to no function nor page: the superuser's.
+bool superuserOnly(const StoreRights& rights, StoreAction action)
+{
+    return rights.grant == common::StoreGrant::Functions && !byPage(rights, action)
+           && common::functionOf(rights, action) == 0;
+}
+
 // The same user without the one right the action needs.
 common::Session without(const StoreRights& rights, StoreAction action)
 {
     common::Session s = everyRight();
-    const bool byPage = rights.grantedPage > 0 && (action == StoreAction::Register || action == StoreAction::Delete);
-    if (byPage)
+    switch (rights.grant) {
+    case common::StoreGrant::LoggedIn: return common::Session();
+    case common::StoreGrant::OwnAccount: s.personId = QStringLiteral("8"); return s;   // another account's user
+    case common::StoreGrant::FirstRun: return s;   // the database decides
+    case common::StoreGrant::Functions: break;
+    }
+    if (byPage(rights, action))
         s.grantedPages.removeAll(rights.grantedPage);
-    else
+    else if (!superuserOnly(rights, action))
         s.functionList[common::functionOf(rights, action) - 1] = u'0';
+    return s;
+}
+
+// The user who holds it.
+common::Session with(const StoreRights& rights, StoreAction action)
+{
+    common::Session s = everyRight();
+    if (superuserOnly(rights, action))
+        s.personName = common::Session::kSuperuserName;
     return s;
 }
 
 // The refusal the action must give.
 QString refusalOf(Db& db, const StoreRights& rights, StoreAction action)
 {
-    if (rights.grantedPage > 0 && (action == StoreAction::Register || action == StoreAction::Delete))
+    if (rights.grant == common::StoreGrant::FirstRun)
+        return common::kUsersExist;
+    if (rights.grant != common::StoreGrant::Functions || superuserOnly(rights, action))
+        return common::kNotPermitted;
+    if (byPage(rights, action))
         return QStringLiteral("您没有%1的权限！").arg(QString::fromUtf8(rights.pageCaption));
     return common::rightRefusalText(db, common::functionOf(rights, action));
 }
@@ -1088,6 +1138,233 @@ Prepare siteRecordAction(const siterecords::RecordProfile& profile, siterecords:
     };
 }
 
+// ------------------------------------------------------------ administration and settings
+
+Prepare noticeAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        using Store = admin::NoticeStore;
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).save(docs::notice(), true)); };
+        const QString number = savedOrFail(Store(db, everyRight()).save(docs::notice(), true));
+        return [&db, number](const common::Session& s) { return answerOf(Store(db, s).remove(number)); };
+    };
+}
+
+Prepare operationPasswordAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        using Store = admin::OperationPasswordSettingsStore;
+        const QString guarded = admin::guarded::kClearStore;
+        if (action == StoreAction::Register)
+            return [&db, guarded](const common::Session& s) {
+                return answerOf(Store(db, s).save(guarded, QStringLiteral("8888"), true));
+            };
+        savedOrFail(Store(db, everyRight()).save(guarded, QStringLiteral("8888"), true));
+        return [&db, guarded](const common::Session& s) { return answerOf(Store(db, s).remove(guarded)); };
+    };
+}
+
+Prepare staffTradeAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        using Store = admin::StaffTradesStore;
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) {
+                return answerOf(Store(db, s).save(QStringLiteral("12"), QStringLiteral("钢筋工"), true));
+            };
+        savedOrFail(Store(db, everyRight()).save(QStringLiteral("12"), QStringLiteral("钢筋工"), true));
+        return [&db](const common::Session& s) { return answerOf(Store(db, s).remove(QStringLiteral("12"))); };
+    };
+}
+
+Prepare departmentAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        using Store = admin::UserManagementStore;
+        const QString name = QStringLiteral("材料科");
+        if (action == StoreAction::Register)
+            return [&db, name](const common::Session& s) { return answerOf(Store(db, s).saveDepartment({}, name, true)); };
+        const QString group = savedOrFail(Store(db, everyRight()).saveDepartment({}, name, true));
+        return [&db, group, name](const common::Session& s) {
+            return answerOf(Store(db, s).deleteDepartment(group, name));
+        };
+    };
+}
+
+void addAccount(Db& db, const QString& personId, const QString& password)
+{
+    db.exec(QStringLiteral("INSERT INTO 用户表(PersonID, PersonName, PersonPassword, GroupID) VALUES (?, ?, ?, '01')"),
+            {personId, kUser, platform::hashPassword(password)});
+}
+
+// Created while a user exists, refused; created once he is gone.
+Prepare firstSuperuserSave()
+{
+    return [](Db& db) -> Action {
+        addAccount(db, QStringLiteral("010001"), QStringLiteral("旧密码"));
+        return [&db](const common::Session&) { return answerOf(admin::createFirstSuperuser(db, QStringLiteral("新密码"))); };
+    };
+}
+
+Prepare ftpSettingsSave()
+{
+    return [](Db& db) -> Action {
+        return [&db](const common::Session& s) {
+            const common::FtpSettings entered{QStringLiteral("ftp.example.com"), {}, QStringLiteral("合同"),
+                                              QStringLiteral("口令"), QStringLiteral("21")};
+            return answerOf(app::FtpSettingsStore(db, s).save(entered));
+        };
+    };
+}
+
+// Account 7 (the user of everyRight) changes his password; logged in as
+// another user, the same request is refused.
+Prepare passwordChangeSave()
+{
+    return [](Db& db) -> Action {
+        addAccount(db, QStringLiteral("7"), QStringLiteral("旧密码"));
+        return [&db](const common::Session& s) {
+            const app::PasswordChangeRequest request{QStringLiteral("7"), {}, QStringLiteral("旧密码"), QStringLiteral("新密码"),
+                                                     QStringLiteral("新密码")};
+            return answerOf(app::PasswordChangeStore(db, s).change(request));
+        };
+    };
+}
+
+// ------------------------------------------------------------ registers
+
+Prepare catalogueNameAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        using Store = masterdata::CatalogueStore;
+        const auto add = [&db](const common::Session& s) {
+            common::Session session = s;
+            return Store(db, session).saveName(docs::catalogueName(), masterdata::CatalogueEditMode::Add);
+        };
+        if (action == StoreAction::Register)
+            return [add](const common::Session& s) { return answerOf(add(s)); };
+        savedOrFail(add(everyRight()));
+        return [&db](const common::Session& s) {
+            common::Session session = s;
+            return answerOf(Store(db, session).deleteName(docs::catalogueName().number));
+        };
+    };
+}
+
+// The first store's lines copied into the second, or the second cleared.
+Prepare storeCopyAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        docs::addReferences(db);
+        using Store = masterdata::StoreCopyStore;
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) { return answerOf(Store(db, s).copy(docs::kStore, docs::kOtherStore).written); };
+        admin::setOperationPassword(db, admin::guarded::kClearStore, QStringLiteral("8888"));
+        return [&db](const common::Session& s) {
+            return answerOf(Store(db, s).clear(docs::kOtherStore, QStringLiteral("8888")));
+        };
+    };
+}
+
+Answer answerOf(const admin::SiteDeletion& d) { return {d.deleted, d.refusal}; }
+
+// A new site of project XM01: saved, or deleted with the project or alone.
+Prepare siteAction(const StoreRights& rights, StoreAction action)
+{
+    return [&rights, action](Db& db) -> Action {
+        docs::addReferences(db);
+        const masterdata::SiteForm form = docs::site(db);
+        using Store = masterdata::SitesStore;
+        if (action == StoreAction::Register)
+            return [&db, form](const common::Session& s) {
+                common::Session session = s;
+                return answerOf(Store(db, session).saveSite(masterdata::EditMode::New, form));
+            };
+        common::Session maker = everyRight();
+        savedOrFail(Store(db, maker).saveSite(masterdata::EditMode::New, form));
+        if (&rights == &R::kSiteDeletion)
+            return [&db](const common::Session& s) {
+                common::Session session = s;
+                return answerOf(*Store(db, session).deleteSite(2));
+            };
+        return [&db](const common::Session& s) {
+            common::Session session = s;
+            const masterdata::ProjectDeletion d = *Store(db, session).deleteProject(QStringLiteral("XM01"));
+            return Answer{d.projectDeleted, d.sites.empty() ? QString() : d.sites.front().refusal};
+        };
+    };
+}
+
+Prepare siteUnitAction(StoreAction action)
+{
+    return [action](Db& db) -> Action {
+        docs::addReferences(db);
+        using Store = masterdata::SiteUnitsStore;
+        if (action == StoreAction::Register)
+            return [&db](const common::Session& s) {
+                return answerOf(Store(db, s).saveUnit(masterdata::EditMode::New, 1, 0, QStringLiteral("木工班")));
+            };
+        const int unit = savedOrFail(Store(db, everyRight()).saveUnit(masterdata::EditMode::New, 1, 0, QStringLiteral("木工班")))
+                             .toInt();
+        return [&db, unit](const common::Session& s) { return answerOf(Store(db, s).deleteUnit(1, unit)); };
+    };
+}
+
+Prepare siteCompletionSave()
+{
+    return [](Db& db) -> Action {
+        docs::addReferences(db);
+        return [&db](const common::Session& s) {
+            return answerOf(masterdata::SiteCompletionStore(db, s).save({{kSite, false}}, {}));
+        };
+    };
+}
+
+Prepare reviewLevelsSave()
+{
+    return [](Db& db) -> Action {
+        docs::addReferences(db);
+        return [&db](const common::Session& s) {
+            return answerOf(review::ReviewLevelsStore(db, s).save(kSite, QList<int>(int(review::reviewKinds().size()), 1)));
+        };
+    };
+}
+
+// A supplier, a tool of the lessor or a price of the goods supplier: added,
+// or removed as shown.
+Prepare supplierRecordAction(const StoreRights& rights, StoreAction action)
+{
+    return [&rights, action](Db& db) -> Action {
+        docs::addReferences(db);
+        using namespace suppliers;
+        const common::Session maker = everyRight();
+        if (&rights == &R::kSuppliers) {
+            if (action == StoreAction::Register)
+                return [&db](const common::Session& s) { return answerOf(SupplierStore(db, s).add(docs::supplier())); };
+            savedOrFail(SupplierStore(db, maker).add(docs::supplier()));
+            const int number = *SupplierStore(db).numberOf(docs::supplier().name);
+            return [&db, number, version = SupplierStore(db).version(number)](const common::Session& s) {
+                return answerOf(SupplierStore(db, s).remove(number, version));
+            };
+        }
+        const bool tool = &rights == &R::kSupplierTools;
+        const auto add = [&db, tool](const common::Session& s) {
+            return tool ? ToolStore(db, s).add(docs::tool()) : PriceStore(db, s).add(docs::price(), docs::allYes());
+        };
+        if (action == StoreAction::Register)
+            return [add](const common::Session& s) { return answerOf(add(s)); };
+        savedOrFail(add(maker));
+        const QString table = tool ? QStringLiteral("运输工具表") : QStringLiteral("材料价格表");
+        const platform::Rows rows = db.query(QStringLiteral("SELECT 编号, 供应商编号 FROM ") + table + QStringLiteral(" ORDER BY 编号"));
+        RowKey key{rows.at(0, 0).toInt(), rows.at(0, 1).toInt()};
+        key.version = tool ? ToolStore(db).version(key) : PriceStore(db).version(key);
+        return [&db, tool, key](const common::Session& s) {
+            return answerOf(tool ? ToolStore(db, s).remove(key) : PriceStore(db, s).remove(key));
+        };
+    };
+}
+
 // ------------------------------------------------------------ the table
 
 std::vector<RightsCase> rightsCases()
@@ -1285,21 +1562,38 @@ std::vector<RightsCase> rightsCases()
          siteRecordAction(siterecords::meetingMinutes(), docs::meetingMinutes, A::Review1)},
         {"会议纪要 undo archive", &R::kMeetingMinutes, A::Review1,
          siteRecordAction(siterecords::meetingMinutes(), docs::meetingMinutes, A::Review1, true)},
+        {"信息发布 save", &R::kNotices, A::Register, noticeAction(A::Register)},
+        {"信息发布 delete", &R::kNotices, A::Delete, noticeAction(A::Delete)},
+        {"操作密码 save", &R::kOperationPasswords, A::Register, operationPasswordAction(A::Register)},
+        {"操作密码 delete", &R::kOperationPasswords, A::Delete, operationPasswordAction(A::Delete)},
+        {"职务 save", &R::kStaffTrades, A::Register, staffTradeAction(A::Register)},
+        {"职务 delete", &R::kStaffTrades, A::Delete, staffTradeAction(A::Delete)},
+        {"部门 save", &R::kUserManagement, A::Register, departmentAction(A::Register)},
+        {"部门 delete", &R::kUserManagement, A::Delete, departmentAction(A::Delete)},
+        {"首个管理员 save", &R::kFirstSuperuser, A::Register, firstSuperuserSave(), {},
+         [](Db& db) { db.exec(QStringLiteral("DELETE FROM 用户表")); }},
+        {"FTP主机参数 save", &R::kFtpSettings, A::Register, ftpSettingsSave()},
+        {"密码修改 own account", &R::kPasswordChange, A::Register, passwordChangeSave()},
+        {"材料品名 save", &R::kCatalogue, A::Register, catalogueNameAction(A::Register)},
+        {"材料品名 delete", &R::kCatalogue, A::Delete, catalogueNameAction(A::Delete)},
+        {"库房物资复制 copy", &R::kStoreCopy, A::Register, storeCopyAction(A::Register)},
+        {"库房物资 clear", &R::kStoreCopy, A::Delete, storeCopyAction(A::Delete)},
+        {"工地 save", &R::kSites, A::Register, siteAction(R::kSites, A::Register)},
+        {"项目 delete", &R::kSites, A::Delete, siteAction(R::kSites, A::Delete)},
+        {"工地 delete", &R::kSiteDeletion, A::Delete, siteAction(R::kSiteDeletion, A::Delete)},
+        {"领料单位 save", &R::kSiteUnits, A::Register, siteUnitAction(A::Register)},
+        {"领料单位 delete", &R::kSiteUnits, A::Delete, siteUnitAction(A::Delete)},
+        {"工地完结 save", &R::kSiteCompletion, A::Register, siteCompletionSave()},
+        {"审核级别 save", &R::kReviewLevels, A::Register, reviewLevelsSave()},
+        {"供应商 save", &R::kSuppliers, A::Register, supplierRecordAction(R::kSuppliers, A::Register)},
+        {"供应商 delete", &R::kSuppliers, A::Delete, supplierRecordAction(R::kSuppliers, A::Delete)},
+        {"运输工具 save", &R::kSupplierTools, A::Register, supplierRecordAction(R::kSupplierTools, A::Register)},
+        {"运输工具 delete", &R::kSupplierTools, A::Delete, supplierRecordAction(R::kSupplierTools, A::Delete)},
+        {"原材料价格 save", &R::kSupplierPrices, A::Register, supplierRecordAction(R::kSupplierPrices, A::Register)},
+        {"原材料价格 delete", &R::kSupplierPrices, A::Delete, supplierRecordAction(R::kSupplierPrices, A::Delete)},
     };
 }
 
-// Writing stores of registers and settings that guard their writes with
-// their own function and are not declared here yet.
-const QSet<QString> kWithoutDeclaration = {
-    QStringLiteral("admin/notice_store"), QStringLiteral("admin/operation_password_settings_store"),
-    QStringLiteral("admin/site_cascade"), QStringLiteral("admin/staff_trades_store"),
-    QStringLiteral("admin/user_management_store"), QStringLiteral("admin/user_records"),
-    QStringLiteral("app/ftp_settings_store"), QStringLiteral("app/password_change_store"),
-    QStringLiteral("masterdata/catalogue_store"),
-    QStringLiteral("masterdata/site_completion_store"), QStringLiteral("masterdata/site_units_store"),
-    QStringLiteral("masterdata/sites_store"), QStringLiteral("masterdata/store_copy_store"),
-    QStringLiteral("review/review_levels_store"), QStringLiteral("suppliers/supplier_records_store"),
-};
 
 
 } // namespace store_rights_helpers
@@ -1340,7 +1634,9 @@ void StoreRightsTest::eachStoreChecksItsRights()
     for (const auto& [table, rows] : before)
         QVERIFY2(after.at(table) == rows, qPrintable(table + QStringLiteral(" changed")));
 
-    const Answer granted = act(everyRight());
+    if (c.grantInDatabase)
+        c.grantInDatabase(t.db());
+    const Answer granted = act(with(*c.rights, c.action));
     QVERIFY2(granted.done, qPrintable(granted.message));
 }
 
@@ -1349,21 +1645,23 @@ void StoreRightsTest::eachStoreChecksItsRights()
 void StoreRightsTest::everyStoreIsInTheTable()
 {
     std::set<std::pair<const StoreRights*, StoreAction>> driven;
-    for (const RightsCase& c : rightsCases())
+    std::set<const StoreRights*> listed;
+    for (const RightsCase& c : rightsCases()) {
         driven.insert({c.rights, c.action});
+        listed.insert(c.rights);
+    }
     for (const StoreRights* rights : common::storeRightsCatalogue()) {
         const QString store = QString::fromUtf8(rights->store);
+        QVERIFY2(listed.count(rights), qPrintable(store + QStringLiteral(" is not in the table")));
         for (const StoreAction action : {StoreAction::Register, StoreAction::Delete, StoreAction::Review1, StoreAction::Review2}) {
             const bool declared = action == StoreAction::Register ? rights->registerFunction > 0 || rights->grantedPage > 0
-                                : action == StoreAction::Review1 ? rights->reviewFunction1 > 0
-                                : action == StoreAction::Review2 ? rights->reviewFunction2 > 0
-                                                                  : false;
+                                : action == StoreAction::Delete   ? rights->deleteFunction > 0
+                                : action == StoreAction::Review1  ? rights->reviewFunction1 > 0
+                                                                  : rights->reviewFunction2 > 0;
             if (declared)
                 QVERIFY2(driven.count({rights, action}),
                          qPrintable(store + QStringLiteral(": action %1 is not in the table").arg(int(action))));
         }
-        QVERIFY2(driven.count({rights, StoreAction::Register}) || rights->registerFunction == 0,
-                 qPrintable(store + QStringLiteral(" is not in the table")));
     }
 }
 
@@ -1403,7 +1701,7 @@ void StoreRightsTest::everyWritingSourceIsInTheCatalogue()
         QVERIFY(file.open(QIODevice::ReadOnly));
         if (!QString::fromUtf8(file.readAll()).contains(writes))
             continue;
-        if (!declared.contains(source) && !covered.contains(source) && !kWithoutDeclaration.contains(source))
+        if (!declared.contains(source) && !covered.contains(source))
             missing << source;
     }
     missing.sort();

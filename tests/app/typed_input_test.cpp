@@ -364,32 +364,32 @@ Save noticeSave()
 
 Save toolSave()
 {
-    return [](Db& db, const Session&, const QString& member, const QString& value) {
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
         suppliers::ToolRecord r = docs::tool();
         replace<suppliers::ToolRecord>(r, {{"load", &suppliers::ToolRecord::load}, {"plate", &suppliers::ToolRecord::plate}},
                                        member, value);
-        return suppliers::ToolStore(db).add(r);
+        return suppliers::ToolStore(db, s).add(r);
     };
 }
 
 Save priceSave()
 {
-    return [](Db& db, const Session&, const QString& member, const QString& value) {
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
         suppliers::PriceRecord r = docs::price();
         replace<suppliers::PriceRecord>(r, {{"price", &suppliers::PriceRecord::price}, {"remark", &suppliers::PriceRecord::remark}},
                                         member, value);
-        return suppliers::PriceStore(db).add(r, {});
+        return suppliers::PriceStore(db, s).add(r, {});
     };
 }
 
 Save supplierSave()
 {
-    return [](Db& db, const Session&, const QString& member, const QString& value) {
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
         suppliers::SupplierRecord r = docs::supplier();
         replace<suppliers::SupplierRecord>(r, {{"limit", &suppliers::SupplierRecord::limit},
                                                {"address", &suppliers::SupplierRecord::address}},
                                            member, value);
-        return suppliers::SupplierStore(db).add(r);
+        return suppliers::SupplierStore(db, s).add(r);
     };
 }
 
@@ -531,8 +531,8 @@ Save attendanceSave()
 
 Save siteUnitSave()
 {
-    return [](Db& db, const Session&, const QString& member, const QString& value) {
-        return masterdata::SiteUnitsStore(db).saveUnit(masterdata::EditMode::New, 1, 0,
+    return [](Db& db, const Session& s, const QString& member, const QString& value) {
+        return masterdata::SiteUnitsStore(db, s).saveUnit(masterdata::EditMode::New, 1, 0,
                                                        member == u"name" ? value : QStringLiteral("木工班"));
     };
 }

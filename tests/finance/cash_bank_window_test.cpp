@@ -12,6 +12,7 @@
 #include "test_db.h"
 #include "test_registry.h"
 #include "user_input.h"
+#include "window_driving.h"
 #include "ui/report_frame.h"
 #include "ui/window_registry.h"
 #include "common/names.h"
@@ -210,6 +211,43 @@ private Q_SLOTS:
         o.prompter.expectInform(finance::JournalPage::kNothingToPrint);
         o.click("CmdPrint1");
         o.checkPrompter();
+    }
+
+    // The 期初 row of the month table shows the balance set on the opening
+    // page plus the ledger before the period, for the year and for one of
+    // its months chosen from the lists; the bank book's from its account.
+    void openingRowShowsTheOpeningBalance()
+    {
+        TestDb t;
+        platform::Db& db = t.db();
+        fx::post(db, QDate(2016, 12, 30), 100, 0);
+        fx::post(db, QDate(2017, 3, 4), 500, 0);
+        fx::post(db, QDate(2017, 3, 5), 0, 0.5);
+        Opened o(db, names::window::kCash, {0, 1}, 0);
+        o.press("TobarQc", "添加");
+        o.type("CmbGdName", fx::kSite);
+        o.type("TxtQC", QStringLiteral("1000"));
+        o.press("TobarQc", "保存");
+        o.clickTree(QStringLiteral("现金日记帐"));
+        o.type("Cmbgd", fx::kSite);
+        driving::chooseInList(*o.window, "CmbTj0", QStringLiteral("2017"));
+        o.click("CmdTj");
+        QCOMPARE(o.cell("MSFMX1", 0, 0).trimmed(), QStringLiteral("期初"));
+        QCOMPARE(o.cell("MSFMX1", 0, 4), QStringLiteral("1100"));
+        driving::chooseInList(*o.window, "CmbTj1", QStringLiteral("3"));
+        o.click("CmdTj");
+        QCOMPARE(o.column("MSFMX1", 4), QStringList({"1100", "1599.50"}));
+        o.checkPrompter();
+
+        fx::addAccount(db, QStringLiteral("ZH001"), fx::kAccount, 2000);
+        fx::post(db, QDate(2017, 5, 2), 0, 300, QStringLiteral("支票"), QStringLiteral("Z"), fx::kSite, fx::kAccount);
+        Opened bank(db, names::window::kBankAccounts, {0, 1, 2}, 1);
+        bank.clickTree(QStringLiteral("银行日记帐"));
+        bank.type("TxtBankNo", fx::kAccount);
+        driving::chooseInList(*bank.window, "CmbTj0", QStringLiteral("2017"));
+        bank.click("CmdTj");
+        QCOMPARE(bank.column("MSFMX1", 4), QStringList({"2000", "1700"}));
+        bank.checkPrompter();
     }
 
     // After a header sort each month and day still starts from the balance

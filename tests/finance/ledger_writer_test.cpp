@@ -180,7 +180,7 @@ private Q_SLOTS:
         db.exec(QStringLiteral("INSERT INTO 银行存款表(编号, 类别, 金额, 工地名称) VALUES ('CK240101001', '存款', 5, ?)"),
                 {fx::kSite});
         QTemporaryDir contracts;
-        QVERIFY(admin::DeleteSiteData(db, fx::kSite, 1, contracts.path()).deleted);
+        QVERIFY(admin::DeleteSiteData(db, fx::user(), fx::kSite, 1, contracts.path()).deleted);
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM 资金流水表")).toInt(), 1);
         QCOMPARE(db.scalar(QStringLiteral("SELECT 工地名称 FROM 期初金额表")).toString(), fx::kOtherSite);
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM 银行存款表")).toInt(), 0);

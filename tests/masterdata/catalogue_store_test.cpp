@@ -39,6 +39,7 @@ common::Session keeper()
     common::Session session;
     session.personId = "000001";
     session.personName = "李四";
+    session.functionList = "01";   // 原材料参数设置
     session.stores = {1, 2};
     return session;
 }
@@ -288,6 +289,7 @@ void CatalogueStoreTest::newStoreJoinsTheUsersStores()
     t->exec("INSERT INTO 用户表(PersonID, PersonName) VALUES ('000002', '王五')");
     common::Session newcomer;
     newcomer.personId = "000002";
+    newcomer.functionList = "01";
     CatalogueStore store(t.db(), newcomer);
     QVERIFY(store.stores().empty());
 

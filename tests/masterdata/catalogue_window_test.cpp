@@ -44,6 +44,7 @@ common::Session keeper()
     common::Session session;
     session.personId = "000001";
     session.personName = "李四";
+    session.functionList = "01";   // 原材料参数设置
     session.stores = {1, 2};
     return session;
 }

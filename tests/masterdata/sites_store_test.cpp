@@ -60,6 +60,7 @@ common::Session sessionFor(const QStringList& sites)
     common::Session session;
     session.personId = "010001";
     session.personName = "张三";
+    session.functionList = "1";   // 工地参数设置
     session.sites = sites;
     return session;
 }
@@ -385,7 +386,8 @@ void SitesStoreTest::unitsPickersAndStagesAreNumberedPerSite()
     TestDb t;
     addSite(t.db(), 1, "一号工地", "XM01");
     addSite(t.db(), 2, "二号工地", "XM01");
-    masterdata::SiteUnitsStore store(t.db());
+    const common::Session session = sessionFor({});
+    masterdata::SiteUnitsStore store(t.db(), session);
     QCOMPARE(store.nextUnitNumber(1), 1);
     for (int n : {1, 2, 5})
         t->exec("INSERT INTO 承包商(工地编号, 承包商编号, 承包商名称) VALUES (1, ?, ?)", {n, QStringLiteral("班组%1").arg(n)});
@@ -429,7 +431,8 @@ void SitesStoreTest::pickerNamesAreUniquePerUnit()
     TestDb t;
     addSite(t.db(), 1, "一号工地", "XM01");
     t->exec("INSERT INTO 承包商(工地编号, 承包商编号, 承包商名称) VALUES (1, 1, '甲'), (1, 2, '乙')");
-    masterdata::SiteUnitsStore store(t.db());
+    const common::Session session = sessionFor({});
+    masterdata::SiteUnitsStore store(t.db(), session);
     QVERIFY(store.savePicker(EditMode::New, 1, 1, 0, "李四").saved());
     const QString taken = QStringLiteral("对不起次领料人已经设置，请重新设置！");
     QCOMPARE(store.savePicker(EditMode::New, 1, 1, 0, " 李四 ").refusal.message, taken);
@@ -450,7 +453,8 @@ void SitesStoreTest::completionFlagsAreWrittenPerListAndNeverCopied()
     addSite(t.db(), 1, "一号工地", "XM01", 1);
     addSite(t.db(), 2, "二号工地", "XM01", 0);
     addSite(t.db(), 3, "别的工地", "XM02", 1);
-    masterdata::SiteCompletionStore store(t.db());
+    const common::Session session = sessionFor({});
+    masterdata::SiteCompletionStore store(t.db(), session);
     auto projects = store.projects();
     QCOMPARE(int(projects.size()), 4);
     // Only a flag of 1 is ticked: 0, 2 and NULL are not.

@@ -186,7 +186,7 @@ void SitesWindowTest::quotedSiteIsCreatedListedPickedCompletedAndDeleted()
 
     // Completed: unticked in the completion window, it leaves the tree.
     {
-        masterdata::SiteCompletionWindow completion(t.db(), prompter);
+        masterdata::SiteCompletionWindow completion(t.db(), prompter, session);
         QTreeWidgetItem* project = listRow(completion, "ListXm", kProject);
         QVERIFY(project && project->checkState(0) == Qt::Checked);
         Q_EMIT child<QTreeWidget>(completion, "ListXm")->itemClicked(project, 1);

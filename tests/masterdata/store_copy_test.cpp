@@ -35,6 +35,7 @@ common::Session keeper()
 {
     common::Session session;
     session.personId = "000001";
+    session.functionList = "01";   // 原材料参数设置, whose stock page opens the dialog
     session.stores = {1, 2, 4};
     return session;
 }

@@ -200,7 +200,9 @@ private Q_SLOTS:
                     continue;
                 common::Refusal refusal;
                 bool ok = false;
-                if (index == kWorkstations - 1) {
+                // The last workstation deletes on even rounds only: when its
+                // delete won every race, nothing would be left to check.
+                if (index == kWorkstations - 1 && r % 2 == 0) {
                     const common::WriteOutcome outcome = store.remove(shown->number, shown->version);
                     ok = outcome.ok;
                     refusal = outcome.refusal;

@@ -4,6 +4,7 @@
 // they open on and the superuser who opens them.
 
 #include "admin/user_records.h"
+#include "common/permissions.h"
 #include "common/session.h"
 #include "platform/db/db.h"
 #include "review/review_kinds.h"
@@ -37,14 +38,24 @@ inline common::Session logInSuperuser(platform::Db& db)
     session.groupId = row->groupId;
     session.functionList = granted->functionList;
     session.queryList = granted->queryList;
+    session.grantedPages = app::grantedPageEntries(session.functionList);
     session.sites = {QStringLiteral("一号工地")};
     session.stores = common::storeNumbers(row->kfList);
     return session;
 }
 
+// One sundry material lent from the store at the site and not back yet.
+inline void addOpenLoan(platform::Db& db)
+{
+    db.exec("INSERT INTO 借用表(编号, 日期, 品名, 规格, 数量, 已还数量, 经手人, 制单人, 归还标志, 工地名称, 承包商名称, "
+            "单位, 库房名称, 类别) VALUES ('JY240315001', ?, '扣件', '直角', 10, 0, '王五', '张三', '未还', '一号工地', "
+            "'水电班', '个', '一号库', '零星材料')",
+            {db.serverToday()});
+}
+
 // The value a sweep's document gives a column, by its name; null for a
 // column it leaves empty. Document 1 waits at level 1, document 2 passed
-// level 1 and waits at level 2; amounts are large enough to need seven digits.
+// level 1 and waits at level 2; amounts of the first need seven digits.
 inline QVariant sweepValue(const review::ReviewKind& kind, int kindIndex, const QString& column, int document,
                            const QDate& today)
 {
@@ -68,9 +79,12 @@ inline QVariant sweepValue(const review::ReviewKind& kind, int kindIndex, const 
         return 0;
     if (column.endsWith(QStringLiteral("日期")))
         return today;
+    // Seven digits and a tenth, or a whole number: neither shows two
+    // decimals unless a mask gives them. (By the name's end: a 付款类别 is a
+    // text.)
     for (const char* money : {"金额", "单价", "数量", "款", "总量", "限额", "余额", "工资"})
-        if (column.contains(QString::fromUtf8(money)))
-            return 500000.0;
+        if (column.endsWith(QString::fromUtf8(money)))
+            return document == 1 ? 1510558.3 : 500.0;
     return {};
 }
 

@@ -1,9 +1,12 @@
 #include "app/application.h"
+#include "common/names.h"
 #include "every_window.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "ui/window_registry.h"
+#include "user_input.h"
+#include "window_driving.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -39,6 +42,10 @@ QString caption(QString text)
     return text.remove(u'&').trimmed();
 }
 
+// The commands that store what the user entered: most windows say 保存, a
+// settlement 结算, the returns register 归还.
+const QStringList kSavingCommands = {QStringLiteral("保存"), QStringLiteral("结算"), QStringLiteral("归还")};
+
 // The enabled, shown commands of a window by caption: toolbar actions and
 // buttons alike.
 QList<QWidget*> commands(QWidget& window, const QString& wanted)
@@ -56,6 +63,29 @@ QList<QWidget*> commands(QWidget& window, const QString& wanted)
         if (button->isVisibleTo(&window) && button->isEnabled() && caption(button->text()) == wanted)
             found << button;
     return found;
+}
+
+QList<QWidget*> savingCommands(QWidget& window)
+{
+    QList<QWidget*> found;
+    for (const QString& wanted : kSavingCommands)
+        found << commands(window, wanted);
+    return found;
+}
+
+// Whether the window has a command that stores an entry, on any page the
+// user may open, offered now or not (a read-only profile hides it).
+bool savesEntries(QWidget& window)
+{
+    for (QAction* action : window.findChildren<QAction*>())
+        if (action->isVisible() && kSavingCommands.contains(caption(action->text())))
+            for (QObject* associated : action->associatedObjects())
+                if (auto* bar = qobject_cast<QToolBar*>(associated); bar && bar->isEnabled())
+                    return true;
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (kSavingCommands.contains(caption(button->text())) && !button->isHidden() && button->parentWidget()->isEnabled())
+            return true;
+    return false;
 }
 
 bool typable(QWidget* widget, const QWidget& window)
@@ -89,6 +119,20 @@ QWidget* firstEditableField(QWidget& window)
             return target;
     }
     return fields.value(0);
+}
+
+// Whether any page of the window has a field that takes typed text,
+// enabled now or not.
+bool anyTypableField(QWidget& window)
+{
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (auto* box = qobject_cast<QLineEdit*>(widget); box && box->echoMode() == QLineEdit::Normal && !box->isReadOnly()
+            && !qobject_cast<QAbstractSpinBox*>(box->parentWidget()))
+            return true;
+        if (qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTextEdit*>(widget))
+            return true;
+    }
+    return false;
 }
 
 QString fieldText(QWidget* field)
@@ -188,6 +232,106 @@ QStringList figuresWithExponent(QWidget& window)
     return found;
 }
 
+// Starts an entry on the page shown as a user does: 添加 where the page
+// offers it, else a click on the first row of each list (a loan to return).
+// The first field that then takes typing, while a saving command is offered.
+QWidget* startEntryOnPage(QPointer<QWidget>& window)
+{
+    if (const QList<QWidget*> add = commands(*window, QStringLiteral("添加")); !add.isEmpty())
+        QTest::mouseClick(add.first(), Qt::LeftButton);
+    else if (savingCommands(*window).isEmpty())
+        clickFirstRows(*window);
+    if (!window || savingCommands(*window).isEmpty())
+        return nullptr;
+    return firstEditableField(*window);
+}
+
+// On the page shown, else on the first of the other pages where one starts.
+QWidget* startEntry(QPointer<QWidget>& window)
+{
+    if (QWidget* field = startEntryOnPage(window))
+        return field;
+    for (QTabWidget* tabs : window ? window->findChildren<QTabWidget*>() : QList<QTabWidget*>())
+        for (int page = 0; window && page < tabs->count(); ++page)
+            if (tabs->isTabEnabled(page) && tabs->isVisible() && page != tabs->currentIndex()) {
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
+                if (QWidget* field = window ? startEntryOnPage(window) : nullptr)
+                    return field;
+            }
+    return nullptr;
+}
+
+// The dialogs a window's 添加 opens before its entry starts, answered as a
+// user answers them (a site log's day: its site ticked, today's date).
+int answerEntryDialog(QDialog& dialog)
+{
+    if (dialog.objectName() == names::window::kCheckList) {
+        driving::showDialog(dialog);
+        clickTick(driving::child<QAbstractItemView>(dialog, "List"), 0);
+        driving::click(dialog, "Cmd0");
+        return int(QDialog::Accepted);
+    }
+    if (dialog.objectName() == names::window::kSiteLogDialog) {
+        driving::showDialog(dialog);
+        driving::click(dialog, "cmdgd");
+        driving::typeText(dialog, "TxtRq", QDate::currentDate().toString(Qt::ISODate));
+        driving::click(dialog, "Cmd0");
+        return dialog.result();
+    }
+    return int(QDialog::Rejected);
+}
+
+// A header that names a sum of money.
+bool namesMoney(const QString& header)
+{
+    // (A 付款限额 is a percentage of the goods' value, not money.)
+    static const QStringList words = {QStringLiteral("金额"), QStringLiteral("单价"), QStringLiteral("余额"),
+                                      QStringLiteral("工资"), QStringLiteral("已付"), QStringLiteral("应付"),
+                                      QStringLiteral("未付")};
+    for (const QString& word : words)
+        if (header.contains(word))
+            return true;
+    return false;
+}
+
+// Lists whose money stands in the general number form ("1510558.3", "500"),
+// as their windows are specified to show it.
+bool showsMoneyInGeneralForm(const QString& window)
+{
+    static const QStringList general = {
+        QStringLiteral("供销合同综合查询"),   // numbers written as text in their shortest plain form
+        QStringLiteral("原材料库存查询"),     // every cell the plain text of its value, no format string
+        QStringLiteral("结算查询"),           // the settlement's stored columns, as they are
+        QStringLiteral("现金管理"),           // the journals: general form but for three marked totals
+        QStringLiteral("银行帐管理"),
+        QStringLiteral("frmDwWl"),            // a party's ledger: general number format, no trailing zeros
+    };
+    return general.contains(window);
+}
+
+// Figures under a money header of a list that show no two decimals
+// ("1510558.3", "500"), named by where they stand.
+QStringList moneyWithoutCents(QWidget& window)
+{
+    static const QRegularExpression figure(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    static const QRegularExpression cents(QStringLiteral("^-?\\d*\\.\\d\\d$"));
+    QStringList found;
+    const auto look = [&](const QString& where, const QString& header, const QString& text) {
+        const QString t = text.trimmed();
+        if (!t.isEmpty() && namesMoney(header) && figure.match(t).hasMatch() && !cents.match(t).hasMatch())
+            found << QStringLiteral("%1 %2=%3").arg(where, header, t);
+    };
+    for (QTableView* view : window.findChildren<QTableView*>()) {
+        if (!view->isVisibleTo(&window) || !view->model())
+            continue;
+        QAbstractItemModel* model = view->model();
+        for (int r = 0; r < std::min(model->rowCount(), 50); ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                look(view->objectName(), model->headerData(c, Qt::Horizontal).toString(), model->index(r, c).data().toString());
+    }
+    return found;
+}
+
 // Where a click opens a drop-down's list: its arrow (a click on the text of
 // an editable one only places the cursor).
 QPoint arrowOf(QComboBox& combo)
@@ -197,6 +341,53 @@ QPoint arrowOf(QComboBox& combo)
     option.editable = combo.isEditable();
     option.subControls = QStyle::SC_All;
     return combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo).center();
+}
+
+// One registered window opened as the sweeps open it: on a fresh seeded
+// database filled by `prepare`, for the superuser, in a scratch folder,
+// every question answered No. The window goes, and the current folder
+// comes back, whatever way the test ends.
+struct SweptWindow {
+    SweptWindow(const QString& name, const std::function<void(platform::Db&, common::Session&)>& prepare,
+                std::function<int(QDialog&)> dialogs = {})
+    {
+        session = every_window::logInSuperuser(t.db());
+        prepare(t.db(), session);
+        QDir::setCurrent(scratch.path());
+        prompter.answerEveryQuestion(false, std::move(dialogs));
+        app::registerAllWindows(registry, prompter);
+        window = registry.create(name, context);
+    }
+    ~SweptWindow()
+    {
+        dispose(window);
+        QDir::setCurrent(oldCurrent);
+    }
+    // Shown and active; false when it did not open.
+    bool show()
+    {
+        if (!window)
+            return false;
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return false;
+        QApplication::setActiveWindow(window);
+        return true;
+    }
+
+    TestDb t{TestDb::Content::Seeded};
+    common::Session session;
+    QTemporaryDir scratch;
+    const QString oldCurrent = QDir::currentPath();
+    ScriptedPrompter prompter;
+    app::WindowRegistry registry;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    QPointer<QWidget> window;
+};
+
+void withDocumentsOfEveryKind(platform::Db& db, common::Session&)
+{
+    every_window::addDocumentsOfEveryKind(db);
 }
 
 } // namespace
@@ -212,6 +403,8 @@ private Q_SLOTS:
     void everyWindowListsAndShowsWithoutAFailedStatement();
     void noFigureShowsAnExponent_data() { everyWindow(); }
     void noFigureShowsAnExponent();
+    void moneyInListsShowsTwoDecimals_data() { everyWindow(); }
+    void moneyInListsShowsTwoDecimals();
 
 private:
     static void everyWindow();
@@ -235,59 +428,50 @@ void WindowSweepTest::everyWindow()
             QTest::newRow(names[i].toUtf8().constData()) << names[i];
 }
 
-// A window that can save what is typed into it (添加 pressed where it has
-// one) asks before Esc or its close button drops the text; No keeps it.
+// A window that can save what is typed into it asks before Esc or its close
+// button drops the text; No keeps it. The entry starts as a user starts it
+// (添加, or the row it is about), on whichever page offers one.
 void WindowSweepTest::escAndCloseAskBeforeAnEntryIsDropped()
 {
     QFETCH(QString, name);
-    TestDb t(TestDb::Content::Seeded);
-    common::Session session = every_window::logInSuperuser(t.db());
-    QTemporaryDir scratch;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(scratch.path());
-    ScriptedPrompter prompter;
-    prompter.answerEveryQuestion(false);
-    app::WindowRegistry registry;
-    app::registerAllWindows(registry, prompter);
-    app::WindowContext context{session, t.db(), prompter, nullptr};
-    QPointer<QWidget> window = registry.create(name, context);
-    if (!window) {
-        QDir::setCurrent(oldCurrent);
+    SweptWindow w(name, [](platform::Db& db, common::Session& session) {
+        // Every page of every window, also those no function grants (the
+        // loan and repayment entry pages): no entry page goes unchecked.
+        session.grantedPages.clear();
+        for (int page = 1; page <= app::kGrantedPageCount; ++page)
+            session.grantedPages << page;
+        every_window::addOpenLoan(db);
+    }, answerEntryDialog);
+    if (!w.window)
         QSKIP("the window does not open for the superuser");
-    }
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QApplication::setActiveWindow(window);
-    if (const QList<QWidget*> add = commands(*window, QStringLiteral("添加")); !add.isEmpty())
-        QTest::mouseClick(add.first(), Qt::LeftButton);
-    QWidget* field = window ? firstEditableField(*window) : nullptr;
-    if (field) {
-        field->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(field, QStringLiteral("12"));
-    }
-    if (!window || !field || commands(*window, QStringLiteral("保存")).isEmpty()) {
-        dispose(window);
-        QDir::setCurrent(oldCurrent);
-        QSKIP("nothing typed can be saved here");
-    }
+    QVERIFY(w.show());
+    QPointer<QWidget>& window = w.window;
+    if (!savesEntries(*window))
+        QSKIP("the window saves nothing typed");
+    QWidget* field = startEntry(window);
+    QVERIFY2(window, qPrintable(name + QStringLiteral(": the window went away when its entry was started")));
+    if (!field && !anyTypableField(*window))
+        QSKIP("its entries are chosen, not typed (levels, hidden passwords)");
+    QVERIFY2(field, qPrintable(name + QStringLiteral(": no field takes typing once an entry is started")));
+    driving::activate(*window);
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(field, QStringLiteral("12"));
     const QString typed = fieldText(field);
     const QString where = name + u' ' + field->objectName();
 
-    qsizetype from = prompter.transcript().size();
+    qsizetype from = w.prompter.transcript().size();
     QTest::keyClick(field, Qt::Key_Escape);
     QVERIFY2(window && window->isVisible(), qPrintable(where + QStringLiteral(": Esc dropped the entry")));
-    QVERIFY2(asksAboutTheEntry(saidSince(prompter, from)),
-             qPrintable(where + QStringLiteral(": Esc, no question; said: ") + saidSince(prompter, from).join(u'/')));
+    QVERIFY2(asksAboutTheEntry(saidSince(w.prompter, from)),
+             qPrintable(where + QStringLiteral(": Esc, no question; said: ") + saidSince(w.prompter, from).join(u'/')));
     QCOMPARE(fieldText(field), typed);
 
-    from = prompter.transcript().size();
+    from = w.prompter.transcript().size();
     window->close();
     QVERIFY2(window && window->isVisible(), qPrintable(where + QStringLiteral(": closing dropped the entry")));
-    QVERIFY2(asksAboutTheEntry(saidSince(prompter, from)),
-             qPrintable(where + QStringLiteral(": close, no question; said: ") + saidSince(prompter, from).join(u'/')));
+    QVERIFY2(asksAboutTheEntry(saidSince(w.prompter, from)),
+             qPrintable(where + QStringLiteral(": close, no question; said: ") + saidSince(w.prompter, from).join(u'/')));
     QCOMPARE(fieldText(field), typed);
-    dispose(window);
-    QDir::setCurrent(oldCurrent);
 }
 
 // Every drop-down of a window that offers entries when the user opens it
@@ -295,24 +479,13 @@ void WindowSweepTest::escAndCloseAskBeforeAnEntryIsDropped()
 void WindowSweepTest::mouseChoiceInEveryDropDownStays()
 {
     QFETCH(QString, name);
-    TestDb t(TestDb::Content::Seeded);
-    common::Session session = every_window::logInSuperuser(t.db());
-    every_window::addDocumentsOfEveryKind(t.db());
-    QTemporaryDir scratch;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(scratch.path());
-    ScriptedPrompter prompter;
-    prompter.answerEveryQuestion(false);
-    app::WindowRegistry registry;
-    app::registerAllWindows(registry, prompter);
-    app::WindowContext context{session, t.db(), prompter, nullptr};
-    QPointer<QWidget> window = registry.create(name, context);
+    SweptWindow w(name, withDocumentsOfEveryKind);
     const int doubleClick = QApplication::doubleClickInterval();
     QApplication::setDoubleClickInterval(20);
     QStringList undone;
     auto chooseInEach = [&] {
-        for (QComboBox* combo : window ? window->findChildren<QComboBox*>() : QList<QComboBox*>()) {
-            if (!window || !window->isVisible() || !combo->isVisible() || !combo->isEnabled())
+        for (QComboBox* combo : w.window ? w.window->findChildren<QComboBox*>() : QList<QComboBox*>()) {
+            if (!w.window || !w.window->isVisible() || !combo->isVisible() || !combo->isEnabled())
                 continue;
             if (qobject_cast<QAbstractItemView*>(combo->parentWidget()) || combo->parentWidget()->inherits("QAbstractItemView"))
                 continue;
@@ -323,7 +496,7 @@ void WindowSweepTest::mouseChoiceInEveryDropDownStays()
                 combo->hidePopup();
                 continue;
             }
-            const qsizetype said = prompter.transcript().size();
+            const qsizetype said = w.prompter.transcript().size();
             const int row = combo->count() - 1;
             const QString wanted = combo->itemText(row);
             const QModelIndex item = view->model()->index(row, combo->modelColumn());
@@ -340,25 +513,20 @@ void WindowSweepTest::mouseChoiceInEveryDropDownStays()
                 continue;
             }
             // A choice refused with a word (no site chosen yet) is no fault.
-            if (window && combo->currentText() != wanted && prompter.transcript().size() == said)
+            if (w.window && combo->currentText() != wanted && w.prompter.transcript().size() == said)
                 undone << QStringLiteral("%1: chose %2, shows %3").arg(combo->objectName(), wanted, combo->currentText());
         }
     };
-    if (window) {
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QApplication::setActiveWindow(window);
+    if (w.show()) {
         chooseInEach();
-        for (QTabWidget* tabs : window ? window->findChildren<QTabWidget*>() : QList<QTabWidget*>())
-            for (int page = 1; window && page < tabs->count(); ++page)
+        for (QTabWidget* tabs : w.window ? w.window->findChildren<QTabWidget*>() : QList<QTabWidget*>())
+            for (int page = 1; w.window && page < tabs->count(); ++page)
                 if (tabs->isTabEnabled(page) && tabs->isVisible()) {
                     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
                     chooseInEach();
                 }
     }
-    dispose(window);
     QApplication::setDoubleClickInterval(doubleClick);
-    QDir::setCurrent(oldCurrent);
     QVERIFY2(undone.isEmpty(), qPrintable(undone.join(u'\n')));
 }
 
@@ -368,27 +536,10 @@ void WindowSweepTest::mouseChoiceInEveryDropDownStays()
 void WindowSweepTest::everyWindowListsAndShowsWithoutAFailedStatement()
 {
     QFETCH(QString, name);
-    TestDb t(TestDb::Content::Seeded);
-    common::Session session = every_window::logInSuperuser(t.db());
-    every_window::addDocumentsOfEveryKind(t.db());
-    QTemporaryDir scratch;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(scratch.path());
-    ScriptedPrompter prompter;
-    prompter.answerEveryQuestion(false);
-    app::WindowRegistry registry;
-    app::registerAllWindows(registry, prompter);
-    app::WindowContext context{session, t.db(), prompter, nullptr};
     QTest::failOnWarning(QRegularExpression(QStringLiteral("database read failed|write failed")));
-    QPointer<QWidget> window = registry.create(name, context);
-    if (window) {
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QApplication::setActiveWindow(window);
-        showFirstOfEveryList(window);
-    }
-    dispose(window);
-    QDir::setCurrent(oldCurrent);
+    SweptWindow w(name, withDocumentsOfEveryKind);
+    if (w.show())
+        showFirstOfEveryList(w.window);
 }
 
 // On the same documents, whose amounts run to seven digits, no list, box or
@@ -396,29 +547,36 @@ void WindowSweepTest::everyWindowListsAndShowsWithoutAFailedStatement()
 void WindowSweepTest::noFigureShowsAnExponent()
 {
     QFETCH(QString, name);
-    TestDb t(TestDb::Content::Seeded);
-    common::Session session = every_window::logInSuperuser(t.db());
-    every_window::addDocumentsOfEveryKind(t.db());
-    QTemporaryDir scratch;
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(scratch.path());
-    ScriptedPrompter prompter;
-    prompter.answerEveryQuestion(false);
-    app::WindowRegistry registry;
-    app::registerAllWindows(registry, prompter);
-    app::WindowContext context{session, t.db(), prompter, nullptr};
-    QPointer<QWidget> window = registry.create(name, context);
+    SweptWindow w(name, withDocumentsOfEveryKind);
     QStringList exponents;
-    if (window) {
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QApplication::setActiveWindow(window);
-        showFirstOfEveryList(window, [&](QWidget& shown) { exponents << figuresWithExponent(shown); });
-    }
-    dispose(window);
-    QDir::setCurrent(oldCurrent);
+    if (w.show())
+        showFirstOfEveryList(w.window, [&](QWidget& shown) { exponents << figuresWithExponent(shown); });
     exponents.removeDuplicates();
     QVERIFY2(exponents.isEmpty(), qPrintable(exponents.join(u'\n')));
+}
+
+// On the same documents (1510558.3 and 500 in every amount), each list
+// shows its money in the two decimals the masks give.
+void WindowSweepTest::moneyInListsShowsTwoDecimals()
+{
+    QFETCH(QString, name);
+    SweptWindow w(name, withDocumentsOfEveryKind);
+    if (w.window && (w.window->inherits("review::ReviewWindow") || showsMoneyInGeneralForm(name)))
+        QSKIP("its lists show money in the general number form (a review list: each stored value as it converts)");
+    QStringList plain;
+    if (w.show()) {
+        showFirstOfEveryList(w.window, [&](QWidget& shown) { plain << moneyWithoutCents(shown); });
+        // A query window lists once asked: its 查询 or 统计 as it stands.
+        for (const QString& ask : {QStringLiteral("查询"), QStringLiteral("统计")})
+            for (QWidget* command : w.window ? commands(*w.window, ask) : QList<QWidget*>())
+                if (w.window && command->isVisible() && command->isEnabled()) {
+                    QTest::mouseClick(command, Qt::LeftButton);
+                    if (w.window)
+                        plain << moneyWithoutCents(*w.window);
+                }
+    }
+    plain.removeDuplicates();
+    QVERIFY2(plain.isEmpty(), qPrintable(plain.join(u'\n')));
 }
 
 QUARROW_TEST(WindowSweepTest)

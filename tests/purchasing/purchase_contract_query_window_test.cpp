@@ -127,6 +127,22 @@ struct QueryWindow : PurchaseContractQueryWindow {
     }
 };
 
+// The second contract of the query data, which has no lines, clicked in
+// the list: the window says so and lists what was delivered on it.
+struct ContractWithoutLinesShown {
+    explicit ContractWithoutLinesShown(platform::Db& db) : window(db, prompter, session)
+    {
+        prompter.expectInform(PurchaseContractQueryWindow::kNoLines);
+        clickQueryRow(window, "MSF0", 1);
+        lines = window.findChild<QTableWidget*>("MSH");
+    }
+
+    ScriptedPrompter prompter;
+    const common::Session session = queryUser();
+    QueryWindow window;
+    QTableWidget* lines = nullptr;
+};
+
 } // namespace
 
 class PurchaseContractQueryWindowTest : public QObject {
@@ -134,6 +150,7 @@ class PurchaseContractQueryWindowTest : public QObject {
 private Q_SLOTS:
     void menuOpensTheQueryAndAContractShows();
     void contractWithoutLinesAndAFailingTab();
+    void actualUnitPriceShowsTwoRoundedDecimals();
     void textWithoutContractAsksForOne();
     void fetchedCopyOpensWithoutTheHost();
     void textMissingOnTheHostIsTold();
@@ -212,12 +229,10 @@ void PurchaseContractQueryWindowTest::contractWithoutLinesAndAFailingTab()
     TestDb t;
     addQueryData(t.db());
     cf::addReceipt(t.db(), {"材料入库表", "RK009", "水泥", "P.O42.5", 4, 1200, 1, "GXHT240315002"});
-    ScriptedPrompter prompter;
-    const common::Session session = queryUser();
-    QueryWindow window(t.db(), prompter, session);
-    prompter.expectInform(PurchaseContractQueryWindow::kNoLines);
-    clickQueryRow(window, "MSF0", 1);
-    auto* lines = window.findChild<QTableWidget*>("MSH");
+    ContractWithoutLinesShown shown(t.db());
+    QWidget& window = shown.window;
+    ScriptedPrompter& prompter = shown.prompter;
+    QTableWidget* lines = shown.lines;
     QCOMPARE(lines->rowCount(), 2);
     QCOMPARE(queryRow(lines, 0).at(3), QString("水泥"));
     QCOMPARE(queryRow(lines, 1).at(0), QString("合计："));
@@ -233,6 +248,18 @@ void PurchaseContractQueryWindowTest::contractWithoutLinesAndAFailingTab()
     clickQueryTab(window, 1);
     QCOMPARE(window.findChild<QTableWidget*>("MSF2")->rowCount(), 1);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// The actual unit price of a line is its amount over its quantity in the
+// money mask: 2.01 over 2 is 1.01, as the decimal figure rounds.
+void PurchaseContractQueryWindowTest::actualUnitPriceShowsTwoRoundedDecimals()
+{
+    TestDb t;
+    addQueryData(t.db());
+    cf::addReceipt(t.db(), {"材料入库表", "RK009", "水泥", "P.O42.5", 2, 2.01, 1, "GXHT240315002"});
+    ContractWithoutLinesShown shown(t.db());
+    QCOMPARE(queryRow(shown.lines, 0).mid(9), QStringList({"2", "1.01", "2.01"}));
+    QVERIFY2(shown.prompter.done(), qPrintable(shown.prompter.pending()));
 }
 
 void PurchaseContractQueryWindowTest::textWithoutContractAsksForOne()

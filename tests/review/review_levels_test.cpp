@@ -27,6 +27,19 @@ namespace {
 const QString kSite = QStringLiteral("一号工地");
 const QString kPassword = QStringLiteral("审核 123");
 
+// A user holding 系统功能审核级别设置.
+const common::Session& levelSetter()
+{
+    static const common::Session setter = [] {
+        common::Session s;
+        s.personId = QStringLiteral("7");
+        s.personName = QStringLiteral("张三");
+        s.functionList = QStringLiteral("0001");
+        return s;
+    }();
+    return setter;
+}
+
 QList<int> levelsOf(Db& db, const QString& site)
 {
     QList<int> levels;
@@ -63,6 +76,7 @@ common::Session userOfTheSite()
     common::Session session;
     session.personId = QStringLiteral("3");
     session.personName = QStringLiteral("张三");
+    session.functionList = QStringLiteral("0001");   // 系统功能审核级别设置
     session.sites = {kSite};
     return session;
 }
@@ -128,7 +142,7 @@ void ReviewLevelsTest::saveWritesExactlyTheTwentyFourKinds()
     t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '旧功能', 1)"), {kSite});
     t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '借款 ', 2)"), {kSite});
     t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES ('二号工地', '借款', 2)"));
-    ReviewLevelsStore store(t.db());
+    ReviewLevelsStore store(t.db(), levelSetter());
     QList<int> unset(24, ReviewLevelsStore::kNoLevel);
     QCOMPARE(store.load(kSite), unset);
 
@@ -143,7 +157,7 @@ void ReviewLevelsTest::saveWritesExactlyTheTwentyFourKinds()
 void ReviewLevelsTest::failureHalfWayKeepsTheOldLevels()
 {
     TestDb t;
-    ReviewLevelsStore store(t.db());
+    ReviewLevelsStore store(t.db(), levelSetter());
     const QList<int> old(24, 1);
     QVERIFY(store.save(kSite, old).saved());
     // A table that refuses the 14th kind's row makes the save fail half-way.
@@ -181,7 +195,7 @@ void ReviewLevelsTest::refusedLevels()
     QList<int> levels(24, 1);
     levels[index] = level;
     QCOMPARE(ReviewLevelsStore::check(site, levels).value_or(common::Refusal()).message, message);
-    const common::SaveOutcome outcome = ReviewLevelsStore(t.db()).save(site, levels);
+    const common::SaveOutcome outcome = ReviewLevelsStore(t.db(), levelSetter()).save(site, levels);
     QCOMPARE(int(outcome.status), int(common::SaveOutcome::Status::Refused));
     QCOMPARE(outcome.refusal.message, message);
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 功能审核级别表")).toInt(), 0);
@@ -311,7 +325,7 @@ void ReviewLevelsTest::twoWorkstationsSaveOneSite()
         QMutex mutex;
         QStringList outcomes;
         const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
-            const common::SaveOutcome outcome = ReviewLevelsStore(db).save(kSite, index == 0 ? zeros : mixed);
+            const common::SaveOutcome outcome = ReviewLevelsStore(db, levelSetter()).save(kSite, index == 0 ? zeros : mixed);
             QMutexLocker lock(&mutex);
             outcomes << (outcome.saved() ? QStringLiteral("saved") : outcome.refusal.message);
         });

@@ -1,6 +1,7 @@
 #include "suppliers/supplier_records_store.h"
 
 #include "supplier_fixtures.h"
+#include "common/session.h"
 #include "test_db.h"
 #include "test_registry.h"
 #include "workstations.h"
@@ -20,6 +21,19 @@ using Status = common::SaveOutcome::Status;
 namespace fx = supplier_fixtures;
 
 namespace {
+
+// A user who holds the supplier register, its tools and its prices.
+const common::Session& clerk()
+{
+    static const common::Session clerk = [] {
+        common::Session s;
+        s.personId = QStringLiteral("7");
+        s.personName = QStringLiteral("张三");
+        s.functionList = QString(30, u'1');
+        return s;
+    }();
+    return clerk;
+}
 
 SupplierRecord supplier(const QString& name, const QString& kinds = QStringLiteral("10000"), const QString& limit = {})
 {
@@ -79,7 +93,7 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         QFETCH(double, storedLimit);
         TestDb t;
-        const common::SaveOutcome outcome = SupplierStore(t.db()).add(supplier(name, kinds, limit));
+        const common::SaveOutcome outcome = SupplierStore(t.db(), clerk()).add(supplier(name, kinds, limit));
         QCOMPARE(outcome.refusal.message, refusal);
         if (refusal.isEmpty()) {
             QCOMPARE(outcome.status, Status::Saved);
@@ -98,7 +112,7 @@ private Q_SLOTS:
     void addDrawsItsNumberAndRefusesATrimmedDuplicate()
     {
         TestDb t;
-        SupplierStore store(t.db());
+        SupplierStore store(t.db(), clerk());
         QCOMPARE(store.previewNumber(), 1);
         fx::addSupplier(t.db(), 1, QStringLiteral("宏达建材"), QStringLiteral("10000"));
         const common::SaveOutcome second = store.add(supplier(QStringLiteral("  永兴钢材 ")));
@@ -117,7 +131,7 @@ private Q_SLOTS:
         std::atomic<int> saved = 0;
         std::atomic<int> refused = 0;
         const QStringList failures = runWorkstations(t, 4, [&](Db& db, int) {
-            const common::SaveOutcome outcome = SupplierStore(db).add(supplier(QStringLiteral("宏达建材")));
+            const common::SaveOutcome outcome = SupplierStore(db, clerk()).add(supplier(QStringLiteral("宏达建材")));
             (outcome.saved() ? saved : refused)++;
             if (!outcome.saved() && outcome.refusal.message != SupplierStore::kNameTaken)
                 throw std::runtime_error(outcome.refusal.message.toStdString());
@@ -131,7 +145,7 @@ private Q_SLOTS:
     void changeKeepsTheNameAndDeleteRefusesAReferencedSupplier()
     {
         TestDb t;
-        SupplierStore store(t.db());
+        SupplierStore store(t.db(), clerk());
         fx::addSupplier(t.db(), 1, QStringLiteral("宏达建材"), QStringLiteral("10000"));
         fx::addSupplier(t.db(), 2, QStringLiteral("永兴钢材"), QStringLiteral("10000"));
         SupplierRecord changed = supplier(QStringLiteral("改名"), QStringLiteral("01000"), QStringLiteral("50"));
@@ -145,7 +159,7 @@ private Q_SLOTS:
 
         fx::addGoods(t.db(), QStringLiteral("材料入库表"), QStringLiteral("宏达建材"), 100, QDate(2024, 3, 1));
         QCOMPARE(store.remove(1, store.version(1)).refusal.message, SupplierStore::kInUse);
-        QVERIFY(ToolStore(t.db()).add(tool(QStringLiteral("永兴钢材"), QStringLiteral("川A1"))).saved());
+        QVERIFY(ToolStore(t.db(), clerk()).add(tool(QStringLiteral("永兴钢材"), QStringLiteral("川A1"))).saved());
         QCOMPARE(store.remove(2, store.version(2)).refusal.message, SupplierStore::kInUse);
         t->exec(QStringLiteral("DELETE FROM 运输工具表"));
         QVERIFY(store.remove(2, store.version(2)).ok);
@@ -166,8 +180,8 @@ private Q_SLOTS:
         QFETCH(QString, table);
         TestDb t;
         fx::addSupplier(t.db(), 1, QStringLiteral("甲运输"), QStringLiteral("00001"));
-        QVERIFY(ToolStore(t.db()).add(tool(QStringLiteral("甲运输"), QStringLiteral("川A1"))).saved());
-        QVERIFY(PriceStore(t.db()).add(price(QStringLiteral("甲运输"), QStringLiteral("运费"), QStringLiteral("3"),
+        QVERIFY(ToolStore(t.db(), clerk()).add(tool(QStringLiteral("甲运输"), QStringLiteral("川A1"))).saved());
+        QVERIFY(PriceStore(t.db(), clerk()).add(price(QStringLiteral("甲运输"), QStringLiteral("运费"), QStringLiteral("3"),
                                               QStringLiteral("运输")), {}).saved());
         const suppliers::RowKey key{1, 1};
         const QString shown = table == QStringLiteral("原材料供应商") ? SupplierStore(t.db()).version(1)
@@ -183,15 +197,15 @@ private Q_SLOTS:
             SupplierRecord record = supplier(QStringLiteral("甲运输"), QStringLiteral("00001"), QStringLiteral("50"));
             record.number = 1;
             record.version = shown;
-            changed = SupplierStore(t.db()).change(record);
-            removed = SupplierStore(t.db()).remove(1, shown);
+            changed = SupplierStore(t.db(), clerk()).change(record);
+            removed = SupplierStore(t.db(), clerk()).remove(1, shown);
         } else if (table == QStringLiteral("运输工具表")) {
-            changed = ToolStore(t.db()).change({1, 1, shown}, tool(QStringLiteral("甲运输"), QStringLiteral("川A2")));
-            removed = ToolStore(t.db()).remove({1, 1, shown});
+            changed = ToolStore(t.db(), clerk()).change({1, 1, shown}, tool(QStringLiteral("甲运输"), QStringLiteral("川A2")));
+            removed = ToolStore(t.db(), clerk()).remove({1, 1, shown});
         } else {
-            changed = PriceStore(t.db()).change({1, 1, shown}, price(QStringLiteral("甲运输"), QStringLiteral("运费"),
+            changed = PriceStore(t.db(), clerk()).change({1, 1, shown}, price(QStringLiteral("甲运输"), QStringLiteral("运费"),
                                                                      QStringLiteral("4"), QStringLiteral("运输")), {});
-            removed = PriceStore(t.db()).remove({1, 1, shown});
+            removed = PriceStore(t.db(), clerk()).remove({1, 1, shown});
         }
         QCOMPARE(changed.refusal.message, common::kStaleDocument);
         QCOMPARE(removed.refusal.message, common::kStaleDocument);
@@ -204,7 +218,7 @@ private Q_SLOTS:
         fx::addSupplier(t.db(), 1, QStringLiteral("50%折扣建材"), QStringLiteral("10000"));
         fx::addSupplier(t.db(), 2, QStringLiteral("500建材"), QStringLiteral("10000"));
         fx::addSupplier(t.db(), 3, QStringLiteral("王'氏_建材"), QStringLiteral("10000"));
-        SupplierStore store(t.db());
+        SupplierStore store(t.db(), clerk());
         QCOMPARE(store.search(QStringLiteral(" 50% ")).texts(2), QStringList{QStringLiteral("50%折扣建材")});
         QCOMPARE(store.search(QStringLiteral("'氏_")).texts(2), QStringList{QStringLiteral("王'氏_建材")});
         QCOMPARE(store.search(QString()).size(), 3);
@@ -217,7 +231,7 @@ private Q_SLOTS:
         TestDb t;
         fx::addSupplier(t.db(), 1, QStringLiteral("甲运输"), QStringLiteral("00001"));
         fx::addSupplier(t.db(), 2, QStringLiteral("乙运输"), QStringLiteral("00001"));
-        ToolStore store(t.db());
+        ToolStore store(t.db(), clerk());
         QCOMPARE(store.add(tool(QStringLiteral("甲运输"), QStringLiteral("川A1"))).number, QStringLiteral("1"));
         QCOMPARE(store.add(tool(QStringLiteral("甲运输"), QStringLiteral("川A2"))).number, QStringLiteral("2"));
         QCOMPARE(store.add(tool(QStringLiteral("乙运输"), QStringLiteral("川B1"))).number, QStringLiteral("1"));
@@ -260,7 +274,7 @@ private Q_SLOTS:
         t->exec(QStringLiteral("UPDATE 租赁明细表 SET 结算标志 = 1 WHERE 日期 = '2024-02-01'"));
         fx::addRentalLine(t.db(), QStringLiteral("租赁站"), QStringLiteral("租"), 1, 2, QDate(2024, 3, 1), QStringLiteral("扣件"));
 
-        PriceStore store(t.db());
+        PriceStore store(t.db(), clerk());
         const common::SaveOutcome first = store.add(price(QStringLiteral("租赁站"), QStringLiteral("钢管"), QStringLiteral("3")), {});
         QCOMPARE(first.status, Status::NeedsAnswers);
         QCOMPARE(first.questions.at(0).text, PriceStore::kCarryRent);
@@ -285,7 +299,7 @@ private Q_SLOTS:
         TestDb t;
         fx::addSupplier(t.db(), 1, QStringLiteral("宏达建材"), QStringLiteral("10000"));
         fx::addSupplier(t.db(), 2, QStringLiteral("永兴钢材"), QStringLiteral("10000"));
-        PriceStore store(t.db());
+        PriceStore store(t.db(), clerk());
         const auto bulk = [](const char* who, const char* name) {
             return price(QString::fromUtf8(who), QString::fromUtf8(name), QStringLiteral("12.5"), QStringLiteral("大材"));
         };
@@ -308,7 +322,7 @@ private Q_SLOTS:
     {
         TestDb t;
         fx::addSupplier(t.db(), 1, QStringLiteral("宏达建材"), QStringLiteral("10000"));
-        PriceStore store(t.db());
+        PriceStore store(t.db(), clerk());
         const auto bulk = [](const char* name, const char* amount) {
             return price(QStringLiteral("宏达建材"), QString::fromUtf8(name), QString::fromUtf8(amount), QStringLiteral("大材"));
         };
@@ -329,7 +343,7 @@ private Q_SLOTS:
         fx::addSupplier(t.db(), 1, QStringLiteral("宏达建材"), QStringLiteral("10000"));
         t->exec(QStringLiteral("INSERT INTO 材料规格表(编号, 类别, 品名, 规格, 单位, 库房编号) VALUES (1, '大材', ?, ?, '吨', 1)"),
                 {QStringLiteral("O'Neil钢"), QStringLiteral("5'")});
-        PriceStore store(t.db());
+        PriceStore store(t.db(), clerk());
         QVERIFY(store.add(price(QStringLiteral("宏达建材"), QStringLiteral("O'Neil钢"), QStringLiteral("3"),
                                 QStringLiteral("大材")), {}).saved());
         PriceRecord other = price(QStringLiteral("宏达建材"), QStringLiteral("砂"), QStringLiteral("3"), QStringLiteral("大材"));

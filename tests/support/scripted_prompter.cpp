@@ -88,11 +88,12 @@ ScriptedPrompter& ScriptedPrompter::answerAnything(quint32 seed, const QString& 
     return *this;
 }
 
-ScriptedPrompter& ScriptedPrompter::answerEveryQuestion(bool yes)
+ScriptedPrompter& ScriptedPrompter::answerEveryQuestion(bool yes, std::function<int(QDialog&)> dialogs)
 {
     permissive_ = true;
     fixedAnswer_ = yes;
     scratch_.clear();
+    dialogs_ = std::move(dialogs);
     return *this;
 }
 

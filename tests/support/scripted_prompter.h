@@ -34,9 +34,10 @@ public:
                                      std::function<int(QDialog&)> dialogs = {});
 
     // Permissive without chance: every question is answered `yes`, a
-    // Yes/No/Cancel question Yes or No alike, every dialog and chooser is
-    // cancelled. For the tests that walk every window the same way.
-    ScriptedPrompter& answerEveryQuestion(bool yes);
+    // Yes/No/Cancel question Yes or No alike, every chooser is cancelled and
+    // every dialog goes to the handler (cancelled without one). For the
+    // tests that walk every window the same way.
+    ScriptedPrompter& answerEveryQuestion(bool yes, std::function<int(QDialog&)> dialogs = {});
 
     // True when every expected step was used and nothing unexpected came.
     bool done() const { return steps_.empty() && unexpected_.isEmpty(); }
