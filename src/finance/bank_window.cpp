@@ -52,14 +52,6 @@ std::vector<common::BookRow> listRows(const platform::Rows& rows, bool numbered,
     return out;
 }
 
-// The page's fields in their frame, under no label of the page's own.
-QLayout* framed(QWidget* frame)
-{
-    auto* layout = new QVBoxLayout;
-    layout->addWidget(frame);
-    return layout;
-}
-
 void setBoxText(QComboBox* box, const QString& text)
 {
     box->setCurrentIndex(-1);
@@ -165,7 +157,7 @@ QWidget* BankWindow::buildAccountPage()
     page.tools = kPageTools;
     page.loadOnRowChange = true;
     page.listBehaviours = common::GridBehaviours(common::GridBehaviour::SortOnHeaderClick);
-    accountPage_ = new common::BookPage(prompter_, std::move(page), std::move(hooks), framed(frame));
+    accountPage_ = new common::BookPage(prompter_, std::move(page), std::move(hooks), common::framedFields(frame));
     // The list's name keeps its capitals.
     accountPage_->list()->setObjectName(QStringLiteral("MSFZH"));
     return accountPage_;
@@ -241,7 +233,7 @@ QWidget* BankWindow::buildMovementPage()
     page.tools = kPageTools;
     page.loadOnRowChange = true;
     page.listBehaviours = {};
-    movementPage_ = new common::BookPage(prompter_, std::move(page), movementHooks(), framed(frame));
+    movementPage_ = new common::BookPage(prompter_, std::move(page), movementHooks(), common::framedFields(frame));
     return movementPage_;
 }
 

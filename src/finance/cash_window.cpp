@@ -94,9 +94,7 @@ QWidget* CashWindow::buildOpeningPage()
     fields->addWidget(picker, 0, 2);
     fields->addWidget(new QLabel(QStringLiteral("期初现金余额:")), 1, 0);
     fields->addWidget(openingAmount_, 1, 1);
-    auto* layout = new QVBoxLayout;
-    layout->addWidget(frame);
-    openingPage_ = new common::BookPage(prompter_, openingDeclaration(), openingHooks(), layout);
+    openingPage_ = new common::BookPage(prompter_, openingDeclaration(), openingHooks(), common::framedFields(frame));
     return openingPage_;
 }
 

@@ -240,9 +240,7 @@ QLayout* LoanRepaymentPanel::buildFields()
                         handler_,   f.site,       f.bank,   f.account, f.remark};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-    auto* layout = new QVBoxLayout;
-    layout->addWidget(panel);
-    return layout;
+    return common::framedFields(panel);
 }
 
 common::BookPageHooks LoanRepaymentPanel::hooks()

@@ -98,6 +98,13 @@ void refillOnFocus(QComboBox* box, platform::Db& db, const QString& sql)
     common::refillOnEntry(box, [&db, sql] { return common::readOr([&] { return db.query(sql).texts(); }, QStringList()); });
 }
 
+QLayout* framedFields(QWidget* frame)
+{
+    auto* layout = new QVBoxLayout;
+    layout->addWidget(frame);
+    return layout;
+}
+
 void appendBookRow(QTableWidget* grid, const BookRow& row)
 {
     const int at = grid->rowCount();

@@ -57,6 +57,9 @@ void showPageIfAvailable(QTabWidget* tabs, int page);
 // the focus; what it shows stays.
 void refillOnFocus(QComboBox* box, platform::Db& db, const QString& sql);
 
+// An entry page's fields in a frame of their own (a titled group box).
+QLayout* framedFields(QWidget* frame);
+
 // A row of a list: its cells, the key it opens by, and whether it shows red.
 struct BookRow {
     QStringList cells;
