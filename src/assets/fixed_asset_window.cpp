@@ -250,12 +250,12 @@ QWidget* FixedAssetWindow::buildPurchasePage()
         printVoucher([&] { return store_.fillPurchaseVoucher(number); }, QStringLiteral("gdzcdj"));
     };
     hooks.focus = [this](const common::Refusal& refusal) { purchase_->focus(refusal.field); };
-    hooks.afterSave = [this](const QString& number) { afterPurchaseSaved(number); };
+    hooks.afterSave = [this](const common::SaveOutcome& saved) { afterPurchaseSaved(saved.number); };
     purchasePage_ = new common::BookPage(
         prompter_,
-        {QStringLiteral("ZC"), QStringLiteral("固定资产(机械设备)登记"),
-         QStringLiteral("固定资产列表：(列表中红色表示该固定资产已经使用不能进行删除操作)"), kPurchaseHeaders,
-         kPurchaseWidths, kAskDeletePurchase},
+        {.code = QStringLiteral("ZC"), .title = QStringLiteral("固定资产(机械设备)登记"),
+         .listCaption = QStringLiteral("固定资产列表：(列表中红色表示该固定资产已经使用不能进行删除操作)"),
+         .listHeaders = kPurchaseHeaders, .listWidths = kPurchaseWidths, .askDelete = kAskDeletePurchase},
         std::move(hooks), grid);
     return purchasePage_;
 }
@@ -335,15 +335,16 @@ QWidget* FixedAssetWindow::buildStayPage()
     };
     hooks.focus = [this](const common::Refusal& refusal) { focusStayField(refusal); };
     // A stay moves its purchase's state: the whole window is read again.
-    hooks.afterSave = [this](const QString& number) {
+    hooks.afterSave = [this](const common::SaveOutcome& saved) {
         if (prompter_.confirm(kAskStayVoucher))
-            printVoucher([&] { return store_.fillStayVoucher(number); }, QStringLiteral("Zjdj"));
+            printVoucher([&] { return store_.fillStayVoucher(saved.number); }, QStringLiteral("Zjdj"));
         setUp();
     };
     hooks.afterRemove = [this] { setUp(); };
     stayPage_ = new common::BookPage(prompter_,
-                                     {QStringLiteral("ZJ"), QStringLiteral("固定资产(机械设备)折旧登记"),
-                                      QStringLiteral("固定资产折旧列表："), kStayHeaders, kStayWidths, kAskDeleteStay},
+                                     {.code = QStringLiteral("ZJ"), .title = QStringLiteral("固定资产(机械设备)折旧登记"),
+                                      .listCaption = QStringLiteral("固定资产折旧列表："), .listHeaders = kStayHeaders,
+                                      .listWidths = kStayWidths, .askDelete = kAskDeleteStay},
                                      std::move(hooks), f.layout());
     return stayPage_;
 }

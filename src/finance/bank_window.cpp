@@ -5,10 +5,10 @@
 #include "common/read_or.h"
 #include "platform/prompter.h"
 #include "ui/book_frame.h"
+#include "ui/entry_layout.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,54 +28,28 @@ namespace finance {
 
 namespace {
 
-const QStringList kPageButtons{QStringLiteral("添加"), QStringLiteral("修改"), QStringLiteral("删除"),
-                               QStringLiteral("保存"), QStringLiteral("查询"), QStringLiteral("刷新")};
-
 // 修改 and 查询 of the page toolbars do nothing: they are not shown.
-QToolBar* pageToolbar(const QString& name, const std::function<void(const QString&)>& clicked)
-{
-    QToolBar* bar = common::makeToolbar(name, kPageButtons, clicked);
-    for (QAction* action : bar->actions())
-        if (action->text() == QStringLiteral("修改") || action->text() == QStringLiteral("查询"))
-            action->setVisible(false);
-    return bar;
-}
+const QStringList kPageTools{QStringLiteral("添加"), QStringLiteral("删除"), QStringLiteral("保存"),
+                             QStringLiteral("刷新")};
 
-void atRest(QToolBar* bar)
+// One row a record, its cells as read (after a running number when
+// `numbered`), keyed by the cell at `keyColumn`; `listed` keeps each row's
+// cells under its key.
+std::vector<common::BookRow> listRows(const platform::Rows& rows, bool numbered, int keyColumn,
+                                      std::map<QString, QStringList>& listed)
 {
-    common::enableActions(bar, {1, 5, 6}, {2, 3, 4});
-}
-
-void adding(QToolBar* bar)
-{
-    common::enableActions(bar, {4, 5, 6}, {1, 2, 3});
-}
-
-void changing(QToolBar* bar)
-{
-    common::enableActions(bar, {1, 2, 3, 4, 5, 6}, {});
-}
-
-QString cellText(const QTableWidget* grid, int row, int column)
-{
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text().trimmed() : QString();
-}
-
-void fillList(QTableWidget* grid, const platform::Rows& rows, bool numbered)
-{
-    grid->setRowCount(0);
+    listed.clear();
+    std::vector<common::BookRow> out;
     for (int i = 0; i < rows.size(); ++i) {
-        grid->insertRow(i);
         QStringList cells;
         if (numbered)
             cells << QString::number(i + 1);
         for (int column = 0; column < rows.columnCount(); ++column)
-            cells << common::fieldText(rows.at(i, column));
-        for (int column = 0; column < cells.size(); ++column)
-            grid->setItem(i, column, new QTableWidgetItem(cells.at(column)));
+            cells << common::fieldText(rows.at(i, column)).trimmed();
+        listed[cells.at(keyColumn)] = cells;
+        out.push_back({cells, cells.at(keyColumn)});
     }
-    grid->setCurrentCell(-1, -1);
+    return out;
 }
 
 void setBoxText(QComboBox* box, const QString& text)
@@ -113,8 +87,8 @@ BankWindow::BankWindow(platform::Db& db, platform::Prompter& prompter, const com
                                 common::showPageIfAvailable(tabs_, page);
                             });
     resize(1100, 720);
-    loadAccounts();
-    loadMovements();
+    accountPage_->reload();
+    movementPage_->reload();
 }
 
 void BankWindow::applyProfile(const app::WindowProfile& profile)
@@ -138,106 +112,60 @@ QWidget* BankWindow::buildAccountPage()
     }
     txtZh_[0]->setReadOnly(true);
     txtZh_[3]->installEventFilter(this);
-    accountBar_ = pageToolbar(QStringLiteral("TobarZh"), [this](const QString& c) { accountToolbar(c); });
-    accountList_ = common::makeListGrid(QStringLiteral("MSFZH"),
-                                        {QStringLiteral("编号"), QStringLiteral("帐户"), QStringLiteral("银行名称"),
-                                         QStringLiteral("期初帐户余额")},
-                                        {1500, 3000, 2500, 2500});
-    accountList_->setSortingEnabled(true);
-    connect(accountList_, &QTableWidget::cellClicked, this, [this](int row, int) { takeAccountRow(row); });
-    connect(accountList_, &QTableWidget::currentCellChanged, this, [this](int row, int) { takeAccountRow(row); });
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(accountBar_);
-    layout->addWidget(frame);
-    layout->addWidget(label("帐户信息列表"));
-    layout->addWidget(accountList_, 1);
-    atRest(accountBar_);
-    return page;
-}
 
-void BankWindow::accountToolbar(const QString& caption)
-{
-    if (caption == QStringLiteral("添加"))
-        addAccount();
-    else if (caption == QStringLiteral("删除"))
-        deleteAccount();
-    else if (caption == QStringLiteral("保存"))
-        saveAccount();
-    else if (caption == QStringLiteral("刷新"))
-        resetAccountPage(true);
-}
-
-void BankWindow::loadAccounts()
-{
-    const platform::Rows rows = common::readOr([&] { return BankStore(db_, session_).accounts(); }, platform::Rows());
-    loading_ = true;
-    accountList_->setSortingEnabled(false);
-    fillList(accountList_, rows, false);
-    accountList_->setSortingEnabled(true);
-    loading_ = false;
-}
-
-void BankWindow::resetAccountPage(bool reload)
-{
-    for (QLineEdit* box : txtZh_)
-        box->clear();
-    if (!reload)
-        return;
-    accountMode_ = 0;
-    loadAccounts();
-    atRest(accountBar_);
-}
-
-void BankWindow::addAccount()
-{
-    resetAccountPage(false);
-    accountMode_ = 1;
-    txtZh_[0]->setText(common::readOr([&] { return BankStore(db_, session_).previewAccountNumber(); }, QString()));
-    adding(accountBar_);
-    txtZh_[1]->setFocus();
-}
-
-void BankWindow::takeAccountRow(int row)
-{
-    if (loading_ || row < 0 || row >= accountList_->rowCount())
-        return;
-    for (int i = 0; i < 4; ++i)
-        txtZh_[size_t(i)]->setText(cellText(accountList_, row, i));
-    changing(accountBar_);
-    accountMode_ = 2;
+    common::BookPageHooks hooks;
+    hooks.rows = [this] {
+        const platform::Rows rows = common::readOr([&] { return BankStore(db_, session_).accounts(); }, platform::Rows());
+        return listRows(rows, false, 0, listedAccounts_);
+    };
+    hooks.clear = [this] {
+        for (QLineEdit* box : txtZh_)
+            box->clear();
+    };
+    hooks.start = [this] {
+        txtZh_[0]->setText(common::readOr([&] { return BankStore(db_, session_).previewAccountNumber(); }, QString()));
+        txtZh_[1]->setFocus();
+    };
+    hooks.show = [this](const QString& key) -> std::optional<common::BookShown> {
+        const auto found = listedAccounts_.find(key);
+        if (found == listedAccounts_.end())
+            return std::nullopt;
+        for (int i = 0; i < 4; ++i)
+            txtZh_[size_t(i)]->setText(found->second.value(i));
+        return common::BookShown{};
+    };
+    hooks.save = [this](const common::BookEntry& shown) {
+        BankStore store(db_, session_);
+        return shown.number.isEmpty() ? store.addAccount(accountInEditor()) : store.changeAccount(accountInEditor());
+    };
+    hooks.remove = [this](const common::BookEntry& shown) { return BankStore(db_, session_).removeAccount(shown.number); };
+    hooks.focus = [this](const common::Refusal& refusal) {
+        focusRefused(refusal, {{bank_field::kAccount, txtZh_[1]}, {bank_field::kBank, txtZh_[2]},
+                               {bank_field::kBalance, txtZh_[3]}});
+    };
+    hooks.afterSave = [this](const common::SaveOutcome&) {
+        accountPage_->reload();
+        if (prompter_.confirm(kSaveAnother))
+            accountPage_->startEntry();
+    };
+    common::BookPageDeclaration page;
+    page.code = QStringLiteral("Zh");
+    page.listCaption = QStringLiteral("帐户信息列表");
+    page.listHeaders = {QStringLiteral("编号"), QStringLiteral("帐户"), QStringLiteral("银行名称"),
+                        QStringLiteral("期初帐户余额")};
+    page.listWidths = {1500, 3000, 2500, 2500};
+    page.tools = kPageTools;
+    page.loadOnRowChange = true;
+    page.listBehaviours = common::GridBehaviours(common::GridBehaviour::SortOnHeaderClick);
+    accountPage_ = new common::BookPage(prompter_, std::move(page), std::move(hooks), common::framedFields(frame));
+    // The list's name keeps its capitals.
+    accountPage_->list()->setObjectName(QStringLiteral("MSFZH"));
+    return accountPage_;
 }
 
 BankAccount BankWindow::accountInEditor() const
 {
     return {txtZh_[0]->text(), txtZh_[1]->text(), txtZh_[2]->text(), txtZh_[3]->text()};
-}
-
-void BankWindow::saveAccount()
-{
-    if (accountMode_ == 0)
-        return;
-    BankStore store(db_, session_);
-    const common::SaveOutcome outcome =
-        accountMode_ == 1 ? store.addAccount(accountInEditor()) : store.changeAccount(accountInEditor());
-    if (!outcome.saved()) {
-        showRefusal(outcome.refusal, {{bank_field::kAccount, txtZh_[1]}, {bank_field::kBank, txtZh_[2]},
-                                      {bank_field::kBalance, txtZh_[3]}});
-        return;
-    }
-    resetAccountPage(true);
-    if (prompter_.confirm(kSaveAnother))
-        addAccount();
-}
-
-void BankWindow::deleteAccount()
-{
-    const common::WriteOutcome outcome = BankStore(db_, session_).removeAccount(txtZh_[0]->text());
-    if (!outcome.ok) {
-        prompter_.tell(outcome.refusal.message);
-        return;
-    }
-    resetAccountPage(true);
 }
 
 // ---- deposits and withdrawals ----
@@ -284,15 +212,9 @@ QWidget* BankWindow::buildMovementPage()
     fields->addWidget(label("金额："), 1, 0);
     fields->addWidget(txtCqk_[1], 1, 1);
     fields->addWidget(label("发生日期："), 1, 2);
-    auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(date_, 1);
-    dateRow->addWidget(datePicker_);
-    fields->addLayout(dateRow, 1, 3);
+    fields->addLayout(common::besideButton(date_, datePicker_), 1, 3);
     fields->addWidget(label("银行帐号："), 2, 0);
-    auto* accountRow = new QHBoxLayout;
-    accountRow->addWidget(cmbCqk_[1], 1);
-    accountRow->addWidget(findAccount);
-    fields->addLayout(accountRow, 2, 1);
+    fields->addLayout(common::besideButton(cmbCqk_[1], findAccount), 2, 1);
     fields->addWidget(label("银行名称"), 2, 2);
     fields->addWidget(txtCqk_[2], 2, 3);
     fields->addWidget(purposeLabel_, 3, 0);
@@ -300,51 +222,67 @@ QWidget* BankWindow::buildMovementPage()
     fields->addWidget(label("备注："), 3, 2);
     fields->addWidget(txtCqk_[4], 3, 3);
     fields->addWidget(label("工地名称："), 4, 0);
-    auto* siteRow = new QHBoxLayout;
-    siteRow->addWidget(cmbCqk_[2], 1);
-    siteRow->addWidget(findSite);
-    fields->addLayout(siteRow, 4, 1);
+    fields->addLayout(common::besideButton(cmbCqk_[2], findSite), 4, 1);
 
-    movementBar_ = pageToolbar(QStringLiteral("TobarCQK"), [this](const QString& c) { movementToolbar(c); });
-    movementList_ = common::makeListGrid(
-        QStringLiteral("MSFCQK"),
-        {QStringLiteral("序号"), QStringLiteral("编号"), QStringLiteral("类别"), QStringLiteral("金额"),
-         QStringLiteral("日期"), QStringLiteral("银行帐户"), QStringLiteral("银行名称"), QStringLiteral("备注1"),
-         QStringLiteral("备注"), QStringLiteral("工地名称")},
-        {800, 2500, 2000, 2000, 2500, 2000, 2000, 2000, 2000, 2000});
-    connect(movementList_, &QTableWidget::cellClicked, this, [this](int row, int) { takeMovementRow(row); });
-    connect(movementList_, &QTableWidget::currentCellChanged, this, [this](int row, int) { takeMovementRow(row); });
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(movementBar_);
-    layout->addWidget(frame);
-    layout->addWidget(movementList_, 1);
-    atRest(movementBar_);
-    return page;
+    common::BookPageDeclaration page;
+    page.code = QStringLiteral("CQK");
+    page.listHeaders = {QStringLiteral("序号"), QStringLiteral("编号"), QStringLiteral("类别"), QStringLiteral("金额"),
+                        QStringLiteral("日期"), QStringLiteral("银行帐户"), QStringLiteral("银行名称"),
+                        QStringLiteral("备注1"), QStringLiteral("备注"), QStringLiteral("工地名称")};
+    page.listWidths = {800, 2500, 2000, 2000, 2500, 2000, 2000, 2000, 2000, 2000};
+    page.tools = kPageTools;
+    page.loadOnRowChange = true;
+    page.listBehaviours = {};
+    movementPage_ = new common::BookPage(prompter_, std::move(page), movementHooks(), common::framedFields(frame));
+    return movementPage_;
 }
 
-void BankWindow::movementToolbar(const QString& caption)
+common::BookPageHooks BankWindow::movementHooks()
 {
-    if (caption == QStringLiteral("添加"))
-        addMovement();
-    else if (caption == QStringLiteral("删除"))
-        deleteMovement();
-    else if (caption == QStringLiteral("保存"))
-        saveMovement();
-    else if (caption == QStringLiteral("刷新"))
-        resetMovementPage(true);
-}
-
-void BankWindow::loadMovements()
-{
-    const platform::Rows rows = common::readOr([&] { return BankStore(db_, session_).movements(); }, platform::Rows());
-    loading_ = true;
-    fillList(movementList_, rows, true);
-    loading_ = false;
+    common::BookPageHooks hooks;
+    hooks.rows = [this] {
+        const platform::Rows rows = common::readOr([&] { return BankStore(db_, session_).movements(); }, platform::Rows());
+        return listRows(rows, true, 1, listedMovements_);
+    };
+    hooks.clear = [this] { clearMovement(); };
+    hooks.start = [this] {
+        datePicker_->setDate(db_.serverToday());
+        date_->clear();
+        txtCqk_[0]->setText(common::readOr([&] { return BankStore(db_, session_).previewMovementNumber(); }, QString()));
+        if (links_.pickSite)
+            links_.pickSite(*this);
+    };
+    hooks.show = [this](const QString& key) -> std::optional<common::BookShown> {
+        const auto found = listedMovements_.find(key);
+        if (found == listedMovements_.end())
+            return std::nullopt;
+        showMovement(found->second);
+        return common::BookShown{};
+    };
+    hooks.save = [this](const common::BookEntry& entry) {
+        BankStore store(db_, session_);
+        return entry.number.isEmpty() || !shown_ ? store.addMovement(movementInEditor())
+                                                 : store.changeMovement(*shown_, movementInEditor());
+    };
+    hooks.remove = [this](const common::BookEntry& entry) {
+        return BankStore(db_, session_).removeMovement(entry.number);
+    };
+    hooks.focus = [this](const common::Refusal& refusal) {
+        focusRefused(refusal, {{bank_field::kAmount, txtCqk_[1]}, {bank_field::kBank, txtCqk_[2]},
+                               {bank_field::kKind, cmbCqk_[0]}, {bank_field::kAccount, cmbCqk_[1]},
+                               {bank_field::kSite, cmbCqk_[2]}, {bank_field::kDate, date_},
+                               {bank_field::kPurpose, txtCqk_[3]}, {bank_field::kRemark, txtCqk_[4]}});
+    };
+    hooks.afterSave = [this](const common::SaveOutcome&) {
+        movementPage_->reload();
+        if (prompter_.ask(QCoreApplication::applicationName(), kSaveAnother))
+            movementPage_->startEntry();
+    };
+    return hooks;
 }
 
 // The site box, the label and the date picker keep what they show.
-void BankWindow::resetMovementPage(bool reload)
+void BankWindow::clearMovement()
 {
     for (QLineEdit* box : txtCqk_)
         box->clear();
@@ -353,46 +291,25 @@ void BankWindow::resetMovementPage(bool reload)
     setBoxText(cmbCqk_[1], QString());
     date_->clear();
     shown_.reset();
-    if (!reload)
-        return;
-    movementMode_ = 0;
-    loadMovements();
-    atRest(movementBar_);
 }
 
-void BankWindow::addMovement()
+void BankWindow::showMovement(const QStringList& cells)
 {
-    resetMovementPage(false);
-    movementMode_ = 1;
-    datePicker_->setDate(db_.serverToday());
-    date_->clear();
-    txtCqk_[0]->setText(common::readOr([&] { return BankStore(db_, session_).previewMovementNumber(); }, QString()));
-    adding(movementBar_);
-    if (links_.pickSite)
-        links_.pickSite(*this);
-}
-
-void BankWindow::takeMovementRow(int row)
-{
-    if (loading_ || row < 0 || row >= movementList_->rowCount())
-        return;
-    txtCqk_[0]->setText(cellText(movementList_, row, 1));
-    setBoxText(cmbCqk_[0], cellText(movementList_, row, 2));
-    txtCqk_[1]->setText(cellText(movementList_, row, 3));
-    date_->setText(cellText(movementList_, row, 4));
-    setBoxText(cmbCqk_[1], cellText(movementList_, row, 5));
-    txtCqk_[2]->setText(cellText(movementList_, row, 6));
-    txtCqk_[3]->setText(cellText(movementList_, row, 7));
-    txtCqk_[4]->setText(cellText(movementList_, row, 8));
-    setBoxText(cmbCqk_[2], cellText(movementList_, row, 9));
+    txtCqk_[0]->setText(cells.value(1));
+    setBoxText(cmbCqk_[0], cells.value(2));
+    txtCqk_[1]->setText(cells.value(3));
+    date_->setText(cells.value(4));
+    setBoxText(cmbCqk_[1], cells.value(5));
+    txtCqk_[2]->setText(cells.value(6));
+    txtCqk_[3]->setText(cells.value(7));
+    txtCqk_[4]->setText(cells.value(8));
+    setBoxText(cmbCqk_[2], cells.value(9));
     const QString kind = cmbCqk_[0]->currentText().trimmed();
     if (kind == kDeposit)
         purposeLabel_->setText(QStringLiteral("资金来源"));
     else if (kind == kWithdrawal)
         purposeLabel_->setText(QStringLiteral("用途"));
-    changing(movementBar_);
     cmbCqk_[0]->setEnabled(false);
-    movementMode_ = 2;
     shown_ = movementInEditor();
 }
 
@@ -412,39 +329,9 @@ void BankWindow::showKindLabel()
         purposeLabel_->setText(QStringLiteral("来源"));
 }
 
-void BankWindow::saveMovement()
+// The store's refusal was told; its field takes the focus where it can.
+void BankWindow::focusRefused(const common::Refusal& refusal, const std::map<QString, QWidget*>& fields)
 {
-    if (movementMode_ == 0)
-        return;
-    BankStore store(db_, session_);
-    const common::SaveOutcome outcome = movementMode_ == 1 || !shown_
-                                            ? store.addMovement(movementInEditor())
-                                            : store.changeMovement(*shown_, movementInEditor());
-    if (!outcome.saved()) {
-        showRefusal(outcome.refusal, {{bank_field::kAmount, txtCqk_[1]}, {bank_field::kBank, txtCqk_[2]},
-                                      {bank_field::kKind, cmbCqk_[0]}, {bank_field::kAccount, cmbCqk_[1]},
-                                      {bank_field::kSite, cmbCqk_[2]}, {bank_field::kDate, date_},
-                                      {bank_field::kPurpose, txtCqk_[3]}, {bank_field::kRemark, txtCqk_[4]}});
-        return;
-    }
-    resetMovementPage(true);
-    if (prompter_.ask(QCoreApplication::applicationName(), kSaveAnother))
-        addMovement();
-}
-
-void BankWindow::deleteMovement()
-{
-    const common::WriteOutcome outcome = BankStore(db_, session_).removeMovement(txtCqk_[0]->text());
-    if (!outcome.ok) {
-        prompter_.tell(outcome.refusal.message);
-        return;
-    }
-    resetMovementPage(true);
-}
-
-void BankWindow::showRefusal(const common::Refusal& refusal, const std::map<QString, QWidget*>& fields)
-{
-    prompter_.tell(refusal.message);
     const auto field = fields.find(refusal.field);
     if (field != fields.end() && field->second->isEnabled())
         field->second->setFocus();

@@ -2,11 +2,13 @@
 
 // 银行帐管理: the bank accounts (page 0), the deposits and withdrawals of
 // cash between a site and an account (page 1) and the bank journal of an
-// account (page 2). Each editing page keeps its own edit state, so a row
-// taken on one page never turns the other page's addition into a change.
+// account (page 2). Each editing page is an entry page of the book frame
+// with its own state, so a row taken on one page never turns the other
+// page's addition into a change.
 
 #include "finance/bank_store.h"
 #include "finance/journal_page_window.h"
+#include "ui/book_frame.h"
 
 #include <QDialog>
 #include <array>
@@ -19,8 +21,6 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
-class QTableWidget;
-class QToolBar;
 
 namespace app { struct WindowProfile; }
 namespace platform {
@@ -59,26 +59,15 @@ private:
     QWidget* buildMovementPage();
     QWidget* buildJournalPage();
 
-    void accountToolbar(const QString& caption);
-    void loadAccounts();
-    void resetAccountPage(bool reload);
-    void addAccount();
-    void takeAccountRow(int row);
-    void saveAccount();
-    void deleteAccount();
     BankAccount accountInEditor() const;
 
-    void movementToolbar(const QString& caption);
-    void loadMovements();
-    void resetMovementPage(bool reload);
-    void addMovement();
-    void takeMovementRow(int row);
-    void saveMovement();
-    void deleteMovement();
+    common::BookPageHooks movementHooks();
+    void clearMovement();
+    void showMovement(const QStringList& cells);
     BankMovement movementInEditor() const;
     void showKindLabel();
 
-    void showRefusal(const common::Refusal& refusal, const std::map<QString, QWidget*>& fields);
+    void focusRefused(const common::Refusal& refusal, const std::map<QString, QWidget*>& fields);
 
     platform::Db& db_;
     platform::Prompter& prompter_;
@@ -87,23 +76,20 @@ private:
     QTabWidget* tabs_ = nullptr;
 
     std::array<QLineEdit*, 4> txtZh_{};
-    QToolBar* accountBar_ = nullptr;
-    QTableWidget* accountList_ = nullptr;
-    int accountMode_ = 0;   // 0 at rest, 1 adding, 2 changing
+    common::BookPage* accountPage_ = nullptr;
+    std::map<QString, QStringList> listedAccounts_;   // by number, as listed
 
     std::array<QLineEdit*, 5> txtCqk_{};
     std::array<QComboBox*, 3> cmbCqk_{};
     QLineEdit* date_ = nullptr;
     QDateEdit* datePicker_ = nullptr;
     QLabel* purposeLabel_ = nullptr;
-    QToolBar* movementBar_ = nullptr;
-    QTableWidget* movementList_ = nullptr;
-    int movementMode_ = 0;
+    common::BookPage* movementPage_ = nullptr;
+    std::map<QString, QStringList> listedMovements_;
     std::optional<BankMovement> shown_;   // the record taken from the list
 
     QLineEdit* journalBank_ = nullptr;
     QLineEdit* journalAccount_ = nullptr;
-    bool loading_ = false;
 };
 
 } // namespace finance

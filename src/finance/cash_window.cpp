@@ -18,27 +18,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace finance {
 
-namespace {
-
-
-QString cellText(const QTableWidget* grid, int row, int column)
-{
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text() : QString();
-}
-
-void tellRefusal(platform::Prompter& prompter, const common::Refusal& refusal)
-{
-    prompter.tell(refusal.message);
-}
-
-} // namespace
 
 CashWindow::CashWindow(platform::Db& db, platform::Prompter& prompter, const common::Session& session, CashLinks links,
                        QWidget* parent)
@@ -59,7 +42,7 @@ CashWindow::CashWindow(platform::Db& db, platform::Prompter& prompter, const com
                                     common::showPageIfAvailable(tabs_, 1);
                             });
     resize(1100, 700);
-    loadOpeningBalances();
+    openingPage_->reload();
 }
 
 void CashWindow::applyProfile(const app::WindowProfile& profile)
@@ -68,6 +51,29 @@ void CashWindow::applyProfile(const app::WindowProfile& profile)
         setWindowTitle(profile.caption);
     common::applyPages(tabs_, profile);
 }
+
+namespace {
+
+// The page's tools and states as they always were: 删除 stays on and
+// takes the site shown (the store asks for its password); 保存 is on once
+// a balance is added or taken from the list.
+common::BookPageDeclaration openingDeclaration()
+{
+    common::BookPageDeclaration page;
+    page.code = QStringLiteral("Qc");
+    page.listCaption = QStringLiteral("工地现金期初列表");
+    page.listHeaders = {QStringLiteral("序号"), QStringLiteral("工地名称"), QStringLiteral("现金期初余额")};
+    page.listWidths = {1000, 2500, 2500};
+    page.askDelete = CashWindow::kConfirmDelete;
+    page.tools = {QStringLiteral("添加"), QStringLiteral("保存"), QStringLiteral("刷新"), QStringLiteral("删除")};
+    page.states.idle = {QStringLiteral("添加"), QStringLiteral("刷新"), QStringLiteral("删除")};
+    page.states.entering = page.tools;
+    page.loadOnRowChange = true;
+    page.listBehaviours = {};
+    return page;
+}
+
+} // namespace
 
 QWidget* CashWindow::buildOpeningPage()
 {
@@ -80,15 +86,6 @@ QWidget* CashWindow::buildOpeningPage()
     });
     openingAmount_ = common::makeTextBox(QStringLiteral("TxtQC"));
     openingAmount_->installEventFilter(this);
-    openingBar_ = common::makeToolbar(QStringLiteral("TobarQc"),
-                                      {QStringLiteral("添加"), QStringLiteral("保存"), QStringLiteral("刷新"),
-                                       QStringLiteral("删除")},
-                                      [this](const QString& caption) { openingToolbar(caption); });
-    openingList_ = common::makeListGrid(QStringLiteral("MSFQc"),
-                                        {QStringLiteral("序号"), QStringLiteral("工地名称"), QStringLiteral("现金期初余额")},
-                                        {1000, 2500, 2500});
-    connect(openingList_, &QTableWidget::cellClicked, this, [this](int row, int) { takeOpeningRow(row); });
-    connect(openingList_, &QTableWidget::currentCellChanged, this, [this](int row, int) { takeOpeningRow(row); });
 
     auto* frame = new QGroupBox(QStringLiteral("现金期初余额设置"));
     auto* fields = new QGridLayout(frame);
@@ -97,13 +94,62 @@ QWidget* CashWindow::buildOpeningPage()
     fields->addWidget(picker, 0, 2);
     fields->addWidget(new QLabel(QStringLiteral("期初现金余额:")), 1, 0);
     fields->addWidget(openingAmount_, 1, 1);
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(openingBar_);
-    layout->addWidget(frame);
-    layout->addWidget(new QLabel(QStringLiteral("工地现金期初列表")));
-    layout->addWidget(openingList_, 1);
-    return page;
+    openingPage_ = new common::BookPage(prompter_, openingDeclaration(), openingHooks(), common::framedFields(frame));
+    return openingPage_;
+}
+
+common::BookPageHooks CashWindow::openingHooks()
+{
+    common::BookPageHooks hooks;
+    hooks.rows = [this] {
+        listedOpenings_.clear();
+        std::vector<common::BookRow> rows;
+        const platform::Rows read =
+            common::readOr([&] { return OpeningBalanceStore(db_, session_).list(); }, platform::Rows());
+        for (int i = 0; i < read.size(); ++i) {
+            const QString site = platform::textOf(read.at(i, 0));
+            const QString amount = common::plainNumber(read.at(i, 1).toDouble());
+            rows.push_back({{QString::number(i + 1), site, amount}, site});
+            listedOpenings_[site] = amount;
+        }
+        return rows;
+    };
+    hooks.clear = [this] {
+        openingAmount_->clear();
+        openingSite_->setEditText(QString());
+        openingSite_->setEnabled(true);
+    };
+    hooks.start = [this] { openingSite_->setFocus(); };
+    // The site of a stored balance stays; only its amount changes.
+    hooks.show = [this](const QString& site) -> std::optional<common::BookShown> {
+        const auto found = listedOpenings_.find(site);
+        if (found == listedOpenings_.end())
+            return std::nullopt;
+        openingSite_->setEditText(site);
+        openingAmount_->setText(found->second);
+        openingSite_->setEnabled(false);
+        openingAmount_->setEnabled(true);
+        return common::BookShown{};
+    };
+    hooks.save = [this](const common::BookEntry& shown) {
+        OpeningBalanceStore store(db_, session_);
+        return shown.number.isEmpty() ? store.add(openingSite_->currentText(), openingAmount_->text())
+                                      : store.change(openingSite_->currentText(), openingAmount_->text());
+    };
+    hooks.remove = [this](const common::BookEntry&) {
+        const std::optional<QString> password =
+            links_.deletionPassword ? links_.deletionPassword(*this) : std::nullopt;
+        if (!password)
+            return common::WriteOutcome::refused({});
+        return OpeningBalanceStore(db_, session_).remove(openingSite_->currentText(), *password);
+    };
+    hooks.focus = [this](const common::Refusal& refusal) {
+        if (refusal.field == opening_field::kAmount)
+            openingAmount_->setFocus();
+        else if (openingSite_->isEnabled())
+            openingSite_->setFocus();
+    };
+    return hooks;
 }
 
 QWidget* CashWindow::buildJournalPage()
@@ -147,95 +193,6 @@ QWidget* CashWindow::buildJournalPage()
     layout->addWidget(new QLabel(QStringLiteral("现金统计明细")));
     layout->addWidget(new JournalPage(db_, prompter_, session_, std::move(setup), subject), 1);
     return page;
-}
-
-void CashWindow::loadOpeningBalances()
-{
-    const platform::Rows rows = common::readOr([&] { return OpeningBalanceStore(db_, session_).list(); }, platform::Rows());
-    loading_ = true;
-    openingList_->setRowCount(0);
-    for (int i = 0; i < rows.size(); ++i) {
-        openingList_->insertRow(i);
-        const QStringList cells{QString::number(i + 1), platform::textOf(rows.at(i, 0)),
-                                common::plainNumber(rows.at(i, 1).toDouble())};
-        for (int column = 0; column < cells.size(); ++column)
-            openingList_->setItem(i, column, new QTableWidgetItem(cells.at(column)));
-    }
-    openingList_->setCurrentCell(-1, -1);
-    loading_ = false;
-    common::enableActions(openingBar_, {1, 3}, {2});
-    openingAmount_->clear();
-    openingSite_->setEditText(QString());
-    openingSite_->setEnabled(true);
-    editMode_ = 0;
-}
-
-// The site of a stored balance stays; only its amount changes.
-void CashWindow::takeOpeningRow(int row)
-{
-    if (loading_ || row < 0 || row >= openingList_->rowCount())
-        return;
-    openingSite_->setEditText(cellText(openingList_, row, 1));
-    openingAmount_->setText(cellText(openingList_, row, 2));
-    editMode_ = 2;
-    openingSite_->setEnabled(false);
-    openingAmount_->setEnabled(true);
-    common::enableActions(openingBar_, {2}, {});
-}
-
-void CashWindow::openingToolbar(const QString& caption)
-{
-    if (caption == QStringLiteral("添加"))
-        addOpening();
-    else if (caption == QStringLiteral("保存"))
-        saveOpening();
-    else if (caption == QStringLiteral("刷新"))
-        loadOpeningBalances();
-    else if (caption == QStringLiteral("删除"))
-        deleteOpening();
-}
-
-void CashWindow::addOpening()
-{
-    editMode_ = 1;
-    openingSite_->setEditText(QString());
-    openingAmount_->clear();
-    openingSite_->setEnabled(true);
-    common::enableActions(openingBar_, {2}, {});
-    openingSite_->setFocus();
-}
-
-void CashWindow::saveOpening()
-{
-    if (editMode_ == 0)
-        return;
-    OpeningBalanceStore store(db_, session_);
-    const common::SaveOutcome outcome = editMode_ == 1
-                                            ? store.add(openingSite_->currentText(), openingAmount_->text())
-                                            : store.change(openingSite_->currentText(), openingAmount_->text());
-    if (outcome.saved()) {
-        loadOpeningBalances();
-        return;
-    }
-    tellRefusal(prompter_, outcome.refusal);
-    if (outcome.refusal.field == opening_field::kAmount)
-        openingAmount_->setFocus();
-    else if (openingSite_->isEnabled())
-        openingSite_->setFocus();
-}
-
-void CashWindow::deleteOpening()
-{
-    if (!prompter_.confirm(kConfirmDelete))
-        return;
-    const std::optional<QString> password = links_.deletionPassword ? links_.deletionPassword(*this) : std::nullopt;
-    if (password) {
-        const common::WriteOutcome outcome =
-            OpeningBalanceStore(db_, session_).remove(openingSite_->currentText(), *password);
-        if (!outcome.ok)
-            tellRefusal(prompter_, outcome.refusal);
-    }
-    loadOpeningBalances();
 }
 
 bool CashWindow::eventFilter(QObject* watched, QEvent* event)

@@ -5,16 +5,16 @@
 // one to the front.
 
 #include "finance/journal_page_window.h"
+#include "ui/book_frame.h"
 
 #include <QDialog>
 #include <functional>
+#include <map>
 #include <optional>
 
 class QComboBox;
 class QLineEdit;
 class QTabWidget;
-class QTableWidget;
-class QToolBar;
 
 namespace app { struct WindowProfile; }
 namespace common { class Session; }
@@ -52,12 +52,7 @@ protected:
 private:
     QWidget* buildOpeningPage();
     QWidget* buildJournalPage();
-    void loadOpeningBalances();
-    void takeOpeningRow(int row);
-    void openingToolbar(const QString& caption);
-    void addOpening();
-    void saveOpening();
-    void deleteOpening();
+    common::BookPageHooks openingHooks();
 
     platform::Db& db_;
     platform::Prompter& prompter_;
@@ -66,11 +61,9 @@ private:
     QTabWidget* tabs_ = nullptr;
     QComboBox* openingSite_ = nullptr;
     QLineEdit* openingAmount_ = nullptr;
-    QToolBar* openingBar_ = nullptr;
-    QTableWidget* openingList_ = nullptr;
+    common::BookPage* openingPage_ = nullptr;
+    std::map<QString, QString> listedOpenings_;   // each listed site's balance, as shown
     QComboBox* journalSite_ = nullptr;
-    int editMode_ = 0;   // 0 at rest, 1 adding, 2 changing the row taken from the list
-    bool loading_ = false;
 };
 
 } // namespace finance

@@ -24,13 +24,11 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace finance {
@@ -38,9 +36,6 @@ namespace finance {
 namespace {
 
 namespace F = money_field;
-
-// 添加 修改 删除 保存 查询 刷新, by position.
-enum Tool { AddTool = 1, EditTool, DeleteTool, SaveTool, QueryTool, RefreshTool };
 
 QStringList listHeaders(const QString& word)
 {
@@ -169,11 +164,32 @@ LoanRepaymentPanelSpec repaymentPanelSpec()
 
 // ---------------------------------------------------------------- panel
 
+namespace {
+
+// No 打印 here: the voucher is offered after a save. After 刷新 保存 stays
+// on, and runs the entry check alone.
+common::BookPageDeclaration panelDeclaration(const LoanRepaymentPanelSpec& spec)
+{
+    common::BookPageDeclaration d;
+    d.code = spec.code;
+    d.listHeaders = listHeaders(spec.word);
+    d.listWidths = {1500, 2000, 1800, 2000, 2500, 1500, 1800, 1800, 1800, 2000, 1800, 2000};
+    d.askDelete = common::kConfirmDeleteRecord;
+    d.tools = {QStringLiteral("添加"), QStringLiteral("修改"), QStringLiteral("删除"),
+               QStringLiteral("保存"), QStringLiteral("查询"), QStringLiteral("刷新")};
+    d.states.refreshed = {QStringLiteral("添加"), QStringLiteral("保存"), QStringLiteral("查询"), QStringLiteral("刷新")};
+    d.loadOnRowChange = true;
+    return d;
+}
+
+} // namespace
+
 LoanRepaymentPanel::LoanRepaymentPanel(LoanRepaymentPanelSpec spec, platform::Db& db, platform::Prompter& prompter,
                                        const common::Session& session, std::function<void(QWidget&)> pickSite,
                                        std::function<std::optional<std::pair<QString, QString>>(QWidget&)> pickBankAccount,
                                        LoanVoucherPrint printVoucher, std::function<void()> showQuery)
-    : spec_(std::move(spec))
+    : common::BookPage(prompter, panelDeclaration(spec))
+    , spec_(std::move(spec))
     , db_(db)
     , prompter_(prompter)
     , session_(session)
@@ -182,25 +198,11 @@ LoanRepaymentPanel::LoanRepaymentPanel(LoanRepaymentPanelSpec spec, platform::Db
     , printVoucher_(std::move(printVoucher))
     , showQuery_(std::move(showQuery))
 {
-    toolbar_ = common::makeToolbar(QStringLiteral("Tobar") + spec_.code,
-                                   {QStringLiteral("添加"), QStringLiteral("修改"), QStringLiteral("删除"),
-                                    QStringLiteral("保存"), QStringLiteral("查询"), QStringLiteral("刷新")},
-                                   [this](const QString& caption) { command(caption); });
-    common::enableActions(toolbar_, {AddTool, QueryTool, RefreshTool}, {EditTool, DeleteTool, SaveTool});
-    list_ = common::makeListGrid(QStringLiteral("MSF") + spec_.code, listHeaders(spec_.word),
-                                 {1500, 2000, 1800, 2000, 2500, 1500, 1800, 1800, 1800, 2000, 1800, 2000});
-    common::attachGridBehaviour(list_, common::GridBehaviours(common::GridBehaviour::SortOnHeaderClick)
-                                           | common::GridBehaviour::WheelByRow);
-    connect(list_, &QTableWidget::cellClicked, this, [this](int row, int) { loadRow(row); });
-    connect(list_, &QTableWidget::currentCellChanged, this, [this](int row, int) { loadRow(row); });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(toolbar_);
-    layout->addWidget(buildFields());
-    layout->addWidget(list_, 1);
+    QLayout* fields = buildFields();
+    build(hooks(), fields);
 }
 
-QWidget* LoanRepaymentPanel::buildFields()
+QLayout* LoanRepaymentPanel::buildFields()
 {
     const QString& c = spec_.code;
     auto* panel = new QGroupBox(spec_.title);
@@ -238,7 +240,30 @@ QWidget* LoanRepaymentPanel::buildFields()
                         handler_,   f.site,       f.bank,   f.account, f.remark};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-    return panel;
+    return common::framedFields(panel);
+}
+
+common::BookPageHooks LoanRepaymentPanel::hooks()
+{
+    common::BookPageHooks h;
+    h.rows = [this] { return listedRows(); };
+    h.clear = [this] { clearFields(); };
+    h.start = [this] { proposeEntry(); };
+    h.show = [this](const QString& number) { return showDocument(number); };
+    h.check = [this] { return entry().check(documentOnScreen({}), fields_->capitals->text()); };
+    // A new document's number is drawn by the save; the one shown was a preview.
+    h.save = [this](const common::BookEntry& shown) {
+        MoneyDocument d = documentOnScreen(shown);
+        d.number = shown.number;
+        d.remark = d.remark.trimmed();
+        return entry().save(d);
+    };
+    h.remove = [this](const common::BookEntry& shown) { return entry().remove(shown.number, shown.version); };
+    h.focus = [this](const common::Refusal& refusal) { focusField(refusal.field); };
+    h.edit = [this] { fields_->amount->setFocus(); };
+    h.query = [this] { showQuery_(); };
+    h.afterSave = [this](const common::SaveOutcome& saved) { afterSave(saved); };
+    return h;
 }
 
 LoanRepaymentEntry LoanRepaymentPanel::entry()
@@ -246,137 +271,66 @@ LoanRepaymentEntry LoanRepaymentPanel::entry()
     return LoanRepaymentEntry(db_, session_, *spec_.kind);
 }
 
-void LoanRepaymentPanel::command(const QString& caption)
-{
-    if (caption == QStringLiteral("添加"))
-        add();
-    else if (caption == QStringLiteral("修改"))
-        fields_->amount->setFocus();
-    else if (caption == QStringLiteral("删除"))
-        remove();
-    else if (caption == QStringLiteral("保存"))
-        save();
-    else if (caption == QStringLiteral("查询"))
-        showQuery_();
-    else if (caption == QStringLiteral("刷新"))
-        refresh();
-}
-
 void LoanRepaymentPanel::clearFields()
 {
     fields_->clear();
     handler_->setCurrentIndex(-1);
     handler_->setEditText(QString());
-    shownVersion_.clear();
 }
 
-void LoanRepaymentPanel::reload()
+std::vector<common::BookRow> LoanRepaymentPanel::listedRows()
 {
     const platform::Rows rows = common::readOr([&] { return entry().list(); }, platform::Rows());
-    filling_ = true;
-    list_->setRowCount(0);
+    std::vector<common::BookRow> listed;
     for (int row = 0; row < rows.size(); ++row) {
         QStringList cells;
         for (int column = 0; column < 12; ++column)
             cells << common::fieldText(rows.at(row, column));
-        appendRow(list_, cells);
-        if (rows.columns().size() > 12 && rows.at(row, 12).toInt() != 0)
-            common::HighlightGridRow(row, list_);
+        const bool red = rows.columns().size() > 12 && rows.at(row, 12).toInt() != 0;
+        listed.push_back({cells, cells.at(0), red});
     }
-    list_->setCurrentCell(-1, -1);
-    filling_ = false;
-    clearFields();
-    entry_ = Entry::None;
-    common::enableActions(toolbar_, {AddTool, QueryTool, RefreshTool}, {EditTool, DeleteTool, SaveTool});
+    return listed;
 }
 
-void LoanRepaymentPanel::add()
+void LoanRepaymentPanel::proposeEntry()
 {
-    clearFields();
-    entry_ = Entry::New;
     fields_->date->setText(db_.serverToday().toString(Qt::ISODate));
     fields_->number->setText(common::readOr(
         [&] { return MoneyDocumentStore(db_, session_, *spec_.kind).previewNumber(); }, QString()));
     handler_->setEditText(session_.personName);
-    common::enableActions(toolbar_, {SaveTool, QueryTool, RefreshTool}, {AddTool, EditTool, DeleteTool});
     fields_->category->setFocus();
 }
 
 // The document as stored now, with the version its save must find.
-void LoanRepaymentPanel::loadRow(int row)
+std::optional<common::BookShown> LoanRepaymentPanel::showDocument(const QString& number)
 {
-    if (filling_ || row < 0 || row >= list_->rowCount())
-        return;
-    const QString number = common::cellText(list_, row, 0);
     const std::optional<ShownMoneyDocument> shown = common::readOr(
         [&] { return MoneyDocumentStore(db_, session_, *spec_.kind).shown(number); },
         std::optional<ShownMoneyDocument>());
     if (!shown)
-        return;
+        return std::nullopt;
     fields_->fill(*shown);
     handler_->setEditText(shown->maker);
-    shownVersion_ = shown->document.version;
-    entry_ = Entry::Shown;
-    common::enableActions(toolbar_, {AddTool, EditTool, DeleteTool, SaveTool, QueryTool, RefreshTool}, {});
+    return common::BookShown{shown->document.version};
 }
 
-MoneyDocument LoanRepaymentPanel::documentOnScreen() const
+MoneyDocument LoanRepaymentPanel::documentOnScreen(const common::BookEntry& shown) const
 {
     MoneyDocument d = fields_->read();
     d.number = fields_->number->text().trimmed();
-    d.version = shownVersion_;
+    d.version = shown.version;
     d.handler = handler_->currentText().trimmed();
     return d;
 }
 
-// Through the save protocol every document window uses; the page's own
-// checks come first, and a page with nothing entered saves nothing.
-void LoanRepaymentPanel::save()
+void LoanRepaymentPanel::afterSave(const common::SaveOutcome& saved)
 {
-    const auto check = [this] { return entry().check(documentOnScreen(), fields_->capitals->text()); };
-    const auto write = [this](const common::Answers&) {
-        if (entry_ == Entry::None)
-            return common::SaveOutcome::refused({});
-        MoneyDocument d = documentOnScreen();
-        // A new document's number is drawn by the save; the one shown was a preview.
-        if (entry_ == Entry::New) {
-            d.number.clear();
-            d.version.clear();
-        }
-        d.remark = d.remark.trimmed();
-        return entry().save(d);
-    };
-    const common::SaveOutcome outcome = common::runSave(prompter_, {check, write, {}});
-    if (!outcome.saved()) {
-        focusField(outcome.refusal.field);
-        return;
-    }
-    fields_->number->setText(outcome.number);
-    common::finishSave(prompter_, outcome, {kPrintOffer, [this](const QString& number) {
-                                                if (printVoucher_)
-                                                    printVoucher_(*window(), number, true, printOutput_);
-                                            }});
+    fields_->number->setText(saved.number);
+    common::finishSave(prompter_, saved, {kPrintOffer, [this](const QString& number) {
+                                              if (printVoucher_)
+                                                  printVoucher_(*window(), number, true, printOutput_);
+                                          }});
     reload();
-}
-
-void LoanRepaymentPanel::remove()
-{
-    if (entry_ != Entry::Shown || !prompter_.confirm(common::kConfirmDeleteRecord))
-        return;
-    const common::WriteOutcome outcome =
-        common::readOr([&] { return entry().remove(fields_->number->text(), shownVersion_); },
-                       common::WriteOutcome::failure(common::kWriteFailed));
-    if (!outcome.ok) {
-        prompter_.tell(outcome.refusal.message);
-        return;
-    }
-    reload();
-}
-
-void LoanRepaymentPanel::refresh()
-{
-    reload();
-    common::enableActions(toolbar_, {AddTool, SaveTool, QueryTool, RefreshTool}, {EditTool, DeleteTool});
 }
 
 void LoanRepaymentPanel::chooseCategory()

@@ -2,12 +2,13 @@
 
 // 借款还款管理: the combined loan and repayment window. A tree of its three
 // tabs on the left, 查询 and 退出 on top; the loan and the repayment entry
-// panels (one design, configured per kind, each with its own entry state),
-// and the query of both with a person's wage deductions. A tab the user's
+// pages (entry pages of the book frame, one declaration configured per
+// kind, each with its own entry state), and the query of both with a person's wage deductions. A tab the user's
 // grants leave off is neither filled nor reachable by its header or the tree.
 
 #include "finance/loan_repayment_entry.h"
 #include "finance/loan_window.h"
+#include "ui/book_frame.h"
 #include "ui/printing.h"
 
 #include <QDialog>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QComboBox;
 class QDateEdit;
@@ -23,7 +25,6 @@ class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QTableWidget;
-class QToolBar;
 
 namespace finance {
 
@@ -50,8 +51,9 @@ struct LoanRepaymentPanelSpec {
 LoanRepaymentPanelSpec loanPanelSpec();
 LoanRepaymentPanelSpec repaymentPanelSpec();
 
-class LoanRepaymentPanel : public QWidget {
-    Q_OBJECT
+// One entry page of loans or repayments on the book frame's entry page:
+// the loan register's fields, the handler, and their list.
+class LoanRepaymentPanel : public common::BookPage {
 public:
     LoanRepaymentPanel(LoanRepaymentPanelSpec spec, platform::Db& db, platform::Prompter& prompter,
                        const common::Session& session, std::function<void(QWidget&)> pickSite,
@@ -61,24 +63,19 @@ public:
     static inline const QString kDigitsOnly = LoanFields::kDigitsOnly;
     static inline const QString kPrintOffer = QStringLiteral("是否打印单据");
 
-    // Empties the panel, lists the documents and offers 添加, 查询 and 刷新.
-    void reload();
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
 
 private:
-    enum class Entry { None, New, Shown };
-
-    QWidget* buildFields();
-    void command(const QString& caption);
+    QLayout* buildFields();
+    common::BookPageHooks hooks();
+    std::vector<common::BookRow> listedRows();
     void clearFields();
-    void add();
-    void loadRow(int row);
-    void save();
-    void remove();
-    void refresh();
+    void proposeEntry();
+    std::optional<common::BookShown> showDocument(const QString& number);
+    void afterSave(const common::SaveOutcome& saved);
     void chooseCategory();
     void focusField(const QString& field);
-    MoneyDocument documentOnScreen() const;
+    MoneyDocument documentOnScreen(const common::BookEntry& shown) const;
     LoanRepaymentEntry entry();
 
     LoanRepaymentPanelSpec spec_;
@@ -91,14 +88,8 @@ private:
     std::function<void()> showQuery_;
     common::ReportOutput printOutput_;
 
-    Entry entry_ = Entry::None;
-    QString shownVersion_;
-
     LoanFields* fields_ = nullptr;
     QComboBox* handler_ = nullptr;      // Cmb..3
-    QToolBar* toolbar_ = nullptr;
-    QTableWidget* list_ = nullptr;
-    bool filling_ = false;
 };
 
 class LoanRepaymentWindow : public QDialog {

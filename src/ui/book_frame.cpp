@@ -10,6 +10,7 @@
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
@@ -97,6 +98,13 @@ void refillOnFocus(QComboBox* box, platform::Db& db, const QString& sql)
     common::refillOnEntry(box, [&db, sql] { return common::readOr([&] { return db.query(sql).texts(); }, QStringList()); });
 }
 
+QLayout* framedFields(QWidget* frame)
+{
+    auto* layout = new QVBoxLayout;
+    layout->addWidget(frame);
+    return layout;
+}
+
 void appendBookRow(QTableWidget* grid, const BookRow& row)
 {
     const int at = grid->rowCount();
@@ -130,48 +138,82 @@ QString bookRowKey(const QTableWidget* grid, int row)
 
 BookPage::BookPage(platform::Prompter& prompter, BookPageDeclaration declaration, BookPageHooks hooks,
                    QLayout* fields, QWidget* parent)
-    : QWidget(parent), prompter_(prompter), declaration_(std::move(declaration)), hooks_(std::move(hooks))
+    : BookPage(prompter, std::move(declaration), parent)
 {
-    toolbar_ = makeToolbar(QStringLiteral("Tobar") + declaration_.code, kTools,
+    build(std::move(hooks), fields);
+}
+
+BookPage::BookPage(platform::Prompter& prompter, BookPageDeclaration declaration, QWidget* parent)
+    : QWidget(parent), prompter_(prompter), declaration_(std::move(declaration))
+{
+}
+
+void BookPage::build(BookPageHooks hooks, QLayout* fields)
+{
+    hooks_ = std::move(hooks);
+    toolbar_ = makeToolbar(QStringLiteral("Tobar") + declaration_.code, declaration_.tools,
                            [this](const QString& caption) { command(caption); });
     list_ = makeListGrid(QStringLiteral("MSF") + declaration_.code, declaration_.listHeaders, declaration_.listWidths);
-    attachGridBehaviour(list_, GridBehaviours(GridBehaviour::SortOnHeaderClick) | GridBehaviour::WheelByRow);
+    if (declaration_.listBehaviours)
+        attachGridBehaviour(list_, declaration_.listBehaviours);
     connect(list_, &QTableWidget::cellClicked, this, [this](int row, int) { showRow(row); });
+    if (declaration_.loadOnRowChange)
+        connect(list_, &QTableWidget::currentCellChanged, this, [this](int row, int) {
+            if (!filling_)
+                showRow(row);
+        });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(toolbar_);
-    layout->addWidget(new QLabel(declaration_.title));
+    if (!declaration_.title.isEmpty())
+        layout->addWidget(new QLabel(declaration_.title));
     layout->addLayout(fields);
-    layout->addWidget(new QLabel(declaration_.listCaption));
+    if (!declaration_.listCaption.isEmpty())
+        layout->addWidget(new QLabel(declaration_.listCaption));
     layout->addWidget(list_, 1);
     setMode(Mode::Idle);
 }
 
-// 添加 修改 删除 保存 查询 打印 刷新 by state; a shown entry may keep 删除 off.
+const QStringList& BookPage::toolsOn(Mode mode) const
+{
+    const BookStates& states = declaration_.states;
+    switch (mode) {
+    case Mode::Refreshed:
+        return states.refreshed.isEmpty() ? states.idle : states.refreshed;
+    case Mode::New:
+        return states.entering;
+    case Mode::Shown:
+        return declaration_.tools;
+    case Mode::Idle:
+        break;
+    }
+    return states.idle;
+}
+
 void BookPage::setMode(Mode mode, bool deletable)
 {
     mode_ = mode;
-    static const QList<int> kAll{1, 2, 3, 4, 5, 6, 7};
-    switch (mode) {
-    case Mode::Idle:
-        enableActions(toolbar_, {1, 5, 7}, {2, 3, 4, 6});
-        break;
-    case Mode::New:
-        enableActions(toolbar_, {4, 5, 7}, {1, 2, 3, 6});
-        break;
-    case Mode::Shown:
-        enableActions(toolbar_, kAll, {});
-        enableActions(toolbar_, {}, deletable ? QList<int>{} : QList<int>{3});
-        break;
-    }
+    const QStringList& on = toolsOn(mode);
+    for (QAction* action : toolbar_->actions())
+        action->setEnabled(on.contains(action->text()) && (deletable || action->text() != QStringLiteral("删除")));
 }
 
 void BookPage::reload()
 {
     hooks_.clear();
     shown_ = {};
+    filling_ = true;
     fillBookList(list_, hooks_.rows());
+    if (declaration_.loadOnRowChange)
+        list_->setCurrentCell(-1, -1);
+    filling_ = false;
     setMode(Mode::Idle);
+}
+
+void BookPage::refresh()
+{
+    reload();
+    setMode(Mode::Refreshed);
 }
 
 void BookPage::startEntry()
@@ -186,6 +228,10 @@ void BookPage::command(const QString& caption)
 {
     if (caption == QStringLiteral("添加"))
         startEntry();
+    else if (caption == QStringLiteral("修改") && hooks_.edit)
+        hooks_.edit();
+    else if (caption == QStringLiteral("查询") && hooks_.query)
+        hooks_.query();
     else if (caption == QStringLiteral("删除"))
         remove();
     else if (caption == QStringLiteral("保存"))
@@ -193,7 +239,7 @@ void BookPage::command(const QString& caption)
     else if (caption == QStringLiteral("打印") && mode_ == Mode::Shown)
         hooks_.print(shown_.number);
     else if (caption == QStringLiteral("刷新"))
-        reload();
+        refresh();
 }
 
 // A click on a listed row loads it, whatever was being typed.
@@ -209,12 +255,24 @@ void BookPage::showRow(int row)
     setMode(Mode::Shown, shown->deletable);
 }
 
+// A tool runs only where its state leaves it on.
+bool BookPage::toolOn(const QString& caption) const
+{
+    for (const QAction* action : toolbar_->actions())
+        if (action->text() == caption)
+            return action->isEnabled();
+    return false;
+}
+
 void BookPage::save()
 {
-    if (mode_ == Mode::Idle)
+    if (!toolOn(QStringLiteral("保存")))
         return;
     SaveSteps steps;
-    steps.save = [this](const Answers&) { return hooks_.save(shown_); };
+    steps.check = hooks_.check;
+    steps.save = [this](const Answers&) {
+        return mode_ == Mode::Refreshed ? SaveOutcome::refused({}) : hooks_.save(shown_);
+    };
     const SaveOutcome outcome = runSave(prompter_, steps);
     if (!outcome.saved()) {
         hooks_.focus(outcome.refusal);
@@ -223,7 +281,7 @@ void BookPage::save()
     if (hooks_.afterSave) {
         shown_ = {};
         setMode(Mode::Idle);
-        hooks_.afterSave(outcome.number);
+        hooks_.afterSave(outcome);
     } else {
         reload();
     }
@@ -231,7 +289,7 @@ void BookPage::save()
 
 void BookPage::remove()
 {
-    if (mode_ != Mode::Shown)
+    if (!toolOn(QStringLiteral("删除")))
         return;
     if (!runDelete(prompter_, declaration_.askDelete, [this] { return hooks_.remove(shown_); }).ok)
         return;

@@ -8,6 +8,7 @@
 // fields is a declaration on BookPage.
 
 #include "common/outcome.h"
+#include "ui/grid_helper.h"
 
 #include <QList>
 #include <QString>
@@ -56,6 +57,9 @@ void showPageIfAvailable(QTabWidget* tabs, int page);
 // the focus; what it shows stays.
 void refillOnFocus(QComboBox* box, platform::Db& db, const QString& sql);
 
+// An entry page's fields in a frame of their own (a titled group box).
+QLayout* framedFields(QWidget* frame);
+
 // A row of a list: its cells, the key it opens by, and whether it shows red.
 struct BookRow {
     QStringList cells;
@@ -70,13 +74,34 @@ void appendBookRow(QTableWidget* grid, const BookRow& row);
 // The key a row carries; empty for a row without one (a totals row).
 QString bookRowKey(const QTableWidget* grid, int row);
 
+// The tools of an entry page, in their order on its toolbar.
+inline const QStringList kBookTools{QStringLiteral("添加"), QStringLiteral("修改"), QStringLiteral("删除"),
+                                    QStringLiteral("保存"), QStringLiteral("查询"), QStringLiteral("打印"),
+                                    QStringLiteral("刷新")};
+
+// The tools each state of a page leaves on, by caption; the others are off.
+// A listed entry shown turns every tool on (删除 off where it may not be
+// deleted).
+struct BookStates {
+    QStringList idle{QStringLiteral("添加"), QStringLiteral("查询"), QStringLiteral("刷新")};
+    QStringList entering{QStringLiteral("保存"), QStringLiteral("查询"), QStringLiteral("刷新")};
+    // After 刷新; empty: the idle state. A 保存 it leaves on runs the
+    // entry check only: there is nothing to save.
+    QStringList refreshed;
+};
+
 struct BookPageDeclaration {
     QString code;            // the toolbar is Tobar<code>, the list MSF<code>
-    QString title;           // the label over the fields
-    QString listCaption;     // the label over the list
+    QString title;           // the label over the fields; none when empty
+    QString listCaption;     // the label over the list; none when empty
     QStringList listHeaders;
     QList<int> listWidths;   // twips
     QString askDelete;       // asked before 删除
+    QStringList tools = kBookTools;
+    BookStates states{};
+    // Moving the list's current row by keys loads the row, as a click does.
+    bool loadOnRowChange = false;
+    GridBehaviours listBehaviours = GridBehaviours(GridBehaviour::SortOnHeaderClick) | GridBehaviour::WheelByRow;
 };
 
 // A listed entry loaded into the fields: the version its save and delete
@@ -98,25 +123,25 @@ struct BookPageHooks {
     std::function<void()> clear;                      // empties the fields
     std::function<void()> start;                      // 添加: a new entry's number, date and focus
     std::function<std::optional<BookShown>(const QString& key)> show;   // fills the fields from a listed row
+    std::function<std::optional<Refusal>()> check;   // may be empty: the entry check before the save
     std::function<SaveOutcome(const BookEntry& entry)> save;
     std::function<WriteOutcome(const BookEntry& entry)> remove;
     std::function<void(const QString& number)> print;
     std::function<void(const Refusal& refusal)> focus;   // after the refusal was told
-    std::function<void(const QString& number)> afterSave;   // empty: the page is reloaded
+    std::function<void()> edit;    // 修改; may be empty
+    std::function<void()> query;   // 查询; may be empty
+    std::function<void(const SaveOutcome& saved)> afterSave;   // empty: the page is reloaded
     std::function<void()> afterRemove;                      // empty: the page is reloaded
 };
 
 // An entry page of a book frame: its toolbar (添加 修改 删除 保存 查询 打印
-// 刷新), the fields the window lays out, and the list of every entry under
-// them. The page owns the toolbar states (idle, new, a listed entry shown),
-// loading a clicked row by its key, and the steps of 添加, 保存, 删除 (after
-// its question), 打印 and 刷新; a refused save is told and its field focused.
+// 刷新, or the tools it declares), the fields the window lays out, and the
+// list of every entry under them. The page owns the toolbar states (idle,
+// new, a listed entry shown, and after 刷新), loading a clicked row by its
+// key, and the steps of 添加, 保存, 删除 (after its question), 打印 and 刷新;
+// a refused save is told and its field focused.
 class BookPage : public QWidget {
 public:
-    static inline const QStringList kTools{QStringLiteral("添加"), QStringLiteral("修改"), QStringLiteral("删除"),
-                                           QStringLiteral("保存"), QStringLiteral("查询"), QStringLiteral("打印"),
-                                           QStringLiteral("刷新")};
-
     BookPage(platform::Prompter& prompter, BookPageDeclaration declaration, BookPageHooks hooks, QLayout* fields,
              QWidget* parent = nullptr);
 
@@ -128,13 +153,22 @@ public:
     bool isShown() const { return mode_ == Mode::Shown; }
     QTableWidget* list() const { return list_; }
 
+protected:
+    // For a page that builds its fields and hooks after itself: build()
+    // completes it.
+    BookPage(platform::Prompter& prompter, BookPageDeclaration declaration, QWidget* parent = nullptr);
+    void build(BookPageHooks hooks, QLayout* fields);
+
 private:
-    enum class Mode { Idle, New, Shown };
+    enum class Mode { Idle, Refreshed, New, Shown };
 
     void command(const QString& caption);
     void showRow(int row);
     void save();
     void remove();
+    void refresh();
+    const QStringList& toolsOn(Mode mode) const;
+    bool toolOn(const QString& caption) const;
     void setMode(Mode mode, bool deletable = true);
 
     platform::Prompter& prompter_;
@@ -144,6 +178,7 @@ private:
     BookEntry shown_;
     QToolBar* toolbar_ = nullptr;
     QTableWidget* list_ = nullptr;
+    bool filling_ = false;
 };
 
 } // namespace common

@@ -99,7 +99,9 @@ private:
 // A book of two pages: the entry page over its fields and a page of nothing.
 class Book : public QDialog {
 public:
-    Book(platform::Db& db, platform::Prompter& prompter) : store(db)
+    using Adjust = std::function<void(common::BookPageDeclaration&, common::BookPageHooks&)>;
+
+    Book(platform::Db& db, platform::Prompter& prompter, const Adjust& adjust = {}) : store(db)
     {
         fields = std::make_unique<common::HeaderFields<Entry>>(std::vector<common::HeaderField<Entry>>{
             {{.objectName = "TxtB0", .caption = "编号：", .member = "number", .access = common::FieldAccess::ReadOnly},
@@ -132,6 +134,8 @@ public:
         declaration.listHeaders = QStringList{"编号", "名称"};
         declaration.listWidths = {1200, 2000};
         declaration.askDelete = kAskDelete;
+        if (adjust)
+            adjust(declaration, hooks);
         page = new common::BookPage(prompter, declaration, std::move(hooks), fields->layout());
         tabs = new QTabWidget;
         tabs->addTab(page, "登记");
@@ -164,7 +168,7 @@ void press(QWidget& window, const char* caption)
     QCoreApplication::processEvents();
 }
 
-// The page's toolbar as 1/0 by button, 添加 to 刷新.
+// The page's toolbar as 1/0 by button, in its order.
 QString states(QWidget& window)
 {
     QString seen;
@@ -260,6 +264,50 @@ private Q_SLOTS:
         QCOMPARE(count(t.db()), 0);
         QCOMPARE(book.page->list()->rowCount(), 0);
         QCOMPARE(states(book), QStringLiteral("1000101"));
+    }
+
+    // A page of its own tools (no 打印) and states: after 刷新 its 保存 runs
+    // the entry check and saves nothing; moving the current row by keys
+    // loads the row; 修改 does what the page declares.
+    void aPageDeclaresItsToolsAndStates()
+    {
+        TestDb t;
+        ScriptedPrompter prompter;
+        Book book(t.db(), prompter, [&book](common::BookPageDeclaration& d, common::BookPageHooks& hooks) {
+            d.tools = QStringList{"添加", "修改", "删除", "保存", "查询", "刷新"};
+            d.states.refreshed = QStringList{"添加", "保存", "查询", "刷新"};
+            d.loadOnRowChange = true;
+            hooks.check = [&book]() -> std::optional<Refusal> {
+                if (book.fields->text("name").isEmpty())
+                    return Refusal{kNameMissing, QStringLiteral("name")};
+                return std::nullopt;
+            };
+            hooks.edit = [&book] { book.fields->control("name")->setFocus(); };
+        });
+        book.store.add("B1", "甲");
+        book.store.add("B2", "乙");
+        showDialog(book);
+        QVERIFY(!child<QToolBar>(book, "TobarB")->findChild<QAction*>(QStringLiteral("打印")));
+        press(book, "刷新");
+        QCOMPARE(states(book), QStringLiteral("100111"));
+        prompter.expectInform(kNameMissing);
+        press(book, "保存");
+        QVERIFY(prompter.done());
+        typeText(book, "TxtB1", QStringLiteral("C"));
+        press(book, "保存");
+        QCOMPARE(count(t.db()), 2);
+        QCOMPARE(states(book), QStringLiteral("100111"));
+
+        QTableWidget* list = book.page->list();
+        clickCell(list, 0, 1);
+        QCOMPARE(text(book, "TxtB0"), QStringLiteral("B1"));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(text(book, "TxtB0"), QStringLiteral("B2"));
+        QCOMPARE(text(book, "TxtB1"), QStringLiteral("乙"));
+        QCOMPARE(states(book), QStringLiteral("111111"));
+        press(book, "修改");
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(book, "TxtB1"));
+        QVERIFY(prompter.done());
     }
 
     void grantedPages_data()
