@@ -73,8 +73,9 @@ public:
     // A SELECT of the rows that one bound JSON text holds (an array of
     // arrays, one value per column, of these SQL types, in row order), for
     // writing many rows with one statement: PostgreSQL's parser takes a
-    // long VALUES list dearly. Empty where rows are bound value by value
-    // instead: SQLite's text-to-number parsing may miss a double's last bit.
+    // long VALUES list dearly, and SQLite's driver binds many values slowly.
+    // Doubles travel as their shortest exact text, which both backends read
+    // back to the same bits.
     virtual QString jsonRowsSelect(const QStringList& types) const = 0;
 
     // A COLLATE clause (leading blank included) that compares texts by code
