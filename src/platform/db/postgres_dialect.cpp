@@ -25,7 +25,11 @@ void PostgresDialect::configure(QSqlDatabase& connection, const DbTarget& target
 
 QStringList PostgresDialect::sessionSetup() const
 {
-    return {QStringLiteral("SET client_min_messages TO WARNING")};
+    // One statement, one round trip. The movement ledger sorts every line of
+    // a material's history in one go: the server's default of 4 MB would
+    // sort a long history on disk.
+    return {QStringLiteral("SELECT set_config('client_min_messages', 'warning', false), "
+                           "set_config('work_mem', '32MB', false)")};
 }
 
 void PostgresDialect::installPinyinCollation(Db& db) const
