@@ -23,18 +23,18 @@ void PostgresDialect::configure(QSqlDatabase& connection, const DbTarget& target
     connection.setConnectOptions(QStringLiteral("connect_timeout=10"));
 }
 
+// Sent with the collation's check below: one round trip for both.
 QStringList PostgresDialect::sessionSetup() const
 {
-    // One statement, one round trip. The movement ledger sorts every line of
-    // a material's history in one go: the server's default of 4 MB would
-    // sort a long history on disk.
-    return {QStringLiteral("SELECT set_config('client_min_messages', 'warning', false), "
-                           "set_config('work_mem', '32MB', false)")};
+    return {};
 }
 
+// The movement ledger sorts every line of a material's history in one go:
+// the server's default of 4 MB would sort a long history on disk.
 void PostgresDialect::installPinyinCollation(Db& db) const
 {
-    installPinyinOnPostgres(db);
+    installPinyinOnPostgres(db, QStringLiteral("set_config('client_min_messages', 'warning', false), "
+                                               "set_config('work_mem', '32MB', false)"));
 }
 
 QString PostgresDialect::versionProbe() const
