@@ -258,7 +258,9 @@ void LoginStatements(benchmark::State& state)
         qunsetenv("QUARROW_DATA_ROOT");
         if (exitCode != 0 || sent < 0)
             qFatal("the login did not reach the main window");
-        reportFigure("login statements", double(sent), sent <= 15, "", 0);
+        // Held on the server, where each is a round trip; shown on SQLite.
+        const bool server = benchBackend() == platform::Backend::PostgreSQL;
+        reportFigure("login statements", double(sent), !server || sent <= 15, "", 0);
         reportFigure("login prepares", double(prepares), true, "", 0);
     }
 }
@@ -322,6 +324,16 @@ void ProxyLatency(benchmark::State& state)
         const auto figure = [](const std::string& name, double ms) {
             reportFigure(name + " latency", ms, ms <= 30, " ms added", 0);
         };
+        // The yardstick: what the proxy adds to one bare round trip on this
+        // machine now (2 ms on an idle one; more while other work keeps the
+        // cores busy and every hop waits to be scheduled).
+        constexpr int kBareTrips = 20;
+        const auto bareTrips = [](platform::Db& db) {
+            for (int i = 0; i < kBareTrips; ++i)
+                db.scalar(QStringLiteral("SELECT 1"));
+        };
+        const double bareMs = addedMs(kRounds, [&] { bareTrips(fast); }, [&] { bareTrips(slow); }) / kBareTrips;
+        reportFigure("bare round trip latency", bareMs, true, " ms added", 1);
         figure("receipt save", addedMs(kRounds, [&] { savedReceipt(fast, s, kMostLines); },
                                        [&] { savedReceipt(slow, s, kMostLines); }));
         figure("receipt load", addedMs(kRounds, [&] { materials::BulkReceiptStore(fast, s).load(number); },
