@@ -2,6 +2,7 @@
 
 #include "common/rounding.h"
 #include "platform/db/db.h"
+#include "platform/db/sql_dialect.h"
 
 #include <QRegularExpression>
 
@@ -27,28 +28,56 @@ QString shownDocumentNumber(const QString& document)
     return document.endsWith(u':') ? document.chopped(1) : document;
 }
 
-void postLedgerRow(Db& db, const FundFlowRow& row)
+namespace {
+
+const QString kInsertHead =
+    QStringLiteral("INSERT INTO 资金流水表(日期, 摘要, 借方金额, 贷方金额, 交易方式, 单据编号, 银行帐号, 工地名称) VALUES ");
+const QString kRowMarks = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)");
+
+// A row as it is written; refused when it breaks a rule of the ledger.
+QVariantList checkedValues(const FundFlowRow& row)
 {
-    requireTransaction(db);
     if (row.moneyIn != 0 && row.moneyOut != 0)
         throw DbError(QStringLiteral("资金流水的借方金额和贷方金额不能同时有值。"));
     if (row.document.trimmed().isEmpty())
         throw DbError(QStringLiteral("资金流水缺少单据编号。"));
-    db.exec(QStringLiteral("INSERT INTO 资金流水表(日期, 摘要, 借方金额, 贷方金额, 交易方式, 单据编号, 银行帐号, 工地名称) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {row.date.isValid() ? QVariant(row.date) : QVariant(QMetaType(QMetaType::QDate)), row.memo.trimmed(),
-             common::roundSignificant15(row.moneyIn), common::roundSignificant15(row.moneyOut), row.way.trimmed(),
-             row.document.trimmed(), row.bankAccount.trimmed(), row.site.trimmed()});
+    return {row.date.isValid() ? QVariant(row.date) : QVariant(QMetaType(QMetaType::QDate)), row.memo.trimmed(),
+            common::roundSignificant15(row.moneyIn), common::roundSignificant15(row.moneyOut), row.way.trimmed(),
+            row.document.trimmed(), row.bankAccount.trimmed(), row.site.trimmed()};
 }
 
+} // namespace
+
+void postLedgerRow(Db& db, const FundFlowRow& row)
+{
+    requireTransaction(db);
+    db.exec(kInsertHead + kRowMarks, checkedValues(row));
+}
+
+// The document's rows go and the new ones come in one statement where the
+// backend allows (a round trip less on a slow link), else in two; never one
+// per row.
 void replaceLedgerRows(Db& db, const QString& document, const std::vector<FundFlowRow>& rows)
 {
-    removeLedgerRows(db, document);
+    requireTransaction(db);
+    QVariantList values;
     for (const FundFlowRow& row : rows) {
         if (row.document.trimmed() != document.trimmed())
             throw DbError(QStringLiteral("资金流水的单据编号与单据不符。"));
-        postLedgerRow(db, row);
+        values += checkedValues(row);
     }
+    if (rows.empty()) {
+        removeLedgerRows(db, document);
+        return;
+    }
+    const QString insert = kInsertHead + QStringList(qsizetype(rows.size()), kRowMarks).join(u',');
+    if (!db.dialect().writesInWith()) {
+        removeLedgerRows(db, document);
+        db.exec(insert, values);
+        return;
+    }
+    db.exec(QStringLiteral("WITH 旧行 AS (DELETE FROM 资金流水表 WHERE 单据编号 = ?) ") + insert,
+            QVariantList{document.trimmed()} + values);
 }
 
 void removeLedgerRows(Db& db, const QString& document)

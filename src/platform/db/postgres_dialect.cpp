@@ -67,6 +67,11 @@ bool PostgresDialect::readsForwardOnly() const
     return false;
 }
 
+bool PostgresDialect::writesInWith() const
+{
+    return true;
+}
+
 QString PostgresDialect::jsonRowsSelect(const QStringList& types) const
 {
     QStringList values;

@@ -70,6 +70,11 @@ public:
     // here does anyway.
     virtual bool readsForwardOnly() const = 0;
 
+    // Whether a WITH clause may hold a DELETE ahead of the statement's own
+    // write (PostgreSQL), so that replacing rows is one statement, one
+    // round trip; SQLite's WITH holds selects only.
+    virtual bool writesInWith() const = 0;
+
     // A SELECT of the rows that one bound JSON text holds (an array of
     // arrays, one value per column, of these SQL types, in row order), for
     // writing many rows with one statement: PostgreSQL's parser takes a
