@@ -349,17 +349,17 @@ void DocumentStatementsTest::saveAndLoadSendAFixedNumber_data()
     QTest::addColumn<int>("load");
     QTest::addColumn<int>("removeSqlite");
     QTest::addColumn<int>("removePg");
-    QTest::newRow("大材入库") << "大材入库" << 13 << 13 << 1 << 11 << 12;
-    QTest::newRow("零星材料入库") << "零星材料入库" << 13 << 13 << 1 << 11 << 12;
-    QTest::newRow("大材直进直出") << "大材直进直出" << 15 << 15 << 1 << 8 << 9;
-    QTest::newRow("零星材料直进直出") << "零星材料直进直出" << 15 << 15 << 1 << 8 << 9;
-    QTest::newRow("大材出库") << "大材出库" << 11 << 11 << 1 << 8 << 9;
-    QTest::newRow("零星材料出库") << "零星材料出库" << 11 << 11 << 1 << 8 << 9;
-    QTest::newRow("大材退库") << "大材退库" << 9 << 9 << -1 << -1 << -1;
-    QTest::newRow("零星材料退库") << "零星材料退库" << 9 << 9 << -1 << -1 << -1;
-    QTest::newRow("材料调拨") << "材料调拨" << 12 << 12 << -1 << -1 << -1;
-    QTest::newRow("库存盘点") << "库存盘点" << 10 << 10 << 1 << -1 << -1;
-    QTest::newRow("材料借用") << "材料借用" << 10 << 10 << -1 << -1 << -1;
+    QTest::newRow("大材入库") << "大材入库" << 12 << 11 << 1 << 11 << 12;
+    QTest::newRow("零星材料入库") << "零星材料入库" << 12 << 11 << 1 << 11 << 12;
+    QTest::newRow("大材直进直出") << "大材直进直出" << 14 << 13 << 1 << 8 << 9;
+    QTest::newRow("零星材料直进直出") << "零星材料直进直出" << 14 << 13 << 1 << 8 << 9;
+    QTest::newRow("大材出库") << "大材出库" << 10 << 10 << 1 << 8 << 9;
+    QTest::newRow("零星材料出库") << "零星材料出库" << 10 << 10 << 1 << 8 << 9;
+    QTest::newRow("大材退库") << "大材退库" << 8 << 8 << -1 << -1 << -1;
+    QTest::newRow("零星材料退库") << "零星材料退库" << 8 << 8 << -1 << -1 << -1;
+    QTest::newRow("材料调拨") << "材料调拨" << 11 << 11 << -1 << -1 << -1;
+    QTest::newRow("库存盘点") << "库存盘点" << 9 << 9 << 1 << -1 << -1;
+    QTest::newRow("材料借用") << "材料借用" << 9 << 9 << -1 << -1 << -1;
 }
 
 void DocumentStatementsTest::saveAndLoadSendAFixedNumber()
