@@ -84,6 +84,22 @@ void reportFigure(const std::string& name, double value, bool passes, const std:
     g_figures.push_back({name, value, passes, unit, decimals});
 }
 
+namespace {
+
+struct Failure {
+    std::string name;
+    std::string why;
+};
+std::vector<Failure> g_failures;
+
+} // namespace
+
+void reportFailure(benchmark::State& state, const std::string& name, const QString& why)
+{
+    state.SkipWithError(qPrintable(why));
+    g_failures.push_back({name, why.toStdString()});
+}
+
 QSqlQuery prepared(platform::Db& db, const QString& sql)
 {
     QSqlQuery q(db.connection());
@@ -121,6 +137,10 @@ int printSummaries()
         over += f.passes ? 0 : 1;
         std::printf("%s (%s): %.*f%s%s\n", f.name.c_str(), backendName(), f.decimals, f.value, f.unit.c_str(),
                     f.passes ? "" : "  OVER the limit");
+    }
+    for (const Failure& f : g_failures) {
+        ++over;
+        std::printf("%s failed (%s): %s\n", f.name.c_str(), backendName(), f.why.c_str());
     }
     std::fflush(stdout);
     return over;

@@ -39,6 +39,10 @@ void report(benchmark::State& state, const std::string& name, const std::string&
 // link adds), printed after the ratios as "<name> (<backend>): N<unit>";
 // `passes` false counts as over its limit.
 void reportFigure(const std::string& name, double value, bool passes, const std::string& unit, int decimals);
+// A benchmark that could not measure: the error goes to the benchmark's own
+// output, and "<name> failed (<backend>): <why>" to the summary, which then
+// counts it over its limit.
+void reportFailure(benchmark::State& state, const std::string& name, const QString& why);
 // One line per comparison, "<name> ratio (<backend>): N", then one per
 // figure; returns how many are over their limit.
 int printSummaries();

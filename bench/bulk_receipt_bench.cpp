@@ -120,8 +120,10 @@ void SaveReceipt(benchmark::State& state)
     BenchDb bareDb({kSite});
     addStock(storeDb.db());
     addStock(bareDb.db());
-    // The keeper of both stores: a save writes only to the user's stores.
+    // The keeper of both stores, with every right: a save writes only to
+    // the user's stores and needs the register right.
     storeDb.session.stores = {1, 2};
+    storeDb.session.functionList = QString(200, u'1');
     materials::BulkReceiptStore store(storeDb.db(), storeDb.session);
     BareSqlSave bare(bareDb);
     const materials::BulkReceipt r = receipt();
@@ -141,7 +143,7 @@ void SaveReceipt(benchmark::State& state)
                     bare.save();
             });
         if (!failure.isEmpty()) {
-            state.SkipWithError(qPrintable(failure));
+            reportFailure(state, "save", failure);
             return;
         }
         report(state, "save", "Saving a 100-line receipt, store / bare SQL", c, kSavesPerRound, 1.5);

@@ -77,7 +77,7 @@ void DetailReport(benchmark::State& state)
     for (auto _ : state) {
         const Comparison c = interleave(kRounds, reportToFirstPage, bareSelect);
         if (!built) {
-            state.SkipWithError("the detail table was not built");
+            reportFailure(state, "report", QStringLiteral("the detail table was not built"));
             return;
         }
         state.counters["pages"] = pages;

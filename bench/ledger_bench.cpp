@@ -1,8 +1,9 @@
 // What 原材料库存明细 costs over the selects it needs: one material with
 // 100,000 movements spread over the receipt, direct-delivery, issue, return,
 // loss, stocktake and transfer tables of one store, listed to the filled grid
-// against the same selects read into memory. The listing should stay under
-// half a second.
+// against the selects a hand-written ledger would send, one per section in
+// the listing's order, read into memory. The listing should stay under half
+// a second.
 
 #include "bench_db.h"
 #include "bench_rounds.h"
@@ -15,6 +16,7 @@
 #include <QAbstractItemModel>
 #include <QTableView>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -70,22 +72,30 @@ void Ledger(benchmark::State& state)
         window.ViewJg(MovementLedger::kBulk, QStringLiteral("钢筋"), QStringLiteral("Φ12"), kStore);
         rows = window.findChild<QTableView*>(QStringLiteral("MSF"))->model()->rowCount();
     };
+    // What a hand-written ledger reads: each section's lines by its own
+    // select, in the order the ledger lists them (by day, then by number).
     const auto bareSelects = [&] {
         const common::SqlFragment scope = session.siteScope();
         for (const masterdata::LedgerSection& section : MovementLedger::storeSections(MovementLedger::kBulk)) {
-            if (!db.tableExists(section.table))
-                continue;
+            const QStringList& fields = section.kind->fields;
             QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 品名 = ? AND 规格 = ? AND %3 = ?")
-                              .arg(section.kind->fields.join(u','), section.table, section.placeColumn);
+                              .arg(fields.join(u','), section.table, section.placeColumn);
             QVariantList params{QStringLiteral("钢筋"), QStringLiteral("Φ12"), kStore};
+            if (!section.matchColumn.isEmpty()) {
+                sql += QStringLiteral(" AND %1 = ?").arg(section.matchColumn);
+                params << section.matchValue;
+            }
             if (section.userSitesOnly) {
                 sql += QStringLiteral(" AND") + scope.sql;
                 params += scope.params;
             }
+            const auto day = std::find_if(fields.begin(), fields.end(),
+                                          [](const QString& f) { return f.endsWith(QStringLiteral("日期")); });
+            sql += QStringLiteral(" ORDER BY %1, 编号").arg(*day);
             QSqlQuery q = prepared(db, sql);
             run(q, params);
             QList<QVariantList> lines;
-            const int columns = int(section.kind->fields.size());
+            const int columns = int(fields.size());
             while (q.next()) {
                 QVariantList line;
                 for (int i = 0; i < columns; ++i)

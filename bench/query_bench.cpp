@@ -242,7 +242,7 @@ void QueryPanel(benchmark::State& state)
         const Comparison issueComparison =
             interleave(kIssueRounds, repeated(kIssueRuns, std::ref(issueRun)), repeated(kIssueRuns, std::ref(bareIssues)));
         if (receiptRun.rows != app::find::kPageSize || receiptRun.totals != 1 || issueRun.rows != app::find::kPageSize) {
-            state.SkipWithError("the first page or its totals row is missing");
+            reportFailure(state, "query", QStringLiteral("the first page or its totals row is missing"));
             return;
         }
         const bool receiptsWorse = median(receiptComparison.ratios) >= median(issueComparison.ratios);

@@ -6,7 +6,8 @@
 // Statements: "<name> statements (<backend>): N" for each action and size;
 // a count that grows with the lines, a 100-line save over 15, or an opening
 // of the review centre, the login, the ledger or the summary over 15, 15,
-// 10 and 10 fails the run.
+// 10 and 10 fails the run. The login is the program's own start-up, login
+// window and main window, driven offscreen to the main window shown.
 // Latency: "<name> latency (pg): N ms added" for the 100-line receipt save,
 // its load, the ledger and the site summary, each at most 30 ms.
 
@@ -15,19 +16,35 @@
 #include "bench_rounds.h"
 
 #include "admin/seeding.h"
+#include "app/application.h"
+#include "app/server_settings.h"
+#include "app/startup.h"
+#include "app/version.h"
 #include "admin/user_records.h"
 #include "common/lookups.h"
+#include "common/names.h"
 #include "common/session.h"
 #include "masterdata/movement_ledger.h"
 #include "masterdata/site_summary.h"
 #include "materials/bulk_receipt_store.h"
 #include "platform/db/db.h"
 #include "platform/db/schema.h"
+#include "platform/paths.h"
+#include "platform/widget_prompter.h"
 #include "review/review_queues.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -101,10 +118,6 @@ void summary(platform::Db& db, const common::Session& s)
 // not grow with the lines.
 void SaveStatements(benchmark::State& state)
 {
-    // SQLite's work table rows go a few to a statement (its driver binds
-    // dearly): its summary's writes grow with the summary's rows, not with
-    // the documents read.
-    const bool server = benchBackend() == platform::Backend::PostgreSQL;
     for (auto _ : state) {
         BenchDb b({kSite});
         addData(b.db());
@@ -140,16 +153,83 @@ void SaveStatements(benchmark::State& state)
             if (firstSummary < 0)
                 firstSummary = summed;
             reportFigure("summary (" + size + ") statements", double(summed),
-                         summed <= firstSummary && (!server || summed <= 10), "", 0);
+                         summed <= firstSummary && summed <= 10, "", 0);
         }
         const qint64 centre = statementsOf(b.db(), [&] { review::collectReviewQueues(b.db(), s); });
         reportFigure("review centre statements", double(centre), centre <= 10, "", 0);
     }
 }
 
-// Start-up on an existing database to the login, and the login itself: the
-// connection, the schema check, the seeding check, the server clock, the
-// login window's lists, the user's sites, the password check.
+// Logs the bench's user in through the login window's own list, keys and
+// buttons, as he would; any message or question fails the run, since a
+// usual start asks nothing.
+class LoginDriver : public platform::WidgetPrompter {
+public:
+    explicit LoginDriver(QString password) : password_(std::move(password)) {}
+
+    int runDialog(QDialog& dialog) override
+    {
+        if (dialog.objectName() == names::window::kLogin)
+            QTimer::singleShot(0, &dialog, [this, &dialog] { logInOnceListed(dialog); });
+        return WidgetPrompter::runDialog(dialog);
+    }
+    void inform(const QString&, const QString& text, platform::MessageIcon) override
+    {
+        qFatal("unexpected message at start-up: %s", qPrintable(text));
+    }
+    bool ask(const QString&, const QString& text, platform::MessageIcon) override
+    {
+        qFatal("unexpected question at start-up: %s", qPrintable(text));
+    }
+    platform::Answer askYesNoCancel(const QString&, const QString& text) override
+    {
+        qFatal("unexpected question at start-up: %s", qPrintable(text));
+    }
+
+private:
+    // The window takes input once it has opened the database and read its lists.
+    void logInOnceListed(QDialog& login)
+    {
+        auto* users = login.findChild<QComboBox*>(QStringLiteral("Cmb"));
+        if (users->count() == 0) {
+            QTimer::singleShot(5, &login, [this, &login] { logInOnceListed(login); });
+            return;
+        }
+        // He opens the list of users and takes the first, ticks all his
+        // sites, types his password and presses 进入.
+        QTest::keyClick(users, Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(users->view(), Qt::Key_Return);
+        if (users->currentText().isEmpty())
+            qFatal("the login window took no user from its list");
+        QTest::mouseClick(login.findChild<QRadioButton*>(QStringLiteral("Opt0")), Qt::LeftButton);
+        auto* password = login.findChild<QLineEdit*>(QStringLiteral("Text2"));
+        QTest::mouseClick(password, Qt::LeftButton);
+        QTest::keyClicks(password, password_);
+        QTest::mouseClick(login.findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    }
+
+    QString password_;
+};
+
+// The settings file of a workstation that reaches the bench's database.
+void pointSettingsAt(const platform::DbTarget& target)
+{
+    app::ServerSettings settings;
+    if (target.backend == platform::Backend::PostgreSQL) {
+        settings.dbName = target.databaseName;
+        settings.dbUser = target.user;
+        settings.dbPassword = target.password;
+        settings.dbServer = QStringLiteral("%1,%2").arg(target.host).arg(target.port);
+    } else {
+        settings.dbServer = app::ServerSettings::kSqlitePrefix + target.sqlitePath;
+    }
+    if (!app::writeServerSettings(platform::AppPaths::settingsFile(), platform::AppPaths::keyFile(), settings))
+        qFatal("cannot write the connection settings");
+}
+
+// A usual start on a database this build already brought up, to the main
+// window shown: the program's own start-up, login window and main window,
+// driven offscreen; what its one connection sent by then.
 void LoginStatements(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -159,27 +239,29 @@ void LoginStatements(benchmark::State& state)
             admin::SeedDatabase(b.db());
         if (!admin::createFirstSuperuser(b.db(), QStringLiteral("secret")).saved())
             qFatal("no first user");
-        const QString personId = b.db().scalar(QStringLiteral("SELECT PersonID FROM 用户表 ORDER BY PersonID")).toString();
-        b.db().exec(QStringLiteral("UPDATE 用户表 SET GdList = ? WHERE PersonID = ?"), {kSite + u',', personId});
+        b.db().exec(QStringLiteral("UPDATE 用户表 SET GdList = ?"), {kSite + u','});
+        app::recordBuildNumber(b.db(), app::kBuildDate);
 
-        platform::Db db(b.db().target());
-        const qint64 before = db.statementCount();
-        if (!db.open())
-            qFatal("no connection: %s", qPrintable(db.lastError()));
-        platform::migrateSchema(db);
-        db.query(QStringLiteral("SELECT Version FROM MyVersion ORDER BY Version"));
-        admin::SystemTablesSeeded(db);
-        db.syncServerClock();
-        admin::userComboEntries(db);
-        admin::departmentNames(db);
-        const std::optional<admin::UserRow> picked = admin::GetUserRow(db, personId);
-        if (picked)
-            common::ClosedSites(db, picked->gdList.split(u',', Qt::SkipEmptyParts));
-        admin::CheckLogin(db, personId, QStringLiteral("secret"));
-        admin::GetUserRow(db, personId);
-        const qint64 sent = db.statementCount() - before;
-        reportFigure("login statements", double(sent), sent <= 15, "", 0);
-        reportFigure("login prepares", double(db.prepareCount()), true, "", 0);
+        QTemporaryDir dataRoot;
+        qputenv("QUARROW_DATA_ROOT", dataRoot.path().toLocal8Bit());
+        pointSettingsAt(b.db().target());
+        LoginDriver driver(QStringLiteral("secret"));
+        qint64 sent = -1;
+        qint64 prepares = 0;
+        const int exitCode = app::runProgram(driver, [&](platform::Db& db, app::MainWindow&) {
+            // What the shown window queued for its first turn belongs to the login too.
+            QCoreApplication::processEvents();
+            sent = db.statementCount();
+            prepares = db.prepareCount();
+            return 0;
+        });
+        qunsetenv("QUARROW_DATA_ROOT");
+        if (exitCode != 0 || sent < 0)
+            qFatal("the login did not reach the main window");
+        // Held on the server, where each is a round trip; shown on SQLite.
+        const bool server = benchBackend() == platform::Backend::PostgreSQL;
+        reportFigure("login statements", double(sent), !server || sent <= 15, "", 0);
+        reportFigure("login prepares", double(prepares), true, "", 0);
     }
 }
 
@@ -242,6 +324,16 @@ void ProxyLatency(benchmark::State& state)
         const auto figure = [](const std::string& name, double ms) {
             reportFigure(name + " latency", ms, ms <= 30, " ms added", 0);
         };
+        // The yardstick: what the proxy adds to one bare round trip on this
+        // machine now (2 ms on an idle one; more while other work keeps the
+        // cores busy and every hop waits to be scheduled).
+        constexpr int kBareTrips = 20;
+        const auto bareTrips = [](platform::Db& db) {
+            for (int i = 0; i < kBareTrips; ++i)
+                db.scalar(QStringLiteral("SELECT 1"));
+        };
+        const double bareMs = addedMs(kRounds, [&] { bareTrips(fast); }, [&] { bareTrips(slow); }) / kBareTrips;
+        reportFigure("bare round trip latency", bareMs, true, " ms added", 1);
         figure("receipt save", addedMs(kRounds, [&] { savedReceipt(fast, s, kMostLines); },
                                        [&] { savedReceipt(slow, s, kMostLines); }));
         figure("receipt load", addedMs(kRounds, [&] { materials::BulkReceiptStore(fast, s).load(number); },

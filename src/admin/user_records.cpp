@@ -41,6 +41,15 @@ QString allGranted(Db& db, bool queries)
     return QString(count.toInt(), u'1');
 }
 
+const QString kUserColumns = QStringLiteral("PersonID, PersonName, GroupID, FunctionList, GdList, KfList, Findlist");
+
+UserRow userRowOf(const Rows& rows)
+{
+    return UserRow{textOf(rows, 0, "PersonID"),     textOf(rows, 0, "PersonName"), textOf(rows, 0, "GroupID"),
+                   textOf(rows, 0, "FunctionList"), textOf(rows, 0, "GdList"),     textOf(rows, 0, "KfList"),
+                   textOf(rows, 0, "Findlist")};
+}
+
 } // namespace
 
 std::optional<UserRow> GetUserRow(Db& db, const QString& personId)
@@ -48,14 +57,11 @@ std::optional<UserRow> GetUserRow(Db& db, const QString& personId)
     db.ensureConnection();
     return common::readOr(
         [&]() -> std::optional<UserRow> {
-            const Rows rows = db.query(QStringLiteral("SELECT PersonID, PersonName, GroupID, FunctionList, GdList, "
-                                                      "KfList, Findlist FROM 用户表 WHERE PersonID = ?"),
-                                       {personId});
+            const Rows rows =
+                db.query(QStringLiteral("SELECT %1 FROM 用户表 WHERE PersonID = ?").arg(kUserColumns), {personId});
             if (rows.isEmpty())
                 return std::nullopt;
-            return UserRow{textOf(rows, 0, "PersonID"),     textOf(rows, 0, "PersonName"), textOf(rows, 0, "GroupID"),
-                           textOf(rows, 0, "FunctionList"), textOf(rows, 0, "GdList"),     textOf(rows, 0, "KfList"),
-                           textOf(rows, 0, "Findlist")};
+            return userRowOf(rows);
         },
         std::nullopt);
 }
@@ -65,13 +71,15 @@ std::optional<LoginPermissions> CheckLogin(Db& db, const QString& personId, cons
     db.ensureConnection();
     const Rows rows = common::readOr(
         [&] {
-            return db.query(QStringLiteral("SELECT PersonPassword, FunctionList, Findlist FROM 用户表 WHERE PersonID = ?"),
-                            {personId});
+            return db.query(
+                QStringLiteral("SELECT PersonPassword, %1 FROM 用户表 WHERE PersonID = ?").arg(kUserColumns),
+                {personId});
         },
         Rows());
     if (rows.isEmpty() || !platform::verifyPassword(rows.at(0, 0).toString(), password))
         return std::nullopt;
-    return LoginPermissions{permissionOrNo(rows.at(0, 1)), permissionOrNo(rows.at(0, 2))};
+    return LoginPermissions{permissionOrNo(rows.value(0, QStringLiteral("FunctionList"))),
+                            permissionOrNo(rows.value(0, QStringLiteral("Findlist"))), userRowOf(rows)};
 }
 
 QStringList userComboEntries(Db& db)
@@ -93,15 +101,23 @@ QStringList userComboEntriesOfDepartment(Db& db, const QString& groupName)
         Rows()));
 }
 
-QStringList departmentNames(Db& db)
+LoginLists loginLists(Db& db)
 {
     db.ensureConnection();
-    const Rows rows =
-        common::readOr([&] { return db.query(QStringLiteral("SELECT GroupName FROM 部门表 ORDER BY GroupID")); }, Rows());
-    QStringList names;
-    for (int i = 0; i < rows.size(); ++i)
-        names << rows.at(i, 0).toString();
-    return names;
+    const Rows rows = common::readOr(
+        [&] {
+            return db.query(QStringLiteral("SELECT 0 AS 列表, PersonID, PersonName FROM 用户表 "
+                                           "UNION ALL SELECT 1, GroupID, GroupName FROM 部门表 ORDER BY 1, 2"));
+        },
+        Rows());
+    LoginLists lists;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i, 0).toInt() == 0)
+            lists.users << rows.at(i, 1).toString() + QStringLiteral("  ") + rows.at(i, 2).toString();
+        else
+            lists.departments << rows.at(i, 2).toString();
+    }
+    return lists;
 }
 
 bool hasUsers(Db& db)

@@ -26,6 +26,7 @@ struct UserRow {
 struct LoginPermissions {
     QString functionList;  // "No" when the user has none stored
     QString queryList;
+    UserRow user;          // as stored, read with the password
 };
 
 // The user whose PersonID is the given id, or nothing.
@@ -40,7 +41,14 @@ std::optional<LoginPermissions> CheckLogin(platform::Db& db, const QString& pers
 QStringList userComboEntries(platform::Db& db);
 // The same for the users of one department, found by its name.
 QStringList userComboEntriesOfDepartment(platform::Db& db, const QString& groupName);
-QStringList departmentNames(platform::Db& db);
+
+// The two lists of the login window, read together: "PersonID  PersonName"
+// of every user in id order, and the department names in id order.
+struct LoginLists {
+    QStringList users;
+    QStringList departments;
+};
+LoginLists loginLists(platform::Db& db);
 
 bool hasUsers(platform::Db& db);
 

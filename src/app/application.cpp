@@ -112,15 +112,8 @@ std::unique_ptr<platform::Db> openDatabase(platform::Prompter& prompter)
     return std::move(startup.run().db);
 }
 
-int runApplication(int argc, char** argv)
+int runProgram(platform::WidgetPrompter& prompter, const MainWindowShown& untilQuit)
 {
-    QApplication application(argc, argv);
-    platform::useChineseLocale();
-    installQtTranslations();
-    QApplication::setApplicationName(QStringLiteral("Quarrow"));
-    QApplication::setOrganizationName(QStringLiteral("Quarrow"));
-    platform::WidgetPrompter prompter;
-
     // The login window goes on the screen first and opens the database in
     // its first turn of the event loop, before it handles any key or click:
     // the user sees the program at once, and the questions a start-up may
@@ -171,7 +164,20 @@ int runApplication(int argc, char** argv)
     cover.close();
     prompter.setParent(&mainWindow);
     mainWindow.show();
-    return application.exec();
+    const int exitCode = untilQuit(*db, mainWindow);
+    prompter.setParent(nullptr);
+    return exitCode;
+}
+
+int runApplication(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    platform::useChineseLocale();
+    installQtTranslations();
+    QApplication::setApplicationName(QStringLiteral("Quarrow"));
+    QApplication::setOrganizationName(QStringLiteral("Quarrow"));
+    platform::WidgetPrompter prompter;
+    return runProgram(prompter, [](platform::Db&, MainWindow&) { return QApplication::exec(); });
 }
 
 } // namespace app

@@ -1,9 +1,16 @@
 #pragma once
 
-namespace platform { class Prompter; }
+#include <functional>
+
+namespace platform {
+class Db;
+class Prompter;
+class WidgetPrompter;
+}
 
 namespace app {
 
+class MainWindow;
 class WindowRegistry;
 
 // Every window the program opens by name; the prompter answers for the
@@ -14,6 +21,16 @@ void registerAllWindows(WindowRegistry& registry, platform::Prompter& prompter);
 // Chinese translations are installed into the running application. False
 // when the machine has none (they then speak English).
 bool installQtTranslations();
+
+// What runs once the main window is on the screen; its result is the
+// program's exit code (the program itself runs the event loop until quit).
+using MainWindowShown = std::function<int(platform::Db&, MainWindow&)>;
+
+// Start-up, the login window (which opens the database in its first turn of
+// the event loop) and the main window of the user who logged in, in a
+// running QApplication; 0 or 1 without a main window when the user leaves
+// the login or the start-up fails.
+int runProgram(platform::WidgetPrompter& prompter, const MainWindowShown& untilQuit);
 
 // The program: start-up, login, then the main window until exit.
 int runApplication(int argc, char** argv);

@@ -131,12 +131,13 @@ QString LoginWindow::personIdOf(const QString& entry)
 
 void LoginWindow::loadLists()
 {
+    const admin::LoginLists lists = admin::loginLists(*db_);
     const QSignalBlocker block(user_);
     user_->clear();
-    user_->addItems(admin::userComboEntries(*db_));
+    user_->addItems(lists.users);
     user_->setEditText(QString());
     department_->clear();
-    department_->addItems(admin::departmentNames(*db_));
+    department_->addItems(lists.departments);
     department_->setEditText(QString());
 }
 
@@ -242,10 +243,11 @@ void LoginWindow::logIn()
     if (!db_)
         return;
     const QString personId = personIdOf(user_->currentText());
+    // The user's row comes with the password: one read.
     const std::optional<admin::LoginPermissions> granted =
         admin::CheckLogin(*db_, personId, password_->text().trimmed());
-    const std::optional<admin::UserRow> row = granted ? admin::GetUserRow(*db_, personId) : std::nullopt;
-    if (!granted || !row) {
+    const admin::UserRow* row = granted ? &granted->user : nullptr;
+    if (!granted) {
         prompter_.tell(QStringLiteral("用户名或密码不正确，请重新输入！"));
         password_->setFocus();
         password_->selectAll();

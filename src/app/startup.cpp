@@ -40,10 +40,11 @@ bool recordsBuild(platform::Db& db, int buildNumber)
 } // namespace
 
 // Read first without a write transaction: the usual start finds its own
-// build recorded and writes nothing.
-void recordBuildNumber(platform::Db& db, int buildNumber)
+// build recorded (as start-up read it before migrating, when it says) and
+// writes nothing.
+void recordBuildNumber(platform::Db& db, int buildNumber, std::optional<int> recorded)
 {
-    if (recordsBuild(db, buildNumber))
+    if (recorded ? *recorded == buildNumber : recordsBuild(db, buildNumber))
         return;
     platform::Transaction tx(db);
     if (recordsBuild(db, buildNumber))
@@ -68,11 +69,12 @@ StartupOutcome Startup::run()
         return outcome;
     // A newer build's database is left as it is: this build would not
     // know its schema, and must not lower its number.
-    if (CheckBuildMayMigrate(*db, prompter_, UpdateSettings::load(), kBuildDate) == VersionVerdict::EndProgram)
+    const int recorded = recordedBuildNumber(*db);
+    if (CheckBuildMayMigrate(recorded, prompter_, UpdateSettings::load(), kBuildDate) == VersionVerdict::EndProgram)
         return outcome;
     try {
         platform::migrateSchema(*db);
-        recordBuildNumber(*db, kBuildDate);
+        recordBuildNumber(*db, kBuildDate, recorded);
     } catch (const platform::DbError& e) {
         prompter_.tell(QStringLiteral("数据库结构建立失败：%1").arg(common::failureMessage(e)),
                        platform::MessageIcon::Critical);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform {
 class Db;
@@ -36,7 +37,8 @@ private:
 };
 
 // Records the build that brought the schema up to date as the one the
-// database belongs to (the only row of MyVersion).
-void recordBuildNumber(platform::Db& db, int buildNumber);
+// database belongs to (the only row of MyVersion). `recorded`, when given,
+// is the number the database held when start-up read it.
+void recordBuildNumber(platform::Db& db, int buildNumber, std::optional<int> recorded = std::nullopt);
 
 } // namespace app

@@ -88,18 +88,19 @@ int recordedBuildNumber(platform::Db& db)
 {
     return common::readOr(
         [&] {
+            // Asked straight: only a new database misses the table, and then
+            // the failed read answers 0. Asking for the table first would
+            // cost every usual start a round trip.
             db.ensureConnection();
-            if (!db.tableExists(QStringLiteral("MyVersion")))
-                return 0;
             return db.scalar(QStringLiteral("SELECT Version FROM MyVersion ORDER BY Version DESC LIMIT 1")).toInt();
         },
         0);
 }
 
-VersionVerdict CheckBuildMayMigrate(platform::Db& db, platform::Prompter& prompter, const UpdateSettings& settings,
+VersionVerdict CheckBuildMayMigrate(int recorded, platform::Prompter& prompter, const UpdateSettings& settings,
                                     int buildNumber)
 {
-    return recordedBuildNumber(db) > buildNumber ? refuseThisBuild(prompter, settings) : VersionVerdict::Continue;
+    return recorded > buildNumber ? refuseThisBuild(prompter, settings) : VersionVerdict::Continue;
 }
 
 UpdateSettings UpdateSettings::load()

@@ -24,8 +24,9 @@ enum class VersionVerdict { Continue, EndProgram };
 int recordedBuildNumber(platform::Db& db);
 
 // Before the schema is touched: a database that a newer build brought up
-// refuses this one with the messages of a version mismatch.
-VersionVerdict CheckBuildMayMigrate(platform::Db& db, platform::Prompter& prompter, const UpdateSettings& settings,
+// (its recorded build number) refuses this one with the messages of a
+// version mismatch.
+VersionVerdict CheckBuildMayMigrate(int recorded, platform::Prompter& prompter, const UpdateSettings& settings,
                                     int buildNumber);
 
 VersionVerdict CheckClientVersion(platform::Db& db, platform::Prompter& prompter, const UpdateSettings& settings, int buildNumber);

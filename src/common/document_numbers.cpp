@@ -65,36 +65,51 @@ std::optional<qsizetype> masterSerialPosition(const QString& prefix)
     return std::nullopt;
 }
 
-// The serial that the numbers already stored have used: read from the
-// highest number of the day (dated) or of the table (master), whatever its
-// prefix. A highest number whose date is not where this series expects it
-// (another prefix length) counts as none. nullopt when a master number
-// cannot be read for this prefix.
-std::optional<int> storedSerial(Db& db, const NumberSeries& series, const QString& day)
+// The select of the highest number stored: of the day (dated) or of the
+// table (master), whatever its prefix.
+struct HighestNumber {
+    QString sql;
+    QVariantList params;
+};
+
+HighestNumber highestNumber(const Db& db, const NumberSeries& series, const QString& day)
 {
     const QString table = Db::checkedIdentifier(series.table);
     const QString column = Db::checkedIdentifier(series.column);
+    if (series.kind == NumberKind::Dated)
+        return {QStringLiteral("SELECT %2 FROM %1 WHERE %2 LIKE ? ORDER BY %2%3 DESC LIMIT 1")
+                    .arg(table, column, characterOrder(db)),
+                {QString(u'%' + day + u'%')}};
+    return {QStringLiteral("SELECT %2 FROM %1 WHERE %2 IS NOT NULL ORDER BY %2%3 DESC LIMIT 1")
+                .arg(table, column, characterOrder(db)),
+            {}};
+}
+
+// The serial that the highest number stored has used (none stored: 0). A
+// highest number whose date is not where this series expects it (another
+// prefix length) counts as none. nullopt when a master number cannot be
+// read for this prefix.
+std::optional<int> serialOf(const NumberSeries& series, const QString& day, const QVariant& highest)
+{
+    if (highest.isNull())
+        return 0;
+    const QString number = highest.toString();
     if (series.kind == NumberKind::Dated) {
-        const QVariant highest = db.scalar(QStringLiteral("SELECT %2 FROM %1 WHERE %2 LIKE ? ORDER BY %2%3 DESC LIMIT 1")
-                                               .arg(table, column, characterOrder(db)),
-                                           {QString(u'%' + day + u'%')});
-        if (!highest.isValid())
-            return 0;
-        const QString number = highest.toString();
         const qsizetype datePosition = series.prefix.size();
         if (number.mid(datePosition, kDateLength) != day)
             return 0;
         return leadingNumber(number.mid(datePosition + kDateLength, kSerialLength));
     }
-    const QVariant highest =
-        db.scalar(QStringLiteral("SELECT %2 FROM %1 WHERE %2 IS NOT NULL ORDER BY %2%3 DESC LIMIT 1")
-                      .arg(table, column, characterOrder(db)));
-    if (!highest.isValid())
-        return 0;
     const std::optional<qsizetype> position = masterSerialPosition(series.prefix);
     if (!position)
         return std::nullopt;
-    return leadingNumber(highest.toString().mid(*position, kSerialLength));
+    return leadingNumber(number.mid(*position, kSerialLength));
+}
+
+std::optional<int> storedSerial(Db& db, const NumberSeries& series, const QString& day)
+{
+    const HighestNumber highest = highestNumber(db, series, day);
+    return serialOf(series, day, db.scalar(highest.sql, highest.params));
 }
 
 int drawnSerial(Db& db, const NumberSeries& series, const QString& day)
@@ -116,22 +131,27 @@ std::optional<QStringList> drawnNumbers(Db& db, const NumberSeries& series, cons
         return QStringList();
 
     const QString key = dayKey(series, day);
-    const std::optional<int> stored = storedSerial(db, series, key);
+    // One statement moves the serial on and reads the highest number stored:
+    // the counter row stays locked by this transaction, so a second
+    // workstation waits here and then continues after our serials. Numbers
+    // stored without the counter (typed, imported) and above it lift the
+    // start: a second statement, only then.
+    const HighestNumber highest = highestNumber(db, series, key);
+    const platform::Rows moved =
+        db.query(QStringLiteral("INSERT INTO 编号计数表(表名, 编号列, 日期, 序号) VALUES (?, ?, ?, ?) "
+                                "ON CONFLICT (表名, 编号列, 日期) DO UPDATE SET 序号 = 编号计数表.序号 + CAST(? AS INTEGER) "
+                                "RETURNING 序号, (%1)")
+                     .arg(highest.sql),
+                 QVariantList{series.table, series.column, key, count, count} + highest.params);
+    int last = moved.at(0, 0).toInt();
+    const std::optional<int> stored = serialOf(series, key, moved.at(0, 1));
     if (!stored)
         throw DbError(QStringLiteral("%1 的编号无法按前缀 %2 续编，无法保存").arg(series.table, series.prefix));
-
-    // One statement moves the serial on: the counter row stays locked by this
-    // transaction, so a second workstation waits here and then continues
-    // after our serials. Numbers stored without the counter (typed, imported)
-    // lift the start through `stored`.
-    const int last =
-        db.scalar(QStringLiteral("INSERT INTO 编号计数表(表名, 编号列, 日期, 序号) VALUES (?, ?, ?, ?) "
-                                 "ON CONFLICT (表名, 编号列, 日期) DO UPDATE SET 序号 = "
-                                 "CASE WHEN 编号计数表.序号 > CAST(? AS INTEGER) THEN 编号计数表.序号 "
-                                 "ELSE CAST(? AS INTEGER) END + CAST(? AS INTEGER) "
-                                 "RETURNING 序号"),
-                  {series.table, series.column, key, *stored + count, *stored, *stored, count})
-            .toInt();
+    if (last - count < *stored)
+        last = db.scalar(QStringLiteral("UPDATE 编号计数表 SET 序号 = CAST(? AS INTEGER) "
+                                        "WHERE 表名 = ? AND 编号列 = ? AND 日期 = ? RETURNING 序号"),
+                         {*stored + count, series.table, series.column, key})
+                   .toInt();
     if (last > kLastSerial)
         return std::nullopt;
     QStringList numbers;

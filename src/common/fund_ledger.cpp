@@ -3,6 +3,7 @@
 #include "common/flat_document.h"
 #include "common/rounding.h"
 #include "platform/db/db.h"
+#include "platform/db/sql_dialect.h"
 
 #include <QRegularExpression>
 
@@ -30,6 +31,14 @@ QString shownDocumentNumber(const QString& document)
 
 namespace {
 
+const QString kInsertHead =
+    QStringLiteral("INSERT INTO 资金流水表(日期, 摘要, 借方金额, 贷方金额, 交易方式, 单据编号, 银行帐号, 工地名称) VALUES ");
+const QString kRowMarks = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)");
+// Rows a replace writes in its one statement; a longer document's rows go in
+// the batched inserts below.
+constexpr size_t kRowsInOneReplace = 500;
+
+// A row as it is written; refused when it breaks a rule of the ledger.
 QVariantList checkedLedgerValues(const FundFlowRow& row)
 {
     if (row.moneyIn != 0 && row.moneyOut != 0)
@@ -62,13 +71,26 @@ void postLedgerRow(Db& db, const FundFlowRow& row)
     insertLedgerRows(db, {row});
 }
 
+// The document's rows go and the new ones come in one statement where the
+// backend allows (a round trip less on a slow link), else in two; never one
+// per row.
 void replaceLedgerRows(Db& db, const QString& document, const std::vector<FundFlowRow>& rows)
 {
     for (const FundFlowRow& row : rows)
         if (row.document.trimmed() != document.trimmed())
             throw DbError(QStringLiteral("资金流水的单据编号与单据不符。"));
-    removeLedgerRows(db, document);
-    insertLedgerRows(db, rows);
+    requireTransaction(db);
+    if (rows.empty() || rows.size() > kRowsInOneReplace || !db.dialect().writesInWith()) {
+        removeLedgerRows(db, document);
+        insertLedgerRows(db, rows);
+        return;
+    }
+    QVariantList values{document.trimmed()};
+    for (const FundFlowRow& row : rows)
+        values += checkedLedgerValues(row);
+    db.exec(QStringLiteral("WITH 旧行 AS (DELETE FROM 资金流水表 WHERE 单据编号 = ?) ") + kInsertHead
+                + QStringList(qsizetype(rows.size()), kRowMarks).join(u','),
+            values);
 }
 
 void replaceLedgerRowsOf(Db& db, const QStringList& documents, const std::vector<FundFlowRow>& rows)

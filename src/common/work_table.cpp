@@ -142,10 +142,6 @@ void WorkTable::createAsSelect(const QString& select, const QVariantList& params
 
 namespace {
 
-// Rows per statement where values are bound one by one: few, since the
-// SQLite driver looks each bound value up among all of its statement's, so
-// a statement's cost grows with the square of its values.
-constexpr size_t kBoundRowsPerInsert = 16;
 // Rows per JSON text: well within what a server takes in one statement.
 constexpr size_t kJsonRowsPerInsert = 5000;
 
@@ -180,29 +176,20 @@ void WorkTable::insertRows(const QList<WorkColumn>& columns, const std::vector<Q
     }
     const QString head = QStringLiteral("INSERT INTO %1 (%2) ").arg(name_, names.join(QStringLiteral(", ")));
     const QString fromJson = db_.dialect().jsonRowsSelect(types);
-    const size_t perInsert = fromJson.isEmpty() ? kBoundRowsPerInsert : kJsonRowsPerInsert;
-    const QString rowMarks = u'(' + platform::placeholders(columns.size()) + u')';
     // All rows or none; one statement is that by itself.
     std::optional<platform::Transaction> transaction;
-    if (rows.size() > perInsert)
+    if (rows.size() > kJsonRowsPerInsert)
         transaction.emplace(db_);
-    for (size_t first = 0; first < rows.size(); first += perInsert) {
-        const size_t end = std::min(rows.size(), first + perInsert);
-        if (!fromJson.isEmpty()) {
-            QJsonArray json;
-            for (size_t i = first; i < end; ++i) {
-                QJsonArray row;
-                for (const QVariant& value : rows[i])
-                    row.append(jsonOf(value));
-                json.append(row);
-            }
-            db_.exec(head + fromJson, {QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))});
-            continue;
+    for (size_t first = 0; first < rows.size(); first += kJsonRowsPerInsert) {
+        const size_t end = std::min(rows.size(), first + kJsonRowsPerInsert);
+        QJsonArray json;
+        for (size_t i = first; i < end; ++i) {
+            QJsonArray row;
+            for (const QVariant& value : rows[i])
+                row.append(jsonOf(value));
+            json.append(row);
         }
-        QVariantList params;
-        for (size_t i = first; i < end; ++i)
-            params += rows[i];
-        db_.exec(head + QStringLiteral("VALUES ") + QStringList(int(end - first), rowMarks).join(u','), params);
+        db_.exec(head + fromJson, {QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))});
     }
     if (transaction)
         transaction->commit();

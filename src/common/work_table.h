@@ -55,7 +55,8 @@ public:
     void createAsSelect(const QString& select, const QVariantList& params = {});
 
     // Appends rows of values in the order of `columns` (an identity column
-    // among them is written as given), in a few statements.
+    // among them is written as given), in one statement for up to 5000
+    // rows: what an action sends does not grow with its rows.
     void insertRows(const QList<WorkColumn>& columns, const std::vector<QVariantList>& rows);
 
     int rowCount();

@@ -313,6 +313,19 @@ QString typingBranch(const std::vector<FieldSort>& sorts)
         .arg(columns.join(u','));
 }
 
+// The rows of each section, in the order read: one pass over the lines,
+// however many sections there are.
+std::vector<std::vector<int>> rowsBySection(const platform::Rows& lines, size_t sections)
+{
+    std::vector<std::vector<int>> bySection(sections);
+    for (int r = 0; r < lines.size(); ++r) {
+        const int index = lines.at(r, 0).toInt();
+        if (index >= 0 && size_t(index) < sections)
+            bySection[size_t(index)].push_back(r);
+    }
+    return bySection;
+}
+
 } // namespace
 
 LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, const LedgerLayout& layout,
@@ -328,8 +341,10 @@ LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, c
     const SharedLayout shared = sharedLayout(sections);
     const bool read = common::tryDb([&] {
         const platform::Rows lines = readSections(sections, shared.columnOf, shared.sorts, name, spec, place);
+        const std::vector<std::vector<int>> lineRows = rowsBySection(lines, sections.size());
         for (size_t i = 0; i < sections.size(); ++i)
-            addSection(sections[i], i == 0, lines, int(i), shared.columnOf.at(sections[i].kind), name, listing.rows);
+            addSection(sections[i], i == 0, lines, lineRows[i], shared.columnOf.at(sections[i].kind), name,
+                       listing.rows);
     });
     if (read)
         return listing;
@@ -340,7 +355,8 @@ LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, c
         for (size_t i = 0; i < sections.size(); ++i) {
             const platform::Rows lines =
                 readSections({sections[i]}, shared.columnOf, shared.sorts, name, spec, place);
-            addSection(sections[i], i == 0, lines, 0, shared.columnOf.at(sections[i].kind), name, listing.rows);
+            addSection(sections[i], i == 0, lines, rowsBySection(lines, 1)[0], shared.columnOf.at(sections[i].kind),
+                       name, listing.rows);
         }
     });
     return listing;
@@ -392,14 +408,14 @@ platform::Rows MovementLedger::readSections(const std::vector<LedgerSection>& se
     return db_.query(branches.join(QStringLiteral(" UNION ALL ")) + order, params);
 }
 
-void MovementLedger::addSection(const LedgerSection& section, bool first, const platform::Rows& lines, int index,
-                                const std::vector<int>& columnOf, const QString& name, std::vector<LedgerRow>& rows)
+void MovementLedger::addSection(const LedgerSection& section, bool first, const platform::Rows& lines,
+                                const std::vector<int>& lineRows, const std::vector<int>& columnOf,
+                                const QString& name, std::vector<LedgerRow>& rows)
 {
     const LedgerKind& kind = *section.kind;
     std::vector<QVariantList> mine;
-    for (int r = 0; r < lines.size(); ++r) {
-        if (lines.at(r, 0).toInt() != index)
-            continue;
+    mine.reserve(lineRows.size());
+    for (const int r : lineRows) {
         QVariantList values;
         values.reserve(kind.fields.size());
         for (const int column : columnOf)

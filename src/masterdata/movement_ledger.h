@@ -100,8 +100,9 @@ private:
                                 const std::map<const LedgerKind*, std::vector<int>>& columnOf,
                                 const std::vector<FieldSort>& sorts, const QString& name, const QString& spec,
                                 const QString& place);
-    static void addSection(const LedgerSection& section, bool first, const platform::Rows& lines, int index,
-                           const std::vector<int>& columnOf, const QString& name, std::vector<LedgerRow>& rows);
+    static void addSection(const LedgerSection& section, bool first, const platform::Rows& lines,
+                           const std::vector<int>& lineRows, const std::vector<int>& columnOf, const QString& name,
+                           std::vector<LedgerRow>& rows);
 
     platform::Db& db_;
     const common::Session& session_;

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void followsStoredMasterNumbers_data();
     void followsStoredMasterNumbers();
     void drawsConsecutiveSerialsSharedByAllPrefixes();
+    void aNumberStoredSinceTheLastDrawLiftsTheCounter();
     void rolledBackDrawGivesItsSerialsBack();
     void refusesToPassSerial999();
     void failures();
@@ -186,6 +187,21 @@ void DocumentNumbersTest::drawsConsecutiveSerialsSharedByAllPrefixes()
     // Each day starts again; the previous one is untouched.
     QCOMPARE(drawCommitted(t.db(), dr, kDay.addDays(1), 2), (QStringList{"DR160202001", "DR160202002"}));
     QCOMPARE(drawCommitted(t.db(), dr, kDay), QStringList{"DR160201052"});
+}
+
+// The counter already runs for the day when a number above it is stored
+// without it (typed, imported): the next draw continues after that number,
+// and a number stored below the counter changes nothing.
+void DocumentNumbersTest::aNumberStoredSinceTheLastDrawLiftsTheCounter()
+{
+    TestDb t;
+    createDocumentTable(t.db());
+    const NumberSeries series = NewDocumentNumber(kTable, QStringLiteral("DR"));
+    QCOMPARE(drawCommitted(t.db(), series, kDay, 2), (QStringList{"DR160201001", "DR160201002"}));
+    store(t.db(), {QStringLiteral("DR160201001"), QStringLiteral("DR160201002"), QStringLiteral("DR160201007")});
+    QCOMPARE(drawCommitted(t.db(), series, kDay, 2), (QStringList{"DR160201008", "DR160201009"}));
+    store(t.db(), {QStringLiteral("DR160201003")});
+    QCOMPARE(drawCommitted(t.db(), series, kDay), QStringList{"DR160201010"});
 }
 
 void DocumentNumbersTest::rolledBackDrawGivesItsSerialsBack()

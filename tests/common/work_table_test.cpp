@@ -5,7 +5,11 @@
 #include "test_db.h"
 #include "test_registry.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <bit>
+#include <cmath>
 
 using common::WorkColumn;
 using common::WorkColumnType;
@@ -124,8 +128,12 @@ void WorkTableTest::insertedRowsComeBackExactlyAndInOrder()
     table.createWithColumns(columns);
     const QList<QVariant> names{QStringLiteral("O'Neil \\ \"钢\"\n"), QString(""), QVariant(QMetaType(QMetaType::QString)),
                                 QString()};
-    const QList<QVariant> numbers{0.1 + 0.2, 1.0 / 3, -1e-7, 123456789012.345, 5e300, 0.0,
-                                  QVariant(QMetaType(QMetaType::Double))};
+    QList<QVariant> numbers{0.1 + 0.2, 1.0 / 3, -1e-7, 123456789012.345, 5e300, 0.0, 2.2250738585072014e-308,
+                            1.7976931348623157e308, 9007199254740993.0, QVariant(QMetaType(QMetaType::Double))};
+    // Doubles of every exponent, as a price divided down or a sum run up gives them.
+    QRandomGenerator random(7);
+    for (int i = 0; i < 40; ++i)
+        numbers << std::ldexp(random.generateDouble() + 0.5, int(random.bounded(-60, 60)));
     std::vector<QVariantList> rows;
     for (int i = 0; i < 6000; ++i)
         rows.push_back({names.at(i % names.size()), numbers.at(i % numbers.size())});
@@ -137,7 +145,8 @@ void WorkTableTest::insertedRowsComeBackExactlyAndInOrder()
         QCOMPARE(back.at(i, 0).isNull(), row.at(0).isNull() || row.at(0).toString().isNull());
         QCOMPARE(back.at(i, 0).toString(), row.at(0).toString());
         QCOMPARE(back.at(i, 1).isNull(), row.at(1).isNull());
-        QCOMPARE(back.at(i, 1).toDouble(), row.at(1).toDouble());
+        // Bit for bit: QCOMPARE would forgive a last bit lost on the way.
+        QCOMPARE(std::bit_cast<quint64>(back.at(i, 1).toDouble()), std::bit_cast<quint64>(row.at(1).toDouble()));
     }
 }
 

@@ -136,6 +136,7 @@ private Q_SLOTS:
     void summary_data();
     void summary();
     void secondBuildReplacesTheFirst();
+    void buildSendsAFixedNumberOfStatements();
     void twoWorkstationsKeepTheirOwnRows();
     void failedBuildLeavesNoRows();
     void usage_data();
@@ -237,6 +238,27 @@ void SiteSummaryTest::secondBuildReplacesTheFirst()
     summary.build(at("甲工地"));
     summary.build(at("乙工地"));
     QCOMPARE(rowsText(summary.rows()), QStringList{"1|大材|水泥|Φ12|吨|2|1|2|0|0|0|0|0|0"});
+}
+
+// What a build sends does not grow with the rows it writes: one material
+// and forty cost the same statements, on either backend.
+void SiteSummaryTest::buildSendsAFixedNumberOfStatements()
+{
+    TestDb t;
+    insert(t.db(), {kIn, "总量=1", "金额=10"});
+    common::Session session = keeper();
+    SiteSummary summary(t.db(), session);
+    const auto statementsOfBuild = [&] {
+        const qint64 before = t->statementCount();
+        summary.build(at("甲工地"));
+        return t->statementCount() - before;
+    };
+    const qint64 oneRow = statementsOfBuild();
+    for (int i = 0; i < 40; ++i)
+        insert(t.db(), {kIn, QStringLiteral("品名=材料%1").arg(i), "总量=1", "金额=10"});
+    QCOMPARE(statementsOfBuild(), oneRow);
+    QCOMPARE(int(summary.rows().size()), 41);
+    QVERIFY2(oneRow <= 10, qPrintable(QString::number(oneRow)));
 }
 
 // The same user on two workstations, building over and over at the same

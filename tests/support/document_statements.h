@@ -122,12 +122,14 @@ inline void verifyCounts(const Case& c, const Session& session, const Expected& 
     QCOMPARE(ten.remove, one.remove);
     const bool server = TestDb::backend() == platform::Backend::PostgreSQL;
     const auto pick = [server](int sqlite, int pg) { return qint64(server && pg >= 0 ? pg : sqlite); };
-    QCOMPARE(one.save, pick(e.save, e.savePg));
-    QCOMPARE(one.load, qint64(e.load));
-    QCOMPARE(one.resave, pick(e.resave, e.resavePg));
-    QCOMPARE(one.pass, pick(e.pass, e.passPg));
-    QCOMPARE(one.undo, pick(e.undo, e.undoPg));
-    QCOMPARE(one.remove, pick(e.remove, e.removePg));
+    // Compared as one text, so that a change shows every step's count at once.
+    const auto shown = [](qint64 save, qint64 load, qint64 resave, qint64 pass, qint64 undo, qint64 remove) {
+        return QStringLiteral("save %1, load %2, resave %3, pass %4, undo %5, delete %6")
+            .arg(save).arg(load).arg(resave).arg(pass).arg(undo).arg(remove);
+    };
+    QCOMPARE(shown(one.save, one.load, one.resave, one.pass, one.undo, one.remove),
+             shown(pick(e.save, e.savePg), e.load, pick(e.resave, e.resavePg), pick(e.pass, e.passPg),
+                   pick(e.undo, e.undoPg), pick(e.remove, e.removePg)));
 }
 
 } // namespace document_statements

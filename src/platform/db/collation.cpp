@@ -184,9 +184,11 @@ void installPinyinOnSqlite(Db& db)
     }
 }
 
-void installPinyinOnPostgres(Db& db)
+void installPinyinOnPostgres(Db& db, const QString& sessionSettings)
 {
-    if (!db.query(kFindPostgres).isEmpty())
+    const QString settings = sessionSettings.isEmpty() ? QString() : sessionSettings + QStringLiteral(", ");
+    const Rows found = db.query(QStringLiteral("SELECT %1EXISTS (%2)").arg(settings, kFindPostgres));
+    if (found.at(0, found.columnCount() - 1).toBool())
         return;
     // Workstations opening a new database at once would race to create it.
     Transaction tx(db);

@@ -45,6 +45,8 @@ bool sortKeyLess(const SortKey& a, const SortKey& b, const QCollator& collator);
 // PostgreSQL keeps an ICU collation in the database, created by the first
 // connection that misses it. Throw DbError when they cannot.
 void installPinyinOnSqlite(Db& db);
-void installPinyinOnPostgres(Db& db);
+// `sessionSettings`, a select list of set_config calls, is sent with the
+// check for the collation: one round trip for both.
+void installPinyinOnPostgres(Db& db, const QString& sessionSettings = {});
 
 } // namespace platform

@@ -23,14 +23,18 @@ void PostgresDialect::configure(QSqlDatabase& connection, const DbTarget& target
     connection.setConnectOptions(QStringLiteral("connect_timeout=10"));
 }
 
+// Sent with the collation's check below: one round trip for both.
 QStringList PostgresDialect::sessionSetup() const
 {
-    return {QStringLiteral("SET client_min_messages TO WARNING")};
+    return {};
 }
 
+// The movement ledger sorts every line of a material's history in one go:
+// the server's default of 4 MB would sort a long history on disk.
 void PostgresDialect::installPinyinCollation(Db& db) const
 {
-    installPinyinOnPostgres(db);
+    installPinyinOnPostgres(db, QStringLiteral("set_config('client_min_messages', 'warning', false), "
+                                               "set_config('work_mem', '32MB', false)"));
 }
 
 QString PostgresDialect::versionProbe() const
@@ -61,6 +65,11 @@ bool PostgresDialect::writeLockTakenAtBegin() const
 bool PostgresDialect::readsForwardOnly() const
 {
     return false;
+}
+
+bool PostgresDialect::writesInWith() const
+{
+    return true;
 }
 
 QString PostgresDialect::jsonRowsSelect(const QStringList& types) const

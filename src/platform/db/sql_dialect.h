@@ -76,11 +76,17 @@ public:
     // here does anyway.
     virtual bool readsForwardOnly() const = 0;
 
+    // Whether a WITH clause may hold a DELETE ahead of the statement's own
+    // write (PostgreSQL), so that replacing rows is one statement, one
+    // round trip; SQLite's WITH holds selects only.
+    virtual bool writesInWith() const = 0;
+
     // A SELECT of the rows that one bound JSON text holds (an array of
     // arrays, one value per column, of these SQL types, in row order), for
     // writing many rows with one statement: PostgreSQL's parser takes a
-    // long VALUES list dearly. Empty where rows are bound value by value
-    // instead: SQLite's text-to-number parsing may miss a double's last bit.
+    // long VALUES list dearly, and SQLite's driver binds many values slowly.
+    // Doubles travel as their shortest exact text, which both backends read
+    // back to the same bits.
     virtual QString jsonRowsSelect(const QStringList& types) const = 0;
 
     // A COLLATE clause (leading blank included) that compares texts by code

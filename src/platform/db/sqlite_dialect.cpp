@@ -61,9 +61,20 @@ bool SqliteDialect::readsForwardOnly() const
     return true;
 }
 
-QString SqliteDialect::jsonRowsSelect(const QStringList&) const
+bool SqliteDialect::writesInWith() const
 {
-    return {};
+    return false;
+}
+
+// No casts: SQLite's CAST to a date or number type keeps the leading digits
+// of a text ('2026-01-05' becomes 2026), where the column's own affinity
+// keeps a text that is no number as it stands, exactly as a bound text.
+QString SqliteDialect::jsonRowsSelect(const QStringList& types) const
+{
+    QStringList values;
+    for (int i = 0; i < types.size(); ++i)
+        values << QStringLiteral("json_extract(r.value, '$[%1]')").arg(i);
+    return QStringLiteral("SELECT %1 FROM json_each(?) AS r ORDER BY r.key").arg(values.join(QStringLiteral(", ")));
 }
 
 // SQLite has no row locks (nor the syntax); the write lock already covers
