@@ -363,12 +363,17 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
     const QString place = site.trimmed();
     try {
         const platform::Rows employees = db_.query(
+            // Paid under his number, or by his names on a row that kept none:
+            // two conditions, so that each finds its rows by an index.
             QStringLiteral("SELECT 工种, 姓名, 基本工资, 工资类型, 欠款金额 FROM 员工表 e WHERE 工地名称 = ? AND 姓名 IS NOT NULL "
-                           "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.工地名称 = ? AND w.应付年份 = ? "
-                           "AND w.应付月份 = ? AND (w.员工编号 = e.编号 OR (w.员工编号 IS NULL AND w.姓名 = e.姓名 "
-                           "AND w.类别 = e.工种)) AND COALESCE(w.审核状态, '') <> ? "
-                           "AND COALESCE(w.审核状态2, '') <> ?) ORDER BY 编号"),
-            {place, place, year, month, review::kRejected, review::kRejected});
+                           "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 = e.编号 AND w.工地名称 = ? "
+                           "AND w.应付年份 = ? AND w.应付月份 = ? AND COALESCE(w.审核状态, '') <> ? "
+                           "AND COALESCE(w.审核状态2, '') <> ?) "
+                           "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 IS NULL AND w.姓名 = e.姓名 "
+                           "AND w.类别 = e.工种 AND w.工地名称 = ? AND w.应付年份 = ? AND w.应付月份 = ? "
+                           "AND COALESCE(w.审核状态, '') <> ? AND COALESCE(w.审核状态2, '') <> ?) ORDER BY 编号"),
+            {place, place, year, month, review::kRejected, review::kRejected, place, year, month, review::kRejected,
+             review::kRejected});
         if (employees.isEmpty())
             return result;
         const std::map<AttendanceKey, double> days =

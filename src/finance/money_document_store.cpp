@@ -401,9 +401,8 @@ void MoneyDocumentStore::insertRow(const MoneyDocument& d, int level, const QStr
     }
     names << QStringLiteral("审核状态") << QStringLiteral("审核状态2") << QStringLiteral("状态") << QStringLiteral("级别");
     values << waiting << waiting << (level == 0 ? 1 : 0) << level;
-    const QStringList marks(names.size(), QStringLiteral("?"));
     db_.exec(QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
-                 .arg(table(kind_), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                 .arg(table(kind_), names.join(QStringLiteral(", ")), platform::placeholders(names.size())),
              values);
 }
 

@@ -64,7 +64,7 @@ std::optional<UsageTable> UsageChart::build(const QString& site, const QString& 
     if (stages.isEmpty())
         return table;
 
-    const QString marks = QStringLiteral("?") + QStringLiteral(", ?").repeated(stages.size() - 1);
+    const QString marks = platform::placeholders(stages.size());
     const auto sums = [&](const char* title) {
         QHash<QString, double> byStageAndName;
         const LedgerSection* section = ledgerSection(category, title);
