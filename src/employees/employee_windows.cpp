@@ -225,30 +225,16 @@ void registerEmployeeWindows(app::WindowRegistry& registry)
                                                                 wageLinks(context, registry), context.parent),
                                              profile);
                  });
-    for (int step : {1, 2}) {
-        registry.add(step == 1 ? names::window::kFineReview1 : names::window::kFineReview2,
-                     [step](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-                         return app::withProfile(new review::ReviewWindow(fineReview(context.db, context.session, step),
-                                                                          context.db, context.prompter, context.session,
-                                                                          context.parent),
-                                                 profile);
-                     });
-    }
+    review::registerReviewLevels(registry, names::window::kFineReview1,
+                                 names::window::kFineReview2, fineReview);
     registry.add(names::window::kBatchWageSheets,
                  [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
                      return app::withProfile(new WageSheetWindow(context.db, context.prompter, context.session,
                                                                  wageSheetLinks(context, registry), context.parent),
                                              profile);
                  });
-    for (int step : {1, 2}) {
-        registry.add(step == 1 ? names::window::kWageSheetReview1 : names::window::kWageSheetReview2,
-                     [step](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-                         return app::withProfile(new review::ReviewWindow(wageReview(context.db, context.session, step),
-                                                                          context.db, context.prompter, context.session,
-                                                                          context.parent),
-                                                 profile);
-                     });
-    }
+    review::registerReviewLevels(registry, names::window::kWageSheetReview1,
+                                 names::window::kWageSheetReview2, wageReview);
     registry.add(names::window::kWageSettlements,
                  [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
                      return app::withProfile(new WageSettlementWindow(context.db, context.prompter, context.session,
@@ -256,15 +242,8 @@ void registerEmployeeWindows(app::WindowRegistry& registry)
                                                                       context.parent),
                                              profile);
                  });
-    for (int step : {1, 2}) {
-        registry.add(step == 1 ? names::window::kWageSettlementReview1 : names::window::kWageSettlementReview2,
-                     [step](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-                         return app::withProfile(
-                             new review::ReviewWindow(wageSettlementReview(context.db, context.session, step), context.db,
-                                                      context.prompter, context.session, context.parent),
-                             profile);
-                     });
-    }
+    review::registerReviewLevels(registry, names::window::kWageSettlementReview1,
+                                 names::window::kWageSettlementReview2, wageSettlementReview);
     registry.add(names::window::kWageSettlementReport, [](app::WindowContext& context, const app::WindowProfile& profile) {
         return app::withProfile(new common::ReportFrame(wageSettlementReport(context), context.db, context.prompter,
                                                         context.session, context.parent),

@@ -116,21 +116,6 @@ QWidget* contractSettlementWindow(const app::WindowContext& context, const app::
                                                 context.parent);
 }
 
-// Both review levels of a kind as configurations of the one review window.
-template <typename Config>
-void addReviewLevels(app::WindowRegistry& registry, const QString& level1, const QString& level2, Config config)
-{
-    for (int step : {1, 2}) {
-        registry.add(step == 1 ? level1 : level2,
-                     [step, config](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-                         return app::withProfile(new review::ReviewWindow(config(context.db, context.session, step),
-                                                                          context.db, context.prompter, context.session,
-                                                                          context.parent),
-                                                 profile);
-                     });
-    }
-}
-
 void addContractPaymentsAndSettlements(app::WindowRegistry& registry)
 {
     namespace W = names::window;
@@ -142,14 +127,14 @@ void addContractPaymentsAndSettlements(app::WindowRegistry& registry)
                                                                                context.parent),
                                              profile);
                  });
-    addReviewLevels(registry, W::kPurchaseContractPaymentReview1, W::kPurchaseContractPaymentReview2,
-                    purchaseContractPaymentReview);
+    review::registerReviewLevels(registry, W::kPurchaseContractPaymentReview1, W::kPurchaseContractPaymentReview2,
+                                 purchaseContractPaymentReview);
     registry.add(W::kPurchaseContractSettlements,
                  [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
                      return app::withProfile(contractSettlementWindow(context, registry), profile);
                  });
-    addReviewLevels(registry, W::kPurchaseContractSettlementReview1, W::kPurchaseContractSettlementReview2,
-                    purchaseContractSettlementReview);
+    review::registerReviewLevels(registry, W::kPurchaseContractSettlementReview1,
+                                 W::kPurchaseContractSettlementReview2, purchaseContractSettlementReview);
 }
 
 void addPlanReview(app::WindowRegistry& registry, const QString& name, PlanReviewDocument document, int step)

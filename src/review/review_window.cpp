@@ -12,6 +12,7 @@
 #include "common/read_or.h"
 #include "ui/header_fields.h"
 #include "ui/search_box.h"
+#include "ui/window_registry.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -728,6 +729,18 @@ void ReviewWindow::printDetail(const ReviewWindowConfig::DetailPrint& print)
     request.reportFile = print.reportFile;
     request.output = printOutput_;
     common::PrintDocumentReport(db_, prompter_, request, printerProbe_, this);
+}
+
+void registerReviewLevels(app::WindowRegistry& registry, const QString& level1, const QString& level2,
+                          const StepConfig& config)
+{
+    for (int step : {1, 2})
+        registry.add(step == 1 ? level1 : level2,
+                     [step, config](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
+                         return app::withProfile(new ReviewWindow(config(context.db, context.session, step), context.db,
+                                                                  context.prompter, context.session, context.parent),
+                                                 profile);
+                     });
 }
 
 } // namespace review

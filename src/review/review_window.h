@@ -64,6 +64,7 @@ namespace platform {
 class Db;
 class Prompter;
 }
+namespace app { class WindowRegistry; }
 
 namespace review {
 
@@ -284,5 +285,11 @@ private:
     DocumentKey shownKey_;   // empty: no document shown
     QString shownNumber() const { return shownKey_.value(0).toString(); }
 };
+
+// Both review levels of a kind in the registry: each is the one review
+// window with the kind's configuration for its step (1 or 2).
+using StepConfig = std::function<ReviewWindowConfig(platform::Db& db, const common::Session& session, int step)>;
+void registerReviewLevels(app::WindowRegistry& registry, const QString& level1, const QString& level2,
+                          const StepConfig& config);
 
 } // namespace review

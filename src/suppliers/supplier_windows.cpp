@@ -189,14 +189,8 @@ void registerSupplierWindows(app::WindowRegistry& registry)
                                                      paymentLinks(context, registry), context.parent),
                            profile);
     });
-    for (int step : {1, 2}) {
-        const QString name = step == 1 ? names::window::kSupplierPaymentReview1 : names::window::kSupplierPaymentReview2;
-        registry.add(name, [step](app::WindowContext& context, const app::WindowProfile& profile) {
-            return app::withProfile(new review::ReviewWindow(supplierPaymentReview(context.db, context.session, step), context.db,
-                                                        context.prompter, context.session, context.parent),
-                               profile);
-        });
-    }
+    review::registerReviewLevels(registry, names::window::kSupplierPaymentReview1,
+                                 names::window::kSupplierPaymentReview2, supplierPaymentReview);
     registry.add(names::window::kSupplierSettlements,
                  [&registry](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
                      return app::withProfile(settlementWindow(context, registry, context.parent), profile);
@@ -212,15 +206,8 @@ void registerSupplierWindows(app::WindowRegistry& registry)
                                                                 context.prompter, context.session, context.parent),
                                         profile);
                  });
-    for (int step : {1, 2}) {
-        registry.add(step == 1 ? names::window::kSupplierSettlementReview1 : names::window::kSupplierSettlementReview2,
-                     [step](app::WindowContext& context, const app::WindowProfile& profile) -> QWidget* {
-                         return app::withProfile(new review::ReviewWindow(settlementReview(context.db, context.session, step),
-                                                                     context.db, context.prompter, context.session,
-                                                                     context.parent),
-                                            profile);
-                     });
-    }
+    review::registerReviewLevels(registry, names::window::kSupplierSettlementReview1,
+                                 names::window::kSupplierSettlementReview2, settlementReview);
 }
 
 } // namespace suppliers
