@@ -104,8 +104,6 @@ bool installQtTranslations()
     return QCoreApplication::installTranslator(translator);
 }
 
-// Opens the database, with every question its start-up may ask; null when
-// the program cannot go on.
 std::unique_ptr<platform::Db> openDatabase(platform::Prompter& prompter)
 {
     Startup startup(prompter, endProgram);

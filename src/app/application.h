@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace platform {
 class Db;
@@ -21,6 +22,10 @@ void registerAllWindows(WindowRegistry& registry, platform::Prompter& prompter);
 // Chinese translations are installed into the running application. False
 // when the machine has none (they then speak English).
 bool installQtTranslations();
+
+// Start-up up to the login: the database with every question its start-up
+// may ask; null when the program cannot go on.
+std::unique_ptr<platform::Db> openDatabase(platform::Prompter& prompter);
 
 // What runs once the main window is on the screen; its result is the
 // program's exit code (the program itself runs the event loop until quit).

@@ -8,61 +8,87 @@
 
 namespace app {
 
+struct ConnectionOpener::State {
+    platform::Prompter& prompter;
+    QString settingsPath;
+    QString keyFile;
+    std::function<void()> endProgram;
+    ServerSettings settings;
+    int attempts = 0;
+
+    void showSettingsWindow();
+    bool reopen(platform::Db& db);
+};
+
 ConnectionOpener::ConnectionOpener(platform::Prompter& prompter, QString settingsPath, QString keyFile,
                                    std::function<void()> endProgram)
-    : prompter_(prompter)
-    , settingsPath_(std::move(settingsPath))
-    , keyFile_(std::move(keyFile))
-    , endProgram_(std::move(endProgram))
+    : state_(std::make_shared<State>(
+          State{prompter, std::move(settingsPath), std::move(keyFile), std::move(endProgram), {}, 0}))
 {
+}
+
+const ServerSettings& ConnectionOpener::settings() const
+{
+    return state_->settings;
+}
+
+int ConnectionOpener::attempts() const
+{
+    return state_->attempts;
 }
 
 void ConnectionOpener::readSettings()
 {
-    if (!QFile::exists(settingsPath_)) {
-        settings_ = embeddedSettings();
+    State& s = *state_;
+    if (!QFile::exists(s.settingsPath)) {
+        s.settings = embeddedSettings();
         return;
     }
-    readServerSettings(settingsPath_, keyFile_, settings_);
-    if (!settings_.isIncomplete())
+    readServerSettings(s.settingsPath, s.keyFile, s.settings);
+    if (!s.settings.isIncomplete())
         return;
-    prompter_.inform(QStringLiteral("提示"), QStringLiteral("服务器地址不能为空！请检查！！"),
-                     platform::MessageIcon::Information);
-    showSettingsWindow();
-    if (!readServerSettings(settingsPath_, keyFile_, settings_))
-        settings_ = embeddedSettings();
+    s.prompter.inform(QStringLiteral("提示"), QStringLiteral("服务器地址不能为空！请检查！！"),
+                      platform::MessageIcon::Information);
+    s.showSettingsWindow();
+    if (!readServerSettings(s.settingsPath, s.keyFile, s.settings))
+        s.settings = embeddedSettings();
 }
 
-void ConnectionOpener::showSettingsWindow()
+void ConnectionOpener::State::showSettingsWindow()
 {
-    ConnectionSettingsDialog dialog(settings_, settingsPath_, keyFile_, prompter_);
-    if (prompter_.runDialog(dialog) == QDialog::Accepted)
-        settings_ = dialog.settings();
+    ConnectionSettingsDialog dialog(settings, settingsPath, keyFile, prompter);
+    if (prompter.runDialog(dialog) == QDialog::Accepted)
+        settings = dialog.settings();
 }
 
 std::unique_ptr<platform::Db> ConnectionOpener::open()
 {
-    auto db = std::make_unique<platform::Db>(settings_.target());
+    auto db = std::make_unique<platform::Db>(state_->settings.target());
     if (!reopen(*db))
         return nullptr;
-    db->setReopenHandler([this](platform::Db& dropped) { return reopen(dropped); });
+    db->setReopenHandler([state = state_](platform::Db& dropped) { return state->reopen(dropped); });
     return db;
 }
 
 bool ConnectionOpener::reopen(platform::Db& db)
 {
+    return state_->reopen(db);
+}
+
+bool ConnectionOpener::State::reopen(platform::Db& db)
+{
     for (;;) {
-        ++attempts_;
-        db.retarget(settings_.target());
+        ++attempts;
+        db.retarget(settings.target());
         if (db.open()) {
-            attempts_ = 0;
+            attempts = 0;
             return true;
         }
         showSettingsWindow();
-        if (attempts_ >= kMaxAttempts) {
-            prompter_.tell(QStringLiteral("请检查IP地址或域名输入是否准确;服务器是否开启！"));
-            attempts_ = 0;
-            endProgram_();
+        if (attempts >= kMaxAttempts) {
+            prompter.tell(QStringLiteral("请检查IP地址或域名输入是否准确;服务器是否开启！"));
+            attempts = 0;
+            endProgram();
             return false;
         }
     }

@@ -27,23 +27,20 @@ public:
     // database file and asks nothing. Settings that name a server but lack
     // its database, login or address are asked for once more.
     void readSettings();
-    const ServerSettings& settings() const { return settings_; }
+    const ServerSettings& settings() const;
 
     // Opens a new connection, or returns null after ending the program.
     std::unique_ptr<platform::Db> open();
     // Opens `db` again with the current settings (three attempts).
     bool reopen(platform::Db& db);
-    int attempts() const { return attempts_; }
+    int attempts() const;
 
 private:
-    void showSettingsWindow();
-
-    platform::Prompter& prompter_;
-    QString settingsPath_;
-    QString keyFile_;
-    std::function<void()> endProgram_;
-    ServerSettings settings_;
-    int attempts_ = 0;
+    // What the connection's reopen handler goes on using after the opener
+    // (a local of start-up) is gone: it is shared with the handler, never
+    // pointed at.
+    struct State;
+    std::shared_ptr<State> state_;
 };
 
 } // namespace app

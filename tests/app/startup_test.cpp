@@ -1,15 +1,46 @@
+#include "app/application.h"
 #include "app/startup.h"
 #include "app/version.h"
 #include "app_fixtures.h"
+#include "common/names.h"
+#include "common/session.h"
+#include "finance/finance_windows.h"
 #include "platform/db/schema.h"
 #include "platform/paths.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "ui/window_registry.h"
+#include "window_driving.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QThread>
+#include <thread>
+
+namespace {
+
+// Ends, from another connection, the first backend of the database that
+// waits for a lock: the server going away in the middle of a save.
+void endTheWaitingConnection(const TestDb& database)
+{
+    std::unique_ptr<platform::Db> killer = database.connect();
+    for (int i = 0; i < 500; ++i) {
+        const QVariant pid = killer->scalar(
+            "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock' "
+            "ORDER BY pid LIMIT 1");
+        if (pid.isValid()) {
+            killer->query("SELECT pg_terminate_backend(CAST(? AS INTEGER))", {pid});
+            return;
+        }
+        QThread::msleep(20);
+    }
+    qWarning("no save waited for the lock");
+}
+
+} // namespace
 
 class StartupTest : public QObject {
     Q_OBJECT
@@ -19,6 +50,7 @@ private Q_SLOTS:
     void localCopyFailureEndsStartup();
     void buildNumberDecidesBeforeTheSchemaIsTouched_data();
     void buildNumberDecidesBeforeTheSchemaIsTouched();
+    void saveAfterTheServerEndedTheConnectionGoesThrough();
 };
 
 void StartupTest::firstStartBuildsEverythingWithoutAsking()
@@ -115,6 +147,60 @@ void StartupTest::buildNumberDecidesBeforeTheSchemaIsTouched()
     QTEST(database->scalar("SELECT Version FROM MyVersion").toInt(), "afterwards");
     QCOMPARE(database->scalar("SELECT COUNT(*) FROM SchemaMigrations WHERE 文件 = ?", {lastFile}).toInt(),
              starts ? 1 : 0);
+}
+
+// The program's own connection, opened by start-up (whose objects are gone
+// once it has returned), loses its backend while a receipt's save waits for
+// a lock another workstation holds. The failure is reported; the next 保存
+// reconnects and stores the receipt as typed.
+void StartupTest::saveAfterTheServerEndedTheConnectionGoesThrough()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("the server ends the connection (StartupTest_pg)");
+    using namespace driving;
+    TestDb database(TestDb::Content::Seeded);
+    DataRootGuard root;
+    QVERIFY(app::writeServerSettings(platform::AppPaths::settingsFile(), platform::AppPaths::keyFile(),
+                                     settingsFor(database.target())));
+    ScriptedPrompter prompter;
+    std::unique_ptr<platform::Db> db = app::openDatabase(prompter);
+    QVERIFY(db);
+
+    common::Session session;
+    session.personId = "7";
+    session.personName = "张三";
+    session.sites = {"一号工地"};
+    session.functionList = QString(200, u'1');
+    app::WindowRegistry registry;
+    finance::registerFinanceWindows(registry);
+    app::WindowContext context{session, *db, prompter, nullptr};
+    std::unique_ptr<QWidget> window(registry.create(names::window::kReceipts, context));
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
+    clickTool(*window, "添加");
+    const QString number = child<QLineEdit>(*window, "Txt0")->text();
+    typeText(*window, "Txt2", QStringLiteral("250.5"));
+    type(*window, "Cmb", QStringLiteral("一号工地"));
+    type(*window, "cmbxm", QStringLiteral("工程付款"));
+    type(*window, "CmbSkFs", QStringLiteral("现金"));
+
+    std::unique_ptr<platform::Db> other = database.connect();
+    other->exec("BEGIN");
+    other->exec("LOCK TABLE 入帐表 IN SHARE ROW EXCLUSIVE MODE");
+    std::thread server([&database] { endTheWaitingConnection(database); });
+    prompter.expectInform(QString());
+    clickTool(*window, "保存");
+    server.join();
+    other->exec("ROLLBACK");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QCOMPARE(database->scalar("SELECT COUNT(*) FROM 入帐表").toInt(), 0);
+
+    prompter.expectAsk(QStringLiteral("是否打印收款单"), false);
+    clickTool(*window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QCOMPARE(database->scalar("SELECT 金额 FROM 入帐表 WHERE 编号 = ?", {number}).toDouble(), 250.5);
 }
 
 QUARROW_TEST(StartupTest)
