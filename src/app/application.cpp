@@ -34,6 +34,7 @@
 #include "ui/window_registry.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
@@ -50,15 +51,20 @@ namespace {
 
 // 数据库参数设置 from the main window: the report layer reads through the
 // program's own connection, so its data source is the connection settings.
-// A change takes effect at the next start.
+// The session keeps the connection it logged in on: a change takes effect
+// at the next start, and the window says so.
 void registerSettingsWindow(WindowRegistry& registry, platform::Prompter& prompter)
 {
     registry.add(names::window::kConnectionSettings, [&prompter](WindowContext& context, const WindowProfile&) {
         using platform::AppPaths;
         ServerSettings current = embeddedSettings();
         readServerSettings(AppPaths::settingsFile(), AppPaths::keyFile(), current);
-        return new ConnectionSettingsDialog(current, AppPaths::settingsFile(), AppPaths::keyFile(), prompter,
-                                            context.parent);
+        auto* dialog = new ConnectionSettingsDialog(current, AppPaths::settingsFile(), AppPaths::keyFile(), prompter,
+                                                    context.parent);
+        QObject::connect(dialog, &QDialog::accepted, dialog, [&prompter] {
+            prompter.tell(QStringLiteral("数据库连接参数已保存，下次启动程序时生效。"));
+        });
+        return dialog;
     });
 }
 
@@ -110,6 +116,44 @@ std::unique_ptr<platform::Db> openDatabase(platform::Prompter& prompter)
     return std::move(startup.run().db);
 }
 
+namespace {
+
+// Only a workstation without settings, on its own new database, is offered
+// the window here: anywhere else it is the menu's, behind its guard.
+ChangeConnection firstStartConnection(platform::Prompter& prompter)
+{
+    using platform::AppPaths;
+    if (QFile::exists(AppPaths::settingsFile()))
+        return {};
+    return [&prompter] {
+        ConnectionSettingsDialog dialog(ServerSettings{}, AppPaths::settingsFile(), AppPaths::keyFile(), prompter);
+        return prompter.runDialog(dialog) == QDialog::Accepted;
+    };
+}
+
+} // namespace
+
+StartedDatabase startUntilLogin(platform::Prompter& prompter)
+{
+    for (;;) {
+        StartedDatabase started;
+        started.db = openDatabase(prompter);
+        if (!started.db) {
+            started.failed = true;
+            return started;
+        }
+        switch (ensureFirstUser(*started.db, prompter, firstStartConnection(prompter))) {
+        case FirstUser::Ready:
+            return started;
+        case FirstUser::Cancelled:
+            started.db.reset();
+            return started;
+        case FirstUser::ConnectionChanged:
+            break;
+        }
+    }
+}
+
 int runProgram(platform::WidgetPrompter& prompter, const MainWindowShown& untilQuit)
 {
     // The login window goes on the screen first and opens the database in
@@ -128,13 +172,10 @@ int runProgram(platform::WidgetPrompter& prompter, const MainWindowShown& untilQ
     CoverWindow cover;
     bool startFailed = false;
     QTimer::singleShot(0, &login, [&] {
-        db = openDatabase(prompter);
+        StartedDatabase started = startUntilLogin(prompter);
+        db = std::move(started.db);
         if (!db) {
-            startFailed = true;
-            login.reject();
-            return;
-        }
-        if (!ensureFirstUser(*db, prompter)) {
+            startFailed = started.failed;
             login.reject();
             return;
         }

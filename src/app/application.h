@@ -27,6 +27,15 @@ bool installQtTranslations();
 // may ask; null when the program cannot go on.
 std::unique_ptr<platform::Db> openDatabase(platform::Prompter& prompter);
 
+// The database and someone to log in to it. On the first start of an empty
+// data root the first superuser's dialog also offers the connection
+// settings; once they are saved, start-up runs again on them at once.
+struct StartedDatabase {
+    std::unique_ptr<platform::Db> db;   // null: the program ends
+    bool failed = false;                // rather than the user leaving
+};
+StartedDatabase startUntilLogin(platform::Prompter& prompter);
+
 // What runs once the main window is on the screen; its result is the
 // program's exit code (the program itself runs the event loop until quit).
 using MainWindowShown = std::function<int(platform::Db&, MainWindow&)>;

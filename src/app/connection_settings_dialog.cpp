@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -57,6 +58,11 @@ ConnectionSettingsDialog::ConnectionSettingsDialog(const ServerSettings& current
     port_->installEventFilter(this);
     sqliteFile_ = new QLineEdit;
     sqliteFile_->setObjectName(QStringLiteral("TxtFile"));
+    failure_ = new QLabel;
+    failure_->setObjectName(QStringLiteral("LblFailure"));
+    failure_->setWordWrap(true);
+    failure_->setStyleSheet(QStringLiteral("color: #b00000"));
+    failure_->hide();
 
     auto* portRow = new QHBoxLayout;
     portRow->addWidget(forcePort_);
@@ -79,11 +85,13 @@ ConnectionSettingsDialog::ConnectionSettingsDialog(const ServerSettings& current
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(failure_);
     layout->addLayout(form);
     layout->addLayout(buttons);
 
     connect(forcePort_, &QCheckBox::toggled, this, &ConnectionSettingsDialog::portToggled);
     connect(optServer_, &QRadioButton::toggled, this, &ConnectionSettingsDialog::backendToggled);
+    connect(server_->lineEdit(), &QLineEdit::editingFinished, this, &ConnectionSettingsDialog::followPortInHostLine);
     connect(ok, &QPushButton::clicked, this, &ConnectionSettingsDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     common::installEnterWalk(this);
@@ -97,9 +105,10 @@ void ConnectionSettingsDialog::load(const ServerSettings& current)
     password_->setText(current.dbPassword);
     forcePort_->setChecked(true);
     if (current.usesSqliteFile()) {
+        // No server line, so no port: the box follows the line.
         optSqlite_->setChecked(true);
         sqliteFile_->setText(current.dbServer.mid(ServerSettings::kSqlitePrefix.size()));
-        portToggled(true);
+        forcePort_->setChecked(false);
     } else {
         optServer_->setChecked(true);
         const ServerAddress address = splitServerAddress(current.dbServer);
@@ -110,6 +119,24 @@ void ConnectionSettingsDialog::load(const ServerSettings& current)
             port_->setText(address.port >= 0 ? QString::number(address.port) : QString());
     }
     backendToggled();
+}
+
+void ConnectionSettingsDialog::showFailure(const QString& why)
+{
+    failure_->setText(why);
+    failure_->setVisible(!why.isEmpty());
+}
+
+// "host,port" as the server's set-up prints it: the port of the line wins,
+// and goes into the port box, so that it is never followed by a second one.
+void ConnectionSettingsDialog::followPortInHostLine()
+{
+    const ServerAddress address = splitServerAddress(server_->currentText());
+    if (!address.hasPort || address.port < 0)
+        return;
+    server_->setEditText(address.host);
+    forcePort_->setChecked(true);
+    port_->setText(QString::number(address.port));
 }
 
 void ConnectionSettingsDialog::portToggled(bool forced)
@@ -158,6 +185,8 @@ QString ConnectionSettingsDialog::enteredServer() const
 
 void ConnectionSettingsDialog::confirm()
 {
+    if (optServer_->isChecked())
+        followPortInHostLine();
     if (optServer_->isChecked() && forcePort_->isChecked() && port_->text().trimmed().isEmpty()) {
         prompter_.tell(QStringLiteral("您选择强制端口号，请输入服务器数据库端口号！"));
         return;

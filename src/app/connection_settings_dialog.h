@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 
@@ -25,12 +26,16 @@ public:
 
     // The settings in force after "确定": texts trimmed, server as entered.
     const ServerSettings& settings() const { return settings_; }
+    // Why the last attempt with these settings failed, in plain words,
+    // above the fields.
+    void showFailure(const QString& why);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void load(const ServerSettings& current);
+    void followPortInHostLine();
     void portToggled(bool forced);
     void backendToggled();
     void confirm();
@@ -49,6 +54,7 @@ private:
     QCheckBox* forcePort_;
     QLineEdit* port_;
     QLineEdit* sqliteFile_;
+    QLabel* failure_;
 };
 
 } // namespace app

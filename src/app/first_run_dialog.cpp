@@ -17,10 +17,12 @@
 
 namespace app {
 
-FirstRunDialog::FirstRunDialog(platform::Db& db, platform::Prompter& prompter, QWidget* parent)
+FirstRunDialog::FirstRunDialog(platform::Db& db, platform::Prompter& prompter, ChangeConnection changeConnection,
+                               QWidget* parent)
     : QDialog(parent)
     , db_(db)
     , prompter_(prompter)
+    , changeConnection_(std::move(changeConnection))
 {
     setObjectName(names::window::kFirstRun);
     setWindowTitle(QStringLiteral("创建系统管理员"));
@@ -36,6 +38,11 @@ FirstRunDialog::FirstRunDialog(platform::Db& db, platform::Prompter& prompter, Q
                                 .arg(common::Session::kSuperuserName, admin::kAdminDepartment)));
     form->addRow(QStringLiteral("密码"), password_);
     form->addRow(QStringLiteral("再次输入密码"), repeat_);
+    if (changeConnection_) {
+        auto* server = common::makeButton(QStringLiteral("CmdServer"), QStringLiteral("服务器数据库参数设置..."));
+        form->addRow(QStringLiteral("本工作站使用共享数据库服务器时："), server);
+        connect(server, &QPushButton::clicked, this, &FirstRunDialog::changeConnection);
+    }
     auto* ok = common::makeButton(QStringLiteral("CmdOk"), QStringLiteral("确定"));
     ok->setDefault(true);
     auto* cancel = common::makeButton(QStringLiteral("CmdCancel"), QStringLiteral("退出"));
@@ -77,12 +84,30 @@ void FirstRunDialog::create()
     accept();
 }
 
-bool ensureFirstUser(platform::Db& db, platform::Prompter& prompter)
+void FirstRunDialog::changeConnection()
+{
+    if (changeConnection_())
+        done(kConnectionChanged);
+}
+
+FirstUser ensureFirstUser(platform::Db& db, platform::Prompter& prompter, const ChangeConnection& changeConnection)
 {
     if (admin::hasUsers(db))
-        return true;
-    FirstRunDialog dialog(db, prompter);
-    return prompter.runDialog(dialog) == QDialog::Accepted;
+        return FirstUser::Ready;
+    FirstRunDialog dialog(db, prompter, changeConnection);
+    switch (prompter.runDialog(dialog)) {
+    case QDialog::Accepted:
+        return FirstUser::Ready;
+    case FirstRunDialog::kConnectionChanged:
+        return FirstUser::ConnectionChanged;
+    default:
+        return FirstUser::Cancelled;
+    }
+}
+
+bool ensureFirstUser(platform::Db& db, platform::Prompter& prompter)
+{
+    return ensureFirstUser(db, prompter, {}) == FirstUser::Ready;
 }
 
 } // namespace app

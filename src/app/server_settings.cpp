@@ -50,36 +50,72 @@ ServerAddress splitServerAddress(const QString& server)
     return address;
 }
 
+namespace {
+
+// The file replaced whole or not at all, readable by its owner only.
+bool writeLines(const QString& path, const QList<QByteArray>& lines)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    for (const QByteArray& line : lines)
+        file.write(line);
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return file.commit();
+}
+
+QString withoutLineEnd(const QByteArray& raw)
+{
+    QString line = QString::fromUtf8(raw);
+    while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+        line.chop(1);
+    return line;
+}
+
+constexpr int kPasswordLine = 2;
+
+} // namespace
+
+// A password line written by hand is sealed the first time it is read; the
+// other lines stay byte for byte. Should the file not be writable, the
+// password still serves as read.
 bool readServerSettings(const QString& path, const QString& keyFile, ServerSettings& settings)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    QList<QByteArray> raw;
+    while (!file.atEnd())
+        raw << file.readLine();
+    file.close();
     QString* const fields[] = {&settings.dbName, &settings.dbUser, &settings.dbPassword, &settings.dbServer};
-    for (QString* field : fields) {
-        if (file.atEnd())
-            break;
-        QString line = QString::fromUtf8(file.readLine());
-        while (line.endsWith(u'\n') || line.endsWith(u'\r'))
-            line.chop(1);
-        if (field == &settings.dbPassword)
-            line = platform::unprotectSecret(line, keyFile).value_or(line);
-        *field = line;
+    bool plainPassword = false;
+    for (int i = 0; i < 4 && i < raw.size(); ++i) {
+        QString line = withoutLineEnd(raw.at(i));
+        if (i == kPasswordLine && !line.isEmpty()) {
+            const std::optional<QString> unsealed = platform::unprotectSecret(line, keyFile);
+            plainPassword = !unsealed;
+            line = unsealed.value_or(line);
+        }
+        *fields[i] = line;
+    }
+    if (plainPassword) {
+        QByteArray& line = raw[kPasswordLine];
+        const QByteArray ending = line.mid(withoutLineEnd(line).toUtf8().size());
+        line = platform::protectSecret(settings.dbPassword, keyFile).toUtf8() + ending;
+        writeLines(path, raw);
     }
     return true;
 }
 
 bool writeServerSettings(const QString& path, const QString& keyFile, const ServerSettings& entered)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     const QString password = entered.dbPassword.isEmpty() ? QString()
                                                           : platform::protectSecret(entered.dbPassword, keyFile);
+    QList<QByteArray> lines;
     for (const QString& line : {entered.dbName, entered.dbUser, password, entered.dbServer})
-        file.write((line + QStringLiteral("\r\n")).toUtf8());
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    return file.commit();
+        lines << (line + QStringLiteral("\r\n")).toUtf8();
+    return writeLines(path, lines);
 }
 
 ServerSettings embeddedSettings()

@@ -4,17 +4,22 @@
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "user_input.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTcpServer>
 #include <QTest>
 
 using app::ConnectionSettingsDialog;
 using app::ServerSettings;
+
+Q_DECLARE_METATYPE(app::ServerSettings)
 
 namespace {
 
@@ -40,6 +45,28 @@ int enterServer(QDialog& dialog, const QString& name, const QString& host, const
     return dialog.result();
 }
 
+// A free port on this machine that nothing listens on.
+int closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+// The four lines as a user types them, then a click on 确定.
+void typeServerLines(QDialog& dialog, const QString& name, const QString& login, const QString& password,
+                     const QString& host)
+{
+    clickOption(field<QRadioButton>(dialog, "OptServer"));
+    for (const auto& [box, text] : {std::pair{"cmb1", name}, std::pair{"cmb2", login}, std::pair{"cmb4", host}}) {
+        QLineEdit* edit = field<QComboBox>(dialog, box)->lineEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    QTest::keyClicks(field<QLineEdit>(dialog, "TxtPassword"), password);
+    QTest::mouseClick(field<QPushButton>(dialog, "Command1"), Qt::LeftButton);
+}
+
 int enterSqliteFile(QDialog& dialog, const QString& path)
 {
     field<QRadioButton>(dialog, "OptSqlite")->setChecked(true);
@@ -59,6 +86,10 @@ private Q_SLOTS:
     void forcedPortWithoutNumberSavesNothing();
     void fieldsReachFileAsEnteredButMemoryTrimmed();
     void portFieldRefusesLetters();
+    void printedHostLineKeepsItsPort_data();
+    void printedHostLineKeepsItsPort();
+    void failedConnectionSaysWhy_data();
+    void failedConnectionSaysWhy();
     void threeFailedAttemptsEndTheProgram();
     void successOnSecondAttemptResetsTheCount();
     void incompleteSettingsAskOnce();
@@ -147,6 +178,92 @@ void ConnectionSettingsTest::portFieldRefusesLetters()
     QTest::keyClicks(port, "5a4.");
     QCOMPARE(port->text(), QString("54."));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void ConnectionSettingsTest::printedHostLineKeepsItsPort_data()
+{
+    QTest::addColumn<ServerSettings>("current");
+    QTest::newRow("the window over the program's own database") << app::embeddedSettings();
+    QTest::newRow("a server with a forced port") << ServerSettings{"q", "u", "", "db.local,5432"};
+    QTest::newRow("a server without port") << ServerSettings{"q", "u", "", "db.local"};
+}
+
+// The host line as the server's set-up prints it ("host,port") is stored as
+// it is, whatever the port box held; the box then shows the line's port.
+void ConnectionSettingsTest::printedHostLineKeepsItsPort()
+{
+    QFETCH(ServerSettings, current);
+    DataRootGuard root;
+    ScriptedPrompter prompter;
+    const QString path = root.file("SQLServer.txt");
+    ConnectionSettingsDialog dialog(current, path, root.file("k"), prompter);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    typeServerLines(dialog, "quarrow", "site_clerk", "pw", "127.0.0.1,5433");
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    ServerSettings stored;
+    QVERIFY(app::readServerSettings(path, root.file("k"), stored));
+    QCOMPARE(stored.dbServer, QString("127.0.0.1,5433"));
+    QCOMPARE(field<QComboBox>(dialog, "cmb4")->currentText(), QString("127.0.0.1"));
+    QVERIFY(field<QCheckBox>(dialog, "Check1")->isChecked());
+    QCOMPARE(field<QLineEdit>(dialog, "TxtDKH")->text(), QString("5433"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void ConnectionSettingsTest::failedConnectionSaysWhy_data()
+{
+    QTest::addColumn<bool>("onServer");   // needs the test cluster
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("server");   // "" : the test cluster
+    QTest::addColumn<QString>("because");
+    QTest::newRow("nothing listens there") << false << "q" << "postgres"
+                                           << QString("127.0.0.1,%1").arg(closedPort()) << "连接不到数据库服务器";
+    QTest::newRow("a file that cannot be opened") << false << "" << "" << "sqlite:/nonexistent/folder/q.db"
+                                                  << "无法打开数据库文件 /nonexistent/folder/q.db";
+    QTest::newRow("an unknown login") << true << "postgres" << "nobody_here" << "" << "拒绝了用户 nobody_here 的登录";
+    QTest::newRow("no such database") << true << "no_such_database" << "postgres" << ""
+                                      << "没有名为 no_such_database 的数据库";
+}
+
+// After each failed attempt the settings window comes back saying why, in
+// words a user can act on, never in the driver's.
+void ConnectionSettingsTest::failedConnectionSaysWhy()
+{
+    QFETCH(bool, onServer);
+    QFETCH(QString, name);
+    QFETCH(QString, login);
+    QFETCH(QString, server);
+    QFETCH(QString, because);
+    if (onServer && TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("needs the PostgreSQL test cluster (ConnectionSettingsTest_pg)");
+    if (server.isEmpty()) {
+        const platform::DbTarget cluster = TestDb::serverTarget(name);
+        server = cluster.host + u',' + QString::number(cluster.port);
+    }
+    DataRootGuard root;
+    const QString path = root.file("SQLServer.txt");
+    QVERIFY(app::writeServerSettings(path, root.file("k"), {name, login, {}, server}));
+    ScriptedPrompter prompter;
+    QStringList shown;
+    for (int i = 0; i < app::ConnectionOpener::kMaxAttempts; ++i)
+        prompter.expectDialog("数据库参数设置", [&](QDialog& dialog) {
+            auto* why = field<QLabel>(dialog, "LblFailure");
+            shown << (why->isVisibleTo(&dialog) ? why->text() : QString());
+            return int(QDialog::Rejected);
+        });
+    prompter.expectInform("请检查IP地址或域名输入是否准确;服务器是否开启！");
+    bool ended = false;
+    app::ConnectionOpener opener(prompter, path, root.file("k"), [&] { ended = true; });
+    opener.readSettings();
+    QVERIFY(!opener.open());
+    QVERIFY(ended);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    for (const QString& text : shown) {
+        QVERIFY2(text.contains(because), qPrintable(text));
+        for (const char* driver : {"FATAL", "failed", "connect", "QPSQL", "Unable", "sqlite"})
+            QVERIFY2(!text.contains(QLatin1String(driver), Qt::CaseInsensitive), qPrintable(text));
+    }
 }
 
 void ConnectionSettingsTest::threeFailedAttemptsEndTheProgram()

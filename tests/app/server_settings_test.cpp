@@ -40,17 +40,31 @@ void ServerSettingsTest::passwordLineIsSealedAndReadBack()
     QCOMPARE(read.dbServer, QString("db.local,5433"));
 }
 
+// A password line written by hand is used, and sealed the first time it is
+// read; the other lines stay as they were written.
 void ServerSettingsTest::plainPasswordLineStillWorks()
 {
     DataRootGuard root;
     const QString path = root.file("SQLServer.txt");
+    const QString key = root.file("installation.key");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("quarrow\r\nclerk\r\nplain-password\r\nhost\r\n");
+    file.write(" quarrow\r\nclerk\r\nplain-password\r\nhost,5433\r\n");
     file.close();
-    ServerSettings read;
-    QVERIFY(app::readServerSettings(path, root.file("installation.key"), read));
-    QCOMPARE(read.dbPassword, QString("plain-password"));
+    for (int i = 0; i < 2; ++i) {
+        ServerSettings read;
+        QVERIFY(app::readServerSettings(path, key, read));
+        QCOMPARE(read.dbName, QString(" quarrow"));
+        QCOMPARE(read.dbPassword, QString("plain-password"));
+        QCOMPARE(read.dbServer, QString("host,5433"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray raw = file.readAll();
+        file.close();
+        QVERIFY2(!raw.contains("plain-password"), raw.constData());
+        QVERIFY(raw.startsWith(" quarrow\r\nclerk\r\n"));
+        QVERIFY(raw.endsWith("\r\nhost,5433\r\n"));
+        QCOMPARE(raw.count("\r\n"), 4);
+    }
 }
 
 void ServerSettingsTest::linesBeyondFourAreIgnoredAndMissingOnesKept()

@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <thread>
@@ -51,6 +53,7 @@ private Q_SLOTS:
     void buildNumberDecidesBeforeTheSchemaIsTouched_data();
     void buildNumberDecidesBeforeTheSchemaIsTouched();
     void saveAfterTheServerEndedTheConnectionGoesThrough();
+    void firstStartJoinsAnotherDatabaseBeforeAnySuperuser();
 };
 
 void StartupTest::firstStartBuildsEverythingWithoutAsking()
@@ -201,6 +204,45 @@ void StartupTest::saveAfterTheServerEndedTheConnectionGoesThrough()
     clickTool(*window, "保存");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
     QCOMPARE(database->scalar("SELECT 金额 FROM 入帐表 WHERE 编号 = ?", {number}).toDouble(), 250.5);
+}
+
+// The first start of an empty data root: the superuser's dialog opens the
+// connection window; once it is saved, start-up runs again at once on the
+// database it names, and the superuser is made there.
+void StartupTest::firstStartJoinsAnotherDatabaseBeforeAnySuperuser()
+{
+    if (TestDb::backend() != platform::Backend::SQLite)
+        QSKIP("uses database files of its own (StartupTest_sqlite)");
+    using namespace driving;
+    DataRootGuard root;
+    QTemporaryDir elsewhere;
+    const QString shared = elsewhere.filePath("shared.db");
+    ScriptedPrompter prompter;
+    prompter.expectDialog(names::window::kFirstRun, [](QDialog& dialog) {
+        showDialog(dialog);
+        click(dialog, "CmdServer");
+        return dialog.result();
+    });
+    prompter.expectDialog(names::window::kConnectionSettings, [&](QDialog& dialog) {
+        showDialog(dialog);
+        clickOption(child<QRadioButton>(dialog, "OptSqlite"));
+        QTest::keyClicks(child<QLineEdit>(dialog, "TxtFile"), shared);
+        click(dialog, "Command1");
+        return dialog.result();
+    });
+    prompter.expectDialog(names::window::kFirstRun, [](QDialog& dialog) {
+        showDialog(dialog);
+        QTest::keyClicks(child<QLineEdit>(dialog, "TxtPassword"), "secret");
+        QTest::keyClicks(child<QLineEdit>(dialog, "TxtRepeat"), "secret");
+        click(dialog, "CmdOk");
+        return dialog.result();
+    });
+    prompter.expectInform("010001");
+    app::StartedDatabase started = app::startUntilLogin(prompter);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QVERIFY(started.db);
+    QCOMPARE(started.db->target().sqlitePath, shared);
+    QCOMPARE(started.db->scalar("SELECT COUNT(*) FROM 用户表").toInt(), 1);
 }
 
 QUARROW_TEST(StartupTest)

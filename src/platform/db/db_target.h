@@ -16,6 +16,11 @@ struct DbTarget {
     QString password;
     QString host;
     int port = 5432;
+    // A server that must prove who it is before the password goes out: TLS
+    // checked against this certificate (PEM) and SCRAM with channel binding,
+    // or no connection. Empty: the client library's defaults, for a server
+    // on this machine.
+    QString serverCertificate;
 };
 
 } // namespace platform

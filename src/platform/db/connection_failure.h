@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/db/db_target.h"
+
+#include <QString>
+
+namespace platform {
+
+// Why a connection could not be opened, as far as a user can act on it.
+enum class ConnectionFailure {
+    HostNotReached,      // no server answers at that address and port
+    LoginRefused,        // the server refused the login or its password
+    DatabaseMissing,     // the server has no database of that name
+    CertificateMissing,  // the server's certificate is not on this workstation
+    ServerNotProven,     // the server could not prove who it is (TLS, SCRAM)
+    FileNotOpened,       // the database file (SQLite) could not be opened
+    Other,
+};
+
+// Reads the driver's text of a failed open (in English or in the Chinese
+// of the client library and the server); when that names nothing known, a
+// plain TCP connection tells whether the host is reached at all.
+ConnectionFailure connectionFailure(const DbTarget& target, const QString& driverText);
+
+// Whether the address is this machine (loopback, or a local socket folder):
+// no password crosses a network to reach it.
+bool isLocalHost(const QString& host);
+
+} // namespace platform
