@@ -11,7 +11,7 @@ QStringList guardedActions()
 {
     return {guarded::kClearStore,     guarded::kDeleteProject,           guarded::kDeleteSite,
             guarded::kDeleteSupplierSettlement, guarded::kDeleteStore, guarded::kDeleteCashOpening,
-            guarded::kSetReviewLevels};
+            guarded::kSetReviewLevels, guarded::kChangeConnection};
 }
 
 bool operationPasswordMatches(platform::Db& db, const QString& action, const QString& password)

@@ -18,6 +18,7 @@ inline const QString kDeleteSupplierSettlement = QStringLiteral("删除供应商
 inline const QString kDeleteStore = QStringLiteral("删除库房");
 inline const QString kDeleteCashOpening = QStringLiteral("删除现金期初余额");
 inline const QString kSetReviewLevels = QStringLiteral("设置或修改系统功能审核级别");
+inline const QString kChangeConnection = QStringLiteral("修改数据库连接参数");
 } // namespace guarded
 QStringList guardedActions();
 

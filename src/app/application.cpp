@@ -1,8 +1,10 @@
 #include "app/application.h"
 
 #include "common/names.h"
+#include "common/session.h"
 #include "admin/admin_windows.h"
 #include "admin/maintenance_windows.h"
+#include "admin/operation_password_dialog.h"
 #include "app/app_windows.h"
 #include "app/connection_settings_dialog.h"
 #include "app/first_run_dialog.h"
@@ -51,8 +53,10 @@ namespace {
 
 // 数据库参数设置 from the main window: the report layer reads through the
 // program's own connection, so its data source is the connection settings.
-// The session keeps the connection it logged in on: a change takes effect
-// at the next start, and the window says so.
+// The settings hold the one login every workstation shares, which owns the
+// database: only the superuser, or whoever knows the operation password,
+// changes them here. The session keeps the connection it logged in on: a
+// change takes effect at the next start, and the window says so.
 void registerSettingsWindow(WindowRegistry& registry, platform::Prompter& prompter)
 {
     registry.add(names::window::kConnectionSettings, [&prompter](WindowContext& context, const WindowProfile&) {
@@ -61,6 +65,10 @@ void registerSettingsWindow(WindowRegistry& registry, platform::Prompter& prompt
         readServerSettings(AppPaths::settingsFile(), AppPaths::keyFile(), current);
         auto* dialog = new ConnectionSettingsDialog(current, AppPaths::settingsFile(), AppPaths::keyFile(), prompter,
                                                     context.parent);
+        dialog->guardChanges([&session = context.session, &db = context.db, &prompter, dialog] {
+            return session.isSuperuser()
+                || admin::askOperationPassword(db, prompter, admin::guarded::kChangeConnection, dialog);
+        });
         QObject::connect(dialog, &QDialog::accepted, dialog, [&prompter] {
             prompter.tell(QStringLiteral("数据库连接参数已保存，下次启动程序时生效。"));
         });

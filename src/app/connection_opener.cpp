@@ -18,6 +18,7 @@ struct ConnectionOpener::State {
     int attempts = 0;
 
     void showSettingsWindow(const QString& failure = {});
+    platform::DbTarget target() const { return settings.target(serverCertificateFile(settingsPath)); }
     bool reopen(platform::Db& db);
 };
 
@@ -97,7 +98,7 @@ void ConnectionOpener::State::showSettingsWindow(const QString& failure)
 
 std::unique_ptr<platform::Db> ConnectionOpener::open()
 {
-    auto db = std::make_unique<platform::Db>(state_->settings.target());
+    auto db = std::make_unique<platform::Db>(state_->target());
     if (!reopen(*db))
         return nullptr;
     db->setReopenHandler([state = state_](platform::Db& dropped) { return state->reopen(dropped); });
@@ -113,7 +114,7 @@ bool ConnectionOpener::State::reopen(platform::Db& db)
 {
     for (;;) {
         ++attempts;
-        db.retarget(settings.target());
+        db.retarget(target());
         if (db.open()) {
             attempts = 0;
             return true;

@@ -34,6 +34,7 @@ ConnectionSettingsDialog::ConnectionSettingsDialog(const ServerSettings& current
                                                    QString keyFile, platform::Prompter& prompter, QWidget* parent)
     : QDialog(parent)
     , settings_(current)
+    , storedPassword_(current.dbPassword)
     , settingsPath_(std::move(settingsPath))
     , keyFile_(std::move(keyFile))
     , prompter_(prompter)
@@ -102,7 +103,9 @@ void ConnectionSettingsDialog::load(const ServerSettings& current)
 {
     databaseName_->setEditText(current.dbName);
     login_->setEditText(current.dbUser);
-    password_->setText(current.dbPassword);
+    password_->clear();
+    password_->setPlaceholderText(current.dbPassword.isEmpty() ? QString()
+                                                               : QStringLiteral("已保存（不修改请留空）"));
     forcePort_->setChecked(true);
     if (current.usesSqliteFile()) {
         // No server line, so no port: the box follows the line.
@@ -195,8 +198,10 @@ void ConnectionSettingsDialog::confirm()
         prompter_.tell(QStringLiteral("数据库文件不能为空！"));
         return;
     }
-    const ServerSettings entered{databaseName_->currentText(), login_->currentText(), password_->text(),
-                                 enteredServer()};
+    if (mayChange_ && !mayChange_())
+        return;
+    const QString password = password_->text().isEmpty() ? storedPassword_ : password_->text();
+    const ServerSettings entered{databaseName_->currentText(), login_->currentText(), password, enteredServer()};
     if (!writeServerSettings(settingsPath_, keyFile_, entered)) {
         prompter_.tell(QStringLiteral("无法写入数据库参数文件 %1").arg(settingsPath_), platform::MessageIcon::Warning);
         return;

@@ -3,6 +3,7 @@
 #include "app/server_settings.h"
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -15,7 +16,8 @@ namespace platform { class Prompter; }
 namespace app {
 
 // 数据库参数设置: where the business database is. The only writer of the
-// settings file; the values change only when the user confirms.
+// settings file; the values change only when the user confirms. A stored
+// password is never shown: the box stays empty, and an empty box keeps it.
 class ConnectionSettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -29,6 +31,9 @@ public:
     // Why the last attempt with these settings failed, in plain words,
     // above the fields.
     void showFailure(const QString& why);
+    // A change from inside a running session: asked at "确定" before
+    // anything is written; false writes nothing and leaves the window open.
+    void guardChanges(std::function<bool()> mayChange) { mayChange_ = std::move(mayChange); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +47,8 @@ private:
     QString enteredServer() const;
 
     ServerSettings settings_;
+    QString storedPassword_;
+    std::function<bool()> mayChange_;
     QString settingsPath_;
     QString keyFile_;
     platform::Prompter& prompter_;

@@ -1,9 +1,12 @@
 #include "app/server_settings.h"
 
+#include "platform/db/connection_failure.h"
 #include "platform/paths.h"
 #include "platform/secret.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace app {
@@ -15,7 +18,7 @@ bool ServerSettings::isIncomplete() const
     return dbName.isEmpty() || dbUser.isEmpty() || dbServer.isEmpty();
 }
 
-platform::DbTarget ServerSettings::target() const
+platform::DbTarget ServerSettings::target(const QString& serverCertificate) const
 {
     platform::DbTarget target;
     if (usesSqliteFile()) {
@@ -31,7 +34,15 @@ platform::DbTarget ServerSettings::target() const
     target.host = address.host.trimmed();
     if (address.hasPort && address.port > 0)
         target.port = address.port;
+    const bool overTcp = !target.host.isEmpty() && !target.host.startsWith(u'/');
+    if (overTcp && (!platform::isLocalHost(target.host) || QFile::exists(serverCertificate)))
+        target.serverCertificate = serverCertificate;
     return target;
+}
+
+QString serverCertificateFile(const QString& settingsPath)
+{
+    return QFileInfo(settingsPath).dir().filePath(QStringLiteral("server.crt"));
 }
 
 ServerAddress splitServerAddress(const QString& server)

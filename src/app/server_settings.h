@@ -20,8 +20,15 @@ struct ServerSettings {
     bool usesSqliteFile() const { return dbServer.startsWith(kSqlitePrefix); }
     // What start-up cannot connect without.
     bool isIncomplete() const;
-    platform::DbTarget target() const;
+    // A server reached over a network must prove itself against the
+    // certificate file (so must one on this machine once the file is
+    // there); a local socket, or this machine without the file, as before.
+    platform::DbTarget target(const QString& serverCertificate) const;
 };
+
+// The shared server's certificate, as its set-up printed it: a file beside
+// the settings file.
+QString serverCertificateFile(const QString& settingsPath);
 
 // Reads the file into `settings`; lines that are missing keep what the
 // settings held. False when the file is missing or unreadable.

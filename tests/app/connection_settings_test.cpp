@@ -1,6 +1,12 @@
+#include "admin/operation_password.h"
+#include "app/application.h"
 #include "app/connection_opener.h"
 #include "app/connection_settings_dialog.h"
 #include "app_fixtures.h"
+#include "common/names.h"
+#include "common/session.h"
+#include "platform/paths.h"
+#include "ui/window_registry.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -86,6 +92,9 @@ private Q_SLOTS:
     void forcedPortWithoutNumberSavesNothing();
     void fieldsReachFileAsEnteredButMemoryTrimmed();
     void portFieldRefusesLetters();
+    void storedPasswordIsNeverShown();
+    void sessionChangeTakesSuperuserOrOperationPassword_data();
+    void sessionChangeTakesSuperuserOrOperationPassword();
     void printedHostLineKeepsItsPort_data();
     void printedHostLineKeepsItsPort();
     void failedConnectionSaysWhy_data();
@@ -178,6 +187,99 @@ void ConnectionSettingsTest::portFieldRefusesLetters()
     QTest::keyClicks(port, "5a4.");
     QCOMPARE(port->text(), QString("54."));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// The password box starts empty whatever is stored; left empty it keeps
+// the stored password, typed into it replaces it.
+void ConnectionSettingsTest::storedPasswordIsNeverShown()
+{
+    DataRootGuard root;
+    ScriptedPrompter prompter;
+    const QString path = root.file("SQLServer.txt");
+    const ServerSettings stored{"quarrow", "site_clerk", "s3cret", "db.local"};
+    for (const QString& typed : {QString(), QString("n3w")}) {
+        ConnectionSettingsDialog dialog(stored, path, root.file("k"), prompter);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* password = field<QLineEdit>(dialog, "TxtPassword");
+        QCOMPARE(password->text(), QString());
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QVERIFY(!password->placeholderText().contains("s3cret"));
+        QTest::keyClicks(password, typed);
+        QTest::mouseClick(field<QPushButton>(dialog, "Command1"), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        ServerSettings read;
+        QVERIFY(app::readServerSettings(path, root.file("k"), read));
+        QCOMPARE(read.dbPassword, typed.isEmpty() ? QString("s3cret") : typed);
+        QCOMPARE(dialog.settings().dbPassword, read.dbPassword);
+    }
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void ConnectionSettingsTest::sessionChangeTakesSuperuserOrOperationPassword_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("operationPassword");   // "": none set
+    QTest::addColumn<QString>("typed");               // into the prompt; "": the prompt is not reached
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("the superuser") << common::Session::kSuperuserName << "" << "" << true;
+    QTest::newRow("a clerk, no operation password set") << "张三" << "" << "" << false;
+    QTest::newRow("a clerk who knows the operation password") << "张三" << "link 1" << "link 1" << true;
+    QTest::newRow("a clerk who does not") << "张三" << "link 1" << "guess" << false;
+}
+
+// 报表数据源配置 in a running session: the settings hold the shared login,
+// so only the superuser or the operation password changes them; a change
+// says when it takes effect. Nothing is written otherwise.
+void ConnectionSettingsTest::sessionChangeTakesSuperuserOrOperationPassword()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, operationPassword);
+    QFETCH(QString, typed);
+    QFETCH(bool, saved);
+    TestDb t;
+    DataRootGuard root;
+    const QString path = platform::AppPaths::settingsFile();
+    const ServerSettings before{"quarrow", "site_clerk", "s3cret", "10.1.0.5,5432"};
+    QVERIFY(app::writeServerSettings(path, platform::AppPaths::keyFile(), before));
+    if (!operationPassword.isEmpty())
+        admin::setOperationPassword(t.db(), admin::guarded::kChangeConnection, operationPassword);
+    common::Session session;
+    session.personId = "7";
+    session.personName = user;
+    session.functionList = QString(200, u'1');
+    ScriptedPrompter prompter;
+    if (operationPassword.isEmpty() && !saved)
+        prompter.expectInform("操作密码尚未设置");
+    if (!typed.isEmpty())
+        prompter.expectDialog(names::window::kOperationPasswordPrompt, [&](QDialog& prompt) {
+            prompt.show();
+            QTest::keyClicks(field<QLineEdit>(prompt, "TxtPassword"), typed);
+            QTest::mouseClick(field<QPushButton>(prompt, "Command1"), Qt::LeftButton);
+            if (prompt.result() != QDialog::Accepted)
+                QTest::mouseClick(field<QPushButton>(prompt, "Command2"), Qt::LeftButton);
+            return prompt.result();
+        });
+    if (!typed.isEmpty() && !saved)
+        prompter.expectInform("操作密码不正确");
+    if (saved)
+        prompter.expectInform("下次启动程序时生效");
+
+    app::WindowRegistry registry;
+    app::registerAllWindows(registry, prompter);
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    std::unique_ptr<QWidget> window(registry.create(names::window::kConnectionSettings, context));
+    auto& dialog = *qobject_cast<QDialog*>(window.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClicks(field<QComboBox>(dialog, "cmb4")->lineEdit(), "x");
+    QTest::mouseClick(field<QPushButton>(dialog, "Command1"), Qt::LeftButton);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QCOMPARE(dialog.result(), saved ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    ServerSettings after;
+    QVERIFY(app::readServerSettings(path, platform::AppPaths::keyFile(), after));
+    QCOMPARE(after.dbServer, saved ? QString("10.1.0.5x,5432") : before.dbServer);
+    QCOMPARE(after.dbPassword, before.dbPassword);
 }
 
 void ConnectionSettingsTest::printedHostLineKeepsItsPort_data()

@@ -8,6 +8,19 @@
 
 namespace platform {
 
+namespace {
+
+// A value of the client library's connection string: quoted, its quotes and
+// backslashes escaped.
+QString libpqQuoted(QString value)
+{
+    value.replace(u'\\', QStringLiteral("\\\\"));
+    value.replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + value + u'\'';
+}
+
+} // namespace
+
 QString PostgresDialect::driverName() const
 {
     return QStringLiteral("QPSQL");
@@ -20,7 +33,15 @@ void PostgresDialect::configure(QSqlDatabase& connection, const DbTarget& target
     connection.setPassword(target.password);
     connection.setHostName(target.host);
     connection.setPort(target.port);
-    connection.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    QStringList options{QStringLiteral("connect_timeout=10")};
+    // The server proves who it is before any password goes out: its
+    // certificate against the one given, then SCRAM bound to that TLS
+    // channel. A server that asks for the password in clear or as MD5, or
+    // offers no TLS, gets nothing. GSS encryption is not TLS: not tried.
+    if (!target.serverCertificate.isEmpty())
+        options << QStringLiteral("sslmode=verify-full") << QStringLiteral("sslrootcert=") + libpqQuoted(target.serverCertificate)
+                << QStringLiteral("channel_binding=require") << QStringLiteral("gssencmode=disable");
+    connection.setConnectOptions(options.join(u';'));
 }
 
 // Sent with the collation's check below: one round trip for both.
