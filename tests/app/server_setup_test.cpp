@@ -1,14 +1,17 @@
-#include "app/connection_opener.h"
+#include "app/application.h"
 #include "app/server_settings.h"
 #include "app_fixtures.h"
+#include "common/names.h"
 #include "platform/db/db.h"
-#include "platform/db/schema.h"
+#include "platform/paths.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "window_driving.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTest>
 
 namespace {
@@ -50,6 +53,26 @@ QString printed(const QString& output, const QString& caption)
     return {};
 }
 
+// The certificate block of the output, as an administrator copies it.
+QString printedCertificate(const QString& output)
+{
+    const qsizetype begin = output.indexOf(QStringLiteral("-----BEGIN CERTIFICATE-----"));
+    const QString end = QStringLiteral("-----END CERTIFICATE-----");
+    const qsizetype last = output.indexOf(end, begin);
+    return begin < 0 || last < 0 ? QString() : output.mid(begin, last + end.size() - begin) + u'\n';
+}
+
+// Key by key; what has no key (Chinese) as the input method commits it.
+void typeInto(QWidget* box, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClicks(box, QString(c));
+        else
+            typeCommitted(box, QString(c));
+    }
+}
+
 } // namespace
 
 class ServerSetupTest : public QObject {
@@ -57,7 +80,7 @@ class ServerSetupTest : public QObject {
 private Q_SLOTS:
     void refusesWhatItCannotUse_data();
     void refusesWhatItCannotUse();
-    void theNewLoginOpensItsOwnDatabase();
+    void aWorkstationJoinsOverTlsOnItsFirstStart();
 };
 
 void ServerSetupTest::refusesWhatItCannotUse_data()
@@ -73,6 +96,8 @@ void ServerSetupTest::refusesWhatItCannotUse_data()
                                    << "--database";
     QTest::newRow("no network") << QStringList{"--leave-system-alone", "--database", "q", "--login", "clerk"}
                                 << "--network";
+    QTest::newRow("a certificate without its key") << base + QStringList{"--certificate", "/etc/hostname"}
+                                                   << "--key";
 }
 
 // Nothing is run on a server for arguments that cannot be used, and the
@@ -87,14 +112,17 @@ void ServerSetupTest::refusesWhatItCannotUse()
 }
 
 // The script run twice against the test cluster: the login gets a
-// scram-sha-256 password and owns the database; the four printed lines,
-// typed into the settings, open it through the program's own connection
-// code as that login, which builds the schema there. The password shows
-// nowhere in the output.
-void ServerSetupTest::theNewLoginOpensItsOwnDatabase()
+// scram-sha-256 password and owns the database, the server takes TLS with a
+// certificate of its own. A workstation on the first start of an empty data
+// root, given that certificate, opens the connection window from the first
+// superuser's dialog and types the four printed lines as they stand; the
+// program connects at once, over TLS, as that login, builds the schema there
+// and makes the superuser. The password shows nowhere in the output.
+void ServerSetupTest::aWorkstationJoinsOverTlsOnItsFirstStart()
 {
     if (TestDb::backend() != platform::Backend::PostgreSQL)
         QSKIP("runs against the PostgreSQL test cluster (ServerSetupTest_pg)");
+    using namespace driving;
     DataRootGuard root;
     const QString passwordFile = root.file("password");
     {
@@ -107,7 +135,9 @@ void ServerSetupTest::theNewLoginOpensItsOwnDatabase()
         run = setupServer(standardArguments(passwordFile));
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     }
+    QFile::remove(passwordFile);
     QVERIFY2(!run.output.contains(QStringLiteral("s3cr$t")), qPrintable(run.output));
+    QVERIFY2(!run.output.contains(QStringLiteral("A new certificate")), qPrintable(run.output));   // kept
 
     TestDb admin;   // the cluster's superuser
     QVERIFY(admin->scalar("SELECT rolpassword FROM pg_authid WHERE rolname = ?", {kLogin})
@@ -116,23 +146,58 @@ void ServerSetupTest::theNewLoginOpensItsOwnDatabase()
     QCOMPARE(admin->scalar("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = ?", {kDatabase}).toString(),
              kLogin);
 
-    const QString settingsFile = root.file("SQLServer.txt");
-    QVERIFY(app::writeServerSettings(settingsFile, root.file("k"),
-                                     {printed(run.output, QStringLiteral("服务器数据库名称")),
-                                      printed(run.output, QStringLiteral("服务器数据库用户名称")), kPassword,
-                                      printed(run.output, QStringLiteral("服务器的IP地址或域名"))}));
-    ScriptedPrompter prompter;
-    bool ended = false;
-    app::ConnectionOpener opener(prompter, settingsFile, root.file("k"), [&] { ended = true; });
-    opener.readSettings();
+    const QString name = printed(run.output, QStringLiteral("服务器数据库名称"));
+    const QString login = printed(run.output, QStringLiteral("服务器数据库用户名称"));
+    const QString server = printed(run.output, QStringLiteral("服务器的IP地址或域名"));
+    const QString certificate = printedCertificate(run.output);
+    QVERIFY2(!certificate.isEmpty(), qPrintable(run.output));
     {
-        std::unique_ptr<platform::Db> db = opener.open();
-        QVERIFY2(db && !ended, qPrintable(prompter.transcript().join('\n')));
-        QCOMPARE(db->scalar("SELECT current_user").toString(), kLogin);
-        platform::migrateSchema(*db);
-        QVERIFY(db->tableExists(QStringLiteral("用户表")));
+        QFile file(root.file("server.crt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(certificate.toUtf8());
     }
-    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    ScriptedPrompter prompter;
+    prompter.expectDialog(names::window::kFirstRun, [](QDialog& dialog) {
+        showDialog(dialog);
+        click(dialog, "CmdServer");
+        return dialog.result();
+    });
+    prompter.expectDialog(names::window::kConnectionSettings, [&](QDialog& dialog) {
+        showDialog(dialog);
+        clickOption(child<QRadioButton>(dialog, "OptServer"));
+        typeInto(child<QComboBox>(dialog, "cmb1")->lineEdit(), name);
+        typeInto(child<QComboBox>(dialog, "cmb2")->lineEdit(), login);
+        typeInto(child<QLineEdit>(dialog, "TxtPassword"), kPassword);
+        typeInto(child<QComboBox>(dialog, "cmb4")->lineEdit(), server);
+        click(dialog, "Command1");
+        return dialog.result();
+    });
+    prompter.expectDialog(names::window::kFirstRun, [](QDialog& dialog) {
+        showDialog(dialog);
+        QTest::keyClicks(child<QLineEdit>(dialog, "TxtPassword"), "secret");
+        QTest::keyClicks(child<QLineEdit>(dialog, "TxtRepeat"), "secret");
+        click(dialog, "CmdOk");
+        return dialog.result();
+    });
+    prompter.expectInform("010001");
+    {
+        app::StartedDatabase started = app::startUntilLogin(prompter);
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+        QVERIFY(started.db);
+        platform::Db& db = *started.db;
+        QCOMPARE(db.scalar("SELECT current_user").toString(), kLogin);
+        QCOMPARE(db.scalar("SELECT current_database()").toString(), kDatabase);
+        QVERIFY(db.scalar("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()").toBool());
+        QCOMPARE(db.target().serverCertificate, root.file("server.crt"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM 用户表").toInt(), 1);
+    }
+    app::ServerSettings stored;
+    QVERIFY(app::readServerSettings(platform::AppPaths::settingsFile(), platform::AppPaths::keyFile(), stored));
+    QCOMPARE(stored.dbServer, server);
+    QFile file(platform::AppPaths::settingsFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("s3cr$t"));
     admin->exec(QStringLiteral("DROP DATABASE %1").arg(kDatabase));
     admin->exec(QStringLiteral("DROP ROLE %1").arg(kLogin));
 }
