@@ -97,8 +97,7 @@ private Q_SLOTS:
     void sessionChangeTakesSuperuserOrOperationPassword();
     void printedHostLineKeepsItsPort_data();
     void printedHostLineKeepsItsPort();
-    void failedConnectionSaysWhy_data();
-    void failedConnectionSaysWhy();
+    void threeFailedAttemptsEndTheProgram_data();
     void threeFailedAttemptsEndTheProgram();
     void successOnSecondAttemptResetsTheCount();
     void incompleteSettingsAskOnce();
@@ -312,7 +311,7 @@ void ConnectionSettingsTest::printedHostLineKeepsItsPort()
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
-void ConnectionSettingsTest::failedConnectionSaysWhy_data()
+void ConnectionSettingsTest::threeFailedAttemptsEndTheProgram_data()
 {
     QTest::addColumn<bool>("onServer");   // needs the test cluster
     QTest::addColumn<QString>("name");
@@ -329,8 +328,9 @@ void ConnectionSettingsTest::failedConnectionSaysWhy_data()
 }
 
 // After each failed attempt the settings window comes back saying why, in
-// words a user can act on, never in the driver's.
-void ConnectionSettingsTest::failedConnectionSaysWhy()
+// words a user can act on, never in the driver's; the third failure in a
+// row ends the program.
+void ConnectionSettingsTest::threeFailedAttemptsEndTheProgram()
 {
     QFETCH(bool, onServer);
     QFETCH(QString, name);
@@ -354,7 +354,7 @@ void ConnectionSettingsTest::failedConnectionSaysWhy()
             shown << (why->isVisibleTo(&dialog) ? why->text() : QString());
             return int(QDialog::Rejected);
         });
-    prompter.expectInform("请检查IP地址或域名输入是否准确;服务器是否开启！");
+    prompter.expectInform("请检查IP地址或域名输入是否准确;服务器是否开启！", "Velkan提示");
     bool ended = false;
     app::ConnectionOpener opener(prompter, path, root.file("k"), [&] { ended = true; });
     opener.readSettings();
@@ -366,23 +366,6 @@ void ConnectionSettingsTest::failedConnectionSaysWhy()
         for (const char* driver : {"FATAL", "failed", "connect", "QPSQL", "Unable", "sqlite"})
             QVERIFY2(!text.contains(QLatin1String(driver), Qt::CaseInsensitive), qPrintable(text));
     }
-}
-
-void ConnectionSettingsTest::threeFailedAttemptsEndTheProgram()
-{
-    DataRootGuard root;
-    const QString path = root.file("SQLServer.txt");
-    QVERIFY(app::writeServerSettings(path, root.file("k"), {{}, {}, {}, "sqlite:/nonexistent/folder/q.db"}));
-    ScriptedPrompter prompter;
-    for (int i = 0; i < 3; ++i)
-        prompter.expectDialog("数据库参数设置", [](QDialog&) { return int(QDialog::Rejected); });
-    prompter.expectInform("请检查IP地址或域名输入是否准确;服务器是否开启！", "Velkan提示");
-    bool ended = false;
-    app::ConnectionOpener opener(prompter, path, root.file("k"), [&] { ended = true; });
-    opener.readSettings();
-    QVERIFY(!opener.open());
-    QVERIFY(ended);
-    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 void ConnectionSettingsTest::successOnSecondAttemptResetsTheCount()

@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/server_settings.h"
 #include "app_fixtures.h"
+#include "first_start_script.h"
 #include "common/names.h"
 #include "platform/db/db.h"
 #include "platform/paths.h"
@@ -158,29 +159,13 @@ void ServerSetupTest::aWorkstationJoinsOverTlsOnItsFirstStart()
     }
 
     ScriptedPrompter prompter;
-    prompter.expectDialog(names::window::kFirstRun, [](QDialog& dialog) {
-        showDialog(dialog);
-        click(dialog, "CmdServer");
-        return dialog.result();
-    });
-    prompter.expectDialog(names::window::kConnectionSettings, [&](QDialog& dialog) {
-        showDialog(dialog);
+    expectFirstStartJoining(prompter, [&](QDialog& dialog) {
         clickOption(child<QRadioButton>(dialog, "OptServer"));
         typeInto(child<QComboBox>(dialog, "cmb1")->lineEdit(), name);
         typeInto(child<QComboBox>(dialog, "cmb2")->lineEdit(), login);
         typeInto(child<QLineEdit>(dialog, "TxtPassword"), kPassword);
         typeInto(child<QComboBox>(dialog, "cmb4")->lineEdit(), server);
-        click(dialog, "Command1");
-        return dialog.result();
     });
-    prompter.expectDialog(names::window::kFirstRun, [](QDialog& dialog) {
-        showDialog(dialog);
-        QTest::keyClicks(child<QLineEdit>(dialog, "TxtPassword"), "secret");
-        QTest::keyClicks(child<QLineEdit>(dialog, "TxtRepeat"), "secret");
-        click(dialog, "CmdOk");
-        return dialog.result();
-    });
-    prompter.expectInform("010001");
     {
         app::StartedDatabase started = app::startUntilLogin(prompter);
         QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));

@@ -2,6 +2,7 @@
 #include "app/startup.h"
 #include "app/version.h"
 #include "app_fixtures.h"
+#include "first_start_script.h"
 #include "common/names.h"
 #include "common/session.h"
 #include "finance/finance_windows.h"
@@ -218,26 +219,10 @@ void StartupTest::firstStartJoinsAnotherDatabaseBeforeAnySuperuser()
     QTemporaryDir elsewhere;
     const QString shared = elsewhere.filePath("shared.db");
     ScriptedPrompter prompter;
-    prompter.expectDialog(names::window::kFirstRun, [](QDialog& dialog) {
-        showDialog(dialog);
-        click(dialog, "CmdServer");
-        return dialog.result();
-    });
-    prompter.expectDialog(names::window::kConnectionSettings, [&](QDialog& dialog) {
-        showDialog(dialog);
+    expectFirstStartJoining(prompter, [&](QDialog& dialog) {
         clickOption(child<QRadioButton>(dialog, "OptSqlite"));
         QTest::keyClicks(child<QLineEdit>(dialog, "TxtFile"), shared);
-        click(dialog, "Command1");
-        return dialog.result();
     });
-    prompter.expectDialog(names::window::kFirstRun, [](QDialog& dialog) {
-        showDialog(dialog);
-        QTest::keyClicks(child<QLineEdit>(dialog, "TxtPassword"), "secret");
-        QTest::keyClicks(child<QLineEdit>(dialog, "TxtRepeat"), "secret");
-        click(dialog, "CmdOk");
-        return dialog.result();
-    });
-    prompter.expectInform("010001");
     app::StartedDatabase started = app::startUntilLogin(prompter);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
     QVERIFY(started.db);
