@@ -194,7 +194,8 @@ std::vector<MainCommand> menuCommands()
         backup,
         restore,
         // The report layer reads through the program's own connection, so the
-        // data source is the connection settings.
+        // data source is the connection settings. Shown to every user; saving
+        // there takes the superuser or the operation password.
         keepTicks(open("fileDataSouce", "报表数据源配置", W::kConnectionSettings, {})),
         special("tuichu", "退出", CommandAction::Exit),
         // 员工管理
