@@ -252,7 +252,7 @@ std::vector<SourceLine> openPlanLines(Db& db, const QString& planNumber, const Q
                                 {plan});
     if (site && !lines.isEmpty())
         *site = textOf(lines.at(0, 7));
-    const std::map<MaterialKey, Received> received = planReceipts(db, plan, category);
+    const std::map<MaterialKey, Received> received = planReceipts(db, plan, category, Counted::EveryStored);
     std::vector<SourceLine> result;
     for (int i = 0; i < lines.size(); ++i) {
         SourceLine line;

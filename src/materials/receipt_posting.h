@@ -157,10 +157,10 @@ QString siteReceiptFlow(platform::Db& db, const QString& site);   // 工地名�
 // The site's plans of the category: the effective ones (the plan kind's one
 // meaning), or every one when `effectiveOnly` is false.
 QStringList planNumbers(platform::Db& db, const QString& category, const QString& site, bool effectiveOnly = true);
-// Lines of a plan still to receive: planned − what the category's effective
-// receipts and direct deliveries brought, as the plan queries count it
-// (materials/plan_receipts.h: a receipt waiting for review has not been
-// received yet). The plan's site in `site`.
+// Lines of a plan still to receive: planned − what every stored receipt and
+// direct delivery of the category brought against it, whatever its review
+// state (materials/plan_receipts.h: a receipt waiting for its review holds
+// its quantity already). The plan's site in `site`.
 std::vector<SourceLine> openPlanLines(platform::Db& db, const QString& plan, const QString& category,
                                       QString* site = nullptr);
 // The supplier's effective, unsettled purchase contracts.

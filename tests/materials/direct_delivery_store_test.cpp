@@ -450,10 +450,10 @@ private Q_SLOTS:
         QCOMPARE(store.remove(number, again.version).ok, canChange);
     }
 
-    // Remaining 10 − 4 (receipt) − 3 (direct delivery) = 3, worth 3 × its
-    // price (a receipt waiting for review counts nothing yet); a plan fully
-    // delivered gives nothing; a contract reprices the
-    // lines it names and drops the others.
+    // Remaining 10 − 4 (receipt) − 2 (a receipt waiting for its review: its
+    // quantity is stored) − 3 (direct delivery) = 1, worth 1 × its price; a
+    // plan fully delivered gives nothing; a contract reprices the lines it
+    // names and drops the others.
     void planAndContractLines()
     {
         TestDb t;
@@ -473,8 +473,8 @@ private Q_SLOTS:
         const auto lines = store.planLines(QStringLiteral("JH1"), &site);
         QCOMPARE(site, kSite);
         QCOMPARE(int(lines.size()), 1);
-        QCOMPARE(lines[0].quantity, 3.0);
-        QCOMPARE(lines[0].amount, 15.0);
+        QCOMPARE(lines[0].quantity, 1.0);
+        QCOMPARE(lines[0].amount, 5.0);
         QVERIFY(store.planLines(QStringLiteral("JH2")).empty());
 
         std::vector<DirectDeliveryLine> onPlan = lines;
@@ -482,7 +482,7 @@ private Q_SLOTS:
         const auto priced = store.linesOnContract(QStringLiteral("HT1"), onPlan);
         QCOMPARE(int(priced.size()), 1);
         QCOMPARE(priced[0].price, 12.0);
-        QCOMPARE(priced[0].amount, 36.0);
+        QCOMPARE(priced[0].amount, 12.0);
         QVERIFY(store.linesOnContract(QStringLiteral("HT1"), {line("砂", "中砂", 2, 5)}).empty());
     }
 
