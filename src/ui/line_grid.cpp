@@ -527,6 +527,18 @@ void LineGrid::closeEditor()
         commit(editor, row, column);
 }
 
+bool LineGrid::commitEditor()
+{
+    if (leavingRefused(true))
+        return false;
+    if (open_ && open_ == lineEditor_ && setup_.columns[size_t(openColumn_)].enterKeepsTyped) {
+        writeQuietly(openRow_, openColumn_, lineEditor_->text().trimmed());
+        Q_EMIT edited();
+    }
+    closeEditor();
+    return true;
+}
+
 void LineGrid::commit(QWidget* editor, int row, int column)
 {
     QString value;
@@ -650,16 +662,9 @@ bool LineGrid::editorKey(QWidget* editor, QEvent* event)
     if (editor == listEditor_ && listEditor_->view()->isVisible())
         return false;   // an open drop-down takes its keys
     if (isEnter(key)) {
-        if (leavingRefused(true))
-            return true;
         const int row = openRow_;
         const int column = openColumn_;
-        if (editor == lineEditor_ && setup_.columns[size_t(column)].enterKeepsTyped) {
-            writeQuietly(row, column, lineEditor_->text().trimmed());
-            Q_EMIT edited();
-        }
-        closeEditor();
-        if (row < lineCount())
+        if (commitEditor() && row < lineCount())
             walk(row, column);
         return true;
     }

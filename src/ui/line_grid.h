@@ -173,6 +173,10 @@ public:
     // The floating editor.
     void placeEditor(int row, int column);
     void closeEditor();                // a list's text is committed
+    // Takes what the open editor holds as Enter would, without moving on;
+    // false when leaving it is refused: told, and the editor stays open.
+    // What a save runs first, so that it never stores past a refusal.
+    bool commitEditor();
     QWidget* editor() const { return open_; }
     int editorRow() const { return openRow_; }
     int editorColumn() const { return openColumn_; }
