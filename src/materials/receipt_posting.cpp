@@ -27,6 +27,16 @@ bool flagSet(const QVariant& value)
     return !value.isNull() && value.toInt() != 0;
 }
 
+std::optional<common::Refusal> receiptPaidFlagProblem(const QString& paidFlag)
+{
+    const QString paid = paidFlag.trimmed();
+    if (paid.isEmpty())
+        return common::Refusal(QStringLiteral("付款标志不能为空！"), QStringLiteral("paidFlag"));
+    if (paid != kPaid && paid != kUnpaid)
+        return common::Refusal(QStringLiteral("付款标志必须是：“已付”或者“未付”"), QStringLiteral("paidFlag"), 0, false);
+    return std::nullopt;
+}
+
 void readReceiptHeader(const Rows& rows, const ReceiptHeaderColumns& columns, ReceiptHeader& r)
 {
     auto text = [&](const QString& column) { return textOf(rows.value(0, column)); };

@@ -102,6 +102,10 @@ struct ReceiptHeaderColumns {
 
 bool flagSet(const QVariant& value);     // <> 0; NULL is not set
 
+// A receipt's 付款标志 is 已付 or 未付: empty or anything else is refused
+// naming the field ("paidFlag").
+std::optional<common::Refusal> receiptPaidFlagProblem(const QString& paidFlag);
+
 // The stored header, state and version of a receipt's rows (not empty).
 void readReceiptHeader(const platform::Rows& rows, const ReceiptHeaderColumns& columns, ReceiptHeader& header);
 ReceiptState readReceiptState(const platform::Rows& rows);

@@ -378,6 +378,8 @@ private Q_SLOTS:
         }
         const auto problem = BulkReceiptStore::checkEntry(r);
         QCOMPARE(problem ? problem->message : QString(), message);
+        if (change == "flag")
+            QCOMPARE(problem->field, QStringLiteral("paidFlag"));
 
         if (message.isEmpty())
             return;

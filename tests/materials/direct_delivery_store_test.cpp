@@ -348,6 +348,10 @@ private Q_SLOTS:
         QTest::newRow("bulk zero quantity")
             << "bulk" << "zero" << "第2行存在总量为空或0的情况或库房存在为空的情况，请检查！" << "lines" << 2;
         QTest::newRow("bulk paid without way") << "bulk" << "way" << "付款方式不能为空！" << "paymentWay" << 0;
+        QTest::newRow("bulk paid flag typed")
+            << "bulk" << "flag" << "付款标志必须是：“已付”或者“未付”" << "paidFlag" << 0;
+        QTest::newRow("sundry paid flag typed")
+            << "sundry" << "flag" << "付款标志必须是：“已付”或者“未付”" << "paidFlag" << 0;
         QTest::newRow("bulk quantity below zero") << "bulk" << "negative" << "第2行数量不能为负数，请检查！" << "lines" << 2;
         QTest::newRow("sundry quantity below zero")
             << "sundry" << "negative" << "第2行数量不能为负数，请检查！" << "lines" << 2;
@@ -386,6 +390,8 @@ private Q_SLOTS:
             d.lines[1].quantity = -2;
         else if (fault == QStringLiteral("way"))
             d.paymentWay.clear();
+        else if (fault == QStringLiteral("flag"))
+            d.paidFlag = QStringLiteral("付了一半");
         else if (fault == QStringLiteral("twice"))
             d.lines[1] = d.lines[0];
         else if (fault == QStringLiteral("site")) {
