@@ -164,13 +164,19 @@ double unitsInStays(Db& db, const QString& asset)
     return rows.isEmpty() ? 0 : std::max(rows.at(0, 0).toDouble(), rows.at(0, 1).toDouble());
 }
 
+// An open stay takes units from what is not at another site; a closed one
+// held its units once, and no stay holds more than were bought (the
+// purchase could never be saved again under it).
 void ensureUnitsFree(Db& db, const Stay& s, const QString& number)
 {
     const QVariant bought = db.scalar(QStringLiteral("SELECT 数量 FROM 固定资产管理表 WHERE 编号 = ?"), {s.asset.trimmed()});
     if (!bought.isValid())
         throw Refused(FixedAssetStore::kUnknownAsset, AF::kAsset);
+    const double units = numberOf(s.quantity);
+    if (units > bought.toDouble() + 1e-9)
+        throw Refused(FixedAssetStore::kMoreThanBought.arg(common::plainNumber(bought.toDouble())), AF::kQuantity);
     if (!common::optionalDate(s.exit)->isValid()
-        && unitsAtSites(db, s.asset.trimmed(), number) + numberOf(s.quantity) > bought.toDouble() + 1e-9)
+        && unitsAtSites(db, s.asset.trimmed(), number) + units > bought.toDouble() + 1e-9)
         throw Refused(FixedAssetStore::kAllInUse, AF::kQuantity);
 }
 

@@ -146,6 +146,8 @@ public:
     static inline const QString kExitBeforeEntry = QStringLiteral("出场日期不能早于进场日期！");
     static inline const QString kUnknownAsset = QStringLiteral("该资产编号不存在，请从列表中选择！");
     static inline const QString kAllInUse = QStringLiteral("该固定资产已经全部用于它处，请查实！");
+    // %1: the units bought.
+    static inline const QString kMoreThanBought = QStringLiteral("数量不能大于该固定资产的购置数量（%1），请检查！");
     static inline const QString kStayWithoutUnits = QStringLiteral("数量必须大于0，请检查！");
     // %1: the units its stays hold.
     static inline const QString kBelowUnitsInStays =

@@ -414,6 +414,9 @@ std::optional<Refusal> ContractPaymentStore::checkEntry(const ContractPayment& p
         return Refusal(kUnknownKind, F::kKind);
     if (common::characterCount(p.remark.trimmed()) > 50)
         return Refusal(kRemarkTooLong, F::kRemark);
+    // A number below zero is a number, and what is wrong is its sign.
+    if (const std::optional<double> signedAmount = common::typedNumber(p.amount, true); signedAmount && *signedAmount < 0)
+        return Refusal(kAmountNotPositive, F::kAmount);
     if (auto problem = strictNumberProblem(p.amount, "支取金额", F::kAmount))
         return problem;
     // Below a cent nothing is paid: no ledger row of 0.00 stands for it.

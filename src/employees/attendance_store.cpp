@@ -66,13 +66,16 @@ std::optional<Refusal> attendanceLineProblem(const AttendanceLine& line, int num
         return problem;
     if (line.person.trimmed().isEmpty())
         return Refusal(QStringLiteral("姓名不能为空！"), AF::kLines, number);
-    for (const QString* count : {&line.present, &line.personalLeave, &line.sickLeave, &line.overtime}) {
+    const std::pair<const QString*, const char*> counts[] = {
+        {&line.present, "出勤"}, {&line.personalLeave, "事假"}, {&line.sickLeave, "病假"}, {&line.overtime, "加班"}};
+    for (const auto& [count, column] : counts) {
         if (count->trimmed().isEmpty())
             continue;
+        const QString caption = QString::fromUtf8(column);
         const std::optional<double> value = common::typedNumber(*count, false);
         if (!value)
-            return Refusal(AttendanceStore::kNotNumber, AF::kLines, number);
-        if (auto problem = common::numberProblem(*value, QStringLiteral("考勤"), AF::kLines, number))
+            return Refusal(caption + AttendanceStore::kNotNumber, AF::kLines, number);
+        if (auto problem = common::numberProblem(*value, caption, AF::kLines, number))
             return problem;
     }
     return std::nullopt;

@@ -750,7 +750,8 @@ void AttendanceWindow::focusSheetField(const common::Refusal& refusal)
 
 void AttendanceWindow::saveSheet()
 {
-    grid_->closeEditor();
+    if (!grid_->commitEditor())
+        return;
     AttendanceSheet sheet;
     sheet.mode = mode_;
     sheet.site = cmbKq_[0]->currentText();

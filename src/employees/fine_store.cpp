@@ -127,8 +127,11 @@ std::optional<Refusal> FineStore::check(const Fine& f)
             return Refusal(kEmptyField, *field);
     if (common::characterCount(f.reason.trimmed()) > 100)
         return Refusal(kReasonTooLong, FF::kReason);
-    const std::optional<double> amount = common::typedNumber(f.amount, false);
-    if (!amount || *amount <= 0)
+    // What is wrong with the amount: no number at all, or none above zero.
+    const std::optional<double> amount = common::typedNumber(f.amount, true);
+    if (!amount)
+        return Refusal(kAmountNotANumber, FF::kAmount);
+    if (*amount <= 0)
         return Refusal(kAmountNotPositive, FF::kAmount);
     if (auto problem = common::numberProblem(*amount, QStringLiteral("罚款金额"), FF::kAmount))
         return problem;

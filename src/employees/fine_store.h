@@ -83,6 +83,7 @@ public:
     static inline const QString kEmptyField = QStringLiteral("输入项不能为空！");
     static inline const QString kReasonTooLong =
         QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)");
+    static inline const QString kAmountNotANumber = QStringLiteral("罚款金额必须是数字！");
     static inline const QString kAmountNotPositive = QStringLiteral("罚款金额必须大于0！");
     static inline const QString kBadDate = QStringLiteral("罚款日期不是有效的日期！");
     static inline const QString kBadWay = QStringLiteral("罚款支付方式只能是“现金现付”或“工资或结算扣款”！");

@@ -235,6 +235,7 @@ SaveOutcome TeamAttendanceStore::saveListed(const std::vector<TeamAttendanceReco
         const std::map<QString, platform::Rows> stored = storedRecords(numbers);
         std::vector<QVariantList> updates;
         std::vector<common::WriteScope> scopes;
+        std::vector<int> lines;
         for (size_t i : order) {
             const TeamAttendanceRecord& row = rows[i];
             const int line = int(i) + 1;
@@ -248,10 +249,13 @@ SaveOutcome TeamAttendanceStore::saveListed(const std::vector<TeamAttendanceReco
             if (!check(before, line) && values(before) == values(row))
                 continue;
             refuseOthersRecord(record->second, line);
+            // Where the row is and where it goes are both the user's.
+            scopes.push_back(common::WriteScope{before.site, TF::kSite, true});
             scopes.push_back(common::WriteScope{row.site.trimmed(), TF::kSite});
+            lines.insert(lines.end(), {line, line});
             updates.push_back(QVariantList{row.number.trimmed()} + values(row));
         }
-        common::ensureWriteScopes(db_, session_, scopes);
+        common::ensureWriteScopes(db_, session_, scopes, lines);
         static const std::vector<common::UpdatedColumn> columns = {
             {QStringLiteral("姓名"), QStringLiteral("TEXT")},       {QStringLiteral("工种"), QStringLiteral("TEXT")},
             {QStringLiteral("日期"), QStringLiteral("DATE")},       {QStringLiteral("大工人数"), QStringLiteral("INTEGER")},
@@ -272,6 +276,8 @@ WriteOutcome TeamAttendanceStore::remove(const QString& number, const QString& v
         const platform::Rows stored = storedRecord(number);
         if (stored.isEmpty())
             throw Refused(common::kStaleDocument);
+        common::ensureWriteScope(db_, session_,
+                                 common::WriteScope{textOf(stored.at(0, 6)).trimmed(), TF::kSite, true});
         refuseOthersRecord(stored, 0);
         db_.exec(QStringLiteral("DELETE FROM 班组考勤表 WHERE 编号 = ?"), {number.trimmed()});
         return {};

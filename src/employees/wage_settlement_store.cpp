@@ -180,6 +180,21 @@ SettlementFigures computeFigures(Db& db, const WageSettlement& s, const QString&
     return f;
 }
 
+// 应付金额 is the pay less the debt it withholds: more debt than pay leaves
+// nothing to settle, told with both figures on a field the user can change
+// (the days where he typed them, else the date, which sets the period). A
+// 应付金额 typed below nothing is no figure.
+std::optional<Refusal> payableProblem(const SettlementFigures& f)
+{
+    if (f.payable >= 0)
+        return std::nullopt;
+    if (!f.payableByRule)
+        return Refusal(WageSettlementStore::kNotANumber.arg(QStringLiteral("应付金额")), SetF::kPayable);
+    const double pay = settlementPayable(f.wageType, f.baseWage, f.days, 0).value_or(0);
+    return Refusal(WageSettlementStore::kDebtOverPay.arg(common::plainNumber(f.debt), common::plainNumber(pay)),
+                   f.attendanceFound ? SetF::kDate : SetF::kDays);
+}
+
 // The stored settlement the form shows; none for a new one, whose number
 // is only a preview.
 QString ownNumber(const WageSettlement& s)
@@ -331,10 +346,14 @@ std::optional<Refusal> WageSettlementStore::check(const WageSettlement& s)
                              {&s.bonus, &SetF::kBonus, "结算奖励金额"}};
     for (const Typed& t : figures) {
         const QString caption = QString::fromUtf8(t.caption);
-        const std::optional<double> value = t.text->trimmed().isEmpty() ? 0.0 : common::typedNumber(*t.text, false);
+        // 应付金额 below nothing is the debt it withholds, which the save
+        // tells as such.
+        const bool signed_ = t.field == &SetF::kPayable;
+        const std::optional<double> value =
+            t.text->trimmed().isEmpty() ? 0.0 : common::typedNumber(*t.text, signed_);
         if (!value)
             return Refusal(kNotANumber.arg(caption), *t.field);
-        if (auto problem = common::numberProblem(*value, caption, *t.field))
+        if (auto problem = common::numberProblem(*value, caption, *t.field, 0, {.negativeAllowed = signed_}))
             return problem;
     }
     using common::TextField;
@@ -462,6 +481,8 @@ SaveOutcome WageSettlementStore::save(const WageSettlement& s)
         const int level = reviews.levelAtSave(kind, s.site.trimmed());
         const SettlementFigures f =
             computeFigures(db_, s, stored.isNew() ? QString() : stored.number, OwnEffect::Reversed);
+        if (auto problem = payableProblem(f))
+            throw Refused(*problem);
         // A settlement pays out; what the employee still owes stays his debt.
         if (auto problem = common::numberProblem(f.amount, QStringLiteral("结算金额"), SetF::kAmount))
             throw Refused(*problem);

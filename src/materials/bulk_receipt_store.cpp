@@ -188,11 +188,9 @@ std::optional<Refusal> BulkReceiptStore::checkEntry(const BulkReceipt& r)
         return refuse(QStringLiteral("工地名称不能为空！"), "site");
     if (r.supplier.trimmed().isEmpty())
         return refuse(QStringLiteral("供应商名称不能为空！"), "supplier");
+    if (auto problem = receiptPaidFlagProblem(r.paidFlag))
+        return problem;
     const QString paid = r.paidFlag.trimmed();
-    if (paid.isEmpty())
-        return refuse(QStringLiteral("付款标志不能为空！"), "paidFlag");
-    if (paid != kPaid && paid != kUnpaid)
-        return refuse(QStringLiteral("付款标志必须是：“已付”或者“未付”"), "", 0, false);
     if (paid == kPaid && r.paymentWay.trimmed().isEmpty())
         return refuse(QStringLiteral("付款方式不能为空！"), "paymentWay");
     if (r.buyer.trimmed().isEmpty())

@@ -267,11 +267,9 @@ std::optional<Refusal> DirectDeliveryStore::checkEntry(const DirectDelivery& d) 
         return refuse(common::kEmptySite, "site");
     if (d.supplier.trimmed().isEmpty())
         return refuse(QStringLiteral("供应商名称不能为空！"), "supplier");
+    if (auto problem = receiptPaidFlagProblem(d.paidFlag))
+        return problem;
     const QString paid = d.paidFlag.trimmed();
-    if (paid.isEmpty())
-        return refuse(QStringLiteral("付款标志不能为空！"), "paidFlag");
-    if (paid != kPaid && paid != kUnpaid)
-        return refuse(QStringLiteral("付款标志必须是：“已付”或者“未付”"), "", false);
     if (paid == kPaid && d.paymentWay.trimmed().isEmpty())
         return refuse(kind_.paymentWayRequired, "paymentWay", kind_.carriesTrucks);
     if (d.buyer.trimmed().isEmpty())

@@ -52,9 +52,11 @@ std::map<MaterialKey, Received> receivedWhere(platform::Db& db, const QString& c
 
 } // namespace
 
-std::map<MaterialKey, Received> planReceipts(platform::Db& db, const QString& planNumber, const QString& category)
+std::map<MaterialKey, Received> planReceipts(platform::Db& db, const QString& planNumber, const QString& category,
+                                             Counted counted)
 {
-    return receivedWhere(db, category, QStringLiteral("计划编号 = ?"), planNumber.trimmed(), true);
+    return receivedWhere(db, category, QStringLiteral("计划编号 = ?"), planNumber.trimmed(),
+                         counted == Counted::Effective);
 }
 
 std::map<MaterialKey, Received> siteReceipts(platform::Db& db, const QString& site, const QString& category)

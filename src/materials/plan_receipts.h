@@ -1,12 +1,19 @@
 #pragma once
 
-// What has arrived against a purchase plan: the effective rows of the
-// category's receipt table and direct-delivery table that carry the plan's
-// number, by 品名 and 规格 as stored. Bulk materials count 总量 of 材料入库表
-// and 大材直进直出表, sundry materials 数量 of 零星材料入库表 and
+// What has arrived against a purchase plan: the rows of the category's
+// receipt table and direct-delivery table that carry the plan's number, by
+// 品名 and 规格 as stored. Bulk materials count 总量 of 材料入库表 and
+// 大材直进直出表, sundry materials 数量 of 零星材料入库表 and
 // 零星材料直进直出表; any other category receives nothing. Every plan query,
 // and every receipt or delivery that proposes a plan's open lines, reads
 // received quantities here.
+//
+// Which rows count is the reader's to say, and the two differ on purpose:
+// a plan query reports what has been received, the effective documents
+// only; what a plan has left to receive counts every stored document
+// whatever its review state, for stock is posted at save, and a receipt
+// waiting for its review must not leave its quantity open for a second
+// receipt to take again.
 
 #include <QString>
 #include <map>
@@ -23,8 +30,14 @@ struct Received {
 
 using MaterialKey = std::pair<QString, QString>;   // 品名, 规格
 
+enum class Counted {
+    Effective,     // what the plan queries report as received
+    EveryStored,   // what is no longer left to receive
+};
+
 // Both tables in one statement.
-std::map<MaterialKey, Received> planReceipts(platform::Db& db, const QString& planNumber, const QString& category);
+std::map<MaterialKey, Received> planReceipts(platform::Db& db, const QString& planNumber, const QString& category,
+                                             Counted counted);
 // Everything the site received of the category, whatever plan it cites and
 // whatever its review state: what the plan merge sets beside each merged
 // line. One statement.

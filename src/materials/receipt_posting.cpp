@@ -27,6 +27,16 @@ bool flagSet(const QVariant& value)
     return !value.isNull() && value.toInt() != 0;
 }
 
+std::optional<common::Refusal> receiptPaidFlagProblem(const QString& paidFlag)
+{
+    const QString paid = paidFlag.trimmed();
+    if (paid.isEmpty())
+        return common::Refusal(QStringLiteral("付款标志不能为空！"), QStringLiteral("paidFlag"));
+    if (paid != kPaid && paid != kUnpaid)
+        return common::Refusal(QStringLiteral("付款标志必须是：“已付”或者“未付”"), QStringLiteral("paidFlag"), 0, false);
+    return std::nullopt;
+}
+
 void readReceiptHeader(const Rows& rows, const ReceiptHeaderColumns& columns, ReceiptHeader& r)
 {
     auto text = [&](const QString& column) { return textOf(rows.value(0, column)); };
@@ -252,7 +262,7 @@ std::vector<SourceLine> openPlanLines(Db& db, const QString& planNumber, const Q
                                 {plan});
     if (site && !lines.isEmpty())
         *site = textOf(lines.at(0, 7));
-    const std::map<MaterialKey, Received> received = planReceipts(db, plan, category);
+    const std::map<MaterialKey, Received> received = planReceipts(db, plan, category, Counted::EveryStored);
     std::vector<SourceLine> result;
     for (int i = 0; i < lines.size(); ++i) {
         SourceLine line;

@@ -102,6 +102,10 @@ struct ReceiptHeaderColumns {
 
 bool flagSet(const QVariant& value);     // <> 0; NULL is not set
 
+// A receipt's 付款标志 is 已付 or 未付: empty or anything else is refused
+// naming the field ("paidFlag").
+std::optional<common::Refusal> receiptPaidFlagProblem(const QString& paidFlag);
+
 // The stored header, state and version of a receipt's rows (not empty).
 void readReceiptHeader(const platform::Rows& rows, const ReceiptHeaderColumns& columns, ReceiptHeader& header);
 ReceiptState readReceiptState(const platform::Rows& rows);
@@ -157,10 +161,10 @@ QString siteReceiptFlow(platform::Db& db, const QString& site);   // 工地名�
 // The site's plans of the category: the effective ones (the plan kind's one
 // meaning), or every one when `effectiveOnly` is false.
 QStringList planNumbers(platform::Db& db, const QString& category, const QString& site, bool effectiveOnly = true);
-// Lines of a plan still to receive: planned − what the category's effective
-// receipts and direct deliveries brought, as the plan queries count it
-// (materials/plan_receipts.h: a receipt waiting for review has not been
-// received yet). The plan's site in `site`.
+// Lines of a plan still to receive: planned − what every stored receipt and
+// direct delivery of the category brought against it, whatever its review
+// state (materials/plan_receipts.h: a receipt waiting for its review holds
+// its quantity already). The plan's site in `site`.
 std::vector<SourceLine> openPlanLines(platform::Db& db, const QString& plan, const QString& category,
                                       QString* site = nullptr);
 // The supplier's effective, unsettled purchase contracts.

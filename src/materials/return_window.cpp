@@ -79,7 +79,7 @@ constexpr std::pair<const char*, ReturnField> kRefusalFields[] = {
     {"number", F::Number}, {"date", F::Date},     {"quantity", F::Quantity}, {"maker", F::Maker},
     {"remark", F::Remark}, {"price", F::Price},   {"site", F::Site},         {"department", F::Department},
     {"name", F::Name},     {"stage", F::Stage},   {"person", F::Person},     {"unit", F::Unit},
-    {"store", F::Store},
+    {"store", F::Store},   {"spec", F::Spec},     {"subclass", F::Subclass},
 };
 
 // The texts of one line, by field, as the grid and the panel hold them.

@@ -54,7 +54,7 @@ std::vector<PlanProgressLine> planProgress(platform::Db& db, const QString& plan
     const Rows rows = db.query(QStringLiteral("SELECT 品名, 规格, 数量, 计划单价, 计划金额, 单位 FROM 采购计划表 "
                                               "WHERE 编号 = ? ORDER BY 序号, 行ID"),
                                {planNumber.trimmed()});
-    const std::map<MaterialKey, Received> received = materials::planReceipts(db, planNumber, category);
+    const std::map<MaterialKey, Received> received = materials::planReceipts(db, planNumber, category, materials::Counted::Effective);
     std::vector<PlanProgressLine> lines;
     for (int i = 0; i < rows.size(); ++i) {
         PlanProgressLine line;

@@ -205,7 +205,7 @@ void PurchaseContractPaymentWindow::pickSupplier()
     const QString supplier = cmbFk_[0]->currentText().trimmed();
     if (supplier.isEmpty())
         return;
-    common::refillKeepingText(cmbFk_[1], common::readOr([&] { return store_.contractsOf(supplier); }, QStringList()));
+    common::refillKeepingText(cmbFk_[1], common::readOr([&] { return store_.payableContractsOf(supplier); }, QStringList()));
 }
 
 void PurchaseContractPaymentWindow::chooseContract()

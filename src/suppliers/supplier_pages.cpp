@@ -729,6 +729,7 @@ void SupplierWindow::savePayment()
         focusField(field == payment_field::kSupplier ? cmbFk_[1]
                    : field == payment_field::kWay    ? cmbFk_[2]
                    : field == payment_field::kSite   ? cmbFk_[4]
+                   : field == payment_field::kClass  ? cmbFk_[3]
                    : field == payment_field::kAmount ? static_cast<QWidget*>(txtFk_[1])
                    : field == payment_field::kRemark ? static_cast<QWidget*>(txtFk_[6])
                    : field == payment_field::kDate   ? static_cast<QWidget*>(paymentDate_)

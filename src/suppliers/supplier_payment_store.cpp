@@ -148,6 +148,14 @@ StoredPayment storedPayment(const platform::Rows& rows)
             rows.value(0, QStringLiteral("结算标志")).toInt() != 0};
 }
 
+// The class decides the limit a payment is held to: one outside the list
+// would be limited as none of them.
+bool isPaymentClass(const QString& paymentClass)
+{
+    const QString c = paymentClass.trimmed();
+    return c == kPayable || c == kPrepayment || c == kSettlementPayment;
+}
+
 bool hasContract(const platform::Rows& rows)
 {
     return !textOf(rows.value(0, QStringLiteral("合同编号"))).trimmed().isEmpty();
@@ -162,6 +170,8 @@ std::optional<Refusal> contractEntryProblem(const SupplierPayment& p)
         return Refusal(S::kNoContract, payment_field::kContract);
     if (p.paymentClass.isEmpty())
         return Refusal(S::kNoClass, payment_field::kClass);
+    if (!isPaymentClass(p.paymentClass))
+        return Refusal(S::kUnknownClass, payment_field::kClass);
     if (p.way.isEmpty())
         return Refusal(S::kNoWay, payment_field::kWay);
     if (p.amount.isEmpty())
@@ -186,6 +196,10 @@ std::optional<Refusal> entryProblemWithoutContract(SupplierPayment& p)
         return Refusal(S::kIncomplete, payment_field::kSupplier);
     if (p.way.trimmed().isEmpty())
         return Refusal(S::kIncomplete, payment_field::kWay);
+    if (p.paymentClass.trimmed().isEmpty())
+        return Refusal(S::kIncomplete, payment_field::kClass);
+    if (!isPaymentClass(p.paymentClass))
+        return Refusal(S::kUnknownClass, payment_field::kClass);
     if (p.amount.isEmpty())
         return Refusal(S::kNoAmount, payment_field::kAmount);
     if (!p.date.isValid())
@@ -355,6 +369,15 @@ QStringList SupplierPaymentStore::contractsOf(const QString& supplier)
     return db_.query(QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE 乙方 = ? ORDER BY 编号"), {supplier.trimmed()}).texts(0);
 }
 
+QStringList SupplierPaymentStore::payableContractsOf(const QString& supplier)
+{
+    return db_
+        .query(QStringLiteral("SELECT 编号 FROM 供销合同表 WHERE 乙方 = ? AND COALESCE(审核状态, '') <> ? "
+                              "AND COALESCE(审核状态2, '') <> ? ORDER BY 编号"),
+               {supplier.trimmed(), review::kRejected, review::kRejected})
+        .texts(0);
+}
+
 QString SupplierPaymentStore::contractSite(const QString& contract)
 {
     return textOf(db_.scalar(QStringLiteral("SELECT 工地名称 FROM 供销合同表 WHERE 编号 = ?"), {contract.trimmed()})).trimmed();
@@ -486,12 +509,16 @@ void SupplierPaymentStore::takeContract(SupplierPayment& p)
 {
     const QString contract = p.contract.trimmed();
     materials::lockPurchaseContract(db_, contract);
-    const platform::Rows row =
-        db_.query(QStringLiteral("SELECT 乙方, 工地名称 FROM 供销合同表 WHERE 编号 = ?"), {contract});
+    const platform::Rows row = db_.query(
+        QStringLiteral("SELECT 乙方, 工地名称, 审核状态, 审核状态2 FROM 供销合同表 WHERE 编号 = ?"), {contract});
     if (row.isEmpty())
         throw Refused(kUnknownContract, payment_field::kContract);
     if (textOf(row.at(0, 0)).trimmed() != p.supplier.trimmed())
         throw Refused(kContractOfOther, payment_field::kContract);
+    // A contract still waiting for its review may be paid; one its reviewer
+    // turned down binds nobody to pay on it.
+    if (textOf(row.at(0, 2)).trimmed() == review::kRejected || textOf(row.at(0, 3)).trimmed() == review::kRejected)
+        throw Refused(kRejectedContract.arg(contract), payment_field::kContract);
     p.contract = contract;
     p.site = textOf(row.at(0, 1)).trimmed();
 }

@@ -147,6 +147,8 @@ public:
     static inline const QString kAmountNotPositive = QStringLiteral("付款金额必须大于0，请检查！");
     static inline const QString kUnknownContract = QStringLiteral("该供销合同不存在，请重新选择！");
     static inline const QString kContractOfOther = QStringLiteral("该供销合同的乙方不是该供应商，请重新选择！");
+    // %1: the contract.
+    static inline const QString kRejectedContract = QStringLiteral("供销合同%1审核未通过，不能付款，请重新选择！");
     static inline const QString kSettledNoPrepayment = QStringLiteral("该合同已经结算，不能预付！");
     static inline const QString kNothingLeftToPay =
         QStringLiteral("该供应商付款完毕不能额外付款 或如果是已结算的合同,付款类别请选择结算付款！");
@@ -180,8 +182,11 @@ public:
     common::WriteOutcome removePayment(const QString& number, const QString& version);
     // Numbers of the supplier's payments of the book.
     QStringList numbersOf(const QString& supplier);
-    // The purchase contracts naming the supplier as 乙方.
+    // The purchase contracts naming the supplier as 乙方 (what a search may
+    // name), and those of them that may be paid: every one but those their
+    // reviewer rejected.
     QStringList contractsOf(const QString& supplier);
+    QStringList payableContractsOf(const QString& supplier);
     // The contract's site; empty when there is no such contract.
     QString contractSite(const QString& contract);
     bool contractSettled(const QString& contract);

@@ -231,7 +231,7 @@ void SupplierPaymentWindow::declareFields()
                     {txtFk_[2], &P::capitals}, {txtFk_[3], &P::bank},   {txtFk_[4], &P::account},
                     {txtFk_[5], &P::bill},     {txtFk_[6], &P::remark}};
     namespace F = payment_field;
-    refusalTargets_ = {{F::kSupplier, cmbFk_[1]}, {F::kWay, cmbFk_[2]},     {F::kSite, cmbFk_[4]},
+    refusalTargets_ = {{F::kSupplier, cmbFk_[1]}, {F::kWay, cmbFk_[2]},     {F::kSite, cmbFk_[4]}, {F::kClass, cmbFk_[3]},
                        {F::kAmount, txtFk_[1]},   {F::kRemark, txtFk_[6]}, {F::kDate, dtpFk_},
                        {F::kSettlement, cmdJsbh_}};
     amountBox_ = txtFk_[1];

@@ -4,6 +4,7 @@
 #include "common/read_or.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
+#include "ui/line_grid.h"
 #include "common/store_transaction.h"
 #include "ui/widgets.h"
 #include "platform/db/db.h"
@@ -178,6 +179,10 @@ void DocumentWindow::command(const QString& caption)
 
 void DocumentWindow::onCommand(DocumentCommand command)
 {
+    // 保存 takes what an open line editor holds as Enter would, and stops
+    // where Enter would refuse it: a typed figure is never replaced unsaid.
+    if (command == DocumentCommand::Save && !commitLineEditors())
+        return;
     finishEditing();
     switch (command) {
     case DocumentCommand::Find: find(); break;
@@ -192,6 +197,14 @@ void DocumentWindow::onCommand(DocumentCommand command)
         break;
     case DocumentCommand::Exit: reject(); break;
     }
+}
+
+bool DocumentWindow::commitLineEditors()
+{
+    for (LineGrid* grid : findChildren<LineGrid*>())
+        if (!grid->commitEditor())
+            return false;
+    return true;
 }
 
 void DocumentWindow::enable(DocumentCommand command, bool on)

@@ -225,6 +225,7 @@ protected:
 
 private:
     void onCommand(DocumentCommand command);
+    bool commitLineEditors();
     void applyState(DocumentState state, const DocumentRights& rights = {});
     void enable(DocumentCommand command, bool on);
     void reset();

@@ -62,6 +62,29 @@ private:
     LineGrid& grid_;
 };
 
+// A cell holds its value in the edit role, what every read and the save
+// take; a number mask such as "##0.00" changes only what the display role
+// shows of it. A mask is the cell's own and goes with the next write.
+constexpr int kMaskRole = Qt::UserRole + 1;
+
+class MaskedCell : public QTableWidgetItem {
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+
+    QVariant data(int role) const override
+    {
+        if (role == Qt::DisplayRole) {
+            const QString mask = QTableWidgetItem::data(kMaskRole).toString();
+            const std::optional<double> value = typedNumber(QTableWidgetItem::data(Qt::EditRole).toString());
+            if (!mask.isEmpty() && value)
+                return formatNumber(*value, mask);
+        }
+        return QTableWidgetItem::data(role);
+    }
+
+    QTableWidgetItem* clone() const override { return new MaskedCell(*this); }
+};
+
 bool isEnter(const QKeyEvent* key)
 {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -101,6 +124,7 @@ LineGrid::LineGrid(platform::Prompter& prompter, LineGridSetup setup)
             keyColumn_ = c;
     }
     table_ = makeGrid(setup_.objectName, headers, widths);
+    table_->setItemPrototype(new MaskedCell);
     setParent(table_);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -137,10 +161,7 @@ void LineGrid::makeCells(int row)
     ++quiet_;
     for (int c = 0; c < columnCount(); ++c) {
         const QString text = setup_.columns[size_t(c)].numbered ? QString::number(row + 1) : QString();
-        if (QTableWidgetItem* item = table_->item(row, c))
-            item->setText(text);
-        else
-            table_->setItem(row, c, new QTableWidgetItem(text));
+        writeCell(row, c, text);
     }
     --quiet_;
 }
@@ -275,7 +296,7 @@ int LineGrid::writeLines(const std::vector<LineValues>& lines)
 QString LineGrid::text(int row, int column) const
 {
     const QTableWidgetItem* item = table_->item(row, column);
-    return item ? item->text() : QString();
+    return item ? item->data(Qt::EditRole).toString() : QString();
 }
 
 double LineGrid::number(int row, int column) const
@@ -293,11 +314,20 @@ void LineGrid::writeQuietly(int row, int column, const QString& text)
     if (row < 0 || row >= lineCount() || column < 0 || column >= columnCount())
         return;
     ++quiet_;
-    if (QTableWidgetItem* item = table_->item(row, column))
-        item->setText(text);
-    else
-        table_->setItem(row, column, new QTableWidgetItem(text));
+    writeCell(row, column, text);
     --quiet_;
+}
+
+void LineGrid::writeCell(int row, int column, const QString& text, const QString& mask)
+{
+    QTableWidgetItem* item = table_->item(row, column);
+    if (!item) {
+        item = new MaskedCell;
+        table_->setItem(row, column, item);
+    }
+    item->setData(Qt::EditRole, text);
+    if (item->data(kMaskRole).toString() != mask)
+        item->setData(kMaskRole, mask.isEmpty() ? QVariant() : QVariant(mask));
 }
 
 // ------------------------------------------------------------ rules
@@ -462,8 +492,11 @@ void LineGrid::placeEditor(int row, int column)
     if (proposed && open_ == editor) {
         lineEditor_->setText(*proposed);
         typed(*proposed);
-        if (!col.proposalMask.isEmpty() && open_ == editor)
-            writeQuietly(row, column, formatNumber(number(row, column), col.proposalMask));
+        if (!col.proposalMask.isEmpty() && open_ == editor) {
+            ++quiet_;
+            writeCell(row, column, text(row, column), col.proposalMask);
+            --quiet_;
+        }
     }
     lineEditor_->selectAll();
 }
@@ -492,6 +525,18 @@ void LineGrid::closeEditor()
     const int column = openColumn_;
     if (QWidget* editor = takeEditor())
         commit(editor, row, column);
+}
+
+bool LineGrid::commitEditor()
+{
+    if (leavingRefused(true))
+        return false;
+    if (open_ && open_ == lineEditor_ && setup_.columns[size_t(openColumn_)].enterKeepsTyped) {
+        writeQuietly(openRow_, openColumn_, lineEditor_->text().trimmed());
+        Q_EMIT edited();
+    }
+    closeEditor();
+    return true;
 }
 
 void LineGrid::commit(QWidget* editor, int row, int column)
@@ -617,16 +662,9 @@ bool LineGrid::editorKey(QWidget* editor, QEvent* event)
     if (editor == listEditor_ && listEditor_->view()->isVisible())
         return false;   // an open drop-down takes its keys
     if (isEnter(key)) {
-        if (leavingRefused(true))
-            return true;
         const int row = openRow_;
         const int column = openColumn_;
-        if (editor == lineEditor_ && setup_.columns[size_t(column)].enterKeepsTyped) {
-            writeQuietly(row, column, lineEditor_->text().trimmed());
-            Q_EMIT edited();
-        }
-        closeEditor();
-        if (row < lineCount())
+        if (commitEditor() && row < lineCount())
             walk(row, column);
         return true;
     }

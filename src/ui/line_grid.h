@@ -76,7 +76,8 @@ struct LineColumn {
     QString refuseEmpty = {};                      // a list left empty is refused with this message
     QString editorName = {};                       // object name of its editor; TxtIn, CmbIn, DtpIn by default
     // A proposal the editor takes shows in the cell in this number mask
-    // ("##0.00"), while the editor holds the plain number; empty: as taken.
+    // ("##0.00") until the cell is written again; the cell's value, which
+    // every read and the save take, stays the plain number. Empty: as taken.
     QString proposalMask = {};
     // Enter leaves the typed text in the cell, even where the cell's own
     // recompute showed another value while typing.
@@ -172,6 +173,10 @@ public:
     // The floating editor.
     void placeEditor(int row, int column);
     void closeEditor();                // a list's text is committed
+    // Takes what the open editor holds as Enter would, without moving on;
+    // false when leaving it is refused: told, and the editor stays open.
+    // What a save runs first, so that it never stores past a refusal.
+    bool commitEditor();
     QWidget* editor() const { return open_; }
     int editorRow() const { return openRow_; }
     int editorColumn() const { return openColumn_; }
@@ -208,6 +213,7 @@ private:
     void makeCells(int row);
     void renumberFrom(int row);
     void writeQuietly(int row, int column, const QString& text);
+    void writeCell(int row, int column, const QString& text, const QString& mask = {});
 
     platform::Prompter& prompter_;
     LineGridSetup setup_;

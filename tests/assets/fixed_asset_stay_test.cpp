@@ -76,7 +76,17 @@ void FixedAssetStayTest::unitsAtSitesNeverExceedUnitsBought()
     fx::saved(store.saveStay(fx::stay(asset, "2", day)));
     QCOMPARE(store.freeUnits(asset)->free, 0.0);
     QCOMPARE(store.saveStay(fx::stay(asset, "1", day)).refusal.message, FixedAssetStore::kAllInUse);
-    // A closed stay holds no units; an edit of an open one counts only itself.
+    // A closed stay holds no units now, but never more than were bought:
+    // the purchase stays open to its own edits.
+    const common::SaveOutcome tooMany = store.saveStay(fx::stay(asset, "6", day, day.addDays(1)));
+    QCOMPARE(tooMany.refusal.message, FixedAssetStore::kMoreThanBought.arg(QStringLiteral("5")));
+    QCOMPARE(tooMany.refusal.field, QStringLiteral("quantity"));
+    for (const assets::ListedPurchase& listed : store.purchases()) {
+        assets::Purchase remarked = listed.purchase;
+        remarked.remark = QStringLiteral("年检");
+        QVERIFY(store.savePurchase(remarked).saved());
+    }
+    // An edit of an open one counts only itself.
     QVERIFY(store.saveStay(fx::stay(asset, "4", day, day.addDays(1))).saved());
     Stay edited = fx::storedStay(store, first);
     edited.quantity = "3";

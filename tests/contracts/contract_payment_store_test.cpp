@@ -395,7 +395,7 @@ void ContractReceiptPaymentStoreTest::entryChecksInTheRegisterOrder_data()
     // The whole text a plain number, as every other store reads it.
     const QString notANumber = contracts::kNotANumber.arg(QStringLiteral("支取金额"));
     QTest::newRow("amount of letters") << "amount" << "abc" << notANumber << F::kAmount;
-    QTest::newRow("negative amount") << "amount" << "-5" << notANumber << F::kAmount;
+    QTest::newRow("negative amount") << "amount" << "-50" << S::kAmountNotPositive << F::kAmount;
     QTest::newRow("a tail after the number") << "amount" << "12abc" << notANumber << F::kAmount;
     QTest::newRow("thousands separator") << "amount" << "1,000" << notANumber << F::kAmount;
     QTest::newRow("an exponent") << "amount" << "1e-320" << notANumber << F::kAmount;

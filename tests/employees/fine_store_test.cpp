@@ -224,7 +224,9 @@ void FineStoreTest::refusesBadEntries_data()
     QTest::newRow("no person") << "person" << " " << FineStore::kEmptyField;
     QTest::newRow("zero amount") << "amount" << "0" << FineStore::kAmountNotPositive;
     QTest::newRow("negative amount") << "amount" << "-5" << FineStore::kAmountNotPositive;
-    QTest::newRow("amount not a number") << "amount" << "5元" << FineStore::kAmountNotPositive;
+    QTest::newRow("amount not a number") << "amount" << "5元" << FineStore::kAmountNotANumber;
+    QTest::newRow("a tail after the number") << "amount" << "12abc" << FineStore::kAmountNotANumber;
+    QTest::newRow("thousands separator") << "amount" << "1,000" << FineStore::kAmountNotANumber;
     QTest::newRow("reason of 101") << "reason" << QString(101, u'因') << FineStore::kReasonTooLong;
     QTest::newRow("bad date") << "date" << "2024-02-30" << FineStore::kBadDate;
     QTest::newRow("unknown way") << "way" << "刷卡" << FineStore::kBadWay;

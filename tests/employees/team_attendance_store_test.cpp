@@ -33,11 +33,12 @@ QString todayPrefix(Db& db)
     return QStringLiteral("BZ") + db.serverToday().toString(QStringLiteral("yyMMdd"));
 }
 
-void addStored(Db& db, const QString& number, const QString& contractor, const QString& maker)
+void addStored(Db& db, const QString& number, const QString& contractor, const QString& maker,
+               const QString& site = fx::kSite)
 {
     db.exec(QStringLiteral("INSERT INTO 班组考勤表(编号, 姓名, 工种, 日期, 大工人数, 小工人数, 工地名称, 制单人, 备注) "
                            "VALUES (?, ?, '木工组', ?, 3, 2, ?, ?, '无')"),
-            {number, contractor, QDate(2016, 2, 1), fx::kSite, maker});
+            {number, contractor, QDate(2016, 2, 1), site, maker});
 }
 
 QStringList storedCounts(Db& db)
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void storedRowsThatAreNoneAreRefusedNotRead();
     void onlyChangedOwnRowsAreWritten();
     void deleteMakerRule();
+    void aRowOfASiteOutsideTheUsersStaysHis();
 };
 
 void TeamAttendanceStoreTest::newBatchDrawsConsecutiveNumbers()
@@ -233,6 +235,26 @@ void TeamAttendanceStoreTest::deleteMakerRule()
         return s;
     }();
     QCOMPARE(TeamAttendanceStore(t.db(), noRight).saveNew({teamRow("甲")}).refusal.message, common::kNotPermitted);
+}
+
+// A row the user made at a site no longer his (a screen shown before his
+// sites were narrowed): he can neither move it into his sites nor delete it.
+void TeamAttendanceStoreTest::aRowOfASiteOutsideTheUsersStaysHis()
+{
+    TestDb t;
+    fx::addSites(t.db());
+    addStored(t.db(), "BZ160201001", "甲", "张三", fx::kForeignSite);
+    const common::Session session = fx::user();
+    TeamAttendanceStore store(t.db(), session);
+    TeamAttendanceRecord moved = teamRow("甲");
+    moved.number = QStringLiteral("BZ160201001");
+    moved.version = common::recordVersion(t.db(), "班组考勤表", "编号 = ?", {moved.number});
+    const common::SaveOutcome outcome = store.saveListed({moved});
+    QCOMPARE(outcome.refusal.message, common::kSiteOutOfScope);
+    QCOMPARE(outcome.refusal.line, 1);
+    const common::WriteOutcome removed = store.remove(moved.number, moved.version);
+    QCOMPARE(removed.refusal.message, common::kSiteOutOfScope);
+    QCOMPARE(t->scalar("SELECT 工地名称 FROM 班组考勤表 WHERE 编号 = 'BZ160201001'").toString(), fx::kForeignSite);
 }
 
 QUARROW_TEST(TeamAttendanceStoreTest)

@@ -125,6 +125,7 @@ private Q_SLOTS:
     void payableByWageType();
     void paidIsTheWageAndNoSettlementBelowNothing();
     void settlementAmountAndPeriod();
+    void debtAbovePayIsToldWithBothFigures();
     void noAttendanceKeepsTypedDays();
     void staleFieldsIgnoredAtSave();
     void saveTakesEffectAtItsLevel_data();
@@ -269,6 +270,41 @@ void WageSettlementStoreTest::settlementAmountAndPeriod()
     s.number = QStringLiteral("GzJ240310001");
     s.version = QStringLiteral("as shown");
     QCOMPARE(store.figures(s).lastSettlement, QDate(2000, 1, 1));
+}
+
+// A debt above the pay leaves 应付金额 below nothing: the save says so with
+// both figures, on the date where attendance gave the days, else on the
+// days typed; the 应付金额 the form shows is no refusal of its own.
+void WageSettlementStoreTest::debtAbovePayIsToldWithBothFigures()
+{
+    TestDb t;
+    setUpPeople(t.db());
+    setWage(t.db(), 3000, QStringLiteral("月工资"));
+    lend(t.db(), 500);
+    const common::Session session = fx::user();
+    WageSettlementStore store(t.db(), session);
+    WageSettlement typedDays = settlement();
+    typedDays.days = QStringLiteral("1");
+    typedDays.payable = QStringLiteral("-400");
+    QVERIFY(!WageSettlementStore::check(typedDays));
+    common::SaveOutcome refused = store.save(typedDays);
+    QCOMPARE(refused.refusal.message, WageSettlementStore::kDebtOverPay.arg("500", "100"));
+    QCOMPARE(refused.refusal.field, employees::settlement_field::kDays);
+
+    addAttendance(t.db(), QDate(2024, 3, 1), 1);
+    refused = store.save(settlement());
+    QCOMPARE(refused.refusal.message, WageSettlementStore::kDebtOverPay.arg("500", "100"));
+    QCOMPARE(refused.refusal.field, employees::settlement_field::kDate);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 500.0);
+
+    // Without a rule, 应付金额 is typed, and one below nothing is no figure.
+    setWage(t.db(), 0, QStringLiteral("计件"));
+    WageSettlement typed = settlement();
+    typed.payable = QStringLiteral("-400");
+    refused = store.save(typed);
+    QCOMPARE(refused.refusal.message, WageSettlementStore::kNotANumber.arg("应付金额"));
+    QCOMPARE(refused.refusal.field, employees::settlement_field::kPayable);
 }
 
 void WageSettlementStoreTest::noAttendanceKeepsTypedDays()

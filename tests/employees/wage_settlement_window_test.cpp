@@ -142,6 +142,7 @@ class WageSettlementWindowTest : public QObject {
 private Q_SLOTS:
     void addComputeSaveFindPrint();
     void figuresShowBeforeTheSave();
+    void debtAbovePayNamesBothFigures();
     void reportKeepsEffectiveSettlementsInScope();
 };
 
@@ -276,6 +277,28 @@ void WageSettlementWindowTest::figuresShowBeforeTheSave()
     QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
     QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 资金流水表").toInt(), 0);
     QCOMPARE(fx::debtOf(o.t.db(), "YG001"), 100.0);
+}
+
+// He owes more than his 11 days earn: the save says the debt withheld
+// exceeds the pay, with both figures, stores nothing and leaves the focus
+// on the date, which he can change (the days come from attendance).
+void WageSettlementWindowTest::debtAbovePayNamesBothFigures()
+{
+    Opened o(names::window::kWageSettlements);
+    o.t->exec("UPDATE 员工表 SET 欠款金额 = 2000 WHERE 编号 = 'YG001'");
+    tickFirstSite(o.prompter);
+    o.press("添加");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    o.type("Cmb1", fx::kTrade);
+    o.chooseFirst("Cmb2");
+    QCOMPARE(o.text("Txt4"), QStringLiteral("-350"));   // 150 × 11 − 2000
+    o.chooseFirst("Cmb3");
+
+    o.prompter.expectInform(employees::WageSettlementStore::kDebtOverPay.arg("2000", "1650"));
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
+    QCOMPARE(o.t->scalar("SELECT COUNT(*) FROM 员工工资结算表").toInt(), 0);
+    QCOMPARE(QApplication::focusWidget(), o.child<QWidget>("Txt13"));
 }
 
 // Effective settlements of the user's sites only; empty date boxes leave

@@ -378,6 +378,8 @@ private Q_SLOTS:
         }
         const auto problem = BulkReceiptStore::checkEntry(r);
         QCOMPARE(problem ? problem->message : QString(), message);
+        if (change == "flag")
+            QCOMPARE(problem->field, QStringLiteral("paidFlag"));
 
         if (message.isEmpty())
             return;
@@ -758,7 +760,8 @@ private Q_SLOTS:
         QCOMPARE(stockOf(t.db(), 1), QStringLiteral("30/300/10"));   // stock never waited for the review
     }
 
-    // Against a plan: what receipts and direct deliveries brought is taken off.
+    // Against a plan: what receipts and direct deliveries brought is taken
+    // off, a delivery still waiting for its review included.
     void planLinesLeaveWhatWasReceived()
     {
         TestDb t;
@@ -767,8 +770,9 @@ private Q_SLOTS:
                                "('JH240301001', ?, '大材', '钢筋', 'Φ12', '吨', 30, 10, 300), "
                                "('JH240301001', ?, '大材', '砂', '中砂', '方', 20, 10, 200)"),
                 {kSite, kSite});
-        t->exec(QStringLiteral("INSERT INTO 大材直进直出表(编号, 计划编号, 品名, 规格, 总量, 状态) "
-                               "VALUES ('DZJ240301001', 'JH240301001', '钢筋', 'Φ12', 5, 1)"));
+        t->exec(QStringLiteral("INSERT INTO 大材直进直出表(编号, 计划编号, 品名, 规格, 总量, 审核状态, 状态, 级别) VALUES "
+                               "('DZJ240301001', 'JH240301001', '钢筋', 'Φ12', 5, NULL, 1, 0), "
+                               "('DZJ240301002', 'JH240301001', '钢筋', 'Φ12', 3, '未审核', 0, 1)"));
         const common::Session session = user(kMaker);
         BulkReceiptStore store(t.db(), session);
         BulkReceipt r = receipt();
@@ -781,8 +785,8 @@ private Q_SLOTS:
         const auto lines = store.planLines(QStringLiteral("JH240301001"), &site);
         QCOMPARE(site, kSite);
         QCOMPARE(int(lines.size()), 1);   // 砂 fully received
-        QCOMPARE(lines[0].quantity, 15.0);
-        QCOMPARE(lines[0].amount, 150.0);
+        QCOMPARE(lines[0].quantity, 12.0);   // 30 − 10 − 5 − 3
+        QCOMPARE(lines[0].amount, 120.0);
         // Where receipts are not reviewed every plan of the site is offered;
         // where they are, only a plan in force.
         QCOMPARE(store.planNumbers(kSite), QStringList{QStringLiteral("JH240301001")});

@@ -270,6 +270,8 @@ private Q_SLOTS:
         QTest::newRow("price not a number") << "noPrice" << "price";
         QTest::newRow("negative price") << "negativePrice" << "price";
         QTest::newRow("blank store") << "store" << "store";
+        QTest::newRow("规格 too long") << "spec" << "spec";
+        QTest::newRow("二级类别 too long") << "subclass" << "subclass";
     }
     void checkLineNamesTheField()
     {
@@ -285,6 +287,8 @@ private Q_SLOTS:
         if (change == "noPrice") l.price.reset();
         if (change == "negativePrice") l.price = -1;
         if (change == "store") l.storeName = "  ";
+        if (change == "spec") l.spec = QString(81, u'规');
+        if (change == "subclass") l.subclass = QString(51, u'类');
         const std::optional<common::Refusal> problem = BulkReturnStore::checkLine(l, 2);
         QVERIFY(problem);
         QCOMPARE(problem->field, field);

@@ -348,6 +348,10 @@ private Q_SLOTS:
         QTest::newRow("bulk zero quantity")
             << "bulk" << "zero" << "第2行存在总量为空或0的情况或库房存在为空的情况，请检查！" << "lines" << 2;
         QTest::newRow("bulk paid without way") << "bulk" << "way" << "付款方式不能为空！" << "paymentWay" << 0;
+        QTest::newRow("bulk paid flag typed")
+            << "bulk" << "flag" << "付款标志必须是：“已付”或者“未付”" << "paidFlag" << 0;
+        QTest::newRow("sundry paid flag typed")
+            << "sundry" << "flag" << "付款标志必须是：“已付”或者“未付”" << "paidFlag" << 0;
         QTest::newRow("bulk quantity below zero") << "bulk" << "negative" << "第2行数量不能为负数，请检查！" << "lines" << 2;
         QTest::newRow("sundry quantity below zero")
             << "sundry" << "negative" << "第2行数量不能为负数，请检查！" << "lines" << 2;
@@ -386,6 +390,8 @@ private Q_SLOTS:
             d.lines[1].quantity = -2;
         else if (fault == QStringLiteral("way"))
             d.paymentWay.clear();
+        else if (fault == QStringLiteral("flag"))
+            d.paidFlag = QStringLiteral("付了一半");
         else if (fault == QStringLiteral("twice"))
             d.lines[1] = d.lines[0];
         else if (fault == QStringLiteral("site")) {
@@ -450,10 +456,10 @@ private Q_SLOTS:
         QCOMPARE(store.remove(number, again.version).ok, canChange);
     }
 
-    // Remaining 10 − 4 (receipt) − 3 (direct delivery) = 3, worth 3 × its
-    // price (a receipt waiting for review counts nothing yet); a plan fully
-    // delivered gives nothing; a contract reprices the
-    // lines it names and drops the others.
+    // Remaining 10 − 4 (receipt) − 2 (a receipt waiting for its review: its
+    // quantity is stored) − 3 (direct delivery) = 1, worth 1 × its price; a
+    // plan fully delivered gives nothing; a contract reprices the lines it
+    // names and drops the others.
     void planAndContractLines()
     {
         TestDb t;
@@ -473,8 +479,8 @@ private Q_SLOTS:
         const auto lines = store.planLines(QStringLiteral("JH1"), &site);
         QCOMPARE(site, kSite);
         QCOMPARE(int(lines.size()), 1);
-        QCOMPARE(lines[0].quantity, 3.0);
-        QCOMPARE(lines[0].amount, 15.0);
+        QCOMPARE(lines[0].quantity, 1.0);
+        QCOMPARE(lines[0].amount, 5.0);
         QVERIFY(store.planLines(QStringLiteral("JH2")).empty());
 
         std::vector<DirectDeliveryLine> onPlan = lines;
@@ -482,7 +488,7 @@ private Q_SLOTS:
         const auto priced = store.linesOnContract(QStringLiteral("HT1"), onPlan);
         QCOMPARE(int(priced.size()), 1);
         QCOMPARE(priced[0].price, 12.0);
-        QCOMPARE(priced[0].amount, 36.0);
+        QCOMPARE(priced[0].amount, 12.0);
         QVERIFY(store.linesOnContract(QStringLiteral("HT1"), {line("砂", "中砂", 2, 5)}).empty());
     }
 

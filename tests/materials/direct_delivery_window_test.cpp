@@ -316,8 +316,9 @@ void DirectDeliveryWindowTest::typedAmountAfterEnter_data()
 }
 
 // While 金额 is typed it shows quantity × price, the figure the save takes;
-// a bulk delivery's Enter on another figure says why it cannot stand and
-// keeps the editor open, a sundry one keeps the product.
+// a bulk delivery's 保存 or Enter on another figure says why it cannot
+// stand, stores nothing and keeps the editor open, a sundry one keeps the
+// product.
 void DirectDeliveryWindowTest::typedAmountAfterEnter()
 {
     QFETCH(QString, kind);
@@ -342,8 +343,15 @@ void DirectDeliveryWindowTest::typedAmountAfterEnter()
     editor->selectAll();
     QTest::keyClicks(editor, "20");
     QCOMPARE(cell(lines, 0, amountColumn), QString("15"));
-    if (!refusal.isEmpty())
+    if (!refusal.isEmpty()) {
         prompter.expectInform(refusal);
+        press(window, "保存");
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+        QCOMPARE(t->scalar("SELECT COUNT(*) FROM 大材直进直出表").toInt(), 0);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->text(), QString("20"));
+        prompter.expectInform(refusal);
+    }
     QTest::keyClick(editor, Qt::Key_Return);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(cell(lines, 0, amountColumn), QString("15"));

@@ -63,13 +63,14 @@ void addFixture(Db& db)
             "('LZ0001', '2024-01-06', '二号工地', '元钉', '2寸', 2, 'JH1', 1, 0)");
 }
 
-// Documents against JH1 that wait for their review: not received yet.
+// Documents against JH1 that wait for their review or were rejected: their
+// quantities are stored, and no longer left to receive.
 void addPendingAgainstThePlan(Db& db)
 {
     db.exec("INSERT INTO 零星材料入库表(编号, 日期, 工地名称, 品名, 规格, 数量, 单价, 金额, 计划编号, 审核状态, 状态, 级别) "
             "VALUES ('LR0002', '2024-01-07', '二号工地', '元钉', '2寸', 1, 2, 2, 'JH1', '未审核', 0, 1)");
     db.exec("INSERT INTO 零星材料直进直出表(编号, 日期, 工地名称, 品名, 规格, 数量, 计划编号, 审核状态, 状态, 级别) VALUES "
-            "('LZ0002', '2024-01-08', '二号工地', '安全帽', '红', 4, 'JH1', '未通过', 0, 1)");
+            "('LZ0002', '2024-01-08', '二号工地', '安全帽', '红', 3, 'JH1', '未通过', 0, 1)");
 }
 
 void setLevel(Db& db, const QString& site, int level)
@@ -449,23 +450,35 @@ private Q_SLOTS:
     }
 
     // What the plan still has to bring: planned − received − delivered, at
-    // the plan's price (the amount typed on the plan does not count); a
-    // receipt or delivery waiting for review or rejected has brought nothing
-    // yet, as the plan queries count it.
+    // the plan's price (the amount typed on the plan does not count). Every
+    // stored document counts whatever its review state: here a receipt
+    // saved against the plan at a site that reviews them, still waiting, a
+    // pending one and a rejected delivery. A second receipt is offered only
+    // what none of them holds.
     void planLinesBringWhatIsOpen()
     {
         TestDb t;
         addFixture(t.db());
         addPendingAgainstThePlan(t.db());
+        setLevel(t.db(), kPlanSite, 1);
         const common::Session session = user(kMaker);
         SundryReceiptStore store(t.db(), session);
+        SundryReceipt waiting = receipt(kPlanSite);
+        waiting.planNumber = QStringLiteral("JH1");
+        waiting.lines[0].quantity = 2;
+        waiting.lines[0].amount = 30;
+        const common::SaveOutcome saved = store.save(waiting);
+        QCOMPARE(int(saved.status), int(Status::Saved));
+        QCOMPARE(t->scalar("SELECT MAX(状态) FROM 零星材料入库表 WHERE 编号 = ?", {saved.number}).toInt(), 0);
+
         QString site;
         const std::vector<SundryReceiptLine> lines = store.planLines(QStringLiteral("JH1"), &site);
         QCOMPARE(site, kPlanSite);
         QCOMPARE(int(lines.size()), 2);
-        QCOMPARE(QList<double>({lines[0].quantity, lines[0].price, lines[0].amount}), QList<double>({5, 2, 10}));
+        // 元钉 10 − 3 − 2 − 1 − 2, 安全帽 4 − 3.
+        QCOMPARE(QList<double>({lines[0].quantity, lines[0].price, lines[0].amount}), QList<double>({2, 2, 4}));
         QCOMPARE(lines[0].subclass, QStringLiteral("五金"));
-        QCOMPARE(QList<double>({lines[1].quantity, lines[1].price, lines[1].amount}), QList<double>({4, 30, 120}));
+        QCOMPARE(QList<double>({lines[1].quantity, lines[1].price, lines[1].amount}), QList<double>({1, 30, 30}));
     }
 
     // In the window: the plan fills its open lines; a contract chosen on a

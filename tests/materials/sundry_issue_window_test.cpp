@@ -34,13 +34,14 @@ using namespace material_window_fixture;
 namespace {
 
 // One site with a department, a stage and a collector; 铁钉 under two
-// sub-classes in 一号库 and 手套 in 二号库.
+// sub-classes in 一号库 (the 劳保 one at an average of three decimals) and
+// 手套 in 二号库.
 void addSiteAndStock(platform::Db& db)
 {
     addSite(db, "木工班", "基础");
     addStockRows(db,
                  "(1, '零星材料', '五金', '铁钉', '2寸', '个', 1, 20, 200, 10), "
-                 "(2, '零星材料', '劳保', '铁钉', '2寸', '个', 1, 8, 40, 5), "
+                 "(2, '零星材料', '劳保', '铁钉', '2寸', '个', 1, 8, 27.648, 3.456), "
                  "(3, '零星材料', '', '手套', '棉', '双', 2, 30, 90, 3)");
 }
 
@@ -104,9 +105,10 @@ private Q_SLOTS:
 };
 
 // 添加, the header and a line typed by keys: the quantity and price cells
-// offer what the line's own stock row holds; 保存 takes it out of stock and
-// its voucher prints from the stored rows; 查找 through the finder and a
-// double-click show it again.
+// offer what the line's own stock row holds; 保存 takes it out of stock at
+// the full average price, whatever the cells show of it, and its voucher
+// prints from the stored rows; 查找 through the finder and a double-click
+// show it again.
 void SundryIssueWindowTest::typedIssueIsSavedFoundAndShown()
 {
     ProgramShare share("LxCkdBig.json");
@@ -124,18 +126,27 @@ void SundryIssueWindowTest::typedIssueIsSavedFoundAndShown()
     clickCell(lines, 0, R::kColQuantity);
     QCOMPARE(editorText(window), QString("8"));   // the 劳保 row, not the 五金 one
     typeAndEnter(window, "3");
-    QCOMPARE(editorText(window), QString("5"));
+    QCOMPARE(editorText(window), QString("3.456"));
     typeAndEnter(window, {});
-    QCOMPARE(editorText(window), QString("15"));
+    QCOMPARE(editorText(window), QString("10.368"));
     typeAndEnter(window, {});
-    // The editors held the plain numbers; the cells show them with two decimals.
-    QCOMPARE(line(lines, 0).mid(5), QStringList({"3", "5.00", "15.00"}));
+    // The editors held the plain numbers; the cells show them with two
+    // decimals and keep the plain numbers as their values.
+    QCOMPARE(line(lines, 0).mid(5), QStringList({"3", "3.46", "10.37"}));
+    QCOMPARE(lines->item(0, R::kColPrice)->data(Qt::EditRole).toString(), QString("3.456"));
+    QCOMPARE(lines->item(0, R::kColAmount)->data(Qt::EditRole).toString(), QString("10.368"));
 
     p.prompter.expectAsk(R::kAskPrint, true);
     p.prompter.expectDialog(names::window::kPaperChoice, [](QDialog&) { return int(QDialog::Accepted); });
     clickTool(window, "保存");
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
-    QCOMPARE(stockOf(p.t.db(), 2), QString("5/25"));
+    // Stored as typed and offered, not as shown: the row's average stays.
+    const platform::Rows stored = p.t.db().query("SELECT 单价, 金额 FROM 零星材料出库表");
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.at(0, 0).toDouble(), 3.456);
+    QCOMPARE(stored.at(0, 1).toDouble(), 10.368);
+    QCOMPARE(stockOf(p.t.db(), 2), QString("5/17.28"));
+    QCOMPARE(p.t.db().scalar("SELECT 单位平均价格 FROM 材料规格表 WHERE 编号 = 2").toDouble(), 3.456);
     QCOMPARE(stockOf(p.t.db(), 1), QString("20/200"));
     const QString number = p.t.db().scalar("SELECT MIN(编号) FROM 零星材料出库表").toString();
     QVERIFY(number.startsWith("LC"));
@@ -160,7 +171,7 @@ void SundryIssueWindowTest::typedIssueIsSavedFoundAndShown()
     doubleClickRow(list, 0);
     QCOMPARE(child<QLineEdit>(window, "Txt0")->text(), number);
     QCOMPARE(child<QComboBox>(window, "Cmb3")->currentText(), QString("王五"));
-    QCOMPARE(line(lines, 0), QStringList({"一号库", "劳保", "铁钉", "2寸", "个", "3", "5", "15"}));
+    QCOMPARE(line(lines, 0), QStringList({"一号库", "劳保", "铁钉", "2寸", "个", "3", "3.456", "10.368"}));
     QVERIFY(child<QToolBar>(window, "Toolbar1")->findChild<QAction*>("保存")->isEnabled());
 }
 

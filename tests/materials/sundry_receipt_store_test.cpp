@@ -251,7 +251,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("line");
         QTest::newRow("no supplier") << "supplier" << "供应商名称不能为空！" << "supplier" << 0;
-        QTest::newRow("paid flag typed") << "paid 付了" << "付款标志必须是：“已付”或者“未付”" << "" << 0;
+        QTest::newRow("paid flag typed") << "paid 付了" << "付款标志必须是：“已付”或者“未付”" << "paidFlag" << 0;
         QTest::newRow("paid without way") << "no way" << "请选择付款方式！" << "paymentWay" << 0;
         QTest::newRow("no buyer") << "buyer" << "采购经办人不能为空！" << "buyer" << 0;
         QTest::newRow("no date") << "no date" << "入库日期不能为空！" << "date" << 0;

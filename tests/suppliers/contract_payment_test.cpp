@@ -221,43 +221,73 @@ private Q_SLOTS:
     }
 
     // What a new payment may be, checked by the store under the contract's
-    // lock whatever the window proposed.
+    // lock whatever the window proposed. A contract still waiting for its
+    // review may be paid; one its reviewer rejected may not.
     void limitsAndContractChecks_data()
     {
         QTest::addColumn<QString>("paymentClass");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("contract");
-        QTest::addColumn<bool>("contractSettled");
+        QTest::addColumn<QString>("contractState");   // "", settled, waiting, rejected
         QTest::addColumn<QString>("refusal");
         const QString over = SupplierPaymentStore::kOverLimit;
-        QTest::newRow("payable up to the limit") << "应付" << "1100.44" << kContract << false << "";
-        QTest::newRow("payable a cent above") << "应付" << "1100.45" << kContract << false << over.arg("1100.44");
-        QTest::newRow("settlement rest") << "结算付款" << "300" << kContract << false << "";
-        QTest::newRow("settlement above its rest") << "结算付款" << "300.01" << kContract << false << over.arg("300");
-        QTest::newRow("prepayment unlimited") << "预付" << "99999" << kContract << false << "";
-        QTest::newRow("prepayment on a settled contract") << "预付" << "10" << kContract << true
+        QTest::newRow("payable up to the limit") << "应付" << "1100.44" << kContract << "" << "";
+        QTest::newRow("payable a cent above") << "应付" << "1100.45" << kContract << "" << over.arg("1100.44");
+        QTest::newRow("settlement rest") << "结算付款" << "300" << kContract << "" << "";
+        QTest::newRow("settlement above its rest") << "结算付款" << "300.01" << kContract << "" << over.arg("300");
+        QTest::newRow("prepayment unlimited") << "预付" << "99999" << kContract << "" << "";
+        QTest::newRow("prepayment on a settled contract") << "预付" << "10" << kContract << "settled"
                                                           << SupplierPaymentStore::kSettledNoPrepayment;
-        QTest::newRow("another supplier's contract") << "预付" << "10" << "GX03" << false
+        QTest::newRow("prepayment on a contract waiting for its review") << "预付" << "10" << kContract << "waiting"
+                                                                         << "";
+        QTest::newRow("prepayment on a rejected contract")
+            << "预付" << "10" << kContract << "rejected" << SupplierPaymentStore::kRejectedContract.arg(kContract);
+        QTest::newRow("another supplier's contract") << "预付" << "10" << "GX03" << ""
                                                      << SupplierPaymentStore::kContractOfOther;
-        QTest::newRow("no such contract") << "预付" << "10" << "GX99" << false << SupplierPaymentStore::kUnknownContract;
-        QTest::newRow("zero") << "预付" << "0" << kContract << false << SupplierPaymentStore::kAmountNotPositive;
-        QTest::newRow("no number") << "预付" << "abc" << kContract << false << SupplierPaymentStore::kAmountNotPositive;
+        QTest::newRow("no such contract") << "预付" << "10" << "GX99" << "" << SupplierPaymentStore::kUnknownContract;
+        QTest::newRow("zero") << "预付" << "0" << kContract << "" << SupplierPaymentStore::kAmountNotPositive;
+        QTest::newRow("no number") << "预付" << "abc" << kContract << "" << SupplierPaymentStore::kAmountNotPositive;
+        QTest::newRow("a class outside the list") << "定金" << "10" << kContract << ""
+                                                  << SupplierPaymentStore::kUnknownClass;
     }
     void limitsAndContractChecks()
     {
         QFETCH(QString, paymentClass);
         QFETCH(QString, amount);
         QFETCH(QString, contract);
-        QFETCH(bool, contractSettled);
+        QFETCH(QString, contractState);
         QFETCH(QString, refusal);
         TestDb t;
         setUp(t.db(), 0);
-        if (contractSettled)
+        if (contractState == QStringLiteral("settled"))
             t->exec(QStringLiteral("UPDATE 供销合同表 SET 结算标志 = 1 WHERE 编号 = ?"), {kContract});
+        else if (!contractState.isEmpty())
+            t->exec(QStringLiteral("UPDATE 供销合同表 SET 审核状态 = ?, 状态 = 0, 级别 = 1 WHERE 编号 = ?"),
+                    {contractState == QStringLiteral("waiting") ? review::kNotReviewed : review::kRejected, kContract});
         const common::Session session = fx::user();
         const common::SaveOutcome outcome = contractStore(t.db(), session).save(payment(paymentClass, amount, contract));
         QCOMPARE(outcome.refusal.message, refusal);
+        if (contractState == QStringLiteral("rejected"))
+            QCOMPARE(outcome.refusal.field, QStringLiteral("contract"));
+        if (refusal == SupplierPaymentStore::kUnknownClass)
+            QCOMPARE(outcome.refusal.field, QStringLiteral("class"));
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 供应商帐目明细")).toInt(), refusal.isEmpty() ? 3 : 2);
+        QCOMPARE(common::ledgerRows(t.db(), outcome.number).size(), size_t(refusal.isEmpty() ? 1 : 0));
+    }
+
+    // The entry's contract list leaves out what may not be paid; a search
+    // still names every contract of the supplier.
+    void theEntryListLeavesRejectedContractsOut()
+    {
+        TestDb t;
+        setUp(t.db(), 0);
+        t->exec(QStringLiteral("UPDATE 供销合同表 SET 审核状态 = '通过', 审核状态2 = '未通过', 状态 = 0, 级别 = 2 "
+                               "WHERE 编号 = ?"),
+                {kContract});
+        const common::Session session = fx::user();
+        SupplierPaymentStore store = contractStore(t.db(), session);
+        QCOMPARE(store.payableContractsOf(kSupplier), QStringList{QStringLiteral("GX02")});
+        QCOMPARE(store.contractsOf(kSupplier), (QStringList{kContract, QStringLiteral("GX02")}));
     }
 
     // A contract of a site outside the user's: refused, nothing written.

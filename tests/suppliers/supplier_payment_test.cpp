@@ -328,6 +328,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("refusal");
         QTest::newRow("supplier") << "supplier" << SupplierPaymentStore::kIncomplete;
         QTest::newRow("way") << "way" << SupplierPaymentStore::kIncomplete;
+        QTest::newRow("no class") << "class" << SupplierPaymentStore::kIncomplete;
+        QTest::newRow("a class outside the list") << "class" << SupplierPaymentStore::kUnknownClass;
         QTest::newRow("amount") << "amount" << SupplierPaymentStore::kNoAmount;
         QTest::newRow("date") << "date" << SupplierPaymentStore::kNoDate;
         QTest::newRow("remark of 151") << "remark" << SupplierPaymentStore::kRemarkTooLong;
@@ -341,6 +343,8 @@ private Q_SLOTS:
             p.supplier = QStringLiteral("  ");
         else if (field == QStringLiteral("way"))
             p.way.clear();
+        else if (field == QStringLiteral("class"))
+            p.paymentClass = refusal == SupplierPaymentStore::kIncomplete ? QString() : QStringLiteral("定金");
         else if (field == QStringLiteral("amount"))
             p.amount.clear();
         else if (field == QStringLiteral("date"))
