@@ -4,6 +4,7 @@
 #include "common/save_protocol.h"
 #include "common/store_transaction.h"
 #include "platform/db/schema.h"
+#include "platform/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -326,12 +327,17 @@ WriteOutcome backupDatabase(const platform::DbTarget& target, const QString& fil
     const QFileInfo info(file);
     if (file.trimmed().isEmpty() || info.isRelative() || !info.dir().exists() || info.isDir())
         return failed(kBadPath);
+    if (target.backend == platform::Backend::SQLite && samePath(file, target.sqlitePath))
+        return failed(kLiveFile);
     const QString part = file + QStringLiteral(".part");
     removeSqliteFiles(part);
+    // A backup holds every password the database keeps (the FTP host's in
+    // clear): it is its owner's alone from its first byte. SQLite and
+    // pg_dump both write into the empty file and keep its mode.
+    if (!platform::createPrivateFile(part))
+        return failed(kBadPath);
     try {
         if (target.backend == platform::Backend::SQLite) {
-            if (samePath(file, target.sqlitePath))
-                return failed(kLiveFile);
             platform::Db db(target);
             if (!db.open())
                 throw platform::DbError(db.lastError());

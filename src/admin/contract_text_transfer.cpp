@@ -133,6 +133,7 @@ std::optional<platform::FtpTarget> ftpTarget(const common::FtpSettings& settings
     target.port = int(port);
     target.user = settings.name.trimmed();
     target.password = settings.password.trimmed();
+    target.tls = settings.allowPlain ? platform::FtpTarget::Tls::Try : platform::FtpTarget::Tls::Required;
     const QString caFile = rootOr(dataRoot) + u'/' + kFtpCaFile;
     if (QFileInfo::exists(caFile))
         target.caFile = caFile;

@@ -35,6 +35,8 @@ std::optional<ContractTextPaths> contractTextPaths(ContractKind kind, const QStr
 
 // The FTP host of the settings, each value trimmed; nothing, with the
 // reason, when the host is empty or the port no number from 1 to 65535.
+// TLS always when the host offers it; a host that offers none is reached
+// only when the settings allow a plain connection.
 // The host's certificate is checked against the CA file "ftp-ca.pem" in the
 // data root when there is one, else against the system's CAs.
 std::optional<platform::FtpTarget> ftpTarget(const common::FtpSettings& settings, const QString& dataRoot = {},

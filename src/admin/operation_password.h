@@ -32,6 +32,7 @@ void setOperationPassword(platform::Db& db, const QString& action, const QString
 // Whether the action has a password at all.
 bool operationPasswordSet(platform::Db& db, const QString& action);
 
+inline const QString kWrongOperationPassword = QStringLiteral("操作密码不正确,请检查！");
 inline const QString kOperationPasswordNotSet =
     QStringLiteral("“%1”的操作密码尚未设置，该操作不能进行。请由管理员在主菜单“重要功能操作密码设置”中设置后再操作。");
 

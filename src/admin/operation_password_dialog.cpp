@@ -48,7 +48,7 @@ void OperationPasswordPrompt::tryPassword()
         accept();
         return;
     }
-    prompter_.tell(QStringLiteral("操作密码不正确,请检查！"));
+    prompter_.tell(kWrongOperationPassword);
     password_->selectAll();
     password_->setFocus();
 }
@@ -70,11 +70,6 @@ std::optional<QString> askOperationPasswordText(platform::Db& db, platform::Prom
     if (prompter.runDialog(prompt) != QDialog::Accepted)
         return std::nullopt;
     return prompt.password();
-}
-
-bool askOperationPassword(platform::Db& db, platform::Prompter& prompter, const QString& action, QWidget* parent)
-{
-    return askOperationPasswordText(db, prompter, action, parent).has_value();
 }
 
 } // namespace admin

@@ -33,14 +33,12 @@ private:
     QLineEdit* password_;
 };
 
-// The whole protocol of a guarded action: shows the prompt and answers
-// whether the action may go on. A cancelled prompt grants nothing and says
-// nothing; an action without a password is refused with kOperationPasswordNotSet
-// before any prompt. The caller adds no message of its own on false.
-bool askOperationPassword(platform::Db& db, platform::Prompter& prompter, const QString& action,
-                          QWidget* parent = nullptr);
-// The same, handing back the accepted password for a store that checks it
-// again where it writes; nothing when the action may not go on.
+// The whole protocol of a guarded action: shows the prompt and hands back
+// the accepted password for the store, which checks it again where it
+// writes; nothing when the action may not go on. A cancelled prompt grants
+// nothing and says nothing; an action without a password is refused with
+// kOperationPasswordNotSet before any prompt. The caller adds no message of
+// its own on nothing.
 std::optional<QString> askOperationPasswordText(platform::Db& db, platform::Prompter& prompter, const QString& action,
                                                 QWidget* parent = nullptr);
 

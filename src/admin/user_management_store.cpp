@@ -107,6 +107,8 @@ SaveOutcome UserManagementStore::saveUser(const UserEntry& entry, bool adding)
             const QString stored = storedName(personId);
             if (stored.isEmpty())
                 return SaveOutcome::refused(refuse(kUserGone));
+            if (stored == Session::kSuperuserName && !session_.isSuperuser())
+                return SaveOutcome::refused(refuse(kSuperuserOwnAccount));
             if (stored == Session::kSuperuserName && name != stored)
                 return SaveOutcome::refused(refuse(kSuperuserRename, user_field::kUserName));
         }

@@ -54,7 +54,8 @@ public:
 
     // Adds (adding) or changes the user; Saved carries the PersonID written.
     // A password is stored only as its hash; adding needs one, changing with
-    // a blank one keeps the old.
+    // a blank one keeps the old. The superuser's own row is changed by him
+    // alone: whoever else could set his password would be him.
     common::SaveOutcome saveUser(const UserEntry& entry, bool adding);
     // Deletes the user; the superuser stays.
     common::WriteOutcome deleteUser(const UserEntry& entry);
@@ -77,6 +78,8 @@ public:
     static inline const QString kNoPassword = QStringLiteral("用户密码不能为空！");
     static inline const QString kNameExists = QStringLiteral("该名称已经存在！");
     static inline const QString kSuperuserRename = QStringLiteral("超级用户Velkan用户名不能修改！");
+    static inline const QString kSuperuserOwnAccount =
+        QStringLiteral("超级用户Velkan的密码和权限只有Velkan本人可以修改！");
     static inline const QString kSuperuserDelete =
         QStringLiteral("该用户为超级用户，拥有完全权限，请不要删除，您可以重新设置密码以确保安全！");
     static inline const QString kUserGone = QStringLiteral("该用户已经不存在，请刷新后再试！");

@@ -71,6 +71,7 @@ common::SaveOutcome FtpSettingsStore::save(const common::FtpSettings& entered)
     trimmed.name = entered.name.trimmed();
     trimmed.password = entered.password.trimmed();
     trimmed.port = entered.port.trimmed();
+    trimmed.allowPlain = entered.allowPlain;
     if (std::optional<common::Refusal> refusal = checkFields(trimmed))
         return SaveOutcome::refused(*refusal);
     trimmed.url = QStringLiteral("Ftp://") + trimmed.host;
@@ -78,8 +79,9 @@ common::SaveOutcome FtpSettingsStore::save(const common::FtpSettings& entered)
     return common::saveInTransaction(db_, [&] {
         // One row for the installation: the old one goes only with the new one.
         db_.exec(QStringLiteral("DELETE FROM Ftp"));
-        db_.exec(QStringLiteral("INSERT INTO Ftp(FtpHost, FtpUrl, FtpName, FtpPassword, FtpPort) VALUES (?, ?, ?, ?, ?)"),
-                 {trimmed.host, trimmed.url, trimmed.name, trimmed.password, trimmed.port});
+        db_.exec(QStringLiteral("INSERT INTO Ftp(FtpHost, FtpUrl, FtpName, FtpPassword, FtpPort, FtpAllowPlain) "
+                                "VALUES (?, ?, ?, ?, ?, ?)"),
+                 {trimmed.host, trimmed.url, trimmed.name, trimmed.password, trimmed.port, trimmed.allowPlain ? 1 : 0});
         const platform::Rows rows = db_.query(
             QStringLiteral("SELECT FtpHost, FtpUrl, FtpName, FtpPassword, FtpPort FROM Ftp ORDER BY FtpHost"));
         if (rows.size() != 1)

@@ -8,6 +8,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -36,6 +37,9 @@ FtpSettingsWindow::FtpSettingsWindow(platform::Db& db, platform::Prompter& promp
     }
     // Masked, and with it copying and dragging the text out are off.
     field(3)->setEchoMode(QLineEdit::Password);
+    allowPlain_ = new QCheckBox(QStringLiteral("FTP主机不支持加密时允许不加密的连接（密码将以明文发送）"));
+    allowPlain_->setObjectName(QStringLiteral("ChkPlain"));
+    form->addRow(allowPlain_);
 
     ok_ = new QPushButton(QStringLiteral("确定"));
     ok_->setObjectName(QStringLiteral("Command1"));
@@ -59,6 +63,7 @@ FtpSettingsWindow::FtpSettingsWindow(platform::Db& db, platform::Prompter& promp
         // Nothing of the host's account is loaded for anyone else.
         for (QLineEdit* f : fields_)
             f->setEnabled(false);
+        allowPlain_->setEnabled(false);
         ok_->setEnabled(false);
         return;
     }
@@ -67,6 +72,7 @@ FtpSettingsWindow::FtpSettingsWindow(platform::Db& db, platform::Prompter& promp
     field(2)->setText(stored.name);
     field(3)->setText(stored.password);
     field(4)->setText(stored.port.trimmed().isEmpty() ? FtpSettingsStore::kDefaultPort : stored.port);
+    allowPlain_->setChecked(stored.allowPlain);
 }
 
 QLineEdit* FtpSettingsWindow::field(int index) const
@@ -83,7 +89,9 @@ void FtpSettingsWindow::resizeEvent(QResizeEvent* event)
 
 void FtpSettingsWindow::save()
 {
-    const common::FtpSettings entered{field(1)->text(), {}, field(2)->text(), field(3)->text(), field(4)->text()};
+    const common::FtpSettings entered{field(1)->text(), {},
+                                      field(2)->text(), field(3)->text(),
+                                      field(4)->text(), allowPlain_->isChecked()};
     const common::SaveOutcome outcome = FtpSettingsStore(db_, session_).save(entered);
     if (!outcome.saved()) {
         // A failure keeps the former row and the settings in use.

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
@@ -18,7 +19,8 @@ namespace app {
 // FrmFTP: shows and replaces the installation's FTP host. Nobody keeps a
 // copy for the run: every transfer reads the stored row. Only the
 // superuser gets the stored values and a working "确定"; the password is
-// always masked.
+// always masked. A host without TLS is reached only when he ticks that a
+// plain connection is allowed.
 class FtpSettingsWindow : public QDialog {
     Q_OBJECT
 public:
@@ -36,6 +38,7 @@ private:
     platform::Prompter& prompter_;
     const common::Session& session_;
     QLineEdit* fields_[4];
+    QCheckBox* allowPlain_;
     QPushButton* ok_;
 };
 

@@ -9,8 +9,8 @@ FtpSettings ReadFtpSettings(platform::Db& db, FtpSettings settings)
 {
     const platform::Rows rows = readOr(
         [&] {
-            return db.query(QStringLiteral(
-                "SELECT FtpHost, FtpUrl, FtpName, FtpPassword, FtpPort FROM Ftp ORDER BY FtpHost LIMIT 1"));
+            return db.query(QStringLiteral("SELECT FtpHost, FtpUrl, FtpName, FtpPassword, FtpPort, FtpAllowPlain "
+                                           "FROM Ftp ORDER BY FtpHost LIMIT 1"));
         },
         platform::Rows());
     if (rows.isEmpty())
@@ -18,9 +18,10 @@ FtpSettings ReadFtpSettings(platform::Db& db, FtpSettings settings)
     QString* const fields[] = {&settings.host, &settings.url, &settings.name, &settings.password, &settings.port};
     for (int i = 0; i < 5; ++i) {
         if (rows.at(0, i).isNull())
-            break;
+            return settings;
         *fields[i] = rows.at(0, i).toString();
     }
+    settings.allowPlain = rows.at(0, 5).toInt() != 0;
     return settings;
 }
 

@@ -13,6 +13,9 @@ struct FtpSettings {
     QString name;
     QString password;
     QString port;
+    // A host that offers no TLS may be reached without it, the password
+    // then in clear; off unless the superuser allows it.
+    bool allowPlain = false;
 };
 
 // Reads the first row; a missing row, a NULL column or an error stops the

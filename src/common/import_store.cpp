@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QVariant>
 
 namespace common {
@@ -20,19 +21,22 @@ bool fromBudget(ImportMode mode)
 
 std::optional<platform::xlsx::Sheet> readImportSheet(const QString& path, const QString& sheetName, QString* problem)
 {
+    using platform::xlsx::ReadFailure;
     QString reason;
-    std::optional<std::vector<platform::xlsx::Sheet>> sheets = platform::xlsx::readWorkbook(path, &reason);
-    if (!sheets) {
+    ReadFailure failure = ReadFailure::None;
+    std::optional<platform::xlsx::Sheet> sheet = platform::xlsx::readSheet(path, sheetName, &reason, &failure);
+    if (sheet)
+        return sheet;
+    if (failure != ReadFailure::NoSuchSheet)
         qWarning("import: %s", qPrintable(reason));
-        if (problem)
+    if (problem) {
+        if (failure == ReadFailure::NoSuchSheet)
+            *problem = kImportSheetMissing.arg(sheetName);
+        else if (failure == ReadFailure::TooLarge)
+            *problem = kImportFileTooLarge.arg(QFileInfo(path).fileName());
+        else
             *problem = kImportFileUnreadable;
-        return std::nullopt;
     }
-    for (platform::xlsx::Sheet& sheet : *sheets)
-        if (sheet.name.compare(sheetName, Qt::CaseInsensitive) == 0)
-            return std::move(sheet);
-    if (problem)
-        *problem = kImportSheetMissing.arg(sheetName);
     return std::nullopt;
 }
 

@@ -61,9 +61,10 @@ QString importSourceProblem(ImportMode mode, const QString& site, const QString&
 // grid (the plan grid has no category column; the contract grid has all).
 QList<ImportCell> importCells(ImportMode mode, const ImportLine& line);
 
-// The sheet of that name in a workbook the user chose to import from;
-// nothing, with `problem` in the system's own words, when the file is no
-// readable workbook or has no such sheet (the reader's text goes to the log).
+// The sheet of that name in a workbook the user chose to import from, no
+// other sheet read; nothing, with `problem` in the system's own words, when
+// the file is no readable workbook, is past the reader's bounds (the message
+// names the file) or has no such sheet (the reader's text goes to the log).
 std::optional<platform::xlsx::Sheet> readImportSheet(const QString& path, const QString& sheetName, QString* problem);
 // A cell of such a sheet as text: empty for an empty cell, a date as
 // yyyy-MM-dd, a number as plain text.
@@ -72,6 +73,8 @@ QString importCellText(const QVariant& cell);
 QString importCellDate(const QVariant& cell, bool date1904);
 inline const QString kImportFileUnreadable = QStringLiteral("无法读取所选文件，请选择Excel工作簿（.xlsx）文件！");
 inline const QString kImportSheetMissing = QStringLiteral("所选Excel文件中没有名为“%1”的工作表，请检查！");
+inline const QString kImportFileTooLarge =
+    QStringLiteral("所选文件“%1”过大（单元格过多或解压后过大），可能已损坏，不能导入！");
 
 // Reads the source documents of the import dialog; it never writes.
 // Failures throw platform::DbError.

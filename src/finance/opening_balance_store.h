@@ -7,6 +7,7 @@
 // sites only, with the right of common::rights::kOpeningBalance; a delete
 // also needs the operation password of 删除现金期初余额, both checked here.
 
+#include "admin/operation_password.h"
 #include "common/outcome.h"
 #include "common/session.h"
 #include "platform/db/db.h"
@@ -24,7 +25,7 @@ class OpeningBalanceStore {
 public:
     OpeningBalanceStore(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
 
-    static inline const QString kWrongPassword = QStringLiteral("操作密码不正确,请检查！");
+    static inline const QString kWrongPassword = admin::kWrongOperationPassword;
 
     static inline const QString kNoSite = QStringLiteral("工地名称能为空！");
     static inline const QString kNoAmount = QStringLiteral("期初金额不能为空！");

@@ -1,5 +1,6 @@
 #include "masterdata/catalogue_store.h"
 
+#include "admin/operation_password.h"
 #include "common/store_rights.h"
 #include "common/text_checks.h"
 
@@ -456,8 +457,12 @@ std::optional<Refusal> CatalogueStore::checkStoreDeletion(const QString& number)
     return std::nullopt;
 }
 
-WriteOutcome CatalogueStore::deleteStore(const QString& number)
+WriteOutcome CatalogueStore::deleteStore(const QString& number, const QString& password)
 {
+    // Checked before the transaction: hashing is slow on purpose, and no
+    // write lock should wait on it.
+    if (!admin::operationPasswordMatches(db_, admin::guarded::kDeleteStore, password))
+        return WriteOutcome::refused(admin::kWrongOperationPassword);
     return common::writeInTransaction(db_, [&] {
         common::ensureRight(db_, session_, common::rights::kCatalogue, common::StoreAction::Delete);
         if (auto p = checkStoreDeletion(number))

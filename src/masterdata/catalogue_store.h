@@ -176,8 +176,9 @@ public:
     common::SaveOutcome saveStore(const StoreFields& fields, CatalogueEditMode mode, bool manage);
     // Before the confirmation and the password are asked.
     std::optional<common::Refusal> checkStoreDeletion(const QString& number);
-    // The store and all its stock rows; the window has the password.
-    common::WriteOutcome deleteStore(const QString& number);
+    // The store and all its stock rows, with the operation password of
+    // deleting a store.
+    common::WriteOutcome deleteStore(const QString& number, const QString& password);
 
     // ---- stock page
     common::SaveOutcome saveStockItem(const StockItemFields& fields, CatalogueEditMode mode);

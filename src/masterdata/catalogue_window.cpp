@@ -804,9 +804,11 @@ void CatalogueWindow::deleteStore()
     if (!prompter_.confirm(kConfirmStoreDeletion))
         return;
     // A cancelled or wrong password deletes nothing and writes nothing.
-    if (!admin::askOperationPassword(db_, prompter_, admin::guarded::kDeleteStore, this))
+    const std::optional<QString> password =
+        admin::askOperationPasswordText(db_, prompter_, admin::guarded::kDeleteStore, this);
+    if (!password)
         return;
-    const common::WriteOutcome outcome = store_.deleteStore(number);
+    const common::WriteOutcome outcome = store_.deleteStore(number, *password);
     if (!written(outcome, kDeleteFailed))
         return;
     InitCatalogueWindow();

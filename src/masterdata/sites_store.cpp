@@ -1,5 +1,6 @@
 #include "masterdata/sites_store.h"
 
+#include "admin/operation_password.h"
 #include "common/store_rights.h"
 #include "common/text_checks.h"
 
@@ -425,16 +426,18 @@ WriteOutcome SitesStore::addSiteToUser(const QString& siteName)
     return written;
 }
 
-std::optional<admin::SiteDeletion> SitesStore::deleteSite(int number)
+std::optional<admin::SiteDeletion> SitesStore::deleteSite(int number, const QString& password)
 {
     db_.ensureConnection();
     const QVariant name = db_.scalar(QStringLiteral("SELECT 工地名称 FROM 工地名称 WHERE 工地编号 = ?"), {number});
     if (!name.isValid())
         return std::nullopt;
+    if (!admin::operationPasswordMatches(db_, admin::guarded::kDeleteSite, password))
+        return admin::SiteDeletion{text(name), false, admin::kWrongOperationPassword, {}};
     return admin::DeleteSiteData(db_, session_, text(name), number, contractFolder_);
 }
 
-std::optional<ProjectDeletion> SitesStore::deleteProject(const QString& number)
+std::optional<ProjectDeletion> SitesStore::deleteProject(const QString& number, const QString& password)
 {
     const QString key = number.trimmed();
     db_.ensureConnection();
@@ -442,6 +445,10 @@ std::optional<ProjectDeletion> SitesStore::deleteProject(const QString& number)
         || !db_.scalar(QStringLiteral("SELECT 工程项目编号 FROM 工程项目表 WHERE 工程项目编号 = ?"), {key}).isValid())
         return std::nullopt;
     ProjectDeletion outcome;
+    if (!admin::operationPasswordMatches(db_, admin::guarded::kDeleteProject, password)) {
+        outcome.refusal = admin::kWrongOperationPassword;
+        return outcome;
+    }
     const auto sites = admin::DeleteProjectSites(db_, session_, key, contractFolder_);
     if (!sites)
         return outcome;

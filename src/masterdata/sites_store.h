@@ -55,6 +55,7 @@ struct ProjectNode {
 struct ProjectDeletion {
     std::vector<admin::SiteDeletion> sites;
     bool projectDeleted = false;
+    QString refusal;  // why nothing was deleted, when nothing was tried
 };
 
 // Projects (工程项目表) and their sites (工地名称) as the sites and projects
@@ -90,12 +91,15 @@ public:
     common::WriteOutcome addSiteToUser(const QString& siteName);
 
     // The cascade over one site, found by its number: its stored name is
-    // what the other tables are matched on. Nothing when there is no such site.
-    std::optional<admin::SiteDeletion> deleteSite(int number);
+    // what the other tables are matched on. Nothing when there is no such
+    // site; refused, deleting nothing, without the operation password of
+    // deleting a site.
+    std::optional<admin::SiteDeletion> deleteSite(int number, const QString& password);
     // Deletes every site of the project, then the project row, which stays
     // when one of its sites could not be deleted. Nothing when the project
-    // does not exist or its sites could not be read.
-    std::optional<ProjectDeletion> deleteProject(const QString& number);
+    // does not exist or its sites could not be read; refused, deleting
+    // nothing, without the operation password of deleting a project.
+    std::optional<ProjectDeletion> deleteProject(const QString& number, const QString& password);
 
 private:
     std::optional<common::Refusal> checkProject(const ProjectForm& form);

@@ -699,15 +699,21 @@ void SitesWindow::deleteProject()
         prompter_.tell(QStringLiteral("请先在目录树中选择要删除的工程项目！"));
         return;
     }
-    if (!admin::askOperationPassword(db_, prompter_, admin::guarded::kDeleteProject, this))
+    const std::optional<QString> password =
+        admin::askOperationPasswordText(db_, prompter_, admin::guarded::kDeleteProject, this);
+    if (!password)
         return;
     if (!prompter_.confirm(QStringLiteral("您将删除该项目以及该项目下的所有工地在本软件上的所有信息，删除后将不可恢复，"
                                           "请慎用，您确定要删除吗？")))
         return;
-    const auto outcome = store_.deleteProject(number);
+    const auto outcome = store_.deleteProject(number, *password);
     if (outcome)
         for (const admin::SiteDeletion& site : outcome->sites)
             prompter_.tell(admin::siteDeletionMessage(site));
+    if (outcome && !outcome->refusal.isEmpty()) {
+        prompter_.tell(outcome->refusal);
+        return;
+    }
     if (!outcome || !outcome->projectDeleted) {
         prompter_.tell(QStringLiteral("工程项目删除失败！请稍后再试"), platform::MessageIcon::Warning);
         return;
@@ -722,11 +728,13 @@ void SitesWindow::deleteSite()
         prompter_.tell(QStringLiteral("请先在目录树中选择要删除的工地！"));
         return;
     }
-    if (!admin::askOperationPassword(db_, prompter_, admin::guarded::kDeleteSite, this))
+    const std::optional<QString> password =
+        admin::askOperationPasswordText(db_, prompter_, admin::guarded::kDeleteSite, this);
+    if (!password)
         return;
     if (!prompter_.confirm(QStringLiteral("您将删除该工地在本软件上的所有信息，删除后将不可恢复，请慎用，您确定要删除吗？")))
         return;
-    if (const auto outcome = store_.deleteSite(number))
+    if (const auto outcome = store_.deleteSite(number, *password))
         prompter_.tell(admin::siteDeletionMessage(*outcome));
     clearSiteFields();
     showPickerRow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/operation_password.h"
 #include "common/outcome.h"
 
 #include <QString>
@@ -32,7 +33,7 @@ public:
     static inline const QString kCopied = QStringLiteral("复制完成！");
     static inline const QString kClearQuestion =
         QStringLiteral("此功能将彻底删除材料库中所有材料信息,请慎重,您确定要删除吗？");
-    static inline const QString kWrongPassword = QStringLiteral("操作密码不正确,请检查！");
+    static inline const QString kWrongPassword = admin::kWrongOperationPassword;
     static inline const QString kClearStoreMissing = QStringLiteral("请选择要删除的库房名称！");
     static inline const QString kNoSuchRecord = QStringLiteral("数据库中不存在信息，请核实！");
     static inline const QString kStoreNotRegistered = QStringLiteral("此库房没有在库房设置中登记！");

@@ -102,7 +102,7 @@ FtpResult failure(CURLcode code, const char* detail)
         reason = QStringLiteral("FTP主机的证书未通过验证");
         break;
     case CURLE_USE_SSL_FAILED:
-        reason = QStringLiteral("FTP主机不支持加密连接");
+        reason = QStringLiteral("FTP主机不支持加密连接，FTP主机参数设置中未允许不加密的连接（会以明文发送密码）");
         break;
     case CURLE_ABORTED_BY_CALLBACK:
         reason = QStringLiteral("传输已取消");

@@ -15,11 +15,13 @@ struct FtpTarget {
     QString user;
     QString password;
 
-    // FTPS: Try uses TLS (AUTH TLS) whenever the host offers it and falls
-    // back to plain FTP only for a host that offers none; Required refuses
-    // such a host.
+    // FTPS: Required refuses a host that offers no TLS (AUTH TLS): the
+    // password would cross the network in clear. Try uses TLS whenever the
+    // host offers it and falls back to plain FTP for a host that offers
+    // none, or for whoever in between makes it look so; only an explicit
+    // choice of whoever builds the target allows that.
     enum class Tls { Off, Try, Required };
-    Tls tls = Tls::Try;
+    Tls tls = Tls::Required;
     // The host's certificate is verified: against this CA file when one is
     // given, else against the system's CAs. Turning verification off is an
     // explicit choice of whoever builds the target.

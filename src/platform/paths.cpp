@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include "platform/private_files.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +14,9 @@ QString AppPaths::dataRoot()
     QString root = qEnvironmentVariable("QUARROW_DATA_ROOT");
     if (root.isEmpty())
         root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(root);
+    // It holds the database, its backups and the key that opens the sealed
+    // passwords: no other account on the machine looks inside.
+    makePrivateFolder(root);
     return root;
 }
 

@@ -10,6 +10,7 @@ namespace platform {
 class AppPaths {
 public:
     // QUARROW_DATA_ROOT overrides the user's data folder (tests, portable use).
+    // Made, or narrowed, to be its owner's alone (mode 0700).
     static QString dataRoot();
     static QString shareRoot();
     static QString dataFile(const QString& relative) { return dataRoot() + u'/' + relative; }

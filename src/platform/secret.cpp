@@ -1,5 +1,7 @@
 #include "platform/secret.h"
 
+#include "platform/private_files.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -28,18 +30,22 @@ QByteArray installationKey(const QString& keyFile, bool create)
         file.close();
         if (!create)
             return {};
+        // A broken key opens nothing: a new one takes its place.
+        QFile::remove(keyFile);
     }
     if (!create)
         return {};
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     crypto_secretbox_keygen(reinterpret_cast<unsigned char*>(key.data()));
     QDir().mkpath(QFileInfo(keyFile).absolutePath());
-    QFile out(keyFile);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Made 0600 at its creation: never for a moment readable by others.
+    if (writeNewPrivateFile(keyFile, key))
+        return key;
+    // Another start of the program may have made it meanwhile.
+    const QByteArray theirs = installationKey(keyFile, false);
+    if (theirs.isEmpty())
         throw std::runtime_error("cannot write the installation key file");
-    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    out.write(key);
-    return key;
+    return theirs;
 }
 
 } // namespace

@@ -26,9 +26,6 @@ constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 constexpr int kMaxTextLength = 32767;
 constexpr int kMaxSheetNameLength = 31;
-// No part of a workbook we import comes near this; a bigger one is broken or
-// hostile, and reading it would exhaust memory.
-constexpr zip_uint64_t kMaxPartSize = 512ull * 1024 * 1024;
 
 void setError(QString* error, const QString& message)
 {
@@ -250,6 +247,88 @@ private:
 
 // ---------------------------------------------------------------- reading
 
+// What one read of a workbook may take, whatever the file claims about
+// itself: a few kilobytes of zip can expand to gigabytes of XML, and a cell
+// far down and to the right pads its row and the rows above it.
+struct ReadBudget {
+    qint64 bytesLeft = kMaxExpandedBytes;
+    qint64 cellsLeft = kMaxCells;
+    bool exceeded = false;
+
+    // Takes `count` cells (or strings) from the budget; false, marking it
+    // exceeded, when they are not there.
+    bool take(qint64 count)
+    {
+        if (count > cellsLeft) {
+            exceeded = true;
+            return false;
+        }
+        cellsLeft -= count;
+        return true;
+    }
+};
+
+// One part of the package, read as it inflates: the parser never holds more
+// than a small buffer of it, and every byte counts against the budget.
+class ZipPart : public QIODevice {
+public:
+    ZipPart(zip_file_t* file, QString name, ReadBudget& budget)
+        : file_(file), name_(std::move(name)), budget_(budget)
+    {
+        QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~ZipPart() override { zip_fclose(file_); }
+    ZipPart(const ZipPart&) = delete;
+    ZipPart& operator=(const ZipPart&) = delete;
+
+    bool isSequential() const override { return true; }
+    // Also after a failure: the parser asks more of a device that is not
+    // at its end for ever.
+    bool atEnd() const override { return finished_ || failed_ || budget_.exceeded; }
+
+    // Reads what the parser left (the archive checks a part's checksum at
+    // its end); the reason when the part was damaged.
+    QString finish()
+    {
+        char buffer[16 * 1024];
+        while (!finished_ && !failed_ && !budget_.exceeded && readData(buffer, sizeof buffer) >= 0) {
+        }
+        return failed_ ? QStringLiteral("%1 已损坏：%2").arg(name_, damage_) : QString();
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (finished_ || failed_ || budget_.exceeded)
+            return -1;
+        const zip_int64_t got = zip_fread(file_, data, static_cast<zip_uint64_t>(maxSize));
+        if (got < 0) {
+            failed_ = true;
+            damage_ = QString::fromUtf8(zip_file_strerror(file_));
+            return -1;
+        }
+        if (got == 0) {
+            finished_ = true;
+            return -1;
+        }
+        if (got > budget_.bytesLeft) {
+            budget_.exceeded = true;
+            return -1;
+        }
+        budget_.bytesLeft -= got;
+        return got;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file_t* file_;
+    QString name_;
+    ReadBudget& budget_;
+    bool finished_ = false;
+    bool failed_ = false;
+    QString damage_;
+};
+
 class ZipArchive {
 public:
     ~ZipArchive()
@@ -273,38 +352,21 @@ public:
 
     bool contains(const QString& name) const { return locate(name) >= 0; }
 
-    // The part's bytes; std::nullopt with the reason in problem when it is
-    // missing or unreadable.
-    std::optional<QByteArray> read(const QString& name, QString& problem) const
+    // The part, to be read once; nothing, with the reason in problem, when
+    // it is missing or cannot be opened.
+    std::unique_ptr<ZipPart> part(const QString& name, ReadBudget& budget, QString& problem) const
     {
         const zip_int64_t index = locate(name);
         if (index < 0) {
             problem = QStringLiteral("缺少 %1").arg(name);
-            return std::nullopt;
+            return nullptr;
         }
         zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
         if (!file) {
             problem = QStringLiteral("无法打开 %1：%2").arg(name, QString::fromUtf8(zip_strerror(archive_)));
-            return std::nullopt;
+            return nullptr;
         }
-        QByteArray bytes;
-        char buffer[64 * 1024];
-        zip_int64_t got = 0;
-        while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) {
-            if (static_cast<zip_uint64_t>(bytes.size()) + static_cast<zip_uint64_t>(got) > kMaxPartSize) {
-                zip_fclose(file);
-                problem = QStringLiteral("%1 过大").arg(name);
-                return std::nullopt;
-            }
-            bytes.append(buffer, static_cast<qsizetype>(got));
-        }
-        if (got < 0) {
-            problem = QStringLiteral("%1 已损坏：%2").arg(name, QString::fromUtf8(zip_file_strerror(file)));
-            zip_fclose(file);
-            return std::nullopt;
-        }
-        zip_fclose(file);
-        return bytes;
+        return std::make_unique<ZipPart>(file, name, budget);
     }
 
 private:
@@ -318,6 +380,28 @@ private:
 
     zip_t* archive_ = nullptr;
 };
+
+// Parses one part with `parse`, which reads it through the reader it is
+// given and says whether it understood it; the damage of the part, its
+// XML's faults and a spent budget all end in nothing.
+template <typename Result, typename Parse>
+std::optional<Result> readPart(const ZipArchive& archive, const QString& name, ReadBudget& budget, QString& problem,
+                               Parse parse)
+{
+    const std::unique_ptr<ZipPart> part = archive.part(name, budget, problem);
+    if (!part)
+        return std::nullopt;
+    QXmlStreamReader xml(part.get());
+    std::optional<Result> result = parse(xml);
+    const QString damage = part->finish();
+    if (!damage.isEmpty()) {
+        problem = damage;
+        return std::nullopt;
+    }
+    if (budget.exceeded)
+        return std::nullopt;
+    return result;
+}
 
 struct Relationship {
     QString target;  // the part's name inside the package
@@ -373,17 +457,19 @@ QString relationshipId(const QXmlStreamReader& xml)
     return {};
 }
 
-std::optional<QHash<QString, Relationship>> parseRelationships(const QByteArray& bytes, const QString& part,
-                                                                const QString& sourceFolder, QString& problem)
+std::optional<QHash<QString, Relationship>> parseRelationships(QXmlStreamReader& xml, const QString& part,
+                                                                const QString& sourceFolder, ReadBudget& budget,
+                                                                QString& problem)
 {
     QHash<QString, Relationship> relationships;
-    QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"Relationship")
             continue;
         if (attribute(xml, u"TargetMode").compare(u"External", Qt::CaseInsensitive) == 0)
             continue;
+        if (!budget.take(1))
+            return std::nullopt;
         relationships.insert(attribute(xml, u"Id"),
                              {resolveTarget(sourceFolder, attribute(xml, u"Target")), attribute(xml, u"Type")});
     }
@@ -432,14 +518,18 @@ QString readRichText(QXmlStreamReader& xml)
     return unescapeText(text);
 }
 
-std::optional<QStringList> parseSharedStrings(const QByteArray& bytes, const QString& part, QString& problem)
+std::optional<QStringList> parseSharedStrings(QXmlStreamReader& xml, const QString& part, ReadBudget& budget,
+                                              QString& problem)
 {
     QStringList strings;
-    QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"si")
-            strings.append(readRichText(xml));
+        if (!xml.isStartElement() || xml.name() != u"si")
+            continue;
+        // A string of its own takes about twice what a cell does.
+        if (!budget.take(2))
+            return std::nullopt;
+        strings.append(readRichText(xml));
     }
     if (xml.hasError()) {
         problem = xmlProblem(part, xml);
@@ -463,18 +553,21 @@ bool isTrue(const QString& flag)
     return flag == u"1" || flag.compare(u"true", Qt::CaseInsensitive) == 0;
 }
 
-std::optional<WorkbookPart> parseWorkbook(const QByteArray& bytes, const QString& part, QString& problem)
+std::optional<WorkbookPart> parseWorkbook(QXmlStreamReader& xml, const QString& part, ReadBudget& budget,
+                                          QString& problem)
 {
     WorkbookPart workbook;
-    QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
-        if (xml.name() == u"workbookPr")
+        if (xml.name() == u"workbookPr") {
             workbook.date1904 = isTrue(attribute(xml, u"date1904"));
-        else if (xml.name() == u"sheet")
+        } else if (xml.name() == u"sheet") {
+            if (!budget.take(1))
+                return std::nullopt;
             workbook.sheets.push_back({attribute(xml, u"name"), relationshipId(xml)});
+        }
     }
     if (xml.hasError()) {
         problem = xmlProblem(part, xml);
@@ -578,21 +671,28 @@ QVariant cellValue(const CellRead& cell, const QStringList& sharedStrings, QStri
     return number;
 }
 
-void putCell(std::vector<QVariantList>& rows, int row, int column, const QVariant& value)
+// Puts the value in its place; false, putting nothing, when the rows above
+// it or the empty cells before it would take more cells than the budget has.
+bool putCell(std::vector<QVariantList>& rows, int row, int column, const QVariant& value, ReadBudget& budget)
 {
-    if (rows.size() <= static_cast<size_t>(row))
+    const auto newRows = std::max<qint64>(0, qint64(row) + 1 - qint64(rows.size()));
+    const qint64 rowWidth = newRows > 0 ? 0 : rows[static_cast<size_t>(row)].size();
+    if (!budget.take(newRows + std::max<qint64>(0, qint64(column) + 1 - rowWidth)))
+        return false;
+    if (newRows > 0)
         rows.resize(static_cast<size_t>(row) + 1);
     QVariantList& cells = rows[static_cast<size_t>(row)];
-    while (cells.size() <= column)
-        cells.append(QVariant());
+    if (cells.size() <= column)
+        cells.resize(column + 1);
     cells[column] = value;
+    return true;
 }
 
-std::optional<std::vector<QVariantList>> parseWorksheet(const QByteArray& bytes, const QString& sheetName,
-                                                        const QStringList& sharedStrings, QString& problem)
+std::optional<std::vector<QVariantList>> parseWorksheet(QXmlStreamReader& xml, const QString& sheetName,
+                                                        const QStringList& sharedStrings, ReadBudget& budget,
+                                                        QString& problem)
 {
     std::vector<QVariantList> rows;
-    QXmlStreamReader xml(bytes);
     int row = -1;
     int column = -1;
     while (!xml.atEnd()) {
@@ -628,8 +728,8 @@ std::optional<std::vector<QVariantList>> parseWorksheet(const QByteArray& bytes,
                 problem = QStringLiteral("工作表“%1”单元格%2：%3").arg(sheetName, cellName(cellRow, cellColumn), cellProblem);
                 return std::nullopt;
             }
-            if (value.isValid())
-                putCell(rows, cellRow, cellColumn, value);
+            if (value.isValid() && !putCell(rows, cellRow, cellColumn, value, budget))
+                return std::nullopt;
         }
     }
     if (xml.hasError()) {
@@ -648,14 +748,16 @@ bool looksLikeOldExcelFile(const QString& path)
     return file.read(8) == compoundFileSignature;
 }
 
-QString officeDocumentPart(const ZipArchive& archive)
+QString officeDocumentPart(const ZipArchive& archive, ReadBudget& budget)
 {
     const QString fallback = QStringLiteral("xl/workbook.xml");
-    QString ignored;
-    const std::optional<QByteArray> rels = archive.read(QStringLiteral("_rels/.rels"), ignored);
-    if (!rels)
+    const QString name = QStringLiteral("_rels/.rels");
+    if (!archive.contains(name))
         return fallback;
-    const auto relationships = parseRelationships(*rels, QStringLiteral("_rels/.rels"), QString(), ignored);
+    QString ignored;
+    const auto relationships = readPart<QHash<QString, Relationship>>(
+        archive, name, budget, ignored,
+        [&](QXmlStreamReader& xml) { return parseRelationships(xml, name, QString(), budget, ignored); });
     if (!relationships)
         return fallback;
     for (const Relationship& r : *relationships) {
@@ -665,65 +767,131 @@ QString officeDocumentPart(const ZipArchive& archive)
     return fallback;
 }
 
-std::optional<std::vector<Sheet>> readPackage(const ZipArchive& archive, QString& problem)
+// What every sheet of a workbook is read with.
+struct Package {
+    WorkbookPart workbook;
+    QHash<QString, Relationship> relationships;
+    QStringList sharedStrings;
+};
+
+std::optional<Package> openPackage(const ZipArchive& archive, ReadBudget& budget, QString& problem)
 {
-    const QString workbookName = officeDocumentPart(archive);
+    const QString workbookName = officeDocumentPart(archive, budget);
+    if (budget.exceeded)
+        return std::nullopt;
     if (!archive.contains(workbookName)) {
         problem = QStringLiteral("不是Excel工作簿：缺少 %1").arg(workbookName);
         return std::nullopt;
     }
-    const std::optional<QByteArray> workbookBytes = archive.read(workbookName, problem);
-    if (!workbookBytes)
-        return std::nullopt;
-    const std::optional<WorkbookPart> workbook = parseWorkbook(*workbookBytes, workbookName, problem);
+    Package package;
+    std::optional<WorkbookPart> workbook = readPart<WorkbookPart>(
+        archive, workbookName, budget, problem,
+        [&](QXmlStreamReader& xml) { return parseWorkbook(xml, workbookName, budget, problem); });
     if (!workbook)
         return std::nullopt;
+    package.workbook = std::move(*workbook);
 
     const QString relsName = relationshipsPartOf(workbookName);
-    const std::optional<QByteArray> relsBytes = archive.read(relsName, problem);
-    if (!relsBytes)
-        return std::nullopt;
-    const auto relationships = parseRelationships(*relsBytes, relsName, partFolder(workbookName), problem);
+    auto relationships = readPart<QHash<QString, Relationship>>(
+        archive, relsName, budget, problem, [&](QXmlStreamReader& xml) {
+            return parseRelationships(xml, relsName, partFolder(workbookName), budget, problem);
+        });
     if (!relationships)
         return std::nullopt;
+    package.relationships = std::move(*relationships);
 
-    QStringList sharedStrings;
-    for (const Relationship& r : *relationships) {
+    for (const Relationship& r : std::as_const(package.relationships)) {
         if (!r.type.endsWith(u"/sharedStrings"))
             continue;
-        const std::optional<QByteArray> bytes = archive.read(r.target, problem);
-        if (!bytes)
-            return std::nullopt;
-        const std::optional<QStringList> strings = parseSharedStrings(*bytes, r.target, problem);
+        std::optional<QStringList> strings = readPart<QStringList>(
+            archive, r.target, budget, problem,
+            [&](QXmlStreamReader& xml) { return parseSharedStrings(xml, r.target, budget, problem); });
         if (!strings)
             return std::nullopt;
-        sharedStrings = *strings;
+        package.sharedStrings = std::move(*strings);
     }
+    return package;
+}
 
-    std::vector<Sheet> sheets;
-    for (const SheetEntry& entry : workbook->sheets) {
-        Sheet sheet{entry.name, {}, workbook->date1904};
-        const auto found = relationships->constFind(entry.relationshipId);
-        if (found == relationships->cend()) {
-            problem = QStringLiteral("工作簿中找不到工作表“%1”的内容").arg(entry.name);
-            return std::nullopt;
-        }
-        // Chart sheets and dialog sheets hold no cells.
-        if (found->type.endsWith(u"/worksheet")) {
-            QString partProblem;
-            const std::optional<QByteArray> bytes = archive.read(found->target, partProblem);
-            if (!bytes) {
-                problem = QStringLiteral("工作表“%1”无法读取：%2").arg(entry.name, partProblem);
-                return std::nullopt;
-            }
-            auto rows = parseWorksheet(*bytes, entry.name, sharedStrings, problem);
-            if (!rows)
-                return std::nullopt;
-            sheet.rows = std::move(*rows);
-        }
-        sheets.push_back(std::move(sheet));
+// The sheet of one <sheet> entry of the workbook. Each entry reads its
+// part anew, against the same budget: entries that all name one part cost
+// what as many parts would.
+std::optional<Sheet> readEntry(const ZipArchive& archive, const Package& package, const SheetEntry& entry,
+                               ReadBudget& budget, QString& problem)
+{
+    Sheet sheet{entry.name, {}, package.workbook.date1904};
+    const auto found = package.relationships.constFind(entry.relationshipId);
+    if (found == package.relationships.cend()) {
+        problem = QStringLiteral("工作簿中找不到工作表“%1”的内容").arg(entry.name);
+        return std::nullopt;
     }
-    return sheets;
+    // Chart sheets and dialog sheets hold no cells.
+    if (!found->type.endsWith(u"/worksheet"))
+        return sheet;
+    // The sheet's own faults name it already; a part that is missing or
+    // damaged is told as the sheet's.
+    QString partProblem;
+    auto rows = readPart<std::vector<QVariantList>>(archive, found->target, budget, partProblem,
+                                                    [&](QXmlStreamReader& xml) {
+        return parseWorksheet(xml, entry.name, package.sharedStrings, budget, problem);
+    });
+    if (!partProblem.isEmpty())
+        problem = QStringLiteral("工作表“%1”无法读取：%2").arg(entry.name, partProblem);
+    if (!rows)
+        return std::nullopt;
+    sheet.rows = std::move(*rows);
+    return sheet;
+}
+
+QString tooLargeMessage(const QString& path)
+{
+    return QStringLiteral("“%1”过大（超过%2万个单元格，或解压后超过%3MB），不能读取")
+        .arg(path)
+        .arg(kMaxCells / 10000)
+        .arg(kMaxExpandedBytes / (1024 * 1024));
+}
+
+// Opens the workbook at path and hands it to `read`; the message for the
+// user, naming the file, when either fails. Whatever the file holds, what
+// reading it takes stays within the budget: past it the file is refused.
+template <typename Result, typename Read>
+std::optional<Result> readFile(const QString& path, QString* error, ReadFailure* failure, Read read)
+{
+    const auto fail = [&](ReadFailure kind, const QString& message) -> std::optional<Result> {
+        setError(error, message);
+        if (failure)
+            *failure = kind;
+        return std::nullopt;
+    };
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return fail(ReadFailure::Unreadable, QStringLiteral("文件“%1”不存在").arg(path));
+    if (looksLikeOldExcelFile(path))
+        return fail(ReadFailure::Unreadable,
+                    QStringLiteral("“%1”是旧版Excel（.xls）文件或加了密码，请在Excel中另存为.xlsx后再导入").arg(path));
+    ZipArchive archive;
+    const QString reason = archive.open(path);
+    if (!reason.isEmpty())
+        return fail(ReadFailure::Unreadable, QStringLiteral("“%1”不是Excel工作簿（.xlsx）：%2").arg(path, reason));
+    ReadBudget budget;
+    QString problem;
+    ReadFailure kind = ReadFailure::Unreadable;
+    std::optional<Result> result;
+    try {
+        result = read(archive, budget, problem, kind);
+    } catch (const std::bad_alloc&) {
+        // The budget keeps far below what a machine has; should memory
+        // still run out, it is this file's doing.
+        budget.exceeded = true;
+    }
+    if (budget.exceeded)
+        return fail(ReadFailure::TooLarge, tooLargeMessage(path));
+    if (!result)
+        return fail(kind, kind == ReadFailure::NoSuchSheet ? problem
+                                                           : QStringLiteral("“%1”无法读取：%2").arg(path, problem));
+    if (failure)
+        *failure = ReadFailure::None;
+    return result;
 }
 
 } // namespace
@@ -797,41 +965,40 @@ bool writeWorkbook(const QString& path, const QString& sheetName, const std::vec
     return writeWorkbook(path, std::vector<Sheet>{Sheet{sheetName, rows}}, error);
 }
 
-std::optional<std::vector<Sheet>> readWorkbook(const QString& path, QString* error)
+std::optional<std::vector<Sheet>> readWorkbook(const QString& path, QString* error, ReadFailure* failure)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir()) {
-        setError(error, QStringLiteral("文件“%1”不存在").arg(path));
-        return std::nullopt;
-    }
-    if (looksLikeOldExcelFile(path)) {
-        setError(error, QStringLiteral("“%1”是旧版Excel（.xls）文件或加了密码，请在Excel中另存为.xlsx后再导入").arg(path));
-        return std::nullopt;
-    }
-    ZipArchive archive;
-    const QString reason = archive.open(path);
-    if (!reason.isEmpty()) {
-        setError(error, QStringLiteral("“%1”不是Excel工作簿（.xlsx）：%2").arg(path, reason));
-        return std::nullopt;
-    }
-    QString problem;
-    std::optional<std::vector<Sheet>> sheets = readPackage(archive, problem);
-    if (!sheets)
-        setError(error, QStringLiteral("“%1”无法读取：%2").arg(path, problem));
-    return sheets;
+    return readFile<std::vector<Sheet>>(
+        path, error, failure, [](const ZipArchive& archive, ReadBudget& budget, QString& problem, ReadFailure&) {
+            const std::optional<Package> package = openPackage(archive, budget, problem);
+            if (!package)
+                return std::optional<std::vector<Sheet>>();
+            std::vector<Sheet> sheets;
+            for (const SheetEntry& entry : package->workbook.sheets) {
+                std::optional<Sheet> sheet = readEntry(archive, *package, entry, budget, problem);
+                if (!sheet)
+                    return std::optional<std::vector<Sheet>>();
+                sheets.push_back(std::move(*sheet));
+            }
+            return std::optional<std::vector<Sheet>>(std::move(sheets));
+        });
 }
 
-std::optional<Sheet> readSheet(const QString& path, const QString& sheetName, QString* error)
+std::optional<Sheet> readSheet(const QString& path, const QString& sheetName, QString* error, ReadFailure* failure)
 {
-    std::optional<std::vector<Sheet>> sheets = readWorkbook(path, error);
-    if (!sheets)
-        return std::nullopt;
-    for (Sheet& sheet : *sheets) {
-        if (sheet.name.compare(sheetName, Qt::CaseInsensitive) == 0)
-            return std::move(sheet);
-    }
-    setError(error, QStringLiteral("“%1”中没有工作表“%2”").arg(path, sheetName));
-    return std::nullopt;
+    return readFile<Sheet>(
+        path, error, failure, [&](const ZipArchive& archive, ReadBudget& budget, QString& problem, ReadFailure& kind) {
+            const std::optional<Package> package = openPackage(archive, budget, problem);
+            if (!package)
+                return std::optional<Sheet>();
+            // Only the sheet asked for is read: the others cost nothing.
+            for (const SheetEntry& entry : package->workbook.sheets) {
+                if (entry.name.compare(sheetName, Qt::CaseInsensitive) == 0)
+                    return readEntry(archive, *package, entry, budget, problem);
+            }
+            problem = QStringLiteral("“%1”中没有工作表“%2”").arg(path, sheetName);
+            kind = ReadFailure::NoSuchSheet;
+            return std::optional<Sheet>();
+        });
 }
 
 QDate dateFromSerial(double serial, bool date1904)

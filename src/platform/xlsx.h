@@ -42,6 +42,17 @@ bool writeWorkbook(const QString& path, const std::vector<Sheet>& sheets, QStrin
 bool writeWorkbook(const QString& path, const QString& sheetName, const std::vector<QVariantList>& rows,
                    QString* error = nullptr);
 
+// A workbook is read within bounds that no real sheet comes near: the cells
+// it holds (a row counts its empty cells up to its last one, and the rows
+// above the last count too) and the bytes its parts expand to, summed over
+// everything one read opens. A file past them is refused: it is broken or
+// made to exhaust memory.
+inline constexpr qint64 kMaxCells = 2'000'000;
+inline constexpr qint64 kMaxExpandedBytes = 64ll * 1024 * 1024;
+
+// Why a read gave nothing.
+enum class ReadFailure { None, Unreadable, NoSuchSheet, TooLarge };
+
 // Reads every worksheet of an .xlsx file, in the workbook's order and under
 // its names. Cell values: texts (shared or inline) as QString, numbers as
 // double (dates too: they are numbers with a date style), booleans as bool,
@@ -49,14 +60,17 @@ bool writeWorkbook(const QString& path, const QString& sheetName, const std::vec
 // QDate/QDateTime. A missing cell is an invalid QVariant in its place, so
 // column positions hold; each row ends at its last cell with a value and
 // the rows end at the last row with one. Formulas give their saved results.
-// std::nullopt with a message in error (naming the part, sheet or cell at
-// fault) when the file is not a readable workbook.
-std::optional<std::vector<Sheet>> readWorkbook(const QString& path, QString* error = nullptr);
+// std::nullopt with a message in error (naming the file and the part, sheet
+// or cell at fault) when the file is not a readable workbook or is past the
+// bounds above, and why in failure.
+std::optional<std::vector<Sheet>> readWorkbook(const QString& path, QString* error = nullptr,
+                                               ReadFailure* failure = nullptr);
 
 // The sheet of that name (names compare as Excel does, without regard to
-// case); std::nullopt with a message when the file cannot be read or has no
-// such sheet.
-std::optional<Sheet> readSheet(const QString& path, const QString& sheetName, QString* error = nullptr);
+// case), reading no other; std::nullopt with a message when the file cannot
+// be read or has no such sheet.
+std::optional<Sheet> readSheet(const QString& path, const QString& sheetName, QString* error = nullptr,
+                               ReadFailure* failure = nullptr);
 
 // The day of an Excel date serial. The 1900 system counts 1900-01-01 as 1
 // and, like Excel, has a day 60 for the 29 February 1900 that never was:

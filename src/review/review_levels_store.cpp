@@ -1,5 +1,6 @@
 #include "review/review_levels_store.h"
 
+#include "admin/operation_password.h"
 #include "common/store_rights.h"
 #include "common/store_transaction.h"
 #include "platform/db/db.h"
@@ -39,10 +40,14 @@ std::optional<common::Refusal> ReviewLevelsStore::check(const QString& site, con
     return std::nullopt;
 }
 
-common::SaveOutcome ReviewLevelsStore::save(const QString& site, const QList<int>& levels)
+common::SaveOutcome ReviewLevelsStore::save(const QString& site, const QList<int>& levels, const QString& password)
 {
     if (const std::optional<common::Refusal> refusal = check(site, levels))
         return common::SaveOutcome::refused(*refusal);
+    // Checked before the transaction: hashing is slow on purpose, and no
+    // write lock should wait on it.
+    if (!admin::operationPasswordMatches(db_, admin::guarded::kSetReviewLevels, password))
+        return common::SaveOutcome::refused(common::Refusal(admin::kWrongOperationPassword));
     const QString name = site.trimmed();
     const QStringList kinds = reviewKindNames();
     QStringList rows;

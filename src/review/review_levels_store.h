@@ -27,8 +27,9 @@ public:
     // Why these levels may not be saved (nothing: they may).
     static std::optional<common::Refusal> check(const QString& site, const QList<int>& levels);
     // Replaces the site's rows by exactly the 24 given levels in one
-    // transaction, refused as check() refuses; a failure leaves the old levels.
-    common::SaveOutcome save(const QString& site, const QList<int>& levels);
+    // transaction, refused as check() refuses and without the operation
+    // password of setting review levels; a failure leaves the old levels.
+    common::SaveOutcome save(const QString& site, const QList<int>& levels, const QString& password);
 
     static inline const QString kSiteMissing = QStringLiteral("请选择工地名称！");
     static inline const QString kLevelMissing = QStringLiteral("审核级别不能为空，请检查！");

@@ -180,9 +180,11 @@ void ReviewLevelsWindow::save()
         context_.prompter.tell(refusal->message);
         return;
     }
-    if (!admin::askOperationPassword(context_.db, context_.prompter, admin::guarded::kSetReviewLevels, this))
+    const std::optional<QString> password =
+        admin::askOperationPasswordText(context_.db, context_.prompter, admin::guarded::kSetReviewLevels, this);
+    if (!password)
         return;
-    const common::SaveOutcome outcome = ReviewLevelsStore(context_.db, context_.session).save(site(), levels);
+    const common::SaveOutcome outcome = ReviewLevelsStore(context_.db, context_.session).save(site(), levels, *password);
     if (outcome.status == common::SaveOutcome::Status::Failed) {
         context_.prompter.tell(QStringLiteral("保存失败：") + outcome.refusal.message, platform::MessageIcon::Warning);
         return;

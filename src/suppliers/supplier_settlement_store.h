@@ -11,6 +11,7 @@
 // fund-flow row while it is effective.
 
 #include "common/fund_ledger.h"
+#include "admin/operation_password.h"
 #include "common/outcome.h"
 #include "common/session.h"
 #include "platform/db/db.h"
@@ -98,7 +99,7 @@ public:
     static inline const QString kNothingLoaded = QStringLiteral("请先查询出您要删除的结算单，在点击该功能按钮！");
     static inline const QString kPaidAgainst =
         QStringLiteral("在供应商付款单中已经存在该结算的结算付款单,不能删除！");
-    static inline const QString kWrongPassword = QStringLiteral("操作密码不正确,请检查！");
+    static inline const QString kWrongPassword = admin::kWrongOperationPassword;
     static inline const QString kContractSettlement =
         QStringLiteral("该结算是供应商供销采购合同结算单，请重新选择或查询！");
     static inline const QString kNotMaker = QStringLiteral("您不是该结算单的经办人，不能删除！");

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 void addSite(platform::Db& db, int number, const QString& name)
@@ -29,6 +31,12 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -44,6 +52,7 @@ private Q_SLOTS:
     void badBackupIsRefusedAndLiveDatabaseUntouched_data();
     void badBackupIsRefusedAndLiveDatabaseUntouched();
     void failedBackupKeepsTheEarlierFile();
+    void backupIsItsOwnersAlone();
     void cleanupFailureAfterTheDataIsBackIsNoFailure();
 };
 
@@ -142,6 +151,24 @@ void BackupRestoreTest::failedBackupKeepsTheEarlierFile()
     QVERIFY(!QFile::exists(file + ".part"));
     QVERIFY(!admin::backupDatabase(t.target(), dir.filePath("missing folder/backup")).ok);
     QVERIFY(!admin::backupDatabase(t.target(), "relative/backup").ok);
+}
+
+// A backup holds the FTP host's password in clear, and the users' hashes.
+void BackupRestoreTest::backupIsItsOwnersAlone()
+{
+    TestDb t(TestDb::Content::Seeded);
+    QTemporaryDir dir;
+    const mode_t mask = ::umask(022);
+    const QString file = dir.filePath("Quarrow管理系统20261216");
+    const auto first = admin::backupDatabase(t.target(), file);
+    QVERIFY2(first.ok, qPrintable(first.refusal.message));
+    QCOMPARE(modeOf(file), 0600);
+    // One an older version left open to all is replaced by a private one.
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(admin::backupDatabase(t.target(), file).ok);
+    ::umask(mask);
+    QCOMPARE(modeOf(file), 0600);
+    QVERIFY(admin::prepareRestore(t.target(), file).ok);
 }
 
 void BackupRestoreTest::cleanupFailureAfterTheDataIsBackIsNoFailure()

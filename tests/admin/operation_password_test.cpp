@@ -68,7 +68,7 @@ void OperationPasswordTest::promptGrantsOnlyTheRightPassword()
         prompter.expectInform("“删除工地”的操作密码尚未设置", "Velkan提示");
     for (int i = 0; i < refusals; ++i)
         prompter.expectInform("操作密码不正确,请检查！", "Velkan提示");
-    QTEST(admin::askOperationPassword(t.db(), prompter, admin::guarded::kDeleteSite), "granted");
+    QTEST(admin::askOperationPasswordText(t.db(), prompter, admin::guarded::kDeleteSite).has_value(), "granted");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QVERIFY(passwordSet || prompter.transcript().constLast().contains("重要功能操作密码设置"));
 }

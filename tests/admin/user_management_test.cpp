@@ -155,6 +155,8 @@ private Q_SLOTS:
     void passwordIsHashedAndBlankKeepsIt();
     void newUserTakesTheNextFreeId();
     void superuserIsNeverDeleted();
+    void onlyTheSuperuserChangesHisAccount_data();
+    void onlyTheSuperuserChangesHisAccount();
     void deletedIdsAreNeverGivenAgainAndTakeTheirNotices();
     void departmentRefusals_data();
     void departmentRefusals();
@@ -421,6 +423,49 @@ void UserManagementTest::superuserIsNeverDeleted()
 
     QVERIFY(store.deleteUser(storedClerk()).ok);
     QCOMPARE(count(t.db(), "SELECT COUNT(*) FROM 用户表 WHERE PersonID = '020001'"), 0);
+}
+
+void UserManagementTest::onlyTheSuperuserChangesHisAccount_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("fewerTicks");
+    QTest::newRow("his password") << "mine now" << false;
+    QTest::newRow("his ticks") << "" << true;
+    QTest::newRow("both") << "mine now" << true;
+}
+
+// A user holding the user-management right (every function, in fact) who
+// set the superuser's password could log in as him.
+void UserManagementTest::onlyTheSuperuserChangesHisAccount()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, fewerTicks);
+    TestDb t(TestDb::Content::Seeded);
+    addFixture(t.db());
+    common::Session manager = administrator();
+    manager.personId = "030001";
+    manager.personName = "李四";
+    manager.groupId = "03";
+
+    UserEntry root = storedClerk();
+    root.personId = "010001";
+    root.personName = "Velkan";
+    root.groupId = "01";
+    root.groupName = "管理员";
+    root.functions = ticksOf(QString(166, '1'));
+    root.functions[3] = !fewerTicks;
+    root.password = password;
+    const common::SaveOutcome refused = UserManagementStore(t.db(), manager).saveUser(root, false);
+    QCOMPARE(int(refused.status), int(common::SaveOutcome::Status::Refused));
+    QCOMPARE(refused.refusal.message, UserManagementStore::kSuperuserOwnAccount);
+    QVERIFY(admin::CheckLogin(t.db(), "010001", "root"));
+    QVERIFY(!admin::CheckLogin(t.db(), "010001", "mine now"));
+    QCOMPARE(stored(t.db(), "FunctionList", "010001"), QString(166, '1'));
+
+    // He himself may, and the manager keeps his right over everyone else.
+    QVERIFY(UserManagementStore(t.db(), administrator()).saveUser(root, false).saved());
+    QCOMPARE(admin::CheckLogin(t.db(), "010001", "mine now").has_value(), !password.isEmpty());
+    QVERIFY(UserManagementStore(t.db(), manager).saveUser(storedClerk(), false).saved());
 }
 
 void UserManagementTest::deletedIdsAreNeverGivenAgainAndTakeTheirNotices()

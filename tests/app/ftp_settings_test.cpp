@@ -9,6 +9,7 @@
 #include "test_db.h"
 #include "test_registry.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void onlyTheSuperuserReadsOrSaves();
     void windowShowsThePasswordMaskedAndSaves();
     void windowOffersPort21OnAnEmptyTable();
+    void plainConnectionOnlyWhereTicked();
     void registryRefusesTheClerkWithoutLoadingTheAccount();
 };
 
@@ -185,6 +187,43 @@ void FtpSettingsTest::windowOffersPort21OnAnEmptyTable()
     for (const char* name : {"Txt1", "Txt2", "Txt3"})
         QVERIFY(child<QLineEdit>(window, name)->text().isEmpty());
     QCOMPARE(child<QLineEdit>(window, "Txt4")->text(), QString("21"));
+}
+
+// A row stored before the choice existed allows no plain connection either.
+void FtpSettingsTest::plainConnectionOnlyWhereTicked()
+{
+    TestDb t;
+    storeRow(t.db(), kStored);
+    QVERIFY(!common::ReadFtpSettings(t.db()).allowPlain);
+    QCOMPARE(admin::ftpTarget(t.db())->tls, platform::FtpTarget::Tls::Required);
+
+    const common::Session session = superuser();
+    ScriptedPrompter prompter;
+    prompter.expectInform(FtpSettingsStore::kSaved).expectInform(FtpSettingsStore::kSaved);
+    app::FtpSettingsWindow window(t.db(), prompter, session);
+    window.show();
+    auto* allowPlain = child<QCheckBox>(window, "ChkPlain");
+    QVERIFY(!allowPlain->isChecked());
+    QTest::mouseClick(allowPlain, Qt::LeftButton, {}, allowPlain->rect().center());
+    QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton);
+    QVERIFY(common::ReadFtpSettings(t.db()).allowPlain);
+    QCOMPARE(admin::ftpTarget(t.db())->tls, platform::FtpTarget::Tls::Try);
+    QCOMPARE(common::ReadFtpSettings(t.db()).password, kStored.password);
+
+    // Shown as stored, and taken back the same way.
+    app::FtpSettingsWindow again(t.db(), prompter, session);
+    again.show();
+    auto* shown = child<QCheckBox>(again, "ChkPlain");
+    QVERIFY(shown->isChecked());
+    QTest::mouseClick(shown, Qt::LeftButton, {}, shown->rect().center());
+    QTest::mouseClick(child<QPushButton>(again, "Command1"), Qt::LeftButton);
+    QVERIFY(!common::ReadFtpSettings(t.db()).allowPlain);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    // Nobody else sees or changes it.
+    const common::Session other = clerk();
+    app::FtpSettingsWindow closed(t.db(), prompter, other);
+    QVERIFY(!child<QCheckBox>(closed, "ChkPlain")->isEnabled());
 }
 
 void FtpSettingsTest::registryRefusesTheClerkWithoutLoadingTheAccount()

@@ -1283,14 +1283,17 @@ Prepare siteAction(const StoreRights& rights, StoreAction action)
             };
         common::Session maker = everyRight();
         savedOrFail(Store(db, maker).saveSite(masterdata::EditMode::New, form));
+        admin::setOperationPassword(db, admin::guarded::kDeleteSite, QStringLiteral("8888"));
+        admin::setOperationPassword(db, admin::guarded::kDeleteProject, QStringLiteral("8888"));
         if (&rights == &R::kSiteDeletion)
             return [&db](const common::Session& s) {
                 common::Session session = s;
-                return answerOf(*Store(db, session).deleteSite(2));
+                return answerOf(*Store(db, session).deleteSite(2, QStringLiteral("8888")));
             };
         return [&db](const common::Session& s) {
             common::Session session = s;
-            const masterdata::ProjectDeletion d = *Store(db, session).deleteProject(QStringLiteral("XM01"));
+            const masterdata::ProjectDeletion d =
+                *Store(db, session).deleteProject(QStringLiteral("XM01"), QStringLiteral("8888"));
             return Answer{d.projectDeleted, d.sites.empty() ? QString() : d.sites.front().refusal};
         };
     };
@@ -1325,8 +1328,10 @@ Prepare reviewLevelsSave()
 {
     return [](Db& db) -> Action {
         docs::addReferences(db);
+        admin::setOperationPassword(db, admin::guarded::kSetReviewLevels, QStringLiteral("8888"));
         return [&db](const common::Session& s) {
-            return answerOf(review::ReviewLevelsStore(db, s).save(kSite, QList<int>(int(review::reviewKinds().size()), 1)));
+            return answerOf(review::ReviewLevelsStore(db, s).save(kSite, QList<int>(int(review::reviewKinds().size()), 1),
+                                                                   QStringLiteral("8888")));
         };
     };
 }

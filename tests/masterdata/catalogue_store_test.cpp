@@ -1,3 +1,4 @@
+#include "admin/operation_password.h"
 #include "common/session.h"
 #include "masterdata/catalogue_store.h"
 #include "platform/db/schema.h"
@@ -307,7 +308,15 @@ void CatalogueStoreTest::deletingAStoreTakesItsStockRows()
     TestDb t;
     addCatalogue(t.db());
     common::Session session = keeper();
-    QVERIFY(CatalogueStore(t.db(), session).deleteStore("1").ok);
+    admin::setOperationPassword(t.db(), admin::guarded::kDeleteStore, "删库 1");
+    // The store asks the password itself: no caller gets past it.
+    const QString before = snapshot(t.db(), "SELECT 编号 FROM 材料规格表 ORDER BY 编号");
+    for (const QString wrong : {"", "删库", "删库 2"})
+        QCOMPARE(describe(CatalogueStore(t.db(), session).deleteStore("1", wrong)), admin::kWrongOperationPassword + "@");
+    QCOMPARE(snapshot(t.db(), "SELECT 编号 FROM 库房信息表 ORDER BY 编号"), QString("1;2;3"));
+    QCOMPARE(snapshot(t.db(), "SELECT 编号 FROM 材料规格表 ORDER BY 编号"), before);
+
+    QVERIFY(CatalogueStore(t.db(), session).deleteStore("1", " 删库 1 ").ok);
     QCOMPARE(snapshot(t.db(), "SELECT 编号 FROM 库房信息表 ORDER BY 编号"), QString("2;3"));
     QCOMPARE(snapshot(t.db(), "SELECT 编号 FROM 材料规格表 ORDER BY 编号"), QString("3;4"));
     // The name rows stay for the other stores and documents.
@@ -320,8 +329,9 @@ void CatalogueStoreTest::storesOfOthersAreRefused()
     addCatalogue(t.db());
     common::Session session = keeper();
     CatalogueStore store(t.db(), session);
+    admin::setOperationPassword(t.db(), admin::guarded::kDeleteStore, "删库 1");
     QCOMPARE(describe(store.checkStoreDeletion("3")), CatalogueStore::kStoreOutOfScope + "@");
-    QCOMPARE(describe(store.deleteStore("3")), CatalogueStore::kStoreOutOfScope + "@");
+    QCOMPARE(describe(store.deleteStore("3", "删库 1")), CatalogueStore::kStoreOutOfScope + "@");
     QCOMPARE(describe(store.deleteStockItem("4", "")), CatalogueStore::kStoreOutOfScope + "@");
     QCOMPARE(snapshot(t.db(), "SELECT COUNT(*) FROM 材料规格表 WHERE 库房编号 = 3"), QString("1"));
     QCOMPARE(describe(store.deleteStockItem("2", "一号库")), QString("saved"));

@@ -1,3 +1,4 @@
+#include "admin/operation_password.h"
 #include "common/session.h"
 #include "common/number_format.h"
 #include "masterdata/site_completion_store.h"
@@ -355,10 +356,25 @@ void SitesStoreTest::projectDeletionTakesItsSitesAndKeepsARowOnFailure()
     QTemporaryDir contracts;
     common::Session session = sessionFor({});
     masterdata::SitesStore store(t.db(), session, contracts.path());
+    admin::setOperationPassword(t.db(), admin::guarded::kDeleteProject, "删项目");
+    admin::setOperationPassword(t.db(), admin::guarded::kDeleteSite, "删工地");
 
-    QVERIFY(!store.deleteProject("  "));
-    QVERIFY(!store.deleteProject("XM09"));
-    const auto deleted = store.deleteProject(" XM01 ");
+    // Each deletion asks its own password in the store: no caller gets past it.
+    for (const QString wrong : {"", "删工地", "删项"}) {
+        const auto refused = store.deleteProject("XM01", wrong);
+        QVERIFY(refused && !refused->projectDeleted && refused->sites.empty());
+        QCOMPARE(refused->refusal, admin::kWrongOperationPassword);
+        const auto site = store.deleteSite(3, wrong == "删工地" ? "删项目" : wrong);
+        QVERIFY(site && !site->deleted);
+        QCOMPARE(site->refusal, admin::kWrongOperationPassword);
+    }
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工程项目表").toInt(), 2);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工地名称").toInt(), 3);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 借款表").toInt(), 2);
+
+    QVERIFY(!store.deleteProject("  ", "删项目"));
+    QVERIFY(!store.deleteProject("XM09", "删项目"));
+    const auto deleted = store.deleteProject(" XM01 ", " 删项目 ");
     QVERIFY(deleted && deleted->projectDeleted);
     QCOMPARE(int(deleted->sites.size()), 2);
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工程项目表").toInt(), 1);
@@ -373,7 +389,7 @@ void SitesStoreTest::projectDeletionTakesItsSitesAndKeepsARowOnFailure()
                 "LANGUAGE plpgsql");
         t->exec("CREATE TRIGGER block BEFORE DELETE ON 借款表 FOR EACH ROW EXECUTE FUNCTION block()");
     }
-    const auto kept = store.deleteProject("XM02");
+    const auto kept = store.deleteProject("XM02", "删项目");
     QVERIFY(kept && !kept->projectDeleted);
     QCOMPARE(int(kept->sites.size()), 1);
     QVERIFY(!kept->sites.front().deleted);

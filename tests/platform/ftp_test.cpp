@@ -57,6 +57,7 @@ private Q_SLOTS:
     void silentHostTimesOut();
     void contractTextThroughTheHost();
     void stoppedHostIsAnError();
+    void plainHostOnlyWhereTheSettingsAllowIt();
 };
 
 void FtpTest::fileComesBackByteForByte_data()
@@ -211,6 +212,33 @@ void FtpTest::stoppedHostIsAnError()
     QVERIFY(!admin::downloadContractText(settings, prompter, admin::ContractKind::Purchase, "CG001",
                                          dataRoot.path()));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// A host that offers no TLS would be sent the shared password in clear, and
+// so would whoever sits between and strips the offer: only where the
+// superuser allowed a plain connection in the settings.
+void FtpTest::plainHostOnlyWhereTheSettingsAllowIt()
+{
+    LocalFtpServer server(false);
+    QTemporaryDir dataRoot;
+    writeFile(dataRoot.path() + "/Contract/HT1.docx", "text");
+    writeFile(server.home() + "/Contract/HT2.docx", "on the host");
+    common::FtpSettings settings{"127.0.0.1", "", "contract", "pass 1", QString::number(server.port())};
+    QCOMPARE(admin::ftpTarget(settings)->tls, FtpTarget::Tls::Required);
+
+    ScriptedPrompter prompter;
+    prompter.expectInform("合同文本上传失败：FTP主机不支持加密连接，FTP主机参数设置中未允许不加密的连接")
+        .expectInform("合同文本下载失败：FTP主机不支持加密连接");
+    QVERIFY(!admin::uploadContractText(settings, prompter, admin::ContractKind::Main, "HT1", dataRoot.path()));
+    QVERIFY(!admin::downloadContractText(settings, prompter, admin::ContractKind::Main, "HT2", dataRoot.path()));
+    QVERIFY(!QFileInfo::exists(server.home() + "/Contract/HT1.docx"));
+    QVERIFY(!QFileInfo::exists(dataRoot.path() + "/ContractDown/HT2.docx"));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    settings.allowPlain = true;
+    QCOMPARE(admin::ftpTarget(settings)->tls, FtpTarget::Tls::Try);
+    QVERIFY(admin::uploadContractText(settings, prompter, admin::ContractKind::Main, "HT1", dataRoot.path()));
+    QCOMPARE(readFile(server.home() + "/Contract/HT1.docx"), QByteArray("text"));
 }
 
 QUARROW_TEST(FtpTest)

@@ -1,16 +1,21 @@
 #include "platform/xlsx.h"
 
+#include "common/import_store.h"
+
 #include "test_registry.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <zip.h>
 
 using platform::xlsx::dateFromSerial;
+using platform::xlsx::ReadFailure;
 using platform::xlsx::readSheet;
 using platform::xlsx::readWorkbook;
 using platform::xlsx::Sheet;
@@ -79,6 +84,53 @@ Parts onePackage(const QByteArray& rows, const QByteArray& sharedStrings = {}, c
     return parts;
 }
 
+// Rows that each hold one cell in Excel's last column: a few bytes apiece,
+// each padded to 16384 cells.
+QByteArray farCellRows(int count)
+{
+    QByteArray rows;
+    for (int r = 1; r <= count; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+    return rows;
+}
+
+// A package of `sheets` entries "表1", "表2", ... that all name one part.
+Parts aliasedSheets(int sheets, const QByteArray& rows)
+{
+    Parts parts = onePackage(rows);
+    QByteArray entries;
+    for (int i = 1; i <= sheets; ++i)
+        entries += "<sheet name=\"表" + QByteArray::number(i) + "\" sheetId=\"" + QByteArray::number(i) + "\" r:id=\"rId1\"/>";
+    for (auto& [name, bytes] : parts) {
+        if (name == "xl/workbook.xml")
+            bytes = workbookXml(entries);
+    }
+    return parts;
+}
+
+// How far the resident memory rose above its level at the start while
+// `work` ran, in MB; -1 where the peak cannot be reset.
+qint64 peakGrowthMb(const std::function<void()>& work)
+{
+    const auto status = [](const char* field) {
+        QFile file("/proc/self/status");
+        if (!file.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith(field))
+                return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong() / 1024;
+        }
+        return qint64(-1);
+    };
+    QFile reset("/proc/self/clear_refs");
+    if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+        return -1;
+    reset.close();
+    const qint64 start = status("VmRSS:");
+    work();
+    return status("VmHWM:") - start;
+}
+
 // One part of a written package, as its bytes.
 QByteArray partOf(const QString& path, const char* name)
 {
@@ -112,6 +164,9 @@ private Q_SLOTS:
     void refusesWhatIsNotAWorkbook_data();
     void refusesWhatIsNotAWorkbook();
     void failedWriteKeepsTheOldFile();
+    void craftedWorkbooksAreRefusedWithinBounds_data();
+    void craftedWorkbooksAreRefusedWithinBounds();
+    void importReadsOnlyItsSheet();
     void dateSerials_data();
     void dateSerials();
 
@@ -307,6 +362,85 @@ void XlsxTest::failedWriteKeepsTheOldFile()
 
     QVERIFY(!writeWorkbook(file("no/such/folder/x.xlsx"), "结果", {{"a"}}, &error));
     QVERIFY2(error.contains("不存在"), qPrintable(error));
+}
+
+void XlsxTest::craftedWorkbooksAreRefusedWithinBounds_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("sheet");  // empty: the whole workbook is read
+
+    // 2,000 rows of one far cell each: 32 million cells once padded.
+    QTest::newRow("rows padded to the last column") << "padded" << "数据";
+    QTest::newRow("the same, all sheets") << "padded" << "";
+    // Two thousand entries for one sheet of one padded row, each read anew.
+    QTest::newRow("one sheet under many names") << "aliased" << "";
+    QTest::newRow("more shared strings than cells") << "strings" << "数据";
+    // 80 MB of blanks that compress to a few kilobytes.
+    QTest::newRow("part that inflates past the bound") << "inflating" << "数据";
+}
+
+// Small files made to take all memory: each is refused, naming the file,
+// long before it takes much of it.
+void XlsxTest::craftedWorkbooksAreRefusedWithinBounds()
+{
+    QFETCH(QString, shape);
+    QFETCH(QString, sheet);
+    const QString path = file("crafted.xlsx");
+    if (shape == "padded") {
+        writeZip(path, onePackage(farCellRows(2000)));
+    } else if (shape == "aliased") {
+        writeZip(path, aliasedSheets(2000, farCellRows(1)));
+    } else if (shape == "strings") {
+        QByteArray strings;
+        strings.reserve(qsizetype(platform::xlsx::kMaxCells + 1) * 16);
+        for (qint64 i = 0; i <= platform::xlsx::kMaxCells; ++i)
+            strings += "<si><t>a</t></si>";
+        writeZip(path, onePackage("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", strings));
+    } else {
+        writeZip(path, onePackage("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + QByteArray(80 << 20, ' ')));
+    }
+    QVERIFY(QFileInfo(path).size() < 200 * 1024);
+
+    QString error;
+    ReadFailure failure = ReadFailure::None;
+    bool read = true;
+    const qint64 peak = peakGrowthMb([&] {
+        read = sheet.isEmpty() ? readWorkbook(path, &error, &failure).has_value()
+                               : readSheet(path, sheet, &error, &failure).has_value();
+    });
+    QVERIFY(!read);
+    QCOMPARE(failure, ReadFailure::TooLarge);
+    QVERIFY2(error.contains(path) && error.contains("过大"), qPrintable(error));
+    // The bound holds 2 million cells of 32 bytes; the rest is the reader's
+    // (and, in a sanitized build, the sanitizer's) own.
+    if (peak >= 0)
+        QVERIFY2(peak < 300, qPrintable(QString("%1 MB").arg(peak)));
+}
+
+// The import reads the one sheet it needs: the workbook's other sheets, or
+// the other names of the same one, cost nothing. Past the bound the user is
+// told which file it was.
+void XlsxTest::importReadsOnlyItsSheet()
+{
+    const QString aliased = file("aliased.xlsx");
+    writeZip(aliased, aliasedSheets(2000, farCellRows(1)));
+    QString problem;
+    std::optional<Sheet> sheet;
+    const qint64 peak = peakGrowthMb([&] { sheet = common::readImportSheet(aliased, "表7", &problem); });
+    QVERIFY2(sheet, qPrintable(problem));
+    // Its 16384 cells, not the 2000 sheets' 32 million.
+    if (peak >= 0)
+        QVERIFY2(peak < 100, qPrintable(QString("%1 MB").arg(peak)));
+    QCOMPARE(sheet->rows.size(), size_t(1));
+    QCOMPARE(sheet->rows[0].size(), 16384);
+    QCOMPARE(sheet->rows[0].constLast(), QVariant(1.0));
+    QVERIFY(!common::readImportSheet(aliased, "工资", &problem));
+    QCOMPARE(problem, common::kImportSheetMissing.arg("工资"));
+
+    const QString padded = file("员工导入.xlsx");
+    writeZip(padded, onePackage(farCellRows(2000)));
+    QVERIFY(!common::readImportSheet(padded, "数据", &problem));
+    QCOMPARE(problem, common::kImportFileTooLarge.arg("员工导入.xlsx"));
 }
 
 void XlsxTest::dateSerials_data()

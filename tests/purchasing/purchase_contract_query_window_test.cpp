@@ -71,8 +71,9 @@ void addQueryData(platform::Db& db)
 void setFtpHost(platform::Db& db, int port)
 {
     db.exec(QStringLiteral("DELETE FROM Ftp"));
-    db.exec(QStringLiteral("INSERT INTO Ftp(FtpHost, FtpUrl, FtpName, FtpPassword, FtpPort) VALUES ('127.0.0.1', '', "
-                           "'contract', 'pass 1', ?)"),
+    // The local host speaks plain FTP only.
+    db.exec(QStringLiteral("INSERT INTO Ftp(FtpHost, FtpUrl, FtpName, FtpPassword, FtpPort, FtpAllowPlain) VALUES "
+                           "('127.0.0.1', '', 'contract', 'pass 1', ?, 1)"),
             {QString::number(port)});
 }
 

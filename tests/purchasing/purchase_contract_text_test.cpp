@@ -30,7 +30,9 @@ common::Session user(const QString& name)
 void setHost(platform::Db& db, const QString& host, int port)
 {
     db.exec(QStringLiteral("DELETE FROM Ftp"));
-    db.exec(QStringLiteral("INSERT INTO Ftp(FtpHost, FtpUrl, FtpName, FtpPassword, FtpPort) VALUES (?, '', ?, ?, ?)"),
+    // The local host speaks plain FTP only.
+    db.exec(QStringLiteral("INSERT INTO Ftp(FtpHost, FtpUrl, FtpName, FtpPassword, FtpPort, FtpAllowPlain) "
+                           "VALUES (?, '', ?, ?, ?, 1)"),
             {host, QStringLiteral("contract"), QStringLiteral("pass 1"), QString::number(port)});
 }
 

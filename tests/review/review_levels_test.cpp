@@ -129,6 +129,8 @@ private Q_SLOTS:
     void twoWorkstationsSaveOneSite();
     void refusedLevels_data();
     void refusedLevels();
+    void storeAsksTheOperationPassword_data();
+    void storeAsksTheOperationPassword();
     void batchSettingRespectsSingleLevelKinds();
     void pickedSiteIsLoadedAndSavedBehindThePassword();
     void wrongPasswordWritesNothing();
@@ -142,11 +144,12 @@ void ReviewLevelsTest::saveWritesExactlyTheTwentyFourKinds()
     t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '旧功能', 1)"), {kSite});
     t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '借款 ', 2)"), {kSite});
     t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES ('二号工地', '借款', 2)"));
+    admin::setOperationPassword(t.db(), admin::guarded::kSetReviewLevels, kPassword);
     ReviewLevelsStore store(t.db(), levelSetter());
     QList<int> unset(24, ReviewLevelsStore::kNoLevel);
     QCOMPARE(store.load(kSite), unset);
 
-    QVERIFY(store.save(QStringLiteral(" 一号工地 "), mixedLevels()).saved());
+    QVERIFY(store.save(QStringLiteral(" 一号工地 "), mixedLevels(), kPassword).saved());
     QCOMPARE(store.load(kSite), mixedLevels());
     QCOMPARE(levelsOf(t.db(), kSite), mixedLevels());
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 功能审核级别表 WHERE 工地名称 = ?"), {kSite}).toInt(), 24);
@@ -157,9 +160,10 @@ void ReviewLevelsTest::saveWritesExactlyTheTwentyFourKinds()
 void ReviewLevelsTest::failureHalfWayKeepsTheOldLevels()
 {
     TestDb t;
+    admin::setOperationPassword(t.db(), admin::guarded::kSetReviewLevels, kPassword);
     ReviewLevelsStore store(t.db(), levelSetter());
     const QList<int> old(24, 1);
-    QVERIFY(store.save(kSite, old).saved());
+    QVERIFY(store.save(kSite, old, kPassword).saved());
     // A table that refuses the 14th kind's row makes the save fail half-way.
     t->execScript(QStringLiteral(
         "CREATE TABLE 旧级别 AS SELECT * FROM 功能审核级别表;"
@@ -169,7 +173,7 @@ void ReviewLevelsTest::failureHalfWayKeepsTheOldLevels()
         "INSERT INTO 功能审核级别表 SELECT * FROM 旧级别 WHERE 功能名称 <> '大材入库'"));
     QList<int> expected = old;
     expected[13] = ReviewLevelsStore::kNoLevel;
-    QCOMPARE(int(store.save(kSite, QList<int>(24, 0)).status), int(common::SaveOutcome::Status::Failed));
+    QCOMPARE(int(store.save(kSite, QList<int>(24, 0), kPassword).status), int(common::SaveOutcome::Status::Failed));
     QCOMPARE(store.load(kSite), expected);
 }
 
@@ -195,10 +199,38 @@ void ReviewLevelsTest::refusedLevels()
     QList<int> levels(24, 1);
     levels[index] = level;
     QCOMPARE(ReviewLevelsStore::check(site, levels).value_or(common::Refusal()).message, message);
-    const common::SaveOutcome outcome = ReviewLevelsStore(t.db(), levelSetter()).save(site, levels);
+    const common::SaveOutcome outcome = ReviewLevelsStore(t.db(), levelSetter()).save(site, levels, kPassword);
     QCOMPARE(int(outcome.status), int(common::SaveOutcome::Status::Refused));
     QCOMPARE(outcome.refusal.message, message);
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 功能审核级别表")).toInt(), 0);
+}
+
+void ReviewLevelsTest::storeAsksTheOperationPassword_data()
+{
+    QTest::addColumn<bool>("passwordSet");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("right, blanks around") << true << " " + kPassword + " " << true;
+    QTest::newRow("wrong") << true << "审核 12" << false;
+    QTest::newRow("none given") << true << "" << false;
+    QTest::newRow("none set") << false << "" << false;
+}
+
+// A caller that never showed the prompt gets no further than one that did.
+void ReviewLevelsTest::storeAsksTheOperationPassword()
+{
+    QFETCH(bool, passwordSet);
+    QFETCH(QString, typed);
+    QFETCH(bool, saved);
+    TestDb t;
+    if (passwordSet)
+        admin::setOperationPassword(t.db(), admin::guarded::kSetReviewLevels, kPassword);
+    // Another action's password opens nothing here.
+    admin::setOperationPassword(t.db(), admin::guarded::kDeleteSite, QString());
+    const common::SaveOutcome outcome = ReviewLevelsStore(t.db(), levelSetter()).save(kSite, mixedLevels(), typed);
+    QCOMPARE(outcome.saved(), saved);
+    QCOMPARE(outcome.refusal.message, saved ? QString() : admin::kWrongOperationPassword);
+    QCOMPARE(levelsOf(t.db(), kSite), saved ? mixedLevels() : QList<int>(24, ReviewLevelsStore::kNoLevel));
 }
 
 void ReviewLevelsTest::batchSettingRespectsSingleLevelKinds()
@@ -319,13 +351,14 @@ void ReviewLevelsTest::twoWorkstationsSaveOneSite()
     if (TestDb::backend() != platform::Backend::PostgreSQL)
         QSKIP("one writer at a time on SQLite");
     TestDb t;
+    admin::setOperationPassword(t.db(), admin::guarded::kSetReviewLevels, kPassword);
     const QList<int> zeros(int(review::reviewKinds().size()), 0);
     const QList<int> mixed = mixedLevels();
     for (int round = 0; round < 8; ++round) {
         QMutex mutex;
         QStringList outcomes;
         const QStringList failures = runWorkstations(t, 2, [&](Db& db, int index) {
-            const common::SaveOutcome outcome = ReviewLevelsStore(db, levelSetter()).save(kSite, index == 0 ? zeros : mixed);
+            const common::SaveOutcome outcome = ReviewLevelsStore(db, levelSetter()).save(kSite, index == 0 ? zeros : mixed, kPassword);
             QMutexLocker lock(&mutex);
             outcomes << (outcome.saved() ? QStringLiteral("saved") : outcome.refusal.message);
         });

@@ -2,6 +2,7 @@
 
 #include "platform/db/collation.h"
 #include "platform/db/db.h"
+#include "platform/private_files.h"
 
 #include <QSqlDatabase>
 
@@ -14,6 +15,9 @@ QString SqliteDialect::driverName() const
 
 void SqliteDialect::configure(QSqlDatabase& connection, const DbTarget& target) const
 {
+    // SQLite would make a missing file readable by every account; its
+    // journal files take the mode of the file.
+    createPrivateFile(target.sqlitePath);
     connection.setDatabaseName(target.sqlitePath);
     // Several programs may share one file: wait for the writer instead of failing.
     connection.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
