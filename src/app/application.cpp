@@ -67,7 +67,7 @@ void registerSettingsWindow(WindowRegistry& registry, platform::Prompter& prompt
                                                     context.parent);
         dialog->guardChanges([&session = context.session, &db = context.db, &prompter, dialog] {
             return session.isSuperuser()
-                || admin::askOperationPassword(db, prompter, admin::guarded::kChangeConnection, dialog);
+                || admin::askOperationPasswordText(db, prompter, admin::guarded::kChangeConnection, dialog).has_value();
         });
         QObject::connect(dialog, &QDialog::accepted, dialog, [&prompter] {
             prompter.tell(QStringLiteral("数据库连接参数已保存，下次启动程序时生效。"));
