@@ -188,6 +188,7 @@ void StaffTradesWindow::save()
     }
     name_->setText(name_->text().trimmed());
     reload();
+    prompter_.tell(kSaved);
 }
 
 } // namespace admin

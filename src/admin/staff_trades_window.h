@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class QLineEdit;
 class QPushButton;
@@ -22,6 +23,9 @@ public:
                       QWidget* parent = nullptr);
 
     int editMode() const { return editMode_; }
+
+    // Said once a trade is written.
+    static inline const QString kSaved = QStringLiteral("保存成功！");
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

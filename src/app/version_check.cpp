@@ -88,10 +88,11 @@ int recordedBuildNumber(platform::Db& db)
 {
     return common::readOr(
         [&] {
-            // Asked straight: only a new database misses the table, and then
-            // the failed read answers 0. Asking for the table first would
-            // cost every usual start a round trip.
+            // A new database has no table yet: asked first, so that its
+            // first start logs no failed statement.
             db.ensureConnection();
+            if (!db.tableExists(QStringLiteral("MyVersion")))
+                return 0;
             return db.scalar(QStringLiteral("SELECT Version FROM MyVersion ORDER BY Version DESC LIMIT 1")).toInt();
         },
         0);

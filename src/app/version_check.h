@@ -20,7 +20,8 @@ struct UpdateSettings {
 enum class VersionVerdict { Continue, EndProgram };
 
 // The build number the database records (its first row counts); 0 when the
-// table is empty, missing (a new database) or cannot be read.
+// table is empty, missing (a new database: asked, not read and failed) or
+// cannot be read.
 int recordedBuildNumber(platform::Db& db);
 
 // Before the schema is touched: a database that a newer build brought up

@@ -76,8 +76,10 @@ AssetStatistics AssetStatisticsStore::statistics(const QString& site, const QStr
             a.accumulated = common::roundSignificant15(a.accumulated + stayDepreciation(figuresAt(assets, r, 7), today));
         }
     }
-    for (const AssetFigures& a : result.assets)
+    for (const AssetFigures& a : result.assets) {
+        result.purchaseTotal = common::roundSignificant15(result.purchaseTotal + a.amount);
         result.assetTotal = common::roundSignificant15(result.assetTotal + a.accumulated);
+    }
 
     const platform::Rows stays = db_.query(
         QStringLiteral("SELECT 编号, 工地名称, 资产编号, 资产名称, 数量, 日折旧额, 进场日期, 出场日期, 折旧额 "

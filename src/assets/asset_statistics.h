@@ -35,7 +35,10 @@ struct AssetStatistics {
     common::Refusal refusal;   // not empty: nothing was read
     std::vector<AssetFigures> assets{};
     std::vector<StayLine> stays{};
-    double assetTotal = 0;     // the "合计:" row of each list
+    // The "合计:" row of each list: the upper one totals 采购金额 and
+    // 累计折旧额, the lower one 折旧额.
+    double purchaseTotal = 0;
+    double assetTotal = 0;
     double stayTotal = 0;
 };
 

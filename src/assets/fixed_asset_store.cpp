@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <tuple>
 
 namespace assets {
 
@@ -201,15 +202,47 @@ QString proposedAmount(const QString& quantity, const QString& price)
         common::roundSignificant15(common::leadingNumber(quantity) * common::leadingNumber(price)));
 }
 
+namespace {
+
+// Every empty field named at once, the focus on the first of them.
+std::optional<Refusal> emptyPurchaseFields(const Purchase& p)
+{
+    const std::tuple<const QString*, const char*, const QString*> required[] = {
+        {&p.spec, "规格", &AF::kSpec},           {&p.quantity, "数量", &AF::kQuantity},
+        {&p.price, "单价", &AF::kPrice},         {&p.amount, "金额", &AF::kAmount},
+        {&p.supplier, "供应商", &AF::kSupplier}, {&p.name, "资产名称", &AF::kName},
+        {&p.unit, "单位", &AF::kUnit}};
+    QStringList empty;
+    const QString* first = nullptr;
+    for (const auto& [text, caption, field] : required) {
+        if (!text->trimmed().isEmpty())
+            continue;
+        empty << QString::fromUtf8(caption);
+        if (!first)
+            first = field;
+    }
+    if (!first)
+        return std::nullopt;
+    return Refusal(FixedAssetStore::kEmptyField.arg(empty.join(QStringLiteral("、"))), *first);
+}
+
+// A supplier typed by hand must be one of the register's; a stored purchase
+// whose supplier left the register keeps it while it is not changed.
+void ensureSupplierRegistered(Db& db, const common::StoredDocument& stored, const Purchase& p)
+{
+    const QString supplier = p.supplier.trimmed();
+    if (!stored.isNew() && textOf(stored.rows.value(0, QStringLiteral("供应商名称"))).trimmed() == supplier)
+        return;
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM 原材料供应商 WHERE 供应商名称 = ? LIMIT 1"), {supplier}).isValid())
+        throw Refused(FixedAssetStore::kUnknownSupplier, AF::kSupplier);
+}
+
+} // namespace
+
 std::optional<Refusal> FixedAssetStore::checkPurchase(const Purchase& p)
 {
-    const std::pair<const QString*, const QString*> required[] = {
-        {&p.spec, &AF::kSpec},         {&p.quantity, &AF::kQuantity}, {&p.price, &AF::kPrice},
-        {&p.amount, &AF::kAmount},     {&p.supplier, &AF::kSupplier}, {&p.name, &AF::kName},
-        {&p.unit, &AF::kUnit}};
-    for (const auto& [text, field] : required)
-        if (text->trimmed().isEmpty())
-            return Refusal(kEmptyField, *field);
+    if (auto problem = emptyPurchaseFields(p))
+        return problem;
     if (p.paidFlag.trimmed() == kPaid && p.way.trimmed().isEmpty())
         return Refusal(kNoWay, AF::kWay);
     // A purchase paid by cheque or draft goes under its account in the bank
@@ -375,6 +408,7 @@ SaveOutcome FixedAssetStore::savePurchase(const Purchase& p)
             if (numberOf(p.quantity) < inStays - 1e-9)
                 throw Refused(kBelowUnitsInStays.arg(common::plainNumber(inStays)), AF::kQuantity);
         }
+        ensureSupplierRegistered(db_, stored, p);
         const bool settled = !stored.isNew() && stored.rows.value(0, QStringLiteral("结算标志")).toInt() != 0;
         if (settled && moneyChanged(stored.rows, p))
             throw Refused(kSettledMoney, AF::kAmount);

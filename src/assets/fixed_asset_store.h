@@ -21,6 +21,7 @@
 // stored row.
 
 #include "common/fund_ledger.h"
+#include "common/messages.h"
 #include "common/outcome.h"
 #include "common/store_rights.h"
 #include "common/session.h"
@@ -127,7 +128,9 @@ public:
     static constexpr int kStayFunction = 52;
     static constexpr int kStatisticsFunction = 53;
 
-    static inline const QString kEmptyField = QStringLiteral("填写项目不能为空！");
+    // %1: the captions of every empty field, in the page's order.
+    static inline const QString kEmptyField = QStringLiteral("填写项目不能为空：%1！");
+    static inline const QString& kUnknownSupplier = common::kUnknownSupplier;
     static inline const QString kNoWay = QStringLiteral("付款方式不能为空！");
     static inline const QString kRemarkTooLong =
         QStringLiteral("备注字数超限制，字符不能大于100,中间的每个空格都算一个字符)");

@@ -225,6 +225,10 @@ QWidget* FixedAssetWindow::buildPurchasePage()
     });
     connect(f.button(AF::kSite), &QPushButton::clicked, this,
             [this] { pickSite(names::check_list::kFixedAssetPurchaseSite); });
+    // 金额 follows 数量 × 单价 as they are typed, as in the other documents;
+    // a figure typed into 金额 afterwards stays until they change again.
+    for (const QString& member : {AF::kQuantity, AF::kPrice})
+        connect(f.textBox(member), &QLineEdit::textEdited, this, [this] { proposeAmount(); });
     QGridLayout* grid = f.layout();
     grid->addWidget(new QLabel(QStringLiteral("如果不是新购置的工地可以不用填写")), 14, 2);
 
@@ -448,9 +452,7 @@ bool FixedAssetWindow::eventFilter(QObject* watched, QEvent* event)
     QWidget* amount = purchase_->control(AF::kAmount);
     if (event->type() == QEvent::FocusIn && common::isUsersFocusMove(*event)) {
         if (watched == amount) {
-            const QString proposal = proposedAmount(purchase_->text(AF::kQuantity), purchase_->text(AF::kPrice));
-            if (!proposal.isEmpty())
-                purchase_->setText(AF::kAmount, proposal);
+            proposeAmount();
         } else if (watched == purchase_->control(AF::kWay)) {
             common::enableBankFields(purchase_->text(AF::kWay),
                                      {purchase_->control(AF::kBank), purchase_->control(AF::kAccount),
@@ -532,6 +534,14 @@ void FixedAssetWindow::assetListClicked(int row)
     }
 }
 
+// 数量 × 单价 into 金额 while both are filled in.
+void FixedAssetWindow::proposeAmount()
+{
+    const QString proposal = proposedAmount(purchase_->text(AF::kQuantity), purchase_->text(AF::kPrice));
+    if (!proposal.isEmpty())
+        purchase_->setText(AF::kAmount, proposal);
+}
+
 void FixedAssetWindow::proposeDepreciation()
 {
     const QDate exit = QDate::fromString(stay_->text(AF::kExit), Qt::ISODate);
@@ -563,8 +573,8 @@ void FixedAssetWindow::runStatistics()
                                 common::plainNumber(a.quantity), common::plainNumber(a.amount),
                                 common::plainNumber(a.accumulated)}});
     if (n)
-        common::appendBookRow(assetFigures_,
-                              {{QStringLiteral("合计:"), {}, {}, {}, {}, {}, {}, {}, common::plainNumber(s.assetTotal)}});
+        common::appendBookRow(assetFigures_, {{QStringLiteral("合计:"), {}, {}, {}, {}, {}, {},
+                                               common::plainNumber(s.purchaseTotal), common::plainNumber(s.assetTotal)}});
     shownStays_ = s.stays;
     for (size_t i = 0; i < s.stays.size(); ++i) {
         const StayLine& l = s.stays[i];

@@ -72,6 +72,7 @@ private:
     void chooseAsset(const QString& number);
     void assetChosen();
     void assetListClicked(int row);
+    void proposeAmount();
     void proposeDepreciation();
     void runStatistics();
     void clearStatistics();

@@ -116,9 +116,33 @@ CapitalsResult chineseCapitals(const QString& numberText)
     return {collapseSectionWords(text)};
 }
 
+namespace {
+
+// An amount box reads as the figure it holds: the zeros that close its
+// fraction carry no value, so a proposal the program writes as "54060.00"
+// reads 伍万肆仟零陆拾 and not 伍万肆仟零陆拾点零零.
+QString withoutClosingZeros(const QString& numberText)
+{
+    const qsizetype point = numberText.indexOf(u'.');
+    if (point < 0)
+        return numberText;
+    qsizetype end = numberText.size();
+    while (end > point + 1 && numberText.at(end - 1) == u'0')
+        --end;
+    if (end > point + 1)
+        return numberText.left(end);
+    QString whole = numberText.left(point);
+    // ".00" is 0 written short.
+    if (whole.isEmpty() || whole == QStringLiteral("-") || whole == QStringLiteral("+"))
+        whole += u'0';
+    return whole;
+}
+
+} // namespace
+
 QString AmountInChineseCapitals(const QString& numberText, platform::Prompter& prompter)
 {
-    const CapitalsResult result = chineseCapitals(numberText);
+    const CapitalsResult result = chineseCapitals(withoutClosingZeros(numberText));
     if (result.tooLong)
         prompter.inform(QStringLiteral("数字转换"), QStringLiteral("数字位数过长，小数点前最长为19位！"),
                         platform::MessageIcon::Warning);

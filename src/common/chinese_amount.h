@@ -23,8 +23,10 @@ struct CapitalsResult {
 // The input is not trimmed: callers pass the trimmed field text.
 CapitalsResult chineseCapitals(const QString& numberText);
 
-// chineseCapitals for the amount fields: a too-long integer part is told to
-// the user; every failure ends in the empty text.
+// chineseCapitals for the amount fields, read as the figure the box holds:
+// zeros closing the fraction are not read ("54060.00" → "伍万肆仟零陆拾",
+// "12.50" → "壹拾贰点伍"). A too-long integer part is told to the user;
+// every failure ends in the empty text.
 QString AmountInChineseCapitals(const QString& numberText, platform::Prompter& prompter);
 
 } // namespace common

@@ -13,6 +13,9 @@ inline const QString kPrintDataError = QStringLiteral("打印数据出错！");
 // The report could not be laid out or written (its reason is logged).
 inline const QString kPrintFailed = QStringLiteral("打印失败！");
 
+// A supplier typed by hand that no supplier register holds.
+inline const QString kUnknownSupplier = QStringLiteral("不存在此供应商信息，请核实原材料供应商登记！");
+
 // A document the desktop has no program for (a Word text without Word).
 inline const QString kNoProgramToOpen = QStringLiteral("本机没有可以打开该文件的程序，文件保存在：%1");
 

@@ -8,8 +8,8 @@
 //      transaction open; a "No" to a question that dooms the save stops the
 //      asking (its notice is shown) and nothing more is tried;
 //   4. save again with the answers;
-//   5. after the commit: the notices, then "审核通过后方可打印！" when the
-//      document waits for review, else the print offer.
+//   5. after the commit: the notices, then "保存成功，审核通过后方可打印！"
+//      when the document waits for review, else the print offer.
 //
 // A refusal or failure is told here; the caller focuses its field.
 
@@ -25,10 +25,11 @@ class Prompter;
 
 namespace common {
 
+// A print asked for a document that is not yet effective.
 inline const QString kPrintAfterReview = QStringLiteral("审核通过后方可打印！");
-// Said before "审核通过后方可打印！" where a register's own texts do not say
-// that the document waiting for review was saved.
-inline const QString kSavedForReview = QStringLiteral("保存成功！");
+// Told after a save that waits for review, where no print was asked for:
+// first that it was saved, then why no print is offered.
+inline const QString kSavedAwaitingReview = QStringLiteral("保存成功，审核通过后方可打印！");
 // What the user reads when a document could not be read; the driver's text
 // goes to the log.
 inline const QString kReadFailed = QStringLiteral("操作数据库失败或网络中断,请稍后再试！");
@@ -46,7 +47,7 @@ SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps);
 struct AfterSave {
     QString printOffer;                                   // e.g. "是否打印入库单"
     std::function<void(const QString& number)> print;     // runs on "Yes"
-    QString waitingNotice = kPrintAfterReview;            // told when the document waits for review
+    QString waitingNotice = kSavedAwaitingReview;         // told when the document waits for review
 };
 
 // Step 5, for a Saved outcome.

@@ -8,6 +8,7 @@
 #include "contracts/contract_seam.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
+#include "ui/entry_layout.h"
 #include "ui/grid_helper.h"
 #include "ui/line_grid.h"
 #include "ui/widgets.h"
@@ -167,6 +168,9 @@ QWidget* ContractRegister::buildEntryPanel()
     });
     connect(header_.button(QStringLiteral("partyA")), &QPushButton::clicked, this, [this] { pickParty(true); });
     connect(header_.button(QStringLiteral("partyB")), &QPushButton::clicked, this, [this] { pickParty(false); });
+    // A party comes with its details and its code: only the picker gives them.
+    common::openPickerFromArrow(header_.list(QStringLiteral("partyA")), [this] { pickParty(true); });
+    common::openPickerFromArrow(header_.list(QStringLiteral("partyB")), [this] { pickParty(false); });
     header_.watch(this, {"number", "kind", "site", "partyA", "partyB", "description", "address", "start", "end",
                          "signed", "retention", "paymentLimit", "amount", "remark", "maker"});
 

@@ -231,13 +231,13 @@ void PartyWindow::save()
             fields_[field]->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // The list shows the party as saved, also when the next one is entered.
+    loadList();
     clearForm();
     if (prompter_.confirm(kAskNext)) {
         add();
         return;
     }
-    loadList();
-    clearForm();
     mode_ = Idle;
 }
 

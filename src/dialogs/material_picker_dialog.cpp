@@ -124,6 +124,10 @@ void MaterialPickerDialog::build()
     // The catalogue's names list is opened from the catalogue itself.
     add_->setVisible(!code_ || !code_->namesList);
 
+    status_ = new QLabel;
+    status_->setObjectName(QStringLiteral("LabStatus"));
+    status_->setWordWrap(true);
+
     auto* top = new QHBoxLayout;
     top->addWidget(keywordLabel);
     top->addWidget(keyword_, 1);
@@ -137,6 +141,7 @@ void MaterialPickerDialog::build()
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->addLayout(top);
     rightLayout->addWidget(list_, 1);
+    rightLayout->addWidget(status_);
     rightLayout->addLayout(bottom);
 
     auto* layout = new QVBoxLayout(this);
@@ -255,6 +260,7 @@ void MaterialPickerDialog::handBackTickedRows()
     case Kind::Written:
         for (int index : outcome.handedBack)
             model_->setChecked(sources[size_t(index)], false);
+        tellWhatWentIn(ticked, outcome.handedBack);
         if (const QString left = materialsLeftTicked(request_.callerCode, request_.picker, outcome); !left.isEmpty())
             context_.prompter.tell(left);
         break;
@@ -270,6 +276,27 @@ void MaterialPickerDialog::handBackTickedRows()
         context_.prompter.tell(app::WindowRegistry::kNotAvailable);
         break;
     }
+}
+
+// The ticks clear and the picker stays open: its status line says which
+// materials went into the window, by 品名 and 规格.
+void MaterialPickerDialog::tellWhatWentIn(const std::vector<QStringList>& ticked, const std::vector<int>& handedBack)
+{
+    const QStringList headers = materialListHeaders(*code_);
+    const qsizetype name = headers.indexOf(QStringLiteral("品名"));
+    const qsizetype spec = headers.indexOf(QStringLiteral("规格"));
+    QStringList materials;
+    for (int index : handedBack) {
+        const QStringList& row = ticked[size_t(index)];
+        QString material = row.value(name).trimmed();
+        if (spec >= 0 && !row.value(spec).trimmed().isEmpty())
+            material += u' ' + row.value(spec).trimmed();
+        materials << material;
+    }
+    status_->setText(materials.isEmpty() ? QString()
+                                         : QStringLiteral("已添加%1项：%2")
+                                               .arg(materials.size())
+                                               .arg(materials.join(QStringLiteral("、"))));
 }
 
 // The catalogue's stock-item page, for a user who may use it; then the

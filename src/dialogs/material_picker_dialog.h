@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+class QLabel;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
@@ -77,6 +78,7 @@ private:
     void refill();
     void showRows(std::vector<QStringList> rows);
     void handBackTickedRows();
+    void tellWhatWentIn(const std::vector<QStringList>& ticked, const std::vector<int>& handedBack);
     void addMaterials();
     void tellReadFailed();
 
@@ -92,6 +94,7 @@ private:
     QSortFilterProxyModel* proxy_ = nullptr;
     common::SearchBox* keyword_ = nullptr;
     QPushButton* add_ = nullptr;
+    QLabel* status_ = nullptr;   // what the last 确定 handed back: the picker stays open
     std::optional<MaterialNode> node_;
 };
 

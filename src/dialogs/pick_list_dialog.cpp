@@ -15,6 +15,7 @@
 #include "ui/search_box.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -29,8 +30,18 @@ namespace {
 const QString kListUnread = QStringLiteral("列表读取失败：") + common::kReadFailed;
 
 
-const QString kHint = QStringLiteral(
-    "选中供应商，点击确定按钮即可。为了方便找到您需要的记录，可以点击列表头中任意一列进行排序。");
+// The hint names what the list holds: a site list does not ask for a supplier.
+QString hintFor(const PickListSpec* spec)
+{
+    static const QHash<QString, QString> nouns = {
+        {QStringLiteral("原材料供应商"), QStringLiteral("供应商")}, {QStringLiteral("工地名称"), QStringLiteral("工地")},
+        {QStringLiteral("工程项目表"), QStringLiteral("工程项目")},  {QStringLiteral("分包商"), QStringLiteral("合同主体")},
+        {QStringLiteral("承包商"), QStringLiteral("施工单位")},      {QStringLiteral("材料预算表"), QStringLiteral("预算")},
+        {QStringLiteral("合同结算表"), QStringLiteral("结算单")},    {QStringLiteral("采购计划表"), QStringLiteral("采购计划")},
+        {QStringLiteral("供销合同表"), QStringLiteral("供销合同")},  {QStringLiteral("银行帐户"), QStringLiteral("银行帐户")}};
+    const QString noun = spec ? nouns.value(spec->table, QStringLiteral("记录")) : QStringLiteral("记录");
+    return QStringLiteral("选中%1，点击确定按钮即可。为了方便找到您需要的记录，可以点击列表头中任意一列进行排序。").arg(noun);
+}
 
 bool userMayAdd(const common::Session& session, const QString& menuItem)
 {
@@ -87,7 +98,7 @@ void PickListDialog::build()
     keyword_ = new common::SearchBox(QStringLiteral("TxtPm"));
     connect(keyword_, &common::SearchBox::searchRequested, this, &PickListDialog::RefillPickListByKeyword);
 
-    auto* hint = new QLabel(kHint);
+    auto* hint = new QLabel(hintFor(spec_));
     hint->setObjectName(QStringLiteral("Label1"));
     hint->setWordWrap(true);
 

@@ -23,7 +23,8 @@ review::ReviewWindowConfig fineReview(platform::Db& db, const common::Session& s
     };
     // Both lists show the review set of the window's own level.
     const QString set = step == 2 ? QStringLiteral("2") : QString();
-    c.listHeaders = {"序号", "编号", "工地名称", "部门", "姓名", "备注", "金额", "大写",
+    // 备注 holds the fine's reason, and the list calls it so.
+    c.listHeaders = {"序号", "编号", "工地名称", "部门", "姓名", "罚款事由", "金额", "大写",
                      "付款方式", "经办人", "日期", "审核状态", "审核人", "审核日期", "审核意见", "级别"};
     c.listTwips = {500, 1800, 1900, 1500, 1500, 1500, 2000, 2500, 2000, 2000, 1100, 1900, 1500, 1500, 1500, 2000};
     c.listSiteColumn = 2;
@@ -44,7 +45,10 @@ review::ReviewWindowConfig fineReview(platform::Db& db, const common::Session& s
     auto store = std::make_shared<FineStore>(db, session);
     const auto decision = [store, step](review::ReviewDecision d) {
         return [store, step, d](const QString& number, const QString& opinion) {
-            return store->review(number, step, d, opinion);
+            common::WriteOutcome outcome = store->review(number, step, d, opinion);
+            if (outcome.ok)
+                outcome.notices << (d == review::ReviewDecision::Undo ? kFineReviewUndone : kFineReviewed);
+            return outcome;
         };
     };
     c.pass = decision(review::ReviewDecision::Pass);

@@ -80,10 +80,12 @@ QWidget* FineWindow::buildEntryPanel()
     cmb_[4]->setEnabled(false);
     common::showCapitalsOf(txt_[2], txt_[3], prompter());
     auto* pickSite = common::makeButton(QStringLiteral("CmdLoad"), QStringLiteral("..."));
-    connect(pickSite, &QPushButton::clicked, this, [this] {
+    const auto pickEntrySite = [this] {
         if (links_.pickSite)
             links_.pickSite(*this);
-    });
+    };
+    connect(pickSite, &QPushButton::clicked, this, pickEntrySite);
+    common::openPickerFromArrow(cmb_[0], pickEntrySite);
     auto* pickDay = common::makeButton(QStringLiteral("Command10"), QStringLiteral("..."));
     connect(pickDay, &QPushButton::clicked, this, [this] { pickDate(); });
 

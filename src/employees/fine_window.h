@@ -44,7 +44,7 @@ public:
     static inline const QString kDigitsOnly = QStringLiteral("必须为数字!");
     static inline const QString kNoSite = QStringLiteral("工地名称不能为空，请选择工地名称！");
     static inline const QString kPrintOffer = QStringLiteral("是否打印罚款单");
-    static inline const QString kWaitingNotice = QStringLiteral("请审核通过后，在进行打印！");
+    static inline const QString kWaitingNotice = QStringLiteral("请审核通过后，再进行打印！");
 
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
 

@@ -390,9 +390,6 @@ common::SaveOutcome WageSheetWindow::saveDocument(const common::Answers& answers
     common::SaveOutcome outcome = store_.save(sheet, answers);
     if (outcome.saved())
         txt_[0]->setText(sheet.number);
-    // A sheet waiting for review says it was saved before it says when it prints.
-    if (outcome.saved() && outcome.level > 0)
-        outcome.notices.prepend(common::kSavedForReview);
     return outcome;
 }
 

@@ -440,10 +440,6 @@ common::SaveOutcome WageSlipWindow::saveDocument(const common::Answers& answers)
     common::SaveOutcome outcome = store_.save(slip, answers);
     if (outcome.saved())
         outcome.number = QString::number(slip.rowId);
-    // The panel clears after the save: a slip waiting for review says it
-    // was saved before it says when it prints.
-    if (outcome.saved() && outcome.level > 0)
-        outcome.notices.prepend(common::kSavedForReview);
     return outcome;
 }
 

@@ -136,6 +136,10 @@ common::BookPageHooks CashWindow::openingHooks()
         return shown.number.isEmpty() ? store.add(openingSite_->currentText(), openingAmount_->text())
                                       : store.change(openingSite_->currentText(), openingAmount_->text());
     };
+    hooks.afterSave = [this](const common::SaveOutcome&) {
+        openingPage_->reload();
+        prompter_.tell(kOpeningSaved);
+    };
     hooks.remove = [this](const common::BookEntry&) {
         const std::optional<QString> password =
             links_.deletionPassword ? links_.deletionPassword(*this) : std::nullopt;

@@ -44,6 +44,8 @@ public:
 
     static inline const QString kDigitsOnly = QStringLiteral("必须为数字!");
     static inline const QString kConfirmDelete = QStringLiteral("您确认删除该工地的现金期初余额,？");
+    // Said once an opening balance is written.
+    static inline const QString kOpeningSaved = QStringLiteral("保存成功！");
     static inline const QString kNoJournalSite = QStringLiteral("请选择工地名称！");
 
 protected:

@@ -118,7 +118,7 @@ public:
     static inline const QString kDigitsOnly = LoanFields::kDigitsOnly;
     static inline const QString kChooseSite = QStringLiteral("请选择工地名称");
     static inline const QString kNothingFound = QStringLiteral("系统没有查询到记录！");
-    static inline const QString kWaitingNotice = QStringLiteral("请审核通过后，在进行打印！");
+    static inline const QString kWaitingNotice = QStringLiteral("请审核通过后，再进行打印！");
 
     void setPrintOutput(const common::ReportOutput& output) { printOutput_ = output; }
 

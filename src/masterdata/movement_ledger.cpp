@@ -432,10 +432,12 @@ void MovementLedger::addSection(const LedgerSection& section, bool first, const 
     const int summed = int(kind.fields.indexOf(kind.summed));
     double sum = 0;
     rows.reserve(rows.size() + mine.size() + 1);
+    int serial = 0;
     for (QVariantList& values : mine) {
         sum += values.at(summed).toDouble();
-        // 序号 is the grid row the line lands on, the fixed header being row 0.
-        rows.push_back({LedgerRowKind::Line, {}, int(rows.size()) + 1, std::move(values)});
+        // 序号 counts the section's own lines, under its own heading: the
+        // title, heading and total rows between sections take no number.
+        rows.push_back({LedgerRowKind::Line, {}, ++serial, std::move(values)});
     }
     if (sum != 0) {
         QStringList cells(kind.totalColumn + 1);

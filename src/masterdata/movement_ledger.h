@@ -60,7 +60,7 @@ enum class LedgerRowKind { Title, Heading, Line, Total };
 struct LedgerRow {
     LedgerRowKind kind;
     QStringList cells = {};
-    int serial = 0;            // a line: 序号
+    int serial = 0;            // a line: 序号, 1 for the first line of its section
     QVariantList values = {};  // a line: its columns after 序号
 
     int size() const;

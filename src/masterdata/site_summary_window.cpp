@@ -38,8 +38,10 @@ const char* const kKeyCaptions[] = {"序号", "类别", "品名", "规格", "单
 const char* const kGroups[] = {"入库汇总", "出库汇总", "退库汇总"};
 const char* const kAmountCaptions[] = {"入库总量", "入库单价", "入库金额", "出库总量", "出库单价",
                                        "出库金额", "退库总量", "退库单价", "退库金额"};
-const QString kQuantityMask = QStringLiteral("###.000");
-const QString kMoneyMask = QStringLiteral("###.00");
+// Three decimals for quantities and two for money, with the digit before
+// the point: a zero reads 0.000 and a quarter 0.250, not .000 and .250.
+const QString kQuantityMask = QStringLiteral("##0.000");
+const QString kMoneyMask = QStringLiteral("##0.00");
 
 QTableWidgetItem* headerItem(const QString& text)
 {

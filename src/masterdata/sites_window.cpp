@@ -682,13 +682,15 @@ void SitesWindow::saveProject()
     if (!stored)
         return;
     if (inserting) {
+        // Its question already says the new project was saved.
         if (askToContinue(appTitle())) {
             runCommand(2);
             return;
         }
         mode_ = EditMode::None;
+    } else {
+        prompter_.tell(QStringLiteral("项目保存成功！"));
     }
-    prompter_.tell(QStringLiteral("项目保存成功！"));
     refreshProjectTree();
 }
 

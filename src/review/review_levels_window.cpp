@@ -3,6 +3,7 @@
 #include "common/names.h"
 #include "admin/operation_password_dialog.h"
 #include "common/read_or.h"
+#include "ui/entry_layout.h"
 #include "ui/widgets.h"
 #include "dialogs/caller_window.h"
 #include "dialogs/check_list_dialog.h"
@@ -55,6 +56,7 @@ void ReviewLevelsWindow::build()
     pick->setObjectName(QStringLiteral("cmdgd"));
     pick->setText(QStringLiteral("…"));
     connect(pick, &QToolButton::clicked, this, &ReviewLevelsWindow::chooseSite);
+    common::openPickerFromArrow(siteBox_, [this] { chooseSite(); });
     siteRow->addWidget(pick);
     siteRow->addStretch();
     layout->addLayout(siteRow);

@@ -60,11 +60,11 @@ SupplierSettlementWindow::SupplierSettlementWindow(platform::Db& db, platform::P
 {
     layOut(buildFields(), 0,
            QStringLiteral("重要提示：.对于通过 供销(采购)合同 管理的供应商结算，请从供销合同结算功能进行结算"));
-    clearWindow();
     for (QDateEdit* picker : {dtpjs_, dtpsj_[0], dtpsj_[1]}) {
         const QSignalBlocker blocker(picker);
         picker->setDate(db_.serverToday());
     }
+    clearWindow();
     resize(760, 700);
 }
 
@@ -182,7 +182,11 @@ void SupplierSettlementWindow::pickSite()
     if (refusal) {
         prompter_.tell(*refusal);
         cmbJs_[3]->setEditText(QString());
+        return;
     }
+    // Supplier, site and the period the pickers show: the figures follow
+    // at once, without the dates being touched.
+    computeAmounts();
 }
 
 void SupplierSettlementWindow::periodLeft(int index)
@@ -311,6 +315,13 @@ void SupplierSettlementWindow::deleteSettlement()
 void SupplierSettlementWindow::load(const ListedSettlement& row)
 {
     showListedSettlement(fields(), row);
+    // The pickers show the period the settlement was made for.
+    for (int i = 0; i < 2; ++i) {
+        const QDate day = QDate::fromString(txtRq_[size_t(i)]->text().trimmed().left(10), Qt::ISODate);
+        const QSignalBlocker blocker(dtpsj_[size_t(i)]);
+        if (day.isValid())
+            dtpsj_[size_t(i)]->setDate(day);
+    }
     showStored(row, {Delete}, {Settle}, Print);
 }
 
@@ -335,9 +346,13 @@ void SupplierSettlementWindow::printDetail(int which)
     printSettlementDetail(db_, session_, fields(), which, links_.print);
 }
 
+// The period read by the figures, the prints and the save is the one its
+// pickers show, from the start.
 void SupplierSettlementWindow::clearWindow()
 {
     clearSettlementFields(fields());
+    for (int i = 0; i < 2; ++i)
+        txtRq_[size_t(i)]->setText(dtpsj_[size_t(i)]->date().toString(Qt::ISODate));
     clearReview();
 }
 

@@ -12,6 +12,7 @@
 
 #include "common/fund_ledger.h"
 #include "admin/operation_password.h"
+#include "common/messages.h"
 #include "common/outcome.h"
 #include "common/session.h"
 #include "platform/db/db.h"
@@ -91,7 +92,7 @@ public:
     static inline const QString kNoPaidFlag = QStringLiteral("付款标志不能为空！");
     static inline const QString kNoSite = QStringLiteral("请选择工地名称！");
     static inline const QString kNoPeriod = QStringLiteral("请选择结算的时间段！");
-    static inline const QString kUnknownSupplier = QStringLiteral("不存在此供应商信息，请核实原材料供应商登记！");
+    static inline const QString& kUnknownSupplier = common::kUnknownSupplier;
     static inline const QString kPeriodReversed = QStringLiteral("结算时间段中：开始日期不能大于结束日期，请检查！");
     static inline const QString kNoWay = QStringLiteral("付款方式不能为空！");
     static inline const QString kRemarkTooLong =

@@ -170,7 +170,10 @@ void SupplierWindow::loadSupplierList()
 {
     const platform::Rows rows = common::readOr([&] { return SupplierStore(db_).supplierList(); }, platform::Rows{});
     loading_ = true;
-    fillGrid(supplierList_, rows, {});
+    // The kinds by name, as the register's own list shows them.
+    fillGrid(supplierList_, rows, [&rows](int r, int c) {
+        return c == 1 ? kindNames(common::fieldText(rows.at(r, c))) : common::fieldText(rows.at(r, c));
+    });
     loading_ = false;
 }
 

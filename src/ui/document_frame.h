@@ -94,7 +94,7 @@ struct DocumentDeclaration {
     int secondKeyColumn = -1;
     QString listNote;              // under the list
     QString printOffer;            // asked after a save at review level 0
-    QString waitingNotice = kPrintAfterReview;   // told after a save that waits for review
+    QString waitingNotice = kSavedAwaitingReview;   // told after a save that waits for review
     QString saveFailedNotice;      // told after a save the store refused or failed
     QString askDelete = QStringLiteral("您确认要删除该条记录吗！");
 };

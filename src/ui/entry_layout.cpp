@@ -117,6 +117,13 @@ void refillKeepingText(QComboBox* combo, const QStringList& items)
 
 namespace {
 
+// The keys that drop a combo's list down.
+bool opensList(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_F4
+           || ((key.key() == Qt::Key_Down || key.key() == Qt::Key_Up) && key.modifiers() & Qt::AltModifier);
+}
+
 class EntryRefill : public QObject {
 public:
     EntryRefill(QComboBox* combo, std::function<QStringList()> items)
@@ -146,12 +153,6 @@ public:
     }
 
 private:
-    static bool opensList(const QKeyEvent& key)
-    {
-        return key.key() == Qt::Key_F4
-               || ((key.key() == Qt::Key_Down || key.key() == Qt::Key_Up) && key.modifiers() & Qt::AltModifier);
-    }
-
     void refill() { refillKeepingText(combo_, items_()); }
 
     QComboBox* combo_;
@@ -159,11 +160,45 @@ private:
     bool entered_ = false;
 };
 
+// The presses that would drop the list down run the picker instead. An
+// editable box's text area is its line edit, so the box itself is pressed
+// only on its arrow.
+class ArrowPicker : public QObject {
+public:
+    ArrowPicker(QComboBox* combo, std::function<void()> pick) : QObject(combo), combo_(combo), pick_(std::move(pick))
+    {
+        combo->installEventFilter(this);
+        if (combo->lineEdit())
+            combo->lineEdit()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool arrow = watched == combo_ && event->type() == QEvent::MouseButtonPress
+                           && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        const bool keys = event->type() == QEvent::KeyPress && opensList(*static_cast<QKeyEvent*>(event));
+        if (!arrow && !keys)
+            return false;
+        if (combo_->isEnabled())
+            pick_();
+        return true;
+    }
+
+private:
+    QComboBox* combo_;
+    std::function<void()> pick_;
+};
+
 } // namespace
 
 void refillOnEntry(QComboBox* combo, std::function<QStringList()> items)
 {
     new EntryRefill(combo, std::move(items));
+}
+
+void openPickerFromArrow(QComboBox* combo, std::function<void()> pick)
+{
+    new ArrowPicker(combo, std::move(pick));
 }
 
 QString cellText(const QTableWidget* grid, int row, int column)

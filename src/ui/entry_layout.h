@@ -85,6 +85,12 @@ void refillKeepingText(QComboBox* combo, const QStringList& items);
 // never drops down empty or stale.
 void refillOnEntry(QComboBox* combo, std::function<QStringList()> items);
 
+// For a box whose value only its picker gives (a site from the user's
+// sites, a contract party with its details): its arrow, F4 and Alt+Down run
+// `pick`, as the "..." beside it does, instead of dropping down a list that
+// holds nothing. Typing into an editable box stays as it was.
+void openPickerFromArrow(QComboBox* combo, std::function<void()> pick);
+
 // The trimmed text of a grid cell, empty where there is none.
 QString cellText(const QTableWidget* grid, int row, int column);
 

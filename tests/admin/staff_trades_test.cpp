@@ -141,7 +141,9 @@ void StaffTradesTest::windowAddsModifiesAndDeletes()
     QCOMPARE(number->text(), QString("6"));
     QCOMPARE(window.editMode(), 1);
     name->setText(" 瓦工 ");
+    prompter.expectInform(QStringLiteral("保存成功！"));
     button(3);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(window.editMode(), 0);
     QCOMPARE(grid->rowCount(), 4);
 
@@ -154,6 +156,7 @@ void StaffTradesTest::windowAddsModifiesAndDeletes()
     button(3);
     QCOMPARE(window.editMode(), 2);  // kept: the user may change the name
     name->setText("焊工");
+    prompter.expectInform(QStringLiteral("保存成功！"));
     button(3);
     QCOMPARE(tradeList(t.db()), QString("1=木工 2=焊工 5=电工 6=瓦工"));
 

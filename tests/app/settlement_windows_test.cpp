@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/main_window_commands.h"
 #include "common/names.h"
+#include "dialogs/check_list_dialog.h"
 #include "platform/report/report.h"
 #include "report_output.h"
 #include "review/review_service.h"
@@ -14,6 +15,7 @@
 #include "user_input.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -244,6 +246,40 @@ private Q_SLOTS:
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         for (const char* box : {"TxtJS0", "TxtJS1", "TxtJS2", "TxtJS3"})
             QCOMPARE(o.text(QString::fromLatin1(box)), QString());
+    }
+
+    // The figures need no date touched: the site's pick reads them for the
+    // period the pickers show, and moving one bound reads them again.
+    void theFiguresFollowThePeriodShown()
+    {
+        TestDb t;
+        setUp(t.db(), 0);
+        t->exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?)"), {kSite});
+        Opened o = Opened::fromMenu(t.db(), "GYSJS");
+        typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS1"))->lineEdit(), kWho);
+        o.prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
+            auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
+            list.show();
+            if (!QTest::qWaitForWindowExposed(&list))
+                return int(QDialog::Rejected);
+            clickTick(list.list(), 0);
+            QTest::mouseClick(list.findChild<QPushButton*>(QStringLiteral("Cmd0")), Qt::LeftButton);
+            return list.result();
+        });
+        QTest::mouseClick(o.find<QPushButton>(QStringLiteral("cmdgd1")), Qt::LeftButton);
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QCOMPARE(o.text(QStringLiteral("CmbJS3")), kSite);
+        // Today only: the receipt of ten days ago is not in it.
+        QCOMPARE(o.text(QStringLiteral("TxtJS0")), QStringLiteral("0"));
+        QApplication::setActiveWindow(o.window.get());   // back from the site list
+        auto* start = o.find<QDateEdit>(QStringLiteral("DTPSJ0"));
+        start->setFocus(Qt::TabFocusReason);
+        start->setCurrentSection(QDateTimeEdit::YearSection);
+        QTest::keyClick(start, Qt::Key_Down);
+        QTest::mouseClick(o.find<QLineEdit>(QStringLiteral("TxtJS4")), Qt::LeftButton);
+        QCOMPARE(o.text(QStringLiteral("TxtJS0")), QStringLiteral("1000"));
+        QCOMPARE(o.text(QStringLiteral("TxtJS3")), QStringLiteral("1000"));
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     }
 
     // The period the save and the query read lies behind its picker: only

@@ -145,8 +145,8 @@ void SiteSummaryWindowTest::menuOpensTheSummaryAndItsLedger()
     });
     main.findChild<QAction*>("mnu_zhcx")->trigger();
 
-    QCOMPARE(firstResult, (QStringList{"1|大材|钢筋|Φ12|吨|.250|40.40|10.10|.000|.00|.00|.000|.00|.00",
-                                       "2|大材|水泥|P42.5|吨|2.000|10.10|20.20|.000|.00|.00|.000|.00|.00",
+    QCOMPARE(firstResult, (QStringList{"1|大材|钢筋|Φ12|吨|0.250|40.40|10.10|0.000|0.00|0.00|0.000|0.00|0.00",
+                                       "2|大材|水泥|P42.5|吨|2.000|10.10|20.20|0.000|0.00|0.00|0.000|0.00|0.00",
                                        "合计：|||||||30.3|||0|||0"}));
     QCOMPARE(ledgerShown.value(0), QString("一|钢筋入库明细"));
     QVERIFY2(ledgerShown.join(u'\n').contains("R1"), qPrintable(ledgerShown.join(u'\n')));

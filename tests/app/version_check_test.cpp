@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -54,7 +55,20 @@ private Q_SLOTS:
     void comparesTheBuildWithTheDatabase();
     void silentAnnouncementTimesOut();
     void settingsComeFromTheDataRoot();
+    void aNewDatabaseIsAskedNotFailed();
 };
+
+// Before the schema is built the table is missing: the build number reads
+// 0 without a failed statement in the log.
+void VersionCheckTest::aNewDatabaseIsAskedNotFailed()
+{
+    TestDb t;
+    recordVersion(t.db(), kBuild);
+    QCOMPARE(app::recordedBuildNumber(t.db()), kBuild);
+    t->exec("DROP TABLE MyVersion");
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    QCOMPARE(app::recordedBuildNumber(t.db()), 0);
+}
 
 void VersionCheckTest::comparesTheBuildWithTheDatabase_data()
 {

@@ -97,6 +97,7 @@ void AssetStatisticsTest::countsEveryStayByTheRule()
     QCOMPARE(s.stayTotal, stayTotal);
     QCOMPARE(int(s.assets.size()), assetCount);
     QCOMPARE(s.assetTotal, assetTotal);
+    QCOMPARE(s.purchaseTotal, 5000.0 * assetCount);
     if (assetCount) {
         QCOMPARE(s.assets[0].number, f.a);
         QCOMPARE(s.assets[0].amount, 5000.0);

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void amountIsProposedInThePlainForm();
     void refusesBadEntries_data();
     void refusesBadEntries();
+    void namesEveryEmptyField();
+    void aStoredSupplierLeftTheRegisterStaysWhileUnchanged();
     void settledPurchaseKeepsItsMoney();
     void bankKeptOnlyWhenPaidThroughABank_data();
     void bankKeptOnlyWhenPaidThroughABank();
@@ -152,10 +154,11 @@ void FixedAssetPurchaseTest::refusesBadEntries_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
     const QString empty = FixedAssetStore::kEmptyField;
-    QTest::newRow("规格 empty") << "spec" << " " << empty << "spec";
-    QTest::newRow("金额 empty") << "amount" << "" << empty << "amount";
-    QTest::newRow("供应商 empty") << "supplier" << "" << empty << "supplier";
-    QTest::newRow("单位 empty") << "unit" << "" << empty << "unit";
+    QTest::newRow("规格 empty") << "spec" << " " << empty.arg("规格") << "spec";
+    QTest::newRow("金额 empty") << "amount" << "" << empty.arg("金额") << "amount";
+    QTest::newRow("供应商 empty") << "supplier" << "" << empty.arg("供应商") << "supplier";
+    QTest::newRow("单位 empty") << "unit" << "" << empty.arg("单位") << "unit";
+    QTest::newRow("a supplier in no register") << "supplier" << "路边摊" << common::kUnknownSupplier << "supplier";
     QTest::newRow("已付 without way") << "paidFlag" << "已付" << FixedAssetStore::kNoWay << "way";
     QTest::newRow("another flag") << "paidFlag" << "半付" << FixedAssetStore::kBadPaidFlag << "paidFlag";
     QTest::newRow("备注 101") << "remark" << QString(101, u'备') << FixedAssetStore::kRemarkTooLong << "remark";
@@ -193,6 +196,46 @@ void FixedAssetPurchaseTest::refusesBadEntries()
     p = fx::purchase();
     p.remark = QString(100, u'备');
     QVERIFY(store.savePurchase(p).saved());
+}
+
+// The check says at once which fields are missing, and the focus goes to
+// the first of them in the page's order.
+void FixedAssetPurchaseTest::namesEveryEmptyField()
+{
+    Purchase p = fx::purchase();
+    p.quantity.clear();
+    p.amount = QStringLiteral(" ");
+    p.unit.clear();
+    const std::optional<common::Refusal> refusal = FixedAssetStore::checkPurchase(p);
+    QVERIFY(refusal);
+    QCOMPARE(refusal->message, QStringLiteral("填写项目不能为空：数量、金额、单位！"));
+    QCOMPARE(refusal->field, assets::asset_field::kQuantity);
+}
+
+// A purchase keeps the supplier it was bought from after the supplier left
+// the register; changing it to a name in no register is refused.
+void FixedAssetPurchaseTest::aStoredSupplierLeftTheRegisterStaysWhileUnchanged()
+{
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    FixedAssetStore store(t.db(), session);
+    const QString number = fx::saved(store.savePurchase(fx::purchase()));
+    t->exec(QStringLiteral("DELETE FROM 原材料供应商 WHERE 供应商名称 = ?"), {fx::kSupplier});
+    Purchase p = fx::purchase();
+    p.number = number;
+    p.version = fx::purchaseVersion(store, number);
+    p.remark = QStringLiteral("改备注");
+    QVERIFY(store.savePurchase(p).saved());
+    p.version = fx::purchaseVersion(store, number);
+    p.supplier = QStringLiteral("大材供应商 ");
+    QVERIFY(store.savePurchase(p).saved());
+    p.version = fx::purchaseVersion(store, number);
+    p.supplier = fx::kSupplier;
+    const common::SaveOutcome refused = store.savePurchase(p);
+    QCOMPARE(refused.refusal.message, common::kUnknownSupplier);
+    QCOMPARE(refused.refusal.field, assets::asset_field::kSupplier);
+    QCOMPARE(t->scalar(QStringLiteral("SELECT 供应商名称 FROM 固定资产管理表")).toString(), QStringLiteral("大材供应商"));
 }
 
 void FixedAssetPurchaseTest::bankKeptOnlyWhenPaidThroughABank_data()

@@ -239,7 +239,12 @@ void FixedAssetWindowTest::walkThroughPurchaseStayAndStatistics()
     QCOMPARE(lines->rowCount(), 2);
     QCOMPARE(cell(lines, 0, 2), fx::kSite);
     QCOMPARE(cell(lines, 1, 0), QStringLiteral("合计:"));
-    QCOMPARE(cell(child<QTableWidget>(window, "MSFMX1"), 0, 1), QStringLiteral("ZC001"));
+    auto* figures = child<QTableWidget>(window, "MSFMX1");
+    QCOMPARE(cell(figures, 0, 1), QStringLiteral("ZC001"));
+    // The totals row sums the purchase amounts beside the depreciation.
+    QCOMPARE(cell(figures, 1, 0), QStringLiteral("合计:"));
+    QCOMPARE(cell(figures, 1, 7), QStringLiteral("3.3"));
+    QCOMPARE(cell(figures, 1, 8), QStringLiteral("0"));
     QFile::remove(pdf);
     click(window, "CmdPrint");
     QVERIFY(prompter.done());
@@ -349,17 +354,25 @@ void FixedAssetWindowTest::yesToNextStartsTheNextPurchase()
     FixedAssetWindow window(t.db(), prompter, session, links());
     showDialog(window);
     clickPageTool(window, "TobarZC", "添加");
-    prompter.expectInform(FixedAssetStore::kEmptyField);
+    prompter.expectInform(FixedAssetStore::kEmptyField.arg(QStringLiteral("规格、数量、单价、金额、供应商、资产名称、单位")));
     clickPageTool(window, "TobarZC", "保存");
     QVERIFY(prompter.done());
-    type(window, "CmbZC0", fx::kSupplier);
+    QCOMPARE(QApplication::focusWidget(), child<QWidget>(window, "TxtZC2"));
+    // A supplier typed by hand that no register holds is refused at 保存.
+    type(window, "CmbZC0", QStringLiteral("路边摊"));
     type(window, "CmbZC1", QStringLiteral("水泵"));
     typeText(window, "TxtZC2", QStringLiteral("QS"));
     type(window, "CmbZC2", QStringLiteral("台"));
     typeText(window, "TxtZC3", QStringLiteral("2"));
     typeText(window, "TxtZC4", QStringLiteral("300"));
-    typeText(window, "TxtZC5", QStringLiteral("600"));
+    // 金额 follows what was typed, without being entered.
+    QCOMPARE(text(window, "TxtZC5"), QStringLiteral("600"));
     type(window, "CmbZC3", assets::kUnpaid);
+    prompter.expectInform(FixedAssetStore::kUnknownSupplier);
+    clickPageTool(window, "TobarZC", "保存");
+    QVERIFY(prompter.done());
+    QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 固定资产管理表")).toInt(), 0);
+    type(window, "CmbZC0", fx::kSupplier);
     prompter.expectAsk(FixedAssetWindow::kAskNext, true);
     clickPageTool(window, "TobarZC", "保存");
     QVERIFY(prompter.done());

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void refusesTooLongIntegerPart_data();
     void refusesTooLongIntegerPart();
     void tellsTheUserOnlyWhenTooLong();
+    void anAmountBoxReadsAsItsFigure_data();
+    void anAmountBoxReadsAsItsFigure();
 };
 
 void ChineseAmountTest::readsAmounts_data()
@@ -108,6 +110,32 @@ void ChineseAmountTest::tellsTheUserOnlyWhenTooLong()
     QCOMPARE(AmountInChineseCapitals(QStringLiteral("105"), prompter), QStringLiteral("壹佰零伍"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(prompter.transcript().size(), 1);
+}
+
+// What the capitals box beside an amount shows: the figure's value, so a
+// proposal written with two decimals reads like the same amount typed.
+void ChineseAmountTest::anAmountBoxReadsAsItsFigure_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a proposal with two decimals") << "54060.00" << "伍万肆仟零陆拾";
+    QTest::newRow("the same typed") << "54060" << "伍万肆仟零陆拾";
+    QTest::newRow("a closing zero of a fraction") << "12.50" << "壹拾贰点伍";
+    QTest::newRow("an inner zero of a fraction stays") << "3.05" << "叁点零伍";
+    QTest::newRow("a point just typed") << "12." << "壹拾贰";
+    QTest::newRow("zero with decimals") << "0.00" << "零";
+    QTest::newRow("zero written short") << ".00" << "零";
+    QTest::newRow("signed") << "-18060.00" << "负壹万捌仟零陆拾";
+    QTest::newRow("not a number") << "1,000.00" << "";
+}
+
+void ChineseAmountTest::anAmountBoxReadsAsItsFigure()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, expected);
+    ScriptedPrompter prompter;
+    QCOMPARE(AmountInChineseCapitals(box, prompter), expected);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 QUARROW_TEST(ChineseAmountTest)

@@ -372,7 +372,7 @@ void DocumentFrameTest::saveProtocol_data()
         << "old" << "2024-05-31" << "500" << QStringList{ask + "=yes", remark + "=no", "ask:" + kPrintOffer + "=no"}
         << "1/1" << "" << "查找 添加 打印";
     QTest::newRow("waiting for review: no print offer, no print")
-        << "a" << "2024-05-31" << "5000" << QStringList{ask + "=yes", "inform:" + common::kPrintAfterReview} << "1/1"
+        << "a" << "2024-05-31" << "5000" << QStringList{ask + "=yes", "inform:" + common::kSavedAwaitingReview} << "1/1"
         << "" << "查找 添加";
     QTest::newRow("failed: nothing stored, a plain message")
         << "a" << "2024-05-31" << "2000000" << QStringList{ask + "=yes", "inform:" + common::kWriteFailed} << "0/0"

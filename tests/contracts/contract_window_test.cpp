@@ -157,8 +157,11 @@ void ContractWindowTest::addedContractIsSavedFoundAndShown()
     QCOMPARE(text(window, "Txt20"), kMaker);
     chooseInList(window, "Cmb0", contracts::kSubcontract);
     click(window, "cmdgd");
-    click(window, "Cmdzt0");
-    click(window, "Cmdzt1");
+    // The arrows of 甲方 and 乙方 open their pickers, as the "..." beside them do.
+    clickArrow(child<QComboBox>(window, "Cmb2"));
+    clickArrow(child<QComboBox>(window, "Cmb3"));
+    QVERIFY(!child<QComboBox>(window, "Cmb3")->view()->isVisible());
+    QCOMPARE(text(window, "Cmb3"), kBuilder);
     QCOMPARE(text(window, "Txt11"), QStringLiteral("李法人"));
     typeText(window, "Txt18", "80");
     typeText(window, "Txt7", "500");
@@ -226,11 +229,24 @@ void ContractWindowTest::partiesAreAddedAndPrinted()
     window.command("保存");
     QCOMPARE(t->scalar("SELECT 电话 FROM 分包商").toString(), QStringLiteral("0571-88"));
 
+    // The corrected row shows as saved, also when the next party is begun.
+    typeText(window, "Txt15", "0571-99");
+    auto* name = child<QLineEdit>(window, "Txt11");
+    name->clear();
+    typeCommitted(name, "宏达劳务公司");
+    prompter.expectAsk(contracts::PartyWindow::kAskNext, true);
+    window.command("保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(cell(list, 0, 1), QStringLiteral("宏达劳务公司"));
+    QCOMPARE(cell(list, 0, 2), QStringLiteral("0571-99"));
+    QCOMPARE(text(window, "Txt10"), QStringLiteral("FBS002"));
+
     window.command("打印");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     const QString printed = pdfText(out.path() + "/FBSmx.pdf");
     QVERIFY2(printed.contains(QStringLiteral("合同主体明细表")) && printed.contains(QStringLiteral("FBS001"))
-                 && printed.contains(QStringLiteral("宏达劳务")),
+                 && printed.contains(QStringLiteral("宏达劳务公司")),
              qPrintable(printed));
     window.reject();
 }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QLabel>
 #include <QTest>
 
 using dialogs::PickListDialog;
@@ -130,6 +131,8 @@ private Q_SLOTS:
     void handBackFillsTheOpeningWindowsControls();
     void pickReturnsTheChoiceOrNothing();
     void aFailingListIsReported();
+    void theHintNamesWhatIsListed_data();
+    void theHintNamesWhatIsListed();
 };
 
 void PickListTest::everyModeListsAndHandsBack_data()
@@ -224,6 +227,35 @@ void PickListTest::everyModeListsAndHandsBack()
     QCOMPARE(dialog.picked()->values, values);
     QCOMPARE(caller.writes, written);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void PickListTest::theHintNamesWhatIsListed_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("sites") << 4 << "选中工地，";
+    QTest::newRow("suppliers") << 1 << "选中供应商，";
+    QTest::newRow("parties") << 21 << "选中合同主体，";
+    QTest::newRow("bank accounts") << 0 << "选中银行帐户，";
+}
+
+// The site picker does not ask the user to choose a supplier.
+void PickListTest::theHintNamesWhatIsListed()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, chosen);
+    TestDb t;
+    addPickListRecords(t.db());
+    common::Session session = fixtures::userOfTwoSites();
+    ScriptedPrompter prompter;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    PickListRequest request;
+    request.mode = mode;
+    PickListDialog dialog(context, request, nullptr, nullptr);
+    const QString hint = dialog.findChild<QLabel*>(QStringLiteral("Label1"))->text();
+    QVERIFY2(hint.startsWith(chosen), qPrintable(hint));
+    QVERIFY2(hint.endsWith(QStringLiteral("点击确定按钮即可。为了方便找到您需要的记录，可以点击列表头中任意一列进行排序。")),
+             qPrintable(hint));
 }
 
 void PickListTest::keywordNarrowsTheList_data()

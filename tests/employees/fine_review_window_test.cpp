@@ -65,9 +65,13 @@ void FineReviewWindowTest::passesAtBothLevelsByClicks()
         QCOMPARE(child<QLineEdit>(*window, "TxtFK0")->text(), saved.number);
         QCOMPARE(child<QLineEdit>(*window, "TxtSh1")->text(), super.personName);
         QVERIFY(!child<QLineEdit>(*window, "TxtSh2")->text().isEmpty());
+        // The reason's column is called by what it holds.
+        QCOMPARE(pending->horizontalHeaderItem(5)->text(), QStringLiteral("罚款事由"));
+        QCOMPARE(cell(pending, 0, 5), f.reason);
         QLineEdit* decision = child<QComboBox>(*window, "CmbSh")->lineEdit();
         decision->selectAll();
         typeCommitted(decision, QStringLiteral("通过"));
+        prompter.expectInform(QStringLiteral("审核成功！"));
         clickTool(*window, "审核");
         QVERIFY2(prompter.done(), qPrintable(prompter.transcript().join('\n') + prompter.pending()));
         QCOMPARE(pending->rowCount(), 0);
@@ -75,6 +79,20 @@ void FineReviewWindowTest::passesAtBothLevelsByClicks()
     }
     QCOMPARE(t->scalar("SELECT 状态 FROM 罚款表 WHERE 编号 = ?", {saved.number}).toInt(), 1);
     QCOMPARE(fx::debtOf(t.db(), "YG001"), 50.0);
+
+    // The second level's undo asks to take the decision back, not to delete
+    // anything, and says when it is done.
+    std::unique_ptr<QWidget> second(registry.create(names::window::kFineReview2, context, {}));
+    second->show();
+    QVERIFY(QTest::qWaitForWindowExposed(second.get()));
+    QApplication::setActiveWindow(second.get());
+    clickCell(child<QTableWidget>(*second, "MSF1"), 0, 1);
+    prompter.expectAsk(QStringLiteral("您确认要撤销该罚款单的审核吗？"), true)
+        .expectInform(QStringLiteral("反审核成功！"));
+    clickTool(*second, "反审核");
+    QVERIFY2(prompter.done(), qPrintable(prompter.transcript().join('\n') + prompter.pending()));
+    QCOMPARE(t->scalar("SELECT 审核状态2 FROM 罚款表 WHERE 编号 = ?", {saved.number}).toString(), QStringLiteral("未审核"));
+    QCOMPARE(fx::debtOf(t.db(), "YG001"), 0.0);
 }
 
 QUARROW_TEST(FineReviewWindowTest)

@@ -2,6 +2,7 @@
 
 #include "common/names.h"
 #include "employee_fixtures.h"
+#include "dialogs/check_list_dialog.h"
 #include "employees/employee_windows.h"
 #include "report_output.h"
 #include "scripted_prompter.h"
@@ -92,7 +93,43 @@ class FineWindowTest : public QObject {
 private Q_SLOTS:
     void addSaveFindShowPrint();
     void detailReportPrintsItsPeriodAndUser();
+    void theSiteArrowPicksAndAFineWaitingForReviewSaysSo();
 };
+
+// The site box's arrow opens the site list as its "..." does; a fine of a
+// reviewing site is saved with the notice that it prints once passed.
+void FineWindowTest::theSiteArrowPicksAndAFineWaitingForReviewSaysSo()
+{
+    Opened o(names::window::kFines);
+    fx::setFineLevel(o.t.db(), fx::kSite, 1);
+    o.press("添加");
+    auto* site = o.child<QComboBox>("Cmb0");
+    o.prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
+        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
+        list.show();
+        if (!QTest::qWaitForWindowExposed(&list))
+            return int(QDialog::Rejected);
+        clickTick(list.list(), 0);
+        QTest::mouseClick(list.findChild<QPushButton*>("Cmd0"), Qt::LeftButton);
+        return list.result();
+    });
+    clickArrow(site);
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+    QVERIFY(!site->view()->isVisible());
+    QCOMPARE(site->currentText(), fx::kSite);
+    o.type("Cmb1", fx::kTrade);
+    o.type("Cmb2", QStringLiteral("张三"));
+    o.type("Txt1", QStringLiteral("未戴安全帽"));
+    QTest::keyClicks(o.child<QLineEdit>("Txt2"), QStringLiteral("20"));
+    auto* way = o.child<QComboBox>("Cmb3");
+    way->setFocus();
+    while (way->currentText() != employees::kFromPay && way->currentIndex() < way->count() - 1)
+        QTest::keyClick(way, Qt::Key_Down);
+    o.prompter.expectInform(QStringLiteral("请审核通过后，再进行打印！"));
+    o.press("保存");
+    QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join(u'\n')));
+    QCOMPARE(o.t->scalar("SELECT 状态 FROM 罚款表").toInt(), 0);
+}
 
 // 添加, the fields by keys, 保存 (the offer prints the dot-matrix voucher),
 // 查找 and 查询, a double-click on the listed fine, 打印 on each paper.

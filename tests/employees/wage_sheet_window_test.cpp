@@ -63,7 +63,7 @@ void WageSheetWindowTest::savedForReviewSaysSoFirst()
     type(*window, "Cmb2", QStringLiteral("2024"));
     chooseInList(*window, "Cmb3", QStringLiteral("3"));
     chooseInList(*window, "Cmb4", QStringLiteral("现金"));
-    prompter.expectInform(common::kSavedForReview).expectInform(common::kPrintAfterReview);
+    prompter.expectInform(common::kSavedAwaitingReview);
     clickTool(*window, "保存");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
     QCOMPARE(t->scalar("SELECT 级别 FROM 工资表").toInt(), 1);

@@ -157,7 +157,7 @@ void WageSlipWindowTest::savedForReviewSaysSoFirst()
     o.enter("Txt2");
     o.chooseFirst("Cmb1");
     o.enter("Txt3");
-    o.prompter.expectInform(common::kSavedForReview).expectInform(common::kPrintAfterReview);
+    o.prompter.expectInform(common::kSavedAwaitingReview);
     o.press("保存");
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending() + o.prompter.transcript().join('\n')));
     QCOMPARE(o.t->scalar("SELECT 级别 FROM 工资表").toInt(), 1);

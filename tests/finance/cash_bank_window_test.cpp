@@ -164,7 +164,9 @@ private Q_SLOTS:
         o.prompter.expectInform(finance::CashWindow::kDigitsOnly);
         QTest::keyClick(o.find<QLineEdit>(QStringLiteral("TxtQC")), Qt::Key_Minus);
         QTest::keyClicks(o.find<QLineEdit>(QStringLiteral("TxtQC")), QStringLiteral("1000"));
+        o.prompter.expectInform(QStringLiteral("保存成功！"));
         o.press("TobarQc", "保存");
+        o.checkPrompter();
         QCOMPARE(o.rows("MSFQc"), 1);
         QCOMPARE(o.cell("MSFQc", 0, 2), QStringLiteral("1000"));
         o.press("TobarQc", "添加");
@@ -227,6 +229,7 @@ private Q_SLOTS:
         o.press("TobarQc", "添加");
         o.type("CmbGdName", fx::kSite);
         o.type("TxtQC", QStringLiteral("1000"));
+        o.prompter.expectInform(finance::CashWindow::kOpeningSaved);
         o.press("TobarQc", "保存");
         o.clickTree(QStringLiteral("现金日记帐"));
         o.type("Cmbgd", fx::kSite);

@@ -278,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(toolEnabled(window, "保存"));
         QVERIFY(!toolEnabled(window, "打印"));
         typeText(window, "TxtJK1", QStringLiteral("99"));
-        p.prompter.expectInform(LoanWindow::kWaitingNotice);
+        p.prompter.expectInform(QStringLiteral("请审核通过后，再进行打印！"));
         clickTool(window, "保存");
         QVERIFY2(p.prompter.done(), qPrintable(loanSteps(p.prompter)));
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT 审核状态 FROM 还款表")).toString(), QStringLiteral("未审核"));

@@ -138,47 +138,47 @@ void MovementLedgerTest::ledger_data()
                             "盘点人=王", "制单人=李", "备注=年末", store}}
         << QStringList{kReceiptTitle, "六|钢筋盘点明细",
                        "序号|盘点编号|日期|类别|品名|规格|单位|盘点前数量|盘点数量|盘点人|制单人|备注",
-                       "4|P1|2026-01-05|大材|钢筋|Φ12|吨|3|5|王|李|年末", "|合计：|||||||5"};
+                       "1|P1|2026-01-05|大材|钢筋|Φ12|吨|3|5|王|李|年末", "|合计：|||||||5"};
     QTest::newRow("a self-transfer is out and in")
         << false << "大材"
         << QList<Movement>{{"材料调拨表", "编号=D1", "类别=大材", "数量=2.5", "调出库房名称=一号库",
                             "调入库房名称=一号库", "调出工地名称=乙工地"}}
-        << QStringList{kReceiptTitle, "七|钢筋调拨出库", transferHeading[0], "4|D1||一号库|一号库|大材|钢筋|Φ12||2.5",
+        << QStringList{kReceiptTitle, "七|钢筋调拨出库", transferHeading[0], "1|D1||一号库|一号库|大材|钢筋|Φ12||2.5",
                        "|合计：||||||||2.5", "八|钢筋调拨入库", transferHeading[0],
-                       "8|D1||一号库|一号库|大材|钢筋|Φ12||2.5", "|合计：||||||||2.5"};
+                       "1|D1||一号库|一号库|大材|钢筋|Φ12||2.5", "|合计：||||||||2.5"};
     QTest::newRow("a zero sum has no total, a pending receipt is listed")
         << false << "大材"
         << QList<Movement>{{kReceipt, "编号=R1", "总量=5", "数量=5", "状态=1", store, mine},
                            {kReceipt, "编号=R2", "总量=-5", "数量=-5", "状态=0", store, mine}}
-        << QStringList{kReceiptTitle, "2|R1|||钢筋|Φ12|5||5", "3|R2|||钢筋|Φ12|-5||-5"};
+        << QStringList{kReceiptTitle, "1|R1|||钢筋|Φ12|5||5", "2|R2|||钢筋|Φ12|-5||-5"};
     QTest::newRow("a negative sum is shown")
         << false << "大材" << QList<Movement>{{kReceipt, "编号=R1", "总量=-2", store, mine}}
-        << QStringList{kReceiptTitle, "2|R1|||钢筋|Φ12|||-2", "|合计：|||||||-2"};
+        << QStringList{kReceiptTitle, "1|R1|||钢筋|Φ12|||-2", "|合计：|||||||-2"};
     QTest::newRow("other sites' receipts hidden, their transfers shown")
         << false << "大材"
         << QList<Movement>{{kReceipt, "编号=R1", "总量=4", store, "工地名称=乙工地"},
                            {"材料调拨表", "编号=D1", "类别=大材", "数量=1", "调出库房名称=二号库",
                             "调入库房名称=一号库", "调入工地名称=乙工地"}}
-        << QStringList{kReceiptTitle, "八|钢筋调拨入库", transferHeading[0], "4|D1||一号库|二号库|大材|钢筋|Φ12||1",
+        << QStringList{kReceiptTitle, "八|钢筋调拨入库", transferHeading[0], "1|D1||一号库|二号库|大材|钢筋|Φ12||1",
                        "|合计：||||||||1"};
     QTest::newRow("an empty quantity counts 0")
         << false << "大材"
         << QList<Movement>{{kReceipt, "编号=R1", "总量=NULL", store, mine},
                            {kReceipt, "编号=R2", "总量=4", store, mine}}
-        << QStringList{kReceiptTitle, "2|R1|||钢筋|Φ12", "3|R2|||钢筋|Φ12|||4", "|合计：|||||||4"};
+        << QStringList{kReceiptTitle, "1|R1|||钢筋|Φ12", "2|R2|||钢筋|Φ12|||4", "|合计：|||||||4"};
     QTest::newRow("sundry receipts show 无, issues their own heading")
         << false << "零星材料"
         << QList<Movement>{{"零星材料入库表", "编号=L1", "数量=3", "经手人=王", store, mine},
                            {"零星材料出库表", "编号=C1", "数量=1", "经手人=赵", store, mine}}
-        << QStringList{"一|钢筋入库明细", "2|L1||钢筋|Φ12|3|王||无", "|合计：||||3", "三|钢筋出库明细",
+        << QStringList{"一|钢筋入库明细", "1|L1||钢筋|Φ12|3|王||无", "|合计：||||3", "三|钢筋出库明细",
                        "序号|出库编号|日期|品名|规格|数量|领料人|制单人|进度标志|备注|工地名称|施工单位",
-                       "6|C1||钢筋|Φ12|1|赵||||甲工地", "|合计：||||1"};
+                       "1|C1||钢筋|Φ12|1|赵||||甲工地", "|合计：||||1"};
     QTest::newRow("rented: losses of the store are listed")
         << false << "租赁材料"
         << QList<Movement>{{"材料报损表", "编号=S1", "类别=大材", "数量=1", store, mine}}
         << QStringList{"一|钢筋租进明细", "三|钢筋报损明细",
                        "序号|报损编号|日期|工地名称|类别|品名|规格|单位|数量|报损人",
-                       "4|S1||甲工地|大材|钢筋|Φ12||1", "|合计：|||||||1"};
+                       "1|S1||甲工地|大材|钢筋|Φ12||1", "|合计：|||||||1"};
     const QString rentals = QStringLiteral("租赁明细表");
     QTest::newRow("rented in and given back: each its own total, no balance")
         << false << "租赁材料"
@@ -192,9 +192,9 @@ void MovementLedgerTest::ledger_data()
                            {rentals, "编号=Z5", "业务类型=租", "总量=7", store, "工地名称=乙工地"},
                            {rentals, "编号=Z6", "业务类型=租", "总量=8", "库房名称=二号库", mine},
                            {rentals, "编号=Z7", "业务类型=租", "规格=Φ16", "总量=9", store, mine}}
-        << QStringList{"一|钢筋租进明细", "2|Z1|2026-01-05|租|宏达|钢筋|Φ12|根|10|10", "|合计：||||||||10",
-                       "二|钢筋已还明细", "5|Z2|2026-02-01|还|宏达|钢筋|Φ12|根|4|4",
-                       "6|Z3|2026-02-02|还|宏达|钢筋|Φ12|根|6|6", "|合计：||||||||10"};
+        << QStringList{"一|钢筋租进明细", "1|Z1|2026-01-05|租|宏达|钢筋|Φ12|根|10|10", "|合计：||||||||10",
+                       "二|钢筋已还明细", "1|Z2|2026-02-01|还|宏达|钢筋|Φ12|根|4|4",
+                       "2|Z3|2026-02-02|还|宏达|钢筋|Φ12|根|6|6", "|合计：||||||||10"};
     QTest::newRow("rented: stocktakes and transfers of the store after the rentals")
         << false << "租赁材料"
         << QList<Movement>{{"盘点表", "编号=P1", "日期=2026-01-05", "类别=租赁材料", "单位=根", "原数量=3", "现数量=5",
@@ -203,21 +203,21 @@ void MovementLedgerTest::ledger_data()
                             "调入库房名称=二号库", "调拨人=赵", "调出工地名称=乙工地"}}
         << QStringList{"一|钢筋租进明细", "四|钢筋盘点明细",
                        "序号|盘点编号|日期|类别|品名|规格|单位|盘点前数量|盘点数量|盘点人|制单人|备注",
-                       "4|P1|2026-01-05|租赁材料|钢筋|Φ12|根|3|5|王|李|年末", "|合计：|||||||5", "五|钢筋调拨出库",
-                       transferHeading[0], "8|D1||二号库|一号库|租赁材料|钢筋|Φ12||2|赵", "|合计：||||||||2"};
+                       "1|P1|2026-01-05|租赁材料|钢筋|Φ12|根|3|5|王|李|年末", "|合计：|||||||5", "五|钢筋调拨出库",
+                       transferHeading[0], "1|D1||二号库|一号库|租赁材料|钢筋|Φ12||2|赵", "|合计：||||||||2"};
     QTest::newRow("site: rentals of the site in any store and scope, no transfers")
         << true << "租赁材料"
         << QList<Movement>{{rentals, "编号=Z1", "业务类型=租", "总量=3", "库房名称=二号库", "工地名称=乙工地"},
                            {"材料调拨表", "编号=D1", "类别=租赁材料", "数量=1", "调出工地名称=乙工地"}}
-        << QStringList{"一|钢筋租进明细", "2|Z1||租||钢筋|Φ12|||3", "|合计：||||||||3"};
+        << QStringList{"一|钢筋租进明细", "1|Z1||租||钢筋|Φ12|||3", "|合计：||||||||3"};
     QTest::newRow("site: any store, transfers of the category only")
         << true << "大材"
         << QList<Movement>{{kReceipt, "编号=R1", "总量=4", "库房名称=二号库", "工地名称=乙工地"},
                            {"材料调拨表", "编号=D1", "类别=零星材料", "数量=1", "调出工地名称=乙工地"},
                            {"材料调拨表", "编号=D2", "类别=大材", "数量=2", "调出工地名称=乙工地"}}
-        << QStringList{kReceiptTitle, "2|R1|||钢筋|Φ12|||4", "|合计：|||||||4", "六|钢筋调拨出库",
+        << QStringList{kReceiptTitle, "1|R1|||钢筋|Φ12|||4", "|合计：|||||||4", "六|钢筋调拨出库",
                        "序号|调拨编号|日期|调入工地名称|调出工地名称|类别|品名|规格|单位|数量|调拨人",
-                       "6|D2|||乙工地|大材|钢筋|Φ12||2", "|合计：||||||||2"};
+                       "1|D2|||乙工地|大材|钢筋|Φ12||2", "|合计：||||||||2"};
 }
 
 void MovementLedgerTest::ledger()
@@ -256,7 +256,7 @@ void MovementLedgerTest::failedQueryKeepsWhatWasListed()
     window.ViewJg("大材", "钢筋", "Φ12", "一号库");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     auto* grid = window.findChild<QTableView*>("MSF");
-    QCOMPARE(gridText(*grid->model()), (QStringList{kReceiptTitle, "2|R1|||钢筋|Φ12|||4", "|合计：|||||||4"}));
+    QCOMPARE(gridText(*grid->model()), (QStringList{kReceiptTitle, "1|R1|||钢筋|Φ12|||4", "|合计：|||||||4"}));
 }
 
 void MovementLedgerTest::exportWritesTheGrid()
@@ -291,7 +291,7 @@ void MovementLedgerTest::exportWritesTheGrid()
         rows << rowText(cells);
     }
     QCOMPARE(rows, (QStringList{"序号|入库编号|供应商|日期|品名|规格|数量|吨位|总量|备注", kReceiptTitle,
-                                "2|R1|||钢筋|Φ12|||4", "|合计：|||||||4"}));
+                                "1|R1|||钢筋|Φ12|||4", "|合计：|||||||4"}));
     QTRY_VERIFY(!status->isVisible());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
@@ -321,7 +321,7 @@ void MovementLedgerTest::stockQueryOpensTheLedgerOfItsRow()
         return int(QDialog::Rejected);
     });
     clickTool(*query, "明细");
-    QCOMPARE(shown, (QStringList{kReceiptTitle, "2|R1|||钢筋|Φ12|||4", "|合计：|||||||4"}));
+    QCOMPARE(shown, (QStringList{kReceiptTitle, "1|R1|||钢筋|Φ12|||4", "|合计：|||||||4"}));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

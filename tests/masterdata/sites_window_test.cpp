@@ -13,6 +13,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QInputMethodEvent>
 #include <QTableView>
 #include <QStyle>
 #include <QLineEdit>
@@ -140,6 +141,7 @@ class SitesWindowTest : public QObject {
 private Q_SLOTS:
     void quotedSiteIsCreatedListedPickedCompletedAndDeleted();
     void saveWithNothingPendingSaysSo();
+    void aNewProjectIsSavedWithOneMessage();
     void numberBoxesRefuseOtherKeys();
     void reviewLevelsNeedTheirFunction();
     void unitAndPickerPanelsWork();
@@ -238,6 +240,31 @@ void SitesWindowTest::saveWithNothingPendingSaysSo()
     click(window, "Command15");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(t->scalar("SELECT 承建单位 FROM 工程项目表").toString(), QStringLiteral("三建"));
+}
+
+// A new project is saved with the one question whether to add another; no
+// second box repeats that it was saved.
+void SitesWindowTest::aNewProjectIsSavedWithOneMessage()
+{
+    TestDb t;
+    common::Session session = clerk();
+    ScriptedPrompter prompter;
+    SitesWindow window(t.db(), prompter, session, {});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(child<QPushButton>(window, "Command12"), Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(window, "Txtxm0"), "XM01");
+    auto* name = child<QLineEdit>(window, "Txtxm1");
+    name->setFocus();
+    QInputMethodEvent typed;
+    typed.setCommitString(kProject);
+    QApplication::sendEvent(name, &typed);
+    prompter.expectAsk("保存成功，是否继续添加下一条记录?", false);
+    QTest::mouseClick(child<QPushButton>(window, "Command15"), Qt::LeftButton);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(prompter.transcript().size(), 1);
+    QCOMPARE(t->scalar("SELECT 工程项目名称 FROM 工程项目表").toString(), kProject);
+    QCOMPARE(treePaths(window), QStringList{kProject});
 }
 
 void SitesWindowTest::numberBoxesRefuseOtherKeys()

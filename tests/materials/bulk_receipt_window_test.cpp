@@ -119,7 +119,31 @@ private Q_SLOTS:
     void supplierVehiclesAndPricesFillTheLine();
     void supplierReminderKeepsTheLineEditable();
     void amountTotalFollowsTyping();
+    void aReceiptWaitingForReviewSaysItWasSaved();
 };
+
+// At a site that reviews receipts the save offers no print: it says the
+// receipt was saved and prints once passed, in one box.
+void BulkReceiptWindowTest::aReceiptWaitingForReviewSaysItWasSaved()
+{
+    TestDb t;
+    addSiteAndStock(t.db());
+    t->exec("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES ('一号工地', '大材入库', 1)");
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    BulkReceiptRegister window(t.db(), prompter, session, pickers());
+    window.show();
+    press(window, "添加");
+    window.findChild<QComboBox*>("Cmb2")->setCurrentIndex(0);   // 未付
+    window.findChild<QPushButton*>("CmdGys")->click();
+    window.findChild<QComboBox*>("Cmb3")->setEditText("李四");
+    typeLine(window, 0, "钢筋", "Φ12", "4", "3");
+    prompter.expectInform("保存成功，审核通过后方可打印！");
+    press(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    QCOMPARE(prompter.transcript().size(), 1);
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 材料入库表 WHERE 状态 = 0").toInt(), 1);
+}
 
 void BulkReceiptWindowTest::typedReceiptIsSavedFoundAndInStock()
 {

@@ -225,7 +225,7 @@ void BudgetWindowTest::waitingBudgetDoesNotPrint()
         typeNumber(window, "4");
         clickTool(window, "保存");
         QVERIFY(!toolEnabled(window, "打印"));
-    }, [](ScriptedPrompter& prompter) { prompter.expectInform(common::kPrintAfterReview); });
+    }, [](ScriptedPrompter& prompter) { prompter.expectInform(common::kSavedAwaitingReview); });
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
     QCOMPARE(p.t->scalar("SELECT 状态 FROM 采购计划审核表").toInt(), 0);
 }

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <tuple>
 
 using platform::Db;
 using suppliers::PaymentBook;
@@ -270,7 +271,8 @@ private Q_SLOTS:
         Register p(0);
         p.t->exec(QStringLiteral("UPDATE 供销合同表 SET 合同金额 = 90100, 付款限额 = 60 WHERE 编号 = 'GX01'"));
         p.open();
-        for (const auto& [offered, typed] : {std::pair{"54060.00", "60000"}, std::pair{"18060.00", "20000"}}) {
+        for (const auto& [offered, words, typed] : {std::tuple{"54060.00", "伍万肆仟零陆拾元整", "60000"},
+                                                    std::tuple{"18060.00", "壹万捌仟零陆拾元整", "20000"}}) {
             p.prompter.expectDialog(dialogs::PickListDialog::kName, chooseFirstRow);
             p.press("添加");
             QApplication::setActiveWindow(p.window.get());
@@ -280,6 +282,8 @@ private Q_SLOTS:
             auto* amount = p.child<QLineEdit>(QStringLiteral("TxtFK2"));
             QTest::mouseClick(amount, Qt::LeftButton);
             QCOMPARE(p.text("TxtFK2"), QString::fromUtf8(offered));
+            // The capitals read the figure offered, not its two decimals.
+            QCOMPARE(p.text("TxtFK3"), QString::fromUtf8(words));
             amount->selectAll();
             QTest::keyClicks(amount, QString::fromUtf8(typed));
             p.prompter.expectAsk(W::kPrintOffer, false);

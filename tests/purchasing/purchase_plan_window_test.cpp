@@ -229,7 +229,7 @@ private Q_SLOTS:
         startBulkPlan(window);
         window.findChild<QPushButton*>("cmdgd")->click();
         typeLine(window, 0, "钢筋", "Φ12", "10", "4");
-        prompter.expectInform(common::kPrintAfterReview);
+        prompter.expectInform(common::kSavedAwaitingReview);
         press(window, "保存");
         QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
         QVERIFY(!enabled(window, "打印"));

@@ -432,6 +432,8 @@ void RentalNoteWindowTest::batchPickTakesEachTickedMaterialOnceWithItsStore()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     clickTool(*window, "添加");
     QList<bool> ticksAfterOk;
+    QString statusAfterOk;
+    QString expectedStatus;
     prompter.expectDialog(dialogs::MaterialPickerDialog::kTreeName, [&](QDialog& picker) {
         showDialog(picker);
         auto* tree = child<QTreeWidget>(picker, "Tree");
@@ -440,9 +442,14 @@ void RentalNoteWindowTest::batchPickTakesEachTickedMaterialOnceWithItsStore()
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(store.first()).center());
         auto* list = child<QTableView>(picker, "List");
         clickTick(list, 0);
+        const QString ticked = list->model()->index(0, 2).data().toString() + u' '
+                               + list->model()->index(0, 3).data().toString();
         click(picker, "Cmd0");
         for (int r = 0; r < list->model()->rowCount(); ++r)
             ticksAfterOk << (list->model()->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked);
+        // The picker stays open: its status line says what went in.
+        statusAfterOk = child<QLabel>(picker, "LabStatus")->text();
+        expectedStatus = QStringLiteral("已添加1项：") + ticked;
         click(picker, "Cmd0");
         click(picker, "Cmd1");
         return int(QDialog::Rejected);
@@ -450,6 +457,8 @@ void RentalNoteWindowTest::batchPickTakesEachTickedMaterialOnceWithItsStore()
     click(*window, "CmdPl");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(ticksAfterOk, (QList<bool>{false, false}));
+    QCOMPARE(statusAfterOk, expectedStatus);
+    QVERIFY(expectedStatus.contains(fx::kTube));
     auto* grid = child<QTableWidget>(*window, "MSH");
     QCOMPARE(cell(grid, 0, 1), fx::kTube);
     QCOMPARE(cell(grid, 0, 7), fx::kStore);

@@ -8,6 +8,7 @@
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "user_input.h"
 #include "workstations.h"
 
 #include <QAbstractItemModel>
@@ -134,6 +135,7 @@ private Q_SLOTS:
     void batchSettingRespectsSingleLevelKinds();
     void pickedSiteIsLoadedAndSavedBehindThePassword();
     void wrongPasswordWritesNothing();
+    void theSiteArrowOpensThePicker();
     void savesTheLevelsTheCombosShow();
 };
 
@@ -287,6 +289,32 @@ void ReviewLevelsTest::pickedSiteIsLoadedAndSavedBehindThePassword()
     QList<int> expected(24, 0);
     expected[7] = 2;
     QCOMPARE(levelsOf(t.db(), kSite), expected);
+}
+
+// The site box holds what its picker gave: its arrow, and Alt+Down, open
+// the picker rather than an empty list, also for a site made a moment ago.
+void ReviewLevelsTest::theSiteArrowOpensThePicker()
+{
+    TestDb t;
+    common::Session session = userOfTheSite();
+    ScriptedPrompter prompter;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    ReviewLevelsWindow window(context);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    t->exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?)"), {kSite});
+    t->exec(QStringLiteral("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES (?, '还款', 2)"), {kSite});
+    auto* site = window.findChild<QComboBox*>(QStringLiteral("Cmbgd"));
+    prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstSite());
+    clickArrow(site);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(!site->view()->isVisible());
+    QCOMPARE(window.site(), kSite);
+    QCOMPARE(boxTexts(window).at(18), QStringLiteral("2"));
+    prompter.expectDialog(dialogs::CheckListDialog::kName, [](QDialog&) { return int(QDialog::Rejected); });
+    QTest::keyClick(site->lineEdit(), Qt::Key_Down, Qt::AltModifier);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(!site->view()->isVisible());
 }
 
 void ReviewLevelsTest::wrongPasswordWritesNothing()

@@ -182,6 +182,7 @@ private Q_SLOTS:
         QCOMPARE(row.at(0, 1).toDouble(), 80.0);
         QCOMPARE(row.at(0, 2).toString(), QStringLiteral("永兴钢材"));
         QCOMPARE(o.column("MSF", 2), (QStringList{QStringLiteral("宏达建材"), QStringLiteral("永兴钢材")}));
+        QCOMPARE(o.column("MSF", 1), (QStringList{QStringLiteral("大材"), QStringLiteral("大材、零星材料")}));
         // The kinds by name, not as the stored code; a click ticks them again.
         QCOMPARE(o.column("MSFGYSH", 1).last(), QStringLiteral("大材、零星材料"));
         o.clickRow("MSFGYSH", o.find<QTableWidget>(QStringLiteral("MSFGYSH"))->rowCount() - 1);

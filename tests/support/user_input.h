@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QTest>
 
@@ -17,6 +19,16 @@ inline void clickOption(QRadioButton* option)
     style.initFrom(option);
     const QRect mark = option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &style, option);
     QTest::mouseClick(option, Qt::LeftButton, {}, mark.center());
+}
+
+// On a drop-down field's arrow, where a press opens its list.
+inline void clickArrow(QComboBox* combo)
+{
+    QStyleOptionComboBox style;
+    style.initFrom(combo);
+    style.editable = combo->isEditable();
+    const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &style, QStyle::SC_ComboBoxArrow, combo);
+    QTest::mouseClick(combo, Qt::LeftButton, {}, arrow.center());
 }
 
 // On a row's tick box in a list: the first cell's check mark, where the
