@@ -1,3 +1,4 @@
+#include "common/document_lines.h"
 #include "common/names.h"
 #include "common/session.h"
 #include "dialogs/check_list_dialog.h"
@@ -106,6 +107,8 @@ private Q_SLOTS:
     void loadedLineOfANewReturnIsRewrittenNotCopied();
     void printsTheLineShownOrEveryFoundLine();
     void quantityOfNothingKeepsTheFocus();
+    void dateIsReadAsTyped_data();
+    void dateIsReadAsTyped();
 };
 
 // Two lines typed in the panel become two grid lines numbered one after the
@@ -383,6 +386,41 @@ void BulkReturnWindowTest::quantityOfNothingKeepsTheFocus()
     QTest::mouseClick(child<QWidget>(window, "Txt4"), Qt::LeftButton);
     p.check();
     QTRY_COMPARE(QApplication::focusWidget(), quantity);
+}
+
+void BulkReturnWindowTest::dateIsReadAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("slashes") << QStringLiteral("2024/3/5");
+    QTest::newRow("single digits") << QStringLiteral("2024-3-5");
+    QTest::newRow("as the calendar writes it") << QStringLiteral("2024-03-05");
+}
+
+// The date box takes a date as the other registers do, not only as the
+// calendar writes it.
+void BulkReturnWindowTest::dateIsReadAsTyped()
+{
+    QFETCH(QString, typed);
+    Program p;
+    R& window = *p.window;
+    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+    clickTool(window, "添加");
+    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+    click(window, "Cmbkf");
+    p.prompter.expectDialog(dialogs::MaterialPickerDialog::kTreeName,
+                            [](QDialog& picker) { return pickFromStore(picker, "一号库", "钢筋"); });
+    click(window, "CmdLoad");
+    type(window, "Cmb1", "木工班");
+    type(window, "Cmb4", "基础");
+    type(window, "Cmb5", "王五");
+    typeText(window, "Txt3", "2");
+    typeText(window, "Txt1", typed);
+    p.prompter.expectAsk(R::kAskContinue, false);
+    click(window, "Cmd3");
+    p.prompter.expectAsk(R::kAskPrint, false);
+    clickTool(window, "保存");
+    p.check();
+    QCOMPARE(common::readDate(p.t->scalar("SELECT 日期 FROM 材料退库表")), QDate(2024, 3, 5));
 }
 
 QUARROW_TEST(BulkReturnWindowTest)
