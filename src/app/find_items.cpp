@@ -22,11 +22,11 @@ FindList listOf(Field field, const char* sql, bool required = false)
     return list;
 }
 
-FindList employees(Field field, bool required = false)
+FindList employees(Field field, bool required = false, FindList::People people = FindList::People::EachEmployee)
 {
     FindList list;
     list.field = field;
-    list.employees = true;
+    list.people = people;
     list.required = required;
     return list;
 }
@@ -79,8 +79,8 @@ std::vector<FindItem> makeItems()
         FindItem& i = add(0, "员工信息查询", "员工表", "编号,姓名,工种,电话,住址,身份证,到岗日期,工资类型,基本工资,欠款金额,备注");
         i.nameColumn = "姓名"; i.nameCaption = "姓名"; i.trade = true; i.dates = false; i.siteScoped = false;
         i.siteOrUnplaced = true; i.siteFieldShown = false; i.order.clear(); i.key = "编号";
-        i.lists = {listOf(Field::Name, "select distinct 姓名 from 员工表", true),
-                   listOf(Field::Trade, "select distinct 工种 from 员工表", true)};
+        i.lists = {employees(Field::Name, true, FindList::People::EachName),
+                   employees(Field::Trade, true, FindList::People::Trades)};
         grid(i, "^序号|^编号|^姓名|^部门|^电话|^住址|>身份证|^到岗日期|^工资类型|>基本工资|>欠款金额|^备注 ",
              twips({1000, 1460, 1760, 1960, 2000, 2000, 1960, 1960, 1960, 1800, 1800, 2000}), 0, 5);
     }

@@ -44,9 +44,11 @@ struct FindList {
     QString sql;
     QStringList entries;
     bool sites = false;
-    // The employees of the user's sites (and of none) by name, one entry
-    // per employee, in place of a statement.
-    bool employees = false;
+    // The employees of the user's sites (and of none) in place of a
+    // statement: by name, one entry per employee or per name, or their
+    // trades.
+    enum class People { None, EachEmployee, EachName, Trades };
+    People people = People::None;
     // An empty required list leaves the lists after it unfilled: nothing
     // the user could choose there would match.
     bool required = false;

@@ -127,6 +127,7 @@ private Q_SLOTS:
     void cascadesFollowTheFieldsAsTheyStand();
     void specsAndStagesNeedTheirSource();
     void aTradeListsItsEmployeesInTheEmployeeQuery();
+    void employeeQueryListsKeepToTheUsersSites();
     void employeeListsKeepToTheUsersSites_data();
     void employeeListsKeepToTheUsersSites();
     void dateButtonsFillTheirBoxes();
@@ -311,6 +312,24 @@ void FindConditionsTest::aTradeListsItsEmployeesInTheEmployeeQuery()
     p.choose("Combo11", "架子工");
     p.enter("Combo10");
     QCOMPARE(items(p.combo("Combo10")), QStringList{"王架子"});
+    QVERIFY(p.prompter.done());
+}
+
+// 员工信息查询 lists its names once and its trades from the people of the
+// user's sites and of none, as its rows keep to them; a trade chosen lists
+// that trade's people among them.
+void FindConditionsTest::employeeQueryListsKeepToTheUsersSites()
+{
+    Panel p;
+    p.t->exec("INSERT INTO 员工表 (编号, 姓名, 工种, 工地名称) VALUES ('E903', '王架子', '架子工', ?), "
+              "('E904', '赵外地', '电工', '丙工地'), ('E905', '钱外地', '钢筋工', '丙工地')",
+              {kSiteA});
+    p.clickNode("员工信息查询");
+    QCOMPARE(items(p.combo("Combo10")), (QStringList{"李电工", "王架子"}));
+    QCOMPARE(items(p.combo("Combo11")), (QStringList{"架子工", "电工"}));
+    p.choose("Combo11", "电工");
+    p.enter("Combo10");
+    QCOMPARE(items(p.combo("Combo10")), QStringList{"李电工"});
     QVERIFY(p.prompter.done());
 }
 
