@@ -92,8 +92,14 @@ struct FindItem {
     QString headerFormat;
     QList<int> widths;         // twips; 0 keeps the grid's default width
     QList<int> listedWidths;   // twips once rows are listed; empty: as widths
-    int centredFrom = 0;       // these columns are centred whatever their mark
+    // These columns' headers are centred whatever their mark, at set-up and
+    // once rows are listed (the row step's own range); the cells keep the
+    // alignment of their mark.
+    int centredFrom = 0;
     int centredTo = -1;
+    int listedCentredFrom = 0;
+    int listedCentredTo = -1;
+    QStringList trimmed;       // columns shown without blanks at either end
     bool numbered = true;      // false: the rows carry no running number
     QStringList money;         // columns shown with two decimals, sums too
 };
@@ -129,7 +135,8 @@ std::variant<FindStatement, common::Refusal> buildFindStatement(const FindItem& 
 // One column of the item's grid.
 struct FindColumn {
     QString caption;
-    Qt::Alignment alignment;
+    Qt::Alignment alignment;         // of the cells: the header string's mark
+    Qt::Alignment headerAlignment;   // centred within the item's range
     int twips = 0;
 };
 // The grid's columns; `listed`: the widths once rows are shown.

@@ -160,11 +160,14 @@ void FindPanel::reset()
 {
     item_ = nullptr;
     result_.reset();
-    for (QWidget* input : inputs_) {
-        if (auto* list = qobject_cast<QComboBox*>(input)) {
+    for (auto it = inputs_.cbegin(); it != inputs_.cend(); ++it) {
+        // The stage list stays as the last issue or return item left it.
+        if (it.key() == Field::Stage)
+            continue;
+        if (auto* list = qobject_cast<QComboBox*>(it.value())) {
             list->clear();
             list->clearEditText();
-        } else if (auto* edit = qobject_cast<QLineEdit*>(input)) {
+        } else if (auto* edit = qobject_cast<QLineEdit*>(it.value())) {
             edit->clear();
         }
     }
@@ -279,7 +282,7 @@ void FindPanel::layOutGrid(bool listed)
     for (int c = 0; c < columns.size(); ++c) {
         const find::FindColumn& column = columns.at(c);
         auto* header = new QTableWidgetItem(column.caption);
-        header->setTextAlignment(column.alignment | Qt::AlignVCenter);
+        header->setTextAlignment(column.headerAlignment | Qt::AlignVCenter);
         grid_->setHorizontalHeaderItem(c, header);
         if (column.twips > 0)
             grid_->setColumnWidth(c, dialogs::twipsToPixels(column.twips));
