@@ -55,6 +55,18 @@ struct Desk {
             texts << label->text();
         return texts;
     }
+    // 反审核, confirmed, with the updates of `failingTable` failing when one
+    // is named; the window tells `told` in that order.
+    void undo(const QString& failingTable, const QString& question, const QStringList& told)
+    {
+        if (!failingTable.isEmpty())
+            blockWrites(t.db(), failingTable, QStringLiteral("UPDATE"));
+        prompter.expectAsk(question, true);
+        for (const QString& message : told)
+            prompter.expectInform(message);
+        driving::clickTool(*window, "反审核");
+        check();
+    }
     void check() const
     {
         QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
@@ -140,13 +152,7 @@ void ContractReviewWindowsTest::paymentUndoEmptiesTheViewWhateverItAnswers()
     QCOMPARE(driving::text(*d.window, "TxtFK2"), kPaid);
 
     paymentPassed(d.t.db(), level, 2);
-    if (databaseFails)
-        blockWrites(d.t.db(), QStringLiteral("合同付款表"), QStringLiteral("UPDATE"));
-    d.prompter.expectAsk(QStringLiteral("您确认要删除该条合同付款审核吗！"), true);
-    for (const QString& message : told)
-        d.prompter.expectInform(message);
-    driving::clickTool(*d.window, "反审核");
-    d.check();
+    d.undo(databaseFails ? QStringLiteral("合同付款表") : QString(), QStringLiteral("您确认要删除该条合同付款审核吗！"), told);
     QCOMPARE(paymentColumn(d.t.db(), level == 2 ? "审核状态2" : "审核状态").toString(), review::kPassed);
     QCOMPARE(driving::text(*d.window, "TxtFK2"), QString());
     QCOMPARE(d.list(1)->rowCount(), 2);
@@ -178,13 +184,7 @@ void ContractReviewWindowsTest::settlementUndoSaysItFailedAndEmptiesTheView()
     driving::clickCell(d.list(1), 0, 1);
     QCOMPARE(driving::text(*d.window, "Txt1"), works_settlement_fixtures::kSettled);
 
-    if (databaseFails)
-        blockWrites(d.t.db(), QStringLiteral("合同结算表"), QStringLiteral("UPDATE"));
-    d.prompter.expectAsk(QStringLiteral("您确认要删除该条合同结算审核吗！"), true);
-    for (const QString& message : told)
-        d.prompter.expectInform(message);
-    driving::clickTool(*d.window, "反审核");
-    d.check();
+    d.undo(databaseFails ? QStringLiteral("合同结算表") : QString(), QStringLiteral("您确认要删除该条合同结算审核吗！"), told);
     QCOMPARE(works_settlement_fixtures::settlementColumn(d.t.db(), "审核状态").toString(), review::kPassed);
     QCOMPARE(driving::text(*d.window, "Txt1"), QString());
     QCOMPARE(d.list(1)->rowCount(), 1);

@@ -59,6 +59,14 @@ void typeIntoCounterpart(QWidget& window, int i, const QString& text)
     typeCommitted(counterpartField(window, i)->lineEdit(), text);
 }
 
+// 查询 of the payables to the fixtures' supplier, as the user asks for it.
+void askForSupplierPayables(QWidget& window)
+{
+    chooseUnitType(window, contracts::kUnitSupplier);
+    typeIntoCounterpart(window, 1, cf::kSupplier);
+    driving::click(window, "Cmd0");
+}
+
 QStringList ledgerGridRow(QTableWidget* grid, int row)
 {
     QStringList cells;
@@ -237,9 +245,7 @@ void CounterpartWindowTest::supplierPayablesExportAndPrint()
     CounterpartTestWindow window(t.db(), prompter, session);
     QTemporaryDir dir;
     window.setPrintOutput({common::ReportOutput::Kind::Pdf, dir.filePath("GysZhFind.pdf")});
-    chooseUnitType(window, contracts::kUnitSupplier);
-    typeIntoCounterpart(window, 1, cf::kSupplier);
-    driving::click(window, "Cmd0");
+    askForSupplierPayables(window);
     auto* grid = window.findChild<QTableWidget*>("MSF");
     QCOMPARE(grid->rowCount(), 2);
     QCOMPARE(ledgerGridRow(grid, 0), QStringList({"1", cf::kSupplier, contract_fixtures::kSite, "1200.5", "200", "1000.5"}));
@@ -300,9 +306,7 @@ void CounterpartWindowTest::payablesNotWrittenForTheReportAreNotPrinted()
     CounterpartTestWindow window(t.db(), prompter, session);
     QTemporaryDir dir;
     window.setPrintOutput({common::ReportOutput::Kind::Pdf, dir.filePath("GysZhFind.pdf")});
-    chooseUnitType(window, contracts::kUnitSupplier);
-    typeIntoCounterpart(window, 1, cf::kSupplier);
-    driving::click(window, "Cmd0");
+    askForSupplierPayables(window);
     QCOMPARE(window.findChild<QTableWidget*>("MSF")->rowCount(), 2);
     prompter.expectInform(common::kPrintFailed);
     driving::click(window, "Cmd2");
@@ -335,9 +339,7 @@ void CounterpartWindowTest::anExportThatFailsOtherwiseSaysSo()
     ScriptedPrompter prompter;
     const common::Session session = contract_fixtures::user();
     CounterpartTestWindow window(t.db(), prompter, session);
-    chooseUnitType(window, contracts::kUnitSupplier);
-    typeIntoCounterpart(window, 1, cf::kSupplier);
-    driving::click(window, "Cmd0");
+    askForSupplierPayables(window);
     auto* grid = window.findChild<QTableWidget*>("MSF");
     QCOMPARE(grid->rowCount(), 2);
     // Not painted: only the export reads it.

@@ -86,6 +86,23 @@ struct Program : RegisteredWindow<R> {
 
     QString day() { return "DT" + t.db().serverToday().toString("yyMMdd"); }
 
+    // 添加, then a line of 2 吨 钢筋 of 一号库 for 木工班 at 基础, taken by
+    // 王五, typed in the panel and not yet confirmed.
+    void startSteelLine()
+    {
+        prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+        clickTool(*window, "添加");
+        prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+        click(*window, "Cmbkf");
+        prompter.expectDialog(dialogs::MaterialPickerDialog::kTreeName,
+                              [](QDialog& picker) { return pickFromStore(picker, "一号库", "钢筋"); });
+        click(*window, "CmdLoad");
+        type(*window, "Cmb1", "木工班");
+        type(*window, "Cmb4", "基础");
+        type(*window, "Cmb5", "王五");
+        typeText(*window, "Txt3", "2");
+    }
+
     // The numbers 打印 put into the user's work table.
     QStringList printed()
     {
@@ -324,17 +341,7 @@ void BulkReturnWindowTest::loadedLineOfANewReturnIsRewrittenNotCopied()
     Program p;
     R& window = *p.window;
     auto* grid = child<QTableWidget>(window, "MSH");
-    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
-    clickTool(window, "添加");
-    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
-    click(window, "Cmbkf");
-    p.prompter.expectDialog(dialogs::MaterialPickerDialog::kTreeName,
-                            [](QDialog& picker) { return pickFromStore(picker, "一号库", "钢筋"); });
-    click(window, "CmdLoad");
-    type(window, "Cmb1", "木工班");
-    type(window, "Cmb4", "基础");
-    type(window, "Cmb5", "王五");
-    typeText(window, "Txt3", "2");
+    p.startSteelLine();
     p.prompter.expectAsk(R::kAskContinue, false);
     click(window, "Cmd3");
     p.check();
@@ -403,17 +410,7 @@ void BulkReturnWindowTest::dateIsReadAsTyped()
     QFETCH(QString, typed);
     Program p;
     R& window = *p.window;
-    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
-    clickTool(window, "添加");
-    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
-    click(window, "Cmbkf");
-    p.prompter.expectDialog(dialogs::MaterialPickerDialog::kTreeName,
-                            [](QDialog& picker) { return pickFromStore(picker, "一号库", "钢筋"); });
-    click(window, "CmdLoad");
-    type(window, "Cmb1", "木工班");
-    type(window, "Cmb4", "基础");
-    type(window, "Cmb5", "王五");
-    typeText(window, "Txt3", "2");
+    p.startSteelLine();
     typeText(window, "Txt1", typed);
     p.prompter.expectAsk(R::kAskContinue, false);
     click(window, "Cmd3");
