@@ -76,6 +76,12 @@ QString fileInside(const QString& folder, const QString& name)
 QString transferStageCaption(platform::FtpStage stage)
 {
     switch (stage) {
+    case platform::FtpStage::LookingUp:
+        return QStringLiteral("正在查找");
+    case platform::FtpStage::HostFound:
+        return QStringLiteral("已找到IP地址");
+    case platform::FtpStage::Connecting:
+        return QStringLiteral("正在连接。。。。");
     case platform::FtpStage::Connected:
         return QStringLiteral("连接成功");
     case platform::FtpStage::SendingRequest:

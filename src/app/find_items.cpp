@@ -22,11 +22,11 @@ FindList listOf(Field field, const char* sql, bool required = false)
     return list;
 }
 
-FindList employees(Field field, bool required = false)
+FindList employees(Field field, bool required = false, FindList::People people = FindList::People::EachEmployee)
 {
     FindList list;
     list.field = field;
-    list.employees = true;
+    list.people = people;
     list.required = required;
     return list;
 }
@@ -69,18 +69,24 @@ std::vector<FindItem> makeItems()
         items.push_back(item);
         return items.back();
     };
+    // The header, the widths and the centred range of the set-up; the row
+    // step centres the same range unless `listed` says otherwise.
     auto grid = [](FindItem& i, const char* header, QList<int> widths, int centredFrom, int centredTo) {
         i.headerFormat = QString::fromUtf8(header);
         i.widths = std::move(widths);
-        i.centredFrom = centredFrom;
-        i.centredTo = centredTo;
+        i.centredFrom = i.listedCentredFrom = centredFrom;
+        i.centredTo = i.listedCentredTo = centredTo;
+    };
+    auto listed = [](FindItem& i, int centredFrom, int centredTo) {
+        i.listedCentredFrom = centredFrom;
+        i.listedCentredTo = centredTo;
     };
     {
         FindItem& i = add(0, "员工信息查询", "员工表", "编号,姓名,工种,电话,住址,身份证,到岗日期,工资类型,基本工资,欠款金额,备注");
         i.nameColumn = "姓名"; i.nameCaption = "姓名"; i.trade = true; i.dates = false; i.siteScoped = false;
         i.siteOrUnplaced = true; i.siteFieldShown = false; i.order.clear(); i.key = "编号";
-        i.lists = {listOf(Field::Name, "select distinct 姓名 from 员工表", true),
-                   listOf(Field::Trade, "select distinct 工种 from 员工表", true)};
+        i.lists = {employees(Field::Name, true, FindList::People::EachName),
+                   employees(Field::Trade, true, FindList::People::Trades)};
         grid(i, "^序号|^编号|^姓名|^部门|^电话|^住址|>身份证|^到岗日期|^工资类型|>基本工资|>欠款金额|^备注 ",
              twips({1000, 1460, 1760, 1960, 2000, 2000, 1960, 1960, 1960, 1800, 1800, 2000}), 0, 5);
     }
@@ -90,6 +96,7 @@ std::vector<FindItem> makeItems()
         i.lists = {listOf(Field::Name, "select 分包商名称 from 分包商"), userSites(Field::Site)};
         grid(i, "^序号|^编号|^分包商|^班组|>日期|>大工人数|>小工人数|工地名称 ",
              twips({1200, 2000, 2000, 1690, 2500, 2000, 1900, 2000}), 0, 6);
+        listed(i, 0, 7);
     }
     {
         FindItem& i = add(2, "供应商信息查询", "原材料供应商", "编号,供应商名称,电话,银行,银行帐号,类别,姓名");
@@ -98,6 +105,7 @@ std::vector<FindItem> makeItems()
         i.lists = {listOf(Field::Name, "select distinct 供应商名称 from 原材料供应商", true)};
         grid(i, "^序号|^编号|^供应商名称|>电话|^银行|^银行帐号|^类别|^供应商法人 ",
              twips({1000, 1000, 2000, 2000, 2000, 2000, 2000, 2000}), 0, 4);
+        listed(i, 0, 7);
     }
     {
         FindItem& i = add(3, "大材入库查询", "材料入库表", "编号,姓名,日期,品名,规格,数量,吨位,总量,付款标志,单价,金额,单位,原始单号");
@@ -109,6 +117,7 @@ std::vector<FindItem> makeItems()
                    listOf(Field::Name, kBulkSuppliers), listOf(Field::Material, kBulkNames), userSites(Field::Site)};
         grid(i, "^序号|^编号|^供应商姓名|^供货日期|^品名|^规格|>数量|^吨位|>总量|^付款标志|>单价|>金额|^单位|^原始单号",
              twips({1000, 1940, 2540, 2000, 2000, 1800, 1440, 890, 1500, 2000, 1800, 2000, 1000, 1500}), 0, 8);
+        listed(i, 0, 7);
     }
     {
         FindItem& i = add(4, "员工工资查询", "工资表", "工资编号,姓名,类别,日期,支取金额,工地名称,应付年份,应付月份,借款归还,基本工资,奖金,扣款");
@@ -116,6 +125,7 @@ std::vector<FindItem> makeItems()
         i.lists = {employees(Field::Name, true), userSites(Field::Site)};
         grid(i, "^序号|^工资编号|^姓名|^工种|>支取日期|>支取金额|^工地名称|^应付年份|^应付月份|^借款归还 |>基本工资 |>奖金 |>扣款 ",
              twips({1200, 1000, 1836, 1536, 2636, 2736, 2000, 1000, 1000, 1600, 1600, 1600, 1600}), 0, 5);
+        listed(i, 0, 6);
     }
     {
         FindItem& i = add(5, "供应商付款查询", "供应商帐目明细", "工资编号,姓名,日期,支取金额,类别,工地名称");
@@ -144,6 +154,8 @@ std::vector<FindItem> makeItems()
         i.lists = {userSites(Field::Site), listOf(Field::Flag, "select 名称 from 综合项目表 where 类别='其它支出'")};
         grid(i, "^序号|^编号|>日期|>金额|^备注|^工地名称|^支出项目|^经办人 ",
              twips({1200, 1500, 2170, 2170, 2070, 1500, 1500, 1500}), 0, 4);
+        listed(i, 0, 5);
+        i.trimmed = {"项目", "经办人"};
     }
     {
         FindItem& i = add(9, "收款查询", "入帐表", "编号,日期,金额,备注,工地名称,项目,经办人");
@@ -153,6 +165,8 @@ std::vector<FindItem> makeItems()
         grid(i, "^序号|^编号|>日期|>金额|^备注|^工地名称|^收款项目|^经办人 ",
              twips({1200, 2000, 2170, 2170, 2070, 2000, 2000, 2000}), 0, 4);
         i.listedWidths = twips({1200, 2000, 2670, 2670, 3070, 2000, 2000, 2000});
+        listed(i, 0, 5);
+        i.trimmed = {"项目", "经办人"};
     }
     {
         FindItem& i = add(10, "运力查询", "运力明细表", "编号,姓名,日期,始发地,目的地,数量,备注,工地名称,付款标志,金额");
@@ -163,6 +177,7 @@ std::vector<FindItem> makeItems()
                    userSites(Field::Site)};
         grid(i, "^序号|^编号|^姓名|>日期|^始发地|^目的地|^数量|>备注|^工地名称|^付款标志|>金额 ",
              twips({1200, 1000, 1383, 1683, 1783, 1783, 1683, 1383, 2000, 1000, 1000}), 0, 7);
+        listed(i, 0, 9);
     }
     {
         FindItem& i = add(11, "租赁周转材料查询", "租赁明细表", "编号,日期,业务类型,姓名,品名,规格,数量,总量,单位,工地名称");
@@ -174,6 +189,7 @@ std::vector<FindItem> makeItems()
                    fixed(Field::Site, {QStringLiteral("租"), QStringLiteral("还")})};
         grid(i, " 序号|^编号|>发生日期|^业务类型|^出租商|^品名|^规格|>数量|>总量|单位|^工地名称",
              twips({1200, 2000, 1698, 1198, 1598, 1198, 1298, 1298, 1598, 1048, 1500}), 0, 9);
+        listed(i, 0, 10);
     }
     auto issue = [&](int mode, const char* text, const char* table, const char* columns, const char* names,
                      const char* header) {
@@ -181,6 +197,7 @@ std::vector<FindItem> makeItems()
         i.issueStrip = true;
         i.lists = {listOf(Field::Material, names, true)};
         grid(i, header, twips({1200, 1200, 1698, 2000, 2000, 1600, 1600, 2000, 1000, 1500, 1500, 2000, 1000}), 0, 11);
+        listed(i, 1, 11);
     };
     const char* bulkIssue = "编号,日期,工地名称,承包商名称,品名,规格,数量,总量,进度标志,提货人姓名,备注,单位";
     const char* sundryIssue = "编号,日期,品名,规格,数量,经手人,制单人,进度标志,备注,工地名称,承包商名称,单位";
@@ -200,6 +217,7 @@ std::vector<FindItem> makeItems()
         i.lists = {userSites(Field::Second), listOf(Field::Name, "select 分包商名称 from 分包商")};
         grid(i, "^合同编号|^序号|^分包商|^付款方式|>支取金额|^银行|^银行帐号|^票据编号|^发生日期|^备注",
              twips({1200, 1200, 1698, 2000, 2000, 1600, 1600, 2000, 1500, 3000}), 0, -1);
+        listed(i, 1, 9);
     }
     {
         FindItem& i = add(18, "大材直进直出查询", "大材直进直出表", "编号,姓名,日期,品名,规格,数量,吨位,总量,付款标志,单价,金额,单位,施工单位,领料人,进度标志,原始单号");
@@ -212,6 +230,7 @@ std::vector<FindItem> makeItems()
                    userSites(Field::Site)};
         grid(i, " 序号|^编号|^供应商姓名|^供货日期|^品名|^规格|>数量|^吨位|^总量|^付款标志|>单价|>金额|^单位|^领料部门|^领料人|^工程进度|^原始单号",
              twips({1000, 1940, 2540, 2000, 2000, 1800, 1440, 890, 1500, 2000, 1800, 2000, 1000, 1800, 1000, 1200, 1500}), 0, 8);
+        listed(i, 0, 7);
         i.listedWidths = i.widths;
         i.listedWidths[14] = 1500;
         i.listedWidths[15] = 1000;
@@ -469,11 +488,13 @@ std::variant<FindStatement, common::Refusal> buildFindStatement(const FindItem& 
 QList<FindColumn> findColumns(const FindItem& item, bool listed)
 {
     const QList<int>& widths = listed && !item.listedWidths.isEmpty() ? item.listedWidths : item.widths;
+    const int from = listed ? item.listedCentredFrom : item.centredFrom;
+    const int to = listed ? item.listedCentredTo : item.centredTo;
     QList<FindColumn> columns;
     const auto marked = common::parseHeaderFormat(item.headerFormat);
     for (int c = 0; c < marked.size(); ++c) {
-        const bool centred = c >= item.centredFrom && c <= item.centredTo;
-        columns.push_back({marked.at(c).title, centred ? Qt::AlignHCenter : marked.at(c).alignment,
+        const Qt::Alignment mark = marked.at(c).alignment;
+        columns.push_back({marked.at(c).title, mark, c >= from && c <= to ? Qt::AlignHCenter : mark,
                            c < widths.size() ? widths.at(c) : 0});
     }
     return columns;
@@ -487,6 +508,8 @@ QString findCellText(const FindItem& item, int cell, const QVariant& value)
     // counts it.
     if (item.flag == FlagTerm::PaidNumber && name == QStringLiteral("付款标志") && !value.isNull())
         return value.toDouble() != 0 ? QStringLiteral("已付") : QStringLiteral("未付");
+    if (item.trimmed.contains(name))
+        return common::fieldText(value).trimmed();
     const bool money = item.money.contains(name);
     bool number = false;
     const double amount = value.toDouble(&number);

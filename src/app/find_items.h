@@ -44,9 +44,11 @@ struct FindList {
     QString sql;
     QStringList entries;
     bool sites = false;
-    // The employees of the user's sites (and of none) by name, one entry
-    // per employee, in place of a statement.
-    bool employees = false;
+    // The employees of the user's sites (and of none) in place of a
+    // statement: by name, one entry per employee or per name, or their
+    // trades.
+    enum class People { None, EachEmployee, EachName, Trades };
+    People people = People::None;
     // An empty required list leaves the lists after it unfilled: nothing
     // the user could choose there would match.
     bool required = false;
@@ -90,8 +92,14 @@ struct FindItem {
     QString headerFormat;
     QList<int> widths;         // twips; 0 keeps the grid's default width
     QList<int> listedWidths;   // twips once rows are listed; empty: as widths
-    int centredFrom = 0;       // these columns are centred whatever their mark
+    // These columns' headers are centred whatever their mark, at set-up and
+    // once rows are listed (the row step's own range); the cells keep the
+    // alignment of their mark.
+    int centredFrom = 0;
     int centredTo = -1;
+    int listedCentredFrom = 0;
+    int listedCentredTo = -1;
+    QStringList trimmed;       // columns shown without blanks at either end
     bool numbered = true;      // false: the rows carry no running number
     QStringList money;         // columns shown with two decimals, sums too
 };
@@ -127,7 +135,8 @@ std::variant<FindStatement, common::Refusal> buildFindStatement(const FindItem& 
 // One column of the item's grid.
 struct FindColumn {
     QString caption;
-    Qt::Alignment alignment;
+    Qt::Alignment alignment;         // of the cells: the header string's mark
+    Qt::Alignment headerAlignment;   // centred within the item's range
     int twips = 0;
 };
 // The grid's columns; `listed`: the widths once rows are shown.

@@ -1,5 +1,7 @@
 #include "app/find_panel.h"
 
+#include "ui/entry_layout.h"
+
 #include "common/db_routines.h"
 #include "common/lookups.h"
 #include "common/names.h"
@@ -9,6 +11,7 @@
 #include "platform/prompter.h"
 #include "dialogs/list_rows_model.h"
 #include "ui/date_pick.h"
+#include "ui/entry_layout.h"
 #include "ui/fill_from_sql.h"
 #include "ui/grid_helper.h"
 #include "ui/widgets.h"
@@ -157,11 +160,14 @@ void FindPanel::reset()
 {
     item_ = nullptr;
     result_.reset();
-    for (QWidget* input : inputs_) {
-        if (auto* list = qobject_cast<QComboBox*>(input)) {
+    for (auto it = inputs_.cbegin(); it != inputs_.cend(); ++it) {
+        // The stage list stays as the last issue or return item left it.
+        if (it.key() == Field::Stage)
+            continue;
+        if (auto* list = qobject_cast<QComboBox*>(it.value())) {
             list->clear();
             list->clearEditText();
-        } else if (auto* edit = qobject_cast<QLineEdit*>(input)) {
+        } else if (auto* edit = qobject_cast<QLineEdit*>(it.value())) {
             edit->clear();
         }
     }
@@ -199,12 +205,11 @@ void FindPanel::showField(Field field, bool shown, const QString& caption)
 bool FindPanel::fillList(const find::FindList& list)
 {
     QComboBox* target = combo(list.field);
-    if (list.employees) {
-        const QStringList names = common::readOr([&] { return common::EmployeeNames(db_, session_, common::Namesakes::Repeated); },
-                                                 QStringList());
-        common::replaceItems(target, names);
+    if (list.people != find::FindList::People::None) {
+        const QStringList people = common::readOr([&] { return offeredPeople(list.people); }, QStringList());
+        common::replaceItems(target, people);
         target->clearEditText();
-        return !names.isEmpty();
+        return !people.isEmpty();
     }
     if (list.sql.isEmpty()) {
         common::replaceItems(target, list.entries);
@@ -221,6 +226,15 @@ bool FindPanel::fillList(const find::FindList& list)
     const bool found = common::FillComboFromSqlFound(db_, sql, params, *target);
     target->clearEditText();
     return found;
+}
+
+QStringList FindPanel::offeredPeople(find::FindList::People people) const
+{
+    using People = find::FindList::People;
+    if (people == People::Trades)
+        return common::EmployeeTrades(db_, session_);
+    return common::EmployeeNames(db_, session_,
+                                 people == People::EachName ? common::Namesakes::Once : common::Namesakes::Repeated);
 }
 
 void FindPanel::prepare(const find::FindItem& item)
@@ -268,7 +282,7 @@ void FindPanel::layOutGrid(bool listed)
     for (int c = 0; c < columns.size(); ++c) {
         const find::FindColumn& column = columns.at(c);
         auto* header = new QTableWidgetItem(column.caption);
-        header->setTextAlignment(column.alignment | Qt::AlignVCenter);
+        header->setTextAlignment(column.headerAlignment | Qt::AlignVCenter);
         grid_->setHorizontalHeaderItem(c, header);
         if (column.twips > 0)
             grid_->setColumnWidth(c, dialogs::twipsToPixels(column.twips));
@@ -509,8 +523,9 @@ void FindPanel::fillTradeNames()
     const QString trade = combo(Field::Trade)->currentText().trimmed();
     if (trade.isEmpty())
         return;
-    common::RefillComboKeepingText(db_, QStringLiteral("select distinct 姓名 from 员工表 where 工种 = ?"), {trade},
-                                   *combo(Field::Name));
+    common::refillKeepingText(
+        combo(Field::Name),
+        common::readOr([&] { return common::EmployeeNames(db_, session_, common::Namesakes::Once, trade); }, QStringList()));
 }
 
 } // namespace app

@@ -47,6 +47,7 @@ private:
     void showFields(const find::FindItem& item);
     void fillLists(const find::FindItem& item);
     bool fillList(const find::FindList& list);
+    QStringList offeredPeople(find::FindList::People people) const;
     void layOutGrid(bool listed);
     void pickDate(find::Field field);
     QComboBox* combo(find::Field field) const;

@@ -165,9 +165,9 @@ std::optional<QueryTreeWindow> queryTreeWindow(const QString& itemText)
         {"预算执行情况查询", W::kBudgetExecutionQuery, "", false, false},
         {"供销合同综合查询", W::kPurchaseContractQuery, "", false, false},
     };
-    const QString item = itemText.trimmed();
+    // Compared exactly, as the panel's items are.
     for (const Row& row : rows)
-        if (item == QString::fromUtf8(row.item)) {
+        if (itemText == QString::fromUtf8(row.item)) {
             QueryTreeWindow own{row.window, {}};
             own.profile.caption = QString::fromUtf8(row.caption);
             own.profile.modeless = row.modeless;
@@ -190,7 +190,7 @@ QString queryTreeCommand(const QString& itemText)
         {QStringLiteral("银行日记账查询"), QStringLiteral("mnu_bankCK")},
         {QStringLiteral("固定资产统计"), QStringLiteral("mnu_gdzctj")},
     };
-    const auto found = commands.find(itemText.trimmed());
+    const auto found = commands.find(itemText);
     return found == commands.end() ? QString() : found->second;
 }
 

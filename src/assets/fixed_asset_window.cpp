@@ -259,7 +259,8 @@ QWidget* FixedAssetWindow::buildPurchasePage()
         prompter_,
         {.code = QStringLiteral("ZC"), .title = QStringLiteral("固定资产(机械设备)登记"),
          .listCaption = QStringLiteral("固定资产列表：(列表中红色表示该固定资产已经使用不能进行删除操作)"),
-         .listHeaders = kPurchaseHeaders, .listWidths = kPurchaseWidths, .askDelete = kAskDeletePurchase},
+         .listHeaders = kPurchaseHeaders, .listWidths = kPurchaseWidths, .askDelete = kAskDeletePurchase,
+         .loadOnRowChange = true},
         std::move(hooks), grid);
     return purchasePage_;
 }
@@ -348,7 +349,8 @@ QWidget* FixedAssetWindow::buildStayPage()
     stayPage_ = new common::BookPage(prompter_,
                                      {.code = QStringLiteral("ZJ"), .title = QStringLiteral("固定资产(机械设备)折旧登记"),
                                       .listCaption = QStringLiteral("固定资产折旧列表："), .listHeaders = kStayHeaders,
-                                      .listWidths = kStayWidths, .askDelete = kAskDeleteStay},
+                                      .listWidths = kStayWidths, .askDelete = kAskDeleteStay,
+                                      .loadOnRowChange = true},
                                      std::move(hooks), f.layout());
     return stayPage_;
 }

@@ -196,15 +196,38 @@ std::optional<int> WarehouseIdByName(platform::Db& db, const QString& name)
     return rows.at(0, 0).toInt();
 }
 
-QStringList EmployeeNames(platform::Db& db, const Session& session, Namesakes namesakes)
+namespace {
+
+// The employees a user may be offered: those of his sites and those of none.
+SqlFragment offeredEmployees(const Session& session)
 {
     const SqlFragment scope = session.siteScope();
+    return {QStringLiteral(" (%1 OR 工地名称 = '' OR 工地名称 IS NULL)").arg(scope.sql), scope.params};
+}
+
+} // namespace
+
+QStringList EmployeeNames(platform::Db& db, const Session& session, Namesakes namesakes, const QString& trade)
+{
+    SqlFragment offered = offeredEmployees(session);
+    if (!trade.trimmed().isEmpty()) {
+        offered.sql += QStringLiteral(" AND 工种 = ?");
+        offered.params << trade.trimmed();
+    }
     const bool once = namesakes == Namesakes::Once;
-    return db.query(QStringLiteral("SELECT %1 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL AND (%2 OR 工地名称 = '' OR "
-                                   "工地名称 IS NULL) ORDER BY 姓名%3")
-                        .arg(once ? QStringLiteral("DISTINCT") : QString(), scope.sql,
+    return db.query(QStringLiteral("SELECT %1 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL AND%2 ORDER BY 姓名%3")
+                        .arg(once ? QStringLiteral("DISTINCT") : QString(), offered.sql,
                              once ? QString() : QStringLiteral(", 编号")),
-                    scope.params)
+                    offered.params)
+        .texts();
+}
+
+QStringList EmployeeTrades(platform::Db& db, const Session& session)
+{
+    const SqlFragment offered = offeredEmployees(session);
+    return db.query(QStringLiteral("SELECT DISTINCT 工种 FROM 员工表 WHERE 工种 IS NOT NULL AND%1 ORDER BY 工种")
+                        .arg(offered.sql),
+                    offered.params)
         .texts();
 }
 

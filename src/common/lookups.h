@@ -70,9 +70,13 @@ std::optional<int> WarehouseIdByName(platform::Db& db, const QString& name);
 
 // The names of the employees who work at one of the user's sites or at
 // none: the people a list may offer him. Once per name, or once per
-// employee where a list offers each person (namesakes repeated).
+// employee where a list offers each person (namesakes repeated); of one
+// trade (工种) when it is given.
 enum class Namesakes { Once, Repeated };
-QStringList EmployeeNames(platform::Db& db, const Session& session, Namesakes namesakes = Namesakes::Once);
+QStringList EmployeeNames(platform::Db& db, const Session& session, Namesakes namesakes = Namesakes::Once,
+                          const QString& trade = {});
+// The trades (工种) of those same employees, each once.
+QStringList EmployeeTrades(platform::Db& db, const Session& session);
 
 // Every department (工种) once, by name: the lists a wage or staff window
 // picks a department from.

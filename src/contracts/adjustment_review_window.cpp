@@ -15,16 +15,17 @@ using AdjustmentBox = review::ReviewBox;
 struct ReviewTexts {
     const char* noun;        // 索赔, 奖励, 变更
     const char* caption;
+    const char* pendingNoun;   // what the pending page's note calls the documents settled
 };
 
 ReviewTexts textsOf(AdjustmentKind kind)
 {
     switch (kind) {
-    case AdjustmentKind::Claim: return {"索赔", "合同索赔审核管理"};
-    case AdjustmentKind::Reward: return {"奖励", "合同奖励审核管理"};
-    case AdjustmentKind::Change: return {"变更", "合同变更审核管理"};
+    case AdjustmentKind::Claim: return {"索赔", "合同索赔审核管理", "索赔单据"};
+    case AdjustmentKind::Reward: return {"奖励", "合同奖励审核管理", "奖励单"};
+    case AdjustmentKind::Change: return {"变更", "合同变更审核管理", "变更单据"};
     }
-    return {"索赔", "合同索赔审核管理"};
+    return {"索赔", "合同索赔审核管理", "索赔单据"};
 }
 
 } // namespace
@@ -102,7 +103,8 @@ review::ReviewWindowConfig adjustmentReviewConfig(AdjustmentKind kind, platform:
     c.listFilterColumns = {"项目经理", "工地名称", "合同编号"};
     const QString filterLabel = QStringLiteral("工地名称或合同号或经办人模糊查询：");
     c.listFilterLabels = {filterLabel, filterLabel};
-    c.listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的合同%1单;结算过的合同的%1单据不允许审核与反审核操作").arg(noun),
+    c.listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的合同%1单;结算过的合同的%2不允许审核与反审核操作")
+                       .arg(noun, QString::fromUtf8(texts.pendingNoun)),
                    QStringLiteral("注：已审核的显示本用户审核过的合同%1单；结算过的合同的%1单据不允许审核与反审核操作").arg(noun)};
     c.boxes = {{"TxtSp0", "工地名称", "工地名称"}, {"TxtSp1", "合同编号：", "合同编号"}, {"TxtSp2", "流水号：", "机器编号"}};
     c.boxes.insert(c.boxes.end(), own.boxes.begin(), own.boxes.end());

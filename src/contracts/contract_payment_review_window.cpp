@@ -77,9 +77,11 @@ review::ReviewWindowConfig contractPaymentReviewConfig(int step, platform::Db& d
     c.pass = decision(store, review::ReviewDecision::Pass);
     c.reject = decision(store, review::ReviewDecision::Reject);
     c.undo = decision(store, review::ReviewDecision::Undo);
-    // The first level says its undo failed, after the refusal's own words.
+    // The first level says its undo failed, after the refusal's own words;
+    // both empty the view and reload the lists whatever the undo answered.
     if (c.step == 1)
         c.undoFailedNotice = QStringLiteral("反审核失败,请排查原因！");
+    c.undoAlwaysReloads = true;
     return c;
 }
 

@@ -102,6 +102,7 @@ review::ReviewWindowConfig contractReviewConfig(int step, platform::Db& db, cons
     addContractSearch(c, picks);
     c.listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的合同"),
                    QStringLiteral("注：已审核显示由本用户所审核的合同")};
+    c.listCaptions = {QStringLiteral("待审核列表："), QString()};
     c.listCentred = true;
     c.listLeftAligned = {1};
     c.boxes = contractBoxes();
@@ -115,6 +116,10 @@ review::ReviewWindowConfig contractReviewConfig(int step, platform::Db& db, cons
         {"合同金额(元)", 2000, "金额", "0", true},
         {"备注", 2000, "bz1"},
     };
+    c.linesCaption = QStringLiteral("合同明细：");
+    // The first level shows the clicked contract's settled flag as listed.
+    if (step == 1)
+        c.listedValue = {QStringLiteral("LabJSBz"), QStringLiteral("结算标志")};
     c.chooseDocument = ContractReviewStore::kChooseContract;
     c.askUndo = ContractReviewStore::kAskUndo;
     c.undoWithoutDocument = review::ReviewWindowConfig::UndoWithoutDocument::TellChoose;

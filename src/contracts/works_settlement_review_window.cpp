@@ -127,9 +127,12 @@ review::ReviewWindowConfig worksSettlementReviewConfig(int step, platform::Db& d
     c.listNotes = {c.step == 2 ? QStringLiteral("注：待审核显示本用户有权限审核的单据")
                                : QStringLiteral("注：待审核显示本用户有权限审核的合同"),
                    QStringLiteral("注：已审核显示由本用户所审核的合同")};
+    c.listCaptions = {QStringLiteral("待审核列表："), QStringLiteral("已审核列表：")};
     c.boxes = settlementReviewBoxes();
     c.boxesPerRow = 2;
     c.lineColumns = settlementReviewLines();
+    c.linesCaption = QStringLiteral("合同明细：");
+    c.documentNote = QStringLiteral("注意：审核未通过的合同变更、合同索赔、合同奖励、合同付款不参与本合同的最终结算");
     c.readDocument = [](platform::Db& d, const QString& contract, const QStringList& columns) {
         return reviewedWorksSettlementRows(d, contract, columns);
     };
@@ -140,7 +143,8 @@ review::ReviewWindowConfig worksSettlementReviewConfig(int step, platform::Db& d
     c.pass = settlementDecision(store, review::ReviewDecision::Pass);
     c.reject = settlementDecision(store, review::ReviewDecision::Reject);
     c.undo = settlementDecision(store, review::ReviewDecision::Undo);
-    c.undoDatabaseFailure = QStringLiteral("反审核失败，稍后重试！");
+    c.undoFailedNotice = QStringLiteral("反审核失败，稍后重试！");
+    c.undoAlwaysReloads = true;
     return c;
 }
 

@@ -83,6 +83,8 @@ common::ReportDeclaration paymentReport(PaymentMode mode, const SitePick& pickSi
     return d;
 }
 
+// The mode's own option, chosen; the other one is hidden, so the mode
+// stays what the menu opened.
 void addModeOptions(common::ReportFrame& frame, PaymentMode mode)
 {
     auto* row = new QHBoxLayout;
@@ -90,8 +92,9 @@ void addModeOptions(common::ReportFrame& frame, PaymentMode mode)
     for (int i = 0; i < 2; ++i) {
         auto* option = new QRadioButton(QString::fromUtf8(options[i].second));
         option->setObjectName(QString::fromUtf8(options[i].first));
-        option->setChecked((i == 0) == (mode == PaymentMode::Wages));
-        option->setEnabled(false);
+        const bool own = (i == 0) == (mode == PaymentMode::Wages);
+        option->setChecked(own);
+        option->setVisible(own);
         row->addWidget(option);
     }
     row->addStretch();

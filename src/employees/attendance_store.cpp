@@ -110,7 +110,10 @@ std::optional<Refusal> AttendanceStore::check(const AttendanceSheet& sheet)
         return Refusal(kBadDate, AF::kDate);
     if (auto problem = common::dateProblem(*date, QStringLiteral("考勤日期"), AF::kDate))
         return problem;
-    if (listedAttendanceLines(sheet.lines).empty() || sheet.mode == AttendanceMode::Idle)
+    // A correction that took every line off the grid removes them: the last
+    // person-days of a day go that way too.
+    const bool removesOnly = sheet.mode == AttendanceMode::Correction && !sheet.removed.empty();
+    if (sheet.mode == AttendanceMode::Idle || (listedAttendanceLines(sheet.lines).empty() && !removesOnly))
         return Refusal(kNoLines, AF::kLines);
     // A refusal names the grid's own line number.
     QSet<QString> seen;

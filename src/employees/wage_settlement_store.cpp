@@ -45,15 +45,6 @@ common::SingleRowDocuments settlementDocuments(Db& db, const common::Session& se
     return common::SingleRowDocuments(db, session, t);
 }
 
-// A rejected document at either level: it never took effect and may never
-// do so without being saved again.
-QString notRejected(const QString& alias = {})
-{
-    const QString prefix = alias.isEmpty() ? QString() : alias + u'.';
-    return QStringLiteral("COALESCE(%1审核状态, '') <> '%2' AND COALESCE(%1审核状态2, '') <> '%2'")
-        .arg(prefix, review::kRejected);
-}
-
 double typedFigure(const QString& text)
 {
     return common::roundSignificant15(common::leadingNumber(text));
@@ -85,7 +76,7 @@ QDate latestSettlement(Db& db, const QString& site, const QString& department, c
 {
     const common::SqlFragment naming = rowsNaming(employee, QStringLiteral("部门"), QStringLiteral("姓名"), department, person);
     QString sql = QStringLiteral("SELECT MAX(结算日期) FROM 员工工资结算表 WHERE 工地名称 = ? AND") + naming.sql
-                  + QStringLiteral(" AND ") + notRejected();
+                  + QStringLiteral(" AND ") + review::notRejectedCondition(names::review_kind::kWageSettlement);
     QVariantList params = QVariantList{site} + naming.params;
     if (!ownNumber.isEmpty()) {
         sql += QStringLiteral(" AND 编号 <> ?");
@@ -107,7 +98,8 @@ double paidInPeriod(Db& db, const DebtHolder& holder, const QDate& from, const Q
     const QVariant sum = db.scalar(
         QStringLiteral("SELECT SUM(支取金额 + 借款归还 - COALESCE(奖金, 0) + COALESCE(扣款, 0)) FROM 工资表 "
                        "WHERE 工地名称 = ? AND")
-            + naming.sql + QStringLiteral(" AND 日期 > ? AND 日期 < ? AND ") + notRejected(),
+            + naming.sql + QStringLiteral(" AND 日期 > ? AND 日期 < ? AND ")
+            + review::notRejectedCondition(names::review_kind::kWageSheet),
         QVariantList{holder.site} + naming.params + QVariantList{from, to.addDays(1)});
     return sum.isNull() ? 0.0 : common::roundSignificant15(sum.toDouble());
 }

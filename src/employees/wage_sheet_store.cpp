@@ -160,9 +160,9 @@ struct PaidElsewhere {
 PaidElsewhere paidElsewhere(Db& db, const QString& site, int year, int month, const QString& ownNumber)
 {
     QString sql = QStringLiteral("SELECT DISTINCT 类别, 姓名, 员工编号 FROM 工资表 WHERE 工地名称 = ? AND 应付年份 = ? "
-                                 "AND 应付月份 = ? AND COALESCE(审核状态, '') <> ? AND COALESCE(审核状态2, '') <> ? "
-                                 "AND 姓名 IS NOT NULL");
-    QVariantList params{site, year, month, review::kRejected, review::kRejected};
+                                 "AND 应付月份 = ? AND %1 AND 姓名 IS NOT NULL")
+                      .arg(review::notRejectedCondition(wageKind()));
+    QVariantList params{site, year, month};
     if (!ownNumber.isEmpty()) {
         sql += QStringLiteral(" AND 工资编号 <> ?");
         params << ownNumber;
@@ -367,13 +367,12 @@ SheetFill WageSheetStore::fill(const QString& site, int year, int month)
             // two conditions, so that each finds its rows by an index.
             QStringLiteral("SELECT 工种, 姓名, 基本工资, 工资类型, 欠款金额 FROM 员工表 e WHERE 工地名称 = ? AND 姓名 IS NOT NULL "
                            "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 = e.编号 AND w.工地名称 = ? "
-                           "AND w.应付年份 = ? AND w.应付月份 = ? AND COALESCE(w.审核状态, '') <> ? "
-                           "AND COALESCE(w.审核状态2, '') <> ?) "
+                           "AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "
                            "AND NOT EXISTS (SELECT 1 FROM 工资表 w WHERE w.员工编号 IS NULL AND w.姓名 = e.姓名 "
-                           "AND w.类别 = e.工种 AND w.工地名称 = ? AND w.应付年份 = ? AND w.应付月份 = ? "
-                           "AND COALESCE(w.审核状态, '') <> ? AND COALESCE(w.审核状态2, '') <> ?) ORDER BY 编号"),
-            {place, place, year, month, review::kRejected, review::kRejected, place, year, month, review::kRejected,
-             review::kRejected});
+                           "AND w.类别 = e.工种 AND w.工地名称 = ? AND w.应付年份 = ? AND w.应付月份 = ? AND %1) "
+                           "ORDER BY 编号")
+                .arg(review::notRejectedCondition(wageKind(), QStringLiteral("w"))),
+            {place, place, year, month, place, year, month});
         if (employees.isEmpty())
             return result;
         const std::map<AttendanceKey, double> days =

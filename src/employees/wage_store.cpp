@@ -204,11 +204,10 @@ bool paidBefore(Db& db, const WageSlip& s, qint64 ownRow)
     const common::SqlFragment naming =
         rowsNaming(employee, QStringLiteral("类别"), QStringLiteral("姓名"), s.department, s.person);
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM 工资表 WHERE") + naming.sql
-                         + QStringLiteral(" AND 工地名称 = ? AND 应付年份 = ? AND 应付月份 = ? AND 行ID <> ? "
-                                          "AND COALESCE(审核状态, '') <> ? AND COALESCE(审核状态2, '') <> ?"),
+                         + QStringLiteral(" AND 工地名称 = ? AND 应付年份 = ? AND 应付月份 = ? AND 行ID <> ? AND ")
+                         + review::notRejectedCondition(wageKind()),
                      naming.params
-                         + QVariantList{s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), ownRow,
-                                        review::kRejected, review::kRejected})
+                         + QVariantList{s.site.trimmed(), s.year.trimmed().toInt(), s.month.trimmed().toInt(), ownRow})
                .toInt()
            > 0;
 }

@@ -52,8 +52,7 @@ QList<ReportBox> boxesOf(const MoneyDocumentKind& kind, const ReportSitePick& pi
     handler.objectName = QStringLiteral("Cmb2");
     handler.caption = QStringLiteral("经办人");
     handler.column = QStringLiteral("经办人");
-    handler.list = ReportBox::List::OnFocus;
-    handler.listSql = QStringLiteral("SELECT DISTINCT 姓名 FROM 员工表 WHERE 姓名 IS NOT NULL ORDER BY 姓名");
+    handler.list = ReportBox::List::People;
     return {site, group, subject, handler};
 }
 

@@ -10,7 +10,6 @@
 #include "common/stock_posting.h"
 #include "common/store_transaction.h"
 #include "common/text_checks.h"
-#include "common/work_table.h"
 #include "platform/db/db.h"
 
 #include <tuple>
@@ -401,21 +400,6 @@ common::WriteOutcome BorrowStore::remove(const QString& number, const QString& v
             throw Refused(e.text() + u'\n' + kStockFailed);
         }
     });
-}
-
-bool BorrowStore::fillVoucherTable(const QStringList& numbers)
-{
-    common::WorkTable table(db_, session_);
-    table.createEmptyCopy(kBorrowTable);
-    if (numbers.isEmpty())
-        return false;
-    QVariantList params;
-    for (const QString& number : numbers)
-        params << number.trimmed();
-    db_.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM 借用表 WHERE 编号 IN (%2) ORDER BY 行ID")
-                 .arg(table.name(), platform::placeholders(numbers.size())),
-             params);
-    return table.rowCount() > 0;
 }
 
 // ------------------------------------------------------------ panel lists

@@ -22,7 +22,7 @@
 //   确认:  check() and available() before a line goes into the grid;
 //   保存:  save(lines, newLoans);
 //   删除:  remove(number, version) of the stored line loaded in the panel;
-//   打印:  fillVoucherTable(numbers) prints the stored lines.
+//   打印:  the stored lines, through PrintReturnVoucher (return_reports.h).
 
 #include "common/flat_document.h"
 #include "common/outcome.h"
@@ -91,10 +91,6 @@ public:
 
     // The versions of found lines, by number, read in one statement.
     std::map<QString, QString> versionsOf(const QStringList& numbers) { return documents_.versionsOf(numbers); }
-
-    // The voucher: the user's work table holds the stored lines of these
-    // numbers; false when none of them is stored.
-    bool fillVoucherTable(const QStringList& numbers);
 
     // What the store holds of a material (the sum of its stock rows'
     // 数量), nothing when it holds no row of it.

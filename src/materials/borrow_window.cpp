@@ -77,6 +77,8 @@ std::optional<double> loanQuantityIn(const QString& text)
     return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
+} // namespace
+
 // The loan voucher copies the stored lines, never what the grid shows.
 ReturnVoucher loanVoucher()
 {
@@ -84,8 +86,6 @@ ReturnVoucher loanVoucher()
             QStringLiteral("编号, 日期, 品名, 规格, 数量, 经手人, 制单人, 归还标志, 备注, 工地名称, 承包商名称, 单位, 库房名称"),
             QStringLiteral("jy"), QString()};
 }
-
-} // namespace
 
 BorrowRegister::BorrowRegister(platform::Db& db, platform::Prompter& prompter, const common::Session& session,
                                BorrowLinks links, QWidget* parent, common::PrinterProbe printerProbe)

@@ -20,6 +20,10 @@ class Prompter;
 
 namespace materials {
 
+struct ReturnVoucher;
+// What 打印 prints of stored loans (return_reports.h prints it).
+ReturnVoucher loanVoucher();
+
 // The dialogs the borrowing register opens. An empty function means the
 // dialog is not in this program yet, and the window says so.
 struct BorrowLinks {

@@ -111,7 +111,7 @@ ReturnLine lineOf(const std::function<QString(ReturnField)>& text)
 {
     ReturnLine l;
     l.number = text(F::Number);
-    l.date = QDate::fromString(text(F::Date).trimmed(), Qt::ISODate);
+    l.date = common::recognisedDate(text(F::Date)).value_or(QDate());
     l.site = text(F::Site);
     l.department = text(F::Department);
     l.name = text(F::Name);

@@ -124,6 +124,8 @@ int onProgress(void* handler, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 // Follows a transfer through what libcurl says it sends and receives.
 struct StageTracker {
     const std::function<void(FtpStage)>* handler = nullptr;
+    bool lookingUp = false;
+    bool connecting = false;
     bool connected = false;
     bool requested = false;
     bool receiving = false;
@@ -134,6 +136,30 @@ struct StageTracker {
             (*handler)(stage);
     }
 };
+
+// The host's name is about to be looked up.
+int onResolverStart(void*, void*, void* tracker)
+{
+    auto* stages = static_cast<StageTracker*>(tracker);
+    if (!stages->lookingUp) {
+        stages->lookingUp = true;
+        stages->tell(FtpStage::LookingUp);
+    }
+    return 0;
+}
+
+// A socket is made for an address of the host, before it connects: the
+// look-up is done and the connection starts.
+int onSocketMade(void* tracker, curl_socket_t, curlsocktype purpose)
+{
+    auto* stages = static_cast<StageTracker*>(tracker);
+    if (purpose == CURLSOCKTYPE_IPCXN && !stages->connecting) {
+        stages->connecting = true;
+        stages->tell(FtpStage::HostFound);
+        stages->tell(FtpStage::Connecting);
+    }
+    return CURL_SOCKOPT_OK;
+}
 
 int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* tracker)
 {
@@ -228,6 +254,10 @@ public:
         if (!handler || !*handler)
             return;
         stages_.handler = handler;
+        set(CURLOPT_RESOLVER_START_FUNCTION, &onResolverStart);
+        set(CURLOPT_RESOLVER_START_DATA, &stages_);
+        set(CURLOPT_SOCKOPTFUNCTION, &onSocketMade);
+        set(CURLOPT_SOCKOPTDATA, &stages_);
         set(CURLOPT_VERBOSE, 1L);
         set(CURLOPT_DEBUGFUNCTION, &onDebug);
         set(CURLOPT_DEBUGDATA, &stages_);

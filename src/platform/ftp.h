@@ -44,6 +44,9 @@ struct FtpResult {
 // Where a transfer has got to, as the windows' status strips tell it (the
 // numbers are those of the strips' captions).
 enum class FtpStage {
+    LookingUp = 1,
+    HostFound = 2,
+    Connecting = 3,
     Connected = 4,
     SendingRequest = 5,
     RequestSent = 6,

@@ -226,7 +226,7 @@ common::SaveOutcome PurchasePlanStore::save(const PurchasePlan& entered)
             rows.push_back({stored.number, common::dateValue(p.date), p.site, p.planName, p.category, ++serial,
                             line.name, line.spec, line.unit, common::roundSignificant15(line.quantity),
                             common::roundSignificant15(line.price), common::roundSignificant15(line.amount), p.remark,
-                            stored.isNew() ? p.maker : stored.maker, line.subclass});
+                            stored.maker, line.subclass});
         common::insertRows(db_, QStringLiteral("采购计划表"), kColumns.split(QStringLiteral(", ")), rows);
         writeReviewRowAtSave(db_, session_, planKind(), stored.number, level);
         return common::SaveOutcome::done(stored.number, level);

@@ -59,7 +59,7 @@ struct PurchasePlan {
     QString number;      // 编号; empty for a new plan
     QString planName;    // 计划名称
     QDate date;          // 日期
-    QString maker;       // 计划人
+    QString maker;       // 计划人 as shown; the save stores the logged-in user for a new plan
     QString remark;      // 备注; empty is saved as "无"
     QString site;        // 工地名称
     QString category;    // 物资类别

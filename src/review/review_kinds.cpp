@@ -166,6 +166,22 @@ QString effectiveCondition(const QString& kindName, const QString& alias)
     return effectiveCondition(kindNamed(kindName), alias);
 }
 
+QString notRejectedCondition(const ReviewKind& kind, const QString& alias)
+{
+    if (kind.storage != ReviewStorage::DocumentColumns)
+        throw std::logic_error("notRejectedCondition: the kind's states are not on its document table");
+    const QString prefix = alias.isEmpty() ? QString() : alias + u'.';
+    QString condition = QStringLiteral("COALESCE(%1审核状态, '') <> '%2'").arg(prefix, kRejected);
+    if (kind.twoColumnSets)
+        condition += QStringLiteral(" AND COALESCE(%1审核状态2, '') <> '%2'").arg(prefix, kRejected);
+    return condition;
+}
+
+QString notRejectedCondition(const QString& kindName, const QString& alias)
+{
+    return notRejectedCondition(kindNamed(kindName), alias);
+}
+
 QStringList reviewKindNames()
 {
     QStringList names;

@@ -71,6 +71,13 @@ QString effectiveCondition(const ReviewKind& kind, const QString& alias = {});
 // The same by the kind's name; a name that is no kind is a programming error
 // (throws std::logic_error).
 QString effectiveCondition(const QString& kindName, const QString& alias = {});
+// The one meaning of "not rejected": no review set of the document reads
+// 未通过, so a waiting document counts with an effective one (a wage slip
+// already drawn up pays its month, waiting or not). The same kind of SQL
+// condition as effectiveCondition, for a kind whose states are columns of
+// its document table (any other is a programming error: std::logic_error).
+QString notRejectedCondition(const ReviewKind& kind, const QString& alias = {});
+QString notRejectedCondition(const QString& kindName, const QString& alias = {});
 
 // The 24 reviewable kinds in the order of the review-level window.
 const std::vector<ReviewKind>& reviewKinds();

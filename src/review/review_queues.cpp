@@ -231,30 +231,46 @@ std::vector<QueueRow> collectReviewQueues(platform::Db& db, const common::Sessio
 {
     // Every queue the user may see, read in one statement: over a slow link
     // each statement is a round trip, and the centre holds dozens of queues.
-    // Their tables are all in the schema the program builds at start.
     std::vector<const ReviewQueue*> granted;
+    std::vector<QueueStatement> statements;
     QStringList branches;
     QVariantList params;
     for (const ReviewQueue& queue : reviewQueues()) {
         if (!session.hasFunction(queue.position))
             continue;
-        const QueueStatement statement = queueStatement(queue, session);
-        branches << queueBranch(int(granted.size()), queue, statement.sql);
-        params += statement.params;
+        statements.push_back(queueStatement(queue, session));
+        branches << queueBranch(int(granted.size()), queue, statements.back().sql);
+        params += statements.back().params;
         granted.push_back(&queue);
     }
     std::vector<QueueRow> rows;
     if (branches.isEmpty())
         return rows;
-    // A lost connection: the centre shows nothing.
-    const platform::Rows found = common::readOr(
-        [&] {
-            return db.query(branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3"), params);
-        },
-        platform::Rows());
-    for (int i = 0; i < found.size(); ++i) {
-        const ReviewQueue& queue = *granted.at(size_t(found.at(i, 0).toInt()));
-        rows.push_back({platform::textOf(found.at(i, 1)), queue.label, platform::textOf(found.at(i, 2))});
+    try {
+        const platform::Rows found =
+            db.query(branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3"), params);
+        for (int i = 0; i < found.size(); ++i) {
+            const ReviewQueue& queue = *granted.at(size_t(found.at(i, 0).toInt()));
+            rows.push_back({platform::textOf(found.at(i, 1)), queue.label, platform::textOf(found.at(i, 2))});
+        }
+        return rows;
+    } catch (const platform::DbError& error) {
+        common::logDbFailure(error);
+    }
+    // A lost connection shows nothing. One queue that cannot be read (its
+    // table damaged, a right missing on the server) leaves the others to
+    // show: each is read by itself.
+    if (!db.ensureConnection(platform::Db::Reopen::Quietly))
+        return rows;
+    for (size_t q = 0; q < granted.size(); ++q) {
+        const ReviewQueue& queue = *granted[q];
+        const QueueStatement& statement = statements[q];
+        const platform::Rows found =
+            common::readOr([&] { return db.query(statement.sql, statement.params); }, platform::Rows());
+        const bool isRejected = queue.type == QueueType::Rejected;
+        for (int i = 0; i < found.size(); ++i)
+            rows.push_back({platform::textOf(found.at(i, 0)), queue.label,
+                            isRejected ? platform::textOf(found.at(i, 1)) : QString()});
     }
     return rows;
 }

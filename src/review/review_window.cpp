@@ -144,7 +144,16 @@ void ReviewWindow::build()
 
     auto* right = new QVBoxLayout;
     right->addWidget(buildDocumentView());
+    if (!config_.linesCaption.isEmpty())
+        right->addWidget(new QLabel(config_.linesCaption));
     right->addWidget(lines_, 1);
+    if (!config_.listedValue.objectName.isEmpty()) {
+        listedValue_ = new QLabel;
+        listedValue_->setObjectName(config_.listedValue.objectName);
+        right->addWidget(listedValue_);
+    }
+    if (!config_.documentNote.isEmpty())
+        right->addWidget(new QLabel(config_.documentNote));
     right->addWidget(buildReviewFrame());
     auto* body = new QHBoxLayout;
     body->addWidget(buildLists());
@@ -182,6 +191,8 @@ QWidget* ReviewWindow::buildLists()
             layout->addWidget(buildSearchChoice(i));
         if (!config_.searchFields[i].empty())
             layout->addLayout(buildSearchRows(i));
+        if (!config_.listCaptions.value(i).isEmpty())
+            layout->addWidget(new QLabel(config_.listCaptions.value(i)));
         layout->addWidget(lists_[i]);
         auto* note = new QLabel(config_.listNotes.value(i));
         note->setObjectName(QStringLiteral("Label3%1").arg(i));
@@ -471,6 +482,9 @@ void ReviewWindow::showListed(int list, int row)
         const QTableWidgetItem* item = grid->item(row, column);
         return item ? item->text() : QString();
     };
+    if (listedValue_)
+        if (const int extra = int(config_.listExtraColumns.indexOf(config_.listedValue.column)); extra >= 0)
+            listedValue_->setText(common::plainNumber(common::leadingNumber(cell(extraGridColumn(extra)))));
     // What the list holds shows even when the document is gone since.
     for (const ReviewBox& box : config_.boxes) {
         if (box.column == config_.kind.keyColumns.value(0))
@@ -617,18 +631,19 @@ void ReviewWindow::undoReview()
     }
     if (!prompter_.ask(kUndoTitle, config_.askUndo.isEmpty() ? kAskUndo : config_.askUndo))
         return;
-    if (!shownKey_.isEmpty() && !reportUndoOutcome(config_.undo(shownKey_, QString())))
+    if (!shownKey_.isEmpty() && !reportUndoOutcome(config_.undo(shownKey_, QString())) && !config_.undoAlwaysReloads)
         return;
     clearDocumentView();
     fillReviewLists();
 }
 
-bool ReviewWindow::reportUndoOutcome(common::WriteOutcome outcome)
+bool ReviewWindow::reportUndoOutcome(const common::WriteOutcome& outcome)
 {
-    if (!outcome.ok && outcome.failed && !config_.undoDatabaseFailure.isEmpty())
-        outcome.refusal.message = config_.undoDatabaseFailure;
-    if (reportOutcome(outcome))
-        return true;
+    if (outcome.ok)
+        return reportOutcome(outcome);
+    // A failed database is said in the window's own words when it has them.
+    if (!outcome.failed || config_.undoFailedNotice.isEmpty())
+        reportOutcome(outcome);
     if (!config_.undoFailedNotice.isEmpty())
         prompter_.tell(config_.undoFailedNotice);
     return false;

@@ -47,6 +47,7 @@
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
+class QLabel;
 class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
@@ -136,6 +137,8 @@ struct ReviewWindowConfig {
     QStringList listFilterLabels = {};
     QStringList listNotes = {QStringLiteral("注：待审核显示本用户有权限审核的单据"),
                              QStringLiteral("注：已审核显示由本用户所审核的单据")};
+    // The label over each page's list ("待审核列表："); an empty one: none.
+    QStringList listCaptions = {};
     // The pending page's fuzzy search also finds the documents rejected at
     // the first level, which may be passed or rejected again from there.
     bool pendingSearchFindsRejected = false;
@@ -145,6 +148,17 @@ struct ReviewWindowConfig {
     std::vector<ReviewBox> boxes;
     int boxesPerRow = 3;
     std::vector<ReviewLineColumn> lineColumns;
+    QString linesCaption = {};   // the label over the line grid; empty: none
+    // The note at the foot of the document view; empty: none.
+    QString documentNote = {};
+    // A label of the document view that shows the numeric value of one
+    // listed column of the row last clicked (a contract's 结算标志); it is
+    // not emptied with the view. No object name: no label.
+    struct ListedValue {
+        QString objectName;
+        QString column;   // one of listExtraColumns
+    };
+    ListedValue listedValue = {};
     // Lines kept in a table of their own, under the document's number in
     // lineKeyColumn, in entry order; empty: the document's rows are its lines.
     QString lineTable = {};
@@ -155,11 +169,12 @@ struct ReviewWindowConfig {
     // asks askUndo all the same and reloads the lists (nothing is written).
     enum class UndoWithoutDocument { Ignored, TellChoose, AskAndReload };
     UndoWithoutDocument undoWithoutDocument = UndoWithoutDocument::Ignored;
-    // A failed 反审核: told after the refusal's own message (empty: nothing
-    // more), and in place of the plain text when the database failed
-    // (empty: the plain text).
+    // A failed 反审核: told after the refusal's own message, and alone when
+    // the database failed (empty: nothing more, and the plain text).
     QString undoFailedNotice = {};
-    QString undoDatabaseFailure = {};
+    // Every 反审核 that was confirmed empties the view and reloads the
+    // lists, a refused or failed one too; false: only one that was written.
+    bool undoAlwaysReloads = false;
     ReviewAction pass;
     ReviewAction reject;
     ReviewAction undo;
@@ -258,7 +273,7 @@ private:
     std::vector<SheetRow> shownSheetRows() const;
     void printDetail(const ReviewWindowConfig::DetailPrint& print);
     bool reportOutcome(const common::WriteOutcome& outcome);
-    bool reportUndoOutcome(common::WriteOutcome outcome);
+    bool reportUndoOutcome(const common::WriteOutcome& outcome);
 
     ReviewWindowConfig config_;
     platform::Db& db_;
@@ -282,6 +297,7 @@ private:
     QLineEdit* reviewDate_ = nullptr;
     QDateEdit* picker_ = nullptr;
     QPlainTextEdit* opinion_ = nullptr;
+    QLabel* listedValue_ = nullptr;
     DocumentKey shownKey_;   // empty: no document shown
     QString shownNumber() const { return shownKey_.value(0).toString(); }
 };

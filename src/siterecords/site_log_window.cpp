@@ -412,10 +412,12 @@ void SiteLogWindow::focusField(const QString& field)
 
 void SiteLogWindow::add()
 {
+    // A day not started leaves the sheet as it was: a day of another
+    // recorder shown read-only stays read-only.
     const std::optional<SiteLog> started = links_.startDay ? links_.startDay(*this) : std::nullopt;
-    sheet_->setEnabled(true);
     if (!started)
         return;
+    sheet_->setEnabled(true);
     showLog(*started);
     setOwnDay(true);
 }

@@ -1,5 +1,6 @@
 #include "ui/report_frame.h"
 
+#include "common/lookups.h"
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "common/session.h"
@@ -422,6 +423,11 @@ QVariantList ReportFrame::listParams(const ReportBox& declared) const
 void ReportFrame::refillOnFocus(int i)
 {
     const ReportBox& declared = mode().boxes.at(i);
+    if (declared.list == ReportBox::List::People) {
+        replaceItems(boxes_.at(i), readOr([&] { return EmployeeNames(db_, session_); }, QStringList()));
+        boxes_.at(i)->setEditText(QString());
+        return;
+    }
     if (declared.list != ReportBox::List::OnFocus)
         return;
     for (const QString& needed : declared.listNeeds) {

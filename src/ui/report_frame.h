@@ -60,6 +60,7 @@ struct ReportBox {
         OnFocus,   // listSql's first column, again at each focus (the box starts empty)
         Fixed,     // the items, at opening
         Read,      // what readItems reads, at opening
+        People,    // the people of the user's sites (and of none), by name, again at each focus
     };
 
     QString objectName;

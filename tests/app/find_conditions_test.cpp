@@ -127,11 +127,17 @@ private Q_SLOTS:
     void cascadesFollowTheFieldsAsTheyStand();
     void specsAndStagesNeedTheirSource();
     void aTradeListsItsEmployeesInTheEmployeeQuery();
+    void employeeQueryListsKeepToTheUsersSites();
     void employeeListsKeepToTheUsersSites_data();
     void employeeListsKeepToTheUsersSites();
     void dateButtonsFillTheirBoxes();
     void settlementAndMachineryItemsHideRunAndExport();
     void listedRowsKeepTheItemsLayout();
+    void listedRowsCentreTheRowStepsHeaders_data();
+    void listedRowsCentreTheRowStepsHeaders();
+    void expensesAndReceiptsTrimSubjectAndHandler_data();
+    void expensesAndReceiptsTrimSubjectAndHandler();
+    void aClickKeepsTheStageList();
 };
 
 void FindConditionsTest::laysOutEachItem_data()
@@ -314,6 +320,24 @@ void FindConditionsTest::aTradeListsItsEmployeesInTheEmployeeQuery()
     QVERIFY(p.prompter.done());
 }
 
+// 员工信息查询 lists its names once and its trades from the people of the
+// user's sites and of none, as its rows keep to them; a trade chosen lists
+// that trade's people among them.
+void FindConditionsTest::employeeQueryListsKeepToTheUsersSites()
+{
+    Panel p;
+    p.t->exec("INSERT INTO 员工表 (编号, 姓名, 工种, 工地名称) VALUES ('E903', '王架子', '架子工', ?), "
+              "('E904', '赵外地', '电工', '丙工地'), ('E905', '钱外地', '钢筋工', '丙工地')",
+              {kSiteA});
+    p.clickNode("员工信息查询");
+    QCOMPARE(items(p.combo("Combo10")), (QStringList{"李电工", "王架子"}));
+    QCOMPARE(items(p.combo("Combo11")), (QStringList{"架子工", "电工"}));
+    p.choose("Combo11", "电工");
+    p.enter("Combo10");
+    QCOMPARE(items(p.combo("Combo10")), QStringList{"李电工"});
+    QVERIFY(p.prompter.done());
+}
+
 void FindConditionsTest::employeeListsKeepToTheUsersSites_data()
 {
     QTest::addColumn<QString>("node");
@@ -416,6 +440,102 @@ void FindConditionsTest::listedRowsKeepTheItemsLayout()
     QCOMPARE(driving::cell(p.grid(), 0, 9), QString("已付"));
     QCOMPARE(driving::cell(p.grid(), 1, 9), QString("未付"));
     QCOMPARE(driving::cell(p.grid(), 2, 10), QString("11.00"));
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+}
+
+void FindConditionsTest::listedRowsCentreTheRowStepsHeaders_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("rows");        // a row of the item's table
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("atSetUp");         // the header's alignment before and after the run
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<int>("cell");            // the first row's cell keeps its mark
+    const int centre = Qt::AlignHCenter, right = Qt::AlignRight, left = Qt::AlignLeft;
+    QTest::newRow("contract payments centre 1 to 9 once listed")
+        << "总(分)包合同付款查询"
+        << "INSERT INTO 合同付款表 (合同编号, 机器编号, 姓名, 金额, 发生日期, 工地名称) VALUES ('HT01', 1, '乙方', 5, ?, ?)"
+        << 4 << right << centre << right;
+    QTest::newRow("issues leave the running number to its mark")
+        << "大材出库查询"
+        << "INSERT INTO 材料出库表 (编号, 日期, 工地名称, 品名, 数量, 行ID) VALUES ('CK1', ?, ?, '测试钢', 1, 1)" << 0
+        << centre << left << left;
+    QTest::newRow("team appraisals centre their site once listed")
+        << "班组考核查询"
+        << "INSERT INTO 班组考勤表 (编号, 姓名, 工种, 日期, 大工人数, 小工人数, 工地名称) VALUES ('BZ1', '甲队', '木工', ?, 2, 1, ?)"
+        << 7 << left << centre << left;
+    QTest::newRow("bulk receipts leave 总量 to its mark once listed")
+        << "大材入库查询"
+        << "INSERT INTO 材料入库表 (编号, 姓名, 日期, 品名, 总量, 工地名称, 行ID) VALUES ('RK1', '甲', ?, '测试钢', 3, ?, 1)"
+        << 8 << centre << right << right;
+}
+
+// The set-up centres the headers of its range, the row step those of its
+// own; the cells keep the header string's marks.
+void FindConditionsTest::listedRowsCentreTheRowStepsHeaders()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, rows);
+    QFETCH(int, column);
+    QFETCH(int, atSetUp);
+    QFETCH(int, listed);
+    QFETCH(int, cell);
+    Panel p;
+    p.t.db().exec(rows, {QDate(2016, 1, 2), kSiteA});
+    p.clickNode(node);
+    const auto header = [&p, column] {
+        return int(p.grid()->horizontalHeaderItem(column)->textAlignment() & Qt::AlignHorizontal_Mask);
+    };
+    QCOMPARE(header(), atSetUp);
+    if (node == QStringLiteral("大材出库查询"))
+        p.choose("Combo13", kSiteA);
+    QTest::mouseClick(driving::child<QPushButton>(*p.main, "Command10"), Qt::LeftButton);
+    QVERIFY(p.grid()->rowCount() >= 1);
+    QCOMPARE(header(), listed);
+    QCOMPARE(int(p.grid()->item(0, column)->textAlignment() & Qt::AlignHorizontal_Mask), cell);
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+}
+
+void FindConditionsTest::expensesAndReceiptsTrimSubjectAndHandler_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("rows");
+    QTest::newRow("expenses") << "其它支出查询"
+                              << "INSERT INTO 其它支出表 (编号, 日期, 费用, 事由, 工地名称, 项目, 经办人) "
+                                 "VALUES ('QT1', ?, 5, ' 买灯 ', ?, ' 办公费 ', ' 王五 ')";
+    QTest::newRow("receipts") << "收款查询"
+                              << "INSERT INTO 入帐表 (编号, 日期, 金额, 备注, 工地名称, 项目, 经办人, 行ID) "
+                                 "VALUES ('SK1', ?, 5, ' 买灯 ', ?, ' 办公费 ', ' 王五 ', 1)";
+}
+
+// 项目 and 经办人 show without their blanks; 事由 and 备注 as stored.
+void FindConditionsTest::expensesAndReceiptsTrimSubjectAndHandler()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, rows);
+    Panel p;
+    p.t.db().exec(rows, {QDate(2016, 1, 2), kSiteA});
+    p.clickNode(node);
+    QTest::mouseClick(driving::child<QPushButton>(*p.main, "Command10"), Qt::LeftButton);
+    QCOMPARE(driving::cell(p.grid(), 0, 6), QString("办公费"));
+    QCOMPARE(driving::cell(p.grid(), 0, 7), QString("王五"));
+    QCOMPARE(driving::cell(p.grid(), 0, 4), QString(" 买灯 "));
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+}
+
+// A click on any node empties the condition lists but the stage list.
+void FindConditionsTest::aClickKeepsTheStageList()
+{
+    Panel p;
+    p.clickNode("大材出库查询");
+    p.choose("Combo13", kSiteB);
+    p.enter("Cmb5");
+    QCOMPARE(items(p.combo("Cmb5")), QStringList{"主体"});
+    p.clickNode("收款查询");
+    QVERIFY(items(p.combo("Combo13")).contains(kSiteA));   // the other lists are the item's own
+    p.clickNode("大材退库查询");
+    QCOMPARE(items(p.combo("Cmb5")), QStringList{"主体"});
+    QCOMPARE(p.combo("Cmb1")->count(), 0);
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
 }
 

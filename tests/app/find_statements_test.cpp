@@ -66,6 +66,9 @@ void FindStatementsTest::dispatchesNodeTexts()
     QCOMPARE(app::queryTreeWindow("供应商结算查询")->window, names::window::kSettlementQuery);
     QVERIFY(!app::queryTreeWindow("员工结算查询"));
     QVERIFY(!app::queryTreeWindow("大材入库查询"));
+    // Window items are compared exactly, as the panel items are.
+    QVERIFY(!app::queryTreeWindow("原材料库存查询 "));
+    QVERIFY(app::queryTreeCommand(" 固定资产统计").isEmpty());
 }
 
 void FindStatementsTest::buildsTermsWithBoundValues_data()

@@ -84,6 +84,8 @@ private Q_SLOTS:
     void walkThroughPurchaseStayAndStatistics();
     void sitePickersAndAssetNumbersAsTheUserMeetsThem();
     void refreshLeavesNothingToSave();
+    void movingTheCurrentRowLoadsIt_data();
+    void movingTheCurrentRowLoadsIt();
     void halfAUnitFreeIsProposedAndTheTopQueryShowsTheStatistics();
     void yesToNextStartsTheNextPurchase();
     void statisticsPrintTheGridAsSorted();
@@ -342,6 +344,45 @@ void FixedAssetWindowTest::refreshLeavesNothingToSave()
     clickPageTool(window, "TobarZC", "删除");
     QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM 固定资产管理表")).toInt(), 0);
     QCOMPARE(child<QTableWidget>(window, "MSFZC")->rowCount(), 0);
+    QVERIFY(prompter.done());
+}
+
+void FixedAssetWindowTest::movingTheCurrentRowLoadsIt_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("purchases") << QStringLiteral("ZC");
+    QTest::newRow("stays") << QStringLiteral("ZJ");
+}
+
+// The arrow keys in a page's list load the row they move to, as a click does.
+void FixedAssetWindowTest::movingTheCurrentRowLoadsIt()
+{
+    QFETCH(QString, page);
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    FixedAssetStore store(t.db(), session);
+    const QString first = fx::saved(store.savePurchase(fx::purchase("5")));
+    const QString second = fx::saved(store.savePurchase(fx::purchase("4")));
+    const QStringList stays{fx::saved(store.saveStay(fx::stay(first, "1", QDate(2024, 3, 1)))),
+                            fx::saved(store.saveStay(fx::stay(second, "2", QDate(2024, 3, 2))))};
+    ScriptedPrompter prompter;
+    FixedAssetWindow window(t.db(), prompter, session, links());
+    showDialog(window);
+    if (page == QStringLiteral("ZJ"))
+        clickNode(child<QTreeWidget>(window, "Tree"), QStringLiteral("固定资产折旧"));
+    auto* list = child<QTableWidget>(window, qPrintable(QStringLiteral("MSF") + page));
+    const QByteArray number = (QStringLiteral("Txt") + page + QStringLiteral("0")).toLatin1();
+    QCOMPARE(list->rowCount(), 2);
+    clickCell(list, 0, 1);
+    const QString shown = text(window, number.constData());
+    QVERIFY(!shown.isEmpty());
+    QTest::keyClick(list, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    QCOMPARE(text(window, number.constData()), cell(list, 1, 0));
+    QVERIFY(text(window, number.constData()) != shown);
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(text(window, number.constData()), shown);
     QVERIFY(prompter.done());
 }
 

@@ -15,11 +15,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <stdexcept>
 
 namespace cf = counterpart_fixtures;
 using contracts::CounterpartWindow;
@@ -56,6 +59,14 @@ void typeIntoCounterpart(QWidget& window, int i, const QString& text)
     typeCommitted(counterpartField(window, i)->lineEdit(), text);
 }
 
+// 查询 of the payables to the fixtures' supplier, as the user asks for it.
+void askForSupplierPayables(QWidget& window)
+{
+    chooseUnitType(window, contracts::kUnitSupplier);
+    typeIntoCounterpart(window, 1, cf::kSupplier);
+    driving::click(window, "Cmd0");
+}
+
 QStringList ledgerGridRow(QTableWidget* grid, int row)
 {
     QStringList cells;
@@ -85,6 +96,8 @@ private Q_SLOTS:
     void subcontractorLedgerFromTheMenu();
     void supplierPayablesExportAndPrint();
     void supplierPayablesReadFailureIsSaid();
+    void payablesNotWrittenForTheReportAreNotPrinted();
+    void anExportThatFailsOtherwiseSaysSo();
     void namesListByMouseAndTheWindowKeepsItsSize();
 };
 
@@ -232,9 +245,7 @@ void CounterpartWindowTest::supplierPayablesExportAndPrint()
     CounterpartTestWindow window(t.db(), prompter, session);
     QTemporaryDir dir;
     window.setPrintOutput({common::ReportOutput::Kind::Pdf, dir.filePath("GysZhFind.pdf")});
-    chooseUnitType(window, contracts::kUnitSupplier);
-    typeIntoCounterpart(window, 1, cf::kSupplier);
-    driving::click(window, "Cmd0");
+    askForSupplierPayables(window);
     auto* grid = window.findChild<QTableWidget*>("MSF");
     QCOMPARE(grid->rowCount(), 2);
     QCOMPARE(ledgerGridRow(grid, 0), QStringList({"1", cf::kSupplier, contract_fixtures::kSite, "1200.5", "200", "1000.5"}));
@@ -278,6 +289,70 @@ void CounterpartWindowTest::supplierPayablesReadFailureIsSaid()
     QCOMPARE(window.findChild<QTableWidget*>("MSF")->rowCount(), 0);
     prompter.expectInform(contracts::CounterpartWindow::kNothingToPrint);
     driving::click(window, "Cmd2");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// The grid shows the payables read, but the work table the report prints
+// could not be written (a view of its name stands in its way on the
+// connection): 打印 refuses rather than print an empty statement.
+void CounterpartWindowTest::payablesNotWrittenForTheReportAreNotPrinted()
+{
+    TestDb t;
+    ProgramShare share;
+    cf::addDelivery(t.db(), "材料入库表", cf::kSupplier, contract_fixtures::kSite, 1200.5);
+    ScriptedPrompter prompter;
+    const common::Session session = contract_fixtures::user();
+    t->exec(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT 1 AS 单位名称").arg(session.userTempTable()));
+    CounterpartTestWindow window(t.db(), prompter, session);
+    QTemporaryDir dir;
+    window.setPrintOutput({common::ReportOutput::Kind::Pdf, dir.filePath("GysZhFind.pdf")});
+    askForSupplierPayables(window);
+    QCOMPARE(window.findChild<QTableWidget*>("MSF")->rowCount(), 2);
+    prompter.expectInform(common::kPrintFailed);
+    driving::click(window, "Cmd2");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(!QFileInfo::exists(dir.filePath("GysZhFind.pdf")));
+}
+
+namespace {
+
+// A cell whose text cannot be had: reading it fails with an exception
+// that is not the workbook's own.
+class UnreadableCell : public QTableWidgetItem {
+public:
+    QVariant data(int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            throw std::runtime_error("the cell cannot be read");
+        return QTableWidgetItem::data(role);
+    }
+};
+
+} // namespace
+
+// Any failure of 导出 but the workbook's own is said on the status line
+// as "未知原因导致操作失败!", and no workbook is left behind.
+void CounterpartWindowTest::anExportThatFailsOtherwiseSaysSo()
+{
+    TestDb t;
+    cf::addDelivery(t.db(), "材料入库表", cf::kSupplier, contract_fixtures::kSite, 1200.5);
+    ScriptedPrompter prompter;
+    const common::Session session = contract_fixtures::user();
+    CounterpartTestWindow window(t.db(), prompter, session);
+    askForSupplierPayables(window);
+    auto* grid = window.findChild<QTableWidget*>("MSF");
+    QCOMPARE(grid->rowCount(), 2);
+    // Not painted: only the export reads it.
+    grid->setUpdatesEnabled(false);
+    grid->setItem(0, 1, new UnreadableCell);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("结果.xlsx");
+    prompter.expectSaveFile(path);
+    driving::clickTool(window, "导出");
+    QCOMPARE(window.findChild<QPushButton*>("Cmddd")->text(), CounterpartWindow::kExportUnknownFailure);
+    QVERIFY(!QFileInfo::exists(path));
+    delete grid->takeItem(0, 1);
+    grid->setUpdatesEnabled(true);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

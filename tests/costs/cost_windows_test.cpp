@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -461,14 +462,15 @@ void CostWindowsTest::paymentReport()
     auto& prompter = scene.prompter;
     app::WindowProfile profile;
     profile.callerCode = mode;
-    profile.hiddenButtons = {mode == 1 ? QStringLiteral("Option2") : QStringLiteral("Option1")};
     auto frame = scene.open<common::ReportFrame>(names::window::kPaymentRecordReport, profile);
     frame->setPrintOutput({common::ReportOutput::Kind::Pdf, folder.filePath(QStringLiteral("r.pdf"))});
     showDialog(*frame);
     QCOMPARE(child<QWidget>(*frame, "Combo1")->isEnabled(), mode == 1);
     QCOMPARE(child<QWidget>(*frame, "CmbHtbh")->isEnabled(), mode == 2);
     QVERIFY(!child<QWidget>(*frame, "Combo2")->isEnabled());
-    QVERIFY(child<QWidget>(*frame, mode == 1 ? "Option1" : "Option2")->isVisible());
+    // The mode's own option alone, chosen, whoever opens the window.
+    QVERIFY(child<QRadioButton>(*frame, mode == 1 ? "Option1" : "Option2")->isVisible());
+    QVERIFY(child<QRadioButton>(*frame, mode == 1 ? "Option1" : "Option2")->isChecked());
     QVERIFY(!child<QWidget>(*frame, mode == 1 ? "Option2" : "Option1")->isVisible());
     for (const QString& setting : settings) {
         const QByteArray name = setting.section(u'=', 0, 0).toUtf8();

@@ -153,6 +153,7 @@ private Q_SLOTS:
     void newDayByKeysThenItsCorrection();
     void addOffersOnlyTheSitesPeopleNotListed();
     void correctionRemovesLinesOnlyWithTheSave();
+    void correctionRemovesTheDaysLastPerson();
     void tabsFollowTheRights_data();
     void tabsFollowTheRights();
     void monthTablePrintsTheRowsShown();
@@ -262,6 +263,25 @@ void AttendanceWindowTest::correctionRemovesLinesOnlyWithTheSave()
     // The other site's 张三 stays.
     QCOMPARE(a.t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM 员工考勤表 WHERE 姓名 = '张三'")).toInt(), 1);
     QCOMPARE(a.t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM 员工考勤表 WHERE 姓名 = '李四'")).toInt(), 1);
+}
+
+// Every line of a corrected day taken off with 删除行: the save removes
+// them, the day's last person-day included, and nothing else.
+void AttendanceWindowTest::correctionRemovesTheDaysLastPerson()
+{
+    Attendance a;
+    storeDay(a.t.db(), QDate(2016, 2, 1), "张三", 1, 0);
+    storeDay(a.t.db(), QDate(2016, 2, 2), "张三", 1, 0);
+    a.press("查询");
+    a.openDay(QStringLiteral("2016-02-01"));
+    QCOMPARE(a.sheet()->rowCount(), 1);
+    clickCell(a.sheet(), 0, 1);
+    click(*a.window, "Cmd3");
+    QCOMPARE(a.rows(a.sheet(), 2).filter(QStringLiteral("张三")), QStringList());
+    a.prompter.expectAsk(AttendanceWindow::kAskNextDay, false);
+    a.press("保存");
+    QVERIFY2(a.prompter.done(), qPrintable(a.prompter.pending()));
+    QCOMPARE(a.stored(), QStringList{"2016-02-02|2016|2|2|" + fx::kTrade + "|张三|1|0|0|0"});
 }
 
 void AttendanceWindowTest::tabsFollowTheRights_data()

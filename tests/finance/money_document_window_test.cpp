@@ -15,6 +15,7 @@
 #include "window_driving.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -119,6 +120,46 @@ private Q_SLOTS:
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(number), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("250.50")), qPrintable(text));
+    }
+
+    void voucherThatCannotBeFilledSaysSo_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("receipt") << names::window::kReceipts << QStringLiteral("入帐表");
+        QTest::newRow("other expense") << names::window::kOtherExpenses << QStringLiteral("其它支出表");
+    }
+
+    // 打印 reads the stored document again: when that read fails (its table
+    // gone since it was shown) the voucher says "打印数据出错！" and prints
+    // nothing.
+    void voucherThatCannotBeFilledSaysSo()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, table);
+        Program p(window);
+        const finance::MoneyDocumentKind& k =
+            window == names::window::kReceipts ? finance::receiptKind() : finance::otherExpenseKind();
+        finance::MoneyDocument d = mx::document(k);
+        d.date = p.t->serverToday();
+        const QString number = mx::saveNew(p.t.db(), p.session, k, d);
+        QVERIFY(!number.isEmpty());
+        p.show();
+        MoneyDocumentWindow& register_ = *p.created;
+        p.prompter.expectDialog(names::window::kQueryConditions, queryToday);
+        clickTool(register_, "查找");
+        doubleClickRow(child<QTableWidget>(register_, "MSH"), 0);
+        QCOMPARE(child<QLineEdit>(register_, "Txt0")->text(), number);
+        QVERIFY(toolEnabled(register_, "打印"));
+
+        p.t->exec(QStringLiteral("ALTER TABLE %1 RENAME TO 已移走").arg(table));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("voucher.pdf"));
+        register_.setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+        p.prompter.expectInform(QStringLiteral("打印数据出错！"));
+        clickTool(register_, "打印");
+        QVERIFY2(p.prompter.done(), qPrintable(steps(p.prompter)));
+        QVERIFY(!QFileInfo::exists(pdf));
     }
 
     // A receipt waiting for review prints nothing and its maker's toolbar

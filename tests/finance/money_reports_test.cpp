@@ -139,6 +139,38 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("210.00")), qPrintable(text));
     }
 
+    // 经办人 offers the people of the user's sites and of none, as the rows
+    // keep to his sites: not those of another site.
+    void handlerListKeepsToTheUsersSites_data()
+    {
+        QTest::addColumn<bool>("receipts");
+        QTest::newRow("other expenses") << false;
+        QTest::newRow("receipts") << true;
+    }
+
+    void handlerListKeepsToTheUsersSites()
+    {
+        QFETCH(bool, receipts);
+        TestDb t(TestDb::Content::Seeded);
+        t->exec(QStringLiteral("INSERT INTO 员工表(编号, 姓名, 工种, 工地名称) VALUES ('YG1', '王五', '木工', ?), "
+                               "('YG2', '孙外地', '木工', ?), ('YG3', '赵六', '电工', NULL), ('YG4', '王五', '电工', '')"),
+                {mx::kSite, mx::kOtherSite});
+        const common::Session session = mx::maker();
+        ScriptedPrompter prompter;
+        ReportFrame frame(finance::moneyDetailReport(receipts ? finance::receiptKind() : finance::otherExpenseKind()),
+                          t.db(), prompter, session);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        auto* handler = frame.findChild<QComboBox*>(QStringLiteral("Cmb2"));
+        QTest::mouseClick(handler->lineEdit(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QStringList offered;
+        for (int i = 0; i < handler->count(); ++i)
+            offered << handler->itemText(i);
+        QCOMPARE(offered, (QStringList{"王五", "赵六"}));
+        QVERIFY(prompter.done());
+    }
+
     void receiptDetailByWayAndNothingFound()
     {
         TestDb t(TestDb::Content::Seeded);

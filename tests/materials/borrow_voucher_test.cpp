@@ -2,6 +2,8 @@
 #include "common/work_table.h"
 #include "materials/borrow_return_store.h"
 #include "materials/borrow_store.h"
+#include "materials/borrow_window.h"
+#include "materials/return_reports.h"
 #include "ui/printing.h"
 
 #include "material_store_fixture.h"
@@ -35,7 +37,16 @@ private:
     QByteArray previous_;
 };
 
-// The printed text without blanks.
+// A printed PDF's text without blanks.
+QString printedText(const QString& pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// The voucher of the work table as it stands, printed.
 QString loanVoucherText(Db& db, const common::Session& session, const QString& base, common::PaperChoice paper)
 {
     QTemporaryDir folder;
@@ -46,10 +57,7 @@ QString loanVoucherText(Db& db, const common::Session& session, const QString& b
     ScriptedPrompter prompter;
     if (!common::PrintDocumentReport(db, prompter, request, [] { return false; }))
         return {};
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), request.output.pdfPath, QStringLiteral("-")});
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+    return printedText(request.output.pdfPath);
 }
 
 materials::BorrowLine loanLine(double quantity)
@@ -93,8 +101,12 @@ private Q_SLOTS:
         const common::Session session = material_store_fixture::user();
         materials::BorrowStore loans(t.db(), session);
         const QStringList numbers = loans.save({loanLine(6), loanLine(4)}, true).number.split(u',');
-        QVERIFY(loans.fillVoucherTable(numbers));
-        const QString loanText = loanVoucherText(t.db(), session, QStringLiteral("jy"), paper);
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("jy.pdf"));
+        ScriptedPrompter prompter;
+        QVERIFY(materials::PrintReturnVoucher(t.db(), prompter, session, materials::loanVoucher(), numbers, paper,
+                                              {common::ReportOutput::Kind::Pdf, pdf}, [] { return false; }));
+        const QString loanText = printedText(pdf);
         for (const QString& part : {QStringLiteral("材料借用单"), numbers.at(0), numbers.at(1), QStringLiteral("10")})
             QVERIFY2(loanText.contains(part), qPrintable(part + " not in " + loanText));
 

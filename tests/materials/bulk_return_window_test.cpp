@@ -1,3 +1,4 @@
+#include "common/document_lines.h"
 #include "common/names.h"
 #include "common/session.h"
 #include "dialogs/check_list_dialog.h"
@@ -85,6 +86,23 @@ struct Program : RegisteredWindow<R> {
 
     QString day() { return "DT" + t.db().serverToday().toString("yyMMdd"); }
 
+    // 添加, then a line of 2 吨 钢筋 of 一号库 for 木工班 at 基础, taken by
+    // 王五, typed in the panel and not yet confirmed.
+    void startSteelLine()
+    {
+        prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+        clickTool(*window, "添加");
+        prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+        click(*window, "Cmbkf");
+        prompter.expectDialog(dialogs::MaterialPickerDialog::kTreeName,
+                              [](QDialog& picker) { return pickFromStore(picker, "一号库", "钢筋"); });
+        click(*window, "CmdLoad");
+        type(*window, "Cmb1", "木工班");
+        type(*window, "Cmb4", "基础");
+        type(*window, "Cmb5", "王五");
+        typeText(*window, "Txt3", "2");
+    }
+
     // The numbers 打印 put into the user's work table.
     QStringList printed()
     {
@@ -106,6 +124,8 @@ private Q_SLOTS:
     void loadedLineOfANewReturnIsRewrittenNotCopied();
     void printsTheLineShownOrEveryFoundLine();
     void quantityOfNothingKeepsTheFocus();
+    void dateIsReadAsTyped_data();
+    void dateIsReadAsTyped();
 };
 
 // Two lines typed in the panel become two grid lines numbered one after the
@@ -321,17 +341,7 @@ void BulkReturnWindowTest::loadedLineOfANewReturnIsRewrittenNotCopied()
     Program p;
     R& window = *p.window;
     auto* grid = child<QTableWidget>(window, "MSH");
-    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
-    clickTool(window, "添加");
-    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
-    click(window, "Cmbkf");
-    p.prompter.expectDialog(dialogs::MaterialPickerDialog::kTreeName,
-                            [](QDialog& picker) { return pickFromStore(picker, "一号库", "钢筋"); });
-    click(window, "CmdLoad");
-    type(window, "Cmb1", "木工班");
-    type(window, "Cmb4", "基础");
-    type(window, "Cmb5", "王五");
-    typeText(window, "Txt3", "2");
+    p.startSteelLine();
     p.prompter.expectAsk(R::kAskContinue, false);
     click(window, "Cmd3");
     p.check();
@@ -383,6 +393,31 @@ void BulkReturnWindowTest::quantityOfNothingKeepsTheFocus()
     QTest::mouseClick(child<QWidget>(window, "Txt4"), Qt::LeftButton);
     p.check();
     QTRY_COMPARE(QApplication::focusWidget(), quantity);
+}
+
+void BulkReturnWindowTest::dateIsReadAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("slashes") << QStringLiteral("2024/3/5");
+    QTest::newRow("single digits") << QStringLiteral("2024-3-5");
+    QTest::newRow("as the calendar writes it") << QStringLiteral("2024-03-05");
+}
+
+// The date box takes a date as the other registers do, not only as the
+// calendar writes it.
+void BulkReturnWindowTest::dateIsReadAsTyped()
+{
+    QFETCH(QString, typed);
+    Program p;
+    R& window = *p.window;
+    p.startSteelLine();
+    typeText(window, "Txt1", typed);
+    p.prompter.expectAsk(R::kAskContinue, false);
+    click(window, "Cmd3");
+    p.prompter.expectAsk(R::kAskPrint, false);
+    clickTool(window, "保存");
+    p.check();
+    QCOMPARE(common::readDate(p.t->scalar("SELECT 日期 FROM 材料退库表")), QDate(2024, 3, 5));
 }
 
 QUARROW_TEST(BulkReturnWindowTest)

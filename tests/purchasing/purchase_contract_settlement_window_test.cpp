@@ -247,6 +247,27 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(pdf));
     }
 
+    // The sheet is read again at 打印: a read that fails (the settlements'
+    // table gone since it was shown) says "打印数据出错！" and prints nothing.
+    void sheetThatCannotBeReadSaysSo()
+    {
+        Opened o;
+        const ProgramShare share;
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("Gysjs.pdf"));
+        static_cast<W*>(o.window.get())->setPrintOutput({common::ReportOutput::Kind::Pdf, pdf});
+        purchasing::PurchaseContractSettlementStore store(o.t.db(), o.session);
+        QVERIFY(!store.settle(settledAsShown()).number.isEmpty());
+        o.prompter.expectDialog(names::window::kSettlementQuery, pickFirstSettlement);
+        o.press("查找");
+        QVERIFY(o.on("打印"));
+        o.t->exec(QStringLiteral("ALTER TABLE 供应商结算表 RENAME TO 已移走"));
+        o.prompter.expectInform(QStringLiteral("打印数据出错！"));
+        o.press("打印");
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
     // A settlement its reviewer rejected goes back to its maker: the review
     // centre's row lists it in 结算查询, and picking it there shows it in the
     // settlement window.

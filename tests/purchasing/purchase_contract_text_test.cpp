@@ -155,16 +155,17 @@ void PurchaseContractTextTest::fetchedCopyIsOfferedAgainAndTheStagesFollow()
     QVERIFY(text.openFetched(kNumber));
     QCOMPARE(readFile(copy), QByteArray("the newer text"));
     using platform::FtpStage;
-    const std::vector<FtpStage> expected{FtpStage::Connected,         FtpStage::SendingRequest,
-                                         FtpStage::RequestSent,       FtpStage::ReceivingResponse,
-                                         FtpStage::ResponseReceived,  FtpStage::Disconnecting,
-                                         FtpStage::Disconnected,      FtpStage::Completed};
+    const std::vector<FtpStage> expected{FtpStage::LookingUp,        FtpStage::HostFound,     FtpStage::Connecting,
+                                         FtpStage::Connected,        FtpStage::SendingRequest, FtpStage::RequestSent,
+                                         FtpStage::ReceivingResponse, FtpStage::ResponseReceived, FtpStage::Disconnecting,
+                                         FtpStage::Disconnected,     FtpStage::Completed};
     QVERIFY(stages == expected);
     QStringList captions;
     for (FtpStage stage : stages)
         captions << admin::transferStageCaption(stage);
-    QCOMPARE(captions, QStringList({"连接成功", "正在发送请求。。。。", "发送请求成功", "正在接受 主机的响应",
-                                    "已经接受主机的响应", "正在解除与主机的连接。。。", "已解除与主机的连接。", ""}));
+    QCOMPARE(captions, QStringList({"正在查找", "已找到IP地址", "正在连接。。。。", "连接成功", "正在发送请求。。。。",
+                                    "发送请求成功", "正在接受 主机的响应", "已经接受主机的响应",
+                                    "正在解除与主机的连接。。。", "已解除与主机的连接。", ""}));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

@@ -294,6 +294,35 @@ private Q_SLOTS:
         QCOMPARE(lineCount(t.db(), number), 2);
     }
 
+    // The maker decides who may change or delete the plan: a new plan is
+    // the logged-in user's whatever the 计划人 box says; a plan saved again
+    // by the superuser stays its maker's.
+    void makerIsTheLoggedInUser()
+    {
+        TestDb t;
+        const common::Session maker = user(kMaker);
+        PurchasePlan typed = plan();
+        typed.maker = QStringLiteral("李四");
+        PurchasePlanStore store(t.db(), maker);
+        const QString number = saved(store, typed);
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(t->query(QStringLiteral("SELECT DISTINCT 计划人 FROM 采购计划表 WHERE 编号 = ?"), {number}).texts(),
+                 QStringList{kMaker});
+
+        // Another user may not take it over by typing his name.
+        const common::Session other = user(QStringLiteral("李四"));
+        std::optional<PurchasePlan> shown = PurchasePlanStore(t.db(), other).load(number);
+        QVERIFY(shown);
+        QCOMPARE(PurchasePlanStore(t.db(), other).save(*shown).refusal.message, purchasing::kNotPlanMaker);
+
+        const common::Session velkan = user(common::Session::kSuperuserName);
+        shown = PurchasePlanStore(t.db(), velkan).load(number);
+        shown->maker = common::Session::kSuperuserName;
+        QVERIFY(PurchasePlanStore(t.db(), velkan).save(*shown).saved());
+        QCOMPARE(t->query(QStringLiteral("SELECT DISTINCT 计划人 FROM 采购计划表 WHERE 编号 = ?"), {number}).texts(),
+                 QStringList{kMaker});
+    }
+
     void rights_data()
     {
         QTest::addColumn<QString>("who");

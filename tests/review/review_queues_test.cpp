@@ -114,6 +114,7 @@ private Q_SLOTS:
     void rowsFollowTheFunctionString();
     void queueTableIsComplete();
     void everyQueueInOneStatement();
+    void anUnreadableQueueHidesOnlyItsOwnRows();
 };
 
 void ReviewQueuesTest::rowsFollowTheFunctionString_data()
@@ -163,6 +164,17 @@ void ReviewQueuesTest::everyQueueInOneStatement()
     QCOMPARE(t->statementCount() - before, 1);
     QVERIFY(rows.contains(QStringLiteral("JK2|借款审核未通过|张三")));
     QVERIFY(rows.contains(QStringLiteral("GZJ2|员工工资审核未通过|张三")));
+}
+
+// A queue whose table cannot be read (renamed here) costs the centre only
+// its own rows: the union fails, and each queue is read by itself.
+void ReviewQueuesTest::anUnreadableQueueHidesOnlyItsOwnRows()
+{
+    TestDb t;
+    addDocuments(t.db());
+    t->exec(QStringLiteral("ALTER TABLE 工资表 RENAME TO 工资表_damaged"));
+    QCOMPARE(collected(t.db(), granting({66, 153, 154, 57, 157})),
+             (QStringList{"JK2|借款审核未通过|张三", "JK1|借款一级审核|", "JK5|借款二级审核|"}));
 }
 
 void ReviewQueuesTest::queueTableIsComplete()

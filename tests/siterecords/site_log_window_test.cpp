@@ -230,6 +230,23 @@ void SiteLogWindowTest::anotherRecordersDayIsReadOnly()
     QVERIFY(!toolEnabled(*w.window, "删除"));
     QVERIFY(!child<QWidget>(*w.window, "Picture1")->isEnabled());
     QVERIFY(w.prompter.done());
+
+    // 添加 closed without a day, or refused as a second log of the day, leaves
+    // it read-only.
+    w.prompter.expectDialog(names::window::kSiteLogDialog, [](QDialog& dialog) {
+        showDialog(dialog);
+        click(dialog, "Cmd1");
+        return dialog.result();
+    });
+    clickTool(*w.window, "添加");
+    activate(*w.window);
+    QVERIFY(!child<QWidget>(*w.window, "Picture1")->isEnabled());
+    siterecords::SiteLogStore own(w.t.db(), w.session);
+    QVERIFY(own.save(std::get<siterecords::SiteLog>(own.start(fx::kSite, QDate(2012, 5, 4)))).saved());
+    w.startDay(QStringLiteral("2012-05-04"), QStringLiteral("已经填写过施工日志，不能重复填写"));
+    QVERIFY2(w.prompter.done(), qPrintable(w.prompter.pending()));
+    QCOMPARE(text(*w.window, "CmbRz10"), QStringLiteral("王五"));
+    QVERIFY(!child<QWidget>(*w.window, "Picture1")->isEnabled());
 }
 
 void SiteLogWindowTest::periodQueryChecksItsFields_data()

@@ -1,6 +1,7 @@
 #include "suppliers/supplier_window.h"
 
 #include "common/names.h"
+#include "dialogs/pick_list_dialog.h"
 #include "common/outcome.h"
 
 #include "common/messages.h"
@@ -121,7 +122,7 @@ class SupplierWindowTest : public QObject {
 
 private Q_SLOTS:
     // The main window hands over the pages the user's functions grant and
-    // the one to show; the pick lists' add button hands over neither.
+    // the one to show; an opener that hands over neither gets every page.
     void openersOfferTheirPages_data()
     {
         QTest::addColumn<app::WindowProfile>("profile");
@@ -132,7 +133,7 @@ private Q_SLOTS:
         QTest::newRow("GYSGJ, transport only") << fromMenu({1}, 1) << "01000" << 1 << 1;
         QTest::newRow("GYSJG, prices and suppliers") << fromMenu({0, 2}, 2) << "10100" << 2 << 2;
         QTest::newRow("quick launch, all three") << fromMenu({0, 1, 2}, 2) << "11100" << 2 << 2;
-        QTest::newRow("pick list add button") << app::WindowProfile{} << "11111" << 0 << 2;
+        QTest::newRow("no pages handed over") << app::WindowProfile{} << "11111" << 0 << 2;
     }
     void openersOfferTheirPages()
     {
@@ -155,6 +156,39 @@ private Q_SLOTS:
         o.clickTree(QStringLiteral("供应商管理"));
         QCOMPARE(tabs->currentIndex(), afterTreeClicks);
         QVERIFY(o.prompter.done());
+    }
+
+    // The pick list's 添加 opens 供应商管理 through the registry on its first
+    // page alone: the record the list offers is added there, not its
+    // payments or prices; the list shows the supplier added.
+    void thePickListsAddOpensTheFirstPageOnly()
+    {
+        TestDb t;
+        common::Session session = fx::user();
+        ScriptedPrompter prompter;
+        app::WindowRegistry registry;
+        suppliers::registerSupplierWindows(registry);
+        app::WindowContext context{session, t.db(), prompter, nullptr};
+        dialogs::PickListDialog list(context, dialogs::PickListRequest{names::pick_list::kBulkSuppliers}, nullptr,
+                                     &registry);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QString pages;
+        int shown = -1;
+        prompter.expectDialog(names::window::kSuppliers, [&](QDialog& window) {
+            window.show();
+            auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("SSTab"));
+            for (int i = 0; i < tabs->count(); ++i)
+                pages += tabs->isTabEnabled(i) ? u'1' : u'0';
+            shown = tabs->currentIndex();
+            t->exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称) VALUES (9, '10000', '新建材')"));
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(list.findChild<QPushButton*>(QStringLiteral("CmdAdd")), Qt::LeftButton);
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+        QCOMPARE(pages, QStringLiteral("10000"));
+        QCOMPARE(shown, 0);
+        QCOMPARE(list.grid()->model()->rowCount(), 1);
     }
 
     // A supplier typed in and ticked by keys; the duplicate of a trimmed
