@@ -96,7 +96,6 @@ private:
 
     EntryMode mode_ = EntryMode::Idle;
     bool newBatch_ = false;
-    bool unsavedRows_ = false;
     common::EntryGuard* guard_ = nullptr;   // owned by the window
 };
 
