@@ -129,6 +129,7 @@ TeamAttendanceWindow::TeamAttendanceWindow(platform::Db& db, platform::Prompter&
     layout->addWidget(list_, 1);
     common::installEnterWalk(this);
     guard_ = new common::EntryGuard(*this, prompter_, kAskDiscard);
+    guard_->marksItself();
     load();
     resize(1100, 680);
     common::keepCentredOnScreen(*this);
@@ -248,6 +249,14 @@ void TeamAttendanceWindow::add()
     txt_[TxtNumber]->setText(common::previewNumberOrTell(prompter_, [&] { return store_.previewNumber(); }));
     txt_[TxtMaker]->setText(session_.personName);
     txt_[TxtDate]->setFocus(Qt::OtherFocusReason);
+    guard_->markUnchanged();
+}
+
+QList<QWidget*> TeamAttendanceWindow::rowFields() const
+{
+    QList<QWidget*> fields(txt_.begin(), txt_.end());
+    fields << team_;
+    return fields;
 }
 
 TeamAttendanceRecord TeamAttendanceWindow::panelRecord() const
@@ -370,6 +379,7 @@ void TeamAttendanceWindow::cancel()
     txt_[TxtDate]->clear();
     txt_[TxtSkilled]->clear();
     setEntryButtons(false, false, false);
+    guard_->markShown(rowFields());
 }
 
 void TeamAttendanceWindow::save()
@@ -456,9 +466,7 @@ void TeamAttendanceWindow::choose(int row)
     txt_[TxtRemark]->setText(record.remark);
     // The fields show a listed row: no change of the user's, whatever rows
     // wait to be saved.
-    QList<QWidget*> fields(txt_.begin(), txt_.end());
-    fields << team_;
-    guard_->markShown(fields);
+    guard_->markShown(rowFields());
     if (!newBatch_)
         mode_ = EntryMode::Editing;
     const bool may = mayChange(record.maker);

@@ -237,8 +237,6 @@ bool insideGridOrSpinBox(const QWidget* w)
     return false;
 }
 
-} // namespace
-
 EntryParts entryParts(const QWidget& panel)
 {
     EntryParts parts;
@@ -258,13 +256,7 @@ EntryParts entryParts(const QWidget& panel)
     return parts;
 }
 
-QString entrySnapshot(const QWidget& panel)
-{
-    QStringList parts;
-    for (const auto& [widget, text] : entryParts(panel))
-        parts << widget->objectName() + u'=' + text;
-    return parts.join(u'\n');
-}
+} // namespace
 
 namespace {
 

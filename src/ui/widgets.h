@@ -66,13 +66,11 @@ bool isBlankDate(const QDateEdit& picker);
 // squeezed row never cuts the year or the month off.
 void fitWholeDate(QLineEdit& box);
 
-// Every text a user enters on a panel: its boxes, its multi-line boxes and
-// its grids' cells (floating cell editors and calendars only mirror those).
-// Two equal snapshots mean nothing was entered between them.
-QString entrySnapshot(const QWidget& panel);
-// The same, field by field.
+// Every text a user enters on a panel, field by field: its boxes, its
+// multi-line boxes and its grids' cells (floating cell editors and
+// calendars only mirror those). Two equal snapshots mean nothing was
+// entered between them.
 using EntryParts = std::map<const QWidget*, QString>;
-EntryParts entryParts(const QWidget& panel);
 
 inline const QString kAskDiscardEntry = QStringLiteral("单据尚未保存，确定要退出吗？");
 

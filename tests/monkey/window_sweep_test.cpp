@@ -185,16 +185,9 @@ void fillEmptyFields(QWidget& window)
     }
 }
 
-// A user's click on a command: the press, then the release, unless a
-// question came up while the button was held. A message box is modal: the
-// mouse comes up over the box, and the button never sees its release.
 void clickAsAUser(QWidget* button, const ScriptedPrompter& prompter)
 {
-    const qsizetype said = prompter.transcript().size();
-    const QPointer<QWidget> held(button);
-    QTest::mousePress(button, Qt::LeftButton);
-    if (held && prompter.transcript().size() == said)
-        QTest::mouseRelease(button, Qt::LeftButton);
+    driving::clickAsAUser(button, prompter.transcript());
 }
 
 // Every row of every table: two equal prints mean nothing was written
