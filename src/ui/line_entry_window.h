@@ -27,6 +27,11 @@ protected:
     QTableWidget* makeLinesGrid(const QStringList& headers, const QList<int>& widths);
     virtual void loadRow(int row) = 0;
 
+private:
+    void showLine(int row);
+
+protected:
+
     std::optional<ShownDocument> loadDocument(const QString& number) override;
     std::optional<Refusal> checkEntry() override;
 
