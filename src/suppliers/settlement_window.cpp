@@ -339,6 +339,7 @@ void SupplierSettlementWindow::clearWindow()
 {
     clearSettlementFields(fields());
     clearReview();
+    common::markEntryUnchanged(*this);
 }
 
 } // namespace suppliers
