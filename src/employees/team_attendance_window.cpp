@@ -161,8 +161,7 @@ void TeamAttendanceWindow::command(const QString& caption)
         // 重置 drops what is unsaved as leaving does: it asks the same.
         if (guard_->mayLeave())
             load();
-    }
-    else if (caption == QStringLiteral("计算器")) {
+    } else if (caption == QStringLiteral("计算器")) {
         if (!common::openCalculator())
             prompter_.tell(common::kNoCalculator);
     } else if (caption == QStringLiteral("退出"))

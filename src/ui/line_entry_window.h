@@ -27,11 +27,6 @@ protected:
     QTableWidget* makeLinesGrid(const QStringList& headers, const QList<int>& widths);
     virtual void loadRow(int row) = 0;
 
-private:
-    void showLine(int row);
-
-protected:
-
     std::optional<ShownDocument> loadDocument(const QString& number) override;
     std::optional<Refusal> checkEntry() override;
 
@@ -68,6 +63,9 @@ protected:
     static ShownDocument changeable(const QVariant& version = {});
 
     QTableWidget* grid_ = nullptr;
+
+private:
+    void showLine(int row);
 };
 
 } // namespace common

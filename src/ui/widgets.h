@@ -79,12 +79,14 @@ inline const QString kAskDiscardEntry = QStringLiteral("单据尚未保存，确
 // one (by default: while one of its 保存 commands — a settlement's 结算, the
 // returns register's 归还 — is shown and enabled) and its snapshot differs
 // from the one taken when it was last shown, saved, loaded, started or
-// reset (`markUnchanged`). The question comes when 退出 is clicked (its
-// release, or Space let go), never on its press: a message box opened under
-// a held button takes the mouse, and the click would never happen. Yes lets
-// the leaving step run and ends there; No keeps the window and the entry,
-// and the next 退出, Esc or close asks again. The window registry gives one
-// to every window that does not build its own (`asksBeforeDroppingEntry`).
+// reset (`markUnchanged`; a window that does not mark these itself gets a
+// new snapshot when it is shown and whenever a 保存 comes on or goes off).
+// The question comes when 退出 is clicked (its release, or Space let go),
+// never on its press: a message box opened under a held button takes the
+// mouse, and the click would never happen. Yes lets the leaving step run
+// and ends there; No keeps the window and the entry, and the next 退出, Esc
+// or close asks again. The window registry gives one to every window that
+// does not build its own (`asksBeforeDroppingEntry`).
 class EntryGuard : public QObject {
 public:
     // A frame or window that guards itself builds its own, with its own

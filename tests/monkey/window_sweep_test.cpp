@@ -686,6 +686,12 @@ void WindowSweepTest::nothingUnsavedLeavesWithoutAQuestion()
         return;   // refused: what was typed is still unsaved
     fault = leavesQuietly(QStringLiteral("saved (") + saidSince(w.prompter, from).join(u'/') + u')');
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    // What was saved is listed now: shown again, it is no new entry.
+    QVERIFY(window && w.show());
+    showFirstOfEveryList(window);
+    fault = leavesQuietly(QStringLiteral("with the first row of each list shown after the save"));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 // Every drop-down of a window that offers entries when the user opens it
