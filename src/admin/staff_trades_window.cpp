@@ -5,6 +5,7 @@
 #include "common/read_or.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
+#include "ui/widgets.h"
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
@@ -120,6 +121,7 @@ void StaffTradesWindow::reload()
     loading_ = false;
     for (Button button : {Add, Delete, Modify, Save})
         buttons_[button]->setEnabled(true);
+    common::markEntryUnchanged(*this);
 }
 
 void StaffTradesWindow::rowChosen(int row)
@@ -128,6 +130,7 @@ void StaffTradesWindow::rowChosen(int row)
         return;
     number_->setText(grid_->item(row, 0)->text().trimmed());
     name_->setText(grid_->item(row, 1) ? grid_->item(row, 1)->text().trimmed() : QString());
+    common::markEntryUnchanged(*this);
 }
 
 void StaffTradesWindow::add()
@@ -141,6 +144,7 @@ void StaffTradesWindow::add()
     editMode_ = 1;
     buttons_[Delete]->setEnabled(false);
     buttons_[Modify]->setEnabled(false);
+    common::markEntryUnchanged(*this);
 }
 
 void StaffTradesWindow::remove()

@@ -138,6 +138,7 @@ void ClaimItemWindow::clearForm()
     unit_->setEditText(QString());
     version_.clear();
     common::enableActions(toolbar_, {kItemAdd, kItemSave, kItemQuery, kItemRefresh}, {kItemDelete});
+    common::markEntryUnchanged(*this);
 }
 
 void ClaimItemWindow::showRow(int row)
@@ -152,6 +153,7 @@ void ClaimItemWindow::showRow(int row)
     version_ = list_->item(row, 0)->data(Qt::UserRole).toString();
     common::enableActions(toolbar_, {kItemAdd, kItemDelete, kItemSave, kItemQuery, kItemRefresh, kItemExit}, {});
     mode_ = Editing;
+    common::markEntryUnchanged(*this);
 }
 
 void ClaimItemWindow::add()
@@ -161,6 +163,7 @@ void ClaimItemWindow::add()
     fields_[1]->setFocus(Qt::OtherFocusReason);
     common::enableActions(toolbar_, {kItemQuery}, {kItemAdd});
     mode_ = Adding;
+    common::markEntryUnchanged(*this);
 }
 
 ClaimItem ClaimItemWindow::itemOnScreen() const
@@ -231,6 +234,7 @@ void ClaimItemWindow::query()
     version_ = common::readOr([&] { return store_.versionOf(number); }, QString());
     common::enableActions(toolbar_, {kItemAdd, kItemDelete, kItemSave, kItemQuery, kItemRefresh}, {});
     mode_ = Editing;
+    common::markEntryUnchanged(*this);
 }
 
 } // namespace contracts

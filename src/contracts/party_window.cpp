@@ -155,6 +155,7 @@ void PartyWindow::clearForm()
         field->clear();
     version_.clear();
     enable({kAdd, kQuery, kRefresh}, {kDelete, kSave});
+    common::markEntryUnchanged(*this);
 }
 
 void PartyWindow::showRow(int row)
@@ -168,6 +169,7 @@ void PartyWindow::showRow(int row)
     version_ = list_->item(row, 0)->data(Qt::UserRole).toString();
     enable({kDelete, kSave, kQuery, kRefresh, kPrint}, {kAdd});
     mode_ = Editing;
+    common::markEntryUnchanged(*this);
 }
 
 void PartyWindow::add()
@@ -178,6 +180,7 @@ void PartyWindow::add()
     fields_[1]->setFocus(Qt::OtherFocusReason);
     enable({kSave, kQuery, kRefresh, kPrint, kExit}, {kAdd, kDelete});
     mode_ = Adding;
+    common::markEntryUnchanged(*this);
 }
 
 Party PartyWindow::partyOnScreen() const
@@ -254,6 +257,7 @@ void PartyWindow::query()
     version_ = common::readOr([&] { return store_.versionOf(number); }, QString());
     enable({kAdd, kDelete, kSave, kQuery, kRefresh, kPrint, kExit}, {});
     mode_ = Editing;
+    common::markEntryUnchanged(*this);
 }
 
 // The list of every party, straight from the table.

@@ -129,8 +129,7 @@ TeamAttendanceWindow::TeamAttendanceWindow(platform::Db& db, platform::Prompter&
     layout->addWidget(list_, 1);
     common::installEnterWalk(this);
     guard_ = new common::EntryGuard(*this, prompter_, kAskDiscard);
-    guard_->setHoldsEntry([this] { return unsavedRows_ || guard_->saveOffered(); });
-    guard_->setUnsaved([this] { return unsavedRows_; });
+    guard_->marksItself();
     load();
     resize(1100, 680);
     common::keepCentredOnScreen(*this);
@@ -158,9 +157,11 @@ void TeamAttendanceWindow::command(const QString& caption)
         removeChosen();
     else if (caption == QStringLiteral("保存"))
         save();
-    else if (caption == QStringLiteral("重置"))
-        load();
-    else if (caption == QStringLiteral("计算器")) {
+    else if (caption == QStringLiteral("重置")) {
+        // 重置 drops what is unsaved as leaving does: it asks the same.
+        if (guard_->mayLeave())
+            load();
+    } else if (caption == QStringLiteral("计算器")) {
         if (!common::openCalculator())
             prompter_.tell(common::kNoCalculator);
     } else if (caption == QStringLiteral("退出"))
@@ -171,14 +172,12 @@ void TeamAttendanceWindow::reject()
 {
     if (!guard_->mayLeave())
         return;
-    unsavedRows_ = false;
     QDialog::reject();
 }
 
 // Nothing listed or typed is left to lose.
 void TeamAttendanceWindow::entrySettled()
 {
-    unsavedRows_ = false;
     guard_->markUnchanged();
 }
 
@@ -249,6 +248,14 @@ void TeamAttendanceWindow::add()
     txt_[TxtNumber]->setText(common::previewNumberOrTell(prompter_, [&] { return store_.previewNumber(); }));
     txt_[TxtMaker]->setText(session_.personName);
     txt_[TxtDate]->setFocus(Qt::OtherFocusReason);
+    guard_->markUnchanged();
+}
+
+QList<QWidget*> TeamAttendanceWindow::rowFields() const
+{
+    QList<QWidget*> fields(txt_.begin(), txt_.end());
+    fields << team_;
+    return fields;
 }
 
 TeamAttendanceRecord TeamAttendanceWindow::panelRecord() const
@@ -338,7 +345,6 @@ void TeamAttendanceWindow::confirm()
         return;
     }
     mode_ = EntryMode::Idle;
-    unsavedRows_ = true;
 }
 
 void TeamAttendanceWindow::continueAdding()
@@ -372,6 +378,7 @@ void TeamAttendanceWindow::cancel()
     txt_[TxtDate]->clear();
     txt_[TxtSkilled]->clear();
     setEntryButtons(false, false, false);
+    guard_->markShown(rowFields());
 }
 
 void TeamAttendanceWindow::save()
@@ -456,6 +463,9 @@ void TeamAttendanceWindow::choose(int row)
     txt_[TxtSite]->setText(record.site);
     txt_[TxtMaker]->setText(record.maker);
     txt_[TxtRemark]->setText(record.remark);
+    // The fields show a listed row: no change of the user's, whatever rows
+    // wait to be saved.
+    guard_->markShown(rowFields());
     if (!newBatch_)
         mode_ = EntryMode::Editing;
     const bool may = mayChange(record.maker);

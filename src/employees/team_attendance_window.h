@@ -59,6 +59,8 @@ protected:
 
 private:
     void entrySettled();
+    // The fields one row is typed in (a listed row is chosen into them).
+    QList<QWidget*> rowFields() const;
     enum class EntryMode { Idle, Adding, Editing };
     enum Column { ColRow = 0, ColNumber, ColContractor, ColTeam, ColDate, ColSkilled, ColHelpers, ColSite, ColMaker,
                   ColRemark, ColumnCount };
@@ -96,7 +98,6 @@ private:
 
     EntryMode mode_ = EntryMode::Idle;
     bool newBatch_ = false;
-    bool unsavedRows_ = false;
     common::EntryGuard* guard_ = nullptr;   // owned by the window
 };
 

@@ -86,6 +86,7 @@ void SubjectWindow::load()
         button->setEnabled(true);
     number_->setReadOnly(false);
     mode_ = Mode::Browsing;
+    common::markEntryUnchanged(*this);
 }
 
 void SubjectWindow::choose(int row)
@@ -97,6 +98,7 @@ void SubjectWindow::choose(int row)
     name_->setText(cell(2));
     category_->setCurrentText(cell(1));
     mode_ = Mode::Changing;
+    common::markEntryUnchanged(*this);
 }
 
 void SubjectWindow::add()
@@ -109,6 +111,7 @@ void SubjectWindow::add()
     mode_ = Mode::Adding;
     buttons_[1]->setEnabled(false);
     buttons_[2]->setEnabled(false);
+    common::markEntryUnchanged(*this);
 }
 
 void SubjectWindow::change()

@@ -39,11 +39,20 @@ namespace {
 
 const QStringList kCategories = {QStringLiteral("大材"), QStringLiteral("零星材料"), QStringLiteral("租赁材料")};
 constexpr int kNodeRole = Qt::UserRole + 1;
+constexpr int kStoresPage = 0;
+constexpr int kNamesPage = 1;
 constexpr int kStockPage = 2;
 // Told before the plain message of a failed write.
 const QString kSaveFailed = QStringLiteral("保存失败：");
 const QString kDeleteFailed = QStringLiteral("删除失败：");
 const QString kImportFailed = QStringLiteral("导入失败：");
+
+// What the page shows now (just started, loaded or stored) is no entry of
+// the user's.
+void settle(QTabWidget& tabs, int page)
+{
+    common::markEntryUnchanged(*tabs.widget(page));
+}
 
 QString appTitle()
 {
@@ -417,6 +426,7 @@ void CatalogueWindow::InitCatalogueWindow()
     if (tree_->topLevelItemCount() > 0)
         tree_->topLevelItem(0)->setExpanded(true);
     loading_ = false;
+    common::markEntryUnchanged(*this);
 }
 
 void CatalogueWindow::fillTree()
@@ -477,6 +487,7 @@ void CatalogueWindow::selectTreeNode(QTreeWidgetItem* node)
     if (path.size() > 2)
         selection.subclass = path.at(2);
     common::tryDb([&] { FillStockItemsGrid(store_.stockItems(selection)); });
+    settle(*tabs_, kStockPage);
 }
 
 void CatalogueWindow::FillStockItemsGrid(const std::vector<StockItemRow>& rows)
@@ -542,6 +553,7 @@ void CatalogueWindow::loadStockRow()
     common::enableActions(stockBar_, {1, 2, 3, 4, 5, 6}, {});
     txtSL_[0]->setReadOnly(true);
     stockMode_ = CatalogueEditMode::Change;
+    settle(*tabs_, kStockPage);
 }
 
 void CatalogueWindow::addStockItem()
@@ -555,6 +567,7 @@ void CatalogueWindow::addStockItem()
         txtSL_[0]->clear();
     common::enableActions(stockBar_, {4, 5, 6}, {1, 2, 3});
     txtSL_[0]->setFocus(Qt::OtherFocusReason);
+    settle(*tabs_, kStockPage);
 }
 
 void CatalogueWindow::saveStockItem()
@@ -575,6 +588,7 @@ void CatalogueWindow::saveStockItem()
     cmbSL_[4]->setEditText(QString());
     cmbSL_[2]->setEditText(QString());
     common::enableActions(stockBar_, {1, 4, 5, 6}, {2, 3});
+    settle(*tabs_, kStockPage);
 }
 
 void CatalogueWindow::deleteStockItem()
@@ -597,6 +611,7 @@ void CatalogueWindow::deleteStockItem()
         clearStockFields();
         stockMode_ = CatalogueEditMode::None;
         common::enableActions(stockBar_, {1, 2, 5, 6}, {3, 4});
+        settle(*tabs_, kStockPage);
     }
 }
 
@@ -619,6 +634,7 @@ void CatalogueWindow::queryStockItems()
     }
     links_.queryStockItems(*this);
     common::enableActions(stockBar_, {4, 5, 6}, {1, 2, 3});
+    settle(*tabs_, kStockPage);
 }
 
 void CatalogueWindow::openStoreCopy(bool clearing)
@@ -691,6 +707,7 @@ void CatalogueWindow::loadNameRow()
     txtPm_[0]->setReadOnly(true);
     common::enableActions(namesBar_, {1, 2, 3, 4}, {});
     namesMode_ = CatalogueEditMode::Change;
+    settle(*tabs_, kNamesPage);
 }
 
 void CatalogueWindow::addName()
@@ -702,6 +719,7 @@ void CatalogueWindow::addName()
         txtPm_[0]->clear();
     common::enableActions(namesBar_, {3, 4}, {1, 2});
     txtPm_[1]->setFocus(Qt::OtherFocusReason);
+    settle(*tabs_, kNamesPage);
 }
 
 void CatalogueWindow::saveName()
@@ -722,6 +740,7 @@ void CatalogueWindow::refreshNamesPage()
     loading_ = false;
     common::enableActions(namesBar_, {1, 4}, {2, 3});
     namesMode_ = CatalogueEditMode::None;
+    settle(*tabs_, kNamesPage);
 }
 
 // ------------------------------------------------------------ stores page
@@ -753,6 +772,7 @@ void CatalogueWindow::loadStoreRow()
     txtKF_[0]->setReadOnly(true);
     common::enableActions(storesBar_, {1, 2, 3, 4}, {});
     storesMode_ = CatalogueEditMode::Change;
+    settle(*tabs_, kStoresPage);
 }
 
 void CatalogueWindow::addStore()
@@ -764,6 +784,7 @@ void CatalogueWindow::addStore()
         txtKF_[0]->clear();
     common::enableActions(storesBar_, {3, 4}, {1, 2});
     txtKF_[1]->setFocus(Qt::OtherFocusReason);
+    settle(*tabs_, kStoresPage);
 }
 
 void CatalogueWindow::saveStore()

@@ -441,6 +441,14 @@ void SitesWindow::refreshProjectTree()
     for (QLineEdit* edit : txtxm_)
         edit->clear();
     root->setExpanded(true);
+    common::markEntryUnchanged(*this);
+}
+
+// What the page or box of `field` shows now (just started, loaded or
+// stored) is no entry of the user's.
+void SitesWindow::settle(QWidget* field)
+{
+    common::markEntryUnchanged(*field->parentWidget());
 }
 
 void SitesWindow::clearGrid(QTableWidget* grid)
@@ -477,6 +485,7 @@ void SitesWindow::nodeClicked(QTreeWidgetItem* item)
         else
             loadProjectPage(currentProjectNo_, item->text(0));
     });
+    common::markEntryUnchanged(*this);
 }
 
 void SitesWindow::loadProjectPage(const QString& number, const QString& text)
@@ -621,6 +630,7 @@ void SitesWindow::newSite()
     enable({0, 9}, false);
     text1_[0]->setText(QString::number(store_.nextSiteNumber()));
     text1_[1]->setFocus();
+    settle(text1_[1]);
 }
 
 void SitesWindow::saveSite()
@@ -669,6 +679,7 @@ void SitesWindow::newProject()
     enable({2, 8}, false);
     txtxm_[0]->setEnabled(true);
     txtxm_[0]->setFocus();
+    settle(txtxm_[0]);
 }
 
 void SitesWindow::saveProject()
@@ -769,6 +780,8 @@ void SitesWindow::loadSiteUnitsAndStages()
     fillGrid(fgd1_[2], kPickerHeaders, {});
     fillGrid(fgd1_[3], kStageHeaders, units_.stages(currentSiteNo_));
     enable({0, 1, 9}, true);
+    for (QLineEdit* box : {text1_[2], text1_[6], text1_[11]})
+        settle(box);
 }
 
 void SitesWindow::loadUnitPickers()
@@ -784,6 +797,8 @@ void SitesWindow::loadUnitPickers()
     text1_[4]->clear();
     fillGrid(fgd1_[2], kPickerHeaders,
              common::readOr([&] { return units_.pickers(numberIn(text1_[0]), currentUnitNo_); }, {}));
+    settle(text1_[2]);
+    settle(text1_[6]);
 }
 
 void SitesWindow::showPickerRow()
@@ -793,6 +808,7 @@ void SitesWindow::showPickerRow()
         return;
     text1_[6]->setText(fgd1_[2]->item(row, 0)->text());
     text1_[4]->setText(fgd1_[2]->item(row, 1)->text());
+    settle(text1_[6]);
 }
 
 void SitesWindow::showStageRow()
@@ -802,6 +818,7 @@ void SitesWindow::showStageRow()
         return;
     text1_[11]->setText(fgd1_[3]->item(row, 0)->text());
     text1_[12]->setText(fgd1_[3]->item(row, 1)->text());
+    settle(text1_[11]);
 }
 
 void SitesWindow::newUnit()
@@ -810,6 +827,7 @@ void SitesWindow::newUnit()
     text1_[2]->setText(QString::number(units_.nextUnitNumber(currentSiteNo_)));
     text1_[3]->clear();
     text1_[3]->setFocus();
+    settle(text1_[2]);
 }
 
 void SitesWindow::saveUnit()
@@ -846,6 +864,7 @@ void SitesWindow::newPicker()
     mode_ = EditMode::New;
     text1_[6]->setText(QString::number(units_.nextPickerNumber(currentSiteNo_, currentUnitNo_)));
     text1_[4]->setFocus();
+    settle(text1_[6]);
 }
 
 void SitesWindow::savePicker()
@@ -877,6 +896,7 @@ void SitesWindow::newStage()
     text1_[11]->setText(QString::number(units_.nextStageNumber(currentSiteNo_)));
     text1_[12]->clear();
     text1_[12]->setFocus();
+    settle(text1_[11]);
 }
 
 void SitesWindow::saveStage()

@@ -54,6 +54,7 @@ private:
 
     // Tree and pages.
     void refreshProjectTree();
+    void settle(QWidget* field);
     void nodeClicked(QTreeWidgetItem* item);
     void loadProjectPage(const QString& number, const QString& text);
     void loadSitePage(const QString& number, const QString& text);

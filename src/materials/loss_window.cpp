@@ -110,7 +110,6 @@ LossWindow::LossWindow(platform::Db& db, platform::Prompter& prompter, const com
     , pages_(std::move(pages))
 {
     setObjectName(kName);
-    common::declareOwnEntryQuestion(*this);
     setWindowTitle(kCaption);
     resize(975, 635);
 
@@ -151,6 +150,14 @@ LossWindow::LossWindow(platform::Db& db, platform::Prompter& prompter, const com
     layout->addWidget(bar);
     layout->addLayout(body, 1);
     common::installEnterWalk(this);
+    // A write-off being added, or a stored one loaded to change, is asked
+    // about when it differs from how it was started or loaded.
+    common::declareEntryPanel(*this, *entryPage_);
+    guard_ = new common::EntryGuard(*this, prompter_, common::DocumentWindow::kAskDiscard);
+    guard_->setHoldsEntry([this] {
+        return mode_ == Mode::Adding || (mode_ == Mode::Editing && !shownVersion_.isEmpty());
+    });
+    guard_->marksItself();
 
     refresh();
     common::enableActions(entryBar_, {kAdd, kQuery, kRefresh}, {kChange, kDelete, kSave});
@@ -405,7 +412,7 @@ void LossWindow::add()
     storeButton_->setEnabled(true);
     if (links_.pickSite)
         links_.pickSite(*this);
-    unchangedEntry_ = common::entrySnapshot(*entryPage_);
+    guard_->markUnchanged();
 }
 
 void LossWindow::refresh()
@@ -560,15 +567,13 @@ bool LossWindow::openLoss(const QString& number)
     common::enableActions(entryBar_, {kAdd, kChange, kDelete, kSave, kQuery, kRefresh}, {});
     storeButton_->setEnabled(false);
     mode_ = Mode::Editing;
-    unchangedEntry_ = common::entrySnapshot(*entryPage_);
+    guard_->markUnchanged();
     return true;
 }
 
 void LossWindow::reject()
 {
-    const bool entering = mode_ == Mode::Adding || (mode_ == Mode::Editing && !shownVersion_.isEmpty());
-    if (entering && common::entrySnapshot(*entryPage_) != unchangedEntry_
-        && !prompter_.confirm(common::DocumentWindow::kAskDiscard))
+    if (!guard_->mayLeave())
         return;
     QDialog::reject();
 }

@@ -20,7 +20,10 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace common { class Session; }
+namespace common {
+class EntryGuard;
+class Session;
+}
 namespace platform {
 class Db;
 class Prompter;
@@ -123,7 +126,7 @@ private:
     Mode mode_ = Mode::Idle;
     std::optional<int> storeId_;   // the store resolved by the material button or a load
     QString shownVersion_;         // of the write-off loaded for editing
-    QString unchangedEntry_;       // the entry page as started or loaded
+    common::EntryGuard* guard_ = nullptr;   // owned by the window
     std::vector<Loss> found_;      // MSFMX rows
 
     QWidget* entryPage_ = nullptr;

@@ -196,6 +196,9 @@ void PurchaseContractPaymentWindow::add()
     txtFk_[8]->setText(session_.personName);
     txtFk_[0]->setText(common::readOr([&] { return store_.previewNumber(); }, QString()));
     common::enableActions(tobarFk_, {4, 6}, {1, 2, 3, 5, 7});
+    // The empty form is where the entry starts: a supplier picked next is
+    // the user's.
+    common::markEntryUnchanged(*this);
     pickSupplier();
 }
 

@@ -324,6 +324,9 @@ void PurchaseContractSettlementWindow::startSettlement()
     cmbFk_[3]->setEditText(kUnpaid);
     setPaymentFieldsOpen(false);
     voucherNumber_.clear();
+    // The started form is where the entry begins: a supplier picked next is
+    // the user's.
+    common::markEntryUnchanged(*this);
     pickSupplier();
 }
 
@@ -484,6 +487,7 @@ void PurchaseContractSettlementWindow::clearWindow()
     clearReview();
     // Nothing shown, nothing to print: 重置 and 删除 leave no sheet behind.
     voucherNumber_.clear();
+    common::markEntryUnchanged(*this);
 }
 
 } // namespace purchasing

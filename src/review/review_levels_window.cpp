@@ -155,6 +155,7 @@ void ReviewLevelsWindow::loadLevels()
     for (int i = 0; i < levels.size() && i < levelBoxes_.size(); ++i)
         if (levels.at(i) != ReviewLevelsStore::kNoLevel)
             showLevel(i, QString::number(levels.at(i)));
+    common::markEntryUnchanged(*this);
 }
 
 void ReviewLevelsWindow::applyBatch(int item)
@@ -168,6 +169,7 @@ void ReviewLevelsWindow::reset()
 {
     for (int i = 0; i < levelBoxes_.size(); ++i)
         showLevel(i, QString());
+    common::markEntryUnchanged(*this);
 }
 
 void ReviewLevelsWindow::save()
@@ -195,6 +197,7 @@ void ReviewLevelsWindow::save()
         context_.prompter.tell(outcome.refusal.message);
         return;
     }
+    common::markEntryUnchanged(*this);
     context_.prompter.tell(QStringLiteral("设置成功！"));
 }
 

@@ -151,6 +151,7 @@ SiteLogWindow::SiteLogWindow(platform::Db& db, platform::Prompter& prompter, con
     resize(1100, 760);
     common::keepCentredOnScreen(*this);
     setOwnDay(false);
+    common::declareEntryPanel(*this, *sheet_);
 }
 
 QWidget* SiteLogWindow::buildListPanel()
@@ -356,18 +357,18 @@ void SiteLogWindow::showCurrentDay()
 {
     const int row = days_->currentRow();
     clearSheet();
-    if (row < 0)
+    if (row < 0) {
+        common::markEntryUnchanged(*this);
         return;
+    }
     const SiteLogDay day{cellText(days_, row, 0), cellText(days_, row, 1), cellText(days_, row, 2),
                          cellText(days_, row, 3), cellText(days_, row, 4)};
     const QString site = listSite_->currentText().trimmed();
     const std::optional<SiteLog> log = common::readOr([&] { return store_.load(site, day); }, std::optional<SiteLog>());
-    if (!log) {
-        setOwnDay(false);
-        return;
-    }
-    showLog(*log);
-    setOwnDay(log->recorder.trimmed() == session_.personName);
+    if (log)
+        showLog(*log);
+    setOwnDay(log && log->recorder.trimmed() == session_.personName);
+    common::markEntryUnchanged(*this);
 }
 
 void SiteLogWindow::showLog(const SiteLog& log)
@@ -420,6 +421,7 @@ void SiteLogWindow::add()
     sheet_->setEnabled(true);
     showLog(*started);
     setOwnDay(true);
+    common::markEntryUnchanged(*this);
 }
 
 void SiteLogWindow::save()
@@ -439,6 +441,7 @@ void SiteLogWindow::save()
     if (listSite_->currentText().trimmed().isEmpty())
         listSite_->setEditText(log.site.trimmed());
     listDays();
+    common::markEntryUnchanged(*this);
 }
 
 void SiteLogWindow::preview()

@@ -321,6 +321,7 @@ void SiteRecordWindow::showListed(int tab, int row)
         shownVersion_ = record->version;
     }
     setShownState(record ? record->state : QString(), record ? record->archivist : QString());
+    common::markEntryUnchanged(*this);
 }
 
 void SiteRecordWindow::setShownState(const QString& state, const QString& archivist)
@@ -363,6 +364,7 @@ void SiteRecordWindow::add()
     setFieldText(declaration_.numberColumn, common::readOr([&] { return store_.previewNumber(); }, QString()));
     setFieldText(declaration_.dayField, db_.serverToday().toString(QStringLiteral("yyyy-MM-dd")));
     focusColumn(declaration_.profile->required.front().name);
+    common::markEntryUnchanged(*this);
 }
 
 void SiteRecordWindow::save()
@@ -436,6 +438,7 @@ void SiteRecordWindow::refresh()
     else
         tools({QStringLiteral("归档"), QStringLiteral("取消归档")}, {QStringLiteral("刷新")});
     clearSheet();
+    common::markEntryUnchanged(*this);
 }
 
 void SiteRecordWindow::archive(bool undo)
@@ -466,6 +469,7 @@ void SiteRecordWindow::afterStored(const QStringList& on, const QStringList& off
     tools(on, off);
     clearSheet();
     loadLists();
+    common::markEntryUnchanged(*this);
 }
 
 } // namespace siterecords

@@ -81,6 +81,10 @@ void PaymentWindowBase::buildFrame(const QString& name, const QString& caption, 
     common::enableActions(tobarFk_, {1, 2, 5, 6, 7}, {3, 4});
     dtpFk_->setDate(db_.serverToday());
     resize(1100, 640);
+    // Esc, 退出 and close ask about a payment typed into the entry panel
+    // and not saved; the window marks each start, load and save.
+    common::declareEntryPanel(*this, *picture1_);
+    (new common::EntryGuard(*this, prompter_))->marksItself();
 }
 
 QGroupBox* PaymentWindowBase::buildReviewBox(int perRow)
@@ -201,6 +205,7 @@ void PaymentWindowBase::resetEntry()
     labSh_->hide();
     picture2_->hide();
     picture1_->setEnabled(true);
+    common::markEntryUnchanged(*this);
 }
 
 void PaymentWindowBase::listPayments(PaymentQuery q, bool centred)
@@ -266,6 +271,7 @@ void PaymentWindowBase::loadListed(int row)
     listRow_ = row;
     previous_->setVisible(msf_->rowCount() >= 2);
     next_->setVisible(msf_->rowCount() >= 2);
+    common::markEntryUnchanged(*this);
 }
 
 // The review box and stamp, and the lock: the store refuses the same on its own.

@@ -95,8 +95,10 @@ void SettlementForm::query(const std::function<std::optional<ListedSettlement>(Q
 {
     if (!querySettlement)
         return;
-    if (const std::optional<ListedSettlement> row = querySettlement(*this))
+    if (const std::optional<ListedSettlement> row = querySettlement(*this)) {
         load(*row);
+        common::markEntryUnchanged(*this);
+    }
 }
 
 void SettlementForm::tellAndFocus(const common::Refusal& refusal)

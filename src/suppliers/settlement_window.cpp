@@ -354,6 +354,7 @@ void SupplierSettlementWindow::clearWindow()
     for (int i = 0; i < 2; ++i)
         txtRq_[size_t(i)]->setText(dtpsj_[size_t(i)]->date().toString(Qt::ISODate));
     clearReview();
+    common::markEntryUnchanged(*this);
 }
 
 } // namespace suppliers

@@ -49,7 +49,6 @@ SupplierPaymentWindow::SupplierPaymentWindow(platform::Db& db, platform::Prompte
       pickSite_(std::move(links.pickSite)), pickSettlement_(std::move(links.pickSettlement))
 {
     buildFrame(kName, QStringLiteral("供应商付款单"), false);
-    common::declareOwnEntryQuestion(*this);
     common::installEnterWalk(this);
 }
 
@@ -180,23 +179,6 @@ bool SupplierPaymentWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-// Esc, 退出 and the close button: a payment being added and typed into is
-// not dropped without asking.
-void SupplierPaymentWindow::reject()
-{
-    if (mode_ == Adding && panelText() != startedAs_ && !prompter_.confirm(common::DocumentWindow::kAskDiscard))
-        return;
-    QDialog::reject();
-}
-
-QString SupplierPaymentWindow::panelText() const
-{
-    const SupplierPayment p = paymentOnPanel();
-    return QStringList{p.site,   p.supplier, p.paymentClass, p.settlement, p.way,    p.amount,
-                       p.bank,   p.account,  p.bill,         p.remark,     p.date.toString(Qt::ISODate)}
-        .join(u'\n');
-}
-
 void SupplierPaymentWindow::find()
 {
     openList({1, 2, 3, 4});
@@ -219,7 +201,7 @@ void SupplierPaymentWindow::add()
     txtFk_[0]->setText(common::readOr([&] { return store_.previewNumber(); }, QString()));
     txtFk_[8]->setText(session_.personName);
     common::enableActions(tobarFk_, {4, 6}, {1, 2, 3, 5, 7});
-    startedAs_ = panelText();
+    common::markEntryUnchanged(*this);
     cmbFk_[4]->setFocus(Qt::OtherFocusReason);
 }
 

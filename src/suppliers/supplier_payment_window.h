@@ -40,8 +40,6 @@ public:
     // rest are in the panel), else the refusal to show.
     QString takeSettlement(const QString& settlement);
 
-    void reject() override;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -63,11 +61,9 @@ private:
     void chooseWay();
     void chooseClass();
     void refillOnFocus(QObject* watched);
-    QString panelText() const;
 
     std::function<void(QWidget& window)> pickSite_;
     std::function<std::optional<QString>(QWidget& window, const QString& supplier)> pickSettlement_;
-    QString startedAs_;            // the panel as 添加 left it
 };
 
 } // namespace suppliers

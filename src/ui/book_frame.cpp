@@ -208,6 +208,7 @@ void BookPage::reload()
         list_->setCurrentCell(-1, -1);
     filling_ = false;
     setMode(Mode::Idle);
+    markEntryUnchanged(*this);
 }
 
 void BookPage::refresh()
@@ -222,6 +223,7 @@ void BookPage::startEntry()
     shown_ = {};
     setMode(Mode::New);
     hooks_.start();
+    markEntryUnchanged(*this);
 }
 
 void BookPage::command(const QString& caption)
@@ -253,6 +255,7 @@ void BookPage::showRow(int row)
         return;
     shown_ = {key, shown->version};
     setMode(Mode::Shown, shown->deletable);
+    markEntryUnchanged(*this);
 }
 
 // A tool runs only where its state leaves it on.
@@ -282,6 +285,7 @@ void BookPage::save()
         shown_ = {};
         setMode(Mode::Idle);
         hooks_.afterSave(outcome);
+        markEntryUnchanged(*this);
     } else {
         reload();
     }
@@ -297,6 +301,7 @@ void BookPage::remove()
         shown_ = {};
         setMode(Mode::Idle);
         hooks_.afterRemove();
+        markEntryUnchanged(*this);
     } else {
         reload();
     }

@@ -87,7 +87,6 @@ DocumentWindow::DocumentWindow(platform::Prompter& prompter, DocumentDeclaration
     setObjectName(declaration_.name);
     setWindowTitle(declaration_.caption);
     resize(declaration_.size);
-    declareOwnEntryQuestion(*this);
 
     QStringList captions;
     for (const ToolbarCommand& c : declaration_.toolbar)
@@ -136,6 +135,14 @@ void DocumentWindow::install(QWidget* entryPanel)
     layout->addWidget(listPanel_);
     // The list lies over the entry panel: showing one hides the other.
     listPanel_->installEventFilter(this);
+    // What is unsaved is the entry panel's, against the document as it was
+    // started, shown or saved: the frame marks each of those itself.
+    declareEntryPanel(*this, *entry_);
+    guard_ = new EntryGuard(*this, prompter_, kAskDiscard);
+    guard_->setHoldsEntry([this] {
+        return state_ == DocumentState::New || (state_ == DocumentState::Shown && rights_.canChange);
+    });
+    guard_->marksItself();
     reset();
     installEnterWalk(entry_);
 }
@@ -492,26 +499,21 @@ void DocumentWindow::forgetShownDocument()
 
 // ------------------------------------------------------------ leaving
 
-QString DocumentWindow::snapshot() const
-{
-    return entrySnapshot(*entry_);
-}
-
 void DocumentWindow::markUnchanged()
 {
-    unchanged_ = snapshot();
+    if (guard_)
+        guard_->markUnchanged();
 }
 
 bool DocumentWindow::hasUnsavedChanges() const
 {
-    const bool saveable = state_ == DocumentState::New || (state_ == DocumentState::Shown && rights_.canChange);
-    return saveable && snapshot() != unchanged_;
+    return guard_ && guard_->isUnsaved();
 }
 
 void DocumentWindow::reject()
 {
     finishEditing();
-    if (hasUnsavedChanges() && !prompter_.confirm(kAskDiscard))
+    if (guard_ && !guard_->mayLeave())
         return;
     QDialog::reject();
 }

@@ -45,6 +45,8 @@ class Rows;
 
 namespace common {
 
+class EntryGuard;
+
 enum class DocumentCommand { Find, Add, Delete, Save, Print, Reset, Calculator, Exit };
 
 // The caption of a command on the standard toolbar.
@@ -235,7 +237,6 @@ private:
     void remove();
     void walk(int step);
     void showReview(const ReviewView& review, const DocumentRights& rights);
-    QString snapshot() const;
 
     platform::Prompter& prompter_;
     DocumentDeclaration declaration_;
@@ -247,7 +248,7 @@ private:
     QString shownSecondKey_;       // the listed second key of the document shown
     QVariant shownVersion_;
     QString printNumber_;          // what 打印 prints: shown or just saved
-    QString unchanged_;            // snapshot when the document was started, shown or saved
+    EntryGuard* guard_ = nullptr;  // whether the entry is unsaved, and the question before it goes
     int listRow_ = -1;
     int openingRow_ = -1;
 

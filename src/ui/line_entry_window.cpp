@@ -4,6 +4,8 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 
 namespace common {
@@ -19,14 +21,24 @@ QTableWidget* LineEntryWindow::makeLinesGrid(const QStringList& headers, const Q
 {
     grid_ = makeListGrid(QStringLiteral("MSH"), headers, widths);
     attachGridBehaviour(grid_);
-    connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { loadRow(row); });
+    connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { showLine(row); });
     // A press that moves the current row is followed by its click, which
     // loads the row: loading it here too would say any refusal twice.
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
         if (row >= 0 && row != previous && QApplication::mouseButtons() == Qt::NoButton)
-            loadRow(row);
+            showLine(row);
     });
     return grid_;
+}
+
+// The fields then show a line of the grid: no change of the user's, and
+// the lines stay as unsaved as they were.
+void LineEntryWindow::showLine(int row)
+{
+    loadRow(row);
+    for (QWidget* field : entryPanel()->findChildren<QWidget*>())
+        if (field != grid_ && !grid_->isAncestorOf(field) && (qobject_cast<QLineEdit*>(field) || qobject_cast<QPlainTextEdit*>(field)))
+            markEntryUnchanged(*field);
 }
 
 std::optional<ShownDocument> LineEntryWindow::loadDocument(const QString&)

@@ -63,6 +63,9 @@ protected:
     static ShownDocument changeable(const QVariant& version = {});
 
     QTableWidget* grid_ = nullptr;
+
+private:
+    void showLine(int row);
 };
 
 } // namespace common

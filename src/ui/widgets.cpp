@@ -4,6 +4,8 @@
 #include "platform/prompter.h"
 #include <QDialog>
 #include <QTimer>
+#include <QPointer>
+#include <QCoreApplication>
 #include <memory>
 
 #include <QKeyEvent>
@@ -235,29 +237,31 @@ bool insideGridOrSpinBox(const QWidget* w)
     return false;
 }
 
-} // namespace
-
-QString entrySnapshot(const QWidget& panel)
+EntryParts entryParts(const QWidget& panel)
 {
-    QStringList parts;
+    EntryParts parts;
     for (const QLineEdit* edit : panel.findChildren<QLineEdit*>())
         if (!insideGridOrSpinBox(edit))
-            parts << edit->objectName() + u'=' + edit->text();
+            parts[edit] = edit->text();
     for (const QPlainTextEdit* edit : panel.findChildren<QPlainTextEdit*>())
-        parts << edit->objectName() + u'=' + edit->toPlainText();
+        parts[edit] = edit->toPlainText();
     for (const QTableWidget* grid : panel.findChildren<QTableWidget*>()) {
-        parts << grid->objectName();
+        QStringList cells;
         for (int r = 0; r < grid->rowCount(); ++r)
             for (int c = 0; c < grid->columnCount(); ++c)
                 if (const QTableWidgetItem* item = grid->item(r, c); item && !item->text().isEmpty())
-                    parts << QStringLiteral("%1,%2=%3").arg(r).arg(c).arg(item->text());
+                    cells << QStringLiteral("%1,%2=%3").arg(r).arg(c).arg(item->text());
+        parts[grid] = cells.join(u'\n');
     }
-    return parts.join(u'\n');
+    return parts;
 }
+
+} // namespace
 
 namespace {
 
 const char kOwnEntryQuestion[] = "asksBeforeDroppingEntry";
+const char kEntryPanel[] = "entryPanel";
 
 QString withoutAccelerator(QString text)
 {
@@ -279,10 +283,12 @@ bool isSaveCommand(const QString& text)
 EntryGuard::EntryGuard(QDialog& window, platform::Prompter& prompter, QString question)
     : QObject(&window)
     , window_(window)
+    , panel_(&window)
     , prompter_(prompter)
     , question_(std::move(question))
 {
     declareOwnEntryQuestion(window);
+    panel_ = &entryPanelOf(window);
     window.installEventFilter(this);
     // 保存 coming on starts an entry, going off ends one: either way what
     // the fields hold then is no change of the user's.
@@ -299,9 +305,8 @@ EntryGuard::EntryGuard(QDialog& window, platform::Prompter& prompter, QString qu
     for (QPushButton* button : window.findChildren<QPushButton*>())
         if (isSaveCommand(button->text()))
             button->installEventFilter(this);
-    // 退出 asks as Esc does: its press is held back until the user agrees,
-    // so the window's own step (which closes at once) never runs without him.
-    // (Only its buttons: a menu that holds the entry is left alone.)
+    // 退出 asks as Esc does, before the window's own step (which closes at
+    // once) runs. (Only its buttons: a menu that holds the entry is left alone.)
     const auto watchQuit = [this](QAbstractButton* button) {
         quitButtons_.push_back(button);
         button->installEventFilter(this);
@@ -322,20 +327,29 @@ void EntryGuard::setHoldsEntry(std::function<bool()> holdsEntry)
     holdsEntry_ = std::move(holdsEntry);
 }
 
-void EntryGuard::setUnsaved(std::function<bool()> unsaved)
+void EntryGuard::marksItself()
 {
-    unsaved_ = std::move(unsaved);
+    marksItself_ = true;
 }
 
 void EntryGuard::markUnchanged()
 {
-    unchanged_ = entrySnapshot(window_);
+    unchanged_ = entryParts(*panel_);
+}
+
+void EntryGuard::markShown(const QList<QWidget*>& fields)
+{
+    for (const auto& [widget, text] : entryParts(*panel_))
+        for (const QWidget* field : fields)
+            if (field == widget || field->isAncestorOf(widget))
+                unchanged_[widget] = text;
 }
 
 // After the command that turned 保存 on or off has filled the fields.
 void EntryGuard::markUnchangedSoon()
 {
-    QTimer::singleShot(0, this, [this] { markUnchanged(); });
+    if (!marksItself_)
+        QTimer::singleShot(0, this, [this] { markUnchanged(); });
 }
 
 bool EntryGuard::saveOffered() const
@@ -351,53 +365,131 @@ bool EntryGuard::saveOffered() const
     return false;
 }
 
-bool EntryGuard::mayLeave()
+bool EntryGuard::isUnsaved() const
 {
-    if (asking_)
-        return false;
-    if (agreed_)
-        return true;
     const bool holds = holdsEntry_ ? holdsEntry_() : saveOffered();
-    if (!holds || (entrySnapshot(window_) == unchanged_ && !(unsaved_ && unsaved_())))
-        return true;
-    asking_ = true;
-    agreed_ = prompter_.confirm(question_);
-    asking_ = false;
-    return agreed_;
+    return holds && entryParts(*panel_) != unchanged_;
 }
 
-bool EntryGuard::eventFilter(QObject* watched, QEvent* event)
+EntryGuard::Answer EntryGuard::ask()
 {
-    if (watched != &window_) {
-        const bool quit = std::find(quitButtons_.begin(), quitButtons_.end(), watched) != quitButtons_.end();
-        if (quit && event->type() == QEvent::MouseButtonPress
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            return !mayLeave();
-        if (!quit && event->type() == QEvent::EnabledChange)
-            markUnchangedSoon();
+    if (!isUnsaved())
+        return Answer::NothingToLose;
+    if (asking_)
+        return Answer::Refused;
+    asking_ = true;
+    const bool yes = prompter_.confirm(question_);
+    asking_ = false;
+    return yes ? Answer::Agreed : Answer::Refused;
+}
+
+bool EntryGuard::mayLeave()
+{
+    return agreed_ || ask() != Answer::Refused;
+}
+
+// The event that leaves (Esc, close) runs on only after a Yes, and the
+// agreement ends with it.
+bool EntryGuard::hold(QObject* target, QEvent* event)
+{
+    switch (ask()) {
+    case Answer::NothingToLose:
         return false;
-    }
-    if (event->type() == QEvent::Show) {
-        agreed_ = false;
-        markUnchangedSoon();
-    }
-    if (event->type() == QEvent::Close && window_.isVisible() && !mayLeave()) {
+    case Answer::Agreed:
+        return passAgreed(target, event);
+    case Answer::Refused:
         event->ignore();
         return true;
-    }
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !mayLeave())
-            return true;
     }
     return false;
 }
 
-void markEntryUnchanged(QWidget& window)
+// The release (or Space let go) that clicks a held-down 退出.
+bool EntryGuard::holdQuitClick(QAbstractButton& button, QEvent* event)
 {
-    for (QObject* child : window.children())
-        if (auto* guard = dynamic_cast<EntryGuard*>(child))
-            guard->markUnchanged();
+    bool clicks = false;
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        clicks = mouse->button() == Qt::LeftButton && button.rect().contains(mouse->position().toPoint());
+    } else if (event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        clicks = (key->key() == Qt::Key_Space || key->key() == Qt::Key_Select) && !key->isAutoRepeat();
+    }
+    if (!clicks || !button.isDown())
+        return false;
+    switch (ask()) {
+    case Answer::NothingToLose:
+        return false;
+    case Answer::Agreed:
+        return passAgreed(&button, event);
+    case Answer::Refused:
+        button.setDown(false);
+        return true;
+    }
+    return false;
+}
+
+// Delivers the event with the user's Yes standing, so that the window's own
+// leaving step (and the close it may call) asks no second time; the Yes
+// ends as soon as the event was handled.
+bool EntryGuard::passAgreed(QObject* target, QEvent* event)
+{
+    const std::unique_ptr<QEvent> agreed(event->clone());
+    const QPointer<EntryGuard> alive(this);
+    agreed_ = true;
+    QCoreApplication::sendEvent(target, agreed.get());
+    if (alive)
+        agreed_ = false;
+    event->setAccepted(agreed->isAccepted());
+    return true;
+}
+
+bool EntryGuard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (agreed_)
+        return false;
+    if (watched != &window_) {
+        // (A button being destroyed is a button no longer.)
+        if (std::find(quitButtons_.begin(), quitButtons_.end(), watched) != quitButtons_.end())
+            if (auto* quit = qobject_cast<QAbstractButton*>(watched))
+                return holdQuitClick(*quit, event);
+        if (event->type() == QEvent::EnabledChange)
+            markUnchangedSoon();
+        return false;
+    }
+    if (event->type() == QEvent::Show)
+        markUnchangedSoon();
+    if (event->type() == QEvent::Close && window_.isVisible())
+        return hold(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+            return hold(watched, event);
+    }
+    return false;
+}
+
+void markEntryUnchanged(QWidget& part)
+{
+    QWidget* window = part.window();
+    for (QObject* child : window->children())
+        if (auto* guard = dynamic_cast<EntryGuard*>(child)) {
+            if (&part == window)
+                guard->markUnchanged();
+            else
+                guard->markShown({&part});
+        }
+}
+
+void declareEntryPanel(QWidget& window, QWidget& panel)
+{
+    window.setProperty(kEntryPanel, QVariant::fromValue(static_cast<QObject*>(&panel)));
+}
+
+QWidget& entryPanelOf(QWidget& window)
+{
+    auto* panel = qobject_cast<QWidget*>(window.property(kEntryPanel).value<QObject*>());
+    return panel ? *panel : window;
 }
 
 void declareOwnEntryQuestion(QWidget& window)

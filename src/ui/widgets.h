@@ -5,8 +5,10 @@
 #include <QStringList>
 #include <QObject>
 #include <functional>
+#include <map>
 #include <vector>
 
+class QAbstractButton;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -64,34 +66,46 @@ bool isBlankDate(const QDateEdit& picker);
 // squeezed row never cuts the year or the month off.
 void fitWholeDate(QLineEdit& box);
 
-// Every text a user enters on a panel: its boxes, its multi-line boxes and
-// its grids' cells (floating cell editors and calendars only mirror those).
-// Two equal snapshots mean nothing was entered between them.
-QString entrySnapshot(const QWidget& panel);
+// Every text a user enters on a panel, field by field: its boxes, its
+// multi-line boxes and its grids' cells (floating cell editors and
+// calendars only mirror those). Two equal snapshots mean nothing was
+// entered between them.
+using EntryParts = std::map<const QWidget*, QString>;
 
 inline const QString kAskDiscardEntry = QStringLiteral("单据尚未保存，确定要退出吗？");
 
-// The one question before Esc or the close button drop an entry. The
-// window holds an entry while one of its 保存 commands (a settlement's 结算,
-// the returns register's 归还) is shown and enabled (or while `holdsEntry` says so); what it holds then counts as
-// changed when its snapshot differs from the one taken when 保存 last came
-// on or off, or when the window last marked it unchanged. The window
-// registry gives one to every window that does not ask on its own
-// (`asksBeforeDroppingEntry`).
+// Whether a window's entry is unsaved, and the one question before Esc, 退出
+// or the close button drop it. An entry is unsaved while the window holds
+// one (by default: while one of its 保存 commands — a settlement's 结算, the
+// returns register's 归还 — is shown and enabled) and its snapshot differs
+// from the one taken when it was last shown, saved, loaded, started or
+// reset (`markUnchanged`; a window that does not mark these itself gets a
+// new snapshot when it is shown and whenever a 保存 comes on or goes off).
+// The question comes when 退出 is clicked (its release, or Space let go),
+// never on its press: a message box opened under a held button takes the
+// mouse, and the click would never happen. Yes lets the leaving step run
+// and ends there; No keeps the window and the entry, and the next 退出, Esc
+// or close asks again. The window registry gives one to every window that
+// does not build its own (`asksBeforeDroppingEntry`).
 class EntryGuard : public QObject {
 public:
-    // A window that guards itself (its 退出 calling mayLeave) builds its
-    // own, with its own question where it has one.
+    // A frame or window that guards itself builds its own, with its own
+    // question where it has one.
     EntryGuard(QDialog& window, platform::Prompter& prompter, QString question = kAskDiscardEntry);
 
     void setHoldsEntry(std::function<bool()> holdsEntry);
-    // What the window knows is unsaved whatever the fields show (rows
-    // confirmed into a list and not saved yet).
-    void setUnsaved(std::function<bool()> unsaved);
-    // What the fields hold now is no new entry (shown, saved, started).
+    // A window that marks every save, load, start and reset itself: 保存
+    // coming on or off then takes no new snapshot.
+    void marksItself();
+    // What the fields hold now is no new entry (shown, saved, loaded,
+    // started, reset).
     void markUnchanged();
-    // True when the window may drop what it holds: nothing entered, or the
-    // user agreed.
+    // These fields now show a stored or listed record (a row chosen into
+    // them): what they hold is no change, whatever else is unsaved.
+    void markShown(const QList<QWidget*>& fields);
+    bool isUnsaved() const;
+    // True when the window may drop what it holds: nothing unsaved, or the
+    // user agreed just now (his answer lets this one leaving step through).
     bool mayLeave();
     // Whether a 保存 of the window is shown and enabled.
     bool saveOffered() const;
@@ -100,23 +114,36 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class Answer { NothingToLose, Agreed, Refused };
+    Answer ask();
+    bool hold(QObject* target, QEvent* event);
+    bool holdQuitClick(QAbstractButton& button, QEvent* event);
+    bool passAgreed(QObject* target, QEvent* event);
     void markUnchangedSoon();
 
     QDialog& window_;
+    QWidget* panel_;
     platform::Prompter& prompter_;
     QString question_;
     std::function<bool()> holdsEntry_;
-    std::function<bool()> unsaved_;
-    QString unchanged_;
+    EntryParts unchanged_;
     std::vector<QObject*> quitButtons_;
+    bool marksItself_ = false;
     bool asking_ = false;
-    bool agreed_ = false;   // the user let the entry go; the window is leaving
+    bool agreed_ = false;   // only while the step the user agreed to runs
 };
 
-// What the window shows now is no new entry (just saved and cleared, with
-// its saving command still offered): the question of its guard starts
-// again from here. Nothing happens for a window without a guard.
-void markEntryUnchanged(QWidget& window);
+// What the window, or the part of it given (a page), shows now is no new
+// entry (just saved, loaded, started or cleared): the question of its
+// guard starts again from here. Nothing happens for a window without one.
+void markEntryUnchanged(QWidget& part);
+
+// The part of a window its entry is typed on, where that is not all of it
+// (a list or query conditions beside it hold no entry): the guard the
+// registry gives the window watches that part only.
+void declareEntryPanel(QWidget& window, QWidget& panel);
+// The part declared, else the whole window.
+QWidget& entryPanelOf(QWidget& window);
 
 // A window whose own Esc, 退出 and close ask about its entry says so here;
 // the registry then gives it no second question.

@@ -102,6 +102,7 @@ class TeamAttendanceWindowTest : public QObject {
 private Q_SLOTS:
     void addSaveFindChangeDelete();
     void failedSaveKeepsTheRows();
+    void resetAsksBeforeDroppingUnsavedRows();
 };
 
 void TeamAttendanceWindowTest::addSaveFindChangeDelete()
@@ -176,6 +177,32 @@ void TeamAttendanceWindowTest::failedSaveKeepsTheRows()
     clickTool(w, "退出");
     QVERIFY(w.isVisible());
     QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+}
+
+// 重置 drops the rows confirmed and not saved only after the question Esc
+// and close ask; with nothing unsaved it asks nothing.
+void TeamAttendanceWindowTest::resetAsksBeforeDroppingUnsavedRows()
+{
+    Teams p;
+    QWidget& w = *p.window;
+    clickTool(w, "添加");
+    p.enter(QStringLiteral("甲分包"), QStringLiteral("3"), true, false);
+    QCOMPARE(p.list()->rowCount(), 1);
+
+    p.prompter.expectAsk(TeamAttendanceWindow::kAskDiscard, false);
+    clickTool(w, "重置");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    QCOMPARE(p.list()->rowCount(), 1);
+
+    p.prompter.expectAsk(TeamAttendanceWindow::kAskDiscard, true);
+    clickTool(w, "重置");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    QCOMPARE(p.list()->rowCount(), 0);
+
+    clickTool(w, "添加");
+    clickTool(w, "重置");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    QVERIFY(p.stored().isEmpty());
 }
 
 QUARROW_TEST(TeamAttendanceWindowTest)

@@ -6,6 +6,7 @@
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "ui/widgets.h"
 #include "ui/window_registry.h"
 #include "window_driving.h"
 
@@ -130,6 +131,7 @@ private Q_SLOTS:
     void newStoreQuestionComesBeforeTheWrite();
     void importGoesThroughTheFileChooser();
     void seededNameKeepsOneRow();
+    void leavingAsksOnlyAboutWhatIsUnsaved();
 };
 
 void CatalogueWindowTest::stockRowsAreAddedOneAfterAnother()
@@ -359,6 +361,50 @@ void CatalogueWindowTest::seededNameKeepsOneRow()
         listed << names->itemText(i);
     QCOMPARE(listed.count(QStringLiteral("水泥")), 1);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+}
+
+// A stock row saved, or loaded from the list, leaves nothing unsaved: the
+// window closes without a question. One typed and not saved is asked about.
+void CatalogueWindowTest::leavingAsksOnlyAboutWhatIsUnsaved()
+{
+    TestDb t;
+    addCatalogue(t.db());
+    common::Session session = keeper();
+    ScriptedPrompter prompter;
+    CatalogueWindow window(t.db(), prompter, session);
+    common::guardEntry(window, prompter);   // as the registry opens it
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    press(window, "TobarSL", "添加");
+    type(window, "CmbSL0", "大材");
+    type(window, "CmbSL1", "角钢");
+    type(window, "TxtSL1", "L50");
+    type(window, "TxtSL2", "3");
+    type(window, "TxtSL4", "2.5");
+    type(window, "CmbSL2", "一号库");
+    type(window, "CmbSL4", "吨");
+    prompter.expectAsk(CatalogueWindow::kGoOnAdding, false);
+    press(window, "TobarSL", "保存");
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 材料规格表 WHERE 品名 = '角钢'").toInt(), 1);
+    QVERIFY(driving::leavesAtOnce(window));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    auto* tree = child<QTreeWidget>(window, "Tree");
+    QTreeWidgetItem* firstStore = tree->topLevelItem(0)->child(0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(firstStore).center());
+    auto* list = child<QTableWidget>(window, "MSFSL");
+    QVERIFY(list->rowCount() > 0);
+    driving::clickCell(list, 0, 1);
+    QVERIFY(!text(window, "TxtSL0").isEmpty());
+    QVERIFY(driving::leavesAtOnce(window));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    type(window, "TxtSL1", "L63");
+    prompter.expectAsk(common::kAskDiscardEntry, false);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(window.isVisible());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 QUARROW_TEST(CatalogueWindowTest)

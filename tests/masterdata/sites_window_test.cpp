@@ -1,5 +1,7 @@
 #include "admin/operation_password.h"
 #include "ui/window_registry.h"
+#include "window_driving.h"
+#include "ui/widgets.h"
 #include "common/session.h"
 #include "masterdata/site_completion_window.h"
 #include "masterdata/site_windows.h"
@@ -149,6 +151,7 @@ private Q_SLOTS:
     void projectPickedFromTheDropDownIsSaved();
     void treeAndDatesAreNotClipped();
     void datePickersShowTheSitesDates();
+    void leavingAsksOnlyAboutWhatIsUnsaved();
 };
 
 void SitesWindowTest::quotedSiteIsCreatedListedPickedCompletedAndDeleted()
@@ -469,6 +472,57 @@ void SitesWindowTest::datePickersShowTheSitesDates()
     click(window, "Command11");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(t->scalar("SELECT 竣工日期 FROM 工地名称 WHERE 工地名称 = '城西三期工地'").toString().left(10), today);
+}
+
+// A site shown from the tree, a site saved, a unit saved: nothing is
+// unsaved and leaving asks nothing. A unit typed and not saved is asked
+// about, and No keeps it.
+void SitesWindowTest::leavingAsksOnlyAboutWhatIsUnsaved()
+{
+    TestDb t;
+    addClerk(t.db());
+    t->exec("INSERT INTO 工程项目表(工程项目编号, 工程项目名称, 完结标志) VALUES ('XM01', ?, 1)", {kProject});
+    t->exec("INSERT INTO 工地名称(工地编号, 工地名称, 工程项目编号, 开始日期, 竣工日期, 材料入库流程) "
+            "VALUES (4, ?, 'XM01', ?, ?, '根据采购计划入库')",
+            {kSite, QDate(2024, 1, 1), QDate(2024, 12, 31)});
+    common::Session session = clerk();
+    session.sites = {kSite};
+    ScriptedPrompter prompter;
+    SitesWindow window(t.db(), prompter, session, {});
+    common::guardEntry(window, prompter);   // as the registry opens it
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(driving::leavesAtOnce(window));
+
+    clickNode(window, {kProject, kSite});
+    QCOMPARE(child<QLineEdit>(window, "Text11")->text(), kSite);
+    QVERIFY(driving::leavesAtOnce(window));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    click(window, "Command10");
+    child<QLineEdit>(window, "Text11")->setText(QStringLiteral("二号工地"));
+    child<QLineEdit>(window, "TxtRq1")->setText("2025-12-31");
+    child<QComboBox>(window, "CmbRkLc")->setCurrentIndex(0);
+    child<QComboBox>(window, "CmbSsXm")->setEditText(kProject);
+    prompter.expectAsk("是否让当前用户管理该工地？", false).expectAsk("保存成功，是否继续添加下一条记录?", false);
+    click(window, "Command11");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM 工地名称").toInt(), 2);
+    QVERIFY(driving::leavesAtOnce(window));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+
+    clickNode(window, {kProject, kSite});
+    click(window, "Command13");
+    child<QLineEdit>(window, "Text13")->setText("木工班");
+    prompter.expectAsk(common::kAskDiscardEntry, false);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(window.isVisible());
+    QCOMPARE(child<QLineEdit>(window, "Text13")->text(), QStringLiteral("木工班"));
+    prompter.expectAsk("保存成功，是否继续添加下一条记录?", false);
+    click(window, "Command14");
+    QCOMPARE(child<QTableWidget>(window, "Fgd11")->rowCount(), 1);
+    QVERIFY(driving::leavesAtOnce(window));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 QUARROW_TEST(SitesWindowTest)

@@ -5,6 +5,7 @@
 #include "test_db.h"
 #include "test_registry.h"
 #include "ui/window_registry.h"
+#include "ui/widgets.h"
 #include "user_input.h"
 #include "window_driving.h"
 
@@ -104,11 +105,12 @@ bool typable(QWidget* widget, const QWidget& window)
     return false;
 }
 
-// The first field, in the order Tab walks them, that takes typed text.
+// The first field of the entry, in the order Tab walks them, that takes
+// typed text (not a query condition beside the entry).
 QWidget* firstEditableField(QWidget& window)
 {
     QList<QWidget*> fields;
-    for (QWidget* widget : window.findChildren<QWidget*>())
+    for (QWidget* widget : common::entryPanelOf(window).findChildren<QWidget*>())
         if (typable(widget, window))
             fields << widget;
     for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain()) {
@@ -121,11 +123,11 @@ QWidget* firstEditableField(QWidget& window)
     return fields.value(0);
 }
 
-// Whether any page of the window has a field that takes typed text,
-// enabled now or not.
+// Whether any page of the window's entry has a field that takes typed
+// text, enabled now or not.
 bool anyTypableField(QWidget& window)
 {
-    for (QWidget* widget : window.findChildren<QWidget*>()) {
+    for (QWidget* widget : common::entryPanelOf(window).findChildren<QWidget*>()) {
         if (auto* box = qobject_cast<QLineEdit*>(widget); box && box->echoMode() == QLineEdit::Normal && !box->isReadOnly()
             && !qobject_cast<QAbstractSpinBox*>(box->parentWidget()))
             return true;
@@ -157,6 +159,55 @@ bool asksAboutTheEntry(const QStringList& said)
         if (line.contains(QStringLiteral("未保存")))
             return true;
     return false;
+}
+
+// Fills what a new entry left empty as a hurried user does: "12" in each
+// empty box, the first item of each empty drop-down (by its arrow key).
+// What 添加 proposed (dates, numbers) stays.
+void fillEmptyFields(QWidget& window)
+{
+    driving::activate(window);
+    const QPointer<QWidget> alive(&window);
+    for (QWidget* widget : common::entryPanelOf(window).findChildren<QWidget*>()) {
+        if (!alive)
+            return;
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            if (combo->isVisibleTo(&window) && combo->isEnabled() && combo->count() > 0
+                && combo->currentText().isEmpty() && !(combo->lineEdit() && combo->lineEdit()->isReadOnly())) {
+                combo->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(combo, Qt::Key_Down);
+            }
+        } else if (typable(widget, window) && fieldText(widget).isEmpty()
+                   && !qobject_cast<QComboBox*>(widget->parentWidget())) {
+            widget->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(widget, QStringLiteral("12"));
+        }
+    }
+}
+
+void clickAsAUser(QWidget* button, const ScriptedPrompter& prompter)
+{
+    driving::clickAsAUser(button, prompter.transcript());
+}
+
+// Every row of every table: two equal prints mean nothing was written
+// between them.
+QString databasePrint(platform::Db& db)
+{
+    const QString sql = db.backend() == platform::Backend::SQLite
+                            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")
+                            : QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = 'public' ORDER BY tablename");
+    QStringList print;
+    for (const QString& table : db.query(sql).texts()) {
+        if (table.startsWith(QStringLiteral("sqlite_")))
+            continue;
+        const platform::Rows rows = db.query(QStringLiteral("SELECT * FROM ") + platform::Db::checkedIdentifier(table));
+        print << table;
+        for (int r = 0; r < rows.size(); ++r)
+            for (const QVariant& value : rows.row(r))
+                print << value.toString();
+    }
+    return print.join(QChar(0x1f));
 }
 
 void dispose(QPointer<QWidget>& window)
@@ -241,6 +292,8 @@ QWidget* startEntryOnPage(QPointer<QWidget>& window)
         QTest::mouseClick(add.first(), Qt::LeftButton);
     else if (savingCommands(*window).isEmpty())
         clickFirstRows(*window);
+    // The user looks at the new entry before he types.
+    QCoreApplication::processEvents();
     if (!window || savingCommands(*window).isEmpty())
         return nullptr;
     return firstEditableField(*window);
@@ -390,6 +443,62 @@ void withDocumentsOfEveryKind(platform::Db& db, common::Session&)
     every_window::addDocumentsOfEveryKind(db);
 }
 
+// Every page of every window, also those no function grants (the loan and
+// repayment entry pages): no entry page goes unchecked.
+void everyPageAndAnOpenLoan(platform::Db& db, common::Session& session)
+{
+    session.grantedPages.clear();
+    for (int page = 1; page <= app::kGrantedPageCount; ++page)
+        session.grantedPages << page;
+    every_window::addOpenLoan(db);
+}
+
+// "12" typed into the first field of an entry started as a user starts it;
+// or why the window has none (skip), or what went wrong (fault).
+struct TypedEntry {
+    QWidget* field = nullptr;
+    QString typed;
+    QString skip;
+    QString fault;
+};
+
+TypedEntry typeIntoNewEntry(SweptWindow& w, const QString& name)
+{
+    TypedEntry entry;
+    if (!w.window) {
+        entry.skip = QStringLiteral("the window does not open for the superuser");
+        return entry;
+    }
+    if (!w.show()) {
+        entry.fault = name + QStringLiteral(": the window is not shown");
+        return entry;
+    }
+    QPointer<QWidget>& window = w.window;
+    if (!savesEntries(*window)) {
+        entry.skip = QStringLiteral("the window saves nothing typed");
+        return entry;
+    }
+    QWidget* field = startEntry(window);
+    if (!window) {
+        entry.fault = name + QStringLiteral(": the window went away when its entry was started");
+        return entry;
+    }
+    if (!field && !anyTypableField(*window)) {
+        entry.skip = QStringLiteral("its entries are chosen, not typed (levels, hidden passwords)");
+        return entry;
+    }
+    if (!field) {
+        entry.fault = name + QStringLiteral(": no field takes typing once an entry is started");
+        return entry;
+    }
+    driving::activate(*window);
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(field, QStringLiteral("12"));
+    entry.field = field;
+    entry.typed = fieldText(field);
+    return entry;
+}
+
 } // namespace
 
 class WindowSweepTest : public QObject {
@@ -397,6 +506,10 @@ class WindowSweepTest : public QObject {
 private Q_SLOTS:
     void escAndCloseAskBeforeAnEntryIsDropped_data() { everyWindow(); }
     void escAndCloseAskBeforeAnEntryIsDropped();
+    void quitAsksEachTimeAndYesClosesAtOnce_data() { everyWindow(); }
+    void quitAsksEachTimeAndYesClosesAtOnce();
+    void nothingUnsavedLeavesWithoutAQuestion_data() { everyWindow(); }
+    void nothingUnsavedLeavesWithoutAQuestion();
     void mouseChoiceInEveryDropDownStays_data() { everyWindow(); }
     void mouseChoiceInEveryDropDownStays();
     void everyWindowListsAndShowsWithoutAFailedStatement_data() { everyWindow(); }
@@ -434,29 +547,13 @@ void WindowSweepTest::everyWindow()
 void WindowSweepTest::escAndCloseAskBeforeAnEntryIsDropped()
 {
     QFETCH(QString, name);
-    SweptWindow w(name, [](platform::Db& db, common::Session& session) {
-        // Every page of every window, also those no function grants (the
-        // loan and repayment entry pages): no entry page goes unchecked.
-        session.grantedPages.clear();
-        for (int page = 1; page <= app::kGrantedPageCount; ++page)
-            session.grantedPages << page;
-        every_window::addOpenLoan(db);
-    }, answerEntryDialog);
-    if (!w.window)
-        QSKIP("the window does not open for the superuser");
-    QVERIFY(w.show());
+    SweptWindow w(name, everyPageAndAnOpenLoan, answerEntryDialog);
+    const TypedEntry entry = typeIntoNewEntry(w, name);
+    if (!entry.skip.isEmpty())
+        QSKIP(qPrintable(entry.skip));
+    QVERIFY2(entry.fault.isEmpty(), qPrintable(entry.fault));
     QPointer<QWidget>& window = w.window;
-    if (!savesEntries(*window))
-        QSKIP("the window saves nothing typed");
-    QWidget* field = startEntry(window);
-    QVERIFY2(window, qPrintable(name + QStringLiteral(": the window went away when its entry was started")));
-    if (!field && !anyTypableField(*window))
-        QSKIP("its entries are chosen, not typed (levels, hidden passwords)");
-    QVERIFY2(field, qPrintable(name + QStringLiteral(": no field takes typing once an entry is started")));
-    driving::activate(*window);
-    field->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(field, QStringLiteral("12"));
-    const QString typed = fieldText(field);
+    QWidget* field = entry.field;
     const QString where = name + u' ' + field->objectName();
 
     qsizetype from = w.prompter.transcript().size();
@@ -464,14 +561,137 @@ void WindowSweepTest::escAndCloseAskBeforeAnEntryIsDropped()
     QVERIFY2(window && window->isVisible(), qPrintable(where + QStringLiteral(": Esc dropped the entry")));
     QVERIFY2(asksAboutTheEntry(saidSince(w.prompter, from)),
              qPrintable(where + QStringLiteral(": Esc, no question; said: ") + saidSince(w.prompter, from).join(u'/')));
-    QCOMPARE(fieldText(field), typed);
+    QCOMPARE(fieldText(field), entry.typed);
 
     from = w.prompter.transcript().size();
     window->close();
     QVERIFY2(window && window->isVisible(), qPrintable(where + QStringLiteral(": closing dropped the entry")));
     QVERIFY2(asksAboutTheEntry(saidSince(w.prompter, from)),
              qPrintable(where + QStringLiteral(": close, no question; said: ") + saidSince(w.prompter, from).join(u'/')));
-    QCOMPARE(fieldText(field), typed);
+    QCOMPARE(fieldText(field), entry.typed);
+}
+
+// 退出 clicked as a user clicks it asks about a typed entry every time: No
+// keeps the window and the entry, and the next 退出, Esc or close asks
+// again; Yes closes the window at once, after that one question.
+void WindowSweepTest::quitAsksEachTimeAndYesClosesAtOnce()
+{
+    QFETCH(QString, name);
+    SweptWindow w(name, everyPageAndAnOpenLoan, answerEntryDialog);
+    const TypedEntry entry = typeIntoNewEntry(w, name);
+    if (!entry.skip.isEmpty())
+        QSKIP(qPrintable(entry.skip));
+    QVERIFY2(entry.fault.isEmpty(), qPrintable(entry.fault));
+    QPointer<QWidget>& window = w.window;
+    const QList<QWidget*> quits = commands(*window, QStringLiteral("退出"));
+    if (quits.isEmpty())
+        QSKIP("the entry's page has no 退出: Esc and close leave it");
+    const QPointer<QWidget> quit = quits.first();
+    const QString where = name + u' ' + entry.field->objectName();
+    const auto asksAndKeeps = [&](const QString& how, const std::function<void()>& leave) -> QString {
+        const qsizetype from = w.prompter.transcript().size();
+        leave();
+        if (!window || !window->isVisible())
+            return where + QStringLiteral(": 否 to %1 dropped the entry").arg(how);
+        if (!asksAboutTheEntry(saidSince(w.prompter, from)))
+            return where + QStringLiteral(": %1 asked nothing; said: %2").arg(how, saidSince(w.prompter, from).join(u'/'));
+        if (fieldText(entry.field) != entry.typed)
+            return where + QStringLiteral(": %1 emptied the field").arg(how);
+        return {};
+    };
+    const auto clickQuit = [&] {
+        if (quit)
+            clickAsAUser(quit, w.prompter);
+    };
+    QString fault = asksAndKeeps(QStringLiteral("退出"), clickQuit);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    fault = asksAndKeeps(QStringLiteral("a second 退出"), clickQuit);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    fault = asksAndKeeps(QStringLiteral("Esc after 否"), [&] { QTest::keyClick(entry.field, Qt::Key_Escape); });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    fault = asksAndKeeps(QStringLiteral("close after 否"), [&] { window->close(); });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    w.prompter.answerEveryQuestion(true, answerEntryDialog);
+    const qsizetype from = w.prompter.transcript().size();
+    QVERIFY2(quit, qPrintable(where + QStringLiteral(": 退出 went away")));
+    clickAsAUser(quit, w.prompter);
+    const QStringList said = saidSince(w.prompter, from);
+    QVERIFY2(!window || !window->isVisible(),
+             qPrintable(where + QStringLiteral(": 是 to 退出 kept the window open; said: ") + said.join(u'/')));
+    QVERIFY2(said.size() == 1 && asksAboutTheEntry(said),
+             qPrintable(where + QStringLiteral(": 退出 should ask once; said: ") + said.join(u'/')));
+}
+
+// Where nothing differs from what was last opened, shown, started, or
+// saved, the window closes by its 退出 without a word: freshly opened, with
+// the first row of its lists shown, with an entry started and nothing typed,
+// and after a save that went through.
+void WindowSweepTest::nothingUnsavedLeavesWithoutAQuestion()
+{
+    QFETCH(QString, name);
+    SweptWindow w(name, [](platform::Db& db, common::Session& session) {
+        everyPageAndAnOpenLoan(db, session);
+        every_window::addDocumentsOfEveryKind(db);
+    }, answerEntryDialog);
+    if (!w.window)
+        QSKIP("the window does not open for the superuser");
+    QPointer<QWidget>& window = w.window;
+    // Leaves by 退出 (Esc where the page has none) and says what went
+    // wrong: a word said, or the window kept.
+    const auto leavesQuietly = [&](const QString& after) -> QString {
+        if (!window || !window->isVisible())
+            return {};   // the step itself closed it
+        QCoreApplication::processEvents();
+        const qsizetype from = w.prompter.transcript().size();
+        if (const QList<QWidget*> quit = commands(*window, QStringLiteral("退出")); !quit.isEmpty())
+            clickAsAUser(quit.first(), w.prompter);
+        else
+            QTest::keyClick(window, Qt::Key_Escape);
+        const QStringList said = saidSince(w.prompter, from);
+        if (!said.isEmpty())
+            return name + QStringLiteral(" %1: 退出 said: %2").arg(after, said.join(u'/'));
+        if (window && window->isVisible())
+            return name + QStringLiteral(" %1: 退出 kept the window open").arg(after);
+        return {};
+    };
+
+    QVERIFY(w.show());
+    QString fault = leavesQuietly(QStringLiteral("freshly opened"));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    QVERIFY(w.show());
+    showFirstOfEveryList(window);
+    fault = leavesQuietly(QStringLiteral("with the first row of each list shown"));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    if (!window || !savesEntries(*window))
+        return;
+
+    QVERIFY(w.show());
+    startEntry(window);
+    fault = leavesQuietly(QStringLiteral("with an entry started and nothing typed"));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    QVERIFY(window && w.show());
+    startEntry(window);
+    if (!window || savingCommands(*window).isEmpty())
+        return;
+    fillEmptyFields(*window);
+    if (!window)
+        return;
+    const QString before = databasePrint(w.t.db());
+    const qsizetype from = w.prompter.transcript().size();
+    clickAsAUser(savingCommands(*window).first(), w.prompter);
+    if (databasePrint(w.t.db()) == before)
+        return;   // refused: what was typed is still unsaved
+    fault = leavesQuietly(QStringLiteral("saved (") + saidSince(w.prompter, from).join(u'/') + u')');
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    // What was saved is listed now: shown again, it is no new entry.
+    QVERIFY(window && w.show());
+    showFirstOfEveryList(window);
+    fault = leavesQuietly(QStringLiteral("with the first row of each list shown after the save"));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 // Every drop-down of a window that offers entries when the user opens it

@@ -13,6 +13,7 @@
 #include "test_registry.h"
 #include "ui/window_registry.h"
 #include "user_input.h"
+#include "window_driving.h"
 
 #include <QAction>
 #include <QApplication>
@@ -223,12 +224,17 @@ private Q_SLOTS:
         QCOMPARE(p.t->scalar(QStringLiteral("SELECT 状态 FROM 供应商帐目明细")).toInt(), 1);
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(number) && text.contains(QStringLiteral("打印人：张三")), qPrintable(text));
+        // Saved, the emptied form holds nothing unsaved: leaving asks nothing.
+        QVERIFY(driving::leavesAtOnce(*p.window));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
 
         p.showFirstListed();
         QCOMPARE(p.text("TxtFK0"), number);
         QCOMPARE(p.text("CmbFK1"), QStringLiteral("GX01"));
         QCOMPARE(p.text("TxtFK2"), QStringLiteral("800"));
         QCOMPARE(p.buttons(), QStringLiteral("111"));
+        QVERIFY(driving::leavesAtOnce(*p.window));
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
 
         p.prompter.expectAsk(W::kAskDelete, false);
         p.press("删除");

@@ -187,6 +187,9 @@ private Q_SLOTS:
         const QString sheet = pdfText(pdf);
         QVERIFY2(sheet.contains(number) && sheet.contains(QStringLiteral("打印人：张三")), qPrintable(sheet));
         QCOMPARE(o.text("TxtFK0"), QString());
+        // Settled, nothing is left unsaved: leaving asks nothing.
+        QVERIFY(driving::leavesAtOnce(*o.window));
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
 
         o.prompter.expectDialog(names::window::kSettlementQuery, pickFirstSettlement);
         o.press("查找");
@@ -197,6 +200,8 @@ private Q_SLOTS:
         QCOMPARE(driving::cell(grid, 0, 10), QStringLiteral("10.67"));
         QVERIFY(o.window->findChild<QGroupBox*>(QStringLiteral("FrmSh"))->isVisible());
         QVERIFY(o.on("删除") && o.on("打印"));
+        QVERIFY(driving::leavesAtOnce(*o.window));
+        QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
 
         o.prompter.expectAsk(W::kConfirmDelete, true).expectAsk(W::kConfirmDeleteAgain, true);
         o.press("删除");

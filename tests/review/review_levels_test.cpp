@@ -8,7 +8,9 @@
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
+#include "ui/widgets.h"
 #include "user_input.h"
+#include "window_driving.h"
 #include "workstations.h"
 
 #include <QAbstractItemModel>
@@ -137,6 +139,7 @@ private Q_SLOTS:
     void wrongPasswordWritesNothing();
     void theSiteArrowOpensThePicker();
     void savesTheLevelsTheCombosShow();
+    void quitAsksEachTimeAboutLevelsChosen();
 };
 
 void ReviewLevelsTest::saveWritesExactlyTheTwentyFourKinds()
@@ -266,6 +269,9 @@ void ReviewLevelsTest::pickedSiteIsLoadedAndSavedBehindThePassword()
     ScriptedPrompter prompter;
     app::WindowContext context{session, t.db(), prompter, nullptr};
     ReviewLevelsWindow window(context);
+    common::guardEntry(window, prompter);   // as the registry opens it
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(window.site().isEmpty());
 
     prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstSite());
@@ -274,6 +280,9 @@ void ReviewLevelsTest::pickedSiteIsLoadedAndSavedBehindThePassword()
     QStringList loaded(24, QString());
     loaded[18] = "2";
     QCOMPARE(boxTexts(window), loaded);
+    // Loaded as stored: leaving asks nothing.
+    QVERIFY(driving::leavesAtOnce(window));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 
     // A combo choice reaches its box.
     auto* choice = window.findChild<QComboBox*>(QStringLiteral("Cmb0"));
@@ -342,6 +351,7 @@ void ReviewLevelsTest::savesTheLevelsTheCombosShow()
     ScriptedPrompter prompter;
     app::WindowContext context{session, t.db(), prompter, nullptr};
     ReviewLevelsWindow window(context);
+    common::guardEntry(window, prompter);   // as the registry opens it
     window.findChild<QComboBox*>(QStringLiteral("Cmbgd"))->setEditText(kSite);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -356,10 +366,17 @@ void ReviewLevelsTest::savesTheLevelsTheCombosShow()
     typeLevel(window, 0, "0");
     typeLevel(window, 7, "2");
     QCOMPARE(comboTexts(window), boxTexts(window));
+    // Levels chosen and not saved: leaving asks, and No keeps them.
+    prompter.expectAsk(common::kAskDiscardEntry, false);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(window.isVisible());
 
     prompter.expectDialog(QStringLiteral("FrmCzmm"), typePassword(kPassword));
     prompter.expectInform(QStringLiteral("设置成功！"), platform::kPromptTitle);
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Cmd0")), Qt::LeftButton);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    // Saved: nothing is unsaved, and leaving asks nothing.
+    QVERIFY(driving::leavesAtOnce(window));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QList<int> shown;
     for (const QString& text : comboTexts(window))
@@ -370,6 +387,35 @@ void ReviewLevelsTest::savesTheLevelsTheCombosShow()
     // 重置 empties the combos with their boxes.
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Cmd1")), Qt::LeftButton);
     QCOMPARE(comboTexts(window), QStringList(24, QString()));
+}
+
+// 退出 clicked as a user clicks it asks about levels chosen and not saved:
+// No keeps them and the next 退出 asks again; Yes closes at once.
+void ReviewLevelsTest::quitAsksEachTimeAboutLevelsChosen()
+{
+    TestDb t;
+    common::Session session = userOfTheSite();
+    ScriptedPrompter prompter;
+    app::WindowContext context{session, t.db(), prompter, nullptr};
+    ReviewLevelsWindow window(context);
+    common::guardEntry(window, prompter);   // as the registry opens it
+    window.findChild<QComboBox*>(QStringLiteral("Cmbgd"))->setEditText(kSite);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    typeLevel(window, 0, "2");
+
+    auto* quit = window.findChild<QPushButton*>(QStringLiteral("Cmd2"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        prompter.expectAsk(common::kAskDiscardEntry, false);
+        driving::clickAsAUser(quit, prompter.transcript());
+        QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+        QVERIFY(window.isVisible());
+        QCOMPARE(boxTexts(window).at(0), QString("2"));
+    }
+    prompter.expectAsk(common::kAskDiscardEntry, true);
+    driving::clickAsAUser(quit, prompter.transcript());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(!window.isVisible());
 }
 
 // Both saves go through, one after the other: the site ends with exactly

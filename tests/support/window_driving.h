@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -156,6 +157,33 @@ inline void chooseInList(QWidget& window, const char* name, const QString& text)
         QTest::keyClick(drop, Qt::Key_Down);
     QTest::keyClick(drop, Qt::Key_Return);
     QCoreApplication::processEvents();
+}
+
+// A user's click on a command: the press, then the release, unless the
+// program said something while the button was held (the transcript grew). A
+// message box is modal: the mouse comes up over the box, and the button
+// never sees its release.
+inline void clickAsAUser(QWidget* button, const QStringList& transcript)
+{
+    const qsizetype said = transcript.size();
+    const QPointer<QWidget> held(button);
+    QTest::mousePress(button, Qt::LeftButton);
+    if (held && transcript.size() == said)
+        QTest::mouseRelease(button, Qt::LeftButton);
+}
+
+// Esc, as a user leaves a window he has nothing unsaved in: true when it
+// closed at once (any question goes to the prompter's script). It is then
+// opened again for what the test does next.
+inline bool leavesAtOnce(QWidget& window)
+{
+    QTest::keyClick(&window, Qt::Key_Escape);
+    const bool closed = !window.isVisible();
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        qWarning("window not shown again");
+    QApplication::setActiveWindow(&window);
+    return closed;
 }
 
 // What a text box or a drop-down field shows.
