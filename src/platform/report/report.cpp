@@ -2,8 +2,7 @@
 
 #include "platform/db/collation.h"
 #include "platform/paths.h"
-#include "platform/prompter.h"
-#include "platform/report/report_preview.h"
+#include "platform/db/sql_dialect.h"
 
 #include <QCollator>
 #include <QFontMetricsF>
@@ -328,7 +327,7 @@ struct Line {
 // tall it is. Its texts are made when its page is painted.
 struct LineSlot {
     Line::Kind kind = Line::Kind::Data;
-    int source = 0;   // data and group header: the row; subtotal: the group
+    int source = 0;   // data: the row; group header: its text; subtotal: the group
     double height = 0;
 };
 
@@ -400,15 +399,16 @@ public:
     // Lines are thin, 0.2 mm, on whatever device the painter draws.
     void paintPage(QPainter& painter, int index) const
     {
+        const Page& page = pages_.at(size_t(index));
+        const PageRows rows = pageRows(page);
         painter.save();
         QPen pen(Qt::black);
         pen.setWidthF(0.2 * mm_);
         painter.setPen(pen);
         double y = paintPageHeader(painter);
-        const Page& page = pages_.at(size_t(index));
         for (int l = page.firstLine; l < page.firstLine + page.lineCount; ++l) {
             const LineSlot& slot = slots_.at(size_t(l));
-            paintLine(painter, lineOf(slot), y, slot.height);
+            paintLine(painter, lineOf(slot, rows), y, slot.height);
             y += slot.height;
         }
         paintFooter(painter, index + 1);
@@ -490,23 +490,29 @@ private:
         QString value;
         if (!item.formula.isEmpty())
             value = formulaValue(formulas_, item.formula);
-        else if (!item.field.isEmpty() && !report_.rows().isEmpty())
-            value = Report::cellText(report_.rows().value(0, item.field), Column{});
+        else if (!item.field.isEmpty())
+            value = Report::cellText(report_.firstValue(item.field), Column{});
         return expandFormulas(item.label, formulas_) + value;
     }
 
     // ---- measuring: every line's height, every total
 
-    // Every field the layout reads is in the rows (the report checked).
-    const QVariant& cellValue(int row, int column) const { return report_.rows().at(row, fields_.at(column)); }
+    // The value of a layout column in a row as read; NULL where the row
+    // was not there to read.
+    const QVariant& cellValue(const QVariantList& values, int column) const
+    {
+        static const QVariant missing;
+        const int field = fields_.at(column);
+        return field < values.size() ? values.at(field) : missing;
+    }
 
     // The tallest wrapped text of the row; numbers, dates and empty cells
     // take one line. Heights are remembered per column and text.
-    double dataHeight(int row)
+    double dataHeight(const QVariantList& values)
     {
         double h = bodyLine_;
         for (int c = 0; c < t_.columns.size(); ++c) {
-            const QVariant& value = cellValue(row, c);
+            const QVariant& value = cellValue(values, c);
             const Column& column = t_.columns.at(c);
             if (value.isNull() || readWholeValue(value, column))
                 continue;
@@ -539,11 +545,6 @@ private:
         return h;
     }
 
-    QString groupText(int row) const
-    {
-        return Report::cellText(report_.rows().at(row, groupIndex_), Column{});
-    }
-
     void addSlot(Line::Kind kind, int source, double height) { slots_.push_back(LineSlot{kind, source, height}); }
 
     void addSubtotal(const QList<double>& sums)
@@ -553,47 +554,84 @@ private:
         addSlot(Line::Kind::Subtotal, group, cellsHeight(bold_, totalsLine(t_.subtotalCaption, sums)));
     }
 
+    // What laying out keeps of each row: its height, the values of the
+    // summed columns and its group. Its texts are read again for its page.
+    struct RowFigures {
+        std::vector<double> heights;
+        std::vector<double> amounts;   // row by row, the summed columns side by side
+        std::vector<int> groups;       // into groupTexts_
+    };
+
+    // One pass over the rows in whatever order they come.
+    RowFigures rowFigures(const QList<int>& summed)
+    {
+        const ReportRows& rows = report_.rows();
+        const size_t n = size_t(rows.size());
+        const size_t width = size_t(summed.size());
+        RowFigures figures{std::vector<double>(n), std::vector<double>(n * width),
+                           std::vector<int>(groupIndex_ >= 0 ? n : 0)};
+        QHash<QString, int> groupOf;
+        QVariant lastValue;
+        int lastGroup = -1;
+        rows.visit([&](int r, const QVariantList& values) {
+            const size_t row = size_t(r);
+            figures.heights[row] = dataHeight(values);
+            for (size_t i = 0; i < width; ++i)
+                figures.amounts[row * width + i] = cellValue(values, summed.at(qsizetype(i))).toDouble();
+            if (groupIndex_ < 0)
+                return;
+            const QVariant& value = groupIndex_ < values.size() ? values.at(groupIndex_) : QVariant();
+            // Equal values print equal texts: only a new value is formatted.
+            if (lastGroup < 0 || value != lastValue) {
+                const QString text = Report::cellText(value, Column{});
+                auto known = groupOf.constFind(text);
+                if (known == groupOf.cend()) {
+                    known = groupOf.insert(text, int(groupTexts_.size()));
+                    groupTexts_ << text;
+                }
+                lastGroup = *known;
+                lastValue = value;
+            }
+            figures.groups[row] = lastGroup;
+        });
+        return figures;
+    }
+
     void measureLines()
     {
-        const Rows& rows = report_.rows();
+        const ReportRows& rows = report_.rows();
         const int columns = int(t_.columns.size());
-        for (const Column& column : t_.columns)
-            fields_ << rows.columnIndex(column.field);
+        QList<int> summed;
+        for (int c = 0; c < columns; ++c) {
+            fields_ << rows.columnIndex(t_.columns.at(c).field);
+            if (t_.columns.at(c).total)
+                summed << c;
+        }
         groupIndex_ = t_.groupField.isEmpty() ? -1 : rows.columnIndex(t_.groupField);
         cellHeights_.resize(size_t(columns));
-        slots_.reserve(size_t(rows.size()) + 2);
+        const RowFigures figures = rowFigures(summed);
+        const size_t n = figures.heights.size();
+        slots_.reserve(n + 2);
         QList<double> groupSums(columns, 0.0);
         grandSums_ = QList<double>(columns, 0.0);
-        QVariant groupValue;
-        QString currentGroup;
-        bool inGroup = false;
-        for (int r = 0; r < rows.size(); ++r) {
-            if (!t_.groupField.isEmpty()) {
-                const QVariant& value = rows.at(r, groupIndex_);
-                // Equal values print equal texts: only a new value is formatted.
-                if (!inGroup || value != groupValue) {
-                    groupValue = value;
-                    const QString group = groupText(r);
-                    if (!inGroup || group != currentGroup) {
-                        if (inGroup && t_.hasTotals())
-                            addSubtotal(groupSums);
-                        groupSums.fill(0.0);
-                        currentGroup = group;
-                        inGroup = true;
-                        addSlot(Line::Kind::GroupHeader, r, fit(bold_, t_.groupLabel + group, width_).height);
-                    }
-                }
+        int currentGroup = -1;
+        for (size_t r = 0; r < n; ++r) {
+            if (groupIndex_ >= 0 && figures.groups[r] != currentGroup) {
+                if (currentGroup >= 0 && t_.hasTotals())
+                    addSubtotal(groupSums);
+                groupSums.fill(0.0);
+                currentGroup = figures.groups[r];
+                addSlot(Line::Kind::GroupHeader, currentGroup,
+                        fit(bold_, t_.groupLabel + groupTexts_.at(currentGroup), width_).height);
             }
-            for (int c = 0; c < columns; ++c) {
-                if (t_.columns.at(c).total) {
-                    const double v = cellValue(r, c).toDouble();
-                    groupSums[c] += v;
-                    grandSums_[c] += v;
-                }
+            for (qsizetype i = 0; i < summed.size(); ++i) {
+                const double v = figures.amounts[r * size_t(summed.size()) + size_t(i)];
+                groupSums[summed.at(i)] += v;
+                grandSums_[summed.at(i)] += v;
             }
-            addSlot(Line::Kind::Data, r, dataHeight(r));
+            addSlot(Line::Kind::Data, int(r), figures.heights[r]);
         }
-        if (inGroup && t_.hasTotals())
+        if (currentGroup >= 0 && t_.hasTotals())
             addSubtotal(groupSums);
         if (!t_.grandTotalCaption.isEmpty())
             addSlot(Line::Kind::GrandTotal, 0, cellsHeight(bold_, totalsLine(t_.grandTotalCaption, grandSums_)));
@@ -603,6 +641,30 @@ private:
                 h = qMax(h, fit(body_, expandFormulas(signature, formulas_), width_ / t_.signatures.size()).height);
             addSlot(Line::Kind::Signatures, 0, h + 3 * kGapMm * mm_);
         }
+    }
+
+    // The data rows of a page, read in one go: its data lines come from
+    // consecutive rows.
+    struct PageRows {
+        int first = 0;
+        std::vector<QVariantList> values;
+    };
+
+    PageRows pageRows(const Page& page) const
+    {
+        int first = -1;
+        int last = -1;
+        for (int l = page.firstLine; l < page.firstLine + page.lineCount; ++l) {
+            const LineSlot& slot = slots_.at(size_t(l));
+            if (slot.kind != Line::Kind::Data)
+                continue;
+            if (first < 0)
+                first = slot.source;
+            last = slot.source;
+        }
+        if (first < 0)
+            return {};
+        return {first, report_.rows().read(first, last - first + 1)};
     }
 
     // ---- a line's texts, made for the page that shows it
@@ -627,19 +689,23 @@ private:
         return line;
     }
 
-    Line lineOf(const LineSlot& slot) const
+    Line lineOf(const LineSlot& slot, const PageRows& rows) const
     {
         Line line;
         switch (slot.kind) {
-        case Line::Kind::Data:
+        case Line::Kind::Data: {
+            static const QVariantList missing;
+            const size_t at = size_t(slot.source - rows.first);
+            const QVariantList& values = at < rows.values.size() ? rows.values[at] : missing;
             for (int c = 0; c < t_.columns.size(); ++c) {
-                const QVariant& value = cellValue(slot.source, c);
+                const QVariant& value = cellValue(values, c);
                 line.cells << Report::cellText(value, t_.columns.at(c));
                 line.whole << readWhole(value, t_.columns.at(c));
             }
             break;
+        }
         case Line::Kind::GroupHeader:
-            line.cells << t_.groupLabel + groupText(slot.source);
+            line.cells << t_.groupLabel + groupTexts_.at(slot.source);
             break;
         case Line::Kind::Subtotal:
             line = totalsLine(t_.subtotalCaption, subtotals_.at(size_t(slot.source)));
@@ -859,6 +925,7 @@ private:
     QList<double> columnX_, columnW_;
     QList<int> fields_;   // where each column's field sits in the rows
     int groupIndex_ = -1;
+    QStringList groupTexts_;   // each group's text, as first met
     std::vector<LineSlot> slots_;
     std::vector<QList<double>> subtotals_;
     QList<double> grandSums_;
@@ -898,21 +965,197 @@ QString templateFile(const QString& reportFile)
     return reportFolder() + u'/' + relative;
 }
 
+int ReportRows::columnIndex(const QString& name) const
+{
+    const QStringList& names = columns();
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void HeldRows::visit(const Visit& each) const
+{
+    for (int r = 0; r < rows_.size(); ++r)
+        each(r, rows_.row(r));
+}
+
+std::vector<QVariantList> HeldRows::read(int first, int count) const
+{
+    std::vector<QVariantList> lines;
+    for (int r = std::max(first, 0); r < std::min(first + count, rows_.size()); ++r)
+        lines.push_back(rows_.row(r));
+    return lines;
+}
+
+namespace {
+
+const QString kLocatorColumn = QStringLiteral("报表行位");
+
+// The rows of a long work table, none of them held: each row's locator in
+// the report's order, the rows read again by their locators.
+class WorkTableRows : public ReportRows {
+public:
+    WorkTableRows(Db& db, const QString& table, QStringList columns, std::vector<qint64> order)
+        : db_(db)
+        , columns_(std::move(columns))
+        , select_(QStringLiteral("SELECT %1, %2 AS %3 FROM %4")
+                      .arg(columns_.join(u','), db.dialect().rowLocator(), kLocatorColumn, table))
+        , order_(std::move(order))
+    {
+        byLocator_.reserve(order_.size());
+        for (size_t i = 0; i < order_.size(); ++i)
+            byLocator_.emplace_back(order_[i], int(i));
+        std::sort(byLocator_.begin(), byLocator_.end());
+    }
+
+    int size() const override { return int(order_.size()); }
+    const QStringList& columns() const override { return columns_; }
+
+    void visit(const Visit& each) const override
+    {
+        const int width = int(columns_.size());
+        QVariantList values;
+        db_.scan(select_, {}, [&](const QSqlQuery& q) {
+            const int row = positionOf(q.value(width).toLongLong());
+            if (row < 0)
+                return;
+            values.clear();
+            for (int c = 0; c < width; ++c)
+                values << q.value(c);
+            each(row, values);
+        });
+    }
+
+    std::vector<QVariantList> read(int first, int count) const override
+    {
+        first = std::max(first, 0);
+        count = std::min(count, size() - first);
+        std::vector<QVariantList> lines(size_t(std::max(count, 0)));
+        if (count <= 0)
+            return lines;
+        const std::vector<qint64> wanted(order_.begin() + first, order_.begin() + first + count);
+        const Rows rows = db_.query(select_ + QStringLiteral(" WHERE ") + db_.dialect().rowLocatorCondition(),
+                                    {db_.dialect().rowLocatorList(wanted)});
+        const int width = int(columns_.size());
+        for (int r = 0; r < rows.size(); ++r) {
+            const int row = positionOf(rows.at(r, width).toLongLong()) - first;
+            if (row < 0 || row >= count)
+                continue;
+            QVariantList values = rows.row(r);
+            values.removeLast();
+            lines[size_t(row)] = std::move(values);
+        }
+        return lines;
+    }
+
+private:
+    int positionOf(qint64 locator) const
+    {
+        const auto found = std::lower_bound(byLocator_.begin(), byLocator_.end(), std::make_pair(locator, 0));
+        return found != byLocator_.end() && found->first == locator ? found->second : -1;
+    }
+
+    Db& db_;
+    QStringList columns_;
+    QString select_;
+    std::vector<qint64> order_;                      // the report's order
+    std::vector<std::pair<qint64, int>> byLocator_;  // locator -> place in that order
+};
+
+// The table's own names of the fields the template reads.
+QStringList tableNames(const QStringList& columns, const QStringList& fields)
+{
+    QStringList names;
+    for (const QString& field : fields)
+        for (const QString& column : columns)
+            if (column.compare(field, Qt::CaseInsensitive) == 0) {
+                names << column;
+                break;
+            }
+    return names;
+}
+
+// The columns the template's order reads (group, sort keys, 行ID), or all
+// of them where it names none.
+QStringList orderColumns(const QStringList& columns, const Template& layout)
+{
+    QStringList fields;
+    if (!layout.groupField.isEmpty())
+        fields << layout.groupField;
+    for (const SortKey& key : layout.sort)
+        fields << key.field;
+    fields << QStringLiteral("行ID");
+    QStringList names = tableNames(columns, fields);
+    names.removeDuplicates();
+    return names.isEmpty() ? columns : names;
+}
+
+// The rows' locators in the template's order: what the order reads is
+// read and sorted as readWorkTable sorts, the rest left in the table.
+std::vector<qint64> locatorsInOrder(Db& db, const QString& table, const QStringList& columns,
+                                    const Template& layout)
+{
+    const Rows keys = sortedRows(db.query(QStringLiteral("SELECT %1, %2 AS %3 FROM %4 ORDER BY %3")
+                                              .arg(orderColumns(columns, layout).join(u','),
+                                                   db.dialect().rowLocator(), kLocatorColumn, table)),
+                                 layout);
+    const int at = keys.columnCount() - 1;
+    std::vector<qint64> order;
+    order.reserve(size_t(keys.size()));
+    for (int r = 0; r < keys.size(); ++r)
+        order.push_back(keys.at(r, at).toLongLong());
+    return order;
+}
+
+QStringList workTableColumns(Db& db, const QString& table, const Template& layout)
+{
+    const QStringList columns = db.query(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)).columns();
+    requireFields(columns, layout);
+    return columns;
+}
+
+} // namespace
+
 Rows readWorkTable(Db& db, const QString& workTable, const Template& layout)
 {
     const QString table = Db::checkedIdentifier(workTable);
-    const QStringList columns = db.query(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)).columns();
-    requireFields(columns, layout);
+    workTableColumns(db, table, layout);
     // Read in the order the table was filled, then put in the template's
     // order here: pinyin as the grids sort, which a server's ORDER BY would
     // give at the cost of a collation call per comparison.
     return sortedRows(db.query(QStringLiteral("SELECT * FROM %1").arg(table)), layout);
 }
 
+std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable, const Template& layout)
+{
+    const QString table = Db::checkedIdentifier(workTable);
+    const QStringList columns = workTableColumns(db, table, layout);
+    Rows head = db.query(QStringLiteral("SELECT * FROM %1 LIMIT %2").arg(table).arg(kHeldReportRows + 1));
+    if (head.size() <= kHeldReportRows)
+        return std::make_shared<HeldRows>(sortedRows(std::move(head), layout));
+    head = Rows();
+    return std::make_shared<WorkTableRows>(db, table, tableNames(columns, layout.fields()),
+                                           locatorsInOrder(db, table, columns, layout));
+}
+
 Report::Report(Template layout, Rows rows, Formulas formulas)
+    : Report(std::move(layout), std::make_shared<HeldRows>(std::move(rows)), std::move(formulas))
+{
+}
+
+Report::Report(Template layout, std::shared_ptr<const ReportRows> rows, Formulas formulas)
     : layout_(std::move(layout)), rows_(std::move(rows)), formulas_(std::move(formulas))
 {
-    requireFields(rows_.columns(), layout_);
+    requireFields(rows_->columns(), layout_);
+    if (rows_->size() > 0)
+        first_ = rows_->read(0, 1).front();
+}
+
+QVariant Report::firstValue(const QString& field) const
+{
+    const int index = rows_->columnIndex(field);
+    return index >= 0 && index < first_.size() ? first_.at(index) : QVariant();
 }
 
 QString Report::title() const
@@ -923,8 +1166,8 @@ QString Report::title() const
 QString Report::fileName() const
 {
     QString name;
-    if (!layout_.numberField.isEmpty() && !rows_.isEmpty())
-        name = cellText(rows_.value(0, layout_.numberField), Column{}).trimmed();
+    if (!layout_.numberField.isEmpty())
+        name = cellText(firstValue(layout_.numberField), Column{}).trimmed();
     if (name.isEmpty())
         name = title().trimmed();
     if (name.isEmpty())
@@ -1006,6 +1249,11 @@ bool writePdf(const Report& report, const QString& path, QString* error)
         if (error)
             *error = QStringLiteral("不能写入文件 %1").arg(path);
         return false;
+    } catch (const DbError& e) {
+        qWarning("%s: %s", qPrintable(report.layout().name), qPrintable(e.logText()));
+        if (error)
+            *error = kReportRowsUnread;
+        return false;
     }
     return true;
 }
@@ -1015,12 +1263,6 @@ void print(const Report& report, QPrinter& printer)
     printer.setPageLayout(report.layout().page.layout());
     printer.setDocName(report.title());
     report.paint(printer);
-}
-
-void showPreview(const Report& report, Prompter& prompter, QWidget* parent, PrinterCheck hasPrinter)
-{
-    ReportPreview preview(report, prompter, parent, std::move(hasPrinter));
-    prompter.runDialog(preview);
 }
 
 } // namespace platform::report
