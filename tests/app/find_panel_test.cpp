@@ -1,3 +1,4 @@
+#include "app/find_panel.h"
 #include "app/main_window.h"
 #include "app/query_tree.h"
 #include "common/names.h"
@@ -16,6 +17,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using app::MainWindow;
@@ -67,6 +69,7 @@ class FindPanelTest : public QObject {
 private Q_SLOTS:
     void runsPagesAndExportsFromTheTree();
     void namesABadDateAndSaysWhenNothingIsFound();
+    void showsItsCaptionWhileTheQueryRuns();
 };
 
 void FindPanelTest::runsPagesAndExportsFromTheTree()
@@ -152,6 +155,44 @@ void FindPanelTest::namesABadDateAndSaysWhenNothingIsFound()
     QTest::mouseClick(run, Qt::LeftButton);
     QCOMPARE(driving::child<QTableWidget>(main, "MSH")->rowCount(), 0);
     QVERIFY(!driving::child<QPushButton>(main, "Command4")->isEnabled());
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// Looked at from inside the run: a timer that fires whenever events are
+// let through, until it sees the banner.
+void FindPanelTest::showsItsCaptionWhileTheQueryRuns()
+{
+    TestDb t(TestDb::Content::Seeded);
+    addGrantedReceipts(t.db(), 3);
+    ScriptedPrompter prompter;
+    WindowRegistry registry;
+    MainWindow main(t.db(), prompter, registry, {});
+    main.logIn(receiptUser());
+    main.show();
+    auto* tree = driving::child<QTreeWidget>(main, "Tree");
+    clickTreeNode(*tree, receiptNode(*tree, "收款查询"));
+    auto* banner = driving::child<QPushButton>(main, "Cmd");
+    auto* grid = driving::child<QTableWidget>(main, "MSH");
+
+    QString caption;
+    int rowsThen = -1;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (!banner->isVisible())
+            return;
+        caption = banner->text();
+        rowsThen = grid->rowCount();
+        watch.stop();
+    });
+    watch.start();
+    QTest::mouseClick(driving::child<QPushButton>(main, "Command10"), Qt::LeftButton);
+    watch.stop();
+    QCOMPARE(caption, app::FindPanel::kQuerying);
+    QCOMPARE(rowsThen, 0);   // before the result came
+    QCOMPARE(grid->rowCount(), 3 + 1);
+    QVERIFY(!banner->isVisible());
+    QVERIFY(banner->text().isEmpty());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
