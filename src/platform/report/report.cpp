@@ -203,96 +203,130 @@ std::vector<double> pinyinRanks(const std::vector<platform::SortKey>& distinct)
     return ranks;
 }
 
-SortColumn sortColumn(const Rows& rows, int column, bool descending)
-{
-    // Every value is keyed once per distinct text: a long report repeats
-    // its names and dates.
-    std::vector<platform::SortKey> distinct;
-    QHash<QString, int> indexOf;
-    std::vector<int> textIndex(size_t(rows.size()), -1);
-    QString lastShown;
-    SortColumn sorted{std::vector<RankedKey>(size_t(rows.size())), descending};
-    for (int r = 0; r < rows.size(); ++r) {
-        const QVariant& value = rows.at(r, column);
+// One column's sort keys built a row at a time, in row order. Every value
+// is keyed once per distinct text (a long report repeats its names and
+// dates), and no text is kept but the distinct ones.
+class SortColumnBuilder {
+public:
+    void add(const QVariant& value)
+    {
         const QString* text = textIn(value);
         const platform::SortKey key = text ? platform::SortKey{} : platform::sortKeyOf(value);
         if (!text && key.kind != platform::SortKind::Text) {
-            sorted.keys[size_t(r)] = {key.kind, key.value};
-            continue;
+            keys_.push_back({key.kind, key.value});
+            textIndex_.push_back(-1);
+            return;
         }
+        keys_.push_back({});
         const QString& shown = text ? *text : key.text;
         // Neighbours often hold the same text (the table was filled in some
         // order): compared before it is looked up.
-        if (r > 0 && textIndex[size_t(r - 1)] >= 0 && shown == lastShown) {
-            textIndex[size_t(r)] = textIndex[size_t(r - 1)];
-            continue;
+        if (!textIndex_.empty() && textIndex_.back() >= 0 && shown == lastShown_) {
+            textIndex_.push_back(textIndex_.back());
+            return;
         }
-        auto known = indexOf.constFind(shown);
-        if (known == indexOf.cend()) {
-            known = indexOf.insert(shown, int(distinct.size()));
-            distinct.push_back(platform::sortKeyOf(shown));
+        auto known = indexOf_.constFind(shown);
+        if (known == indexOf_.cend()) {
+            known = indexOf_.insert(shown, int(distinct_.size()));
+            distinct_.push_back(platform::sortKeyOf(shown));
         }
-        textIndex[size_t(r)] = *known;
-        lastShown = shown;
+        textIndex_.push_back(*known);
+        lastShown_ = shown;
     }
-    const std::vector<double> ranks = pinyinRanks(distinct);
-    for (int r = 0; r < rows.size(); ++r) {
-        const int i = textIndex[size_t(r)];
-        if (i < 0)
-            continue;
-        const platform::SortKey& key = distinct[size_t(i)];
-        sorted.keys[size_t(r)] = {key.kind, key.kind == platform::SortKind::Text ? ranks[size_t(i)] : key.value};
-    }
-    return sorted;
-}
 
-// The template's order: its group field, its sort keys, then 行ID where the
-// table has one; without any of them every column in turn. Rows equal on
-// every key keep the order the work table was filled in.
-std::vector<SortColumn> sortColumns(const Rows& rows, const Template& layout)
+    // Texts replaced by their rank in pinyin order.
+    SortColumn finish(bool descending)
+    {
+        const std::vector<double> ranks = pinyinRanks(distinct_);
+        for (size_t r = 0; r < keys_.size(); ++r) {
+            const int i = textIndex_[r];
+            if (i < 0)
+                continue;
+            const platform::SortKey& key = distinct_[size_t(i)];
+            keys_[r] = {key.kind, key.kind == platform::SortKind::Text ? ranks[size_t(i)] : key.value};
+        }
+        return {std::move(keys_), descending};
+    }
+
+private:
+    std::vector<RankedKey> keys_;
+    std::vector<int> textIndex_;   // into distinct_; -1: keyed already
+    std::vector<platform::SortKey> distinct_;
+    QHash<QString, int> indexOf_;
+    QString lastShown_;
+};
+
+// The keys of the template's order among `names`, each with whether it
+// descends: its group field, its sort keys, then 行ID where there is one;
+// without any of them every column in turn.
+std::vector<std::pair<int, bool>> orderKeys(const QStringList& names, const Template& layout)
 {
-    std::vector<SortColumn> columns;
+    std::vector<std::pair<int, bool>> keys;
     const auto add = [&](const QString& field, bool descending) {
-        const int index = rows.columnIndex(field);
-        if (index >= 0)
-            columns.push_back(sortColumn(rows, index, descending));
+        for (int i = 0; i < names.size(); ++i)
+            if (names.at(i).compare(field, Qt::CaseInsensitive) == 0) {
+                keys.emplace_back(i, descending);
+                return;
+            }
     };
     if (!layout.groupField.isEmpty())
         add(layout.groupField, false);
     for (const SortKey& key : layout.sort)
         add(key.field, key.descending);
     add(QStringLiteral("行ID"), false);
-    if (columns.empty())
-        for (int c = 0; c < rows.columnCount(); ++c)
-            columns.push_back(sortColumn(rows, c, false));
-    return columns;
+    if (keys.empty())
+        for (int c = 0; c < names.size(); ++c)
+            keys.emplace_back(c, false);
+    return keys;
 }
 
-// Sorted as the grids sort (see platform::SortKey), in memory: the same
-// order on both backends, whatever collation the server has.
-Rows sortedRows(Rows rows, const Template& layout)
+// The order of the rows by their keys, as the grids sort (see
+// platform::SortKey), in memory: the same order on both backends, whatever
+// collation the server has. Rows equal on every key keep the order they
+// came in.
+std::vector<int> rowOrder(std::vector<SortColumn> columns)
 {
     // Each row's keys side by side: a comparison reads one place.
-    std::vector<SortColumn> columns = sortColumns(rows, layout);
     const size_t width = columns.size();
-    std::vector<RankedKey> keys(size_t(rows.size()) * width);
+    const size_t count = columns.empty() ? 0 : columns.front().keys.size();
+    std::vector<RankedKey> ranked(count * width);
     std::vector<bool> descending;
     for (size_t c = 0; c < width; ++c) {
-        for (size_t r = 0; r < size_t(rows.size()); ++r)
-            keys[r * width + c] = columns[c].keys[r];
+        for (size_t r = 0; r < count; ++r)
+            ranked[r * width + c] = columns[c].keys[r];
         descending.push_back(columns[c].descending);
         columns[c].keys = {};
     }
-    std::vector<int> order(size_t(rows.size()));
+    std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const RankedKey* x = &keys[size_t(a) * width];
-        const RankedKey* y = &keys[size_t(b) * width];
+        const RankedKey* x = &ranked[size_t(a) * width];
+        const RankedKey* y = &ranked[size_t(b) * width];
         for (size_t c = 0; c < width; ++c)
             if (!(x[c] == y[c]))
                 return descending[c] ? y[c] < x[c] : x[c] < y[c];
         return false;
     });
+    return order;
+}
+
+// The order of rows held whole, by the keys `orderKeys` names among their columns.
+std::vector<int> rowOrder(const Rows& rows, const std::vector<std::pair<int, bool>>& keys)
+{
+    std::vector<SortColumn> columns;
+    for (const auto& [column, descending] : keys) {
+        SortColumnBuilder builder;
+        for (int r = 0; r < rows.size(); ++r)
+            builder.add(rows.at(r, column));
+        columns.push_back(builder.finish(descending));
+    }
+    return rowOrder(std::move(columns));
+}
+
+// The rows in the template's order.
+Rows sortedRows(Rows rows, const Template& layout)
+{
+    const std::vector<int> order = rowOrder(rows, orderKeys(rows.columns(), layout));
     if (std::is_sorted(order.begin(), order.end()))
         return rows;
     std::vector<QVariantList> lines;
@@ -562,23 +596,22 @@ private:
         std::vector<int> groups;       // into groupTexts_
     };
 
-    // One pass over the rows in whatever order they come.
+    // One pass over the rows in whatever order they come, then each row's
+    // figures put in its place in the report's order.
     RowFigures rowFigures(const QList<int>& summed)
     {
         const ReportRows& rows = report_.rows();
-        const size_t n = size_t(rows.size());
         const size_t width = size_t(summed.size());
-        RowFigures figures{std::vector<double>(n), std::vector<double>(n * width),
-                           std::vector<int>(groupIndex_ >= 0 ? n : 0)};
+        const bool grouped = groupIndex_ >= 0;
+        RowFigures visited;
         QHash<QString, int> groupOf;
         QVariant lastValue;
         int lastGroup = -1;
-        rows.visit([&](int r, const QVariantList& values) {
-            const size_t row = size_t(r);
-            figures.heights[row] = dataHeight(values);
+        rows.visit([&](int, const QVariantList& values) {
+            visited.heights.push_back(dataHeight(values));
             for (size_t i = 0; i < width; ++i)
-                figures.amounts[row * width + i] = cellValue(values, summed.at(qsizetype(i))).toDouble();
-            if (groupIndex_ < 0)
+                visited.amounts.push_back(cellValue(values, summed.at(qsizetype(i))).toDouble());
+            if (!grouped)
                 return;
             const QVariant& value = groupIndex_ < values.size() ? values.at(groupIndex_) : QVariant();
             // Equal values print equal texts: only a new value is formatted.
@@ -592,8 +625,22 @@ private:
                 lastGroup = *known;
                 lastValue = value;
             }
-            figures.groups[row] = lastGroup;
+            visited.groups.push_back(lastGroup);
         });
+        const size_t n = size_t(rows.size());
+        RowFigures figures{std::vector<double>(n), std::vector<double>(n * width),
+                           std::vector<int>(grouped ? n : 0)};
+        for (size_t k = 0; k < visited.heights.size(); ++k) {
+            const int at = rows.positionOfVisited(int(k));
+            if (at < 0 || size_t(at) >= n)
+                continue;
+            const size_t row = size_t(at);
+            figures.heights[row] = visited.heights[k];
+            std::copy_n(visited.amounts.begin() + qsizetype(k * width), width,
+                        figures.amounts.begin() + qsizetype(row * width));
+            if (grouped)
+                figures.groups[row] = visited.groups[k];
+        }
         return figures;
     }
 
@@ -980,6 +1027,11 @@ void HeldRows::visit(const Visit& each) const
         each(r, rows_.row(r));
 }
 
+int HeldRows::positionOfVisited(int visited) const
+{
+    return visited >= 0 && visited < rows_.size() ? visited : -1;
+}
+
 std::vector<QVariantList> HeldRows::read(int first, int count) const
 {
     std::vector<QVariantList> lines;
@@ -991,77 +1043,6 @@ std::vector<QVariantList> HeldRows::read(int first, int count) const
 namespace {
 
 const QString kLocatorColumn = QStringLiteral("报表行位");
-
-// The rows of a long work table, none of them held: each row's locator in
-// the report's order, the rows read again by their locators.
-class WorkTableRows : public ReportRows {
-public:
-    WorkTableRows(Db& db, const QString& table, QStringList columns, std::vector<qint64> order)
-        : db_(db)
-        , columns_(std::move(columns))
-        , select_(QStringLiteral("SELECT %1, %2 AS %3 FROM %4")
-                      .arg(columns_.join(u','), db.dialect().rowLocator(), kLocatorColumn, table))
-        , order_(std::move(order))
-    {
-        byLocator_.reserve(order_.size());
-        for (size_t i = 0; i < order_.size(); ++i)
-            byLocator_.emplace_back(order_[i], int(i));
-        std::sort(byLocator_.begin(), byLocator_.end());
-    }
-
-    int size() const override { return int(order_.size()); }
-    const QStringList& columns() const override { return columns_; }
-
-    void visit(const Visit& each) const override
-    {
-        const int width = int(columns_.size());
-        QVariantList values;
-        db_.scan(select_, {}, [&](const QSqlQuery& q) {
-            const int row = positionOf(q.value(width).toLongLong());
-            if (row < 0)
-                return;
-            values.clear();
-            for (int c = 0; c < width; ++c)
-                values << q.value(c);
-            each(row, values);
-        });
-    }
-
-    std::vector<QVariantList> read(int first, int count) const override
-    {
-        first = std::max(first, 0);
-        count = std::min(count, size() - first);
-        std::vector<QVariantList> lines(size_t(std::max(count, 0)));
-        if (count <= 0)
-            return lines;
-        const std::vector<qint64> wanted(order_.begin() + first, order_.begin() + first + count);
-        const Rows rows = db_.query(select_ + QStringLiteral(" WHERE ") + db_.dialect().rowLocatorCondition(),
-                                    {db_.dialect().rowLocatorList(wanted)});
-        const int width = int(columns_.size());
-        for (int r = 0; r < rows.size(); ++r) {
-            const int row = positionOf(rows.at(r, width).toLongLong()) - first;
-            if (row < 0 || row >= count)
-                continue;
-            QVariantList values = rows.row(r);
-            values.removeLast();
-            lines[size_t(row)] = std::move(values);
-        }
-        return lines;
-    }
-
-private:
-    int positionOf(qint64 locator) const
-    {
-        const auto found = std::lower_bound(byLocator_.begin(), byLocator_.end(), std::make_pair(locator, 0));
-        return found != byLocator_.end() && found->first == locator ? found->second : -1;
-    }
-
-    Db& db_;
-    QStringList columns_;
-    QString select_;
-    std::vector<qint64> order_;                      // the report's order
-    std::vector<std::pair<qint64, int>> byLocator_;  // locator -> place in that order
-};
 
 // The table's own names of the fields the template reads.
 QStringList tableNames(const QStringList& columns, const QStringList& fields)
@@ -1091,22 +1072,134 @@ QStringList orderColumns(const QStringList& columns, const Template& layout)
     return names.isEmpty() ? columns : names;
 }
 
-// The rows' locators in the template's order: what the order reads is
-// read and sorted as readWorkTable sorts, the rest left in the table.
-std::vector<qint64> locatorsInOrder(Db& db, const QString& table, const QStringList& columns,
-                                    const Template& layout)
-{
-    const Rows keys = sortedRows(db.query(QStringLiteral("SELECT %1, %2 AS %3 FROM %4 ORDER BY %3")
-                                              .arg(orderColumns(columns, layout).join(u','),
-                                                   db.dialect().rowLocator(), kLocatorColumn, table)),
-                                 layout);
-    const int at = keys.columnCount() - 1;
-    std::vector<qint64> order;
-    order.reserve(size_t(keys.size()));
-    for (int r = 0; r < keys.size(); ++r)
-        order.push_back(keys.at(r, at).toLongLong());
-    return order;
-}
+// The rows of a long work table, none of them held: each row's locator in
+// the report's order, the rows read again by their locators. The order
+// comes from the first pass over the rows (what the order reads is kept
+// until it is sorted, as readWorkTable sorts, ties in the order the table
+// gives them), or from a read of its own when rows are asked for first.
+class WorkTableRows : public ReportRows {
+public:
+    WorkTableRows(Db& db, const QString& table, const QStringList& tableColumns, const Template& layout, int size)
+        : db_(db)
+        , table_(table)
+        , layout_(layout)
+        , columns_(tableNames(tableColumns, layout.fields()))
+        , orderColumns_(orderColumns(tableColumns, layout))
+        , select_(QStringLiteral("SELECT %1, %2 AS %3 FROM %4")
+                      .arg(columns_.join(u','), db.dialect().rowLocator(), kLocatorColumn, table))
+        , size_(size)
+    {
+        for (const QString& name : orderColumns_)
+            orderAt_ << int(columns_.indexOf(name));
+    }
+
+    int size() const override { return size_; }
+    const QStringList& columns() const override { return columns_; }
+
+    void visit(const Visit& each) const override
+    {
+        const int width = int(columns_.size());
+        // The order's keys ride along the first pass when it reads them all.
+        const bool keysAlong = order_.empty() && !orderAt_.contains(-1);
+        const std::vector<std::pair<int, bool>> keys = keysAlong ? orderKeys(orderColumns_, layout_)
+                                                                 : std::vector<std::pair<int, bool>>();
+        std::vector<SortColumnBuilder> builders(keys.size());
+        visited_.clear();
+        QVariantList values;
+        db_.scan(select_, {}, [&](const QSqlQuery& q) {
+            values.clear();
+            for (int c = 0; c < width; ++c)
+                values << q.value(c);
+            for (size_t k = 0; k < keys.size(); ++k)
+                builders[k].add(values.at(orderAt_.at(keys[k].first)));
+            visited_.push_back(q.value(width).toLongLong());
+            each(int(visited_.size()) - 1, values);
+        });
+        if (!keysAlong)
+            return;
+        std::vector<SortColumn> columns;
+        for (size_t k = 0; k < keys.size(); ++k)
+            columns.push_back(builders[k].finish(keys[k].second));
+        setOrder(rowOrder(std::move(columns)), visited_);
+    }
+
+    int positionOfVisited(int visited) const override
+    {
+        ensureOrdered();
+        return visited >= 0 && size_t(visited) < visited_.size() ? positionOf(visited_[size_t(visited)]) : -1;
+    }
+
+    std::vector<QVariantList> read(int first, int count) const override
+    {
+        ensureOrdered();
+        first = std::max(first, 0);
+        count = std::min(count, size() - first);
+        std::vector<QVariantList> lines(size_t(std::max(count, 0)));
+        if (count <= 0)
+            return lines;
+        const std::vector<qint64> wanted(order_.begin() + first, order_.begin() + first + count);
+        const Rows rows = db_.query(select_ + QStringLiteral(" WHERE ") + db_.dialect().rowLocatorCondition(),
+                                    {db_.dialect().rowLocatorList(wanted)});
+        const int width = int(columns_.size());
+        for (int r = 0; r < rows.size(); ++r) {
+            const int row = positionOf(rows.at(r, width).toLongLong()) - first;
+            if (row < 0 || row >= count)
+                continue;
+            QVariantList values = rows.row(r);
+            values.removeLast();
+            lines[size_t(row)] = std::move(values);
+        }
+        return lines;
+    }
+
+private:
+    void ensureOrdered() const
+    {
+        if (!order_.empty() || size_ == 0)
+            return;
+        const Rows keys = db_.query(QStringLiteral("SELECT %1, %2 AS %3 FROM %4")
+                                        .arg(orderColumns_.join(u','), db_.dialect().rowLocator(), kLocatorColumn,
+                                             table_));
+        const int at = keys.columnCount() - 1;
+        std::vector<qint64> locators;
+        locators.reserve(size_t(keys.size()));
+        for (int r = 0; r < keys.size(); ++r)
+            locators.push_back(keys.at(r, at).toLongLong());
+        setOrder(rowOrder(keys, orderKeys(orderColumns_, layout_)), locators);
+    }
+
+    // The rows' order, as places among `locators`.
+    void setOrder(const std::vector<int>& order, const std::vector<qint64>& locators) const
+    {
+        order_.clear();
+        order_.reserve(order.size());
+        for (const int r : order)
+            order_.push_back(locators[size_t(r)]);
+        byLocator_.clear();
+        byLocator_.reserve(order_.size());
+        for (size_t i = 0; i < order_.size(); ++i)
+            byLocator_.emplace_back(order_[i], int(i));
+        std::sort(byLocator_.begin(), byLocator_.end());
+    }
+
+    int positionOf(qint64 locator) const
+    {
+        const auto found = std::lower_bound(byLocator_.begin(), byLocator_.end(), std::make_pair(locator, 0));
+        return found != byLocator_.end() && found->first == locator ? found->second : -1;
+    }
+
+    Db& db_;
+    QString table_;
+    Template layout_;
+    QStringList columns_;        // the fields the template reads
+    QStringList orderColumns_;   // what its order reads
+    QList<int> orderAt_;         // where those are among columns_ (-1: not there)
+    QString select_;
+    int size_ = 0;
+    mutable std::vector<qint64> order_;                      // the report's order
+    mutable std::vector<std::pair<qint64, int>> byLocator_;  // locator -> place in that order
+    mutable std::vector<qint64> visited_;                    // the last pass's rows, as they came
+};
 
 QStringList workTableColumns(Db& db, const QString& table, const Template& layout)
 {
@@ -1135,8 +1228,8 @@ std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable
     if (head.size() <= kHeldReportRows)
         return std::make_shared<HeldRows>(sortedRows(std::move(head), layout));
     head = Rows();
-    return std::make_shared<WorkTableRows>(db, table, tableNames(columns, layout.fields()),
-                                           locatorsInOrder(db, table, columns, layout));
+    const int size = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+    return std::make_shared<WorkTableRows>(db, table, columns, layout, size);
 }
 
 Report::Report(Template layout, Rows rows, Formulas formulas)
@@ -1148,14 +1241,25 @@ Report::Report(Template layout, std::shared_ptr<const ReportRows> rows, Formulas
     : layout_(std::move(layout)), rows_(std::move(rows)), formulas_(std::move(formulas))
 {
     requireFields(rows_->columns(), layout_);
-    if (rows_->size() > 0)
-        first_ = rows_->read(0, 1).front();
 }
 
+// Read when first asked: rows left in the table know their order only
+// after the pass that lays them out.
 QVariant Report::firstValue(const QString& field) const
 {
+    if (!first_) {
+        first_ = QVariantList();
+        try {
+            const std::vector<QVariantList> first = rows_->read(0, 1);
+            if (!first.empty())
+                first_ = first.front();
+        } catch (const DbError& e) {
+            // The pages that cannot be read say so; a heading goes without.
+            qWarning("%s: %s", qPrintable(layout_.name), qPrintable(e.logText()));
+        }
+    }
     const int index = rows_->columnIndex(field);
-    return index >= 0 && index < first_.size() ? first_.at(index) : QVariant();
+    return index >= 0 && index < first_->size() ? first_->at(index) : QVariant();
 }
 
 QString Report::title() const

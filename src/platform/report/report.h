@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -32,10 +33,13 @@ public:
     // Ignores case: PostgreSQL folds unquoted names to lower case.
     int columnIndex(const QString& name) const;
 
-    using Visit = std::function<void(int row, const QVariantList& values)>;
-    // Every row once, in whatever order they come, with its place in the
-    // report's order. Throws DbError.
+    using Visit = std::function<void(int visited, const QVariantList& values)>;
+    // Every row once, in whatever order they come, numbered as they come.
+    // Throws DbError.
     virtual void visit(const Visit& each) const = 0;
+    // The place in the report's order of the row that the last visit
+    // numbered so; -1 when there is none.
+    virtual int positionOfVisited(int visited) const = 0;
     // The rows from `first`, `count` of them, in the report's order. Throws DbError.
     virtual std::vector<QVariantList> read(int first, int count) const = 0;
 };
@@ -48,6 +52,7 @@ public:
     int size() const override { return rows_.size(); }
     const QStringList& columns() const override { return rows_.columns(); }
     void visit(const Visit& each) const override;
+    int positionOfVisited(int visited) const override;
     std::vector<QVariantList> read(int first, int count) const override;
 
 private:
@@ -71,13 +76,13 @@ class Report {
 public:
     // Throws ReportError when the rows lack a field the template reads.
     Report(Template layout, Rows rows, Formulas formulas = {});
-    // Throws ReportError as above, DbError when the first row cannot be read.
+    // Throws ReportError as above.
     Report(Template layout, std::shared_ptr<const ReportRows> rows, Formulas formulas = {});
 
     const Template& layout() const { return layout_; }
     const ReportRows& rows() const { return *rows_; }
     // The first row's value of a field (header items, the file name);
-    // invalid without rows.
+    // invalid without rows, or when rows left in the table cannot be read.
     QVariant firstValue(const QString& field) const;
     const Formulas& formulas() const { return formulas_; }
     QString title() const;
@@ -97,7 +102,7 @@ public:
 private:
     Template layout_;
     std::shared_ptr<const ReportRows> rows_;
-    QVariantList first_;
+    mutable std::optional<QVariantList> first_;
     Formulas formulas_;
 };
 
