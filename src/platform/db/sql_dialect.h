@@ -4,7 +4,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariant>
+#include <QVariantList>
 #include <optional>
 #include <vector>
 
