@@ -230,7 +230,7 @@ void LedgerAmongYears(benchmark::State& state)
         // A round to warm up, then the median of the rounds.
         std::vector<double> rounds;
         for (int i = 0; i <= kRounds; ++i)
-            rounds.push_back(seconds([&] { rows = listToFilledGrid(db, bench.session, QStringLiteral("材料7")); }));
+            rounds.push_back(seconds([&] { rows = listToFilledGrid(db, bench.session, QStringLiteral("材料8")); }));
         rounds.erase(rounds.begin());
         const double ms = median(rounds) * 1000;
         state.counters["rows"] = rows;
