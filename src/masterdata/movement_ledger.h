@@ -143,14 +143,14 @@ public:
 
     // The text of a cell of a row (after the fixed header row).
     QString text(int row, int column);
-    // The stored values of a line; empty when its page could not be read.
-    // Good until the next call.
-    const QVariantList& values(int line);
     // How many lines' values are held now: never more than the held pages'.
     int heldLines() const;
     bool readFailed() const { return readFailed_; }
 
 private:
+    // The stored values of a line; empty when its page could not be read.
+    // Good until the next call.
+    const QVariantList& values(int line);
     struct Page {
         int number = -1;
         std::vector<QVariantList> lines;

@@ -14,6 +14,7 @@
 #include "window_driving.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -406,6 +407,7 @@ void CostWindowsTest::siteStatisticsCancelledListsNothing()
     QVERIFY(shownAt >= 0);
     QCOMPARE(grid->rowCount(), SiteCostWindow::kHeaderRows);
     QVERIFY(!window->findChild<QWidget*>(common::WalkProgress::kName));
+    QVERIFY(!QGuiApplication::overrideCursor());
 
     clickToolOf(*window, "Toolbar1", "查询");
     const qint64 whole = t->statementCount() - before - cancelled;

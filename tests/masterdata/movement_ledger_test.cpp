@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -317,6 +318,7 @@ void MovementLedgerTest::failedQueryKeepsWhatWasListed()
     MovementLedgerWindow window(t.db(), prompter, session);
     window.ViewJg("大材", "钢筋", "Φ12", "一号库");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(!QGuiApplication::overrideCursor());   // the wait is over, failed or not
     auto* grid = window.findChild<QTableView*>("MSF");
     QCOMPARE(gridText(*grid->model()), (QStringList{kReceiptTitle, "2|R1|||钢筋|Φ12|||4", "|合计：|||||||4"}));
 }
