@@ -1,11 +1,13 @@
 // The detail report of receipts over 100,000 lines to its first page: the
 // report's table built and read, the preview laid out to its pages and its
 // first page painted (the time the user waits), against one SELECT of the
-// same lines read into memory.
+// same lines read into memory; and the peak memory of the whole process on
+// the way, at most 200 MB.
 
 #include "bench_db.h"
 #include "bench_rounds.h"
 #include "materials/bulk_receipt_reports.h"
+#include "peak_memory.h"
 #include "platform/db/db.h"
 #include "platform/report/report.h"
 #include "platform/report/report_preview.h"
@@ -21,6 +23,7 @@ using namespace bench;
 
 constexpr int kReportLines = 100000;
 constexpr int kRounds = 5;
+constexpr double kPeakLimitMb = 200;
 const QString kSite = QStringLiteral("一号工地");
 
 void addLines(platform::Db& db)
@@ -46,6 +49,7 @@ void DetailReport(benchmark::State& state)
     int pages = 0;
     int rows = 0;
     bool built = true;
+    // As the report frame and the printing do it.
     const auto reportToFirstPage = [&] {
         materials::BulkReceiptReportStore store(db, b.session);
         const auto table = store.buildDetailTable({});
@@ -55,10 +59,10 @@ void DetailReport(benchmark::State& state)
         }
         const auto layout = platform::report::Template::load(platform::report::templateFile(
             materials::BulkReceiptReportStore::detailReport(materials::DetailLayout::ByDate)));
-        platform::report::Report report(layout, platform::report::readWorkTable(db, table.table, layout));
+        platform::report::Report report(layout, platform::report::openWorkTable(db, table.table, layout));
         const platform::report::ReportPreview preview(report, prompter);
         pages = preview.pageCount();
-        rows = int(report.rows().size());
+        rows = report.rows().size();
     };
     QSqlQuery select = prepared(db, QStringLiteral(
         "SELECT 姓名, 日期, 品名, 规格, 数量, 总量, 单价, 金额, 单位, 工地名称, 采购人 FROM 材料入库表 "
@@ -74,6 +78,9 @@ void DetailReport(benchmark::State& state)
         }
         select.finish();
     };
+    // Before the rounds: what the baseline's reads leave behind would count
+    // against the report.
+    const double peak = peakMegabytes(reportToFirstPage);
     for (auto _ : state) {
         const Comparison c = interleave(kRounds, reportToFirstPage, bareSelect);
         if (!built) {
@@ -83,6 +90,8 @@ void DetailReport(benchmark::State& state)
         state.counters["pages"] = pages;
         state.counters["rows"] = rows;
         report(state, "report", "Detail report over 100,000 lines to its first page / bare SELECT", c, 1, 1.5);
+        state.counters["peak_mb"] = peak;
+        reportPeakMemory("detail report over 100,000 lines", peak, kPeakLimitMb);
     }
 }
 

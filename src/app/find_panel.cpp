@@ -14,9 +14,11 @@
 #include "ui/entry_layout.h"
 #include "ui/fill_from_sql.h"
 #include "ui/grid_helper.h"
+#include "ui/wait_cursor.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -334,12 +336,15 @@ void FindPanel::run()
     }
     running_ = true;
     updateButtons();
+    showRunning(true);
     auto result = std::make_unique<find::FindResult>(db_, *item_, std::get<find::FindStatement>(built));
     try {
+        const common::WaitCursor waiting;
         result->open();
     } catch (const platform::DbError& error) {
         running_ = false;
         result_.reset();
+        showRunning(false);
         updateButtons();
         prompter_.tell(error.text(), platform::MessageIcon::Critical);
         return;
@@ -347,12 +352,29 @@ void FindPanel::run()
     running_ = false;
     if (result->isEmpty()) {
         result_.reset();
+        showRunning(false);
         updateButtons();
         prompter_.tell(kNoRecord, platform::MessageIcon::Warning);
         return;
     }
     result_ = std::move(result);
     showPage();
+    showRunning(false);
+}
+
+// The banner says the query runs; it is painted before the query goes
+// out (what the user clicks meanwhile waits for the result), and once the
+// result is in it goes with its caption.
+void FindPanel::showRunning(bool running)
+{
+    if (!running) {
+        banner_->hide();
+        banner_->setText(QString());
+        return;
+    }
+    banner_->setText(kQuerying);
+    banner_->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void FindPanel::appendRow(const QVariantList& values)

@@ -27,6 +27,8 @@ class FindPanel : public QFrame {
 public:
     FindPanel(platform::Db& db, const common::Session& session, platform::Prompter& prompter, QWidget* parent = nullptr);
 
+    static inline const QString kQuerying = QStringLiteral("系统正在查询，请稍后。。。。。。。。");
+
     // Empties the fields and the grid and forgets the prepared item.
     void reset();
     // Lays out the fields, lists and header of the item.
@@ -64,6 +66,7 @@ private:
     int siteNumber() const;
 
     void run();
+    void showRunning(bool running);
     void showPage();
     void nextPage();
     void previousPage();

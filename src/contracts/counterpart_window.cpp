@@ -8,6 +8,7 @@
 #include "platform/prompter.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
+#include "ui/wait_cursor.h"
 #include "ui/widgets.h"
 
 #include <QColor>
@@ -258,6 +259,7 @@ void CounterpartWindow::RunCounterpartQuery()
     const QString site = fields_[kSite]->currentText().trimmed();
     std::optional<LedgerOutcome> outcome;
     common::tryDb([&] {
+        const common::WaitCursor waiting;
         if (type == kUnitSubcontractor)
             outcome = store_->subcontractorLedger(fields_[kContract]->currentText());
         else if (type == kUnitSupplier)

@@ -135,9 +135,9 @@ void BudgetComparisonWindow::compare()
     CostItems items;
     GroupBudgets budgets{};
     if (!run(
-            [&] {
+            [&](const common::Progress& progress) {
                 budgets = store_.groupBudgets(scope);
-                items = store_.items(scope, scope_->chosenMethod());
+                items = store_.items(scope, scope_->chosenMethod(), progress);
             },
             [this] { emptyFigures(); }))
         return;

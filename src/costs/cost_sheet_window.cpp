@@ -189,8 +189,8 @@ void CostSheetWindow::runStatistics()
     CostItems items;
     double budget = 0;
     if (!run(
-            [&] {
-                items = store_.items(scope, scope_->chosenMethod());
+            [&](const common::Progress& progress) {
+                items = store_.items(scope, scope_->chosenMethod(), progress);
                 budget = store_.sheetBudget(scope);
             },
             [this] { emptyFigures(); }))

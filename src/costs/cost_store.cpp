@@ -159,26 +159,26 @@ std::variant<CostScope, common::Refusal> CostStore::scope(const QString& project
     return s;
 }
 
-std::vector<SiteFigures> CostStore::siteFigures(const QStringList& sites)
+// A site at a time: each site's row of the view sums every table over
+// that site, the long part of the walk.
+std::vector<SiteFigures> CostStore::siteFigures(const QStringList& sites, const common::Progress& progress)
 {
     std::vector<SiteFigures> figures;
     if (sites.isEmpty())
         return figures;
-    const Rows rows = db_.query(
-        QStringLiteral("SELECT * FROM 工地成本汇总视图 WHERE 工地名称 IN (%1)").arg(marks(sites)), values(sites));
-    QHash<QString, int> rowOf;
-    for (int r = 0; r < rows.size(); ++r)
-        rowOf.insert(rows.at(r, 0).toString(), r);
     figures.reserve(size_t(sites.size()));
-    for (const QString& site : sites) {
-        const auto found = rowOf.constFind(site);
-        if (found == rowOf.constEnd())
-            continue;
-        SiteFigures f;
-        f.site = site;
-        for (int c = 1; c < rows.columnCount(); ++c)
-            f.view.insert(rows.columns().at(c).toLower(), rows.at(*found, c).toDouble());
-        figures.push_back(std::move(f));
+    const int total = int(sites.size());
+    for (int i = 0; i < total; ++i) {
+        const Rows rows =
+            db_.query(QStringLiteral("SELECT * FROM 工地成本汇总视图 WHERE 工地名称 = ?"), {sites.at(i)});
+        if (!rows.isEmpty()) {
+            SiteFigures f;
+            f.site = sites.at(i);
+            for (int c = 1; c < rows.columnCount(); ++c)
+                f.view.insert(rows.columns().at(c).toLower(), rows.at(0, c).toDouble());
+            figures.push_back(std::move(f));
+        }
+        common::stepDone(progress, i + 1, total);
     }
     QHash<QString, SiteFigures*> bySite;
     for (SiteFigures& f : figures)
@@ -189,10 +189,10 @@ std::vector<SiteFigures> CostStore::siteFigures(const QStringList& sites)
     return figures;
 }
 
-CostItems CostStore::items(const CostScope& scope, MaterialMethod method)
+CostItems CostStore::items(const CostScope& scope, MaterialMethod method, const common::Progress& progress)
 {
     CostItems total;
-    for (const SiteFigures& site : siteFigures(scope.sites))
+    for (const SiteFigures& site : siteFigures(scope.sites, progress))
         total += itemsOf(site, method);
     return total;
 }

@@ -2,14 +2,16 @@
 
 // The one reader of the cost statistics (收支平衡查询, FrmCbDb, FrmGdcbTj):
 // the scope a project or site choice stands for, the figures of its sites
-// (one read of 工地成本汇总视图, one grouped read of the rental lines, one
-// of the open fixed-asset stays, all names bound as one list) and the
+// (a read of 工地成本汇总视图 a site, which the user can follow and stop,
+// one grouped read of the rental lines and one of the open fixed-asset
+// stays, all names bound as one list) and the
 // budgets. Rent and open stays accrue to the server's today, computed here
 // from what was read. A figure that cannot be computed is an error, never a
 // silent 0: reads throw platform::DbError, a site whose figures make no
 // sense throws CostFailure naming it.
 
 #include "common/outcome.h"
+#include "common/progress.h"
 #include "costs/cost_figures.h"
 
 #include <QDate>
@@ -76,10 +78,11 @@ public:
     std::variant<CostScope, common::Refusal> scope(const QString& project, const QString& site);
 
     // The figures of each site, in the order given; a site missing from the
-    // site register is left out.
-    std::vector<SiteFigures> siteFigures(const QStringList& sites);
+    // site register is left out. A site is a step of `progress`; stopped
+    // there, it throws common::Cancelled.
+    std::vector<SiteFigures> siteFigures(const QStringList& sites, const common::Progress& progress = {});
     // The cost items of the scope: its sites' items added up.
-    CostItems items(const CostScope& scope, MaterialMethod method);
+    CostItems items(const CostScope& scope, MaterialMethod method, const common::Progress& progress = {});
 
     // 收支平衡查询's budget: the site's 预算金额, or the sum of the project's
     // four budgets; 0 for a missing row or NULL.

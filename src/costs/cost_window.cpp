@@ -2,6 +2,8 @@
 
 #include "common/read_or.h"
 #include "platform/prompter.h"
+#include "ui/wait_cursor.h"
+#include "ui/walk_progress.h"
 #include "ui/widgets.h"
 
 #include <QAction>
@@ -23,14 +25,20 @@ CostWindow::CostWindow(const QString& name, const QString& caption, platform::Db
     setWindowTitle(caption);
 }
 
-bool CostWindow::run(const std::function<void()>& read, const std::function<void()>& emptyFigures)
+bool CostWindow::run(const std::function<void(const common::Progress&)>& read,
+                     const std::function<void()>& emptyFigures)
 {
     if (notice_)
         notice_->show();
     // The notice (or the figures cleared before) shows before a long read.
     QCoreApplication::processEvents();
     try {
-        read();
+        common::WalkProgress walk(this);
+        const common::WaitCursor waiting(common::WaitCursor::Kind::Busy);
+        read(walk.progress());
+    } catch (const common::Cancelled&) {
+        abandonRun(emptyFigures);
+        return false;
     } catch (const CostFailure& failure) {
         failRun(failure.message(), emptyFigures);
         return false;
@@ -48,13 +56,18 @@ bool CostWindow::run(const std::function<void()>& read, const std::function<void
 
 void CostWindow::failRun(const QString& message, const std::function<void()>& emptyFigures)
 {
+    abandonRun(emptyFigures);
+    prompter_.tell(message);
+}
+
+void CostWindow::abandonRun(const std::function<void()>& emptyFigures)
+{
     if (notice_)
         notice_->hide();
     if (emptyFigures)
         emptyFigures();
     if (printTool_)
         printTool_->setEnabled(false);
-    prompter_.tell(message);
 }
 
 bool CostWindow::printWorkTable(const std::function<bool()>& write, const QString& reportBase)

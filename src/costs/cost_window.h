@@ -36,9 +36,13 @@ protected:
     void gatePrintOn(QAction* tool) { printTool_ = tool; }
     // Shown while a run reads; none: nothing is shown.
     void showWhileRunning(QWidget* notice) { notice_ = notice; }
-    // Runs read. A figure that cannot be computed (its site named) or a
-    // failed read empties what emptyFigures empties and says so; false then.
-    bool run(const std::function<void()>& read, const std::function<void()>& emptyFigures = {});
+    // Runs read, its walk over the sites followed on a progress bar with
+    // 取消 (the Progress it is handed). A figure that cannot be computed
+    // (its site named) or a failed read empties what emptyFigures empties
+    // and says so; a walk the user stopped empties it without a word; false
+    // then, and nothing is left to print.
+    bool run(const std::function<void(const common::Progress&)>& read,
+             const std::function<void()>& emptyFigures = {});
     // write fills the user's work table (false: nothing to print); then the
     // report of that template base previews or prints it.
     bool printWorkTable(const std::function<bool()>& write, const QString& reportBase);
@@ -52,6 +56,7 @@ protected:
 
 private:
     void failRun(const QString& message, const std::function<void()>& emptyFigures);
+    void abandonRun(const std::function<void()>& emptyFigures);
 
     common::PrinterProbe printerProbe_;
     common::ReportOutput printOutput_;

@@ -181,9 +181,9 @@ void SiteCostWindow::query()
     grid_->setRowCount(kHeaderRows);
     QStringList sites;
     std::vector<SiteFigures> figures;
-    if (!run([&] {
+    if (!run([&](const common::Progress& progress) {
             sites = store_.listedSites(project_->currentText(), dates);
-            figures = store_.siteFigures(sites);
+            figures = store_.siteFigures(sites, progress);
         }))
         return;
     if (sites.isEmpty()) {

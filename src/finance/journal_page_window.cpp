@@ -11,6 +11,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/grid_helper.h"
+#include "ui/wait_cursor.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -227,7 +228,10 @@ void JournalPage::runStatistics()
         clearRows(grid);
     const std::optional<int> month = monthText.isEmpty() ? std::nullopt : std::optional<int>(monthNumber);
     const std::optional<MonthTable> table = common::readOr(
-        [&] { return std::optional<MonthTable>(Journal(db_).monthTable(book(), *year, month)); },
+        [&] {
+            const common::WaitCursor waiting;
+            return std::optional<MonthTable>(Journal(db_).monthTable(book(), *year, month));
+        },
         std::optional<MonthTable>());
     if (!table)
         return;

@@ -4,6 +4,7 @@
 #include "common/read_or.h"
 #include "common/session.h"
 #include "platform/db/db.h"
+#include "platform/db/sql_dialect.h"
 
 #include <QSet>
 
@@ -210,20 +211,6 @@ LedgerLayout MovementLedger::layout(const QString& category, bool atSite)
     return {};
 }
 
-int LedgerRow::size() const
-{
-    return kind == LedgerRowKind::Line ? int(values.size()) + 1 : int(cells.size());
-}
-
-QString LedgerRow::text(int column) const
-{
-    if (kind != LedgerRowKind::Line)
-        return column < cells.size() ? cells.at(column) : QString();
-    if (column == 0)
-        return QString::number(serial);
-    return column <= values.size() ? common::fieldText(values.at(column - 1)) : QString();
-}
-
 MovementLedger::MovementLedger(platform::Db& db, const common::Session& session) : db_(db), session_(session) {}
 
 LedgerListing MovementLedger::inStore(const QString& category, const QString& name, const QString& spec,
@@ -240,9 +227,10 @@ LedgerListing MovementLedger::atSite(const QString& category, const QString& nam
 
 namespace {
 
+// What a field of a section holds, as its table declares it: a statement
+// over several sections shares a column among the fields of one sort.
+enum class FieldSort { Text, Number, Date };
 constexpr int kSorts = 3;
-// The section's number leads each row.
-constexpr int kLeadingColumns = 1;
 
 FieldSort sortOf(const QString& field)
 {
@@ -301,29 +289,40 @@ SharedLayout sharedLayout(const std::vector<LedgerSection>& sections)
     return layout;
 }
 
+// Every kind has 编号 first and at most one date: the listing's order.
+QString dayField(const LedgerKind& kind)
+{
+    for (const QString& field : kind.fields)
+        if (sortOf(field) == FieldSort::Date)
+            return field;
+    return typedNull(FieldSort::Date);
+}
+
+// The figures of the listing's lines: the section's number, what they are
+// ordered by, the key that finds the line again, the summed field.
+QString figuresBranch(size_t index, const LedgerSection& section)
+{
+    const LedgerKind& kind = *section.kind;
+    return QStringLiteral("SELECT %1 AS 段, %2 AS 日, 编号 AS 号, 行ID AS 键, %3 AS 量 FROM %4")
+        .arg(QString::number(index), dayField(kind), kind.summed, section.table);
+}
+
 // A union takes each column's type from its branches two at a time, so a
 // column NULL in the first two would be text before it meets a date: this
 // first branch, which reads no row, types and names every column.
-QString typingBranch(const std::vector<FieldSort>& sorts)
+const QString kFiguresTyping = QStringLiteral(
+    "SELECT -1 AS 段, CAST(NULL AS DATE) AS 日, CAST(NULL AS VARCHAR(200)) AS 号, CAST(NULL AS BIGINT) AS 键, "
+    "CAST(NULL AS DOUBLE PRECISION) AS 量 WHERE 1 = 0");
+
+// The section's number and the line's key lead each row a page reads.
+constexpr int kLeadingColumns = 2;
+
+QString linesTyping(const std::vector<FieldSort>& sorts)
 {
     QStringList columns;
     for (size_t c = 0; c < sorts.size(); ++c)
         columns << typedNull(sorts[c]) + QStringLiteral(" AS c%1").arg(c);
-    return QStringLiteral("SELECT -1 AS 段, %1 WHERE 1 = 0")
-        .arg(columns.join(u','));
-}
-
-// The rows of each section, in the order read: one pass over the lines,
-// however many sections there are.
-std::vector<std::vector<int>> rowsBySection(const platform::Rows& lines, size_t sections)
-{
-    std::vector<std::vector<int>> bySection(sections);
-    for (int r = 0; r < lines.size(); ++r) {
-        const int index = lines.at(r, 0).toInt();
-        if (index >= 0 && size_t(index) < sections)
-            bySection[size_t(index)].push_back(r);
-    }
-    return bySection;
+    return QStringLiteral("SELECT -1 AS 段, CAST(NULL AS BIGINT) AS 键, %1 WHERE 1 = 0").arg(columns.join(u','));
 }
 
 } // namespace
@@ -336,53 +335,38 @@ LedgerListing MovementLedger::list(const std::vector<LedgerSection>& sections, c
         return listing;
     listing.categoryKnown = true;
     listing.layout = layout;
-    // The first title stands even when nothing of its kind was ever listed.
-    listing.rows.push_back({LedgerRowKind::Title, {sections.front().numeral, name + sections.front().title}});
-    const SharedLayout shared = sharedLayout(sections);
-    const bool read = common::tryDb([&] {
-        const platform::Rows lines = readSections(sections, shared.columnOf, shared.sorts, name, spec, place);
-        const std::vector<std::vector<int>> lineRows = rowsBySection(lines, sections.size());
-        for (size_t i = 0; i < sections.size(); ++i)
-            addSection(sections[i], i == 0, lines, lineRows[i], shared.columnOf.at(sections[i].kind), name,
-                       listing.rows);
-    });
-    if (read)
+    listing.name = name;
+    listing.sections = &sections;
+    std::vector<size_t> all(sections.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    if (common::tryDb([&] { scanSections(sections, all, name, spec, place, listing); }))
         return listing;
     // Read again section by section, so that what comes before the one that
     // fails is still listed.
-    listing.rows.resize(1);
+    listing.listed.clear();
+    listing.lineKeys.clear();
     listing.failed = !common::tryDb([&] {
-        for (size_t i = 0; i < sections.size(); ++i) {
-            const platform::Rows lines =
-                readSections({sections[i]}, shared.columnOf, shared.sorts, name, spec, place);
-            addSection(sections[i], i == 0, lines, rowsBySection(lines, 1)[0], shared.columnOf.at(sections[i].kind),
-                       name, listing.rows);
-        }
+        for (size_t i = 0; i < sections.size(); ++i)
+            scanSections(sections, {i}, name, spec, place, listing);
     });
     return listing;
 }
 
-// Every section's lines in one statement, whatever the number of sections:
-// a branch per section, its fields in their columns, the rest NULL; the
-// section's number leads the row, its order's keys sort it.
-platform::Rows MovementLedger::readSections(const std::vector<LedgerSection>& sections,
-                                            const std::map<const LedgerKind*, std::vector<int>>& columnOf,
-                                            const std::vector<FieldSort>& sorts, const QString& name,
-                                            const QString& spec, const QString& place)
+// The figures of the sections `which` in one statement, whatever their
+// number, streamed: a line leaves its key and adds to its section's sum,
+// nothing else of it is kept. Lines by day, then by document, then as
+// entered, section after section.
+void MovementLedger::scanSections(const std::vector<LedgerSection>& sections, const std::vector<size_t>& which,
+                                  const QString& name, const QString& spec, const QString& place,
+                                  LedgerListing& listing)
 {
-    QStringList branches{typingBranch(sorts)};
+    QStringList branches{kFiguresTyping};
     QVariantList params;
-    for (size_t i = 0; i < sections.size(); ++i) {
+    for (const size_t i : which) {
         const LedgerSection& section = sections[i];
-        const LedgerKind& kind = *section.kind;
-        QStringList columns;
-        for (const FieldSort sort : sorts)
-            columns << typedNull(sort);
-        const std::vector<int>& at = columnOf.at(section.kind);
-        for (int f = 0; f < kind.fields.size(); ++f)
-            columns[at[size_t(f)]] = kind.fields.at(f);
-        QString branch = QStringLiteral("SELECT %1, %2 FROM %3 WHERE 品名 = ? AND 规格 = ? AND %4 = ?")
-                             .arg(QString::number(i), columns.join(u','), section.table, section.placeColumn);
+        QString branch = figuresBranch(i, section) +
+                         QStringLiteral(" WHERE 品名 = ? AND 规格 = ? AND %1 = ?").arg(section.placeColumn);
         params << name << spec << place;
         if (!section.matchColumn.isEmpty()) {
             branch += QStringLiteral(" AND %1 = ?").arg(section.matchColumn);
@@ -395,56 +379,194 @@ platform::Rows MovementLedger::readSections(const std::vector<LedgerSection>& se
         }
         branches << branch;
     }
-    // Lines by day, then by document, section after section: every kind has
-    // at most one date, in the first date column, and 编号 first of its
-    // texts, in the first text column.
-    QString order = QStringLiteral(" ORDER BY 1");
-    const auto date = std::find(sorts.begin(), sorts.end(), FieldSort::Date);
-    if (date != sorts.end())
-        order += QStringLiteral(", %1").arg(kLeadingColumns + 1 + int(date - sorts.begin()));
-    const auto text = std::find(sorts.begin(), sorts.end(), FieldSort::Text);
-    if (text != sorts.end())
-        order += QStringLiteral(", %1").arg(kLeadingColumns + 1 + int(text - sorts.begin()));
-    return db_.query(branches.join(QStringLiteral(" UNION ALL ")) + order, params);
+    // What this statement lists comes after what earlier ones listed; it
+    // is added only once it was read whole.
+    std::vector<ListedSection> listed;
+    std::vector<qint64> keys;
+    int row = listing.rowCount();
+    db_.scan(branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1, 2, 3, 4"), params,
+             [&](const QSqlQuery& q) {
+                 const size_t index = size_t(q.value(0).toInt());
+                 if (listed.empty() || listed.back().section != index) {
+                     if (!listed.empty())
+                         row += listed.back().rowCount();
+                     ListedSection s;
+                     s.section = index;
+                     s.firstRow = row;
+                     s.headRows = index == 0 ? 0 : (sections[index].kind->headings.isEmpty() ? 1 : 2);
+                     s.firstLine = int(listing.lineKeys.size() + keys.size());
+                     listed.push_back(s);
+                 }
+                 keys.push_back(q.value(3).toLongLong());
+                 ListedSection& s = listed.back();
+                 ++s.lineCount;
+                 s.sum += q.value(4).toDouble();
+             });
+    listing.listed.insert(listing.listed.end(), listed.begin(), listed.end());
+    listing.lineKeys.insert(listing.lineKeys.end(), keys.begin(), keys.end());
 }
 
-void MovementLedger::addSection(const LedgerSection& section, bool first, const platform::Rows& lines,
-                                const std::vector<int>& lineRows, const std::vector<int>& columnOf,
-                                const QString& name, std::vector<LedgerRow>& rows)
+std::vector<QVariantList> MovementLedger::readLines(const LedgerListing& listing, int first, int count)
 {
-    const LedgerKind& kind = *section.kind;
-    std::vector<QVariantList> mine;
-    mine.reserve(lineRows.size());
-    for (const int r : lineRows) {
-        QVariantList values;
-        values.reserve(kind.fields.size());
-        for (const int column : columnOf)
-            values << lines.at(r, kLeadingColumns + column);
-        mine.push_back(std::move(values));
+    std::vector<QVariantList> lines(size_t(std::max(count, 0)));
+    if (count <= 0 || !listing.sections)
+        return lines;
+    const std::vector<LedgerSection>& sections = *listing.sections;
+    const SharedLayout shared = sharedLayout(sections);
+    QStringList branches{linesTyping(shared.sorts)};
+    QVariantList params;
+    // Where each section's lines of the page go: (section, key) -> line.
+    std::map<std::pair<size_t, qint64>, int> lineOf;
+    const int last = first + count;
+    for (const ListedSection& s : listing.listed) {
+        const int from = std::max(first, s.firstLine);
+        const int to = std::min(last, s.firstLine + s.lineCount);
+        if (from >= to)
+            continue;
+        const LedgerSection& section = sections[s.section];
+        const LedgerKind& kind = *section.kind;
+        QStringList columns;
+        for (const FieldSort sort : shared.sorts)
+            columns << typedNull(sort);
+        const std::vector<int>& at = shared.columnOf.at(section.kind);
+        for (int f = 0; f < kind.fields.size(); ++f)
+            columns[at[size_t(f)]] = kind.fields.at(f);
+        QString keys = QStringLiteral("[");
+        for (int line = from; line < to; ++line) {
+            const qint64 key = listing.lineKeys[size_t(line)];
+            keys += (line > from ? QStringLiteral(",[%1]") : QStringLiteral("[%1]")).arg(key);
+            lineOf[{s.section, key}] = line - first;
+        }
+        keys += u']';
+        branches << QStringLiteral("SELECT %1, 行ID, %2 FROM %3 WHERE 行ID IN (%4)")
+                        .arg(QString::number(s.section), columns.join(u','), section.table,
+                             db_.dialect().jsonRowsSelect({QStringLiteral("BIGINT")}));
+        params << keys;
     }
-    if (mine.empty())
-        return;
-    if (!first) {
-        rows.push_back({LedgerRowKind::Title, {section.numeral, name + section.title}});
-        if (!kind.headings.isEmpty())
-            rows.push_back({LedgerRowKind::Heading, kind.headings});
+    if (params.isEmpty())
+        return lines;
+    const platform::Rows rows = db_.query(branches.join(QStringLiteral(" UNION ALL ")), params);
+    for (int r = 0; r < rows.size(); ++r) {
+        const size_t index = size_t(rows.at(r, 0).toInt());
+        const auto found = lineOf.find({index, rows.at(r, 1).toLongLong()});
+        if (found == lineOf.end())
+            continue;
+        const std::vector<int>& at = shared.columnOf.at(sections[index].kind);
+        QVariantList& values = lines[size_t(found->second)];
+        values.reserve(qsizetype(at.size()));
+        for (const int column : at)
+            values << rows.at(r, kLeadingColumns + column);
     }
-    const int summed = int(kind.fields.indexOf(kind.summed));
-    double sum = 0;
-    rows.reserve(rows.size() + mine.size() + 1);
-    int serial = 0;
-    for (QVariantList& values : mine) {
-        sum += values.at(summed).toDouble();
-        // 序号 counts the section's own lines, under its own heading: the
-        // title, heading and total rows between sections take no number.
-        rows.push_back({LedgerRowKind::Line, {}, ++serial, std::move(values)});
-    }
-    if (sum != 0) {
-        QStringList cells(kind.totalColumn + 1);
+    return lines;
+}
+
+// ---- the listing's rows
+
+int LedgerListing::rowCount() const
+{
+    if (!categoryKnown)
+        return 0;
+    return listed.empty() ? 1 : listed.back().firstRow + listed.back().rowCount();
+}
+
+LedgerRowRef LedgerListing::rowAt(int row) const
+{
+    const auto after = std::upper_bound(listed.begin(), listed.end(), row,
+                                        [](int r, const ListedSection& s) { return r < s.firstRow; });
+    if (row <= 0 || after == listed.begin())
+        return {LedgerRowKind::Title, -1, -1};
+    const int index = int(after - listed.begin()) - 1;
+    const ListedSection& s = listed[size_t(index)];
+    const int offset = row - s.firstRow;
+    if (offset < s.headRows)
+        return {offset == 0 ? LedgerRowKind::Title : LedgerRowKind::Heading, index, -1};
+    if (offset - s.headRows < s.lineCount)
+        return {LedgerRowKind::Line, index, s.firstLine + offset - s.headRows};
+    return {LedgerRowKind::Total, index, -1};
+}
+
+QStringList LedgerListing::cells(const LedgerRowRef& ref) const
+{
+    const LedgerSection& section = ref.listed < 0 ? sections->front() : (*sections)[listed[size_t(ref.listed)].section];
+    switch (ref.kind) {
+    case LedgerRowKind::Title:
+        return {section.numeral, name + section.title};
+    case LedgerRowKind::Heading:
+        return section.kind->headings;
+    case LedgerRowKind::Total: {
+        QStringList cells(section.kind->totalColumn + 1);
         cells[1] = QStringLiteral("合计：");
-        cells[kind.totalColumn] = common::plainNumber(sum);
-        rows.push_back({LedgerRowKind::Total, cells});
+        cells[section.kind->totalColumn] = common::plainNumber(listed[size_t(ref.listed)].sum);
+        return cells;
     }
+    case LedgerRowKind::Line:
+        break;
+    }
+    return {};
+}
+
+const ListedSection& LedgerListing::sectionOfLine(int line) const
+{
+    const auto after = std::upper_bound(listed.begin(), listed.end(), line,
+                                        [](int l, const ListedSection& s) { return l < s.firstLine; });
+    return *(after - 1);
+}
+
+// ---- the lines a grid shows
+
+LedgerPages::LedgerPages(MovementLedger& ledger, const LedgerListing& listing) : ledger_(ledger), listing_(listing)
+{
+}
+
+QString LedgerPages::text(int row, int column)
+{
+    const LedgerRowRef ref = listing_.rowAt(row);
+    if (ref.kind != LedgerRowKind::Line) {
+        const QStringList cells = listing_.cells(ref);
+        return column < cells.size() ? cells.at(column) : QString();
+    }
+    if (column == 0)
+        return QString::number(listing_.serialOf(ref));
+    const QVariantList& stored = values(ref.line);
+    return column <= stored.size() ? common::fieldText(stored.at(column - 1)) : QString();
+}
+
+const QVariantList& LedgerPages::values(int line)
+{
+    static const QVariantList none;
+    const Page& p = page(line / kPageLines);
+    const size_t at = size_t(line % kPageLines);
+    return at < p.lines.size() ? p.lines[at] : none;
+}
+
+const LedgerPages::Page& LedgerPages::page(int number)
+{
+    const auto found =
+        std::find_if(held_.begin(), held_.end(), [number](const Page& p) { return p.number == number; });
+    if (found != held_.end()) {
+        std::rotate(found, found + 1, held_.end());
+        return held_.back();
+    }
+    if (int(held_.size()) >= kHeldPages)
+        held_.erase(held_.begin());
+    Page fresh;
+    fresh.number = number;
+    const int first = number * kPageLines;
+    const int count = std::min(kPageLines, int(listing_.lineKeys.size()) - first);
+    if (!common::tryDb([&] { fresh.lines = ledger_.readLines(listing_, first, count); })) {
+        readFailed_ = true;
+        fresh.lines.clear();
+    }
+    held_.push_back(std::move(fresh));
+    return held_.back();
+}
+
+int LedgerPages::heldLines() const
+{
+    int lines = 0;
+    for (const Page& p : held_)
+        lines += int(p.lines.size());
+    return lines;
 }
 
 } // namespace masterdata

@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include <map>
 #include <vector>
 
 namespace common {
@@ -12,7 +11,6 @@ class Session;
 }
 namespace platform {
 class Db;
-class Rows;
 }
 
 namespace masterdata {
@@ -27,10 +25,6 @@ struct LedgerKind {
     QString summed;
     int totalColumn = 0;
 };
-
-// What a field of a section holds, as its table declares it: the listing's
-// one statement shares a column among the fields of one sort.
-enum class FieldSort { Text, Number, Date };
 
 // One section of a listing: which lines of which table, under which title.
 struct LedgerSection {
@@ -54,24 +48,52 @@ struct LedgerLayout {
 
 enum class LedgerRowKind { Title, Heading, Line, Total };
 
-// A title, heading or total row carries its texts; a line carries its
-// serial and the values as stored, turned into text only when a cell is
-// shown (a long history lists far more lines than a grid ever draws).
-struct LedgerRow {
-    LedgerRowKind kind;
-    QStringList cells = {};
-    int serial = 0;            // a line: 序号, 1 for the first line of its section
-    QVariantList values = {};  // a line: its columns after 序号
+// One section as the listing shows it: where its rows start, its lines and
+// its sum. A section without lines is not listed.
+struct ListedSection {
+    size_t section = 0;   // into the category's sections
+    int firstRow = 0;     // its first row, after the fixed header
+    int headRows = 0;     // its title and heading rows (none for the first)
+    int firstLine = 0;    // into LedgerListing::lineKeys
+    int lineCount = 0;
+    double sum = 0;       // of the summed field, in listing order
 
-    int size() const;
-    QString text(int column) const;
+    bool totalled() const { return sum != 0; }
+    int rowCount() const { return headRows + lineCount + (totalled() ? 1 : 0); }
 };
 
+// What one grid row is: a line (by its place in the listing) or a title,
+// heading or total of a section (by its place among the listed ones; -1
+// for the first title, which stands whether or not its section is listed).
+struct LedgerRowRef {
+    LedgerRowKind kind = LedgerRowKind::Title;
+    int listed = -1;
+    int line = -1;
+};
+
+// A listing holds the figures only: the sections with their sums and every
+// line's key (8 bytes a line), never a line's texts. The lines a grid shows
+// are read when it shows them (LedgerPages): a history of a million
+// movements takes a few megabytes, not a gigabyte.
 struct LedgerListing {
     bool categoryKnown = false;
     LedgerLayout layout;
-    std::vector<LedgerRow> rows;   // after the fixed header row
-    bool failed = false;           // a query failed; rows hold what was listed
+    QString name;                                         // the material, before every title
+    const std::vector<LedgerSection>* sections = nullptr; // the category's, in their fixed order
+    std::vector<ListedSection> listed;
+    std::vector<qint64> lineKeys;                         // each line's 行ID, in listing order
+    bool failed = false;                                  // a query failed; what came before is listed
+
+    // Rows after the fixed header row.
+    int rowCount() const;
+    LedgerRowRef rowAt(int row) const;
+    // The cells of a title, heading or total row.
+    QStringList cells(const LedgerRowRef& ref) const;
+    // The section a line belongs to.
+    const ListedSection& sectionOfLine(int line) const;
+    // 序号 counts the section's own lines, under its own heading: the title,
+    // heading and total rows between sections take no number.
+    int serialOf(const LedgerRowRef& line) const { return line.line - listed[size_t(line.listed)].firstLine + 1; }
 };
 
 // 原材料库存明细: every movement of one material in one store or at one site,
@@ -93,19 +115,52 @@ public:
     static const std::vector<LedgerSection>& siteSections(const QString& category);
     static LedgerLayout layout(const QString& category, bool atSite);
 
+    // The stored values (the columns after 序号) of `count` lines of the
+    // listing from `first`, in one statement; a line gone since it was
+    // listed has none. Throws platform::DbError.
+    std::vector<QVariantList> readLines(const LedgerListing& listing, int first, int count);
+
 private:
     LedgerListing list(const std::vector<LedgerSection>& sections, const LedgerLayout& layout, const QString& name,
                        const QString& spec, const QString& place);
-    platform::Rows readSections(const std::vector<LedgerSection>& sections,
-                                const std::map<const LedgerKind*, std::vector<int>>& columnOf,
-                                const std::vector<FieldSort>& sorts, const QString& name, const QString& spec,
-                                const QString& place);
-    static void addSection(const LedgerSection& section, bool first, const platform::Rows& lines,
-                           const std::vector<int>& lineRows, const std::vector<int>& columnOf, const QString& name,
-                           std::vector<LedgerRow>& rows);
+    void scanSections(const std::vector<LedgerSection>& sections, const std::vector<size_t>& which,
+                      const QString& name, const QString& spec, const QString& place, LedgerListing& listing);
 
     platform::Db& db_;
     const common::Session& session_;
+};
+
+// The lines of a listing as a grid asks for them, read a page at a time:
+// a few pages are held, a page out of sight is read again when it comes
+// back. A page that cannot be read shows empty lines and is not asked for
+// again; readFailed() tells.
+class LedgerPages {
+public:
+    static constexpr int kPageLines = 200;
+    static constexpr int kHeldPages = 4;
+
+    LedgerPages(MovementLedger& ledger, const LedgerListing& listing);
+
+    // The text of a cell of a row (after the fixed header row).
+    QString text(int row, int column);
+    // How many lines' values are held now: never more than the held pages'.
+    int heldLines() const;
+    bool readFailed() const { return readFailed_; }
+
+private:
+    // The stored values of a line; empty when its page could not be read.
+    // Good until the next call.
+    const QVariantList& values(int line);
+    struct Page {
+        int number = -1;
+        std::vector<QVariantList> lines;
+    };
+    const Page& page(int number);
+
+    MovementLedger& ledger_;
+    const LedgerListing& listing_;
+    std::vector<Page> held_;   // the most recently used last
+    bool readFailed_ = false;
 };
 
 } // namespace masterdata

@@ -3,6 +3,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "ui/grid_helper.h"
+#include "ui/wait_cursor.h"
 #include "ui/widgets.h"
 
 #include <QAbstractTableModel>
@@ -16,19 +17,24 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 namespace masterdata {
 
 // The listing as the grid shows it: the fixed header from the layout's
-// format, its alignment marks on the whole column, title rows grey. A model
-// over the rows rather than an item per cell keeps a long history quick.
+// format, its alignment marks on the whole column, title rows grey. A cell
+// is made when the grid asks for it, from the lines of the pages in sight.
 class LedgerModel : public QAbstractTableModel {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    LedgerModel(MovementLedger& ledger, QObject* parent) : QAbstractTableModel(parent), ledger_(ledger) {}
 
     void setListing(LedgerListing listing)
     {
         beginResetModel();
         listing_ = std::move(listing);
+        pages_ = std::make_unique<LedgerPages>(ledger_, listing_);
         headers_.clear();
         alignments_.clear();
         for (const QString& part : listing_.layout.headerFormat.split(u'|', Qt::SkipEmptyParts)) {
@@ -39,22 +45,25 @@ public:
         endResetModel();
     }
     const LedgerListing& listing() const { return listing_; }
+    bool readFailed() const { return pages_ && pages_->readFailed(); }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() ? 0 : int(listing_.rows.size());
+        return parent.isValid() ? 0 : listing_.rowCount();
     }
     int columnCount(const QModelIndex& parent = {}) const override
     {
         return parent.isValid() ? 0 : listing_.layout.columns;
     }
 
+    // Called once, after the grid was drawn, when a page could not be read.
+    void setReadFailed(std::function<void()> told) { readFailedTold_ = std::move(told); }
+
     QVariant data(const QModelIndex& index, int role) const override
     {
-        const LedgerRow& row = listing_.rows.at(size_t(index.row()));
         if (role == Qt::DisplayRole)
-            return row.text(index.column());
-        if (role == Qt::BackgroundRole && row.kind == LedgerRowKind::Title)
+            return text(index);
+        if (role == Qt::BackgroundRole && listing_.rowAt(index.row()).kind == LedgerRowKind::Title)
             return QColor(0xC0, 0xC0, 0xC0);
         if (role == Qt::TextAlignmentRole && index.column() < alignments_.size())
             return alignments_.at(index.column());
@@ -69,7 +78,22 @@ public:
     }
 
 private:
+    QString text(const QModelIndex& index) const
+    {
+        if (!pages_)
+            return {};
+        const QString shown = pages_->text(index.row(), index.column());
+        if (pages_->readFailed() && readFailedTold_) {
+            // Not from inside the painting that asked.
+            QTimer::singleShot(0, this, std::exchange(readFailedTold_, {}));
+        }
+        return shown;
+    }
+
+    MovementLedger& ledger_;
+    mutable std::function<void()> readFailedTold_;
     LedgerListing listing_;
+    std::unique_ptr<LedgerPages> pages_;
     QStringList headers_;
     QList<int> alignments_;
 };
@@ -87,7 +111,9 @@ MovementLedgerWindow::MovementLedgerWindow(platform::Db& db, platform::Prompter&
 
     auto* toolbar = common::makeToolbar(QStringLiteral("Toolbar1"), {QStringLiteral("数据导出"), QStringLiteral("退出")},
                                         [this](const QString& caption) { command(caption); });
-    model_ = new LedgerModel(this);
+    model_ = new LedgerModel(ledger_, this);
+    model_->setReadFailed(
+        [this] { prompter_.inform(QGuiApplication::applicationDisplayName(), kListFailed); });
     grid_ = new QTableView;
     grid_->setObjectName(QStringLiteral("MSF"));
     grid_->setModel(model_);
@@ -129,14 +155,24 @@ void MovementLedgerWindow::ViewJg(const QString& category, const QString& name, 
                                   const QString& storeName)
 {
     db_.ensureConnection();
-    showListing(ledger_.inStore(category, name, spec, storeName));
+    LedgerListing listing;
+    {
+        const common::WaitCursor waiting;
+        listing = ledger_.inStore(category, name, spec, storeName);
+    }
+    showListing(std::move(listing));
 }
 
 void MovementLedgerWindow::ViewJg1(const QString& category, const QString& name, const QString& spec,
                                    const QString& siteName)
 {
     db_.ensureConnection();
-    showListing(ledger_.atSite(category, name, spec, siteName));
+    LedgerListing listing;
+    {
+        const common::WaitCursor waiting;
+        listing = ledger_.atSite(category, name, spec, siteName);
+    }
+    showListing(std::move(listing));
 }
 
 void MovementLedgerWindow::showListing(LedgerListing listing)
@@ -170,7 +206,13 @@ void MovementLedgerWindow::exportList()
     if (!path.isEmpty()) {
         status_->setText(kExporting);
         status_->repaint();
-        status_->setText(common::ExportGridToExcel(grid_, path) ? kExported : kExportFailed);
+        bool written = false;
+        {
+            const common::WaitCursor waiting;
+            written = common::ExportGridToExcel(grid_, path);
+        }
+        // Lines that could not be read would be written empty.
+        status_->setText(written && !model_->readFailed() ? kExported : kExportFailed);
     }
     QTimer::singleShot(300, status_, &QWidget::hide);
 }

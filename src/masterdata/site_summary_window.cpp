@@ -8,6 +8,7 @@
 #include "platform/prompter.h"
 #include "ui/enter_walk.h"
 #include "ui/grid_helper.h"
+#include "ui/wait_cursor.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 
@@ -313,7 +314,10 @@ void SiteSummaryWindow::BuildSummary(const SummaryConditions& conditions)
     notice_->show();
     QCoreApplication::processEvents();
     std::vector<SummaryRow> rows;
-    const bool built = common::tryDb([&] { rows = summary_.build(conditions); });
+    const bool built = common::tryDb([&] {
+        const common::WaitCursor waiting;
+        rows = summary_.build(conditions);
+    });
     notice_->hide();
     grid_->setRowCount(kHeaderRows);
     setHeaderSpans();

@@ -5,12 +5,16 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 #include "platform/report/report.h"
+#include "platform/report/report_preview.h"
+#include "ui/wait_cursor.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPrinterInfo>
 #include <QTimer>
+
+#include <optional>
 
 namespace common {
 
@@ -88,12 +92,17 @@ bool PrintDocumentReport(platform::Db& db, platform::Prompter& prompter, const P
     namespace report = platform::report;
     const bool preview = request.output.kind == ReportOutput::Kind::Preview;
     try {
+        // The work until the preview shows: reading and laying out every
+        // line. The preview itself is the user's, with his own cursor.
+        std::optional<WaitCursor> waiting(std::in_place);
         report::Template layout = report::Template::load(report::templateFile(request.reportFile));
-        platform::Rows rows = report::readWorkTable(db, request.workTable, layout);
+        auto rows = report::openWorkTable(db, request.workTable, layout);
         const report::Report printout(std::move(layout), std::move(rows), request.formulas);
         if (!preview) {
             QString error;
-            if (!report::writePdf(printout, request.output.pdfPath, &error)) {
+            const bool written = report::writePdf(printout, request.output.pdfPath, &error);
+            waiting.reset();
+            if (!written) {
                 qWarning("%s", qPrintable(error));
                 return false;
             }
@@ -101,7 +110,9 @@ bool PrintDocumentReport(platform::Db& db, platform::Prompter& prompter, const P
         }
         // The preview and the PDF need no printer; paper does, and without
         // one the preview offers the PDF.
-        report::showPreview(printout, prompter, parent, probe);
+        report::ReportPreview shown(printout, prompter, parent, probe);
+        waiting.reset();
+        prompter.runDialog(shown);
         return true;
     } catch (const report::ReportError& e) {
         qWarning("%s", qPrintable(e.text()));

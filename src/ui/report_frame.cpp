@@ -10,6 +10,7 @@
 #include "ui/enter_walk.h"
 #include "ui/fill_from_sql.h"
 #include "ui/paper_choice_dialog.h"
+#include "ui/wait_cursor.h"
 #include "ui/widgets.h"
 #include "ui/window_registry.h"
 
@@ -504,7 +505,11 @@ bool ReportFrame::BuildReportTable()
 {
     if (declaration_.fill)
         return fillByDeclaration();
-    const ReportBuild built = tables_.build(mode().source, conditions(), chosenLayout().summary);
+    ReportBuild built;
+    {
+        const WaitCursor waiting;
+        built = tables_.build(mode().source, conditions(), chosenLayout().summary);
+    }
     switch (built.outcome) {
     case ReportOutcome::Built:
         last_ = built;
@@ -553,7 +558,10 @@ ReportTexts ReportFrame::texts() const
 bool ReportFrame::fillByDeclaration()
 {
     ReportFilled filled;
-    if (!tryDb([&] { filled = declaration_.fill(texts()); })) {
+    if (!tryDb([&] {
+            const WaitCursor waiting;
+            filled = declaration_.fill(texts());
+        })) {
         if (!declaration_.failedMessage.isEmpty())
             prompter_.tell(declaration_.failedMessage, platform::MessageIcon::None);
         return false;

@@ -1,3 +1,4 @@
+#include "app/find_panel.h"
 #include "app/main_window.h"
 #include "app/query_tree.h"
 #include "common/names.h"
@@ -16,7 +17,10 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <memory>
 
 using app::MainWindow;
 using app::WindowRegistry;
@@ -60,6 +64,28 @@ void clickTreeNode(QTreeWidget& tree, QTreeWidgetItem* item)
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
 }
 
+// The main window of a user granted 收款查询, over `receipts` receipts, with
+// that item chosen in the tree.
+struct ReceiptsPanel {
+    explicit ReceiptsPanel(int receipts)
+    {
+        addGrantedReceipts(t.db(), receipts);
+        main = std::make_unique<MainWindow>(t.db(), prompter, registry, MainWindow::EndProgram{});
+        main->logIn(receiptUser());
+        main->show();
+        auto* tree = driving::child<QTreeWidget>(*main, "Tree");
+        QTreeWidgetItem* item = receiptNode(*tree, "收款查询");
+        if (!item)
+            qFatal("收款查询 is not in the query tree");
+        clickTreeNode(*tree, item);
+    }
+
+    TestDb t{TestDb::Content::Seeded};
+    ScriptedPrompter prompter;
+    WindowRegistry registry;
+    std::unique_ptr<MainWindow> main;
+};
+
 } // namespace
 
 class FindPanelTest : public QObject {
@@ -67,26 +93,19 @@ class FindPanelTest : public QObject {
 private Q_SLOTS:
     void runsPagesAndExportsFromTheTree();
     void namesABadDateAndSaysWhenNothingIsFound();
+    void showsItsCaptionWhileTheQueryRuns();
 };
 
 void FindPanelTest::runsPagesAndExportsFromTheTree()
 {
-    TestDb t(TestDb::Content::Seeded);
-    addGrantedReceipts(t.db(), 45);
-    ScriptedPrompter prompter;
-    WindowRegistry registry;
-    MainWindow main(t.db(), prompter, registry, {});
-    main.logIn(receiptUser());
-    main.show();
-    auto* tree = driving::child<QTreeWidget>(main, "Tree");
-    QTreeWidgetItem* receipts = receiptNode(*tree, "收款查询");
-    QVERIFY(receipts);
+    ReceiptsPanel panel(45);
+    MainWindow& main = *panel.main;
+    ScriptedPrompter& prompter = panel.prompter;
     auto* run = driving::child<QPushButton>(main, "Command10");
     auto* next = driving::child<QPushButton>(main, "Command31");
     auto* previous = driving::child<QPushButton>(main, "Command32");
     auto* grid = driving::child<QTableWidget>(main, "MSH");
 
-    clickTreeNode(*tree, receipts);
     QVERIFY(run->isEnabled());
     QVERIFY(!next->isEnabled());
     QCOMPARE(grid->horizontalHeaderItem(0)->text(), QString("序号"));
@@ -130,15 +149,9 @@ void FindPanelTest::runsPagesAndExportsFromTheTree()
 
 void FindPanelTest::namesABadDateAndSaysWhenNothingIsFound()
 {
-    TestDb t(TestDb::Content::Seeded);
-    addGrantedReceipts(t.db(), 3);
-    ScriptedPrompter prompter;
-    WindowRegistry registry;
-    MainWindow main(t.db(), prompter, registry, {});
-    main.logIn(receiptUser());
-    main.show();
-    auto* tree = driving::child<QTreeWidget>(main, "Tree");
-    clickTreeNode(*tree, receiptNode(*tree, "收款查询"));
+    ReceiptsPanel panel(3);
+    MainWindow& main = *panel.main;
+    ScriptedPrompter& prompter = panel.prompter;
     auto* start = driving::child<QLineEdit>(main, "Text10");
     auto* run = driving::child<QPushButton>(main, "Command10");
 
@@ -153,6 +166,37 @@ void FindPanelTest::namesABadDateAndSaysWhenNothingIsFound()
     QCOMPARE(driving::child<QTableWidget>(main, "MSH")->rowCount(), 0);
     QVERIFY(!driving::child<QPushButton>(main, "Command4")->isEnabled());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// Looked at from inside the run: a timer that fires whenever events are
+// let through, until it sees the banner.
+void FindPanelTest::showsItsCaptionWhileTheQueryRuns()
+{
+    ReceiptsPanel panel(3);
+    MainWindow& main = *panel.main;
+    auto* banner = driving::child<QPushButton>(main, "Cmd");
+    auto* grid = driving::child<QTableWidget>(main, "MSH");
+
+    QString caption;
+    int rowsThen = -1;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (!banner->isVisible())
+            return;
+        caption = banner->text();
+        rowsThen = grid->rowCount();
+        watch.stop();
+    });
+    watch.start();
+    QTest::mouseClick(driving::child<QPushButton>(main, "Command10"), Qt::LeftButton);
+    watch.stop();
+    QCOMPARE(caption, app::FindPanel::kQuerying);
+    QCOMPARE(rowsThen, 0);   // before the result came
+    QCOMPARE(grid->rowCount(), 3 + 1);
+    QVERIFY(!banner->isVisible());
+    QVERIFY(banner->text().isEmpty());
+    QVERIFY2(panel.prompter.done(), qPrintable(panel.prompter.pending()));
 }
 
 QUARROW_TEST(FindPanelTest)

@@ -9,16 +9,21 @@
 #include "test_db.h"
 #include "test_registry.h"
 #include "ui/report_frame.h"
+#include "ui/walk_progress.h"
 #include "ui/window_registry.h"
 #include "window_driving.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <memory>
 
@@ -154,6 +159,7 @@ private Q_SLOTS:
     void aFailingFigureShowsNoTotalAndPrintsNothing();
     void budgetComparisonFromTheSheet();
     void siteStatisticsFromTheSheet();
+    void siteStatisticsCancelledListsNothing();
     void siteStatisticsChecksItsConditions_data();
     void siteStatisticsChecksItsConditions();
     void paymentReport_data();
@@ -368,6 +374,47 @@ void CostWindowsTest::siteStatisticsFromTheSheet()
     const QString shown = pdfText(pdf);
     QVERIFY2(shown.contains(QStringLiteral("14,600.00")) || shown.contains(QStringLiteral("14600.00")), qPrintable(shown));
     QVERIFY2(shown.indexOf(fx::kSiteA) < shown.indexOf(fx::kSiteC), qPrintable(shown));
+}
+
+// 取消 on the walk's progress bar, clicked as soon as the bar shows: the walk
+// stops after its first site, the grid keeps its headings alone and nothing
+// is said; the next run lists every site.
+void CostWindowsTest::siteStatisticsCancelledListsNothing()
+{
+    Scene scene;
+    auto& t = scene.t;
+    auto window = scene.open<SiteCostWindow>(SiteCostWindow::kName);
+    showDialog(*window);
+    type(*window, "cmbxm", fx::kProject);
+    chooseByKeys(child<QComboBox>(*window, "CmbFs"), kByIssue);
+    auto* grid = child<QTableWidget>(*window, "MSF");
+
+    int shownAt = -1;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto* strip = window->findChild<QWidget*>(common::WalkProgress::kName);
+        if (!strip || !strip->isVisible())
+            return;
+        watch.stop();
+        shownAt = strip->findChild<QProgressBar*>()->value();
+        QTest::mouseClick(strip->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    watch.start();
+    const qint64 before = t->statementCount();
+    clickToolOf(*window, "Toolbar1", "查询");
+    const qint64 cancelled = t->statementCount() - before;
+    watch.stop();
+    QVERIFY(shownAt >= 0);
+    QCOMPARE(grid->rowCount(), SiteCostWindow::kHeaderRows);
+    QVERIFY(!window->findChild<QWidget*>(common::WalkProgress::kName));
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    clickToolOf(*window, "Toolbar1", "查询");
+    const qint64 whole = t->statementCount() - before - cancelled;
+    QCOMPARE(grid->rowCount(), SiteCostWindow::kHeaderRows + 3);
+    QVERIFY2(cancelled < whole, qPrintable(QStringLiteral("%1 of %2").arg(cancelled).arg(whole)));
+    QVERIFY2(scene.prompter.done(), qPrintable(scene.prompter.pending()));
 }
 
 void CostWindowsTest::siteStatisticsChecksItsConditions_data()

@@ -1,3 +1,4 @@
+#include "common/number_format.h"
 #include "common/session.h"
 #include "masterdata/catalogue_windows.h"
 #include "masterdata/movement_ledger.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -61,13 +63,14 @@ QString rowText(QStringList cells)
     return cells.join(u'|');
 }
 
-QStringList listingText(const LedgerListing& listing)
+QStringList listingText(MovementLedger& ledger, const LedgerListing& listing)
 {
+    masterdata::LedgerPages pages(ledger, listing);
     QStringList rows;
-    for (const masterdata::LedgerRow& row : listing.rows) {
+    for (int r = 0; r < listing.rowCount(); ++r) {
         QStringList cells;
-        for (int c = 0; c < row.size(); ++c)
-            cells << row.text(c);
+        for (int c = 0; c < listing.layout.columns; ++c)
+            cells << pages.text(r, c);
         rows << rowText(cells);
     }
     return rows;
@@ -111,6 +114,7 @@ class MovementLedgerTest : public QObject {
 private Q_SLOTS:
     void ledger_data();
     void ledger();
+    void longHistoryIsHeldAsFigures();
     void failedQueryKeepsWhatWasListed();
     void exportWritesTheGrid();
     void stockQueryOpensTheLedgerOfItsRow();
@@ -238,7 +242,66 @@ void MovementLedgerTest::ledger()
     QCOMPARE(t->statementCount() - before, rows.isEmpty() ? 0 : 1);
     QVERIFY(!listing.failed);
     QCOMPARE(listing.categoryKnown, !rows.isEmpty());
-    QCOMPARE(listingText(listing), rows);
+    QCOMPARE(listingText(ledger, listing), rows);
+}
+
+// A history longer than the pages a grid holds: the listing keeps a key a
+// line and a sum a section, the lines are read a page at a time as they are
+// shown, and 序号, the totals and the rows at the pages' edges are those of
+// the listing read whole.
+void MovementLedgerTest::longHistoryIsHeldAsFigures()
+{
+    constexpr int kReceipts = 2 * masterdata::LedgerPages::kPageLines + 50;
+    constexpr int kIssues = 30;
+    TestDb t;
+    {
+        platform::Transaction tx(t.db());
+        for (int i = 0; i < kReceipts; ++i)
+            insert(t.db(), {kReceipt, QStringLiteral("编号=R%1").arg(i, 4, 10, QChar(u'0')), "日期=2026-01-05",
+                            QStringLiteral("总量=%1").arg(i % 7 + 0.5), "库房名称=一号库", "工地名称=甲工地"});
+        for (int i = 0; i < kIssues; ++i)
+            insert(t.db(), {"材料出库表", QStringLiteral("编号=C%1").arg(i, 4, 10, QChar(u'0')), "日期=2026-02-01",
+                            "总量=2", "库房名称=一号库", "工地名称=甲工地"});
+        tx.commit();
+    }
+    const common::Session session = keeper();
+    MovementLedger ledger(t.db(), session);
+    const LedgerListing listing = ledger.inStore("大材", "钢筋", "Φ12", "一号库");
+    QVERIFY(!listing.failed);
+    QCOMPARE(int(listing.lineKeys.size()), kReceipts + kIssues);
+    QCOMPARE(int(listing.listed.size()), 2);
+    double receipts = 0;
+    for (int i = 0; i < kReceipts; ++i)
+        receipts += i % 7 + 0.5;
+    QCOMPARE(listing.listed[0].sum, receipts);
+    QCOMPARE(listing.listed[1].sum, 2.0 * kIssues);
+    // The first title, the receipts, their total, the issues' title and
+    // heading, the issues, their total.
+    const int issuesTitle = 1 + kReceipts + 1;
+    QCOMPARE(listing.rowCount(), issuesTitle + 2 + kIssues + 1);
+
+    masterdata::LedgerPages pages(ledger, listing);
+    const auto row = [&](int r) {
+        QStringList cells;
+        for (int c = 0; c < listing.layout.columns; ++c)
+            cells << pages.text(r, c);
+        return rowText(cells);
+    };
+    const int edge = masterdata::LedgerPages::kPageLines;   // line 200 opens the second page
+    const qint64 before = t->statementCount();
+    QCOMPARE(row(edge), QStringLiteral("%1|R%2||2026-01-05|钢筋|Φ12|||%3")
+                            .arg(edge).arg(edge - 1, 4, 10, QChar(u'0')).arg((edge - 1) % 7 + 0.5));
+    QCOMPARE(row(edge + 1), QStringLiteral("%1|R%2||2026-01-05|钢筋|Φ12|||%3")
+                                .arg(edge + 1).arg(edge, 4, 10, QChar(u'0')).arg(edge % 7 + 0.5));
+    QCOMPARE(t->statementCount() - before, 2);   // one page each side of the edge
+    QCOMPARE(row(kReceipts + 1), QStringLiteral("|合计：|||||||%1").arg(common::plainNumber(receipts)));
+    QCOMPARE(row(issuesTitle), QStringLiteral("三|钢筋出库明细"));
+    QCOMPARE(row(issuesTitle + 2), QStringLiteral("1|C0000|2026-02-01|甲工地||钢筋|Φ12||2"));
+    QCOMPARE(row(listing.rowCount() - 1), QStringLiteral("|合计：|||||||%1").arg(2 * kIssues));
+    for (int r = 0; r < listing.rowCount(); ++r)
+        row(r);
+    QVERIFY(pages.heldLines() <= masterdata::LedgerPages::kHeldPages * masterdata::LedgerPages::kPageLines);
+    QVERIFY(!pages.readFailed());
 }
 
 // A query that fails ends the listing with one message; what came before it
@@ -255,6 +318,7 @@ void MovementLedgerTest::failedQueryKeepsWhatWasListed()
     MovementLedgerWindow window(t.db(), prompter, session);
     window.ViewJg("大材", "钢筋", "Φ12", "一号库");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(!QGuiApplication::overrideCursor());   // the wait is over, failed or not
     auto* grid = window.findChild<QTableView*>("MSF");
     QCOMPARE(gridText(*grid->model()), (QStringList{kReceiptTitle, "1|R1|||钢筋|Φ12|||4", "|合计：|||||||4"}));
 }

@@ -194,6 +194,7 @@ private Q_SLOTS:
     void paymentVoucherPrintsItsAmountReadably();
     void signaturesStayWithTheLastLines();
     void rowsSortAsTheGridsDo();
+    void aLongTableStaysInTheTable();
     void pdfFileNames_data();
     void pdfFileNames();
 
@@ -595,6 +596,40 @@ void ReportTest::rowsSortAsTheGridsDo()
     QCOMPARE(order(R"([{"field": "姓名", "descending": true}])"), QList<int>({1, 3, 2, 5, 4}));
     QCOMPARE(order(R"(["规格"])"), QList<int>({4, 2, 1, 5, 3}));
     QCOMPARE(order(R"(["日期"])"), QList<int>({4, 5, 2, 3, 1}));
+}
+
+// A work table longer than a report holds: the same pages, groups, totals
+// and order as the rows read whole, and a page shown reads its own rows
+// only, in one statement.
+void ReportTest::aLongTableStaysInTheTable()
+{
+    TestDb t;
+    createWorkTable(t.db());
+    const QStringList sites{"二号工地", "一号工地", "三号工地"};
+    const QStringList names{"水泥", "钢筋", "河沙", "碎石", "砖"};
+    {
+        platform::Transaction tx(t.db());
+        for (int i = 1; i <= platform::report::kHeldReportRows + 150; ++i)
+            addRow(t.db(), i, sites.at(i % 3), names.at(i % 5) + QString::number(i % 11), i % 7 + 0.5, i % 13 * 10.25);
+        tx.commit();
+    }
+    const Template layout = Template::parse(kGroupedTemplate, "test");
+    const Formulas formulas{{"TJRQ", "统计日期：2016-02-01至2016-02-29"}, {"User", "张三"}};
+    const Report held(layout, readWorkTable(t.db(), kWorkTable, layout), formulas);
+    const Report left(layout, platform::report::openWorkTable(t.db(), kWorkTable, layout), formulas);
+    QCOMPARE(left.rows().size(), held.rows().size());
+    const QString whole = pdfText(pdfOf(held, dir_.filePath("held.pdf")));
+    QVERIFY(whole.contains("合计"));
+    QCOMPARE(pdfText(pdfOf(left, dir_.filePath("left.pdf"))), whole);
+
+    ScriptedPrompter prompter;
+    platform::report::ReportPreview preview(left, prompter);
+    QVERIFY(preview.pageCount() > 10);
+    const qint64 before = t->statementCount();
+    preview.findChild<QAction*>("末页")->trigger();
+    QCOMPARE(preview.currentPage(), preview.pageCount() - 1);
+    QCOMPARE(t->statementCount() - before, 1);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 void ReportTest::pdfFileNames_data()

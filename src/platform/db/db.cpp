@@ -118,7 +118,9 @@ struct Db::Impl {
     void release();
     QSqlQuery preparedFor(const QString& sql);
     void finishPrepared();
-    QSqlQuery send(Db& db, const QString& sql, const QVariantList& params);
+    QSqlQuery send(Db& db, const QString& sql, const QVariantList& params, bool streamed = false);
+    QSqlQuery sendRetrying(Db& db, const QString& sql, const QVariantList& params, bool streamed);
+    void failedWhileReading(Db& db, const QSqlQuery& q);
     bool probe();
     bool reconnectAfterFailure(Db& db);
 
@@ -328,12 +330,25 @@ void refuseUnstorableTexts(const QVariantList& params)
 
 } // namespace
 
-QSqlQuery Db::Impl::send(Db& db, const QString& sql, const QVariantList& params)
+QSqlQuery Db::Impl::send(Db& db, const QString& sql, const QVariantList& params, bool streamed)
 {
     QSqlQuery q(connection);
     bool ok = false;
     ++statements;
-    if (params.isEmpty()) {
+    if (streamed) {
+        // A statement of its own, not the shared prepared one: that one
+        // reads the way the backend reads best whole.
+        q.setForwardOnly(true);
+        if (params.isEmpty()) {
+            ok = q.exec(sql);
+        } else {
+            ++prepares;
+            ok = q.prepare(sql);
+            for (qsizetype i = 0; ok && i < params.size(); ++i)
+                q.bindValue(int(i), boundValue(params.at(i)));
+            ok = ok && q.exec();
+        }
+    } else if (params.isEmpty()) {
         // Statements without values run directly: PostgreSQL cannot prepare
         // utility statements (BEGIN, SET, SAVEPOINT).
         q.setForwardOnly(dialect().readsForwardOnly());
@@ -395,20 +410,44 @@ bool safeToRepeat(const QString& sql, const SqlDialect& dialect)
 
 } // namespace
 
-QSqlQuery Db::exec(const QString& sql, const QVariantList& params)
+QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList& params, bool streamed)
 {
     // Before anything is sent: such a text would end or change on the way.
     refuseUnstorableTexts(params);
     try {
-        return d_->send(*this, sql, params);
+        return send(db, sql, params, streamed);
     } catch (const DbError& e) {
-        if (!d_->reconnectAfterFailure(*this))
+        if (!reconnectAfterFailure(db))
             throw;
         qWarning("database connection reopened after: %s", qPrintable(e.logText()));
         if (!safeToRepeat(sql, dialect()))
             throw;
-        return d_->send(*this, sql, params);
+        return send(db, sql, params, streamed);
     }
+}
+
+// A result that broke off while its rows were read.
+void Db::Impl::failedWhileReading(Db& db, const QSqlQuery& q)
+{
+    suspect = true;
+    if (db.inTransaction())
+        transactionBroken = true;
+    throw DbError(kStatementFailed, sqlStateOf(q.lastError()), q.lastError().text());
+}
+
+QSqlQuery Db::exec(const QString& sql, const QVariantList& params)
+{
+    return d_->sendRetrying(*this, sql, params, false);
+}
+
+void Db::scan(const QString& sql, const QVariantList& params, const std::function<void(const QSqlQuery&)>& row)
+{
+    QSqlQuery q = d_->sendRetrying(*this, sql, params, true);
+    while (q.next())
+        row(q);
+    if (q.lastError().isValid())
+        d_->failedWhileReading(*this, q);
+    q.finish();
 }
 
 Rows Db::query(const QString& sql, const QVariantList& params)
@@ -433,12 +472,8 @@ Rows Db::query(const QString& sql, const QVariantList& params)
             row << q.value(i);
         rows.push_back(std::move(row));
     }
-    if (q.lastError().isValid()) {
-        d_->suspect = true;
-        if (inTransaction())
-            d_->transactionBroken = true;
-        throw DbError(kStatementFailed, sqlStateOf(q.lastError()), q.lastError().text());
-    }
+    if (q.lastError().isValid())
+        d_->failedWhileReading(*this, q);
     q.finish();
     return Rows(columns, std::move(rows));
 }

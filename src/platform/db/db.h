@@ -121,6 +121,12 @@ public:
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
     // Runs a query and reads every row.
     Rows query(const QString& sql, const QVariantList& params = {});
+    // Runs a query and hands its rows to `row` one at a time as they come,
+    // holding none of them: for a read too long to hold whole (every line of
+    // a long history). It reads forward only on both backends (PostgreSQL's
+    // single-row mode), so `row` must send nothing on this connection until
+    // the scan is over. Throws DbError as query() does.
+    void scan(const QString& sql, const QVariantList& params, const std::function<void(const QSqlQuery&)>& row);
     // First column of the first row, or an invalid QVariant when no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // Runs a script of statements separated by ';' (schema files).

@@ -172,4 +172,32 @@ QString PostgresDialect::codePointCollation() const
     return QStringLiteral(" COLLATE \"C\"");
 }
 
+namespace {
+
+constexpr qint64 kItemsPerBlock = 65536;
+
+} // namespace
+
+// A ctid reads "(block,item)", which is also how a point is written.
+QString PostgresDialect::rowLocator() const
+{
+    return QStringLiteral("(CAST((CAST(CAST(ctid AS TEXT) AS POINT))[0] AS BIGINT) * %1 "
+                          "+ CAST((CAST(CAST(ctid AS TEXT) AS POINT))[1] AS BIGINT))")
+        .arg(kItemsPerBlock);
+}
+
+// An array of tids, which the server reads by a TID scan.
+QString PostgresDialect::rowLocatorCondition() const
+{
+    return QStringLiteral("ctid = ANY(CAST(? AS TID[]))");
+}
+
+QVariant PostgresDialect::rowLocatorList(const std::vector<qint64>& locators) const
+{
+    QStringList tids;
+    for (const qint64 locator : locators)
+        tids << QStringLiteral("\"(%1,%2)\"").arg(locator / kItemsPerBlock).arg(locator % kItemsPerBlock);
+    return QStringLiteral("{%1}").arg(tids.join(u','));
+}
+
 } // namespace platform

@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <optional>
+#include <vector>
 
 class QSqlDatabase;
 
@@ -93,6 +95,15 @@ public:
     // point whatever the database was created with; empty where plain
     // comparison already does.
     virtual QString codePointCollation() const = 0;
+
+    // A number that finds a row of a table again for as long as nothing
+    // writes the table (a work table while it is printed): SQLite's rowid,
+    // PostgreSQL's ctid as block × 65536 + item. An expression to select.
+    virtual QString rowLocator() const = 0;
+    // A condition that keeps the rows at the locators one bound value
+    // lists, and that value.
+    virtual QString rowLocatorCondition() const = 0;
+    virtual QVariant rowLocatorList(const std::vector<qint64>& locators) const = 0;
 };
 
 // The dialect of a backend; lives as long as the program.

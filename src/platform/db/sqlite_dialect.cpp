@@ -148,4 +148,22 @@ QString SqliteDialect::codePointCollation() const
     return {};
 }
 
+QString SqliteDialect::rowLocator() const
+{
+    return QStringLiteral("rowid");
+}
+
+QString SqliteDialect::rowLocatorCondition() const
+{
+    return QStringLiteral("rowid IN (SELECT value FROM json_each(?))");
+}
+
+QVariant SqliteDialect::rowLocatorList(const std::vector<qint64>& locators) const
+{
+    QStringList numbers;
+    for (const qint64 locator : locators)
+        numbers << QString::number(locator);
+    return QStringLiteral("[%1]").arg(numbers.join(u','));
+}
+
 } // namespace platform

@@ -32,6 +32,9 @@ public:
     bool bindsValuesInCreateAsSelect() const override;
 
     QString codePointCollation() const override;
+    QString rowLocator() const override;
+    QString rowLocatorCondition() const override;
+    QVariant rowLocatorList(const std::vector<qint64>& locators) const override;
 };
 
 } // namespace platform

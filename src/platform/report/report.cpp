@@ -2,8 +2,7 @@
 
 #include "platform/db/collation.h"
 #include "platform/paths.h"
-#include "platform/prompter.h"
-#include "platform/report/report_preview.h"
+#include "platform/db/sql_dialect.h"
 
 #include <QCollator>
 #include <QFontMetricsF>
@@ -204,96 +203,130 @@ std::vector<double> pinyinRanks(const std::vector<platform::SortKey>& distinct)
     return ranks;
 }
 
-SortColumn sortColumn(const Rows& rows, int column, bool descending)
-{
-    // Every value is keyed once per distinct text: a long report repeats
-    // its names and dates.
-    std::vector<platform::SortKey> distinct;
-    QHash<QString, int> indexOf;
-    std::vector<int> textIndex(size_t(rows.size()), -1);
-    QString lastShown;
-    SortColumn sorted{std::vector<RankedKey>(size_t(rows.size())), descending};
-    for (int r = 0; r < rows.size(); ++r) {
-        const QVariant& value = rows.at(r, column);
+// One column's sort keys built a row at a time, in row order. Every value
+// is keyed once per distinct text (a long report repeats its names and
+// dates), and no text is kept but the distinct ones.
+class SortColumnBuilder {
+public:
+    void add(const QVariant& value)
+    {
         const QString* text = textIn(value);
         const platform::SortKey key = text ? platform::SortKey{} : platform::sortKeyOf(value);
         if (!text && key.kind != platform::SortKind::Text) {
-            sorted.keys[size_t(r)] = {key.kind, key.value};
-            continue;
+            keys_.push_back({key.kind, key.value});
+            textIndex_.push_back(-1);
+            return;
         }
+        keys_.push_back({});
         const QString& shown = text ? *text : key.text;
         // Neighbours often hold the same text (the table was filled in some
         // order): compared before it is looked up.
-        if (r > 0 && textIndex[size_t(r - 1)] >= 0 && shown == lastShown) {
-            textIndex[size_t(r)] = textIndex[size_t(r - 1)];
-            continue;
+        if (!textIndex_.empty() && textIndex_.back() >= 0 && shown == lastShown_) {
+            textIndex_.push_back(textIndex_.back());
+            return;
         }
-        auto known = indexOf.constFind(shown);
-        if (known == indexOf.cend()) {
-            known = indexOf.insert(shown, int(distinct.size()));
-            distinct.push_back(platform::sortKeyOf(shown));
+        auto known = indexOf_.constFind(shown);
+        if (known == indexOf_.cend()) {
+            known = indexOf_.insert(shown, int(distinct_.size()));
+            distinct_.push_back(platform::sortKeyOf(shown));
         }
-        textIndex[size_t(r)] = *known;
-        lastShown = shown;
+        textIndex_.push_back(*known);
+        lastShown_ = shown;
     }
-    const std::vector<double> ranks = pinyinRanks(distinct);
-    for (int r = 0; r < rows.size(); ++r) {
-        const int i = textIndex[size_t(r)];
-        if (i < 0)
-            continue;
-        const platform::SortKey& key = distinct[size_t(i)];
-        sorted.keys[size_t(r)] = {key.kind, key.kind == platform::SortKind::Text ? ranks[size_t(i)] : key.value};
-    }
-    return sorted;
-}
 
-// The template's order: its group field, its sort keys, then 行ID where the
-// table has one; without any of them every column in turn. Rows equal on
-// every key keep the order the work table was filled in.
-std::vector<SortColumn> sortColumns(const Rows& rows, const Template& layout)
+    // Texts replaced by their rank in pinyin order.
+    SortColumn finish(bool descending)
+    {
+        const std::vector<double> ranks = pinyinRanks(distinct_);
+        for (size_t r = 0; r < keys_.size(); ++r) {
+            const int i = textIndex_[r];
+            if (i < 0)
+                continue;
+            const platform::SortKey& key = distinct_[size_t(i)];
+            keys_[r] = {key.kind, key.kind == platform::SortKind::Text ? ranks[size_t(i)] : key.value};
+        }
+        return {std::move(keys_), descending};
+    }
+
+private:
+    std::vector<RankedKey> keys_;
+    std::vector<int> textIndex_;   // into distinct_; -1: keyed already
+    std::vector<platform::SortKey> distinct_;
+    QHash<QString, int> indexOf_;
+    QString lastShown_;
+};
+
+// The keys of the template's order among `names`, each with whether it
+// descends: its group field, its sort keys, then 行ID where there is one;
+// without any of them every column in turn.
+std::vector<std::pair<int, bool>> orderKeys(const QStringList& names, const Template& layout)
 {
-    std::vector<SortColumn> columns;
+    std::vector<std::pair<int, bool>> keys;
     const auto add = [&](const QString& field, bool descending) {
-        const int index = rows.columnIndex(field);
-        if (index >= 0)
-            columns.push_back(sortColumn(rows, index, descending));
+        for (int i = 0; i < names.size(); ++i)
+            if (names.at(i).compare(field, Qt::CaseInsensitive) == 0) {
+                keys.emplace_back(i, descending);
+                return;
+            }
     };
     if (!layout.groupField.isEmpty())
         add(layout.groupField, false);
     for (const SortKey& key : layout.sort)
         add(key.field, key.descending);
     add(QStringLiteral("行ID"), false);
-    if (columns.empty())
-        for (int c = 0; c < rows.columnCount(); ++c)
-            columns.push_back(sortColumn(rows, c, false));
-    return columns;
+    if (keys.empty())
+        for (int c = 0; c < names.size(); ++c)
+            keys.emplace_back(c, false);
+    return keys;
 }
 
-// Sorted as the grids sort (see platform::SortKey), in memory: the same
-// order on both backends, whatever collation the server has.
-Rows sortedRows(Rows rows, const Template& layout)
+// The order of the rows by their keys, as the grids sort (see
+// platform::SortKey), in memory: the same order on both backends, whatever
+// collation the server has. Rows equal on every key keep the order they
+// came in.
+std::vector<int> rowOrder(std::vector<SortColumn> columns)
 {
     // Each row's keys side by side: a comparison reads one place.
-    std::vector<SortColumn> columns = sortColumns(rows, layout);
     const size_t width = columns.size();
-    std::vector<RankedKey> keys(size_t(rows.size()) * width);
+    const size_t count = columns.empty() ? 0 : columns.front().keys.size();
+    std::vector<RankedKey> ranked(count * width);
     std::vector<bool> descending;
     for (size_t c = 0; c < width; ++c) {
-        for (size_t r = 0; r < size_t(rows.size()); ++r)
-            keys[r * width + c] = columns[c].keys[r];
+        for (size_t r = 0; r < count; ++r)
+            ranked[r * width + c] = columns[c].keys[r];
         descending.push_back(columns[c].descending);
         columns[c].keys = {};
     }
-    std::vector<int> order(size_t(rows.size()));
+    std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const RankedKey* x = &keys[size_t(a) * width];
-        const RankedKey* y = &keys[size_t(b) * width];
+        const RankedKey* x = &ranked[size_t(a) * width];
+        const RankedKey* y = &ranked[size_t(b) * width];
         for (size_t c = 0; c < width; ++c)
             if (!(x[c] == y[c]))
                 return descending[c] ? y[c] < x[c] : x[c] < y[c];
         return false;
     });
+    return order;
+}
+
+// The order of rows held whole, by the keys `orderKeys` names among their columns.
+std::vector<int> rowOrder(const Rows& rows, const std::vector<std::pair<int, bool>>& keys)
+{
+    std::vector<SortColumn> columns;
+    for (const auto& [column, descending] : keys) {
+        SortColumnBuilder builder;
+        for (int r = 0; r < rows.size(); ++r)
+            builder.add(rows.at(r, column));
+        columns.push_back(builder.finish(descending));
+    }
+    return rowOrder(std::move(columns));
+}
+
+// The rows in the template's order.
+Rows sortedRows(Rows rows, const Template& layout)
+{
+    const std::vector<int> order = rowOrder(rows, orderKeys(rows.columns(), layout));
     if (std::is_sorted(order.begin(), order.end()))
         return rows;
     std::vector<QVariantList> lines;
@@ -328,7 +361,7 @@ struct Line {
 // tall it is. Its texts are made when its page is painted.
 struct LineSlot {
     Line::Kind kind = Line::Kind::Data;
-    int source = 0;   // data and group header: the row; subtotal: the group
+    int source = 0;   // data: the row; group header: its text; subtotal: the group
     double height = 0;
 };
 
@@ -400,15 +433,16 @@ public:
     // Lines are thin, 0.2 mm, on whatever device the painter draws.
     void paintPage(QPainter& painter, int index) const
     {
+        const Page& page = pages_.at(size_t(index));
+        const PageRows rows = pageRows(page);
         painter.save();
         QPen pen(Qt::black);
         pen.setWidthF(0.2 * mm_);
         painter.setPen(pen);
         double y = paintPageHeader(painter);
-        const Page& page = pages_.at(size_t(index));
         for (int l = page.firstLine; l < page.firstLine + page.lineCount; ++l) {
             const LineSlot& slot = slots_.at(size_t(l));
-            paintLine(painter, lineOf(slot), y, slot.height);
+            paintLine(painter, lineOf(slot, rows), y, slot.height);
             y += slot.height;
         }
         paintFooter(painter, index + 1);
@@ -490,23 +524,29 @@ private:
         QString value;
         if (!item.formula.isEmpty())
             value = formulaValue(formulas_, item.formula);
-        else if (!item.field.isEmpty() && !report_.rows().isEmpty())
-            value = Report::cellText(report_.rows().value(0, item.field), Column{});
+        else if (!item.field.isEmpty())
+            value = Report::cellText(report_.firstValue(item.field), Column{});
         return expandFormulas(item.label, formulas_) + value;
     }
 
     // ---- measuring: every line's height, every total
 
-    // Every field the layout reads is in the rows (the report checked).
-    const QVariant& cellValue(int row, int column) const { return report_.rows().at(row, fields_.at(column)); }
+    // The value of a layout column in a row as read; NULL where the row
+    // was not there to read.
+    const QVariant& cellValue(const QVariantList& values, int column) const
+    {
+        static const QVariant missing;
+        const int field = fields_.at(column);
+        return field < values.size() ? values.at(field) : missing;
+    }
 
     // The tallest wrapped text of the row; numbers, dates and empty cells
     // take one line. Heights are remembered per column and text.
-    double dataHeight(int row)
+    double dataHeight(const QVariantList& values)
     {
         double h = bodyLine_;
         for (int c = 0; c < t_.columns.size(); ++c) {
-            const QVariant& value = cellValue(row, c);
+            const QVariant& value = cellValue(values, c);
             const Column& column = t_.columns.at(c);
             if (value.isNull() || readWholeValue(value, column))
                 continue;
@@ -539,11 +579,6 @@ private:
         return h;
     }
 
-    QString groupText(int row) const
-    {
-        return Report::cellText(report_.rows().at(row, groupIndex_), Column{});
-    }
-
     void addSlot(Line::Kind kind, int source, double height) { slots_.push_back(LineSlot{kind, source, height}); }
 
     void addSubtotal(const QList<double>& sums)
@@ -553,47 +588,97 @@ private:
         addSlot(Line::Kind::Subtotal, group, cellsHeight(bold_, totalsLine(t_.subtotalCaption, sums)));
     }
 
+    // What laying out keeps of each row: its height, the values of the
+    // summed columns and its group. Its texts are read again for its page.
+    struct RowFigures {
+        std::vector<double> heights;
+        std::vector<double> amounts;   // row by row, the summed columns side by side
+        std::vector<int> groups;       // into groupTexts_
+    };
+
+    // One pass over the rows in whatever order they come, then each row's
+    // figures put in its place in the report's order.
+    RowFigures rowFigures(const QList<int>& summed)
+    {
+        const ReportRows& rows = report_.rows();
+        const size_t width = size_t(summed.size());
+        const bool grouped = groupIndex_ >= 0;
+        RowFigures visited;
+        QHash<QString, int> groupOf;
+        QVariant lastValue;
+        int lastGroup = -1;
+        rows.visit([&](int, const QVariantList& values) {
+            visited.heights.push_back(dataHeight(values));
+            for (size_t i = 0; i < width; ++i)
+                visited.amounts.push_back(cellValue(values, summed.at(qsizetype(i))).toDouble());
+            if (!grouped)
+                return;
+            const QVariant& value = groupIndex_ < values.size() ? values.at(groupIndex_) : QVariant();
+            // Equal values print equal texts: only a new value is formatted.
+            if (lastGroup < 0 || value != lastValue) {
+                const QString text = Report::cellText(value, Column{});
+                auto known = groupOf.constFind(text);
+                if (known == groupOf.cend()) {
+                    known = groupOf.insert(text, int(groupTexts_.size()));
+                    groupTexts_ << text;
+                }
+                lastGroup = *known;
+                lastValue = value;
+            }
+            visited.groups.push_back(lastGroup);
+        });
+        const size_t n = size_t(rows.size());
+        RowFigures figures{std::vector<double>(n), std::vector<double>(n * width),
+                           std::vector<int>(grouped ? n : 0)};
+        for (size_t k = 0; k < visited.heights.size(); ++k) {
+            const int at = rows.positionOfVisited(int(k));
+            if (at < 0 || size_t(at) >= n)
+                continue;
+            const size_t row = size_t(at);
+            figures.heights[row] = visited.heights[k];
+            std::copy_n(visited.amounts.begin() + qsizetype(k * width), width,
+                        figures.amounts.begin() + qsizetype(row * width));
+            if (grouped)
+                figures.groups[row] = visited.groups[k];
+        }
+        return figures;
+    }
+
     void measureLines()
     {
-        const Rows& rows = report_.rows();
+        const ReportRows& rows = report_.rows();
         const int columns = int(t_.columns.size());
-        for (const Column& column : t_.columns)
-            fields_ << rows.columnIndex(column.field);
+        QList<int> summed;
+        for (int c = 0; c < columns; ++c) {
+            fields_ << rows.columnIndex(t_.columns.at(c).field);
+            if (t_.columns.at(c).total)
+                summed << c;
+        }
         groupIndex_ = t_.groupField.isEmpty() ? -1 : rows.columnIndex(t_.groupField);
         cellHeights_.resize(size_t(columns));
-        slots_.reserve(size_t(rows.size()) + 2);
+        const RowFigures figures = rowFigures(summed);
+        const size_t n = figures.heights.size();
+        slots_.reserve(n + 2);
         QList<double> groupSums(columns, 0.0);
         grandSums_ = QList<double>(columns, 0.0);
-        QVariant groupValue;
-        QString currentGroup;
-        bool inGroup = false;
-        for (int r = 0; r < rows.size(); ++r) {
-            if (!t_.groupField.isEmpty()) {
-                const QVariant& value = rows.at(r, groupIndex_);
-                // Equal values print equal texts: only a new value is formatted.
-                if (!inGroup || value != groupValue) {
-                    groupValue = value;
-                    const QString group = groupText(r);
-                    if (!inGroup || group != currentGroup) {
-                        if (inGroup && t_.hasTotals())
-                            addSubtotal(groupSums);
-                        groupSums.fill(0.0);
-                        currentGroup = group;
-                        inGroup = true;
-                        addSlot(Line::Kind::GroupHeader, r, fit(bold_, t_.groupLabel + group, width_).height);
-                    }
-                }
+        int currentGroup = -1;
+        for (size_t r = 0; r < n; ++r) {
+            if (groupIndex_ >= 0 && figures.groups[r] != currentGroup) {
+                if (currentGroup >= 0 && t_.hasTotals())
+                    addSubtotal(groupSums);
+                groupSums.fill(0.0);
+                currentGroup = figures.groups[r];
+                addSlot(Line::Kind::GroupHeader, currentGroup,
+                        fit(bold_, t_.groupLabel + groupTexts_.at(currentGroup), width_).height);
             }
-            for (int c = 0; c < columns; ++c) {
-                if (t_.columns.at(c).total) {
-                    const double v = cellValue(r, c).toDouble();
-                    groupSums[c] += v;
-                    grandSums_[c] += v;
-                }
+            for (qsizetype i = 0; i < summed.size(); ++i) {
+                const double v = figures.amounts[r * size_t(summed.size()) + size_t(i)];
+                groupSums[summed.at(i)] += v;
+                grandSums_[summed.at(i)] += v;
             }
-            addSlot(Line::Kind::Data, r, dataHeight(r));
+            addSlot(Line::Kind::Data, int(r), figures.heights[r]);
         }
-        if (inGroup && t_.hasTotals())
+        if (currentGroup >= 0 && t_.hasTotals())
             addSubtotal(groupSums);
         if (!t_.grandTotalCaption.isEmpty())
             addSlot(Line::Kind::GrandTotal, 0, cellsHeight(bold_, totalsLine(t_.grandTotalCaption, grandSums_)));
@@ -603,6 +688,30 @@ private:
                 h = qMax(h, fit(body_, expandFormulas(signature, formulas_), width_ / t_.signatures.size()).height);
             addSlot(Line::Kind::Signatures, 0, h + 3 * kGapMm * mm_);
         }
+    }
+
+    // The data rows of a page, read in one go: its data lines come from
+    // consecutive rows.
+    struct PageRows {
+        int first = 0;
+        std::vector<QVariantList> values;
+    };
+
+    PageRows pageRows(const Page& page) const
+    {
+        int first = -1;
+        int last = -1;
+        for (int l = page.firstLine; l < page.firstLine + page.lineCount; ++l) {
+            const LineSlot& slot = slots_.at(size_t(l));
+            if (slot.kind != Line::Kind::Data)
+                continue;
+            if (first < 0)
+                first = slot.source;
+            last = slot.source;
+        }
+        if (first < 0)
+            return {};
+        return {first, report_.rows().read(first, last - first + 1)};
     }
 
     // ---- a line's texts, made for the page that shows it
@@ -627,19 +736,23 @@ private:
         return line;
     }
 
-    Line lineOf(const LineSlot& slot) const
+    Line lineOf(const LineSlot& slot, const PageRows& rows) const
     {
         Line line;
         switch (slot.kind) {
-        case Line::Kind::Data:
+        case Line::Kind::Data: {
+            static const QVariantList missing;
+            const size_t at = size_t(slot.source - rows.first);
+            const QVariantList& values = at < rows.values.size() ? rows.values[at] : missing;
             for (int c = 0; c < t_.columns.size(); ++c) {
-                const QVariant& value = cellValue(slot.source, c);
+                const QVariant& value = cellValue(values, c);
                 line.cells << Report::cellText(value, t_.columns.at(c));
                 line.whole << readWhole(value, t_.columns.at(c));
             }
             break;
+        }
         case Line::Kind::GroupHeader:
-            line.cells << t_.groupLabel + groupText(slot.source);
+            line.cells << t_.groupLabel + groupTexts_.at(slot.source);
             break;
         case Line::Kind::Subtotal:
             line = totalsLine(t_.subtotalCaption, subtotals_.at(size_t(slot.source)));
@@ -859,6 +972,7 @@ private:
     QList<double> columnX_, columnW_;
     QList<int> fields_;   // where each column's field sits in the rows
     int groupIndex_ = -1;
+    QStringList groupTexts_;   // each group's text, as first met
     std::vector<LineSlot> slots_;
     std::vector<QList<double>> subtotals_;
     QList<double> grandSums_;
@@ -898,21 +1012,254 @@ QString templateFile(const QString& reportFile)
     return reportFolder() + u'/' + relative;
 }
 
+int ReportRows::columnIndex(const QString& name) const
+{
+    const QStringList& names = columns();
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void HeldRows::visit(const Visit& each) const
+{
+    for (int r = 0; r < rows_.size(); ++r)
+        each(r, rows_.row(r));
+}
+
+int HeldRows::positionOfVisited(int visited) const
+{
+    return visited >= 0 && visited < rows_.size() ? visited : -1;
+}
+
+std::vector<QVariantList> HeldRows::read(int first, int count) const
+{
+    std::vector<QVariantList> lines;
+    for (int r = std::max(first, 0); r < std::min(first + count, rows_.size()); ++r)
+        lines.push_back(rows_.row(r));
+    return lines;
+}
+
+namespace {
+
+const QString kLocatorColumn = QStringLiteral("报表行位");
+
+// The table's own names of the fields the template reads.
+QStringList tableNames(const QStringList& columns, const QStringList& fields)
+{
+    QStringList names;
+    for (const QString& field : fields)
+        for (const QString& column : columns)
+            if (column.compare(field, Qt::CaseInsensitive) == 0) {
+                names << column;
+                break;
+            }
+    return names;
+}
+
+// The columns the template's order reads (group, sort keys, 行ID), or all
+// of them where it names none.
+QStringList orderColumns(const QStringList& columns, const Template& layout)
+{
+    QStringList fields;
+    if (!layout.groupField.isEmpty())
+        fields << layout.groupField;
+    for (const SortKey& key : layout.sort)
+        fields << key.field;
+    fields << QStringLiteral("行ID");
+    QStringList names = tableNames(columns, fields);
+    names.removeDuplicates();
+    return names.isEmpty() ? columns : names;
+}
+
+// The rows of a long work table, none of them held: each row's locator in
+// the report's order, the rows read again by their locators. The order
+// comes from the first pass over the rows (what the order reads is kept
+// until it is sorted, as readWorkTable sorts, ties in the order the table
+// gives them), or from a read of its own when rows are asked for first.
+class WorkTableRows : public ReportRows {
+public:
+    WorkTableRows(Db& db, const QString& table, const QStringList& tableColumns, const Template& layout, int size)
+        : db_(db)
+        , table_(table)
+        , layout_(layout)
+        , columns_(tableNames(tableColumns, layout.fields()))
+        , orderColumns_(orderColumns(tableColumns, layout))
+        , select_(QStringLiteral("SELECT %1, %2 AS %3 FROM %4")
+                      .arg(columns_.join(u','), db.dialect().rowLocator(), kLocatorColumn, table))
+        , size_(size)
+    {
+        for (const QString& name : orderColumns_)
+            orderAt_ << int(columns_.indexOf(name));
+    }
+
+    int size() const override { return size_; }
+    const QStringList& columns() const override { return columns_; }
+
+    void visit(const Visit& each) const override
+    {
+        const int width = int(columns_.size());
+        // The order's keys ride along the first pass when it reads them all.
+        const bool keysAlong = order_.empty() && !orderAt_.contains(-1);
+        const std::vector<std::pair<int, bool>> keys = keysAlong ? orderKeys(orderColumns_, layout_)
+                                                                 : std::vector<std::pair<int, bool>>();
+        std::vector<SortColumnBuilder> builders(keys.size());
+        visited_.clear();
+        QVariantList values;
+        db_.scan(select_, {}, [&](const QSqlQuery& q) {
+            values.clear();
+            for (int c = 0; c < width; ++c)
+                values << q.value(c);
+            for (size_t k = 0; k < keys.size(); ++k)
+                builders[k].add(values.at(orderAt_.at(keys[k].first)));
+            visited_.push_back(q.value(width).toLongLong());
+            each(int(visited_.size()) - 1, values);
+        });
+        if (!keysAlong)
+            return;
+        std::vector<SortColumn> columns;
+        for (size_t k = 0; k < keys.size(); ++k)
+            columns.push_back(builders[k].finish(keys[k].second));
+        setOrder(rowOrder(std::move(columns)), visited_);
+    }
+
+    int positionOfVisited(int visited) const override
+    {
+        ensureOrdered();
+        return visited >= 0 && size_t(visited) < visited_.size() ? positionOf(visited_[size_t(visited)]) : -1;
+    }
+
+    std::vector<QVariantList> read(int first, int count) const override
+    {
+        ensureOrdered();
+        first = std::max(first, 0);
+        count = std::min(count, size() - first);
+        std::vector<QVariantList> lines(size_t(std::max(count, 0)));
+        if (count <= 0)
+            return lines;
+        const std::vector<qint64> wanted(order_.begin() + first, order_.begin() + first + count);
+        const Rows rows = db_.query(select_ + QStringLiteral(" WHERE ") + db_.dialect().rowLocatorCondition(),
+                                    {db_.dialect().rowLocatorList(wanted)});
+        const int width = int(columns_.size());
+        for (int r = 0; r < rows.size(); ++r) {
+            const int row = positionOf(rows.at(r, width).toLongLong()) - first;
+            if (row < 0 || row >= count)
+                continue;
+            QVariantList values = rows.row(r);
+            values.removeLast();
+            lines[size_t(row)] = std::move(values);
+        }
+        return lines;
+    }
+
+private:
+    void ensureOrdered() const
+    {
+        if (!order_.empty() || size_ == 0)
+            return;
+        const Rows keys = db_.query(QStringLiteral("SELECT %1, %2 AS %3 FROM %4")
+                                        .arg(orderColumns_.join(u','), db_.dialect().rowLocator(), kLocatorColumn,
+                                             table_));
+        const int at = keys.columnCount() - 1;
+        std::vector<qint64> locators;
+        locators.reserve(size_t(keys.size()));
+        for (int r = 0; r < keys.size(); ++r)
+            locators.push_back(keys.at(r, at).toLongLong());
+        setOrder(rowOrder(keys, orderKeys(orderColumns_, layout_)), locators);
+    }
+
+    // The rows' order, as places among `locators`.
+    void setOrder(const std::vector<int>& order, const std::vector<qint64>& locators) const
+    {
+        order_.clear();
+        order_.reserve(order.size());
+        for (const int r : order)
+            order_.push_back(locators[size_t(r)]);
+        byLocator_.clear();
+        byLocator_.reserve(order_.size());
+        for (size_t i = 0; i < order_.size(); ++i)
+            byLocator_.emplace_back(order_[i], int(i));
+        std::sort(byLocator_.begin(), byLocator_.end());
+    }
+
+    int positionOf(qint64 locator) const
+    {
+        const auto found = std::lower_bound(byLocator_.begin(), byLocator_.end(), std::make_pair(locator, 0));
+        return found != byLocator_.end() && found->first == locator ? found->second : -1;
+    }
+
+    Db& db_;
+    QString table_;
+    Template layout_;
+    QStringList columns_;        // the fields the template reads
+    QStringList orderColumns_;   // what its order reads
+    QList<int> orderAt_;         // where those are among columns_ (-1: not there)
+    QString select_;
+    int size_ = 0;
+    mutable std::vector<qint64> order_;                      // the report's order
+    mutable std::vector<std::pair<qint64, int>> byLocator_;  // locator -> place in that order
+    mutable std::vector<qint64> visited_;                    // the last pass's rows, as they came
+};
+
+QStringList workTableColumns(Db& db, const QString& table, const Template& layout)
+{
+    const QStringList columns = db.query(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)).columns();
+    requireFields(columns, layout);
+    return columns;
+}
+
+} // namespace
+
 Rows readWorkTable(Db& db, const QString& workTable, const Template& layout)
 {
     const QString table = Db::checkedIdentifier(workTable);
-    const QStringList columns = db.query(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table)).columns();
-    requireFields(columns, layout);
+    workTableColumns(db, table, layout);
     // Read in the order the table was filled, then put in the template's
     // order here: pinyin as the grids sort, which a server's ORDER BY would
     // give at the cost of a collation call per comparison.
     return sortedRows(db.query(QStringLiteral("SELECT * FROM %1").arg(table)), layout);
 }
 
+std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable, const Template& layout)
+{
+    const QString table = Db::checkedIdentifier(workTable);
+    const QStringList columns = workTableColumns(db, table, layout);
+    Rows head = db.query(QStringLiteral("SELECT * FROM %1 LIMIT %2").arg(table).arg(kHeldReportRows + 1));
+    if (head.size() <= kHeldReportRows)
+        return std::make_shared<HeldRows>(sortedRows(std::move(head), layout));
+    head = Rows();
+    const int size = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+    return std::make_shared<WorkTableRows>(db, table, columns, layout, size);
+}
+
 Report::Report(Template layout, Rows rows, Formulas formulas)
+    : Report(std::move(layout), std::make_shared<HeldRows>(std::move(rows)), std::move(formulas))
+{
+}
+
+Report::Report(Template layout, std::shared_ptr<const ReportRows> rows, Formulas formulas)
     : layout_(std::move(layout)), rows_(std::move(rows)), formulas_(std::move(formulas))
 {
-    requireFields(rows_.columns(), layout_);
+    requireFields(rows_->columns(), layout_);
+}
+
+// Read when first asked: rows left in the table know their order only
+// after the pass that lays them out.
+QVariant Report::firstValue(const QString& field) const
+{
+    if (!first_) {
+        first_ = QVariantList();
+        try {
+            const std::vector<QVariantList> first = rows_->read(0, 1);
+            if (!first.empty())
+                first_ = first.front();
+        } catch (const DbError& e) {
+            // The pages that cannot be read say so; a heading goes without.
+            qWarning("%s: %s", qPrintable(layout_.name), qPrintable(e.logText()));
+        }
+    }
+    const int index = rows_->columnIndex(field);
+    return index >= 0 && index < first_->size() ? first_->at(index) : QVariant();
 }
 
 QString Report::title() const
@@ -923,8 +1270,8 @@ QString Report::title() const
 QString Report::fileName() const
 {
     QString name;
-    if (!layout_.numberField.isEmpty() && !rows_.isEmpty())
-        name = cellText(rows_.value(0, layout_.numberField), Column{}).trimmed();
+    if (!layout_.numberField.isEmpty())
+        name = cellText(firstValue(layout_.numberField), Column{}).trimmed();
     if (name.isEmpty())
         name = title().trimmed();
     if (name.isEmpty())
@@ -1006,6 +1353,11 @@ bool writePdf(const Report& report, const QString& path, QString* error)
         if (error)
             *error = QStringLiteral("不能写入文件 %1").arg(path);
         return false;
+    } catch (const DbError& e) {
+        qWarning("%s: %s", qPrintable(report.layout().name), qPrintable(e.logText()));
+        if (error)
+            *error = kReportRowsUnread;
+        return false;
     }
     return true;
 }
@@ -1015,12 +1367,6 @@ void print(const Report& report, QPrinter& printer)
     printer.setPageLayout(report.layout().page.layout());
     printer.setDocName(report.title());
     report.paint(printer);
-}
-
-void showPreview(const Report& report, Prompter& prompter, QWidget* parent, PrinterCheck hasPrinter)
-{
-    ReportPreview preview(report, prompter, parent, std::move(hasPrinter));
-    prompter.runDialog(preview);
 }
 
 } // namespace platform::report

@@ -5,15 +5,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
-class QWidget;
-
-namespace platform {
-class Prompter;
-}
 
 namespace platform::report {
 
@@ -24,20 +21,69 @@ QString reportFolder();
 // relative to the report folder. Refuses a name that climbs out of it.
 QString templateFile(const QString& reportFile);
 
+// The rows a report is laid over, in the template's order. A document's
+// few are held whole; a long work table holds none of them: it keeps where
+// each row is, and the rows of a page are read when the page is painted.
+class ReportRows {
+public:
+    virtual ~ReportRows() = default;
+
+    virtual int size() const = 0;
+    virtual const QStringList& columns() const = 0;
+    // Ignores case: PostgreSQL folds unquoted names to lower case.
+    int columnIndex(const QString& name) const;
+
+    using Visit = std::function<void(int visited, const QVariantList& values)>;
+    // Every row once, in whatever order they come, numbered as they come.
+    // Throws DbError.
+    virtual void visit(const Visit& each) const = 0;
+    // The place in the report's order of the row that the last visit
+    // numbered so; -1 when there is none.
+    virtual int positionOfVisited(int visited) const = 0;
+    // The rows from `first`, `count` of them, in the report's order. Throws DbError.
+    virtual std::vector<QVariantList> read(int first, int count) const = 0;
+};
+
+// Rows in memory, in the order given.
+class HeldRows : public ReportRows {
+public:
+    explicit HeldRows(Rows rows) : rows_(std::move(rows)) {}
+
+    int size() const override { return rows_.size(); }
+    const QStringList& columns() const override { return rows_.columns(); }
+    void visit(const Visit& each) const override;
+    int positionOfVisited(int visited) const override;
+    std::vector<QVariantList> read(int first, int count) const override;
+
+private:
+    Rows rows_;
+};
+
 // The rows of the user's work table in the template's order: group field,
 // sort keys, then 行ID where the table has one. Read through the caller's own
 // connection, because the work table is a TEMP table of that connection.
 // Throws ReportError when the table lacks a field the template reads.
 Rows readWorkTable(Db& db, const QString& workTable, const Template& layout);
+// The same rows for a report of any length: up to kHeldReportRows held as
+// readWorkTable reads them, more left in the table (only the fields the
+// template reads, read again a page at a time). The table must not change
+// while the report is shown or printed.
+std::shared_ptr<const ReportRows> openWorkTable(Db& db, const QString& workTable, const Template& layout);
+inline constexpr int kHeldReportRows = 2000;
 
 // A template laid over its rows.
 class Report {
 public:
     // Throws ReportError when the rows lack a field the template reads.
     Report(Template layout, Rows rows, Formulas formulas = {});
+    // Throws ReportError as above.
+    Report(Template layout, std::shared_ptr<const ReportRows> rows, Formulas formulas = {});
 
     const Template& layout() const { return layout_; }
-    const Rows& rows() const { return rows_; }
+    const ReportRows& rows() const { return *rows_; }
+    // The first row's value of a field (header items, the file name);
+    // invalid without rows, or when rows left in the table cannot be read.
+    QVariant firstValue(const QString& field) const;
     const Formulas& formulas() const { return formulas_; }
     QString title() const;
     // The name a PDF of the report is proposed under: the document's number
@@ -45,7 +91,8 @@ public:
     QString fileName() const;
 
     // Paints every page on a device set up with layout().page; returns the
-    // number of pages.
+    // number of pages. Throws DbError when rows left in the table cannot
+    // be read.
     int paint(QPagedPaintDevice& device) const;
 
     // The text a cell shows: numbers with the column's decimals, dates as
@@ -54,7 +101,8 @@ public:
 
 private:
     Template layout_;
-    Rows rows_;
+    std::shared_ptr<const ReportRows> rows_;
+    mutable std::optional<QVariantList> first_;
     Formulas formulas_;
 };
 
@@ -70,7 +118,8 @@ public:
 
     int pageCount() const;
     // Paints page `page` (0-based) in the device's coordinates; the painter
-    // may be scaled onto another device of the same resolution.
+    // may be scaled onto another device of the same resolution. Throws
+    // DbError when the page's rows cannot be read.
     void paintPage(QPainter& painter, int page) const;
 
 private:
@@ -87,12 +136,10 @@ void print(const Report& report, QPrinter& printer);
 // the preview. Empty: it has.
 using PrinterCheck = std::function<bool()>;
 
-// Shows the report in a maximised preview (through the prompter, modally),
-// from which the user prints or saves a PDF. The preview itself needs no
-// printer; without one, 打印 offers the PDF.
-void showPreview(const Report& report, Prompter& prompter, QWidget* parent = nullptr, PrinterCheck hasPrinter = {});
 
 inline const QString kPreviewName = QStringLiteral("打印预览");
+// A page whose rows could not be read again from the work table.
+inline const QString kReportRowsUnread = QStringLiteral("报表数据读取失败，请稍后再试！");
 inline const QString kSavePdf = QStringLiteral("保存为PDF");
 inline const QString kNoPrinterSavePdf = QStringLiteral("您没有安装打印机，不能打印。是否将报表保存为PDF文件？");
 

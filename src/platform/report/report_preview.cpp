@@ -91,13 +91,25 @@ void ReportPreview::showPage(int page)
     if (bounded == page_)
         return;
     page_ = bounded;
-    render();
+    renderOrTell();
 }
 
 void ReportPreview::setZoom(double zoom)
 {
     zoom_ = qBound(kMinZoom, zoom, kMaxZoom);
-    render();
+    renderOrTell();
+}
+
+// A page whose rows cannot be read is said and shows empty.
+void ReportPreview::renderOrTell()
+{
+    try {
+        render();
+    } catch (const DbError& e) {
+        qWarning("%s: %s", qPrintable(report_.layout().name), qPrintable(e.logText()));
+        sheet_->clear();
+        prompter_.tell(kReportRowsUnread, MessageIcon::Warning);
+    }
 }
 
 // One sheet of paper at the zoom: the page drawn at the printer's resolution
@@ -133,7 +145,12 @@ void ReportPreview::printAll()
     dialog.setObjectName(QStringLiteral("打印"));
     if (prompter_.runDialog(dialog) != QDialog::Accepted)
         return;
-    print(report_, printer_);
+    try {
+        print(report_, printer_);
+    } catch (const DbError& e) {
+        qWarning("%s: %s", qPrintable(report_.layout().name), qPrintable(e.logText()));
+        prompter_.tell(kReportRowsUnread, MessageIcon::Warning);
+    }
 }
 
 void ReportPreview::saveAsPdf()

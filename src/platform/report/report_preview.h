@@ -17,7 +17,8 @@ namespace platform::report {
 
 // The print preview: the report laid out once for the printer, and only
 // the page on screen painted, so a report of thousands of pages opens at
-// its first page at once. 打印 prints every page through the print dialog;
+// its first page at once. Making it throws DbError when rows left in the
+// work table cannot be read. 打印 prints every page through the print dialog;
 // without a printer it offers the PDF instead. 保存为PDF writes the report
 // to a file the user chooses, in his documents folder at first, named
 // after the document.
@@ -35,7 +36,10 @@ public:
     void setZoom(double zoom);
 
 private:
+    // Throws DbError when the page's rows cannot be read (the first page,
+    // while the preview is made, goes to whoever makes it).
     void render();
+    void renderOrTell();
     void printAll();
     void saveAsPdf();
 

@@ -1,0 +1,50 @@
+#include "peak_memory.h"
+
+#include "bench_rounds.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <malloc.h>
+
+namespace bench {
+
+namespace {
+
+// VmHWM of /proc/self/status, in kB.
+double highWaterKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        qFatal("cannot read /proc/self/status");
+    static const QRegularExpression line(QStringLiteral("VmHWM:\\s+(\\d+)\\s+kB"));
+    const QRegularExpressionMatch match = line.match(QString::fromLatin1(status.readAll()));
+    if (!match.hasMatch())
+        qFatal("no VmHWM in /proc/self/status");
+    return match.captured(1).toDouble();
+}
+
+// Writing 5 to clear_refs sets the high-water mark to the present size.
+void resetHighWater()
+{
+    malloc_trim(0);
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (!refs.open(QIODevice::WriteOnly) || refs.write("5") != 1)
+        qFatal("cannot reset the peak resident set through /proc/self/clear_refs");
+}
+
+} // namespace
+
+double peakMegabytes(const std::function<void()>& work)
+{
+    resetHighWater();
+    work();
+    return highWaterKb() / 1024.0;
+}
+
+void reportPeakMemory(const std::string& name, double megabytes, double limitMb)
+{
+    reportFigure(name + " peak memory", megabytes, megabytes <= limitMb, " MB", 0);
+}
+
+} // namespace bench

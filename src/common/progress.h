@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+
+namespace common {
+
+// How a long walk (over sites, over months) says how far it got: steps
+// done of all of them. False from it stops the walk at once: the walk then
+// throws Cancelled and hands back nothing of what it had read.
+using Progress = std::function<bool(int done, int total)>;
+
+class Cancelled : public std::runtime_error {
+public:
+    Cancelled() : std::runtime_error("cancelled by the user") {}
+};
+
+// One step of a walk: tells `progress` (when there is one) and throws
+// Cancelled when it says stop.
+inline void stepDone(const Progress& progress, int done, int total)
+{
+    if (progress && !progress(done, total))
+        throw Cancelled();
+}
+
+} // namespace common
