@@ -249,8 +249,12 @@ EntryParts entryParts(const QWidget& panel)
         QStringList cells;
         for (int r = 0; r < grid->rowCount(); ++r)
             for (int c = 0; c < grid->columnCount(); ++c)
-                if (const QTableWidgetItem* item = grid->item(r, c); item && !item->text().isEmpty())
-                    cells << QStringLiteral("%1,%2=%3").arg(r).arg(c).arg(item->text());
+                // The value, not what a mask shows of it: 3.456 and 3.4558 both show 3.46.
+                if (const QTableWidgetItem* item = grid->item(r, c)) {
+                    const QString value = item->data(Qt::EditRole).toString();
+                    if (!value.isEmpty())
+                        cells << QStringLiteral("%1,%2=%3").arg(r).arg(c).arg(value);
+                }
         parts[grid] = cells.join(u'\n');
     }
     return parts;

@@ -1,4 +1,5 @@
 #include "ui/line_grid.h"
+#include "ui/widgets.h"
 #include "modal_prompter.h"
 #include "test_registry.h"
 
@@ -6,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +101,18 @@ void pickFromOpenList(QComboBox* list, const QString& entry)
     QTRY_VERIFY(!view->isVisible());
 }
 
+// A cell whose display is a two-decimal mask of its value, as a masked
+// proposal shows it.
+class TwoDecimalCell : public QTableWidgetItem {
+public:
+    QVariant data(int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            return QString::number(QTableWidgetItem::data(Qt::EditRole).toDouble(), 'f', 2);
+        return QTableWidgetItem::data(role);
+    }
+};
+
 } // namespace
 
 class LineGridTest : public QObject {
@@ -116,6 +130,7 @@ private Q_SLOTS:
     void recomputedCell();
     void emptiedKeyClearsTheLine();
     void mouseOpensAnEmptyList();
+    void unsavedIsTheValueNotTheMask();
     void tabMovesToTheNextCell_data();
     void tabMovesToTheNextCell();
 };
@@ -436,6 +451,26 @@ void LineGridTest::tabMovesToTheNextCell()
         QCOMPARE(lines.grid->text(next.y(), next.x()), QString("35"));
     }
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// Two prices that one mask shows alike are still two entries: the guard
+// compares what a cell holds, not what it shows.
+void LineGridTest::unsavedIsTheValueNotTheMask()
+{
+    ModalPrompter prompter;
+    QDialog window;
+    auto* table = new QTableWidget(1, 1, &window);
+    auto* save = new QPushButton(QStringLiteral("保存"), &window);
+    Q_UNUSED(save);
+    auto* price = new TwoDecimalCell;
+    price->setData(Qt::EditRole, QStringLiteral("3.456"));
+    table->setItem(0, 0, price);
+    common::EntryGuard guard(window, prompter);
+    guard.markUnchanged();
+    QVERIFY(!guard.isUnsaved());
+    price->setData(Qt::EditRole, QStringLiteral("3.4558"));
+    QCOMPARE(price->text(), QStringLiteral("3.46"));
+    QVERIFY(guard.isUnsaved());
 }
 
 QUARROW_TEST(LineGridTest)
