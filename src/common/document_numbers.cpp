@@ -65,30 +65,86 @@ std::optional<qsizetype> masterSerialPosition(const QString& prefix)
     return std::nullopt;
 }
 
-// The select of the highest number stored: of the day (dated) or of the
-// table (master), whatever its prefix.
-struct HighestNumber {
-    QString sql;
-    QVariantList params;
-};
+// The smallest digit text above every text that starts with `day`: its last
+// digit below 9 raised by one, what follows it dropped ("160209" gives
+// "16021"). A comparison with it keeps its meaning in any collation that
+// orders digits as digits.
+QString afterDay(const QString& day)
+{
+    QString bound = day;
+    while (!bound.isEmpty() && bound.back() == u'9')
+        bound.chop(1);
+    if (!bound.isEmpty())
+        bound.back() = QChar(bound.back().unicode() + 1);
+    return bound;
+}
 
-HighestNumber highestNumber(const Db& db, const NumberSeries& series, const QString& day)
+// Prefixes are letters, at most four; what follows them is the day (dated)
+// or the serial (master). SQL over a text `x`: how many letters it starts
+// with (a letter being what has a case), `none` when it starts with none.
+constexpr int kLongestPrefix = 4;
+
+QString leadingLetters(const QString& x, int none)
+{
+    const auto isLetter = [&](int position) {
+        return QStringLiteral("UPPER(SUBSTR(%1, %2, 1)) <> LOWER(SUBSTR(%1, %2, 1))").arg(x).arg(position);
+    };
+    QString sql = QStringLiteral("CASE WHEN NOT %1 THEN %2").arg(isLetter(1)).arg(none);
+    for (int position = 2; position <= kLongestPrefix; ++position)
+        sql += QStringLiteral(" WHEN NOT %1 THEN %2").arg(isLetter(position)).arg(position - 1);
+    return sql + QStringLiteral(" ELSE %1 END").arg(kLongestPrefix);
+}
+
+// One select of the serial already drawn for the day (for the table, when
+// undated) and of the highest number stored above it, by index ranges only.
+//
+// "The highest number" is the highest of the day whatever its prefix. The
+// numbers of one prefix lie together in the number's index: a loose walk
+// down the index finds each prefix present (the highest number below the
+// prefixes already seen, one probe a prefix), and in each prefix's range it
+// reads only the numbers above the serial already drawn (of the day, the
+// day placed right after that prefix, when dated). A number at or below the
+// drawn serial cannot lift the counter, and no number the counter drew is
+// above it: what the ranges hold is what was typed or imported. Every
+// comparison is in the column's own collation, which a plain index on the
+// number serves; only the choice among the few numbers found is in
+// character order. Where the collation ignores case (a server in a UTF-8
+// locale) "GZJ…" and "GzJ…" share one range, read whole above the serial:
+// still exact, still bounded by the day.
+NumberRead drawnAndHighest(const Db& db, const NumberSeries& series, const QString& key)
 {
     const QString table = Db::checkedIdentifier(series.table);
     const QString column = Db::checkedIdentifier(series.column);
-    if (series.kind == NumberKind::Dated)
-        return {QStringLiteral("SELECT %2 FROM %1 WHERE %2 LIKE ? ORDER BY %2%3 DESC LIMIT 1")
-                    .arg(table, column, characterOrder(db)),
-                {QString(u'%' + day + u'%')}};
-    return {QStringLiteral("SELECT %2 FROM %1 WHERE %2 IS NOT NULL ORDER BY %2%3 DESC LIMIT 1")
-                .arg(table, column, characterOrder(db)),
-            {}};
+    const bool dated = series.kind == NumberKind::Dated;
+    const QString prefix = QStringLiteral("SUBSTR(prefixes.top, 1, prefixes.letters)");
+    const QString drawnText = QStringLiteral("CASE WHEN drawn.serial < 10 THEN '00' WHEN drawn.serial < 100 THEN '0' "
+                                             "ELSE '' END || CAST(drawn.serial AS VARCHAR(12))");
+    QString range = QStringLiteral("%1 <= prefixes.top AND %1 > %2 || %3").arg(column, prefix, dated ? QStringLiteral("? || ") + drawnText : drawnText);
+    QVariantList params{series.table, series.column, key};
+    if (dated) {
+        range += QStringLiteral(" AND %1 < %2 || ? AND SUBSTR(%1, prefixes.letters + 1, %3) = ?")
+                     .arg(column, prefix)
+                     .arg(kDateLength);
+        params << key << afterDay(key) << key;
+    }
+    const QString walk =
+        QStringLiteral("tops(top) AS (SELECT (SELECT %2 FROM %1 WHERE %2 IS NOT NULL ORDER BY %2 DESC LIMIT 1) "
+                       "UNION ALL SELECT (SELECT %2 FROM %1 WHERE %2 < SUBSTR(tops.top, 1, %3) ORDER BY %2 DESC LIMIT 1) "
+                       "FROM tops WHERE tops.top IS NOT NULL)")
+            .arg(table, column, leadingLetters(QStringLiteral("tops.top"), 1));
+    const QString sql =
+        QStringLiteral("WITH RECURSIVE %1, prefixes(top, letters) AS (SELECT top, %2 FROM tops WHERE top IS NOT NULL), "
+                       "drawn(serial) AS (SELECT COALESCE((SELECT 序号 FROM 编号计数表 WHERE 表名 = ? AND 编号列 = ? "
+                       "AND 日期 = ?), 0)) "
+                       "SELECT drawn.serial, (SELECT MAX(above%3) FROM (SELECT (SELECT MAX(%4%3) FROM %5 WHERE %6) AS above "
+                       "FROM prefixes, drawn WHERE prefixes.letters > 0) found) FROM drawn")
+            .arg(walk, leadingLetters(QStringLiteral("top"), 0), characterOrder(db), column, table, range);
+    return {sql, params};
 }
 
-// The serial that the highest number stored has used (none stored: 0). A
-// highest number whose date is not where this series expects it (another
-// prefix length) counts as none. nullopt when a master number cannot be
-// read for this prefix.
+// The serial that `highest` has used (none: 0). A highest number whose date
+// is not where this series expects it (another prefix length) counts as
+// none. nullopt when a master number cannot be read for this prefix.
 std::optional<int> serialOf(const NumberSeries& series, const QString& day, const QVariant& highest)
 {
     if (highest.isNull())
@@ -106,17 +162,18 @@ std::optional<int> serialOf(const NumberSeries& series, const QString& day, cons
     return leadingNumber(number.mid(*position, kSerialLength));
 }
 
-std::optional<int> storedSerial(Db& db, const NumberSeries& series, const QString& day)
-{
-    const HighestNumber highest = highestNumber(db, series, day);
-    return serialOf(series, day, db.scalar(highest.sql, highest.params));
-}
+// The serial drawn last and the one the highest number stored has used;
+// nullopt for the latter when a master number cannot be read back.
+struct Serials {
+    int drawn = 0;
+    std::optional<int> stored;
+};
 
-int drawnSerial(Db& db, const NumberSeries& series, const QString& day)
+Serials serialsOf(Db& db, const NumberSeries& series, const QString& key)
 {
-    return db.scalar(QStringLiteral("SELECT 序号 FROM 编号计数表 WHERE 表名 = ? AND 编号列 = ? AND 日期 = ?"),
-                     {series.table, series.column, day})
-        .toInt();
+    const NumberRead select = drawnAndHighest(db, series, key);
+    const platform::Rows rows = db.query(select.sql, select.params);
+    return {rows.at(0, 0).toInt(), serialOf(series, key, rows.at(0, 1))};
 }
 
 // The numbers of one draw; nullopt when they would pass the last serial
@@ -131,27 +188,21 @@ std::optional<QStringList> drawnNumbers(Db& db, const NumberSeries& series, cons
         return QStringList();
 
     const QString key = dayKey(series, day);
-    // One statement moves the serial on and reads the highest number stored:
-    // the counter row stays locked by this transaction, so a second
-    // workstation waits here and then continues after our serials. Numbers
-    // stored without the counter (typed, imported) and above it lift the
-    // start: a second statement, only then.
-    const HighestNumber highest = highestNumber(db, series, key);
-    const platform::Rows moved =
-        db.query(QStringLiteral("INSERT INTO 编号计数表(表名, 编号列, 日期, 序号) VALUES (?, ?, ?, ?) "
-                                "ON CONFLICT (表名, 编号列, 日期) DO UPDATE SET 序号 = 编号计数表.序号 + CAST(? AS INTEGER) "
-                                "RETURNING 序号, (%1)")
-                     .arg(highest.sql),
-                 QVariantList{series.table, series.column, key, count, count} + highest.params);
-    int last = moved.at(0, 0).toInt();
-    const std::optional<int> stored = serialOf(series, key, moved.at(0, 1));
-    if (!stored)
+    // What is stored is read before the counter row is locked; the upsert
+    // then moves the serial on past it in one statement, so the row stays
+    // locked for nothing else the draw does. A second workstation waits at
+    // the upsert and continues after our serials: what it read of the
+    // stored numbers can only be lower.
+    const Serials serials = serialsOf(db, series, key);
+    if (!serials.stored)
         throw DbError(QStringLiteral("%1 的编号无法按前缀 %2 续编，无法保存").arg(series.table, series.prefix));
-    if (last - count < *stored)
-        last = db.scalar(QStringLiteral("UPDATE 编号计数表 SET 序号 = CAST(? AS INTEGER) "
-                                        "WHERE 表名 = ? AND 编号列 = ? AND 日期 = ? RETURNING 序号"),
-                         {*stored + count, series.table, series.column, key})
-                   .toInt();
+    const int stored = *serials.stored;
+    const int last =
+        db.scalar(QStringLiteral("INSERT INTO 编号计数表(表名, 编号列, 日期, 序号) VALUES (?, ?, ?, CAST(? AS INTEGER)) "
+                                 "ON CONFLICT (表名, 编号列, 日期) DO UPDATE SET 序号 = CASE WHEN 编号计数表.序号 < CAST(? AS INTEGER) "
+                                 "THEN CAST(? AS INTEGER) ELSE 编号计数表.序号 END + CAST(? AS INTEGER) RETURNING 序号"),
+                  {series.table, series.column, key, stored + count, stored, stored, count})
+            .toInt();
     if (last > kLastSerial)
         return std::nullopt;
     QStringList numbers;
@@ -177,16 +228,21 @@ NumberSeries NewMasterNumber(const QString& table, const QString& prefix)
     return {table, prefix, QStringLiteral("编号"), NumberKind::Master};
 }
 
+NumberRead numberRead(const Db& db, const NumberSeries& series, const QDate& day)
+{
+    return drawnAndHighest(db, series, dayKey(series, day));
+}
+
 QString nextNumber(Db& db, const NumberSeries& series, const QDate& day)
 {
     if (series.kind == NumberKind::Dated && !day.isValid())
         return {};
     db.ensureConnection();
     const QString key = dayKey(series, day);
-    const std::optional<int> stored = storedSerial(db, series, key);
-    if (!stored)
+    const Serials serials = serialsOf(db, series, key);
+    if (!serials.stored)
         return {};
-    const int next = std::max(*stored, drawnSerial(db, series, key)) + 1;
+    const int next = std::max(*serials.stored, serials.drawn) + 1;
     if (next > kLastSerial)
         return {};
     return series.prefix + key + serialText(next);

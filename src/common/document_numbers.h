@@ -61,6 +61,16 @@ QString nextNumber(platform::Db& db, const NumberSeries& series, const QDate& da
 QStringList drawNumbers(platform::Db& db, const NumberSeries& series, const QDate& day, int count = 1,
                         const QString& usedUp = {});
 
+// The one select a draw (or a preview) of `series` on `day` starts from: the
+// serial the counter drew last and the highest number stored above it, read
+// by index ranges of the number, never by a pass over the table (what
+// EXPLAIN shows of it).
+struct NumberRead {
+    QString sql;
+    QVariantList params;
+};
+NumberRead numberRead(const platform::Db& db, const NumberSeries& series, const QDate& day);
+
 inline const QString kNumbersUsedUp = QStringLiteral("今天的单号已经用完，无法保存！");
 inline const QString kMasterNumbersUsedUp = QStringLiteral("编号已经用完，无法保存！");
 
