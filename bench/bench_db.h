@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace bench {
@@ -78,6 +79,10 @@ qint64 yearsShare(const QString& table);
 // its autovacuum, done here at once). Throws qFatal on failure.
 void fillYears(platform::Db& db, const QStringList& tables, const YearsShape& shape = {});
 
+// Drops the run's template (on the server, a database of its own); called
+// once every benchmark has run.
+void dropYearsTemplate();
+
 class BenchDb {
 public:
     explicit BenchDb(const QStringList& sites);
@@ -93,12 +98,15 @@ public:
     common::Session session;
 
     // After the benchmark's own rows are loaded: what the program itself and
-    // a server's autovacuum would have done by the time the user looks. On
-    // PostgreSQL the planner's statistics and the visibility map (a table
-    // that grew by inserts is vacuumed too, and only then can an index that
-    // carries every column read answer alone); on SQLite PRAGMA optimize, as
-    // the program runs it after an import and at every close.
-    void settle();
+    // a server's autovacuum would have done by the time the user looks.
+    // `earlierSession` is what the user did before (the benchmarked action
+    // once, say): SQLite gathers statistics when the program closes a
+    // connection, for the tables that connection read (PRAGMA optimize in
+    // the platform layer), and the connection is opened again. PostgreSQL's
+    // autovacuum would have analyzed tables that grew this much and set
+    // their visibility map (only then can an index that carries every column
+    // read answer alone): VACUUM ANALYZE.
+    void settle(const std::function<void()>& earlierSession = {});
 
 private:
     void openCopyOfYears(const QStringList& yearsOf);
