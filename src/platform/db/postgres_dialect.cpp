@@ -29,6 +29,12 @@ QStringList PostgresDialect::sessionSetup() const
     return {};
 }
 
+// The server's autovacuum keeps the planner's statistics.
+QStringList PostgresDialect::sessionClosing() const
+{
+    return {};
+}
+
 // The movement ledger sorts every line of a material's history in one go:
 // the server's default of 4 MB would sort a long history on disk.
 void PostgresDialect::installPinyinCollation(Db& db) const
