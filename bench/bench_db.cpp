@@ -120,7 +120,7 @@ using Columns = QList<QPair<QString, QString>>;
 
 // The material lines of the stock documents: receipts, deliveries, issues,
 // returns, in both classes.
-Columns materialLine(const Values& v, const QString& quantityColumns, const QString& subclass)
+Columns materialLine(const Values& v, const QString& quantityColumns, const QString& subclass, bool maker = true)
 {
     Columns c{{QStringLiteral("日期"), QStringLiteral("d.日期")},
               {QStringLiteral("工地名称"), QStringLiteral("w.名称")},
@@ -130,8 +130,9 @@ Columns materialLine(const Values& v, const QString& quantityColumns, const QStr
               {QStringLiteral("类别2"), subclass},
               {QStringLiteral("库房名称"), v.store},
               {QStringLiteral("单价"), QStringLiteral("10.5")},
-              {QStringLiteral("金额"), v.amount},
-              {QStringLiteral("制单人"), QStringLiteral("'张三'")}};
+              {QStringLiteral("金额"), v.amount}};
+    if (maker)
+        c << qMakePair(QStringLiteral("制单人"), QStringLiteral("'张三'"));
     for (const QString& column : quantityColumns.split(u','))
         c << qMakePair(column, v.quantity);
     return c;
@@ -175,16 +176,16 @@ std::vector<YearsTable> yearsTablesOf(const YearsShape& shape, int personsPerSit
                      + Columns{{QStringLiteral("进度标志"), QStringLiteral("'主体'")},
                                {QStringLiteral("提货人姓名"), QStringLiteral("'王五'")}}});
     t.push_back({QStringLiteral("材料退库表"), 100000, QStringLiteral("DT"), QStringLiteral("编号"), false,
-                 materialLine(v, QStringLiteral("数量,总量"), bulk) + toTeam(v)});
+                 materialLine(v, QStringLiteral("数量,总量"), bulk, false) + toTeam(v)});
     t.push_back({QStringLiteral("零星材料入库表"), 300000, QStringLiteral("LR"), QStringLiteral("编号"), false,
                  materialLine(v, QStringLiteral("数量"), sundry) + fromSupplier(v)});
     t.push_back({QStringLiteral("零星材料直进直出表"), 100000, QStringLiteral("LZJ"), QStringLiteral("编号"), false,
                  materialLine(v, QStringLiteral("数量"), sundry) + fromSupplier(v)});
     t.push_back({QStringLiteral("零星材料出库表"), 300000, QStringLiteral("LC"), QStringLiteral("编号"), false,
                  materialLine(v, QStringLiteral("数量"), sundry) + toTeam(v)});
-    t.push_back({QStringLiteral("零星材料退库表"), 50000, QStringLiteral("LT"), QStringLiteral("编号"), false,
+    t.push_back({QStringLiteral("零星材料退库表"), 50000, QStringLiteral("LT"), QStringLiteral("编号"), true,
                  materialLine(v, QStringLiteral("数量"), sundry) + toTeam(v)});
-    t.push_back({QStringLiteral("材料报损表"), 50000, QStringLiteral("BS"), QStringLiteral("编号"), false,
+    t.push_back({QStringLiteral("材料报损表"), 50000, QStringLiteral("BS"), QStringLiteral("编号"), true,
                  Columns{{QStringLiteral("日期"), day},
                          {QStringLiteral("工地名称"), site},
                          {QStringLiteral("类别"), QStringLiteral("'大材'")},
@@ -206,7 +207,7 @@ std::vector<YearsTable> yearsTablesOf(const YearsShape& shape, int personsPerSit
                          {QStringLiteral("库房名称"), v.store},
                          {QStringLiteral("制单人"), QStringLiteral("'张三'")}}});
     // From one site's store into the next site's.
-    t.push_back({QStringLiteral("材料调拨表"), 100000, QStringLiteral("DB"), QStringLiteral("编号"), false,
+    t.push_back({QStringLiteral("材料调拨表"), 100000, QStringLiteral("DB"), QStringLiteral("编号"), true,
                  Columns{{QStringLiteral("日期"), day},
                          {QStringLiteral("品名"), v.material},
                          {QStringLiteral("规格"), QStringLiteral("'Φ12'")},
