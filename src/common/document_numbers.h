@@ -61,10 +61,11 @@ QString nextNumber(platform::Db& db, const NumberSeries& series, const QDate& da
 QStringList drawNumbers(platform::Db& db, const NumberSeries& series, const QDate& day, int count = 1,
                         const QString& usedUp = {});
 
-// The one select a draw (or a preview) of `series` on `day` starts from: the
-// serial the counter drew last and the highest number stored above it, read
-// by index ranges of the number, never by a pass over the table (what
-// EXPLAIN shows of it).
+// The select a preview of `series` on `day` runs, and a draw runs as the
+// rows of its counter upsert: the serial the counter drew last, the serial
+// of the highest number stored above it, and that number; read by index
+// ranges of the number, never by a pass over the table (what EXPLAIN shows
+// of it).
 struct NumberRead {
     QString sql;
     QVariantList params;
