@@ -652,6 +652,26 @@ void fillYears(platform::Db& db, const QStringList& tables, const YearsShape& sh
 
 BenchDb::BenchDb(const QStringList& sites)
 {
+    openFresh();
+    setUser(sites);
+}
+
+BenchDb::BenchDb(const QStringList& sites, const QStringList& yearsOf)
+    : dir_(scratchPattern("bench"))
+{
+    // Ten times the rows do not fit a template and its copies in the
+    // scratch space: by hand, each database gets its own, once.
+    if (benchScale() > 1) {
+        openFresh();
+        fillYears(*db_, yearsOf);
+    } else {
+        openCopyOfYears(yearsOf);
+    }
+    setUser(sites);
+}
+
+void BenchDb::openFresh()
+{
     if (benchBackend() == platform::Backend::PostgreSQL) {
         serverDatabase_ = newServerDatabaseName("bench");
         adminExec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(serverDatabase_));
@@ -660,18 +680,6 @@ BenchDb::BenchDb(const QStringList& sites)
         db_ = openOrDie(fileTarget(dir_.filePath(QStringLiteral("bench.db"))));
     }
     platform::migrateSchema(*db_);
-    session.personId = QStringLiteral("1");
-    session.personName = QStringLiteral("张三");
-    session.sites = sites;
-}
-
-BenchDb::BenchDb(const QStringList& sites, const QStringList& yearsOf)
-    : dir_(scratchPattern("bench"))
-{
-    openCopyOfYears(yearsOf);
-    session.personId = QStringLiteral("1");
-    session.personName = QStringLiteral("张三");
-    session.sites = sites;
 }
 
 void BenchDb::openCopyOfYears(const QStringList& yearsOf)
@@ -691,6 +699,13 @@ void BenchDb::openCopyOfYears(const QStringList& yearsOf)
         db_ = openOrDie(fileTarget(path));
     }
     platform::migrateSchema(*db_);
+}
+
+void BenchDb::setUser(const QStringList& sites)
+{
+    session.personId = QStringLiteral("1");
+    session.personName = QStringLiteral("张三");
+    session.sites = sites;
 }
 
 BenchDb::~BenchDb()

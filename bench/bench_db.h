@@ -88,7 +88,9 @@ public:
     explicit BenchDb(const QStringList& sites);
     // A copy of the run's template of years, holding the older rows of at
     // least `yearsOf` (default shape, scaled); the template gets a table's
-    // older rows the first time a benchmark asks for them.
+    // older rows the first time a benchmark asks for them. At a scale above
+    // 1 (a run by hand) the database is filled itself instead: the space of
+    // one copy, not of the template and every copy.
     BenchDb(const QStringList& sites, const QStringList& yearsOf);
     ~BenchDb();
     BenchDb(const BenchDb&) = delete;
@@ -109,7 +111,9 @@ public:
     void settle(const std::function<void()>& earlierSession = {});
 
 private:
+    void openFresh();
     void openCopyOfYears(const QStringList& yearsOf);
+    void setUser(const QStringList& sites);
 
     QTemporaryDir dir_;
     QString serverDatabase_;

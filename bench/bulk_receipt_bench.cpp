@@ -5,8 +5,9 @@
 // the statements an engineer would write by hand for the same save (number
 // draw, review level, stock, lines, ledger row), in one transaction, each on
 // a database of its own holding 1,000,000 older receipt lines that grows
-// alike round after round; and the store's save there against the same save
-// on empty tables.
+// alike round after round.
+// SaveOverOlderLines: the store's save there against the same save on empty
+// tables.
 
 #include "bench_db.h"
 #include "bench_receipt.h"
@@ -16,6 +17,7 @@
 #include "platform/db/db.h"
 
 #include <QSqlQuery>
+#include <functional>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -44,8 +46,8 @@ materials::BulkReceipt receipt()
 }
 
 // Rounds of each comparison, after one round that only warms up. Each save
-// draws a number of the day (999 is the day's limit): the two comparisons'
-// 2 × 21 rounds of 10 saves on one database stay well below it.
+// draws a number of the day (999 is the day's limit): 21 rounds of 10 saves
+// on one database stay well below it.
 constexpr int kSaveRounds = 20;
 constexpr int kSavesPerRound = 10;
 
@@ -168,50 +170,78 @@ void makeKeeper(BenchDb& b)
     b.session.functionList = QString(200, u'1');
 }
 
+const QStringList kYears = {QStringLiteral("材料入库表"), QStringLiteral("资金流水表")};
+
+// Ready for the rounds: the stock, the keeper, a save before the
+// benchmark's as an earlier session made one, and what the close of that
+// session left.
+void prepare(BenchDb& b, const materials::BulkReceipt& r)
+{
+    addStock(b.db());
+    makeKeeper(b);
+    b.settle([&] { materials::BulkReceiptStore(b.db(), b.session).save(r); });
+}
+
+// kSavesPerRound saves through `store`; the first refusal ends them and is
+// kept in `failure`.
+std::function<void()> saves(materials::BulkReceiptStore& store, const materials::BulkReceipt& r, QString& failure)
+{
+    return [&store, &r, &failure] {
+        for (int i = 0; i < kSavesPerRound && failure.isEmpty(); ++i) {
+            const auto result = store.save(r);
+            if (result.status != common::SaveOutcome::Status::Saved)
+                failure = result.refusal.message.isEmpty() ? QStringLiteral("not saved") : result.refusal.message;
+        }
+    };
+}
+
 // The store and the bare statements, each on a database of years of its own
 // (1,000,000 older receipt lines); both start alike and grow by the same
-// lines round after round. Then the store on its database of years against
-// the store on empty tables: the older lines must not slow a save.
+// lines round after round.
 void SaveReceipt(benchmark::State& state)
 {
-    const QStringList years = {QStringLiteral("材料入库表"), QStringLiteral("资金流水表")};
-    BenchDb storeDb({kSite}, years);
-    BenchDb bareDb({kSite}, years);
-    BenchDb emptyDb({kSite});
+    BenchDb storeDb({kSite}, kYears);
+    BenchDb bareDb({kSite}, kYears);
     const materials::BulkReceipt r = receipt();
-    for (BenchDb* b : {&storeDb, &bareDb, &emptyDb}) {
-        addStock(b->db());
-        makeKeeper(*b);
-        // A save before the benchmark's, as an earlier session made one.
-        b->settle([&] { materials::BulkReceiptStore(b->db(), b->session).save(r); });
-    }
+    prepare(storeDb, r);
+    prepare(bareDb, r);
     materials::BulkReceiptStore store(storeDb.db(), storeDb.session);
-    materials::BulkReceiptStore empty(emptyDb.db(), emptyDb.session);
     BareSqlSave bare(bareDb);
     QString failure;
-    const auto saves = [&](materials::BulkReceiptStore& s) {
-        return [&] {
-            for (int i = 0; i < kSavesPerRound && failure.isEmpty(); ++i) {
-                const auto result = s.save(r);
-                if (result.status != common::SaveOutcome::Status::Saved)
-                    failure = result.refusal.message.isEmpty() ? QStringLiteral("not saved") : result.refusal.message;
-            }
-        };
-    };
     for (auto _ : state) {
-        const Comparison c = interleave(kSaveRounds, saves(store), [&] {
+        const Comparison c = interleave(kSaveRounds, saves(store, r, failure), [&] {
             for (int i = 0; i < kSavesPerRound; ++i)
                 bare.save();
         });
-        const Comparison growth = interleave(kSaveRounds, saves(store), saves(empty));
         if (!failure.isEmpty()) {
             reportFailure(state, "save", failure);
             return;
         }
         report(state, "save", "Saving a 100-line receipt over 1,000,000 older lines, store / bare SQL", c,
                kSavesPerRound, 1.5);
-        report(state, "save older lines", "Saving a 100-line receipt, over 1,000,000 older lines / on empty tables",
-               growth, kSavesPerRound, 1.5);
+    }
+}
+
+// The store on its database of years against the store on empty tables:
+// the older lines must not slow a save.
+void SaveOverOlderLines(benchmark::State& state)
+{
+    BenchDb yearsDb({kSite}, kYears);
+    BenchDb emptyDb({kSite});
+    const materials::BulkReceipt r = receipt();
+    prepare(yearsDb, r);
+    prepare(emptyDb, r);
+    materials::BulkReceiptStore overYears(yearsDb.db(), yearsDb.session);
+    materials::BulkReceiptStore onEmpty(emptyDb.db(), emptyDb.session);
+    QString failure;
+    for (auto _ : state) {
+        const Comparison c = interleave(kSaveRounds, saves(overYears, r, failure), saves(onEmpty, r, failure));
+        if (!failure.isEmpty()) {
+            reportFailure(state, "save older lines", failure);
+            return;
+        }
+        report(state, "save older lines", "Saving a 100-line receipt, over 1,000,000 older lines / on empty tables", c,
+               kSavesPerRound, 1.5);
     }
 }
 
@@ -219,3 +249,4 @@ void SaveReceipt(benchmark::State& state)
 
 // One iteration each: the rounds are inside, interleaved.
 BENCHMARK(SaveReceipt)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveOverOlderLines)->Iterations(1)->Unit(benchmark::kMillisecond);
