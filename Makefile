@@ -48,15 +48,18 @@ test-sqlite: build-test
 # Every benchmark on SQLite, then on a throwaway PostgreSQL cluster, then the
 # start-up to the login window against a bare Qt dialog (under Xvfb). Each
 # prints "<name> ratio (<backend>): N"; the target fails when one is over its
-# limit, after all of them have run.
+# limit, after all of them have run. The benchmarks' cluster sorts as a real
+# server does, in a UTF-8 locale (ICU's: the machine needs no locale of its
+# own); QUARROW_BENCH_SCALE=10 runs them on ten times the older rows.
 BENCH_BIN = $(CURDIR)/$(BUILD)-bench/bench/quarrow_bench
+BENCH_PG_LOCALE ?= icu:zh-CN
 bench: setup
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARROW_BENCH=ON
 	@find $(BUILD)-bench -path '*_autogen/timestamp' -delete
 	cmake --build $(BUILD)-bench -j $(JOBS) --target quarrow_bench quarrow quarrow_bare_dialog
 	@status=0; \
 	QUARROW_BENCH_BACKEND=sqlite $(BENCH_BIN) || status=1; \
-	tools/with-postgres env QUARROW_BENCH_BACKEND=pg $(BENCH_BIN) || status=1; \
+	QUARROW_PG_LOCALE=$(BENCH_PG_LOCALE) tools/with-postgres env QUARROW_BENCH_BACKEND=pg $(BENCH_BIN) || status=1; \
 	bench/startup_ratio $(CURDIR)/$(BUILD)-bench || status=1; \
 	exit $$status
 

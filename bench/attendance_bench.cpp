@@ -1,7 +1,8 @@
-// What the month and year attendance tables cost on a big site: 2,000
-// employees with a row for every day of a year (730,000 rows) among
-// 3,000,000 rows of other sites, read by the store and shown in the grid,
-// against the bare grouped select read into memory.
+// What the month and year attendance tables cost on a big site of a
+// database of years: 2,000 employees with a row for every day of 2024
+// (732,000 rows) after the 1,000,000 older rows of fifty sites and three
+// years, read by the store and shown in the grid, against the bare grouped
+// select read into memory.
 
 #include "bench_db.h"
 #include "bench_rounds.h"
@@ -20,17 +21,15 @@ namespace {
 using namespace bench;
 
 constexpr int kSiteEmployees = 2000;
-constexpr int kOtherEmployees = 6219;   // with the site's: about 3,000,000 rows
-constexpr int kYear = 2023;
+constexpr int kYear = 2024;
 constexpr int kRounds = 5;
-const QString kSite = QStringLiteral("一号工地");
-const QStringList kOtherSites = {QStringLiteral("二号工地"), QStringLiteral("三号工地"), QStringLiteral("四号工地")};
+const QString kSite = years::site(0);
 const QStringList kDepartments = {QStringLiteral("木工"), QStringLiteral("瓦工"), QStringLiteral("钢筋工"),
                                   QStringLiteral("水电工")};
 
 // The days and the people apart, then every person on every day in one
-// statement on the server: three million single inserts would measure the
-// loading instead of the tables.
+// statement on the server: 732,000 single inserts would measure the loading
+// instead of the tables.
 void addAttendance(platform::Db& db)
 {
     platform::Transaction t(db);
@@ -41,11 +40,8 @@ void addAttendance(platform::Db& db)
     for (QDate d(kYear, 1, 1); d.year() == kYear; d = d.addDays(1))
         run(day, {d, d.year(), d.month(), d.day()});
     QSqlQuery person = prepared(db, QStringLiteral("INSERT INTO bench_people VALUES (?, ?, ?, ?, ?)"));
-    for (int i = 0; i < kSiteEmployees + kOtherEmployees; ++i) {
-        const QString site = i < kSiteEmployees ? kSite : kOtherSites.at(i % kOtherSites.size());
-        run(person, {site, kDepartments.at(i % kDepartments.size()), QStringLiteral("员工%1").arg(i), 1.0,
-                     (i % 5) * 0.5});
-    }
+    for (int i = 0; i < kSiteEmployees; ++i)
+        run(person, {kSite, kDepartments.at(i % kDepartments.size()), QStringLiteral("员工%1").arg(i), 1.0, (i % 5) * 0.5});
     db.exec(QStringLiteral("INSERT INTO 员工考勤表(日期, 年, 月, 日, 工地名称, 部门, 姓名, 出勤, 事假, 病假, 加班) "
                            "SELECT d.日期, d.年, d.月, d.日, p.工地名称, p.部门, p.姓名, p.出勤, 0, 0, p.加班 "
                            "FROM bench_people p CROSS JOIN bench_days d"));
@@ -74,10 +70,9 @@ void bareSelect(platform::Db& db, const QString& slot, int month)
 
 void AttendanceTables(benchmark::State& state)
 {
-    BenchDb bench({kSite});
+    BenchDb bench({kSite}, {QStringLiteral("员工考勤表")});
     platform::Db& db = bench.db();
     addAttendance(db);
-    bench.settle();
     bench.session.functionList = QString(300, u'1');
     employees::AttendanceStore store(db, bench.session);
     const std::unique_ptr<QTableView> grid(employees::makeAttendanceTableView());
@@ -92,6 +87,10 @@ void AttendanceTables(benchmark::State& state)
         employees::showAttendanceTable(*grid, std::move(answer.rows), 12);
         rows = grid->model()->rowCount();
     };
+    bench.settle([&] {
+        monthShown();
+        yearShown();
+    });
     for (auto _ : state) {
         const Comparison month = interleave(kRounds, monthShown, [&] { bareSelect(db, QStringLiteral("日"), 2); });
         state.counters["rows"] = rows;

@@ -19,5 +19,6 @@ int main(int argc, char** argv)
     std::printf("backend: %s\n", bench::backendName());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    bench::dropYearsTemplate();
     return bench::printSummaries() == 0 ? 0 : 1;
 }

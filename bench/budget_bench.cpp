@@ -1,6 +1,7 @@
 // What 材料预算执行情况查询 costs over the grouped selects it needs: one site
 // with 100,000 usage lines (issues, direct deliveries and returns of both
-// classes) of 2,000 materials and a budget of 1,000 of them, queried to the
+// classes) of 2,000 materials and a budget of 1,000 of them, after the older
+// rows of fifty sites and three years in the same tables, queried to the
 // filled result grid against the same grouped selects read into memory.
 
 #include "bench_db.h"
@@ -23,7 +24,7 @@ constexpr int kUsageLines = 100000;
 constexpr int kMaterials = 2000;
 constexpr int kBudgetLines = 1000;
 constexpr int kRounds = 5;
-const QString kSite = QStringLiteral("一号工地");
+const QString kSite = years::site(0);
 
 struct UsageTable {
     const char* table;
@@ -63,10 +64,12 @@ void addUsageAndBudget(platform::Db& db)
 
 void Execution(benchmark::State& state)
 {
-    BenchDb bench({kSite});
+    QStringList tables{QStringLiteral("材料预算表")};
+    for (const UsageTable& u : kTables)
+        tables << QString::fromUtf8(u.table);
+    BenchDb bench({kSite}, tables);
     platform::Db& db = bench.db();
     addUsageAndBudget(db);
-    bench.settle();
     const common::Session& session = bench.session;
 
     platform::WidgetPrompter prompter;
@@ -96,6 +99,7 @@ void Execution(benchmark::State& state)
                                    "GROUP BY 工地名称, 品名, 规格, 单位, 类别2 HAVING SUM(zl) <> 0")
                         .arg(QString::fromUtf8(u.view)));
     };
+    bench.settle(toFilledGrid);
     for (auto _ : state) {
         const Comparison c = interleave(kRounds, toFilledGrid, bareSelects);
         state.counters["rows"] = rows;

@@ -1,8 +1,10 @@
-// What the cost statistics cost on a busy site: a year of documents in every
-// table the site's figures count (100,000 lines, rented-material lines and
-// fixed-asset stays among them), computed as FrmGdcbTj's row of the site and
-// as the 收支平衡查询 sheet of it, against the bare aggregate selects those
-// figures need. Then FrmGdcbTj over a project of 50 such sites, timed.
+// What the cost statistics cost on a busy site of a database of years: a
+// year of documents in every table the site's figures count (100,000 lines,
+// rented-material lines and fixed-asset stays among them) after the older
+// rows of fifty sites and three years in the same tables, computed as
+// FrmGdcbTj's row of the site and as the 收支平衡查询 sheet of it, against the
+// bare aggregate selects those figures need. Then FrmGdcbTj over the project
+// of the fifty sites of those years, timed.
 
 #include "bench_db.h"
 #include "bench_rounds.h"
@@ -26,8 +28,17 @@ const QString kSupplier = QStringLiteral("甲供应商");
 
 QString siteName(int i)
 {
-    return i == 0 ? QStringLiteral("一号工地") : QStringLiteral("工地%1").arg(i);
+    return years::site(i);
 }
+
+// The tables the figures are summed from.
+const QStringList kTables = {
+    QStringLiteral("材料入库表"),     QStringLiteral("大材直进直出表"), QStringLiteral("材料出库表"),
+    QStringLiteral("材料退库表"),     QStringLiteral("零星材料入库表"), QStringLiteral("零星材料直进直出表"),
+    QStringLiteral("零星材料出库表"), QStringLiteral("零星材料退库表"), QStringLiteral("设备租赁表"),
+    QStringLiteral("运力明细表"),     QStringLiteral("其它支出表"),     QStringLiteral("工资表"),
+    QStringLiteral("员工工资结算表"), QStringLiteral("入帐表"),         QStringLiteral("供应商帐目明细"),
+    QStringLiteral("租赁明细表"),     QStringLiteral("固定资产折旧表")};
 
 // One statement per table, each line at a day of 2025.
 const char* const kInserts[] = {
@@ -48,10 +59,15 @@ const char* const kInserts[] = {
     "INSERT INTO 供应商帐目明细(工资编号, 日期, 工地名称, 姓名, 支取金额, 状态) VALUES (?, ?, ?, ?, ?, 1)",
 };
 
+// The project, its sites, and the suppliers: the benchmark's own and those
+// of the older rows, every other one counted.
 void addSites(platform::Db& db, int sites)
 {
     db.exec(QStringLiteral("INSERT INTO 工程项目表(工程项目编号, 工程项目名称) VALUES ('P1', ?)"), {kProject});
     db.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 供应商名称, 核算标志) VALUES (1, ?, 1)"), {kSupplier});
+    for (int i = 0; i < 40; ++i)
+        db.exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 供应商名称, 核算标志) VALUES (?, ?, ?)"),
+                {i + 2, years::supplier(i), i % 2});
     for (int i = 0; i < sites; ++i)
         db.exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称, 工程项目编号, 预算金额) VALUES (?, ?, 'P1', 1000000)"),
                 {i + 1, siteName(i)});
@@ -189,11 +205,10 @@ void readAll(platform::Db& db, const std::vector<QString>& selects, const QStrin
 
 void SiteCostComputation(benchmark::State& state)
 {
-    BenchDb bench({siteName(0)});
+    BenchDb bench({siteName(0)}, kTables);
     platform::Db& db = bench.db();
     addSites(db, 1);
     addYear(db, 0, kLines);
-    bench.settle();
     costs::CostStore store(db, bench.session);
     const QString site = siteName(0);
     QString total;
@@ -205,6 +220,7 @@ void SiteCostComputation(benchmark::State& state)
         store.items(std::get<costs::CostScope>(scoped), costs::MaterialMethod::ByIssue);
         store.sheetBudget(std::get<costs::CostScope>(scoped));
     };
+    bench.settle(computed);
     const std::vector<QString> selects = bareSelects();
     const auto bare = [&] {
         readAll(db, selects, site);
@@ -216,28 +232,25 @@ void SiteCostComputation(benchmark::State& state)
     }
 }
 
-// FrmGdcbTj over 50 sites of a year each: the time of one query.
+// FrmGdcbTj over the fifty sites of the older rows: the time of one query.
 void ProjectOfFiftySites(benchmark::State& state)
 {
-    constexpr int kSites = 50;
-    QStringList names;
-    for (int i = 0; i < kSites; ++i)
-        names << siteName(i);
-    BenchDb bench(names);
+    constexpr int kSites = years::kSites;
+    BenchDb bench(years::sites(), kTables);
     platform::Db& db = bench.db();
     addSites(db, kSites);
-    for (int i = 0; i < kSites; ++i)
-        addYear(db, i, kLines);
-    bench.settle();
     costs::CostStore store(db, bench.session);
+    const auto project = [&] {
+        int rows = 0;
+        for (const costs::SiteFigures& figures : store.siteFigures(store.listedSites(kProject, {})))
+            rows += int(costs::siteRow(rows + 1, figures, costs::MaterialMethod::ByIssue).size() > 0);
+        return rows;
+    };
+    bench.settle(project);
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const QStringList sites = store.listedSites(kProject, {});
-        int rows = 0;
-        for (const costs::SiteFigures& figures : store.siteFigures(sites))
-            rows += int(costs::siteRow(rows + 1, figures, costs::MaterialMethod::ByIssue).size() > 0);
-        state.counters["rows"] = rows;
+        state.counters["rows"] = project();
         std::printf("cost project of %d sites (%s): %lld ms\n", kSites, backendName(), qint64(timer.elapsed()));
     }
 }

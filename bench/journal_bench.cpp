@@ -1,7 +1,8 @@
-// What the cash journal of one site for a year costs over 1,000,000 ledger
-// rows of ten sites and five years: the month table (the opening before the
-// year and the year's days, summed into months) against the bare select of
-// the year's cash rows of the site read into memory.
+// What the cash journal of one site for a year costs on a database of
+// years: the site's 20,000 ledger rows of 2024 after the 1,000,000 older rows
+// of fifty sites and three years; the month table (the opening before the
+// year and the year's days, summed into months) against the bare selects of
+// the site's cash opening and of the year's cash rows read into memory.
 
 #include "bench_db.h"
 #include "bench_rounds.h"
@@ -13,24 +14,17 @@ namespace {
 
 using namespace bench;
 
-constexpr int kRows = 1000000;  // a multiple of the rows a statement
-constexpr int kSites = 10;
+constexpr int kRows = 20000;  // a multiple of the rows a statement
 constexpr int kRounds = 5;
-const QDate kFirstDay(2020, 1, 1);
-const QDate kLastDay(2024, 12, 31);
+const QString kSite = years::site(0);
+const QDate kFirstDay(2024, 1, 1);
 
-QString site(int i)
-{
-    return QStringLiteral("工地%1").arg(i % kSites);
-}
-
-// Every third row goes through the bank; the days run over five years.
-// Some rows a statement: a million round trips to a server take minutes,
-// and the SQLite driver slows with the square of a statement's values.
+// Every third row goes through the bank; the days run over the year. Some
+// rows a statement: the SQLite driver slows with the square of a
+// statement's values.
 void addRows(platform::Db& db)
 {
     constexpr int kRowsPerInsert = 40;
-    const qint64 days = kFirstDay.daysTo(kLastDay) + 1;
     const QString head = QStringLiteral("INSERT INTO 资金流水表(日期, 摘要, 借方金额, 贷方金额, 交易方式, 单据编号, 银行帐号, 工地名称) VALUES ");
     QSqlQuery insert = prepared(db, head + QStringList(kRowsPerInsert, QStringLiteral("(?, '摘要', ?, ?, ?, ?, ?, ?)")).join(u','));
     platform::Transaction t(db);
@@ -38,9 +32,9 @@ void addRows(platform::Db& db)
     for (int i = 0; i < kRows; ++i) {
         const bool cash = i % 3 != 0;
         const bool in = i % 2 == 0;
-        values << kFirstDay.addDays((i / kSites) % days) << (in ? double(i % 997) : 0.0) << (in ? 0.0 : double(i % 991))
+        values << kFirstDay.addDays(qint64(i) * 366 / kRows) << (in ? double(i % 997) : 0.0) << (in ? 0.0 : double(i % 991))
                << (cash ? common::kCashWay : QStringLiteral("支票")) << QStringLiteral("D%1").arg(i)
-               << QStringLiteral("62%1").arg(i % 4) << site(i);
+               << QStringLiteral("62%1").arg(i % 4) << kSite;
         if ((i + 1) % kRowsPerInsert == 0) {
             run(insert, values);
             values.clear();
@@ -51,19 +45,20 @@ void addRows(platform::Db& db)
 
 void CashJournal(benchmark::State& state)
 {
-    BenchDb bench({});
+    BenchDb bench({}, {QStringLiteral("资金流水表")});
     platform::Db& db = bench.db();
     addRows(db);
-    // Statistics on both backends: with a million rows and none, SQLite may
-    // pick an index of one site over the one of site and day.
-    bench.settle();
-    if (db.backend() == platform::Backend::SQLite)
-        db.exec(QStringLiteral("ANALYZE"));
 
-    const finance::Book book{finance::BookKind::Cash, site(3)};
+    const finance::Book book{finance::BookKind::Cash, kSite};
     int months = 0;
     const auto monthTable = [&] { months = int(finance::Journal(db).monthTable(book, 2024, std::nullopt).months.size()); };
+    bench.settle(monthTable);
     const auto bareSelect = [&] {
+        QSqlQuery opening = prepared(db, QStringLiteral("SELECT SUM(借方金额), SUM(贷方金额) FROM 资金流水表 "
+                                                        "WHERE 工地名称 = ? AND 交易方式 = ? AND 日期 < ?"));
+        run(opening, {book.subject, common::kCashWay, QDate(2024, 1, 1)});
+        opening.next();
+        const QVariantList sums{opening.value(0), opening.value(1)};
         QSqlQuery q = prepared(db, QStringLiteral("SELECT 日期, 借方金额, 贷方金额 FROM 资金流水表 "
                                                   "WHERE 工地名称 = ? AND 交易方式 = ? AND 日期 >= ? AND 日期 < ?"));
         run(q, {book.subject, common::kCashWay, QDate(2024, 1, 1), QDate(2025, 1, 1)});
@@ -74,7 +69,7 @@ void CashJournal(benchmark::State& state)
     for (auto _ : state) {
         const Comparison c = interleave(kRounds, monthTable, bareSelect);
         state.counters["months"] = months;
-        report(state, "journal", "Cash journal of one site for a year over 1,000,000 rows / bare select", c, 1, 1.5);
+        report(state, "journal", "Cash journal of one site for a year after 1,000,000 older rows / bare select", c, 1, 1.5);
     }
 }
 

@@ -1,6 +1,7 @@
-// The query panel's run over 1,000,000 lines: 大材入库查询 and 大材出库查询,
-// site left empty (the user's fifty sites) and a year's period, from 查询 to
-// the first page and its totals row — the statement built and run through
+// The query panel's run over a database of years, 1,000,000 lines of fifty
+// sites and three years in each table: 大材入库查询 and 大材出库查询, site left
+// empty (the user's fifty sites) and the last year's period, from 查询 to the
+// first page and its totals row — the statement built and run through
 // FindResult, as the panel does — against the bare paged select and the bare
 // SUM of the same conditions read into memory. The issues have no totals
 // row, so their baseline is the paged select alone.
@@ -19,9 +20,6 @@ namespace {
 
 using namespace bench;
 
-constexpr int kLines = 1000000;
-constexpr int kSites = 50;
-constexpr int kDays = 3 * 365;  // the lines span three years
 // The issues' first page alone takes a fraction of a millisecond, where a
 // busy machine's noise would outweigh it: many runs a round, many rounds.
 // The receipts' sum over a year's lines is slow enough to time once.
@@ -29,69 +27,8 @@ constexpr int kReceiptRounds = 7;
 constexpr int kReceiptRuns = 1;
 constexpr int kIssueRounds = 31;
 constexpr int kIssueRuns = 50;
-const QDate kFirstDay(2023, 1, 1);
-const QDate kPeriodStart(2024, 1, 1);
-const QDate kPeriodEnd(2024, 12, 31);
-
-QString site(int i)
-{
-    return QStringLiteral("工地%1").arg(i % kSites, 2, 10, QChar(u'0'));
-}
-
-// Lines come in date order, as they are entered, the sites in turn.
-QString day(int i)
-{
-    return kFirstDay.addDays(qint64(i) * kDays / kLines).toString(Qt::ISODate);
-}
-
-void addRows(platform::Db& db, const QString& table, const QString& columns, int values,
-             const std::function<QVariantList(int)>& row)
-{
-    constexpr int kRowsPerInsert = 40;
-    const QString marks = QLatin1Char('(') + QStringList(values, QStringLiteral("?")).join(u',') + QLatin1Char(')');
-    QSqlQuery insert = prepared(db, QStringLiteral("INSERT INTO %1(%2) VALUES ").arg(table, columns)
-                                        + QStringList(kRowsPerInsert, marks).join(u','));
-    platform::Transaction t(db);
-    QVariantList bound;
-    for (int i = 0; i < kLines; ++i) {
-        bound += row(i);
-        if ((i + 1) % kRowsPerInsert == 0) {
-            run(insert, bound);
-            bound.clear();
-        }
-    }
-    t.commit();
-}
-
-void addReceipts(platform::Db& db)
-{
-    addRows(db, QStringLiteral("材料入库表"),
-            QStringLiteral("编号, 日期, 姓名, 品名, 规格, 数量, 吨位, 总量, 付款标志, 单价, 金额, 单位, 原始单号, 工地名称, "
-                           "采购人, 制单人, 状态, 级别"),
-            18, [](int i) {
-                const double amount = double(i % 9 + 1);
-                return QVariantList{QStringLiteral("DR%1").arg(i / 20, 9, 10, QChar(u'0')), day(i),
-                                    QStringLiteral("供应商%1").arg(i % 37), QStringLiteral("材料%1").arg(i % 100),
-                                    QStringLiteral("Φ%1").arg(i % 7 * 2 + 8), amount, amount / 10, amount,
-                                    i % 5 ? QStringLiteral("未付") : QStringLiteral("已付"), 10.0, amount * 10,
-                                    QStringLiteral("吨"), QStringLiteral("Y%1").arg(i), site(i), QStringLiteral("李四"),
-                                    QStringLiteral("张三"), 1, 0};
-            });
-}
-
-void addIssues(platform::Db& db)
-{
-    addRows(db, QStringLiteral("材料出库表"),
-            QStringLiteral("编号, 日期, 工地名称, 承包商名称, 品名, 规格, 数量, 总量, 进度标志, 提货人姓名, 备注, 单位, 制单人"),
-            13, [](int i) {
-                const double amount = double(i % 9 + 1);
-                return QVariantList{QStringLiteral("DC%1").arg(i / 20, 9, 10, QChar(u'0')), day(i), site(i),
-                                    QStringLiteral("班组%1").arg(i % 23), QStringLiteral("材料%1").arg(i % 100),
-                                    QStringLiteral("Φ%1").arg(i % 7 * 2 + 8), amount, amount,
-                                    QStringLiteral("主体"), QStringLiteral("王五"), QString(), QStringLiteral("吨"),
-                                    QStringLiteral("张三")};
-            });
-}
+const QDate kPeriodStart(2023, 1, 1);
+const QDate kPeriodEnd = years::kLastDay;
 
 // What the panel does on 查询: the statement from the fields, then the first
 // page and the totals through FindResult.
@@ -213,14 +150,9 @@ std::function<void()> repeated(int runs, const std::function<void()>& work)
 
 void QueryPanel(benchmark::State& state)
 {
-    QStringList sites;
-    for (int i = 0; i < kSites; ++i)
-        sites << site(i);
-    BenchDb bench(sites);
+    const QStringList sites = years::sites();
+    BenchDb bench(sites, {QStringLiteral("材料入库表"), QStringLiteral("材料出库表")});
     platform::Db& db = bench.db();
-    addReceipts(db);
-    addIssues(db);
-    bench.settle();
 
     app::find::FindFields receiptFields;
     receiptFields.start = kPeriodStart.toString(Qt::ISODate);
@@ -231,6 +163,10 @@ void QueryPanel(benchmark::State& state)
     const app::find::FindItem& issues = *app::find::findItemByMode(12);
     PanelRun receiptRun{db, bench.session, receipts, receiptFields};
     PanelRun issueRun{db, bench.session, issues, issueFields};
+    bench.settle([&] {
+        receiptRun();
+        issueRun();
+    });
     BareRun bareReceipts(db, receipts.table, receipts.columns, receipts.sums, sites);
     BareRun bareIssues(db, issues.table, issues.columns, issues.sums, sites);
     printPlans(db, receipts, receiptFields, bench.session);

@@ -53,8 +53,16 @@ namespace {
 
 using namespace bench;
 
-const QString kSite = QStringLiteral("一号工地");
+const QString kSite = years::site(0);
 constexpr int kMostLines = 100;
+// The tables the measured actions write and read: the receipt, its ledger
+// row, and the tables of the movement ledger and of the site summary, each
+// holding its older rows.
+const QStringList kYearsTables = {
+    QStringLiteral("材料入库表"),     QStringLiteral("大材直进直出表"), QStringLiteral("材料出库表"),
+    QStringLiteral("材料退库表"),     QStringLiteral("零星材料入库表"), QStringLiteral("零星材料直进直出表"),
+    QStringLiteral("零星材料出库表"), QStringLiteral("零星材料退库表"), QStringLiteral("材料报损表"),
+    QStringLiteral("盘点表"),         QStringLiteral("材料调拨表"),     QStringLiteral("资金流水表")};
 
 // One stock row per material, in two stores, and some movements of the
 // first material in each of its ledger's tables.
@@ -119,7 +127,7 @@ void summary(platform::Db& db, const common::Session& s)
 void SaveStatements(benchmark::State& state)
 {
     for (auto _ : state) {
-        BenchDb b({kSite});
+        BenchDb b({kSite}, kYearsTables);
         addData(b.db());
         const common::Session s = keeper(b);
         // The first save of a connection also prepares its statements, each
@@ -145,7 +153,8 @@ void SaveStatements(benchmark::State& state)
         qint64 firstSummary = -1;
         for (int rows : {1, 10, kMostLines}) {
             const std::string size = rows == 1 ? "1 receipt" : std::to_string(rows) + " receipts";
-            while (b.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT 编号) FROM 材料入库表")).toInt() < rows)
+            while (b.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT 编号) FROM 材料入库表 WHERE 日期 = ?"),
+                                 {receipt(1).date}).toInt() < rows)
                 savedReceipt(b.db(), s, kMostLines);
             const qint64 listed = statementsOf(b.db(), [&] { ledger(b.db(), s); });
             const qint64 summed = statementsOf(b.db(), [&] { summary(b.db(), s); });
@@ -306,7 +315,7 @@ void ProxyLatency(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        BenchDb b({kSite});
+        BenchDb b({kSite}, kYearsTables);
         addData(b.db());
         const common::Session s = keeper(b);
         DelayProxy proxy(b.db().target().port);

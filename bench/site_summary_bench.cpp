@@ -1,8 +1,9 @@
-// What 工地材料综合查询 costs on a busy site: 100,000 document lines of 500
-// materials spread over the bulk and sundry receipts, direct deliveries,
-// issues and returns and the transfers into and out of the site, summarised
-// to the filled work table (the rows the list shows), against the grouped
-// selects the build needs read into memory.
+// What 工地材料综合查询 costs on a busy site of a database of years: 100,000
+// document lines of 500 materials spread over the bulk and sundry receipts,
+// direct deliveries, issues and returns and the transfers into and out of
+// the site, after the older rows of fifty sites and three years in the same
+// tables, summarised to the filled work table (the rows the list shows),
+// against the grouped selects the build needs read into memory.
 
 #include "bench_db.h"
 #include "bench_rounds.h"
@@ -17,7 +18,10 @@ using namespace bench;
 constexpr int kLines = 100000;
 constexpr int kMaterials = 500;
 constexpr int kRounds = 5;
-const QString kSite = QStringLiteral("一号工地");
+const QString kSite = years::site(0);
+const QStringList kTables = {QStringLiteral("材料入库表"),     QStringLiteral("大材直进直出表"), QStringLiteral("材料出库表"),
+                             QStringLiteral("材料退库表"),     QStringLiteral("零星材料入库表"), QStringLiteral("零星材料直进直出表"),
+                             QStringLiteral("零星材料出库表"), QStringLiteral("零星材料退库表"), QStringLiteral("材料调拨表")};
 
 void addLines(platform::Db& db)
 {
@@ -46,10 +50,9 @@ void addLines(platform::Db& db)
 
 void SiteSummaryBuild(benchmark::State& state)
 {
-    BenchDb bench({kSite});
+    BenchDb bench({kSite}, kTables);
     platform::Db& db = bench.db();
     addLines(db);
-    bench.settle();
     const common::Session& session = bench.session;
 
     masterdata::SummaryConditions conditions;
@@ -59,6 +62,7 @@ void SiteSummaryBuild(benchmark::State& state)
         masterdata::SiteSummary summary(db, session);
         rows = int(summary.build(conditions).size());
     };
+    bench.settle(summarised);
     // The grouped selects alone, one per flow and category.
     const auto bareSelects = [&] {
         const QStringList selects = {
@@ -89,7 +93,7 @@ void SiteSummaryBuild(benchmark::State& state)
     for (auto _ : state) {
         const Comparison c = interleave(kRounds, summarised, bareSelects);
         state.counters["rows"] = rows;
-        report(state, "summary", "Site summary over 100,000 document lines / grouped selects", c, 1, 1.5);
+        report(state, "summary", "Site summary over 100,000 document lines among the years' / grouped selects", c, 1, 1.5);
     }
 }
 

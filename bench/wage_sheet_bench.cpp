@@ -1,7 +1,9 @@
-// What laying out a month's wage sheet costs on a big site: 2,000 employees
-// with a row for every day of a year (730,000 attendance rows), loans,
-// repayments, fines, settlements and the wage rows of the months already
-// paid, read by the store into the sheet's lines against the bare selects
+// What laying out a month's wage sheet costs on a big site of a database of
+// years: 2,000 employees with a row for every day of 2024 (732,000
+// attendance rows), loans, repayments, fines, settlements and the wage rows
+// of the months already paid, after the older rows of fifty sites and three
+// years in the same tables, read by the store into the sheet's lines
+// against the bare selects
 // the fill needs, every value read into memory: the site's employees not yet
 // paid, the month's grouped attendance and the grouped open balance.
 
@@ -21,10 +23,10 @@ namespace {
 using namespace bench;
 
 constexpr int kEmployees = 2000;
-constexpr int kYear = 2023;
+constexpr int kYear = 2024;
 constexpr int kMonth = 3;          // January and February are paid
 constexpr int kRounds = 5;
-const QString kSite = QStringLiteral("一号工地");
+const QString kSite = years::site(0);
 const QStringList kDepartments = {QStringLiteral("木工"), QStringLiteral("瓦工"), QStringLiteral("钢筋工"),
                                   QStringLiteral("水电工")};
 const QStringList kWageTypes = {QStringLiteral("月工资"), QStringLiteral("日工资"), QStringLiteral("年工资")};
@@ -84,7 +86,7 @@ void addDebtDocuments(platform::Db& db)
         if (i % 10 == 0)
             run(settlement, {QStringLiteral("GzJ%1").arg(i), person, 100.0, kSite});
         for (int month = 1; month < kMonth; ++month)
-            run(wage, {QStringLiteral("GZ23%1%2").arg(month, 2, 10, QLatin1Char('0')).arg(i / 500), day, person,
+            run(wage, {QStringLiteral("GZ24%1%2").arg(month, 2, 10, QLatin1Char('0')).arg(i / 500), day, person,
                        kDepartments.at(i % kDepartments.size()), kSite, kYear, month});
     }
 }
@@ -132,7 +134,8 @@ void bareSelects(platform::Db& db)
 
 void WageSheetFill(benchmark::State& state)
 {
-    BenchDb bench({kSite});
+    BenchDb bench({kSite}, {QStringLiteral("员工考勤表"), QStringLiteral("工资表"), QStringLiteral("借款表"), QStringLiteral("还款表"),
+                            QStringLiteral("罚款表"), QStringLiteral("员工工资结算表")});
     platform::Db& db = bench.db();
     {
         platform::Transaction t(db);
@@ -141,10 +144,10 @@ void WageSheetFill(benchmark::State& state)
         addDebtDocuments(db);
         t.commit();
     }
-    bench.settle();
     employees::WageSheetStore store(db, bench.session);
     int lines = 0;
     const auto filled = [&] { lines = int(store.fill(kSite, kYear, kMonth).lines.size()); };
+    bench.settle(filled);
     for (auto _ : state) {
         const Comparison fill = interleave(kRounds, filled, [&] { bareSelects(db); });
         state.counters["lines"] = lines;

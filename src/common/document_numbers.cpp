@@ -2,6 +2,7 @@
 
 #include "common/outcome.h"
 #include "common/read_or.h"
+#include "common/session.h"
 #include "platform/db/db.h"
 #include "platform/db/sql_dialect.h"
 
@@ -65,62 +66,138 @@ std::optional<qsizetype> masterSerialPosition(const QString& prefix)
     return std::nullopt;
 }
 
-// The select of the highest number stored: of the day (dated) or of the
-// table (master), whatever its prefix.
-struct HighestNumber {
-    QString sql;
-    QVariantList params;
-};
+// The smallest digit text above every text that starts with `day`: its last
+// digit below 9 raised by one, what follows it dropped ("160209" gives
+// "16021"). A comparison with it keeps its meaning in any collation that
+// orders digits as digits.
+QString afterDay(const QString& day)
+{
+    QString bound = day;
+    while (!bound.isEmpty() && bound.back() == u'9')
+        bound.chop(1);
+    if (!bound.isEmpty())
+        bound.back() = QChar(bound.back().unicode() + 1);
+    return bound;
+}
 
-HighestNumber highestNumber(const Db& db, const NumberSeries& series, const QString& day)
+// Prefixes are letters, at most four; what follows them is the day (dated)
+// or the serial (master). SQL over a text `x`: how many letters it starts
+// with (a letter being what has a case), `none` when it starts with none.
+constexpr int kLongestPrefix = 4;
+
+QString leadingLetters(const QString& x, int none)
+{
+    const auto isLetter = [&](int position) {
+        return QStringLiteral("UPPER(SUBSTR(%1, %2, 1)) <> LOWER(SUBSTR(%1, %2, 1))").arg(x).arg(position);
+    };
+    QString sql = QStringLiteral("CASE WHEN NOT %1 THEN %2").arg(isLetter(1)).arg(none);
+    for (int position = 2; position <= kLongestPrefix; ++position)
+        sql += QStringLiteral(" WHEN NOT %1 THEN %2").arg(isLetter(position)).arg(position - 1);
+    return sql + QStringLiteral(" ELSE %1 END").arg(kLongestPrefix);
+}
+
+// The WITH clause the preview and the draw start from: the serial already
+// drawn for the day (for the table, when undated) as drawn(serial), and the
+// highest number stored above it as found(highest), read by index ranges
+// only.
+//
+// "The highest number" is the highest of the day whatever its prefix. The
+// numbers of one prefix lie together in the number's index: a loose walk
+// down the index finds each prefix present (the highest number below the
+// prefixes already seen, one probe a prefix), and in each prefix's range it
+// reads only the numbers above the serial already drawn (of the day, the
+// day placed right after that prefix, when dated). A number at or below the
+// drawn serial cannot lift the counter, and no number the counter drew is
+// above it: what the ranges hold is what was typed or imported. Every
+// comparison is in the column's own collation, which a plain index on the
+// number serves; only the choice among the few numbers found is in
+// character order. Where the collation ignores case (a server in a UTF-8
+// locale) "GZJ…" and "GzJ…" share one range, read whole above the serial:
+// still exact, still bounded by the day.
+SqlFragment numbersWith(const Db& db, const NumberSeries& series, const QString& key)
 {
     const QString table = Db::checkedIdentifier(series.table);
     const QString column = Db::checkedIdentifier(series.column);
-    if (series.kind == NumberKind::Dated)
-        return {QStringLiteral("SELECT %2 FROM %1 WHERE %2 LIKE ? ORDER BY %2%3 DESC LIMIT 1")
-                    .arg(table, column, characterOrder(db)),
-                {QString(u'%' + day + u'%')}};
-    return {QStringLiteral("SELECT %2 FROM %1 WHERE %2 IS NOT NULL ORDER BY %2%3 DESC LIMIT 1")
-                .arg(table, column, characterOrder(db)),
-            {}};
+    const bool dated = series.kind == NumberKind::Dated;
+    const QString prefix = QStringLiteral("SUBSTR(prefixes.top, 1, prefixes.letters)");
+    const QString drawnText = QStringLiteral("CASE WHEN drawn.serial < 10 THEN '00' WHEN drawn.serial < 100 THEN '0' "
+                                             "ELSE '' END || CAST(drawn.serial AS VARCHAR(12))");
+    QString range = QStringLiteral("%1 <= prefixes.top AND %1 > %2 || %3")
+                        .arg(column, prefix, dated ? QStringLiteral("? || ") + drawnText : drawnText);
+    QVariantList params{series.table, series.column, key};
+    if (dated) {
+        range += QStringLiteral(" AND %1 < %2 || ? AND SUBSTR(%1, prefixes.letters + 1, %3) = ?")
+                     .arg(column, prefix)
+                     .arg(kDateLength);
+        params << key << afterDay(key) << key;
+    }
+    const QString walk =
+        QStringLiteral("tops(top) AS (SELECT (SELECT %2 FROM %1 WHERE %2 IS NOT NULL ORDER BY %2 DESC LIMIT 1) "
+                       "UNION ALL SELECT (SELECT %2 FROM %1 WHERE %2 < SUBSTR(tops.top, 1, %3) ORDER BY %2 DESC LIMIT 1) "
+                       "FROM tops WHERE tops.top IS NOT NULL)")
+            .arg(table, column, leadingLetters(QStringLiteral("tops.top"), 1));
+    const QString sql =
+        QStringLiteral("WITH RECURSIVE %1, prefixes(top, letters) AS (SELECT top, %2 FROM tops WHERE top IS NOT NULL), "
+                       "drawn(serial) AS (SELECT COALESCE((SELECT 序号 FROM 编号计数表 WHERE 表名 = ? AND 编号列 = ? "
+                       "AND 日期 = ?), 0)), "
+                       "found(highest) AS (SELECT MAX(above%3) FROM (SELECT (SELECT MAX(%4%3) FROM %5 WHERE %6) AS above "
+                       "FROM prefixes, drawn WHERE prefixes.letters > 0) candidates) ")
+            .arg(walk, leadingLetters(QStringLiteral("top"), 0), characterOrder(db), column, table, range);
+    return {sql, params};
 }
 
-// The serial that the highest number stored has used (none stored: 0). A
-// highest number whose date is not where this series expects it (another
-// prefix length) counts as none. nullopt when a master number cannot be
-// read for this prefix.
-std::optional<int> serialOf(const NumberSeries& series, const QString& day, const QVariant& highest)
+// SQL of the number the three characters at `position` (1-based) of `x`
+// start with: their leading digits, none counting as 0 (numbers typed by
+// hand or imported may carry anything there).
+QString leadingNumberSql(const QString& x, qsizetype position)
 {
-    if (highest.isNull())
-        return 0;
-    const QString number = highest.toString();
+    const QString digits = QStringLiteral("('0', '1', '2', '3', '4', '5', '6', '7', '8', '9')");
+    const auto notDigit = [&](qsizetype at) { return QStringLiteral("SUBSTR(%1, %2, 1) NOT IN %3").arg(x).arg(at).arg(digits); };
+    const auto first = [&](int length) {
+        return QStringLiteral("CAST(SUBSTR(%1, %2, %3) AS INTEGER)").arg(x).arg(position).arg(length);
+    };
+    return QStringLiteral("CASE WHEN %1 THEN 0 WHEN %2 THEN %3 WHEN %4 THEN %5 ELSE %6 END")
+        .arg(notDigit(position), notDigit(position + 1), first(1), notDigit(position + 2), first(2), first(3));
+}
+
+// SQL of the serial found.highest has used, 0 when there is none: a dated
+// number's serial follows its date, which must be where this series puts it
+// (a highest number of another prefix length counts as none); a master
+// number's serial is where its prefix puts it. A master prefix this program
+// cannot read back yields 0: the caller refuses it when a number was found.
+SqlFragment storedSerialSql(const NumberSeries& series, const QString& key)
+{
+    const QString highest = QStringLiteral("found.highest");
     if (series.kind == NumberKind::Dated) {
-        const qsizetype datePosition = series.prefix.size();
-        if (number.mid(datePosition, kDateLength) != day)
-            return 0;
-        return leadingNumber(number.mid(datePosition + kDateLength, kSerialLength));
+        const qsizetype date = series.prefix.size() + 1;
+        return {QStringLiteral("CASE WHEN %1 IS NULL OR SUBSTR(%1, %2, %3) <> ? THEN 0 ELSE %4 END")
+                    .arg(highest)
+                    .arg(date)
+                    .arg(kDateLength)
+                    .arg(leadingNumberSql(highest, date + kDateLength)),
+                {key}};
     }
     const std::optional<qsizetype> position = masterSerialPosition(series.prefix);
     if (!position)
-        return std::nullopt;
-    return leadingNumber(number.mid(*position, kSerialLength));
+        return {QStringLiteral("0"), {}};
+    return {QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE %2 END").arg(highest, leadingNumberSql(highest, *position + 1)),
+            {}};
 }
 
-std::optional<int> storedSerial(Db& db, const NumberSeries& series, const QString& day)
+// A master prefix this program cannot read back continues no stored number.
+bool unreadable(const NumberSeries& series, const QVariant& highest)
 {
-    const HighestNumber highest = highestNumber(db, series, day);
-    return serialOf(series, day, db.scalar(highest.sql, highest.params));
-}
-
-int drawnSerial(Db& db, const NumberSeries& series, const QString& day)
-{
-    return db.scalar(QStringLiteral("SELECT 序号 FROM 编号计数表 WHERE 表名 = ? AND 编号列 = ? AND 日期 = ?"),
-                     {series.table, series.column, day})
-        .toInt();
+    return series.kind == NumberKind::Master && !masterSerialPosition(series.prefix) && !highest.isNull();
 }
 
 // The numbers of one draw; nullopt when they would pass the last serial
 // (the counter has moved on all the same: the caller's failure rolls it back).
+//
+// One statement: what is stored is read as the rows to insert, before the
+// counter row is locked; the upsert then moves the serial on past both the
+// counter and the stored numbers, so the row stays locked for nothing else
+// the draw does. A second workstation waits at the upsert and continues
+// after our serials: what it read of the stored numbers can only be lower.
 std::optional<QStringList> drawnNumbers(Db& db, const NumberSeries& series, const QDate& day, int count)
 {
     if (!db.inTransaction())
@@ -131,27 +208,20 @@ std::optional<QStringList> drawnNumbers(Db& db, const NumberSeries& series, cons
         return QStringList();
 
     const QString key = dayKey(series, day);
-    // One statement moves the serial on and reads the highest number stored:
-    // the counter row stays locked by this transaction, so a second
-    // workstation waits here and then continues after our serials. Numbers
-    // stored without the counter (typed, imported) and above it lift the
-    // start: a second statement, only then.
-    const HighestNumber highest = highestNumber(db, series, key);
-    const platform::Rows moved =
-        db.query(QStringLiteral("INSERT INTO 编号计数表(表名, 编号列, 日期, 序号) VALUES (?, ?, ?, ?) "
-                                "ON CONFLICT (表名, 编号列, 日期) DO UPDATE SET 序号 = 编号计数表.序号 + CAST(? AS INTEGER) "
-                                "RETURNING 序号, (%1)")
-                     .arg(highest.sql),
-                 QVariantList{series.table, series.column, key, count, count} + highest.params);
-    int last = moved.at(0, 0).toInt();
-    const std::optional<int> stored = serialOf(series, key, moved.at(0, 1));
-    if (!stored)
+    const SqlFragment with = numbersWith(db, series, key);
+    const SqlFragment stored = storedSerialSql(series, key);
+    const QString sql =
+        with.sql
+        + QStringLiteral("INSERT INTO 编号计数表(表名, 编号列, 日期, 序号) SELECT ?, ?, ?, %1 + CAST(? AS INTEGER) FROM found "
+                         "WHERE 1 = 1 ON CONFLICT (表名, 编号列, 日期) DO UPDATE SET 序号 = CASE WHEN 编号计数表.序号 "
+                         "+ CAST(? AS INTEGER) < excluded.序号 THEN excluded.序号 ELSE 编号计数表.序号 + CAST(? AS INTEGER) END "
+                         "RETURNING 序号, (SELECT highest FROM found)")
+              .arg(stored.sql);
+    const platform::Rows drawn = db.query(
+        sql, with.params + QVariantList{series.table, series.column, key} + stored.params + QVariantList{count, count, count});
+    if (unreadable(series, drawn.at(0, 1)))
         throw DbError(QStringLiteral("%1 的编号无法按前缀 %2 续编，无法保存").arg(series.table, series.prefix));
-    if (last - count < *stored)
-        last = db.scalar(QStringLiteral("UPDATE 编号计数表 SET 序号 = CAST(? AS INTEGER) "
-                                        "WHERE 表名 = ? AND 编号列 = ? AND 日期 = ? RETURNING 序号"),
-                         {*stored + count, series.table, series.column, key})
-                   .toInt();
+    const int last = drawn.at(0, 0).toInt();
     if (last > kLastSerial)
         return std::nullopt;
     QStringList numbers;
@@ -177,19 +247,28 @@ NumberSeries NewMasterNumber(const QString& table, const QString& prefix)
     return {table, prefix, QStringLiteral("编号"), NumberKind::Master};
 }
 
+NumberRead numberRead(const Db& db, const NumberSeries& series, const QDate& day)
+{
+    const QString key = dayKey(series, day);
+    const SqlFragment with = numbersWith(db, series, key);
+    const SqlFragment stored = storedSerialSql(series, key);
+    return {with.sql + QStringLiteral("SELECT drawn.serial, %1, found.highest FROM drawn, found").arg(stored.sql),
+            with.params + stored.params};
+}
+
 QString nextNumber(Db& db, const NumberSeries& series, const QDate& day)
 {
     if (series.kind == NumberKind::Dated && !day.isValid())
         return {};
     db.ensureConnection();
-    const QString key = dayKey(series, day);
-    const std::optional<int> stored = storedSerial(db, series, key);
-    if (!stored)
+    const NumberRead read = numberRead(db, series, day);
+    const platform::Rows rows = db.query(read.sql, read.params);
+    if (unreadable(series, rows.at(0, 2)))
         return {};
-    const int next = std::max(*stored, drawnSerial(db, series, key)) + 1;
+    const int next = std::max(rows.at(0, 0).toInt(), rows.at(0, 1).toInt()) + 1;
     if (next > kLastSerial)
         return {};
-    return series.prefix + key + serialText(next);
+    return series.prefix + dayKey(series, day) + serialText(next);
 }
 
 QString previewNumber(Db& db, const NumberSeries& series, const QDate& day)

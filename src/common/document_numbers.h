@@ -61,6 +61,17 @@ QString nextNumber(platform::Db& db, const NumberSeries& series, const QDate& da
 QStringList drawNumbers(platform::Db& db, const NumberSeries& series, const QDate& day, int count = 1,
                         const QString& usedUp = {});
 
+// The select a preview of `series` on `day` runs, and a draw runs as the
+// rows of its counter upsert: the serial the counter drew last, the serial
+// of the highest number stored above it, and that number; read by index
+// ranges of the number, never by a pass over the table (what EXPLAIN shows
+// of it).
+struct NumberRead {
+    QString sql;
+    QVariantList params;
+};
+NumberRead numberRead(const platform::Db& db, const NumberSeries& series, const QDate& day);
+
 inline const QString kNumbersUsedUp = QStringLiteral("今天的单号已经用完，无法保存！");
 inline const QString kMasterNumbersUsedUp = QStringLiteral("编号已经用完，无法保存！");
 

@@ -174,17 +174,19 @@ FoundRows readRows(Db& db, const std::vector<StockKey>& keys, const QString& loc
 {
     FoundRows found;
     std::set<qlonglong> seen;
+    // The keys travel as one bound text, in the order of the stock index
+    // (品名, 规格, 库房编号): a hundred ORed conditions took the server longer
+    // to plan than the save took to write its lines.
+    const QString keyed = QStringLiteral("(品名, 规格, 库房编号) IN (%1)")
+                              .arg(db.dialect().jsonRowsSelect({QStringLiteral("VARCHAR"), QStringLiteral("VARCHAR"),
+                                                                QStringLiteral("INTEGER")}));
     for (size_t first = 0; first < keys.size(); first += kKeysPerQuery) {
         const size_t last = std::min(keys.size(), first + kKeysPerQuery);
-        QStringList marks;
-        QVariantList params;
-        for (size_t i = first; i < last; ++i) {
-            marks << QStringLiteral("(库房编号 = ? AND 品名 = ? AND 规格 = ?)");
-            params << keys[i].store << keys[i].name << keys[i].spec;
-        }
+        std::vector<QVariantList> batch;
+        for (size_t i = first; i < last; ++i)
+            batch.push_back({keys[i].name, keys[i].spec, keys[i].store});
         collect(found, seen,
-                db.query(kRowColumns + marks.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY 编号") + lockingClause,
-                         params));
+                db.query(kRowColumns + keyed + QStringLiteral(" ORDER BY 编号") + lockingClause, {platform::jsonRows(batch)}));
     }
     return found;
 }

@@ -4,8 +4,6 @@
 #include "platform/db/db.h"
 #include "platform/db/sql_dialect.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 
 #include <algorithm>
 #include <optional>
@@ -145,25 +143,6 @@ namespace {
 // Rows per JSON text: well within what a server takes in one statement.
 constexpr size_t kJsonRowsPerInsert = 5000;
 
-// A value as the JSON rows carry it; a null text is NULL, as when bound.
-QJsonValue jsonOf(const QVariant& value)
-{
-    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull()))
-        return QJsonValue(QJsonValue::Null);
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return value.toDouble();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return value.toLongLong();
-    default:
-        return value.toString();
-    }
-}
-
 } // namespace
 
 void WorkTable::insertRows(const QList<WorkColumn>& columns, const std::vector<QVariantList>& rows)
@@ -182,14 +161,8 @@ void WorkTable::insertRows(const QList<WorkColumn>& columns, const std::vector<Q
         transaction.emplace(db_);
     for (size_t first = 0; first < rows.size(); first += kJsonRowsPerInsert) {
         const size_t end = std::min(rows.size(), first + kJsonRowsPerInsert);
-        QJsonArray json;
-        for (size_t i = first; i < end; ++i) {
-            QJsonArray row;
-            for (const QVariant& value : rows[i])
-                row.append(jsonOf(value));
-            json.append(row);
-        }
-        db_.exec(head + fromJson, {QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact))});
+        const std::vector<QVariantList> batch(rows.begin() + qsizetype(first), rows.begin() + qsizetype(end));
+        db_.exec(head + fromJson, {platform::jsonRows(batch)});
     }
     if (transaction)
         transaction->commit();

@@ -37,6 +37,43 @@ void store(Db& db, const QStringList& numbers, const QString& column = QStringLi
         db.exec(QStringLiteral("INSERT INTO 测试单据表(%1) VALUES (?)").arg(Db::checkedIdentifier(column)), {number});
 }
 
+// A table of years: 200,000 numbers of two prefixes over a thousand earlier
+// days, indexed as the document tables' numbers are, with the statistics a
+// server's autovacuum gathers.
+void storeYears(Db& db)
+{
+    db.exec(QStringLiteral("CREATE INDEX ix_测试单据表_编号 ON 测试单据表 (编号)"));
+    db.exec(QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n < 199999) "
+                           "INSERT INTO 测试单据表(编号) SELECT CASE WHEN n % 2 = 0 THEN 'DR' ELSE 'DC' END "
+                           "|| CAST(150000 + n / 200 AS VARCHAR(6)) || SUBSTR(CAST(1000 + n % 200 AS VARCHAR(4)), 2, 3) FROM s"));
+    if (db.backend() == platform::Backend::PostgreSQL)
+        db.exec(QStringLiteral("ANALYZE 测试单据表"));
+}
+
+// The plan each backend chooses, one step a line. PostgreSQL cannot prepare
+// an EXPLAIN: there the values (plain texts) are written into the statement.
+QStringList planOf(Db& db, const common::NumberRead& read)
+{
+    platform::Rows plan;
+    if (db.backend() == platform::Backend::SQLite) {
+        plan = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + read.sql, read.params);
+    } else {
+        QString literal = read.sql;
+        qsizetype at = 0;
+        for (const QVariant& value : read.params) {
+            at = literal.indexOf(u'?', at);
+            const QString quoted = u'\'' + value.toString() + u'\'';
+            literal.replace(at, 1, quoted);
+            at += quoted.size();
+        }
+        plan = db.query(QStringLiteral("EXPLAIN ") + literal);
+    }
+    QStringList lines;
+    for (int r = 0; r < plan.size(); ++r)
+        lines << plan.at(r, plan.columnCount() - 1).toString();
+    return lines;
+}
+
 QStringList drawCommitted(Db& db, const NumberSeries& series, const QDate& day, int count = 1)
 {
     Transaction transaction(db);
@@ -62,6 +99,8 @@ private Q_SLOTS:
     void failures();
     void nextSequenceNumber_data();
     void nextSequenceNumber();
+    void readsATableOfYearsByIndexRangesOnly_data();
+    void readsATableOfYearsByIndexRangesOnly();
     void concurrentSavesNeverShareANumber();
     void aSaveLosingTheLastNumberIsToldTheyAreUsedUp();
 };
@@ -273,6 +312,39 @@ void DocumentNumbersTest::nextSequenceNumber()
     QFETCH(QString, number);
     QFETCH(QString, expected);
     QCOMPARE(NextSequenceNumber(number), expected);
+}
+
+void DocumentNumbersTest::readsATableOfYearsByIndexRangesOnly_data()
+{
+    QTest::addColumn<bool>("dated");
+    QTest::newRow("dated") << true;
+    QTest::newRow("master") << false;
+}
+
+// However many numbers the table holds, the draw reads the number's index by
+// ranges and probes: never a pass over the table or its index.
+void DocumentNumbersTest::readsATableOfYearsByIndexRangesOnly()
+{
+    QFETCH(bool, dated);
+    TestDb t;
+    createDocumentTable(t.db());
+    storeYears(t.db());
+    const NumberSeries series = dated ? NewDocumentNumber(kTable, QStringLiteral("DR"))
+                                      : NewMasterNumber(kTable, QStringLiteral("ZC"));
+
+    const QStringList plan = planOf(t.db(), common::numberRead(t.db(), series, kDay));
+    const QString index = QStringLiteral("ix_测试单据表_编号");
+    QVERIFY2(plan.join(u'\n').contains(index), qPrintable(plan.join(u'\n')));
+    for (const QString& step : plan) {
+        if (!step.contains(kTable))
+            continue;
+        // SQLite's SCAN walks a whole table or index; PostgreSQL's index
+        // scans read the range their conditions bound.
+        QVERIFY2(!step.contains(QStringLiteral("Seq Scan")) && !step.startsWith(QStringLiteral("SCAN")), qPrintable(step));
+    }
+    // And the numbers still follow what is stored.
+    store(t.db(), {dated ? QStringLiteral("DR160201007") : QStringLiteral("ZC041")});
+    QCOMPARE(drawCommitted(t.db(), series, kDay), QStringList{dated ? QStringLiteral("DR160201008") : QStringLiteral("ZC042")});
 }
 
 // Two workstations saving documents of one kind at the same time: each

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void checkedIdentifier_data();
     void checkedIdentifier();
     void tableExists();
+    void closingGathersSqliteStatistics();
     void lockRowSerialisesWriters();
     void columnLookupIgnoresCase();
     void periodIncludesWholeLastDay();
@@ -285,6 +286,30 @@ void DbTest::tableExists()
     QVERIFY(t->tableExists("find010001"));
     auto other = t.connect();
     QVERIFY(!other->tableExists("find010001"));
+}
+
+// SQLite plans a table without statistics as if it were small: the program's
+// connection leaves them behind when it closes, for the tables it read.
+void DbTest::closingGathersSqliteStatistics()
+{
+    if (TestDb::backend() != Backend::SQLite)
+        QSKIP("a PostgreSQL server's autovacuum keeps its statistics");
+    TestDb t;
+    t->execScript("CREATE TABLE 统计测试 (类别 INTEGER, 名称 VARCHAR(10)); CREATE INDEX ix_统计测试_类别 ON 统计测试 (类别)");
+    t->exec("WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n < 9999) "
+            "INSERT INTO 统计测试 SELECT n % 50, '名称' FROM s");
+    t->query("SELECT 名称 FROM 统计测试 WHERE 类别 = ?", {7});
+    const auto statistics = [&] {
+        return t->tableExists("sqlite_stat1")
+                   ? t->scalar("SELECT stat FROM sqlite_stat1 WHERE idx = 'ix_统计测试_类别'").toString()
+                   : QString();
+    };
+    QCOMPARE(statistics(), QString());
+
+    t->close();
+    QVERIFY(t->open());
+    // "<rows> <rows a category>", estimated from a bounded sample.
+    QVERIFY2(statistics().split(u' ').size() == 2, qPrintable(statistics()));
 }
 
 void DbTest::lockRowSerialisesWriters()

@@ -123,6 +123,7 @@ struct Db::Impl {
     void failedWhileReading(Db& db, const QSqlQuery& q);
     bool probe();
     bool reconnectAfterFailure(Db& db);
+    void runClosingStatements();
 
     static void begin(Db& db);
     static void commit(Db& db);
@@ -175,6 +176,7 @@ Db::Db(DbTarget target)
 
 Db::~Db()
 {
+    d_->runClosingStatements();
     d_->release();
 }
 
@@ -252,8 +254,25 @@ bool Db::open()
     return true;
 }
 
+// Outside the statement machinery: a failure here must neither reopen the
+// connection nor count as a statement of an action.
+void Db::Impl::runClosingStatements()
+{
+    if (!connection.isOpen() || transactionDepth > 0)
+        return;
+    prepared.clear();
+    for (const QString& statement : dialect().sessionClosing()) {
+        QSqlQuery q(connection);
+        if (!q.exec(statement)) {
+            qWarning("closing the database: %s", qPrintable(q.lastError().text()));
+            return;
+        }
+    }
+}
+
 void Db::close()
 {
+    d_->runClosingStatements();
     d_->closedByCaller = true;
     d_->prepared.clear();
     d_->connection.close();

@@ -50,12 +50,22 @@ QStringList PostgresDialect::sessionSetup() const
     return {};
 }
 
+// The server's autovacuum keeps the planner's statistics.
+QStringList PostgresDialect::sessionClosing() const
+{
+    return {};
+}
+
 // The movement ledger sorts every line of a material's history in one go:
-// the server's default of 4 MB would sort a long history on disk.
+// the server's default of 4 MB would sort a long history on disk. No
+// statement of this program runs long enough to repay compiling it: the
+// cost view's one statement of forty sums over a site of some years passed
+// the server's threshold for JIT and spent more compiling its five hundred
+// functions than reading the rows.
 void PostgresDialect::installPinyinCollation(Db& db) const
 {
     installPinyinOnPostgres(db, QStringLiteral("set_config('client_min_messages', 'warning', false), "
-                                               "set_config('work_mem', '32MB', false)"));
+                                               "set_config('work_mem', '32MB', false), set_config('jit', 'off', false)"));
 }
 
 QString PostgresDialect::versionProbe() const

@@ -11,6 +11,7 @@ public:
     QString driverName() const override;
     void configure(QSqlDatabase& connection, const DbTarget& target) const override;
     QStringList sessionSetup() const override;
+    QStringList sessionClosing() const override;
     void installPinyinCollation(Db& db) const override;
     QString versionProbe() const override;
     std::optional<qint64> serverClockOffsetMs(Db& db) const override;

@@ -3,6 +3,10 @@
 #include "platform/db/postgres_dialect.h"
 #include "platform/db/sqlite_dialect.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+
 namespace platform {
 
 const SqlDialect& dialectFor(Backend backend)
@@ -12,6 +16,41 @@ const SqlDialect& dialectFor(Backend backend)
     if (backend == Backend::SQLite)
         return sqlite;
     return postgres;
+}
+
+namespace {
+
+// A value as the JSON rows carry it; a null text is NULL, as when bound.
+QJsonValue jsonOf(const QVariant& value)
+{
+    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull()))
+        return QJsonValue(QJsonValue::Null);
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace
+
+QString jsonRows(const std::vector<QVariantList>& rows)
+{
+    QJsonArray json;
+    for (const QVariantList& values : rows) {
+        QJsonArray row;
+        for (const QVariant& value : values)
+            row.append(jsonOf(value));
+        json.append(row);
+    }
+    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
 }
 
 } // namespace platform

@@ -28,6 +28,9 @@ public:
     virtual void configure(QSqlDatabase& connection, const DbTarget& target) const = 0;
     // Statements a connection runs as soon as it is open.
     virtual QStringList sessionSetup() const = 0;
+    // Statements a connection runs just before the program closes it (its
+    // failure changes nothing: the connection closes all the same).
+    virtual QStringList sessionClosing() const = 0;
     // Makes the `pinyin` collation known to a connection just opened.
     virtual void installPinyinCollation(Db& db) const = 0;
     // A cheap statement that proves the connection still answers.
@@ -105,6 +108,11 @@ public:
     virtual QString rowLocatorCondition() const = 0;
     virtual QVariant rowLocatorList(const std::vector<qint64>& locators) const = 0;
 };
+
+// The one bound text that SqlDialect::jsonRowsSelect() reads back as rows:
+// a JSON array of arrays, one value per column; a null value (a null text
+// among them) is NULL, as when bound.
+QString jsonRows(const std::vector<QVariantList>& rows);
 
 // The dialect of a backend; lives as long as the program.
 const SqlDialect& dialectFor(Backend backend);

@@ -31,6 +31,16 @@ QStringList SqliteDialect::sessionSetup() const
             QStringLiteral("PRAGMA temp_store=MEMORY")};
 }
 
+// SQLite gathers no statistics by itself: as its documentation recommends,
+// a connection that is being closed lets PRAGMA optimize analyze the tables
+// its queries would have planned better with them (new or grown ones),
+// within a bounded effort. Without them a table of a million rows is
+// planned as if it had none.
+QStringList SqliteDialect::sessionClosing() const
+{
+    return {QStringLiteral("PRAGMA analysis_limit=400"), QStringLiteral("PRAGMA optimize")};
+}
+
 void SqliteDialect::installPinyinCollation(Db& db) const
 {
     installPinyinOnSqlite(db);
