@@ -119,8 +119,9 @@ QString sqliteTemplate(TestDb::Content content)
         qFatal("cannot lock the SQLite templates in %s", qPrintable(shared.path()));
     if (!QFile::exists(path)) {
         const QString older = QStringLiteral("quarrow_tmpl_%1_*").arg(executableKey());
+        // Older builds' templates go; this build's other content stays.
         for (const QString& file : shared.entryList({older}, QDir::Files))
-            if (!file.contains(buildKey()))
+            if (!file.startsWith(QStringLiteral("quarrow_tmpl_%1_%2_").arg(executableKey(), buildKey())))
                 shared.remove(file);
         const QString made = scratch().filePath(templateName(content) + QStringLiteral(".db"));
         {
@@ -154,13 +155,17 @@ QString postgresTemplate(TestDb::Content content)
     admin().exec(QStringLiteral("SELECT pg_advisory_lock(?)"), {lockKey});
     const bool exists = admin().query(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name}).size() > 0;
     if (!exists) {
+        // Older builds' templates go; this build's other content stays (other
+        // processes are copying it).
         const platform::Rows older = admin().query(
-            QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE ?"),
-            {QStringLiteral("quarrow_tmpl_%1_%").arg(executableKey())});
+            QStringLiteral("SELECT datname FROM pg_database WHERE starts_with(datname, ?) AND NOT starts_with(datname, ?)"),
+            {QStringLiteral("quarrow_tmpl_%1_").arg(executableKey()),
+             QStringLiteral("quarrow_tmpl_%1_%2_").arg(executableKey(), buildKey())});
         for (int r = 0; r < older.size(); ++r)
             adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
                           .arg(Db::checkedIdentifier(older.at(r, 0).toString())));
         const QString part = name + QStringLiteral("_part");
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(part));
         adminExec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(part));
         {
             auto db = openOrDie(TestDb::serverTarget(part));
