@@ -6,8 +6,11 @@
 #include <QSqlQuery>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <map>
@@ -26,17 +29,37 @@ QTemporaryDir& scratch()
     return dir;
 }
 
-QString templateName(TestDb::Content content)
+QString hashed(const QString& text)
 {
-    return QStringLiteral("quarrow_tmpl_%1_%2")
-        .arg(QCoreApplication::applicationPid())
-        .arg(content == TestDb::Content::Seeded ? QStringLiteral("seeded") : QStringLiteral("empty"));
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(10));
 }
 
-std::map<QString, bool>& builtTemplates()
+// The templates are shared by every test process of one build of one test
+// executable: each of the run's hundreds of processes used to migrate and
+// seed its own, a second of work on the run's critical cores every time.
+// A template is named after the executable's path (whose older builds it
+// replaces) and this build of it (so no process copies a template that
+// another build's schema or seeding made).
+QString executableKey()
 {
-    static std::map<QString, bool> built;
-    return built;
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    return hashed(exe.absoluteFilePath());
+}
+
+QString buildKey()
+{
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    return hashed(QStringLiteral("%1 %2").arg(exe.size()).arg(exe.lastModified().toMSecsSinceEpoch()));
+}
+
+QString contentName(TestDb::Content content)
+{
+    return content == TestDb::Content::Seeded ? QStringLiteral("seeded") : QStringLiteral("empty");
+}
+
+QString templateName(TestDb::Content content)
+{
+    return QStringLiteral("quarrow_tmpl_%1_%2_%3").arg(executableKey(), buildKey(), contentName(content));
 }
 
 void fillTemplate(Db& db, TestDb::Content content)
@@ -63,42 +86,95 @@ std::unique_ptr<Db>& adminConnection()
     return admin;
 }
 
-void adminExec(const QString& sql)
+Db& admin()
 {
     std::unique_ptr<Db>& admin = adminConnection();
     if (!admin)
         admin = openOrDie(TestDb::serverTarget(QStringLiteral("postgres")));
-    admin->exec(sql);
+    return *admin;
 }
 
+void adminExec(const QString& sql)
+{
+    admin().exec(sql);
+}
+
+// The first process of a build to need a template makes it under a lock
+// file, beside the executable (it goes with the build), and puts it in place
+// by a rename when complete: the others wait for the lock and copy the
+// finished file. It is made in memory and copied once: each commit of the
+// migration on a disk would wait for its sync.
 QString sqliteTemplate(TestDb::Content content)
 {
-    const QString path = scratch().filePath(templateName(content) + QStringLiteral(".db"));
-    if (!builtTemplates()[path]) {
-        DbTarget target;
-        target.sqlitePath = path;
-        auto db = openOrDie(target);
-        fillTemplate(*db, content);
-        // Folds the write-ahead log back into the file before it is copied.
-        db->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        db->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        builtTemplates()[path] = true;
+    static std::map<TestDb::Content, QString> known;
+    if (known.count(content))
+        return known[content];
+    QDir shared(QCoreApplication::applicationDirPath() + QStringLiteral("/test-templates"));
+    if (!shared.mkpath(QStringLiteral(".")))
+        qFatal("cannot make %s", qPrintable(shared.path()));
+    const QString path = shared.filePath(templateName(content) + QStringLiteral(".db"));
+    QLockFile lock(shared.filePath(QStringLiteral("quarrow_tmpl_%1.lock").arg(executableKey())));
+    lock.setStaleLockTime(0);   // a build under load may take long; a dead holder is still found by its pid
+    if (!lock.lock())
+        qFatal("cannot lock the SQLite templates in %s", qPrintable(shared.path()));
+    if (!QFile::exists(path)) {
+        const QString older = QStringLiteral("quarrow_tmpl_%1_*").arg(executableKey());
+        // Older builds' templates go; this build's other content stays.
+        for (const QString& file : shared.entryList({older}, QDir::Files))
+            if (!file.startsWith(QStringLiteral("quarrow_tmpl_%1_%2_").arg(executableKey(), buildKey())))
+                shared.remove(file);
+        const QString made = scratch().filePath(templateName(content) + QStringLiteral(".db"));
+        {
+            DbTarget target;
+            target.sqlitePath = made;
+            auto db = openOrDie(target);
+            fillTemplate(*db, content);
+            // Folds the write-ahead log back into the file before it is copied.
+            db->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            db->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        }
+        const QString part = path + QStringLiteral(".part");
+        QFile::remove(part);
+        if (!QFile::copy(made, part) || !QFile::rename(part, path))
+            qFatal("cannot put the SQLite template in place: %s", qPrintable(path));
+        QFile::remove(made);
     }
+    known[content] = path;
     return path;
 }
 
+// As the SQLite template, on the server: an advisory lock for the lock file,
+// a rename when complete.
 QString postgresTemplate(TestDb::Content content)
 {
+    static std::map<TestDb::Content, QString> known;
+    if (known.count(content))
+        return known[content];
     const QString name = templateName(content);
-    if (!builtTemplates()[name]) {
-        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-        adminExec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
+    const QVariant lockKey = executableKey().left(8).toLongLong(nullptr, 16);
+    admin().exec(QStringLiteral("SELECT pg_advisory_lock(?)"), {lockKey});
+    const bool exists = admin().query(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name}).size() > 0;
+    if (!exists) {
+        // Older builds' templates go; this build's other content stays (other
+        // processes are copying it).
+        const platform::Rows older = admin().query(
+            QStringLiteral("SELECT datname FROM pg_database WHERE starts_with(datname, ?) AND NOT starts_with(datname, ?)"),
+            {QStringLiteral("quarrow_tmpl_%1_").arg(executableKey()),
+             QStringLiteral("quarrow_tmpl_%1_%2_").arg(executableKey(), buildKey())});
+        for (int r = 0; r < older.size(); ++r)
+            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                          .arg(Db::checkedIdentifier(older.at(r, 0).toString())));
+        const QString part = name + QStringLiteral("_part");
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(part));
+        adminExec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(part));
         {
-            auto db = openOrDie(TestDb::serverTarget(name));
+            auto db = openOrDie(TestDb::serverTarget(part));
             fillTemplate(*db, content);
         }
-        builtTemplates()[name] = true;
+        adminExec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(part, name));
     }
+    admin().exec(QStringLiteral("SELECT pg_advisory_unlock(?)"), {lockKey});
+    known[content] = name;
     return name;
 }
 
@@ -173,14 +249,8 @@ std::unique_ptr<Db> TestDb::connect() const
     return openOrDie(target_);
 }
 
-void TestDb::dropTemplates()
+void TestDb::closeServerConnection()
 {
-    if (backend() != Backend::PostgreSQL)
-        return;
-    for (const auto& [name, built] : builtTemplates())
-        if (built)
-            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-    builtTemplates().clear();
     adminConnection().reset();
 }
 

@@ -26,7 +26,9 @@ public:
     // without a database; a TestDb then stops the run.
     static bool withoutDatabase();
     static platform::DbTarget serverTarget(const QString& databaseName);
-    static void dropTemplates();
+    // The templates stay for the next process of the same build; the
+    // connection that made them does not.
+    static void closeServerConnection();
 
 private:
     platform::DbTarget target_;

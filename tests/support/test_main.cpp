@@ -69,6 +69,6 @@ int main(int argc, char** argv)
         std::unique_ptr<QObject> test = entry->make();
         failed += QTest::qExec(test.get(), argc, argv);
     }
-    TestDb::dropTemplates();
+    TestDb::closeServerConnection();
     return failed == 0 ? 0 : 1;
 }
