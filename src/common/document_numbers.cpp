@@ -132,8 +132,8 @@ SqlFragment numbersWith(const Db& db, const NumberSeries& series, const QString&
         params << key << afterDay(key) << key;
     }
     const QString walk =
-        QStringLiteral("tops(top) AS (SELECT (SELECT %2 FROM %1 WHERE %2 IS NOT NULL ORDER BY %2 DESC LIMIT 1) "
-                       "UNION ALL SELECT (SELECT %2 FROM %1 WHERE %2 < SUBSTR(tops.top, 1, %3) ORDER BY %2 DESC LIMIT 1) "
+        QStringLiteral("tops(top) AS (SELECT (SELECT MAX(%2) FROM %1) "
+                       "UNION ALL SELECT (SELECT MAX(%2) FROM %1 WHERE %2 < SUBSTR(tops.top, 1, %3)) "
                        "FROM tops WHERE tops.top IS NOT NULL)")
             .arg(table, column, leadingLetters(QStringLiteral("tops.top"), 1));
     const QString sql =

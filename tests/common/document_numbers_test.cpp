@@ -332,15 +332,21 @@ void DocumentNumbersTest::readsATableOfYearsByIndexRangesOnly()
     const NumberSeries series = dated ? NewDocumentNumber(kTable, QStringLiteral("DR"))
                                       : NewMasterNumber(kTable, QStringLiteral("ZC"));
 
-    const QStringList plan = planOf(t.db(), common::numberRead(t.db(), series, kDay));
-    const QString index = QStringLiteral("ix_测试单据表_编号");
-    QVERIFY2(plan.join(u'\n').contains(index), qPrintable(plan.join(u'\n')));
-    for (const QString& step : plan) {
-        if (!step.contains(kTable))
-            continue;
-        // SQLite's SCAN walks a whole table or index; PostgreSQL's index
-        // scans read the range their conditions bound.
-        QVERIFY2(!step.contains(QStringLiteral("Seq Scan")) && !step.startsWith(QStringLiteral("SCAN")), qPrintable(step));
+    // Without statistics, and with those a session leaves when the program
+    // closes it (SQLite; the server's are in place).
+    for (int session = 0; session < 2; ++session) {
+        const QStringList plan = planOf(t.db(), common::numberRead(t.db(), series, kDay));
+        QVERIFY2(plan.join(u'\n').contains(QStringLiteral("ix_测试单据表_编号")), qPrintable(plan.join(u'\n')));
+        for (const QString& step : plan) {
+            if (!step.contains(kTable))
+                continue;
+            // SQLite's SCAN walks a whole table or index; PostgreSQL's
+            // index scans read the range their conditions bound.
+            QVERIFY2(!step.contains(QStringLiteral("Seq Scan")) && !step.startsWith(QStringLiteral("SCAN")), qPrintable(step));
+        }
+        previewNumber(t.db(), series, kDay);
+        t->close();
+        QVERIFY(t->open());
     }
     // And the numbers still follow what is stored.
     store(t.db(), {dated ? QStringLiteral("DR160201007") : QStringLiteral("ZC041")});
