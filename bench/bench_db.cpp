@@ -617,6 +617,13 @@ void fillYears(platform::Db& db, const QStringList& tables, const YearsShape& sh
     QElapsedTimer timer;
     timer.start();
     qint64 total = 0;
+    // SQLite's write-ahead log would hold every page of the one transaction
+    // until it ends, as much again as the rows; a rollback journal holds
+    // only the few pages the rows change.
+    const bool sqlite = db.backend() == platform::Backend::SQLite;
+    const QString journal = sqlite ? db.scalar(QStringLiteral("PRAGMA journal_mode")).toString() : QString();
+    if (sqlite)
+        db.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     try {
         platform::Transaction t(db);
         addCalendar(db, shape);
@@ -641,6 +648,8 @@ void fillYears(platform::Db& db, const QStringList& tables, const YearsShape& sh
     } catch (const platform::DbError& e) {
         qFatal("the older rows were not written: %s", qPrintable(e.logText()));
     }
+    if (sqlite)
+        db.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(platform::Db::checkedIdentifier(journal)));
     // What a server's autovacuum does to tables that grew this much.
     if (db.backend() == platform::Backend::PostgreSQL)
         for (const QString& name : tables)
