@@ -69,11 +69,12 @@ StartupOutcome Startup::run()
         return outcome;
     // A newer build's database is left as it is: this build would not
     // know its schema, and must not lower its number.
-    const int recorded = recordedBuildNumber(*db);
-    if (CheckBuildMayMigrate(recorded, prompter_, UpdateSettings::load(), kBuildDate) == VersionVerdict::EndProgram)
-        return outcome;
     try {
-        platform::migrateSchema(*db);
+        const QSet<QString> applied = platform::appliedSchemaFiles(*db);
+        const int recorded = recordedBuildNumber(*db, applied);
+        if (CheckBuildMayMigrate(recorded, prompter_, UpdateSettings::load(), kBuildDate) == VersionVerdict::EndProgram)
+            return outcome;
+        platform::migrateSchema(*db, applied);
         recordBuildNumber(*db, kBuildDate, recorded);
     } catch (const platform::DbError& e) {
         prompter_.tell(QStringLiteral("数据库结构建立失败：%1").arg(common::failureMessage(e)),

@@ -88,14 +88,15 @@ int recordedBuildNumber(platform::Db& db)
 {
     return common::readOr(
         [&] {
-            // A new database has no table yet: asked first, so that its
-            // first start logs no failed statement.
             db.ensureConnection();
-            if (!db.tableExists(QStringLiteral("MyVersion")))
-                return 0;
             return db.scalar(QStringLiteral("SELECT Version FROM MyVersion ORDER BY Version DESC LIMIT 1")).toInt();
         },
         0);
+}
+
+int recordedBuildNumber(platform::Db& db, const QSet<QString>& appliedSchema)
+{
+    return appliedSchema.isEmpty() ? 0 : recordedBuildNumber(db);
 }
 
 VersionVerdict CheckBuildMayMigrate(int recorded, platform::Prompter& prompter, const UpdateSettings& settings,

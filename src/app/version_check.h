@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+#include <QString>
 #include <QUrl>
 
 namespace platform {
@@ -19,10 +21,13 @@ struct UpdateSettings {
 
 enum class VersionVerdict { Continue, EndProgram };
 
-// The build number the database records (its first row counts); 0 when the
-// table is empty, missing (a new database: asked, not read and failed) or
-// cannot be read.
+// The build number a started database records (its first row counts); 0
+// when the table is empty or cannot be read.
 int recordedBuildNumber(platform::Db& db);
+// The same before start-up touches the schema, given the schema files the
+// database has applied: 0 on a new one, which has no table yet (known, not
+// read and failed).
+int recordedBuildNumber(platform::Db& db, const QSet<QString>& appliedSchema);
 
 // Before the schema is touched: a database that a newer build brought up
 // (its recorded build number) refuses this one with the messages of a

@@ -1,4 +1,5 @@
 #include "app/version_check.h"
+#include "platform/db/schema.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -58,16 +59,17 @@ private Q_SLOTS:
     void aNewDatabaseIsAskedNotFailed();
 };
 
-// Before the schema is built the table is missing: the build number reads
-// 0 without a failed statement in the log.
+// Before the schema is built its tables are missing: the build number
+// reads 0 without a failed statement in the log.
 void VersionCheckTest::aNewDatabaseIsAskedNotFailed()
 {
     TestDb t;
     recordVersion(t.db(), kBuild);
-    QCOMPARE(app::recordedBuildNumber(t.db()), kBuild);
+    QCOMPARE(app::recordedBuildNumber(t.db(), platform::appliedSchemaFiles(t.db())), kBuild);
     t->exec("DROP TABLE MyVersion");
+    t->exec("DROP TABLE SchemaMigrations");
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
-    QCOMPARE(app::recordedBuildNumber(t.db()), 0);
+    QCOMPARE(app::recordedBuildNumber(t.db(), platform::appliedSchemaFiles(t.db())), 0);
 }
 
 void VersionCheckTest::comparesTheBuildWithTheDatabase_data()

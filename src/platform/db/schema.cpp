@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -33,22 +35,6 @@ bool alreadyApplied(Db& db, const QString& name)
     return !db.query(QStringLiteral("SELECT 文件 FROM SchemaMigrations WHERE 文件 = ?"), {name}).isEmpty();
 }
 
-// Every file already applied: read once, without the schema lock or a write
-// transaction, so an up-to-date database starts with one statement.
-bool allApplied(Db& db, const QStringList& files)
-{
-    if (!db.tableExists(QStringLiteral("SchemaMigrations")))
-        return false;
-    QSet<QString> applied;
-    const Rows rows = db.query(QStringLiteral("SELECT 文件 FROM SchemaMigrations"));
-    for (int row = 0; row < rows.size(); ++row)
-        applied.insert(rows.at(row, 0).toString());
-    for (const QString& name : files)
-        if (!applied.contains(name))
-            return false;
-    return true;
-}
-
 } // namespace
 
 QStringList schemaFiles()
@@ -58,10 +44,28 @@ QStringList schemaFiles()
     return files;
 }
 
+// Read once, without the schema lock or a write transaction, so an
+// up-to-date database starts with one statement.
+QSet<QString> appliedSchemaFiles(Db& db)
+{
+    QSet<QString> applied;
+    if (!db.tableExists(QStringLiteral("SchemaMigrations")))
+        return applied;
+    const Rows rows = db.query(QStringLiteral("SELECT 文件 FROM SchemaMigrations"));
+    for (int row = 0; row < rows.size(); ++row)
+        applied.insert(rows.at(row, 0).toString());
+    return applied;
+}
+
 QStringList migrateSchema(Db& db)
 {
+    return migrateSchema(db, appliedSchemaFiles(db));
+}
+
+QStringList migrateSchema(Db& db, const QSet<QString>& applied)
+{
     const QStringList files = schemaFiles();
-    if (allApplied(db, files))
+    if (std::all_of(files.begin(), files.end(), [&](const QString& name) { return applied.contains(name); }))
         return {};
     {
         Transaction tx(db);
