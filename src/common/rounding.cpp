@@ -1,6 +1,8 @@
 #include "common/rounding.h"
 
-#include <QString>
+#include <QtGlobal>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -32,22 +34,35 @@ double roundDecimals(double value, int places)
 {
     if (!std::isfinite(value) || value == 0.0 || places < 0 || places > kMaxPlaces)
         return value;
-    // "d.dddddddddddddde±x": the 15 significant digits and the power of ten
+    // "d.dddddddddddddde±xx": the 15 significant digits and the power of ten
     // of the first one. The mask rounds what a reader would see, so the
-    // rounding works on these digits, not on the binary value.
-    const QString text = QString::number(std::fabs(value), 'e', kSignificantDigits - 1);
-    const qsizetype exponentAt = text.indexOf(u'e');
-    const QString digits = text.left(1) + text.mid(2, exponentAt - 2);
-    const int exponent = text.mid(exponentAt + 1).toInt();
+    // rounding works on these digits, not on the binary value. to_chars
+    // gives the digits QString::number would, at a fraction of its cost
+    // (the budget execution rounds every figure of every row).
+    char text[40];
+    const char* const end =
+        std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific, kSignificantDigits - 1).ptr;
+    const char* const exponentAt = std::find(static_cast<const char*>(text), end, 'e');
+    char digits[kSignificantDigits];
+    digits[0] = text[0];
+    std::copy(static_cast<const char*>(text) + 2, exponentAt, digits + 1);
+    const int digitCount = int(exponentAt - text) - 1;
+    const bool negativeExponent = exponentAt[1] == '-';
+    int exponent = 0;
+    std::from_chars(exponentAt + 2, end, exponent);
+    if (negativeExponent)
+        exponent = -exponent;
 
     // How many of the digits lie before the cut.
     const int kept = exponent + 1 + places;
-    if (kept >= digits.size())
+    if (kept >= digitCount)
         return roundSignificant15(value);
     if (kept < 0)
         return 0.0;
-    qint64 units = kept == 0 ? 0 : digits.left(kept).toLongLong();
-    if (digits.at(kept) >= u'5')
+    qint64 units = 0;
+    for (int i = 0; i < kept; ++i)
+        units = units * 10 + (digits[i] - '0');
+    if (digits[kept] >= '5')
         ++units;
     // units has at most 16 digits and 10^places is exact: the division gives
     // the double nearest to the decimal result.

@@ -79,6 +79,12 @@ void RoundingTest::otherPlaces()
     QCOMPARE(exact(roundDecimals(2.675, 2)), exact(2.68));
     QCOMPARE(exact(roundDecimals(0.5, 0)), exact(1.0));
     QCOMPARE(exact(roundDecimals(0.49, 0)), exact(0.0));
+    // The power of ten read from the digits' text, both signs and two digits.
+    QCOMPARE(exact(roundDecimals(0.0123456, 4)), exact(0.0123));
+    QCOMPARE(exact(roundDecimals(-0.000015, 6)), exact(-0.000015));
+    QCOMPARE(exact(roundDecimals(0.00000000004, 3)), exact(0.0));
+    QCOMPARE(exact(roundDecimals(12345678901.235, 2)), exact(12345678901.24));
+    QCOMPARE(exact(roundDecimals(98765.4321, 15)), exact(98765.4321));
     // Not a number: left for the caller to refuse.
     QVERIFY(std::isinf(roundAveragePrice(std::numeric_limits<double>::infinity())));
     QVERIFY(std::isnan(roundSignificant15(std::numeric_limits<double>::quiet_NaN())));
