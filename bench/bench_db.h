@@ -44,7 +44,7 @@ inline const QDate kLastDay(2023, 12, 31);
 // Site 0 is "一号工地", the site most benchmarks measure; then 工地01 … 工地49.
 QString site(int i);
 QStringList sites();
-// 材料0 … 材料499, each of specification "Φ12" and unit "吨".
+// 材料0 … 材料499, each of 规格 "Φ12" and unit "吨".
 QString material(int i);
 inline const QString kSpec = QStringLiteral("Φ12");
 // The store of a line: 一号库 and 二号库 in turn on site 0, the site's own
