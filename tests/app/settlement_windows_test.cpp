@@ -1,10 +1,10 @@
 #include "app/application.h"
 #include "app/main_window_commands.h"
 #include "common/names.h"
-#include "dialogs/check_list_dialog.h"
 #include "platform/report/report.h"
 #include "report_output.h"
 #include "review/review_service.h"
+#include "check_list_answers.h"
 #include "scripted_prompter.h"
 #include "suppliers/settlement_window.h"
 #include "suppliers/supplier_settlement_store.h"
@@ -257,15 +257,7 @@ private Q_SLOTS:
         t->exec(QStringLiteral("INSERT INTO 工地名称(工地编号, 工地名称) VALUES (1, ?)"), {kSite});
         Opened o = Opened::fromMenu(t.db(), "GYSJS");
         typeCommitted(o.find<QComboBox>(QStringLiteral("CmbJS1"))->lineEdit(), kWho);
-        o.prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
-            auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
-            list.show();
-            if (!QTest::qWaitForWindowExposed(&list))
-                return int(QDialog::Rejected);
-            clickTick(list.list(), 0);
-            QTest::mouseClick(list.findChild<QPushButton*>(QStringLiteral("Cmd0")), Qt::LeftButton);
-            return list.result();
-        });
+        tickFirstRowWhenAsked(o.prompter);
         QTest::mouseClick(o.find<QPushButton>(QStringLiteral("cmdgd1")), Qt::LeftButton);
         QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
         QCOMPARE(o.text(QStringLiteral("CmbJS3")), kSite);

@@ -1,10 +1,10 @@
 #include "assets/asset_windows.h"
 #include "assets/fixed_asset_window.h"
 #include "common/names.h"
-#include "dialogs/check_list_dialog.h"
 
 #include "asset_fixtures.h"
 #include "report_output.h"
+#include "check_list_answers.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -60,18 +60,6 @@ void clickNode(QTreeWidget* tree, const QString& text)
     tree->scrollToItem(found.at(0));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.at(0)).center());
     QCoreApplication::processEvents();
-}
-
-// The real site list over the window: the user ticks its first site.
-void tickFirstSite(ScriptedPrompter& prompter)
-{
-    prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
-        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
-        showDialog(list);
-        clickTick(list.list(), 0);
-        click(list, "Cmd0");
-        return list.result();
-    });
 }
 
 } // namespace
@@ -278,18 +266,18 @@ void FixedAssetWindowTest::sitePickersAndAssetNumbersAsTheUserMeetsThem()
     auto* tree = child<QTreeWidget>(*window, "Tree");
 
     clickPageTool(*window, "TobarZC", "添加");
-    tickFirstSite(prompter);
+    tickFirstRowWhenAsked(prompter);
     click(*window, "cmdgd0");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(child<QComboBox>(*window, "CmbZC5")->currentText(), fx::kSite);
     clickNode(tree, QStringLiteral("固定资产统计"));
-    tickFirstSite(prompter);
+    tickFirstRowWhenAsked(prompter);
     click(*window, "cmdgd2");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(child<QComboBox>(*window, "CmbTj0")->currentText(), fx::kSite);
 
     clickNode(tree, QStringLiteral("固定资产折旧"));
-    tickFirstSite(prompter);
+    tickFirstRowWhenAsked(prompter);
     clickPageTool(*window, "TobarZJ", "添加");
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
     QCOMPARE(child<QComboBox>(*window, "CmbZJ0")->currentText(), fx::kSite);

@@ -2,9 +2,9 @@
 
 #include "common/names.h"
 #include "employee_fixtures.h"
-#include "dialogs/check_list_dialog.h"
 #include "employees/employee_windows.h"
 #include "report_output.h"
+#include "check_list_answers.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -104,15 +104,7 @@ void FineWindowTest::theSiteArrowPicksAndAFineWaitingForReviewSaysSo()
     fx::setFineLevel(o.t.db(), fx::kSite, 1);
     o.press("添加");
     auto* site = o.child<QComboBox>("Cmb0");
-    o.prompter.expectDialog(names::window::kCheckList, [](QDialog& dialog) {
-        auto& list = static_cast<dialogs::CheckListDialog&>(dialog);
-        list.show();
-        if (!QTest::qWaitForWindowExposed(&list))
-            return int(QDialog::Rejected);
-        clickTick(list.list(), 0);
-        QTest::mouseClick(list.findChild<QPushButton*>("Cmd0"), Qt::LeftButton);
-        return list.result();
-    });
+    tickFirstRowWhenAsked(o.prompter);
     clickArrow(site);
     QVERIFY2(o.prompter.done(), qPrintable(o.prompter.pending()));
     QVERIFY(!site->view()->isVisible());
