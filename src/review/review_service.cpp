@@ -157,8 +157,11 @@ int ReviewService::update(const ReviewKind& kind, const DocumentKey& key, const 
 
 // The same key the document's store locks before it reads its rows: a
 // decision and an edit of one document never interleave.
-void ReviewService::lockDocument(const ReviewKind& kind, const DocumentKey& key)
+// What the document counts against is locked first, as its save does.
+void ReviewService::lockDocument(const ReviewKind& kind, const DocumentKey& key, const ReviewEffects& effects)
 {
+    if (effects.lockCountedAgainst)
+        effects.lockCountedAgainst(db_, key);
     db_.lockDocument(kind.table, key.value(0).toString());
 }
 
@@ -182,7 +185,7 @@ void ReviewService::record(const ReviewKind& kind, const DocumentKey& key, int s
     if (auto problem = common::textProblem(opinion, QStringLiteral("审核意见"), kOpinionWidth, QStringLiteral("opinion")))
         throw common::Refused(*problem);
     Transaction transaction(db_);
-    lockDocument(kind, key);
+    lockDocument(kind, key, effects);
     ensureInScope(kind, key);
     const ReviewState read = readState(kind, key);
     if (!read.found)
@@ -219,6 +222,12 @@ void ReviewService::record(const ReviewKind& kind, const DocumentKey& key, int s
         throw common::Refused(kStateChangedRefusal);
     if (becomesEffective && effects.apply)
         effects.apply(db_, key);
+    if (becomesEffective && effects.checkLimits)
+        effects.checkLimits(db_, key);
+    // A rejected document is one nothing may stand on (a rejected contract
+    // is not paid), whatever took effect on it while it waited.
+    if (decision == Decision::Reject && effects.checkDependents)
+        effects.checkDependents(db_, key);
     transaction.commit();
 }
 
@@ -238,10 +247,10 @@ void ReviewService::decide(const ReviewKind& kind, const DocumentKey& key, int s
         pass(kind, key, step, opinion, rules.effects);
         break;
     case ReviewDecision::Reject:
-        reject(kind, key, step, opinion);
+        record(kind, key, step, Decision::Reject, opinion, rules.effects);
         break;
     case ReviewDecision::Undo:
-        lockDocument(kind, key);
+        lockDocument(kind, key, rules.effects);
         if (step == 1 && !rules.secondLevelPassed.isEmpty() && readState(kind, key).state2 == kPassed)
             throw common::Refused(rules.secondLevelPassed);
         if (rules.refuseUndo)
@@ -268,7 +277,7 @@ void ReviewService::undo(const ReviewKind& kind, const DocumentKey& key, int ste
 {
     ensureReviewRight(kind, step);
     Transaction transaction(db_);
-    lockDocument(kind, key);
+    lockDocument(kind, key, effects);
     ensureInScope(kind, key);
     const ReviewState read = readState(kind, key);
     if (!read.found)
@@ -301,6 +310,8 @@ void ReviewService::undo(const ReviewKind& kind, const DocumentKey& key, int ste
         throw common::Refused(kStateChangedRefusal);
     if (read.effective && effects.reverse)
         effects.reverse(db_, key);
+    if (read.effective && effects.checkDependents)
+        effects.checkDependents(db_, key);
     transaction.commit();
 }
 
@@ -311,9 +322,15 @@ void ReviewService::ensureChangeable(const ReviewKind& kind, const DocumentKey& 
         throw common::Refused(read.settled ? kSettledRefusal : kFrozenRefusal);
 }
 
+void ReviewService::afterDelete(const ReviewKind&, const DocumentKey& key, const ReviewEffects& effects)
+{
+    if (effects.checkDependents)
+        effects.checkDependents(db_, key);
+}
+
 void ReviewService::beforeResave(const ReviewKind& kind, const DocumentKey& key, const ReviewEffects& effects)
 {
-    lockDocument(kind, key);
+    lockDocument(kind, key, effects);
     const ReviewState read = readState(kind, key);
     if (!read.found)
         return;
@@ -335,6 +352,10 @@ void ReviewService::afterSave(const ReviewKind& kind, const DocumentKey& key, in
     }
     if (columns.level == 0 && effects.apply)
         effects.apply(db_, key);
+    // A re-save may cut the figures others stand on (a contract's amount
+    // under its payments); a first save has nothing standing on it yet.
+    if (effects.checkDependents)
+        effects.checkDependents(db_, key);
 }
 
 } // namespace review

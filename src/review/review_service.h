@@ -8,11 +8,13 @@
 //            reviews.beforeResave(kind, key, effects);   // re-save only: refuses a passed or
 //                                                        // settled document, reverses stored effects
 //            ... write the rows with reviews.columnsAtSave(kind, level) ...
-//            reviews.afterSave(kind, key, level, effects);  // level 0: applies effects now
+//            reviews.afterSave(kind, key, level, effects);  // level 0: applies effects now;
+//                                                           // then checks what stands on it
 //            t.commit();
 //   review:  reviews.decide(kind, key, step, decision, opinion, rules);   // step 1 or 2
 //            (or reviews.pass / reject / undo, each in its own transaction)
 //   edit:    reviews.ensureChangeable(kind, key);               // before a change or delete
+//   delete:  ... delete the rows ...; reviews.afterDelete(kind, key, effects);
 //
 // The reviewer is always the logged-in user; he needs the review function
 // the kind's store declares for the level (common/store_rights.h), and he decides only documents
@@ -41,10 +43,34 @@ namespace platform { class Db; }
 namespace review {
 
 // What becoming effective does for a document (ledger row, stock, debt,
-// settlement marks) and its exact inverse. Either may be empty.
+// settlement marks) and its exact inverse, and the limits that hold between
+// it and the documents it counts against. Any may be empty.
+//
+// A limit checked at save against what is already effective must hold on
+// every other path too: a second waiting document passed, a contract undone
+// under its payments, a reward cut below what was advanced on it. The
+// service runs the checks at each of those steps; a store declares them
+// once, here, and never decides at a decision of its own.
 struct ReviewEffects {
-    std::function<void(platform::Db&, const DocumentKey&)> apply;
-    std::function<void(platform::Db&, const DocumentKey&)> reverse;
+    using Hook = std::function<void(platform::Db&, const DocumentKey&)>;
+    Hook apply;
+    Hook reverse;
+    // Locks what the document counts against (its contract, settlement,
+    // the supplier's payables at the site, the employee), in the order its
+    // save takes them: run before the document's own lock at every
+    // decision, so a save and a decision, or two decisions, never wait on
+    // each other crosswise.
+    Hook lockCountedAgainst;
+    // The save's own limit, run when a decision makes the document
+    // effective: after its effects, with the document itself counted as
+    // effective, inside the decision's transaction. Throws common::Refused
+    // naming the limit, as the save says it.
+    Hook checkLimits;
+    // What stands on the document (payments on a contract or a settlement,
+    // advances on a reward, receipts on a plan) still within its limits:
+    // run after an undo, a reject, a re-save's new rows and their effects,
+    // and a delete. Throws common::Refused naming the documents.
+    Hook checkDependents;
 };
 
 inline const QString kSettledRefusal = QStringLiteral("该单据已经结算过，无法删除！");
@@ -114,6 +140,9 @@ public:
     void afterSave(const ReviewKind& kind, const DocumentKey& key, int level, const ReviewEffects& effects);
     // A passed or settled document may not be changed or deleted.
     void ensureChangeable(const ReviewKind& kind, const DocumentKey& key);
+    // Inside the delete's transaction, after the document's rows are gone:
+    // what stood on it must still hold without it.
+    void afterDelete(const ReviewKind& kind, const DocumentKey& key, const ReviewEffects& effects);
 
     // One reviewer's decision at one level, with the document's own rules.
     void decide(const ReviewKind& kind, const DocumentKey& key, int step, ReviewDecision decision,
@@ -133,7 +162,7 @@ private:
     QString stateTable(const ReviewKind& kind) const;
     QString keyCondition(const ReviewKind& kind) const;
     QVariantList stateKey(const ReviewKind& kind, const DocumentKey& key) const;
-    void lockDocument(const ReviewKind& kind, const DocumentKey& key);
+    void lockDocument(const ReviewKind& kind, const DocumentKey& key, const ReviewEffects& effects = {});
     void ensureReviewRight(const ReviewKind& kind, int step);
     void ensureInScope(const ReviewKind& kind, const DocumentKey& key);
     int update(const ReviewKind& kind, const DocumentKey& key, const QString& set, QVariantList setValues,
