@@ -243,8 +243,8 @@ bool ReceiptWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     // Only the user's own focus moves count (never a key, never the focus
-    // coming back from a message box).
-    if (!common::isUsersFocusMove(*event))
+    // coming back from a message box, nor a list opening its drop-down).
+    if (!common::isUsersFocusMove(*event, *watched))
         return DocumentWindow::eventFilter(watched, event);
     const bool focusIn = event->type() == QEvent::FocusIn;
     // A list that cannot be read stays as it was.
