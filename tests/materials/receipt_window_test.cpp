@@ -125,6 +125,35 @@ private Q_SLOTS:
         QVERIFY2(prompter.done(), qPrintable(said(prompter)));
         QCOMPARE(QApplication::focusWidget(), plans);
     }
+
+    // A line cell clicked before the paid flag is chosen opens nothing and
+    // says why, the focus then in the flag; once it is chosen the same click
+    // opens the cell.
+    void cellsWaitForThePaidFlag_data() { addReceiptWindows(); }
+    void cellsWaitForThePaidFlag()
+    {
+        QFETCH(QString, window);
+        TestDb t;
+        addPlanSite(t.db());
+        const common::Session session = clerk();
+        ModalPrompter prompter;
+        const std::unique_ptr<materials::ReceiptWindow> w = openWindow(window, t.db(), prompter, session);
+        w->show();
+        driving::activate(*w);
+        driving::clickTool(*w, "添加");
+        auto* lines = driving::child<QTableWidget>(*w, "MSH");
+
+        prompter.expectInform(materials::ReceiptWindow::kChoosePaidFlag);
+        driving::clickCell(lines, 0, 0);
+        QVERIFY2(prompter.done(), qPrintable(said(prompter)));
+        QVERIFY(!w->lineEditor());
+        QCOMPARE(QApplication::focusWidget(), driving::child<QComboBox>(*w, "Cmb2"));
+
+        driving::chooseInList(*w, "Cmb2", "未付");
+        driving::clickCell(lines, 0, 0);
+        QVERIFY2(prompter.done(), qPrintable(said(prompter)));
+        QVERIFY(w->lineEditor() && w->lineEditor()->isVisible());
+    }
 };
 
 QUARROW_TEST(ReceiptWindowTest)
