@@ -305,7 +305,7 @@ void ReceiptWindow::resetDocument()
 
 void ReceiptWindow::fillNewHeader()
 {
-    header_->setText(QStringLiteral("number"), common::previewNumberOrTell(prompter(), previewNumber_));
+    header_->setText(QStringLiteral("number"), previewNumber(previewNumber_));
     header_->setDate(QStringLiteral("date"), db_.serverToday());
     header_->setText(QStringLiteral("maker"), session_.personName);
 }
