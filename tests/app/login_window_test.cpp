@@ -71,6 +71,7 @@ private Q_SLOTS:
     void firstRunRefusesEmptyOrMismatchedPasswords();
     void enterInThePasswordWalksOnToTheSites();
     void departmentListOpensOnAClickInItsText();
+    void firstRunDialogStandsAlone();
 };
 
 void LoginWindowTest::listsUsersAndDepartments()
@@ -287,6 +288,31 @@ void LoginWindowTest::departmentListOpensOnAClickInItsText()
     QCOMPARE(departments->currentText(), QString("材料部"));
     QCOMPARE(child<QComboBox>(window, "Cmb")->count(), 1);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// The login window, with nobody to list yet, stands aside while the first
+// superuser is made, and is back once he is.
+void LoginWindowTest::firstRunDialogStandsAlone()
+{
+    TestDb t(TestDb::Content::Seeded);
+    ScriptedPrompter prompter;
+    LoginWindow login(prompter, {});
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    bool loginAside = false;
+    prompter.expectDialog("首次运行", [&](QDialog& dialog) {
+        loginAside = login.isMinimized();
+        child<QLineEdit>(dialog, "TxtPassword")->setText("secret");
+        child<QLineEdit>(dialog, "TxtRepeat")->setText("secret");
+        child<QPushButton>(dialog, "CmdOk")->click();
+        return dialog.result();
+    });
+    prompter.expectInform("010001");
+    QCOMPARE(app::ensureFirstUser(t.db(), prompter, {}, &login), app::FirstUser::Ready);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(loginAside);
+    QVERIFY(login.isVisible());
+    QVERIFY(!login.isMinimized());
 }
 
 QUARROW_TEST(LoginWindowTest)
