@@ -171,6 +171,7 @@ common::DocumentDeclaration ReceiptWindow::receiptDeclaration(const ListLook& lo
     d.listWidths = look.widths;
     d.listNote = look.note;
     d.printOffer = look.askPrint;
+    d.waitingNotice = look.waitingNotice;
     d.askDelete = kAskDelete;
     return d;
 }
