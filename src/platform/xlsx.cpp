@@ -15,7 +15,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace platform::xlsx {
 
@@ -268,8 +271,144 @@ struct ReadBudget {
     }
 };
 
+// What no part of a real workbook holds, found in its bytes before the
+// parser sees them. QXmlStreamReader expands the entities a part declares
+// in its own DOCTYPE, keeps a frame for every element still open, and once
+// a start tag is whole checks each of its attributes against all before
+// it, all before it hands over a token: by the time a parse loop could
+// count, the memory or the time is spent. A workbook's parts carry no
+// DOCTYPE, nest about ten levels deep and give an element a few dozen
+// attributes at most.
+class MarkupGuard {
+public:
+    // False, for good, once the bytes so far hold a declaration (a DTD and
+    // its entities), an element nested past kMaxDepth or a start tag with
+    // more than kMaxAttributes.
+    bool accepts(const char* data, qint64 size)
+    {
+        const char* at = data;
+        const char* const end = data + size;
+        while (at < end && !refused_) {
+            // Texts and attribute values are most of a part: skipped whole.
+            if (state_ == State::Text || state_ == State::Quoted) {
+                const auto* next = static_cast<const char*>(
+                    std::memchr(at, state_ == State::Text ? '<' : quote_, size_t(end - at)));
+                if (!next)
+                    break;
+                at = next;
+            }
+            step(*at++);
+        }
+        return !refused_;
+    }
+
+private:
+    enum class State { Text, Opened, Declaration, StartTag, Quoted, EndTag, Instruction, Comment, CData };
+
+    void step(char c)
+    {
+        switch (state_) {
+        case State::Text:
+            if (c == '<')
+                state_ = State::Opened;
+            break;
+        case State::Opened:
+            opened(c);
+            break;
+        case State::Declaration:
+            declaration(c);
+            break;
+        case State::StartTag:
+            startTag(c);
+            break;
+        case State::Quoted:
+            if (c == quote_)
+                state_ = State::StartTag;
+            break;
+        case State::EndTag:
+            if (c == '>') {
+                depth_ = std::max(0, depth_ - 1);
+                state_ = State::Text;
+            }
+            break;
+        case State::Instruction:
+            if (c == '>' && last_ == '?')
+                state_ = State::Text;
+            break;
+        case State::Comment:
+            endsAfter(c, '-');
+            break;
+        case State::CData:
+            endsAfter(c, ']');
+            break;
+        }
+        last_ = c;
+    }
+
+    void opened(char c)
+    {
+        attributes_ = 0;
+        marker_.clear();
+        if (c == '/')
+            state_ = State::EndTag;
+        else if (c == '?')
+            state_ = State::Instruction;
+        else if (c == '!')
+            state_ = State::Declaration;
+        else
+            state_ = State::StartTag;
+    }
+
+    // After "<!": a comment or a CDATA section; anything else belongs in a
+    // DTD.
+    void declaration(char c)
+    {
+        static constexpr std::string_view comment = "--";
+        static constexpr std::string_view cdata = "[CDATA[";
+        marker_ += c;
+        if (marker_ == comment || marker_ == cdata) {
+            state_ = marker_ == comment ? State::Comment : State::CData;
+            closers_ = 0;
+        } else if (!comment.starts_with(marker_) && !cdata.starts_with(marker_)) {
+            refused_ = true;
+        }
+    }
+
+    void startTag(char c)
+    {
+        if (c == '"' || c == '\'') {
+            quote_ = c;
+            state_ = State::Quoted;
+        } else if (c == '=') {
+            refused_ = ++attributes_ > kMaxAttributes;
+        } else if (c == '>') {
+            if (last_ != '/')
+                refused_ = ++depth_ > kMaxDepth;
+            state_ = State::Text;
+        }
+    }
+
+    // A comment ends at "-->", a CDATA section at "]]>".
+    void endsAfter(char c, char closer)
+    {
+        if (c == '>' && closers_ >= 2)
+            state_ = State::Text;
+        closers_ = c == closer ? closers_ + 1 : 0;
+    }
+
+    State state_ = State::Text;
+    std::string marker_;
+    char quote_ = 0;
+    char last_ = 0;
+    int closers_ = 0;
+    int attributes_ = 0;
+    int depth_ = 0;
+    bool refused_ = false;
+};
+
 // One part of the package, read as it inflates: the parser never holds more
-// than a small buffer of it, and every byte counts against the budget.
+// than a small buffer of it, every byte counts against the budget, and none
+// reaches the parser before the guard has seen it.
 class ZipPart : public QIODevice {
 public:
     ZipPart(zip_file_t* file, QString name, ReadBudget& budget)
@@ -311,7 +450,7 @@ protected:
             finished_ = true;
             return -1;
         }
-        if (got > budget_.bytesLeft) {
+        if (got > budget_.bytesLeft || !guard_.accepts(data, got)) {
             budget_.exceeded = true;
             return -1;
         }
@@ -324,6 +463,7 @@ private:
     zip_file_t* file_;
     QString name_;
     ReadBudget& budget_;
+    MarkupGuard guard_;
     bool finished_ = false;
     bool failed_ = false;
     QString damage_;
@@ -845,7 +985,7 @@ std::optional<Sheet> readEntry(const ZipArchive& archive, const Package& package
 
 QString tooLargeMessage(const QString& path)
 {
-    return QStringLiteral("“%1”过大（超过%2万个单元格，或解压后超过%3MB），不能读取")
+    return QStringLiteral("“%1”过大或已损坏（超过%2万个单元格、解压后超过%3MB，或含有工作簿不会有的结构），不能读取")
         .arg(path)
         .arg(kMaxCells / 10000)
         .arg(kMaxExpandedBytes / (1024 * 1024));

@@ -5,6 +5,7 @@
 #include "test_registry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -166,6 +167,8 @@ private Q_SLOTS:
     void failedWriteKeepsTheOldFile();
     void craftedWorkbooksAreRefusedWithinBounds_data();
     void craftedWorkbooksAreRefusedWithinBounds();
+    void markupIsJudgedAsTheParserReadsIt_data();
+    void markupIsJudgedAsTheParserReadsIt();
     void importReadsOnlyItsSheet();
     void dateSerials_data();
     void dateSerials();
@@ -368,15 +371,27 @@ void XlsxTest::craftedWorkbooksAreRefusedWithinBounds_data()
 {
     QTest::addColumn<QString>("shape");
     QTest::addColumn<QString>("sheet");  // empty: the whole workbook is read
+    // What the refusal may take: up to the bound of cells for a file that
+    // holds them, a moment for one refused before the parser sees its
+    // markup (where today's parser takes half a minute or more).
+    QTest::addColumn<int>("secondsAllowed");
 
     // 2,000 rows of one far cell each: 32 million cells once padded.
-    QTest::newRow("rows padded to the last column") << "padded" << "数据";
-    QTest::newRow("the same, all sheets") << "padded" << "";
+    QTest::newRow("rows padded to the last column") << "padded" << "数据" << 60;
+    QTest::newRow("the same, all sheets") << "padded" << "" << 60;
     // Two thousand entries for one sheet of one padded row, each read anew.
-    QTest::newRow("one sheet under many names") << "aliased" << "";
-    QTest::newRow("more shared strings than cells") << "strings" << "数据";
+    QTest::newRow("one sheet under many names") << "aliased" << "" << 60;
+    QTest::newRow("more shared strings than cells") << "strings" << "数据" << 60;
     // 80 MB of blanks that compress to a few kilobytes.
-    QTest::newRow("part that inflates past the bound") << "inflating" << "数据";
+    QTest::newRow("part that inflates past the bound") << "inflating" << "数据" << 60;
+    // A cell that names, 100,000 times, an entity of 4,000 characters that
+    // the part declares itself: 400 million characters from 300 KB of XML.
+    QTest::newRow("entity declared in the part") << "entity" << "数据" << 2;
+    // 20 million elements opened and never closed: 60 MB of XML, each level
+    // a frame on the parser's stack.
+    QTest::newRow("elements nested without end") << "nested" << "数据" << 2;
+    // One cell with 100,000 attributes, each checked against all before it.
+    QTest::newRow("cell with many attributes") << "attributes" << "数据" << 2;
 }
 
 // Small files made to take all memory: each is refused, naming the file,
@@ -385,6 +400,7 @@ void XlsxTest::craftedWorkbooksAreRefusedWithinBounds()
 {
     QFETCH(QString, shape);
     QFETCH(QString, sheet);
+    QFETCH(int, secondsAllowed);
     const QString path = file("crafted.xlsx");
     if (shape == "padded") {
         writeZip(path, onePackage(farCellRows(2000)));
@@ -396,25 +412,99 @@ void XlsxTest::craftedWorkbooksAreRefusedWithinBounds()
         for (qint64 i = 0; i <= platform::xlsx::kMaxCells; ++i)
             strings += "<si><t>a</t></si>";
         writeZip(path, onePackage("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", strings));
+    } else if (shape == "entity") {
+        Parts parts = onePackage("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray("&a;").repeated(100000)
+                                 + "</t></is></c></row>");
+        for (auto& [name, bytes] : parts) {
+            if (name == "xl/worksheets/sheet1.xml")
+                bytes.insert(bytes.indexOf("?>") + 2, "<!DOCTYPE worksheet [<!ENTITY a \"" + QByteArray(4000, 'a') + "\">]>");
+        }
+        writeZip(path, parts);
+    } else if (shape == "nested") {
+        writeZip(path, onePackage(QByteArray("<a>").repeated(20'000'000)));
+    } else if (shape == "attributes") {
+        QByteArray cell = "<row r=\"1\"><c r=\"A1\"";
+        for (int i = 0; i < 100000; ++i)
+            cell += " a" + QByteArray::number(i) + "=\"\"";
+        writeZip(path, onePackage(cell + "><v>1</v></c></row>"));
     } else {
         writeZip(path, onePackage("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + QByteArray(80 << 20, ' ')));
     }
-    QVERIFY(QFileInfo(path).size() < 200 * 1024);
+    QVERIFY(QFileInfo(path).size() < 300 * 1024);
 
     QString error;
     ReadFailure failure = ReadFailure::None;
     bool read = true;
+    QElapsedTimer clock;
+    clock.start();
     const qint64 peak = peakGrowthMb([&] {
         read = sheet.isEmpty() ? readWorkbook(path, &error, &failure).has_value()
                                : readSheet(path, sheet, &error, &failure).has_value();
     });
+    const qint64 took = clock.elapsed();
     QVERIFY(!read);
     QCOMPARE(failure, ReadFailure::TooLarge);
     QVERIFY2(error.contains(path) && error.contains("过大"), qPrintable(error));
     // The bound holds 2 million cells of 32 bytes; the rest is the reader's
     // (and, in a sanitized build, the sanitizer's) own.
     if (peak >= 0)
-        QVERIFY2(peak < 300, qPrintable(QString("%1 MB").arg(peak)));
+        QVERIFY2(peak < 256, qPrintable(QString("%1 MB").arg(peak)));
+    QVERIFY2(took < secondsAllowed * 1000, qPrintable(QString("%1 ms").arg(took)));
+}
+
+void XlsxTest::markupIsJudgedAsTheParserReadsIt_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QVariant>("expected");  // A1, or invalid: refused as too large
+
+    const auto nested = [](int levels) {
+        // worksheet, sheetData, row, c and f are five levels already.
+        return "<row r=\"1\"><c r=\"A1\"><f>" + QByteArray("<x>").repeated(levels - 5)
+             + QByteArray("</x>").repeated(levels - 5) + "</f><v>1</v></c></row>";
+    };
+    const auto attributes = [](int count) {
+        QByteArray cell = "<row r=\"1\"><c r=\"A1\"";
+        for (int i = 1; i < count; ++i)
+            cell += " a" + QByteArray::number(i) + "='1'";
+        return cell + "><v>1</v></c></row>";
+    };
+    QTest::newRow("nested as deep as allowed") << nested(platform::xlsx::kMaxDepth) << QVariant(1.0);
+    QTest::newRow("one level deeper") << nested(platform::xlsx::kMaxDepth + 1) << QVariant();
+    QTest::newRow("as many attributes as allowed") << attributes(platform::xlsx::kMaxAttributes) << QVariant(1.0);
+    QTest::newRow("one attribute more") << attributes(platform::xlsx::kMaxAttributes + 1) << QVariant();
+    // Empty elements and closed siblings take no depth, however many.
+    QByteArray siblings;
+    for (int r = 1; r <= 2000; ++r)
+        siblings += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c><c s=\"1\"/></row>";
+    QTest::newRow("many rows and empty cells") << siblings << QVariant(1.0);
+    // What a comment, a CDATA section or an attribute value holds is no markup.
+    QTest::newRow("declaration in a comment")
+        << QByteArray("<!-- <!DOCTYPE x [<!ENTITY a \"b\">]> --><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>") << QVariant(1.0);
+    QTest::newRow("markup in CDATA")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<!DOCTYPE <a b=c> ]] ]]></t></is></c></row>")
+        << QVariant("<!DOCTYPE <a b=c> ]] ");
+    QTest::newRow("markup in an attribute value")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" note='a>b=\"c\"/'><v>1</v></c></row>") << QVariant(1.0);
+}
+
+// Real parts come through the guard whole; a part one step past a bound
+// does not.
+void XlsxTest::markupIsJudgedAsTheParserReadsIt()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(QVariant, expected);
+    const QString path = file("markup.xlsx");
+    writeZip(path, onePackage(rows));
+    QString error;
+    ReadFailure failure = ReadFailure::None;
+    const std::optional<Sheet> sheet = readSheet(path, "数据", &error, &failure);
+    if (!expected.isValid()) {
+        QVERIFY(!sheet);
+        QCOMPARE(failure, ReadFailure::TooLarge);
+        return;
+    }
+    QVERIFY2(sheet, qPrintable(error));
+    QCOMPARE(sheet->rows.at(0).value(0), expected);
 }
 
 // The import reads the one sheet it needs: the workbook's other sheets, or
