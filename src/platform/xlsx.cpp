@@ -1,5 +1,7 @@
 #include "platform/xlsx.h"
 
+#include "platform/user_files.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -1086,8 +1088,9 @@ bool writeWorkbook(const QString& path, const std::vector<Sheet>& sheets, QStrin
             problem = writer.close();
     }
     if (problem.isEmpty()) {
-        QFile::setPermissions(scratchName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                               | QFileDevice::ReadOther);
+        // The scratch file was made the owner's alone; the export is the
+        // user's like any file he makes.
+        giveUserFileMode(scratchName);
         if (std::rename(QFile::encodeName(scratchName).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
             problem = QStringLiteral("无法写入“%1”").arg(path);
         else

@@ -1,18 +1,22 @@
 #include "platform/xlsx.h"
 
 #include "common/import_store.h"
+#include "platform/docx.h"
 
+#include "file_mode.h"
 #include "test_registry.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 #include <functional>
+#include <sys/stat.h>
 #include <zip.h>
 
 using platform::xlsx::dateFromSerial;
@@ -165,6 +169,8 @@ private Q_SLOTS:
     void refusesWhatIsNotAWorkbook_data();
     void refusesWhatIsNotAWorkbook();
     void failedWriteKeepsTheOldFile();
+    void exportsFollowTheUmask_data();
+    void exportsFollowTheUmask();
     void craftedWorkbooksAreRefusedWithinBounds_data();
     void craftedWorkbooksAreRefusedWithinBounds();
     void markupIsJudgedAsTheParserReadsIt_data();
@@ -365,6 +371,39 @@ void XlsxTest::failedWriteKeepsTheOldFile()
 
     QVERIFY(!writeWorkbook(file("no/such/folder/x.xlsx"), "结果", {{"a"}}, &error));
     QVERIFY2(error.contains("不存在"), qPrintable(error));
+}
+
+void XlsxTest::exportsFollowTheUmask_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("owner only") << 077 << 0600;
+    QTest::newRow("the usual") << 022 << 0644;
+    QTest::newRow("shared with the group") << 002 << 0664;
+}
+
+// A workbook or Word file handed to the user is made as his other files
+// are: whoever his umask keeps out cannot read it, the template's own mode
+// (read-only where it is installed) notwithstanding.
+void XlsxTest::exportsFollowTheUmask()
+{
+    QFETCH(int, mask);
+    QFETCH(int, mode);
+    const QString installed = file("模板.docx");
+    QVERIFY(QFile::copy(QFINDTESTDATA("../../Module/施工日志.docx"), installed));
+    QVERIFY(QFile::setPermissions(installed, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString workbook = file("导出.xlsx");
+    QVERIFY(writeWorkbook(workbook, "结果", {{"旧"}}));
+
+    const mode_t before = ::umask(mode_t(mask));
+    const auto restore = qScopeGuard([&] { ::umask(before); });
+    QString error;
+    QVERIFY2(writeWorkbook(workbook, "结果", {{"新"}}, &error), qPrintable(error));
+    QVERIFY2(platform::writeEmptyDocument(file("空.docx"), &error), qPrintable(error));
+    QVERIFY2(platform::fillTemplate(installed, file("日志.docx"), {}, {}, {}, &error), qPrintable(error));
+    for (const QString& name : {"导出.xlsx", "空.docx", "日志.docx"})
+        QCOMPARE(QString::number(modeOf(file(name)), 8), QString::number(mode, 8));
 }
 
 void XlsxTest::craftedWorkbooksAreRefusedWithinBounds_data()
