@@ -15,6 +15,7 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -280,14 +281,22 @@ struct ReadBudget {
 // it, all before it hands over a token: by the time a parse loop could
 // count, the memory or the time is spent. A workbook's parts carry no
 // DOCTYPE, nest about ten levels deep and give an element a few dozen
-// attributes at most.
+// attributes at most. They are UTF-8 too, the one encoding in which the
+// guard sees the markup the parser sees: in UTF-16 or UTF-7, say, a DTD
+// would pass it unseen.
 class MarkupGuard {
 public:
     // False, for good, once the bytes so far hold a declaration (a DTD and
-    // its entities), an element nested past kMaxDepth or a start tag with
-    // more than kMaxAttributes.
+    // its entities), an element nested past kMaxDepth, a start tag with
+    // more than kMaxAttributes, or what is not UTF-8: a byte no UTF-8 text
+    // holds (NUL, and the byte order marks of UTF-16 and UTF-32) or an XML
+    // declaration naming another encoding.
     bool accepts(const char* data, qint64 size)
     {
+        for (const int foreign : {0x00, 0xFE, 0xFF}) {
+            if (std::memchr(data, foreign, size_t(size)))
+                refused_ = true;
+        }
         const char* at = data;
         const char* const end = data + size;
         while (at < end && !refused_) {
@@ -334,8 +343,7 @@ private:
             }
             break;
         case State::Instruction:
-            if (c == '>' && last_ == '?')
-                state_ = State::Text;
+            instruction(c);
             break;
         case State::Comment:
             endsAfter(c, '-');
@@ -376,6 +384,51 @@ private:
         }
     }
 
+    // Inside "<?...?>": the one that starts with "xml" is the XML
+    // declaration, which may name the encoding; no real one is long.
+    void instruction(char c)
+    {
+        if (c == '>' && last_ == '?') {
+            state_ = State::Text;
+            refused_ = isDeclaration() && (marker_.size() > kMaxDeclaration || !namesOnlyUtf8());
+        } else if (marker_.size() <= kMaxDeclaration) {
+            marker_ += c;
+        }
+    }
+
+    bool isDeclaration() const
+    {
+        return marker_.size() >= 4 && QByteArrayView(marker_.data(), 3).compare("xml", Qt::CaseInsensitive) == 0
+            && (std::isspace(static_cast<unsigned char>(marker_[3])) || marker_[3] == '?');
+    }
+
+    // Every encoding="..." of the declaration says UTF-8.
+    bool namesOnlyUtf8() const
+    {
+        const std::string_view text = marker_;
+        for (size_t at = text.find("encoding"); at != std::string_view::npos; at = text.find("encoding", at + 1)) {
+            size_t i = at + 8;
+            const auto skipSpace = [&] {
+                while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+                    ++i;
+            };
+            skipSpace();
+            if (i >= text.size() || text[i] != '=')
+                continue;
+            ++i;
+            skipSpace();
+            if (i >= text.size() || (text[i] != '"' && text[i] != '\''))
+                return false;
+            const size_t end = text.find(text[i], i + 1);
+            if (end == std::string_view::npos)
+                return false;
+            const std::string_view name = text.substr(i + 1, end - i - 1);
+            if (QByteArrayView(name.data(), qsizetype(name.size())).compare("UTF-8", Qt::CaseInsensitive) != 0)
+                return false;
+        }
+        return true;
+    }
+
     void startTag(char c)
     {
         if (c == '"' || c == '\'') {
@@ -398,8 +451,10 @@ private:
         closers_ = c == closer ? closers_ + 1 : 0;
     }
 
+    static constexpr size_t kMaxDeclaration = 256;
+
     State state_ = State::Text;
-    std::string marker_;
+    std::string marker_;  // what follows "<!" or "<?"
     char quote_ = 0;
     char last_ = 0;
     int closers_ = 0;

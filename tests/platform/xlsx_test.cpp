@@ -493,20 +493,21 @@ void XlsxTest::craftedWorkbooksAreRefusedWithinBounds()
 
 void XlsxTest::markupIsJudgedAsTheParserReadsIt_data()
 {
-    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QByteArray>("part");    // the sheet's
     QTest::addColumn<QVariant>("expected");  // A1, or invalid: refused as too large
 
     const auto nested = [](int levels) {
         // worksheet, sheetData, row, c and f are five levels already.
-        return "<row r=\"1\"><c r=\"A1\"><f>" + QByteArray("<x>").repeated(levels - 5)
-             + QByteArray("</x>").repeated(levels - 5) + "</f><v>1</v></c></row>";
+        return sheetXml("<row r=\"1\"><c r=\"A1\"><f>" + QByteArray("<x>").repeated(levels - 5)
+                        + QByteArray("</x>").repeated(levels - 5) + "</f><v>1</v></c></row>");
     };
     const auto attributes = [](int count) {
         QByteArray cell = "<row r=\"1\"><c r=\"A1\"";
         for (int i = 1; i < count; ++i)
             cell += " a" + QByteArray::number(i) + "='1'";
-        return cell + "><v>1</v></c></row>";
+        return sheetXml(cell + "><v>1</v></c></row>");
     };
+    const QByteArray oneCell = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
     QTest::newRow("nested as deep as allowed") << nested(platform::xlsx::kMaxDepth) << QVariant(1.0);
     QTest::newRow("one level deeper") << nested(platform::xlsx::kMaxDepth + 1) << QVariant();
     QTest::newRow("as many attributes as allowed") << attributes(platform::xlsx::kMaxAttributes) << QVariant(1.0);
@@ -515,25 +516,47 @@ void XlsxTest::markupIsJudgedAsTheParserReadsIt_data()
     QByteArray siblings;
     for (int r = 1; r <= 2000; ++r)
         siblings += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>1</v></c><c s=\"1\"/></row>";
-    QTest::newRow("many rows and empty cells") << siblings << QVariant(1.0);
+    QTest::newRow("many rows and empty cells") << sheetXml(siblings) << QVariant(1.0);
     // What a comment, a CDATA section or an attribute value holds is no markup.
     QTest::newRow("declaration in a comment")
-        << QByteArray("<!-- <!DOCTYPE x [<!ENTITY a \"b\">]> --><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>") << QVariant(1.0);
+        << sheetXml("<!-- <!DOCTYPE x [<!ENTITY a \"b\">]> -->" + oneCell) << QVariant(1.0);
     QTest::newRow("markup in CDATA")
-        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<!DOCTYPE <a b=c> ]] ]]></t></is></c></row>")
+        << sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<!DOCTYPE <a b=c> ]] ]]></t></is></c></row>")
         << QVariant("<!DOCTYPE <a b=c> ]] ");
     QTest::newRow("markup in an attribute value")
-        << QByteArray("<row r=\"1\"><c r=\"A1\" note='a>b=\"c\"/'><v>1</v></c></row>") << QVariant(1.0);
+        << sheetXml("<row r=\"1\"><c r=\"A1\" note='a>b=\"c\"/'><v>1</v></c></row>") << QVariant(1.0);
+    // Bytes the guard would read otherwise than the parser: markup in
+    // another encoding hides from it.
+    QByteArray body = sheetXml(oneCell);
+    body.remove(0, body.indexOf("?>") + 2);
+    QTest::newRow("declared UTF-8 in other letters")
+        << "<?xml version='1.0' encoding = 'utf-8' standalone='yes'?>" + body << QVariant(1.0);
+    QTest::newRow("UTF-8 byte order mark") << "\xEF\xBB\xBF" + sheetXml(oneCell) << QVariant(1.0);
+    const QString sixteen = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + QString::fromUtf8(body);
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE")
+                                   + QByteArray(reinterpret_cast<const char*>(sixteen.utf16()), sixteen.size() * 2)
+                            << QVariant();
+    // "+ADwAIQ-" is "<!" in UTF-7.
+    QTest::newRow("UTF-7 hiding a DTD")
+        << "<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADwAIQ-DOCTYPE worksheet +AFsAPAAh-ENTITY a +ACI-b+ACIAPgBd-+AD4-"
+               + body
+        << QVariant();
+    QTest::newRow("declared Latin-1") << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body << QVariant();
 }
 
-// Real parts come through the guard whole; a part one step past a bound
-// does not.
+// Real parts come through the guard whole; a part one step past a bound,
+// or in bytes it cannot read as the parser does, does not.
 void XlsxTest::markupIsJudgedAsTheParserReadsIt()
 {
-    QFETCH(QByteArray, rows);
+    QFETCH(QByteArray, part);
     QFETCH(QVariant, expected);
     const QString path = file("markup.xlsx");
-    writeZip(path, onePackage(rows));
+    Parts parts = onePackage({});
+    for (auto& [name, bytes] : parts) {
+        if (name == "xl/worksheets/sheet1.xml")
+            bytes = part;
+    }
+    writeZip(path, parts);
     QString error;
     ReadFailure failure = ReadFailure::None;
     const std::optional<Sheet> sheet = readSheet(path, "数据", &error, &failure);
