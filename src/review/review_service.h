@@ -5,6 +5,7 @@
 //
 //   save:    const int level = reviews.levelAtSave(kind, site);      // before the txn
 //            Transaction t(db);
+//            reviews.lockForChange(kind, key, effects);  // re-save only: before the document's lock
 //            reviews.beforeResave(kind, key, effects);   // re-save only: refuses a passed or
 //                                                        // settled document, reverses stored effects
 //            ... write the rows with reviews.columnsAtSave(kind, level) ...
@@ -14,7 +15,8 @@
 //   review:  reviews.decide(kind, key, step, decision, opinion, rules);   // step 1 or 2
 //            (or reviews.pass / reject / undo, each in its own transaction)
 //   edit:    reviews.ensureChangeable(kind, key);               // before a change or delete
-//   delete:  ... delete the rows ...; reviews.afterDelete(kind, key, effects);
+//   delete:  reviews.lockForChange(kind, key, effects); ... lock, delete the rows ...;
+//            reviews.afterDelete(kind, key, effects);
 //
 // The reviewer is always the logged-in user; he needs the review function
 // the kind's store declares for the level (common/store_rights.h), and he decides only documents
@@ -134,6 +136,11 @@ public:
 
     ReviewState state(const ReviewKind& kind, const DocumentKey& key);
 
+    // A re-save or a delete of a stored document, before it takes the
+    // document's own lock: what the document counts against, so that the
+    // order is the one every decision takes. Nothing for a new document
+    // (an empty number).
+    void lockForChange(const ReviewKind& kind, const DocumentKey& key, const ReviewEffects& effects);
     // Inside the save's transaction, before the old rows go.
     void beforeResave(const ReviewKind& kind, const DocumentKey& key, const ReviewEffects& effects);
     // Inside the save's transaction, after the new rows are written.
@@ -150,7 +157,8 @@ public:
 
     void pass(const ReviewKind& kind, const DocumentKey& key, int step, const QString& opinion,
               const ReviewEffects& effects = {});
-    void reject(const ReviewKind& kind, const DocumentKey& key, int step, const QString& opinion);
+    void reject(const ReviewKind& kind, const DocumentKey& key, int step, const QString& opinion,
+                const ReviewEffects& effects = {});
     void undo(const ReviewKind& kind, const DocumentKey& key, int step, const ReviewEffects& effects = {});
 
 private:
