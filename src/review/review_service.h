@@ -60,8 +60,11 @@ struct ReviewEffects {
     // Locks what the document counts against (its contract, settlement,
     // the supplier's payables at the site, the employee), in the order its
     // save takes them: run before the document's own lock at every
-    // decision, so a save and a decision, or two decisions, never wait on
-    // each other crosswise.
+    // decision, and by lockForChange before a re-save or a delete takes it,
+    // so a save and a decision, or two decisions, never wait on each other
+    // crosswise. It may run more than once in one step (an undo locks
+    // before the document's own undo rules and again for the undo): a lock
+    // taken twice is harmless, and what a hook reads there it reads once.
     Hook lockCountedAgainst;
     // The save's own limit, run when a decision makes the document
     // effective: after its effects, with the document itself counted as
