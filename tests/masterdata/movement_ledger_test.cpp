@@ -4,6 +4,7 @@
 #include "masterdata/movement_ledger.h"
 #include "masterdata/movement_ledger_window.h"
 #include "masterdata/stock_query_window.h"
+#include "platform/db/sql_dialect.h"
 #include "platform/xlsx.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
