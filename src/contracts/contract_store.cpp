@@ -27,7 +27,6 @@ using platform::Rows;
 
 namespace {
 
-
 common::FlatDocumentTable contractTable()
 {
     common::FlatDocumentTable t;
