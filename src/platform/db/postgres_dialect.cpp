@@ -144,6 +144,11 @@ bool PostgresDialect::readsForwardOnly() const
     return false;
 }
 
+bool PostgresDialect::sortsInProcessMemory() const
+{
+    return false;
+}
+
 bool PostgresDialect::writesInWith() const
 {
     return true;
