@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "common/names.h"
 #include "every_window.h"
+#include "modal_prompter.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
 #include "test_registry.h"
@@ -432,7 +433,8 @@ struct SweptWindow {
     common::Session session;
     QTemporaryDir scratch;
     const QString oldCurrent = QDir::currentPath();
-    ScriptedPrompter prompter;
+    // Each message box takes the focus as a real one does.
+    ModalPrompter prompter;
     app::WindowRegistry registry;
     app::WindowContext context{session, t.db(), prompter, nullptr};
     QPointer<QWidget> window;
