@@ -1,6 +1,5 @@
 #include "ui/widgets.h"
 
-#include "ui/header_fields.h"
 #include "platform/prompter.h"
 #include <QDialog>
 #include <QTimer>
@@ -116,6 +115,17 @@ QTableWidget* makeListGrid(const QString& objectName, const QStringList& headers
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     return table;
+}
+
+QDate dateFromText(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* format : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d", "yyyy.M.d"}) {
+        const QDate day = QDate::fromString(t, QString::fromLatin1(format));
+        if (day.isValid())
+            return day;
+    }
+    return {};
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,9 @@ void enableActions(QToolBar* bar, const QList<int>& on, const QList<int>& off);
 QTableWidget* makeGrid(const QString& objectName, const QStringList& headers, const QList<int>& twipWidths);
 // The same for a list of records: read-only, a click selects the whole row.
 QTableWidget* makeListGrid(const QString& objectName, const QStringList& headers, const QList<int>& twipWidths);
+
+// A date as typed: yyyy-MM-dd, also with single digits and / or . between.
+QDate dateFromText(const QString& text);
 
 // The drop-down calendar beside a date field, showing yyyy-MM-dd. Given the
 // box it serves, it always shows the box's date: it follows the box whenever
