@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -256,6 +257,46 @@ private Q_SLOTS:
         QTest::keyClick(quantity, Qt::Key_Escape);
         QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
         QVERIFY(!window.isVisible());
+    }
+
+    // A stored write-off opened from the list and only its date moved in
+    // the calendar box is unsaved: Esc asks, and No keeps the new date.
+    void escAsksWhenAStoredWriteOffsDateIsMoved()
+    {
+        Program p;
+        {
+            materials::Loss loss;
+            loss.date = QDate(2024, 3, 15);
+            loss.site = QStringLiteral("一号工地");
+            loss.category = QStringLiteral("大材");
+            loss.name = QStringLiteral("钢筋");
+            loss.spec = QStringLiteral("Φ12");
+            loss.unit = QStringLiteral("吨");
+            loss.quantity = 2;
+            loss.price = 10;
+            loss.amount = 20;
+            loss.reporter = QStringLiteral("王五");
+            loss.storeName = QStringLiteral("一号库");
+            QVERIFY(materials::LossStore(p.t.db(), p.session).save(loss).saved());
+        }
+        W& window = *p.window;
+        clickEntryTool(window, "刷新");
+        auto* list = child<QTableWidget>(window, "MSFBS");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 7)).center());
+        QCOMPARE(window.mode(), W::Mode::Editing);
+        auto* date = child<QDateEdit>(window, "DTPBS");
+        QCOMPARE(date->date(), QDate(2024, 3, 15));
+        QVERIFY(window.isVisible());
+        date->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(date, Qt::Key_Up);
+        QVERIFY(date->date() != QDate(2024, 3, 15));
+        const QDate moved = date->date();
+
+        p.prompter.expectAsk(common::DocumentWindow::kAskDiscard, false);
+        QTest::keyClick(date, Qt::Key_Escape);
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending() + p.prompter.transcript().join('\n')));
+        QVERIFY(window.isVisible());
+        QCOMPARE(date->date(), moved);
     }
 
     void pagePermissions_data()
