@@ -76,6 +76,24 @@ struct Program {
     std::unique_ptr<W> window;
 };
 
+// A write-off of steel at 1 a ton on 2024-03-15, saved by the store.
+bool saveSteelLoss(Program& p, double quantity)
+{
+    materials::Loss loss;
+    loss.date = QDate(2024, 3, 15);
+    loss.site = QStringLiteral("一号工地");
+    loss.category = QStringLiteral("大材");
+    loss.name = QStringLiteral("钢筋");
+    loss.spec = QStringLiteral("Φ12");
+    loss.unit = QStringLiteral("吨");
+    loss.quantity = quantity;
+    loss.price = 1;
+    loss.amount = quantity;
+    loss.reporter = QStringLiteral("王五");
+    loss.storeName = QStringLiteral("一号库");
+    return materials::LossStore(p.t.db(), p.session).save(loss).saved();
+}
+
 void clickEntryTool(QWidget& window, const char* caption)
 {
     auto* bar = child<QToolBar>(window, "TobarBS");
@@ -190,24 +208,8 @@ private Q_SLOTS:
     void sortedListOpensAndDeletesTheRowShown()
     {
         Program p;
-        {
-            materials::LossStore store(p.t.db(), p.session);
-            for (double quantity : {3.0, 9.0, 1.0}) {
-                materials::Loss loss;
-                loss.date = QDate(2024, 3, 15);
-                loss.site = QStringLiteral("一号工地");
-                loss.category = QStringLiteral("大材");
-                loss.name = QStringLiteral("钢筋");
-                loss.spec = QStringLiteral("Φ12");
-                loss.unit = QStringLiteral("吨");
-                loss.quantity = quantity;
-                loss.price = 1;
-                loss.amount = quantity;
-                loss.reporter = QStringLiteral("王五");
-                loss.storeName = QStringLiteral("一号库");
-                QVERIFY(store.save(loss).saved());
-            }
-        }
+        for (double quantity : {3.0, 9.0, 1.0})
+            QVERIFY(saveSteelLoss(p, quantity));
         W& window = *p.window;
         clickEntryTool(window, "刷新");
         auto* list = child<QTableWidget>(window, "MSFBS");
@@ -264,21 +266,7 @@ private Q_SLOTS:
     void escAsksWhenAStoredWriteOffsDateIsMoved()
     {
         Program p;
-        {
-            materials::Loss loss;
-            loss.date = QDate(2024, 3, 15);
-            loss.site = QStringLiteral("一号工地");
-            loss.category = QStringLiteral("大材");
-            loss.name = QStringLiteral("钢筋");
-            loss.spec = QStringLiteral("Φ12");
-            loss.unit = QStringLiteral("吨");
-            loss.quantity = 2;
-            loss.price = 10;
-            loss.amount = 20;
-            loss.reporter = QStringLiteral("王五");
-            loss.storeName = QStringLiteral("一号库");
-            QVERIFY(materials::LossStore(p.t.db(), p.session).save(loss).saved());
-        }
+        QVERIFY(saveSteelLoss(p, 2));
         W& window = *p.window;
         clickEntryTool(window, "刷新");
         auto* list = child<QTableWidget>(window, "MSFBS");
