@@ -4,8 +4,9 @@
 // every kind the supplier is registered for, and what may still be paid to
 // it before settlement. The supplier window's payment and settlement pages,
 // the supplier payment window and the settlement window all ask here; so
-// does a delivery that stops counting (undone, cut or deleted), whose
-// supplier's payments must still fit what is owed without it.
+// do a delivery that stops counting (undone, cut or deleted) and a fixed
+// asset, machinery rental, rental note or haulage line deleted, cut or
+// paid, whose supplier's payments must still fit what is owed without it.
 //
 // Rent runs to `today` (the server's date, given by the caller), so a
 // result is the same on every workstation.
