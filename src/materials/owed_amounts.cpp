@@ -40,11 +40,19 @@ void lockSupplierPayables(Db& db, const QString& supplier, const QString& site)
     db.lockDocument(kPayablesLock, payablesKey(supplier, site));
 }
 
+namespace {
+
+void refuseNaming(const QStringList& payments)
+{
+    if (!payments.isEmpty())
+        throw common::Refused(kPaymentsOverOwed.arg(payments.join(QStringLiteral("、"))));
+}
+
+} // namespace
+
 void refusePaymentsOverOwed(Db& db, const QString& supplier, const QString& site)
 {
-    const QStringList over = OwedCalculator(db, db.serverToday()).paymentsOverOwed(supplier, site);
-    if (!over.isEmpty())
-        throw common::Refused(kPaymentsOverOwed.arg(over.join(QStringLiteral("、"))));
+    refuseNaming(OwedCalculator(db, db.serverToday()).paymentsOverOwed(supplier, site));
 }
 
 double OwedAmounts::total() const
@@ -252,10 +260,13 @@ void OwedShareGuard::refuseOverPaid()
     const SupplierKind kind = sourceTable(source_).kind;
     for (const Share& share : before_) {
         const auto now = after.find(payablesKey(share.supplier, share.site));
-        const double left = now == after.end() ? 0 : now->second;
-        // What the supplier is not registered for was never owed to him.
-        if (cents(left) < cents(share.amount) && hasKind(supplierKinds(db_, share.supplier), kind))
-            refusePaymentsOverOwed(db_, share.supplier, share.site);
+        if (cents(now == after.end() ? 0 : now->second) >= cents(share.amount))
+            continue;
+        const QStringList over = OwedCalculator(db_, db_.serverToday()).paymentsOverOwed(share.supplier, share.site);
+        // What the supplier is not registered for was never owed to him:
+        // his payments passed what he is owed before this change too.
+        if (!over.isEmpty() && hasKind(supplierKinds(db_, share.supplier), kind))
+            refuseNaming(over);
     }
 }
 
