@@ -353,7 +353,9 @@ void FixedAssetPurchaseTest::paymentsOnThePurchaseStay()
                       } else if (step == QStringLiteral("site")) {
                           p.site = fx::kOtherSite;
                       } else if (step == QStringLiteral("supplier")) {
-                          p.supplier = QStringLiteral("大材供应商");
+                          t->exec(QStringLiteral(
+                              "INSERT INTO 原材料供应商(编号, 类别, 供应商名称) VALUES (3, '00100', '机械租赁站')"));
+                          p.supplier = QStringLiteral("机械租赁站");
                       } else {
                           p.amount = step.mid(4);
                       }
