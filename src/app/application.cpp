@@ -141,7 +141,7 @@ ChangeConnection firstStartConnection(platform::Prompter& prompter)
 
 } // namespace
 
-StartedDatabase startUntilLogin(platform::Prompter& prompter)
+StartedDatabase startUntilLogin(platform::Prompter& prompter, QWidget* login)
 {
     for (;;) {
         StartedDatabase started;
@@ -150,7 +150,7 @@ StartedDatabase startUntilLogin(platform::Prompter& prompter)
             started.failed = true;
             return started;
         }
-        switch (ensureFirstUser(*started.db, prompter, firstStartConnection(prompter))) {
+        switch (ensureFirstUser(*started.db, prompter, firstStartConnection(prompter), login)) {
         case FirstUser::Ready:
             return started;
         case FirstUser::Cancelled:
@@ -180,7 +180,7 @@ int runProgram(platform::WidgetPrompter& prompter, const MainWindowShown& untilQ
     CoverWindow cover;
     bool startFailed = false;
     QTimer::singleShot(0, &login, [&] {
-        StartedDatabase started = startUntilLogin(prompter);
+        StartedDatabase started = startUntilLogin(prompter, &login);
         db = std::move(started.db);
         if (!db) {
             startFailed = started.failed;

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace platform {
 class Db;
 class Prompter;
@@ -34,7 +36,8 @@ struct StartedDatabase {
     std::unique_ptr<platform::Db> db;   // null: the program ends
     bool failed = false;                // rather than the user leaving
 };
-StartedDatabase startUntilLogin(platform::Prompter& prompter);
+// `login`, when given, stands aside while the first superuser is made.
+StartedDatabase startUntilLogin(platform::Prompter& prompter, QWidget* login = nullptr);
 
 // What runs once the main window is on the screen; its result is the
 // program's exit code (the program itself runs the event loop until quit).

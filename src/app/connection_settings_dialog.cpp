@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace app {
 
@@ -102,6 +104,12 @@ ConnectionSettingsDialog::ConnectionSettingsDialog(const ServerSettings& current
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     common::installEnterWalk(this);
     load(current);
+    // Left to its layout the window opened too narrow for the password box's
+    // note and a usual server address.
+    const QFontMetrics metrics = password_->fontMetrics();
+    const int text = std::max(metrics.horizontalAdvance(password_->placeholderText()),
+                              metrics.horizontalAdvance(QStringLiteral("192.168.100.100,5432")));
+    password_->setMinimumWidth(text + 4 * metrics.averageCharWidth());
 }
 
 void ConnectionSettingsDialog::load(const ServerSettings& current)

@@ -90,12 +90,20 @@ void FirstRunDialog::changeConnection()
         done(kConnectionChanged);
 }
 
-FirstUser ensureFirstUser(platform::Db& db, platform::Prompter& prompter, const ChangeConnection& changeConnection)
+FirstUser ensureFirstUser(platform::Db& db, platform::Prompter& prompter, const ChangeConnection& changeConnection,
+                          QWidget* waiting)
 {
     if (admin::hasUsers(db))
         return FirstUser::Ready;
+    // Minimised, not hidden: a dialog hidden ends its own modal loop.
+    const bool aside = waiting && waiting->isVisible() && !waiting->isMinimized();
+    if (aside)
+        waiting->showMinimized();
     FirstRunDialog dialog(db, prompter, changeConnection);
-    switch (prompter.runDialog(dialog)) {
+    const int result = prompter.runDialog(dialog);
+    if (aside)
+        waiting->showNormal();
+    switch (result) {
     case QDialog::Accepted:
         return FirstUser::Ready;
     case FirstRunDialog::kConnectionChanged:

@@ -10,6 +10,7 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -40,6 +42,9 @@ LoginWindow::LoginWindow(platform::Prompter& prompter, const QString& editionTex
     setWindowTitle(QStringLiteral("登陆"));
 
     department_ = common::makeComboBox(QStringLiteral("Cmbz"));
+    // A department is chosen, not typed: a click on its text drops the
+    // list down as its arrow does.
+    department_->lineEdit()->installEventFilter(this);
     user_ = common::makeComboBox(QStringLiteral("Cmb"));
     password_ = new QLineEdit;
     password_->setObjectName(QStringLiteral("Text2"));
@@ -235,6 +240,12 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == password_ && event->type() == QEvent::FocusIn)
         QTimer::singleShot(0, password_, &QLineEdit::selectAll);
+    if (watched == department_->lineEdit() && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !department_->view()->isVisible()) {
+        department_->setFocus(Qt::MouseFocusReason);
+        department_->showPopup();
+        return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 

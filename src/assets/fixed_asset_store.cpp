@@ -32,6 +32,8 @@ namespace {
 
 const QString kPurchaseTable = QStringLiteral("固定资产管理表");
 const QString kStayTable = QStringLiteral("固定资产折旧表");
+// The suppliers the purchase page offers: kind 3 of 原材料供应商.类别.
+const QString kMachinerySupplier = QStringLiteral(" 类别 LIKE '__1__'");
 const QString kPurchaseColumns = QStringLiteral(
     "编号, 日期, 票据号码, 供应商名称, 资产名称, 规格, 单位, 数量, 单价, 金额, 付款标志, 付款方式, 已提折旧, 备注, 状态, "
     "银行, 银行帐号, 工地名称");
@@ -227,14 +229,18 @@ std::optional<Refusal> emptyPurchaseFields(const Purchase& p)
     return Refusal(FixedAssetStore::kEmptyField.arg(empty.join(QStringLiteral("、"))), *first);
 }
 
-// A supplier typed by hand must be one of the register's; a stored purchase
-// whose supplier left the register keeps it while it is not changed.
+// A supplier typed by hand must be one the page lists, a supplier of
+// machinery and equipment; a stored purchase whose supplier left the list
+// keeps it while it is not changed.
 void ensureSupplierRegistered(Db& db, const common::StoredDocument& stored, const Purchase& p)
 {
     const QString supplier = p.supplier.trimmed();
     if (!stored.isNew() && textOf(stored.rows.value(0, QStringLiteral("供应商名称"))).trimmed() == supplier)
         return;
-    if (!db.scalar(QStringLiteral("SELECT 1 FROM 原材料供应商 WHERE 供应商名称 = ? LIMIT 1"), {supplier}).isValid())
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM 原材料供应商 WHERE 供应商名称 = ? AND") + kMachinerySupplier
+                       + QStringLiteral(" LIMIT 1"),
+                   {supplier})
+             .isValid())
         throw Refused(FixedAssetStore::kUnknownSupplier, AF::kSupplier);
 }
 
@@ -407,7 +413,12 @@ SaveOutcome FixedAssetStore::savePurchase(const Purchase& p)
             // A stay being saved holds the row: its units are counted as stored.
             db_.lockRow(kPurchaseTable, QStringLiteral("编号"), stored.number);
             const double inStays = common::roundSignificant15(unitsInStays(db_, stored.number));
-            if (numberOf(p.quantity) < inStays - 1e-9)
+            // Only units lowered below what the stays hold are refused: a stay
+            // stored earlier with more units than were bought leaves the rest
+            // of its purchase (a remark, an invoice number) open to change.
+            const double units = numberOf(p.quantity);
+            const double before = stored.rows.value(0, QStringLiteral("数量")).toDouble();
+            if (units < inStays - 1e-9 && units < before - 1e-9)
                 throw Refused(kBelowUnitsInStays.arg(common::plainNumber(inStays)), AF::kQuantity);
         }
         ensureSupplierRegistered(db_, stored, p);
@@ -519,7 +530,9 @@ QStringList FixedAssetStore::assetNumbers()
 
 QStringList FixedAssetStore::machinerySuppliers()
 {
-    return db_.query(QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 WHERE 类别 LIKE '__1__' ORDER BY 编号")).texts();
+    return db_.query(QStringLiteral("SELECT 供应商名称 FROM 原材料供应商 WHERE") + kMachinerySupplier
+                     + QStringLiteral(" ORDER BY 编号"))
+        .texts();
 }
 
 QString FixedAssetStore::fillPurchaseVoucher(const QString& number)

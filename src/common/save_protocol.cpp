@@ -88,6 +88,9 @@ SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps)
 
 void finishSave(platform::Prompter& prompter, const SaveOutcome& saved, const AfterSave& after)
 {
+    // The number shown was a preview: the user is to know the one stored.
+    if (!after.previewedNumber.isEmpty() && !saved.number.isEmpty() && saved.number != after.previewedNumber)
+        prompter.tell(kSavedUnderAnotherNumber.arg(saved.number, after.previewedNumber));
     // An empty notice is no message: a box with nothing in it only puzzles.
     for (const QString& notice : saved.notices)
         if (!notice.isEmpty())

@@ -8,8 +8,9 @@
 //      transaction open; a "No" to a question that dooms the save stops the
 //      asking (its notice is shown) and nothing more is tried;
 //   4. save again with the answers;
-//   5. after the commit: the notices, then "保存成功，审核通过后方可打印！"
-//      when the document waits for review, else the print offer.
+//   5. after the commit: the stored number when it is not the one 添加
+//      showed, the notices, then "保存成功，审核通过后方可打印！" when the
+//      document waits for review, else the print offer.
 //
 // A refusal or failure is told here; the caller focuses its field.
 
@@ -44,10 +45,16 @@ struct SaveSteps {
 // refusal after a declined question carries no message (its notice was told).
 SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps);
 
+// Told first after a new document was stored under another number than the
+// one 添加 showed (another workstation drew that one meanwhile): %1 the
+// stored number, %2 the one shown.
+inline const QString kSavedUnderAnotherNumber = QStringLiteral("单据已保存，编号为%1（添加时显示的编号%2已被其他单据使用）。");
+
 struct AfterSave {
     QString printOffer;                                   // e.g. "是否打印入库单"
     std::function<void(const QString& number)> print;     // runs on "Yes"
     QString waitingNotice = kSavedAwaitingReview;         // told when the document waits for review
+    QString previewedNumber = {};                         // what 添加 showed a new document; empty: none
 };
 
 // Step 5, for a Saved outcome.

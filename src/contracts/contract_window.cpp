@@ -337,7 +337,7 @@ void ContractRegister::resetDocument()
 void ContractRegister::startDocument()
 {
     proposedNumber_ =
-        common::previewNumberOrTell(prompter(), [this] { return store_.previewNumber(); });
+        previewNumber([this] { return store_.previewNumber(); });
     header_.setText(QStringLiteral("number"), proposedNumber_);
     header_.setDate(QStringLiteral("signed"), db_.serverToday());
     header_.setText(QStringLiteral("maker"), session_.personName);

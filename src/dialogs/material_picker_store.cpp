@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 
 #include <QFile>
+#include <QSet>
 #include <algorithm>
 
 namespace dialogs {
@@ -60,6 +61,14 @@ std::vector<QStringList> listed(const platform::Rows& rows, const MaterialHandBa
     return result;
 }
 
+// How many stores a tree lists: each of the user's, or the one named.
+qsizetype storesExpected(const common::Session& session, const QString& onlyStore)
+{
+    if (!onlyStore.trimmed().isEmpty())
+        return 1;
+    return QSet<int>(session.stores.begin(), session.stores.end()).size();
+}
+
 } // namespace
 
 std::vector<MaterialTreeStore> MaterialPickerStore::tree(MaterialClasses classes, const QString& onlyStore)
@@ -72,8 +81,12 @@ std::vector<MaterialTreeStore> MaterialPickerStore::tree(MaterialClasses classes
         params << onlyStore.trimmed();
     }
     sql += QStringLiteral(" ORDER BY 名称 COLLATE pinyin, 编号");
-    platform::Db& storeSource = localCopy_ ? *localCopy_ : db_;
-    const platform::Rows stores = storeSource.query(sql, params);
+    platform::Rows stores = (localCopy_ ? *localCopy_ : db_).query(sql, params);
+    // The copy is as old as its last refresh: a store added since then (one
+    // the user took into his care in this session among them) is not in it
+    // yet, and the database's list is read instead.
+    if (localCopy_ && stores.size() < storesExpected(session_, onlyStore))
+        stores = db_.query(sql, params);
     std::vector<MaterialTreeStore> tree;
     for (int r = 0; r < stores.size(); ++r)
         tree.push_back({stores.at(r, 0).toInt(), platform::textOf(stores.at(r, 1)), {}});

@@ -198,7 +198,7 @@ void FineWindow::clearDocument()
 void FineWindow::startDocument()
 {
     txt_[4]->setText(db_.serverToday().toString(Qt::ISODate));
-    txt_[0]->setText(common::previewNumberOrTell(prompter(), [this] { return store_.previewNumber(); }));
+    txt_[0]->setText(previewNumber([this] { return store_.previewNumber(); }));
     cmb_[4]->setEditText(session_.personName);
     cmb_[0]->setFocus(Qt::OtherFocusReason);
 }

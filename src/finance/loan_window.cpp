@@ -364,7 +364,7 @@ void LoanWindow::clearDocument()
 
 void LoanWindow::startDocument()
 {
-    fields_->number->setText(common::previewNumberOrTell(prompter(), [this] { return store_.previewNumber(); }));
+    fields_->number->setText(previewNumber([this] { return store_.previewNumber(); }));
     fields_->date->setText(db_.serverToday().toString(Qt::ISODate));
     maker_->setText(session_.personName);
     if (links_.pickSite)

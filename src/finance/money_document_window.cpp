@@ -224,7 +224,7 @@ void MoneyDocumentWindow::clearDocument()
 
 void MoneyDocumentWindow::startDocument()
 {
-    header_->setText(F::kNumber, common::previewNumberOrTell(prompter(), [this] { return store_.previewNumber(); }));
+    header_->setText(F::kNumber, previewNumber([this] { return store_.previewNumber(); }));
     header_->setDate(F::kDate, db_.serverToday());
     header_->setText(QStringLiteral("maker"), session_.personName);
     header_->focus(F::kAmount);

@@ -267,7 +267,7 @@ void MachineryRentalWindow::startDocument()
     isNew_ = true;
     fillHandlers();
     header_.setText(QStringLiteral("number"),
-                    common::previewNumberOrTell(prompter(), [this] { return store_.previewNumber(); }));
+                    previewNumber([this] { return store_.previewNumber(); }));
     header_.setDate(QStringLiteral("date"), db_.serverToday());
     header_.setText(QStringLiteral("maker"), session_.personName);
     header_.setText(QStringLiteral("total"), QStringLiteral("0"));

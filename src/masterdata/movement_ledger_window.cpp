@@ -197,24 +197,14 @@ void MovementLedgerWindow::command(const QString& caption)
         reject();
 }
 
-// The status panel shows how the export went and hides itself a moment
-// later; a cancelled choice leaves its last caption.
+// The status panel shows how the export went; lines that could not be read
+// would be written empty, and the export then counts as failed.
 void MovementLedgerWindow::exportList()
 {
-    const QString path = common::ChooseExportFile(prompter_, QStringLiteral("保存文件的路径及文件名..."));
-    status_->show();
-    if (!path.isEmpty()) {
-        status_->setText(kExporting);
-        status_->repaint();
-        bool written = false;
-        {
-            const common::WaitCursor waiting;
-            written = common::ExportGridToExcel(grid_, path);
-        }
-        // Lines that could not be read would be written empty.
-        status_->setText(written && !model_->readFailed() ? kExported : kExportFailed);
-    }
-    QTimer::singleShot(300, status_, &QWidget::hide);
+    common::ExportShowingBanner(prompter_, status_, [this](const QString& path) {
+        const common::WaitCursor waiting;
+        return common::ExportGridToExcel(grid_, path) && !model_->readFailed();
+    });
 }
 
 } // namespace masterdata

@@ -2,6 +2,7 @@
 
 #include "common/names.h"
 #include "masterdata/movement_ledger.h"
+#include "ui/grid_helper.h"
 
 #include <QDialog>
 
@@ -32,9 +33,9 @@ public:
 
     static inline const QString kName = names::window::kMovementLedger;
     static inline const QString kListFailed = QStringLiteral("显示明细出错！");
-    static inline const QString kExporting = QStringLiteral("系统正在导出数据，请稍后。。。。。。。。");
-    static inline const QString kExported = QStringLiteral("数据导出成功！");
-    static inline const QString kExportFailed = QStringLiteral("由于某种原因，导出数据失败，请梢后在试！");
+    static inline const QString& kExporting = common::kExportingGrid;
+    static inline const QString& kExported = common::kGridExported;
+    static inline const QString& kExportFailed = common::kGridExportFailed;
 
     void ViewJg(const QString& category, const QString& name, const QString& spec, const QString& storeName);
     void ViewJg1(const QString& category, const QString& name, const QString& spec, const QString& siteName);

@@ -186,7 +186,7 @@ void StocktakeWindow::finishEditing()
 void StocktakeWindow::startDocument()
 {
     header_.lockForShown(false);
-    header_.setText(QStringLiteral("number"), store_.previewNumber());
+    header_.setText(QStringLiteral("number"), previewNumber([this] { return store_.previewNumber(); }));
     header_.setDate(QStringLiteral("date"), db_.serverToday());
     header_.setText(QStringLiteral("maker"), session_.personName);
     if (links_.pickStore)

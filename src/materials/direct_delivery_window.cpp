@@ -43,6 +43,7 @@ DirectDeliveryWindowSpec bulkSpec()
                  F::Quantity, F::Price, F::Amount, F::Subclass, F::Store};
     s.units = common::kStandardUnits;
     s.askPrint = QStringLiteral("是否打印直进直出单据");
+    s.waitingNotice = QStringLiteral("审核通过后方可以打印！");
     s.notes = kNotes;
     return s;
 }
@@ -148,7 +149,8 @@ DirectDeliveryWindow::DirectDeliveryWindow(const DirectDeliveryWindowSpec& spec,
                                         .headers = spec.listHeaders,
                                         .widths = spec.listWidths,
                                         .note = QStringLiteral("注意：用鼠标双击想要查看的单据，系统将自动显示该单据的明细"),
-                                        .askPrint = spec.askPrint}),
+                                        .askPrint = spec.askPrint,
+                                        .waitingNotice = spec.waitingNotice}),
                     receiptLinks(std::move(links)), rulesOf(spec), parent, std::move(printerProbe))
     , spec_(spec)
     , store_(db, session, *spec.kind)

@@ -40,6 +40,7 @@ struct DirectDeliveryWindowSpec {
     std::vector<LineField> columns;  // the grid's columns, in order
     QStringList units;
     QString askPrint;
+    QString waitingNotice = common::kSavedAwaitingReview;   // told after a save that waits for review
     // A paid delivery's lines are entered only once its payment way is given.
     bool lineNeedsPaymentWay = false;
     QString notes;

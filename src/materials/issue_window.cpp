@@ -229,7 +229,7 @@ void IssueRegister::resetDocument()
 
 void IssueRegister::startDocument()
 {
-    header_.setText(QStringLiteral("number"), common::readOr([&] { return store_.previewNumber(); }, QString()));
+    header_.setText(QStringLiteral("number"), previewNumber([&] { return store_.previewNumber(); }));
     header_.setDate(QStringLiteral("date"), db_.serverToday());
     header_.setText(QStringLiteral("maker"), session_.personName);
     lines_->setEnabled(true);

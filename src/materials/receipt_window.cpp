@@ -171,6 +171,7 @@ common::DocumentDeclaration ReceiptWindow::receiptDeclaration(const ListLook& lo
     d.listWidths = look.widths;
     d.listNote = look.note;
     d.printOffer = look.askPrint;
+    d.waitingNotice = look.waitingNotice;
     d.askDelete = kAskDelete;
     return d;
 }
@@ -243,8 +244,8 @@ bool ReceiptWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     // Only the user's own focus moves count (never a key, never the focus
-    // coming back from a message box).
-    if (!common::isUsersFocusMove(*event))
+    // coming back from a message box, nor a list opening its drop-down).
+    if (!common::isUsersFocusMove(*event, *watched))
         return DocumentWindow::eventFilter(watched, event);
     const bool focusIn = event->type() == QEvent::FocusIn;
     // A list that cannot be read stays as it was.
@@ -305,7 +306,7 @@ void ReceiptWindow::resetDocument()
 
 void ReceiptWindow::fillNewHeader()
 {
-    header_->setText(QStringLiteral("number"), common::previewNumberOrTell(prompter(), previewNumber_));
+    header_->setText(QStringLiteral("number"), previewNumber(previewNumber_));
     header_->setDate(QStringLiteral("date"), db_.serverToday());
     header_->setText(QStringLiteral("maker"), session_.personName);
 }

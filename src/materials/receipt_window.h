@@ -328,6 +328,7 @@ protected:
         QList<int> widths;
         QString note;
         QString askPrint;
+        QString waitingNotice = common::kSavedAwaitingReview;
     };
     static common::DocumentDeclaration receiptDeclaration(const ListLook& look);
 

@@ -6,8 +6,10 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace platform {
 
@@ -34,10 +36,26 @@ QString boxTitle(const QString& title)
     return title;
 }
 
+// A window manager cuts a caption wider than its window: the box of a short
+// message would show "Velkan提示" as "V…". Its title bar's buttons and
+// margins take about this much beside the caption.
+constexpr int kTitleBarExtras = 160;
+
+void fitTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const int wanted = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 int showBox(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
             QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(boxIcon(icon), boxTitle(title), text, buttons, parent);
+    fitTitle(box);
     // The program speaks Chinese whatever translations the machine has.
     const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
         {QMessageBox::Ok, "确定"}, {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}, {QMessageBox::Cancel, "取消"}};

@@ -142,7 +142,7 @@ void BudgetRegister::resetDocument()
 void BudgetRegister::startDocument()
 {
     isNew_ = true;
-    header_.setText(QStringLiteral("number"), common::previewNumberOrTell(prompter(), [this] { return store_.previewNumber(); }));
+    header_.setText(QStringLiteral("number"), previewNumber([this] { return store_.previewNumber(); }));
     header_.setDate(QStringLiteral("date"), db_.serverToday());
     header_.setText(QStringLiteral("maker"), session_.personName);
     header_.focus(QStringLiteral("name"));

@@ -314,7 +314,7 @@ void PurchasePlanWindow::resetDocument()
 
 void PurchasePlanWindow::startDocument()
 {
-    header_.setText(QStringLiteral("number"), common::previewNumberOrTell(prompter(), [this] { return store_.previewNumber(); }));
+    header_.setText(QStringLiteral("number"), previewNumber([this] { return store_.previewNumber(); }));
     header_.setDate(QStringLiteral("date"), db_.serverToday());
     header_.setText(QStringLiteral("maker"), session_.personName);
     refillSites();

@@ -150,7 +150,7 @@ void RentalNoteWindow::finishEditing()
 void RentalNoteWindow::startDocument()
 {
     header_.setText(QStringLiteral("number"),
-                    common::previewNumberOrTell(prompter(), [this] { return store_.previewNumber(); }));
+                    previewNumber([this] { return store_.previewNumber(); }));
     header_.setDate(QStringLiteral("date"), db_.serverToday());
     header_.setText(QStringLiteral("maker"), session_.personName);
     common::tryDb([&] { common::replaceItems(header_.list(QStringLiteral("handler")), store_.employees()); });

@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace common {
 
@@ -251,6 +252,7 @@ void DocumentWindow::reset()
     shownSecondKey_.clear();
     shownVersion_.clear();
     printNumber_.clear();
+    previewedNumber_.clear();
     listRow_ = -1;
     applyState(DocumentState::Opened);
     entry_->setEnabled(false);
@@ -274,6 +276,7 @@ void DocumentWindow::start()
     shownNumber_.clear();
     shownSecondKey_.clear();
     shownVersion_.clear();
+    previewedNumber_.clear();
     applyState(DocumentState::New);
     startDocument();
     markUnchanged();
@@ -300,13 +303,14 @@ void DocumentWindow::save()
         focusProblem(outcome.refusal);
         return;
     }
+    const QString previewed = shownNumber_.isEmpty() ? std::exchange(previewedNumber_, {}) : QString();
     shownNumber_.clear();
     shownSecondKey_.clear();
     shownVersion_.clear();
     printNumber_ = outcome.number;
     finishSave(prompter_, outcome,
                {declaration_.printOffer, [this](const QString& number) { printDocument(number); },
-                declaration_.waitingNotice});
+                declaration_.waitingNotice, previewed});
     applyState(DocumentState::Saved);
     // A document waiting for its review prints only once it is effective:
     // 打印 stays off until it is shown again.
@@ -488,6 +492,12 @@ void DocumentWindow::showDocument(const QString& number, const ShownDocument& sh
     printNumber_ = number;
     applyState(DocumentState::Shown, shown.rights);
     entry_->setEnabled(true);
+}
+
+QString DocumentWindow::previewNumber(const std::function<QString()>& read)
+{
+    previewedNumber_ = previewNumberOrTell(prompter_, read);
+    return previewedNumber_;
 }
 
 void DocumentWindow::forgetShownDocument()

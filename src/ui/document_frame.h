@@ -190,6 +190,9 @@ protected:
     void showDocument(const QString& number, const ShownDocument& shown);
     // Takes the document on screen as unchanged (after the window filled it).
     void markUnchanged();
+    // The number a new document shows, read by `read` (a failure is told):
+    // a preview, and the save says so when it stores another one.
+    QString previewNumber(const std::function<QString()>& read);
 
     // ---- what the window answers
     // Empties every field and line of the document.
@@ -248,6 +251,7 @@ private:
     QString shownSecondKey_;       // the listed second key of the document shown
     QVariant shownVersion_;
     QString printNumber_;          // what 打印 prints: shown or just saved
+    QString previewedNumber_;      // what the new document on screen shows as its number
     EntryGuard* guard_ = nullptr;  // whether the entry is unsaved, and the question before it goes
     int listRow_ = -1;
     int openingRow_ = -1;

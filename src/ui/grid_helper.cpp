@@ -404,20 +404,42 @@ QString ChooseExportFile(platform::Prompter& prompter, const QString& caption)
     return workbook;
 }
 
+namespace {
+
+// The banner goes again after `ms`, or at once when it is clicked; a later
+// export restarts the wait.
+void hideBannerAfter(QAbstractButton* banner, int ms)
+{
+    static const QString kTimerName = QStringLiteral("bannerTimer");
+    auto* timer = banner->findChild<QTimer*>(kTimerName, Qt::FindDirectChildrenOnly);
+    if (!timer) {
+        timer = new QTimer(banner);
+        timer->setObjectName(kTimerName);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, banner, &QWidget::hide);
+        QObject::connect(banner, &QAbstractButton::clicked, banner, &QWidget::hide);
+    }
+    timer->start(ms);
+}
+
+} // namespace
+
 void ExportShowingBanner(platform::Prompter& prompter, QAbstractButton* banner,
                          const std::function<bool(const QString&)>& write)
 {
     const QString path = ChooseExportFile(prompter, kExportFileCaption);
     banner->show();
     banner->raise();
-    if (!path.isEmpty()) {
-        banner->setText(kExportingGrid);
-        // The workbook is written on this thread: the banner is painted now,
-        // or the user would see nothing until the export had ended.
-        banner->repaint();
-        banner->setText(write(path) ? kGridExported : kGridExportFailed);
+    if (path.isEmpty()) {
+        hideBannerAfter(banner, kBannerCancelledMs);
+        return;
     }
-    QTimer::singleShot(300, banner, &QWidget::hide);
+    banner->setText(kExportingGrid);
+    // The workbook is written on this thread: the banner is painted now,
+    // or the user would see nothing until the export had ended.
+    banner->repaint();
+    banner->setText(write(path) ? kGridExported : kGridExportFailed);
+    hideBannerAfter(banner, kBannerOutcomeMs);
 }
 
 void ExportGridShowingBanner(platform::Prompter& prompter, QTableView* grid, QAbstractButton* banner)

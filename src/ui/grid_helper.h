@@ -88,9 +88,12 @@ inline const QString kExportFileCaption = QStringLiteral("保存文件的路径�
 inline const QString kExportingGrid = QStringLiteral("系统正在导出数据，请稍后。。。。。。。。");
 inline const QString kGridExported = QStringLiteral("数据导出成功！");
 inline const QString kGridExportFailed = QStringLiteral("由于某种原因，导出数据失败，请梢后在试！");
+inline constexpr int kBannerOutcomeMs = 3000;
+inline constexpr int kBannerCancelledMs = 300;
 
 // 导出 of an entry window: the user names the workbook, and the banner over
-// the grid says how the export went and goes again shortly after.
+// the grid says how the export went, long enough to be read (a click puts it
+// away sooner); a cancelled choice shows it only for a moment.
 void ExportGridShowingBanner(platform::Prompter& prompter, QTableView* grid, QAbstractButton* banner);
 // The same banner around any writer of the chosen file (true: written).
 void ExportShowingBanner(platform::Prompter& prompter, QAbstractButton* banner,

@@ -13,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QSignalBlocker>
 #include <QCheckBox>
@@ -623,6 +624,18 @@ bool isUsersFocusMove(const QEvent& event)
         return false;
     const Qt::FocusReason reason = static_cast<const QFocusEvent&>(event).reason();
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+bool isUsersFocusMove(const QEvent& event, const QObject& field)
+{
+    if (!isUsersFocusMove(event))
+        return false;
+    if (event.type() != QEvent::FocusOut)
+        return true;
+    for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (w == &field)
+            return false;
+    return true;
 }
 
 } // namespace common

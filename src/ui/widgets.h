@@ -176,6 +176,9 @@ bool isNonNumberKey(const QKeyEvent& key);
 // would drop the item just chosen, and a check would ask twice. Any other
 // event is no focus move.
 bool isUsersFocusMove(const QEvent& event);
+// The same for a field: the field losing the focus to its own drop-down
+// list (a window of its own, a child of the field) is not left.
+bool isUsersFocusMove(const QEvent& event, const QObject& field);
 
 // Starts the desktop's calculator; false when none is installed.
 bool openCalculator();

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void fieldsReachFileAsEnteredButMemoryTrimmed();
     void portFieldRefusesLetters();
     void storedPasswordIsNeverShown();
+    void passwordNoteShowsWhole();
     void keptPasswordStaysWithItsLogin_data();
     void keptPasswordStaysWithItsLogin();
     void startUpWindowSendsTheKeptPasswordNowhereElse();
@@ -217,6 +218,23 @@ void ConnectionSettingsTest::storedPasswordIsNeverShown()
         QCOMPARE(read.dbPassword, typed.isEmpty() ? QString("s3cret") : typed);
         QCOMPARE(dialog.settings().dbPassword, read.dbPassword);
     }
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// The note in the password box of stored settings is read whole.
+void ConnectionSettingsTest::passwordNoteShowsWhole()
+{
+    DataRootGuard root;
+    ScriptedPrompter prompter;
+    const ServerSettings stored{"quarrow", "site_clerk", "s3cret", "db.local"};
+    ConnectionSettingsDialog dialog(stored, root.file("SQLServer.txt"), root.file("k"), prompter);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* password = field<QLineEdit>(dialog, "TxtPassword");
+    QVERIFY(!password->placeholderText().isEmpty());
+    const int note = password->fontMetrics().horizontalAdvance(password->placeholderText());
+    QVERIFY2(password->width() >= note + 2 * password->fontMetrics().averageCharWidth(),
+             qPrintable(QStringLiteral("%1 for a note of %2").arg(password->width()).arg(note)));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

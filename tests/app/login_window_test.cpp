@@ -5,6 +5,8 @@
 #include "test_db.h"
 #include "test_registry.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -67,6 +69,9 @@ private Q_SLOTS:
     void wholeWindowFitsNearTheBottomRightCorner();
     void firstRunCreatesTheSuperuser();
     void firstRunRefusesEmptyOrMismatchedPasswords();
+    void enterInThePasswordWalksOnToTheSites();
+    void departmentListOpensOnAClickInItsText();
+    void firstRunDialogStandsAlone();
 };
 
 void LoginWindowTest::listsUsersAndDepartments()
@@ -238,6 +243,76 @@ void LoginWindowTest::firstRunRefusesEmptyOrMismatchedPasswords()
     QVERIFY(!app::ensureFirstUser(t.db(), prompter));
     QCOMPARE(t->scalar("SELECT COUNT(*) FROM 用户表").toInt(), 0);
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// Enter in 密码 moves on as Tab does, to the sites still to be ticked;
+// Enter there is the window's 进入.
+void LoginWindowTest::enterInThePasswordWalksOnToTheSites()
+{
+    TestDb t(TestDb::Content::Seeded);
+    addUsers(t.db());
+    ScriptedPrompter prompter;
+    LoginWindow window(t.db(), prompter, {});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    child<QComboBox>(window, "Cmb")->setEditText("020001  张三");
+    auto* password = child<QLineEdit>(window, "Text2");
+    password->setFocus();
+    QTest::keyClicks(password, "pw");
+    QTest::keyClick(password, Qt::Key_Return);
+    auto* sites = child<QListWidget>(window, "ListGd");
+    QCOMPARE(QApplication::focusWidget(), sites);
+    QVERIFY(window.isVisible());
+    sites->setCurrentRow(0);
+    QTest::keyClick(sites, Qt::Key_Space);
+    QTest::keyClick(sites, Qt::Key_Return);
+    QCOMPARE(window.result(), int(QDialog::Accepted));
+    QCOMPARE(window.session().sites, QStringList({"一号工地"}));
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// 用户组 is chosen from its list: a click on its text drops it down.
+void LoginWindowTest::departmentListOpensOnAClickInItsText()
+{
+    TestDb t(TestDb::Content::Seeded);
+    addUsers(t.db());
+    ScriptedPrompter prompter;
+    LoginWindow window(t.db(), prompter, {});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* departments = child<QComboBox>(window, "Cmbz");
+    QTest::mouseClick(departments->lineEdit(), Qt::LeftButton, {}, departments->lineEdit()->rect().center());
+    QVERIFY(departments->view()->isVisible());
+    QTest::keyClick(departments->view(), Qt::Key_Down);
+    QTest::keyClick(departments->view(), Qt::Key_Return);
+    QCOMPARE(departments->currentText(), QString("材料部"));
+    QCOMPARE(child<QComboBox>(window, "Cmb")->count(), 1);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+// The login window, with nobody to list yet, stands aside while the first
+// superuser is made, and is back once he is.
+void LoginWindowTest::firstRunDialogStandsAlone()
+{
+    TestDb t(TestDb::Content::Seeded);
+    ScriptedPrompter prompter;
+    LoginWindow login(prompter, {});
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    bool loginAside = false;
+    prompter.expectDialog("首次运行", [&](QDialog& dialog) {
+        loginAside = login.isMinimized();
+        child<QLineEdit>(dialog, "TxtPassword")->setText("secret");
+        child<QLineEdit>(dialog, "TxtRepeat")->setText("secret");
+        child<QPushButton>(dialog, "CmdOk")->click();
+        return dialog.result();
+    });
+    prompter.expectInform("010001");
+    QCOMPARE(app::ensureFirstUser(t.db(), prompter, {}, &login), app::FirstUser::Ready);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QVERIFY(loginAside);
+    QVERIFY(login.isVisible());
+    QVERIFY(!login.isMinimized());
 }
 
 QUARROW_TEST(LoginWindowTest)

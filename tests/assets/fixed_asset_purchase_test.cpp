@@ -163,6 +163,8 @@ void FixedAssetPurchaseTest::refusesBadEntries_data()
     QTest::newRow("供应商 empty") << "supplier" << "" << empty.arg("供应商") << "supplier";
     QTest::newRow("单位 empty") << "unit" << "" << empty.arg("单位") << "unit";
     QTest::newRow("a supplier in no register") << "supplier" << "路边摊" << common::kUnknownSupplier << "supplier";
+    QTest::newRow("a supplier of bulk materials only")
+        << "supplier" << "大材供应商" << common::kUnknownSupplier << "supplier";
     QTest::newRow("已付 without way") << "paidFlag" << "已付" << FixedAssetStore::kNoWay << "way";
     QTest::newRow("another flag") << "paidFlag" << "半付" << FixedAssetStore::kBadPaidFlag << "paidFlag";
     QTest::newRow("备注 101") << "remark" << QString(101, u'备') << FixedAssetStore::kRemarkTooLong << "remark";
@@ -217,7 +219,8 @@ void FixedAssetPurchaseTest::namesEveryEmptyField()
 }
 
 // A purchase keeps the supplier it was bought from after the supplier left
-// the register; changing it to a name in no register is refused.
+// the register (or its machinery kind); changing it to a name the page does
+// not list is refused.
 void FixedAssetPurchaseTest::aStoredSupplierLeftTheRegisterStaysWhileUnchanged()
 {
     TestDb t;
@@ -226,20 +229,23 @@ void FixedAssetPurchaseTest::aStoredSupplierLeftTheRegisterStaysWhileUnchanged()
     FixedAssetStore store(t.db(), session);
     const QString number = fx::saved(store.savePurchase(fx::purchase()));
     t->exec(QStringLiteral("DELETE FROM 原材料供应商 WHERE 供应商名称 = ?"), {fx::kSupplier});
+    t->exec(QStringLiteral("INSERT INTO 原材料供应商(编号, 类别, 供应商名称) VALUES (3, '00110', '机械租赁站')"));
     Purchase p = fx::purchase();
     p.number = number;
     p.version = fx::purchaseVersion(store, number);
     p.remark = QStringLiteral("改备注");
     QVERIFY(store.savePurchase(p).saved());
     p.version = fx::purchaseVersion(store, number);
-    p.supplier = QStringLiteral("大材供应商 ");
+    p.supplier = QStringLiteral("大材供应商");
+    QCOMPARE(store.savePurchase(p).refusal.message, common::kUnknownSupplier);
+    p.supplier = QStringLiteral("机械租赁站 ");
     QVERIFY(store.savePurchase(p).saved());
     p.version = fx::purchaseVersion(store, number);
     p.supplier = fx::kSupplier;
     const common::SaveOutcome refused = store.savePurchase(p);
     QCOMPARE(refused.refusal.message, common::kUnknownSupplier);
     QCOMPARE(refused.refusal.field, assets::asset_field::kSupplier);
-    QCOMPARE(t->scalar(QStringLiteral("SELECT 供应商名称 FROM 固定资产管理表")).toString(), QStringLiteral("大材供应商"));
+    QCOMPARE(t->scalar(QStringLiteral("SELECT 供应商名称 FROM 固定资产管理表")).toString(), QStringLiteral("机械租赁站"));
 }
 
 void FixedAssetPurchaseTest::bankKeptOnlyWhenPaidThroughABank_data()
@@ -347,7 +353,9 @@ void FixedAssetPurchaseTest::paymentsOnThePurchaseStay()
                       } else if (step == QStringLiteral("site")) {
                           p.site = fx::kOtherSite;
                       } else if (step == QStringLiteral("supplier")) {
-                          p.supplier = QStringLiteral("大材供应商");
+                          t->exec(QStringLiteral(
+                              "INSERT INTO 原材料供应商(编号, 类别, 供应商名称) VALUES (3, '00100', '机械租赁站')"));
+                          p.supplier = QStringLiteral("机械租赁站");
                       } else {
                           p.amount = step.mid(4);
                       }

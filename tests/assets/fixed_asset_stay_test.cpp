@@ -34,6 +34,7 @@ private Q_SLOTS:
     void freeUnitsCountOpenStaysOnly();
     void unitsAtSitesNeverExceedUnitsBought();
     void halfAUnitIsFreeAndAPurchaseKeepsItsStays();
+    void aStayOverWhatWasBoughtLeavesThePurchaseOpen();
     void depreciationRule_data();
     void depreciationRule();
     void refusesBadStays_data();
@@ -135,6 +136,41 @@ void FixedAssetStayTest::halfAUnitIsFreeAndAPurchaseKeepsItsStays()
     cut.quantity = QStringLiteral("3");
     cut.amount = assets::proposedAmount(cut.quantity, cut.price);
     QVERIFY(store.savePurchase(cut).saved());
+}
+
+// A closed stay stored before the rule with more units than its purchase
+// bought: the purchase's remark and a raise of its units are saved, only
+// fewer units are refused.
+void FixedAssetStayTest::aStayOverWhatWasBoughtLeavesThePurchaseOpen()
+{
+    TestDb t;
+    fx::addSitesAndSuppliers(t.db());
+    const common::Session session = fx::user();
+    FixedAssetStore store(t.db(), session);
+    const QString asset = fx::saved(store.savePurchase(fx::purchase("5")));
+    t->exec(QStringLiteral("INSERT INTO 固定资产折旧表(编号, 工地名称, 资产编号, 资产名称, 规格, 单位, 数量, 日折旧额, "
+                           "进场日期, 出场日期, 折旧额) VALUES ('ZJ001', ?, ?, '塔吊', 'QTZ40', '台', 8, 1.5, ?, ?, 36)"),
+            {fx::kSite, asset, QDate(2024, 3, 1), QDate(2024, 3, 3)});
+    const auto stored = [&] {
+        for (const assets::ListedPurchase& l : store.purchases())
+            if (l.purchase.number == asset)
+                return l.purchase;
+        return assets::Purchase{};
+    };
+    assets::Purchase p = stored();
+    p.remark = QStringLiteral("发票已收");
+    QVERIFY(store.savePurchase(p).saved());
+    p = stored();
+    p.quantity = QStringLiteral("6");
+    p.amount = assets::proposedAmount(p.quantity, p.price);
+    QVERIFY(store.savePurchase(p).saved());
+    p = stored();
+    p.quantity = QStringLiteral("4");
+    p.amount = assets::proposedAmount(p.quantity, p.price);
+    QCOMPARE(store.savePurchase(p).refusal.message, FixedAssetStore::kBelowUnitsInStays.arg(QStringLiteral("8")));
+    const platform::Rows kept = t->query(QStringLiteral("SELECT 数量, 备注 FROM 固定资产管理表 WHERE 编号 = ?"), {asset});
+    QCOMPARE(kept.at(0, 0).toDouble(), 6.0);
+    QCOMPARE(kept.at(0, 1).toString(), QStringLiteral("发票已收"));
 }
 
 void FixedAssetStayTest::depreciationRule_data()

@@ -387,7 +387,7 @@ void FixedAssetWindowTest::yesToNextStartsTheNextPurchase()
     clickPageTool(window, "TobarZC", "保存");
     QVERIFY(prompter.done());
     QCOMPARE(QApplication::focusWidget(), child<QWidget>(window, "TxtZC2"));
-    // A supplier typed by hand that no register holds is refused at 保存.
+    // A supplier typed by hand that the page does not list is refused at 保存.
     type(window, "CmbZC0", QStringLiteral("路边摊"));
     type(window, "CmbZC1", QStringLiteral("水泵"));
     typeText(window, "TxtZC2", QStringLiteral("QS"));
@@ -397,6 +397,11 @@ void FixedAssetWindowTest::yesToNextStartsTheNextPurchase()
     // 金额 follows what was typed, without being entered.
     QCOMPARE(text(window, "TxtZC5"), QStringLiteral("600"));
     type(window, "CmbZC3", assets::kUnpaid);
+    prompter.expectInform(FixedAssetStore::kUnknownSupplier);
+    clickPageTool(window, "TobarZC", "保存");
+    QVERIFY(prompter.done());
+    // So is a supplier of the register that the page does not list.
+    type(window, "CmbZC0", QStringLiteral("大材供应商"));
     prompter.expectInform(FixedAssetStore::kUnknownSupplier);
     clickPageTool(window, "TobarZC", "保存");
     QVERIFY(prompter.done());

@@ -365,7 +365,8 @@ void CostWindowsTest::siteStatisticsFromTheSheet()
     QCOMPARE(rows[2], (QStringList{"1", fx::kSiteA, "1150", "510", "550.00", "1000", "1000", "620", "100", "70", "5000",
                                    "5500", "10000", "5000", "4430", "14600"}));
     QCOMPARE(rows[3].mid(0, 5), (QStringList{"2", fx::kSiteB, "10", "0", "600.00"}));
-    QCOMPARE(rows[4].mid(0, 3), (QStringList{"3", fx::kSiteC, "5"}));
+    // A site without rent shows its 租赁支出 in the mask's own form.
+    QCOMPARE(rows[4].mid(0, 5), (QStringList{"3", fx::kSiteC, "5", "0", ".00"}));
     const platform::Rows printed = t->query(QStringLiteral("SELECT ID, 工地名称, 成本合计, 应收账款 FROM ")
                                             + session.userTempTable() + QStringLiteral(" ORDER BY ID"));
     QCOMPARE(printed.size(), 3);

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void rowsShowTheCodesPositions();
     void treeHoldsTheUsersStoresAndClasses_data();
     void treeHoldsTheUsersStoresAndClasses();
+    void treeNamesComeFromTheLocalCopy_data();
     void treeNamesComeFromTheLocalCopy();
     void callersStatementsListTheirRows_data();
     void callersStatementsListTheirRows();
@@ -183,9 +184,22 @@ void MaterialPickerStoreTest::treeHoldsTheUsersStoresAndClasses()
 }
 
 // The store names come from this workstation's copy, the classes and rows
-// from the database by the store's number.
+// from the database by the store's number; a store of the user's that the
+// copy does not know yet (added since its last refresh) has the database's
+// list read instead.
+void MaterialPickerStoreTest::treeNamesComeFromTheLocalCopy_data()
+{
+    QTest::addColumn<QString>("copied");
+    QTest::addColumn<QString>("tree");
+    QTest::newRow("the copy knows his stores") << "(1, '一号,库'), (2, '二号库(本机)'), (3, '外地库')"
+                                               << "二号库(本机):大材(木材,特种)|一号,库:大材(钢材)";
+    QTest::newRow("a store added since the copy") << "(1, '一号,库'), (3, '外地库')"
+                                                  << "二号库:大材(木材,特种)|一号,库:大材(钢材)";
+}
+
 void MaterialPickerStoreTest::treeNamesComeFromTheLocalCopy()
 {
+    QFETCH(QString, copied);
     TestDb t;
     fixtures::addMaterialStock(t.db());
     QTemporaryDir folder;
@@ -194,10 +208,10 @@ void MaterialPickerStoreTest::treeNamesComeFromTheLocalCopy()
     platform::Db local(target);
     QVERIFY(local.open());
     local.exec("CREATE TABLE 库房信息表 (编号 INTEGER PRIMARY KEY, 名称 VARCHAR(50))");
-    local.exec("INSERT INTO 库房信息表 (编号, 名称) VALUES (1, '一号,库'), (3, '外地库')");
+    local.exec("INSERT INTO 库房信息表 (编号, 名称) VALUES " + copied);
     const common::Session session = fixtures::storekeeper();
     MaterialPickerStore pickers(t.db(), session, &local);
-    QCOMPARE(treeText(pickers.tree(MaterialClasses::Bulk)), QString("一号,库:大材(钢材)"));
+    QTEST(treeText(pickers.tree(MaterialClasses::Bulk)), "tree");
 }
 
 void MaterialPickerStoreTest::callersStatementsListTheirRows_data()

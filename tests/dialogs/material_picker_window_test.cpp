@@ -1,9 +1,12 @@
 #include "ui/window_registry.h"
+#include "admin/local_db.h"
 #include "dialogs/check_list_dialog.h"
 #include "dialogs/material_picker_dialog.h"
+#include "masterdata/catalogue_window.h"
 #include "masterdata/catalogue_windows.h"
 #include "materials/bulk_receipt_window.h"
 #include "materials/material_windows.h"
+#include "platform/paths.h"
 
 #include "material_fixtures.h"
 #include "scripted_prompter.h"
@@ -19,6 +22,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -98,6 +102,24 @@ QStringList line(const QTableWidget* grid, int row, QList<int> columns)
     return cells;
 }
 
+// A data root of its own holding this workstation's copy of the stores as
+// the main window last refreshed it.
+class RefreshedLocalCopy {
+public:
+    RefreshedLocalCopy(platform::Db& db, platform::Prompter& prompter) : old_(qgetenv("QUARROW_DATA_ROOT"))
+    {
+        qputenv("QUARROW_DATA_ROOT", root_.path().toUtf8());
+        const QString path = platform::AppPaths::localCopyFile();
+        if (!admin::CreateLocalDatabase(path, prompter) || !admin::CopyMaterialTablesToLocalDb(db, path))
+            qWarning("no local copy");
+    }
+    ~RefreshedLocalCopy() { qputenv("QUARROW_DATA_ROOT", old_); }
+
+private:
+    QTemporaryDir root_;
+    QByteArray old_;
+};
+
 // The check list: the first row ticked and handed back.
 int tickFirstRow(QDialog& dialog)
 {
@@ -119,6 +141,7 @@ private Q_SLOTS:
     void addNeedsTheCataloguesRight();
     void reportTakesNameAndSize_data();
     void reportTakesNameAndSize();
+    void storeAddedInTheSessionReachesThePicker();
 };
 
 // The register's 批量选取: 增加 opens the catalogue, whose store button
@@ -338,6 +361,39 @@ void MaterialPickerWindowTest::reportTakesNameAndSize()
     if (takesSubclass)
         shown << child<QComboBox>(*window, "CmbLb")->currentText();
     QCOMPARE(shown, picked);
+}
+
+// A store the user adds and takes into his care in 原材料参数设置 is a node
+// of the receipt's 批量选取 at once, though the workstation's copy of the
+// stores was refreshed before it was added.
+void MaterialPickerWindowTest::storeAddedInTheSessionReachesThePicker()
+{
+    Program p;
+    const RefreshedLocalCopy copy(p.t.db(), p.prompter);
+    {
+        std::unique_ptr<QWidget> catalogue = p.open(masterdata::CatalogueWindow::kName);
+        p.prompter.expectAsk(masterdata::CatalogueWindow::kManageNewStore, true)
+            .expectAsk(masterdata::CatalogueWindow::kGoOnAdding, false);
+        child<QToolBar>(*catalogue, "TobarKF")->findChild<QAction*>(QStringLiteral("添加"))->trigger();
+        typeCommitted(child<QLineEdit>(*catalogue, "TxtKF1"), QStringLiteral("四号库"));
+        child<QToolBar>(*catalogue, "TobarKF")->findChild<QAction*>(QStringLiteral("保存"))->trigger();
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    }
+    std::unique_ptr<QWidget> window = p.open(R::kName);
+    QStringList stores;
+    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);   // the receipt's site
+    p.prompter.expectDialog(MaterialPickerDialog::kTreeName, [&](QDialog& picker) {
+        showDialog(picker);
+        const QTreeWidgetItem* all = child<QTreeWidget>(picker, "Tree")->topLevelItem(0);
+        for (int i = 0; all && i < all->childCount(); ++i)
+            stores << all->child(i)->text(0);
+        click(picker, "Cmd1");
+        return int(QDialog::Rejected);
+    });
+    clickTool(*window, QStringLiteral("添加"));
+    click(*window, "CmdPl");
+    QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+    QVERIFY2(stores.contains(QStringLiteral("四号库")), qPrintable(stores.join(u',')));
 }
 
 QUARROW_TEST(MaterialPickerWindowTest)

@@ -360,7 +360,11 @@ void MovementLedgerTest::exportWritesTheGrid()
     }
     QCOMPARE(rows, (QStringList{"序号|入库编号|供应商|日期|品名|规格|数量|吨位|总量|备注", kReceiptTitle,
                                 "1|R1|||钢筋|Φ12|||4", "|合计：|||||||4"}));
-    QTRY_VERIFY(!status->isVisible());
+    // The outcome stays to be read; a click puts it away.
+    QTest::qWait(1000);
+    QVERIFY(status->isVisible());
+    QTest::mouseClick(status, Qt::LeftButton);
+    QVERIFY(!status->isVisible());
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 

@@ -137,6 +137,10 @@ private Q_SLOTS:
     void typedAmountAfterEnter_data();
     void typedAmountAfterEnter();
     void typedSpecTakesItsPrice();
+    void aDeliveryWaitingForReviewSaysWhyNoPrint_data();
+    void aDeliveryWaitingForReviewSaysWhyNoPrint();
+    void sundryPlanFillsItsOpenLines_data();
+    void sundryPlanFillsItsOpenLines();
 };
 
 namespace {
@@ -391,6 +395,120 @@ void DirectDeliveryWindowTest::typedSpecTakesItsPrice()
     typeInto(lines, 1, name, "元钉");
     typeInto(lines, 1, spec, "4寸");
     QCOMPARE(QStringList({cell(lines, 0, price), cell(lines, 1, price)}), QStringList({"12.5", "6"}));
+}
+
+// A delivery saved at a site that reviews it offers no print and says why,
+// in its own Part's words.
+void DirectDeliveryWindowTest::aDeliveryWaitingForReviewSaysWhyNoPrint_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("bulk") << "bulk" << "大材直进直出" << "审核通过后方可以打印！";
+    QTest::newRow("sundry") << "sundry" << "零星材料直进直出" << "审核通过后方可打印！";
+}
+
+void DirectDeliveryWindowTest::aDeliveryWaitingForReviewSaysWhyNoPrint()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, function);
+    QFETCH(QString, message);
+    TestDb t;
+    addSiteAndStore(t.db());
+    t->exec("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES ('一号工地', ?, 1)", {function});
+    const common::Session session = clerk();
+    ScriptedPrompter prompter;
+    DirectDeliveryWindow window(windowOf(kind), t.db(), prompter, session, pickers());
+    window.show();
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+    startUnpaid(window);
+    for (const auto& [box, text] : {std::pair{"Cmb3", "李四"}, std::pair{"Cmb4", "木工班"}, std::pair{"Cmb5", "王五"},
+                                    std::pair{"Cmb6", "基础"}})
+        typeHeader(window, box, QString::fromUtf8(text));
+    typeInto(lines, 0, window.column(LineField::Name), "钢筋");
+    pickFromList(lines, 0, window.column(LineField::Spec), "Φ12");
+    typeInto(lines, 0, window.column(LineField::Store), "一号库");
+    typeInto(lines, 0, window.column(LineField::Quantity), "4");
+    typeInto(lines, 0, window.column(LineField::Price), "2.5");
+    prompter.expectInform(message);
+    press(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    QCOMPARE(t->scalar("SELECT COUNT(*) FROM " + function + "表").toInt(), 1);
+}
+
+// The sundry delivery of a plan-flow site: the plans its review level
+// offers, and a chosen plan's lines that are still open at the quantity
+// left after receipts and deliveries; a plan received in full says so.
+void DirectDeliveryWindowTest::sundryPlanFillsItsOpenLines_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QStringList>("plans");
+    QTest::newRow("level 0: every plan of the site") << 0 << QStringList{"JH1", "JH2", "JH3"};
+    QTest::newRow("level 1: passed plans only") << 1 << QStringList{"JH1", "JH3"};
+}
+
+void DirectDeliveryWindowTest::sundryPlanFillsItsOpenLines()
+{
+    QFETCH(int, level);
+    QFETCH(QStringList, plans);
+    TestDb t;
+    addSiteAndStore(t.db());
+    t->exec("INSERT INTO 工地名称(工地编号, 工地名称, 材料入库流程) VALUES (2, '二号工地', '根据采购计划入库')");
+    t->exec("INSERT INTO 功能审核级别表(工地名称, 功能名称, 审核级别) VALUES ('二号工地', '零星材料直进直出', ?)", {level});
+    t->exec("INSERT INTO 采购计划表(编号, 工地名称, 物资类别, 品名, 规格, 单位, 数量, 计划单价, 计划金额, 类别2) VALUES "
+            "('JH1', '二号工地', '零星材料', '元钉', '2寸', '盒', 10, 2, 20, '五金'), "
+            "('JH1', '二号工地', '零星材料', '安全帽', '红', '顶', 2, 30, 60, '劳保'), "
+            "('JH1', '二号工地', '零星材料', '手套', '白', '双', 5, 3, 15, '劳保'), "
+            "('JH2', '二号工地', '零星材料', '扫帚', '竹', '把', 3, 10, 30, ''), "
+            "('JH3', '二号工地', '零星材料', '铁锹', '方', '把', 1, 40, 40, '')");
+    t->exec("INSERT INTO 采购计划审核表(计划编号, 审核状态, 审核状态2, 状态, 级别) VALUES "
+            "('JH1', '通过', '未审核', 1, 1), ('JH2', '未审核', '未审核', 0, 1), ('JH3', '通过', '未审核', 1, 1)");
+    // Received: 4 元钉 by a receipt, the 安全帽 in full and the 铁锹 by
+    // deliveries, one of them still waiting for its review.
+    t->exec("INSERT INTO 零星材料入库表(编号, 计划编号, 品名, 规格, 数量, 金额, 状态) VALUES ('LR1', 'JH1', '元钉', '2寸', 4, 8, 1)");
+    t->exec("INSERT INTO 零星材料直进直出表(编号, 计划编号, 品名, 规格, 数量, 金额, 状态) VALUES "
+            "('LZ1', 'JH1', '安全帽', '红', 2, 60, 0), ('LZ2', 'JH3', '铁锹', '方', 1, 40, 1)");
+    common::Session session = clerk();
+    session.sites << QStringLiteral("二号工地");
+    materials::DirectDeliveryLinks links = pickers();
+    links.pickSite = [](QWidget& window) { window.findChild<QComboBox*>("Cmb0")->setEditText("二号工地"); };
+    ScriptedPrompter prompter;
+    DirectDeliveryWindow window(materials::sundryDirectDeliveryWindow(), t.db(), prompter, session, links);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    press(window, "添加");
+    auto* planList = window.findChild<QComboBox*>("CmbJH");
+    QVERIFY(planList->isVisible());
+    QVERIFY(!window.findChild<QPushButton*>("CmdPl")->isVisible());
+    QStringList offered;
+    for (int i = 0; i < planList->count(); ++i)
+        offered << planList->itemText(i);
+    QCOMPARE(offered, plans);
+
+    clickArrow(planList);
+    QAbstractItemView* drop = planList->view();
+    QTest::keyClick(drop, Qt::Key_Return);   // the first: JH1
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    auto* lines = window.findChild<QTableWidget*>("MSH");
+    const auto line = [&](int row) {
+        QStringList cells;
+        for (LineField f : {LineField::Name, LineField::Spec, LineField::Unit, LineField::Quantity, LineField::Price,
+                            LineField::Amount, LineField::Subclass})
+            cells << cell(lines, row, window.column(f));
+        return cells.join(u'|');
+    };
+    QCOMPARE(line(0), QString("元钉|2寸|盒|6|2|12|五金"));
+    QCOMPARE(line(1), QString("手套|白|双|5|3|15|劳保"));
+    QCOMPARE(line(2), QString("||||||"));
+    QCOMPARE(window.findChild<QLineEdit*>("Txt2")->text(), QString("27"));
+    QCOMPARE(window.findChild<QComboBox*>("Cmb0")->currentText(), QString("二号工地"));
+
+    prompter.expectInform(materials::ReceiptWindow::kPlanReceived);
+    clickArrow(planList);
+    QTest::keyClick(drop, Qt::Key_End);   // the last: JH3, delivered in full
+    QTest::keyClick(drop, Qt::Key_Return);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join('\n')));
+    QCOMPARE(line(0), QString("||||||"));
 }
 
 QUARROW_TEST(DirectDeliveryWindowTest)

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void enterSaveExportFindChange();
     void panelRefusesNamingTheField();
     void quantityWantsAMaterialAndMoreThanNothing();
+    void typedDateIsTheLinesDate_data();
+    void typedDateIsTheLinesDate();
 };
 
 // Two lines entered in the panel become grid lines numbered one after the
@@ -189,6 +191,51 @@ void SundryReturnWindowTest::quantityWantsAMaterialAndMoreThanNothing()
     QTest::mouseClick(child<QWidget>(window, "Txt7"), Qt::LeftButton);
     p.check();
     QTRY_COMPARE(QApplication::focusWidget(), quantity);
+}
+
+// The return date typed over the one the panel proposes is the line's date,
+// in the grid and as saved, in whichever form a date is typed; text that is
+// no date is refused at 确认, naming the field, and nothing is stored.
+void SundryReturnWindowTest::typedDateIsTheLinesDate_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");   // empty: refused
+    QTest::newRow("as the calendar writes it") << "2024-03-05" << "2024-03-05";
+    QTest::newRow("without leading zeros") << "2024-3-5" << "2024-03-05";
+    QTest::newRow("with slashes") << "2024/3/5" << "2024-03-05";
+    QTest::newRow("no such day") << "2024-02-30" << "";
+    QTest::newRow("no date at all") << "昨天" << "";
+}
+
+void SundryReturnWindowTest::typedDateIsTheLinesDate()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Program p;
+    R& window = *p.window;
+    auto* grid = child<QTableWidget>(window, "MSH");
+    p.prompter.expectDialog(dialogs::CheckListDialog::kName, tickFirstRow);
+    clickTool(window, "添加");
+    p.enterLine("手套", "2");
+    auto* date = child<QLineEdit>(window, "Txt1");
+    date->selectAll();
+    typeCommitted(date, typed);
+    if (stored.isEmpty()) {
+        p.prompter.expectInform(QStringLiteral("日期"));
+        click(window, "Cmd3");
+        p.check();
+        QCOMPARE(grid->rowCount(), 0);
+        QCOMPARE(QApplication::focusWidget(), date);
+        return;
+    }
+    p.prompter.expectAsk(R::kAskContinue, false);
+    click(window, "Cmd3");
+    p.check();
+    QCOMPARE(cell(grid, 0, R::kColDate), stored);
+    p.prompter.expectAsk(R::kAskPrint, false);
+    clickTool(window, "保存");
+    p.check();
+    QCOMPARE(p.t.db().scalar("SELECT 日期 FROM 零星材料退库表").toDate(), QDate::fromString(stored, Qt::ISODate));
 }
 
 QUARROW_TEST(SundryReturnWindowTest)

@@ -247,6 +247,26 @@ private Q_SLOTS:
         p.press("删除");   // nothing shown any more: nothing asked
     }
 
+    // While a payment is added only 保存 and 重置 are offered, 退出 among
+    // the buttons held back; 重置 offers every button again.
+    void addingHoldsBackEveryButtonButSaveAndReset()
+    {
+        Register p(0);
+        p.open();
+        const auto offered = [&p] {
+            QString enabled;
+            for (const char* caption : {"查找", "添加", "删除", "保存", "打印", "重置", "退出"})
+                enabled += p.action(caption)->isEnabled() ? u'1' : u'0';
+            return enabled;
+        };
+        p.prompter.expectDialog(dialogs::PickListDialog::kName, chooseFirstRow);
+        p.press("添加");
+        QCOMPARE(offered(), QStringLiteral("0001010"));
+        p.press("重置");
+        QVERIFY2(p.prompter.done(), qPrintable(p.prompter.pending()));
+        QCOMPARE(offered(), QStringLiteral("1111111"));
+    }
+
     // An amount above what may be paid is refused on 保存 and nothing is stored.
     void anAmountAboveTheLimitIsRefused()
     {

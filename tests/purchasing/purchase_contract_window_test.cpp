@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "common/save_protocol.h"
 #include "common/session.h"
 #include "purchasing/purchase_contract_window.h"
 #include "purchasing/purchasing_windows.h"
@@ -167,6 +168,7 @@ private Q_SLOTS:
     void refusedSaveKeepsTheForm();
     void rejectedContractReopensInTheRegister();
     void partyPickersFillTheirBlocks();
+    void saveNamesTheNumberDrawnInsteadOfThePreview();
 };
 
 // 供销(采购)合同管理 opens the register through the registry in its start
@@ -366,6 +368,40 @@ void PurchaseContractWindowTest::partyPickersFillTheirBlocks()
         partyA << text(*window, name);
     QCOMPARE(partyA, (QStringList{"城南建设", "北环路2号", "518001", "0755-5678", "陈七", "董事长"}));
     QVERIFY(!addOffered);
+}
+
+// 添加 shows the next number as a preview; when another workstation saves a
+// contract under it first, the save stores the next one and says which.
+void PurchaseContractWindowTest::saveNamesTheNumberDrawnInsteadOfThePreview()
+{
+    TestDb t;
+    addCatalogue(t.db());
+    ScriptedPrompter prompter;
+    const common::Session session = clerk();
+    R window(t.db(), prompter, session, links(t.db()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    press(window, "添加");
+    const QString day = t->serverToday().toString("yyMMdd");
+    const QString shown = "GXHT" + day + "001";
+    QCOMPARE(text(window, "Txt0"), shown);
+    QTest::mouseClick(window.findChild<QPushButton*>("cmdgd"), Qt::LeftButton);
+    typeInto(window, "Cmb2", "本公司");
+    QTest::mouseClick(window.findChild<QPushButton*>("CmdJF1"), Qt::LeftButton);
+    typeInto(window, "Txt11", "80");
+    choose(window, 0, R::kColCategory, "大材");
+    choose(window, 0, R::kColSubclass, "钢材");
+    choose(window, 0, R::kColName, "钢筋");
+    choose(window, 0, R::kColSpec, "Φ12");
+    typeNumber(window, 0, R::kColQuantity, "3");
+
+    t->exec("INSERT INTO 供销合同表(编号, 日期, 工地名称, 乙方, 状态, 结算标志) VALUES (?, ?, ?, '宏达建材', 1, 0)",
+            {shown, t->serverToday(), kSite});
+    const QString stored = "GXHT" + day + "002";
+    prompter.expectInform(common::kSavedUnderAnotherNumber.arg(stored, shown));
+    press(window, "保存");
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending() + prompter.transcript().join(u'\n')));
+    QCOMPARE(t->scalar("SELECT 合同金额 FROM 供销合同表 WHERE 编号 = ?", {stored}).toDouble(), 37.5);
 }
 
 QUARROW_TEST(PurchaseContractWindowTest)
