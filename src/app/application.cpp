@@ -170,9 +170,9 @@ int runProgram(platform::WidgetPrompter& prompter, const MainWindowShown& untilQ
     // ask (connection settings, the first administrator) come in front of it.
     LoginWindow login(prompter, kEditionText);
     // 退出 in the window of a lost server leaves the login, and once the
-    // main window is up, leaves it the way its own 退出 does. It outlives the
-    // connection whose reopen handler calls it.
-    std::function<void()> leave = [&login] { login.reject(); };
+    // main window is up, leaves it the way its own 退出 does. The
+    // connection's reopen handler shares it.
+    const auto leave = std::make_shared<std::function<void()>>([&login] { login.reject(); });
     std::unique_ptr<platform::Db> db;
     const LoginWindow::VersionCheck versionCheck = [&db, &prompter] {
         return CheckClientVersion(*db, prompter, UpdateSettings::load(), kBuildDate);
@@ -184,7 +184,7 @@ int runProgram(platform::WidgetPrompter& prompter, const MainWindowShown& untilQ
     CoverWindow cover;
     bool startFailed = false;
     QTimer::singleShot(0, &login, [&] {
-        StartedDatabase started = startUntilLogin(prompter, [&leave] { leave(); });
+        StartedDatabase started = startUntilLogin(prompter, [leave] { (*leave)(); });
         db = std::move(started.db);
         if (!db) {
             startFailed = started.failed;
@@ -202,14 +202,16 @@ int runProgram(platform::WidgetPrompter& prompter, const MainWindowShown& untilQ
         WindowContext context{nobody, *db, prompter, &login};
         registry.open(names::window::kPasswordChange, context);
     });
-    if (prompter.runDialog(login) != QDialog::Accepted || !db)
+    if (prompter.runDialog(login) != QDialog::Accepted || !db) {
+        *leave = [] {};
         return startFailed ? 1 : 0;
+    }
 
     // Built once a user has logged in: the login window needs nothing of it,
     // and its menus and toolbar grow with every window the program has.
     MainWindow mainWindow(*db, prompter, registry, [] { QCoreApplication::quit(); });
     mainWindow.setLoginVersionCheck(versionCheck);
-    leave = [&mainWindow] { mainWindow.unloadAllWindows(); };
+    *leave = [&mainWindow] { mainWindow.unloadAllWindows(); };
     LoadingWindow loading;
     prompter.runDialog(loading);
     mainWindow.logIn(login.session());
@@ -217,7 +219,7 @@ int runProgram(platform::WidgetPrompter& prompter, const MainWindowShown& untilQ
     prompter.setParent(&mainWindow);
     mainWindow.show();
     const int exitCode = untilQuit(*db, mainWindow);
-    leave = [] {};
+    *leave = [] {};
     prompter.setParent(nullptr);
     return exitCode;
 }
