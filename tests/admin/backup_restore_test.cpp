@@ -1,5 +1,6 @@
 #include "admin/backup_restore_store.h"
 #include "test_db.h"
+#include "file_mode.h"
 #include "test_registry.h"
 
 #include <QFile>
@@ -29,12 +30,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-int modeOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
 QByteArray readFile(const QString& path)

@@ -98,6 +98,11 @@ bool PostgresDialect::readsForwardOnly() const
     return false;
 }
 
+bool PostgresDialect::sortsInProcessMemory() const
+{
+    return false;
+}
+
 bool PostgresDialect::writesInWith() const
 {
     return true;
