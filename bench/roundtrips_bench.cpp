@@ -296,7 +296,7 @@ void ProxyLatency(benchmark::State& state)
         BenchDb b({kSite}, kYearsTables);
         addData(b.db());
         const common::Session s = keeper(b);
-        const PgProxy proxy(b.db().target().port, 1, QStringLiteral(QUARROW_SOURCE_DIR));
+        const PgProxy proxy(b.db().target().port, {.delayMs = 1, .sourceDir = QStringLiteral(QUARROW_SOURCE_DIR)});
         platform::Db slow(proxy.target(b.db().target()));
         if (!slow.open())
             qFatal("no connection through the proxy: %s", qPrintable(slow.lastError()));

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -33,7 +34,8 @@ namespace lost_server {
 // proxy, with the receipts register (收款单) open and a receipt typed into it.
 struct Workstation {
     TestDb database{TestDb::Content::Seeded};
-    PgProxy proxy{database.target().port};
+    QTemporaryDir socketFolder;
+    PgProxy proxy{database.target().port, {.socketFolder = socketFolder.path()}};
     DataRootGuard root;
     ScriptedPrompter prompter;
     // What 退出 in the window of a lost server does, as the program wires it.
@@ -46,8 +48,10 @@ struct Workstation {
 
     Workstation()
     {
-        if (!app::writeServerSettings(platform::AppPaths::settingsFile(), platform::AppPaths::keyFile(),
-                                      settingsFor(proxy.target(database.target()))))
+        const platform::DbTarget through = proxy.target(database.target());
+        const app::ServerSettings settings{through.databaseName, through.user, through.password,
+                                           through.host + u',' + QString::number(through.port)};
+        if (!app::writeServerSettings(platform::AppPaths::settingsFile(), platform::AppPaths::keyFile(), settings))
             qFatal("no settings written");
         db = app::openDatabase(prompter, [this] { leave(); });
         if (!db)

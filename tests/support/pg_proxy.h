@@ -12,19 +12,32 @@
 #include <QStringList>
 #include <QtGlobal>
 
+struct PgProxyOptions {
+    double delayMs = 0;
+    // Listens in this folder as a server on this machine does (its socket),
+    // not on a loopback port: settings that name the folder need no server
+    // certificate.
+    QString socketFolder = {};
+    // The source tree the script lives in; tests find it in their environment.
+    QString sourceDir = qEnvironmentVariable("QUARROW_SOURCE_DIR");
+};
+
 class PgProxy {
 public:
-    // `sourceDir` is the source tree the script lives in; tests find it in
-    // their environment.
-    explicit PgProxy(int targetPort, double delayMs = 0,
-                     const QString& sourceDir = qEnvironmentVariable("QUARROW_SOURCE_DIR"))
+    using Options = PgProxyOptions;
+
+    explicit PgProxy(int targetPort, const Options& options = {})
+        : socketFolder_(options.socketFolder)
     {
-        const QString script = QDir(sourceDir).filePath(QStringLiteral("tests/support/pg_proxy"));
-        process_.start(QStringLiteral("python3"), {script, QStringLiteral("--target-port"), QString::number(targetPort),
-                                                   QStringLiteral("--delay-ms"), QString::number(delayMs)});
-        if (!process_.waitForStarted(10000) || !process_.waitForReadyRead(10000))
-            qFatal("the proxy did not start: %s", qPrintable(process_.readAllStandardError()));
-        port_ = process_.readLine().trimmed().toInt();
+        const QString script = QDir(options.sourceDir).filePath(QStringLiteral("tests/support/pg_proxy"));
+        QStringList arguments{script, QStringLiteral("--target-port"), QString::number(targetPort),
+                              QStringLiteral("--delay-ms"), QString::number(options.delayMs)};
+        if (!socketFolder_.isEmpty())
+            arguments << QStringLiteral("--socket-folder") << socketFolder_;
+        process_.start(QStringLiteral("python3"), arguments);
+        if (!process_.waitForStarted(10000))
+            qFatal("the proxy did not start: %s", qPrintable(process_.errorString()));
+        port_ = nextLine("its port").toInt();
     }
     ~PgProxy()
     {
@@ -37,10 +50,12 @@ public:
     PgProxy& operator=(const PgProxy&) = delete;
 
     int port() const { return port_; }
+    // Where a client reaches it: the loopback address or the socket folder.
+    QString host() const { return socketFolder_.isEmpty() ? QStringLiteral("127.0.0.1") : socketFolder_; }
     // `direct` reached through the proxy.
     platform::DbTarget target(platform::DbTarget direct) const
     {
-        direct.host = QStringLiteral("127.0.0.1");
+        direct.host = host();
         direct.port = port_;
         return direct;
     }
@@ -58,19 +73,26 @@ public:
     int cuts() { return command("cuts").toInt(); }
 
 private:
+    // A whole line of its output: a read may bring part of one.
+    QString nextLine(const char* awaited)
+    {
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(10000))
+                qFatal("the proxy did not answer %s: %s", awaited, qPrintable(process_.readAllStandardError()));
+        return QString::fromUtf8(process_.readLine()).trimmed();
+    }
+
     QString command(const char* line)
     {
         process_.write(QByteArray(line) + '\n');
         process_.waitForBytesWritten(5000);
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(10000))
-                qFatal("the proxy did not answer %s", line);
-        const QString answer = QString::fromUtf8(process_.readLine()).trimmed();
+        const QString answer = nextLine(line);
         if (answer.startsWith(QLatin1String("unknown")))
             qFatal("the proxy: %s", qPrintable(answer));
         return answer;
     }
 
+    QString socketFolder_;
     QProcess process_;
     int port_ = 0;
 };
