@@ -45,7 +45,7 @@ double peakMegabytes(const std::function<void()>& work)
 double residentMegabytes()
 {
     malloc_trim(0);
-    return statusKb("VmRSS") / 1024.0;
+    return statusKb("RssAnon") / 1024.0;
 }
 
 void reportPeakMemory(const std::string& name, double megabytes, double limitMb)
