@@ -1,7 +1,7 @@
 // What an action costs a workstation over a slow link, where each statement
 // is a round trip: the statements each benchmarked action sends, for 1, 10
 // and 100 lines, and on PostgreSQL the time a loopback proxy that holds each
-// packet 1 ms each way (bench/delay_proxy) adds to it.
+// packet 1 ms each way (tests/support/pg_proxy) adds to it.
 //
 // Statements: "<name> statements (<backend>): N" for each action and size;
 // a count that grows with the lines, a 100-line save over 15, or an opening
@@ -14,6 +14,7 @@
 #include "bench_db.h"
 #include "bench_receipt.h"
 #include "bench_rounds.h"
+#include "pg_proxy.h"
 
 #include "admin/seeding.h"
 #include "app/application.h"
@@ -37,9 +38,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QCoreApplication>
-#include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -279,32 +278,6 @@ void LoginStatements(benchmark::State& state)
     }
 }
 
-// The proxy on the server's port; its first line is the port it listens on.
-class DelayProxy {
-public:
-    explicit DelayProxy(int targetPort)
-    {
-        const QString script = QDir(QStringLiteral(QUARROW_SOURCE_DIR)).filePath(QStringLiteral("bench/delay_proxy"));
-        process_.start(QStringLiteral("python3"), {script, QStringLiteral("--target-port"), QString::number(targetPort),
-                                                   QStringLiteral("--delay-ms"), QStringLiteral("1")});
-        if (!process_.waitForStarted(10000) || !process_.waitForReadyRead(10000))
-            qFatal("the delay proxy did not start");
-        port_ = process_.readLine().trimmed().toInt();
-    }
-    ~DelayProxy()
-    {
-        process_.closeWriteChannel();   // it ends when its input closes
-        if (!process_.waitForFinished(5000))
-            process_.kill();
-        process_.waitForFinished(2000);
-    }
-    int port() const { return port_; }
-
-private:
-    QProcess process_;
-    int port_ = 0;
-};
-
 // The median time of `rounds` runs of each action, straight and through the
 // proxy, in turns; what the proxy adds is the difference.
 double addedMs(int rounds, const std::function<void()>& direct, const std::function<void()>& proxied)
@@ -323,11 +296,8 @@ void ProxyLatency(benchmark::State& state)
         BenchDb b({kSite}, kYearsTables);
         addData(b.db());
         const common::Session s = keeper(b);
-        DelayProxy proxy(b.db().target().port);
-        platform::DbTarget target = b.db().target();
-        target.host = QStringLiteral("127.0.0.1");
-        target.port = proxy.port();
-        platform::Db slow(target);
+        const PgProxy proxy(b.db().target().port, {.delayMs = 1, .sourceDir = QStringLiteral(QUARROW_SOURCE_DIR)});
+        platform::Db slow(proxy.target(b.db().target()));
         if (!slow.open())
             qFatal("no connection through the proxy: %s", qPrintable(slow.lastError()));
         platform::Db& fast = b.db();

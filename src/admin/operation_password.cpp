@@ -17,10 +17,32 @@ QStringList guardedActions()
 bool operationPasswordMatches(platform::Db& db, const QString& action, const QString& password)
 {
     db.ensureConnection();
-    const QVariant hash = common::readOr(
-        [&] { return db.scalar(QStringLiteral("SELECT 操作密码 FROM 功能操作密码表 WHERE 操作类型 = ?"), {action}); },
-        QVariant());
+    const QVariant hash = db.scalar(QStringLiteral("SELECT 操作密码 FROM 功能操作密码表 WHERE 操作类型 = ?"), {action});
     return hash.isValid() && platform::verifyPassword(hash.toString(), password.trimmed());
+}
+
+PasswordCheck checkOperationPassword(platform::Db& db, const QString& action, const QString& password)
+{
+    try {
+        return operationPasswordMatches(db, action, password) ? PasswordCheck::Matches : PasswordCheck::Wrong;
+    } catch (const platform::DbError& e) {
+        common::logDbFailure(e);
+        return PasswordCheck::Unread;
+    }
+}
+
+std::optional<common::WriteOutcome> operationPasswordStops(platform::Db& db, const QString& action,
+                                                           const QString& password)
+{
+    switch (checkOperationPassword(db, action, password)) {
+    case PasswordCheck::Matches:
+        break;
+    case PasswordCheck::Wrong:
+        return common::WriteOutcome::refused(common::Refusal(kWrongOperationPassword));
+    case PasswordCheck::Unread:
+        return common::WriteOutcome::failure(kOperationPasswordUnread);
+    }
+    return std::nullopt;
 }
 
 void setOperationPassword(platform::Db& db, const QString& action, const QString& password)

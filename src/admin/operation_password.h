@@ -1,7 +1,10 @@
 #pragma once
 
+#include "common/outcome.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace platform {
 class Db;
@@ -23,8 +26,20 @@ inline const QString kChangeConnection = QStringLiteral("修改数据库连接�
 QStringList guardedActions();
 
 // True when `password` (blanks around it ignored) is the one set for the
-// action. An action without a password set can never be confirmed.
+// action. An action without a password set can never be confirmed. Throws
+// DbError when the stored one cannot be read: the database failed, and the
+// password typed may well be right.
 bool operationPasswordMatches(platform::Db& db, const QString& action, const QString& password);
+
+// The same for a caller that answers each case itself; a failed read is logged.
+enum class PasswordCheck { Matches, Wrong, Unread };
+PasswordCheck checkOperationPassword(platform::Db& db, const QString& action, const QString& password);
+
+// What a guarded write answers when the password does not let it through:
+// nothing when it matches, refused as wrong, or failed when it could not be
+// read (said as the database's failure).
+std::optional<common::WriteOutcome> operationPasswordStops(platform::Db& db, const QString& action,
+                                                           const QString& password);
 
 // Sets (or replaces) an action's password; it is stored as a hash. Throws DbError.
 void setOperationPassword(platform::Db& db, const QString& action, const QString& password);
@@ -33,6 +48,7 @@ void setOperationPassword(platform::Db& db, const QString& action, const QString
 bool operationPasswordSet(platform::Db& db, const QString& action);
 
 inline const QString kWrongOperationPassword = QStringLiteral("操作密码不正确,请检查！");
+inline const QString kOperationPasswordUnread = QStringLiteral("无法核对操作密码：数据库操作失败或网络中断，请稍后再试！");
 inline const QString kOperationPasswordNotSet =
     QStringLiteral("“%1”的操作密码尚未设置，该操作不能进行。请由管理员在主菜单“重要功能操作密码设置”中设置后再操作。");
 

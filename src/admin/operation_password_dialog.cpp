@@ -44,11 +44,12 @@ OperationPasswordPrompt::OperationPasswordPrompt(platform::Db& db, platform::Pro
 
 void OperationPasswordPrompt::tryPassword()
 {
-    if (operationPasswordMatches(db_, action_, password_->text())) {
+    const PasswordCheck check = checkOperationPassword(db_, action_, password_->text());
+    if (check == PasswordCheck::Matches) {
         accept();
         return;
     }
-    prompter_.tell(kWrongOperationPassword);
+    prompter_.tell(check == PasswordCheck::Unread ? kOperationPasswordUnread : kWrongOperationPassword);
     password_->selectAll();
     password_->setFocus();
 }

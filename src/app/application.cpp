@@ -118,9 +118,9 @@ bool installQtTranslations()
     return QCoreApplication::installTranslator(translator);
 }
 
-std::unique_ptr<platform::Db> openDatabase(platform::Prompter& prompter)
+std::unique_ptr<platform::Db> openDatabase(platform::Prompter& prompter, LeaveSession leave)
 {
-    Startup startup(prompter, endProgram);
+    Startup startup(prompter, endProgram, std::move(leave));
     return std::move(startup.run().db);
 }
 
@@ -141,11 +141,11 @@ ChangeConnection firstStartConnection(platform::Prompter& prompter)
 
 } // namespace
 
-StartedDatabase startUntilLogin(platform::Prompter& prompter, QWidget* login)
+StartedDatabase startUntilLogin(platform::Prompter& prompter, const LeaveSession& leave, QWidget* login)
 {
     for (;;) {
         StartedDatabase started;
-        started.db = openDatabase(prompter);
+        started.db = openDatabase(prompter, leave);
         if (!started.db) {
             started.failed = true;
             return started;
@@ -169,6 +169,10 @@ int runProgram(platform::WidgetPrompter& prompter, const MainWindowShown& untilQ
     // the user sees the program at once, and the questions a start-up may
     // ask (connection settings, the first administrator) come in front of it.
     LoginWindow login(prompter, kEditionText);
+    // 退出 in the window of a lost server leaves the login, and once the
+    // main window is up, leaves it the way its own 退出 does. The
+    // connection's reopen handler shares it.
+    const auto leave = std::make_shared<std::function<void()>>([&login] { login.reject(); });
     std::unique_ptr<platform::Db> db;
     const LoginWindow::VersionCheck versionCheck = [&db, &prompter] {
         return CheckClientVersion(*db, prompter, UpdateSettings::load(), kBuildDate);
@@ -180,7 +184,7 @@ int runProgram(platform::WidgetPrompter& prompter, const MainWindowShown& untilQ
     CoverWindow cover;
     bool startFailed = false;
     QTimer::singleShot(0, &login, [&] {
-        StartedDatabase started = startUntilLogin(prompter, &login);
+        StartedDatabase started = startUntilLogin(prompter, [leave] { (*leave)(); }, &login);
         db = std::move(started.db);
         if (!db) {
             startFailed = started.failed;
@@ -198,13 +202,16 @@ int runProgram(platform::WidgetPrompter& prompter, const MainWindowShown& untilQ
         WindowContext context{nobody, *db, prompter, &login};
         registry.open(names::window::kPasswordChange, context);
     });
-    if (prompter.runDialog(login) != QDialog::Accepted || !db)
+    if (prompter.runDialog(login) != QDialog::Accepted || !db) {
+        *leave = [] {};
         return startFailed ? 1 : 0;
+    }
 
     // Built once a user has logged in: the login window needs nothing of it,
     // and its menus and toolbar grow with every window the program has.
     MainWindow mainWindow(*db, prompter, registry, [] { QCoreApplication::quit(); });
     mainWindow.setLoginVersionCheck(versionCheck);
+    *leave = [&mainWindow] { mainWindow.unloadAllWindows(); };
     LoadingWindow loading;
     prompter.runDialog(loading);
     mainWindow.logIn(login.session());
@@ -212,6 +219,7 @@ int runProgram(platform::WidgetPrompter& prompter, const MainWindowShown& untilQ
     prompter.setParent(&mainWindow);
     mainWindow.show();
     const int exitCode = untilQuit(*db, mainWindow);
+    *leave = [] {};
     prompter.setParent(nullptr);
     return exitCode;
 }

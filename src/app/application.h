@@ -25,9 +25,12 @@ void registerAllWindows(WindowRegistry& registry, platform::Prompter& prompter);
 // when the machine has none (they then speak English).
 bool installQtTranslations();
 
+// What 退出 in the window of a lost server does once the program runs.
+using LeaveSession = std::function<void()>;
+
 // Start-up up to the login: the database with every question its start-up
 // may ask; null when the program cannot go on.
-std::unique_ptr<platform::Db> openDatabase(platform::Prompter& prompter);
+std::unique_ptr<platform::Db> openDatabase(platform::Prompter& prompter, LeaveSession leave = {});
 
 // The database and someone to log in to it. On the first start of an empty
 // data root the first superuser's dialog also offers the connection
@@ -37,7 +40,8 @@ struct StartedDatabase {
     bool failed = false;                // rather than the user leaving
 };
 // `login`, when given, stands aside while the first superuser is made.
-StartedDatabase startUntilLogin(platform::Prompter& prompter, QWidget* login = nullptr);
+StartedDatabase startUntilLogin(platform::Prompter& prompter, const LeaveSession& leave = {},
+                                QWidget* login = nullptr);
 
 // What runs once the main window is on the screen; its result is the
 // program's exit code (the program itself runs the event loop until quit).

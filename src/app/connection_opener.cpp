@@ -5,27 +5,53 @@
 #include "platform/db/db.h"
 #include "platform/prompter.h"
 
+#include <QDialog>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace app {
 
-struct ConnectionOpener::State {
-    platform::Prompter& prompter;
-    QString settingsPath;
-    QString keyFile;
-    std::function<void()> endProgram;
-    ServerSettings settings;
-    int attempts = 0;
-
-    void showSettingsWindow(const QString& failure = {});
-    platform::DbTarget target() const { return settings.target(serverCertificateFile(settingsPath)); }
-    bool reopen(platform::Db& db);
-};
-
 namespace {
 
-// What the user can act on; the driver's own text goes to the log only.
-QString failureInPlainWords(const platform::DbTarget& target, const QString& driverText)
+// What the window of a lost server answers besides its close (Rejected).
+enum LostServerChoice { kRetryChosen = 2, kLeaveChosen = 3 };
+
+// The window of a lost server: why, 重试 and 退出, and no settings. Closing
+// it goes back to the program with the server still away.
+int askAboutLostServer(platform::Prompter& prompter, const QString& why)
+{
+    QDialog window;
+    window.setObjectName(ConnectionOpener::kLostServerWindow);
+    window.setWindowTitle(ConnectionOpener::kLostServerWindow);
+    auto* text = new QLabel(QStringLiteral("与数据库服务器的连接已中断，暂时连接不上。\n%1\n\n"
+                                           "“重试”再连接一次；关闭本窗口回到程序，已输入的内容仍在窗口中，"
+                                           "服务器恢复后再保存；“退出”结束程序，未保存的单据会先询问。")
+                                .arg(why));
+    text->setObjectName(QStringLiteral("LblFailure"));
+    text->setWordWrap(true);
+    auto* retry = new QPushButton(ConnectionOpener::kRetry);
+    retry->setObjectName(QStringLiteral("CmdRetry"));
+    retry->setDefault(true);
+    auto* leave = new QPushButton(ConnectionOpener::kLeave);
+    leave->setObjectName(QStringLiteral("CmdLeave"));
+    QObject::connect(retry, &QPushButton::clicked, &window, [&window] { window.done(kRetryChosen); });
+    QObject::connect(leave, &QPushButton::clicked, &window, [&window] { window.done(kLeaveChosen); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(retry);
+    buttons->addWidget(leave);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(text);
+    layout->addLayout(buttons);
+    return prompter.runDialog(window);
+}
+
+} // namespace
+
+QString connectionFailureText(const platform::DbTarget& target, const QString& driverText)
 {
     using platform::ConnectionFailure;
     switch (platform::connectionFailure(target, driverText)) {
@@ -38,6 +64,10 @@ QString failureInPlainWords(const platform::DbTarget& target, const QString& dri
         return QStringLiteral("数据库服务器拒绝了用户 %1 的登录：请检查服务器数据库用户名称和登陆密码。").arg(target.user);
     case ConnectionFailure::DatabaseMissing:
         return QStringLiteral("数据库服务器上没有名为 %1 的数据库：请检查服务器数据库名称。").arg(target.databaseName);
+    case ConnectionFailure::DatabaseNotOpen:
+        return QStringLiteral("数据库服务器不让本工作站以用户 %1 连接数据库 %2：可能服务器上没有这个数据库"
+                              "（请检查服务器数据库名称），也可能它没有对本工作站或这个用户开放（请服务器管理员检查）。")
+            .arg(target.user, target.databaseName);
     case ConnectionFailure::CertificateMissing:
         return QStringLiteral("本工作站没有数据库服务器的证书 %1：请向服务器管理员索取证书，放在此处后再连接。")
             .arg(target.serverCertificate);
@@ -52,12 +82,27 @@ QString failureInPlainWords(const platform::DbTarget& target, const QString& dri
     return QStringLiteral("无法连接数据库服务器 %1：请检查各项设置。").arg(target.host);
 }
 
-} // namespace
+struct ConnectionOpener::State {
+    platform::Prompter& prompter;
+    QString settingsPath;
+    QString keyFile;
+    std::function<void()> endProgram;
+    std::function<void()> leaveSession;
+    ServerSettings settings;
+    int attempts = 0;
+
+    bool showSettingsWindow(const QString& failure = {});
+    platform::DbTarget target() const { return settings.target(serverCertificateFile(settingsPath)); }
+    bool tryOpen(platform::Db& db);
+    QString failureOf(const platform::Db& db) const { return connectionFailureText(db.target(), db.lastError()); }
+    bool openAtStart(platform::Db& db);
+    bool reopenInSession(platform::Db& db);
+};
 
 ConnectionOpener::ConnectionOpener(platform::Prompter& prompter, QString settingsPath, QString keyFile,
-                                   std::function<void()> endProgram)
-    : state_(std::make_shared<State>(
-          State{prompter, std::move(settingsPath), std::move(keyFile), std::move(endProgram), {}, 0}))
+                                   std::function<void()> endProgram, std::function<void()> leaveSession)
+    : state_(std::make_shared<State>(State{prompter, std::move(settingsPath), std::move(keyFile),
+                                           std::move(endProgram), std::move(leaveSession), {}, 0}))
 {
 }
 
@@ -88,46 +133,71 @@ void ConnectionOpener::readSettings()
         s.settings = embeddedSettings();
 }
 
-void ConnectionOpener::State::showSettingsWindow(const QString& failure)
+// True when the user saved new settings.
+bool ConnectionOpener::State::showSettingsWindow(const QString& failure)
 {
     ConnectionSettingsDialog dialog(settings, settingsPath, keyFile, prompter);
     dialog.showFailure(failure);
-    if (prompter.runDialog(dialog) == QDialog::Accepted)
-        settings = dialog.settings();
+    if (prompter.runDialog(dialog) != QDialog::Accepted)
+        return false;
+    settings = dialog.settings();
+    return true;
 }
 
 std::unique_ptr<platform::Db> ConnectionOpener::open()
 {
     auto db = std::make_unique<platform::Db>(state_->target());
-    if (!reopen(*db))
+    if (!state_->openAtStart(*db))
         return nullptr;
-    db->setReopenHandler([state = state_](platform::Db& dropped) { return state->reopen(dropped); });
+    db->setReopenHandler([state = state_](platform::Db& dropped) { return state->reopenInSession(dropped); });
     return db;
 }
 
-bool ConnectionOpener::reopen(platform::Db& db)
+bool ConnectionOpener::State::tryOpen(platform::Db& db)
 {
-    return state_->reopen(db);
+    ++attempts;
+    db.retarget(target());
+    if (db.open()) {
+        attempts = 0;
+        return true;
+    }
+    qWarning("database connection not opened: %s", qPrintable(db.lastError()));
+    return false;
 }
 
-bool ConnectionOpener::State::reopen(platform::Db& db)
+// After the third failure in a row the window still comes, and settings
+// saved there are tried: only its cancel ends the program.
+bool ConnectionOpener::State::openAtStart(platform::Db& db)
 {
-    for (;;) {
-        ++attempts;
-        db.retarget(target());
-        if (db.open()) {
-            attempts = 0;
-            return true;
-        }
-        qWarning("database connection not opened: %s", qPrintable(db.lastError()));
-        showSettingsWindow(failureInPlainWords(db.target(), db.lastError()));
-        if (attempts >= kMaxAttempts) {
+    while (!tryOpen(db)) {
+        const bool saved = showSettingsWindow(failureOf(db));
+        if (attempts >= kMaxAttempts && !saved) {
             prompter.tell(QStringLiteral("请检查IP地址或域名输入是否准确;服务器是否开启！"));
             attempts = 0;
             endProgram();
             return false;
         }
     }
+    return true;
+}
+
+bool ConnectionOpener::State::reopenInSession(platform::Db& db)
+{
+    while (!tryOpen(db)) {
+        switch (askAboutLostServer(prompter, failureOf(db))) {
+        case kRetryChosen:
+            continue;
+        case kLeaveChosen:
+            attempts = 0;
+            if (leaveSession)
+                leaveSession();
+            return false;
+        default:
+            attempts = 0;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace app

@@ -8,20 +8,28 @@
 namespace platform {
 class Db;
 class Prompter;
+struct DbTarget;
 }
 
 namespace app {
 
-// Reads the connection settings and opens the one business connection,
-// asking for new settings after each failed attempt and ending the program
-// after the third failure in a row. Also reopens a dropped connection for the
-// keep-alive, with the same three attempts.
+// Reads the connection settings and opens the one business connection. At
+// start-up it asks for new settings after each failed attempt; after the
+// third failure in a row it tries whatever the user saves there, and ends
+// the program once he cancels. Once open, the connection's reopen handler
+// never offers the settings (the menu's guarded window is where they
+// change) and never ends the program by itself: the window of a lost
+// server offers 重试 and 退出, and closing it goes back to the program,
+// whose stores then refuse plainly until the server is back.
 class ConnectionOpener {
 public:
     static constexpr int kMaxAttempts = 3;
 
+    // `endProgram` ends a start-up the user gave up; `leaveSession` is what
+    // 退出 in the window of a lost server does (the program points it at its
+    // main window's exit, which asks about every unsaved entry).
     ConnectionOpener(platform::Prompter& prompter, QString settingsPath, QString keyFile,
-                     std::function<void()> endProgram);
+                     std::function<void()> endProgram, std::function<void()> leaveSession = {});
 
     // Reads the settings file; without one the program uses its own
     // database file and asks nothing. Settings that name a server but lack
@@ -31,9 +39,12 @@ public:
 
     // Opens a new connection, or returns null after ending the program.
     std::unique_ptr<platform::Db> open();
-    // Opens `db` again with the current settings (three attempts).
-    bool reopen(platform::Db& db);
     int attempts() const;
+
+    // The caption (object name) of the window of a lost server, and its buttons.
+    static inline const QString kLostServerWindow = QStringLiteral("数据库连接中断");
+    static inline const QString kRetry = QStringLiteral("重试");
+    static inline const QString kLeave = QStringLiteral("退出");
 
 private:
     // What the connection's reopen handler goes on using after the opener
@@ -42,5 +53,9 @@ private:
     struct State;
     std::shared_ptr<State> state_;
 };
+
+// Why a connection to `target` failed, in words the user can act on; the
+// driver's own text goes to the log only.
+QString connectionFailureText(const platform::DbTarget& target, const QString& driverText);
 
 } // namespace app

@@ -16,9 +16,9 @@ namespace app {
 
 using platform::AppPaths;
 
-Startup::Startup(platform::Prompter& prompter, std::function<void()> endProgram)
+Startup::Startup(platform::Prompter& prompter, std::function<void()> endProgram, std::function<void()> leaveSession)
     : prompter_(prompter)
-    , opener_(prompter, AppPaths::settingsFile(), AppPaths::keyFile(), std::move(endProgram))
+    , opener_(prompter, AppPaths::settingsFile(), AppPaths::keyFile(), std::move(endProgram), std::move(leaveSession))
 {
 }
 

@@ -23,7 +23,8 @@ struct StartupOutcome {
 // the server clock. Nothing of it asks the user unless something is missing.
 class Startup {
 public:
-    Startup(platform::Prompter& prompter, std::function<void()> endProgram);
+    // `leaveSession`: what 退出 in the window of a lost server does later on.
+    Startup(platform::Prompter& prompter, std::function<void()> endProgram, std::function<void()> leaveSession = {});
 
     // Null db when the program must end (its message was shown).
     StartupOutcome run();

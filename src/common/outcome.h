@@ -12,10 +12,14 @@
 //                answers), Refused (a check, a right, a stale screen or the
 //                stock said no; nothing was stored), Failed (the database
 //                failed; nothing was stored; the message is plain, the
-//                driver's text went to the log).
+//                driver's text went to the log), Unknown (the answer to
+//                the commit was lost and the server could not yet say what
+//                became of it: it may be stored under `number`; the message
+//                says how to see, and never calls it not saved).
 //   WriteOutcome what a delete, a review decision or any other single write
-//                did: done (with its notices), refused, or failed (the
-//                database failed; the message is plain).
+//                did: done (with its notices), refused, failed (the
+//                database failed; the message is plain), or not known yet
+//                (the answer to its commit was lost, as above).
 //
 // Every store answers its windows with these: a refusal is returned, never
 // thrown at a window, and a database failure reaches a window only as
@@ -87,11 +91,11 @@ struct Answers {
 };
 
 struct SaveOutcome {
-    enum class Status { Saved, NeedsAnswers, Refused, Failed };
+    enum class Status { Saved, NeedsAnswers, Refused, Failed, Unknown };
     Status status = Status::Failed;
     Refusal refusal;                 // Refused, Failed: message (and field)
     std::vector<Question> questions; // NeedsAnswers
-    QString number;                  // Saved: the stored number, or the id the save drew
+    QString number;                  // Saved, Unknown: the stored number, or the id the save drew
     int level = 0;                   // Saved: review level read at the save
     QStringList notices;             // Saved: shown after the commit
 
@@ -126,6 +130,13 @@ struct SaveOutcome {
         o.refusal.message = message;
         return o;
     }
+    static SaveOutcome unknown(const QString& message, QString number)
+    {
+        SaveOutcome o = failed(message);
+        o.status = Status::Unknown;
+        o.number = std::move(number);
+        return o;
+    }
 };
 
 // What a delete, a review decision or any other single write did: empty
@@ -135,15 +146,29 @@ struct WriteOutcome {
     Refusal refusal;                 // not ok: the message (and field)
     QStringList notices;             // ok: shown after the commit
     bool failed = false;             // not ok because the database failed; the message is plain
+    bool unknown = false;            // not ok because its outcome is not known yet (it may have been done)
 
     static WriteOutcome done(QStringList notices = {}) { return {true, {}, std::move(notices), false}; }
     static WriteOutcome refused(Refusal r) { return {false, std::move(r), {}, false}; }
     static WriteOutcome failure(const QString& message) { return {false, Refusal(message), {}, true}; }
+    static WriteOutcome outcomeUnknown(const QString& message) { return {false, Refusal(message), {}, false, true}; }
 };
 
 // A saved document was changed or deleted by someone else since it was shown.
 inline const QString kStaleDocument = QStringLiteral("该单据已被其他用户修改或删除，请重新查询！");
 // A write the database failed (the driver's text went to the log).
 inline const QString kWriteFailed = QStringLiteral("数据库操作失败，数据未保存，请稍后再试！");
+// A write refused before it began: the database server cannot be reached.
+inline const QString kServerAway = QStringLiteral("连接不上数据库服务器，本次操作未执行。请在服务器恢复后再试！");
+// A write whose commit went out and whose answer was lost, while the server
+// cannot say what became of it: how to see whether it was stored.
+inline const QString kSaveOutcomeUnknown =
+    QStringLiteral("与数据库服务器的连接在保存时中断，暂时无法确认单据 %1 是否已经存入。请在连接恢复后重新打开单据列表，"
+                   "查看有没有编号为 %1 的单据：有，就已经保存；没有，再保存一次。");
+inline const QString kUnnumberedSaveOutcomeUnknown =
+    QStringLiteral("与数据库服务器的连接在保存时中断，暂时无法确认这次保存是否已经存入。请在连接恢复后重新打开列表查看："
+                   "已有这条记录，就已经保存；没有，再保存一次。");
+inline const QString kWriteOutcomeUnknown =
+    QStringLiteral("与数据库服务器的连接在提交时中断，暂时无法确认这次操作是否已经生效。请在连接恢复后重新打开列表查看。");
 
 } // namespace common

@@ -18,6 +18,8 @@ SaveOutcome saveCatchingDriver(const SaveSteps& steps, const Answers& answers)
 {
     try {
         return steps.save(answers);
+    } catch (const platform::CommitOutcomeUnknown& e) {
+        return SaveOutcome::unknown(failureMessage(e), {});
     } catch (const platform::DbError& e) {
         return SaveOutcome::failed(failureMessage(e));
     }
@@ -80,7 +82,8 @@ SaveOutcome runSave(platform::Prompter& prompter, const SaveSteps& steps)
     }
     if (!outcome.saved()) {
         tellRefusal(prompter, outcome.refusal);
-        if (!steps.failedNotice.isEmpty())
+        // A save whose outcome is not known yet may have been stored.
+        if (!steps.failedNotice.isEmpty() && outcome.status != SaveOutcome::Status::Unknown)
             prompter.tell(steps.failedNotice);
     }
     return outcome;

@@ -3,6 +3,8 @@
 #include "common/stock_posting.h"
 #include "platform/db/db.h"
 
+#include <type_traits>
+
 namespace common {
 
 using platform::DbError;
@@ -13,6 +15,44 @@ namespace {
 // success: nothing it wrote may stay.
 struct RollBack {};
 
+template <class Outcome>
+Outcome failedWith(const QString& message)
+{
+    if constexpr (std::is_same_v<Outcome, SaveOutcome>)
+        return SaveOutcome::failed(message);
+    else
+        return WriteOutcome::failure(message);
+}
+
+// What every write answers alike, whatever it wrote. A server that cannot
+// be reached is told as such before anything is sent; `unknown` answers a
+// commit whose answer was lost while the server cannot say what became of it.
+template <class Outcome, class Write, class Unknown>
+Outcome throughSeam(platform::Db& db, const Write& write, const Unknown& unknown)
+{
+    try {
+        db.ensureConnection();
+        if (!db.isOpen())
+            return failedWith<Outcome>(kServerAway);
+        return write();
+    } catch (const platform::CommitOutcomeUnknown& e) {
+        failureMessage(e);
+        return unknown();
+    } catch (const Refused& e) {
+        return Outcome::refused(e.refusal());
+    } catch (const platform::UnstorableText& e) {
+        return Outcome::refused(Refusal(e.text()));
+    } catch (const DbError& e) {
+        const QString message = failureMessage(e);
+        return failedWith<Outcome>(db.isOpen() ? message : kServerAway);
+    }
+}
+
+WriteOutcome writeUnknown()
+{
+    return WriteOutcome::outcomeUnknown(kWriteOutcomeUnknown);
+}
+
 } // namespace
 
 QString failureMessage(const std::exception& error)
@@ -21,14 +61,15 @@ QString failureMessage(const std::exception& error)
     qWarning("write failed: %s", db ? qPrintable(db->logText()) : error.what());
     if (dynamic_cast<const platform::UnstorableText*>(&error))
         return platform::kUnstorableText;
+    if (dynamic_cast<const platform::CommitOutcomeUnknown*>(&error))
+        return kWriteOutcomeUnknown;
     return db && db->isRetryable() ? platform::kDatabaseBusy : kWriteFailed;
 }
 
 SaveOutcome saveInTransaction(platform::Db& db, const std::function<SaveOutcome()>& write)
 {
-    try {
-        db.ensureConnection();
-        SaveOutcome outcome;
+    SaveOutcome outcome;
+    const auto save = [&] {
         try {
             platform::runInTransaction(db, [&] {
                 outcome = write();
@@ -36,39 +77,31 @@ SaveOutcome saveInTransaction(platform::Db& db, const std::function<SaveOutcome(
                     throw RollBack{};
             });
         } catch (const RollBack&) {
+        } catch (const StockRowsMissing& e) {
+            return SaveOutcome::needsAnswers(stockQuestions(e.rows()));
         }
         return outcome;
-    } catch (const StockRowsMissing& e) {
-        return SaveOutcome::needsAnswers(stockQuestions(e.rows()));
-    } catch (const Refused& e) {
-        return SaveOutcome::refused(e.refusal());
-    } catch (const platform::UnstorableText& e) {
-        return SaveOutcome::refused(Refusal(e.text()));
-    } catch (const DbError& e) {
-        return SaveOutcome::failed(failureMessage(e));
-    }
+    };
+    return throughSeam<SaveOutcome>(db, save, [&] {
+        const QString& number = outcome.number;
+        return SaveOutcome::unknown(number.isEmpty() ? kUnnumberedSaveOutcomeUnknown : kSaveOutcomeUnknown.arg(number),
+                                    number);
+    });
 }
 
 WriteOutcome writeInTransaction(platform::Db& db, const std::function<QStringList()>& write)
 {
-    try {
-        db.ensureConnection();
+    const auto run = [&] {
         QStringList notices;
         platform::runInTransaction(db, [&] { notices = write(); });
         return WriteOutcome::done(notices);
-    } catch (const Refused& e) {
-        return WriteOutcome::refused(e.refusal());
-    } catch (const platform::UnstorableText& e) {
-        return WriteOutcome::refused(Refusal(e.text()));
-    } catch (const DbError& e) {
-        return WriteOutcome::failure(failureMessage(e));
-    }
+    };
+    return throughSeam<WriteOutcome>(db, run, writeUnknown);
 }
 
 WriteOutcome writeInTransaction(platform::Db& db, const std::function<WriteOutcome()>& write)
 {
-    try {
-        db.ensureConnection();
+    const auto run = [&] {
         WriteOutcome outcome;
         try {
             platform::runInTransaction(db, [&] {
@@ -79,13 +112,8 @@ WriteOutcome writeInTransaction(platform::Db& db, const std::function<WriteOutco
         } catch (const RollBack&) {
         }
         return outcome;
-    } catch (const Refused& e) {
-        return WriteOutcome::refused(e.refusal());
-    } catch (const platform::UnstorableText& e) {
-        return WriteOutcome::refused(Refusal(e.text()));
-    } catch (const DbError& e) {
-        return WriteOutcome::failure(failureMessage(e));
-    }
+    };
+    return throughSeam<WriteOutcome>(db, run, writeUnknown);
 }
 
 } // namespace common

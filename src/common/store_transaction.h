@@ -10,8 +10,13 @@
 //        review service)                                 -> Refused, its field
 //   common::StockRowsMissing                             -> NeedsAnswers
 //   platform::DbError                                    -> Failed with a plain
-//        message ("数据库繁忙..." after the retries); the driver's text goes to
-//        the log, never to the user
+//        message ("数据库繁忙..." after the retries, "连接不上数据库服务器..."
+//        when the server is away, and then before anything is sent); the
+//        driver's text goes to the log, never to the user
+//   platform::CommitOutcomeUnknown (the answer to COMMIT lost, the server
+//        not to be asked)                                -> Unknown (a save,
+//        with its number) or not known yet (a write): how to see whether it
+//        went through, never "not saved"
 //
 // The write runs again from scratch on a retry: it reads what it needs
 // inside, and keeps no state between tries.

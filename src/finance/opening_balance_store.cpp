@@ -93,8 +93,8 @@ common::WriteOutcome OpeningBalanceStore::remove(const QString& site, const QStr
         return common::WriteOutcome::refused(*refusal);
     // Checked before the transaction: hashing is slow on purpose, and no
     // write lock should wait on it.
-    if (!admin::operationPasswordMatches(db_, admin::guarded::kDeleteCashOpening, password))
-        return common::WriteOutcome::refused(Refusal(kWrongPassword));
+    if (auto stopped = admin::operationPasswordStops(db_, admin::guarded::kDeleteCashOpening, password))
+        return *stopped;
     return common::writeInTransaction(db_, [&] {
         ensureSiteInScope(db_, session_, site);
         db_.exec(QStringLiteral("DELETE FROM 期初金额表 WHERE 工地名称 = ?"), {site.trimmed()});

@@ -461,8 +461,8 @@ WriteOutcome CatalogueStore::deleteStore(const QString& number, const QString& p
 {
     // Checked before the transaction: hashing is slow on purpose, and no
     // write lock should wait on it.
-    if (!admin::operationPasswordMatches(db_, admin::guarded::kDeleteStore, password))
-        return WriteOutcome::refused(admin::kWrongOperationPassword);
+    if (auto stopped = admin::operationPasswordStops(db_, admin::guarded::kDeleteStore, password))
+        return *stopped;
     return common::writeInTransaction(db_, [&] {
         common::ensureRight(db_, session_, common::rights::kCatalogue, common::StoreAction::Delete);
         if (auto p = checkStoreDeletion(number))

@@ -93,8 +93,8 @@ WriteOutcome StoreCopyStore::clear(const QString& store, const QString& password
 {
     // Checked before the transaction: hashing is slow on purpose, and no
     // write lock should wait on it.
-    if (!admin::operationPasswordMatches(db_, admin::guarded::kClearStore, password))
-        return WriteOutcome::refused(kWrongPassword);
+    if (auto stopped = admin::operationPasswordStops(db_, admin::guarded::kClearStore, password))
+        return *stopped;
     if (store.trimmed().isEmpty())
         return WriteOutcome::refused(kClearStoreMissing);
     return common::writeInTransaction(db_, [&] {

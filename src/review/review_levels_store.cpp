@@ -46,8 +46,14 @@ common::SaveOutcome ReviewLevelsStore::save(const QString& site, const QList<int
         return common::SaveOutcome::refused(*refusal);
     // Checked before the transaction: hashing is slow on purpose, and no
     // write lock should wait on it.
-    if (!admin::operationPasswordMatches(db_, admin::guarded::kSetReviewLevels, password))
+    switch (admin::checkOperationPassword(db_, admin::guarded::kSetReviewLevels, password)) {
+    case admin::PasswordCheck::Matches:
+        break;
+    case admin::PasswordCheck::Wrong:
         return common::SaveOutcome::refused(common::Refusal(admin::kWrongOperationPassword));
+    case admin::PasswordCheck::Unread:
+        return common::SaveOutcome::failed(admin::kOperationPasswordUnread);
+    }
     const QString name = site.trimmed();
     const QStringList kinds = reviewKindNames();
     QStringList rows;

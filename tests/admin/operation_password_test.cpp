@@ -1,3 +1,4 @@
+#include "admin/operation_password.h"
 #include "admin/operation_password_dialog.h"
 #include "scripted_prompter.h"
 #include "test_db.h"
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void promptGrantsOnlyTheRightPassword_data();
     void promptGrantsOnlyTheRightPassword();
     void passwordIsStoredAsAHash();
+    void unreadablePasswordIsTheDatabasesFailure_data();
+    void unreadablePasswordIsTheDatabasesFailure();
 };
 
 void OperationPasswordTest::promptGrantsOnlyTheRightPassword_data()
@@ -83,6 +86,46 @@ void OperationPasswordTest::passwordIsStoredAsAHash()
     QVERIFY(!rows.at(0, 0).toString().contains("newer"));
     QVERIFY(admin::operationPasswordMatches(t.db(), admin::guarded::kDeleteStore, "newer"));
     QVERIFY(!admin::operationPasswordMatches(t.db(), admin::guarded::kDeleteStore, "secret"));
+}
+
+void OperationPasswordTest::unreadablePasswordIsTheDatabasesFailure_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<bool>("stopped");   // the guarded write does not go on
+    QTest::addColumn<bool>("failed");    // ... because the database failed
+    QTest::addColumn<QString>("told");   // what the prompt says to the typed password
+    QTest::newRow("right") << "删站 123" << true << false << false << QString();
+    QTest::newRow("wrong") << "x" << true << true << false << admin::kWrongOperationPassword;
+    QTest::newRow("right, but not to be read") << "删站 123" << false << true << true << admin::kOperationPasswordUnread;
+}
+
+// A password that cannot be read (the database failed, the server went
+// away) is no wrong password: the write fails as the database's failure
+// and the prompt says so, for the guarded deletes and the review levels alike.
+void OperationPasswordTest::unreadablePasswordIsTheDatabasesFailure()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, readable);
+    TestDb t;
+    admin::setOperationPassword(t.db(), admin::guarded::kDeleteSite, "删站 123");
+    if (!readable)
+        dropTable(t.db(), "功能操作密码表");
+    const std::optional<common::WriteOutcome> stopped =
+        admin::operationPasswordStops(t.db(), admin::guarded::kDeleteSite, typed);
+    QTEST(stopped.has_value(), "stopped");
+    QFETCH(QString, told);
+    if (stopped) {
+        QTEST(stopped->failed, "failed");
+        QCOMPARE(stopped->refusal.message, told);
+    }
+
+    ScriptedPrompter prompter;
+    prompter.expectDialog("FrmCzmm", typeInTurn({typed}, stopped.has_value()));
+    if (!told.isEmpty())
+        prompter.expectInform(told, "Velkan提示");
+    QCOMPARE(admin::askOperationPasswordText(t.db(), prompter, admin::guarded::kDeleteSite).has_value(), !stopped);
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
 }
 
 QUARROW_TEST(OperationPasswordTest)

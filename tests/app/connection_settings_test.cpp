@@ -106,6 +106,10 @@ private Q_SLOTS:
     void threeFailedAttemptsEndTheProgram_data();
     void threeFailedAttemptsEndTheProgram();
     void successOnSecondAttemptResetsTheCount();
+    void startUpTriesWhatAWindowSavesAfterTheThirdFailure_data();
+    void startUpTriesWhatAWindowSavesAfterTheThirdFailure();
+    void failureTextNamesTheCause_data();
+    void failureTextNamesTheCause();
     void incompleteSettingsAskOnce();
     void noSettingsFileUsesEmbeddedDatabase();
 };
@@ -501,6 +505,100 @@ void ConnectionSettingsTest::successOnSecondAttemptResetsTheCount()
     QCOMPARE(db->backend(), TestDb::backend());
     QVERIFY(db->tableExists("用户表"));
     QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+}
+
+void ConnectionSettingsTest::startUpTriesWhatAWindowSavesAfterTheThirdFailure_data()
+{
+    // What the user does in each window that comes: r cancels it, b saves
+    // settings that fail again, g saves the test database's.
+    QTest::addColumn<QString>("answers");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("the third window's settings") << "rrg" << true;
+    QTest::newRow("a fourth window after the third's failed too") << "rbbg" << true;
+    QTest::newRow("cancelled after the third failure") << "rrbr" << false;
+}
+
+// At start-up the window after the third failure in a row is no farewell:
+// what the user saves there is tried, and the program ends only when he
+// cancels a window that came after the third failure.
+void ConnectionSettingsTest::startUpTriesWhatAWindowSavesAfterTheThirdFailure()
+{
+    QFETCH(QString, answers);
+    QFETCH(bool, opened);
+    TestDb database;
+    DataRootGuard root;
+    const QString path = root.file("SQLServer.txt");
+    const QString missing = QStringLiteral("/nonexistent/folder/q.db");
+    QVERIFY(app::writeServerSettings(path, root.file("k"), {{}, {}, {}, ServerSettings::kSqlitePrefix + missing}));
+    const ServerSettings good = settingsFor(database.target());
+    ScriptedPrompter prompter;
+    for (const QChar answer : answers)
+        prompter.expectDialog("数据库参数设置", [&, answer](QDialog& dialog) {
+            if (answer == u'r')
+                return int(QDialog::Rejected);
+            if (answer == u'b' || good.usesSqliteFile())
+                return enterSqliteFile(dialog, answer == u'b' ? missing : good.dbServer.mid(ServerSettings::kSqlitePrefix.size()));
+            const app::ServerAddress address = app::splitServerAddress(good.dbServer);
+            return enterServer(dialog, good.dbName, address.host, QString::number(address.port));
+        });
+    if (!opened)
+        prompter.expectInform("请检查IP地址或域名输入是否准确;服务器是否开启！", "Velkan提示");
+    bool ended = false;
+    app::ConnectionOpener opener(prompter, path, root.file("k"), [&] { ended = true; });
+    opener.readSettings();
+    std::unique_ptr<platform::Db> db = opener.open();
+    QVERIFY2(prompter.done(), qPrintable(prompter.pending()));
+    QCOMPARE(bool(db), opened);
+    QCOMPARE(ended, !opened);
+    if (db)
+        QVERIFY(db->tableExists("用户表"));
+}
+
+void ConnectionSettingsTest::failureTextNamesTheCause_data()
+{
+    QTest::addColumn<QString>("driver");   // what the client library said
+    QTest::addColumn<int>("port");         // 0: the server's usual port
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QString>("notSaid");
+    const QString refused = QStringLiteral("拒绝了用户");
+    QTest::newRow("a wrong password")
+        << "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  password authentication failed for user \"clerk\""
+        << 0 << QStringList{"拒绝了用户 clerk 的登录", "登陆密码"} << "数据库 quarow";
+    QTest::newRow("a database the server does not have")
+        << "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  database \"quarow\" does not exist" << 0
+        << QStringList{"没有名为 quarow 的数据库"} << refused;
+    QTest::newRow("a database the access list does not open to this workstation")
+        << "connection to server at \"10.0.0.5\", port 5432 failed: FATAL:  no pg_hba.conf entry for host \"10.0.0.9\", "
+           "user \"clerk\", database \"quarow\", SSL encryption"
+        << 0 << QStringList{"数据库 quarow", "可能服务器上没有这个数据库", "没有对本工作站或这个用户开放"} << refused;
+    QTest::newRow("the same in the server's Chinese")
+        << "致命错误:  没有用于主机 \"10.0.0.9\", 用户 \"clerk\", 数据库 \"quarow\", SSL 加密 的 pg_hba.conf 记录" << 0
+        << QStringList{"数据库 quarow", "可能服务器上没有这个数据库"} << refused;
+    QTest::newRow("no server at the address")
+        << "connection to server at \"127.0.0.1\", port 1 failed: Connection refused" << closedPort()
+        << QStringList{"连接不到数据库服务器 127.0.0.1"} << refused;
+}
+
+// Each cause in words the user can act on, told apart: a refused password
+// is not a database that is missing or closed to this workstation, and
+// neither is a server nobody reaches.
+void ConnectionSettingsTest::failureTextNamesTheCause()
+{
+    QFETCH(QString, driver);
+    QFETCH(int, port);
+    platform::DbTarget target;
+    target.backend = platform::Backend::PostgreSQL;
+    target.databaseName = QStringLiteral("quarow");
+    target.user = QStringLiteral("clerk");
+    target.host = port ? QStringLiteral("127.0.0.1") : QStringLiteral("10.0.0.5");
+    target.port = port ? port : 5432;
+    const QString text = app::connectionFailureText(target, driver);
+    QFETCH(QStringList, said);
+    for (const QString& part : said)
+        QVERIFY2(text.contains(part), qPrintable(text));
+    QFETCH(QString, notSaid);
+    QVERIFY2(!text.contains(notSaid), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("FATAL")) && !text.contains(QLatin1String("pg_hba")), qPrintable(text));
 }
 
 void ConnectionSettingsTest::incompleteSettingsAskOnce()

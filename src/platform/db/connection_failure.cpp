@@ -28,14 +28,20 @@ bool namesMissingDatabase(const QString& text)
         || (text.contains(QStringLiteral("数据库 \"")) && text.contains(QStringLiteral("不存在")));
 }
 
+// The server's access list names the database on each line, so a database
+// name it does not know is refused there, before any password is asked for:
+// not a refused login.
+bool namesClosedDatabase(const QString& text)
+{
+    return text.contains(QLatin1String("no pg_hba.conf entry")) || text.contains(QStringLiteral("pg_hba.conf 记录"));
+}
+
 bool namesRefusedLogin(const QString& text)
 {
     static const QStringList parts{QStringLiteral("password authentication failed"),
                                    QStringLiteral("authentication failed for user"),
-                                   QStringLiteral("no pg_hba.conf entry"),
                                    QStringLiteral("no password supplied"),
-                                   QStringLiteral("认证失败"),
-                                   QStringLiteral("pg_hba.conf 记录")};
+                                   QStringLiteral("认证失败")};
     return containsAny(text, parts)
         || (text.contains(QLatin1String("role \"")) && text.contains(QLatin1String("does not exist")))
         || (text.contains(QStringLiteral("角色 \"")) && text.contains(QStringLiteral("不存在")));
@@ -89,6 +95,8 @@ ConnectionFailure connectionFailure(const DbTarget& target, const QString& drive
         return ConnectionFailure::CertificateMissing;
     if (namesMissingDatabase(driverText))
         return ConnectionFailure::DatabaseMissing;
+    if (namesClosedDatabase(driverText))
+        return ConnectionFailure::DatabaseNotOpen;
     if (namesRefusedLogin(driverText))
         return ConnectionFailure::LoginRefused;
     if (namesUnprovenServer(driverText))

@@ -11,6 +11,8 @@ enum class ConnectionFailure {
     HostNotReached,      // no server answers at that address and port
     LoginRefused,        // the server refused the login or its password
     DatabaseMissing,     // the server has no database of that name
+    DatabaseNotOpen,     // no line of the server's access list lets this host and login reach
+                         // that database: misspelt, or not open to this workstation
     CertificateMissing,  // the server's certificate is not on this workstation
     ServerNotProven,     // the server could not prove who it is (TLS, SCRAM)
     FileNotOpened,       // the database file (SQLite) could not be opened

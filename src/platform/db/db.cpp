@@ -1,7 +1,9 @@
 #include "platform/db/db.h"
+#include "platform/db/postgres_script.h"
 #include "platform/db/sql_dialect.h"
 
 #include <QAtomicInteger>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -16,6 +18,12 @@ namespace platform {
 namespace {
 
 QAtomicInteger<int> connectionCounter;
+
+// How long a COMMIT whose answer was lost is asked after, and the pause
+// between two tries: long enough for a server that restarts at once to
+// answer again, short enough for the user waiting on his save.
+constexpr qint64 kCommitSettleMs = 5000;
+constexpr unsigned long kCommitSettlePauseMs = 250;
 
 // Dates and times travel as ISO text on both backends, so that SQLite keeps
 // one comparable form and PostgreSQL coerces the literal to the column type.
@@ -120,8 +128,14 @@ struct Db::Impl {
     void finishPrepared();
     QSqlQuery send(Db& db, const QString& sql, const QVariantList& params, bool streamed = false);
     QSqlQuery sendRetrying(Db& db, const QString& sql, const QVariantList& params, bool streamed);
+    template <class Send>
+    auto onceMoreAfterReconnect(Db& db, bool repeatable, const Send& send) -> decltype(send());
+    QString sendScript(const QString& script);
+    QString beginNamingTransaction(Db& db);
+    void settleUnansweredCommit(Db& db, const DbError& lost);
     void failedWhileReading(Db& db, const QSqlQuery& q);
     bool probe();
+    bool reopenQuietly(Db& db);
     bool reconnectAfterFailure(Db& db);
     void runClosingStatements();
 
@@ -138,6 +152,9 @@ struct Db::Impl {
     QString lastError;
     int transactionDepth = 0;
     bool transactionBroken = false;
+    // The server's id of the open outermost transaction (PostgreSQL): what
+    // it is asked after when the answer to its COMMIT is lost.
+    QString transactionId;
     qint64 serverOffsetMs = 0;
     std::function<bool(Db&)> reopenHandler;
     qint64 statements = 0;
@@ -278,6 +295,7 @@ void Db::close()
     d_->connection.close();
     d_->transactionDepth = 0;
     d_->transactionBroken = false;
+    d_->transactionId.clear();
 }
 
 bool Db::isOpen() const
@@ -321,6 +339,11 @@ void Db::Impl::finishPrepared()
 }
 
 UnstorableText::UnstorableText() : DbError(kUnstorableText) {}
+
+CommitOutcomeUnknown::CommitOutcomeUnknown(const DbError& lost)
+    : DbError(QStringLiteral("提交的结果未知"), lost.sqlState(), lost.detail())
+{
+}
 
 bool isUnstorableText(const QString& text)
 {
@@ -401,6 +424,17 @@ bool Db::Impl::probe()
     return alive;
 }
 
+// The connection made again with the same target, asking nobody.
+bool Db::Impl::reopenQuietly(Db& db)
+{
+    reconnecting = true;
+    db.close();
+    const bool reopened = db.open();
+    closedByCaller = false;   // lost, not ended: the next failure tries again
+    reconnecting = false;
+    return reopened;
+}
+
 // After a statement failed outside a transaction: when the connection is
 // gone (the server ended it, the network dropped), it is made again with
 // the same target; true when it was.
@@ -408,11 +442,7 @@ bool Db::Impl::reconnectAfterFailure(Db& db)
 {
     if (db.inTransaction() || reconnecting || closedByCaller || probe())
         return false;
-    reconnecting = true;
-    db.close();
-    const bool reopened = db.open();
-    closedByCaller = false;   // lost, not ended: the next failure tries again
-    reconnecting = false;
+    const bool reopened = reopenQuietly(db);
     if (!reopened)
         qWarning("database connection lost and not reopened: %s", qPrintable(lastError));
     return reopened;
@@ -429,20 +459,101 @@ bool safeToRepeat(const QString& sql, const SqlDialect& dialect)
 
 } // namespace
 
-QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList& params, bool streamed)
+namespace {
+
+// What the server says became of a transaction; nothing when it could not
+// be asked.
+std::optional<QString> transactionStatus(Db& db, const QString& id)
 {
-    // Before anything is sent: such a text would end or change on the way.
-    refuseUnstorableTexts(params);
     try {
-        return send(db, sql, params, streamed);
+        return textOf(db.scalar(db.dialect().transactionStatusQuery(), {id}));
+    } catch (const DbError& e) {
+        qWarning("transaction status not read: %s", qPrintable(e.logText()));
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+template <class Send>
+auto Db::Impl::onceMoreAfterReconnect(Db& db, bool repeatable, const Send& send) -> decltype(send())
+{
+    try {
+        return send();
     } catch (const DbError& e) {
         if (!reconnectAfterFailure(db))
             throw;
         qWarning("database connection reopened after: %s", qPrintable(e.logText()));
-        if (!safeToRepeat(sql, dialect()))
+        if (!repeatable)
             throw;
-        return send(db, sql, params, streamed);
+        return send();
     }
+}
+
+QSqlQuery Db::Impl::sendRetrying(Db& db, const QString& sql, const QVariantList& params, bool streamed)
+{
+    // Before anything is sent: such a text would end or change on the way.
+    refuseUnstorableTexts(params);
+    return onceMoreAfterReconnect(db, safeToRepeat(sql, dialect()), [&] { return send(db, sql, params, streamed); });
+}
+
+// Several statements in one round trip, counted as the one they cost.
+QString Db::Impl::sendScript(const QString& script)
+{
+    ++statements;
+    const ScriptAnswer answer = runPostgresScript(connection, script);
+    suspect = !answer.ok;
+    if (!answer.ok)
+        throw DbError(kStatementFailed, answer.sqlState, answer.detail);
+    return answer.lastValue;
+}
+
+// BEGIN, and where the server can say later what became of a transaction,
+// its id in the same round trip; the id is empty where it cannot.
+QString Db::Impl::beginNamingTransaction(Db& db)
+{
+    const QString idQuery = dialect().transactionIdQuery();
+    if (idQuery.isEmpty()) {
+        db.exec(dialect().beginStatement());
+        return {};
+    }
+    const QString script = dialect().beginStatement() + QStringLiteral("; ") + idQuery;
+    return onceMoreAfterReconnect(db, true, [&] { return sendScript(script); });
+}
+
+// The COMMIT went out and its answer did not come back. A connection that
+// still stands had the server's own answer: no. Otherwise the server is
+// asked on a new connection what became of the transaction: committed, and
+// the commit stands as if answered; aborted, and the failure stands. While
+// the server cannot be reached, or its transaction is still open, nobody
+// can say: CommitOutcomeUnknown.
+void Db::Impl::settleUnansweredCommit(Db& db, const DbError& lost)
+{
+    const QString id = std::exchange(transactionId, QString());
+    if (probe())
+        throw lost;
+    qWarning("the answer to COMMIT was lost (%s); asking the server about transaction %s", qPrintable(lost.logText()),
+             qPrintable(id));
+    db.close();
+    closedByCaller = false;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (db.isOpen() || reopenQuietly(db)) {
+            const std::optional<QString> status = transactionStatus(db, id);
+            if (status == QLatin1String("committed")) {
+                qWarning("transaction %s was committed", qPrintable(id));
+                return;
+            }
+            if (status == QLatin1String("aborted"))
+                throw lost;
+        }
+        if (waited.elapsed() >= kCommitSettleMs)
+            break;
+        QThread::msleep(kCommitSettlePauseMs);
+    }
+    qWarning("what became of transaction %s is not known", qPrintable(id));
+    throw CommitOutcomeUnknown(lost);
 }
 
 // A result that broke off while its rows were read.
@@ -617,7 +728,7 @@ void Db::Impl::begin(Db& db)
     Impl& d = *db.d_;
     if (d.transactionDepth == 0) {
         d.transactionBroken = false;
-        db.exec(d.dialect().beginStatement());
+        d.transactionId = d.beginNamingTransaction(db);
     } else {
         db.exec(QStringLiteral("SAVEPOINT sp%1").arg(d.transactionDepth));
     }
@@ -630,12 +741,24 @@ void Db::Impl::commit(Db& db)
     d.finishPrepared();
     if (d.transactionBroken)
         throw DbError(QStringLiteral("事务中有语句失败，已回滚"));
-    if (d.transactionDepth == 1) {
-        db.exec(QStringLiteral("COMMIT"));
-    } else {
+    if (d.transactionDepth > 1) {
         db.exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(d.transactionDepth - 1));
+        --d.transactionDepth;
+        return;
     }
-    --d.transactionDepth;
+    try {
+        db.exec(QStringLiteral("COMMIT"));
+    } catch (const DbError& e) {
+        if (d.transactionId.isEmpty())
+            throw;
+        // Sent, so over on the server one way or the other: nothing is left
+        // to roll back here.
+        d.transactionDepth = 0;
+        d.transactionBroken = false;
+        d.settleUnansweredCommit(db, e);
+    }
+    d.transactionDepth = 0;
+    d.transactionId.clear();
 }
 
 void Db::Impl::rollback(Db& db)
@@ -649,6 +772,7 @@ void Db::Impl::rollback(Db& db)
         ++d.statements;
         q.exec(QStringLiteral("ROLLBACK"));
         d.transactionBroken = false;
+        d.transactionId.clear();
     } else if (!d.transactionBroken) {
         d.statements += 2;
         q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(depth - 1));
@@ -676,7 +800,9 @@ void Transaction::commit()
     try {
         Db::Impl::commit(db_);
     } catch (...) {
-        Db::Impl::rollback(db_);
+        // A COMMIT that went out has ended the transaction already.
+        if (db_.d_->transactionDepth == depth_)
+            Db::Impl::rollback(db_);
         done_ = true;
         throw;
     }

@@ -53,6 +53,15 @@ class UnstorableText : public DbError {
 public:
     UnstorableText();
 };
+// The answer to a COMMIT was lost with the connection, and the server could
+// not be asked (or could not yet say) what became of the transaction: it may
+// have been stored. Never "not saved": the caller says that the outcome is
+// not known yet and how to see it.
+class CommitOutcomeUnknown : public DbError {
+public:
+    explicit CommitOutcomeUnknown(const DbError& lost);
+};
+
 inline const QString kUnstorableText = QStringLiteral("输入的内容含有不能保存的字符（控制字符或残缺的文字），请检查！");
 // True for such a text.
 bool isUnstorableText(const QString& text);
@@ -198,6 +207,12 @@ private:
 // One unit of work. BEGIN IMMEDIATE on SQLite (the one writer is fixed at the
 // start, so no later statement waits on a lock), a plain transaction on
 // PostgreSQL, a SAVEPOINT when nested. Rolls back unless commit() was called.
+// On PostgreSQL the outermost transaction learns its id with its BEGIN (the
+// same round trip): when the answer to its COMMIT is lost with the
+// connection, commit() asks the server on a new one. Committed, it returns
+// as after any commit; aborted, it throws the failure; not to be known
+// (the server away, or the transaction still open there), it throws
+// CommitOutcomeUnknown.
 class Transaction {
 public:
     explicit Transaction(Db& db);

@@ -261,4 +261,15 @@ QVariant PostgresDialect::rowLocatorList(const std::vector<qint64>& locators) co
     return QStringLiteral("{%1}").arg(tids.join(u','));
 }
 
+// Naming the transaction gives it its id at once, as its first write would.
+QString PostgresDialect::transactionIdQuery() const
+{
+    return QStringLiteral("SELECT CAST(pg_current_xact_id() AS TEXT)");
+}
+
+QString PostgresDialect::transactionStatusQuery() const
+{
+    return QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))");
+}
+
 } // namespace platform

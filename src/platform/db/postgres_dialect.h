@@ -20,6 +20,8 @@ public:
     std::optional<qint64> serverClockOffsetMs(Db& db) const override;
 
     QString beginStatement() const override;
+    QString transactionIdQuery() const override;
+    QString transactionStatusQuery() const override;
     bool writeLockTakenAtBegin() const override;
     bool readsForwardOnly() const override;
     bool sortsInProcessMemory() const override;

@@ -181,4 +181,15 @@ QVariant SqliteDialect::rowLocatorList(const std::vector<qint64>& locators) cons
     return QStringLiteral("[%1]").arg(numbers.join(u','));
 }
 
+// A commit on SQLite is a local call: its answer is never lost on the way.
+QString SqliteDialect::transactionIdQuery() const
+{
+    return {};
+}
+
+QString SqliteDialect::transactionStatusQuery() const
+{
+    return {};
+}
+
 } // namespace platform

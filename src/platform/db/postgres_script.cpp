@@ -1,0 +1,86 @@
+#include "platform/db/postgres_script.h"
+
+#include "platform/late_library.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <libpq-fe.h>
+
+namespace platform {
+
+namespace {
+
+// The client library QPSQL brought along, bound by name: the program links
+// no client library of its own, and a second copy would not know the
+// driver's connection.
+template <class Function>
+Function libpq(const char* name)
+{
+    return reinterpret_cast<Function>(lateSymbol("libpq.so.5", "libpq.so", name));
+}
+
+struct Libpq {
+    decltype(&PQexec) exec = libpq<decltype(&PQexec)>("PQexec");
+    decltype(&PQresultStatus) status = libpq<decltype(&PQresultStatus)>("PQresultStatus");
+    decltype(&PQntuples) rows = libpq<decltype(&PQntuples)>("PQntuples");
+    decltype(&PQgetvalue) value = libpq<decltype(&PQgetvalue)>("PQgetvalue");
+    decltype(&PQresultErrorField) errorField = libpq<decltype(&PQresultErrorField)>("PQresultErrorField");
+    decltype(&PQerrorMessage) connectionError = libpq<decltype(&PQerrorMessage)>("PQerrorMessage");
+    decltype(&PQtransactionStatus) transactionStatus = libpq<decltype(&PQtransactionStatus)>("PQtransactionStatus");
+    decltype(&PQclear) clear = libpq<decltype(&PQclear)>("PQclear");
+
+    bool complete() const
+    {
+        return exec && status && rows && value && errorField && connectionError && transactionStatus && clear;
+    }
+};
+
+const Libpq& library()
+{
+    static const Libpq bound;
+    return bound;
+}
+
+PGconn* handleOf(QSqlDatabase& connection)
+{
+    const QVariant handle = connection.isOpen() && connection.driver() ? connection.driver()->handle() : QVariant();
+    // Qt names the type by the struct behind the typedef.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+ScriptAnswer failed(const QString& detail, const QString& sqlState = {})
+{
+    return {false, {}, sqlState, detail};
+}
+
+} // namespace
+
+ScriptAnswer runPostgresScript(QSqlDatabase& connection, const QString& script)
+{
+    const Libpq& pq = library();
+    if (!pq.complete())
+        return failed(QStringLiteral("the PostgreSQL client library is not loaded"));
+    PGconn* conn = handleOf(connection);
+    if (!conn)
+        return failed(QStringLiteral("no PostgreSQL connection"));
+    PGresult* result = pq.exec(conn, script.toUtf8().constData());
+    ScriptAnswer answer;
+    if (result && pq.status(result) == PGRES_TUPLES_OK && pq.rows(result) > 0) {
+        answer.ok = true;
+        answer.lastValue = QString::fromUtf8(pq.value(result, 0, 0));
+    } else {
+        const char* state = result ? pq.errorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        answer = failed(QString::fromUtf8(pq.connectionError(conn)).trimmed(), state ? QString::fromLatin1(state) : QString());
+    }
+    pq.clear(result);
+    const PGTransactionStatusType left = pq.transactionStatus(conn);
+    if (!answer.ok && (left == PQTRANS_INTRANS || left == PQTRANS_INERROR))
+        pq.clear(pq.exec(conn, "ROLLBACK"));
+    return answer;
+}
+
+} // namespace platform

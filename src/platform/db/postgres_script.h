@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QSqlDatabase;
+
+namespace platform {
+
+// What a script of several statements sent to PostgreSQL in one round trip
+// answered: the first value of its last statement's result, or why it
+// failed (the driver's words, for the log only).
+struct ScriptAnswer {
+    bool ok = false;
+    QString lastValue;
+    QString sqlState;
+    QString detail;
+};
+
+// Sends `script` as one simple query on the QPSQL connection, where Qt's
+// driver would read only the first statement's answer. A script that fails
+// leaves no transaction open behind it. The client library is the one the
+// driver loaded; without it the script fails.
+ScriptAnswer runPostgresScript(QSqlDatabase& connection, const QString& script);
+
+} // namespace platform

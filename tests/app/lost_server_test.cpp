@@ -1,0 +1,205 @@
+#include "app/application.h"
+#include "app/connection_opener.h"
+#include "app/main_window.h"
+#include "app/server_settings.h"
+#include "app_fixtures.h"
+#include "common/names.h"
+#include "common/outcome.h"
+#include "common/session.h"
+#include "finance/finance_windows.h"
+#include "pg_proxy.h"
+#include "platform/paths.h"
+#include "scripted_prompter.h"
+#include "test_db.h"
+#include "test_registry.h"
+#include "ui/widgets.h"
+#include "ui/window_registry.h"
+#include "window_driving.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace driving;
+using app::ConnectionOpener;
+
+namespace lost_server {
+
+// A workstation in a session on the test cluster, reached through the
+// proxy, with the receipts register (收款单) open and a receipt typed into it.
+struct Workstation {
+    TestDb database{TestDb::Content::Seeded};
+    QTemporaryDir socketFolder;
+    PgProxy proxy{database.target().port, {.socketFolder = socketFolder.path()}};
+    DataRootGuard root;
+    ScriptedPrompter prompter;
+    // What 退出 in the window of a lost server does, as the program wires it.
+    std::function<void()> leave = [] {};
+    std::unique_ptr<platform::Db> db;
+    common::Session user;
+    app::WindowRegistry registry;
+    std::unique_ptr<QWidget> window;
+    QString number;
+
+    Workstation()
+    {
+        const platform::DbTarget through = proxy.target(database.target());
+        const app::ServerSettings settings{through.databaseName, through.user, through.password,
+                                           through.host + u',' + QString::number(through.port)};
+        if (!app::writeServerSettings(platform::AppPaths::settingsFile(), platform::AppPaths::keyFile(), settings))
+            qFatal("no settings written");
+        db = app::openDatabase(prompter, [this] { leave(); });
+        if (!db)
+            qFatal("no session");
+        user.personId = "7";
+        user.personName = "张三";
+        user.sites = {"一号工地"};
+        user.functionList = QString(200, u'1');
+        finance::registerFinanceWindows(registry);
+        app::WindowContext context{user, *db, prompter, nullptr};
+        window.reset(registry.create(names::window::kReceipts, context));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qFatal("the register is not shown");
+        QApplication::setActiveWindow(window.get());
+        clickTool(*window, "添加");
+        number = child<QLineEdit>(*window, "Txt0")->text();
+        typeText(*window, "Txt2", QStringLiteral("250.5"));
+        type(*window, "Cmb", QStringLiteral("一号工地"));
+        type(*window, "cmbxm", QStringLiteral("工程付款"));
+        type(*window, "CmbSkFs", QStringLiteral("现金"));
+    }
+    int stored() { return database->scalar("SELECT COUNT(*) FROM 入帐表").toInt(); }
+    bool entryOnScreen() const
+    {
+        return window->isVisible() && child<QLineEdit>(*window, "Txt0")->text() == number
+            && child<QLineEdit>(*window, "Txt2")->text() == QStringLiteral("250.5");
+    }
+    QString pending() { return prompter.pending() + prompter.transcript().join(u'\n'); }
+};
+
+// The window of a lost server as its user meets it: shown, then one of its
+// buttons clicked, or closed with Esc.
+std::function<int(QDialog&)> answerLostServer(const char* button)
+{
+    return [button](QDialog& dialog) {
+        showDialog(dialog);
+        if (button)
+            QTest::mouseClick(child<QAbstractButton>(dialog, button), Qt::LeftButton);
+        else
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        return dialog.result();
+    };
+}
+
+} // namespace lost_server
+
+using namespace lost_server;
+
+class LostServerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void entryWaitsForTheServerAndIsStoredOnce();
+    void lostServerWindowOffersNoSettings();
+    void leavingAsksAboutTheUnsavedEntry();
+};
+
+void LostServerTest::init()
+{
+    if (TestDb::backend() != platform::Backend::PostgreSQL)
+        QSKIP("a server that goes away (LostServerTest_pg)");
+}
+
+// The server stops in the middle of a session: three presses of 保存 are
+// refused plainly, the window of the lost server offers 重试 and goes, and
+// the program and the entry stay. Once the server is back, 保存 stores the
+// entry, once.
+void LostServerTest::entryWaitsForTheServerAndIsStoredOnce()
+{
+    Workstation s;
+    s.proxy.goDown();
+    // The save's first statement finds the connection gone.
+    s.prompter.expectInform(common::kServerAway);
+    clickTool(*s.window, "保存");
+    // The next ones ask the user first: 重试 fails while the server is away,
+    // and the window comes back until he closes it.
+    s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer("CmdRetry"));
+    s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer(nullptr));
+    s.prompter.expectInform(common::kServerAway);
+    clickTool(*s.window, "保存");
+    s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer(nullptr));
+    s.prompter.expectInform(common::kServerAway);
+    clickTool(*s.window, "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QVERIFY(s.entryOnScreen());
+    QCOMPARE(s.stored(), 0);
+
+    s.proxy.comeUp();
+    s.prompter.expectAsk(QStringLiteral("是否打印收款单"), false);
+    clickTool(*s.window, "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QCOMPARE(s.stored(), 1);
+    QCOMPARE(s.database->scalar("SELECT 金额 FROM 入帐表 WHERE 编号 = ?", {s.number}).toDouble(), 250.5);
+}
+
+// Inside a session the window after a failed connection holds no settings
+// to type: nobody changes where the connection goes, and the stored
+// password is sent nowhere else, without the menu's guarded window.
+void LostServerTest::lostServerWindowOffersNoSettings()
+{
+    Workstation s;
+    const QByteArray settingsBefore = [] {
+        QFile file(platform::AppPaths::settingsFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    s.proxy.goDown();
+    s.prompter.expectInform(common::kServerAway);
+    clickTool(*s.window, "保存");
+    int fields = -1;
+    QStringList captions;
+    s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, [&](QDialog& dialog) {
+        fields = int(dialog.findChildren<QLineEdit*>().size() + dialog.findChildren<QComboBox*>().size());
+        for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+            captions << button->text();
+        return answerLostServer(nullptr)(dialog);
+    });
+    s.prompter.expectInform(common::kServerAway);
+    clickTool(*s.window, "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QCOMPARE(fields, 0);
+    QCOMPARE(captions, (QStringList{ConnectionOpener::kRetry, ConnectionOpener::kLeave}));
+    QFile file(platform::AppPaths::settingsFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), settingsBefore);
+}
+
+// 退出 in the window of a lost server leaves the way the main window's 退出
+// does: each unsaved entry is asked about before it goes.
+void LostServerTest::leavingAsksAboutTheUnsavedEntry()
+{
+    Workstation s;
+    bool ended = false;
+    app::WindowRegistry none;
+    app::MainWindow main(*s.db, s.prompter, none, [&ended] { ended = true; });
+    s.leave = [&main] { main.unloadAllWindows(); };
+    s.proxy.goDown();
+    s.prompter.expectInform(common::kServerAway);
+    clickTool(*s.window, "保存");
+    s.prompter.expectDialog(ConnectionOpener::kLostServerWindow, answerLostServer("CmdLeave"));
+    s.prompter.expectAsk(common::kAskDiscardEntry, true);
+    s.prompter.expectInform(common::kServerAway);
+    clickTool(*s.window, "保存");
+    QVERIFY2(s.prompter.done(), qPrintable(s.pending()));
+    QVERIFY(ended);
+    QVERIFY(!s.window->isVisible());
+    QCOMPARE(s.stored(), 0);
+}
+
+QUARROW_TEST(LostServerTest)
+#include "lost_server_test.moc"
