@@ -3,6 +3,7 @@
 #include "common/number_format.h"
 #include "common/read_or.h"
 #include "ui/enter_walk.h"
+#include "ui/figure_boxes.h"
 #include "ui/grid_helper.h"
 #include "ui/line_grid.h"
 #include "common/store_transaction.h"
@@ -293,11 +294,19 @@ void DocumentWindow::find()
 
 void DocumentWindow::save()
 {
-    const SaveOutcome outcome = runSave(prompter_, {[this] { return checkEntry(); },
+    // A typed figure that is no number is refused before the window's own
+    // checks: whatever else they say, it would be read wrongly.
+    const auto check = [this]() -> std::optional<Refusal> {
+        if (std::optional<Refusal> figure = unreadableFigure(*entry_))
+            return figure;
+        return checkEntry();
+    };
+    const SaveOutcome outcome = runSave(prompter_, {check,
                                                     [this](const Answers& answers) { return saveDocument(answers); },
                                                     declaration_.saveFailedNotice});
     if (!outcome.saved()) {
-        focusProblem(outcome.refusal);
+        if (!focusFigure(*entry_, outcome.refusal))
+            focusProblem(outcome.refusal);
         return;
     }
     shownNumber_.clear();

@@ -50,6 +50,11 @@ enum class FieldAccess {
     LockedWhenShown,   // typed in a new document, greyed while a saved one is shown
 };
 
+// Whether a text or list field holds a stored figure typed as text: it is
+// then declared one (ui/figure_boxes.h) under its caption, answering to its
+// refusal field, and read whole.
+enum class FigureEntry { None, Unsigned, Signed };
+
 struct FieldSpec {
     QString objectName = {};     // the system's control name; tests find it so
     QString caption = {};        // the label before it
@@ -65,6 +70,7 @@ struct FieldSpec {
     int row = 0;
     int column = 0;         // in caption + field pairs
     int span = 1;           // in caption + field pairs
+    FigureEntry figure = FigureEntry::None;
 };
 
 // A date as typed: yyyy-MM-dd, also with single digits and / or . between.

@@ -1,0 +1,169 @@
+#include "ui/figure_boxes.h"
+
+#include "common/number_format.h"
+#include "common/save_protocol.h"
+#include "common/text_checks.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <limits>
+
+namespace common {
+
+namespace {
+
+// The declaration lives on the box as a child, so it goes with the box.
+class FigureDeclaration : public QObject {
+public:
+    FigureDeclaration(QLineEdit& box, FigureSpec spec) : QObject(&box), spec(std::move(spec)) {}
+    FigureSpec spec;
+};
+
+// Selects a proposed figure again once the click that entered the box has
+// placed its cursor; the first key, the focus leaving or that click end it.
+class ProposalSelection : public QObject {
+public:
+    explicit ProposalSelection(QLineEdit& box) : QObject(&box), box_(box) { box.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+            box_.selectAll();
+            end();
+            break;
+        case QEvent::KeyPress:
+        case QEvent::FocusOut:
+            end();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void end()
+    {
+        box_.removeEventFilter(this);
+        deleteLater();
+    }
+
+    QLineEdit& box_;
+};
+
+// The box's own helper of a kind (they carry no meta-object of their own).
+template <class Helper>
+Helper* helperOf(const QLineEdit& box)
+{
+    for (QObject* child : box.children())
+        if (auto* helper = dynamic_cast<Helper*>(child))
+            return helper;
+    return nullptr;
+}
+
+bool typable(const QLineEdit& box, const QWidget& part)
+{
+    return box.isVisibleTo(part.window()) && box.isEnabled() && !box.isReadOnly();
+}
+
+// Without a magnitude of its own: how large a figure may be is the store's rule.
+NumberRule ruleOf(const FigureSpec& spec)
+{
+    return {.negativeAllowed = spec.signAllowed, .largest = std::numeric_limits<double>::infinity()};
+}
+
+} // namespace
+
+void declareFigure(QLineEdit& box, FigureSpec spec)
+{
+    // A label's caption ("数量：") names the figure without its colon.
+    while (!spec.caption.isEmpty() && QStringLiteral("：: ").contains(spec.caption.back()))
+        spec.caption.chop(1);
+    delete helperOf<FigureDeclaration>(box);
+    new FigureDeclaration(box, std::move(spec));
+}
+
+const FigureSpec* declaredFigure(const QLineEdit& box)
+{
+    const FigureDeclaration* declaration = helperOf<FigureDeclaration>(box);
+    return declaration ? &declaration->spec : nullptr;
+}
+
+bool keyBreaksNumber(const QLineEdit& box, const QString& keyText, bool signAllowed)
+{
+    if (keyText.size() != 1 || !keyText.at(0).isPrint())
+        return false;   // editing keys pass
+    QString next = box.text();
+    int at = box.cursorPosition();
+    if (box.hasSelectedText()) {
+        at = box.selectionStart();
+        next.remove(at, box.selectedText().size());
+    }
+    next.insert(at, keyText);
+    return keyText.at(0).isSpace() || !typedNumberPrefix(next, signAllowed);
+}
+
+bool refusesFigureKey(const QLineEdit& box, const QKeyEvent& key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const FigureSpec* spec = declaredFigure(box);
+    return keyBreaksNumber(box, key.text(), spec && spec->signAllowed);
+}
+
+std::optional<Refusal> unreadableFigure(const QWidget& part)
+{
+    for (const QLineEdit* box : part.findChildren<QLineEdit*>()) {
+        const FigureSpec* spec = declaredFigure(*box);
+        if (!spec || !typable(*box, part))
+            continue;
+        const QString text = box->text();
+        const TypedField figure{TypedField::Kind::Number, text, spec->caption, spec->field, 0, ruleOf(*spec)};
+        if (auto problem = typedInputProblem({figure}))
+            return problem;
+    }
+    return std::nullopt;
+}
+
+bool focusFigure(const QWidget& part, const Refusal& refusal)
+{
+    if (refusal.field.isEmpty() || refusal.line > 0)
+        return false;
+    for (QLineEdit* box : part.findChildren<QLineEdit*>()) {
+        const FigureSpec* spec = declaredFigure(*box);
+        if (spec && spec->field == refusal.field && typable(*box, part)) {
+            box->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool figuresRead(platform::Prompter& prompter, const QWidget& part)
+{
+    const std::optional<Refusal> problem = unreadableFigure(part);
+    if (!problem)
+        return true;
+    tellRefusal(prompter, *problem);
+    focusFigure(part, *problem);
+    return false;
+}
+
+void proposeFigure(QLineEdit& box, const QString& text)
+{
+    box.setText(text);
+    selectForTyping(box);
+}
+
+void selectForTyping(QLineEdit& box)
+{
+    box.selectAll();
+    delete helperOf<ProposalSelection>(box);
+    new ProposalSelection(box);
+}
+
+} // namespace common
