@@ -451,8 +451,6 @@ std::optional<common::Refusal> LossWindow::entryProblem() const
 {
     if (txt_[0]->text().trimmed().isEmpty())
         return common::Refusal{kNumberRequired, QStringLiteral("number")};
-    if (std::optional<common::Refusal> figure = common::unreadableFigure(*entryPage_))
-        return figure;
     for (const auto& [box, caption, field] : {std::tuple{txt_[1], "单位", "unit"}, std::tuple{txt_[2], "数量", "quantity"},
                                               std::tuple{txt_[3], "单价", "price"},
                                               std::tuple{txt_[4], "报损金额", "amount"}})
@@ -479,7 +477,7 @@ void LossWindow::save()
         return;
     }
     common::SaveSteps steps;
-    steps.check = [this] { return entryProblem(); };
+    steps.check = common::figuresFirst(*entryPage_, [this] { return entryProblem(); });
     // Nothing is being entered: the fields are only emptied again.
     steps.save = [this](const common::Answers&) {
         return mode_ == Mode::Idle ? common::SaveOutcome::done() : store_.save(lossOnScreen());

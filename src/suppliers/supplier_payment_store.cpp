@@ -81,7 +81,7 @@ bool isSettlementPayment(const SupplierPayment& p)
 
 double amountOf(const SupplierPayment& p)
 {
-    return common::roundSignificant15(common::leadingNumber(p.amount.trimmed()));
+    return common::roundSignificant15(common::typedFigure(p.amount));
 }
 
 common::FundFlowRow ledgerRow(const SupplierPayment& p, double amount)

@@ -296,12 +296,7 @@ void DocumentWindow::save()
 {
     // A typed figure that is no number is refused before the window's own
     // checks: whatever else they say, it would be read wrongly.
-    const auto check = [this]() -> std::optional<Refusal> {
-        if (std::optional<Refusal> figure = unreadableFigure(*entry_))
-            return figure;
-        return checkEntry();
-    };
-    const SaveOutcome outcome = runSave(prompter_, {check,
+    const SaveOutcome outcome = runSave(prompter_, {figuresFirst(*entry_, [this] { return checkEntry(); }),
                                                     [this](const Answers& answers) { return saveDocument(answers); },
                                                     declaration_.saveFailedNotice});
     if (!outcome.saved()) {

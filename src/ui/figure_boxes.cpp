@@ -153,6 +153,16 @@ bool figuresRead(platform::Prompter& prompter, const QWidget& part)
     return false;
 }
 
+std::function<std::optional<Refusal>()> figuresFirst(const QWidget& part,
+                                                     std::function<std::optional<Refusal>()> check)
+{
+    return [&part, check = std::move(check)]() -> std::optional<Refusal> {
+        if (std::optional<Refusal> figure = unreadableFigure(part))
+            return figure;
+        return check ? check() : std::nullopt;
+    };
+}
+
 void proposeFigure(QLineEdit& box, const QString& text)
 {
     box.setText(text);

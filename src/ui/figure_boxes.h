@@ -12,6 +12,7 @@
 #include "common/outcome.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QKeyEvent;
@@ -56,6 +57,10 @@ bool focusFigure(const QWidget& part, const Refusal& refusal);
 // What a window's own save runs first: the unreadable figure told and
 // focused; false when every figure reads.
 bool figuresRead(platform::Prompter& prompter, const QWidget& part);
+// The entry check of a save (common/save_protocol.h): the figures under
+// `part` first, then the window's own `check` (may be empty).
+std::function<std::optional<Refusal>()> figuresFirst(const QWidget& part,
+                                                     std::function<std::optional<Refusal>()> check);
 
 // A box the user is entering shows its text selected, so that typing
 // replaces it: also when he entered it by a click, whose press would
