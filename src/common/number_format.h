@@ -49,6 +49,10 @@ double leadingNumber(const QString& text);
 // never its first digits: numberProblem refuses it naming the field.
 double typedFigure(const QString& text);
 
+// A whole number from 0 to `largest` typed as text (a year, a month, a
+// floor count): nullopt for any other text.
+std::optional<int> typedCount(const QString& text, int largest);
+
 // left × right as a box proposes it, in plainNumber's form, when both texts
 // are typed figures as a whole; nullopt when either is empty or no number
 // (a proposal is never made from first digits).

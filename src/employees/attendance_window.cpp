@@ -201,7 +201,7 @@ bool printAttendanceTable(platform::Db& db, platform::Prompter& prompter, const 
     for (int r = 0; r < shown.rowCount(); ++r) {
         QVariantList values{cellOf(r, 1), cellOf(r, 2)};
         for (int c = 3; c <= print.slots + 3; ++c)
-            values << common::leadingNumber(cellOf(r, c));
+            values << common::typedNumber(cellOf(r, c)).value_or(0);
         rows.push_back(values);
     }
     common::WorkTable table(db, session);
@@ -806,8 +806,8 @@ void AttendanceWindow::showMonthTable()
         cmbHz_[3]->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const int year = int(common::leadingNumber(cmbHz_[2]->currentText()));
-    const int month = int(common::leadingNumber(cmbHz_[3]->currentText()));
+    const int year = common::typedCount(cmbHz_[2]->currentText(), 9999).value_or(0);
+    const int month = common::typedCount(cmbHz_[3]->currentText(), 12).value_or(0);
     AttendanceTableAnswer answer;
     if (!common::tryDb([&] { answer = store_.monthTable(site, cmbHz_[1]->currentText(), year, month); })) {
         prompter_.tell(common::kReadFailed);
@@ -868,8 +868,8 @@ void AttendanceWindow::deleteMonth()
     AttendanceFilter filter;
     filter.site = cmbDel_[0]->currentText();
     filter.department = cmbDel_[1]->currentText();
-    filter.year = int(common::leadingNumber(cmbDel_[2]->currentText()));
-    filter.month = int(common::leadingNumber(cmbDel_[3]->currentText()));
+    filter.year = common::typedCount(cmbDel_[2]->currentText(), 9999).value_or(0);
+    filter.month = common::typedCount(cmbDel_[3]->currentText(), 12).value_or(0);
     AttendanceCountAnswer count;
     if (!common::tryDb([&] { count = store_.deletionCount(filter); })) {
         prompter_.tell(common::kReadFailed);

@@ -119,7 +119,7 @@ void AttendanceYearWindow::showYearTable()
         cmbHz_[2]->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const int year = int(common::leadingNumber(cmbHz_[2]->currentText()));
+    const int year = common::typedCount(cmbHz_[2]->currentText(), 9999).value_or(0);
     AttendanceTableAnswer answer;
     if (!common::tryDb([&] { answer = store_.yearTable(site, cmbHz_[1]->currentText(), year); })) {
         prompter_.tell(common::kReadFailed);

@@ -113,7 +113,7 @@ QWidget* BankWindow::buildAccountPage()
     }
     txtZh_[0]->setReadOnly(true);
     txtZh_[3]->installEventFilter(this);
-    common::declareFigure(*txtZh_[3], {QStringLiteral("期初余额"), bank_field::kBalance});
+    common::declareFigure(*txtZh_[3], {QStringLiteral("期初余额"), bank_field::kBalance, false, BankStore::kBadBalance});
 
     common::BookPageHooks hooks;
     hooks.rows = [this] {
@@ -178,7 +178,7 @@ QWidget* BankWindow::buildMovementPage()
         txtCqk_[size_t(i)] = common::makeTextBox(QStringLiteral("TxtCQK%1").arg(i));
     txtCqk_[0]->setReadOnly(true);
     txtCqk_[1]->installEventFilter(this);
-    common::declareFigure(*txtCqk_[1], {QStringLiteral("金额"), bank_field::kAmount});
+    common::declareFigure(*txtCqk_[1], {QStringLiteral("金额"), bank_field::kAmount, false, BankStore::kBadAmount});
     cmbCqk_[0] = common::makeComboBox(QStringLiteral("CmbCQK0"), {kDeposit, kWithdrawal});
     cmbCqk_[1] = common::makeComboBox(QStringLiteral("CmbCQK1"));
     cmbCqk_[2] = common::makeComboBox(QStringLiteral("CmbCQK2"));

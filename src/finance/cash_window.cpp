@@ -87,7 +87,8 @@ QWidget* CashWindow::buildOpeningPage()
     });
     openingAmount_ = common::makeTextBox(QStringLiteral("TxtQC"));
     openingAmount_->installEventFilter(this);
-    common::declareFigure(*openingAmount_, {QStringLiteral("期初现金余额"), opening_field::kAmount});
+    common::declareFigure(*openingAmount_, {QStringLiteral("期初金额"), opening_field::kAmount, false,
+                                            OpeningBalanceStore::kNotANumber});
 
     auto* frame = new QGroupBox(QStringLiteral("现金期初余额设置"));
     auto* fields = new QGridLayout(frame);

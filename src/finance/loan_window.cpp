@@ -98,7 +98,8 @@ LoanFields::LoanFields(const MoneyDocumentKind& kind, QString word, const LoanFi
     number->setReadOnly(true);
     capitals->setReadOnly(true);
     amount->installEventFilter(this);
-    common::declareFigure(*amount, {word_ + QStringLiteral("金额"), F::kAmount});
+    common::declareFigure(*amount, {kind_.amountCaption, F::kAmount, false,
+                                    MoneyDocumentStore::kBadAmount.arg(kind_.amountCaption)});
     common::showCapitalsOf(amount, capitals, prompter_);
     category = common::makeEditableCombo(names.category, kind_.person->categories);
     person = common::makeEditableCombo(names.person);

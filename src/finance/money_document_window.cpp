@@ -66,7 +66,7 @@ std::vector<HeaderField<MoneyDocument>> headerOf(const MoneyWindowSpec& spec)
         {{.objectName = "Txt1", .caption = "发生日期：", .kind = FieldKind::Date, .member = F::kDate, .column = 1},
          &MoneyDocument::date},
         {{.objectName = "Txt2", .caption = caption(k.amountCaption), .member = F::kAmount, .column = 2,
-          .figure = common::FigureEntry::Unsigned},
+          .figure = common::FigureEntry::Unsigned, .figureRefusal = MoneyDocumentStore::kBadAmount.arg(k.amountCaption)},
          &MoneyDocument::amount},
         {{.objectName = "Cmb", .caption = "工地名称：", .kind = FieldKind::List, .member = F::kSite, .button = "cmdgd",
           .row = 1},

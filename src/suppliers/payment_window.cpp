@@ -363,12 +363,7 @@ std::optional<common::SaveOutcome> PaymentWindowBase::savePanel()
 {
     if (mode_ != Adding && mode_ != Shown)
         return std::nullopt;
-    if (const std::optional<common::Refusal> figure = common::unreadableFigure(*this)) {
-        common::tellRefusal(prompter_, *figure);
-        focusField(figure->field);
-        return std::nullopt;
-    }
-    if (!checkAmount())
+    if (!common::figuresRead(prompter_, *this) || !checkAmount())
         return std::nullopt;
     SupplierPayment payment = paymentOnPanel();
     if (auto refusal = SupplierPaymentStore::check(payment, book_)) {

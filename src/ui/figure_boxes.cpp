@@ -65,24 +65,32 @@ Helper* helperOf(const QLineEdit& box)
     return nullptr;
 }
 
+// A label's caption ("付款限额(%)：") names its figure without the colon
+// and the unit after it.
+QString figureName(QString caption)
+{
+    caption = caption.trimmed();
+    while (caption.endsWith(u'：') || caption.endsWith(u':'))
+        caption.chop(1);
+    const qsizetype unit = std::max(caption.lastIndexOf(u'('), caption.lastIndexOf(u'（'));
+    if (unit > 0 && (caption.endsWith(u')') || caption.endsWith(u'）')))
+        caption.truncate(unit);
+    return caption.trimmed();
+}
+
 bool typable(const QLineEdit& box, const QWidget& part)
 {
     return box.isVisibleTo(part.window()) && box.isEnabled() && !box.isReadOnly();
 }
 
-// Without a magnitude of its own: how large a figure may be is the store's rule.
-NumberRule ruleOf(const FigureSpec& spec)
-{
-    return {.negativeAllowed = spec.signAllowed, .largest = std::numeric_limits<double>::infinity()};
-}
+// Whether the text is a number at all; its sign and size are the store's rules.
+constexpr NumberRule kAnyNumber{.negativeAllowed = true, .largest = std::numeric_limits<double>::infinity()};
 
 } // namespace
 
 void declareFigure(QLineEdit& box, FigureSpec spec)
 {
-    // A label's caption ("数量：") names the figure without its colon.
-    while (!spec.caption.isEmpty() && QStringLiteral("：: ").contains(spec.caption.back()))
-        spec.caption.chop(1);
+    spec.caption = figureName(spec.caption);
     delete helperOf<FigureDeclaration>(box);
     new FigureDeclaration(box, std::move(spec));
 }
@@ -122,9 +130,12 @@ std::optional<Refusal> unreadableFigure(const QWidget& part)
         if (!spec || !typable(*box, part))
             continue;
         const QString text = box->text();
-        const TypedField figure{TypedField::Kind::Number, text, spec->caption, spec->field, 0, ruleOf(*spec)};
-        if (auto problem = typedInputProblem({figure}))
+        const TypedField figure{TypedField::Kind::Number, text, spec->caption, spec->field, 0, kAnyNumber};
+        if (std::optional<Refusal> problem = typedInputProblem({figure})) {
+            if (!spec->notANumber.isEmpty())
+                problem->message = spec->notANumber;
             return problem;
+        }
     }
     return std::nullopt;
 }
@@ -136,7 +147,10 @@ bool focusFigure(const QWidget& part, const Refusal& refusal)
     for (QLineEdit* box : part.findChildren<QLineEdit*>()) {
         const FigureSpec* spec = declaredFigure(*box);
         if (spec && spec->field == refusal.field && typable(*box, part)) {
-            box->setFocus(Qt::OtherFocusReason);
+            // The focus comes back from the refusal's message to the box at
+            // fault, as it comes back from any message box: no entry check
+            // of the box runs again (common::isUsersFocusMove).
+            box->setFocus(Qt::ActiveWindowFocusReason);
             return true;
         }
     }

@@ -28,7 +28,9 @@ namespace common {
 struct FigureSpec {
     QString caption;            // what the refusal calls it ("数量")
     QString field;              // the document member, as the store's refusals name it
-    bool signAllowed = false;   // the figure may be negative
+    bool signAllowed = false;   // its keys take a leading "-"
+    QString notANumber = {};    // the window's own refusal of a text that is no number; empty:
+                                // "<caption>不是有效的数字，请检查！"
 };
 
 // Declares the box a stored figure's (a drop-down's text box for a list
@@ -49,10 +51,11 @@ bool keyBreaksNumber(const QLineEdit& box, const QString& keyText, bool signAllo
 // The first declared box under `part` that the user may type in now
 // (shown, enabled, not read-only) whose text is neither empty nor one
 // number as a whole: its refusal names its caption and member. Whether a
-// figure may stay empty is the store's own rule.
+// figure may stay empty, be negative or as large is the store's own rule.
 std::optional<Refusal> unreadableFigure(const QWidget& part);
 // Puts the focus into the declared box under `part` that a refusal of a
-// header field names; false when none answers to it.
+// header field names, as the focus comes back from a message box (the
+// box's own entry checks do not run again); false when none answers to it.
 bool focusFigure(const QWidget& part, const Refusal& refusal);
 // What a window's own save runs first: the unreadable figure told and
 // focused; false when every figure reads.

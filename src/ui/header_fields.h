@@ -71,6 +71,7 @@ struct FieldSpec {
     int column = 0;         // in caption + field pairs
     int span = 1;           // in caption + field pairs
     FigureEntry figure = FigureEntry::None;
+    QString figureRefusal = {};   // a figure's own refusal of a text that is no number; empty: the common one
 };
 
 // A date as typed: yyyy-MM-dd, also with single digits and / or . between.

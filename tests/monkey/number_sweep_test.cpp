@@ -223,11 +223,22 @@ bool readsWhole(const QString& text)
     return text.trimmed().isEmpty() || common::typedNumber(text, true).has_value();
 }
 
+bool focusedIn(const QLineEdit& box)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return focused == &box || (focused && focused == box.parentWidget() && qobject_cast<const QComboBox*>(focused));
+}
+
 // The text put into a figure box as the user does: key by key over its
-// whole text, or pasted over it. What the box then shows.
-QString enter(QLineEdit& box, const QString& text, bool pasted)
+// whole text, or pasted over it. What the box then shows; nullopt when the
+// window sent the focus elsewhere as the box was entered (a check of the
+// field left, with its message): the box takes no typing now.
+std::optional<QString> enter(QLineEdit& box, const QString& text, bool pasted)
 {
     box.setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    if (!focusedIn(box))
+        return std::nullopt;
     box.selectAll();
     if (pasted) {
         QApplication::clipboard()->setText(text);
@@ -248,15 +259,10 @@ std::optional<QString> enterCell(const Figure& figure, const QString& text, bool
     auto* editor = qobject_cast<QLineEdit*>(figure.lines->editor());
     if (!editor || figure.lines->editorColumn() != figure.column)
         return std::nullopt;
-    enter(*editor, text, pasted);
+    if (!enter(*editor, text, pasted))
+        return std::nullopt;
     QTest::keyClick(editor, Qt::Key_Return);
     return figure.lines->text(0, figure.column);
-}
-
-bool focusedIn(const QLineEdit& box)
-{
-    const QWidget* focused = QApplication::focusWidget();
-    return focused == &box || (focused && focused == box.parentWidget() && qobject_cast<const QComboBox*>(focused));
 }
 
 // The command the entry is taken by: 确认 for a line typed in fields, else
@@ -271,12 +277,16 @@ QWidget* takingCommand(QWidget& window)
 
 // One wrong figure in one box, taken as the entry: what went wrong; empty
 // when the keys kept it a number or the command refused it as it must.
-QString takeWrongFigure(OpenWindow& w, const Figure& figure, const QString& wrong, bool pasted)
+QString takeWrongFigure(OpenWindow& w, const Figure& figure, const QString& wrong, bool pasted, int& entered)
 {
     const QString how = QStringLiteral("%1 %2 \"%3\"").arg(figure.where, pasted ? "pasted" : "typed", wrong);
-    const QString shown = enter(*figure.box, wrong, pasted);
-    if (readsWhole(shown))
+    const std::optional<QString> typedIn = enter(*figure.box, wrong, pasted);
+    if (!typedIn)
         return {};
+    ++entered;
+    if (readsWhole(*typedIn))
+        return {};
+    const QString shown = *typedIn;
     QWidget* command = takingCommand(*w.window);
     if (!command)
         return how + QStringLiteral(": shown as \"%1\", and nothing takes the entry").arg(shown);
@@ -297,7 +307,7 @@ QString takeWrongFigure(OpenWindow& w, const Figure& figure, const QString& wron
     return {};
 }
 
-QString enterWrongFigures(OpenWindow& w, const Figure& figure)
+QString enterWrongFigures(OpenWindow& w, const Figure& figure, int& entered)
 {
     for (const QString& wrong : kWrongFigures)
         for (bool pasted : {false, true}) {
@@ -305,12 +315,13 @@ QString enterWrongFigures(OpenWindow& w, const Figure& figure)
                 return figure.where + QStringLiteral(": the window went away");
             if (figure.grid) {
                 const std::optional<QString> held = enterCell(figure, wrong, pasted);
+                entered += held ? 1 : 0;
                 if (held && !readsWhole(*held))
                     return QStringLiteral("%1 %2 \"%3\": the cell holds \"%4\"")
                         .arg(figure.where, pasted ? "pasted" : "typed", wrong, *held);
                 continue;
             }
-            if (QString fault = takeWrongFigure(w, figure, wrong, pasted); !fault.isEmpty())
+            if (QString fault = takeWrongFigure(w, figure, wrong, pasted, entered); !fault.isEmpty())
                 return fault;
         }
     // What the rest of the sweep types next is the only wrong figure.
@@ -319,8 +330,9 @@ QString enterWrongFigures(OpenWindow& w, const Figure& figure)
     return {};
 }
 
-// The figures of the page shown, after an entry was started there.
-QStringList sweepPage(OpenWindow& w, int& figuresSeen)
+// The figures of the page shown, after an entry was started there; each
+// wrong figure entered counts in `entered`.
+QStringList sweepPage(OpenWindow& w, int& entered)
 {
     QStringList faults;
     startEntry(*w.window);
@@ -328,13 +340,12 @@ QStringList sweepPage(OpenWindow& w, int& figuresSeen)
         return faults;
     fillEmptyFields(*w.window);
     const QList<Figure> figures = w.window ? figuresOnScreen(*w.window) : QList<Figure>();
-    figuresSeen += int(figures.size());
     for (const Figure& figure : figures) {
         if (!w.window)
             break;
         if ((figure.box && !typableNow(*figure.box, *w.window)) || (figure.grid && !figure.grid->isVisible()))
             continue;   // an earlier step closed its part of the entry
-        if (QString fault = enterWrongFigures(w, figure); !fault.isEmpty()) {
+        if (QString fault = enterWrongFigures(w, figure, entered); !fault.isEmpty()) {
             faults << fault;
             break;   // what the window holds now is no longer known
         }
@@ -378,18 +389,18 @@ void NumberSweepTest::everyStoredFigureIsReadWhole()
     OpenWindow w(name);
     if (!w.window || !w.window->isVisible())
         QSKIP("the window does not open for the superuser");
-    int figuresSeen = 0;
-    QStringList faults = sweepPage(w, figuresSeen);
+    int entered = 0;
+    QStringList faults = sweepPage(w, entered);
     for (QTabWidget* tabs : w.window ? w.window->findChildren<QTabWidget*>() : QList<QTabWidget*>())
         for (int page = 0, first = tabs->currentIndex(); w.window && faults.isEmpty() && page < tabs->count(); ++page)
             if (tabs->isVisible() && tabs->isTabEnabled(page) && page != first) {
                 QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
                 if (w.window)
-                    faults << sweepPage(w, figuresSeen);
+                    faults << sweepPage(w, entered);
             }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
-    if (figuresSeen == 0)
-        QSKIP("no stored figure to type on any page");
+    if (entered == 0)
+        QSKIP("no stored figure takes typing on any page");
 }
 
 QUARROW_TEST(NumberSweepTest)
