@@ -175,7 +175,7 @@ common::SaveOutcome StocktakeStore::save(const StocktakeDraft& d, const common::
         std::vector<QVariantList> rows;
         for (size_t i = 0; i < postings.size(); ++i)
             rows.push_back({stored.number, date, postings[i].category, postings[i].name, postings[i].spec,
-                            postings[i].unit, common::leadingNumber(d.lines[i].bookQuantity), postings[i].quantity,
+                            postings[i].unit, common::typedNumber(d.lines[i].bookQuantity).value_or(0), postings[i].quantity,
                             d.counter.trimmed(), session_.personName.trimmed(), d.remark.trimmed(),
                             postings[i].storeName});
         common::insertRows(db_, QStringLiteral("盘点表"),
