@@ -250,6 +250,27 @@ std::optional<QString> enter(QLineEdit& box, const QString& text, bool pasted)
     return box.text();
 }
 
+// The first line's key (its material, its person) as a hurried user gives
+// it: the first entry its list offers, else "12"; a line takes figures
+// only once it has one.
+void fillFirstLineKey(common::LineGrid& lines)
+{
+    for (int c = 0; c < lines.columnCount(); ++c) {
+        if (!lines.columnSpec(c).key || !lines.text(0, c).trimmed().isEmpty())
+            continue;
+        driving::clickCell(lines.table(), 0, c);
+        if (auto* list = qobject_cast<QComboBox*>(lines.editor()); list && list->count() > 0) {
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+        } else if (auto* box = qobject_cast<QLineEdit*>(lines.editor())) {
+            QTest::keyClicks(box, QStringLiteral("12"));
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        lines.closeEditor();
+        QCoreApplication::processEvents();
+    }
+}
+
 // The same into the first line's cell: the floating editor its click
 // opens, then Enter. What the cell then holds; nullopt when no editor
 // opened (the line takes no figure yet).
@@ -339,6 +360,9 @@ QStringList sweepPage(OpenWindow& w, int& entered)
     if (!w.window || offered(*w.window, kSaving).isEmpty())
         return faults;
     fillEmptyFields(*w.window);
+    for (common::LineGrid* lines : w.window ? w.window->findChildren<common::LineGrid*>() : QList<common::LineGrid*>())
+        if (w.window && typableNow(*lines->table(), *w.window) && lines->lineCount() > 0)
+            fillFirstLineKey(*lines);
     const QList<Figure> figures = w.window ? figuresOnScreen(*w.window) : QList<Figure>();
     for (const Figure& figure : figures) {
         if (!w.window)
