@@ -42,14 +42,6 @@ double typedFigure(const QString& text)
     return typedNumber(text).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
-std::optional<int> typedCount(const QString& text, int largest)
-{
-    const std::optional<double> value = typedNumber(text, false);
-    if (!value || *value != std::floor(*value) || *value > largest)
-        return std::nullopt;
-    return int(*value);
-}
-
 std::optional<QString> productText(const QString& left, const QString& right)
 {
     const std::optional<double> l = typedNumber(left);

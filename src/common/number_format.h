@@ -37,9 +37,9 @@ QString fieldText(const QVariant& value);
 
 // The number a text begins with, after leading blanks, exponent included;
 // 0 when it does not begin with one ("12吨" reads 12, "-3.5e2x" reads -350,
-// "" and "吨12" read 0). Only for a figure inside a text that is no figure
-// itself (the length a 规格 such as "6米" begins with); a typed figure is
-// read by typedFigure.
+// "" and "吨12" read 0). Only for a number inside a text that is no stored
+// figure itself (the length a 规格 such as "6米" begins with, the year a
+// query condition "2016年" names); a typed figure is read by typedFigure.
 double leadingNumber(const QString& text);
 
 // A stored figure typed as text (a quantity, a price, an amount, days, a
@@ -48,10 +48,6 @@ double leadingNumber(const QString& text);
 // rule). Any other text ("12吨", "3.4563.456", "1,000", "1e3") is NaN,
 // never its first digits: numberProblem refuses it naming the field.
 double typedFigure(const QString& text);
-
-// A whole number from 0 to `largest` typed as text (a year, a month, a
-// floor count): nullopt for any other text.
-std::optional<int> typedCount(const QString& text, int largest);
 
 // left × right as a box proposes it, in plainNumber's form, when both texts
 // are typed figures as a whole; nullopt when either is empty or no number

@@ -301,7 +301,7 @@ double worksSettlementAmount(double actualAmount, double retention, const WorksS
 
 QString worksSettlementPaymentState(const QString& amountText)
 {
-    return common::typedFigure(amountText) == 0 ? kSettlementPaid : kSettlementUnpaid;
+    return common::typedNumber(amountText).value_or(0) == 0 ? kSettlementPaid : kSettlementUnpaid;
 }
 
 bool mayDeleteWorksSettlement(const StoredWorksSettlement& stored, const common::Session& session)

@@ -806,8 +806,8 @@ void AttendanceWindow::showMonthTable()
         cmbHz_[3]->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const int year = common::typedCount(cmbHz_[2]->currentText(), 9999).value_or(0);
-    const int month = common::typedCount(cmbHz_[3]->currentText(), 12).value_or(0);
+    const int year = int(common::leadingNumber(cmbHz_[2]->currentText()));
+    const int month = int(common::leadingNumber(cmbHz_[3]->currentText()));
     AttendanceTableAnswer answer;
     if (!common::tryDb([&] { answer = store_.monthTable(site, cmbHz_[1]->currentText(), year, month); })) {
         prompter_.tell(common::kReadFailed);
@@ -868,8 +868,8 @@ void AttendanceWindow::deleteMonth()
     AttendanceFilter filter;
     filter.site = cmbDel_[0]->currentText();
     filter.department = cmbDel_[1]->currentText();
-    filter.year = common::typedCount(cmbDel_[2]->currentText(), 9999).value_or(0);
-    filter.month = common::typedCount(cmbDel_[3]->currentText(), 12).value_or(0);
+    filter.year = int(common::leadingNumber(cmbDel_[2]->currentText()));
+    filter.month = int(common::leadingNumber(cmbDel_[3]->currentText()));
     AttendanceCountAnswer count;
     if (!common::tryDb([&] { count = store_.deletionCount(filter); })) {
         prompter_.tell(common::kReadFailed);

@@ -10,6 +10,7 @@
 #include "ui/entry_layout.h"
 #include "ui/fill_from_sql.h"
 #include "ui/grid_helper.h"
+#include "ui/wait_cursor.h"
 #include "ui/widgets.h"
 
 #include <QComboBox>
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace employees {
 
@@ -119,13 +122,19 @@ void AttendanceYearWindow::showYearTable()
         cmbHz_[2]->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const int year = common::typedCount(cmbHz_[2]->currentText(), 9999).value_or(0);
+    const int year = int(common::leadingNumber(cmbHz_[2]->currentText()));
+    // A year of a large site takes a second or two: the busy cursor until
+    // the table stands, ended before any message.
+    std::optional<common::WaitCursor> waiting;
+    waiting.emplace();
     AttendanceTableAnswer answer;
     if (!common::tryDb([&] { answer = store_.yearTable(site, cmbHz_[1]->currentText(), year); })) {
+        waiting.reset();
         prompter_.tell(common::kReadFailed);
         return;
     }
     if (!answer.refusal.isEmpty()) {
+        waiting.reset();
         common::tellRefusal(prompter_, answer.refusal);
         return;
     }

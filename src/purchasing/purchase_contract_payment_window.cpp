@@ -308,7 +308,7 @@ void PurchaseContractPaymentWindow::declareFields()
     refusalTargets_ = {{F::kContract, cmbFk_[1]}, {F::kClass, cmbFk_[3]},   {F::kWay, cmbFk_[4]},
                        {F::kAmount, txtFk_[2]},    {F::kRemark, txtFk_[7]}, {F::kDate, dtpFk_}};
     amountBox_ = txtFk_[2];
-    common::declareFigure(*amountBox_, {QStringLiteral("付款金额"), F::kAmount});
+    common::declareFigure(*amountBox_, {QStringLiteral("付款金额"), F::kAmount, false, SupplierPaymentStore::kAmountNotPositive});
     settlementBox_ = txtFk_[1];
 }
 

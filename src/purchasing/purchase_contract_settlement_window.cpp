@@ -261,7 +261,9 @@ void PurchaseContractSettlementWindow::chooseContract()
 // any other amount locks them empty, "未付".
 void PurchaseContractSettlementWindow::amountChanged()
 {
-    const bool nothingLeft = common::typedFigure(txtFk_[4]->text()) == 0;
+    // A text that is no number is refused at the save; until then it opens
+    // the payment fields as nothing left does.
+    const bool nothingLeft = common::typedNumber(txtFk_[4]->text()).value_or(0) == 0;
     cmbFk_[3]->setEditText(nothingLeft ? kPaid : kUnpaid);
     setPaymentFieldsOpen(nothingLeft);
     if (!nothingLeft) {

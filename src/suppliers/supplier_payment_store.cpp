@@ -182,6 +182,9 @@ std::optional<Refusal> contractEntryProblem(const SupplierPayment& p)
         return Refusal(S::kNoDate, payment_field::kDate);
     if (isSettlementPayment(p) && p.settlement.trimmed().isEmpty())
         return Refusal(S::kNoSettlement, payment_field::kSettlement);
+    // What is no number is no amount above 0, as the message says.
+    if (!common::typedNumber(p.amount))
+        return Refusal(S::kAmountNotPositive, payment_field::kAmount);
     if (auto problem = common::numberProblem(amountOf(p), QStringLiteral("付款金额"), payment_field::kAmount))
         return problem;
     if (cents(amountOf(p)) <= 0)

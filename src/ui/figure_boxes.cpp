@@ -21,23 +21,29 @@ public:
     FigureSpec spec;
 };
 
-// Selects a proposed figure again once the click that entered the box has
-// placed its cursor; the first key, the focus leaving or that click end it.
-class ProposalSelection : public QObject {
+// Selects a figure box's text again once the click that entered the box
+// has placed its cursor, while it is armed; the first key, the focus
+// leaving or that click disarm it. Installed with the declaration, never
+// while an event is on its way to the box: a filter installed then would
+// see that event's other filters run a second time.
+class EntrySelection : public QObject {
 public:
-    explicit ProposalSelection(QLineEdit& box) : QObject(&box), box_(box) { box.installEventFilter(this); }
+    explicit EntrySelection(QLineEdit& box) : QObject(&box), box_(box) { box.installEventFilter(this); }
+    bool armed = false;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
+        if (!armed)
+            return false;
         switch (event->type()) {
         case QEvent::MouseButtonRelease:
             box_.selectAll();
-            end();
+            armed = false;
             break;
         case QEvent::KeyPress:
         case QEvent::FocusOut:
-            end();
+            armed = false;
             break;
         default:
             break;
@@ -46,12 +52,6 @@ protected:
     }
 
 private:
-    void end()
-    {
-        box_.removeEventFilter(this);
-        deleteLater();
-    }
-
     QLineEdit& box_;
 };
 
@@ -93,6 +93,8 @@ void declareFigure(QLineEdit& box, FigureSpec spec)
     spec.caption = figureName(spec.caption);
     delete helperOf<FigureDeclaration>(box);
     new FigureDeclaration(box, std::move(spec));
+    if (!helperOf<EntrySelection>(box))
+        new EntrySelection(box);
 }
 
 const FigureSpec* declaredFigure(const QLineEdit& box)
@@ -186,8 +188,8 @@ void proposeFigure(QLineEdit& box, const QString& text)
 void selectForTyping(QLineEdit& box)
 {
     box.selectAll();
-    delete helperOf<ProposalSelection>(box);
-    new ProposalSelection(box);
+    if (EntrySelection* selection = helperOf<EntrySelection>(box))
+        selection->armed = true;
 }
 
 } // namespace common

@@ -66,8 +66,8 @@ std::function<std::optional<Refusal>()> figuresFirst(const QWidget& part,
                                                      std::function<std::optional<Refusal>()> check);
 
 // A box the user is entering shows its text selected, so that typing
-// replaces it: also when he entered it by a click, whose press would
-// otherwise put the cursor where it landed.
+// replaces it: a declared figure box also when he entered it by a click,
+// whose press would otherwise put the cursor where it landed.
 void selectForTyping(QLineEdit& box);
 // A figure the program proposes in a box the user is entering (quantity ×
 // price into the amount): written and selected for typing.
